@@ -1,0 +1,65 @@
+# House build settings and helpers shared by every library of the project.
+
+# Arithmetic stays as written: no contraction, no fast-math, no host-specific instructions.
+add_compile_options(-ffp-contract=off)
+
+set(BREVANE_WARNINGS -Wall -Wextra)
+
+if(BREVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(BREVANE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# The replaced global allocation lives in this object library; every executable links it.
+set(BREVANE_ALLOC_SOURCE ${CMAKE_SOURCE_DIR}/sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
+
+# brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
+# One library per folder; sources are every .cpp below the listed folders, so adding a file
+# needs no edit here.
+function(brevane_library)
+  cmake_parse_arguments(L "" "NAME" "DIRS;DEPS;PRIVATE_DEPS;INCLUDES" ${ARGN})
+  set(srcs)
+  foreach(d ${L_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${L_NAME} STATIC ${srcs})
+  target_compile_options(${L_NAME} PRIVATE ${BREVANE_WARNINGS})
+  target_include_directories(${L_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${L_INCLUDES})
+  target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+endfunction()
+
+# brevane_executable(<target> <sources...>): an executable with the zero-filling global allocation.
+function(brevane_executable name)
+  add_executable(${name} ${ARGN} ${BREVANE_ALLOC_SOURCE})
+  target_compile_options(${name} PRIVATE ${BREVANE_WARNINGS})
+endfunction()
+
+set_property(GLOBAL PROPERTY BREVANE_TEST_DIRS "")
+# brevane_tests(): call from a library's CMakeLists; its tests/ folder becomes one GoogleTest
+# executable named <library>_tests, added after the testkit exists.
+function(brevane_tests lib)
+  set_property(GLOBAL APPEND PROPERTY BREVANE_TEST_DIRS "${CMAKE_CURRENT_SOURCE_DIR}/tests|${lib}")
+endfunction()
+
+function(brevane_add_test_dirs)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  get_property(dirs GLOBAL PROPERTY BREVANE_TEST_DIRS)
+  foreach(entry ${dirs})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 dir)
+    list(GET parts 1 lib)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    brevane_executable(${lib}_tests ${srcs})
+    target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,11 @@
+# Third-party libraries, all from Debian packages (see scripts/install-deps.sh).
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# stb is header-only; its headers live in /usr/include/stb.
+set(STB_INCLUDE_DIR /usr/include/stb)

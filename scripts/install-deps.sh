@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and a run need. Idempotent: packages already
+# present are skipped, and apt is only asked when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config git ca-certificates
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine libraries
+  zlib1g-dev liblz4-dev libpugixml-dev libboost-dev libstb-dev libwebp-dev
+  libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev
+  # OpenGL ES through Mesa's EGL (headless: surfaceless platform on llvmpipe), SDL2 for a window
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,26 @@
+// Entry point of the program on Linux: the host stands in for the phone's application loop.
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "host/HostConfig.h"
+
+int main(int argc, char** argv) {
+  host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
+  if (!options.ok) {
+    std::fprintf(stderr, "brevane: %s\n", options.error.c_str());
+    std::fprintf(stderr, "usage: brevane [--headless] [--frames N] [--png FILE] [--data DIR] [--documents DIR] "
+                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-bind ADDR]\n");
+    return 2;
+  }
+  kiv::Logging::Init();
+  auto* console = new kiv::ConsoleLogSink();
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
+          c.application_root.c_str());
+  KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
+  KIV_LOG(72, "[Host] nothing more to run yet; exiting");
+  delete console;
+  return 0;
+}
