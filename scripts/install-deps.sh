@@ -13,6 +13,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev
   # OpenGL ES through Mesa's EGL (headless: surfaceless platform on llvmpipe), SDL2 for a window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # installed fonts for the system-font export tests
+  fonts-dejavu-core
 )
 
 missing=()

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   if (!options.ok) {
     std::fprintf(stderr, "brevane: %s\n", options.error.c_str());
     std::fprintf(stderr, "usage: brevane [--headless] [--frames N] [--png FILE] [--data DIR] [--documents DIR] "
-                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-bind ADDR]\n");
+                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-bind ADDR] [--net-interface NAME]\n");
     return 2;
   }
   kiv::Logging::Init();

@@ -51,6 +51,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       c.editor_link = true;
     } else if (a == "--editor-bind") {
       value(c.editor_bind_address);
+    } else if (a == "--net-interface") {
+      value(c.network_interface);
     } else {
       options.ok = false;
       options.error = std::string("unknown option ") + argv[i];
@@ -61,7 +63,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   c.caches = cache;
   c.preferences = config;
   c.keychain = Under(data, "keychain");
-  c.font_folders = {"/usr/share/fonts/truetype"};
+  // System fonts, then the user's own (XDG data folder).
+  c.font_folders = {"/usr/share/fonts", "/usr/local/share/fonts", Under(Under(Under(h, ".local"), "share"), "fonts")};
   std::error_code ec;
   for (const std::string* dir : {&c.documents, &c.caches, &c.preferences, &c.keychain})
     std::filesystem::create_directories(*dir, ec);

@@ -1,6 +1,7 @@
 #pragma once
 // The host's platform configuration: folders and switches filled once at start-up by the host
 // (from its defaults and command line). No library reads environment variables; they read this.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct PlatformConfig {
   std::vector<std::string> font_folders;
   bool editor_link = false;
   std::string editor_bind_address = "127.0.0.1";
+  // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
+  std::uint32_t editor_max_message_size = 64u << 20;
+  // Network interface whose IPv4 address is reported as the local address; empty: the first
+  // interface that is not loopback.
+  std::string network_interface;
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();

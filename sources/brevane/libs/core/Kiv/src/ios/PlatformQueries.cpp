@@ -1,0 +1,127 @@
+#include "ios/PlatformQueries.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+
+namespace ios {
+namespace {
+
+struct Cache {
+  std::optional<std::string> caches, documents, os_version, local_address;
+};
+
+Cache& TheCache() {
+  static Cache* cache = new Cache();
+  return *cache;
+}
+
+const char* Keep(std::optional<std::string>& slot, std::string (*make)()) {
+  if (!slot) slot = make();
+  return slot->c_str();
+}
+
+std::string MakeCaches() { return FolderText(kiv::PlatformConfig::Instance().caches); }
+std::string MakeDocuments() { return FolderText(kiv::PlatformConfig::Instance().documents); }
+
+// The distribution's version (VERSION_ID of os-release), else the kernel's name.
+std::string SystemVersion(const utsname* names) {
+  std::ifstream in("/etc/os-release");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VERSION_ID=", 0) != 0) continue;
+    std::string v = line.substr(11);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (!v.empty()) return v;
+  }
+  return names ? names->sysname : "Linux";
+}
+
+std::string MakeOsVersion() {
+  utsname names{};
+  const bool have = ::uname(&names) == 0;
+  return FormatOsVersionText(SystemVersion(have ? &names : nullptr), have ? names.release : nullptr);
+}
+
+std::string MakeLocalAddress() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return "";
+  std::vector<InterfaceAddress> entries;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_name) continue;
+    InterfaceAddress e;
+    e.interface_name = a->ifa_name;
+    e.ipv4 = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr;
+    e.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+    entries.push_back(e);
+  }
+  ::freeifaddrs(list);
+  return PickInterfaceAddress(entries, kiv::PlatformConfig::Instance().network_interface);
+}
+
+}  // namespace
+
+std::string FolderText(const std::string& folder) {
+  std::string text = folder;
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  if (text.empty() && folder.empty()) {
+    KIV_LOG(40, "[Platform] a folder is not configured; using the current directory");
+    text = ".";
+  }
+  return text + "/";
+}
+
+std::string FormatOsVersionText(const std::string& version, const char* build) {
+  std::string text = version + " ";
+  if (build && *build) text += std::string("(") + build + ")";
+  return text;
+}
+
+std::string PickInterfaceAddress(const std::vector<InterfaceAddress>& entries, const std::string& name) {
+  std::string wanted = name;
+  if (wanted.empty()) {
+    for (const InterfaceAddress& e : entries) {
+      if (!e.loopback) {
+        wanted = e.interface_name;
+        break;
+      }
+    }
+    if (wanted.empty()) return "";
+  }
+  std::string found;
+  for (const InterfaceAddress& e : entries) {
+    if (e.interface_name != wanted) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = e.ipv4;
+    if (::inet_ntop(AF_INET, &a, text, sizeof text)) found = text;
+  }
+  return found;
+}
+
+const char* GetCachesDirectory() { return Keep(TheCache().caches, &MakeCaches); }
+const char* GetDocumentsDirectory() { return Keep(TheCache().documents, &MakeDocuments); }
+const char* GetOsVersionText() { return Keep(TheCache().os_version, &MakeOsVersion); }
+const char* GetLocalIpAddress() { return Keep(TheCache().local_address, &MakeLocalAddress); }
+
+std::uint64_t GetFreeDiskSpace() {
+  struct statvfs info {};
+  if (::statvfs(GetDocumentsDirectory(), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+void NSLogText(const char* text) { std::fprintf(stderr, "%s\n", text ? text : ""); }
+
+void ResetPlatformQueryCache() { TheCache() = Cache(); }
+
+}  // namespace ios

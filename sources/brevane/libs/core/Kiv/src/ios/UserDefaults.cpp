@@ -1,0 +1,79 @@
+#include "ios/UserDefaults.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "ios/AtomicFile.h"
+
+namespace ios {
+namespace {
+// File names are limited to 255 bytes; keep room for the temporary suffix of atomic writes.
+constexpr std::size_t kMaxEncodedName = 200;
+
+std::string PathOf(const std::string& key) {
+  const std::string name = EncodeUserDefaultsKey(key);
+  if (name.empty()) return "";
+  return UserDefaultsFolder() + "/" + name;
+}
+}  // namespace
+
+std::string EncodeUserDefaultsKey(const std::string& key) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name = "k";
+  for (unsigned char c : key) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (plain) {
+      name += static_cast<char>(c);
+    } else {
+      name += '%';
+      name += kHex[c >> 4];
+      name += kHex[c & 15];
+    }
+    if (name.size() > kMaxEncodedName) return "";
+  }
+  return name;
+}
+
+std::string UserDefaultsFolder() {
+  std::string base = kiv::PlatformConfig::Instance().preferences;
+  if (base.empty()) base = ".";
+  return base + "/userdefaults";
+}
+
+bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_t size) {
+  const std::string path = PathOf(key);
+  if (path.empty()) {
+    KIV_LOG(32, "[UserDefaults] key of %zu bytes is too long to store", key.size());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(UserDefaultsFolder(), ec);
+  return WriteFileAtomically(path, data, size);
+}
+
+bool UserDefaultsGetBytes(const std::string& key, std::vector<std::uint8_t>& out) {
+  const std::string path = PathOf(key);
+  if (path.empty()) return false;
+  return ReadWholeFile(path, out);
+}
+
+bool UserDefaultsHasKey(const std::string& key) {
+  const std::string path = PathOf(key);
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool UserDefaultsRemove(const std::string& key) {
+  const std::string path = PathOf(key);
+  if (!path.empty()) ::unlink(path.c_str());
+  return true;
+}
+
+}  // namespace ios
