@@ -15,7 +15,7 @@ if(BREVANE_TSAN)
 endif()
 
 # The replaced global allocation lives in this object library; every executable links it.
-set(BREVANE_ALLOC_SOURCE ${CMAKE_SOURCE_DIR}/sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
+set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
 
 # brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
 # One library per folder; sources are every .cpp below the listed folders, so adding a file
@@ -40,10 +40,13 @@ function(brevane_executable name)
 endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_TEST_DIRS "")
-# brevane_tests(): call from a library's CMakeLists; its tests/ folder becomes one GoogleTest
-# executable named <library>_tests, added after the testkit exists.
+# brevane_tests(<library> [LIBS <libs...>]): call from a library's CMakeLists; its tests/ folder
+# becomes one GoogleTest executable named <library>_tests, added after the testkit exists. LIBS are
+# further libraries only the tests link (reference implementations, for example).
 function(brevane_tests lib)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY BREVANE_TEST_DIRS "${CMAKE_CURRENT_SOURCE_DIR}/tests|${lib}")
+  set_property(GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib} ${T_LIBS})
 endfunction()
 
 function(brevane_add_test_dirs)
@@ -59,7 +62,8 @@ function(brevane_add_test_dirs)
       continue()
     endif()
     brevane_executable(${lib}_tests ${srcs})
-    target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main)
+    get_property(extra GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib})
+    target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main ${extra})
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

@@ -1,6 +1,8 @@
 # Third-party libraries, all from Debian packages (see scripts/install-deps.sh).
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# OpenSSL (libcrypto): digests and ciphers; the SDK helpers' tests and benchmark compare with its SHA-1.
+find_package(OpenSSL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
   zlib1g-dev liblz4-dev libpugixml-dev libboost-dev libstb-dev libwebp-dev
-  libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev
+  libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev libssl-dev
   # OpenGL ES through Mesa's EGL (headless: surfaceless platform on llvmpipe), SDL2 for a window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # installed fonts for the system-font export tests
