@@ -1,0 +1,106 @@
+#pragma once
+// Number styles: how a locale groups digits and marks decimals. One formatter per style; the
+// locale formats own one of each and say which style currency amounts and quantities use.
+//
+//   style 0 "COMMA"   1,234,567.89
+//   style 1 (default) 1.234.567,89
+//   style 2 "DOT5"    1234 / 12.345,6   (grouping from 10000)
+//   style 3 "SPACE"   1 234 567,89
+//   style 4 "SPACE5"  1234 / 12 345,6   (grouping from 10000)
+//
+// Formatters are stateless and may be used from any thread.
+#include <cstdint>
+#include <string_view>
+
+#include "core/KivString.h"
+
+namespace kiv {
+
+enum NumberStyle : std::int32_t {
+  kNumberStyleComma = 0,
+  kNumberStyleDot = 1,
+  kNumberStyleDot5 = 2,
+  kNumberStyleSpace = 3,
+  kNumberStyleSpace5 = 4,
+  kNumberStyleCount = 5,
+};
+
+// "COMMA", "DOT5", "SPACE", "SPACE5" (any ASCII case, exact length); anything else is style 1.
+std::int32_t ParseNumberStyle(std::string_view name);
+
+class NumberFormat {
+ public:
+  virtual ~NumberFormat() = default;
+
+  // Writes a whole part and an already rounded fraction of `decimals` digits. A fraction of 0 or
+  // less writes no decimal mark; a negative whole part writes the decimal part alone (signs are
+  // the business of FormatInt and FormatFloat).
+  virtual void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const = 0;
+
+  // Every 32-bit value, including the most negative one.
+  void FormatInt(String& out, std::int32_t value) const;
+  // Rounds to `decimals` (0 to 9) digits in single precision. A fraction that rounds up to a whole
+  // unit carries into the whole part (2.999 with two decimals writes like 3.0: "3").
+  void FormatFloat(String& out, std::int32_t decimals, float value) const;
+
+  char GroupSeparator() const { return group_separator_; }
+  char DecimalMark() const { return decimal_mark_; }
+  std::uint32_t GroupingFrom() const { return grouping_from_; }
+
+ protected:
+  constexpr NumberFormat(char group_separator, std::uint32_t grouping_from, char decimal_mark)
+      : group_separator_(group_separator), grouping_from_(grouping_from), decimal_mark_(decimal_mark) {}
+
+  // The writer behind every style's Format.
+  void FormatParts(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const;
+  // The common writer over a magnitude wide enough for every input.
+  void FormatMagnitude(String& out, bool negative, std::uint64_t whole, std::uint32_t fraction,
+                       std::int32_t decimals) const;
+
+ private:
+  char group_separator_;
+  std::uint32_t grouping_from_;
+  char decimal_mark_;
+};
+
+class CommaNumberFormat final : public NumberFormat {
+ public:
+  constexpr CommaNumberFormat() : NumberFormat(',', 1000, '.') {}
+  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
+    FormatParts(out, whole, fraction, decimals);
+  }
+};
+
+class DotNumberFormat final : public NumberFormat {
+ public:
+  constexpr DotNumberFormat() : NumberFormat('.', 1000, ',') {}
+  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
+    FormatParts(out, whole, fraction, decimals);
+  }
+};
+
+class Dot5NumberFormat final : public NumberFormat {
+ public:
+  constexpr Dot5NumberFormat() : NumberFormat('.', 10000, ',') {}
+  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
+    FormatParts(out, whole, fraction, decimals);
+  }
+};
+
+class SpaceNumberFormat final : public NumberFormat {
+ public:
+  constexpr SpaceNumberFormat() : NumberFormat(' ', 1000, ',') {}
+  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
+    FormatParts(out, whole, fraction, decimals);
+  }
+};
+
+class Space5NumberFormat final : public NumberFormat {
+ public:
+  constexpr Space5NumberFormat() : NumberFormat(' ', 10000, ',') {}
+  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
+    FormatParts(out, whole, fraction, decimals);
+  }
+};
+
+}  // namespace kiv
