@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "KivSystem/System.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
@@ -14,13 +15,14 @@ int main(int argc, char** argv) {
                          "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-bind ADDR] [--net-interface NAME]\n");
     return 2;
   }
-  kiv::Logging::Init();
-  auto* console = new kiv::ConsoleLogSink();
+  // The engine start: logging with its console sink, the page-size check, the job lanes and the
+  // open-files limit.
+  kiv::System::Init();
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
   KIV_LOG(72, "[Host] nothing more to run yet; exiting");
-  delete console;
+  kiv::System::RemoveConsoleSink();
   return 0;
 }

@@ -1,0 +1,66 @@
+#pragma once
+// kiv::Application: base of the game object. The engine keeps the current application and tells it
+// whenever a sub-system is set; the base start creates the keyboard's text input and the base
+// shutdown destroys it.
+#include <cstdint>
+#include <map>
+
+#include "core/FrameTimer.h"
+#include "core/KivString.h"
+
+namespace kiv {
+
+class Application {
+ public:
+  // Written by the derived application every frame; read by others through the current application.
+  struct FrameClock {
+    // Real frame time.
+    std::int32_t real_ms = 0;
+    float real_msf = 0.0f;
+    float real_s = 0.0f;
+    float real_inv_ms = 1.0f;  // 1.0 below one millisecond
+    // Scaled game frame time.
+    std::int32_t game_us = 0;
+    float game_ms = 0.0f;
+    float game_s = 0.0f;
+    float game_inv_ms = 1.0f;  // 1.0 when zero
+    // The derived application's render step.
+    std::int32_t render_value = 0;
+    float render_a = 0.0f;
+    float render_b = 0.0f;
+    float render_inv = 1.0f;
+    // Application clock for timers that do not use the wall clock.
+    std::int64_t clock_ms = 0;
+  };
+  using ParameterMap = std::map<String, String>;  // case-folded order
+
+  static constexpr std::uint32_t kTextInputMaxLength = 1024;
+
+  Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  virtual ~Application();
+
+  // Told by the engine after an object was installed in sub-system slot index.
+  virtual void OnSubsystemSet(std::uint32_t index) = 0;
+  // Base part: sets the started flag and creates the process-wide text input (maximum length 1024).
+  virtual void Start();
+  // Base part: deletes the current text input when there is one.
+  virtual void Shutdown();
+  // The per-frame entry.
+  virtual void Update() = 0;
+
+  // The entry whose key equals key ignoring letter case, or end.
+  ParameterMap::iterator FindParameter(const String& key) { return parameters.find(key); }
+  bool IsStarted() const { return started; }
+
+  bool started = false;
+  FrameClock frame_clock;
+  ParameterMap parameters;
+  FrameTimer frame_timer;
+  bool frame_flag_a = false;
+  bool frame_flag_b = false;
+  float frame_factor = 1.0f;
+};
+
+}  // namespace kiv

@@ -1,0 +1,146 @@
+#include "KivSystem/System.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "KivSystem/Application.h"
+#include "core/Log.h"
+#include "ios/Display.h"
+#include "thread/Job.h"
+#include "video/Driver/Driver.h"
+
+namespace kiv {
+
+namespace {
+
+struct EngineState {
+  bool started = false;
+  Application* application = nullptr;
+  video::Driver* driver = nullptr;
+  std::unique_ptr<Display> subsystems[System::kSubsystemCount];
+  std::int64_t page_size = 0;
+  ConsoleLogSink* console = nullptr;
+  ObserverList orientation_listeners;
+  std::vector<std::int32_t> allowed_orientations;
+};
+
+// Lives for the whole process: worker threads and late destructors may still reach it.
+EngineState& State() {
+  static EngineState* state = new EngineState();
+  return *state;
+}
+
+std::mutex& InitMutex() {
+  static std::mutex* m = new std::mutex();
+  return *m;
+}
+
+}  // namespace
+
+void System::Init() {
+  std::lock_guard<std::mutex> lock(InitMutex());
+  EngineState& s = State();
+  if (s.started) return;
+  s.started = true;
+  Logging::Init();
+  if (!s.console) s.console = new ConsoleLogSink();
+  Logging::SetTimePrefix(false);
+  CheckPageAlignment();
+  // The job manager lives until the process ends.
+  auto* jobs = new thread::JobManager();
+  jobs->CreateWorkers();
+  RaiseOpenFilesLimit(kOpenFilesSoft, kOpenFilesHard);
+}
+
+bool System::IsStarted() { return State().started; }
+
+void System::CheckPageAlignment() {
+  long size = sysconf(_SC_PAGESIZE);
+  if (size < 0) size = 0;
+  State().page_size = size;
+  KIV_LOG(72, "Memory page alignment: %d", static_cast<int>(size));
+  if (size == 0) {
+    KIV_LOG(32, "Wrong memory page alignment. Memory mapping will probably crash!!!");
+    State().page_size = 1;
+  }
+}
+
+std::int64_t System::PageSize() { return State().page_size; }
+
+void System::SetSubsystem(std::uint32_t index, std::unique_ptr<Display> object) {
+  if (index >= kSubsystemCount) return;
+  EngineState& s = State();
+  if (s.subsystems[index]) {
+    if (s.driver) s.driver->DetachDisplay(s.subsystems[index].get());
+    s.subsystems[index].reset();
+  }
+  s.subsystems[index] = std::move(object);
+  if (s.application) s.application->OnSubsystemSet(index);
+  if (s.driver) s.driver->Init(s.subsystems[index].get());
+}
+
+Display* System::GetSubsystem(std::uint32_t index) {
+  return index < kSubsystemCount ? State().subsystems[index].get() : nullptr;
+}
+
+void System::SetApplication(Application* application) { State().application = application; }
+Application* System::GetApplication() { return State().application; }
+void System::SetVideoDriver(video::Driver* driver) { State().driver = driver; }
+video::Driver* System::GetVideoDriver() { return State().driver; }
+
+ConsoleLogSink* System::GetConsoleSink() { return State().console; }
+
+void System::RemoveConsoleSink() {
+  delete State().console;
+  State().console = nullptr;
+}
+
+String System::GetDeviceModel() {
+  utsname info{};
+  if (uname(&info) != 0) return String();
+  return String(info.machine);
+}
+
+ObserverList& System::OrientationListeners() { return State().orientation_listeners; }
+std::vector<std::int32_t>& System::AllowedOrientations() { return State().allowed_orientations; }
+
+rlimit System::PlanOpenFilesLimit(const rlimit& current, rlim_t want_soft, rlim_t want_hard) {
+  auto at_least = [](rlim_t have, rlim_t want) {
+    if (have == RLIM_INFINITY) return have;
+    return std::max(have, want);
+  };
+  rlimit plan{};
+  plan.rlim_max = at_least(current.rlim_max, want_hard);
+  plan.rlim_cur = at_least(current.rlim_cur, want_soft);
+  if (plan.rlim_max != RLIM_INFINITY && (plan.rlim_cur == RLIM_INFINITY || plan.rlim_cur > plan.rlim_max)) {
+    plan.rlim_cur = plan.rlim_max;
+  }
+  return plan;
+}
+
+rlimit System::RaiseOpenFilesLimit(rlim_t want_soft, rlim_t want_hard) {
+  rlimit current{};
+  if (getrlimit(RLIMIT_NOFILE, &current) != 0) return current;
+  const rlimit plan = PlanOpenFilesLimit(current, want_soft, want_hard);
+  if (setrlimit(RLIMIT_NOFILE, &plan) != 0) {
+    // Raising the hard limit needs privileges: go as far as the present hard limit allows.
+    const rlimit fallback = PlanOpenFilesLimit(current, want_soft, current.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &fallback);
+  }
+  rlimit after{};
+  getrlimit(RLIMIT_NOFILE, &after);
+  return after;
+}
+
+void System::ClearSubsystems() {
+  EngineState& s = State();
+  for (auto& slot : s.subsystems) slot.reset();
+  s.application = nullptr;
+  s.driver = nullptr;
+}
+
+}  // namespace kiv

@@ -1,0 +1,57 @@
+#include "core/FrameTimer.h"
+
+#include <chrono>
+
+#include "thread/Thread.h"
+
+namespace kiv {
+
+std::int64_t FrameTimer::WallClockMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+FrameTimer::FrameTimer(Clock clock, Sleeper sleeper)
+    : clock_(clock ? std::move(clock) : Clock(&FrameTimer::WallClockMicros)),
+      sleeper_(sleeper ? std::move(sleeper) : Sleeper(&thread::Sleep)) {
+  last_tick = clock_();
+}
+
+void FrameTimer::SetTargetRate(std::uint32_t rate) {
+  target_rate = rate;
+  target_frame_time = rate ? 1000000 / rate : 0;
+}
+
+void FrameTimer::Tick(bool limit) {
+  if (limit && target_frame_time != 0) {
+    const std::int64_t since = clock_() - last_tick;
+    std::int64_t remaining = target_frame_time - (since > 0 ? since : 0);
+    for (;;) {
+      const std::int64_t before = clock_();
+      if (remaining > kSpinMicros) {
+        sleeper_(static_cast<std::uint32_t>(remaining / 1000));
+      } else if (remaining <= 0) {
+        break;
+      } else {
+        sleeper_(0);
+      }
+      remaining -= clock_() - before;
+    }
+  }
+  const std::int64_t now = clock_();
+  const std::int64_t d = now - last_tick;
+  if (d <= 0) {
+    frame_time = 0;
+    measured_rate = 0.0f;
+  } else {
+    measured_rate = 1000.0f / (static_cast<float>(d) * 0.001f);
+    frame_time = static_cast<std::uint32_t>(d) / 1000;
+  }
+  if (samples.empty()) samples.assign(kRingSize, Sample{});
+  samples[ring_index] = {now, measured_rate};
+  ring_index = (ring_index + 1) & (kRingSize - 1);
+  last_tick = now;
+}
+
+}  // namespace kiv

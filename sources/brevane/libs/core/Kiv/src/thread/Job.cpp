@@ -1,0 +1,199 @@
+#include "thread/Job.h"
+
+#include "KivSystem/System.h"
+#include "ios/Display.h"
+
+namespace kiv::thread {
+
+namespace {
+std::atomic<JobManager*> g_instance{nullptr};
+constexpr std::uint32_t kPollMs = 1;
+}  // namespace
+
+void Job::ResetDone() {
+  std::int64_t done = done_.load(std::memory_order_acquire);
+  while (done > 0 && !done_.compare_exchange_weak(done, done - 1, std::memory_order_acq_rel)) {
+  }
+}
+
+// Lanes.
+
+void Worker::Start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (running_.load(std::memory_order_relaxed)) return;
+  running_.store(true, std::memory_order_release);
+  if (graphics_ && !context_) {
+    // Created on the posting thread; made current later on the worker's own thread.
+    if (Display* display = System::GetDisplay()) context_ = display->CreateSharedContext();
+  }
+  if (lane_ != 0 && !thread_) {
+    thread_ = std::make_unique<Thread>();
+    thread_->Start(&Worker::ThreadMain, this);
+  }
+}
+
+void Worker::Stop() {
+  if (thread_) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_.store(false, std::memory_order_release);
+      wake_.notify_all();
+    }
+    thread_->Join();
+    thread_.reset();
+  }
+  context_ = nullptr;  // the context belongs to the display
+}
+
+void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back({id, std::move(job)});
+  }
+  wake_.notify_one();
+}
+
+void Worker::ThreadMain(void* self) {
+  auto* worker = static_cast<Worker*>(self);
+  CurrentLane().Get() = worker->lane_;
+  Display* display = worker->context_ ? System::GetDisplay() : nullptr;
+  if (display) display->MakeCurrent(worker->context_);
+  worker->Run();
+  if (display) display->MakeCurrent(nullptr);
+}
+
+void Worker::Run() {
+  while (running_.load(std::memory_order_acquire)) {
+    std::shared_ptr<Job> job = current_;
+    if (job) {
+      if (job->Execute()) {
+        std::int64_t zero = 0;
+        job->done_.compare_exchange_strong(zero, 1, std::memory_order_acq_rel);
+        std::lock_guard<std::mutex> lock(mutex_);
+        current_id_ = 0;
+        current_.reset();
+      }
+      // Not finished: it stays current and runs again before any queued job.
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!queue_.empty()) {
+      current_id_ = queue_.front().id;
+      current_ = std::move(queue_.front().job);
+      queue_.pop_front();
+    } else {
+      current_id_ = 0;
+      wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
+    }
+  }
+}
+
+bool Worker::IsBusy() {
+  if (!IsRunning()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !queue_.empty() || current_id_ != 0;
+}
+
+bool Worker::Holds(std::int32_t id) {
+  if (!IsRunning()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (current_id_ == id) return true;
+  for (const Entry& e : queue_) {
+    if (e.id == id) return true;
+  }
+  return false;
+}
+
+void Worker::Cancel(std::int32_t id) {
+  if (!IsRunning()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(queue_, [id](const Entry& e) { return e.id == id; });
+}
+
+// Manager.
+
+JobManager::JobManager() {
+  for (std::uint32_t c = 0; c < kChannelCount; ++c) channel_map_[c] = kChannelLanes[c];
+  previous_ = g_instance.exchange(this, std::memory_order_acq_rel);
+}
+
+JobManager::~JobManager() {
+  for (auto& worker : workers_) {
+    if (worker) worker->Stop();
+    worker.reset();
+  }
+  JobManager* self = this;
+  g_instance.compare_exchange_strong(self, previous_, std::memory_order_acq_rel);
+}
+
+JobManager* JobManager::Instance() { return g_instance.load(std::memory_order_acquire); }
+
+void JobManager::CreateWorkers() {
+  const std::uint32_t graphics_channels[] = {1, 2, 3};
+  for (std::uint32_t lane = 0; lane < lane_count_; ++lane) {
+    std::int32_t mask = 0;
+    for (std::uint32_t c = 0; c < kChannelCount; ++c) {
+      if (channel_map_[c] == lane) mask |= 1 << c;
+    }
+    masks_[lane] = mask;
+    bool graphics = false;
+    for (std::uint32_t c : graphics_channels) graphics = graphics || channel_map_[c] == lane;
+    workers_[lane] = std::make_unique<Worker>(static_cast<std::int32_t>(lane), graphics);
+  }
+}
+
+std::int32_t JobManager::Post(std::shared_ptr<Job> job, std::uint32_t channel) {
+  if (!job || channel >= kChannelCount) return 0;
+  job->ResetDone();
+  const std::int32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+  job->id_.store(id, std::memory_order_relaxed);
+  const std::uint32_t lane = channel_map_[channel];
+  if (lane != 0 && workers_[lane]) {
+    Worker& worker = *workers_[lane];
+    worker.Start();
+    worker.Enqueue(id, std::move(job));
+    return id;
+  }
+  // Lane 0 (or a manager whose lanes were never created): run here, to the end.
+  job->ResetDone();
+  while (!job->Execute()) {
+  }
+  job->done_.fetch_add(1, std::memory_order_acq_rel);
+  return id;
+}
+
+void JobManager::Wait(std::int32_t id) {
+  while (IsPending(id)) Sleep(kPollMs);
+}
+
+void JobManager::WaitChannel(std::uint32_t channel) {
+  while (IsChannelBusy(channel)) Sleep(kPollMs);
+}
+
+bool JobManager::IsChannelBusy(std::uint32_t channel) {
+  if (channel >= kChannelCount) return false;
+  Worker* worker = workers_[channel_map_[channel]].get();
+  return worker && worker->IsBusy();
+}
+
+bool JobManager::IsPending(std::int32_t id) {
+  if (id == 0) return false;
+  for (auto& worker : workers_) {
+    if (worker && worker->Holds(id)) return true;
+  }
+  return false;
+}
+
+void JobManager::Cancel(std::int32_t id) {
+  if (id == 0) return;
+  for (auto& worker : workers_) {
+    if (worker) worker->Cancel(id);
+  }
+}
+
+bool JobManager::LaneServesChannel(std::uint32_t lane, std::uint32_t channel) const {
+  if (lane >= kLaneCount || channel >= kChannelCount) return false;
+  return (masks_[lane] >> channel) & 1;
+}
+
+}  // namespace kiv::thread
