@@ -6,3 +6,5 @@ bash scripts/install-deps.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"
+# The fuzz targets, bounded, in their own clang build tree.
+bash scripts/fuzz.sh

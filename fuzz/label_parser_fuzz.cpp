@@ -1,0 +1,57 @@
+// The level-sequence label grammar on arbitrary bytes: validators and parsers must end, stay inside
+// the text and agree with each other.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "utils/LevelSequenceLabel.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// Every element of a parsed tree has a kind the parser makes and consistent fields.
+void CheckTree(const LevelSequence* e, int depth) {
+  Check(depth <= utils::kMaxLabelNesting);
+  switch (e->kind) {
+    case LevelSequence::kPlain:
+      Check(e->repeat_count == 1 && e->ChildCount() == 0 && e->text.find_first_of("[]{},*") == std::string::npos);
+      break;
+    case LevelSequence::kBraced:
+      Check(!e->parts.empty() && e->ChildCount() == 0);
+      break;
+    case LevelSequence::kGroup:
+      Check(e->repeat_count >= 0);
+      for (std::size_t i = 0; i < e->ChildCount(); ++i) CheckTree(e->Child(i), depth + 1);
+      break;
+    default:
+      Check(false);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const bool valid = utils::IsRepeatNoSpaces(text);
+  auto tree = utils::ParseListNoSpaces(text);  // also on text the validator refused
+  CheckTree(tree.get(), 1);
+  if (valid) {
+    Check(tree->repeat_mode != LevelSequence::kOnce && tree->ChildCount() >= 1);
+    Check(!utils::DescribeSequence(tree.get()).empty());
+  }
+
+  LevelSequence parent;
+  utils::ParseList(&parent, text);
+  CheckTree(&parent, 1);
+
+  const std::ptrdiff_t comma = utils::FindTopLevelComma(text);
+  Check(comma >= -1 && comma <= static_cast<std::ptrdiff_t>(size));
+  if (utils::HasBracedParams(text)) Check(utils::ParseBracedParams(text).size() >= 2);
+  (void)utils::ParseBracedParams(text);
+  return 0;
+}

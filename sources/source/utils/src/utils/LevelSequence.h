@@ -1,0 +1,41 @@
+#pragma once
+// One element of a level-sequence tree: a chunk name, a function item (a name with parameters) or
+// a group of elements with a repeat mode. The label parser builds trees of them; the level-sequence
+// graphs own them and walk them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Memory.h"
+#include "core/TypeIdentity.h"
+
+class LevelSequence {
+  DECLARE_ROOT_TYPE_IDENTITY(LevelSequence, "LevelSequence")
+
+ public:
+  enum Kind : std::int32_t { kPlain = 0, kBraced = 1, kRange = 2, kGroup = 3 };
+  enum RepeatMode : std::int32_t { kOnce = 0, kCounted = 1, kForever = 2, kRandom = 3 };
+
+  LevelSequence() = default;
+  LevelSequence(const LevelSequence&) = delete;
+  LevelSequence& operator=(const LevelSequence&) = delete;
+  // Deletes the children with the element.
+  virtual ~LevelSequence();
+
+  // Appends child (taking ownership) to parent's children. The children array grows to twice its
+  // used bytes rounded down to 16 (exact), or, when that is still too small, to one more pointer.
+  static void GrowBitSet(LevelSequence* parent, LevelSequence* child);
+
+  std::size_t ChildCount() const { return children.size / sizeof(LevelSequence*); }
+  LevelSequence* Child(std::size_t i) const;
+
+  std::int32_t kind = kGroup;
+  std::int32_t repeat_mode = kOnce;
+  std::int32_t repeat_count = 0;
+  std::string text;                // chunk name (plain elements)
+  std::vector<std::string> parts;  // function items: the name, then each parameter
+  // Walk state (current child and how often the element was played); -1 until a walk starts.
+  std::int32_t index = -1;
+  std::int32_t count = -1;
+  kiv::Buffer children;            // owned LevelSequence pointers (groups)
+};
