@@ -1,0 +1,82 @@
+#include "ios/EAGLView.h"
+
+#include <utility>
+
+#include "ios/Orientation.h"
+#include "text/TextInput.h"
+
+namespace ios {
+namespace {
+EAGLView* g_shared_view = nullptr;
+EAGLViewController* g_shared_controller = nullptr;
+
+ViewEnvironment& Environment() {
+  static ViewEnvironment* environment = new ViewEnvironment();
+  return *environment;
+}
+}  // namespace
+
+void SetViewEnvironment(ViewEnvironment environment) { Environment() = std::move(environment); }
+
+std::int32_t ScaleTouchCoordinate(double points, float scale) {
+  const auto whole = static_cast<std::int32_t>(points);
+  return static_cast<std::int32_t>(static_cast<float>(whole) * scale);
+}
+
+EAGLView::EAGLView() { g_shared_view = this; }
+
+EAGLView::~EAGLView() {
+  if (g_shared_view == this) g_shared_view = nullptr;
+}
+
+EAGLView* EAGLView::SharedInstance() { return g_shared_view; }
+
+void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
+  const ViewEnvironment& env = Environment();
+  if (!env.has_application || !env.has_application()) return;
+  const float scale = env.touch_scale ? env.touch_scale() : 1.0f;
+  for (const Touch& t : touches) {
+    GameBridge::ForwardTouch(t, ScaleTouchCoordinate(t.x, scale), ScaleTouchCoordinate(t.y, scale));
+  }
+}
+
+void EAGLView::KeyboardWillHide() {
+  if (TextInput* input = TextInput::Current()) input->Close();
+}
+
+EAGLViewController::EAGLViewController() { g_shared_controller = this; }
+
+EAGLViewController::~EAGLViewController() {
+  if (g_shared_controller == this) g_shared_controller = nullptr;
+}
+
+EAGLViewController* EAGLViewController::SharedInstance() { return g_shared_controller; }
+
+std::uint32_t EAGLViewController::SupportedInterfaceOrientations() const {
+  return OrientationMask(AllowedOrientations());
+}
+
+bool EAGLViewController::ShouldAutorotateToInterfaceOrientation(int platform_value) const {
+  if (AllowedOrientations().empty()) return true;
+  if (IsOrientationAllowed(EngineOrientationOf(platform_value))) return true;
+  if (platform_value != kPlatformPortrait && platform_value != kPlatformPortraitUpsideDown) return false;
+  if (!CurrentOrientationProvider().IsPhone()) return false;
+  // On phones a portrait screen shown over the engine view may rotate.
+  return EAGLView::SharedInstance() != nullptr && EAGLView::SharedInstance() != view_;
+}
+
+int EAGLViewController::PreferredInterfaceOrientationForPresentation() const {
+  const auto& allowed = AllowedOrientations();
+  if (allowed.empty()) return kPlatformLandscapeRight;
+  const std::int32_t current = GetInterfaceOrientation();
+  return PlatformOrientationOf(IsOrientationAllowed(current) ? current : allowed.front());
+}
+
+void EAGLViewController::DidRotateFromInterfaceOrientation(int previous_platform_value) {
+  const std::int32_t old_code = EngineOrientationOf(previous_platform_value);
+  const std::int32_t new_code = GetInterfaceOrientation();
+  // Sent even when nothing changed.
+  if (RotationNotificationsEnabled()) NotifyOrientationListeners(old_code, new_code);
+}
+
+}  // namespace ios

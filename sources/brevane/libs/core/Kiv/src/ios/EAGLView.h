@@ -1,0 +1,97 @@
+#pragma once
+// The engine's view and its view controller. The view turns platform touches into surface-pixel
+// positions for the game and closes the keyboard text input when the keyboard hides; the
+// controller applies the allowed orientations and tells the orientation listeners about
+// rotations. The platform layer feeds both from its own events.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ios/GameBridge.h"
+
+namespace ios {
+
+class EAGLViewDelegate {
+ public:
+  virtual ~EAGLViewDelegate() = default;
+};
+
+struct SurfaceSize {
+  double width = 0;
+  double height = 0;
+};
+
+// Where the view reads what it needs of the engine: whether a current application exists and the
+// display's touch scale. The engine start-up installs both; tests install their own.
+struct ViewEnvironment {
+  std::function<bool()> has_application;
+  std::function<float()> touch_scale;
+};
+void SetViewEnvironment(ViewEnvironment environment);
+
+// A coordinate in points to surface pixels: toward zero, times the scale (single precision),
+// toward zero again.
+std::int32_t ScaleTouchCoordinate(double points, float scale);
+
+class EAGLView {
+ public:
+  EAGLView();  // becomes the shared instance
+  EAGLView(const EAGLView&) = delete;
+  EAGLView& operator=(const EAGLView&) = delete;
+  ~EAGLView();  // clears the shared instance when it is this view
+
+  static EAGLView* SharedInstance();
+
+  void TouchesBegan(const std::vector<Touch>& touches) { TouchesChangedWithEvent(touches); }
+  void TouchesMoved(const std::vector<Touch>& touches) { TouchesChangedWithEvent(touches); }
+  void TouchesEnded(const std::vector<Touch>& touches) { TouchesChangedWithEvent(touches); }
+  void TouchesCancelled(const std::vector<Touch>& touches) { TouchesChangedWithEvent(touches); }
+  // Forwards every touch, in order, with its scaled position; nothing before the game exists.
+  void TouchesChangedWithEvent(const std::vector<Touch>& touches);
+
+  void KeyboardWillShow() {}
+  // Closes the engine's keyboard text input.
+  void KeyboardWillHide();
+
+  bool ShouldAutorotateToInterfaceOrientation(int) const { return true; }
+  bool ShouldAutorotate() const { return true; }
+  std::uint32_t SupportedInterfaceOrientations() const { return 30; }
+
+  EAGLViewDelegate* delegate() const { return delegate_; }
+  void setDelegate(EAGLViewDelegate* d) { delegate_ = d; }
+  bool autoresizesSurface() const { return autoresizes_surface_; }
+  void setAutoresizesSurface(bool on) { autoresizes_surface_ = on; }
+  SurfaceSize surfaceSize() const { return surface_size_; }
+
+ private:
+  EAGLViewDelegate* delegate_ = nullptr;
+  bool autoresizes_surface_ = false;
+  SurfaceSize surface_size_;
+};
+
+class EAGLViewController {
+ public:
+  EAGLViewController();  // becomes the shared instance
+  EAGLViewController(const EAGLViewController&) = delete;
+  EAGLViewController& operator=(const EAGLViewController&) = delete;
+  virtual ~EAGLViewController();
+
+  static EAGLViewController* SharedInstance();
+
+  // The controller's view (not owned).
+  void SetView(EAGLView* view) { view_ = view; }
+  EAGLView* View() const { return view_; }
+
+  bool ShouldAutorotate() const { return true; }
+  bool PrefersStatusBarHidden() const { return true; }
+  // Mask of the allowed orientations (30 when all are allowed).
+  std::uint32_t SupportedInterfaceOrientations() const;
+  bool ShouldAutorotateToInterfaceOrientation(int platform_value) const;
+  int PreferredInterfaceOrientationForPresentation() const;
+  void DidRotateFromInterfaceOrientation(int previous_platform_value);
+
+ private:
+  EAGLView* view_ = nullptr;
+};
+
+}  // namespace ios

@@ -1,0 +1,28 @@
+#pragma once
+// The touch bridge from the engine's view into the game's touch input. The game's input layer
+// installs the handler; until it does (or while the game has no input manager) touches go nowhere.
+#include <cstdint>
+#include <functional>
+
+namespace ios {
+
+enum class TouchPhase : std::uint8_t { kBegan, kMoved, kStationary, kEnded, kCancelled };
+
+// One touch as the platform reports it: a stable id for the finger, its phase and its location
+// in the view (points).
+struct Touch {
+  std::uint64_t id = 0;
+  TouchPhase phase = TouchPhase::kBegan;
+  double x = 0;
+  double y = 0;
+};
+
+}  // namespace ios
+
+struct GameBridge {
+  // Receives began, moved, ended and cancelled touches with their position in surface pixels.
+  using TouchHandler = std::function<void(const ios::Touch& touch, std::int32_t x, std::int32_t y)>;
+  static void SetTouchHandler(TouchHandler handler);
+  // Hands the touch to the handler by its phase; stationary touches are ignored.
+  static void ForwardTouch(const ios::Touch& touch, std::int32_t x, std::int32_t y);
+};

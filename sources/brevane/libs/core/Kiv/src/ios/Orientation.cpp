@@ -1,0 +1,105 @@
+#include "ios/Orientation.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ios {
+namespace {
+
+// A desktop window does not rotate: the interface stays landscape right.
+class FixedLandscape final : public OrientationProvider {
+ public:
+  int InterfaceOrientation() override { return kPlatformLandscapeRight; }
+  void AttemptRotationToDeviceOrientation() override {}
+  bool IsPhone() override { return false; }
+};
+
+struct State {
+  std::vector<std::int32_t> allowed;
+  bool notifications = true;
+  OrientationProvider* provider = nullptr;
+  OrientationListener listener;
+};
+
+State& TheState() {
+  static State* state = new State();
+  return *state;
+}
+
+}  // namespace
+
+std::int32_t EngineOrientationOf(int platform_value) {
+  switch (platform_value) {
+    case kPlatformLandscapeLeft: return kLandscapeLeft;
+    case kPlatformLandscapeRight: return kLandscapeRight;
+    case kPlatformPortrait: return kPortrait;
+    case kPlatformPortraitUpsideDown: return kPortraitUpsideDown;
+    default: return kLandscapeRight;
+  }
+}
+
+int PlatformOrientationOf(std::int32_t engine_code) {
+  switch (engine_code) {
+    case kLandscapeLeft: return kPlatformLandscapeLeft;
+    case kPortrait: return kPlatformPortrait;
+    case kPortraitUpsideDown: return kPlatformPortraitUpsideDown;
+    default: return kPlatformLandscapeRight;
+  }
+}
+
+std::uint32_t OrientationMaskBit(std::int32_t engine_code) {
+  switch (engine_code) {
+    case kLandscapeLeft: return 16;
+    case kLandscapeRight: return 8;
+    case kPortrait: return 2;
+    case kPortraitUpsideDown: return 4;
+    default: return 0;
+  }
+}
+
+std::uint32_t OrientationMask(const std::vector<std::int32_t>& codes) {
+  if (codes.empty()) return kAllOrientationsMask;
+  std::uint32_t mask = 0;
+  for (std::int32_t c : codes) mask |= OrientationMaskBit(c);
+  return mask;
+}
+
+void SetOrientationProvider(OrientationProvider* provider) { TheState().provider = provider; }
+
+OrientationProvider& CurrentOrientationProvider() {
+  static FixedLandscape* desktop = new FixedLandscape();
+  OrientationProvider* p = TheState().provider;
+  return p ? *p : *desktop;
+}
+
+std::int32_t GetInterfaceOrientation() {
+  return EngineOrientationOf(CurrentOrientationProvider().InterfaceOrientation());
+}
+
+const std::vector<std::int32_t>& AllowedOrientations() { return TheState().allowed; }
+
+bool IsOrientationAllowed(std::int32_t engine_code) {
+  const auto& allowed = TheState().allowed;
+  return allowed.empty() || std::find(allowed.begin(), allowed.end(), engine_code) != allowed.end();
+}
+
+void SetAllowedOrientations(const std::vector<std::int32_t>& codes) {
+  State& s = TheState();
+  s.allowed = codes;
+  const std::int32_t old_code = GetInterfaceOrientation();
+  s.notifications = false;
+  CurrentOrientationProvider().AttemptRotationToDeviceOrientation();
+  s.notifications = true;
+  const std::int32_t new_code = GetInterfaceOrientation();
+  if (old_code != new_code) NotifyOrientationListeners(old_code, new_code);
+}
+
+bool RotationNotificationsEnabled() { return TheState().notifications; }
+
+void SetOrientationListener(OrientationListener listener) { TheState().listener = std::move(listener); }
+
+void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code) {
+  if (TheState().listener) TheState().listener(old_code, new_code);
+}
+
+}  // namespace ios

@@ -1,0 +1,63 @@
+#pragma once
+// The desktop's event pump: turns SDL window events into what the phone platform would deliver
+// to the engine — touches for the engine view (fingers, and the left mouse button as one finger),
+// keyboard text for the keyboard text field, and application lifecycle calls (focus lost: resign
+// active; minimised: enter background; focus back: become active). Headless runs have no SDL at
+// all and create no pump.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ios/GameBridge.h"
+
+namespace ios {
+class EAGLView;
+class KeyboardTextField;
+}  // namespace ios
+
+namespace host {
+
+// The application delegate's lifecycle entries.
+class LifecycleHandler {
+ public:
+  virtual ~LifecycleHandler() = default;
+  virtual void OnResignActive() {}
+  virtual void OnEnterBackground() {}
+  virtual void OnBecomeActive() {}
+  virtual void OnQuit() {}
+};
+
+class EventPump {
+ public:
+  // Id of the touch that stands for the mouse; finger ids come from the touch device.
+  static constexpr std::uint64_t kMouseTouchId = 1ull << 63;
+
+  // window: the engine's window (its size turns normalised finger positions into points); null
+  // takes the window named by each event.
+  explicit EventPump(SDL_Window* window);
+
+  void SetLifecycleHandler(LifecycleHandler* handler) { lifecycle_ = handler; }
+  // The view that receives touches (default: the engine view's shared instance).
+  void SetView(ios::EAGLView* view) { view_ = view; }
+
+  // Handles every pending event; false once quitting was asked for.
+  bool Pump();
+  void HandleEvent(const SDL_Event& event);
+  bool QuitRequested() const { return quit_; }
+
+ private:
+  ios::EAGLView* View() const;
+  void Deliver(ios::TouchPhase phase, std::uint64_t id, double x, double y);
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void HandleKey(const SDL_KeyboardEvent& e);
+  bool WindowSize(std::uint32_t window_id, double& w, double& h) const;
+
+  SDL_Window* window_;
+  ios::EAGLView* view_ = nullptr;
+  LifecycleHandler* lifecycle_ = nullptr;
+  bool mouse_down_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#include "host/HostTextField.h"
+
+#include <SDL.h>
+
+#include "text/TextInput.h"
+
+namespace host {
+
+HostTextField::HostTextField(bool use_sdl) : use_sdl_(use_sdl) { SetDelegate(&delegate_); }
+
+HostTextField::~HostTextField() {
+  if (ios::RegisteredKeyboardTextField() == this) ios::RegisterKeyboardTextField(nullptr);
+  if (installed_) TextInput::SetKeyboardHooks({});
+}
+
+void HostTextField::Install() {
+  installed_ = true;
+  TextInput::SetKeyboardHooks({[this] { Show(); }, [] { ios::HideKeyboard(); }});
+}
+
+void HostTextField::Show() {
+  SetText(u"");
+  ios::RegisterKeyboardTextField(this);
+  shown_ = true;
+  if (use_sdl_) SDL_StartTextInput();
+}
+
+void HostTextField::ResignFirstResponder() {
+  if (use_sdl_) SDL_StopTextInput();
+}
+
+}  // namespace host
