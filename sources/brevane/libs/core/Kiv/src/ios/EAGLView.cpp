@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "KivSystem/System.h"
 #include "ios/Orientation.h"
 #include "text/TextInput.h"
 
@@ -33,7 +34,8 @@ EAGLView* EAGLView::SharedInstance() { return g_shared_view; }
 
 void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
   const ViewEnvironment& env = Environment();
-  if (!env.has_application || !env.has_application()) return;
+  const bool has_application = env.has_application ? env.has_application() : kiv::System::GetApplication() != nullptr;
+  if (!has_application) return;
   const float scale = env.touch_scale ? env.touch_scale() : 1.0f;
   for (const Touch& t : touches) {
     GameBridge::ForwardTouch(t, ScaleTouchCoordinate(t.x, scale), ScaleTouchCoordinate(t.y, scale));

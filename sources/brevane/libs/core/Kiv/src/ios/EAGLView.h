@@ -21,8 +21,9 @@ struct SurfaceSize {
   double height = 0;
 };
 
-// Where the view reads what it needs of the engine: whether a current application exists and the
-// display's touch scale. The engine start-up installs both; tests install their own.
+// Where the view reads what it needs of the engine. Unset entries read the engine's own state:
+// whether a current application exists (kiv::System::GetApplication), and a touch scale of 1
+// until the display installs its own.
 struct ViewEnvironment {
   std::function<bool()> has_application;
   std::function<float()> touch_scale;

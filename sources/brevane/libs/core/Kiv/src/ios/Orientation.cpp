@@ -1,7 +1,8 @@
 #include "ios/Orientation.h"
 
 #include <algorithm>
-#include <utility>
+
+#include "KivSystem/System.h"
 
 namespace ios {
 namespace {
@@ -15,10 +16,8 @@ class FixedLandscape final : public OrientationProvider {
 };
 
 struct State {
-  std::vector<std::int32_t> allowed;
   bool notifications = true;
   OrientationProvider* provider = nullptr;
-  OrientationListener listener;
 };
 
 State& TheState() {
@@ -76,16 +75,16 @@ std::int32_t GetInterfaceOrientation() {
   return EngineOrientationOf(CurrentOrientationProvider().InterfaceOrientation());
 }
 
-const std::vector<std::int32_t>& AllowedOrientations() { return TheState().allowed; }
+const std::vector<std::int32_t>& AllowedOrientations() { return kiv::System::AllowedOrientations(); }
 
 bool IsOrientationAllowed(std::int32_t engine_code) {
-  const auto& allowed = TheState().allowed;
+  const auto& allowed = AllowedOrientations();
   return allowed.empty() || std::find(allowed.begin(), allowed.end(), engine_code) != allowed.end();
 }
 
 void SetAllowedOrientations(const std::vector<std::int32_t>& codes) {
   State& s = TheState();
-  s.allowed = codes;
+  kiv::System::AllowedOrientations() = codes;
   const std::int32_t old_code = GetInterfaceOrientation();
   s.notifications = false;
   CurrentOrientationProvider().AttemptRotationToDeviceOrientation();
@@ -96,10 +95,8 @@ void SetAllowedOrientations(const std::vector<std::int32_t>& codes) {
 
 bool RotationNotificationsEnabled() { return TheState().notifications; }
 
-void SetOrientationListener(OrientationListener listener) { TheState().listener = std::move(listener); }
-
 void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code) {
-  if (TheState().listener) TheState().listener(old_code, new_code);
+  kiv::System::OrientationListeners().Notify(static_cast<std::uint32_t>(old_code), static_cast<std::uint32_t>(new_code));
 }
 
 }  // namespace ios

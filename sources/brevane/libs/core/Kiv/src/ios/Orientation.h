@@ -8,7 +8,6 @@
 //   2           | portrait             | 1              | 2
 //   3           | portrait upside down | 2              | 4
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace ios {
@@ -58,7 +57,7 @@ OrientationProvider& CurrentOrientationProvider();
 // Engine code of the current interface orientation.
 std::int32_t GetInterfaceOrientation();
 
-// The allowed list (empty: all four).
+// The allowed list (empty: all four), kept by the engine core (kiv::System::AllowedOrientations).
 const std::vector<std::int32_t>& AllowedOrientations();
 bool IsOrientationAllowed(std::int32_t engine_code);
 // Copies the list, forces a rotation to the device orientation with notifications off, then
@@ -67,9 +66,7 @@ void SetAllowedOrientations(const std::vector<std::int32_t>& codes);
 
 // Rotation notifications (on from the start; off only while a rotation is forced).
 bool RotationNotificationsEnabled();
-// The engine's orientation listener list: told (old code, new code).
-using OrientationListener = std::function<void(std::int32_t old_code, std::int32_t new_code)>;
-void SetOrientationListener(OrientationListener listener);
+// Tells the engine's orientation listeners (kiv::System::OrientationListeners) (old code, new code).
 void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code);
 
 }  // namespace ios

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "KivSystem/ObserverList.h"
+#include "KivSystem/System.h"
 #include "ios/EAGLView.h"
 #include "ios/GameBridge.h"
 #include "ios/KeyboardTextField.h"
@@ -34,15 +36,23 @@ class FakeDevice final : public ios::OrientationProvider {
   EAGLViewController* controller = nullptr;
 };
 
+// An orientation listener in the engine's list, recording what it is told.
+struct RecordingListener final : kiv::Observer {
+  void OnNotify(std::uint32_t a, std::uint32_t b) override {
+    notes.push_back({static_cast<std::int32_t>(a), static_cast<std::int32_t>(b)});
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> notes;
+};
+
 class Orientation : public ::testing::Test {
  protected:
   void SetUp() override {
     device_.controller = &controller_;
     ios::SetOrientationProvider(&device_);
-    ios::SetOrientationListener([this](std::int32_t a, std::int32_t b) { notes_.push_back({a, b}); });
+    kiv::System::OrientationListeners().Add(&listener_);
   }
   void TearDown() override {
-    ios::SetOrientationListener({});
+    kiv::System::OrientationListeners().Remove(&listener_);
     ios::SetOrientationProvider(nullptr);
     ios::SetAllowedOrientations({});
   }
@@ -53,7 +63,8 @@ class Orientation : public ::testing::Test {
 
   FakeDevice device_;
   EAGLViewController controller_;
-  std::vector<std::pair<std::int32_t, std::int32_t>> notes_;
+  RecordingListener listener_;
+  std::vector<std::pair<std::int32_t, std::int32_t>>& notes_ = listener_.notes;
 };
 
 TEST(OrientationCodes, MappingTable) {
@@ -135,6 +146,7 @@ TEST_F(Orientation, ForcedRotationNotifiesOnce) {
   device_.device = ios::kPlatformLandscapeLeft;  // the device turned; the interface may not follow yet
   ASSERT_EQ(ios::GetInterfaceOrientation(), ios::kLandscapeRight);
   ios::SetAllowedOrientations({0});
+  EXPECT_EQ(kiv::System::AllowedOrientations(), std::vector<std::int32_t>{0});
   EXPECT_EQ(ios::GetInterfaceOrientation(), ios::kLandscapeLeft);
   ASSERT_EQ(notes_.size(), 1u);
   EXPECT_EQ(notes_[0], std::make_pair(1, 0));
@@ -214,7 +226,8 @@ TEST_F(TouchForwarding, DroppedBeforeTheGameExists) {
   app_ = false;
   view_.TouchesBegan({{1, ios::TouchPhase::kBegan, 5, 5}});
   EXPECT_TRUE(got_.empty());
-  ios::SetViewEnvironment({});
+  ios::SetViewEnvironment({});  // the engine's own answer: no current application
+  ASSERT_EQ(kiv::System::GetApplication(), nullptr);
   view_.TouchesBegan({{1, ios::TouchPhase::kBegan, 5, 5}});
   EXPECT_TRUE(got_.empty());
 }
