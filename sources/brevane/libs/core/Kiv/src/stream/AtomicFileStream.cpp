@@ -1,0 +1,161 @@
+#include "stream/AtomicFileStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Log.h"
+#include "stream/StreamUtil.h"
+
+namespace kiv {
+
+AtomicFileStream::AtomicFileStream(const String& name, std::int32_t mode) : name_(name), mode_(mode) {}
+
+AtomicFileStream::~AtomicFileStream() {
+  if (open_) Commit();
+}
+
+bool AtomicFileStream::OpenFile(const String& name, std::int32_t mode) {
+  mode_ = mode;
+  name_ = stream::NormalizePath(name);
+  DropContent();
+  if (mode == kReadMode) {
+    if (name_.IsEmpty()) return false;
+    int fd;
+    do {
+      fd = ::open(name_.CStr(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    content_.reserve(8192);
+    std::uint8_t chunk[1024];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      // The content is addressed with 32-bit positions: a larger file is cut at 4 GiB - 1.
+      const std::size_t room = UINT32_MAX - content_.size();
+      const std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+      content_.insert(content_.end(), chunk, chunk + take);
+      if (take < static_cast<std::size_t>(n)) break;
+    }
+    ::close(fd);
+  }
+  open_ = true;
+  IsValid();
+  return true;
+}
+
+bool AtomicFileStream::Open() {
+  if (!open_ && !OpenFile(name_, mode_)) return false;
+  ++open_count_;
+  return true;
+}
+
+void AtomicFileStream::Close() {
+  if (open_count_ <= 0) return;
+  if (--open_count_ == 0 && open_) Commit();
+}
+
+void AtomicFileStream::DropContent() {
+  std::vector<std::uint8_t>().swap(content_);
+  position_ = 0;
+}
+
+void AtomicFileStream::Commit() {
+  open_ = false;
+  mapped_ = false;
+  if (mode_ != kWriteMode) {
+    DropContent();
+    return;
+  }
+  String temporary = name_;
+  temporary.AppendCStr("_tmp");
+  int fd;
+  do {
+    fd = ::open(temporary.CStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    DropContent();
+    KIV_LOG(kLogError, "Failed opening file '%s' for writing (%s)", name_.CStr(), std::strerror(error));
+    return;
+  }
+  std::size_t written = 0;
+  while (written < content_.size()) {
+    const ssize_t n = ::write(fd, content_.data() + written, content_.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || ::fsync(fd) != 0) {
+      const int error = n == 0 ? EIO : errno;
+      ::close(fd);
+      DropContent();
+      KIV_LOG(kLogError, "Failed opening file '%s' for writing (%s)", name_.CStr(), std::strerror(error));
+      return;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  // An empty content still replaces the target; make the empty file durable too.
+  if (content_.empty()) ::fsync(fd);
+  ::close(fd);
+  DropContent();
+  if (std::rename(temporary.CStr(), name_.CStr()) != 0) {
+    KIV_LOG(kLogError, "Failed renaming file from '%s' to '%s' (%s).", temporary.CStr(), name_.CStr(),
+            std::strerror(errno));
+  }
+}
+
+std::uint32_t AtomicFileStream::Read(void* destination, std::uint32_t count) {
+  const std::uint32_t size = GetSize();
+  if (size == 0 || position_ >= size) return 0;
+  const std::uint32_t left = size - position_;
+  const std::uint32_t n = count < left ? count : left;
+  std::memcpy(destination, content_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::uint32_t AtomicFileStream::ReadTyped(void* value, std::uint32_t width) {
+  const std::uint32_t size = GetSize();
+  if (size == 0 || position_ > size || size - position_ < width) return 0;
+  std::memcpy(value, content_.data() + position_, width);
+  position_ += width;
+  return width;
+}
+
+void AtomicFileStream::Seek(std::uint32_t position) {
+  const std::uint32_t size = GetSize();
+  position_ = position < size ? position : size;
+}
+
+void AtomicFileStream::Skip(std::int32_t delta) {
+  if (delta != 0) position_ = ClampedSkip(position_, delta, GetSize());
+}
+
+const std::uint8_t* AtomicFileStream::Map(std::uint32_t) {
+  mapped_ = true;
+  if (content_.empty()) return nullptr;
+  return content_.data() + position_;
+}
+
+bool AtomicFileStream::IsModified() {
+  std::uint64_t time = 0;
+  return !stream::GetFileTime(name_, time) || time != modification_time_;
+}
+
+std::uint32_t AtomicFileStream::Write(const void* source, std::uint32_t count) {
+  if (!open_ || count == 0 || mode_ != kWriteMode) return 0;
+  const std::uint64_t p = position_;
+  if (p + count > UINT32_MAX) count = static_cast<std::uint32_t>(UINT32_MAX - p);
+  const std::uint64_t end = p + count;
+  if (end > content_.size()) {
+    if (end >= content_.capacity()) content_.reserve(end < 1000000 ? 2 * end : end * 300 / 256);
+    content_.resize(end, 0);
+  }
+  std::memcpy(content_.data() + p, source, count);
+  position_ = static_cast<std::uint32_t>(end);
+  return count;
+}
+
+}  // namespace kiv

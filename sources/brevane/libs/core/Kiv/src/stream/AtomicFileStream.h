@@ -1,0 +1,60 @@
+#pragma once
+// Saves a file without ever leaving a half-written target: in write mode everything is collected in
+// memory and, at the last Close, written to "<name>_tmp", forced to storage and renamed over the
+// target. In read mode the whole file is loaded at Open.
+#include <cstdint>
+#include <vector>
+
+#include "stream/Stream.h"
+
+namespace kiv {
+
+enum ReadWriteMode : std::int32_t { kReadMode = 1, kWriteMode = 2 };
+
+class AtomicFileStream : public IWritableStream {
+  DECLARE_TYPE_IDENTITY(AtomicFileStream, "AtomicFileStream", IWritableStream)
+ public:
+  AtomicFileStream() = default;
+  // Records the name and mode; nothing is touched until Open.
+  explicit AtomicFileStream(const String& name, std::int32_t mode = kReadMode);
+  // Commits a stream that is still open.
+  ~AtomicFileStream() override;
+
+  bool OpenFile(const String& name, std::int32_t mode);
+  const String& GetName() const { return name_; }
+
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_count_ != 0; }
+  std::uint32_t Read(void* destination, std::uint32_t count) override;
+  std::uint32_t ReadU8(std::uint8_t* value) override { return ReadTyped(value, 1); }
+  std::uint32_t ReadU16(std::uint16_t* value) override { return ReadTyped(value, 2); }
+  std::uint32_t ReadU32(std::uint32_t* value) override { return ReadTyped(value, 4); }
+  void Seek(std::uint32_t position) override;
+  void Skip(std::int32_t delta) override;
+  std::uint32_t Tell() override { return position_; }
+  const std::uint8_t* Map(std::uint32_t count) override;
+  void Unmap() override { mapped_ = false; }
+  bool IsMapped() const override { return mapped_; }
+  std::uint32_t GetSize() override { return static_cast<std::uint32_t>(content_.size()); }
+  bool IsModified() override;
+  bool IsValid() override { return true; }
+  // Only while open (Open or OpenFile) in write mode.
+  std::uint32_t Write(const void* source, std::uint32_t count) override;
+
+ private:
+  std::uint32_t ReadTyped(void* value, std::uint32_t width);
+  void Commit();
+  void DropContent();
+
+  std::uint64_t modification_time_ = 0;
+  String name_;
+  bool mapped_ = false;
+  bool open_ = false;
+  std::int32_t open_count_ = 0;
+  std::vector<std::uint8_t> content_;
+  std::int32_t mode_ = kReadMode;
+  std::uint32_t position_ = 0;
+};
+
+}  // namespace kiv

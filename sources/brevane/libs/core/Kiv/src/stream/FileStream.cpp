@@ -1,0 +1,176 @@
+#include "stream/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "stream/StreamUtil.h"
+
+namespace kiv {
+namespace {
+
+int OpenFlags(std::uint32_t mode) {
+  switch (mode) {
+    case 0:
+    case 1:
+      return O_RDONLY;
+    case 2:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case 3:
+      return O_RDWR;
+    case 8:
+    case 10:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    default:
+      if (mode & FileStream::kTruncate) return O_WRONLY | O_CREAT | O_TRUNC;
+      if (mode & FileStream::kCreate) return O_WRONLY | O_CREAT;
+      return O_RDONLY;
+  }
+}
+
+// Largest count that keeps position + count within 32 bits.
+std::uint32_t RoomAfter(std::uint32_t position, std::uint32_t count) {
+  const std::uint32_t room = UINT32_MAX - position;
+  return count < room ? count : room;
+}
+
+}  // namespace
+
+FileStream::FileStream(const String& name, std::uint32_t mode, bool normalise)
+    : normalise_(normalise), name_(normalise ? stream::NormalizePath(name) : name), mode_(mode) {}
+
+FileStream::~FileStream() {
+  Unmap();
+  if (open_) Release();
+}
+
+bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise) {
+  normalise_ = normalise;
+  name_ = normalise ? stream::NormalizePath(name) : name;
+  if (open_) Release();
+  mode_ = mode;
+  position_ = 0;
+  cached_size_ = -1;
+  if (!name_.IsEmpty()) {
+    int fd;
+    do {
+      fd = ::open(name_.CStr(), OpenFlags(mode) | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      descriptor_ = fd;
+      open_ = true;
+    }
+  }
+  IsValid();
+  return open_;
+}
+
+bool FileStream::Open() {
+  if (open_) {
+    ++open_count_;
+    return true;
+  }
+  if (!OpenFile(name_, mode_, normalise_)) return false;
+  ++open_count_;
+  return true;
+}
+
+void FileStream::Close() {
+  // A stream opened with OpenFile alone has a count of 0; its Close releases it too.
+  if (open_count_ > 0) --open_count_;
+  if (open_count_ == 0 && open_) Release();
+}
+
+void FileStream::Release() {
+  ::close(descriptor_);
+  descriptor_ = -1;
+  position_ = 0;
+  cached_size_ = -1;
+  open_ = false;
+}
+
+std::uint32_t FileStream::Read(void* destination, std::uint32_t count) {
+  if (!open_ || count == 0) return 0;
+  count = RoomAfter(position_, count);
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(descriptor_, out + done, count - done, static_cast<off_t>(position_) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  position_ += done;
+  return done;
+}
+
+void FileStream::Skip(std::int32_t delta) {
+  if (delta == 0) return;
+  position_ = ClampedSkip(position_, delta, GetSize());
+}
+
+const std::uint8_t* FileStream::Map(std::uint32_t count) {
+  if (!open_ || GetSize() == 0) return nullptr;
+  std::free(map_copy_);
+  map_copy_ = static_cast<std::uint8_t*>(std::calloc(count ? count : 1, 1));
+  if (!map_copy_) return nullptr;
+  // Positioned reads: neither the stream's position nor the descriptor's offset moves.
+  std::uint32_t done = 0;
+  const std::uint32_t want = RoomAfter(position_, count);
+  while (done < want) {
+    const ssize_t n = ::pread(descriptor_, map_copy_ + done, want - done, static_cast<off_t>(position_) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  mapped_ = true;
+  return map_copy_;
+}
+
+void FileStream::Unmap() {
+  std::free(map_copy_);
+  map_copy_ = nullptr;
+  mapped_ = false;
+}
+
+std::uint32_t FileStream::GetSize() {
+  if (cached_size_ >= 0) return static_cast<std::uint32_t>(cached_size_);
+  struct stat st;
+  if (!name_.IsEmpty() && ::stat(name_.CStr(), &st) == 0) {
+    cached_size_ = st.st_size;
+  } else if (open_ && ::fstat(descriptor_, &st) == 0) {
+    cached_size_ = st.st_size;
+  } else {
+    return 0;
+  }
+  if (cached_size_ > static_cast<std::int64_t>(UINT32_MAX)) cached_size_ = UINT32_MAX;
+  return static_cast<std::uint32_t>(cached_size_);
+}
+
+bool FileStream::IsModified() {
+  std::uint64_t time = 0;
+  return !stream::GetFileTime(name_, time) || time != modification_time_;
+}
+
+std::uint32_t FileStream::Write(const void* source, std::uint32_t count) {
+  if (!open_ || count == 0) return 0;
+  count = RoomAfter(position_, count);
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(descriptor_, in + done, count - done, static_cast<off_t>(position_) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  position_ += done;
+  // The file grew: the size learnt earlier no longer holds.
+  if (done) cached_size_ = -1;
+  return done;
+}
+
+}  // namespace kiv

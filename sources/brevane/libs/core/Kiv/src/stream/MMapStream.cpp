@@ -1,0 +1,133 @@
+#include "stream/MMapStream.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Log.h"
+#include "stream/StreamUtil.h"
+
+namespace kiv {
+namespace {
+std::uint64_t PageSize() {
+  static const std::uint64_t size = [] {
+    const long s = ::sysconf(_SC_PAGESIZE);
+    return s > 0 ? static_cast<std::uint64_t>(s) : std::uint64_t{4096};
+  }();
+  return size;
+}
+}  // namespace
+
+MMapStream::MMapStream(const String& name) : MMapStream(name, 0, 0) {}
+
+MMapStream::MMapStream(const String& name, std::uint64_t offset, std::uint32_t size)
+    : name_(stream::NormalizePath(name)), offset_(offset), requested_size_(size) {
+  IsValid();
+}
+
+MMapStream::~MMapStream() {
+  if (address_) ::munmap(address_, mapped_length_);
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool MMapStream::Open() {
+  if (open_) {
+    ++open_count_;
+    return true;
+  }
+  open_ = PrepareMapping();
+  delta_ = static_cast<std::uint32_t>(offset_ - aligned_offset_);
+  if (open_) ++open_count_;
+  return open_;
+}
+
+bool MMapStream::PrepareMapping() {
+  int fd;
+  do {
+    fd = ::open(name_.CStr(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  // Linux has no per-descriptor "do not cache" switch; the page cache decides.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t length = requested_size_ ? requested_size_ : (file_size > offset_ ? file_size - offset_ : 0);
+  // Everything in 64 bits: a view never reaches past the end of the file and never exceeds 4 GiB.
+  if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) ||
+      offset_ + length > file_size || length > UINT32_MAX) {
+    KIV_LOG(kLogError, "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
+            name_.CStr(), static_cast<unsigned long long>(offset_), static_cast<unsigned long long>(offset_ + length),
+            static_cast<unsigned long long>(file_size));
+    ::close(fd);
+    return false;
+  }
+  length_ = static_cast<std::uint32_t>(length);
+  aligned_offset_ = PageSize() * (offset_ / PageSize());
+  mapped_length_ = length_ + (offset_ - aligned_offset_);
+  position_ = 0;
+  descriptor_ = fd;
+  return true;
+}
+
+bool MMapStream::MapFile() {
+  if (address_) return true;
+  if (!open_ || descriptor_ < 0 || length_ == 0) return false;
+  void* p = ::mmap(nullptr, mapped_length_, PROT_READ, MAP_SHARED, descriptor_, static_cast<off_t>(aligned_offset_));
+  ::close(descriptor_);
+  descriptor_ = -1;
+  if (p == MAP_FAILED) return false;
+  address_ = static_cast<std::uint8_t*>(p);
+  return true;
+}
+
+void MMapStream::Close() {
+  if (open_count_ > 0) --open_count_;
+  if (open_count_ != 0) return;
+  if (address_) ::munmap(address_, mapped_length_);
+  address_ = nullptr;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  open_ = false;
+  mapped_ = false;
+}
+
+std::uint32_t MMapStream::Read(void* destination, std::uint32_t count) {
+  if (!MapFile()) return 0;
+  const std::uint32_t left = length_ - position_;
+  const std::uint32_t n = count < left ? count : left;
+  if (n == 0) return 0;
+  std::memcpy(destination, address_ + delta_ + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::uint32_t MMapStream::ReadTyped(void* value, std::uint32_t width) {
+  if (!MapFile() || length_ - position_ < width) return 0;
+  std::memcpy(value, address_ + delta_ + position_, width);
+  position_ += width;
+  return width;
+}
+
+void MMapStream::Skip(std::int32_t delta) {
+  if (delta != 0) position_ = ClampedSkip(position_, delta, length_);
+}
+
+const std::uint8_t* MMapStream::Map(std::uint32_t) {
+  if (!MapFile()) return nullptr;
+  mapped_ = true;
+  return address_ + delta_ + position_;
+}
+
+bool MMapStream::IsModified() {
+  std::uint64_t time = 0;
+  return !stream::GetFileTime(name_, time) || time != modification_time_;
+}
+
+}  // namespace kiv

@@ -1,0 +1,60 @@
+#pragma once
+// A read-only memory-mapped view of a file or of a byte range of it; what directory file systems
+// and stored archive entries hand out. The mapping is made at the first access and the descriptor
+// closed at once, so many open mapped files hold no descriptors.
+#include <cstdint>
+
+#include "stream/Stream.h"
+
+namespace kiv {
+
+class MMapStream : public IStream {
+  DECLARE_TYPE_IDENTITY(MMapStream, "MMapStream", IStream)
+ public:
+  // The whole file.
+  explicit MMapStream(const String& name);
+  // size bytes from offset; size 0 means up to the end of the file.
+  MMapStream(const String& name, std::uint64_t offset, std::uint32_t size);
+  ~MMapStream() override;
+
+  const String& GetName() const { return name_; }
+
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_count_ != 0; }
+  std::uint32_t Read(void* destination, std::uint32_t count) override;
+  std::uint32_t ReadU8(std::uint8_t* value) override { return ReadTyped(value, 1); }
+  std::uint32_t ReadU16(std::uint16_t* value) override { return ReadTyped(value, 2); }
+  std::uint32_t ReadU32(std::uint32_t* value) override { return ReadTyped(value, 4); }
+  void Seek(std::uint32_t position) override { position_ = position < length_ ? position : length_; }
+  void Skip(std::int32_t delta) override;
+  std::uint32_t Tell() override { return position_; }
+  const std::uint8_t* Map(std::uint32_t count) override;
+  void Unmap() override { mapped_ = false; }
+  bool IsMapped() const override { return mapped_; }
+  std::uint32_t GetSize() override { return length_; }
+  bool IsModified() override;
+  bool IsValid() override { return true; }
+
+ private:
+  bool PrepareMapping();
+  bool MapFile();
+  std::uint32_t ReadTyped(void* value, std::uint32_t width);
+
+  std::uint64_t modification_time_ = 0;
+  String name_;
+  std::uint64_t offset_ = 0;
+  std::uint64_t aligned_offset_ = 0;
+  std::uint32_t requested_size_ = 0;
+  std::uint32_t delta_ = 0;
+  std::uint8_t* address_ = nullptr;
+  std::uint32_t length_ = 0;
+  std::uint32_t position_ = 0;
+  bool mapped_ = false;
+  bool open_ = false;
+  std::int32_t open_count_ = 0;
+  int descriptor_ = -1;
+  std::uint64_t mapped_length_ = 0;
+};
+
+}  // namespace kiv

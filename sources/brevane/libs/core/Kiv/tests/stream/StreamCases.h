@@ -1,0 +1,163 @@
+#pragma once
+// Ways to put given bytes behind every stream class, for the contract tests that run over all of
+// them. Each case says where its class departs from the common contract.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stream/AssetCatalogFactory.h"
+#include "stream/AtomicFileStream.h"
+#include "stream/EncryptedStream.h"
+#include "stream/FileStream.h"
+#include "stream/MMapStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/StreamUtil.h"
+#include "stream/SubStream.h"
+#include "stream/Xtea.h"
+#include "testkit/TempDir.h"
+
+namespace streamcases {
+
+struct Made {
+  std::unique_ptr<kiv::IStream> stream;
+  std::vector<std::shared_ptr<void>> keep;  // objects the stream borrows
+};
+
+inline std::string Bytes(std::size_t n, std::uint32_t seed = 1) {
+  std::string s(n, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+inline kiv::String Path(const std::filesystem::path& p) { return kiv::String(p.string().c_str()); }
+
+// The stored form of an enciphered variant: format 1, then (length, CRC-32, content) enciphered.
+inline std::string EncipheredFile(const std::string& content, const kiv::String& key) {
+  std::string head(8, '\0');
+  const auto length = static_cast<std::uint32_t>(content.size());
+  kiv::MemoryViewStream view(content.data(), length);
+  const std::uint32_t crc = kiv::stream::Crc32(view, length);
+  std::memcpy(head.data(), &length, 4);
+  std::memcpy(head.data() + 4, &crc, 4);
+  head += content;
+  std::vector<std::uint32_t> words;
+  kiv::XteaEncrypt(head.data(), static_cast<std::uint32_t>(head.size()), key, words);
+  std::string file("\x01\x00", 2);
+  file.append(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+  return file;
+}
+
+struct FileCase {
+  static constexpr bool kPartialTypedReads = true;  // typed reads deliver what remains
+  static constexpr bool kSeekClamps = false;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return {std::make_unique<kiv::FileStream>(Path(dir.Write("file.bin", content))), {}};
+  }
+};
+
+struct MMapCase {
+  static constexpr bool kPartialTypedReads = false;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return {std::make_unique<kiv::MMapStream>(Path(dir.Write("mapped.bin", content))), {}};
+  }
+};
+
+// A view at an offset that is not a multiple of the page size, with bytes after it.
+struct MMapRangeCase : MMapCase {
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    if (content.empty()) return MMapCase::Make(content, dir);
+    const std::string file = Bytes(4099, 7) + content + Bytes(33, 8);
+    return {std::make_unique<kiv::MMapStream>(Path(dir.Write("range.bin", file)), 4099,
+                                              static_cast<std::uint32_t>(content.size())),
+            {}};
+  }
+};
+
+struct MemoryCase {
+  static constexpr bool kPartialTypedReads = false;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    return {std::make_unique<kiv::MemoryStream>(content.data(), static_cast<std::uint32_t>(content.size())), {}};
+  }
+};
+
+struct MemoryViewCase : MemoryCase {
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    auto block = std::make_shared<std::string>(content);
+    return {std::make_unique<kiv::MemoryViewStream>(block->data(), static_cast<std::uint32_t>(block->size())),
+            {block}};
+  }
+};
+
+struct AlignedMemoryCase : MemoryCase {
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    auto s = std::make_unique<kiv::AlignedMemoryStream>(static_cast<std::uint32_t>(content.size()), 64);
+    s->Write(content.data(), static_cast<std::uint32_t>(content.size()));
+    s->Seek(0);
+    return {std::move(s), {}};
+  }
+};
+
+// A window at an odd offset of a file stream.
+struct SubCase {
+  static constexpr bool kPartialTypedReads = true;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = false;  // a window never maps
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    auto file = std::make_shared<kiv::FileStream>(Path(dir.Write("outer.bin", Bytes(13, 3) + content + Bytes(9, 4))));
+    return {std::make_unique<kiv::SubStream>(static_cast<kiv::IStream*>(file.get()), 13,
+                                             static_cast<std::uint32_t>(content.size())),
+            {file}};
+  }
+};
+
+struct EncryptedCase {
+  static constexpr bool kPartialTypedReads = false;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    const std::string stored = EncipheredFile(content, "contract key");
+    auto inner = std::make_unique<kiv::MemoryStream>(stored.data(), static_cast<std::uint32_t>(stored.size()));
+    return {std::make_unique<kiv::EncryptedStream>(std::move(inner), kiv::EncryptedVariant{"contract key", ".xtea", "xml"}),
+            {}};
+  }
+};
+
+struct AtomicCase {
+  static constexpr bool kPartialTypedReads = false;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return {std::make_unique<kiv::AtomicFileStream>(Path(dir.Write("atomic.bin", content)), kiv::kReadMode), {}};
+  }
+};
+
+struct AssetCase {
+  static constexpr bool kPartialTypedReads = false;
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = true;
+  static constexpr bool kAllOrNothingReads = true;
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    return {std::make_unique<kiv::AssetCatalogStream>(std::make_shared<std::vector<std::uint8_t>>(content.begin(), content.end())),
+            {}};
+  }
+};
+
+template <class Case>
+constexpr bool AllOrNothing() {
+  if constexpr (requires { Case::kAllOrNothingReads; }) return Case::kAllOrNothingReads;
+  return false;
+}
+
+}  // namespace streamcases
