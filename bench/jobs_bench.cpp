@@ -1,0 +1,108 @@
+// Job lanes against a plain std::thread + mutex queue: 100 000 small jobs posted to one worker,
+// then a wait for all of them.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "thread/Job.h"
+
+namespace {
+
+constexpr int kJobs = 100000;
+
+class AddJob final : public kiv::thread::Job {
+ public:
+  explicit AddJob(std::atomic<std::int64_t>* sum) : sum_(sum) {}
+  bool Execute() override {
+    sum_->fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+
+ private:
+  std::atomic<std::int64_t>* sum_;
+};
+
+void BM_JobLane(benchmark::State& state) {
+  kiv::thread::JobManager jobs;
+  jobs.CreateWorkers();
+  std::atomic<std::int64_t> sum{0};
+  for (auto _ : state) {
+    for (int i = 0; i < kJobs; ++i) jobs.Post(std::make_shared<AddJob>(&sum), 4);
+    jobs.WaitChannel(4);
+  }
+  state.SetItemsProcessed(state.iterations() * kJobs);
+  benchmark::DoNotOptimize(sum.load());
+}
+
+// The baseline: one thread draining a mutex-guarded deque of shared job pointers.
+class PlainQueue {
+ public:
+  PlainQueue() : thread_([this] { Run(); }) {}
+  ~PlainQueue() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void Post(std::shared_ptr<kiv::thread::Job> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(job));
+      ++pending_;
+    }
+    wake_.notify_one();
+  }
+  void WaitAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::shared_ptr<kiv::thread::Job> job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      while (!job->Execute()) {
+      }
+      lock.lock();
+      if (--pending_ == 0) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::shared_ptr<kiv::thread::Job>> queue_;
+  std::int64_t pending_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+void BM_PlainThreadQueue(benchmark::State& state) {
+  PlainQueue queue;
+  std::atomic<std::int64_t> sum{0};
+  for (auto _ : state) {
+    for (int i = 0; i < kJobs; ++i) queue.Post(std::make_shared<AddJob>(&sum));
+    queue.WaitAll();
+  }
+  state.SetItemsProcessed(state.iterations() * kJobs);
+  benchmark::DoNotOptimize(sum.load());
+}
+
+BENCHMARK(BM_JobLane)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainThreadQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// kiv::Matrix4: a 4x4 float matrix (16 floats) and its general inverse.
+namespace kiv {
+
+struct Matrix4 {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  // Inverts in place through the cofactors (determinant in double precision). When the determinant's
+  // magnitude is at most 2^-52 the matrix is left unchanged and the answer is false.
+  static bool Invert(float* matrix);
+  bool Invert() { return Invert(m); }
+};
+
+}  // namespace kiv
