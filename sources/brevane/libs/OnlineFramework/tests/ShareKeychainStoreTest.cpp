@@ -1,0 +1,161 @@
+// The file-backed keychain store and the SDK's keychain shortcuts, against a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/PlatformConfig.h"
+#include "keychain/SdkKeychain.h"
+#include "keychain/ShareKeychainStore.h"
+#include "testkit/LogCapture.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShareKeychainStoreTest : public testkit::TempDirTest {
+ protected:
+  void SetUp() override {
+    saved_ = kiv::PlatformConfig::Instance().keychain;
+    root_ = dir_.Path() / "keychain";
+    kiv::PlatformConfig::Instance().keychain = root_.string();
+  }
+  void TearDown() override { kiv::PlatformConfig::Instance().keychain = saved_; }
+
+  // Every file below the keychain folder.
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> out;
+    if (!fs::exists(root_)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+      if (e.is_regular_file()) out.push_back(e.path());
+    }
+    return out;
+  }
+
+  std::string saved_;
+  fs::path root_;
+  ShareKeychainStore store_;
+};
+
+TEST_F(ShareKeychainStoreTest, WriteAddsThenUpdates) {
+  EXPECT_EQ(store_.Read("VANTOREL_VTDID", true), "");
+  EXPECT_EQ(store_.Write("VANTOREL_VTDID", "first", true), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.Write("VANTOREL_VTDID", "second", true), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.Read("VANTOREL_VTDID", true), "second");
+  EXPECT_EQ(store_.GetString("VANTOREL_VTDID"), "second");
+  EXPECT_EQ(Files().size(), 1u);
+}
+
+TEST_F(ShareKeychainStoreTest, ScopesAreSeparate) {
+  ASSERT_EQ(store_.Write("icanhas_vtotv3", "shared value", true), 0);
+  EXPECT_EQ(store_.ReadLocal("icanhas_vtotv3"), "");
+  ASSERT_EQ(store_.Write("idfa_old", "local value", false), 0);
+  EXPECT_EQ(store_.GetString("idfa_old"), "");
+  EXPECT_EQ(store_.ReadLocal("idfa_old"), "local value");
+  EXPECT_EQ(store_.AccessGroup(), "BRVNTEAM01.com.vantorel.SingleSignonGames");
+  EXPECT_EQ(store_.Service(), "com.vantorel.brevane");
+}
+
+TEST_F(ShareKeychainStoreTest, FilesArePrivateAndValuesKeepEveryByte) {
+  const std::string value("bin\0ary\xff value", 14);
+  ASSERT_EQ(store_.Write("k", value.c_str(), true), 0);  // a terminated text: stops at the zero byte
+  EXPECT_EQ(store_.Read("k", true), "bin");
+  ASSERT_EQ(store_.Write("k", "ünïcödé\xff", true), 0);
+  EXPECT_EQ(store_.Read("k", true), "ünïcödé\xff");
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(files[0].parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ShareKeychainStoreTest, KeysCannotNameAPathOutsideTheFolder) {
+  const std::string keys[] = {"../escape", "../../etc/passwd", "/abs/path", ".", "..", "", "a/b", "dir\\x",
+                              "..%2F", "name:with:colons", std::string(300, 'L'), std::string(300, '/')};
+  for (const auto& key : keys) {
+    ASSERT_EQ(store_.Write(key.c_str(), ("value of " + key).c_str(), true), 0) << key;
+  }
+  for (const auto& key : keys) EXPECT_EQ(store_.GetString(key.c_str()), "value of " + key) << key;
+  const auto files = Files();
+  EXPECT_EQ(files.size(), std::size(keys));  // distinct keys, distinct files
+  const fs::path scope = root_ / ShareKeychainStore::EncodeKey(store_.AccessGroup());
+  for (const auto& f : files) {
+    EXPECT_EQ(f.parent_path(), scope) << f;
+    EXPECT_LE(f.filename().string().size(), 200u);
+  }
+  EXPECT_FALSE(fs::exists(dir_.Path() / "escape"));
+  for (const auto& key : keys) EXPECT_EQ(store_.Remove(key.c_str(), true), 0) << key;
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ShareKeychainStoreTest, RemoveCodes) {
+  ASSERT_EQ(store_.Write("marker", "1", false), 0);
+  EXPECT_EQ(store_.Remove("marker", true), ShareKeychainStore::kDeleteFailed);  // other scope
+  EXPECT_EQ(store_.Remove("marker", false), ShareKeychainStore::kDone);
+  EXPECT_EQ(store_.Remove("marker", false), ShareKeychainStore::kDeleteFailed);
+  EXPECT_EQ(store_.ReadLocal("marker"), "");
+}
+
+TEST_F(ShareKeychainStoreTest, MissingArguments) {
+  EXPECT_EQ(store_.Write(nullptr, "v", true), ShareKeychainStore::kMissingArgument);
+  EXPECT_EQ(store_.Write("k", nullptr, true), ShareKeychainStore::kMissingArgument);
+  EXPECT_EQ(store_.Remove(nullptr, true), ShareKeychainStore::kMissingArgument);
+  EXPECT_EQ(store_.Read(nullptr, true), "");
+  EXPECT_EQ(store_.GetString(nullptr), "");
+  EXPECT_EQ(store_.ReadLocal(nullptr), "");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ShareKeychainStoreTest, StorageFailuresGiveTheirCodes) {
+  // An item name taken by a folder: it cannot be updated, read or deleted.
+  const fs::path scope = root_ / ShareKeychainStore::EncodeKey(store_.AccessGroup());
+  fs::create_directories(scope / ShareKeychainStore::EncodeKey("blocked"));
+  EXPECT_EQ(store_.Write("blocked", "v", true), ShareKeychainStore::kUpdateFailed);
+  EXPECT_EQ(store_.Read("blocked", true), "");
+  EXPECT_EQ(store_.Remove("blocked", true), ShareKeychainStore::kDeleteFailed);
+
+  // The keychain folder is a file: nothing can be added.
+  kiv::PlatformConfig::Instance().keychain = dir_.Write("not_a_folder", "x").string();
+  EXPECT_EQ(store_.Write("k", "v", true), ShareKeychainStore::kAddFailed);
+  EXPECT_EQ(store_.Read("k", true), "");
+  // No keychain folder configured.
+  kiv::PlatformConfig::Instance().keychain.clear();
+  EXPECT_EQ(store_.Write("k", "v", true), ShareKeychainStore::kAddFailed);
+  EXPECT_EQ(store_.Remove("k", true), ShareKeychainStore::kDeleteFailed);
+  EXPECT_EQ(store_.Read("k", true), "");
+}
+
+TEST_F(ShareKeychainStoreTest, NothingIsLogged) {
+  testkit::LogCapture log;
+  store_.Write("token", "s3cr3t-token-value", true);
+  store_.Read("token", true);
+  kiv::PlatformConfig::Instance().keychain = dir_.Write("file", "x").string();
+  store_.Write("token", "s3cr3t-token-value", true);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ShareKeychainStoreTest, InstanceIsOneStore) {
+  EXPECT_EQ(&ShareKeychainStore::Instance(), &ShareKeychainStore::Instance());
+  // Every store reads the same items.
+  ASSERT_EQ(ShareKeychainStore::Instance().Write("xpromo_installed", "a;b", true), 0);
+  EXPECT_EQ(store_.GetString("xpromo_installed"), "a;b");
+}
+
+TEST_F(ShareKeychainStoreTest, SdkShortcutsUseTheSharedScope) {
+  EXPECT_EQ(sdkutils::KeychainSet(nullptr, "v"), sdkutils::kKeychainMissingArgument);
+  EXPECT_EQ(sdkutils::KeychainSet("k", nullptr), sdkutils::kKeychainMissingArgument);
+  EXPECT_EQ(sdkutils::KeychainDelete(nullptr), sdkutils::kKeychainMissingArgument);
+  EXPECT_EQ(sdkutils::KeychainSet("game_installed", "yes"), sdkutils::kKeychainDone);
+  EXPECT_EQ(store_.GetString("game_installed"), "yes");
+  EXPECT_EQ(store_.ReadLocal("game_installed"), "");
+  EXPECT_EQ(sdkutils::KeychainDelete("game_installed"), sdkutils::kKeychainDone);
+  EXPECT_EQ(sdkutils::KeychainDelete("game_installed"), ShareKeychainStore::kDeleteFailed);
+  kiv::PlatformConfig::Instance().keychain.clear();
+  EXPECT_EQ(sdkutils::KeychainSet("game_installed", "yes"), ShareKeychainStore::kAddFailed);
+}
+
+}  // namespace
