@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the display, the video driver and the application that record what the engine asks.
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -59,16 +60,42 @@ class FakeDisplay final : public kiv::Display {
     return current_calls;
   }
 
+  // The rest of the display answers as an inactive display without targets.
+  std::int32_t GetDisplayCode() const override { return 1; }
+  kiv::DisplayContext* GetContext() override { return nullptr; }
+  void Present() override {}
+  std::int32_t GetState() const override { return kStateShutDown; }
+  bool Init(const kiv::FrameBufferFormat&, const kiv::FrameBufferFormat&) override { return false; }
+  void ReleaseRenderTargets() override {}
+  kiv::FrameBufferFormat GetSurfaceFormat() const override { return {}; }
+  kiv::FrameBufferFormat GetEffectFormat() const override { return {}; }
+  void SetOrientation(std::int32_t) override {}
+  std::int32_t GetOrientation() const override { return 0; }
+  kiv::SizeU32 GetSize() const override { return {}; }
+  kiv::SizeU32 GetScreenSize() const override { return {}; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return no_target_; }
+  std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t, std::uint32_t) override {
+    return no_target_;
+  }
+  std::shared_ptr<kiv::video::RenderTarget> FindEffectTarget(std::uint32_t) override { return nullptr; }
+  bool IsLocked() const override { return false; }
+  void SetLocked(bool) override {}
+  bool Activate() override { return false; }
+  void Shutdown() override {}
+  float GetTouchScale() const override { return 1.0f; }
+
   const std::string& Name() const { return name_; }
-  // The context handle it gives out (opaque to the engine).
-  kiv::DisplayContext* Context() { return reinterpret_cast<kiv::DisplayContext*>(&context_token_); }
+  // The context it gives out.
+  kiv::DisplayContext* Context() { return &context_; }
   int created = 0;
   std::thread::id create_thread;
 
  private:
   std::string name_;
   EventLog* log_;
-  int context_token_ = 0;
+  kiv::DisplayContext context_;
+  std::shared_ptr<kiv::video::RenderTarget> no_target_;
   std::mutex mutex_;
   std::vector<Call> current_calls;
 };

@@ -9,7 +9,7 @@
 
 #include "core/Crc32.h"
 #include "core/EngineBase64.h"
-#include "core/FrameBufferFormat.h"
+#include "ios/FrameBufferFormat.h"
 #include "core/Lz4.h"
 #include "core/Matrix4.h"
 #include "core/SmoothValue.h"
@@ -98,7 +98,7 @@ TEST(FrameBufferFormat, TextTable) {
   };
   for (const Case& c : cases) {
     kiv::FrameBufferFormat f;
-    f.color = c.color;
+    f.colour = c.color;
     f.depth = c.depth;
     f.stencil = c.stencil;
     f.antialiasing = c.aa;
