@@ -6,6 +6,8 @@
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
+#include "host/HostTextField.h"
+#include "stream/editor/RemoteFileSystem.h"
 
 int main(int argc, char** argv) {
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
   // open-files limit.
   kiv::System::Init();
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
+  host::HostTextField text_field(!options.headless);
+  text_field.Install();
+  // With the editor link on, "://" locations mount remote file systems of the editor host.
+  if (c.editor_link) kiv::RemoteHost::InstallFileSystemMaker();
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "ios/AtomicFile.h"
+#include "stream/Stream.h"
 
 namespace ios {
 namespace {
@@ -64,16 +65,53 @@ bool UserDefaultsGetBytes(const std::string& key, std::vector<std::uint8_t>& out
   return ReadWholeFile(path, out);
 }
 
-bool UserDefaultsHasKey(const std::string& key) {
+namespace {
+bool HasKeyText(const std::string& key) {
   const std::string path = PathOf(key);
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool UserDefaultsRemove(const std::string& key) {
+bool RemoveKeyText(const std::string& key) {
   const std::string path = PathOf(key);
   if (!path.empty()) ::unlink(path.c_str());
   return true;
 }
+}  // namespace
+
+namespace {
+std::string KeyText(const kiv::String& key) { return std::string(key.View()); }
+}  // namespace
+
+bool UserDefaultsSetData(kiv::IStream& stream, const kiv::String& key) {
+  stream.Open();
+  stream.Seek(0);
+  const std::uint32_t size = stream.GetSize();
+  const std::uint8_t* bytes = size ? stream.Map(size) : nullptr;
+  bool ok = false;
+  if (size && !bytes) {
+    KIV_LOG(32, "[UserDefaults] cannot read the value for '%s'", key.CStr());
+  } else {
+    ok = UserDefaultsSetBytes(KeyText(key), bytes, size);
+  }
+  stream.Unmap();
+  if (stream.IsOpen()) stream.Close();
+  return ok;
+}
+
+bool UserDefaultsGetData(kiv::IStream& stream, const kiv::String& key) {
+  std::vector<std::uint8_t> bytes;
+  if (!UserDefaultsGetBytes(KeyText(key), bytes)) return false;
+  auto* writable = kiv::Cast<kiv::IWritableStream>(&stream);
+  if (!writable) {
+    KIV_LOG(32, "[UserDefaults] the stream for '%s' cannot be written", key.CStr());
+    return false;
+  }
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  return writable->Write(bytes.data(), size) == size;
+}
+
+bool UserDefaultsHasKey(const kiv::String& key) { return HasKeyText(KeyText(key)); }
+bool UserDefaultsRemove(const kiv::String& key) { return RemoveKeyText(KeyText(key)); }
 
 }  // namespace ios

@@ -7,7 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "core/KivString.h"
+
+namespace kiv {
+class IStream;
+}
+
 namespace ios {
+
+// Stores the stream's whole content under the key; true when the store was written.
+bool UserDefaultsSetData(kiv::IStream& stream, const kiv::String& key);
+// Writes the bytes stored under the key into the stream (which must be writable); false for a
+// missing key or when the stream did not take every byte.
+bool UserDefaultsGetData(kiv::IStream& stream, const kiv::String& key);
+bool UserDefaultsHasKey(const kiv::String& key);
+// Removes the value (nothing to remove is fine); true.
+bool UserDefaultsRemove(const kiv::String& key);
 
 // The file name of a key; "" when the key is too long to be stored.
 std::string EncodeUserDefaultsKey(const std::string& key);
@@ -16,8 +31,5 @@ std::string UserDefaultsFolder();
 
 bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_t size);
 bool UserDefaultsGetBytes(const std::string& key, std::vector<std::uint8_t>& out);
-bool UserDefaultsHasKey(const std::string& key);
-// Removes the value (nothing to remove is fine); true.
-bool UserDefaultsRemove(const std::string& key);
 
 }  // namespace ios

@@ -14,6 +14,7 @@
 #include "ios/NativeFonts.h"
 #include "ios/PlatformQueries.h"
 #include "ios/UserDefaults.h"
+#include "stream/MemoryStream.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -121,6 +122,27 @@ TEST_F(PlatformQueries, UserDefaultsRoundTrip) {
   ASSERT_TRUE(ios::UserDefaultsSetBytes("empty", "", 0));
   ASSERT_TRUE(ios::UserDefaultsGetBytes("empty", out));
   EXPECT_TRUE(out.empty());
+}
+
+TEST_F(PlatformQueries, StreamValuesRoundTrip) {
+  const std::string blob("\x10\x00record-db\x7F", 12);
+  kiv::MemoryStream source(blob.data(), static_cast<std::uint32_t>(blob.size()));
+  source.Seek(5);  // the whole content is stored whatever the position
+  ASSERT_TRUE(ios::UserDefaultsSetData(source, kiv::String("RecordDB/profile")));
+  EXPECT_FALSE(source.IsOpen());
+  EXPECT_TRUE(ios::UserDefaultsHasKey(kiv::String("RecordDB/profile")));
+  kiv::MemoryStream target;
+  ASSERT_TRUE(ios::UserDefaultsGetData(target, kiv::String("RecordDB/profile")));
+  target.Seek(0);
+  std::string back(target.GetSize(), '\0');
+  target.Read(back.data(), static_cast<std::uint32_t>(back.size()));
+  EXPECT_EQ(back, blob);
+  EXPECT_FALSE(ios::UserDefaultsGetData(target, kiv::String("missing")));
+  EXPECT_TRUE(ios::UserDefaultsRemove(kiv::String("RecordDB/profile")));
+  EXPECT_FALSE(ios::UserDefaultsHasKey(kiv::String("RecordDB/profile")));
+  kiv::MemoryStream empty;
+  ASSERT_TRUE(ios::UserDefaultsSetData(empty, kiv::String()));  // the empty key
+  EXPECT_TRUE(ios::UserDefaultsHasKey(kiv::String()));
 }
 
 TEST_F(PlatformQueries, KeysNeverNamePaths) {
