@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "KivSystem/System.h"
+#include "ios/Display.h"
 #include "ios/Orientation.h"
 #include "text/TextInput.h"
 
@@ -36,7 +37,12 @@ void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
   const ViewEnvironment& env = Environment();
   const bool has_application = env.has_application ? env.has_application() : kiv::System::GetApplication() != nullptr;
   if (!has_application) return;
-  const float scale = env.touch_scale ? env.touch_scale() : 1.0f;
+  float scale = 1.0f;
+  if (env.touch_scale) {
+    scale = env.touch_scale();
+  } else if (const kiv::Display* display = kiv::System::GetDisplay()) {
+    scale = display->GetTouchScale();
+  }
   for (const Touch& t : touches) {
     GameBridge::ForwardTouch(t, ScaleTouchCoordinate(t.x, scale), ScaleTouchCoordinate(t.y, scale));
   }

@@ -22,8 +22,8 @@ struct SurfaceSize {
 };
 
 // Where the view reads what it needs of the engine. Unset entries read the engine's own state:
-// whether a current application exists (kiv::System::GetApplication), and a touch scale of 1
-// until the display installs its own.
+// whether a current application exists (kiv::System::GetApplication), and the touch scale of the
+// display in sub-system 0 (1 without a display).
 struct ViewEnvironment {
   std::function<bool()> has_application;
   std::function<float()> touch_scale;

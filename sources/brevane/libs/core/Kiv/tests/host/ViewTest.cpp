@@ -10,6 +10,7 @@
 #include "ios/GameBridge.h"
 #include "ios/KeyboardTextField.h"
 #include "ios/Orientation.h"
+#include "../system/Fakes.h"
 #include "text/TextInput.h"
 
 namespace {
@@ -230,6 +231,19 @@ TEST_F(TouchForwarding, DroppedBeforeTheGameExists) {
   ASSERT_EQ(kiv::System::GetApplication(), nullptr);
   view_.TouchesBegan({{1, ios::TouchPhase::kBegan, 5, 5}});
   EXPECT_TRUE(got_.empty());
+}
+
+TEST_F(TouchForwarding, EngineStateAnswersWhenNoEnvironmentIsSet) {
+  ios::SetViewEnvironment({});
+  systest::EventLog log;
+  systest::FakeApplication app(&log);
+  kiv::System::SetApplication(&app);
+  kiv::System::SetSubsystem(0, std::make_unique<systest::FakeDisplay>("display", &log));
+  view_.TouchesBegan({{1, ios::TouchPhase::kBegan, 100.7, 50.2}});
+  kiv::System::ClearSubsystems();
+  ASSERT_EQ(got_.size(), 1u);
+  EXPECT_EQ(got_[0].x, 100);  // the display's touch scale is 1
+  EXPECT_EQ(got_[0].y, 50);
 }
 
 TEST(EAGLViewShared, LatestViewUntilDestroyed) {
