@@ -1,10 +1,12 @@
 // The level-sequence label grammar on arbitrary bytes: validators and parsers must end, stay inside
-// the text and agree with each other.
+// the text and agree with each other; parsed trees survive their stream form, and the stream reader
+// takes the same bytes as a damaged tree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "stream/MemoryStream.h"
 #include "utils/LevelSequenceLabel.h"
 
 namespace {
@@ -42,8 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTree(tree.get(), 1);
   if (valid) {
     Check(tree->repeat_mode != LevelSequence::kOnce && tree->ChildCount() >= 1);
-    Check(!utils::DescribeSequence(tree.get()).empty());
+    const std::string described = utils::DescribeSequence(tree.get());
+    Check(!described.empty());
   }
+  // Labels are terminated texts; a zero byte would end a string of the stream form.
+  if (valid && text.find('\0') == std::string_view::npos) {
+    const std::string described = utils::DescribeSequence(tree.get());
+    kiv::MemoryStream out;
+    out.Open();
+    tree->Write(out);
+    kiv::MemoryStream in(out.Data(), out.GetSize());
+    in.Open();
+    auto back = LevelSequence::Read(in);
+    Check(back && utils::DescribeSequence(back.get()) == described);
+  }
+
+  kiv::MemoryStream raw(data, static_cast<std::uint32_t>(size));
+  raw.Open();
+  auto read = LevelSequence::Read(raw);
+  Check(size >= 4 || !read);
 
   LevelSequence parent;
   utils::ParseList(&parent, text);

@@ -3,11 +3,17 @@
 // a group of elements with a repeat mode. The label parser builds trees of them; the level-sequence
 // graphs own them and walk them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Memory.h"
 #include "core/TypeIdentity.h"
+
+namespace kiv {
+class IStream;
+class IWritableStream;
+}  // namespace kiv
 
 class LevelSequence {
   DECLARE_ROOT_TYPE_IDENTITY(LevelSequence, "LevelSequence")
@@ -25,6 +31,17 @@ class LevelSequence {
   // Appends child (taking ownership) to parent's children. The children array grows to twice its
   // used bytes rounded down to 16 (exact), or, when that is still too small, to one more pointer.
   static void GrowBitSet(LevelSequence* parent, LevelSequence* child);
+
+  // Stream form, depth first: the kind (int32), then for a chunk name the name, for a function item
+  // the part count (int32) and the parts, for a group the repeat mode, the repeat count, the child
+  // count (int32 each) and the children; other kinds have nothing more. Strings are a 16-bit byte
+  // count and the bytes.
+  void Write(kiv::IWritableStream& stream) const;
+  // Reads one element and its children; null when not even the kind can be read. A negative part
+  // or child count ends the element; counts larger than the bytes left could hold, a truncated
+  // stream, or groups nested deeper than kMaxReadDepth end the reading early with what was read.
+  static std::unique_ptr<LevelSequence> Read(kiv::IStream& stream);
+  static constexpr int kMaxReadDepth = 64;
 
   std::size_t ChildCount() const { return children.size / sizeof(LevelSequence*); }
   LevelSequence* Child(std::size_t i) const;
