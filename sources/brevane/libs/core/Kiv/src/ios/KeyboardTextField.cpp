@@ -11,6 +11,16 @@ KeyboardTextField* g_field = nullptr;
 
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The text with [location, location + length) replaced; the range is clamped to the text.
+std::u16string Replaced(const std::u16string& text, std::uint32_t location, std::uint32_t length,
+                        const std::u16string& replacement) {
+  const std::size_t start = location < text.size() ? location : text.size();
+  const std::size_t count = length < text.size() - start ? length : text.size() - start;
+  std::u16string out = text;
+  out.replace(start, count, replacement);
+  return out;
+}
 }  // namespace
 
 std::u16string Utf8ToUtf16(const char* utf8) {
@@ -54,11 +64,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
 
 bool CustomTextFieldDelegate::ShouldChangeCharactersInRange(KeyboardTextField& field, std::uint32_t location,
                                                             std::uint32_t length, const std::u16string& replacement) {
-  const std::u16string& old_text = field.Text();
-  const std::size_t start = location < old_text.size() ? location : old_text.size();
-  const std::size_t count = length < old_text.size() - start ? length : old_text.size() - start;
-  std::u16string text = old_text;
-  text.replace(start, count, replacement);
+  const std::u16string text = Replaced(field.Text(), location, length, replacement);
   TextInput* input = TextInput::Current();
   if (!input) return true;
   if (text.size() > input->max_length) return false;
@@ -78,9 +84,7 @@ KeyboardTextField::~KeyboardTextField() {
 bool KeyboardTextField::ReplaceCharacters(std::uint32_t location, std::uint32_t length,
                                           const std::u16string& replacement) {
   if (delegate_ && !delegate_->ShouldChangeCharactersInRange(*this, location, length, replacement)) return false;
-  const std::size_t start = location < text_.size() ? location : text_.size();
-  const std::size_t count = length < text_.size() - start ? length : text_.size() - start;
-  text_.replace(start, count, replacement);
+  text_ = Replaced(text_, location, length, replacement);
   if (delegate_) delegate_->OnUpdated(*this);
   return true;
 }

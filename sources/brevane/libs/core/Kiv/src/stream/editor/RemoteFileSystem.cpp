@@ -27,21 +27,13 @@ std::string_view ListingExtension(const String& name) {
   return dot == std::string_view::npos ? text : text.substr(dot + 1);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool ListsEverything(const String& pattern) { return pattern.IsEmpty() || pattern.View() == "*"; }
 
 }  // namespace
 
 bool RemoteNameMatches(const String& name, const String& pattern) {
-  return ListsEverything(pattern) || EqualsNoCase(ListingExtension(name), pattern.View());
+  // kiv::String equality ignores ASCII case.
+  return ListsEverything(pattern) || pattern == String(ListingExtension(name));
 }
 
 // --- RemoteHost --------------------------------------------------------------------------------
@@ -84,7 +76,7 @@ std::shared_ptr<RemoteFileSystem> RemoteHost::CreateFileSystem(const String& loc
   std::lock_guard<RecursiveMutex> lock(mutex_);
   auto fs = std::make_shared<RemoteFileSystem>(*this, location, cache_directory, pattern);
   for (const CatalogDirectory& dir : catalog_) {
-    if (!EqualsNoCase(dir.name.View(), location.View())) continue;
+    if (dir.name != location) continue;
     for (const CatalogFile& f : dir.files) {
       if (RemoteNameMatches(f.name, pattern)) fs->AddName(f.name, f.time);
     }
@@ -107,7 +99,7 @@ void RemoteHost::UnmountAll() {
 void RemoteHost::SetCatalogDirectory(const String& directory, std::vector<CatalogFile> files) {
   std::lock_guard<RecursiveMutex> lock(mutex_);
   for (CatalogDirectory& dir : catalog_) {
-    if (EqualsNoCase(dir.name.View(), directory.View())) {
+    if (dir.name == directory) {
       dir.files = std::move(files);
       return;
     }
