@@ -19,6 +19,7 @@ void Job::ResetDone() {
 // Lanes.
 
 void Worker::Start() {
+  if (running_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (running_.load(std::memory_order_relaxed)) return;
   running_.store(true, std::memory_order_release);
@@ -63,29 +64,44 @@ void Worker::ThreadMain(void* self) {
 }
 
 void Worker::Run() {
-  while (running_.load(std::memory_order_acquire)) {
-    std::shared_ptr<Job> job = current_;
-    if (job) {
-      if (job->Execute()) {
-        std::int64_t zero = 0;
-        job->done_.compare_exchange_strong(zero, 1, std::memory_order_acq_rel);
-        std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The reference to the last finished job, dropped outside the lock: a job's destructor may post.
+  std::shared_ptr<Job> finished;
+  while (running_.load(std::memory_order_relaxed)) {
+    if (!current_) {
+      if (queue_.empty()) {
+        if (finished) {
+          lock.unlock();
+          finished.reset();
+          lock.lock();
+          continue;
+        }
         current_id_ = 0;
-        current_.reset();
+        wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
+        continue;
       }
-      // Not finished: it stays current and runs again before any queued job.
-      continue;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!queue_.empty()) {
       current_id_ = queue_.front().id;
       current_ = std::move(queue_.front().job);
       queue_.pop_front();
-    } else {
-      current_id_ = 0;
-      wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
     }
+    std::shared_ptr<Job> job = current_;
+    lock.unlock();
+    finished.reset();
+    // Outside the lock: posting never waits for a running job.
+    const bool done = job->Execute();
+    if (done) {
+      std::int64_t zero = 0;
+      job->done_.compare_exchange_strong(zero, 1, std::memory_order_acq_rel);
+    }
+    lock.lock();
+    if (done) {
+      current_id_ = 0;
+      current_.reset();
+      finished = std::move(job);
+    }
+    // Not finished: it stays current and runs again before any queued job.
   }
+  lock.unlock();
 }
 
 bool Worker::IsBusy() {

@@ -219,6 +219,25 @@ TEST_F(JobManagerTest, LaneChannelTable) {
   for (std::uint32_t lane = 2; lane < 6; ++lane) EXPECT_FALSE(jobs_.GetWorker(lane)->IsGraphics());
 }
 
+// A job whose destructor posts a follow-up to the same lane (as resource releases do).
+class PostingOnDestruction final : public Job {
+ public:
+  PostingOnDestruction(JobManager* jobs, std::shared_ptr<ProbeJob> follow_up) : jobs_(jobs), follow_up_(std::move(follow_up)) {}
+  ~PostingOnDestruction() override { jobs_->Post(follow_up_, 4); }
+  bool Execute() override { return true; }
+
+ private:
+  JobManager* jobs_;
+  std::shared_ptr<ProbeJob> follow_up_;
+};
+
+TEST_F(JobManagerTest, JobDestroyedOnItsLaneMayPostToIt) {
+  auto follow_up = std::make_shared<ProbeJob>();
+  jobs_.Post(std::make_shared<PostingOnDestruction>(&jobs_, follow_up), 4);  // the lane holds the last reference
+  while (follow_up->DoneCount() == 0) kiv::thread::Sleep(1);
+  EXPECT_EQ(follow_up->lane.load(), 2);
+}
+
 TEST(JobManagerLifetime, StopIsCleanWithQueuedAndEndlessJobs) {
   auto endless = std::make_shared<ProbeJob>(1 << 30);
   auto queued = std::make_shared<ProbeJob>();
