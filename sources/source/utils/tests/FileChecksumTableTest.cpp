@@ -7,21 +7,12 @@
 
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
-#include "testkit/TempDir.h"
+#include "testkit/MountedDir.h"
 
 namespace {
 
-class FileChecksumTableTest : public testkit::TempDirTest {
+class FileChecksumTableTest : public testkit::MountedDirTest {
  protected:
-  FileChecksumTableTest() {
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), "*");
-  }
-  ~FileChecksumTableTest() override { kiv::StreamManager::Destroy(); }
-  void File(const std::string& name, const std::string& content) {
-    dir_.Write(name, content);
-    kiv::StreamManager::Instance().RefreshAll();
-  }
   FileChecksumTable table_;
 };
 

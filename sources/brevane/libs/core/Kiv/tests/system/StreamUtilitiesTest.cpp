@@ -15,7 +15,7 @@
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"
-#include "testkit/TempDir.h"
+#include "testkit/MountedDir.h"
 
 namespace {
 
@@ -103,18 +103,7 @@ TEST(Lz4Stream, BlockIntoCallerMemory) {
 
 // Include expansion.
 
-class PreprocessTest : public testkit::TempDirTest {
- protected:
-  PreprocessTest() {
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), "*");
-  }
-  ~PreprocessTest() override { kiv::StreamManager::Destroy(); }
-  void File(const std::string& name, const std::string& content) {
-    dir_.Write(name, content);
-    kiv::StreamManager::Instance().RefreshAll();
-  }
-};
+using PreprocessTest = testkit::MountedDirTest;
 
 TEST_F(PreprocessTest, ExpandsConsecutiveIncludes) {
   File("one.glsl", "1");
