@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   if (!options.ok) {
     std::fprintf(stderr, "brevane: %s\n", options.error.c_str());
     std::fprintf(stderr, "usage: brevane [--headless] [--frames N] [--png FILE] [--data DIR] [--documents DIR] "
-                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-bind ADDR] [--net-interface NAME]\n");
+                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR] [--net-interface NAME]\n");
     return 2;
   }
   // The engine start: logging with its console sink, the page-size check, the job lanes and the
@@ -24,12 +24,23 @@ int main(int argc, char** argv) {
   // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
   host::HostTextField text_field(!options.headless);
   text_field.Install();
-  // With the editor link on, "://" locations mount remote file systems of the editor host.
-  if (c.editor_link) kiv::RemoteHost::InstallFileSystemMaker();
+  // With the editor link on, "://" locations mount remote file systems of the editor host, which
+  // is connected when its address is given.
+  if (c.editor_link) {
+    kiv::RemoteHost& editor = kiv::RemoteHost::Instance();
+    const std::size_t colon = c.editor_host.rfind(':');
+    if (colon != std::string::npos) {
+      const int port = std::atoi(c.editor_host.c_str() + colon + 1);
+      if (port > 0 && port < 65536 && editor.Connect(c.editor_host.substr(0, colon).c_str(), port)) {
+        KIV_LOG(72, "[Host] editor link connected to %s", c.editor_host.c_str());
+      }
+    }
+  }
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
   KIV_LOG(72, "[Host] nothing more to run yet; exiting");
+  if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();
   return 0;
 }

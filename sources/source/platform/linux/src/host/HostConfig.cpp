@@ -49,6 +49,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       value(config);
     } else if (a == "--editor-link") {
       c.editor_link = true;
+    } else if (a == "--editor-host") {
+      value(c.editor_host);
     } else if (a == "--editor-bind") {
       value(c.editor_bind_address);
     } else if (a == "--net-interface") {

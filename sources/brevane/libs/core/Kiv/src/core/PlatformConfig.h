@@ -16,6 +16,8 @@ struct PlatformConfig {
   std::vector<std::string> font_folders;
   bool editor_link = false;
   std::string editor_bind_address = "127.0.0.1";
+  // The level editor's machine the editor link connects to ("host:port"; empty: none).
+  std::string editor_host;
   // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
   std::uint32_t editor_max_message_size = 64u << 20;
   // Network interface whose IPv4 address is reported as the local address; empty: the first

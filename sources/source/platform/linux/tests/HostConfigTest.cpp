@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/PlatformConfig.h"
+#include "host/HostConfig.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+class HostConfigOptions : public testkit::TempDirTest {
+ protected:
+  void SetUp() override { saved_ = kiv::PlatformConfig::Instance(); }
+  void TearDown() override { kiv::PlatformConfig::Instance() = saved_; }
+  host::HostOptions Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "brevane");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return host::Configure(static_cast<int>(argv.size()), argv.data(), dir_.Str().c_str());
+  }
+  kiv::PlatformConfig saved_;
+};
+
+TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
+  const host::HostOptions o =
+      Run({"--headless", "--editor-link", "--editor-host", "10.0.0.2:7000", "--net-interface", "wlan0"});
+  ASSERT_TRUE(o.ok) << o.error;
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  EXPECT_TRUE(c.editor_link);
+  EXPECT_EQ(c.editor_host, "10.0.0.2:7000");
+  EXPECT_EQ(c.editor_bind_address, "127.0.0.1");  // listening stays on loopback unless asked
+  EXPECT_EQ(c.network_interface, "wlan0");
+  const std::string user_fonts = dir_.Str() + "/.local/share/fonts";
+  EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), user_fonts), c.font_folders.end());
+  EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), "/usr/share/fonts"), c.font_folders.end());
+}
+
+TEST_F(HostConfigOptions, MissingValueIsAnError) {
+  const host::HostOptions o = Run({"--net-interface"});
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.find("--net-interface"), std::string::npos);
+}
+
+}  // namespace
