@@ -71,5 +71,8 @@ function(brevane_add_test_dirs)
     get_property(extra GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib})
     target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main ${extra})
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # OpenGL suites (named Gl*) run a second time on an OpenGL ES 2 context.
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
   endforeach()
 endfunction()

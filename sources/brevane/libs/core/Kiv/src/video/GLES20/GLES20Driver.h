@@ -1,0 +1,98 @@
+#pragma once
+// The OpenGL ES implementation of the video driver: initialisation on the display, the GPU
+// capability probe, the frame protocol, the built-in objects and the standard-uniform table.
+#include <pthread.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "video/Driver/Driver.h"
+
+namespace kiv::video {
+
+class GLES20Geometry;
+
+// Per-frame counters, double buffered (the current frame writes one block).
+struct FrameStats {
+  static constexpr int kCounters = 35;
+  static constexpr int kFlushes = 34;
+  static std::array<std::array<std::int32_t, kCounters>, 2> blocks;
+  static int index;
+  static std::int32_t& Counter(int n) { return blocks[static_cast<std::size_t>(index)][static_cast<std::size_t>(n)]; }
+};
+
+class GLES20Driver : public Driver {
+  DECLARE_TYPE_IDENTITY(GLES20Driver, "GLES20Driver", Driver)
+ public:
+  static constexpr std::uint32_t kMaxLights = 4;
+  static constexpr std::uint32_t kStandardUniforms = 195;
+
+  GLES20Driver();
+  ~GLES20Driver() override;
+
+  bool Init(Display* display) override;
+  void DetachDisplay(Display* display) override;
+  bool AttachDisplay(Display* display) override;
+  void InitResources() override;
+  void ReInit() override;
+  bool BeginFrame() override;
+  bool EndFrame() override;
+  void Present() override;
+  void Finish() override;
+  void SetMaxLightCount(std::uint32_t count) override;
+  int GetMaxTextureUnits() const override { return maxTextureUnits_; }
+  int GetMaxTextureSize() const override { return maxTextureSize_; }
+  bool SubmitJob(RenderItem* item, int channel = 1) override;
+  void FlushJobs() override;
+  void ReadState() override;
+  void ReadPixels(SizeU32 origin, SizeU32 size, std::uint8_t* buffer) const override;
+  void ReadDepth(SizeU32 origin, SizeU32 size, float* buffer) const override;
+  void PushDebugGroup(const char* name) override;
+  void PopDebugGroup() override;
+  RenderTargetPtr CreateRenderTarget() override;
+  TexturePtr CreateTexture() override;
+  std::shared_ptr<GLES20Geometry> CreateGeometry() override;
+  std::shared_ptr<GLES20Query> CreateQuery() override;
+
+  // The capability probe: rebuilds the supported feature set and the built-in geometries.
+  void ProbeFeatures();
+  // The checker texture that stands in for a missing texture (made on first use).
+  TexturePtr& CreateBuiltinTextures();
+  TexturePtr ResolveTexture(const TexturePtr& texture);
+  // Builds the calling thread's standard-uniform table.
+  void SetupStates();
+  // The calling thread's standard-uniform table (created empty on first use).
+  std::vector<ShaderParameter>& StandardUniforms();
+
+  bool IsRecording() const { return recording_; }
+  std::uint32_t GetFlushCount() const { return flushCount_; }
+  const std::shared_ptr<GLES20Geometry>& BuiltinQuad() const { return builtinQuad_; }
+  const std::shared_ptr<GLES20Geometry>& BuiltinQuadDynamic() const { return builtinQuadDynamic_; }
+  const std::shared_ptr<GLES20Geometry>& BuiltinTriangle() const { return builtinTriangle_; }
+  const std::shared_ptr<GLES20Geometry>& BuiltinTriangleDynamic() const { return builtinTriangleDynamic_; }
+
+  // Enabled vertex attribute arrays (bits 0-7), kept by geometry drawing; EndFrame disables them.
+  std::uint32_t enabledAttributeMask = 0;
+
+ private:
+  std::shared_ptr<GLES20Geometry> MakeBuiltinGeometry(bool triangle, bool dynamic);
+
+  bool probePending_ = true;
+  bool recording_ = false;
+  int maxTextureUnits_ = 0;
+  int maxTextureSize_ = 0;
+  bool flushJobMade_ = false;
+  std::uint32_t flushCount_ = 0;
+  std::uint32_t batchingPeak_ = 0;
+  std::int64_t worldKey_ = 0, viewKey_ = -1, projectionKey_ = -1;
+  bool executedJob_ = false;
+  std::uint32_t jobPoolUsed_ = 0, batchPoolUsed_ = 0;
+  TexturePtr checkerTexture_;
+  std::shared_ptr<GLES20Geometry> builtinQuad_, builtinQuadDynamic_, builtinTriangle_, builtinTriangleDynamic_;
+  pthread_key_t standardUniformKey_{};
+  std::vector<ShaderParameter> standardUniformTemplate_;
+};
+
+}  // namespace kiv::video

@@ -1,0 +1,106 @@
+#include "video/GLES20/GLES20Geometry.h"
+
+#include <atomic>
+
+#include "core/Log.h"
+#include "video/Driver/RenderLane.h"
+#include "video/GLES20/GLES20Interface.h"
+
+namespace kiv::video {
+
+namespace {
+std::atomic<std::int32_t> next_geometry_id{0};
+std::uint32_t FormatSize(std::int32_t format) {
+  switch (format) {
+    case 0: return 4;
+    case 2: case 5: case 6: return 2;
+    default: return 1;
+  }
+}
+}  // namespace
+
+GLES20Geometry::GLES20Geometry() : id_(next_geometry_id.fetch_add(1)) {}
+
+GLES20Geometry::~GLES20Geometry() {
+  std::vector<std::uint32_t> buffers;
+  for (const GeometryStream& s : streams_) {
+    if (s.buffer) buffers.push_back(s.buffer);
+  }
+  if (indexBuffer_) buffers.push_back(indexBuffer_);
+  if (buffers.empty()) return;
+  RunOnRenderLane([&buffers] {
+    if (GLES20Interface* cache = GLES20Interface::Current()) {
+      cache->DeleteBuffers(static_cast<std::int32_t>(buffers.size()), buffers.data());
+    }
+  });
+}
+
+bool GLES20Geometry::SetStream(const String& name, std::int32_t semantic, std::int32_t usage, std::int32_t format,
+                               std::int32_t components) {
+  for (const GeometryStream& s : streams_) {
+    if (s.name == name || s.semantic == semantic) return false;
+  }
+  if (components < 1 || components > 4 || format < 0 || format > 6) return false;
+  GeometryStream stream;
+  stream.name = name;
+  stream.semantic = semantic;
+  stream.usage = usage;
+  stream.format = format;
+  stream.components = components;
+  stream.stride = FormatSize(format) * static_cast<std::uint32_t>(components);
+  streams_.push_back(stream);
+  laidOut_ = false;
+  return true;
+}
+
+std::int32_t GLES20Geometry::FindStream(const String& name) const {
+  for (std::size_t i = 0; i < streams_.size(); ++i) {
+    if (streams_[i].name == name) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+bool GLES20Geometry::FinishLayout() {
+  for (GeometryStream& s : streams_) s.data.assign(static_cast<std::size_t>(s.stride) * vertexCount_, 0);
+  indices_.assign(indexCount_, 0);
+  laidOut_ = true;
+  return true;
+}
+
+std::uint8_t* GLES20Geometry::MapAttribute(std::size_t stream, std::uint32_t* stride) {
+  if (!laidOut_ || stream >= streams_.size()) return nullptr;
+  GeometryStream& s = streams_[stream];
+  if (s.data.size() != static_cast<std::size_t>(s.stride) * vertexCount_) s.data.assign(static_cast<std::size_t>(s.stride) * vertexCount_, 0);
+  if (stride) *stride = s.stride;
+  return s.data.data();
+}
+
+std::uint16_t* GLES20Geometry::MapIndices() {
+  if (!laidOut_) return nullptr;
+  if (indices_.size() != indexCount_) indices_.assign(indexCount_, 0);
+  return indices_.data();
+}
+
+void GLES20Geometry::UnmapAll() {
+  RunOnRenderLane([this] {
+    GLES20Interface* cache = GLES20Interface::Current();
+    if (!cache) return;
+    for (GeometryStream& s : streams_) {
+      if (s.data.empty()) continue;
+      if (!s.buffer) gl.GenBuffers(1, &s.buffer);
+      cache->BindBuffer(GL_ARRAY_BUFFER, s.buffer);
+      cache->BufferData(GL_ARRAY_BUFFER, static_cast<std::intptr_t>(s.data.size()), s.data.data(),
+                        s.usage == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      if (!keepCopy_) s.data.clear();
+    }
+    if (!indices_.empty()) {
+      if (!indexBuffer_) gl.GenBuffers(1, &indexBuffer_);
+      cache->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+      cache->BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<std::intptr_t>(indices_.size() * 2), indices_.data(),
+                        indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      if (!keepCopy_) indices_.clear();
+    }
+  });
+}
+
+}  // namespace kiv::video

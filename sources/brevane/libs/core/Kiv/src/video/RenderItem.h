@@ -1,0 +1,44 @@
+#pragma once
+// The unit the driver accepts for one draw: material, geometry range, world matrix, sphere, bone
+// matrices, instance count and flags.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kiv::video {
+
+class Material;
+class GLES20Geometry;
+using Geometry = GLES20Geometry;
+
+class RenderItem {
+ public:
+  static constexpr std::uint8_t kFlagReady = 0x80;
+  static constexpr std::uint8_t kFlagIgnoreDistance = 0x40;  // the sphere is not usable: distance 0
+  static constexpr std::uint8_t kFlagRefreshWorld = 0x20;    // the owner refreshes the world matrix
+  static constexpr std::uint8_t kLodMask = 0x0F;
+
+  void SetMaterial(Material* m);
+  void SetGeometry(const std::shared_ptr<Geometry>& g);
+  bool IsReady() const { return (flags & kFlagReady) != 0; }
+
+  std::uint8_t variantFlags = 0;
+  std::int32_t firstIndex = 0;
+  std::int32_t indexCount = 0;
+  Material* material = nullptr;
+  std::array<float, 16> world{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::shared_ptr<Geometry> geometry;
+  float sphereCentre[3] = {0, 0, 0};
+  float sphereRadius = 0.0f;
+  std::vector<std::array<float, 16>> boneMatrices;
+  std::int32_t driverValue = 0;
+  std::uint16_t instanceCount = 1;
+  std::uint8_t flags = 0x60;
+  std::int32_t ownerValues[2] = {0, 0};
+
+ private:
+  void UpdateReady();
+};
+
+}  // namespace kiv::video

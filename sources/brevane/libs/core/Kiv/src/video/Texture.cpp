@@ -1,0 +1,36 @@
+#include "video/Texture.h"
+
+#include <utility>
+
+#include "video/Driver/Driver.h"
+
+namespace kiv::video {
+
+void Texture::MarkUsed() {
+  Driver* driver = Driver::Instance();
+  const std::uint32_t frame = driver ? driver->GetFrameNumber() : 0;
+  if (useFrame != frame) age = 999999.0f;
+  useFrame = frame;
+}
+
+void Texture::SwapBase(Texture& a, Texture& b) {
+  std::swap(a.name, b.name);
+  std::swap(a.loaded, b.loaded);
+  std::swap(a.format, b.format);
+  std::swap(a.managerFlag, b.managerFlag);
+  std::swap(a.fileBacked, b.fileBacked);
+  std::swap(a.hasMips, b.hasMips);
+  std::swap(a.cube, b.cube);
+  std::swap(a.hasAlpha, b.hasAlpha);
+  std::swap(a.mipsAllowed, b.mipsAllowed);
+  std::swap(a.wrapS, b.wrapS);
+  std::swap(a.wrapT, b.wrapT);
+  std::swap(a.filter, b.filter);
+  std::swap(a.anisotropy, b.anisotropy);
+  std::swap(a.maxLevel, b.maxLevel);
+  std::swap(a.skipCount, b.skipCount);
+  std::swap(a.size, b.size);
+  std::swap(a.fileSize, b.fileSize);
+}
+
+}  // namespace kiv::video

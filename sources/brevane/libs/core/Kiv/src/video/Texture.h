@@ -1,0 +1,52 @@
+#pragma once
+// The texture base: the state the texture manager and the driver's textures share.
+#include <cstdint>
+
+#include "core/KivString.h"
+#include "ios/Display.h"
+
+namespace kiv::video {
+
+class Texture {
+ public:
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  virtual ~Texture() = default;
+
+  // Creates empty storage of a format text ("8888": RGBA 8-bit, "8": one 8-bit channel).
+  virtual bool Create(const String& name, const String& format, std::uint32_t width, std::uint32_t height) = 0;
+  // Uploads a whole level of the created format (tightly packed rows, top row first).
+  virtual bool UploadLevel(std::uint32_t level, const void* pixels) = 0;
+  virtual void Unload() = 0;
+  // Marks the texture used in the driver's current frame (an unused texture's age restarts).
+  virtual void MarkUsed();
+  void Touch() { MarkUsed(); }
+  // Exchanges the texture-base state of two textures.
+  static void SwapBase(Texture& a, Texture& b);
+
+  const String& GetName() const { return name; }
+  SizeU32 GetSize() const { return size; }
+
+  String name;
+  std::uint8_t loaded = 0;
+  std::uint8_t dropStreamAfterLoad = 0;
+  std::uint8_t managerFlag = 1;
+  std::uint8_t fileBacked = 0;
+  std::uint8_t hasMips = 0;
+  std::uint8_t cube = 0;
+  std::uint8_t hasAlpha = 0;
+  std::uint8_t mipsAllowed = 1;
+  std::uint8_t wrapS = 1, wrapT = 1;
+  std::uint8_t filter = 1;
+  std::uint8_t format = 0;
+  std::uint32_t anisotropy = 0;
+  std::uint32_t maxLevel = 255;
+  std::uint32_t useFrame = 0;
+  std::uint32_t skipCount = 0;
+  float age = 1.0e8f;
+  SizeU32 size;
+  SizeU32 fileSize;
+};
+
+}  // namespace kiv::video

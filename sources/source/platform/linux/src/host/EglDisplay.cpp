@@ -1,0 +1,519 @@
+#include "host/EglDisplay.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "core/Log.h"
+#include "video/Driver/Driver.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/GLES20/GLES20Interface.h"
+#include "video/GLES20/GlApi.h"
+
+using kiv::video::gl;
+using kiv::video::GLES20Interface;
+
+namespace host {
+
+class EglContext : public kiv::DisplayContext {
+ public:
+  EGLContext context = EGL_NO_CONTEXT;
+};
+
+namespace {
+
+// The process's EGL display on the surfaceless platform: initialised once, never terminated
+// (terminating would pull contexts from under other displays).
+EGLDisplay SurfacelessDisplay() {
+  static EGLDisplay display = [] {
+    auto get_platform_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!get_platform_display) return EGL_NO_DISPLAY;
+    EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
+      KIV_LOG(32, "[EglDisplay] cannot initialise the surfaceless EGL platform (0x%x)", eglGetError());
+      return EGL_NO_DISPLAY;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    return d;
+  }();
+  return display;
+}
+
+EGLConfig ChooseConfig(EGLDisplay display) {
+  const EGLint attributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, attributes, &config, 1, &count) || count == 0) return EGL_NO_CONFIG_KHR;
+  return config;
+}
+
+void* LoadProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+// "OpenGL ES 3.2 Mesa ..." -> 3; 2 when the text cannot be read.
+int MajorVersion(const char* version) {
+  int major = 0, minor = 0;
+  if (version && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2 && major >= 2) return major;
+  return 2;
+}
+
+std::uint32_t ExtensionCheck(const char* extensions, const char* text, const char* message) {
+  if (!kiv::video::ExtensionTextListed(extensions, text)) return 0;
+  KIV_LOG(72, "%s", message);
+  return 1;
+}
+
+}  // namespace
+
+bool EglDisplay::HeadlessAvailable() { return SurfacelessDisplay() != EGL_NO_DISPLAY; }
+
+EglDisplay::EglDisplay(std::uint32_t width_points, std::uint32_t height_points, float scale)
+    : boundsWidth_(width_points), boundsHeight_(height_points), scale_(scale > 0.0f ? scale : 1.0f) {}
+
+EglDisplay::~EglDisplay() {
+  ReleaseRenderTargets();
+  while (!shared_.empty()) {
+    DestroyContext(shared_.back());
+    shared_.pop_back();
+  }
+  if (main_) {
+    DeleteSurfaceObjects(*main_);
+    DestroyContext(main_);
+  }
+}
+
+std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
+  EGLDisplay display = SurfacelessDisplay();
+  if (display == EGL_NO_DISPLAY) return nullptr;
+  EGLConfig config = ChooseConfig(display);
+  EGLContext share_context = share ? share->context : EGL_NO_CONTEXT;
+  EGLContext context = EGL_NO_CONTEXT;
+  for (EGLint major : {3, 2}) {
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_NONE};
+    context = eglCreateContext(display, config, share_context, attributes);
+    if (context != EGL_NO_CONTEXT) break;
+  }
+  if (context == EGL_NO_CONTEXT) {
+    KIV_LOG(32, "[EglDisplay] cannot create an OpenGL ES context (0x%x)", eglGetError());
+    return nullptr;
+  }
+  auto record = std::make_unique<EglContext>();
+  record->context = context;
+  // The API version is what the context reports, read while it is current.
+  EGLContext previous = eglGetCurrentContext();
+  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
+    record->apiVersion = MajorVersion(get_string ? reinterpret_cast<const char*>(get_string(GL_VERSION)) : nullptr);
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+  }
+  return record;
+}
+
+void EglDisplay::DestroyContext(std::unique_ptr<EglContext>& context) {
+  if (!context) return;
+  GLES20Interface::ReleaseContext(context.get());
+  EGLDisplay display = SurfacelessDisplay();
+  if (eglGetCurrentContext() == context->context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(display, context->context);
+  context.reset();
+}
+
+kiv::DisplayContext* EglDisplay::GetContext() { return state_ == kStateActive ? main_.get() : nullptr; }
+
+kiv::DisplayContext* EglDisplay::CreateSharedContext() {
+  if (state_ != kStateActive || !main_) return nullptr;
+  std::unique_ptr<EglContext> context = CreateContext(main_.get());
+  if (!context) return nullptr;
+  shared_.push_back(std::move(context));
+  return shared_.back().get();
+}
+
+void EglDisplay::DestroySharedContext(kiv::DisplayContext* context) {
+  for (auto it = shared_.begin(); it != shared_.end(); ++it) {
+    if (it->get() == context) {
+      DestroyContext(*it);
+      shared_.erase(it);
+      return;
+    }
+  }
+}
+
+bool EglDisplay::MakeCurrent(kiv::DisplayContext* context) {
+  if (state_ != kStateActive) return false;
+  auto* egl = static_cast<EglContext*>(context);
+  if (!eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, egl ? egl->context : EGL_NO_CONTEXT)) {
+    return false;
+  }
+  if (egl) GLES20Interface::Load(egl);
+  return true;
+}
+
+bool EglDisplay::Activate() {
+  if (state_ != kStateActive || !main_) return false;
+  return eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, main_->context) == EGL_TRUE;
+}
+
+kiv::SizeU32 EglDisplay::GetScreenSize() const {
+  return kiv::SizeU32{static_cast<std::uint32_t>(static_cast<float>(boundsWidth_) * scale_),
+                      static_cast<std::uint32_t>(static_cast<float>(boundsHeight_) * scale_)};
+}
+
+float EglDisplay::GetTouchScale() const {
+  const float m = static_cast<float>(std::max(size_.width, size_.height));
+  const float b = static_cast<float>(std::max(boundsWidth_, boundsHeight_));
+  return (b > 0.0f && b < m) ? m / b : 1.0f;
+}
+
+bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBufferFormat& effect) {
+  if (locked_) return false;
+  const kiv::SizeU32 screen = GetScreenSize();
+  const std::uint32_t w = std::min(surface.width ? surface.width : screen.width, screen.width);
+  const std::uint32_t h = std::min(surface.height ? surface.height : screen.height, screen.height);
+  if (surface.colour == 0 || w == 0 || h == 0) return false;
+
+  const bool changed = !main_ || surface.colour != surfaceFormat_.colour || surface.depth != surfaceFormat_.depth ||
+                       surface.stencil != surfaceFormat_.stencil ||
+                       surface.antialiasing != surfaceFormat_.antialiasing || effect.colour != effectFormat_.colour ||
+                       effect.depth != effectFormat_.depth || effect.stencil != effectFormat_.stencil ||
+                       effect.antialiasing != effectFormat_.antialiasing;
+  for (auto& target : effectTargets_) {
+    if (target) target->Invalidate();
+  }
+  if (changed) {
+    ReleaseRenderTargets();
+    if (main_) {
+      DeleteSurfaceObjects(*main_);
+      DestroyContext(main_);
+    }
+    main_ = CreateContext(nullptr);
+    if (!main_ || !eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, main_->context)) {
+      eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      DestroyContext(main_);
+      return false;
+    }
+    const char* extensions = nullptr;
+    auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
+    if (get_string) extensions = reinterpret_cast<const char*>(get_string(GL_EXTENSIONS));
+    kiv::video::LoadGlApi(&LoadProc, main_->apiVersion, extensions);
+  } else {
+    Activate();
+  }
+
+  kiv::FrameBufferFormat effective_effect = effect;
+  if (effective_effect.width == 0) effective_effect.width = w;
+  if (effective_effect.height == 0) effective_effect.height = h;
+
+  kiv::FrameBufferFormat request = surface;
+  request.width = w;
+  request.height = h;
+  kiv::SizeU32 out_size;
+  if (!CreateSurface(*main_, request, out_size)) {
+    KIV_LOG(32, "[EglDisplay] the surface could not be created");
+  }
+  // The surface objects changed behind the lane's state cache: let it read the bindings again.
+  if (GLES20Interface* cache = GLES20Interface::Current(); cache && cache->Context() == main_.get()) {
+    cache->ReadState();
+  }
+  surfaceFormat_ = surface;
+  surfaceFormat_.width = out_size.width;
+  surfaceFormat_.height = out_size.height;
+  effectFormat_ = effective_effect;
+  size_ = out_size;
+
+  if (changed || !defaultTarget_) {
+    std::int32_t bound = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    defaultTarget_ = std::make_shared<kiv::video::RenderTarget>(static_cast<std::uint32_t>(bound));
+    defaultTarget_->Create(kiv::String("default"), surfaceFormat_.ToString(), out_size);
+    defaultTarget_->SetAttachments(surfaceFormat_.colour != 0, surfaceFormat_.depth != 0, surfaceFormat_.stencil != 0);
+  }
+  defaultTarget_->SetSize(out_size);
+  defaultTarget_->SetAllocatedSize(out_size);
+  state_ = kStateActive;
+  SetOrientation(orientation_);
+  if (changed) {
+    if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Init(this);
+  }
+  // The surface must be usable: a failed surface is reported as a failure.
+  return out_size.width != 0 && out_size.height != 0;
+}
+
+void EglDisplay::DeleteSurfaceObjects(EglContext& c) {
+  if (eglGetCurrentContext() != c.context) {
+    if (!eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return;
+  }
+  GLES20Interface* cache = GLES20Interface::Current();
+  std::uint32_t framebuffers[2] = {c.framebuffer, c.multisampleFramebuffer};
+  std::uint32_t renderbuffers[4] = {c.colorRenderbuffer, c.multisampleColorRenderbuffer, c.depthRenderbuffer,
+                                    c.stencilRenderbuffer};
+  if (cache && cache->Context() == &c) {
+    cache->DeleteFramebuffers(2, framebuffers);
+    cache->DeleteRenderbuffers(4, renderbuffers);
+  } else {
+    gl.DeleteFramebuffers(2, framebuffers);
+    gl.DeleteRenderbuffers(4, renderbuffers);
+  }
+  c.framebuffer = c.multisampleFramebuffer = 0;
+  c.colorRenderbuffer = c.multisampleColorRenderbuffer = c.depthRenderbuffer = c.stencilRenderbuffer = 0;
+}
+
+bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, kiv::SizeU32& out_size) {
+  const float m = static_cast<float>(std::max(r.width, r.height));
+  const float b = static_cast<float>(std::max(boundsWidth_, boundsHeight_));
+  const float s = (b > 0.0f && b < m) ? m / b : 1.0f;
+
+  const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+  c.discardSupported = ExtensionCheck(extensions, "EXT_discard_framebuffer", "\nsupports discard framebuffer");
+  c.stencil8Supported = ExtensionCheck(extensions, "OES_stencil8", "\nsupports stencil buffer");
+  c.packedDepthStencilSupported =
+      ExtensionCheck(extensions, "OES_packed_depth_stencil", "\nsupports packed depth stencil buffer");
+  c.depth24Supported = ExtensionCheck(extensions, "OES_depth24", "\nsupports 24 bit depth buffer");
+  if (c.apiVersion >= 3) c.stencil8Supported = c.packedDepthStencilSupported = c.depth24Supported = true;
+
+  if ((r.depth == 2 && !c.depth24Supported) || r.stencil == 1 ||
+      (r.stencil >= 2 && !c.packedDepthStencilSupported && !c.stencil8Supported)) {
+    return false;
+  }
+
+  c.samples = 0;
+  if (r.antialiasing != 0) {
+    // Multisampled renderbuffers and their resolve need an ES 3 context here.
+    if (c.apiVersion >= 3) {
+      std::int32_t max_samples = 0;
+      gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
+      KIV_LOG(72, "\nmax multisampling: %x", static_cast<unsigned>(max_samples));
+      c.samples = max_samples;
+      static constexpr std::int32_t kLimits[] = {0, 2, 4, 8, 16};
+      if (r.antialiasing >= 1 && r.antialiasing <= 4) c.samples = std::min(c.samples, kLimits[r.antialiasing]);
+    } else {
+      KIV_LOG(72, "\nno multisample");
+    }
+  }
+
+  DeleteSurfaceObjects(c);
+  const std::uint32_t colour_format = r.colour == 1 ? GL_RGB565 : GL_RGBA8_OES;
+  const auto width = static_cast<GLsizei>(std::floor(static_cast<float>(boundsWidth_) * s + 0.5f));
+  const auto height = static_cast<GLsizei>(std::floor(static_cast<float>(boundsHeight_) * s + 0.5f));
+  gl.GenFramebuffers(1, &c.framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+  gl.GenRenderbuffers(1, &c.colorRenderbuffer);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, c.colorRenderbuffer);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, colour_format, width, height);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colorRenderbuffer);
+  out_size = kiv::SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+
+  std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    KIV_LOG(32, "\nthere is a problem with the color attachment: %x", status);
+    return false;
+  }
+  auto allocate = [&](std::uint32_t format, bool multisample) {
+    if (multisample && c.samples >= 1) {
+      gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, format, width, height);
+    } else {
+      gl.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+  };
+  if (c.samples >= 1) {
+    KIV_LOG(72, "\nusing MSAA %x", static_cast<unsigned>(c.samples));
+    gl.GenFramebuffers(1, &c.multisampleFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, c.multisampleFramebuffer);
+    gl.GenRenderbuffers(1, &c.multisampleColorRenderbuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, c.multisampleColorRenderbuffer);
+    allocate(r.colour == 4 ? GL_RGBA8 : GL_RGB565, true);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.multisampleColorRenderbuffer);
+    status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      KIV_LOG(32, "\nthere is a problem with the MSAA color buffer attachment(s) %x", status);
+      return false;
+    }
+  }
+
+  if (c.packedDepthStencilSupported && r.depth == 2 && r.stencil == 2) {
+    KIV_LOG(72, "\nusing packed depth stencil buffer");
+    gl.GenRenderbuffers(1, &c.depthRenderbuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, c.depthRenderbuffer);
+    allocate(GL_DEPTH24_STENCIL8_OES, true);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
+    status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      KIV_LOG(32, "\nthere is a problem with the packed depth/stencil attachment(s) %x", status);
+      return false;
+    }
+  } else {
+    if (r.depth == 2 || r.depth == 1) {
+      gl.GenRenderbuffers(1, &c.depthRenderbuffer);
+      gl.BindRenderbuffer(GL_RENDERBUFFER, c.depthRenderbuffer);
+      allocate(r.depth == 2 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16, true);
+      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
+      status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+      if (status != GL_FRAMEBUFFER_COMPLETE) {
+        KIV_LOG(32, "\nthere is a problem with the depth attachment(s) %x", status);
+        return false;
+      }
+    } else {
+      KIV_LOG(72, "\nno depth buffer");
+    }
+    if (c.stencil8Supported && r.stencil == 2) {
+      KIV_LOG(72, "\nusing separate stencil buffer");
+      gl.GenRenderbuffers(1, &c.stencilRenderbuffer);
+      gl.BindRenderbuffer(GL_RENDERBUFFER, c.stencilRenderbuffer);
+      // A separate stencil buffer must match the samples of the buffers it sits beside.
+      allocate(GL_STENCIL_INDEX8, true);
+      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, c.stencilRenderbuffer);
+      status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+      if (status != GL_FRAMEBUFFER_COMPLETE) {
+        KIV_LOG(32, "\nthere is a problem with the stencil attachment(s) %x", status);
+        return false;
+      }
+    }
+  }
+
+  gl.ClearColor(0, 0, 0, 1);
+  gl.ClearDepthf(1.0f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  gl.Flush();
+  gl.Finish();
+  return true;
+}
+
+std::uint32_t EglDisplay::GetMainFramebuffer() const { return main_ ? main_->framebuffer : 0; }
+
+void EglDisplay::PresentRenderbuffer(EglContext& c) {
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache) return;
+  if (c.samples >= 1) {
+    cache->SetEnabled(GL_BLEND, false);
+    cache->SetEnabled(GL_DEPTH_TEST, false);
+    cache->SetEnabled(GL_STENCIL_TEST, false);
+    cache->SetRenderbuffer(c.colorRenderbuffer);
+    cache->ApplyState();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.multisampleFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
+    const auto w = static_cast<std::int32_t>(surfaceFormat_.width);
+    const auto h = static_cast<std::int32_t>(surfaceFormat_.height);
+    // Multisampling exists only on ES 3 contexts here, so the resolve is the ES 3 blit.
+    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (c.discardSupported && gl.InvalidateFramebuffer) {
+      const GLenum attachments[3] = {GL_COLOR_ATTACHMENT0, GL_STENCIL_ATTACHMENT, GL_DEPTH_ATTACHMENT};
+      gl.InvalidateFramebuffer(GL_READ_FRAMEBUFFER, 3, attachments);
+    }
+    // The read binding now differs from what the cache applied: make it send the next bind.
+    cache->applied.framebuffer = ~c.framebuffer;
+  } else if (c.discardSupported && gl.DiscardFramebufferEXT) {
+    cache->ApplyState();
+    const GLenum attachments[2] = {GL_STENCIL_ATTACHMENT, GL_DEPTH_ATTACHMENT};
+    gl.DiscardFramebufferEXT(GL_FRAMEBUFFER, 2, attachments);
+  }
+  cache->SetFramebuffer(c.framebuffer);
+  cache->SetRenderbuffer(c.colorRenderbuffer);
+  cache->ApplyState();
+  // Headless: the frame stays in the main framebuffer, where it is read back.
+  gl.Flush();
+}
+
+void EglDisplay::Present() {
+  if (state_ != kStateActive || !main_) return;
+  Activate();
+  if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Present();
+  PresentRenderbuffer(*main_);
+}
+
+void EglDisplay::ReleaseRenderTargets() {
+  defaultTarget_.reset();
+  for (auto& target : effectTargets_) target.reset();
+}
+
+void EglDisplay::SetOrientation(std::int32_t code) {
+  if (state_ != kStateActive) return;
+  orientation_ = code;
+  const bool swap = code == 1 || code == 3;
+  size_ = swap ? kiv::SizeU32{surfaceFormat_.height, surfaceFormat_.width}
+               : kiv::SizeU32{surfaceFormat_.width, surfaceFormat_.height};
+  if (defaultTarget_) {
+    defaultTarget_->SetSize(size_);
+    kiv::SizeU32 allocated = defaultTarget_->GetAllocatedSize();
+    allocated.width = std::max(allocated.width, size_.width);
+    allocated.height = std::max(allocated.height, size_.height);
+    defaultTarget_->SetAllocatedSize(allocated);
+  }
+}
+
+std::shared_ptr<kiv::video::RenderTarget> EglDisplay::CreateRenderTarget() {
+  if (state_ != kStateActive) return nullptr;
+  kiv::video::Driver* driver = kiv::video::Driver::Instance();
+  if (!driver) return nullptr;
+  std::shared_ptr<kiv::video::RenderTarget> target = driver->CreateRenderTarget();
+  if (target) target->Create(kiv::String(), surfaceFormat_.ToString(), size_);
+  return target;
+}
+
+std::shared_ptr<kiv::video::RenderTarget>& EglDisplay::GetEffectTarget(std::uint32_t index, std::uint32_t samples) {
+  if (index > 2 || state_ != kStateActive) {
+    emptyTarget_.reset();
+    return emptyTarget_;
+  }
+  std::shared_ptr<kiv::video::RenderTarget>& slot = effectTargets_[index];
+  static const char* const kSampleWords[] = {"A2", "A4", "A8", "A16"};
+  std::int32_t sample_word = -1;
+  if (samples == 2) sample_word = 0;
+  if (samples == 4) sample_word = 1;
+  if (samples == 8) sample_word = 2;
+  if (samples == 16) sample_word = 3;
+  if (index == 2 && slot && slot->GetFormat().Length() != 0 && sample_word >= 0 &&
+      kiv::FindNoCase(slot->GetFormat(), kSampleWords[sample_word]) < 0) {
+    slot->Invalidate();
+    slot.reset();
+  }
+  if (!slot) {
+    if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) slot = driver->CreateRenderTarget();
+    if (!slot) return slot;
+  }
+  if (slot->GetFormat().Length() == 0 || slot->GetName().Length() == 0 || slot->GetName() == kiv::String("default")) {
+    kiv::FrameBufferFormat description = effectFormat_;
+    if (index == 2) {
+      switch (samples) {
+        case 0: description.antialiasing = 0; break;
+        case 2: description.antialiasing = 1; break;
+        case 4: description.antialiasing = 2; break;
+        case 8: description.antialiasing = 3; break;
+        case 16: description.antialiasing = 4; break;
+        default: break;
+      }
+    } else {
+      description.antialiasing = 0;
+      if (index == 1) description.depth = description.stencil = 0;
+    }
+    char name[16];
+    std::snprintf(name, sizeof(name), "effect%u", index);
+    slot->Create(kiv::String(name), description.ToString(), size_);
+  }
+  return slot;
+}
+
+std::shared_ptr<kiv::video::RenderTarget> EglDisplay::FindEffectTarget(std::uint32_t index) {
+  if (index > 2 || state_ != kStateActive) return nullptr;
+  return effectTargets_[index];
+}
+
+void EglDisplay::Shutdown() {
+  if (state_ == kStateShutDown) return;
+  state_ = kStateShutDown;
+  for (auto& target : effectTargets_) {
+    if (target) target->Invalidate();
+  }
+  if (main_) {
+    DeleteSurfaceObjects(*main_);
+    DestroyContext(main_);
+  }
+  eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "testkit/GlContext.h"
+
+#include "host/EglDisplay.h"
+#include "video/GLES20/GLES20Interface.h"
+#include "video/GLES20/GlApi.h"
+
+namespace testkit {
+
+using kiv::video::gl;
+
+bool GlAvailable() { return host::EglDisplay::HeadlessAvailable(); }
+
+GlContext::GlContext(std::uint32_t width, std::uint32_t height)
+    : display_(std::make_unique<host::EglDisplay>(width, height)), available_(GlAvailable()) {}
+
+GlContext::~GlContext() = default;
+
+bool GlContext::Init(const kiv::FrameBufferFormat& request) { return display_->Init(request, request); }
+
+bool GlContext::Init() {
+  kiv::FrameBufferFormat request;
+  request.colour = 4;
+  request.depth = 2;
+  request.stencil = 2;
+  return Init(request);
+}
+
+int GlContext::ApiVersion() {
+  kiv::DisplayContext* context = display_->GetContext();
+  return context ? context->apiVersion : 0;
+}
+
+std::vector<std::uint8_t> GlContext::ReadPixels(int x, int y, int width, int height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (auto* cache = kiv::video::GLES20Interface::Current()) cache->ApplyState();
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+std::uint32_t GlContext::MainPixel(int x, int y) {
+  auto* cache = kiv::video::GLES20Interface::Current();
+  std::uint32_t previous = 0;
+  if (cache) {
+    previous = cache->wanted.framebuffer;
+    cache->SetFramebuffer(display_->GetMainFramebuffer());
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, display_->GetMainFramebuffer());
+  }
+  const std::vector<std::uint8_t> p = ReadPixels(x, y, 1, 1);
+  if (cache) cache->SetFramebuffer(previous);
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace testkit
