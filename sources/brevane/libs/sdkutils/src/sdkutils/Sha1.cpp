@@ -31,30 +31,38 @@ void Sha1::LoadBlock(const std::uint8_t* block) {
 }
 
 void Sha1::Transform() {
-  // The message schedule is kept as a rolling window of sixteen words.
+  // The message schedule is kept as a rolling window of sixteen words. Each loop pass does five
+  // rounds, after which the five working variables are back in their places, so the rotation of
+  // a..e costs no moves.
   std::uint32_t w[16];
   std::memcpy(w, words_, sizeof w);
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
 
-  auto step = [&](int i, std::uint32_t f, std::uint32_t k) {
-    std::uint32_t wi;
-    if (i < 16) {
-      wi = w[i];
-    } else {
-      wi = Rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
-      w[i & 15] = wi;
-    }
-    const std::uint32_t t = Rol(a, 5) + f + e + k + wi;
-    e = d;
-    d = c;
-    c = Rol(b, 30);
-    b = a;
-    a = t;
+  auto schedule = [&w](int i) -> std::uint32_t {
+    if (i < 16) return w[i];
+    w[i & 15] = Rol(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+    return w[i & 15];
   };
-  for (int i = 0; i < 20; ++i) step(i, (b & c) | (~b & d), 0x5A827999u);
-  for (int i = 20; i < 40; ++i) step(i, b ^ c ^ d, 0x6ED9EBA1u);
-  for (int i = 40; i < 60; ++i) step(i, (b & c) | (b & d) | (c & d), 0x8F1BBCDCu);
-  for (int i = 60; i < 80; ++i) step(i, b ^ c ^ d, 0xCA62C1D6u);
+  // One round with the roles (v, x, ..., u) = (a, b, c, d, e) renamed by the caller.
+  auto round = [](std::uint32_t v, std::uint32_t& x, std::uint32_t f, std::uint32_t& u, std::uint32_t k,
+                  std::uint32_t wi) {
+    u += Rol(v, 5) + f + k + wi;
+    x = Rol(x, 30);
+  };
+  auto choose = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (~x & z); };
+  auto parity = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; };
+  auto majority = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (x & z) | (y & z); };
+  auto five = [&](auto f, std::uint32_t k, int i) {
+    round(a, b, f(b, c, d), e, k, schedule(i));
+    round(e, a, f(a, b, c), d, k, schedule(i + 1));
+    round(d, e, f(e, a, b), c, k, schedule(i + 2));
+    round(c, d, f(d, e, a), b, k, schedule(i + 3));
+    round(b, c, f(c, d, e), a, k, schedule(i + 4));
+  };
+  for (int i = 0; i < 20; i += 5) five(choose, 0x5A827999u, i);
+  for (int i = 20; i < 40; i += 5) five(parity, 0x6ED9EBA1u, i);
+  for (int i = 40; i < 60; i += 5) five(majority, 0x8F1BBCDCu, i);
+  for (int i = 60; i < 80; i += 5) five(parity, 0xCA62C1D6u, i);
 
   state_[0] += a;
   state_[1] += b;
