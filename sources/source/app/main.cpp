@@ -7,6 +7,8 @@
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
 #include "host/HostTextField.h"
+#include "ios/EAGLView.h"
+#include "ios/Orientation.h"
 #include "stream/editor/RemoteFileSystem.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
   // open-files limit.
   kiv::System::Init();
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  // The root view controller; the game runs in landscape either way (a desktop window stays in
+  // landscape right).
+  ios::EAGLViewController root_controller;
+  ios::SetAllowedOrientations({ios::kLandscapeLeft, ios::kLandscapeRight});
   // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
   host::HostTextField text_field(!options.headless);
   text_field.Install();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +246,47 @@ TEST_F(RemoteFs, RegistryMountsRemoteLocationAndUnmountAllRemovesIt) {
   EXPECT_EQ(registry.MountCount(), before);
   EXPECT_TRUE(shared.FileSystems().empty());
   kiv::PlatformConfig::Instance() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Several threads share one remote host: every request and its reply must stay paired.
+class RemoteFsConcurrency : public RemoteFs {};
+
+TEST_F(RemoteFsConcurrency, ParallelRefreshesAndFetchesStayInStep) {
+  constexpr int kThreads = 4;
+  for (int i = 0; i < kThreads; ++i) {
+    server_.SetFile("levels/city", "f" + std::to_string(i) + ".dat", std::string(200 + 50 * i, static_cast<char>('a' + i)),
+                    100 + static_cast<std::uint64_t>(i));
+  }
+  auto fs = Make();
+  fs->Refresh();
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      const std::string name = "f" + std::to_string(i) + ".dat";
+      const std::string expected(200 + 50 * i, static_cast<char>('a' + i));
+      for (int round = 0; round < 15; ++round) {
+        fs->Refresh();
+        std::unique_ptr<kiv::IStream> s = fs->CreateStream(kiv::String(name.c_str()));
+        if (!s || !s->Open()) {
+          ++bad;
+          continue;
+        }
+        std::string got(s->GetSize(), '\0');
+        s->Read(got.data(), static_cast<std::uint32_t>(got.size()));
+        s->Close();
+        if (got != expected) ++bad;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(fs->Count(), 2u + kThreads);
+  EXPECT_EQ(server_.Requests(162), kThreads);  // each file fetched once, then served from its copy
 }
 
 }  // namespace
