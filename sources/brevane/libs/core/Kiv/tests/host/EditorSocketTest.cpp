@@ -246,3 +246,28 @@ TEST(EditorSocketListen, RefusesBadBindAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorSocketDatagram, KindOneSendsDatagrams) {
+  const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(receiver, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(receiver, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  Socket s;
+  std::unique_ptr<Connection> c(s.Connect("127.0.0.1", ntohs(at.sin_port), 1));
+  ASSERT_NE(c, nullptr);
+  int type = 0;
+  socklen_t type_length = sizeof type;
+  ASSERT_EQ(getsockopt(c->Descriptor(), SOL_SOCKET, SO_TYPE, &type, &type_length), 0);
+  EXPECT_EQ(type, SOCK_DGRAM);
+  EXPECT_EQ(s.SendAll(c.get(), "ping", 4, 1), 4u);
+  EXPECT_EQ(testkit::ReadRaw(receiver, 4, 5000), "ping");
+  testkit::CloseFd(receiver);
+}
+
+}  // namespace
