@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t i = 0; i < clipper.EdgeCount() && bound < (1u << 20); ++i) bound *= 2;
   Check(clipper.OutputCount() >= 0 && static_cast<std::uint64_t>(clipper.OutputCount()) <= bound);
   volatile float sink = 0;
-  for (std::int32_t i = 0; i < clipper.OutputCount() * static_cast<std::int32_t>(stride); ++i) sink = sink + clipper.Output()[i];
+  const std::int32_t floats = clipper.OutputCount() * static_cast<std::int32_t>(stride);
+  for (std::int32_t i = 0; i < floats; ++i) sink = sink + clipper.Output()[i];
 
   // The same shapes pushed as nested regions.
   kiv::ClipRegionStack stack;

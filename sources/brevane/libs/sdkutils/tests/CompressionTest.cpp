@@ -16,7 +16,9 @@ TEST(Compression, RoundTripAcrossChunkSizes) {
   for (std::size_t n : {1u, 100u, 4095u, 4096u, 4097u, 50000u, 300000u}) {
     std::vector<std::uint8_t> input(n);
     // Half random, half repetitive: compressible but not trivially.
-    for (std::size_t i = 0; i < n; ++i) input[i] = i % 2 ? static_cast<std::uint8_t>(rng()) : static_cast<std::uint8_t>(i / 7);
+    for (std::size_t i = 0; i < n; ++i) {
+      input[i] = i % 2 ? static_cast<std::uint8_t>(rng()) : static_cast<std::uint8_t>(i / 7);
+    }
     std::vector<std::uint8_t> packed, unpacked;
     ASSERT_EQ(sdkutils::Deflate(input, packed, 9), sdkutils::kZlibDone) << n;
     ASSERT_EQ(sdkutils::Inflate(packed, unpacked), sdkutils::kZlibDone) << n;

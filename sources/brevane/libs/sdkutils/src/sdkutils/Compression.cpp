@@ -9,14 +9,29 @@ namespace {
 
 constexpr std::size_t kChunk = 4096;
 
-// zlib counts input in 32-bit units; larger inputs are fed in pieces.
-void FeedInput(z_stream& z, const std::uint8_t*& next, std::size_t& left) {
-  if (z.avail_in != 0 || left == 0) return;
-  const std::size_t give = left > UINT_MAX ? UINT_MAX : left;
-  z.next_in = const_cast<Bytef*>(next);
-  z.avail_in = static_cast<uInt>(give);
-  next += give;
-  left -= give;
+// Runs one zlib stream over the whole input in 4096-byte output chunks, appending what each call
+// produces, while the call answers Z_OK; answers the last result. zlib counts input in 32-bit
+// units, so larger inputs are fed in pieces; step(z, last_input) makes one deflate or inflate call.
+template <class Step>
+int Pump(z_stream& z, std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output, Step step) {
+  const std::uint8_t* next = input.data();
+  std::size_t left = input.size();
+  std::uint8_t chunk[kChunk];
+  int rc;
+  do {
+    if (z.avail_in == 0 && left != 0) {
+      const std::size_t give = left > UINT_MAX ? UINT_MAX : left;
+      z.next_in = const_cast<Bytef*>(next);
+      z.avail_in = static_cast<uInt>(give);
+      next += give;
+      left -= give;
+    }
+    z.next_out = chunk;
+    z.avail_out = kChunk;
+    rc = step(z, left == 0);
+    if (rc == Z_OK || rc == Z_STREAM_END) output.insert(output.end(), chunk, chunk + (kChunk - z.avail_out));
+  } while (rc == Z_OK);
+  return rc;
 }
 
 }  // namespace
@@ -25,17 +40,8 @@ int Deflate(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& outp
   if (input.empty()) return kZlibEmptyInput;
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return kZlibInitFailed;
-  const std::uint8_t* next = input.data();
-  std::size_t left = input.size();
-  std::uint8_t chunk[kChunk];
-  int rc;
-  do {
-    FeedInput(z, next, left);
-    z.next_out = chunk;
-    z.avail_out = kChunk;
-    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    output.insert(output.end(), chunk, chunk + (kChunk - z.avail_out));
-  } while (rc == Z_OK);
+  const int rc =
+      Pump(z, input, output, [](z_stream& s, bool last) { return deflate(&s, last ? Z_FINISH : Z_NO_FLUSH); });
   deflateEnd(&z);
   return rc == Z_STREAM_END ? kZlibDone : kZlibStreamError;
 }
@@ -44,17 +50,7 @@ int Inflate(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& outp
   if (input.empty()) return kZlibEmptyInput;
   z_stream z{};
   if (inflateInit2(&z, 15) != Z_OK) return kZlibInitFailed;
-  const std::uint8_t* next = input.data();
-  std::size_t left = input.size();
-  std::uint8_t chunk[kChunk];
-  int rc;
-  do {
-    FeedInput(z, next, left);
-    z.next_out = chunk;
-    z.avail_out = kChunk;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc == Z_OK || rc == Z_STREAM_END) output.insert(output.end(), chunk, chunk + (kChunk - z.avail_out));
-  } while (rc == Z_OK);
+  const int rc = Pump(z, input, output, [](z_stream& s, bool) { return inflate(&s, Z_NO_FLUSH); });
   inflateEnd(&z);
   return rc == Z_STREAM_END ? kZlibDone : kZlibStreamError;
 }
