@@ -120,6 +120,8 @@ float Camera::GetAspect() const {
     if (dx == 0) dx = static_cast<std::uint32_t>(width) - 1;
     if (dy == 0) dy = static_cast<std::uint32_t>(height) - 1;
   }
+  // Without a render target to measure, a degenerate viewport has no aspect: use a square one.
+  if (dx + 1 == 0 || dy + 1 == 0) return 1.0f;
   return static_cast<float>(dx + 1) / static_cast<float>(dy + 1);
 }
 
