@@ -1,4 +1,5 @@
-// The SDK helpers that read outside data: base64, zlib, date texts, UUID texts and XXTEA.
+// The SDK helpers that read outside data: base64, zlib, date texts, UUID texts and XXTEA; and SHA-1
+// on the processor's SHA extensions against the portable rounds, fed in two pieces.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,5 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(sdkutils::XxteaDecrypt(cipher, plain, key) == 0);
     Check(plain.compare(0, size, text) == 0);
   }
+  const std::string fast = sdkutils::Sha1Hex(text);
+  sdkutils::Sha1::AllowHardware(false);
+  sdkutils::Sha1 portable;
+  portable.Update(text.substr(0, size / 3));
+  portable.Update(text.substr(size / 3));
+  Check(portable.Final() == fast);
+  sdkutils::Sha1::AllowHardware(true);
   return 0;
 }

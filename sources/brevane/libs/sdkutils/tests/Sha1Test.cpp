@@ -29,12 +29,31 @@ std::string RandomBytes(std::mt19937& rng, std::size_t n) {
   return s;
 }
 
+// Every digest test runs on the processor's SHA extensions (where present) and on the portable
+// rounds.
+class Sha1 : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { sdkutils::Sha1::AllowHardware(GetParam()); }
+  void TearDown() override { sdkutils::Sha1::AllowHardware(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "HardwareWherePresent" : "Portable";
+                         });
+
+TEST_P(Sha1, PathSwitch) {
+  if (!GetParam()) {
+    EXPECT_FALSE(sdkutils::Sha1::UsesHardware());
+  }
+}
+
 struct Vector {
   std::string input;
   const char* digest;
 };
 
-TEST(Sha1, FipsVectors) {
+TEST_P(Sha1, FipsVectors) {
   const Vector vectors[] = {
       {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
       {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
@@ -47,7 +66,7 @@ TEST(Sha1, FipsVectors) {
   for (const auto& v : vectors) EXPECT_EQ(sdkutils::Sha1Hex(v.input), v.digest) << v.input.size() << " bytes";
 }
 
-TEST(Sha1, FinalResetsForReuse) {
+TEST_P(Sha1, FinalResetsForReuse) {
   sdkutils::Sha1 sha;
   sha.Update("abc");
   const std::string first = sha.Final();
@@ -57,7 +76,7 @@ TEST(Sha1, FinalResetsForReuse) {
   EXPECT_EQ(sha.Final(), first);
 }
 
-TEST(Sha1, PaddingAroundTheLengthField) {
+TEST_P(Sha1, PaddingAroundTheLengthField) {
   // 55 pending bytes leave room for 0x80 and the length in one block; from 56 on Final needs two.
   for (std::size_t n : {55u, 56u, 57u, 63u, 64u, 64u + 55u, 64u + 56u, 127u, 128u}) {
     const std::string data(n, 'x');
@@ -69,7 +88,7 @@ TEST(Sha1, PaddingAroundTheLengthField) {
   }
 }
 
-TEST(Sha1, MatchesOpenSslOnRandomInputsAndSplits) {
+TEST_P(Sha1, MatchesOpenSslOnRandomInputsAndSplits) {
   std::mt19937 rng(20261214);
   for (int round = 0; round < 200; ++round) {
     const std::size_t n = rng() % 3000;
@@ -89,7 +108,7 @@ TEST(Sha1, MatchesOpenSslOnRandomInputsAndSplits) {
   }
 }
 
-TEST(Sha1, UpdateFromStreamHashesTheWholeStream) {
+TEST_P(Sha1, UpdateFromStreamHashesTheWholeStream) {
   std::mt19937 rng(7);
   const std::string data = RandomBytes(rng, 10000);
   std::istringstream in(data);
@@ -99,7 +118,7 @@ TEST(Sha1, UpdateFromStreamHashesTheWholeStream) {
   EXPECT_EQ(sha.Final(), OpenSslSha1("prefix" + data));
 }
 
-TEST(Sha1, BlockStepsFedByTheCaller) {
+TEST_P(Sha1, BlockStepsFedByTheCaller) {
   // A caller that fills its own blocks: LoadBlock + Transform for whole blocks, Update for the rest.
   std::mt19937 rng(11);
   const std::string data = RandomBytes(rng, 64 * 3 + 10);

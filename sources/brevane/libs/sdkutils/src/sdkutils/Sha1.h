@@ -28,6 +28,11 @@ class Sha1 {
   void Transform();
 
   std::uint64_t BlockCount() const { return block_count_; }
+
+  // The compression runs on the processor's SHA extensions where it has them; tests turn that off
+  // to check the portable rounds too. Process-wide.
+  static void AllowHardware(bool allowed);
+  static bool UsesHardware();
   std::size_t PendingCount() const { return pending_count_; }
 
  private:
