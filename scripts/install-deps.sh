@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # test archives written at build time by an outside tool (Python's zipfile)
+  python3
   # engine libraries
   zlib1g-dev liblz4-dev libpugixml-dev libboost-dev libstb-dev libwebp-dev
   libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev libssl-dev

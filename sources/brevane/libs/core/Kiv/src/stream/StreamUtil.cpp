@@ -15,7 +15,10 @@
 #include "core/PlatformConfig.h"
 #include "stream/AssetCatalogFactory.h"
 #include "stream/DirStreamFactory.h"
+#include "stream/FileSystemDirStreamFactory.h"
+#include "stream/PackFileStreamFactory.h"
 #include "stream/StreamManager.h"
+#include "stream/ZipFileSystem.h"
 
 namespace kiv::stream {
 namespace {
@@ -34,13 +37,30 @@ bool StatPath(const String& path, struct stat& st) {
 
 }  // namespace
 
-// Archive and pack file systems; null until the archive readers are built in.
-std::shared_ptr<IStreamFactory> MakeArchiveFileSystem(const String&, const String&) { return nullptr; }
-std::shared_ptr<IStreamFactory> MakeFileSystemInArchive(const std::shared_ptr<IFileSystem>&, const String&,
-                                                        const String&) {
-  return nullptr;
+namespace {
+
+std::shared_ptr<IStreamFactory> MakeArchiveFileSystem(const String& location, const String& pattern) {
+  return std::make_shared<ZipStreamFactory>(location, pattern);
 }
-std::shared_ptr<IStreamFactory> MakePackFileSystem(const String&, const String&) { return nullptr; }
+
+std::shared_ptr<IStreamFactory> MakePackFileSystem(const String& name, const String& pattern) {
+  return std::make_shared<PackFileStreamFactory>(name, pattern);
+}
+
+std::shared_ptr<IStreamFactory> MakeFileSystemInArchive(const std::shared_ptr<IFileSystem>& parent,
+                                                        const String& location, const String& pattern) {
+  // "/" names the archive's root, as the directory view itself reads it.
+  const FileEntry& entry = parent->FindPath(0, StringEqualsNoCase(location, "/") ? String() : location);
+  if (entry.index < 0) return nullptr;
+  if (entry.is_directory) return std::make_shared<FileSystemDirStreamFactory>(parent, location, pattern);
+  if (FindNoCase(location, ".zip") >= 0) {
+    KIV_LOG(kLogError, "Zips inside filesystems are not supported: '%s'", location.CStr());
+    return nullptr;
+  }
+  return std::make_shared<PackFileStreamFactory>(parent, location, pattern);
+}
+
+}  // namespace
 
 void SetRemoteFileSystemMaker(RemoteFileSystemMaker maker) { g_remote_maker.store(maker); }
 

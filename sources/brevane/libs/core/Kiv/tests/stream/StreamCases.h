@@ -14,7 +14,10 @@
 #include "stream/MemoryStream.h"
 #include "stream/StreamUtil.h"
 #include "stream/SubStream.h"
+#include "stream/RedundantStream.h"
 #include "stream/Xtea.h"
+#include "stream/ZipFileSystem.h"
+#include "testkit/ZipBuilder.h"
 #include "testkit/TempDir.h"
 
 namespace streamcases {
@@ -151,6 +154,60 @@ struct AssetCase {
   static Made Make(const std::string& content, const testkit::TempDir&) {
     return {std::make_unique<kiv::AssetCatalogStream>(std::make_shared<std::vector<std::uint8_t>>(content.begin(), content.end())),
             {}};
+  }
+};
+
+// An entry of a generated archive, opened through the zip file system.
+template <std::uint16_t kMethod, bool kOnDemand, bool kDescriptor>
+Made ZipEntryStream(const std::string& content, const testkit::TempDir& dir) {
+  testkit::ZipBuilder zip;
+  zip.File("before.bin", Bytes(777, 11), testkit::ZipBuilder::kDeflated)
+      .Directory("data")
+      .File("data/entry.bin", content, kMethod, kDescriptor)
+      .File("after.bin", Bytes(99, 12));
+  auto archive = std::make_shared<kiv::ZipFileSystem>(Path(dir.Write("archive.zip", zip.Build())));
+  archive->SetInflateOnDemand(kOnDemand);
+  return {archive->OpenEntry(archive->FindPath(0, "data/entry.bin").index), {archive}};
+}
+
+struct ZipStoredCase : MMapCase {
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return ZipEntryStream<testkit::ZipBuilder::kStored, false, false>(content, dir);
+  }
+};
+struct ZipDeflatedCase : MemoryCase {
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return ZipEntryStream<testkit::ZipBuilder::kDeflated, false, false>(content, dir);
+  }
+};
+struct ZipDescriptorCase : MemoryCase {
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return ZipEntryStream<testkit::ZipBuilder::kDeflated, false, true>(content, dir);
+  }
+};
+// The inflate-on-demand stream: typed reads deliver what remains and Seek is not clamped.
+struct ZipStreamCase {
+  static constexpr bool kPartialTypedReads = true;
+  static constexpr bool kSeekClamps = false;
+  static constexpr bool kMaps = true;
+  static Made Make(const std::string& content, const testkit::TempDir& dir) {
+    return ZipEntryStream<testkit::ZipBuilder::kDeflated, true, true>(content, dir);
+  }
+};
+
+// A redundant file of three copies, read back through the wrapper.
+struct RedundantCase {
+  static constexpr bool kPartialTypedReads = true;  // a window: reads deliver what remains
+  static constexpr bool kSeekClamps = true;
+  static constexpr bool kMaps = false;
+  static Made Make(const std::string& content, const testkit::TempDir&) {
+    auto file = std::make_shared<kiv::MemoryStream>();
+    kiv::RedundantStream writer(file.get(), 3);
+    writer.Open();
+    writer.Write(content.data(), static_cast<std::uint32_t>(content.size()));
+    writer.Close();
+    file->Seek(0);
+    return {std::make_unique<kiv::RedundantStream>(static_cast<kiv::IStream*>(file.get())), {file}};
   }
 };
 

@@ -19,7 +19,8 @@ class StreamContract : public ::testing::Test {
 };
 
 using Cases = ::testing::Types<FileCase, MMapCase, MMapRangeCase, MemoryCase, MemoryViewCase, AlignedMemoryCase,
-                               SubCase, EncryptedCase, AtomicCase, AssetCase>;
+                               SubCase, EncryptedCase, AtomicCase, AssetCase, ZipStoredCase, ZipDeflatedCase,
+                               ZipDescriptorCase, ZipStreamCase, RedundantCase>;
 TYPED_TEST_SUITE(StreamContract, Cases);
 
 constexpr std::size_t kSize = 70001;  // several 32 KiB windows and an odd tail

@@ -1,0 +1,72 @@
+#include "stream/FileSystemDirStreamFactory.h"
+
+#include "core/Log.h"
+
+namespace kiv {
+
+FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> file_system, const String& path,
+                                                       const String& pattern)
+    : file_system_(std::move(file_system)), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  if (!file_system_) {
+    KIV_LOG(kLogError, "Null filesystem");
+    return;
+  }
+  name_ = path;
+  if (name_.Length() > 0 && name_.CStr()[name_.Length() - 1] == '/')
+    name_ = StringSubstr(name_, 0, static_cast<int>(name_.Length()) - 1);
+  directory_ = HeadOf(file_system_->FindPath(0, name_));
+  if (directory_.index < 0) {
+    KIV_LOG(kLogError, "Cannot find directory '%s'", name_.CStr());
+    return;
+  }
+  if (!directory_.is_directory) {
+    KIV_LOG(kLogError, "'%s' is not a directory", name_.CStr());
+    directory_ = EntryHead();
+    return;
+  }
+  Refresh();
+}
+
+void FileSystemDirStreamFactory::Refresh() {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  index_.clear();
+  if (directory_.index < 0 || !file_system_) return;
+  for (std::uint32_t i = 0; i < directory_.child_count; ++i) {
+    const FileEntry& child = file_system_->GetChild(directory_.index, i);
+    if (child.index < 0) continue;
+    index_[child.name] = HeadOf(child);  // a later equal name replaces an earlier one
+  }
+}
+
+std::unique_ptr<IStream> FileSystemDirStreamFactory::CreateStream(const String& name) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  if (directory_.index < 0) return nullptr;
+  const auto it = index_.find(name);
+  if (it == index_.end()) return nullptr;
+  return file_system_->OpenEntry(it->second.index);
+}
+
+std::vector<String> FileSystemDirStreamFactory::List(const String& pattern) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  std::vector<String> out;
+  out.reserve(5000);
+  const bool all = pattern.IsNull() || StringEqualsNoCase(pattern, "*");
+  for (const auto& [name, head] : index_) {
+    const int dot = name.FindLastOf(".");
+    if (all || StringEqualsNoCase(pattern, name.CStr() + (dot < 0 ? 0 : dot + 1))) out.push_back(name);
+  }
+  return out;
+}
+
+std::uint32_t FileSystemDirStreamFactory::Count() {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  return static_cast<std::uint32_t>(index_.size());
+}
+
+bool FileSystemDirStreamFactory::Exists(const String& name) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  return directory_.index >= 0 && index_.count(name) != 0;
+}
+
+}  // namespace kiv

@@ -1,0 +1,44 @@
+#pragma once
+// Mounts one directory of an entry tree (a folder of an archive): its direct children are indexed
+// by leaf name and opened through the entry tree, which this file system keeps alive.
+#include <memory>
+#include <unordered_map>
+
+#include "core/RecursiveMutex.h"
+#include "stream/Stream.h"
+
+namespace kiv {
+
+class FileSystemDirStreamFactory : public IStreamFactory {
+ public:
+  FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> file_system, const String& path, const String& pattern);
+
+  std::unique_ptr<IStream> CreateStream(const String& name) override;
+  void Refresh() override;
+  // Names whose extension equals the pattern; a name without '.' counts as all extension.
+  std::vector<String> List(const String& pattern) override;
+  std::uint32_t Count() override;
+  String GetName() override { return name_; }
+  String GetPattern() override { return pattern_; }
+  bool Exists(const String& name) override;
+
+ private:
+  // The first five fields of an entry (no children list).
+  struct EntryHead {
+    std::int32_t index = -1;
+    bool is_directory = true;
+    String name;
+    std::int32_t parent = -1;
+    std::uint32_t child_count = 0;
+  };
+  static EntryHead HeadOf(const FileEntry& e) { return {e.index, e.is_directory, e.name, e.parent, e.child_count}; }
+
+  String name_;
+  EntryHead directory_;
+  std::shared_ptr<IFileSystem> file_system_;
+  String pattern_;
+  std::unordered_map<String, EntryHead> index_;
+  RecursiveMutex lock_;
+};
+
+}  // namespace kiv

@@ -1,0 +1,374 @@
+#include "stream/ZipFileSystem.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+#include "core/Log.h"
+#include "core/StringMap.h"
+#include "stream/FileStream.h"
+#include "stream/MMapStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/StreamUtil.h"
+#include "stream/ZipStream.h"
+
+namespace kiv {
+namespace {
+
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::uint32_t kEndRecordSize = 22;
+constexpr std::uint32_t kCentralHeaderSize = 46;
+constexpr std::uint32_t kLocalHeaderSize = 30;
+constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
+// Deflate cannot expand data more than about 1032 times; a larger declared size is corrupt.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+ZipCentralHeader ParseCentral(const std::uint8_t* p) {
+  ZipCentralHeader h;
+  h.signature = U32(p);
+  h.version_made = U16(p + 4);
+  h.version_needed = U16(p + 6);
+  h.flags = U16(p + 8);
+  h.method = U16(p + 10);
+  h.mod_time = U16(p + 12);
+  h.mod_date = U16(p + 14);
+  h.crc32 = U32(p + 16);
+  h.compressed_size = U32(p + 20);
+  h.uncompressed_size = U32(p + 24);
+  h.name_length = U16(p + 28);
+  h.extra_length = U16(p + 30);
+  h.comment_length = U16(p + 32);
+  h.disk_start = U16(p + 34);
+  h.internal_attributes = U16(p + 36);
+  h.external_attributes = U32(p + 38);
+  h.local_header_offset = U32(p + 42);
+  return h;
+}
+
+bool Plausible(std::uint32_t compressed, std::uint32_t uncompressed) {
+  return uncompressed <= static_cast<std::uint64_t>(compressed) * kMaxInflateRatio + 1024;
+}
+
+}  // namespace
+
+ZipFileSystem::ZipFileSystem(const String& archive_name, std::uint32_t central_signature)
+    : archive_name_(archive_name), central_signature_(central_signature) {
+  FileStream file(stream::NormalizePath(archive_name), FileStream::kRead);
+  Load(&file, [](const ZipCentralHeader&) { return true; });
+}
+
+void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
+  entries_.clear();
+  const auto started = std::chrono::steady_clock::now();
+  ZipEntry root;
+  root.index = 0;
+  root.is_directory = true;
+  root.parent = -1;
+  entries_.push_back(root);
+  if (entries_.capacity() < 128) entries_.reserve(128);
+  if (!stream || !stream->Open()) return;
+
+  StringMap directories;
+  std::uint32_t files = 0;
+  std::uint32_t folders = 0;
+  const std::uint64_t size = stream->GetSize();
+  bool corrupted = size < kEndRecordSize;
+  std::uint32_t signature = 0;
+  std::uint32_t directory_offset = 0;
+  if (!corrupted) {
+    stream->Seek(static_cast<std::uint32_t>(size - kEndRecordSize));
+    corrupted = stream->ReadU32(&signature) != 4 || signature != kEndSignature;
+  }
+  if (!corrupted) {
+    stream->Skip(12);
+    corrupted = stream->ReadU32(&directory_offset) != 4 || directory_offset >= stream->Tell();
+  }
+  if (corrupted) {
+    KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archive_name_.CStr());
+  } else {
+    stream->Seek(directory_offset);
+    std::vector<std::uint8_t> name(512);
+    while (stream->Tell() < size) {
+      std::uint8_t fixed[kCentralHeaderSize];
+      const std::uint32_t got = stream->Read(fixed, kCentralHeaderSize);
+      if (got < 4 || U32(fixed) != central_signature_) break;  // normally the end record
+      const std::uint64_t after_fixed = static_cast<std::uint64_t>(stream->Tell());
+      const ZipCentralHeader h = got == kCentralHeaderSize ? ParseCentral(fixed) : ZipCentralHeader{};
+      if (got < kCentralHeaderSize ||
+          after_fixed + h.name_length + h.extra_length + h.comment_length > size) {
+        KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archive_name_.CStr());
+        break;
+      }
+      if (!filter(h)) break;
+      if (name.size() < h.name_length + 1u) name.resize(h.name_length + 1u);
+      if (stream->Read(name.data(), h.name_length) != h.name_length) break;
+      name[h.name_length] = 0;
+      stream->Seek(static_cast<std::uint32_t>(after_fixed + h.name_length + h.extra_length + h.comment_length));
+      const String full(std::string_view(reinterpret_cast<const char*>(name.data()), h.name_length));
+      if (!stream::IsSafeRelativeName(reinterpret_cast<const char*>(name.data()), h.name_length)) {
+        KIV_LOG(kLogError, "Zip '%s': entry name '%s' is not allowed. File is ignored.", archive_name_.CStr(),
+                full.CStr());
+        continue;
+      }
+      std::uint32_t length = h.name_length;
+      const bool is_directory = name[length - 1] == '/';
+      if (is_directory) name[--length] = 0;
+      if (length == 0) continue;  // only reachable through a name of "/", refused above
+      std::int32_t separator = -1;
+      for (std::int32_t i = static_cast<std::int32_t>(length) - 1; i >= 0; --i)
+        if (name[static_cast<std::uint32_t>(i)] == '/') {
+          separator = i;
+          break;
+        }
+      const char* text = reinterpret_cast<const char*>(name.data());
+      const String leaf(std::string_view(text + separator + 1, length - static_cast<std::uint32_t>(separator + 1)));
+      const String path(std::string_view(text, length));
+      if (h.method != 0 && h.method != 8) {
+        KIV_LOG(kLogError, "Zip '%s' file '%s' is compressed with an unsupported compression - %d. File ignored.",
+                archive_name_.CStr(), full.CStr(), h.method);
+        continue;
+      }
+      std::int32_t parent = 0;
+      if (separator > 0) {
+        const String parent_path(std::string_view(text, static_cast<std::size_t>(separator)));
+        StringMapNode* node = directories.Find(parent_path);
+        if (!node) {
+          KIV_LOG(kLogError, "Zip '%s': Cannot find the parent '%s' for entry '%s'. File is ignored!!.",
+                  archive_name_.CStr(), parent_path.CStr(), full.CStr());
+          continue;
+        }
+        parent = node->value;
+      }
+      const auto index = static_cast<std::int32_t>(entries_.size());
+      entries_[static_cast<std::size_t>(parent)].children.push_back(index);
+      entries_[static_cast<std::size_t>(parent)].child_count++;
+      if (is_directory) directories.Set(path, index);
+      ZipEntry e;
+      e.index = index;
+      e.is_directory = is_directory;
+      e.name = leaf;
+      e.parent = parent;
+      e.local_header_offset = h.local_header_offset;
+      e.flags = h.flags;
+      e.method = h.method;
+      e.mod_date = h.mod_date;
+      e.mod_time = h.mod_time;
+      e.crc32 = h.crc32;
+      e.compressed_size = h.compressed_size;
+      e.uncompressed_size = h.uncompressed_size;
+      entries_.push_back(std::move(e));
+      ++(is_directory ? folders : files);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double kilobytes = static_cast<double>(entries_.capacity() * sizeof(ZipEntry)) / 1024.0;
+    KIV_LOG(kLogInfo, "Loaded file system '%s' (%d files, %d directories): %4.2fs, %4.2fKb", archive_name_.CStr(),
+            static_cast<int>(files), static_cast<int>(folders), seconds, kilobytes);
+  }
+  if (stream->IsOpen()) stream->Close();
+}
+
+const FileEntry& ZipFileSystem::GetEntry(std::int32_t index) {
+  return InRange(index) ? entries_[static_cast<std::size_t>(index)] : invalid_;
+}
+
+const FileEntry& ZipFileSystem::GetChild(std::int32_t index, std::uint32_t n) {
+  if (!InRange(index)) return invalid_;
+  const ZipEntry& e = entries_[static_cast<std::size_t>(index)];
+  if (n >= e.child_count || n >= e.children.size()) return invalid_;
+  return GetEntry(e.children[n]);
+}
+
+const FileEntry& ZipFileSystem::FindPath(std::int32_t start, const String& path) {
+  if (path.IsEmpty() || StringEqualsNoCase(path, ".")) return GetEntry(start);
+  const std::vector<String> pieces = StringSplit(path, '/');
+  if (!InRange(start) || pieces.empty()) return invalid_;
+  std::int32_t at = start;
+  for (const String& piece : pieces) {
+    std::int32_t found = -1;
+    for (std::int32_t child : entries_[static_cast<std::size_t>(at)].children) {
+      if (entries_[static_cast<std::size_t>(child)].name == piece) {
+        found = child;
+        break;
+      }
+    }
+    if (found < 0) return invalid_;
+    at = found;
+  }
+  return entries_[static_cast<std::size_t>(at)];
+}
+
+const FileEntry& ZipFileSystem::Find(std::int32_t start, const String& name, bool recursive) {
+  if (!InRange(start)) return invalid_;
+  std::deque<std::int32_t> queue{start};
+  while (!queue.empty()) {
+    const std::int32_t at = queue.front();
+    queue.pop_front();
+    for (std::int32_t child : entries_[static_cast<std::size_t>(at)].children) {
+      const ZipEntry& c = entries_[static_cast<std::size_t>(child)];
+      if (c.name == name) return c;
+      if (recursive && !c.children.empty()) queue.push_back(child);
+    }
+  }
+  return invalid_;
+}
+
+String ZipFileSystem::GetPath(std::int32_t index) {
+  if (!InRange(index)) return String();
+  std::vector<const String*> names;
+  // Parents always come before their children, so the walk ends; the bound guards it anyway.
+  for (std::int32_t at = index; at > 0 && names.size() <= entries_.size(); at = entries_[static_cast<std::size_t>(at)].parent)
+    names.push_back(&entries_[static_cast<std::size_t>(at)].name);
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path.push_back('/');
+    path.append((*it)->CStr(), (*it)->Length());
+  }
+  return String(std::string_view(path));
+}
+
+bool ZipFileSystem::IsFile(std::int32_t index) {
+  return InRange(index) && !entries_[static_cast<std::size_t>(index)].is_directory;
+}
+
+bool ZipFileSystem::Resolve(ZipEntry& e) {
+  std::lock_guard<std::mutex> guard(resolve_mutex_);
+  if (e.resolved) return !e.broken;
+  FileStream file(stream::NormalizePath(archive_name_), FileStream::kRead);
+  std::uint8_t local[kLocalHeaderSize];
+  bool ok = file.Open();
+  const std::uint64_t size = ok ? file.GetSize() : 0;
+  ok = ok && static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize <= size;
+  if (ok) {
+    file.Seek(e.local_header_offset);
+    ok = file.Read(local, kLocalHeaderSize) == kLocalHeaderSize;
+  }
+  if (ok) {
+    const std::uint32_t local_compressed = U32(local + 18);
+    const std::uint32_t local_uncompressed = U32(local + 22);
+    const std::uint64_t data = static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + U16(local + 26) +
+                               U16(local + 28);
+    // An entry written with a data descriptor carries its sizes only in the central directory.
+    const bool described = (e.flags & kDataDescriptorFlag) != 0 && local_compressed == 0 && local_uncompressed == 0;
+    if (!described) {
+      e.compressed_size = local_compressed;
+      e.uncompressed_size = local_uncompressed;
+    }
+    ok = data + e.compressed_size <= size && data <= UINT32_MAX;
+    if (ok) e.local_header_offset = static_cast<std::uint32_t>(data);
+  }
+  if (file.IsOpen()) file.Close();
+  e.resolved = true;
+  e.broken = !ok;
+  if (!ok)
+    KIV_LOG(kLogError, "Zip '%s': entry '%s' lies outside the archive. File ignored.", archive_name_.CStr(),
+            e.name.CStr());
+  return ok;
+}
+
+std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
+  if (!IsFile(index)) return nullptr;
+  ZipEntry& e = entries_[static_cast<std::size_t>(index)];
+  if (!Resolve(e)) return nullptr;
+  const std::uint32_t data = e.local_header_offset;
+  if (e.method == 0) {
+    if (e.compressed_size > 0) return std::make_unique<MMapStream>(archive_name_, data, e.compressed_size);
+    return std::make_unique<MemoryStream>();
+  }
+  if (e.method != 8) {
+    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': Compression method %d not supported.",
+            e.name.CStr(), archive_name_.CStr(), e.method);
+    return nullptr;
+  }
+  if (e.uncompressed_size == 0) {
+    if (inflate_on_demand_) return std::make_unique<MemoryStream>();
+    return std::make_unique<AlignedMemoryStream>(0u, 16u);
+  }
+  if (e.compressed_size == 0 || !Plausible(e.compressed_size, e.uncompressed_size)) {
+    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archive_name_.CStr());
+    return nullptr;
+  }
+  if (inflate_on_demand_)
+    return std::make_unique<ZipStream>(archive_name_, data, e.compressed_size, e.uncompressed_size);
+
+  auto out = std::make_unique<AlignedMemoryStream>(e.uncompressed_size, 16u);
+  if (e.uncompressed_size > 32000)
+    KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archive_name_.CStr(),
+            static_cast<int>(e.compressed_size / 1024), static_cast<int>(e.uncompressed_size / 1024));
+  MMapStream view(archive_name_, data, e.compressed_size);
+  const std::uint8_t* in = view.Open() ? view.Map(e.compressed_size) : nullptr;
+  bool ok = false;
+  if (in) {
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (inflateInit2(&z, -15) == Z_OK) {
+      z.next_in = const_cast<Bytef*>(in);
+      z.avail_in = e.compressed_size;
+      z.next_out = out->Data();
+      z.avail_out = e.uncompressed_size;
+      const int result = inflate(&z, Z_FINISH);
+      // The block must be filled: a shorter stream would leave zeros where data was promised.
+      ok = (result == Z_OK || result == Z_STREAM_END) && z.total_out == e.uncompressed_size;
+      inflateEnd(&z);
+    }
+    view.Unmap();
+  }
+  if (view.IsOpen()) view.Close();
+  if (!ok) {
+    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archive_name_.CStr());
+    return nullptr;
+  }
+  return out;
+}
+
+ZipStreamFactory::ZipStreamFactory(const String& location, const String& pattern)
+    : location_(location), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
+  archive_ = std::make_shared<ZipFileSystem>(location, ZipFileSystem::kCentralSignature);
+  Refresh();
+}
+
+void ZipStreamFactory::Refresh() {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  index_.clear();
+  const std::uint32_t count = archive_->GetRoot().child_count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const FileEntry& child = archive_->GetChild(0, i);
+    if (child.index > 0) index_.emplace(child.name, static_cast<std::uint32_t>(child.index));
+  }
+}
+
+std::unique_ptr<IStream> ZipStreamFactory::CreateStream(const String& name) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  const auto it = index_.find(name);
+  if (it == index_.end() || it->second == 0) return nullptr;
+  return archive_->OpenEntry(static_cast<std::int32_t>(it->second));
+}
+
+std::vector<String> ZipStreamFactory::List(const String& pattern) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  std::vector<String> out;
+  out.reserve(5000);
+  for (const auto& [name, index] : index_)
+    if (stream::ListsAll(pattern) || stream::HasExtension(name, pattern)) out.push_back(name);
+  return out;
+}
+
+std::uint32_t ZipStreamFactory::Count() {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  return static_cast<std::uint32_t>(index_.size());
+}
+
+bool ZipStreamFactory::Exists(const String& name) {
+  std::lock_guard<RecursiveMutex> guard(lock_);
+  const auto it = index_.find(name);
+  return it != index_.end() && it->second != 0 && archive_->IsFile(static_cast<std::int32_t>(it->second));
+}
+
+}  // namespace kiv

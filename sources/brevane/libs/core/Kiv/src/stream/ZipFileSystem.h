@@ -1,0 +1,121 @@
+#pragma once
+// Archives in the zip layout, read as read-only entry trees.
+//
+// ZipFileSystem reads the central directory once into an entry table (directories must be listed
+// before their contents) and opens entries as streams: stored entries as mapped ranges of the
+// archive, deflated ones inflated at once into an aligned block (or on demand). Archives are outside
+// bytes: every offset and size is checked against the real file before use, and entry names that
+// could leave a root (absolute, "..", ':' or '\') are refused.
+//
+// ZipStreamFactory mounts a ".zip" or ".kpk" file by location and exposes its top-level entries.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/RecursiveMutex.h"
+#include "stream/Stream.h"
+
+namespace kiv {
+
+// The entry record of a zip archive: the tree fields and the central directory's values.
+struct ZipEntry : FileEntry {
+  std::uint32_t local_header_offset = 0;  // replaced by the data offset when first opened
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t mod_date = 0;
+  std::uint16_t mod_time = 0;
+  std::uint32_t crc32 = 0;
+  std::uint32_t compressed_size = 0;
+  std::uint32_t uncompressed_size = 0;
+  bool resolved = false;
+  bool broken = false;  // the local header or the data lies outside the archive
+};
+
+// The fixed fields of a central directory file header.
+struct ZipCentralHeader {
+  std::uint32_t signature = 0;
+  std::uint16_t version_made = 0;
+  std::uint16_t version_needed = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t mod_time = 0;
+  std::uint16_t mod_date = 0;
+  std::uint32_t crc32 = 0;
+  std::uint32_t compressed_size = 0;
+  std::uint32_t uncompressed_size = 0;
+  std::uint16_t name_length = 0;
+  std::uint16_t extra_length = 0;
+  std::uint16_t comment_length = 0;
+  std::uint16_t disk_start = 0;
+  std::uint16_t internal_attributes = 0;
+  std::uint32_t external_attributes = 0;
+  std::uint32_t local_header_offset = 0;
+};
+
+class ZipFileSystem : public IFileSystem {
+  DECLARE_TYPE_IDENTITY(ZipFileSystem, "ZipFileSystem", IFileSystem)
+ public:
+  static constexpr std::uint32_t kCentralSignature = 0x02014B50;
+  // Answers whether to read on after a central header.
+  using HeaderFilter = std::function<bool(const ZipCentralHeader&)>;
+
+  // Loads the archive's directory (NormalizePath of the name is what is opened).
+  explicit ZipFileSystem(const String& archive_name, std::uint32_t central_signature = kCentralSignature);
+
+  // Rebuilds the entry table from a stream over the archive.
+  void Load(IStream* stream, const HeaderFilter& filter);
+
+  const FileEntry& GetRoot() override { return GetEntry(0); }
+  const FileEntry& GetEntry(std::int32_t index) override;
+  const FileEntry& GetChild(std::int32_t index, std::uint32_t n) override;
+  const FileEntry& FindPath(std::int32_t start, const String& path) override;
+  const FileEntry& Find(std::int32_t start, const String& name, bool recursive) override;
+  String GetPath(std::int32_t index) override;
+  bool IsFile(std::int32_t index) override;
+  std::unique_ptr<IStream> OpenEntry(std::int32_t index) override;
+
+  // Deflated entries become inflate-on-demand streams instead of being inflated at once.
+  void SetInflateOnDemand(bool on) { inflate_on_demand_ = on; }
+  std::size_t EntryCount() const { return entries_.size(); }
+  const ZipEntry& Record(std::int32_t index) const { return entries_[static_cast<std::size_t>(index)]; }
+  const String& GetArchiveName() const { return archive_name_; }
+
+ private:
+  bool InRange(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < entries_.size(); }
+  bool Resolve(ZipEntry& entry);
+
+  String archive_name_;
+  std::uint32_t central_signature_;
+  FileEntry invalid_;
+  std::vector<ZipEntry> entries_;
+  bool inflate_on_demand_ = false;
+  std::mutex resolve_mutex_;  // the first open of an entry writes its resolved fields
+};
+
+class ZipStreamFactory : public IStreamFactory {
+  DECLARE_TYPE_IDENTITY(ZipStreamFactory, "ZipStreamFactory", IStreamFactory)
+ public:
+  ZipStreamFactory(const String& location, const String& pattern);
+
+  std::unique_ptr<IStream> CreateStream(const String& name) override;
+  void Refresh() override;
+  std::vector<String> List(const String& pattern) override;
+  std::uint32_t Count() override;
+  String GetName() override { return location_; }
+  String GetPattern() override { return pattern_; }
+  bool Exists(const String& name) override;
+
+  const std::shared_ptr<ZipFileSystem>& Archive() const { return archive_; }
+
+ private:
+  String location_;
+  String pattern_;
+  std::shared_ptr<ZipFileSystem> archive_;
+  std::unordered_map<String, std::uint32_t> index_;
+  RecursiveMutex lock_;
+};
+
+}  // namespace kiv
