@@ -1,5 +1,5 @@
-// SHA-1 of 64 MiB: the SDK helper against OpenSSL's SHA1 (the ratio of the two times is the figure
-// of interest; both hash the same buffer).
+// SHA-1 of 64 MiB: the SDK helper (on the SHA extensions where present, and portable) against
+// OpenSSL's SHA-1; the ratio of the times is the figure of interest. All hash the same buffer.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -29,6 +29,13 @@ void BM_Sha1Sdk(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
 }
 
+// The portable rounds, as on a processor without SHA extensions.
+void BM_Sha1SdkPortable(benchmark::State& state) {
+  sdkutils::Sha1::AllowHardware(false);
+  BM_Sha1Sdk(state);
+  sdkutils::Sha1::AllowHardware(true);
+}
+
 void BM_Sha1OpenSsl(benchmark::State& state) {
   const std::string& data = Data();
   for (auto _ : state) {
@@ -41,6 +48,7 @@ void BM_Sha1OpenSsl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Sha1Sdk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1SdkPortable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha1OpenSsl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
