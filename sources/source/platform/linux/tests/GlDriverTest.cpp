@@ -11,6 +11,7 @@
 #include "host/EglDisplay.h"
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
+#include "testkit/MountedDir.h"
 #include "thread/Thread.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Driver.h"
@@ -330,6 +331,75 @@ TEST_F(GlDriver, GeneratedNamesIgnoreCaseAndRefuseSillySizes) {
   EXPECT_EQ(loader.GetTexture(String("#checker -4 2")), nullptr);
   EXPECT_EQ(loader.GetTexture(String("")), nullptr);
   EXPECT_EQ(loader.GetTexture(String("missing.pvr")), nullptr);
+}
+
+TEST_F(GlDriver, EffectTargetsFollowSampleRequests) {
+  auto& empty = display_->GetEffectTarget(3, 0);
+  EXPECT_EQ(empty, nullptr);
+  EXPECT_EQ(display_->FindEffectTarget(0), nullptr);
+  EXPECT_EQ(display_->FindEffectTarget(2), nullptr);
+
+  auto first = display_->GetEffectTarget(2, 2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetName(), String("effect2"));
+  EXPECT_GE(kiv::FindNoCase(first->GetFormat(), "A2"), 0);
+  auto second = display_->GetEffectTarget(2, 4);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_GE(kiv::FindNoCase(second->GetFormat(), " A4"), 0);
+  // No sample request keeps what is there.
+  EXPECT_EQ(display_->GetEffectTarget(2, 0), second);
+  EXPECT_EQ(display_->FindEffectTarget(2), second);
+  // Target 1 has neither samples nor depth; target 0 no samples.
+  auto one = display_->GetEffectTarget(1, 4);
+  EXPECT_EQ(one->GetFormat(), String("T8888"));
+  auto zero = display_->GetEffectTarget(0, 4);
+  EXPECT_EQ(zero->GetFormat(), String("T8888 D32 S8"));
+  EXPECT_EQ(zero->GetSize(), display_->GetSize());
+  // "previous" resolves to effect target 1 while the effect buffer index is 0.
+  EXPECT_EQ(driver_->GetRenderTarget(String("previous")), one);
+}
+
+class GlTextureFiles : public GlDriver {
+ protected:
+  void SetUp() override {
+    GlDriver::SetUp();
+    kiv::StreamManager::Destroy();
+    kiv::StreamManager::Instance().Mount(String(dir_.Str().c_str()), String("*"));
+  }
+  void TearDown() override {
+    GlDriver::TearDown();
+    kiv::StreamManager::Destroy();
+  }
+  void File(const std::string& name, const std::string& bytes) {
+    dir_.Write(name, bytes);
+    kiv::StreamManager::Instance().RefreshAll();
+  }
+  testkit::TempDir dir_;
+};
+
+TEST_F(GlTextureFiles, PicturesLoadByNameThroughTheRegistry) {
+  // A 2 x 2 colour picture: red, green / blue, white (rows top to bottom).
+  File("tiles.ppm", std::string("P6\n2 2\n255\n") + std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
+  auto texture = kiv::video::TextureLoader::Instance().GetTexture(String("tiles.ppm"));
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetSize(), (kiv::SizeU32{2, 2}));
+  EXPECT_EQ(texture->fileBacked, 1);
+  EXPECT_EQ(texture->hasAlpha, 0);
+  const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
+  EXPECT_EQ(TexturePixel(gles, 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(TexturePixel(gles, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("TILES.PPM")), texture);
+}
+
+TEST_F(GlTextureFiles, UnreadableFilesGiveNothing) {
+  testkit::LogCapture log;
+  File("broken.png", "not a picture at all");
+  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("broken.png")), nullptr);
+  EXPECT_TRUE(log.Contains("Unknown file format 'broken.png' !!!!"));
+  File("empty.png", "");
+  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("empty.png")), nullptr);
+  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("absent.png")), nullptr);
 }
 
 }  // namespace

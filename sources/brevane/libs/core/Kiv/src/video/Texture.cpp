@@ -15,6 +15,7 @@ void Texture::MarkUsed() {
 
 void Texture::SwapBase(Texture& a, Texture& b) {
   std::swap(a.name, b.name);
+  std::swap(a.source, b.source);
   std::swap(a.loaded, b.loaded);
   std::swap(a.format, b.format);
   std::swap(a.managerFlag, b.managerFlag);

@@ -2,23 +2,22 @@
 // The texture base: the state the texture manager and the driver's textures share.
 #include <cstdint>
 
+#include "KivSystem/Resource.h"
 #include "core/KivString.h"
 #include "ios/Display.h"
 
 namespace kiv::video {
 
-class Texture {
+// The resource's stream and name come first; the texture state follows.
+class Texture : public Resource {
  public:
   Texture() = default;
-  Texture(const Texture&) = delete;
-  Texture& operator=(const Texture&) = delete;
-  virtual ~Texture() = default;
+  ~Texture() override = default;
 
   // Creates empty storage of a format text ("8888": RGBA 8-bit, "8": one 8-bit channel).
   virtual bool Create(const String& name, const String& format, std::uint32_t width, std::uint32_t height) = 0;
   // Uploads a whole level of the created format (tightly packed rows, top row first).
   virtual bool UploadLevel(std::uint32_t level, const void* pixels) = 0;
-  virtual void Unload() = 0;
   // Marks the texture used in the driver's current frame (an unused texture's age restarts).
   virtual void MarkUsed();
   void Touch() { MarkUsed(); }
@@ -28,7 +27,6 @@ class Texture {
   const String& GetName() const { return name; }
   SizeU32 GetSize() const { return size; }
 
-  String name;
   std::uint8_t loaded = 0;
   std::uint8_t dropStreamAfterLoad = 0;
   std::uint8_t managerFlag = 1;

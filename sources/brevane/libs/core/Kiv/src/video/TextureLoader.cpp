@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "stream/StreamManager.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
 
@@ -126,9 +127,16 @@ std::shared_ptr<Texture> TextureLoader::Generate(const String& name) {
 }
 
 std::shared_ptr<Texture> TextureLoader::LoadFromRegistry(const String& name) {
-  // Texture files arrive with the stream registry and the texture containers.
-  KIV_LOG(80, "[TextureLoader] no loader for '%s' yet", name.CStr());
-  return nullptr;
+  StreamManager& streams = StreamManager::Instance();
+  std::unique_ptr<IStream> stream = streams.CreateStream(name);
+  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  if (!stream) return nullptr;
+  Driver* driver = Driver::Instance();
+  std::shared_ptr<Texture> texture = driver ? driver->CreateTexture() : nullptr;
+  if (!texture) return nullptr;
+  texture->name = name;
+  if (!texture->AttachSource(std::move(stream)) || !texture->Load()) return nullptr;
+  return texture;
 }
 
 }  // namespace kiv::video

@@ -2,6 +2,7 @@
 
 #include "thread/Job.h"
 #include "thread/Thread.h"
+#include "video/GLES20/GlApi.h"
 
 namespace kiv::video {
 
@@ -28,6 +29,14 @@ void RunOnRenderLane(const std::function<void()>& work) {
 
 void WaitRenderLane() {
   if (thread::JobManager* jobs = thread::JobManager::Instance()) jobs->WaitChannel(kRenderChannel);
+}
+
+}  // namespace kiv::video
+
+namespace kiv::video {
+
+void FinishLaneWork() {
+  if (!CallerServesRenderLane() && gl.Flush) gl.Flush();
 }
 
 }  // namespace kiv::video

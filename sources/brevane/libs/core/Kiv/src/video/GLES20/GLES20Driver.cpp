@@ -59,6 +59,8 @@ void GLES20Driver::SetMaxLightCount(std::uint32_t count) {
 
 bool GLES20Driver::Init(Display* display) {
   if (!display || display->GetState() != Display::kStateActive) return false;
+  // A display without a context (not initialised yet) has nothing to load.
+  if (!display->GetContext()) return false;
   GLES20Interface::Load(display->GetContext());
   if (GLES20Interface* cache = Cache()) {
     cache->ApplyState();

@@ -28,7 +28,7 @@ GLES20Geometry::~GLES20Geometry() {
   }
   if (indexBuffer_) buffers.push_back(indexBuffer_);
   if (buffers.empty()) return;
-  RunOnRenderLane([&buffers] {
+  RunOnCallingLane([&buffers] {
     if (GLES20Interface* cache = GLES20Interface::Current()) {
       cache->DeleteBuffers(static_cast<std::int32_t>(buffers.size()), buffers.data());
     }
@@ -82,7 +82,7 @@ std::uint16_t* GLES20Geometry::MapIndices() {
 }
 
 void GLES20Geometry::UnmapAll() {
-  RunOnRenderLane([this] {
+  RunOnCallingLane([this] {
     GLES20Interface* cache = GLES20Interface::Current();
     if (!cache) return;
     for (GeometryStream& s : streams_) {

@@ -1,7 +1,10 @@
 #pragma once
-// An OpenGL ES texture. This holds the generated-texture path (create storage, upload levels);
-// file formats and sampling settings build on it.
+// An OpenGL ES texture: generated textures (create storage, upload levels) and picture files read
+// from a stream (PNG, JPEG, BMP, TGA, PNM through stb_image). The PVR containers and the sampling
+// settings build on it.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "video/Texture.h"
 
@@ -12,13 +15,21 @@ class GLES20Texture : public Texture {
   ~GLES20Texture() override;
   bool Create(const String& name, const String& format, std::uint32_t width, std::uint32_t height) override;
   bool UploadLevel(std::uint32_t level, const void* pixels) override;
+  // Takes the stream and reads the file's information (size, components) without uploading.
+  bool AttachSource(std::unique_ptr<IStream> stream) override;
+  // Decodes the attached file and uploads it.
+  bool Load() override;
   void Unload() override;
 
   std::uint32_t GetGlName() const { return glName_; }
   std::uint32_t BytesPerPixel() const { return bytesPerPixel_; }
 
  private:
+  bool ReadSource(std::vector<std::uint8_t>& bytes);
+  bool EnsureName();
+
   std::uint32_t glName_ = 0;
+  int components_ = 0;
   std::uint32_t glFormat_ = 0;
   std::uint32_t bytesPerPixel_ = 4;
 };
