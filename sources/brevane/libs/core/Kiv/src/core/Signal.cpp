@@ -33,6 +33,23 @@ std::uint32_t SignalCore::Acquire() {
   return i;
 }
 
+void SignalCore::MoveToFront(std::uint32_t i) {
+  const std::uint32_t next = Next(links_[i]);
+  const std::uint32_t prev = Prev(links_[i]);
+  if (prev == kNone) return;  // already first
+  SetLow(links_[prev], next);
+  if (next != kNone) {
+    SetHigh(links_[next], prev);
+  } else {
+    SetHigh(used_, prev);
+  }
+  const std::uint32_t first = First(used_);
+  SetLow(links_[i], first);
+  SetHigh(links_[i], kNone);
+  SetHigh(links_[first], i);
+  SetLow(used_, i);
+}
+
 std::uint32_t SignalCore::Remove(std::uint32_t i, bool raise_generation) {
   const std::uint32_t next = Next(links_[i]);
   const std::uint32_t prev = Prev(links_[i]);

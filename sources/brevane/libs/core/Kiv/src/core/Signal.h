@@ -57,6 +57,8 @@ class SignalCore {
   // Takes a free slot (growing the array when none is free) and appends it to the used list.
   // Answers the slot index, or kNone when the signal is full.
   std::uint32_t Acquire();
+  // Moves a live slot to the head of the used list (a connection made at the front).
+  void MoveToFront(std::uint32_t index);
   static std::uint32_t MakeHandle(std::uint32_t index, std::uint32_t link) {
     return (index + 1) | (Generation(link) << 10);
   }
@@ -101,10 +103,11 @@ class SlotTable final : public SignalCore {
     for (std::size_t i = callbacks_.size(); i-- > 0;) callbacks_[i] = nullptr;
   }
 
-  std::uint32_t Connect(Callback callback) {
+  std::uint32_t Connect(Callback callback, bool at_front = false) {
     const std::uint32_t i = Acquire();
     if (i == kNone) return 0;
     callbacks_[i] = std::move(callback);
+    if (at_front) MoveToFront(i);
     return MakeHandle(i, links_[i]);
   }
 
@@ -180,6 +183,12 @@ class Signal {
   // Adds a callback; the handle of the connection is 0 when the signal is full (1022 connections).
   ScopedConnection Connect(Callback callback) {
     const std::uint32_t handle = table_->Connect(std::move(callback));
+    return ScopedConnection(table_.get(), table_, handle);
+  }
+  // Adds a callback that runs before every callback connected so far. Connected during an
+  // emission, it is not called in that emission.
+  ScopedConnection ConnectFront(Callback callback) {
+    const std::uint32_t handle = table_->Connect(std::move(callback), true);
     return ScopedConnection(table_.get(), table_, handle);
   }
   // Calls every connected callback in connection order.
