@@ -23,7 +23,10 @@ class TextTableTest : public LocalizationTest {
   // Loads one in-memory file into a fresh table.
   TextTable& LoadBytes(const std::string& bytes) {
     auto& table = Make().Table();
-    table.LoadFile(std::make_shared<MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    auto stream = std::make_shared<MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream->Open();
+    table.LoadFile(stream);
+    stream->Close();
     return table;
   }
 };
