@@ -44,8 +44,10 @@ std::string EncodeUserDefaultsKey(const std::string& key) {
 
 std::string UserDefaultsFolder() {
   std::string base = kiv::PlatformConfig::Instance().preferences;
-  if (base.empty()) base = ".";
-  return base + "/userdefaults";
+  if (base.empty()) base.assign(1, '.');
+  // assign/append rather than literal assignment and operator+: GCC 12 reports a false -Wrestrict
+  base.append("/userdefaults");
+  return base;
 }
 
 bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_t size) {

@@ -31,7 +31,7 @@ bool StatPath(const String& path, struct stat& st) {
   std::string p(path.CStr(), path.Length());
   if (p.empty() || p.size() > 1023) return false;
   if (p.back() == '/' || p.back() == '\\') p.pop_back();
-  if (p.empty()) p = "/";
+  if (p.empty()) p.assign(1, '/');
   return ::stat(p.c_str(), &st) == 0;
 }
 
