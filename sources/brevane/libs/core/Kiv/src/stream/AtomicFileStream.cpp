@@ -107,21 +107,11 @@ void AtomicFileStream::Commit() {
 }
 
 std::uint32_t AtomicFileStream::Read(void* destination, std::uint32_t count) {
-  const std::uint32_t size = GetSize();
-  if (size == 0 || position_ >= size) return 0;
-  const std::uint32_t left = size - position_;
-  const std::uint32_t n = count < left ? count : left;
-  std::memcpy(destination, content_.data() + position_, n);
-  position_ += n;
-  return n;
+  return ReadFromBlock(content_.data(), GetSize(), position_, destination, count);
 }
 
 std::uint32_t AtomicFileStream::ReadTyped(void* value, std::uint32_t width) {
-  const std::uint32_t size = GetSize();
-  if (size == 0 || position_ > size || size - position_ < width) return 0;
-  std::memcpy(value, content_.data() + position_, width);
-  position_ += width;
-  return width;
+  return ReadTypedFromBlock(content_.data(), GetSize(), position_, value, width);
 }
 
 void AtomicFileStream::Seek(std::uint32_t position) {

@@ -93,17 +93,20 @@ void FileStream::Release() {
   open_ = false;
 }
 
-std::uint32_t FileStream::Read(void* destination, std::uint32_t count) {
-  if (!open_ || count == 0) return 0;
-  count = RoomAfter(position_, count);
-  auto* out = static_cast<std::uint8_t*>(destination);
+std::uint32_t FileStream::ReadAt(std::uint8_t* destination, std::uint32_t count, std::uint32_t offset) {
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(descriptor_, out + done, count - done, static_cast<off_t>(position_) + done);
+    const ssize_t n = ::pread(descriptor_, destination + done, count - done, static_cast<off_t>(offset) + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::uint32_t>(n);
   }
+  return done;
+}
+
+std::uint32_t FileStream::Read(void* destination, std::uint32_t count) {
+  if (!open_ || count == 0) return 0;
+  const std::uint32_t done = ReadAt(static_cast<std::uint8_t*>(destination), RoomAfter(position_, count), position_);
   position_ += done;
   return done;
 }
@@ -119,14 +122,7 @@ const std::uint8_t* FileStream::Map(std::uint32_t count) {
   map_copy_ = static_cast<std::uint8_t*>(std::calloc(count ? count : 1, 1));
   if (!map_copy_) return nullptr;
   // Positioned reads: neither the stream's position nor the descriptor's offset moves.
-  std::uint32_t done = 0;
-  const std::uint32_t want = RoomAfter(position_, count);
-  while (done < want) {
-    const ssize_t n = ::pread(descriptor_, map_copy_ + done, want - done, static_cast<off_t>(position_) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
+  ReadAt(map_copy_, RoomAfter(position_, count), position_);
   mapped_ = true;
   return map_copy_;
 }

@@ -46,6 +46,8 @@ class FileStream : public IWritableStream {
 
  private:
   void Release();
+  // Positioned reads of count bytes at offset until done, the end or an error.
+  std::uint32_t ReadAt(std::uint8_t* destination, std::uint32_t count, std::uint32_t offset);
 
   std::uint64_t modification_time_ = 0;
   bool normalise_ = true;

@@ -100,19 +100,12 @@ void MMapStream::Close() {
 
 std::uint32_t MMapStream::Read(void* destination, std::uint32_t count) {
   if (!MapFile()) return 0;
-  const std::uint32_t left = length_ - position_;
-  const std::uint32_t n = count < left ? count : left;
-  if (n == 0) return 0;
-  std::memcpy(destination, address_ + delta_ + position_, n);
-  position_ += n;
-  return n;
+  return ReadFromBlock(address_ + delta_, length_, position_, destination, count);
 }
 
 std::uint32_t MMapStream::ReadTyped(void* value, std::uint32_t width) {
-  if (!MapFile() || length_ - position_ < width) return 0;
-  std::memcpy(value, address_ + delta_ + position_, width);
-  position_ += width;
-  return width;
+  if (!MapFile()) return 0;
+  return ReadTypedFromBlock(address_ + delta_, length_, position_, value, width);
 }
 
 void MMapStream::Skip(std::int32_t delta) {

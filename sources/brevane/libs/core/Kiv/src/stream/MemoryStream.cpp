@@ -21,22 +21,11 @@ void MemoryStream::Reset() {
 }
 
 std::uint32_t MemoryStream::Read(void* destination, std::uint32_t count) {
-  const std::uint32_t size = GetSize();
-  if (size == 0 || position_ >= size) return 0;
-  const std::uint32_t left = size - position_;
-  const std::uint32_t n = count < left ? count : left;
-  std::memcpy(destination, content_.data + position_, n);
-  position_ += n;
-  return n;
+  return ReadFromBlock(content_.data, GetSize(), position_, destination, count);
 }
 
 std::uint32_t MemoryStream::ReadTyped(void* value, std::uint32_t width) {
-  // Never past the content: with fewer bytes left than the width nothing is read.
-  const std::uint32_t size = GetSize();
-  if (size == 0 || position_ > size || size - position_ < width) return 0;
-  std::memcpy(value, content_.data + position_, width);
-  position_ += width;
-  return width;
+  return ReadTypedFromBlock(content_.data, GetSize(), position_, value, width);
 }
 
 void MemoryStream::Seek(std::uint32_t position) {

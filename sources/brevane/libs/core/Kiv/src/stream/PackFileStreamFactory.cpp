@@ -77,11 +77,7 @@ std::unique_ptr<IStream> PackFileStreamFactory::CreateStream(const String& name)
 
 std::vector<String> PackFileStreamFactory::List(const String& pattern) {
   std::lock_guard<RecursiveMutex> guard(lock_);
-  std::vector<String> out;
-  out.reserve(5000);
-  for (const auto& [name, record] : index_)
-    if (stream::ListsAll(pattern) || stream::HasExtension(name, pattern)) out.push_back(name);
-  return out;
+  return stream::ListIndex(index_, pattern);
 }
 
 std::uint32_t PackFileStreamFactory::Count() {

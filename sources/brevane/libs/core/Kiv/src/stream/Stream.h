@@ -11,6 +11,7 @@
 // name: a directory, an asset catalog, a folder of an archive, a pack file, a remote host. An entry
 // tree (IFileSystem) is the read-only directory tree of an archive, parts of which are mounted.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,25 @@ class IFileSystem {
   virtual std::unique_ptr<IStream> OpenEntry(std::int32_t index) = 0;
 };
 using FileSystem = IFileSystem;
+
+// Reads from a block of size bytes at a position, for the memory-backed streams: up to count bytes
+// (fewer at the end), advancing the position by what was copied.
+inline std::uint32_t ReadFromBlock(const std::uint8_t* data, std::uint32_t size, std::uint32_t& position,
+                                   void* destination, std::uint32_t count) {
+  if (size == 0 || position >= size) return 0;
+  const std::uint32_t n = count < size - position ? count : size - position;
+  std::memcpy(destination, data + position, n);
+  position += n;
+  return n;
+}
+// A typed read from a block: the whole width or nothing (never past the end).
+inline std::uint32_t ReadTypedFromBlock(const std::uint8_t* data, std::uint32_t size, std::uint32_t& position,
+                                        void* value, std::uint32_t width) {
+  if (size == 0 || position > size || size - position < width) return 0;
+  std::memcpy(value, data + position, width);
+  position += width;
+  return width;
+}
 
 // position + delta clamped to 0 .. size, in 64 bits.
 inline std::uint32_t ClampedSkip(std::uint32_t position, std::int32_t delta, std::uint32_t size) {

@@ -62,7 +62,7 @@ std::shared_ptr<IStreamFactory> MakeFileSystemInArchive(const std::shared_ptr<IF
 
 }  // namespace
 
-void SetRemoteFileSystemMaker(RemoteFileSystemMaker maker) { g_remote_maker.store(maker); }
+RemoteFileSystemMaker SetRemoteFileSystemMaker(RemoteFileSystemMaker maker) { return g_remote_maker.exchange(maker); }
 
 String NormalizePath(const String& path) {
   if (path.IsEmpty()) return path;

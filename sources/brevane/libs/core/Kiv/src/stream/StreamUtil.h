@@ -2,6 +2,7 @@
 // Path helpers of the stream module and the factory that turns a location text into a file system.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/KivString.h"
@@ -23,7 +24,8 @@ std::shared_ptr<IStreamFactory> OpenMountedPack(const String& location, const St
 // cache folder and the pattern.
 using RemoteFileSystemMaker = std::shared_ptr<IStreamFactory> (*)(const String& host, const String& cache_folder,
                                                                    const String& pattern);
-void SetRemoteFileSystemMaker(RemoteFileSystemMaker maker);
+// Installs the maker and answers the one it replaces.
+RemoteFileSystemMaker SetRemoteFileSystemMaker(RemoteFileSystemMaker maker);
 
 // Lower-cases (ASCII) the text after the last '/', or the whole path without one.
 String NormalizePath(const String& path);
@@ -49,6 +51,22 @@ bool ListsAll(const String& pattern);
 // Whether the text after the name's last '.' equals the pattern, ignoring ASCII case (a name
 // without '.' never matches).
 bool HasExtension(const String& name, const String& pattern);
+// The names of a file system's index that List answers (room for 5000 names is reserved). The
+// index holds names, or (name, value) pairs.
+inline const String& IndexName(const String& name) { return name; }
+template <class Value>
+const String& IndexName(const std::pair<const String, Value>& item) {
+  return item.first;
+}
+template <class Index>
+std::vector<String> ListIndex(const Index& index, const String& pattern) {
+  std::vector<String> out;
+  out.reserve(5000);
+  for (const auto& item : index)
+    if (ListsAll(pattern) || HasExtension(IndexName(item), pattern)) out.push_back(IndexName(item));
+  return out;
+}
+
 // Whether a name that came from data stays inside the root it is looked up in: no empty name, no
 // absolute path, no ".." component, no ':' and no '\'.
 bool IsSafeRelativeName(const char* name, std::size_t length);

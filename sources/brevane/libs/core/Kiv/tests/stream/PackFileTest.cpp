@@ -12,18 +12,8 @@ using testkit::PackBuilder;
 
 namespace {
 
-std::string ReadAllOf(kiv::IStream& s) {
-  s.Open();
-  std::string out(s.GetSize(), '\0');
-  out.resize(s.Read(out.data(), static_cast<std::uint32_t>(out.size())));
-  s.Close();
-  return out;
-}
-
-class PackFileTest : public testkit::TempDirTest {
+class PackFileTest : public RegistryTest {
  protected:
-  PackFileTest() { kiv::StreamManager::Destroy(); }
-  ~PackFileTest() override { kiv::StreamManager::Destroy(); }
   PackBuilder Sample() {
     PackBuilder pack;
     pack.File("a.xml", "<a/>").File("B.XML", "<b/>").File("c.json", "{}").File("noext", "n").File("zero.xml", "");

@@ -15,6 +15,7 @@
 #include "stream/StreamUtil.h"
 #include "stream/SubStream.h"
 #include "stream/RedundantStream.h"
+#include "stream/StreamManager.h"
 #include "stream/Xtea.h"
 #include "stream/ZipFileSystem.h"
 #include "testkit/ZipBuilder.h"
@@ -40,6 +41,23 @@ inline std::string Bytes(std::size_t n, std::uint32_t seed = 1) {
 }
 
 inline kiv::String Path(const std::filesystem::path& p) { return kiv::String(p.string().c_str()); }
+
+// Opens the stream, reads GetSize bytes and closes it again.
+inline std::string ReadAllOf(kiv::IStream& s) {
+  s.Open();
+  std::string out(s.GetSize(), '\0');
+  out.resize(s.Read(out.data(), static_cast<std::uint32_t>(out.size())));
+  s.Close();
+  return out;
+}
+
+// A temporary folder and a fresh stream registry for each test.
+class RegistryTest : public testkit::TempDirTest {
+ protected:
+  RegistryTest() { kiv::StreamManager::Destroy(); }
+  ~RegistryTest() override { kiv::StreamManager::Destroy(); }
+  kiv::StreamManager& Registry() { return kiv::StreamManager::Instance(); }
+};
 
 // The stored form of an enciphered variant: format 1, then (length, CRC-32, content) enciphered.
 inline std::string EncipheredFile(const std::string& content, const kiv::String& key) {

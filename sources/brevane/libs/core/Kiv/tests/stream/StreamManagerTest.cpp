@@ -14,19 +14,8 @@ using namespace streamcases;
 
 namespace {
 
-std::string ReadAllOf(kiv::IStream& s) {
-  s.Open();
-  std::string out(s.GetSize(), '\0');
-  out.resize(s.Read(out.data(), static_cast<std::uint32_t>(out.size())));
-  s.Close();
-  return out;
-}
-
-class StreamManagerTest : public testkit::TempDirTest {
+class StreamManagerTest : public RegistryTest {
  protected:
-  StreamManagerTest() { kiv::StreamManager::Destroy(); }
-  ~StreamManagerTest() override { kiv::StreamManager::Destroy(); }
-  kiv::StreamManager& Registry() { return kiv::StreamManager::Instance(); }
   kiv::String Folder(const char* name) { return Path(dir_.Path() / name); }
 };
 
@@ -148,7 +137,24 @@ TEST_F(StreamManagerTest, MountFailuresAndUnmount) {
   const kiv::String missing = Folder("missing");
   EXPECT_FALSE(Registry().Mount(missing, "*"));
   EXPECT_TRUE(log.Contains("Cannot find host/file/directory '" + std::string(missing.CStr()) + "'"));
+  // "://" locations go to the remote file system's maker with the text after the scheme.
+  static kiv::String asked_host;
+  static kiv::String asked_cache;
+  const kiv::stream::RemoteFileSystemMaker previous = kiv::stream::SetRemoteFileSystemMaker(
+      [](const kiv::String& host, const kiv::String& cache, const kiv::String&) -> std::shared_ptr<kiv::IStreamFactory> {
+        asked_host = host;
+        asked_cache = cache;
+        return nullptr;
+      });
+  const std::string saved_caches = kiv::PlatformConfig::Instance().caches;
+  kiv::PlatformConfig::Instance().caches = "/tmp/brevane-caches";
+  EXPECT_FALSE(Registry().Mount("editor://10.0.0.1:4000/data", "*"));
+  EXPECT_STREQ(asked_host.CStr(), "10.0.0.1:4000/data");
+  EXPECT_STREQ(asked_cache.CStr(), "/tmp/brevane-caches");
+  kiv::stream::SetRemoteFileSystemMaker(nullptr);
   EXPECT_FALSE(Registry().Mount("host://example", "*"));  // no remote file system installed
+  kiv::stream::SetRemoteFileSystemMaker(previous);
+  kiv::PlatformConfig::Instance().caches = saved_caches;
   dir_.Write("d/x.txt", "1");
   auto a = Registry().Mount(Folder("d"), "*");
   auto b = Registry().Mount(Folder("d"), "*");

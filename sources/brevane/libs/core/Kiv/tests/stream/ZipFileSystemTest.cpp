@@ -13,18 +13,8 @@ using testkit::ZipBuilder;
 
 namespace {
 
-std::string ReadAllOf(kiv::IStream& s) {
-  s.Open();
-  std::string out(s.GetSize(), '\0');
-  out.resize(s.Read(out.data(), static_cast<std::uint32_t>(out.size())));
-  s.Close();
-  return out;
-}
-
-class ZipFileSystemTest : public testkit::TempDirTest {
+class ZipFileSystemTest : public RegistryTest {
  protected:
-  ZipFileSystemTest() { kiv::StreamManager::Destroy(); }
-  ~ZipFileSystemTest() override { kiv::StreamManager::Destroy(); }
   std::string Write(const std::string& name, const ZipBuilder& zip) { return dir_.Write(name, zip.Build()).string(); }
   ZipBuilder Tree() {
     ZipBuilder zip;
