@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
 #include "stream/StreamManager.h"
 #include "stream/editor/RemoteFileSystem.h"
 #include "testkit/FakeEditorHost.h"
@@ -224,6 +225,17 @@ TEST_F(RemoteFs, CatalogLoadedFromHostSeedsNewFileSystems) {
   auto fs = Make("bin");
   EXPECT_EQ(fs->List(""), std::vector<kiv::String>{"b.bin"});
   EXPECT_EQ(host_.FileSystems().size(), 1u);
+}
+
+TEST_F(RemoteFs, EmptyCacheFolderFallsBackToTheCachesDirectory) {
+  const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
+  kiv::PlatformConfig::Instance().caches = dir_.Str() + "/caches";
+  ios::ResetPlatformQueryCache();
+  auto fs = host_.CreateFileSystem("levels/city", "", "");
+  ASSERT_NE(fs, nullptr);
+  EXPECT_EQ(std::string(fs->LocalPath("A.XML").View()), dir_.Str() + "/caches/levels/city/a.xml");
+  kiv::PlatformConfig::Instance() = saved;
+  ios::ResetPlatformQueryCache();
 }
 
 TEST_F(RemoteFs, RegistryMountsRemoteLocationAndUnmountAllRemovesIt) {

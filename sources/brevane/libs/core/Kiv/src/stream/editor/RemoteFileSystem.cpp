@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "ios/AtomicFile.h"
+#include "ios/PlatformQueries.h"
 #include "stream/MMapStream.h"
 #include "stream/StreamManager.h"
 #include "stream/StreamUtil.h"
@@ -157,7 +158,10 @@ bool RemoteHost::ParseListing(net::Message& reply, std::vector<CatalogFile>& fil
 
 RemoteFileSystem::RemoteFileSystem(RemoteHost& host, const String& location, const String& cache_directory,
                                    const String& pattern)
-    : host_(host), location_(location), cache_directory_(cache_directory), pattern_(pattern) {}
+    : host_(host), location_(location), cache_directory_(cache_directory), pattern_(pattern) {
+  // Without a cache folder the copies would land at the file-system root.
+  if (cache_directory_.IsEmpty()) cache_directory_ = ios::GetCachesDirectory();
+}
 
 void RemoteFileSystem::AddName(const String& name, std::int64_t time) {
   std::lock_guard<RecursiveMutex> lock(host_.Mutex());
