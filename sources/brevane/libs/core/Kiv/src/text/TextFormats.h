@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <rapidjson/document.h>
+#include "text/Json.h"
 
 #include "core/KivString.h"
 #include "text/Locale.h"
