@@ -8,17 +8,6 @@ namespace {
 constexpr std::uint32_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr std::int32_t kMaxDecimals = 9;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Writes the decimal digits of v right-aligned ending at `end`, at least min_digits of them
 // (zero-padded); returns the first written byte.
 char* WriteDigits(char* end, std::uint64_t v, int min_digits) {
@@ -39,10 +28,11 @@ std::int32_t ClampDecimals(std::int32_t decimals) {
 }  // namespace
 
 std::int32_t ParseNumberStyle(std::string_view name) {
-  if (EqualsNoCase(name, "COMMA")) return kNumberStyleComma;
-  if (EqualsNoCase(name, "DOT5")) return kNumberStyleDot5;
-  if (EqualsNoCase(name, "SPACE")) return kNumberStyleSpace;
-  if (EqualsNoCase(name, "SPACE5")) return kNumberStyleSpace5;
+  const String s(name);
+  if (StringEqualsNoCase(s, "COMMA")) return kNumberStyleComma;
+  if (StringEqualsNoCase(s, "DOT5")) return kNumberStyleDot5;
+  if (StringEqualsNoCase(s, "SPACE")) return kNumberStyleSpace;
+  if (StringEqualsNoCase(s, "SPACE5")) return kNumberStyleSpace5;
   return kNumberStyleDot;
 }
 

@@ -63,44 +63,20 @@ class NumberFormat {
   char decimal_mark_;
 };
 
-class CommaNumberFormat final : public NumberFormat {
+// The five styles differ only in their separators and where grouping starts.
+template <char kGroup, std::uint32_t kGroupingFrom, char kMark>
+class SeparatorNumberFormat final : public NumberFormat {
  public:
-  constexpr CommaNumberFormat() : NumberFormat(',', 1000, '.') {}
+  constexpr SeparatorNumberFormat() : NumberFormat(kGroup, kGroupingFrom, kMark) {}
   void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
     FormatParts(out, whole, fraction, decimals);
   }
 };
 
-class DotNumberFormat final : public NumberFormat {
- public:
-  constexpr DotNumberFormat() : NumberFormat('.', 1000, ',') {}
-  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
-    FormatParts(out, whole, fraction, decimals);
-  }
-};
-
-class Dot5NumberFormat final : public NumberFormat {
- public:
-  constexpr Dot5NumberFormat() : NumberFormat('.', 10000, ',') {}
-  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
-    FormatParts(out, whole, fraction, decimals);
-  }
-};
-
-class SpaceNumberFormat final : public NumberFormat {
- public:
-  constexpr SpaceNumberFormat() : NumberFormat(' ', 1000, ',') {}
-  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
-    FormatParts(out, whole, fraction, decimals);
-  }
-};
-
-class Space5NumberFormat final : public NumberFormat {
- public:
-  constexpr Space5NumberFormat() : NumberFormat(' ', 10000, ',') {}
-  void Format(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const override {
-    FormatParts(out, whole, fraction, decimals);
-  }
-};
+using CommaNumberFormat = SeparatorNumberFormat<',', 1000, '.'>;    // style 0
+using DotNumberFormat = SeparatorNumberFormat<'.', 1000, ','>;      // style 1
+using Dot5NumberFormat = SeparatorNumberFormat<'.', 10000, ','>;    // style 2
+using SpaceNumberFormat = SeparatorNumberFormat<' ', 1000, ','>;    // style 3
+using Space5NumberFormat = SeparatorNumberFormat<' ', 10000, ','>;  // style 4
 
 }  // namespace kiv

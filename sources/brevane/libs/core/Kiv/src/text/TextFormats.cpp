@@ -12,17 +12,6 @@
 namespace kiv {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view StringOf(const rapidjson::Value& v) { return {v.GetString(), v.GetStringLength()}; }
 
 // The first character of a JSON string (lenient decoding); false for the empty string.
@@ -141,18 +130,32 @@ String CharMap::Apply(const String& text) const {
 // ---- LocaleFormat ------------------------------------------------------------------------------
 
 std::int32_t ParseCapitalMode(std::string_view text) {
-  if (EqualsNoCase(text, "DEFAULT")) return kCapitalDefault;
-  if (EqualsNoCase(text, "NOACCENTS")) return kCapitalNoAccents;
+  const String s(text);
+  if (StringEqualsNoCase(s, "DEFAULT")) return kCapitalDefault;
+  if (StringEqualsNoCase(s, "NOACCENTS")) return kCapitalNoAccents;
   return kCapitalNone;
 }
 
-LocaleFormat LocaleFormat::ElementDefaults() {
+namespace {
+// What the record of the unset locale and the defaults of a "langs.json" element share.
+LocaleFormat CommonDefaults() {
   LocaleFormat f;
   f.currency_style = kNumberStyleDot;
   f.quantity_style = kNumberStyleDot;
   f.capital_mode = kCapitalNone;
   f.date = "D/M/Y";
   f.time = "%H:%M";
+  f.custom_time = "%H:%M:%S";
+  f.percentage = "%s%%";
+  f.crono = "%d:%d:%d";
+  f.abbreviation = {'.'};
+  f.abbreviation_name = {'.'};
+  return f;
+}
+}  // namespace
+
+LocaleFormat LocaleFormat::ElementDefaults() {
+  LocaleFormat f = CommonDefaults();
   f.interval = "%H:%M:%S";
   f.interval_day = "%%d %H:%M:%S";
   f.interval_days = "%%d %H:%M:%S";
@@ -160,11 +163,6 @@ LocaleFormat LocaleFormat::ElementDefaults() {
   f.period_minutes = "%Mm";
   f.period_hours = "%Hh";
   f.period_days = "%%dd";
-  f.custom_time = "%H:%M:%S";
-  f.percentage = "%s%%";
-  f.crono = "%d:%d:%d";
-  f.abbreviation = {'.'};
-  f.abbreviation_name = {'.'};
   for (std::size_t i = 0; i < kPlainAtomCount; ++i) f.plain_atoms[i] = "%d";
   f.plain_atoms[kPlainDaySeparator] = " ";
   f.plain_atoms[kPlainHourSeparator] = ":";
@@ -177,18 +175,8 @@ LocaleFormat LocaleFormat::ElementDefaults() {
 }
 
 LocaleFormat LocaleFormat::UnsetLocaleRecord() {
-  LocaleFormat f;
-  f.currency_style = kNumberStyleDot;
-  f.quantity_style = kNumberStyleDot;
-  f.capital_mode = kCapitalNone;
-  f.date = "D/M/Y";
-  f.time = "%H:%M";
+  LocaleFormat f = CommonDefaults();
   f.interval = "%j %H:%M:%S";
-  f.percentage = "%s%%";
-  f.crono = "%d:%d:%d";
-  f.custom_time = "%H:%M:%S";
-  f.abbreviation = {'.'};
-  f.abbreviation_name = {'.'};
   return f;
 }
 
