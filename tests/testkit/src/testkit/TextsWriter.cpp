@@ -1,10 +1,8 @@
 #include "testkit/TextsWriter.h"
 
-namespace testkit {
+#include "testkit/LittleEndian.h"
 
-void AppendU32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+namespace testkit {
 
 TextsWriter& TextsWriter::Add(std::string key, std::string text) {
   records_.push_back(std::move(text));
@@ -46,16 +44,16 @@ std::string TextsWriter::Bytes() const {
   }
 
   std::string out;
-  AppendU32(out, count_ ? *count_ : static_cast<std::uint32_t>(entries_.size()));
-  AppendU32(out, base);
+  Put32(out, count_ ? *count_ : static_cast<std::uint32_t>(entries_.size()));
+  Put32(out, base);
   for (const auto& e : entries_) {
-    AppendU32(out, static_cast<std::uint32_t>(e.key.size()));
+    Put32(out, static_cast<std::uint32_t>(e.key.size()));
     out += e.key;
-    AppendU32(out, e.record == std::string::npos ? e.raw_offset : record_offsets.at(e.record));
+    Put32(out, e.record == std::string::npos ? e.raw_offset : record_offsets.at(e.record));
   }
   out.append(gap_, '\xEE');
   for (const auto& r : records_) {
-    AppendU32(out, static_cast<std::uint32_t>(r.size()));
+    Put32(out, static_cast<std::uint32_t>(r.size()));
     out += r;
   }
   return out;

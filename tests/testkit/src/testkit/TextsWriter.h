@@ -38,6 +38,4 @@ class TextsWriter {
   std::uint32_t gap_ = 0;
 };
 
-void AppendU32(std::string& out, std::uint32_t v);
-
 }  // namespace testkit

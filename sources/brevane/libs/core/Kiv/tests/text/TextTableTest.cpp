@@ -4,6 +4,7 @@
 
 #include "LocalizationFixture.h"
 #include "stream/MemoryStream.h"
+#include "testkit/LittleEndian.h"
 #include "testkit/LogCapture.h"
 
 namespace kiv::testing_text {
@@ -190,19 +191,19 @@ TEST_F(TextTableTest, HostileIndexValuesAreRefused) {
   }
   // A key length or text length larger than the file.
   std::string bytes;
-  testkit::AppendU32(bytes, 1);
-  testkit::AppendU32(bytes, 0);
-  testkit::AppendU32(bytes, 0xFFFFFFF0u);
+  testkit::Put32(bytes, 1);
+  testkit::Put32(bytes, 0);
+  testkit::Put32(bytes, 0xFFFFFFF0u);
   bytes += "KEY";
   auto& t1 = LoadBytes(bytes);
   EXPECT_EQ(t1.Size(), 0u);
   std::string text_len;
-  testkit::AppendU32(text_len, 1);
-  testkit::AppendU32(text_len, 0);
-  testkit::AppendU32(text_len, 1);
+  testkit::Put32(text_len, 1);
+  testkit::Put32(text_len, 0);
+  testkit::Put32(text_len, 1);
   text_len += "K";
-  testkit::AppendU32(text_len, 17);  // offset of the record, just after the index
-  testkit::AppendU32(text_len, 0xFFFFFFFFu);  // text length
+  testkit::Put32(text_len, 17);  // offset of the record, just after the index
+  testkit::Put32(text_len, 0xFFFFFFFFu);  // text length
   text_len += "abc";
   auto& t2 = LoadBytes(text_len);
   EXPECT_EQ(t2.Size(), 1u);
