@@ -298,8 +298,10 @@ bool TextTable::LoadOverrides(const Locale& locale, const String& prefix) {
     TextEntry entry;
     entry.stream_index = kOverrideStream;
     entry.offset = StoredOffset(offset);
+    const std::uint32_t faults_before = read_faults_;
     ReadText(stream, entry);
-    overrides_[String(key)][key_locale] = entry.text;
+    // A text record that does not fit is no override: the main text stays in use.
+    if (read_faults_ == faults_before) overrides_[String(key)][key_locale] = entry.text;
   });
   CloseOpenedStreams();
   if (!whole) {

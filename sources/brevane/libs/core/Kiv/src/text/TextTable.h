@@ -14,7 +14,7 @@
 //
 // The files are outside data: every count, length and offset is checked against the real size of
 // the stream. A damaged index stops at the first entry that does not fit; a text record that does
-// not fit gives the empty text; both are logged once per file. References nest at most
+// not fit gives the empty text (in an override file: no override); both are logged once per file. References nest at most
 // kMaxReferenceDepth deep and the bytes they insert per load are bounded.
 #include <cstdint>
 #include <memory>

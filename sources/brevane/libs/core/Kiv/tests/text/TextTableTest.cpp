@@ -131,6 +131,22 @@ TEST_F(TextTableTest, OverridesOfTheCurrentLocaleOnly) {
   EXPECT_EQ(Text(table.Lookup("EXTRA")), "???");  // English overrides are never returned
 }
 
+TEST_F(TextTableTest, DamagedOverrideFilesKeepWhatFits) {
+  Put("en.texts", TextsWriter().Add("A", "main a").Add("B", "main b").Bytes());
+  Put("langs.json", R"([{"code":"en"}])");
+  const std::string update = TextsWriter().Add("A", "new a").Add("B", "new b").AddRawOffset("C", 1u << 30).Bytes();
+  // Cut inside the second text record: A's record is whole, B's is not.
+  Put("strings_update_en.texts", update.substr(0, update.size() - 2), "caches");
+  auto& table = Load();
+  testkit::LogCapture log;
+  EXPECT_TRUE(table.LoadOverrides(locales::kEnglish, String(std::string_view(Folder("caches") + "strings_update_"))));
+  EXPECT_TRUE(log.Contains("damaged override file"));
+  EXPECT_EQ(Text(table.Lookup("A")), "new a");
+  // Overrides whose text did not fit are dropped: the main texts stay.
+  EXPECT_EQ(Text(table.Lookup("B")), "main b");
+  EXPECT_EQ(Text(table.Lookup("C")), "???");
+}
+
 TEST_F(TextTableTest, FrenchFixFollowsTheCurrentLocale) {
   Put("frenchfix.json", R"([{"in":"!","out":"X"},{"in":"?","out":"\u00a0?"},{"in":"o","out":"0"}])");
   Put("en.texts", TextsWriter().Add("Q", "Allo ?").Bytes());
