@@ -14,8 +14,9 @@
 //
 // The files are outside data: every count, length and offset is checked against the real size of
 // the stream. A damaged index stops at the first entry that does not fit; a text record that does
-// not fit gives the empty text (in an override file: no override); both are logged once per file. References nest at most
-// kMaxReferenceDepth deep and the bytes they insert per load are bounded.
+// not fit gives the empty text (in an override file: no override); both are logged once per file.
+// References nest at most kMaxReferenceDepth deep, a text that was read is not read again for each
+// reference to it, and the bytes references insert per load are bounded.
 #include <cstdint>
 #include <memory>
 #include <string>
