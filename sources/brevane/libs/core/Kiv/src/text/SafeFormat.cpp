@@ -107,14 +107,24 @@ void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
   char fmt[32];
   int n = 0;
   fmt[n++] = '%';
-  for (int k = 0; k < spec.flag_count; ++k) fmt[n++] = spec.flags[k];
+  // Only the flags the C library defines for this conversion are passed on.
+  const char c = spec.conversion;
+  const bool is_float = KindOf(c) == FormatArg::Kind::kFloat;
+  const bool is_signed = is_float || c == 'd' || c == 'i';
+  const bool takes_alternate = is_float || c == 'o' || c == 'x' || c == 'X';
+  for (int k = 0; k < spec.flag_count; ++k) {
+    const char flag = spec.flags[k];
+    if ((flag == '+' || flag == ' ') && !is_signed) continue;
+    if (flag == '#' && !takes_alternate) continue;
+    if (flag == '0' && c == 'c') continue;
+    fmt[n++] = flag;
+  }
   if (spec.width >= 0) n += std::snprintf(fmt + n, sizeof fmt - n, "%d", spec.width);
   if (spec.precision >= 0) n += std::snprintf(fmt + n, sizeof fmt - n, ".%d", spec.precision);
 
   char buffer[512];
   int produced = 0;
-  const char c = spec.conversion;
-  if (KindOf(c) == FormatArg::Kind::kFloat) {
+  if (is_float) {
     fmt[n++] = c;
     fmt[n] = 0;
     produced = std::snprintf(buffer, sizeof buffer, fmt, arg.AsFloat());

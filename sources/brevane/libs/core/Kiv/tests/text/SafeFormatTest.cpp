@@ -19,6 +19,8 @@ TEST(SafeFormat, FillsTheAcceptedConversions) {
   EXPECT_EQ(SafeFormat("%u", -1).View(), "18446744073709551615");
   EXPECT_EQ(SafeFormat("%d", 4000000000u).View(), "4000000000");
   EXPECT_EQ(SafeFormat("plain").View(), "plain");
+  // Flags the conversion does not define are dropped rather than handed to the C library.
+  EXPECT_EQ(SafeFormat("%+u|%#d|%0c|%#x|% d", 5u, 5, 'z', 255, 5).View(), "5|5|z|0xff| 5");
   EXPECT_EQ(SafeFormat("%s", String("interned")).View(), "interned");
 }
 
