@@ -63,6 +63,8 @@ bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise
     if (fd >= 0) {
       descriptor_ = fd;
       open_ = true;
+      // The state IsModified compares against is the file's as it was opened.
+      stream::GetFileTime(name_, modification_time_);
     }
   }
   IsValid();

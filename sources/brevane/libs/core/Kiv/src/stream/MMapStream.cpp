@@ -57,6 +57,8 @@ bool MMapStream::PrepareMapping() {
     ::close(fd);
     return false;
   }
+  // The state IsModified compares against is the file's as it was opened.
+  modification_time_ = static_cast<std::uint64_t>(st.st_mtime);
   const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
   const std::uint64_t length = requested_size_ ? requested_size_ : (file_size > offset_ ? file_size - offset_ : 0);
   // Everything in 64 bits: a view never reaches past the end of the file and never exceeds 4 GiB.
