@@ -2,9 +2,16 @@
 // The blending, culling, depth, stencil, polygon-offset and line-width record of a render pass.
 #include <cstdint>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace kiv::video {
 
 struct RenderState {
+  // Applies a technique file's `renderstate` element to this state (normally a fresh one).
+  void Read(const pugi::xml_node& element);
+
   static constexpr std::uint8_t kBlend = 0x01, kCull = 0x02, kDepthTest = 0x04, kDepthWrite = 0x08,
                                 kStencil = 0x20, kPolygonOffset = 0x40, kBatching = 0x80;
 

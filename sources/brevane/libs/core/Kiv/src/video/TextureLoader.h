@@ -28,6 +28,8 @@ class TextureLoader {
   void FinishLoads() { ++finishCalls; }
   void CheckBudget() { FinishLoads(); }
 
+  // Filter of samplers that do not name one (1 = bilinear).
+  std::uint8_t defaultFilter = 1;
   std::uint32_t startCalls = 0;
   std::uint32_t finishCalls = 0;
 

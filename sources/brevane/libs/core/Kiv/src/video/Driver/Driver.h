@@ -30,6 +30,9 @@ class GLES20Geometry;
 class GLES20Query;
 class RenderItem;
 class Material;
+class GLES20ShaderProgram;
+class RenderTechnique;
+struct SamplerDesc;
 
 enum GpuFeature : std::uint32_t {
   TEXTURE_STORAGE = 0,
@@ -155,6 +158,22 @@ class Driver {
   virtual std::shared_ptr<GLES20Query> CreateQuery() { return nullptr; }
   virtual RenderTargetPtr& GetPreviousRenderTarget();
 
+  // --- technique reading ---------------------------------------------------------------------
+  // Binds a uniform's value text to a source the driver supplies. The base binds "$" global
+  // parameters (registered with the record's type on first use); the GL driver adds its
+  // standard semantics. False leaves the record to be read as a literal.
+  virtual bool BindUniforms(ShaderParameter& record, const String& name);
+  // Binds a sampler's source text: "$" global textures, file names (with a '.') through the
+  // texture loader, other names as render targets ("#" + name: the target's depth texture).
+  virtual bool BindTextures(SamplerDesc& sampler, const String& name);
+  // A new shader program for a pass of the technique, owned by the caller.
+  virtual std::unique_ptr<GLES20ShaderProgram> CreateShaderProgram(RenderTechnique* technique);
+  // Textures that techniques name directly; sampler codes 0x20000 + index point into this list.
+  const std::vector<TexturePtr>& GetPinnedTextures() const { return pinnedTextures_; }
+  // Process-wide level-of-detail debug switch: passes read while it is on get the LOD colour and
+  // level uniforms.
+  static bool lodDebug;
+
   // --- render targets ------------------------------------------------------------------------
   std::int32_t SetRenderTarget(const RenderTargetPtr& target, bool replace);
   std::int32_t ReserveRenderTarget(const String& name);
@@ -264,6 +283,7 @@ class Driver {
   float fogStart_ = 1.0f, fogEnd_ = 1000.0f;
   std::uint32_t userValue_ = 0;
   GLES20Query* currentQuery_ = nullptr;
+  std::vector<TexturePtr> pinnedTextures_;
 };
 
 }  // namespace kiv::video

@@ -1,0 +1,96 @@
+// The driver base's part of technique reading: binding uniform and sampler sources and creating
+// shader programs.
+#include <cstring>
+
+#include "core/Log.h"
+#include "video/Driver/Driver.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/GLES20/GLES20ShaderProgram.h"
+#include "video/ParameterTable.h"
+#include "video/Texture.h"
+#include "video/TextureLoader.h"
+
+namespace kiv::video {
+
+bool Driver::lodDebug = false;
+
+namespace {
+constexpr std::int32_t kGlobalParameterBase = 194;
+constexpr std::int32_t kGlobalTextureBase = 0x30000;
+constexpr std::int32_t kPinnedTextureBase = 0x20000;
+constexpr std::int32_t kColorTargetBase = 0x10000;
+constexpr std::int32_t kDepthTargetBase = 0x15000;
+constexpr std::int32_t kNoTarget = 0x99999;
+}  // namespace
+
+bool Driver::BindUniforms(ShaderParameter& record, const String& name) {
+  if (name.Length() == 0 || name.CStr()[0] != '$') return false;
+  const String global(name.CStr() + 1);
+  std::int32_t index = GetGlobalParameterIndex(global);
+  if (index < 0) {
+    if (record.type == kParamNone) {
+      KIV_LOG(32, "Please specify the type of global uniform '%s'", name.CStr());
+      return false;
+    }
+    index = SetGlobalParameter(global, ShaderParameter(record.type, record.count));
+    if (index < 0) return false;
+  }
+  const ShaderParameter& source = GetGlobalParameter(GetParameterLevel(), index);
+  if (record.type == source.type && record.count > source.count) {
+    record.count = source.count;
+  } else if (record.type != source.type || record.count != source.count) {
+    record.type = source.type;
+    record.count = source.count;
+    if (record.ByteSize() == 0) {
+      record.View(nullptr);
+    } else {
+      record.Reserve(record.ByteSize());
+    }
+  }
+  if (record.value && record.ByteSize()) std::memset(record.value, 0, record.ByteSize());
+  ++record.changeCounter;
+  record.semanticId = kGlobalParameterBase + index;
+  record.flags |= ShaderParameter::kFlagSemantic;
+  return true;
+}
+
+bool Driver::BindTextures(SamplerDesc& sampler, const String& name) {
+  if (name.Length() == 0) return false;
+  const char* text = name.CStr();
+  std::int32_t code = 0;
+  if (text[0] == '$') {
+    const String global(text + 1);
+    auto found = globalTextureNames_.find(global);
+    const std::int32_t index = found != globalTextureNames_.end() ? found->second : RegisterGlobalTexture(global, nullptr);
+    code = kGlobalTextureBase + index;
+  } else if (std::strchr(text, '.')) {
+    std::int32_t index = -1;
+    for (std::size_t i = 0; i < pinnedTextures_.size(); ++i) {
+      if (pinnedTextures_[i] && pinnedTextures_[i]->name == name) index = static_cast<std::int32_t>(i);
+    }
+    if (index < 0) {
+      TexturePtr texture = TextureLoader::Instance().GetTexture(name);
+      if (!texture) return false;
+      // A texture a technique names stays loaded: the manager never evicts it.
+      texture->fileBacked = 0;
+      index = static_cast<std::int32_t>(pinnedTextures_.size());
+      pinnedTextures_.push_back(std::move(texture));
+    }
+    code = kPinnedTextureBase + index;
+  } else {
+    const bool depth = text[0] == '#';
+    const String target(depth ? text + 1 : text);
+    std::int32_t index = GetRenderTargetIndex(target);
+    if (index < 0) index = ReserveRenderTarget(target);
+    code = index < 0 ? kNoTarget : (depth ? kDepthTargetBase : kColorTargetBase) + index;
+  }
+  sampler.sourceId = code;
+  sampler.driverBound = 1;
+  return true;
+}
+
+std::unique_ptr<GLES20ShaderProgram> Driver::CreateShaderProgram(RenderTechnique* technique) {
+  return std::make_unique<GLES20ShaderProgram>(technique);
+}
+
+}  // namespace kiv::video

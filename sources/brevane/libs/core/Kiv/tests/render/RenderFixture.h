@@ -1,0 +1,40 @@
+#pragma once
+// Shared set-up of the render-resource tests: a headless display with the OpenGL ES driver as the
+// process-wide driver, a fresh stream registry with a temporary folder and the project's
+// technique files mounted, and helpers for test images.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/EglDisplay.h"
+#include "testkit/GlContext.h"
+#include "testkit/MountedDir.h"
+#include "video/GLES20/GLES20Driver.h"
+
+namespace render_test {
+
+class GlRenderFixture : public testkit::MountedDirTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<kiv::video::GLES20Driver> driver_;
+  std::unique_ptr<host::EglDisplay> display_;
+};
+
+// Mounts the project's technique folder (data/shaders) in the stream registry.
+void MountProjectShaders();
+
+// Encodes RGBA pixels (row 0 first) as a PNG or a lossless WebP file's bytes.
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba);
+// Deterministic test pixels.
+std::vector<std::uint8_t> TestPixels(int width, int height, std::uint32_t seed);
+
+// Compiles and links a vertex and fragment source on the current context; the error log or "".
+std::string CompileAndLink(const std::string& vertex, const std::string& fragment);
+
+}  // namespace render_test
