@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Matrix4.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 
@@ -110,19 +111,36 @@ bool Camera::ViewportChanged() const {
   return cachedTarget[0] != 0 || cachedTarget[1] != 0 || cachedTarget[2] != width || cachedTarget[3] != height;
 }
 
-float Camera::GetAspect() const {
-  if (aspect != 0.0f) return aspect;
+void Camera::GetViewport(std::uint32_t out[4]) const {
   std::uint32_t dx = viewport[2] - viewport[0];
   std::uint32_t dy = viewport[3] - viewport[1];
-  if (dx < 2 || dy < 2) {
-    std::int32_t width = 0, height = 0;
-    TargetSize(width, height);
-    if (dx == 0) dx = static_cast<std::uint32_t>(width) - 1;
-    if (dy == 0) dy = static_cast<std::uint32_t>(height) - 1;
+  if (dx >= 2 && dy >= 2) {
+    std::copy(viewport, viewport + 4, out);
+    return;
   }
-  // Without a render target to measure, a degenerate viewport has no aspect: use a square one.
-  if (dx + 1 == 0 || dy + 1 == 0) return 1.0f;
-  return static_cast<float>(dx + 1) / static_cast<float>(dy + 1);
+  std::int32_t width = 0, height = 0;
+  TargetSize(width, height);
+  if (dx == 0) dx = static_cast<std::uint32_t>(width);
+  if (dy == 0) dy = static_cast<std::uint32_t>(height);
+  out[0] = viewport[0];
+  out[1] = viewport[1];
+  out[2] = dx - 1 - viewport[0];
+  out[3] = dy - 1 - viewport[1];
+  if (out[2] < out[0]) std::swap(out[0], out[2]);
+  if (out[3] < out[1]) std::swap(out[1], out[3]);
+}
+
+float Camera::GetAspect() const {
+  if (aspect != 0.0f) return aspect;
+  std::uint32_t bounds[4];
+  GetViewport(bounds);
+  return static_cast<float>(bounds[2] - bounds[0] + 1) / static_cast<float>(bounds[3] - bounds[1] + 1);
+}
+
+void Camera::SetOrthographic(bool on, float halfHeight) {
+  orthographic = on;
+  orthoHalfHeight = halfHeight;
+  projectionStale = true;
 }
 
 void Camera::BuildPerspective(float out[16], float fov, float a, float n, float f, const float w[4]) {
@@ -163,20 +181,13 @@ void Camera::UpdateMatrices() {
   if (viewport_changed || transformStale) {
     const float* q = rotation;
     const float x = q[0], y = q[1], z = q[2], w = q[3];
-    // The camera's world matrix is a rotation plus translation, so its inverse is the transposed
-    // rotation with the translation taken back through it.
+    // The camera's world matrix: rows are its right, up and backward axes, then its position.
     const float world[16] = {-(1 - 2 * y * y - 2 * z * z), -(2 * x * y - 2 * z * w), -(2 * x * z + 2 * y * w), 0,
                              2 * x * z - 2 * y * w,       2 * y * z + 2 * x * w,   1 - 2 * x * x - 2 * y * y,   0,
                              2 * x * y + 2 * z * w,       1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w,     0,
                              position[0],                 position[1],             position[2],                 1};
-    for (int row = 0; row < 3; ++row) {
-      for (int col = 0; col < 3; ++col) view[row * 4 + col] = world[col * 4 + row];
-      view[row * 4 + 3] = 0;
-    }
-    for (int col = 0; col < 3; ++col) {
-      view[12 + col] = -(position[0] * view[col] + position[1] * view[4 + col] + position[2] * view[8 + col]);
-    }
-    view[15] = 1;
+    std::copy(world, world + 16, view);
+    Matrix4::Invert(view);
     const float down[3] = {0, -1, 0}, zaxis[3] = {0, 0, 1}, xaxis[3] = {-1, 0, 0};
     Rotate(q, down, forward);
     Rotate(q, zaxis, up);
@@ -193,8 +204,8 @@ void Camera::UpdateMatrices() {
     displayRotation = rotation_code;
     projectionStale = true;
   }
+  const float a = GetAspect();
   if (projectionStale || viewport_changed) {
-    const float a = GetAspect();
     const float a2 = (displayRotation == 1 || displayRotation == 3) ? 1.0f / a : a;
     if (orthographic) {
       const float s = 2 * orthoHalfHeight;
@@ -204,10 +215,69 @@ void Camera::UpdateMatrices() {
       BuildPerspective(projection, fieldOfView, a, nearPlane, farPlane, window);
       BuildPerspective(displayProjection, fieldOfView, a2, nearPlane, farPlane, window);
     }
+    // The projection seen from the camera node's own axes: x mirrored, y and z exchanged.
+    float* local = localFrustum.matrix;
+    for (int col = 0; col < 4; ++col) {
+      local[col] = -projection[col];
+      local[4 + col] = projection[8 + col];
+      local[8 + col] = projection[4 + col];
+      local[12 + col] = projection[12 + col];
+    }
+    localFrustum.MarkStale();
   }
-  if (transformStale || projectionStale || viewport_changed) Multiply(view, projection, viewProjection);
+  if (transformStale || projectionStale || viewport_changed) {
+    Multiply(view, projection, viewProjection);
+    // The frustum's corners come from a box that ends at near + 10, which keeps the inverse well
+    // conditioned; the far side is then placed exactly.
+    float near_box[16];
+    if (orthographic) {
+      const float s = 2 * orthoHalfHeight;
+      BuildOrthographic(near_box, a * s, s, nearPlane, nearPlane + 10, window);
+    } else {
+      BuildPerspective(near_box, fieldOfView, a, nearPlane, nearPlane + 10, window);
+    }
+    Multiply(view, near_box, near_box);
+    transformStale = false;
+    projectionStale = false;
+    frustum.SetFromCamera(viewProjection, near_box, orthographic, position, forward, nearPlane, farPlane);
+  }
   transformStale = false;
   projectionStale = false;
+}
+
+bool Camera::Project(float out[3], const float p[3]) {
+  Updated();
+  std::uint32_t bounds[4];
+  GetViewport(bounds);
+  const float* m = viewProjection;
+  float clip[4];
+  for (int col = 0; col < 4; ++col) clip[col] = p[0] * m[col] + p[1] * m[4 + col] + p[2] * m[8 + col] + m[12 + col];
+  if (std::fabs(clip[3]) <= kEpsilon) return false;
+  const double nx = static_cast<double>(clip[0]) / clip[3];
+  const double ny = static_cast<double>(clip[1]) / clip[3];
+  const double nz = static_cast<double>(clip[2]) / clip[3];
+  const double width = static_cast<double>(bounds[2] - bounds[0] + 1);
+  const double height = static_cast<double>(bounds[3] - bounds[1] + 1);
+  out[0] = static_cast<float>(bounds[0] + (nx + 1) * width / 2);
+  out[1] = static_cast<float>(height - (bounds[1] + (ny + 1) * height / 2));
+  out[2] = static_cast<float>((nz + 1) / 2);
+  return clip[3] > 0;
+}
+
+void Camera::Unproject(const float s[2], float nearPoint[3], float farPoint[3]) {
+  std::uint32_t bounds[4];
+  GetViewport(bounds);
+  Updated();
+  const float u = s[0] / static_cast<float>(bounds[2] - bounds[0] + 1);
+  const float v = s[1] / static_cast<float>(bounds[3] - bounds[1] + 1);
+  if (frustum.cornersStale) frustum.ComputeCorners();
+  const auto& c = frustum.corners;
+  for (int k = 0; k < 3; ++k) {
+    nearPoint[k] = c[Frustum::kNearTopLeft][k] + (c[Frustum::kNearTopRight][k] - c[Frustum::kNearTopLeft][k]) * u +
+                   (c[Frustum::kNearBottomLeft][k] - c[Frustum::kNearTopLeft][k]) * v;
+    farPoint[k] = c[Frustum::kFarTopLeft][k] + (c[Frustum::kFarTopRight][k] - c[Frustum::kFarTopLeft][k]) * u +
+                  (c[Frustum::kFarBottomLeft][k] - c[Frustum::kFarTopLeft][k]) * v;
+  }
 }
 
 }  // namespace kiv::scene

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/KivString.h"
+#include "scene/Frustum.h"
 
 namespace kiv::scene {
 
@@ -20,6 +21,11 @@ class Camera {
   void SetFarPlane(float value);
   void SetAspect(float aspect);
   void SetViewport(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
+  // Stores the projection kind and the orthographic volume's half height; marks the projection stale.
+  void SetOrthographic(bool on, float halfHeight);
+
+  // Inclusive pixel bounds; a degenerate stored viewport is completed from the current render target.
+  void GetViewport(std::uint32_t out[4]) const;
 
   // Whether the cached render-target rectangle no longer matches the current render target.
   bool ViewportChanged() const;
@@ -28,6 +34,27 @@ class Camera {
   // Recomputes axes, view and projections when anything changed; clears the stale flags.
   void UpdateMatrices();
   float GetAspect() const;
+
+  // Readers of derived values: each brings the camera up to date first.
+  const float* GetView() { return Updated().view; }
+  const float* GetProjection() { return Updated().projection; }
+  const float* GetDisplayProjection() { return Updated().displayProjection; }
+  const float* GetViewProjection() { return Updated().viewProjection; }
+  const float* GetForward() { return Updated().forward; }
+  const float* GetUp() { return Updated().up; }
+  const float* GetRight() { return Updated().right; }
+  Frustum& GetFrustum() { return Updated().frustum; }
+  Frustum& GetLocalFrustum() { return Updated().localFrustum; }
+
+  // World point to screen pixels (y down) and depth 0..1; false behind the camera (out is written)
+  // or in the camera plane (out untouched).
+  bool Project(float out[3], const float point[3]);
+  // Screen point to the world points under it on the near and on the far plane.
+  void Unproject(const float screen[2], float nearPoint[3], float farPoint[3]);
+
+  // Projection matrices in the engine's storage (clip z from -1 at near to +1 at far).
+  static void BuildPerspective(float out[16], float fov, float aspect, float n, float f, const float window[4]);
+  static void BuildOrthographic(float out[16], float width, float height, float n, float f, const float window[4]);
 
   std::uint32_t viewport[4] = {0, 0, 0, 0};
   std::int32_t cachedTarget[4] = {0, 0, 0, 0};
@@ -51,10 +78,14 @@ class Camera {
   float farPlane = 10000.0f;
   float orthoHalfHeight = 1.0f;
   std::int32_t displayRotation = 0;
+  Frustum frustum;
+  Frustum localFrustum;
 
  private:
-  static void BuildPerspective(float out[16], float fov, float aspect, float n, float f, const float window[4]);
-  static void BuildOrthographic(float out[16], float width, float height, float n, float f, const float window[4]);
+  Camera& Updated() {
+    if (NeedsUpdate()) UpdateMatrices();
+    return *this;
+  }
   // Width and height of the current render target (or the display's default target).
   static void TargetSize(std::int32_t& width, std::int32_t& height);
 };

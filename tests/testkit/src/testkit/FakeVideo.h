@@ -1,0 +1,95 @@
+#pragma once
+// A display and a driver without GL, for tests of code that asks the driver about its render
+// target, the display's size and rotation, the frame counter, and that submits render items.
+// The driver records what it is handed instead of drawing.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ios/Display.h"
+#include "scene/Camera.h"
+#include "video/Driver/Driver.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/RenderItem.h"
+
+namespace testkit {
+
+class FakeDisplay final : public kiv::Display {
+ public:
+  explicit FakeDisplay(std::uint32_t width = 1024, std::uint32_t height = 768);
+
+  std::int32_t GetDisplayCode() const override { return 1; }
+  kiv::DisplayContext* GetContext() override { return nullptr; }
+  kiv::DisplayContext* CreateSharedContext() override { return nullptr; }
+  bool MakeCurrent(kiv::DisplayContext*) override { return false; }
+  void Present() override {}
+  std::int32_t GetState() const override { return kStateActive; }
+  bool Init(const kiv::FrameBufferFormat&, const kiv::FrameBufferFormat&) override { return true; }
+  void ReleaseRenderTargets() override {}
+  kiv::FrameBufferFormat GetSurfaceFormat() const override { return {}; }
+  kiv::FrameBufferFormat GetEffectFormat() const override { return {}; }
+  void SetOrientation(std::int32_t code) override { orientation = code; }
+  std::int32_t GetOrientation() const override { return orientation; }
+  kiv::SizeU32 GetSize() const override { return size; }
+  kiv::SizeU32 GetScreenSize() const override { return size; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return target; }
+  std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t, std::uint32_t) override { return target; }
+  std::shared_ptr<kiv::video::RenderTarget> FindEffectTarget(std::uint32_t) override { return nullptr; }
+  bool IsLocked() const override { return false; }
+  void SetLocked(bool) override {}
+  bool Activate() override { return true; }
+  void Shutdown() override {}
+  float GetTouchScale() const override { return 1.0f; }
+
+  // Changes the display's size and its default target's size together.
+  void Resize(std::uint32_t width, std::uint32_t height);
+
+  kiv::SizeU32 size;
+  std::int32_t orientation = 0;
+  std::shared_ptr<kiv::video::RenderTarget> target;
+};
+
+// One submitted item as the driver saw it: a copy of the item's fields and of its material
+// pointer, and the camera pushed before it (when any).
+struct SubmittedItem {
+  kiv::video::RenderItem item;
+  bool hadCamera = false;
+  float cameraPosition[3] = {0, 0, 0};
+};
+
+class FakeDriver final : public kiv::video::Driver {
+ public:
+  bool Init(kiv::Display* display) override {
+    display_ = display;
+    return true;
+  }
+  void DetachDisplay(kiv::Display*) override { display_ = nullptr; }
+  bool SubmitJob(kiv::video::RenderItem* item, int channel = 1) override;
+  void FlushJobs() override;
+  void AddView(kiv::scene::Camera* camera) override;
+  std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
+
+  std::vector<SubmittedItem> submitted;
+  std::uint32_t flushes = 0;
+  std::uint32_t geometriesMade = 0;
+  bool cameraPushed = false;
+  float lastCameraPosition[3] = {0, 0, 0};
+};
+
+// Installs a fake display and driver as the process-wide driver for one test; removes it after.
+class FakeVideo {
+ public:
+  explicit FakeVideo(std::uint32_t width = 1024, std::uint32_t height = 768);
+  ~FakeVideo();
+  FakeVideo(const FakeVideo&) = delete;
+  FakeVideo& operator=(const FakeVideo&) = delete;
+
+  FakeDisplay display;
+  FakeDriver driver;
+
+ private:
+  kiv::video::Driver* previous_ = nullptr;
+};
+
+}  // namespace testkit
