@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ namespace host {
 class EglContext : public kiv::DisplayContext {
  public:
   EGLContext context = EGL_NO_CONTEXT;
+  EGLSurface surface = EGL_NO_SURFACE;  // the window surface of a windowed main context
+  SDL_GLContext sdlContext = nullptr;   // set when SDL made (and deletes) the context
 };
 
 namespace {
@@ -73,8 +76,31 @@ std::uint32_t ExtensionCheck(const char* extensions, const char* text, const cha
 
 bool EglDisplay::HeadlessAvailable() { return SurfacelessDisplay() != EGL_NO_DISPLAY; }
 
+kiv::SizeU32 EglDisplay::GetScreenSize() const {
+  if (window_) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return kiv::SizeU32{static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+  }
+  return kiv::SizeU32{static_cast<std::uint32_t>(static_cast<float>(boundsWidth_) * scale_),
+                      static_cast<std::uint32_t>(static_cast<float>(boundsHeight_) * scale_)};
+}
+
 EglDisplay::EglDisplay(std::uint32_t width_points, std::uint32_t height_points, float scale)
     : boundsWidth_(width_points), boundsHeight_(height_points), scale_(scale > 0.0f ? scale : 1.0f) {}
+
+EglDisplay::EglDisplay(SDL_Window* window) : boundsWidth_(0), boundsHeight_(0), scale_(1.0f), window_(window) {}
+
+void EglDisplay::PrepareWindowHints() { SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1"); }
+
+void* EglDisplay::EglHandle() const { return window_ ? windowEgl_ : SurfacelessDisplay(); }
+
+bool EglDisplay::MakeContextCurrent(EglContext* c) {
+  EGLDisplay display = EglHandle();
+  if (display == EGL_NO_DISPLAY) return false;
+  if (!c) return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+  return eglMakeCurrent(display, c->surface, c->surface, c->context) == EGL_TRUE;
+}
 
 EglDisplay::~EglDisplay() {
   ReleaseRenderTargets();
@@ -89,28 +115,61 @@ EglDisplay::~EglDisplay() {
 }
 
 std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
-  EGLDisplay display = SurfacelessDisplay();
-  if (display == EGL_NO_DISPLAY) return nullptr;
-  EGLConfig config = ChooseConfig(display);
-  EGLContext share_context = share ? share->context : EGL_NO_CONTEXT;
-  EGLContext context = EGL_NO_CONTEXT;
-  for (EGLint major : {3, 2}) {
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_NONE};
-    context = eglCreateContext(display, config, share_context, attributes);
-    if (context != EGL_NO_CONTEXT) break;
-  }
-  if (context == EGL_NO_CONTEXT) {
-    KIV_LOG(32, "[EglDisplay] cannot create an OpenGL ES context (0x%x)", eglGetError());
-    return nullptr;
-  }
   auto record = std::make_unique<EglContext>();
-  record->context = context;
+  if (window_ && !share) {
+    // SDL makes the window's context (over EGL); the newest ES version first.
+    for (int major : {3, 2}) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+      record->sdlContext = SDL_GL_CreateContext(window_);
+      if (record->sdlContext) break;
+    }
+    if (!record->sdlContext) {
+      KIV_LOG(32, "[EglDisplay] cannot create the window's OpenGL ES context: %s", SDL_GetError());
+      return nullptr;
+    }
+    record->context = eglGetCurrentContext();
+    record->surface = eglGetCurrentSurface(EGL_DRAW);
+    windowEgl_ = eglGetCurrentDisplay();
+    if (record->context == EGL_NO_CONTEXT || windowEgl_ == EGL_NO_DISPLAY) {
+      KIV_LOG(32, "[EglDisplay] the window's GL context is not an EGL context");
+      SDL_GL_DeleteContext(record->sdlContext);
+      return nullptr;
+    }
+  } else {
+    EGLDisplay display = EglHandle();
+    if (display == EGL_NO_DISPLAY) return nullptr;
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    if (share && window_) {
+      // A context shared with the window's context takes the same configuration.
+      EGLint id = 0, count = 0;
+      eglQueryContext(display, share->context, EGL_CONFIG_ID, &id);
+      const EGLint attributes[] = {EGL_CONFIG_ID, id, EGL_NONE};
+      eglChooseConfig(display, attributes, &config, 1, &count);
+    } else {
+      config = ChooseConfig(display);
+    }
+    EGLContext share_context = share ? share->context : EGL_NO_CONTEXT;
+    for (EGLint major : {3, 2}) {
+      const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, major, EGL_NONE};
+      record->context = eglCreateContext(display, config, share_context, attributes);
+      if (record->context != EGL_NO_CONTEXT) break;
+    }
+    if (record->context == EGL_NO_CONTEXT) {
+      KIV_LOG(32, "[EglDisplay] cannot create an OpenGL ES context (0x%x)", eglGetError());
+      return nullptr;
+    }
+  }
   // The API version is what the context reports, read while it is current.
+  EGLDisplay display = EglHandle();
   EGLContext previous = eglGetCurrentContext();
-  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+  EGLSurface previous_draw = eglGetCurrentSurface(EGL_DRAW);
+  EGLSurface previous_read = eglGetCurrentSurface(EGL_READ);
+  if (MakeContextCurrent(record.get())) {
     auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
     record->apiVersion = MajorVersion(get_string ? reinterpret_cast<const char*>(get_string(GL_VERSION)) : nullptr);
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, previous);
+    eglMakeCurrent(display, previous_draw, previous_read, previous);
   }
   return record;
 }
@@ -118,9 +177,13 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
 void EglDisplay::DestroyContext(std::unique_ptr<EglContext>& context) {
   if (!context) return;
   GLES20Interface::ReleaseContext(context.get());
-  EGLDisplay display = SurfacelessDisplay();
+  EGLDisplay display = EglHandle();
   if (eglGetCurrentContext() == context->context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(display, context->context);
+  if (context->sdlContext) {
+    SDL_GL_DeleteContext(context->sdlContext);
+  } else {
+    eglDestroyContext(display, context->context);
+  }
   context.reset();
 }
 
@@ -147,22 +210,16 @@ void EglDisplay::DestroySharedContext(kiv::DisplayContext* context) {
 bool EglDisplay::MakeCurrent(kiv::DisplayContext* context) {
   if (state_ != kStateActive) return false;
   auto* egl = static_cast<EglContext*>(context);
-  if (!eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, egl ? egl->context : EGL_NO_CONTEXT)) {
-    return false;
-  }
+  if (!MakeContextCurrent(egl)) return false;
   if (egl) GLES20Interface::Load(egl);
   return true;
 }
 
 bool EglDisplay::Activate() {
   if (state_ != kStateActive || !main_) return false;
-  return eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, main_->context) == EGL_TRUE;
+  return MakeContextCurrent(main_.get());
 }
 
-kiv::SizeU32 EglDisplay::GetScreenSize() const {
-  return kiv::SizeU32{static_cast<std::uint32_t>(static_cast<float>(boundsWidth_) * scale_),
-                      static_cast<std::uint32_t>(static_cast<float>(boundsHeight_) * scale_)};
-}
 
 float EglDisplay::GetTouchScale() const {
   const float m = static_cast<float>(std::max(size_.width, size_.height));
@@ -172,6 +229,15 @@ float EglDisplay::GetTouchScale() const {
 
 bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBufferFormat& effect) {
   if (locked_) return false;
+  if (window_) {
+    // The window may have changed size since the last surface.
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    boundsWidth_ = static_cast<std::uint32_t>(std::max(w, 0));
+    boundsHeight_ = static_cast<std::uint32_t>(std::max(h, 0));
+    scale_ = (w > 0 && dw > 0) ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+  }
   const kiv::SizeU32 screen = GetScreenSize();
   const std::uint32_t w = std::min(surface.width ? surface.width : screen.width, screen.width);
   const std::uint32_t h = std::min(surface.height ? surface.height : screen.height, screen.height);
@@ -192,8 +258,8 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
       DestroyContext(main_);
     }
     main_ = CreateContext(nullptr);
-    if (!main_ || !eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, main_->context)) {
-      eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!main_ || !MakeContextCurrent(main_.get())) {
+      MakeContextCurrent(nullptr);
       DestroyContext(main_);
       return false;
     }
@@ -246,7 +312,7 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
 
 void EglDisplay::DeleteSurfaceObjects(EglContext& c) {
   if (eglGetCurrentContext() != c.context) {
-    if (!eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return;
+    if (!MakeContextCurrent(&c)) return;
   }
   GLES20Interface* cache = GLES20Interface::Current();
   std::uint32_t framebuffers[2] = {c.framebuffer, c.multisampleFramebuffer};
@@ -415,8 +481,38 @@ void EglDisplay::PresentRenderbuffer(EglContext& c) {
   cache->SetFramebuffer(c.framebuffer);
   cache->SetRenderbuffer(c.colorRenderbuffer);
   cache->ApplyState();
-  // Headless: the frame stays in the main framebuffer, where it is read back.
-  gl.Flush();
+  if (window_) {
+    ShowInWindow(c);
+  } else {
+    // Headless: the frame stays in the main framebuffer, where it is read back.
+    gl.Flush();
+  }
+}
+
+void EglDisplay::ShowInWindow(EglContext& c) {
+  GLES20Interface* cache = GLES20Interface::Current();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (c.apiVersion >= 3 && gl.BlitFramebuffer) {
+    cache->ApplyState();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Fit the frame into the window, keeping its aspect.
+    const auto fw = static_cast<float>(surfaceFormat_.width), fh = static_cast<float>(surfaceFormat_.height);
+    const float fit = std::min(static_cast<float>(width) / std::max(fw, 1.0f), static_cast<float>(height) / std::max(fh, 1.0f));
+    const auto w = static_cast<GLint>(fw * fit), h = static_cast<GLint>(fh * fit);
+    const GLint x = (width - w) / 2, y = (height - h) / 2;
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.BlitFramebuffer(0, 0, static_cast<GLint>(surfaceFormat_.width), static_cast<GLint>(surfaceFormat_.height), x, y,
+                       x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The bindings moved behind the cache: make it send the next framebuffer bind.
+    cache->applied.framebuffer = ~cache->wanted.framebuffer.Get();
+  } else {
+    static bool told = false;
+    if (!told) KIV_LOG(32, "[EglDisplay] showing frames in a window needs an OpenGL ES 3 context");
+    told = true;
+  }
+  SDL_GL_SwapWindow(window_);
 }
 
 void EglDisplay::Present() {
@@ -513,7 +609,7 @@ void EglDisplay::Shutdown() {
     DeleteSurfaceObjects(*main_);
     DestroyContext(main_);
   }
-  eglMakeCurrent(SurfacelessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  MakeContextCurrent(nullptr);
 }
 
 }  // namespace host

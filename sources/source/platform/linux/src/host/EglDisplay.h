@@ -3,13 +3,17 @@
 //
 // The main framebuffer is always an off-screen framebuffer object, so headless and windowed runs
 // take the same path. Headless runs use the EGL surfaceless platform (llvmpipe); the screen is a
-// configured size in points times a scale. Shared contexts for graphics lanes are made current
-// without a surface. This file keeps EGL out of its interface: only the .cpp includes EGL.
+// configured size in points times a scale. Windowed runs draw into an SDL2 window whose GLES
+// context SDL makes over EGL; presenting blits the main framebuffer to the window and swaps.
+// Shared contexts for graphics lanes are made current without a surface. This file keeps EGL and
+// SDL out of its interface: only the .cpp includes them.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "ios/Display.h"
+
+struct SDL_Window;
 
 namespace host {
 
@@ -22,6 +26,12 @@ class EglDisplay : public kiv::Display {
 
   // A headless display whose screen is width x height points at `scale` pixels per point.
   EglDisplay(std::uint32_t width_points, std::uint32_t height_points, float scale = 1.0f);
+  // A display over an SDL window made with SDL_WINDOW_OPENGL (not owned; it must outlive the
+  // display). The screen is the window: its size in points at its drawable's scale.
+  explicit EglDisplay(SDL_Window* window);
+  // SDL settings a windowed display needs, to be made before the window is created (SDL's GL
+  // context must be an EGL context so that shared contexts can go without a surface).
+  static void PrepareWindowHints();
   ~EglDisplay() override;
 
   // Whether this process can make a headless GLES context at all.
@@ -61,6 +71,12 @@ class EglDisplay : public kiv::Display {
   bool CreateSurface(EglContext& context, const kiv::FrameBufferFormat& request, kiv::SizeU32& out_size);
   void PresentRenderbuffer(EglContext& context);
   void DeleteSurfaceObjects(EglContext& context);
+  // Makes a context current on the calling thread (the main context with the window surface when
+  // there is a window; everything else without a surface); null releases the current one.
+  bool MakeContextCurrent(EglContext* context);
+  // Blits the main framebuffer into the window and swaps (windowed only).
+  void ShowInWindow(EglContext& context);
+  void* EglHandle() const;
 
   std::unique_ptr<EglContext> main_;
   std::vector<std::unique_ptr<EglContext>> shared_;
@@ -76,6 +92,8 @@ class EglDisplay : public kiv::Display {
   std::uint32_t boundsWidth_;   // screen bounds in points
   std::uint32_t boundsHeight_;
   float scale_;
+  SDL_Window* window_ = nullptr;
+  void* windowEgl_ = nullptr;  // the EGL display of SDL's context
 };
 
 }  // namespace host

@@ -1,0 +1,94 @@
+// The display over an SDL window: SDL's offscreen video driver gives a window with an EGL surface
+// and no display server, so the windowed path (context from SDL, blit to the window, swap) runs
+// here like on a desktop.
+#include <SDL2/SDL.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <gtest/gtest.h>
+
+#include "host/EglDisplay.h"
+#include "thread/Thread.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/GLES20/GLES20Interface.h"
+#include "video/GLES20/GlApi.h"
+
+namespace {
+
+using kiv::video::gl;
+
+class GlWindowedDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // SDL's video start keeps allocations for the life of the process (its EGL loader); they are
+    // not this code's to free.
+    __lsan::ScopedDisabler sdl_owned;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    host::EglDisplay::PrepareWindowHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    window_ = SDL_CreateWindow("test", 0, 0, 80, 40, SDL_WINDOW_OPENGL);
+    if (!window_) GTEST_SKIP() << SDL_GetError();
+  }
+  void TearDown() override {
+    display_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    // The video subsystem stays up: quitting unloads the GL driver, whose process-lifetime
+    // allocations would then read as leaks of an unknown module.
+  }
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<host::EglDisplay> display_;
+};
+
+TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
+  display_ = std::make_unique<host::EglDisplay>(window_);
+  kiv::FrameBufferFormat request;
+  request.colour = 4;
+  request.depth = 1;
+  {
+    // The GL driver that SDL loads for the window keeps a few blocks for the process's life.
+    __lsan::ScopedDisabler driver_owned;
+    ASSERT_TRUE(display_->Init(request, request));
+  }
+  EXPECT_EQ(display_->GetScreenSize(), (kiv::SizeU32{80, 40}));
+  EXPECT_EQ(display_->GetSize(), (kiv::SizeU32{80, 40}));
+  ASSERT_EQ(kiv::video::GLES20Interface::Load(display_->GetContext()), 1);
+
+  // A shared context goes current without a surface on another thread.
+  kiv::DisplayContext* shared = display_->CreateSharedContext();
+  ASSERT_NE(shared, nullptr);
+  struct Args {
+    host::EglDisplay* display;
+    kiv::DisplayContext* context;
+    bool ok = false;
+  } args{display_.get(), shared};
+  SDL_Thread* thread = SDL_CreateThread(
+      [](void* p) -> int {
+        auto* a = static_cast<Args*>(p);
+        kiv::thread::CurrentLane().Get() = 1;
+        a->ok = a->display->MakeCurrent(a->context);
+        a->display->MakeCurrent(nullptr);
+        return 0;
+      },
+      "lane", &args);
+  SDL_WaitThread(thread, nullptr);
+  EXPECT_TRUE(args.ok);
+  display_->DestroySharedContext(shared);
+
+  auto& target = display_->GetDefaultRenderTarget();
+  target->SetClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+  target->Refresh();
+  {
+    // The GL driver's first blit into the window sets up blit state it keeps for the process.
+    __lsan::ScopedDisabler driver_owned;
+    display_->Present();
+  }
+  if (display_->GetContext()->apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";
+  // What the window shows (its default framebuffer) after the swap.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::uint8_t pixel[4] = {};
+  gl.ReadPixels(40, 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(pixel[0], 255);
+  EXPECT_EQ(pixel[1], 0);
+  EXPECT_EQ(pixel[2], 255);
+}
+
+}  // namespace
