@@ -13,8 +13,27 @@ void Texture::MarkUsed() {
   useFrame = frame;
 }
 
+namespace {
+std::uint32_t EstimateBytes(SizeU32 size, std::uint32_t skip, bool mips) {
+  std::uint64_t w = size.width, h = size.height;
+  for (std::uint32_t i = 0; i < skip && (w > 1 || h > 1); ++i) {
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  std::uint64_t bytes = w * h * 4;
+  if (mips) bytes += bytes / 3;
+  return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bytes);
+}
+}  // namespace
+
+std::uint32_t Texture::GetMemorySize() const { return loaded ? EstimateBytes(size, 0, hasMips != 0) : 0; }
+
+std::uint32_t Texture::GetMemorySizeAt(std::uint32_t skip) const { return EstimateBytes(fileSize, skip, hasMips != 0); }
+
 void Texture::SwapBase(Texture& a, Texture& b) {
   std::swap(a.name, b.name);
+  std::swap(a.source, b.source);
+  std::swap(a.progressive, b.progressive);
   std::swap(a.source, b.source);
   std::swap(a.loaded, b.loaded);
   std::swap(a.format, b.format);

@@ -21,13 +21,25 @@ class Texture : public Resource {
   // Marks the texture used in the driver's current frame (an unused texture's age restarts).
   virtual void MarkUsed();
   void Touch() { MarkUsed(); }
-  // Exchanges the texture-base state of two textures.
+  // Exchanges the texture-base state of two textures (their streams included).
   static void SwapBase(Texture& a, Texture& b);
+  // Exchanges the loaded contents of two textures: base state, stream and GPU data. Each keeps its
+  // usage record (use frame, age) and its drop-stream flag, so every holder of one of them sees
+  // the other's contents at once. The base exchanges the base state only.
+  virtual void Swap(Texture& other) { SwapBase(*this, other); }
+  // Bytes the loaded contents use (0 when not loaded), and the bytes the file's contents would use
+  // with `skip` top levels left out. The base estimates 4 bytes a pixel, a third more with mips.
+  virtual std::uint32_t GetMemorySize() const;
+  virtual std::uint32_t GetMemorySizeAt(std::uint32_t skip) const;
+  // Whether the file's full size is known (read from its header).
+  bool HasSizeInfo() const { return fileSize.width != 0 && fileSize.height != 0; }
 
   const String& GetName() const { return name; }
   SizeU32 GetSize() const { return size; }
 
   std::uint8_t loaded = 0;
+  // Loaded first at preview size and upgraded in the background by the texture manager.
+  std::uint8_t progressive = 0;
   std::uint8_t dropStreamAfterLoad = 0;
   std::uint8_t managerFlag = 1;
   std::uint8_t fileBacked = 0;

@@ -10,7 +10,10 @@
 
 namespace render_test {
 
-inline std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int width, int height) {
+// `minFilter` GL_NEAREST reads level 0; GL_NEAREST_MIPMAP_NEAREST with an output of a lower
+// level's size reads that level.
+inline std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int width, int height,
+                                                 std::uint32_t minFilter = GL_NEAREST) {
   using kiv::video::gl;
   static const char* kVertex =
       "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
@@ -37,7 +40,7 @@ inline std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int widt
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
   gl.BindTexture(GL_TEXTURE_2D, texture);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl.Disable(GL_BLEND);
   gl.Disable(GL_DEPTH_TEST);

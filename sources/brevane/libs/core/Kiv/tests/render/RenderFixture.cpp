@@ -15,7 +15,7 @@ namespace render_test {
 
 void GlRenderFixture::SetUp() {
   TESTKIT_REQUIRE_GL();
-  driver_ = std::make_unique<kiv::video::GLES20Driver>();
+  driver_ = MakeDriver();
   kiv::video::Driver::SetInstance(driver_.get());
   display_ = std::make_unique<host::EglDisplay>(64, 32);
   kiv::FrameBufferFormat request;
@@ -26,9 +26,13 @@ void GlRenderFixture::SetUp() {
   MountProjectShaders();
 }
 
+std::unique_ptr<kiv::video::GLES20Driver> GlRenderFixture::MakeDriver() {
+  return std::make_unique<kiv::video::GLES20Driver>();
+}
+
 void GlRenderFixture::TearDown() {
   kiv::video::TechniqueCache::Destroy();
-  kiv::video::TextureLoader::Instance().Clear();
+  kiv::video::TextureLoader::Destroy();
   display_.reset();
   driver_.reset();
 }

@@ -20,6 +20,8 @@ class GlRenderFixture : public testkit::MountedDirTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The driver under test (tests may give one whose texture objects are fakes).
+  virtual std::unique_ptr<kiv::video::GLES20Driver> MakeDriver();
 
   std::unique_ptr<kiv::video::GLES20Driver> driver_;
   std::unique_ptr<host::EglDisplay> display_;
