@@ -16,7 +16,7 @@ void FakeDisplay::Resize(std::uint32_t width, std::uint32_t height) {
   target->SetSize(size);
 }
 
-bool FakeDriver::SubmitJob(kiv::video::RenderItem* item, int) {
+bool FakeDriver::SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job>, std::uint32_t) {
   if (!item) return false;
   SubmittedItem record;
   record.item = *item;

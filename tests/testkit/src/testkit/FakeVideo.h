@@ -65,7 +65,8 @@ class FakeDriver final : public kiv::video::Driver {
     return true;
   }
   void DetachDisplay(kiv::Display*) override { display_ = nullptr; }
-  bool SubmitJob(kiv::video::RenderItem* item, int channel = 1) override;
+  bool SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job> preparation,
+                 std::uint32_t channel) override;
   void FlushJobs() override;
   void AddView(kiv::scene::Camera* camera) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;

@@ -222,9 +222,12 @@ bool EglDisplay::Activate() {
 
 
 float EglDisplay::GetTouchScale() const {
+  // Points to surface pixels: the surface's larger side over the bounds' larger side, when the
+  // bounds' width is below the surface's larger side.
   const float m = static_cast<float>(std::max(size_.width, size_.height));
   const float b = static_cast<float>(std::max(boundsWidth_, boundsHeight_));
-  return (b > 0.0f && b < m) ? m / b : 1.0f;
+  const auto a = static_cast<float>(boundsWidth_);
+  return (b > 0.0f && a < m) ? m / b : 1.0f;
 }
 
 bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBufferFormat& effect) {

@@ -8,6 +8,7 @@
 #include "KivSystem/System.h"
 #include "core/Log.h"
 #include "scene/Camera.h"
+#include "thread/Job.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/TechniqueCache.h"
@@ -134,8 +135,14 @@ void Driver::GetFog(std::uint32_t& colour, float& start, float& end) const {
   end = fogEnd_;
 }
 
-bool Driver::SubmitShared(const std::shared_ptr<RenderItem>& item) { return item ? SubmitJob(item.get(), 1) : false; }
-bool Driver::SubmitItem(RenderItem* item) { return SubmitJob(item, 1); }
+bool Driver::SubmitShared(const std::shared_ptr<RenderItem>& item) {
+  return item ? SubmitJob(item.get(), nullptr, 1) : false;
+}
+bool Driver::SubmitSharedWithJob(const std::shared_ptr<RenderItem>& item, std::shared_ptr<thread::Job> preparation,
+                                 std::uint32_t channel) {
+  return item ? SubmitJob(item.get(), std::move(preparation), channel) : false;
+}
+bool Driver::SubmitItem(RenderItem* item) { return SubmitJob(item, nullptr, 1); }
 
 void Driver::ReadScreen(std::uint8_t* buffer) {
   if (Display* display = GetDisplay()) ReadPixels(SizeU32{0, 0}, display->GetSize(), buffer);

@@ -21,6 +21,9 @@
 namespace kiv::scene {
 class Camera;
 }
+namespace kiv::thread {
+class Job;
+}
 
 namespace kiv::video {
 
@@ -141,10 +144,16 @@ class Driver {
   virtual void SetUserValue(std::uint32_t value) { userValue_ = value; }
   virtual int GetMaxTextureUnits() const { return 0; }
   virtual int GetMaxTextureSize() const { return 0; }
-  // Job submission (draw-job recording belongs to the GLES20 driver's job recorder).
+  // Job submission. SubmitJob is the real one (draw-job recording); the other forms pass an
+  // empty preparation job and channel 1, and the shared forms refuse an empty item. A caller with
+  // a draw callback passes it as the preparation job and sets the item's instance count.
   bool SubmitShared(const std::shared_ptr<RenderItem>& item);
+  bool SubmitSharedWithJob(const std::shared_ptr<RenderItem>& item, std::shared_ptr<thread::Job> preparation,
+                           std::uint32_t channel);
   bool SubmitItem(RenderItem* item);
-  virtual bool SubmitJob(RenderItem*, int /*channel*/ = 1) { return false; }
+  virtual bool SubmitJob(RenderItem*, std::shared_ptr<thread::Job> /*preparation*/, std::uint32_t /*channel*/) {
+    return false;
+  }
   virtual void FlushJobs() { NotifyFlushListeners(); }
   virtual void ReadState() {}
   virtual void ReadScreen(std::uint8_t* buffer);

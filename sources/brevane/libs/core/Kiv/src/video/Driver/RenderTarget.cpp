@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
+#include "thread/Thread.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -160,11 +162,19 @@ void RenderTarget::BindJob() {
   used_ = 1;
 }
 
+bool RenderTarget::OnMainLane() const {
+  // Framebuffer objects are not shared between contexts: only the main context may bind them.
+  if (thread::CurrentLane().Get() == 0) return true;
+  KIV_LOG(32, "[RenderTarget] '%s' is bound and cleared on the main thread only", name_.CStr());
+  return false;
+}
+
 void RenderTarget::Bind() {
-  RunOnRenderLane([this] { BindJob(); });
+  if (OnMainLane()) RunOnRenderLane([this] { BindJob(); });
 }
 
 void RenderTarget::Refresh() {
+  if (!OnMainLane()) return;
   frameStamp_ = FrameCounter();
   if (used_) RunOnRenderLane([this] { ClearJob(); });
 }

@@ -78,6 +78,7 @@ class RenderTarget {
   std::array<std::int32_t, 4> ComputeScissorBox(std::int32_t orientation) const;
 
  protected:
+  bool OnMainLane() const;
   void ClearJob();
   void BindJob();
   void ApplyScissor();

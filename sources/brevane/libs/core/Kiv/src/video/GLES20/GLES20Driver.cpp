@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "thread/Job.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -247,7 +248,7 @@ void GLES20Driver::Finish() {
   gl.Finish();
 }
 
-bool GLES20Driver::SubmitJob(RenderItem*, int) {
+bool GLES20Driver::SubmitJob(RenderItem*, std::shared_ptr<thread::Job>, std::uint32_t) {
   // Draw-job recording is not built yet: nothing is accepted.
   return false;
 }

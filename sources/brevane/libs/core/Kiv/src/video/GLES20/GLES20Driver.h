@@ -44,7 +44,7 @@ class GLES20Driver : public Driver {
   void SetMaxLightCount(std::uint32_t count) override;
   int GetMaxTextureUnits() const override { return maxTextureUnits_; }
   int GetMaxTextureSize() const override { return maxTextureSize_; }
-  bool SubmitJob(RenderItem* item, int channel = 1) override;
+  bool SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> preparation, std::uint32_t channel) override;
   void FlushJobs() override;
   void ReadState() override;
   void ReadPixels(SizeU32 origin, SizeU32 size, std::uint8_t* buffer) const override;
