@@ -5,6 +5,7 @@
 #include "KivSystem/System.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
+#include "host/DesktopWindow.h"
 #include "host/HostConfig.h"
 #include "host/HostTextField.h"
 #include "ios/EAGLView.h"
@@ -45,6 +46,19 @@ int main(int argc, char** argv) {
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
+  if (!options.headless) {
+    // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed
+    // or the asked number of frames has passed.
+    host::DesktopWindow window;
+    if (!window.Open("Brevane", 1280, 720)) {
+      kiv::System::RemoveConsoleSink();
+      return 1;
+    }
+    window.AttachController(root_controller);
+    for (int frame = 0; window.PumpEvents() && (options.frames <= 0 || frame < options.frames); ++frame) {
+      SDL_Delay(16);
+    }
+  }
   KIV_LOG(72, "[Host] nothing more to run yet; exiting");
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();

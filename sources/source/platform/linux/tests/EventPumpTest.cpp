@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/DesktopWindow.h"
 #include "host/EventPump.h"
 #include "host/HostTextField.h"
 #include "ios/EAGLView.h"
@@ -201,6 +202,37 @@ TEST(HostTextFieldHeadless, WorksWithoutSdl) {
   input.Close();
   EXPECT_FALSE(field.Shown());
   EXPECT_EQ(ios::RegisteredKeyboardTextField(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopWindowSmoke, WindowViewAndPumpWorkTogether) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  host::DesktopWindow window;
+  if (!window.Open("test", 320, 200)) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  ASSERT_NE(window.Window(), nullptr);
+  EXPECT_EQ(ios::EAGLView::SharedInstance(), window.View());
+  ios::EAGLViewController controller;
+  window.AttachController(controller);
+  EXPECT_EQ(controller.View(), window.View());
+  std::vector<std::int32_t> xs;
+  ios::SetViewEnvironment({[] { return true; }, [] { return 1.0f; }});
+  GameBridge::SetTouchHandler([&](const ios::Touch&, std::int32_t x, std::int32_t) { xs.push_back(x); });
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.x = 0.5f;
+  e.tfinger.windowID = SDL_GetWindowID(window.Window());
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(window.PumpEvents());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(window.PumpEvents());
+  GameBridge::SetTouchHandler({});
+  ios::SetViewEnvironment({});
+  EXPECT_EQ(xs, std::vector<std::int32_t>{160});
 }
 
 }  // namespace

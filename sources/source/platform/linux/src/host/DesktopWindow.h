@@ -1,0 +1,48 @@
+#pragma once
+// The desktop's stand-in for the phone's window: an SDL window ready for the windowed display
+// (GLES over EGL), the engine view that receives its touches, and the event pump that feeds the
+// view, the keyboard text field and the application's lifecycle. Headless runs make none of this.
+//
+//   host::DesktopWindow window;
+//   if (!window.Open("Brevane", 1280, 720)) ...;          // SDL video, the window, the view
+//   display = std::make_unique<host::EglDisplay>(window.Window());
+//   while (window.PumpEvents()) { ...one frame... }
+#include <memory>
+
+#include "host/EventPump.h"
+
+namespace ios {
+class EAGLView;
+class EAGLViewController;
+}  // namespace ios
+
+namespace host {
+
+class DesktopWindow {
+ public:
+  DesktopWindow();
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Starts SDL video and opens a resizable window of width x height points; false (with a log
+  // line) when there is no display to open it on.
+  bool Open(const char* title, int width, int height);
+  // Handles pending events; false once the window was asked to close.
+  bool PumpEvents();
+
+  // The root view controller shows the engine view.
+  void AttachController(ios::EAGLViewController& controller);
+  void SetLifecycleHandler(LifecycleHandler* handler);
+
+  SDL_Window* Window() const { return window_; }
+  ios::EAGLView* View() const { return view_.get(); }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  bool sdl_started_ = false;
+  std::unique_ptr<ios::EAGLView> view_;
+  std::unique_ptr<EventPump> pump_;
+};
+
+}  // namespace host
