@@ -23,7 +23,7 @@ class FakeDisplay final : public kiv::Display {
   kiv::DisplayContext* CreateSharedContext() override { return nullptr; }
   bool MakeCurrent(kiv::DisplayContext*) override { return false; }
   void Present() override {}
-  std::int32_t GetState() const override { return kStateActive; }
+  std::int32_t GetState() const override { return state; }
   bool Init(const kiv::FrameBufferFormat&, const kiv::FrameBufferFormat&) override { return true; }
   void ReleaseRenderTargets() override {}
   kiv::FrameBufferFormat GetSurfaceFormat() const override { return {}; }
@@ -34,12 +34,15 @@ class FakeDisplay final : public kiv::Display {
   kiv::SizeU32 GetScreenSize() const override { return size; }
   std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return target; }
   std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
-  std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t, std::uint32_t) override { return target; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t index, std::uint32_t) override {
+    lastEffectIndex = index;
+    return effect ? effect : target;
+  }
   std::shared_ptr<kiv::video::RenderTarget> FindEffectTarget(std::uint32_t) override { return nullptr; }
-  bool IsLocked() const override { return false; }
-  void SetLocked(bool) override {}
-  bool Activate() override { return true; }
-  void Shutdown() override {}
+  bool IsLocked() const override { return locked; }
+  void SetLocked(bool on) override { locked = on; }
+  bool Activate() override { return state == kStateActive; }
+  void Shutdown() override { state = kStateShutDown; }
   float GetTouchScale() const override { return 1.0f; }
 
   // Changes the display's size and its default target's size together.
@@ -48,6 +51,11 @@ class FakeDisplay final : public kiv::Display {
   kiv::SizeU32 size;
   std::int32_t orientation = 0;
   std::shared_ptr<kiv::video::RenderTarget> target;
+  std::int32_t state = kStateActive;
+  bool locked = false;
+  // The effect targets' answer (the default target when not set) and the last index asked for.
+  std::shared_ptr<kiv::video::RenderTarget> effect;
+  std::uint32_t lastEffectIndex = 99;
 };
 
 // One submitted item as the driver saw it: a copy of the item's fields and of its material

@@ -89,12 +89,12 @@ TEST_F(GlDisplay, UnchangedCodesKeepContextAndDefaultTarget) {
   EXPECT_EQ(display.GetContext(), context);
   EXPECT_EQ(display.GetDefaultRenderTarget().get(), target);
   EXPECT_EQ(display.GetSize(), (kiv::SizeU32{64, 32}));
-  // Another depth code makes a new context.
+  // Another stencil code makes a new context.
   kiv::FrameBufferFormat other = Request(0, 0);
-  other.depth = 1;
+  other.stencil = 0;
   ASSERT_TRUE(display.Init(other, Request(0, 0)));
   EXPECT_NE(display.GetDefaultRenderTarget().get(), target);
-  EXPECT_EQ(display.GetSurfaceFormat().depth, 1u);
+  EXPECT_EQ(display.GetSurfaceFormat().stencil, 0u);
 }
 
 TEST_F(GlDisplay, ReportsTheContextVersionItMade) {
@@ -178,6 +178,20 @@ TEST_F(GlDisplay, InactiveDisplayAnswersEmpty) {
   ASSERT_TRUE(display.Init(Request(0, 0), Request(0, 0)));
   EXPECT_EQ(display.GetState(), 2);
   EXPECT_NE(display.GetContext(), nullptr);
+}
+
+TEST_F(GlDisplay, SurfaceFailureIsReportedAsFailure) {
+  // 16-bit depth with a separate 8-bit stencil buffer: drivers may refuse the combination
+  // (llvmpipe does); Init then answers false with the attachment's problem logged.
+  testkit::LogCapture log;
+  host::EglDisplay display(64, 32);
+  kiv::FrameBufferFormat request = Request(0, 0, 2);
+  request.depth = 1;
+  const bool made = display.Init(request, request);
+  EXPECT_TRUE(log.Contains("using separate stencil buffer"));
+  EXPECT_EQ(made, !log.Contains("there is a problem with the stencil attachment(s)"));
+  // The colour attachment was made, so the measured size stays.
+  EXPECT_EQ(display.GetSize(), (kiv::SizeU32{64, 32}));
 }
 
 TEST_F(GlDisplay, SurfaceLogsWhatItUses) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "core/Log.h"
@@ -282,9 +283,8 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
   request.width = w;
   request.height = h;
   kiv::SizeU32 out_size;
-  if (!CreateSurface(*main_, request, out_size)) {
-    KIV_LOG(32, "[EglDisplay] the surface could not be created");
-  }
+  const bool surface_made = CreateSurface(*main_, request, out_size);
+  if (!surface_made) KIV_LOG(32, "[EglDisplay] the surface could not be created");
   // The surface objects changed behind the lane's state cache: let it read the bindings again.
   if (GLES20Interface* cache = GLES20Interface::Current(); cache && cache->Context() == main_.get()) {
     cache->ReadState();
@@ -309,8 +309,8 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
   if (changed) {
     if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Init(this);
   }
-  // The surface must be usable: a failed surface is reported as a failure.
-  return out_size.width != 0 && out_size.height != 0;
+  // A failed surface is reported as a failure (the display still keeps what was measured).
+  return surface_made && out_size.width != 0 && out_size.height != 0;
 }
 
 void EglDisplay::DeleteSurfaceObjects(EglContext& c) {
@@ -404,42 +404,38 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
     }
   }
 
+  // Makes a renderbuffer of the format, attaches it at the attachments and checks the framebuffer.
+  auto attach = [&](std::uint32_t& renderbuffer, std::uint32_t format, std::initializer_list<GLenum> points,
+                    const char* failure) {
+    gl.GenRenderbuffers(1, &renderbuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    allocate(format, true);
+    for (GLenum point : points) gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, renderbuffer);
+    status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+    KIV_LOG(32, failure, status);
+    return false;
+  };
   if (c.packedDepthStencilSupported && r.depth == 2 && r.stencil == 2) {
     KIV_LOG(72, "\nusing packed depth stencil buffer");
-    gl.GenRenderbuffers(1, &c.depthRenderbuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, c.depthRenderbuffer);
-    allocate(GL_DEPTH24_STENCIL8_OES, true);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
-    status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-      KIV_LOG(32, "\nthere is a problem with the packed depth/stencil attachment(s) %x", status);
+    if (!attach(c.depthRenderbuffer, GL_DEPTH24_STENCIL8_OES, {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT},
+                "\nthere is a problem with the packed depth/stencil attachment(s) %x")) {
       return false;
     }
   } else {
     if (r.depth == 2 || r.depth == 1) {
-      gl.GenRenderbuffers(1, &c.depthRenderbuffer);
-      gl.BindRenderbuffer(GL_RENDERBUFFER, c.depthRenderbuffer);
-      allocate(r.depth == 2 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16, true);
-      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depthRenderbuffer);
-      status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
-      if (status != GL_FRAMEBUFFER_COMPLETE) {
-        KIV_LOG(32, "\nthere is a problem with the depth attachment(s) %x", status);
+      if (!attach(c.depthRenderbuffer, r.depth == 2 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16,
+                  {GL_DEPTH_ATTACHMENT}, "\nthere is a problem with the depth attachment(s) %x")) {
         return false;
       }
     } else {
       KIV_LOG(72, "\nno depth buffer");
     }
+    // A separate stencil buffer must match the samples of the buffers it sits beside.
     if (c.stencil8Supported && r.stencil == 2) {
       KIV_LOG(72, "\nusing separate stencil buffer");
-      gl.GenRenderbuffers(1, &c.stencilRenderbuffer);
-      gl.BindRenderbuffer(GL_RENDERBUFFER, c.stencilRenderbuffer);
-      // A separate stencil buffer must match the samples of the buffers it sits beside.
-      allocate(GL_STENCIL_INDEX8, true);
-      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, c.stencilRenderbuffer);
-      status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
-      if (status != GL_FRAMEBUFFER_COMPLETE) {
-        KIV_LOG(32, "\nthere is a problem with the stencil attachment(s) %x", status);
+      if (!attach(c.stencilRenderbuffer, GL_STENCIL_INDEX8, {GL_STENCIL_ATTACHMENT},
+                  "\nthere is a problem with the stencil attachment(s) %x")) {
         return false;
       }
     }

@@ -4,6 +4,7 @@
 
 #include "KivSystem/System.h"
 #include "scene/Camera.h"
+#include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
@@ -15,43 +16,6 @@ using kiv::String;
 using kiv::video::Driver;
 using kiv::video::RenderTarget;
 using kiv::video::ShaderParameter;
-
-// A display that is active and can be locked; nothing else.
-class ActiveDisplay final : public kiv::Display {
- public:
-  std::int32_t GetDisplayCode() const override { return 1; }
-  kiv::DisplayContext* GetContext() override { return nullptr; }
-  kiv::DisplayContext* CreateSharedContext() override { return nullptr; }
-  bool MakeCurrent(kiv::DisplayContext*) override { return false; }
-  void Present() override {}
-  std::int32_t GetState() const override { return state; }
-  bool Init(const kiv::FrameBufferFormat&, const kiv::FrameBufferFormat&) override { return false; }
-  void ReleaseRenderTargets() override {}
-  kiv::FrameBufferFormat GetSurfaceFormat() const override { return {}; }
-  kiv::FrameBufferFormat GetEffectFormat() const override { return {}; }
-  void SetOrientation(std::int32_t) override {}
-  std::int32_t GetOrientation() const override { return 0; }
-  kiv::SizeU32 GetSize() const override { return {100, 50}; }
-  kiv::SizeU32 GetScreenSize() const override { return {100, 50}; }
-  std::shared_ptr<RenderTarget>& GetDefaultRenderTarget() override { return target; }
-  std::shared_ptr<RenderTarget> CreateRenderTarget() override { return nullptr; }
-  std::shared_ptr<RenderTarget>& GetEffectTarget(std::uint32_t index, std::uint32_t) override {
-    last_effect_index = index;
-    return effect;
-  }
-  std::shared_ptr<RenderTarget> FindEffectTarget(std::uint32_t) override { return nullptr; }
-  bool IsLocked() const override { return locked; }
-  void SetLocked(bool on) override { locked = on; }
-  bool Activate() override { return state == kStateActive; }
-  void Shutdown() override { state = kStateShutDown; }
-  float GetTouchScale() const override { return 1.0f; }
-
-  std::int32_t state = kStateActive;
-  bool locked = false;
-  std::shared_ptr<RenderTarget> target = std::make_shared<RenderTarget>(0);
-  std::shared_ptr<RenderTarget> effect = std::make_shared<RenderTarget>(0);
-  std::uint32_t last_effect_index = 99;
-};
 
 class BaseDriver final : public Driver {
  public:
@@ -83,10 +47,11 @@ ShaderParameter Float(float v) {
 class DriverBase : public ::testing::Test {
  protected:
   void SetUp() override {
+    display.effect = std::make_shared<RenderTarget>(0);
     driver.Init(&display);
     Driver::SetInstance(&driver);
   }
-  ActiveDisplay display;
+  testkit::FakeDisplay display{100, 50};
   BaseDriver driver;
 };
 
@@ -98,7 +63,7 @@ TEST_F(DriverBase, SpecialTargetNamesIgnoreCase) {
   EXPECT_EQ(driver.GetRenderTarget(String("default")), display.target);
   // "previous" is the display's effect target 1 while the effect buffer index is 0.
   EXPECT_EQ(driver.GetRenderTarget(String("previous")), display.effect);
-  EXPECT_EQ(display.last_effect_index, 1u);
+  EXPECT_EQ(display.lastEffectIndex, 1u);
 }
 
 TEST_F(DriverBase, InvalidTargetNamesAreRefusedAndLogged) {
@@ -275,7 +240,6 @@ TEST_F(DriverBase, ViewsWithoutCameraAndGrowth) {
 }
 
 TEST_F(DriverBase, ViewCopiesAnUpdatedCamera) {
-  display.target->Create(String("default"), String("T8888"), kiv::SizeU32{100, 50});
   driver.SetCurrentRenderTarget(display.target);
   const float position[3] = {1, 2, 3};
   const float rotation[4] = {0, 0, 0, 1};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 
 #include "core/Log.h"
 #include "thread/Thread.h"
@@ -25,6 +26,28 @@ std::uint8_t FlipFlag(std::uint8_t v) { return v ? 0 : 1; }
 std::uint8_t ComplementByte(std::uint8_t v) { return static_cast<std::uint8_t>(~v); }
 
 bool SameBits(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * n) == 0; }
+
+// A stencil setting held per face (a tuple of references into a record): with the separate flag
+// each face that differs is sent on its own; otherwise the front value is sent once for both
+// faces when it differs from either applied face.
+template <class Values, class SendFace, class SendBoth>
+void ApplyFaces(std::uint8_t separate, Values want_front, Values want_back, Values have_front, Values have_back,
+                SendFace send_face, SendBoth send_both) {
+  if (separate) {
+    if (want_front != have_front) {
+      have_front = want_front;
+      send_face(GL_FRONT, have_front);
+    }
+    if (want_back != have_back) {
+      have_back = want_back;
+      send_face(GL_BACK, have_back);
+    }
+  } else if (want_front != have_front || want_front != have_back) {
+    have_front = want_front;
+    have_back = want_front;
+    send_both(have_front);
+  }
+}
 
 void ReadInt(std::uint32_t pname, std::int32_t* out) { gl.GetIntegerv(pname, out); }
 std::uint32_t ReadEnum(std::uint32_t pname, std::uint32_t preset = 0) {
@@ -481,65 +504,29 @@ void GLES20Interface::ApplyState() {
 
   if (w.stencilChanged) {
     w.stencilChanged = 0;
-    if (w.stencilFuncSeparate) {
-      if (w.stencilFrontFunc != a.stencilFrontFunc || w.stencilFrontRef != a.stencilFrontRef ||
-          w.stencilFrontValueMask != a.stencilFrontValueMask) {
-        a.stencilFrontFunc = w.stencilFrontFunc;
-        a.stencilFrontRef = w.stencilFrontRef;
-        a.stencilFrontValueMask = w.stencilFrontValueMask;
-        gl.StencilFuncSeparate(GL_FRONT, a.stencilFrontFunc, a.stencilFrontRef, a.stencilFrontValueMask);
-      }
-      if (w.stencilBackFunc != a.stencilBackFunc || w.stencilBackRef != a.stencilBackRef ||
-          w.stencilBackValueMask != a.stencilBackValueMask) {
-        a.stencilBackFunc = w.stencilBackFunc;
-        a.stencilBackRef = w.stencilBackRef;
-        a.stencilBackValueMask = w.stencilBackValueMask;
-        gl.StencilFuncSeparate(GL_BACK, a.stencilBackFunc, a.stencilBackRef, a.stencilBackValueMask);
-      }
-    } else if (w.stencilFrontFunc != a.stencilFrontFunc || w.stencilFrontRef != a.stencilFrontRef ||
-               w.stencilFrontValueMask != a.stencilFrontValueMask || w.stencilFrontFunc != a.stencilBackFunc ||
-               w.stencilFrontRef != a.stencilBackRef || w.stencilFrontValueMask != a.stencilBackValueMask) {
-      a.stencilFrontFunc = a.stencilBackFunc = w.stencilFrontFunc;
-      a.stencilFrontRef = a.stencilBackRef = w.stencilFrontRef;
-      a.stencilFrontValueMask = a.stencilBackValueMask = w.stencilFrontValueMask;
-      gl.StencilFunc(w.stencilFrontFunc, w.stencilFrontRef, w.stencilFrontValueMask);
-    }
-    if (w.stencilMaskSeparate) {
-      if (w.stencilFrontWriteMask != a.stencilFrontWriteMask) {
-        gl.StencilMaskSeparate(GL_FRONT, a.stencilFrontWriteMask = w.stencilFrontWriteMask);
-      }
-      if (w.stencilBackWriteMask != a.stencilBackWriteMask) {
-        gl.StencilMaskSeparate(GL_BACK, a.stencilBackWriteMask = w.stencilBackWriteMask);
-      }
-    } else if (w.stencilFrontWriteMask != a.stencilFrontWriteMask ||
-               w.stencilFrontWriteMask != a.stencilBackWriteMask) {
-      a.stencilFrontWriteMask = a.stencilBackWriteMask = w.stencilFrontWriteMask;
-      gl.StencilMask(w.stencilFrontWriteMask);
-    }
-    if (w.stencilOpSeparate) {
-      if (w.stencilFrontFail != a.stencilFrontFail || w.stencilFrontDepthFail != a.stencilFrontDepthFail ||
-          w.stencilFrontDepthPass != a.stencilFrontDepthPass) {
-        a.stencilFrontFail = w.stencilFrontFail;
-        a.stencilFrontDepthFail = w.stencilFrontDepthFail;
-        a.stencilFrontDepthPass = w.stencilFrontDepthPass;
-        gl.StencilOpSeparate(GL_FRONT, a.stencilFrontFail, a.stencilFrontDepthFail, a.stencilFrontDepthPass);
-      }
-      if (w.stencilBackFail != a.stencilBackFail || w.stencilBackDepthFail != a.stencilBackDepthFail ||
-          w.stencilBackDepthPass != a.stencilBackDepthPass) {
-        a.stencilBackFail = w.stencilBackFail;
-        a.stencilBackDepthFail = w.stencilBackDepthFail;
-        a.stencilBackDepthPass = w.stencilBackDepthPass;
-        gl.StencilOpSeparate(GL_BACK, a.stencilBackFail, a.stencilBackDepthFail, a.stencilBackDepthPass);
-      }
-    } else if (w.stencilFrontFail != a.stencilFrontFail || w.stencilFrontDepthFail != a.stencilFrontDepthFail ||
-               w.stencilFrontDepthPass != a.stencilFrontDepthPass || w.stencilFrontFail != a.stencilBackFail ||
-               w.stencilFrontDepthFail != a.stencilBackDepthFail ||
-               w.stencilFrontDepthPass != a.stencilBackDepthPass) {
-      a.stencilFrontFail = a.stencilBackFail = w.stencilFrontFail;
-      a.stencilFrontDepthFail = a.stencilBackDepthFail = w.stencilFrontDepthFail;
-      a.stencilFrontDepthPass = a.stencilBackDepthPass = w.stencilFrontDepthPass;
-      gl.StencilOp(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass);
-    }
+    ApplyFaces(
+        w.stencilFuncSeparate, std::tie(w.stencilFrontFunc, w.stencilFrontRef, w.stencilFrontValueMask),
+        std::tie(w.stencilBackFunc, w.stencilBackRef, w.stencilBackValueMask),
+        std::tie(a.stencilFrontFunc, a.stencilFrontRef, a.stencilFrontValueMask),
+        std::tie(a.stencilBackFunc, a.stencilBackRef, a.stencilBackValueMask),
+        [](std::uint32_t face, auto values) {
+          std::apply([face](auto... v) { gl.StencilFuncSeparate(face, v...); }, values);
+        },
+        [](auto values) { std::apply([](auto... v) { gl.StencilFunc(v...); }, values); });
+    ApplyFaces(
+        w.stencilMaskSeparate, std::tie(w.stencilFrontWriteMask), std::tie(w.stencilBackWriteMask),
+        std::tie(a.stencilFrontWriteMask), std::tie(a.stencilBackWriteMask),
+        [](std::uint32_t face, auto values) { gl.StencilMaskSeparate(face, std::get<0>(values)); },
+        [](auto values) { gl.StencilMask(std::get<0>(values)); });
+    ApplyFaces(
+        w.stencilOpSeparate, std::tie(w.stencilFrontFail, w.stencilFrontDepthFail, w.stencilFrontDepthPass),
+        std::tie(w.stencilBackFail, w.stencilBackDepthFail, w.stencilBackDepthPass),
+        std::tie(a.stencilFrontFail, a.stencilFrontDepthFail, a.stencilFrontDepthPass),
+        std::tie(a.stencilBackFail, a.stencilBackDepthFail, a.stencilBackDepthPass),
+        [](std::uint32_t face, auto values) {
+          std::apply([face](auto... v) { gl.StencilOpSeparate(face, v...); }, values);
+        },
+        [](auto values) { std::apply([](auto... v) { gl.StencilOp(v...); }, values); });
   }
 
   if (w.currentProgram.Get() != a.currentProgram.Get()) {

@@ -46,22 +46,8 @@ bool GLES20Texture::Create(const String& texture_name, const String& format_text
   name = texture_name;
   size = SizeU32{width, height};
   fileSize = size;
-  bool ok = false;
-  RunOnCallingLane([&] {
-    GLES20Interface* cache = GLES20Interface::Current();
-    if (!cache) return;
-    if (glName_ == 0) gl.GenTextures(1, &glName_);
-    const int unit = static_cast<int>(cache->wanted.activeTexture - GL_TEXTURE0);
-    cache->SetTexture(unit, glName_, false);
-    cache->ApplyState();
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat_), static_cast<GLsizei>(width),
-                  static_cast<GLsizei>(height), 0, glFormat_, GL_UNSIGNED_BYTE, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    ok = true;
-  });
+  const bool ok = EnsureName() && TexImage(0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                           nullptr, true);
   loaded = ok ? 1 : 0;
   return ok;
 }
@@ -127,32 +113,21 @@ bool GLES20Texture::Load() {
   glFormat_ = components == 1 ? GL_LUMINANCE : components == 3 ? GL_RGB : GL_RGBA;
   bytesPerPixel_ = static_cast<std::uint32_t>(components);
   size = fileSize = SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-  bool ok = false;
-  RunOnCallingLane([&] {
-    GLES20Interface* cache = GLES20Interface::Current();
-    if (!cache) return;
-    const int unit = static_cast<int>(cache->wanted.activeTexture - GL_TEXTURE0);
-    cache->SetTexture(unit, glName_, false);
-    cache->ApplyState();
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat_), width, height, 0, glFormat_, GL_UNSIGNED_BYTE,
-                  pixels);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, cache->wanted.unpackAlignment);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    ok = true;
-  });
+  const bool ok = TexImage(0, width, height, pixels, true);
   stbi_image_free(pixels);
   loaded = ok ? 1 : 0;
   return ok;
 }
 
 bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
-  if (glName_ == 0 || !pixels) return false;
-  const auto width = static_cast<GLsizei>(std::max<std::uint32_t>(size.width >> level, 1));
-  const auto height = static_cast<GLsizei>(std::max<std::uint32_t>(size.height >> level, 1));
+  if (glName_ == 0 || !pixels || level > 31) return false;
+  const auto width = static_cast<std::int32_t>(std::max<std::uint32_t>(size.width >> level, 1));
+  const auto height = static_cast<std::int32_t>(std::max<std::uint32_t>(size.height >> level, 1));
+  return TexImage(level, width, height, pixels, false);
+}
+
+bool GLES20Texture::TexImage(std::uint32_t level, std::int32_t width, std::int32_t height, const void* pixels,
+                             bool set_sampling) {
   bool ok = false;
   RunOnCallingLane([&] {
     GLES20Interface* cache = GLES20Interface::Current();
@@ -164,6 +139,12 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
     gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(glFormat_), width, height, 0,
                   glFormat_, GL_UNSIGNED_BYTE, pixels);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, cache->wanted.unpackAlignment);
+    if (set_sampling) {
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     if (level > 0) {
       hasMips = 1;
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

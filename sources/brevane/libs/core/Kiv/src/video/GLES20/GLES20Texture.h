@@ -27,6 +27,8 @@ class GLES20Texture : public Texture {
  private:
   bool ReadSource(std::vector<std::uint8_t>& bytes);
   bool EnsureName();
+  // Uploads one level of the texture's format on the calling lane (pixels null: storage only).
+  bool TexImage(std::uint32_t level, std::int32_t width, std::int32_t height, const void* pixels, bool set_sampling);
 
   std::uint32_t glName_ = 0;
   int components_ = 0;
