@@ -1,5 +1,8 @@
 // The EGL display on the surfaceless platform: surface size rules, refusals, context reuse,
 // clearing through the default render target, presenting with a multisample resolve, orientation.
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "host/EglDisplay.h"
@@ -106,6 +109,11 @@ TEST_F(GlDisplay, ReportsTheContextVersionItMade) {
   EXPECT_EQ(context.ApiVersion(), expected);
   // ES 3 entry points are loaded only on an ES 3 context.
   EXPECT_EQ(gl.BlitFramebuffer != nullptr, expected == 3);
+  // The second CTest run of the GL suites asks Mesa for OpenGL ES 2 only.
+  const char* forced = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+  if (forced && std::string(forced) == "2.0") {
+    EXPECT_EQ(context.ApiVersion(), 2);
+  }
 }
 
 struct ClearCase {
