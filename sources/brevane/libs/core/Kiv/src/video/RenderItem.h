@@ -21,6 +21,9 @@ class RenderItem {
 
   void SetMaterial(Material* m);
   void SetGeometry(const std::shared_ptr<Geometry>& g);
+  // world = M with the translation moved by offset . M3 and rows 0-2 scaled by `scale`, so that
+  // a quantised position q maps to (offset + scale * q) . M; clears the refresh bit.
+  void SetTransform(const float matrix[16], const float offset[3], const float scale[3]);
   bool IsReady() const { return (flags & kFlagReady) != 0; }
 
   std::uint8_t variantFlags = 0;

@@ -1,0 +1,21 @@
+#include "video/RenderToTexture.h"
+
+#include "video/TechniqueCache.h"
+
+namespace kiv::video {
+
+RenderToTexture::RenderToTexture(const String& techniqueName) {
+  SetTechniqueObject(TechniqueCache::Instance().Load(techniqueName, String(), String()));
+  DisableDepth();
+}
+
+RenderToTexture::RenderToTexture(const Material& material) : Material(material) { DisableDepth(); }
+
+void RenderToTexture::DisableDepth() {
+  for (MaterialPass& pass : passes) {
+    pass.renderState.flags = static_cast<std::uint8_t>(pass.renderState.flags &
+                                                       ~(RenderState::kDepthTest | RenderState::kDepthWrite));
+  }
+}
+
+}  // namespace kiv::video
