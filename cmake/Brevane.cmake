@@ -22,6 +22,8 @@ endif()
 
 # The replaced global allocation lives in this object library; every executable links it.
 set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
+# Sanitizer defaults compiled into every test executable.
+set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
 
 # brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
 # One library per folder; sources are every .cpp below the listed folders, so adding a file
@@ -67,7 +69,7 @@ function(brevane_add_test_dirs)
     if(NOT srcs)
       continue()
     endif()
-    brevane_executable(${lib}_tests ${srcs})
+    brevane_executable(${lib}_tests ${srcs} ${BREVANE_TEST_SANITIZER_SOURCE})
     get_property(extra GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib})
     target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main ${extra})
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
