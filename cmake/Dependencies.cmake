@@ -12,5 +12,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # libwebp: ".webp" textures are decoded by it (the tests also encode with it).
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+# HarfBuzz: shaping of text runs.
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # stb is header-only; its headers live in /usr/include/stb.
 set(STB_INCLUDE_DIR /usr/include/stb)

@@ -19,6 +19,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # installed fonts for the system-font export tests
   fonts-dejavu-core
+  # Unicode Character Database: source of the generated bidirectional class table
+  unicode-data
 )
 
 missing=()

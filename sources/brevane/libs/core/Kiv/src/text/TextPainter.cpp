@@ -1,0 +1,35 @@
+#include "text/TextPainter.h"
+
+namespace kiv {
+
+void SetMaterialTexture(video::Material& material, const std::shared_ptr<video::Texture>& texture) {
+  if (material.textureSlots.empty()) material.textureSlots.emplace_back();
+  material.textureSlots[0].texture = texture;
+  material.stateHash = 0;
+}
+
+QuadColours GradientColours(std::uint32_t c, std::uint32_t g, std::uint32_t kind) {
+  switch (kind) {
+    case 1: return {c, c, g, g};
+    case 2: return {g, g, c, c};
+    case 3: return {c, g, c, g};
+    case 4: return {g, c, g, c};
+    default: return {c, c, c, c};
+  }
+}
+
+std::uint32_t EffectColour(std::uint32_t effect_colour, std::uint32_t text_colour) {
+  const std::uint32_t alpha = ((effect_colour >> 24) * (text_colour >> 24)) / 255;
+  return (effect_colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
+void EmitTextQuad(TextPainter& painter, float left, float top, float right, float bottom, float u_left, float v_top,
+                  float u_right, float v_bottom, const QuadColours& colours) {
+  TextVertex bl{left, bottom, 0, u_left, v_bottom, colours.bottomLeft, kTextVertexFlags};
+  TextVertex tl{left, top, 0, u_left, v_top, colours.topLeft, kTextVertexFlags};
+  TextVertex br{right, bottom, 0, u_right, v_bottom, colours.bottomRight, kTextVertexFlags};
+  TextVertex tr{right, top, 0, u_right, v_top, colours.topRight, kTextVertexFlags};
+  painter.DrawQuad(tl, tr, br, bl);
+}
+
+}  // namespace kiv

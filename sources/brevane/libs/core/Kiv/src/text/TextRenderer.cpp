@@ -1,0 +1,216 @@
+#include "text/TextRenderer.h"
+
+#include <algorithm>
+
+#include "video/Texture.h"
+
+namespace kiv {
+
+namespace {
+
+float LineAdvance(const LineMetrics& m, float scale) { return scale * (m.ascender + m.descender); }
+
+std::uint32_t OutlineRadius(const TextRenderStyle& style) {
+  if (style.effect == 0) return 0;
+  const std::int32_t half = style.effectSize / 2;
+  if (style.effect == 1) return static_cast<std::uint32_t>(std::max(half, 1) - 1);
+  return style.effectSize > 0 ? static_cast<std::uint32_t>(style.effectSize) : 0u;
+}
+
+void Widen(PlacementContext& context, float x, float y) {
+  context.minX = std::min(context.minX, x);
+  context.minY = std::min(context.minY, y);
+  context.maxX = std::max(context.maxX, x);
+  context.maxY = std::max(context.maxY, y);
+}
+
+}  // namespace
+
+std::uint32_t TextRenderer::WrapLines(std::vector<CodepointRecord>& records, float wrap_width) {
+  const float space = style.face ? style.face->GetLineMetrics(style.pixelSize).spaceWidth : 0.0f;
+  return WrapRecordLines(records, wrap_width, style.scale, space, characterWrapping != 0);
+}
+
+void TextRenderer::Layout(std::vector<ShapedGlyph>& shaped, const char* text, float wrap_width) {
+  shaped.clear();
+  if (!style.face || text == nullptr) return;
+  records_.clear();
+  style.face->ScanText(records_, text, style.pixelSize);
+  if (wrap_width > 0) WrapLines(records_, wrap_width);
+  ReorderBidiLines(records_.data(), static_cast<std::uint32_t>(records_.size()));
+  style.face->Shape(shaped, records_, style.pixelSize);
+}
+
+TextSize TextRenderer::MeasureText(const char* text, float wrap_width) {
+  if (text == nullptr || *text == '\0') return {};
+  Layout(shaped_, text, wrap_width);
+  TextSize size;
+  if (!shaped_.empty()) size = MeasureLayout(shaped_);
+  shaped_.clear();
+  return size;
+}
+
+TextSize TextRenderer::MeasureLayout(const std::vector<ShapedGlyph>& shaped) {
+  PlacementContext context;
+  context.style = style;
+  context.colour = style.colour;
+  PlaceGlyphs(context, 0, 0, 0, shaped);
+  return {context.maxX - context.minX, context.maxY - context.minY};
+}
+
+TextPen TextRenderer::DrawText(TextPainter& painter, const char* text, float x, float y, std::uint32_t flags,
+                               float wrap_width) {
+  if (text == nullptr || *text == '\0') return {x, y};
+  Layout(shaped_, text, wrap_width);
+  const TextPen pen = DrawLayout(painter, shaped_, x, y, flags);
+  shaped_.clear();
+  return pen;
+}
+
+TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedGlyph>& shaped, float x, float y,
+                                 std::uint32_t flags) {
+  if (shaped.empty() || !style.face) return {x, y};
+  const LineMetrics m = style.face->GetLineMetrics(style.pixelSize);
+  const float s = style.scale;
+  const float a = LineAdvance(m, s);
+  std::uint32_t n = 1;
+  for (const ShapedGlyph& g : shaped) {
+    if (g.codepoint == '\n') ++n;
+  }
+  if (flags & kTextAlignBottom) y = y - s * m.descender - static_cast<float>(n - 1) * a;
+  else if (flags & kTextAlignVCenter) y = y - static_cast<float>(n - 1) * a / 2 + s * m.capHeight / 2;
+  else if (flags & kTextAlignTop) y = y + s * m.ascender;
+  placed_.clear();
+
+  if (style.effect != 0) {
+    PlacementContext effect;
+    effect.placed = &placed_;
+    effect.style = style;
+    effect.style.gradientKind = 0;
+    effect.colour = EffectColour(style.effectColour, style.colour);
+    effect.flags = flags;
+    const float o = style.effect == 1 ? static_cast<float>(style.effectSize / 2 + 1) : 0.0f;
+    PlaceGlyphs(effect, x + o, y + o, 0, shaped);
+    DrawGlyphs(painter, effect, shaped);
+    placed_.clear();
+  }
+  PlacementContext main;
+  main.placed = &placed_;
+  main.style = style;
+  main.style.effect = 0;
+  main.colour = style.colour;
+  main.flags = flags;
+  const TextPen pen = PlaceGlyphs(main, x, y, 0, shaped);
+  DrawGlyphs(painter, main, shaped);
+  placed_.clear();
+  return pen;
+}
+
+float TextRenderer::AlignedX(float x0, std::uint32_t flags, std::size_t first, const std::vector<ShapedGlyph>& shaped) {
+  if (flags & kTextAlignRight) return x0 - MeasureLine(first, shaped);
+  if (flags & kTextAlignHCenter) return x0 - MeasureLine(first, shaped) / 2;
+  return x0;
+}
+
+float TextRenderer::MeasureLine(std::size_t first, const std::vector<ShapedGlyph>& shaped) {
+  PlacementContext context;
+  context.singleLine = true;
+  context.style = style;
+  context.colour = style.colour;
+  return PlaceGlyphs(context, 0, 0, first, shaped).x;
+}
+
+TextPen TextRenderer::PlaceGlyphs(PlacementContext& context, float x0, float y0, std::size_t first,
+                                  const std::vector<ShapedGlyph>& shaped) {
+  FontFace* face = context.style.face.get();
+  if (face == nullptr || shaped.empty()) return {x0, y0};
+  const std::uint32_t pixel_size = context.style.pixelSize;
+  const LineMetrics m = face->GetLineMetrics(pixel_size);
+  const float s = context.style.scale;
+  const float a = LineAdvance(m, s);
+  float x = x0, y = y0;
+  if (!context.singleLine) x = AlignedX(x0, context.flags, first, shaped);
+  context.minX = context.maxX = x;
+  context.minY = context.maxY = y;
+  GlyphAtlas& atlas = *face->GetGlyphAtlas();
+  atlas.Begin();
+  const std::uint32_t radius = OutlineRadius(context.style);
+  const bool effect_pass = context.style.effect != 0;
+  const std::size_t count = shaped.size();
+  for (std::size_t i = first; i < count; ++i) {
+    const ShapedGlyph& g = shaped[i];
+    std::uint32_t colour = context.colour;
+    if (!effect_pass && (g.word & kRecordColourSet)) colour = g.word | 0xFF000000u;
+    switch (g.codepoint) {
+      case '\t':
+        x += s * m.spaceWidth * 4;
+        continue;
+      case '\n':
+        if (context.singleLine) {
+          atlas.End();
+          return {x, y};
+        }
+        x = AlignedX(x0, context.flags, i + 1, shaped);
+        y += a;
+        continue;
+      case kInvisibleCodepoint:
+        continue;
+      case '|':
+        // A lone bar is a break hint; "||" shows one bar.
+        if (i + 1 >= count || shaped[i + 1].codepoint != '|') continue;
+        break;
+      default:
+        break;
+    }
+    if (context.placed != nullptr) {
+      const AtlasGlyph& entry = atlas.GetGlyph(*face, g.glyphIndex, pixel_size, radius);
+      if (entry.page >= 0) {
+        context.placed->push_back({&entry, static_cast<std::uint32_t>(i), colour, x, y});
+      }
+    }
+    x += s * static_cast<float>(g.xAdvance);
+    Widen(context, x, y);
+  }
+  atlas.End();
+  y += a;
+  Widen(context, x, y);
+  return {x, y};
+}
+
+void TextRenderer::DrawGlyphs(TextPainter& painter, const PlacementContext& context,
+                              const std::vector<ShapedGlyph>& shaped) {
+  if (context.placed == nullptr || context.placed->empty() || shaped.empty() || !context.style.face) return;
+  painter.Begin();
+  video::Material material = painter.CurrentMaterial();
+  std::vector<PlacedGlyph>& placed = *context.placed;
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.entry->page < r.entry->page; });
+  const auto& pages = context.style.face->GetGlyphAtlas()->Pages();
+  const float s = context.style.scale;
+  const std::uint32_t gradient_kind = context.style.gradientKind;
+  std::int32_t current_page = -1;
+  float texels = 1.0f;
+  for (const PlacedGlyph& p : placed) {
+    if (p.shapedIndex >= shaped.size()) continue;
+    const AtlasGlyph& e = *p.entry;
+    if (e.page < 0 || static_cast<std::size_t>(e.page) >= pages.size()) continue;
+    if (e.page != current_page) {
+      current_page = e.page;
+      SetMaterialTexture(material, pages[static_cast<std::size_t>(e.page)]);
+      painter.SetMaterial(material);
+      const std::uint32_t width = pages[static_cast<std::size_t>(e.page)]->GetSize().width;
+      texels = width != 0 ? static_cast<float>(width) : 1.0f;
+    }
+    const ShapedGlyph& g = shaped[p.shapedIndex];
+    const float left = p.x + s * static_cast<float>(g.xOffset) + s * static_cast<float>(e.xOffset);
+    const float top = p.y + s * static_cast<float>(g.yOffset) + s * static_cast<float>(e.yOffset);
+    const float width = s * static_cast<float>(e.cellRight - e.cellLeft);
+    float height = s * static_cast<float>(e.cellBottom - e.cellTop);
+    if (height == 1.0f) height = 2.0f;
+    EmitTextQuad(painter, left, top, left + width, top + height, e.cellLeft / texels, e.cellTop / texels,
+                 e.cellRight / texels, e.cellBottom / texels,
+                 GradientColours(p.colour, context.style.gradientColour, gradient_kind));
+  }
+}
+
+}  // namespace kiv

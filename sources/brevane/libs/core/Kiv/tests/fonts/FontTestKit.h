@@ -1,0 +1,137 @@
+#pragma once
+// Helpers of the font tests: a driver whose textures keep their uploads in memory and count them,
+// the installed DejaVu fonts copied under lower-case names into a mounted temporary folder, and a
+// painter that records the quads it is given.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/MountedDir.h"
+#include "text/TextPainter.h"
+#include "video/Driver/Driver.h"
+#include "video/Texture.h"
+
+namespace fonts_test {
+
+// A texture that keeps its last upload and counts uploads.
+class MemoryTexture final : public kiv::video::Texture {
+ public:
+  bool Create(const kiv::String& texture_name, const kiv::String& format_text, std::uint32_t width,
+              std::uint32_t height) override {
+    name = texture_name;
+    formatText = format_text;
+    size = {width, height};
+    loaded = 1;
+    ++creates;
+    return true;
+  }
+  bool UploadLevel(std::uint32_t level, const void* pixels) override {
+    const std::size_t bytes = static_cast<std::size_t>(size.width) * size.height * (formatText == "8" ? 1 : 4);
+    pixelsCopy.assign(static_cast<const std::uint8_t*>(pixels), static_cast<const std::uint8_t*>(pixels) + bytes);
+    lastLevel = level;
+    ++uploads;
+    return true;
+  }
+  bool AttachSource(std::unique_ptr<kiv::IStream> stream) override {
+    source = std::move(stream);
+    return source != nullptr;
+  }
+  bool Load() override {
+    loaded = 1;
+    return true;
+  }
+  void Unload() override { loaded = 0; }
+
+  kiv::String formatText;
+  std::vector<std::uint8_t> pixelsCopy;
+  std::uint32_t lastLevel = 0;
+  int creates = 0;
+  int uploads = 0;
+};
+
+// A driver that only makes memory textures; it becomes the process-wide driver while it lives.
+class MemoryDriver final : public kiv::video::Driver {
+ public:
+  MemoryDriver() : previous_(kiv::video::Driver::Instance()) { kiv::video::Driver::SetInstance(this); }
+  ~MemoryDriver() override { kiv::video::Driver::SetInstance(previous_); }
+  bool Init(kiv::Display*) override { return true; }
+  void DetachDisplay(kiv::Display*) override {}
+  TexturePtr CreateTexture() override {
+    if (refuseTextures) return nullptr;
+    auto texture = std::make_shared<MemoryTexture>();
+    textures.push_back(texture);
+    return texture;
+  }
+  int TotalUploads() const {
+    int n = 0;
+    for (const auto& t : textures) n += t->uploads;
+    return n;
+  }
+
+  std::vector<std::shared_ptr<MemoryTexture>> textures;
+  bool refuseTextures = false;
+
+ private:
+  kiv::video::Driver* previous_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+
+// The installed DejaVu Sans bytes (empty when the package is missing).
+inline const std::string& DejaVuSansBytes() {
+  static const std::string bytes = ReadFile(std::string(kDejaVuFolder) + "DejaVuSans.ttf");
+  return bytes;
+}
+
+// Fixture: a mounted temporary folder holding "dejavusans.ttf" and a memory driver.
+class FontDirTest : public testkit::MountedDirTest {
+ protected:
+  void SetUp() override {
+    if (DejaVuSansBytes().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    File("dejavusans.ttf", DejaVuSansBytes());
+  }
+  MemoryDriver driver_;
+};
+
+struct RecordedQuad {
+  kiv::TextVertex v[4];  // top-left, top-right, bottom-right, bottom-left
+  std::shared_ptr<kiv::video::Texture> texture;
+};
+
+// A painter that records quads and material changes.
+class RecordingPainter final : public kiv::TextPainter {
+ public:
+  void Begin() override { ++begins; }
+  kiv::video::Material CurrentMaterial() override { return material; }
+  void SetMaterial(const kiv::video::Material& m) override {
+    material = m;
+    ++materialChanges;
+  }
+  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
+                const kiv::TextVertex& d) override {
+    RecordedQuad q{{a, b, c, d}, material.textureSlots.empty() ? nullptr : material.textureSlots[0].texture};
+    quads.push_back(q);
+  }
+  void Flush() override { ++flushes; }
+
+  kiv::video::Material material;
+  std::vector<RecordedQuad> quads;
+  int begins = 0;
+  int materialChanges = 0;
+  int flushes = 0;
+};
+
+}  // namespace fonts_test
