@@ -3,9 +3,9 @@
 namespace kiv {
 
 void SetMaterialTexture(video::Material& material, const std::shared_ptr<video::Texture>& texture) {
-  if (material.textureSlots.empty()) material.textureSlots.emplace_back();
+  if (material.textureSlots.empty()) material.textureSlots.resize(1);
   material.textureSlots[0].texture = texture;
-  material.stateHash = 0;
+  material.MarkStale();
 }
 
 QuadColours GradientColours(std::uint32_t c, std::uint32_t g, std::uint32_t kind) {
