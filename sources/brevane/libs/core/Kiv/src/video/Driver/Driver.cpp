@@ -335,6 +335,11 @@ void Driver::AddListener(std::vector<DriverListener*>& list, DriverListener* lis
   list.push_back(listener);
 }
 
+void Driver::RemoveListener(DriverListener* listener) {
+  for (auto* list : {&endFrameListeners_, &initListeners_, &flushListeners_})
+    list->erase(std::remove(list->begin(), list->end(), listener), list->end());
+}
+
 void Driver::Notify(const std::vector<DriverListener*>& list, std::vector<DriverListener*>& snapshot) {
   snapshot = list;
   for (DriverListener* listener : snapshot) listener->Notify();

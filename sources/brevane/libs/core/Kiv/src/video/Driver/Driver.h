@@ -221,6 +221,8 @@ class Driver {
   // Names the render-resources code uses for the first two lists.
   void AddResourceListener(DriverListener* listener) { AddEndFrameListener(listener); }
   void AddFrameListener(DriverListener* listener) { AddInitListener(listener); }
+  // Takes a listener off every list (an owner that goes away before the driver).
+  void RemoveListener(DriverListener* listener);
   const std::vector<DriverListener*>& GetEndFrameListeners() const { return endFrameListeners_; }
   const std::vector<DriverListener*>& GetInitListeners() const { return initListeners_; }
   const std::vector<DriverListener*>& GetFlushListeners() const { return flushListeners_; }

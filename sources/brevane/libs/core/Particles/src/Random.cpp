@@ -1,0 +1,31 @@
+#include "Random.h"
+
+namespace ps {
+
+std::int64_t SharedRandom::Step() {
+  const std::uint64_t s0 = static_cast<std::uint64_t>(s_[0]);
+  const std::int64_t t = static_cast<std::int64_t>(s0 ^ (s0 << 11));
+  const std::int64_t s3 = s_[3];
+  // Arithmetic right shifts of the signed words.
+  const std::int64_t n = s3 ^ (s3 >> 19) ^ t ^ (t >> 8);
+  s_[0] = s_[1];
+  s_[1] = s_[2];
+  s_[2] = s_[3];
+  s_[3] = n;
+  return n;
+}
+
+std::int64_t SharedRandom::Next() {
+  std::int64_t n;
+  do {
+    n = Step();
+  } while ((n & 0x7FFFFFFF) == 0x7FFFFFFF);
+  return n;
+}
+
+SharedRandom& SharedRandom::Instance() {
+  static SharedRandom instance;
+  return instance;
+}
+
+}  // namespace ps
