@@ -39,12 +39,6 @@ struct BlendRow {
 constexpr BlendRow kBlendRows[6] = {{1, 1}, {6, 7}, {0, 3}, {1, 3}, {4, 1}, {1, 0}};
 constexpr std::uint32_t kAlphaFadeMode = 1;
 
-// The technique of a file name with the two shader prefixes.
-std::shared_ptr<kiv::video::RenderTechnique> LoadTechnique(const kiv::String& name, const kiv::String&,
-                                                           const kiv::String&) {
-  return kiv::video::TechniqueCache::Instance().Find(name);
-}
-
 kiv::video::RenderTechnique* Technique(const Material& m) { return m.technique.get(); }
 
 const kiv::video::ParameterTable* FirstPassTable(const Material& m) {
@@ -163,7 +157,7 @@ void SetupMaterial(EmitterDef& def, const kiv::String& technique, std::uint32_t 
   }
   Material& m = def.material;
   BindTechnique(m, technique.IsEmpty() ? nullptr
-                                       : LoadTechnique(technique, vertexPrefix, fragmentPrefix));
+                                       : kiv::video::TechniqueCache::Instance().Load(technique, vertexPrefix, fragmentPrefix));
   if (m.technique && !m.technique->passes.empty() && !m.passes.empty() && blendMode <= 5)
     ApplyBlendMode(m.passes[0].renderState, blendMode);
   def.cameraPositionParam = FindMaterialParameter(m, kCameraPositionParam);

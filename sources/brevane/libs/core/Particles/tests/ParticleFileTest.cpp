@@ -264,10 +264,9 @@ TEST(ParticleFile, UnknownLettersHaveNoBodyAndAreReported) {
   EXPECT_TRUE(log.Contains("unknown force letter 0x71"));
 }
 
-class ParticleFileMaterial : public ::testing::Test {
+class ParticleFileMaterial : public particles_test::ParticleFolderTest {
  protected:
-  void SetUp() override { particles_test::AddTechnique("fx_tech"); }
-  void TearDown() override { particles_test::ClearTechniques(); }
+  ParticleFileMaterial() { Technique("fx_tech"); }
 };
 
 TEST_F(ParticleFileMaterial, BlendModesWriteTheirStateIntoTheFirstPass) {
@@ -342,7 +341,7 @@ TEST_F(ParticleFileMaterial, ParametersSwitchesAndFadeWindow) {
 }
 
 TEST_F(ParticleFileMaterial, MissingTechniqueOrFadeParameterStillLoads) {
-  particles_test::AddTechnique("fx_plain", true);
+  Technique("fx_plain", true);
   ParticleEmitterSpec none = particles_test::SimpleEmitter();
   none.technique = "no_such_technique";
   none.textures = {{"l", "some_texture"}};

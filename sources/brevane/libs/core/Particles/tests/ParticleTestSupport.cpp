@@ -14,34 +14,38 @@ std::shared_ptr<ps::ParticleSystem> LoadBytes(const std::string& bytes, bool* ok
   return system;
 }
 
-std::shared_ptr<kiv::video::RenderTechnique> AddTechnique(const char* name, bool withoutFade) {
-  using kiv::video::ShaderParameter;
-  auto technique = std::make_shared<kiv::video::RenderTechnique>();
-  technique->name = kiv::String(name);
-  technique->loaded = 1;
-  auto pass = std::make_unique<kiv::video::RenderPass>(technique.get());
-  pass->renderState.flags = 0x8E;  // blending off
-  pass->renderState.srcColor = pass->renderState.srcAlpha = 1;
-  pass->renderState.dstColor = pass->renderState.dstAlpha = 0;
-  auto& table = pass->materialTable;
-  table.AddUniform(kiv::String("_ps_camera_position_"), ShaderParameter(kiv::video::kParamVec3, 1));
-  if (!withoutFade) table.AddUniform(kiv::String("_ps_min_camera_distances_"), ShaderParameter(kiv::video::kParamVec2, 1));
-  table.AddUniform(kiv::String("u_scale"), ShaderParameter(kiv::video::kParamFloat, 1));
-  table.AddUniform(kiv::String("u_tint"), ShaderParameter(kiv::video::kParamVec3, 1));
-  table.AddSampler(kiv::String("s_texture"), kiv::video::SamplerDesc{});
-  table.AddSampler(kiv::String("s_second"), kiv::video::SamplerDesc{});
-  technique->passes.push_back(std::move(pass));
-  kiv::video::TechniqueCache::Instance().Insert(kiv::String(name), technique);
-  return technique;
+std::string TechniqueXml(bool withoutFade) {
+  std::string xml =
+      "<technique version=\"100\">\n"
+      "  <pass name=\"particles\">\n"
+      "    <uniforms>\n"
+      "      <var name=\"_ps_camera_position_\" type=\"vec3\"/>\n";
+  if (!withoutFade) xml += "      <var name=\"_ps_min_camera_distances_\" type=\"vec2\"/>\n";
+  xml +=
+      "      <var name=\"u_scale\" type=\"float\" val=\"1\"/>\n"
+      "      <var name=\"u_tint\" type=\"vec3\" val=\"1 1 1\"/>\n"
+      "    </uniforms>\n"
+      "    <samplers>\n"
+      "      <var name=\"s_texture\"/>\n"
+      "      <var name=\"s_second\"/>\n"
+      "    </samplers>\n"
+      "    <renderstate>\n"
+      "      <blending val=\"false\" src=\"one\" dst=\"zero\"/>\n"
+      "    </renderstate>\n"
+      "  </pass>\n"
+      "</technique>\n";
+  return xml;
 }
 
-void ClearTechniques() { kiv::video::TechniqueCache::Instance().Clear(); }
+ParticleFolderTest::ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
+ParticleFolderTest::~ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
+void ParticleFolderTest::Technique(const std::string& name, bool withoutFade) { File(name + ".xml", TechniqueXml(withoutFade)); }
 
 testkit::ParticleEmitterSpec SimpleEmitter() {
   testkit::ParticleEmitterSpec e;
-  e.keys.assign(64, testkit::ParticleKey{});  // 4096 ms of life
+  e.keys.assign(64, testkit::ParticleKey{});
   e.shape.letter = 'b';
-  e.shape.count = 10;
+  e.shape.count = 100;
   e.shape.cycle = 1000;
   e.shape.windowC = 0;
   e.shape.windowD = 1000;

@@ -1,27 +1,34 @@
 #pragma once
-// Shared pieces of the particle tests: effect bytes loaded into a system, a test technique in the
-// technique cache, and a force that records the steps it sees.
+// Shared pieces of the particle tests: effect bytes loaded into a system, particle technique files
+// in a mounted folder, and a force that records the steps it sees.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ParticleSystem.h"
+#include "testkit/MountedDir.h"
 #include "testkit/ParticleWriter.h"
-#include "video/RenderTechnique.h"
 
 namespace particles_test {
 
 // Loads effect bytes through a memory stream; the result of Load goes to *ok.
 std::shared_ptr<ps::ParticleSystem> LoadBytes(const std::string& bytes, bool* ok = nullptr);
 
-// Puts a one-pass technique of that name in the technique cache: uniforms "_ps_camera_position_"
-// (vec3), "_ps_min_camera_distances_" (vec2, unless withoutFade), "u_scale" (float) and "u_tint"
-// (vec3), and two samplers. Its own render state has blending off and factors (1, 0).
-std::shared_ptr<kiv::video::RenderTechnique> AddTechnique(const char* name, bool withoutFade = false);
-// Empties the technique cache.
-void ClearTechniques();
+// The text of a one-pass technique file: material uniforms "_ps_camera_position_" (vec3),
+// "_ps_min_camera_distances_" (vec2, unless withoutFade), "u_scale" (float) and "u_tint" (vec3),
+// two samplers, and its own render state with blending off.
+std::string TechniqueXml(bool withoutFade = false);
 
-// An emitter spec with one key that lives long, a box spawner and no forces.
+// A fresh stream registry over a temporary folder and a fresh technique cache.
+class ParticleFolderTest : public testkit::MountedDirTest {
+ protected:
+  ParticleFolderTest();
+  ~ParticleFolderTest() override;
+  // Writes "<name>.xml" with TechniqueXml.
+  void Technique(const std::string& name, bool withoutFade = false);
+};
+
+// An emitter spec with 64 keys (4096 ms of life), a box spawner of 100 per second and no forces.
 testkit::ParticleEmitterSpec SimpleEmitter();
 
 // A force that records the seconds of every step it is applied in.
