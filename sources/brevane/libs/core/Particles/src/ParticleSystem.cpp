@@ -78,7 +78,8 @@ void ParticleSystem::SetActive(bool on) {
   ParticleMgr* mgr = ParticleMgr::Instance();
   if (!mgr || (inDrawList != 0) == on) return;
   if (on) {
-    mgr->AddToDrawList(shared_from_this());
+    // Only systems held by shared pointers can be listed.
+    if (auto self = weak_from_this().lock()) mgr->AddToDrawList(std::move(self));
   } else {
     mgr->RemoveFromDrawList(this);
   }
@@ -88,7 +89,7 @@ void ParticleSystem::SetStepped(bool on) {
   ParticleMgr* mgr = ParticleMgr::Instance();
   if (!mgr || (inStepList != 0) == on) return;
   if (on) {
-    mgr->AddToStepList(shared_from_this());
+    if (auto self = weak_from_this().lock()) mgr->AddToStepList(std::move(self));
   } else {
     mgr->RemoveFromStepList(this);
   }
