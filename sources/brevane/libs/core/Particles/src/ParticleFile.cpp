@@ -16,7 +16,6 @@
 #include "ParticleMgr.h"
 #include "ParticleSystem.h"
 #include "core/Log.h"
-#include "stream/StreamManager.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
 #include "video/TextureLoader.h"
@@ -154,7 +153,7 @@ void ApplyTextures(EmitterDef& def, const std::vector<kiv::String>& names) {
     if (separateAlpha) {
       kiv::String alpha = name;
       alpha.AppendCStr("__alpha");
-      if (kiv::StreamManager::Instance().Exists(alpha)) material.textureSlots[slot].alphaTexture = loader.GetTexture(alpha);
+      if (loader.Exists(alpha)) material.textureSlots[slot].alphaTexture = loader.GetTexture(alpha);
     }
   }
 }
