@@ -58,34 +58,6 @@ bool UniformBytes(const Material& m, std::int32_t index, std::uint32_t n, std::s
   return offset + n * sizeof(float) <= m.values.size();
 }
 
-// Binds a technique to the material: one material pass per technique pass with the pass's render
-// state, its texture slots and room for its uniform values (taken from the pass defaults).
-void BindTechnique(Material& m, std::shared_ptr<kiv::video::RenderTechnique> technique) {
-  m.technique = std::move(technique);
-  m.passes.clear();
-  m.textureSlots.clear();
-  m.values.clear();
-  m.stateHash = 0;
-  if (!m.technique) return;
-  for (const auto& pass : m.technique->passes) {
-    kiv::video::MaterialPass mp;
-    mp.renderState = pass->renderState;
-    mp.valueOffset = static_cast<std::uint16_t>(m.values.size());
-    mp.firstTextureSlot = static_cast<std::uint16_t>(m.textureSlots.size());
-    mp.textureSlotCount = static_cast<std::uint16_t>(pass->materialTable.samplers.size());
-    const auto& table = pass->materialTable;
-    m.values.resize(m.values.size() + static_cast<std::size_t>(std::max(table.totalSize, 0)));
-    for (std::size_t i = 0; i < table.uniforms.size() && i < table.uniformOffsets.size(); ++i) {
-      const auto& u = table.uniforms[i];
-      const std::size_t at = mp.valueOffset + static_cast<std::size_t>(table.uniformOffsets[i]);
-      const std::size_t bytes = u.ByteSize();
-      if (u.value && at + bytes <= m.values.size()) std::memcpy(m.values.data() + at, u.value, bytes);
-    }
-    m.textureSlots.resize(m.textureSlots.size() + mp.textureSlotCount);
-    m.passes.push_back(mp);
-  }
-}
-
 void AppendState(std::vector<std::uint8_t>& out, const RenderState& s) {
   const std::uint8_t bytes[] = {s.flags,          s.cullFace,      s.winding,         s.depthFunc,
                                 s.stencilFunc,    s.colorMask,     s.frontPass,       s.frontStencilFail,
@@ -156,8 +128,9 @@ void SetupMaterial(EmitterDef& def, const kiv::String& technique, std::uint32_t 
     fragmentPrefix = alpha ? FadeShaderSnippet::kAlphaSoftDepthFade : FadeShaderSnippet::kColourSoftDepthFade;
   }
   Material& m = def.material;
-  BindTechnique(m, technique.IsEmpty() ? nullptr
-                                       : kiv::video::TechniqueCache::Instance().Load(technique, vertexPrefix, fragmentPrefix));
+  m.SetTechniqueObject(technique.IsEmpty()
+                           ? nullptr
+                           : kiv::video::TechniqueCache::Instance().Load(technique, vertexPrefix, fragmentPrefix));
   if (m.technique && !m.technique->passes.empty() && !m.passes.empty() && blendMode <= 5)
     ApplyBlendMode(m.passes[0].renderState, blendMode);
   def.cameraPositionParam = FindMaterialParameter(m, kCameraPositionParam);
@@ -168,6 +141,8 @@ void SetupMaterial(EmitterDef& def, const kiv::String& technique, std::uint32_t 
   }
 }
 
+// The first pass's material table is searched directly: the material keeps a value for every
+// uniform of the table, whether or not a compiled program has registered it yet.
 std::int32_t FindMaterialParameter(const Material& material, const kiv::String& name) {
   const auto* table = FirstPassTable(material);
   return table ? table->FindUniform(name) : -1;
@@ -175,8 +150,12 @@ std::int32_t FindMaterialParameter(const Material& material, const kiv::String& 
 
 void SetMaterialParameter(Material& material, std::int32_t index, const float* values, std::uint32_t n) {
   std::size_t offset = 0;
-  if (!UniformBytes(material, index, n, offset)) return;
-  std::memcpy(material.values.data() + offset, values, n * sizeof(float));
+  if (n == 0 || n > 3 || !UniformBytes(material, index, n, offset)) return;
+  static constexpr std::uint8_t kTypes[4] = {kiv::video::kParamNone, kiv::video::kParamFloat, kiv::video::kParamVec2,
+                                             kiv::video::kParamVec3};
+  kiv::video::ShaderParameter value(kTypes[n], 1);
+  value.SetFloats(kTypes[n], values, n);
+  material.SetParameter(0, index, value);
 }
 
 bool GetMaterialParameter(const Material& material, std::int32_t index, float* values, std::uint32_t n) {

@@ -299,7 +299,7 @@ TEST_F(ParticleFileMaterial, BlendModesWriteTheirStateIntoTheFirstPass) {
   e.technique = "fx_tech";
   e.blendMode = 7;
   auto system = LoadBytes(ParticleWriter().Add(e).Bytes());
-  const auto& s = system->emitters[0]->def->material.passes.at(0).renderState;
+  const auto& s = system->emitters[0]->def->material.passes[0].renderState;
   EXPECT_FALSE(s.flags & kiv::video::RenderState::kBlend);
   EXPECT_EQ(s.srcColor, 1);
   EXPECT_EQ(s.dstColor, 0);
