@@ -83,6 +83,7 @@ class Material {
   static bool MatchesPass(const Material& a, const Material& b, std::uint32_t pass) { return a.MatchesPass(b, pass); }
   static bool PassStateEquals(const MaterialPass& a, const MaterialPass& b);
 
+  std::uint32_t color = 0xFFFFFFFFu;  // 0xAARRGGBB
   std::int32_t variantKey = -1;
   std::int32_t renderOrder = 0;
   std::shared_ptr<RenderTechnique> technique;
@@ -92,6 +93,8 @@ class Material {
   std::uint32_t attributeMask = 0;
   std::uint32_t passMask = 0;
   std::uint64_t stateHash = 0;  // 0 = stale
+  std::int32_t effectTarget = -1;  // render target index of an effect pass, negative = effect buffer
+  std::uint8_t pingPong = 0;       // an effect pass flips the effect buffer
 
  private:
   bool SlotsEqual(const Material& other, std::uint32_t first, std::uint32_t otherFirst, std::uint32_t count) const;

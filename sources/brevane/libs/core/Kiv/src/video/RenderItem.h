@@ -26,7 +26,7 @@ class RenderItem {
   void SetTransform(const float matrix[16], const float offset[3], const float scale[3]);
   bool IsReady() const { return (flags & kFlagReady) != 0; }
 
-  std::uint8_t variantFlags = 0;
+  std::uint8_t variantFlags = 0;  // skinning weight count (0 = none); selects the program variant
   std::int32_t firstIndex = 0;
   std::int32_t indexCount = 0;
   Material* material = nullptr;
@@ -36,6 +36,7 @@ class RenderItem {
   float sphereRadius = 0.0f;
   std::vector<std::array<float, 16>> boneMatrices;
   std::int32_t driverValue = 0;
+  std::uint32_t lodColor = 0xFFFFFFFFu;  // 0xAARRGGBB
   std::uint16_t instanceCount = 1;
   std::uint8_t flags = 0x60;
   std::int32_t ownerValues[2] = {0, 0};

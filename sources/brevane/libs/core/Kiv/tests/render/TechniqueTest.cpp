@@ -172,9 +172,11 @@ TEST_F(GlTechnique, EveryElementKindLoadsIntoItsTables) {
   EXPECT_EQ(material.uniformOffsets, (std::vector<std::int32_t>{0, 16, 20, 32, 56}));
   EXPECT_EQ(material.totalSize, 60);
 
-  // Driver-bound uniform: a global parameter registered with the uniform's type.
+  // Driver-bound uniform: a global parameter registered with the uniform's type. (The compiled
+  // program adds the skinning transforms and the two skinning inputs after the pass's own.)
   const ParameterTable& driverTable = main.driverTable;
-  ASSERT_EQ(driverTable.uniformNames.size(), 1u);
+  ASSERT_EQ(driverTable.uniformNames.size(), 2u);
+  EXPECT_EQ(driverTable.uniformNames[1], String("_u_node_transforms_"));
   const ShaderParameter& wind = driverTable.uniforms[0];
   EXPECT_TRUE(wind.flags & ShaderParameter::kFlagSemantic);
   const std::int32_t windIndex = driver_->GetGlobalParameterIndex(String("windStrength"));
@@ -183,7 +185,8 @@ TEST_F(GlTechnique, EveryElementKindLoadsIntoItsTables) {
   EXPECT_EQ(wind.type, kiv::video::kParamVec2);
 
   // Attributes (all driver side), conditions against the driver's defines.
-  ASSERT_EQ(driverTable.attributeNames.size(), 4u);
+  ASSERT_EQ(driverTable.attributeNames.size(), 6u);
+  EXPECT_EQ(driverTable.attributeNames[4], String("_a_node_indices_"));
   struct AttributeCase {
     const char* name;
     std::int32_t code;

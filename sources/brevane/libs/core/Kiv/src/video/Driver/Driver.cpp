@@ -242,6 +242,11 @@ std::int32_t Driver::RegisterGlobalTexture(const String& name, const TexturePtr&
   return index;
 }
 
+std::int32_t Driver::FindGlobalTexture(const String& name) const {
+  auto found = globalTextureNames_.find(name);
+  return found == globalTextureNames_.end() ? -1 : found->second;
+}
+
 Driver::TexturePtr Driver::GetGlobalTexture(std::int32_t index) {
   std::lock_guard<std::mutex> lock(globalTexturesMutex_);
   if (index < 0 || static_cast<std::size_t>(index) >= globalTextures_.size()) return nullptr;

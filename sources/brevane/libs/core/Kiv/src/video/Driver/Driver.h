@@ -35,6 +35,7 @@ class RenderItem;
 class Material;
 class GLES20ShaderProgram;
 class RenderTechnique;
+struct Light;
 struct SamplerDesc;
 
 enum GpuFeature : std::uint32_t {
@@ -138,6 +139,8 @@ class Driver {
   virtual bool IsFogEnabled() const { return fogEnabled_; }
   virtual void SetFog(std::uint32_t colour, float start, float end);
   virtual void GetFog(std::uint32_t& colour, float& start, float& end) const;
+  virtual bool AddLight(const Light&) { return false; }
+  virtual void ClearLights() {}
   virtual void SetMaxLightCount(std::uint32_t count) { lightCapacity_ = count; }
   virtual std::uint32_t GetMaxLightCount() const { return lightCapacity_; }
   virtual std::uint32_t GetUserValue() const { return userValue_; }
@@ -179,6 +182,11 @@ class Driver {
   virtual std::unique_ptr<GLES20ShaderProgram> CreateShaderProgram(RenderTechnique* technique);
   // Textures that techniques name directly; sampler codes 0x20000 + index point into this list.
   const std::vector<TexturePtr>& GetPinnedTextures() const { return pinnedTextures_; }
+  // Appends a texture to the pinned list (never emptied) and answers its index.
+  std::int32_t PinTexture(const TexturePtr& texture) {
+    pinnedTextures_.push_back(texture);
+    return static_cast<std::int32_t>(pinnedTextures_.size() - 1);
+  }
   // Process-wide level-of-detail debug switch: passes read while it is on get the LOD colour and
   // level uniforms.
   static bool lodDebug;
@@ -196,6 +204,8 @@ class Driver {
   // --- global textures and parameters --------------------------------------------------------
   std::int32_t RegisterGlobalTexture(const String& name, const TexturePtr& texture);
   TexturePtr GetGlobalTexture(std::int32_t index);
+  // Index of a registered global texture name, -1 when absent.
+  std::int32_t FindGlobalTexture(const String& name) const;
   std::int32_t SetGlobalParameter(const String& name, const ShaderParameter& value);
   std::int32_t GetGlobalParameterIndex(const String& name) const;
   const ShaderParameter& GetGlobalParameter(std::uint32_t level, std::int32_t index) const;

@@ -7,6 +7,7 @@
 #include "thread/Job.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/GLES20/DrawJob.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GLES20RenderTarget.h"
@@ -27,13 +28,15 @@ GLES20Interface* Cache() { return GLES20Interface::Current(); }
 
 }  // namespace
 
-GLES20Driver::GLES20Driver() {
+GLES20Driver::GLES20Driver() : draw_(std::make_unique<DriverDrawState>()) {
   pthread_key_create(&standardUniformKey_, &FreeStandardUniforms);
   SetMaxLightCount(kMaxLights);
   if (TechniqueCache::Instance().Count() > 0) {
     KIV_LOG(48, "[%s] Call 'Driver::SetMaxLightCount' this before loading any shaders", "GLES20Driver");
   }
   AddDefine(String("MAX_LIGHTS"), String(std::to_string(kMaxLights).c_str()));
+  ClearLights();
+  draw_->flushJob = std::make_shared<FlushJob>();
 }
 
 GLES20Driver::~GLES20Driver() {
@@ -246,16 +249,6 @@ void GLES20Driver::Present() {
 void GLES20Driver::Finish() {
   if (GLES20Interface* cache = Cache()) cache->ApplyState();
   gl.Finish();
-}
-
-bool GLES20Driver::SubmitJob(RenderItem*, std::shared_ptr<thread::Job>, std::uint32_t) {
-  // Draw-job recording is not built yet: nothing is accepted.
-  return false;
-}
-
-void GLES20Driver::FlushJobs() {
-  ++flushCount_;
-  NotifyFlushListeners();
 }
 
 void GLES20Driver::ReadState() {

@@ -6,17 +6,33 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "video/Driver/Driver.h"
 
+namespace kiv::thread {
+class Job;
+}
+
 namespace kiv::video {
 
 class GLES20Geometry;
+class GLES20Interface;
+class RenderBatch;
+struct DrawJob;
+struct DriverDrawState;
+struct Light;
+struct MatrixEntry;
 
 // Per-frame counters, double buffered (the current frame writes one block).
 struct FrameStats {
   static constexpr int kCounters = 35;
+  static constexpr int kLightsAdded = 16;
+  static constexpr int kQueries = 19;
+  static constexpr int kMergedJobs = 21;
+  static constexpr int kProgramChanges = 23;
+  static constexpr int kUniformBytes = 26;
   static constexpr int kFlushes = 34;
   static std::array<std::array<std::int32_t, kCounters>, 2> blocks;
   static int index;
@@ -46,6 +62,8 @@ class GLES20Driver : public Driver {
   int GetMaxTextureSize() const override { return maxTextureSize_; }
   bool SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> preparation, std::uint32_t channel) override;
   void FlushJobs() override;
+  void BeginQuery(GLES20Query* query) override;
+  void EndQuery() override;
   void ReadState() override;
   void ReadPixels(SizeU32 origin, SizeU32 size, std::uint8_t* buffer) const override;
   void ReadDepth(SizeU32 origin, SizeU32 size, float* buffer) const override;
@@ -76,6 +94,42 @@ class GLES20Driver : public Driver {
   // Enabled vertex attribute arrays (bits 0-7), kept by geometry drawing; EndFrame disables them.
   std::uint32_t enabledAttributeMask = 0;
 
+  // --- shader stages, lights and fog (Lights.cpp) ---------------------------------------------
+  // Compiles one stage (1 = fragment, else vertex) after the driver's define lines; 0 on failure,
+  // the info log then being the last shader error.
+  std::uint32_t BuildShaderDefines(int stage, const std::string& source);
+  static std::uint32_t CompileStage(int stage, const std::string& prelude, const std::string& source,
+                                    std::string* error);
+  const std::string& GetLastShaderError() const;
+  bool AddLight(const Light& light) override;
+  void ClearLights() override;
+  void SetFog(std::uint32_t colour, float start, float end) override;
+
+  // --- uniform and texture binding (UniformBinding.cpp) ----------------------------------------
+  bool BindUniforms(ShaderParameter& record, const String& name) override;
+  static void ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, RenderTarget& target);
+  static std::uint32_t UploadUniform(GLES20Interface& lane, ShaderParameter& record, const void* value);
+  const MatrixEntry& GetStandardMatrix(std::int32_t id, const DrawJob& job);
+  void RefreshJobParameters(const DrawJob& job, std::uint32_t pass);
+  void UpdateProjection2D(SizeU32 size);
+  static void RotateForOrientation(std::int32_t orientation, float* matrix, bool projection);
+
+  // --- draw-job recording and frame execution (DrawJob.cpp, FrameExecution.cpp) ---------------
+  static std::uint64_t HashJob(Material* material, std::uint32_t pass);
+  using JobCompare = bool (*)(const DrawJob*, const DrawJob*);
+  void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder);
+  void ResolveJobs(const std::vector<Material*>& materials, std::int32_t mode);
+  void RunEffectChain(const float* transform);
+  static bool ExecuteFrame(RenderBatch& batch);
+  static void ExecutePass(GLES20Driver& driver, DrawJob& job);
+  static void BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, bool alpha);
+  static RenderTargetPtr GetTargetByTextureIndex(GLES20Driver& driver, const DrawJob& job, std::int32_t index);
+  static void ReleaseJob(GLES20Driver& driver, DrawJob& job);
+  static bool IsTexturePinned(const std::vector<TexturePtr>& pinned, const Texture& texture);
+  DriverDrawState& DrawState() { return *draw_; }
+  std::uint32_t GetBatchingPeak() const { return batchingPeak_; }
+  bool HasExecutedJob() const { return executedJob_; }
+
  private:
   std::shared_ptr<GLES20Geometry> MakeBuiltinGeometry(bool triangle, bool dynamic);
 
@@ -93,6 +147,7 @@ class GLES20Driver : public Driver {
   std::shared_ptr<GLES20Geometry> builtinQuad_, builtinQuadDynamic_, builtinTriangle_, builtinTriangleDynamic_;
   pthread_key_t standardUniformKey_{};
   std::vector<ShaderParameter> standardUniformTemplate_;
+  std::unique_ptr<DriverDrawState> draw_;
 };
 
 }  // namespace kiv::video

@@ -5,6 +5,10 @@
 #include "core/Log.h"
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/GLES20Interface.h"
+#include "video/GLES20/ShaderVariant.h"
+#include "video/Material.h"
+#include "video/RenderItem.h"
+#include "video/RenderTechnique.h"
 
 namespace kiv::video {
 
@@ -101,6 +105,76 @@ void GLES20Geometry::UnmapAll() {
       if (!keepCopy_) indices_.clear();
     }
   });
+}
+
+void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std::uint32_t pass,
+                          const ShaderVariant& variant, std::uint32_t& mask) {
+  if (!laidOut_ || !material.technique || pass >= material.technique->passes.size()) return;
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache) return;
+  const std::int64_t n = indexCount_ ? indexCount_ : vertexCount_;
+  std::int64_t first = item.firstIndex, count = item.indexCount;
+  if (first == 0 && count == 0) count = n;
+  if (first < 0 || count <= 0 || first + count > n) return;
+
+  auto find_semantic = [this](std::int32_t semantic) -> std::int32_t {
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+      if (streams_[i].semantic == semantic) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+  };
+  const RenderPass& render_pass = *material.technique->passes[pass];
+  std::uint32_t bound = 0;
+  for (const ParameterTable* table : {&render_pass.materialTable, &render_pass.driverTable}) {
+    for (std::size_t i = 0; i < table->attributes.size(); ++i) {
+      const AttributeDesc& input = table->attributes[i];
+      if (!input.registered || input.programIndex >= variant.inputTable.size()) continue;
+      const VariantInput& entry = variant.inputTable[input.programIndex];
+      if (!entry.active || entry.location < 0 || entry.location >= 32) continue;
+      std::int32_t stream = -1;
+      if (input.streamCode == 13) {
+        stream = FindStream(input.streamName);
+        if (stream < 0) stream = FindStream(table->attributeNames[i]);
+      } else {
+        stream = find_semantic(input.streamCode);
+        if (stream < 0 && input.streamCode >= 3 && input.streamCode <= 5) stream = find_semantic(2);
+        if (stream < 0 && input.streamCode >= 8 && input.streamCode <= 10) stream = find_semantic(7);
+      }
+      if (stream < 0) continue;
+      const GeometryStream& s = streams_[static_cast<std::size_t>(stream)];
+      if (!s.buffer) continue;
+      static const GLenum kTypes[] = {GL_FLOAT, GL_UNSIGNED_BYTE, GL_SHORT, GL_BYTE,
+                                      GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT};
+      static const GLboolean kNormalised[] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+      cache->BindBuffer(GL_ARRAY_BUFFER, s.buffer);
+      cache->ApplyState();
+      gl.VertexAttribPointer(static_cast<GLuint>(entry.location), s.components, kTypes[s.format],
+                             kNormalised[s.format], static_cast<GLsizei>(s.stride), nullptr);
+      bound |= 1u << entry.location;
+    }
+  }
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    const std::uint32_t bit = 1u << i;
+    if ((mask & bit) && !(bound & bit)) cache->DisableVertexAttribArray(i);
+    if (!(mask & bit) && (bound & bit)) cache->EnableVertexAttribArray(i);
+  }
+  mask = bound & 0xFFu;
+  for (std::uint32_t i = 8; i < 32; ++i) {
+    if (bound & (1u << i)) cache->EnableVertexAttribArray(i);
+  }
+  if (bound == 0) return;
+  static const GLenum kModes[] = {GL_LINES, GL_LINE_LOOP, GL_LINE_STRIP, GL_TRIANGLES,
+                                  GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_POINTS};
+  const GLenum mode = kModes[primitiveType_ < 7 ? primitiveType_ : 3];
+  if (indexCount_) {
+    cache->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    cache->ApplyState();
+    gl.DrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * 2));
+  } else {
+    cache->ApplyState();
+    gl.DrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+  }
 }
 
 }  // namespace kiv::video

@@ -2,12 +2,17 @@
 // The engine's GPU mesh: a vertex count, an optional 16-bit index buffer and named vertex streams
 // in OpenGL ES buffers, filled by mapping. This holds the layout, mapping and upload that the
 // driver's built-in geometries need; drawing and linked data build on it.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "core/KivString.h"
 
 namespace kiv::video {
+
+class RenderItem;
+class Material;
+class ShaderVariant;
 
 struct GeometryStream {
   String name;
@@ -51,6 +56,13 @@ class GLES20Geometry {
   // The data of the last upload while the CPU copy is kept.
   const std::vector<std::uint16_t>& Indices() const { return indices_; }
   std::int32_t GetId() const { return id_; }
+  // Draw jobs that refer to the geometry (recording adds, release removes).
+  void AddUse(bool add) { useCount_.fetch_add(add ? 1 : -1, std::memory_order_acq_rel); }
+  bool IsInUse() const { return useCount_.load(std::memory_order_acquire) > 0; }
+  // Draws the item's range with the vertex inputs of the material's pass that the variant has
+  // active; `mask` is the driver's enabled-attribute mask (locations 0-7), read and updated.
+  void Draw(const RenderItem& item, const Material& material, std::uint32_t pass, const ShaderVariant& variant,
+            std::uint32_t& mask);
   std::uint32_t GetIndexBuffer() const { return indexBuffer_; }
 
  private:
@@ -64,6 +76,7 @@ class GLES20Geometry {
   std::vector<GeometryStream> streams_;
   std::vector<std::uint16_t> indices_;
   std::uint32_t indexBuffer_ = 0;
+  std::atomic<std::int64_t> useCount_{0};
 };
 
 }  // namespace kiv::video

@@ -1,0 +1,126 @@
+#pragma once
+// Deferred draw jobs: what SubmitJob records for one pass of a render item, the batch that
+// carries a sorted list of them to the render lane, the end-of-frame flush job, and the driver
+// state that recording and execution share (pools, lists, effect chain, matrix cache, lights).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "thread/Job.h"
+#include "video/GLES20/Lights.h"
+#include "video/Material.h"
+#include "video/RenderItem.h"
+
+namespace kiv::video {
+
+class GLES20Driver;
+class RenderTarget;
+class ShaderVariant;
+class Texture;
+
+constexpr std::uint32_t kBatchMax = 32;
+
+struct DrawJob {
+  float recordingTime = 0.0f;
+  std::shared_ptr<thread::Job> preparation;
+  std::int32_t preparationChannel = 1;
+  RenderTarget* renderTarget = nullptr;
+  std::shared_ptr<RenderTarget> renderTargetRef;  // keeps the target alive while the job waits
+  RenderItem item;
+  Material material;
+  std::uint32_t sortId = 0;
+  std::uint32_t pass = 0;
+  ShaderVariant* variant = nullptr;
+  std::uint32_t viewIndex = 0;
+  float distanceBeyondBounds = 0.0f;
+  float distance = 0.0f;
+  float depthRange[2] = {0.0f, 1.0f};
+  bool effectChainPending = false;
+  bool effectPass = false;
+  bool lastEffectPass = false;
+  std::uint32_t effectBufferIndex = 0, previousEffectBufferIndex = 0;
+  std::uint32_t parameterLevel = 0;
+  std::int32_t order = 0;
+};
+
+// A sorted list of jobs for the render lane; executing it draws them.
+class RenderBatch : public thread::Job {
+ public:
+  explicit RenderBatch(GLES20Driver* owner) : driver(owner) {}
+  bool Execute() override;
+
+  GLES20Driver* driver;
+  std::vector<DrawJob*> jobs;
+  std::vector<DrawJob*> postponed;
+  bool mayReorder = false;
+};
+
+// Applies the lane's GL state and flushes (posted by EndFrame and Present off the render lane).
+class FlushJob : public thread::Job {
+ public:
+  bool Execute() override;
+};
+
+// Copies an array of 4x4 float matrices.
+struct MatrixArray {
+  static void Copy(std::vector<std::array<float, 16>>& destination, const std::vector<std::array<float, 16>>& source) {
+    destination = source;
+  }
+};
+
+// One cached standard matrix.
+struct MatrixEntry {
+  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::int32_t counter = 0;
+  std::uint8_t identity = 1;
+};
+
+// Sort comparisons (strict less-than).
+bool StateOrderLess(const DrawJob* a, const DrawJob* b);
+bool FrontToBackLess(const DrawJob* a, const DrawJob* b);
+bool BackToFrontLess(const DrawJob* a, const DrawJob* b);
+
+struct DriverDrawState {
+  static constexpr std::size_t kRecordBlock = 512;
+
+  // Job records: taken in order each frame, kept for the driver's life.
+  std::vector<std::unique_ptr<DrawJob[]>> recordBlocks;
+  std::vector<DrawJob*> jobPool;
+  std::vector<DrawJob*> opaque, blended;
+  std::vector<std::shared_ptr<RenderBatch>> batchPool;
+  bool sortingEnabled = true;
+  std::shared_ptr<Texture> whiteTexture;
+
+  // Effect chain.
+  std::vector<Material*> effectChain;
+  bool drawingEffect = false, lastEffect = false;
+  std::uint32_t previousEffectBufferIndex = 0;
+  std::shared_ptr<RenderTarget> finalTarget;
+  std::int32_t savedViewport[4] = {0, 0, 0, 0};
+
+  // Batching table: key -> (list index, job) pairs.
+  std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, DrawJob*>>> batchTable;
+  std::vector<std::vector<std::pair<std::uint32_t, DrawJob*>>*> touched;
+
+  // Matrix cache (ids 0..47) and the 2-D projection state.
+  std::array<MatrixEntry, 48> matrices{};
+  MatrixEntry zeroMatrix;
+  std::int32_t cachedOrientation = -1;
+  std::array<float, 16> projection2dTarget{}, projection2dDisplay{};
+  std::uint32_t projection2dSize[2] = {0, 0};
+
+  // Lights and fog.
+  LightList directional, point, spot;
+  FogSettings fog;
+  std::array<float, 3> sceneUp{0, 0, 1}, sceneFront{0, -1, 0}, sceneRight{-1, 0, 0};
+
+  std::string lastShaderError;
+  std::shared_ptr<thread::Job> flushJob;
+
+  DriverDrawState() { zeroMatrix.m.fill(0.0f); }
+};
+
+}  // namespace kiv::video

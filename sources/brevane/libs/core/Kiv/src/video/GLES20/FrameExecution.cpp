@@ -1,0 +1,518 @@
+// Frame execution on the render lane: pseudo-instanced batching of draw jobs, then one draw per
+// remaining job with its viewport, program, uniforms, textures and render state.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Log.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/GLES20/DrawJob.h"
+#include "video/GLES20/GLES20Driver.h"
+#include "video/GLES20/GLES20Geometry.h"
+#include "video/GLES20/GLES20Interface.h"
+#include "video/GLES20/GLES20ShaderProgram.h"
+#include "video/GLES20/GLES20Texture.h"
+#include "video/GLES20/GlApi.h"
+#include "video/RenderTechnique.h"
+#include "video/TextureLoader.h"
+
+namespace kiv::video {
+
+namespace {
+
+constexpr std::int32_t kRenderChannel = 1;
+constexpr std::int32_t kNoSource = 0x99999;
+
+const std::uint32_t kBlendFactors[] = {GL_ZERO,
+                                       GL_ONE,
+                                       GL_SRC_COLOR,
+                                       GL_ONE_MINUS_SRC_COLOR,
+                                       GL_DST_COLOR,
+                                       GL_ONE_MINUS_DST_COLOR,
+                                       GL_SRC_ALPHA,
+                                       GL_ONE_MINUS_SRC_ALPHA,
+                                       GL_DST_ALPHA,
+                                       GL_ONE_MINUS_DST_ALPHA,
+                                       GL_SRC_ALPHA_SATURATE,
+                                       GL_CONSTANT_COLOR};
+const std::uint32_t kComparisons[] = {GL_LESS,     GL_LEQUAL, GL_EQUAL,  GL_GEQUAL,
+                                      GL_GREATER,  GL_NOTEQUAL, GL_ALWAYS, GL_NEVER};
+const std::uint32_t kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INVERT,
+                                     GL_INCR, GL_DECR, GL_INCR_WRAP, GL_DECR_WRAP};
+
+template <std::size_t N>
+std::uint32_t Code(const std::uint32_t (&table)[N], std::uint32_t code) {
+  return table[code < N ? code : 0];
+}
+
+std::uint64_t Combine(std::uint64_t seed, std::uint64_t value) {
+  return seed ^ (value + 0x9E3779B9ull + (seed << 6) + (seed >> 2));
+}
+
+std::uint64_t HashAddress(const void* p) {
+  const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+  return a + a / 8;
+}
+
+bool TimesEqual(float a, float b) {
+  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * 1.1920929e-7f;
+}
+
+// Runs a channel-1 preparation job inline (once), or waits for one on another channel; either way
+// the job's reference is dropped.
+void FinishPreparation(DrawJob& job) {
+  if (!job.preparation) return;
+  if (job.preparation->DoneCount() == 0) {
+    if (job.preparationChannel == kRenderChannel) {
+      if (GLES20Interface* cache = GLES20Interface::Current()) cache->ApplyState();
+      if (thread::JobManager* jobs = thread::JobManager::Instance()) {
+        // Channel 1 runs on this lane: the post runs the job to its end and counts it done.
+        jobs->Post(job.preparation, static_cast<std::uint32_t>(kRenderChannel));
+      } else {
+        job.preparation->ResetDone();
+        while (!job.preparation->Execute()) {
+        }
+      }
+    } else if (thread::JobManager* jobs = thread::JobManager::Instance()) {
+      jobs->Wait(job.preparation->Id());
+    }
+  }
+  job.preparation.reset();
+}
+
+RenderPass* JobPass(const DrawJob& job) {
+  const Material& m = job.material;
+  if (!m.technique || job.pass >= m.technique->passes.size()) return nullptr;
+  return m.technique->passes[job.pass].get();
+}
+
+const ViewRecord& JobView(const Driver& driver, const DrawJob& job) {
+  static const ViewRecord kNone{};
+  return job.viewIndex < driver.GetViewCount() ? driver.GetView(job.viewIndex) : kNone;
+}
+
+}  // namespace
+
+bool GLES20Driver::IsTexturePinned(const std::vector<TexturePtr>& pinned, const Texture& texture) {
+  for (const TexturePtr& p : pinned) {
+    if (p && p->GetName() == texture.GetName()) return true;
+  }
+  return false;
+}
+
+Driver::RenderTargetPtr GLES20Driver::GetTargetByTextureIndex(GLES20Driver& driver, const DrawJob& job,
+                                                               std::int32_t index) {
+  Display* display = driver.GetDisplay();
+  if (index == kDefaultTargetIndex) return display ? display->GetDefaultRenderTarget() : nullptr;
+  if (index == kPreviousTargetIndex) {
+    return display ? display->GetEffectTarget(job.previousEffectBufferIndex, driver.effectTargetSamples) : nullptr;
+  }
+  return driver.GetRenderTargetByIndex(index);
+}
+
+bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
+  GLES20Driver& driver = *batch.driver;
+  DriverDrawState& s = *driver.draw_;
+  std::vector<DrawJob*>& jobs = batch.jobs;
+
+  // 1. Pseudo-instancing: jobs of one target, pass and geometry with equal material values become
+  // one draw of several baked copies, each copy following its own matrix.
+  s.touched.clear();
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    DrawJob* j = jobs[i];
+    if (!j || j->item.instanceCount <= 1) continue;
+    std::uint64_t seed = Combine(0, HashAddress(j->renderTarget));
+    seed = Combine(seed, j->pass);
+    seed = Combine(seed, HashAddress(j->item.geometry.get()));
+    const auto h = static_cast<std::uint32_t>(HashJob(&j->material, j->pass));
+    const std::uint32_t key = (h + 0x9E3779B9u + static_cast<std::uint32_t>(seed << 6) +
+                               static_cast<std::uint32_t>(seed >> 2)) ^ static_cast<std::uint32_t>(seed);
+    auto& bucket = s.batchTable[key];
+    if (bucket.empty()) {
+      if (bucket.capacity() < 128) bucket.reserve(128);
+      s.touched.push_back(&bucket);
+    }
+    bucket.emplace_back(static_cast<std::uint32_t>(i), j);
+  }
+  driver.batchingPeak_ = std::max(driver.batchingPeak_, static_cast<std::uint32_t>(s.touched.size()));
+  for (auto* bucket : s.touched) {
+    if (bucket->size() < 2) continue;
+    for (std::size_t k = 0; k < bucket->size(); ++k) {
+      DrawJob* head = (*bucket)[k].second;
+      if (!head) continue;
+      const std::uint32_t h = (*bucket)[k].first;
+      const MaterialPass* head_pass =
+          head->pass < head->material.passes.size() ? &head->material.passes[head->pass] : nullptr;
+      // Never more jobs than the geometry holds copies: each copy draws one job.
+      const std::uint32_t limit = std::min<std::uint32_t>(kBatchMax, head->item.instanceCount);
+      std::vector<std::size_t> collected{k};
+      for (std::size_t m = k + 1; m < bucket->size() && collected.size() < limit; ++m) {
+        DrawJob* c = (*bucket)[m].second;
+        if (!c) continue;
+        if ((*bucket)[m].first != h + 1 && !batch.mayReorder) break;
+        const bool merges = c->renderTarget == head->renderTarget && c->pass == head->pass &&
+                            TimesEqual(c->recordingTime, head->recordingTime) &&
+                            c->item.geometry == head->item.geometry && c->item.instanceCount == head->item.instanceCount &&
+                            Material::MatchesPass(head->material, c->material, head->pass) && head_pass &&
+                            (head_pass->renderState.flags & RenderState::kBatching) != 0;
+        if (!merges) {
+          if (!batch.mayReorder) break;
+          continue;
+        }
+        collected.push_back(m);
+      }
+      const auto count = static_cast<std::uint32_t>(collected.size());
+      if (count < 2) continue;
+      for (std::size_t c = 1; c < collected.size(); ++c) {
+        auto& pair = (*bucket)[collected[c]];
+        jobs[pair.first] = nullptr;
+      }
+      FrameStats::Counter(FrameStats::kMergedJobs) += static_cast<std::int32_t>(count - 1);
+      const bool had_bones = !head->item.boneMatrices.empty();
+      const std::size_t n = std::max<std::size_t>(1, head->item.boneMatrices.size());
+      std::vector<std::array<float, 16>> matrices(n * count);
+      float centre[3] = {0, 0, 0};
+      const float share = 1.0f / static_cast<float>(count);
+      for (std::size_t index : collected) {
+        const DrawJob* j = (*bucket)[index].second;
+        for (int a = 0; a < 3; ++a) centre[a] += j->item.world[static_cast<std::size_t>(12 + a)] * share;
+      }
+      static const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+      std::size_t out = 0;
+      std::shared_ptr<GLES20Geometry> geometry = head->item.geometry;
+      for (std::size_t index : collected) {
+        DrawJob* j = (*bucket)[index].second;
+        FinishPreparation(*j);
+        if (j != head) {
+          ReleaseJob(driver, *j);
+        } else if (geometry) {
+          geometry->AddUse(false);
+        }
+        for (std::size_t b = 0; b < n; ++b) {
+          std::array<float, 16> mtx = had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentity)
+                                                : j->item.world;
+          for (int a = 0; a < 3; ++a) mtx[static_cast<std::size_t>(12 + a)] -= centre[a];
+          matrices[out++] = mtx;
+        }
+        if (j != head) (*bucket)[index].second = nullptr;
+      }
+      (*bucket)[k].second = nullptr;
+      head->item.boneMatrices = std::move(matrices);
+      head->item.world = kIdentity;
+      for (int a = 0; a < 3; ++a) head->item.world[static_cast<std::size_t>(12 + a)] = centre[a];
+      head->item.flags = static_cast<std::uint8_t>(head->item.flags & ~RenderItem::kFlagRefreshWorld);
+      head->item.SetGeometry(geometry);
+      if (geometry) geometry->AddUse(true);
+      if (RenderPass* pass = JobPass(*head); pass && pass->shaderProgram) {
+        head->variant = pass->shaderProgram->GetVariant(1, &head->material, head->pass, &driver.StandardUniforms());
+      }
+      head->item.firstIndex = 0;
+      const std::uint32_t elements = geometry ? (geometry->GetIndexCount() ? geometry->GetIndexCount()
+                                                                            : geometry->GetVertexCount())
+                                              : 0;
+      head->item.indexCount = static_cast<std::int32_t>(elements / std::max<std::uint32_t>(head->item.instanceCount, 1) * count);
+    }
+  }
+  for (auto* bucket : s.touched) bucket->clear();
+
+  // 2. Execution in list order; in a reorderable batch, jobs still waiting for their preparation
+  // go last.
+  batch.postponed.clear();
+  for (DrawJob* j : jobs) {
+    if (!j) continue;
+    if (!j->preparation || j->preparationChannel == kRenderChannel || j->preparation->DoneCount() != 0) {
+      ExecutePass(driver, *j);
+    } else if (batch.mayReorder) {
+      batch.postponed.push_back(j);
+    } else {
+      if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
+      ExecutePass(driver, *j);
+    }
+  }
+  if (!batch.postponed.empty()) {
+    KIV_LOG(72, "\npostponed: %d", static_cast<int>(batch.postponed.size()));
+    for (DrawJob* j : batch.postponed) {
+      if (j->preparation && j->preparation->DoneCount() == 0) {
+        if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
+      }
+      ExecutePass(driver, *j);
+    }
+  }
+  batch.jobs.clear();
+  if (GLES20Interface* lane = GLES20Interface::Current()) lane->ApplyState();
+  return true;
+}
+
+void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
+  FinishPreparation(job);
+  GLES20Interface* lane_ptr = GLES20Interface::Current();
+  RenderPass* r = JobPass(job);
+  RenderTarget* target = job.renderTarget;
+  ShaderVariant* v = job.variant;
+  if (!lane_ptr || !r || !target || !v || job.pass >= job.material.passes.size()) {
+    ReleaseJob(driver, job);
+    return;
+  }
+  GLES20Interface& lane = *lane_ptr;
+  const MaterialPass& p = job.material.passes[job.pass];
+  target->Bind();
+  driver.RefreshJobParameters(job, job.pass);
+
+  // Viewport.
+  const SizeU32 size = target->GetSize();
+  const auto w = static_cast<std::int32_t>(size.width), h = static_cast<std::int32_t>(size.height);
+  std::int32_t rect[4];
+  if (job.effectChainPending) {
+    rect[0] = 0, rect[1] = 0, rect[2] = w, rect[3] = h;
+  } else {
+    std::copy(JobView(driver, job).viewport, JobView(driver, job).viewport + 4, rect);
+  }
+  if (job.lastEffectPass && job.pass + 1 == job.material.PassCount()) std::copy(driver.draw_->savedViewport,
+                                                                                 driver.draw_->savedViewport + 4, rect);
+  Display* display = driver.GetDisplay();
+  const bool on_display = display && display->GetDefaultRenderTarget().get() == target;
+  const std::int32_t o = on_display ? display->GetOrientation() : 0;
+  const std::int32_t right = rect[2] != 0 ? rect[2] : w;
+  const std::int32_t bottom = rect[3] != 0 ? rect[3] : h;
+  auto umin = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? a : b;
+  };
+  auto umax = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? b : a;
+  };
+  std::int32_t x0 = umin(rect[0], right), x1 = umax(rect[0], right);
+  std::int32_t y0 = umin(rect[1], bottom), y1 = umax(rect[1], bottom);
+  std::int32_t vp[4] = {0, 0, 0, 0};
+  if (x0 < w && y0 < h) {
+    const float aspect = y1 != y0 ? static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0) : 0.0f;
+    if (w < x1) {
+      if (aspect != 0.0f) y1 = y0 + static_cast<std::int32_t>(static_cast<float>(w - x0) / aspect);
+      x1 = w;
+    }
+    if (h < y1) {
+      x1 = x0 + static_cast<std::int32_t>(aspect * static_cast<float>(h - y0));
+      y1 = h;
+    }
+    switch (o) {
+      case 0: vp[0] = x0, vp[1] = h - y1, vp[2] = x1, vp[3] = h - y0; break;
+      case 1: vp[0] = y0, vp[1] = x0, vp[2] = y1, vp[3] = x1; break;
+      case 2: vp[0] = w - x1, vp[1] = y0, vp[2] = w - x0, vp[3] = y1; break;
+      case 3: vp[0] = h - y1, vp[1] = w - x1, vp[2] = h - y0, vp[3] = w - x0; break;
+      default: break;
+    }
+  } else {
+    KIV_LOG(48, "Empty viewport. The camera VP is out of the RT size");
+  }
+  lane.SetViewport(vp[0], vp[1], vp[2] - vp[0], vp[3] - vp[1]);
+
+  // Program and uniforms.
+  if (lane.wanted.currentProgram.Get() != v->program) ++FrameStats::Counter(FrameStats::kProgramChanges);
+  lane.SetProgram(v->program);
+  ExecuteJobs(driver, lane, job, *target);
+  std::uint32_t bytes = 0;
+  const ParameterTable& materials = r->materialTable;
+  for (std::size_t k = 0; k < materials.uniforms.size(); ++k) {
+    const ShaderParameter& entry = materials.uniforms[k];
+    if ((entry.flags & ShaderParameter::kFlagSemantic) || !(entry.flags & 1u) || entry.auxValue < 0) continue;
+    if (!v->IsUniformActive(static_cast<std::size_t>(entry.auxValue))) continue;
+    const std::size_t offset = p.valueOffset + static_cast<std::size_t>(materials.uniformOffsets[k]);
+    ShaderParameter& record = v->uniformTable[static_cast<std::size_t>(entry.auxValue)];
+    if (offset + record.ByteSize() > job.material.values.size()) continue;
+    bytes += UploadUniform(lane, record, job.material.values.data() + offset);
+  }
+  FrameStats::Counter(FrameStats::kUniformBytes) += static_cast<std::int32_t>(bytes);
+  BindJobTextures(driver, lane, job, false);
+  BindJobTextures(driver, lane, job, true);
+
+  // Render state.
+  const RenderState& rs = p.renderState;
+  const bool blend = (rs.flags & RenderState::kBlend) != 0;
+  lane.SetEnabled(GL_BLEND, blend);
+  if (blend) {
+    lane.SetBlendFuncSeparate(Code(kBlendFactors, rs.srcColor), Code(kBlendFactors, rs.dstColor),
+                              Code(kBlendFactors, rs.srcAlpha), Code(kBlendFactors, rs.dstAlpha));
+    if (std::memcmp(lane.wanted.blendColor, rs.blendColor, sizeof(rs.blendColor)) != 0) {
+      std::memcpy(lane.wanted.blendColor, rs.blendColor, sizeof(rs.blendColor));
+      lane.wanted.blendChanged = 1;
+    }
+  }
+  const bool stencil = (rs.flags & RenderState::kStencil) != 0;
+  lane.SetEnabled(GL_STENCIL_TEST, stencil);
+  if (stencil) {
+    lane.SetStencilFunc(Code(kComparisons, rs.stencilFunc), rs.stencilRef, rs.stencilMask);
+    lane.SetStencilOpSeparate(GL_FRONT, Code(kStencilOps, rs.frontStencilFail), Code(kStencilOps, rs.frontDepthFail),
+                              Code(kStencilOps, rs.frontPass));
+    lane.SetStencilOpSeparate(GL_BACK, Code(kStencilOps, rs.backStencilFail), Code(kStencilOps, rs.backDepthFail),
+                              Code(kStencilOps, rs.backPass));
+  }
+  const bool depth_buffer = target->HasDepth();
+  lane.SetEnabled(GL_DEPTH_TEST, depth_buffer && (rs.flags & RenderState::kDepthTest) != 0);
+  lane.SetDepthMask(depth_buffer && (rs.flags & RenderState::kDepthWrite) != 0);
+  auto raster = [&lane](std::uint32_t& field, std::uint32_t value) {
+    if (field == value) return;
+    field = value;
+    lane.wanted.rasterChanged = 1;
+  };
+  raster(lane.wanted.depthFunc, Code(kComparisons, rs.depthFunc));
+  lane.SetColorMask((rs.colorMask & 8) != 0, (rs.colorMask & 4) != 0, (rs.colorMask & 2) != 0, (rs.colorMask & 1) != 0);
+  const bool cull = (rs.flags & RenderState::kCull) != 0;
+  lane.SetEnabled(GL_CULL_FACE, cull);
+  if (cull) raster(lane.wanted.cullFaceMode, rs.cullFace == 1 ? GL_FRONT : GL_BACK);
+  const bool offset = (rs.flags & RenderState::kPolygonOffset) != 0;
+  lane.SetEnabled(GL_POLYGON_OFFSET_FILL, offset);
+  auto raster_float = [&lane](float& field, float value) {
+    if (field == value) return;
+    field = value;
+    lane.wanted.rasterChanged = 1;
+  };
+  if (offset) {
+    raster_float(lane.wanted.polygonOffsetFactor, rs.polygonOffsetFactor);
+    raster_float(lane.wanted.polygonOffsetUnits, rs.polygonOffsetUnits);
+  }
+  raster_float(lane.wanted.lineWidth, rs.lineWidth);
+  raster_float(lane.wanted.depthRange[0], job.depthRange[0]);
+  raster_float(lane.wanted.depthRange[1], job.depthRange[1]);
+
+  // Geometry: full-screen passes on the display follow its orientation.
+  std::shared_ptr<GLES20Geometry> geometry = job.item.geometry;
+  if (r->type == RenderPass::kTypeQuad || (geometry && geometry == driver.BuiltinQuad())) {
+    geometry = on_display ? driver.BuiltinQuadDynamic() : driver.BuiltinQuad();
+  } else if (geometry && geometry == driver.BuiltinTriangle() && on_display) {
+    geometry = driver.BuiltinTriangleDynamic();
+  }
+  if (geometry) geometry->Draw(job.item, job.material, job.pass, *v, driver.enabledAttributeMask);
+  driver.executedJob_ = true;
+  ReleaseJob(driver, job);
+}
+
+void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, bool alpha) {
+  RenderPass* r = JobPass(job);
+  ShaderVariant* v = job.variant;
+  if (!r || !v || job.pass >= job.material.passes.size()) return;
+  const MaterialPass& p = job.material.passes[job.pass];
+  auto unbind = [&lane](std::int32_t unit) {
+    if (unit < 0 || unit >= lane.wanted.unitCount) return;
+    lane.SetTexture(unit, 0);
+    lane.wanted.MarkUnit(unit);
+  };
+  auto bind = [&](const TexturePtr& texture, std::int32_t unit) {
+    if (!texture) {
+      unbind(unit);
+      return;
+    }
+    texture->useFrame = driver.GetFrameNumber();
+    texture->age = std::min(texture->age, job.distanceBeyondBounds);
+    // Every texture this driver makes is an OpenGL ES texture.
+    auto* gles = static_cast<GLES20Texture*>(texture.get());
+    if (gles->GetGlName() == 0) {
+      unbind(unit);
+      return;
+    }
+    lane.SetTexture(unit, gles->GetGlName());
+  };
+  if (!alpha) {
+    // Driver-resolved samplers (render targets, globals, pinned files).
+    for (const ShaderInterface* table : {&r->materialTable, &r->driverTable}) {
+      for (const SamplerDesc& sampler : table->samplers) {
+        if (!sampler.driverBound || !sampler.registered) continue;
+        const auto index = static_cast<std::size_t>(sampler.programIndex);
+        if (index >= v->samplerTable.size() || !v->samplerTable[index].active) continue;
+        const std::int32_t unit = v->samplerTable[index].unit;
+        const std::int32_t code = sampler.sourceId;
+        if (code < 0x10000) continue;
+        TexturePtr texture;
+        if (code == kNoSource) {
+          unbind(unit);
+          continue;
+        }
+        if (code >= 0x30000) {
+          texture = driver.ResolveTexture(driver.GetGlobalTexture(code - 0x30000));
+        } else if (code >= 0x20000) {
+          const auto n = static_cast<std::size_t>(code - 0x20000);
+          const auto& pinned = driver.GetPinnedTextures();
+          texture = driver.ResolveTexture(n < pinned.size() ? pinned[n] : nullptr);
+        } else if (code >= 0x15000) {
+          RenderTargetPtr t = GetTargetByTextureIndex(driver, job, code - 0x15000);
+          if (t) texture = t->GetDepthTexture();
+        } else {
+          RenderTargetPtr t = GetTargetByTextureIndex(driver, job, code - 0x10000);
+          texture = driver.ResolveTexture(t ? t->GetColorTexture() : nullptr);
+        }
+        if (texture) {
+          texture->wrapS = sampler.wrapS;
+          texture->wrapT = sampler.wrapT;
+          texture->anisotropy = static_cast<std::uint32_t>(std::max(sampler.anisotropy, 0));
+          texture->filter = sampler.filter;
+        }
+        bind(texture, unit);
+      }
+    }
+  }
+  // Material texture slots: entry k of the material's sampler list reads slot k of the pass.
+  const std::vector<SamplerDesc>& list = alpha ? r->materialTable.alphaSamplers : r->materialTable.samplers;
+  const std::vector<VariantSampler>& records = alpha ? v->alphaSamplerTable : v->samplerTable;
+  for (std::uint32_t k = 0; k < p.textureSlotCount && k < list.size(); ++k) {
+    const SamplerDesc& sampler = list[k];
+    if (!sampler.registered || sampler.driverBound) continue;
+    const auto index = static_cast<std::size_t>(sampler.programIndex);
+    if (index >= records.size() || !records[index].active) continue;
+    const std::size_t slot_index = p.firstTextureSlot + k;
+    if (slot_index >= job.material.textureSlots.size()) continue;
+    const TextureSlot& slot = job.material.textureSlots[slot_index];
+    TexturePtr texture = alpha ? slot.alphaTexture : slot.texture;
+    if (alpha && !texture) {
+      if (!driver.draw_->whiteTexture) {
+        driver.draw_->whiteTexture = TextureLoader::Instance().GetTexture(String("#color #FFFFFFFF 8"));
+      }
+      texture = driver.draw_->whiteTexture;
+    }
+    texture = driver.ResolveTexture(texture);
+    if (texture) {
+      texture->wrapS = slot.wrapS;
+      texture->wrapT = slot.wrapT;
+      texture->anisotropy = slot.anisotropy;
+      texture->maxLevel = slot.maxMipLevel;
+      texture->filter = slot.filter;
+      texture->mipsAllowed = slot.mipmaps;
+    }
+    bind(texture, records[index].unit);
+  }
+}
+
+void GLES20Driver::ReleaseJob(GLES20Driver& driver, DrawJob& job) {
+  RenderPass* r = JobPass(job);
+  RenderTechnique* technique = job.material.technique.get();
+  if (r && r->type == RenderPass::kTypeRenderToTexture && job.renderTarget && technique) {
+    const TexturePtr colour = job.renderTarget->GetColorTexture();
+    if (colour && !IsTexturePinned(driver.GetPinnedTextures(), *colour) && job.pass + 1 < technique->passes.size()) {
+      RenderPass& next = *technique->passes[job.pass + 1];
+      bool pinned = false;
+      std::int32_t code = 0;
+      for (ShaderInterface* table : {&next.materialTable, &next.driverTable}) {
+        for (std::size_t i = 0; i < table->samplers.size(); ++i) {
+          if (table->samplerNames[i] != colour->GetName()) continue;
+          if (!pinned) {
+            colour->fileBacked = 0;
+            code = 0x20000 + driver.PinTexture(colour);
+            pinned = true;
+          }
+          table->samplers[i].sourceId = code;
+          table->samplers[i].driverBound = 1;
+        }
+      }
+      if (pinned && next.shaderProgram) {
+        next.shaderProgram->SetInterfaces(&next.driverTable, &next.materialTable);
+        next.shaderProgram->Generate();
+      }
+    }
+  }
+  if (job.item.geometry) job.item.geometry->AddUse(false);
+  job.item.geometry.reset();
+  job.item.material = nullptr;
+  job.item.flags = static_cast<std::uint8_t>(job.item.flags & ~RenderItem::kFlagReady);
+  job.material.Reset();
+  job.renderTargetRef.reset();
+  job.preparation.reset();
+}
+
+}  // namespace kiv::video

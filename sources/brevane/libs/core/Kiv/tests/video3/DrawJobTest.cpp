@@ -1,0 +1,469 @@
+// Draw jobs end to end on a headless context: recording, filtering, classification, sorting,
+// pseudo-instanced batching, texture fallback, the effect chain and present.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DriverFixture.h"
+#include "scene/Camera.h"
+#include "testkit/LogCapture.h"
+#include "testkit/TechniqueBuilder.h"
+#include "thread/Job.h"
+#include "video/GLES20/DrawJob.h"
+#include "video/GLES20/GLES20Geometry.h"
+#include "video/GLES20/GLES20ShaderProgram.h"
+#include "video/GLES20/GLES20Texture.h"
+
+namespace {
+
+using kiv::String;
+using kiv::video::DrawJob;
+using kiv::video::FrameStats;
+using kiv::video::GLES20Driver;
+using kiv::video::GLES20Geometry;
+using kiv::video::Material;
+using kiv::video::RenderItem;
+namespace glcalls = kiv::video::glcalls;
+
+constexpr std::uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kBlack = 0xFF000000u;
+
+// `copies` squares of half-size `half` around the origin, each copy's vertices tagged with its copy
+// number in a node-index stream.
+std::shared_ptr<GLES20Geometry> Squares(GLES20Driver& driver, std::uint32_t copies, float half) {
+  auto g = driver.CreateGeometry();
+  g->SetVertexCount(4 * copies);
+  g->SetIndexCount(6 * copies);
+  g->SetPrimitiveType(3);
+  g->SetStream(String("positions"), 0, 0, 0, 4);
+  g->SetStream(String("nodeindices"), 11, 0, 0, 4);
+  g->FinishLayout();
+  std::uint32_t ps = 0, is = 0;
+  std::uint8_t* positions = g->MapAttribute(0, &ps);
+  std::uint8_t* nodes = g->MapAttribute(1, &is);
+  std::uint16_t* indices = g->MapIndices();
+  const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  for (std::uint32_t c = 0; c < copies; ++c) {
+    for (std::uint32_t v = 0; v < 4; ++v) {
+      const float p[4] = {corners[v][0], corners[v][1], 0.0f, 1.0f};
+      const float n[4] = {static_cast<float>(c), 0, 0, 0};
+      std::memcpy(positions + (c * 4 + v) * ps, p, 16);
+      std::memcpy(nodes + (c * 4 + v) * is, n, 16);
+    }
+    const std::uint16_t base = static_cast<std::uint16_t>(c * 4);
+    const std::uint16_t quad[6] = {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
+                                   base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)};
+    std::memcpy(indices + c * 6, quad, sizeof(quad));
+  }
+  g->UnmapAll();
+  return g;
+}
+
+const char* kFlat = R"(<technique name="flat"><pass>
+  <shader><vshader>attribute highp vec4 a_pos; uniform highp mat4 u_world;
+    void main() { gl_Position = u_world * vec4(a_pos.xyz, 1.0); }</vshader>
+  <fshader>uniform mediump vec4 u_colour; void main() { gl_FragColor = u_colour; }</fshader></shader>
+  <input name="a_pos" stream="positions"/>
+  <uniform name="u_world" bind="matrix.world"/><uniform name="u_colour" type="vec4" value="1 0 0 1"/>
+</pass></technique>)";
+
+class GlDrawJobs : public video3::DriverTest {
+ protected:
+  void SetUp() override {
+    video3::DriverTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  }
+  // An item of a material and geometry at a position (world translation), ready to submit.
+  RenderItem Item(Material* material, const std::shared_ptr<GLES20Geometry>& geometry, float x = 0, float y = 0,
+                  std::uint16_t copies = 1) {
+    RenderItem item;
+    item.SetGeometry(geometry);
+    item.SetMaterial(material);
+    item.world[12] = x;
+    item.world[13] = y;
+    item.flags = static_cast<std::uint8_t>(item.flags & ~RenderItem::kFlagRefreshWorld);
+    item.instanceCount = copies;
+    if (copies > 1) item.indexCount = 6;  // one copy
+    return item;
+  }
+  // Pixel of the main framebuffer with y counted from the top.
+  std::uint32_t At(int x, int y_from_top) { return Pixel(x, static_cast<int>(kHeight) - 1 - y_from_top); }
+};
+
+TEST_F(GlDrawJobs, SubmittedItemAppearsInItsViewport) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  auto geometry = Squares(*driver_, 1, 1.0f);  // covers the whole viewport
+  RenderItem item = Item(material.get(), geometry);
+  ASSERT_TRUE(driver_->BeginFrame());
+  kiv::scene::Camera camera;
+  camera.SetViewport(0, 0, 32, 16);  // the top-left quarter of the 64x32 target
+  driver_->AddView(&camera);
+  EXPECT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_TRUE(geometry->IsInUse());
+  driver_->Present();
+  EXPECT_FALSE(geometry->IsInUse());
+  EXPECT_TRUE(driver_->HasExecutedJob());
+  EXPECT_EQ(At(2, 2), kRed);
+  EXPECT_EQ(At(31, 15), kRed);
+  EXPECT_EQ(At(33, 2), kBlack);
+  EXPECT_EQ(At(2, 17), kBlack);
+  EXPECT_EQ(At(60, 30), kBlack);
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, NothingIsRecordedOutsideAFrameOrWithoutAReadyItem) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  EXPECT_FALSE(driver_->SubmitItem(&item));
+  ASSERT_TRUE(driver_->BeginFrame());
+  RenderItem no_geometry;
+  no_geometry.SetMaterial(material.get());
+  EXPECT_FALSE(driver_->SubmitItem(&no_geometry));
+  EXPECT_FALSE(driver_->SubmitShared(nullptr));
+  EXPECT_FALSE(driver_->SubmitSharedWithJob(nullptr, nullptr, 4));
+  // A flush with nothing recorded posts no batch.
+  glcalls::SetCounting(true);
+  glcalls::Reset();
+  driver_->FlushJobs();
+  EXPECT_EQ(glcalls::Count("glDrawElements"), 0u);
+  glcalls::SetCounting(false);
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, PassFilteringAndClassification) {
+  auto technique = testkit::TechniqueFromXml(std::string(R"(<technique name="three">)") +
+                                             R"(<pass type="2"/>)" +
+                                             std::string(kFlat).substr(std::strlen(R"(<technique name="flat">)")));
+  // A second and third pass: the same program made twice more.
+  auto extra = testkit::TechniqueFromXml(kFlat);
+  ASSERT_EQ(technique->passes.size(), 2u);
+  technique->passes.push_back(std::move(extra->passes[0]));
+  technique->passes.back()->technique = technique.get();
+  auto material = testkit::MakeMaterial(technique);
+  material->passes[2].passBit = 2;  // masked out by the driver's pass mask 1
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  ASSERT_TRUE(driver_->BeginFrame());
+  auto& state = driver_->DrawState();
+  EXPECT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(state.opaque.size() + state.blended.size(), 1u);
+  ASSERT_EQ(state.opaque.size(), 1u);
+  EXPECT_EQ(state.opaque[0]->pass, 1u);
+  // Blend factors decide the list; the blending switch does not.
+  material->passes[1].renderState.flags |= kiv::video::RenderState::kBlend;
+  EXPECT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(state.opaque.size(), 2u);
+  material->passes[1].renderState.srcColor = 6;  // SRC_ALPHA
+  material->passes[1].renderState.dstColor = 7;  // ONE_MINUS_SRC_ALPHA
+  material->passes[1].stateHash = material->stateHash = 0;
+  EXPECT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(state.blended.size(), 1u);
+  // Recorded jobs carry copies: the material copy has no renderable item pointer.
+  EXPECT_EQ(state.blended[0]->item.material, nullptr);
+  EXPECT_EQ(state.blended[0]->item.flags & RenderItem::kFlagReady, 0);
+  EXPECT_NE(state.blended[0]->material.passes[1].stateHash, 0u);
+  driver_->Present();
+  EXPECT_TRUE(state.opaque.empty());
+  EXPECT_TRUE(state.blended.empty());
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, SortOrders) {
+  DrawJob a, b, c;
+  a.order = 0, a.distance = 5, a.sortId = 2;
+  b.order = 0, b.distance = 1, b.sortId = 1;
+  c.order = -1, c.distance = 9, c.sortId = 3;
+  auto sorted = [&](GLES20Driver::JobCompare compare) {
+    std::vector<DrawJob*> list{&a, &b, &c};
+    std::sort(list.begin(), list.end(), compare);
+    return list;
+  };
+  EXPECT_EQ(sorted(&kiv::video::StateOrderLess), (std::vector<DrawJob*>{&c, &b, &a}));
+  EXPECT_EQ(sorted(&kiv::video::FrontToBackLess), (std::vector<DrawJob*>{&c, &b, &a}));
+  EXPECT_EQ(sorted(&kiv::video::BackToFrontLess), (std::vector<DrawJob*>{&c, &a, &b}));
+  b.distance = 5;
+  EXPECT_TRUE(kiv::video::BackToFrontLess(&b, &a));  // equal distances: sort id decides
+  EXPECT_FALSE(kiv::video::BackToFrontLess(&a, &b));
+}
+
+TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto near_material = testkit::MakeMaterial(technique);
+  auto far_material = testkit::MakeMaterial(technique);
+  for (Material* m : {near_material.get(), far_material.get()}) {
+    auto& rs = m->passes[0].renderState;
+    rs.flags |= kiv::video::RenderState::kBlend;
+    rs.srcColor = rs.srcAlpha = 6;
+    rs.dstColor = rs.dstAlpha = 7;
+  }
+  testkit::SetMaterialFloats(*far_material, 0, "u_colour", {0, 1, 0, 1});
+  auto geometry = Squares(*driver_, 1, 1.0f);
+  RenderItem near_item = Item(near_material.get(), geometry);
+  RenderItem far_item = Item(far_material.get(), geometry);
+  near_item.sphereCentre[1] = -1.0f;  // the default view looks from the origin
+  far_item.sphereCentre[1] = -5.0f;
+  near_item.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
+  far_item.flags &= static_cast<std::uint8_t>(~RenderItem::kFlagIgnoreDistance);
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  ASSERT_TRUE(driver_->SubmitItem(&near_item));
+  ASSERT_TRUE(driver_->SubmitItem(&far_item));
+  EXPECT_FLOAT_EQ(driver_->DrawState().blended[1]->distance, 5.0f);
+  driver_->Present();
+  EXPECT_EQ(At(10, 10), kRed);  // the near one was drawn last
+  driver_->EndFrame();
+
+  // Ignoring distance gives 0 for both distances.
+  ASSERT_TRUE(driver_->BeginFrame());
+  far_item.flags |= RenderItem::kFlagIgnoreDistance;
+  far_item.sphereRadius = 1.0f;
+  ASSERT_TRUE(driver_->SubmitItem(&far_item));
+  EXPECT_EQ(driver_->DrawState().blended[0]->distance, 0.0f);
+  EXPECT_EQ(driver_->DrawState().blended[0]->distanceBeyondBounds, 0.0f);
+  driver_->Present();
+  driver_->EndFrame();
+
+  // State order: jobs of one technique pass are adjacent, whatever the submission order.
+  auto other = testkit::TechniqueFromXml(kFlat);
+  auto other_material = testkit::MakeMaterial(other);
+  RenderItem x = Item(near_material.get(), geometry), y = Item(other_material.get(), geometry);
+  near_material->passes[0].renderState = kiv::video::RenderState();
+  near_material->passes[0].stateHash = near_material->stateHash = 0;
+  ASSERT_TRUE(driver_->BeginFrame());
+  for (RenderItem* i : {&x, &y, &x, &y}) ASSERT_TRUE(driver_->SubmitItem(i));
+  std::vector<DrawJob*> list = driver_->DrawState().opaque;
+  std::sort(list.begin(), list.end(), &kiv::video::StateOrderLess);
+  EXPECT_EQ(list[0]->sortId, list[1]->sortId);
+  EXPECT_EQ(list[2]->sortId, list[3]->sortId);
+  EXPECT_NE(list[1]->sortId, list[2]->sortId);
+  driver_->Present();
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, BatchableJobsMergeIntoOneDraw) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  auto geometry = Squares(*driver_, 4, 0.1f);
+  std::vector<RenderItem> items;
+  const float xs[3] = {-0.5f, 0.0f, 0.5f};
+  for (float x : xs) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
+  const std::int32_t merged = FrameStats::Counter(FrameStats::kMergedJobs);
+  glcalls::SetCounting(true);
+  glcalls::Reset();
+  driver_->Present();
+  EXPECT_EQ(glcalls::Count("glDrawElements"), 1u);
+  glcalls::SetCounting(false);
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kMergedJobs), merged + 2);
+  // Each square sits where its own world matrix put it (x = -0.5, 0, 0.5 in clip space).
+  for (int x : {16, 32, 48}) EXPECT_EQ(At(x, 16), kRed) << x;
+  EXPECT_EQ(At(24, 16), kBlack);
+  EXPECT_EQ(At(40, 16), kBlack);
+  EXPECT_FALSE(geometry->IsInUse());
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  auto geometry = Squares(*driver_, 4, 0.05f);
+  std::vector<RenderItem> items;
+  const float xs[5] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f};
+  for (float x : xs) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
+  glcalls::SetCounting(true);
+  glcalls::Reset();
+  driver_->Present();
+  EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);
+  glcalls::SetCounting(false);
+  for (int x : {6, 19, 32, 44, 57}) EXPECT_EQ(At(x, 16), kRed) << x;
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, BlendedBatchesOnlyMergeNeighbours) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  auto& rs = material->passes[0].renderState;
+  rs.flags |= kiv::video::RenderState::kBlend;
+  rs.srcColor = rs.srcAlpha = 6;
+  rs.dstColor = rs.dstAlpha = 7;
+  auto geometry = Squares(*driver_, 4, 0.1f);
+  std::vector<RenderItem> items;
+  for (float x : {-0.5f, 0.0f, 0.5f}) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
+  glcalls::SetCounting(true);
+  glcalls::Reset();
+  driver_->Present();
+  EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);  // the first two merge, the third draws alone
+  glcalls::SetCounting(false);
+  for (int x : {16, 32, 48}) EXPECT_EQ(At(x, 16), kRed) << x;
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, MissingTextureShowsTheChecker) {
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="textured"><pass>
+    <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+    <fshader>uniform sampler2D s_tex; uniform mediump vec2 u_uv;
+      void main() { gl_FragColor = texture2D(s_tex, u_uv); }</fshader></shader>
+    <input name="a_pos" stream="positions"/><sampler name="s_tex"/><uniform name="u_uv" type="vec2"/>
+  </pass></technique>)");
+  ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  ASSERT_EQ(material->textureSlots.size(), 1u);
+  auto geometry = Squares(*driver_, 1, 1.0f);
+  RenderItem item = Item(material.get(), geometry);
+  DefaultTarget()->SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  for (float texel : {16.5f, 0.5f}) {
+    testkit::SetMaterialFloats(*material, 0, "u_uv", {texel / 256.0f, 0.5f / 256.0f});
+    ASSERT_TRUE(driver_->BeginFrame());
+    driver_->AddView(nullptr);
+    ASSERT_TRUE(driver_->SubmitItem(&item));
+    driver_->Present();
+    // Checker texel (16, 0) is white, (0, 0) transparent black.
+    EXPECT_EQ(At(20, 20), texel > 1.0f ? 0xFFFFFFFFu : 0u) << texel;
+    driver_->EndFrame();
+  }
+}
+
+TEST_F(GlDrawJobs, ShaderReadsMaterialColourGlobalAndViewportSize) {
+  kiv::video::ShaderParameter tint(kiv::video::kParamVec4, 1);
+  const float t[4] = {0, 0.25f, 0, 0};
+  tint.SetFloats(kiv::video::kParamVec4, t, 4);
+  driver_->SetGlobalParameter(String("tint"), tint);
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="semantics"><pass>
+    <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+    <fshader>uniform mediump vec4 u_colour; uniform mediump vec4 u_tint; uniform highp vec2 u_size;
+      void main() { gl_FragColor = vec4(u_colour.r, u_tint.g, u_size.x / 128.0, u_size.y / 32.0); }</fshader></shader>
+    <input name="a_pos" stream="positions"/>
+    <uniform name="u_colour" bind="material.color"/><uniform name="u_tint" bind="$tint"/>
+    <uniform name="u_size" bind="driver.viewportSize"/>
+  </pass></technique>)");
+  ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  material->color = 0xFF800000u;  // red 0x80
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  driver_->Present();
+  const std::uint32_t p = At(5, 5);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 1);
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 64, 1);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 1);
+  EXPECT_EQ(p >> 24, 255u);
+  driver_->EndFrame();
+}
+
+// An off-screen target over a framebuffer and colour texture of its own.
+class TextureTarget : public kiv::video::RenderTarget {
+ public:
+  TextureTarget(std::uint32_t framebuffer, std::shared_ptr<kiv::video::Texture> colour) : RenderTarget(framebuffer) {
+    colorTextures_[0] = std::move(colour);
+    hasDepth_ = 0;
+  }
+};
+
+std::shared_ptr<kiv::video::RenderTarget> MakeTarget(GLES20Driver& driver, const char* name) {
+  auto texture = driver.CreateTexture();
+  texture->Create(String(name), String("8888"), 16, 16);
+  auto* gles = static_cast<kiv::video::GLES20Texture*>(texture.get());
+  std::uint32_t fbo = 0;
+  kiv::video::GLES20Interface* lane = kiv::video::GLES20Interface::Current();
+  lane->ApplyState();
+  kiv::video::gl.GenFramebuffers(1, &fbo);
+  const std::uint32_t previous = lane->wanted.framebuffer;
+  lane->SetFramebuffer(fbo);
+  lane->ApplyState();
+  kiv::video::gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gles->GetGlName(), 0);
+  lane->SetFramebuffer(previous);
+  auto target = std::make_shared<TextureTarget>(fbo, texture);
+  target->Create(String(name), String("8888"), kiv::SizeU32{16, 16});
+  target->SetClearColor(0, 0, 0, 1);
+  return target;
+}
+
+TEST_F(GlDrawJobs, EffectChainPingPongsAndEndsInTheFinalTarget) {
+  auto ping = MakeTarget(*driver_, "ping");
+  auto pong = MakeTarget(*driver_, "pong");
+  const std::int32_t ping_index = driver_->SetRenderTarget(ping, false);
+  const std::int32_t pong_index = driver_->SetRenderTarget(pong, false);
+  ASSERT_GE(ping_index, 0);
+  ASSERT_GE(pong_index, 0);
+  // Each effect adds a quarter of red to what the one before it wrote.
+  auto effect = [](const char* source) {
+    return testkit::TechniqueFromXml(std::string(R"(<technique name="effect"><pass>
+      <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+      <fshader>uniform sampler2D s_in;
+        void main() { gl_FragColor = texture2D(s_in, vec2(0.5)) + vec4(0.25, 0.0, 0.0, 0.0); }</fshader></shader>
+      <input name="a_pos" stream="positions"/><sampler name="s_in" source=")") +
+                                     source + R"("/></pass></technique>)");
+  };
+  auto first = effect("#nothing"), second = effect("ping"), third = effect("pong");
+  auto m1 = testkit::MakeMaterial(first), m2 = testkit::MakeMaterial(second), m3 = testkit::MakeMaterial(third);
+  m1->effectTarget = ping_index;
+  m2->effectTarget = pong_index;
+  m1->pingPong = m2->pingPong = 1;
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  driver_->ResolveJobs({m1.get(), m2.get(), m3.get()}, 1);
+  EXPECT_NE(driver_->GetCurrentRenderTarget(), DefaultTarget());
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  driver_->RunEffectChain(identity);
+  EXPECT_EQ(driver_->GetCurrentRenderTarget(), DefaultTarget());
+  EXPECT_EQ(driver_->effectBufferIndex, 0u);  // flipped twice
+  EXPECT_EQ(driver_->passMask, 1u);
+  driver_->Present();
+  const std::uint32_t p = At(30, 10);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 191, 2);  // three quarters of red
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, EmptyEffectChainOnlyFlushes) {
+  ASSERT_TRUE(driver_->BeginFrame());
+  const auto current = driver_->GetCurrentRenderTarget();
+  driver_->ResolveJobs({}, 0);
+  EXPECT_EQ(driver_->GetCurrentRenderTarget(), current);
+  const std::uint32_t flushes = driver_->GetFlushCount();
+  driver_->RunEffectChain(nullptr);
+  EXPECT_EQ(driver_->GetFlushCount(), flushes + 1);
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, PresentWithoutEndFrameStillFlushes) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  testkit::SetMaterialFloats(*material, 0, "u_colour", {0, 0, 1, 1});
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  driver_->Present();
+  EXPECT_EQ(At(40, 20), kBlue);
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, PreparationJobsRunBeforeTheirDraw) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  int ran = 0;
+  auto preparation = kiv::thread::FunctionJob::Once([&ran] { ++ran; });
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  ASSERT_TRUE(driver_->SubmitJob(&item, preparation, 1));
+  EXPECT_EQ(ran, 0);  // a channel-1 preparation runs with the draw, not at submission
+  driver_->Present();
+  EXPECT_EQ(ran, 1);
+  driver_->EndFrame();
+}
+
+}  // namespace
