@@ -1,5 +1,6 @@
 // Draw jobs end to end on a headless context: recording, filtering, classification, sorting,
 // pseudo-instanced batching, texture fallback, the effect chain and present.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -187,6 +188,37 @@ TEST_F(GlDrawJobs, SortOrders) {
   b.distance = 5;
   EXPECT_TRUE(kiv::video::BackToFrontLess(&b, &a));  // equal distances: sort id decides
   EXPECT_FALSE(kiv::video::BackToFrontLess(&a, &b));
+}
+
+TEST(DrawViewport, CameraRectanglesBecomeGlViewports) {
+  struct Case {
+    std::int32_t rect[4];
+    std::int32_t orientation;
+    std::int32_t expected[4];  // x, y, right, top
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, 0, {0, 0, 640, 480}},          // zero right/bottom: the whole target
+      {{0, 0, 320, 240}, 0, {0, 240, 320, 480}},    // top-left quarter, GL counts from the bottom
+      {{0, 0, 100, 50}, 1, {0, 0, 50, 100}},        // turned display: width and height swap
+      {{600, 0, 700, 100}, 0, {600, 440, 640, 480}},  // clipped at the right edge, aspect kept
+      {{10, 20, 110, 70}, 2, {530, 20, 630, 70}},
+      {{10, 20, 110, 70}, 3, {410, 530, 460, 630}},
+  };
+  for (const Case& c : cases) {
+    std::int32_t out[4];
+    EXPECT_TRUE(GLES20Driver::ComputeViewport(c.rect, kiv::SizeU32{640, 480}, c.orientation, out));
+    EXPECT_EQ(std::vector<std::int32_t>(out, out + 4), std::vector<std::int32_t>(c.expected, c.expected + 4))
+        << c.rect[0] << "," << c.rect[1] << "," << c.rect[2] << "," << c.rect[3] << " o" << c.orientation;
+  }
+  testkit::LogCapture log;
+  const std::int32_t outside[4] = {700, 0, 800, 100};
+  std::int32_t out[4] = {1, 1, 1, 1};
+  EXPECT_FALSE(GLES20Driver::ComputeViewport(outside, kiv::SizeU32{640, 480}, 0, out));
+  EXPECT_EQ(std::vector<std::int32_t>(out, out + 4), (std::vector<std::int32_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(log.Contains("Empty viewport. The camera VP is out of the RT size"));
+  // A flat rectangle has no aspect to keep; nothing divides by zero.
+  const std::int32_t flat[4] = {600, 10, 700, 10};
+  EXPECT_TRUE(GLES20Driver::ComputeViewport(flat, kiv::SizeU32{640, 480}, 0, out));
 }
 
 TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
@@ -424,6 +456,28 @@ TEST_F(GlDrawJobs, EffectChainPingPongsAndEndsInTheFinalTarget) {
   driver_->Present();
   const std::uint32_t p = At(30, 10);
   EXPECT_NEAR(static_cast<int>(p & 0xFF), 191, 2);  // three quarters of red
+  driver_->EndFrame();
+}
+
+TEST_F(GlDrawJobs, TargetsWithoutDepthTurnDepthOff) {
+  auto target = MakeTarget(*driver_, "flat");
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  material->passes[0].renderState.flags |= kiv::video::RenderState::kDepthTest | kiv::video::RenderState::kDepthWrite;
+  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  driver_->SetCurrentRenderTarget(target);
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  driver_->FlushJobs();
+  EXPECT_EQ(lane_->wanted.depthTestEnabled, 0);
+  EXPECT_EQ(lane_->wanted.depthMask, 0);
+  driver_->SetCurrentRenderTarget(DefaultTarget());
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  driver_->FlushJobs();
+  EXPECT_EQ(lane_->wanted.depthTestEnabled, 1);
+  EXPECT_EQ(lane_->wanted.depthMask, 1);
+  driver_->Present();
   driver_->EndFrame();
 }
 

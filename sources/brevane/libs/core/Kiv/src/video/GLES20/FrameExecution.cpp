@@ -243,6 +243,43 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
   return true;
 }
 
+bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t o, std::int32_t out[4]) {
+  const auto w = static_cast<std::int32_t>(size.width), h = static_cast<std::int32_t>(size.height);
+  const std::int32_t right = rect[2] != 0 ? rect[2] : w;
+  const std::int32_t bottom = rect[3] != 0 ? rect[3] : h;
+  auto umin = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? a : b;
+  };
+  auto umax = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? b : a;
+  };
+  std::int32_t x0 = umin(rect[0], right), x1 = umax(rect[0], right);
+  std::int32_t y0 = umin(rect[1], bottom), y1 = umax(rect[1], bottom);
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (!(x0 < w && y0 < h)) {
+    KIV_LOG(48, "Empty viewport. The camera VP is out of the RT size");
+    return false;
+  }
+  // A zero-height rectangle has no aspect: clipping then keeps the height.
+  const float aspect = y1 != y0 ? static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0) : 0.0f;
+  if (w < x1) {
+    if (aspect != 0.0f) y1 = y0 + static_cast<std::int32_t>(static_cast<float>(w - x0) / aspect);
+    x1 = w;
+  }
+  if (h < y1) {
+    x1 = x0 + static_cast<std::int32_t>(aspect * static_cast<float>(h - y0));
+    y1 = h;
+  }
+  switch (o) {
+    case 0: out[0] = x0, out[1] = h - y1, out[2] = x1, out[3] = h - y0; break;
+    case 1: out[0] = y0, out[1] = x0, out[2] = y1, out[3] = x1; break;
+    case 2: out[0] = w - x1, out[1] = y0, out[2] = w - x0, out[3] = y1; break;
+    case 3: out[0] = h - y1, out[1] = w - x1, out[2] = h - y0, out[3] = w - x0; break;
+    default: break;
+  }
+  return true;
+}
+
 void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
   FinishPreparation(job);
   GLES20Interface* lane_ptr = GLES20Interface::Current();
@@ -272,37 +309,8 @@ void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
   Display* display = driver.GetDisplay();
   const bool on_display = display && display->GetDefaultRenderTarget().get() == target;
   const std::int32_t o = on_display ? display->GetOrientation() : 0;
-  const std::int32_t right = rect[2] != 0 ? rect[2] : w;
-  const std::int32_t bottom = rect[3] != 0 ? rect[3] : h;
-  auto umin = [](std::int32_t a, std::int32_t b) {
-    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? a : b;
-  };
-  auto umax = [](std::int32_t a, std::int32_t b) {
-    return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b) ? b : a;
-  };
-  std::int32_t x0 = umin(rect[0], right), x1 = umax(rect[0], right);
-  std::int32_t y0 = umin(rect[1], bottom), y1 = umax(rect[1], bottom);
-  std::int32_t vp[4] = {0, 0, 0, 0};
-  if (x0 < w && y0 < h) {
-    const float aspect = y1 != y0 ? static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0) : 0.0f;
-    if (w < x1) {
-      if (aspect != 0.0f) y1 = y0 + static_cast<std::int32_t>(static_cast<float>(w - x0) / aspect);
-      x1 = w;
-    }
-    if (h < y1) {
-      x1 = x0 + static_cast<std::int32_t>(aspect * static_cast<float>(h - y0));
-      y1 = h;
-    }
-    switch (o) {
-      case 0: vp[0] = x0, vp[1] = h - y1, vp[2] = x1, vp[3] = h - y0; break;
-      case 1: vp[0] = y0, vp[1] = x0, vp[2] = y1, vp[3] = x1; break;
-      case 2: vp[0] = w - x1, vp[1] = y0, vp[2] = w - x0, vp[3] = y1; break;
-      case 3: vp[0] = h - y1, vp[1] = w - x1, vp[2] = h - y0, vp[3] = w - x0; break;
-      default: break;
-    }
-  } else {
-    KIV_LOG(48, "Empty viewport. The camera VP is out of the RT size");
-  }
+  std::int32_t vp[4];
+  ComputeViewport(rect, size, o, vp);
   lane.SetViewport(vp[0], vp[1], vp[2] - vp[0], vp[3] - vp[1]);
 
   // Program and uniforms.

@@ -122,6 +122,11 @@ class GLES20Driver : public Driver {
   void RunEffectChain(const float* transform);
   static bool ExecuteFrame(RenderBatch& batch);
   static void ExecutePass(GLES20Driver& driver, DrawJob& job);
+  // The GL viewport {x, y, right, top} of a camera rectangle {left, top, right, bottom} (0 for
+  // right or bottom: the target's edge) on a target of a size and display orientation; false
+  // (with a log line and all zeros) when the rectangle starts outside the target.
+  static bool ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t orientation,
+                              std::int32_t out[4]);
   static void BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, bool alpha);
   static RenderTargetPtr GetTargetByTextureIndex(GLES20Driver& driver, const DrawJob& job, std::int32_t index);
   static void ReleaseJob(GLES20Driver& driver, DrawJob& job);
