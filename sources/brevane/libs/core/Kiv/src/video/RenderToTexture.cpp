@@ -6,12 +6,14 @@ namespace kiv::video {
 
 RenderToTexture::RenderToTexture(const String& techniqueName) {
   SetTechniqueObject(TechniqueCache::Instance().Load(techniqueName, String(), String()));
-  DisableDepth();
+  PrepareLayer();
 }
 
-RenderToTexture::RenderToTexture(const Material& material) : Material(material) { DisableDepth(); }
+RenderToTexture::RenderToTexture(const Material& material) : Material(material) { PrepareLayer(); }
 
-void RenderToTexture::DisableDepth() {
+void RenderToTexture::PrepareLayer() {
+  effectTarget = -1;
+  pingPong = 1;
   for (MaterialPass& pass : passes) {
     pass.renderState.flags = static_cast<std::uint8_t>(pass.renderState.flags &
                                                        ~(RenderState::kDepthTest | RenderState::kDepthWrite));

@@ -19,13 +19,20 @@ class RenderToTexture : public Material {
   // A copy of a material, with depth test and write off in every pass record.
   explicit RenderToTexture(const Material& material);
 
+  // Where the layer draws is the material's effectTarget (-1: the current ping-pong target, else
+  // a driver render-target index, default -1), and whether the driver toggles its ping-pong
+  // buffer before the layer is the material's pingPong (default 1 for layers).
+  std::int32_t TargetIndex() const { return effectTarget; }
+  void SetTargetIndex(std::int32_t index) { effectTarget = index; }
+  bool Swaps() const { return pingPong != 0; }
+  void SetSwap(bool on) { pingPong = on ? 1 : 0; }
+
   String format{kDefaultFormat};  // render-target format text in the driver's syntax
   std::int32_t spareValue = 0;
-  std::int32_t targetIndex = -1;  // -1: the current ping-pong target; else a driver target index
-  std::uint8_t swap = 1;          // toggle the ping-pong buffer before drawing this layer
 
  private:
-  void DisableDepth();
+  // Layer defaults, and depth test and write off in every pass record.
+  void PrepareLayer();
 };
 
 }  // namespace kiv::video

@@ -344,8 +344,13 @@ TEST(RenderToTexture, LayersNeverUseDepth) {
   EXPECT_EQ(layer.passes[0].renderState.flags, RenderState::kBlend);
   EXPECT_EQ(pass.renderState.flags, RenderState::kDepthTest | RenderState::kDepthWrite | RenderState::kBlend);
   EXPECT_EQ(layer.format, String("T888 D16"));
-  EXPECT_EQ(layer.targetIndex, -1);
-  EXPECT_EQ(layer.swap, 1);
+  // The driver's effect chain reads where to draw and whether to swap from the material.
+  EXPECT_EQ(layer.TargetIndex(), -1);
+  EXPECT_EQ(layer.effectTarget, -1);
+  EXPECT_TRUE(layer.Swaps());
+  EXPECT_EQ(layer.pingPong, 1);
+  layer.SetTargetIndex(3);
+  EXPECT_EQ(layer.effectTarget, 3);
   Material plain;
   plain.SetTechniqueObject(technique);
   kiv::video::RenderToTexture copy(plain);
