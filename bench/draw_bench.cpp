@@ -54,37 +54,6 @@ std::string TechniqueXml(int k) {
   </pass></technique>)";
 }
 
-std::shared_ptr<GLES20Geometry> Squares(GLES20Driver& driver) {
-  auto g = driver.CreateGeometry();
-  g->SetVertexCount(4 * kCopies);
-  g->SetIndexCount(6 * kCopies);
-  g->SetPrimitiveType(3);
-  g->SetStream(String("positions"), 0, 0, 0, 4);
-  g->SetStream(String("nodeindices"), 11, 0, 0, 4);
-  g->FinishLayout();
-  std::uint32_t ps = 0, ns = 0;
-  std::uint8_t* positions = g->MapAttribute(0, &ps);
-  std::uint8_t* nodes = g->MapAttribute(1, &ns);
-  std::uint16_t* indices = g->MapIndices();
-  const float h = 0.02f;
-  const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-  for (std::uint32_t c = 0; c < kCopies; ++c) {
-    for (std::uint32_t v = 0; v < 4; ++v) {
-      const float p[4] = {corners[v][0], corners[v][1], 0.0f, 1.0f};
-      const float n[4] = {static_cast<float>(c), 0, 0, 0};
-      std::memcpy(positions + (c * 4 + v) * ps, p, 16);
-      std::memcpy(nodes + (c * 4 + v) * ns, n, 16);
-    }
-    const auto b = static_cast<std::uint16_t>(c * 4);
-    const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                   b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
-    std::memcpy(indices + c * 6, quad, sizeof(quad));
-  }
-  g->SetKeepCopy(false);
-  g->UnmapAll();
-  return g;
-}
-
 struct Scene {
   std::unique_ptr<GLES20Driver> driver;
   std::unique_ptr<testkit::GlContext> context;
@@ -106,7 +75,7 @@ struct Scene {
       const float c = 0.5f + 0.05f * static_cast<float>(m);
       testkit::SetMaterialFloats(*materials.back(), 0, "u_colour", {c, 1.0f - c, 0.5f, 1.0f});
     }
-    geometry = Squares(*driver);
+    geometry = testkit::MakeSquares(*driver, kCopies, 0.02f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> place(-0.95f, 0.95f);
     std::uniform_int_distribution<int> pick(0, kMaterials - 1);

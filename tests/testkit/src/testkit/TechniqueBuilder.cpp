@@ -179,4 +179,34 @@ bool SetMaterialFloats(Material& material, std::uint32_t pass, const char* name,
   return SetMaterialValue(material, pass, name, v.data(), v.size() * sizeof(float));
 }
 
+std::shared_ptr<GLES20Geometry> MakeSquares(Driver& driver, std::uint32_t copies, float half) {
+  auto g = driver.CreateGeometry();
+  if (!g) return g;
+  g->SetVertexCount(4 * copies);
+  g->SetIndexCount(6 * copies);
+  g->SetPrimitiveType(3);
+  g->SetStream(String("positions"), 0, 0, 0, 4);
+  g->SetStream(String("nodeindices"), 11, 0, 0, 4);
+  g->FinishLayout();
+  std::uint32_t ps = 0, ns = 0;
+  std::uint8_t* positions = g->MapAttribute(0, &ps);
+  std::uint8_t* nodes = g->MapAttribute(1, &ns);
+  std::uint16_t* indices = g->MapIndices();
+  const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  for (std::uint32_t c = 0; c < copies; ++c) {
+    for (std::uint32_t v = 0; v < 4; ++v) {
+      const float p[4] = {corners[v][0], corners[v][1], 0.0f, 1.0f};
+      const float n[4] = {static_cast<float>(c), 0, 0, 0};
+      std::memcpy(positions + (c * 4 + v) * ps, p, sizeof(p));
+      std::memcpy(nodes + (c * 4 + v) * ns, n, sizeof(n));
+    }
+    const auto b = static_cast<std::uint16_t>(c * 4);
+    const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                   b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
+    std::memcpy(indices + c * 6, quad, sizeof(quad));
+  }
+  g->UnmapAll();
+  return g;
+}
+
 }  // namespace testkit

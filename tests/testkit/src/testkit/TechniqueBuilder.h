@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "video/GLES20/GLES20Geometry.h"
 #include "video/Material.h"
 #include "video/RenderTechnique.h"
 
@@ -36,5 +37,10 @@ bool SetMaterialValue(kiv::video::Material& material, std::uint32_t pass, const 
                       std::size_t size);
 bool SetMaterialFloats(kiv::video::Material& material, std::uint32_t pass, const char* name,
                        std::initializer_list<float> values);
+
+// `copies` squares of half-size `half` (clip-space units) around the origin in one geometry, each
+// copy's vertices tagged with its copy number in a node-index stream: a mesh with baked copies for
+// pseudo-instanced drawing. Positions are vec4 (stream "positions"), 6 indices per copy.
+std::shared_ptr<kiv::video::GLES20Geometry> MakeSquares(kiv::video::Driver& driver, std::uint32_t copies, float half);
 
 }  // namespace testkit

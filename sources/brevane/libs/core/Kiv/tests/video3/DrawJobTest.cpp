@@ -29,37 +29,6 @@ namespace glcalls = kiv::video::glcalls;
 
 constexpr std::uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kBlack = 0xFF000000u;
 
-// `copies` squares of half-size `half` around the origin, each copy's vertices tagged with its copy
-// number in a node-index stream.
-std::shared_ptr<GLES20Geometry> Squares(GLES20Driver& driver, std::uint32_t copies, float half) {
-  auto g = driver.CreateGeometry();
-  g->SetVertexCount(4 * copies);
-  g->SetIndexCount(6 * copies);
-  g->SetPrimitiveType(3);
-  g->SetStream(String("positions"), 0, 0, 0, 4);
-  g->SetStream(String("nodeindices"), 11, 0, 0, 4);
-  g->FinishLayout();
-  std::uint32_t ps = 0, is = 0;
-  std::uint8_t* positions = g->MapAttribute(0, &ps);
-  std::uint8_t* nodes = g->MapAttribute(1, &is);
-  std::uint16_t* indices = g->MapIndices();
-  const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
-  for (std::uint32_t c = 0; c < copies; ++c) {
-    for (std::uint32_t v = 0; v < 4; ++v) {
-      const float p[4] = {corners[v][0], corners[v][1], 0.0f, 1.0f};
-      const float n[4] = {static_cast<float>(c), 0, 0, 0};
-      std::memcpy(positions + (c * 4 + v) * ps, p, 16);
-      std::memcpy(nodes + (c * 4 + v) * is, n, 16);
-    }
-    const std::uint16_t base = static_cast<std::uint16_t>(c * 4);
-    const std::uint16_t quad[6] = {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2),
-                                   base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)};
-    std::memcpy(indices + c * 6, quad, sizeof(quad));
-  }
-  g->UnmapAll();
-  return g;
-}
-
 const char* kFlat = R"(<technique name="flat"><pass>
   <shader><vshader>attribute highp vec4 a_pos; uniform highp mat4 u_world;
     void main() { gl_Position = u_world * vec4(a_pos.xyz, 1.0); }</vshader>
@@ -88,6 +57,13 @@ class GlDrawJobs : public video3::DriverTest {
     if (copies > 1) item.indexCount = 6;  // one copy
     return item;
   }
+  // Begins a frame with the default view, submits the item and presents (EndFrame is the caller's).
+  void DrawFrame(RenderItem& item) {
+    ASSERT_TRUE(driver_->BeginFrame());
+    driver_->AddView(nullptr);
+    ASSERT_TRUE(driver_->SubmitItem(&item));
+    driver_->Present();
+  }
   // Pixel of the main framebuffer with y counted from the top.
   std::uint32_t At(int x, int y_from_top) { return Pixel(x, static_cast<int>(kHeight) - 1 - y_from_top); }
 };
@@ -96,7 +72,7 @@ TEST_F(GlDrawJobs, SubmittedItemAppearsInItsViewport) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
   auto material = testkit::MakeMaterial(technique);
-  auto geometry = Squares(*driver_, 1, 1.0f);  // covers the whole viewport
+  auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);  // covers the whole viewport
   RenderItem item = Item(material.get(), geometry);
   ASSERT_TRUE(driver_->BeginFrame());
   kiv::scene::Camera camera;
@@ -118,7 +94,7 @@ TEST_F(GlDrawJobs, SubmittedItemAppearsInItsViewport) {
 TEST_F(GlDrawJobs, NothingIsRecordedOutsideAFrameOrWithoutAReadyItem) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
   EXPECT_FALSE(driver_->SubmitItem(&item));
   ASSERT_TRUE(driver_->BeginFrame());
   RenderItem no_geometry;
@@ -146,7 +122,7 @@ TEST_F(GlDrawJobs, PassFilteringAndClassification) {
   technique->passes.back()->technique = technique.get();
   auto material = testkit::MakeMaterial(technique);
   material->passes[2].passBit = 2;  // masked out by the driver's pass mask 1
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
   ASSERT_TRUE(driver_->BeginFrame());
   auto& state = driver_->DrawState();
   EXPECT_TRUE(driver_->SubmitItem(&item));
@@ -232,7 +208,7 @@ TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
     rs.dstColor = rs.dstAlpha = 7;
   }
   testkit::SetMaterialFloats(*far_material, 0, "u_colour", {0, 1, 0, 1});
-  auto geometry = Squares(*driver_, 1, 1.0f);
+  auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);
   RenderItem near_item = Item(near_material.get(), geometry);
   RenderItem far_item = Item(far_material.get(), geometry);
   near_item.sphereCentre[1] = -1.0f;  // the default view looks from the origin
@@ -278,7 +254,7 @@ TEST_F(GlDrawJobs, BlendedJobsDrawFarToNearAndOpaqueJobsOfAPassStayTogether) {
 TEST_F(GlDrawJobs, BatchableJobsMergeIntoOneDraw) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
-  auto geometry = Squares(*driver_, 4, 0.1f);
+  auto geometry = testkit::MakeSquares(*driver_, 4, 0.1f);
   std::vector<RenderItem> items;
   const float xs[3] = {-0.5f, 0.0f, 0.5f};
   for (float x : xs) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
@@ -303,7 +279,7 @@ TEST_F(GlDrawJobs, BatchableJobsMergeIntoOneDraw) {
 TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
-  auto geometry = Squares(*driver_, 4, 0.05f);
+  auto geometry = testkit::MakeSquares(*driver_, 4, 0.05f);
   std::vector<RenderItem> items;
   const float xs[5] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f};
   for (float x : xs) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
@@ -326,7 +302,7 @@ TEST_F(GlDrawJobs, BlendedBatchesOnlyMergeNeighbours) {
   rs.flags |= kiv::video::RenderState::kBlend;
   rs.srcColor = rs.srcAlpha = 6;
   rs.dstColor = rs.dstAlpha = 7;
-  auto geometry = Squares(*driver_, 4, 0.1f);
+  auto geometry = testkit::MakeSquares(*driver_, 4, 0.1f);
   std::vector<RenderItem> items;
   for (float x : {-0.5f, 0.0f, 0.5f}) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
   ASSERT_TRUE(driver_->BeginFrame());
@@ -351,15 +327,12 @@ TEST_F(GlDrawJobs, MissingTextureShowsTheChecker) {
   ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
   auto material = testkit::MakeMaterial(technique);
   ASSERT_EQ(material->textureSlots.size(), 1u);
-  auto geometry = Squares(*driver_, 1, 1.0f);
+  auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);
   RenderItem item = Item(material.get(), geometry);
   DefaultTarget()->SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   for (float texel : {16.5f, 0.5f}) {
     testkit::SetMaterialFloats(*material, 0, "u_uv", {texel / 256.0f, 0.5f / 256.0f});
-    ASSERT_TRUE(driver_->BeginFrame());
-    driver_->AddView(nullptr);
-    ASSERT_TRUE(driver_->SubmitItem(&item));
-    driver_->Present();
+    DrawFrame(item);
     // Checker texel (16, 0) is white, (0, 0) transparent black.
     EXPECT_EQ(At(20, 20), texel > 1.0f ? 0xFFFFFFFFu : 0u) << texel;
     driver_->EndFrame();
@@ -382,11 +355,8 @@ TEST_F(GlDrawJobs, ShaderReadsMaterialColourGlobalAndViewportSize) {
   ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
   auto material = testkit::MakeMaterial(technique);
   material->color = 0xFF800000u;  // red 0x80
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
-  ASSERT_TRUE(driver_->BeginFrame());
-  driver_->AddView(nullptr);
-  ASSERT_TRUE(driver_->SubmitItem(&item));
-  driver_->Present();
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  DrawFrame(item);
   const std::uint32_t p = At(5, 5);
   EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 1);
   EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 64, 1);
@@ -464,7 +434,7 @@ TEST_F(GlDrawJobs, TargetsWithoutDepthTurnDepthOff) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
   material->passes[0].renderState.flags |= kiv::video::RenderState::kDepthTest | kiv::video::RenderState::kDepthWrite;
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
   ASSERT_TRUE(driver_->BeginFrame());
   driver_->AddView(nullptr);
   driver_->SetCurrentRenderTarget(target);
@@ -496,11 +466,8 @@ TEST_F(GlDrawJobs, PresentWithoutEndFrameStillFlushes) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
   testkit::SetMaterialFloats(*material, 0, "u_colour", {0, 0, 1, 1});
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
-  ASSERT_TRUE(driver_->BeginFrame());
-  driver_->AddView(nullptr);
-  ASSERT_TRUE(driver_->SubmitItem(&item));
-  driver_->Present();
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  DrawFrame(item);  // no EndFrame before the read
   EXPECT_EQ(At(40, 20), kBlue);
   driver_->EndFrame();
 }
@@ -508,7 +475,7 @@ TEST_F(GlDrawJobs, PresentWithoutEndFrameStillFlushes) {
 TEST_F(GlDrawJobs, PreparationJobsRunBeforeTheirDraw) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
-  RenderItem item = Item(material.get(), Squares(*driver_, 1, 1.0f));
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
   int ran = 0;
   auto preparation = kiv::thread::FunctionJob::Once([&ran] { ++ran; });
   ASSERT_TRUE(driver_->BeginFrame());

@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::uint32_t kRenderChannel = 1;
 
-std::uint64_t Combine(std::uint64_t seed, std::uint64_t value) {
-  return seed ^ (value + 0x9E3779B9ull + (seed << 6) + (seed >> 2));
-}
-
-std::uint64_t HashAddress(const void* p) {
-  const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-  return a + a / 8;
-}
-
 std::uint64_t SignExtend(std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
 
 void PostToRenderLane(const std::shared_ptr<thread::Job>& job) {
@@ -44,6 +35,11 @@ void PostToRenderLane(const std::shared_ptr<thread::Job>& job) {
 }
 
 }  // namespace
+
+const ViewRecord& JobView(const Driver& driver, const DrawJob& job) {
+  static const ViewRecord kNone{};
+  return job.viewIndex < driver.GetViewCount() ? driver.GetView(job.viewIndex) : kNone;
+}
 
 bool StateOrderLess(const DrawJob* a, const DrawJob* b) {
   if (a->order != b->order) return a->order < b->order;
@@ -76,16 +72,16 @@ std::uint64_t GLES20Driver::HashJob(Material* material, std::uint32_t pass) {
   MaterialPass& p = material->passes[pass];
   if (p.stateHash != 0) return p.stateHash;
   const RenderTechnique* technique = material->technique.get();
-  std::uint64_t a = Combine(0, HashAddress(technique));
-  a = Combine(a, material->color);
-  a = Combine(a, SignExtend(material->renderOrder));
+  std::uint64_t a = HashCombine(0, HashAddress(technique));
+  a = HashCombine(a, material->color);
+  a = HashCombine(a, SignExtend(material->renderOrder));
   const RenderState& rs = p.renderState;
-  std::uint64_t b = Combine(0, rs.flags);
-  b = Combine(b, rs.srcColor);
-  b = Combine(b, rs.dstColor);
-  b = Combine(b, rs.cullFace);
-  b = Combine(b, rs.depthFunc);
-  std::uint64_t h = Combine(a, b);
+  std::uint64_t b = HashCombine(0, rs.flags);
+  b = HashCombine(b, rs.srcColor);
+  b = HashCombine(b, rs.dstColor);
+  b = HashCombine(b, rs.cullFace);
+  b = HashCombine(b, rs.depthFunc);
+  std::uint64_t h = HashCombine(a, b);
   if (technique && pass < technique->passes.size()) {
     const ParameterTable& table = technique->passes[pass]->materialTable;
     for (std::size_t j = 0; j < table.uniforms.size(); ++j) {
@@ -101,26 +97,26 @@ std::uint64_t GLES20Driver::HashJob(Material* material, std::uint32_t pass) {
           if (offset + (w + 1) * 4 <= material->values.size()) {
             std::memcpy(&word, material->values.data() + offset + w * 4, 4);
           }
-          v = Combine(v, word);
+          v = HashCombine(v, word);
         }
       }
-      h = Combine(h, v);
+      h = HashCombine(h, v);
     }
   }
   for (std::uint32_t k = 0; k < p.textureSlotCount; ++k) {
     const std::size_t index = p.firstTextureSlot + k;
     if (index >= material->textureSlots.size()) break;
     const TextureSlot& slot = material->textureSlots[index];
-    std::uint64_t t = Combine(0, HashAddress(slot.texture.get()));
+    std::uint64_t t = HashCombine(0, HashAddress(slot.texture.get()));
     if (slot.hasMatrix && slot.matrix) {
       for (int w : {0, 2, 4, 6}) {
         std::int32_t bits = 0;
         std::memcpy(&bits, &(*slot.matrix)[static_cast<std::size_t>(w)], 4);
-        t = Combine(t, SignExtend(bits));
+        t = HashCombine(t, SignExtend(bits));
       }
     }
-    for (std::uint8_t byte : {slot.anisotropy, slot.wrapS, slot.wrapT, slot.filter, slot.mipmaps}) t = Combine(t, byte);
-    h = Combine(h, t);
+    for (std::uint8_t byte : {slot.anisotropy, slot.wrapS, slot.wrapT, slot.filter, slot.mipmaps}) t = HashCombine(t, byte);
+    h = HashCombine(h, t);
   }
   p.stateHash = h;
   return h;
@@ -137,8 +133,7 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
   if (material->stateHash == 0) {
     for (std::uint32_t i = 0; i < material->PassCount(); ++i) {
       const std::uint64_t h = HashJob(material, i);
-      const std::uint64_t m = material->stateHash;
-      material->stateHash = m ^ (h + (m << 6) + (m >> 2) + 0x9E3779B9ull);
+      material->stateHash = HashCombine(material->stateHash, h);
     }
   }
   static const ViewRecord kNoView{};

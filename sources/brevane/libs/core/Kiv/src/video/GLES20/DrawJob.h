@@ -16,8 +16,10 @@
 
 namespace kiv::video {
 
+class Driver;
 class GLES20Driver;
 class RenderTarget;
+struct ViewRecord;
 class ShaderVariant;
 class Texture;
 
@@ -77,6 +79,19 @@ struct MatrixEntry {
   std::int32_t counter = 0;
   std::uint8_t identity = 1;
 };
+
+// hash_combine: seed XOR (value + 0x9E3779B9 + seed * 64 + seed / 4), wrapping 64-bit.
+inline std::uint64_t HashCombine(std::uint64_t seed, std::uint64_t value) {
+  return seed ^ (value + 0x9E3779B9ull + (seed << 6) + (seed >> 2));
+}
+// The hash of an address p: p + p / 8.
+inline std::uint64_t HashAddress(const void* p) {
+  const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+  return a + a / 8;
+}
+
+// The view record a job was recorded under (a default record when the frame has none).
+const ViewRecord& JobView(const Driver& driver, const DrawJob& job);
 
 // Sort comparisons (strict less-than).
 bool StateOrderLess(const DrawJob* a, const DrawJob* b);

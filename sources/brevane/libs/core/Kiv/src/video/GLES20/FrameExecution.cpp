@@ -45,15 +45,6 @@ std::uint32_t Code(const std::uint32_t (&table)[N], std::uint32_t code) {
   return table[code < N ? code : 0];
 }
 
-std::uint64_t Combine(std::uint64_t seed, std::uint64_t value) {
-  return seed ^ (value + 0x9E3779B9ull + (seed << 6) + (seed >> 2));
-}
-
-std::uint64_t HashAddress(const void* p) {
-  const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-  return a + a / 8;
-}
-
 bool TimesEqual(float a, float b) {
   return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * 1.1920929e-7f;
 }
@@ -86,11 +77,6 @@ RenderPass* JobPass(const DrawJob& job) {
   return m.technique->passes[job.pass].get();
 }
 
-const ViewRecord& JobView(const Driver& driver, const DrawJob& job) {
-  static const ViewRecord kNone{};
-  return job.viewIndex < driver.GetViewCount() ? driver.GetView(job.viewIndex) : kNone;
-}
-
 }  // namespace
 
 bool GLES20Driver::IsTexturePinned(const std::vector<TexturePtr>& pinned, const Texture& texture) {
@@ -121,9 +107,9 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     DrawJob* j = jobs[i];
     if (!j || j->item.instanceCount <= 1) continue;
-    std::uint64_t seed = Combine(0, HashAddress(j->renderTarget));
-    seed = Combine(seed, j->pass);
-    seed = Combine(seed, HashAddress(j->item.geometry.get()));
+    std::uint64_t seed = HashCombine(0, HashAddress(j->renderTarget));
+    seed = HashCombine(seed, j->pass);
+    seed = HashCombine(seed, HashAddress(j->item.geometry.get()));
     const auto h = static_cast<std::uint32_t>(HashJob(&j->material, j->pass));
     const std::uint32_t key = (h + 0x9E3779B9u + static_cast<std::uint32_t>(seed << 6) +
                                static_cast<std::uint32_t>(seed >> 2)) ^ static_cast<std::uint32_t>(seed);

@@ -188,11 +188,6 @@ void UnpackColour(std::uint32_t argb, float scale, float* out) {
   out[3] = static_cast<float>((argb >> 24) & 0xFF) * scale;
 }
 
-const ViewRecord& JobView(const Driver& driver, const DrawJob& job) {
-  static const ViewRecord kNone{};
-  return job.viewIndex < driver.GetViewCount() ? driver.GetView(job.viewIndex) : kNone;
-}
-
 bool IsDisplayDefault(Driver& driver, const RenderTarget* target) {
   Display* display = driver.GetDisplay();
   return display && target && display->GetDefaultRenderTarget().get() == target;
