@@ -116,6 +116,7 @@ std::shared_ptr<RenderTechnique> TechniqueFromXml(const std::string& xml) {
       SamplerDesc record;
       const String name(sampler.attribute("name").value());
       if (pugi::xml_attribute source = sampler.attribute("source")) {
+        record.textureName = String(source.value());
         if (driver && driver->BindTextures(record, String(source.value()))) pass->driverTable.AddSampler(name, record);
         if (std::strcmp(source.value(), "#previous") == 0) technique->readsPrevious = 1;
         continue;

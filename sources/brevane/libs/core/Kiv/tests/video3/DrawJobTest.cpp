@@ -451,6 +451,58 @@ TEST_F(GlDrawJobs, TargetsWithoutDepthTurnDepthOff) {
   driver_->EndFrame();
 }
 
+TEST_F(GlDrawJobs, OffScreenResultIsPinnedForTheNextPass) {
+  auto target = MakeTarget(*driver_, "rtt");
+  const std::int32_t index = driver_->SetRenderTarget(target, false);
+  ASSERT_GE(index, 0);
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="twopass">
+    <pass type="3" target="rtt"><shader>
+      <vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+      <fshader>void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }</fshader></shader>
+      <input name="a_pos" stream="positions"/></pass>
+    <pass><shader>
+      <vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+      <fshader>uniform sampler2D s_rtt; void main() { gl_FragColor = texture2D(s_rtt, vec2(0.5)); }</fshader></shader>
+      <input name="a_pos" stream="positions"/><sampler name="s_rtt" source="rtt"/></pass>
+  </technique>)");
+  ASSERT_TRUE(technique->passes[1]->shaderProgram->IsReady());
+  const kiv::video::SamplerDesc& sampler = technique->passes[1]->driverTable.samplers[0];
+  EXPECT_EQ(sampler.sourceId, 0x10000 + index);
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  // The off-screen pass waits for two flushes of the frame.
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(driver_->DrawState().opaque.size(), 1u);
+  driver_->FlushJobs();
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(driver_->DrawState().opaque.size(), 1u);
+  driver_->FlushJobs();
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(driver_->DrawState().opaque.size(), 2u);
+  const std::size_t pinned = driver_->GetPinnedTextures().size();
+  driver_->Present();
+  ASSERT_EQ(driver_->GetPinnedTextures().size(), pinned + 1);
+  EXPECT_EQ(driver_->GetPinnedTextures().back(), target->GetColorTexture());
+  EXPECT_EQ(sampler.sourceId, 0x20000 + static_cast<std::int32_t>(pinned));
+  EXPECT_TRUE(technique->passes[1]->shaderProgram->IsReady());
+  EXPECT_EQ(At(30, 10), kGreen);
+  driver_->EndFrame();
+  // Pinned once, the off-screen pass is not recorded again.
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  driver_->FlushJobs();
+  driver_->FlushJobs();
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  ASSERT_EQ(driver_->DrawState().opaque.size(), 1u);
+  EXPECT_EQ(driver_->DrawState().opaque[0]->pass, 1u);
+  driver_->Present();
+  EXPECT_EQ(At(30, 10), kGreen);
+  EXPECT_EQ(driver_->GetPinnedTextures().size(), pinned + 1);
+  driver_->EndFrame();
+}
+
 TEST_F(GlDrawJobs, EmptyEffectChainOnlyFlushes) {
   ASSERT_TRUE(driver_->BeginFrame());
   const auto current = driver_->GetCurrentRenderTarget();

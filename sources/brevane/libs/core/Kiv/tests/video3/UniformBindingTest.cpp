@@ -355,6 +355,50 @@ TEST_F(GlUniforms, UnchangedUniformsAreNotSentAgain) {
   driver_->EndFrame();
 }
 
+TEST_F(GlUniforms, WorldLightArraysGoOutOncePerChange) {
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="lit"><pass>
+    <shader><vshader>attribute vec4 a_pos; uniform vec3 u_dir[4]; uniform vec3 u_local[4]; uniform int u_count;
+      varying vec3 v; void main() { v = u_dir[0] + u_dir[1] + u_local[0] + vec3(float(u_count));
+      gl_Position = a_pos; }</vshader>
+    <fshader>varying mediump vec3 v; void main() { gl_FragColor = vec4(v, 1.0); }</fshader></shader>
+    <input name="a_pos" stream="positions"/>
+    <uniform name="u_dir" bind="dlight.direction"/><uniform name="u_local" bind="dlight.directionOS"/>
+    <uniform name="u_count" bind="dlight.count"/></pass></technique>)");
+  ShaderVariant* v = technique->passes[0]->shaderProgram->GetDefaultVariant();
+  ASSERT_TRUE(v->linked);
+  Light light;
+  light.kind = Light::kDirectional;
+  light.direction = {0, 0, -1};
+  ASSERT_TRUE(driver_->AddLight(light));
+  auto material = testkit::MakeMaterial(technique);
+  BeginWithView();
+  DrawJob job = Job(world_);
+  job.material = *material;
+  job.variant = v;
+  lane_->SetProgram(v->program);
+  lane_->ApplyState();
+  driver_->RefreshJobParameters(job, 0);
+  glcalls::SetCounting(true);
+  glcalls::Reset();
+  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  EXPECT_EQ(glcalls::Count("glUniform3fv"), 2u);
+  glcalls::Reset();
+  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  EXPECT_EQ(glcalls::Count("glUniform3fv"), 1u);  // only the object-space array, every job
+  glcalls::SetCounting(false);
+  EXPECT_EQ(Read(v->program, "u_dir[0]", 3), (std::vector<float>{0, 0, -1}));
+  // In object space through the inverse world matrix (scale 2, translation 4, 6, 8), as a point.
+  EXPECT_EQ(Read(v->program, "u_local[0]", 3), (std::vector<float>{-2, -3, -4.5f}));
+  std::int32_t count = -1;
+  kiv::video::gl.GetUniformiv(v->program, kiv::video::gl.GetUniformLocation(v->program, "u_count"), &count);
+  EXPECT_EQ(count, 1);
+  light.direction = {1, 0, 0};
+  ASSERT_TRUE(driver_->AddLight(light));
+  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  EXPECT_EQ(Read(v->program, "u_dir[1]", 3), (std::vector<float>{1, 0, 0}));
+  driver_->EndFrame();
+}
+
 TEST_F(GlUniforms, TooManyBonesAreClampedToTheVariantCapacity) {
   auto technique = testkit::TechniqueFromXml(R"(<technique name="skin"><pass>
     <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = a_pos; }</vshader>

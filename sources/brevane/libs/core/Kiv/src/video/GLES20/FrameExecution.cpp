@@ -484,7 +484,7 @@ void GLES20Driver::ReleaseJob(GLES20Driver& driver, DrawJob& job) {
       std::int32_t code = 0;
       for (ShaderInterface* table : {&next.materialTable, &next.driverTable}) {
         for (std::size_t i = 0; i < table->samplers.size(); ++i) {
-          if (table->samplerNames[i] != colour->GetName()) continue;
+          if (table->samplers[i].textureName != colour->GetName()) continue;
           if (!pinned) {
             colour->fileBacked = 0;
             code = 0x20000 + driver.PinTexture(colour);

@@ -744,6 +744,12 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
     KIV_LOG(32, "(%s) No OpenGL context on this lane to compile the shader", technique.CStr());
     return;
   }
+  // A variant compiled again (the pass's inputs changed) gives up its old GL objects first.
+  if (variant.program) cache->DeleteProgram(variant.program);
+  cache->ApplyState();
+  if (variant.vertexShader) gl.DeleteShader(variant.vertexShader);
+  if (variant.fragmentShader) gl.DeleteShader(variant.fragmentShader);
+  variant.program = variant.vertexShader = variant.fragmentShader = 0;
   if (variant.skinCount == 0) {
     EnsureSkinningDeclarations();
     ComputeBoneCapacity();
