@@ -1,6 +1,7 @@
 // Draw jobs end to end on a headless context: recording, filtering, classification, sorting,
 // pseudo-instanced batching, texture fallback, the effect chain and present.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -536,6 +537,44 @@ TEST_F(GlDrawJobs, PreparationJobsRunBeforeTheirDraw) {
   EXPECT_EQ(ran, 0);  // a channel-1 preparation runs with the draw, not at submission
   driver_->Present();
   EXPECT_EQ(ran, 1);
+  driver_->EndFrame();
+}
+
+// A job whose preparation on a worker lane is still running goes after the batch's other jobs.
+class GlDrawJobsConcurrency : public GlDrawJobs {};
+
+TEST_F(GlDrawJobsConcurrency, JobsWaitingForTheirPreparationArePostponed) {
+  kiv::thread::JobManager jobs;
+  jobs.CreateWorkers();
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto waiting_material = testkit::MakeMaterial(technique);
+  auto releasing_material = testkit::MakeMaterial(technique);
+  releasing_material->renderOrder = 1;  // sorts after the waiting job
+  testkit::SetMaterialFloats(*releasing_material, 0, "u_colour", {0, 1, 0, 1});
+  auto geometry = testkit::MakeSquares(*driver_, 1, 1.0f);
+  RenderItem waiting = Item(waiting_material.get(), geometry);
+  RenderItem releasing = Item(releasing_material.get(), geometry);
+  std::atomic<bool> released{false};
+  std::atomic<int> steps{0};
+  // Runs on channel 4 until the other job's preparation (inline on the render lane) releases it;
+  // bounded so that a fault cannot hang the test.
+  auto blocked = std::make_shared<kiv::thread::FunctionJob>([&released, &steps] {
+    kiv::thread::Sleep(1);
+    return released.load() || ++steps > 5000;
+  });
+  auto release = kiv::thread::FunctionJob::Once([&released] { released = true; });
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  testkit::LogCapture log;
+  ASSERT_TRUE(driver_->SubmitJob(&waiting, blocked, 4));
+  ASSERT_TRUE(driver_->SubmitJob(&releasing, release, 1));
+  driver_->Present();
+  EXPECT_TRUE(log.Contains("\npostponed: 1"));
+  EXPECT_TRUE(released.load());
+  EXPECT_EQ(blocked->DoneCount(), 1);
+  EXPECT_LT(steps.load(), 5000);
+  // The postponed (red) job drew after the green one.
+  EXPECT_EQ(At(30, 10), kRed);
   driver_->EndFrame();
 }
 
