@@ -10,6 +10,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/GLES20/ShaderVariant.h"
 #include "video/RenderTechnique.h"
 #include "video/Resources/ParameterValues.h"
 #include "video/TechniqueCache.h"
@@ -43,6 +44,7 @@ const char* kFullTechnique = R"(<technique version="100">
       <var name="weights" type="float[3]" val="9" default="1 2 3 4"/>
       <var name="offsets" type="vec3[2]" default="1 2 3, 4 5 6"/>
       <var name="wind" type="vec2" val="$windStrength"/>
+      <var name="worldViewProj" type="mat4" val="matrix.worldViewProj"/>
       <var name="count" type="int" val="7" max="5"/>
     </uniforms>
     <attributes>
@@ -172,11 +174,18 @@ TEST_F(GlTechnique, EveryElementKindLoadsIntoItsTables) {
   EXPECT_EQ(material.uniformOffsets, (std::vector<std::int32_t>{0, 16, 20, 32, 56}));
   EXPECT_EQ(material.totalSize, 60);
 
-  // Driver-bound uniform: a global parameter registered with the uniform's type. (The compiled
-  // program adds the skinning transforms and the two skinning inputs after the pass's own.)
+  // Driver-bound uniforms: a global parameter registered with the uniform's type and one of the
+  // driver's standard sources. (The compiled program adds the skinning transforms and the two
+  // skinning inputs after the pass's own.)
   const ParameterTable& driverTable = main.driverTable;
-  ASSERT_EQ(driverTable.uniformNames.size(), 2u);
-  EXPECT_EQ(driverTable.uniformNames[1], String("_u_node_transforms_"));
+  ASSERT_GE(driverTable.uniformNames.size(), 3u);
+  EXPECT_EQ(driverTable.FindUniform(String("wind")), 0);
+  EXPECT_EQ(driverTable.FindUniform(String("worldViewProj")), 1);
+  EXPECT_EQ(driverTable.uniformNames[2], String("_u_node_transforms_"));
+  const ShaderParameter& matrix = driverTable.uniforms[1];
+  EXPECT_TRUE(matrix.flags & ShaderParameter::kFlagSemantic);
+  EXPECT_EQ(matrix.type, kiv::video::kParamMat4);
+  EXPECT_LT(matrix.semanticId, 194);
   const ShaderParameter& wind = driverTable.uniforms[0];
   EXPECT_TRUE(wind.flags & ShaderParameter::kFlagSemantic);
   const std::int32_t windIndex = driver_->GetGlobalParameterIndex(String("windStrength"));
@@ -397,7 +406,8 @@ TEST_F(GlTechnique, ReleaseGpuEmptiesAndDestroyForgets) {
   EXPECT_EQ(again->passes.size(), 1u);
 }
 
-// The project's own technique files load and their shader texts compile and link as GLSL ES 1.00.
+// The project's own technique files load, their passes' programs link on the driver, and their
+// shader texts compile and link as plain GLSL ES 1.00 too.
 TEST_F(GlTechnique, ProjectTechniquesCompile) {
   for (const char* name : {"pink_error", "_primitive", "_default3d"}) {
     SCOPED_TRACE(name);
@@ -406,6 +416,8 @@ TEST_F(GlTechnique, ProjectTechniquesCompile) {
     EXPECT_STREQ(technique->name.CStr(), (std::string(name) + ".xml").c_str());
     for (const auto& pass : technique->passes) {
       ASSERT_TRUE(pass->shaderProgram);
+      ASSERT_TRUE(pass->shaderProgram->GetDefaultVariant());
+      EXPECT_TRUE(pass->shaderProgram->GetDefaultVariant()->linked);
       EXPECT_EQ(render_test::CompileAndLink(pass->shaderProgram->GetVertexSource(),
                                             pass->shaderProgram->GetFragmentSource()),
                 "");
