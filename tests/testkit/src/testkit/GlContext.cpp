@@ -53,4 +53,35 @@ std::uint32_t GlContext::MainPixel(int x, int y) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+std::string CompileAndLink(const std::string& vertex, const std::string& fragment) {
+  auto compile = [](GLenum kind, const std::string& text, std::string& log) {
+    const GLuint shader = gl.CreateShader(kind);
+    const char* source = text.c_str();
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char buffer[1024] = {};
+      gl.GetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
+      log += buffer;
+    }
+    return shader;
+  };
+  std::string log;
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log), fs = compile(GL_FRAGMENT_SHADER, fragment, log);
+  const GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.LinkProgram(program);
+  GLint linked = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked && log.empty()) log = "link failed";
+  gl.DeleteProgram(program);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  return log;
+}
+
+
 }  // namespace testkit

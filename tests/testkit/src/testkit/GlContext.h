@@ -3,6 +3,7 @@
 // main framebuffer, made current on the calling thread, with helpers to read pixels back.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,5 +46,8 @@ class GlContext {
   } while (0)
 
 bool GlAvailable();
+
+// Compiles and links a vertex and fragment source on the current context; the error log or "".
+std::string CompileAndLink(const std::string& vertex, const std::string& fragment);
 
 }  // namespace testkit

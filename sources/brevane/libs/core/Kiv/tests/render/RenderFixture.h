@@ -36,7 +36,6 @@ std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& r
 // Deterministic test pixels.
 std::vector<std::uint8_t> TestPixels(int width, int height, std::uint32_t seed);
 
-// Compiles and links a vertex and fragment source on the current context; the error log or "".
-std::string CompileAndLink(const std::string& vertex, const std::string& fragment);
+using testkit::CompileAndLink;
 
 }  // namespace render_test
