@@ -215,7 +215,7 @@ void ParticleMgr::WriteEmitter(Emitter& emitter, bool& full) {
   const Vec3 k = sys.RowLengths();
   VertexStreams& out = *static_cast<VertexStreams*>(vertices_);
   const auto& particles = emitter.particles;
-  const std::size_t keyCount = def.keys.size();
+  const std::size_t keyCount = std::min(def.keys.size(), def.rects.size());
 
   for (std::size_t i = particles.size(); i-- > 0;) {
     if (counters_.indexCount > kIndexLimit || counters_.vertexCount + 4 > vertexLimit_) {

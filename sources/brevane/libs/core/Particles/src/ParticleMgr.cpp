@@ -51,6 +51,7 @@ ParticleMgr::~ParticleMgr() {
   for (auto& s : stepList_) s->inStepList = 0;
   drawList_.clear();
   stepList_.clear();
+  for (auto& s : live_) s->inLiveList = 0;
   live_.clear();
   freePools_.clear();
   library_.clear();
@@ -64,14 +65,14 @@ std::shared_ptr<ParticleSystem> ParticleMgr::Load(const kiv::String& name) {
   if (pool != freePools_.end() && !pool->second.empty()) {
     auto instance = std::move(pool->second.back());
     pool->second.pop_back();
-    live_.push_back(instance);
+    AddLive(instance);
     return instance;
   }
   auto known = library_.find(name);
   if (known != library_.end()) {
     if (!known->second) return nullptr;
     auto instance = Instantiate(*known->second);
-    live_.push_back(instance);
+    AddLive(instance);
     return instance;
   }
   auto& streams = kiv::StreamManager::Instance();
@@ -90,7 +91,7 @@ std::shared_ptr<ParticleSystem> ParticleMgr::Load(const kiv::String& name) {
   KIV_LOG(72, "Particle manager loaded: '%s'", name.CStr());
   library_.emplace(name, prototype);
   auto instance = Instantiate(*prototype);
-  live_.push_back(instance);
+  AddLive(instance);
   return instance;
 }
 
@@ -104,6 +105,11 @@ std::shared_ptr<ParticleSystem> ParticleMgr::Instantiate(const ParticleSystem& p
   return instance;
 }
 
+void ParticleMgr::AddLive(const std::shared_ptr<ParticleSystem>& system) {
+  system->inLiveList = 1;
+  live_.push_back(system);
+}
+
 std::size_t ParticleMgr::FreeCount(const kiv::String& name) const {
   auto it = freePools_.find(name);
   return it == freePools_.end() ? 0 : it->second.size();
@@ -111,7 +117,7 @@ std::size_t ParticleMgr::FreeCount(const kiv::String& name) const {
 
 bool ParticleMgr::OnlyManagerHolds(const std::shared_ptr<ParticleSystem>& s) {
   // The live-list entry and one entry per manager list; `s` must be one of these entries itself.
-  return s.use_count() <= 1 + (s->inDrawList ? 1 : 0) + (s->inStepList ? 1 : 0);
+  return s->inLiveList && s.use_count() <= 1 + (s->inDrawList ? 1 : 0) + (s->inStepList ? 1 : 0);
 }
 
 void ParticleMgr::RecycleUnused() {
@@ -119,6 +125,7 @@ void ParticleMgr::RecycleUnused() {
     if (live_[i].use_count() != 1) continue;
     std::shared_ptr<ParticleSystem> system = std::move(live_[i]);
     live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+    system->inLiveList = 0;
     system->Stop();
     auto& pool = freePools_[system->name];
     if (pool.size() < poolCap) pool.push_back(std::move(system));

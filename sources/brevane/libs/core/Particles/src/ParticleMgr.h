@@ -136,6 +136,7 @@ class ParticleMgr {
   };
 
   std::shared_ptr<ParticleSystem> Instantiate(const ParticleSystem& prototype);
+  void AddLive(const std::shared_ptr<ParticleSystem>& system);
   // Whether only the manager holds a system (its live-list entry and its list entries).
   static bool OnlyManagerHolds(const std::shared_ptr<ParticleSystem>& system);
   // Writes the quads of one emitter; sets full once the view's geometry has no more room.

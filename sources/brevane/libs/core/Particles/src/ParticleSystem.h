@@ -84,6 +84,7 @@ class ParticleSystem : public kiv::Resource, public std::enable_shared_from_this
   std::uint8_t prewarmed = 0;
   std::uint8_t inDrawList = 0;
   std::uint8_t inStepList = 0;
+  std::uint8_t inLiveList = 0;  // handed out by the manager (systems made elsewhere are never pooled)
   std::uint8_t transformChanged = 0;
   std::uint32_t colour = 0xFFFFFFFFu;
   Vec3 scale{1, 1, 1};

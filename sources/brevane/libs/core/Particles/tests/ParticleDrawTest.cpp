@@ -298,3 +298,40 @@ TEST_F(ParticleDrawing, GeometriesAreReusedAfterThreeFramesAndPurged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticleDriverListener, DriverResetPurgesTheGeometryAndTheManagerSignsOff) {
+  testkit::FakeVideo video;
+  {
+    ps::ParticleMgr mgr;
+    ASSERT_EQ(video.driver.GetInitListeners().size(), 1u);
+    auto s = std::make_shared<ps::ParticleSystem>();
+    auto def = std::make_shared<ps::EmitterDef>();
+    def->keys.resize(4);
+    def->rects.resize(4);
+    def->lifetime = 256;
+    def->farDistance = 100.0f;
+    auto e = std::make_shared<ps::Emitter>(s.get(), def);
+    e->SetSpawner(std::make_unique<ps::Box>());
+    ps::Particle p;
+    p.lifetime = 256;
+    p.position = {0, 5, 0};
+    e->particles.push_back(p);
+    s->emitters.push_back(e);
+    s->SetActive(true);
+    ps::CameraFrame frame;
+    frame.forward = {0, 1, 0};
+    frame.right = {1, 0, 0};
+    mgr.SetCamera(frame);
+    EXPECT_EQ(mgr.Counters().drawnParticles, 1u);
+    EXPECT_EQ(mgr.RecordCount(), 0u) << "a material without technique gets no record";
+    EXPECT_EQ(mgr.DrawRecords().size(), 100u);
+    video.driver.InitResources();
+    EXPECT_TRUE(mgr.DrawRecords().empty());
+    s->SetActive(false);
+  }
+  EXPECT_TRUE(video.driver.GetInitListeners().empty());
+}
+
+}  // namespace
