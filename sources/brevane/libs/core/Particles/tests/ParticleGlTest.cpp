@@ -6,9 +6,12 @@
 #include <string>
 
 #include "ParticleMaterial.h"
+#include "ParticleMgr.h"
 #include "ParticleSystem.h"
 #include "ParticleTestSupport.h"
 #include "host/EglDisplay.h"
+#include "scene/Camera.h"
+#include "video/Driver/RenderTarget.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
 #include "testkit/MountedDir.h"
@@ -89,6 +92,68 @@ TEST_F(GlParticles, EffectTexturesFillTheFirstPassSlots) {
   const auto& none = system->emitters[1]->def->material;
   ASSERT_EQ(none.textureSlots.size(), 1u);
   EXPECT_EQ(none.textureSlots[0].texture, nullptr);
+}
+
+TEST_F(GlParticles, AdditiveParticlesAppearAtTheirProjectedPosition) {
+  testkit::ParticleEmitterSpec e = particles_test::SimpleEmitter();
+  e.technique = "particle";
+  e.blendMode = 0;  // additive
+  e.nearDistance = 0.5f;
+  e.fadeRange = 0.5f;
+  e.farDistance = 100.0f;
+  e.textures = {{"diffuse", "#color #ffffffff 8"}};
+  for (auto& k : e.keys) k.colour = 0xFF808080u, k.width = 1.0f, k.height = 1.0f;
+  File("fx_glow", testkit::ParticleWriter().Add(e).Bytes());
+
+  ps::ParticleMgr mgr;
+  auto system = mgr.Load(kiv::String("fx_glow"));
+  ASSERT_NE(system, nullptr);
+  system->Stop();
+  system->SetActive(true);
+  ps::Emitter& emitter = *system->emitters[0];
+  emitter.spawner->finished = 1;
+
+  const float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1};
+  kiv::scene::Camera camera(position, rotation);
+  camera.SetFieldOfView(1.0f);
+  camera.SetNearPlane(0.1f);
+  camera.SetFarPlane(100.0f);
+  ps::CameraFrame frame;
+  const float* f = camera.GetForward();
+  const float* u = camera.GetUp();
+  const float* r = camera.GetRight();
+  frame.forward = {f[0], f[1], f[2]};
+  frame.up = {u[0], u[1], u[2]};
+  frame.right = {r[0], r[1], r[2]};
+  // Two particles on one spot, five units ahead and one to the side.
+  const ps::Vec3 at = frame.forward * 5.0f + frame.right * 1.5f;
+  for (int i = 0; i < 2; ++i) {
+    ps::Particle p;
+    p.lifetime = emitter.def->lifetime;
+    p.position = at;
+    emitter.particles.push_back(p);
+  }
+  float screen[3];
+  const float point[3] = {at.x, at.y, at.z};
+  ASSERT_TRUE(camera.Project(screen, point));
+
+  display_->GetDefaultRenderTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(&camera);
+  mgr.SetCamera(frame);
+  ASSERT_EQ(mgr.RecordCount(), 1u);
+  driver_->Present();
+  std::vector<std::uint8_t> pixels(64 * 32 * 4);
+  driver_->ReadPixels(kiv::SizeU32{0, 0}, kiv::SizeU32{64, 32}, pixels.data());
+  driver_->EndFrame();
+
+  const int x = static_cast<int>(screen[0]), y = static_cast<int>(screen[1]);
+  ASSERT_TRUE(x >= 1 && x < 63 && y >= 1 && y < 31) << x << "," << y;
+  const auto red = [&](int px, int py) { return pixels[(static_cast<std::size_t>(py) * 64 + px) * 4]; };
+  // Vertex grey 127 added twice: additive blending gives 254 where alpha blending would not.
+  EXPECT_GE(red(x, y), 250);
+  EXPECT_EQ(red(x > 32 ? 2 : 61, y), 0) << "nothing on the other side of the view";
+  EXPECT_EQ(red(x, y > 16 ? 1 : 30), 0);
 }
 
 }  // namespace
