@@ -16,6 +16,7 @@
 #include "text/TextPainter.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
+#include "video/TextureLoader.h"
 
 namespace fonts_test {
 
@@ -42,7 +43,14 @@ class MemoryTexture final : public kiv::video::Texture {
     source = std::move(stream);
     return source != nullptr;
   }
+  // Keeps the bytes of the attached stream (glyph pages arrive as in-memory files).
   bool Load() override {
+    if (source && source->Open()) {
+      sourceBytes.resize(source->GetSize());
+      source->Seek(0);
+      sourceBytes.resize(source->Read(sourceBytes.data(), static_cast<std::uint32_t>(sourceBytes.size())));
+      source->Close();
+    }
     loaded = 1;
     return true;
   }
@@ -50,6 +58,7 @@ class MemoryTexture final : public kiv::video::Texture {
 
   kiv::String formatText;
   std::vector<std::uint8_t> pixelsCopy;
+  std::vector<std::uint8_t> sourceBytes;
   std::uint32_t lastLevel = 0;
   int creates = 0;
   int uploads = 0;
@@ -100,9 +109,11 @@ inline const std::string& DejaVuSansBytes() {
 class FontDirTest : public testkit::MountedDirTest {
  protected:
   void SetUp() override {
+    kiv::video::TextureLoader::Destroy();
     if (DejaVuSansBytes().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
     File("dejavusans.ttf", DejaVuSansBytes());
   }
+  void TearDown() override { kiv::video::TextureLoader::Destroy(); }
   MemoryDriver driver_;
 };
 

@@ -1,0 +1,151 @@
+#include "text/FontLoader.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "ios/NativeFonts.h"
+#include "stream/DirStreamFactory.h"
+#include "stream/StreamManager.h"
+
+namespace kiv {
+
+namespace {
+
+FontLoader* g_instance = nullptr;
+
+std::uint32_t PageSizeFor(std::uint32_t requested) {
+  std::uint32_t size = 1;
+  while (size < requested && size < 2048) size <<= 1;
+  return size < 2048 ? size : 2048;
+}
+
+std::unique_ptr<IStream> FromRegistry(const String& name) {
+  StreamManager& streams = StreamManager::Instance();
+  std::unique_ptr<IStream> stream = streams.CreateStream(name);
+  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  return stream;
+}
+
+}  // namespace
+
+FontLoader::FontLoader() : exporter(ios::ExportNativeFont) {
+  fonts_.max_load_factor(1.0f);
+  faces_.max_load_factor(1.0f);
+  g_instance = this;
+}
+
+FontLoader::~FontLoader() {
+  nativeFiles_.reset();
+  fonts_.clear();
+  faces_.clear();
+  if (g_instance == this) g_instance = nullptr;
+}
+
+FontLoader* FontLoader::Instance() { return g_instance; }
+
+bool FontLoader::IsPlainFileName(const String& file_name) {
+  const std::string name = file_name.CStr();
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+String FontLoader::GetNativeFontDirectory() const {
+  std::string folder = PlatformConfig::Instance().caches;
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  folder += "__native_fonts";
+  return String(folder.c_str());
+}
+
+bool FontLoader::ExportNativeFont(const String& file_name, const String& folder) {
+  if (!exporter || !IsPlainFileName(file_name)) return false;
+  std::string font_name = file_name.CStr();
+  const std::size_t dot = font_name.find('.');
+  if (dot != std::string::npos) font_name.resize(dot);
+  return exporter(font_name.c_str(), folder.CStr());
+}
+
+std::unique_ptr<IStream> FontLoader::FindNative(const String& file_name, const String& listed_name,
+                                                const String& opened_name) {
+  const String folder = GetNativeFontDirectory();
+  std::error_code error;
+  std::filesystem::create_directories(folder.CStr(), error);
+  if (!nativeFiles_) nativeFiles_ = std::make_unique<DirStreamFactory>(folder, String("nttf"));
+  if (!nativeFiles_->Exists(listed_name)) {
+    if (!ExportNativeFont(file_name, folder)) return nullptr;
+    nativeFiles_->Refresh();
+  }
+  return nativeFiles_->CreateStream(opened_name);
+}
+
+std::shared_ptr<Font> FontLoader::GetTrueTypeFont(const String& file_name, std::uint32_t pixel_size,
+                                                  std::uint32_t page_size, std::uint32_t page_limit) {
+  FontRequest request;
+  request.kind = FontKind::TrueType;
+  request.fileName = file_name;
+  request.pixelSize = pixel_size > 4 ? pixel_size : 4;
+  request.pageSize = PageSizeFor(page_size);
+  request.pageLimit = page_limit > 1 ? page_limit : 1;
+  const String key = String::Format("ttf_%s_%d_%d_%d", file_name.CStr(), static_cast<int>(request.pixelSize),
+                                    static_cast<int>(request.pageSize), static_cast<int>(request.pageLimit));
+  return GetFont(key, request);
+}
+
+std::shared_ptr<Font> FontLoader::GetFont(const String& key, const FontRequest& request) {
+  auto hit = fonts_.find(key);
+  if (hit != fonts_.end()) return hit->second;
+  if (!IsPlainFileName(request.fileName)) {
+    KIV_LOG(32, "ERROR: font name '%s' is not a plain file name", request.fileName.CStr());
+    fonts_.emplace(key, nullptr);
+    return nullptr;
+  }
+  const String lower = request.fileName.ToLower();
+  std::unique_ptr<IStream> stream = FromRegistry(lower);
+  if (!stream) {
+    const String native_name = String::Format("%s.nttf", lower.CStr());
+    stream = FindNative(request.fileName, native_name, native_name);
+    if (!stream) {
+      KIV_LOG(32, "ERROR: cannot find stream '%s'", request.fileName.CStr());
+      fonts_.emplace(key, nullptr);
+      return nullptr;
+    }
+  }
+  auto font = std::make_shared<Font>(request.kind);
+  font->name = request.fileName;
+  font->fileName = request.fileName;
+  font->pixelSize = request.pixelSize;
+  font->pageSize = request.pageSize;
+  font->pageLimit = request.pageLimit;
+  font->codepoints = request.codepoints;
+  font->SetStream(std::move(stream));
+  if (!font->Load()) return nullptr;  // not remembered: a later request reads the file again
+  fonts_.emplace(key, font);
+  return font;
+}
+
+std::shared_ptr<FontFace> FontLoader::GetFontFile(const String& file_name) {
+  auto hit = faces_.find(file_name);
+  if (hit != faces_.end()) return hit->second;
+  if (!IsPlainFileName(file_name)) {
+    KIV_LOG(32, "ERROR: font name '%s' is not a plain file name", file_name.CStr());
+    faces_.emplace(file_name, nullptr);
+    return nullptr;
+  }
+  std::unique_ptr<IStream> stream = FromRegistry(file_name);
+  if (!stream) {
+    stream = FindNative(file_name, file_name, file_name.ToLower());
+    if (!stream) {
+      KIV_LOG(32, "ERROR: cannot find stream '%s'", file_name.CStr());
+      faces_.emplace(file_name, nullptr);
+      return nullptr;
+    }
+  }
+  auto face = std::make_shared<FontFace>(file_name);
+  if (!face->SetStream(std::move(stream)) || !face->Load()) return nullptr;
+  faces_.emplace(file_name, face);
+  return face;
+}
+
+}  // namespace kiv
