@@ -11,6 +11,14 @@ namespace ps {
 namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 
+// The centre of a force in the world, and the one in use (the frame's own for a local-space
+// emitter).
+void PlaceCentre(const Emitter* owner, bool local, const Vec3& centre, Vec3& world, Vec3& inUse) {
+  if (!owner || !owner->system) return;
+  world = Rotate(owner->system->rotation, centre) + owner->system->position;
+  inUse = local ? centre : world;
+}
+
 template <class T>
 std::shared_ptr<ForceBase> CloneAs(const T& self, Emitter* owner) {
   auto copy = std::make_shared<T>(self);
@@ -35,12 +43,7 @@ bool ForceBase::LocalSpace() const { return owner_ && owner_->def && owner_->def
 
 // --- Angular ----------------------------------------------------------------------------------
 
-void Angular::UpdateTransform() {
-  if (!owner_ || !owner_->system) return;
-  const ParticleSystem& sys = *owner_->system;
-  worldCentre = Rotate(sys.rotation, centre) + sys.position;
-  centreInUse = LocalSpace() ? centre : worldCentre;
-}
+void Angular::UpdateTransform() { PlaceCentre(owner_, LocalSpace(), centre, worldCentre, centreInUse); }
 
 void Angular::Apply(std::vector<Particle>& particles, float seconds) {
   Refresh();
@@ -91,12 +94,7 @@ std::shared_ptr<ForceBase> Brownian::Clone(Emitter* owner) const {
 
 // --- Magnet -----------------------------------------------------------------------------------
 
-void Magnet::UpdateTransform() {
-  if (!owner_ || !owner_->system) return;
-  const ParticleSystem& sys = *owner_->system;
-  worldCentre = Rotate(sys.rotation, centre) + sys.position;
-  centreInUse = LocalSpace() ? centre : worldCentre;
-}
+void Magnet::UpdateTransform() { PlaceCentre(owner_, LocalSpace(), centre, worldCentre, centreInUse); }
 
 void Magnet::Apply(std::vector<Particle>& particles, float seconds) {
   Refresh();

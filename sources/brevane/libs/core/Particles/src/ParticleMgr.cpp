@@ -147,31 +147,31 @@ void ParticleMgr::Step(std::uint32_t ms) {
   }
 }
 
+namespace {
+using SystemList = std::vector<std::shared_ptr<ParticleSystem>>;
+
+void Join(SystemList& list, std::uint8_t ParticleSystem::*member, std::shared_ptr<ParticleSystem> system) {
+  if (!system || (*system).*member) return;
+  (*system).*member = 1;
+  list.push_back(std::move(system));
+}
+
+void Leave(SystemList& list, std::uint8_t ParticleSystem::*member, ParticleSystem* system) {
+  if (!system || !((*system).*member)) return;
+  (*system).*member = 0;
+  auto it = std::find_if(list.begin(), list.end(), [system](const auto& p) { return p.get() == system; });
+  if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
 void ParticleMgr::AddToDrawList(std::shared_ptr<ParticleSystem> system) {
-  if (!system || system->inDrawList) return;
-  system->inDrawList = 1;
-  drawList_.push_back(std::move(system));
+  Join(drawList_, &ParticleSystem::inDrawList, std::move(system));
 }
-
-void ParticleMgr::RemoveFromDrawList(ParticleSystem* system) {
-  if (!system || !system->inDrawList) return;
-  system->inDrawList = 0;
-  auto it = std::find_if(drawList_.begin(), drawList_.end(), [system](const auto& p) { return p.get() == system; });
-  if (it != drawList_.end()) drawList_.erase(it);
-}
-
+void ParticleMgr::RemoveFromDrawList(ParticleSystem* system) { Leave(drawList_, &ParticleSystem::inDrawList, system); }
 void ParticleMgr::AddToStepList(std::shared_ptr<ParticleSystem> system) {
-  if (!system || system->inStepList) return;
-  system->inStepList = 1;
-  stepList_.push_back(std::move(system));
+  Join(stepList_, &ParticleSystem::inStepList, std::move(system));
 }
-
-void ParticleMgr::RemoveFromStepList(ParticleSystem* system) {
-  if (!system || !system->inStepList) return;
-  system->inStepList = 0;
-  auto it = std::find_if(stepList_.begin(), stepList_.end(), [system](const auto& p) { return p.get() == system; });
-  if (it != stepList_.end()) stepList_.erase(it);
-}
+void ParticleMgr::RemoveFromStepList(ParticleSystem* system) { Leave(stepList_, &ParticleSystem::inStepList, system); }
 
 // --- Views ------------------------------------------------------------------------------------
 

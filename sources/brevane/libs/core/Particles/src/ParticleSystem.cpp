@@ -74,25 +74,18 @@ void ParticleSystem::Stop() {
   }
 }
 
-void ParticleSystem::SetActive(bool on) {
-  ParticleMgr* mgr = ParticleMgr::Instance();
-  if (!mgr || (inDrawList != 0) == on) return;
-  if (on) {
-    // Only systems held by shared pointers can be listed.
-    if (auto self = weak_from_this().lock()) mgr->AddToDrawList(std::move(self));
-  } else {
-    mgr->RemoveFromDrawList(this);
-  }
-}
+void ParticleSystem::SetActive(bool on) { SetListed(on, true); }
+void ParticleSystem::SetStepped(bool on) { SetListed(on, false); }
 
-void ParticleSystem::SetStepped(bool on) {
+void ParticleSystem::SetListed(bool on, bool drawList) {
   ParticleMgr* mgr = ParticleMgr::Instance();
-  if (!mgr || (inStepList != 0) == on) return;
-  if (on) {
-    if (auto self = weak_from_this().lock()) mgr->AddToStepList(std::move(self));
-  } else {
-    mgr->RemoveFromStepList(this);
+  if (!mgr || ((drawList ? inDrawList : inStepList) != 0) == on) return;
+  if (!on) {
+    drawList ? mgr->RemoveFromDrawList(this) : mgr->RemoveFromStepList(this);
+    return;
   }
+  // Only systems held by shared pointers can be listed.
+  if (auto self = weak_from_this().lock()) drawList ? mgr->AddToDrawList(std::move(self)) : mgr->AddToStepList(std::move(self));
 }
 
 namespace {

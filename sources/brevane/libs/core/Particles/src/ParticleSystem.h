@@ -97,6 +97,8 @@ class ParticleSystem : public kiv::Resource, public std::enable_shared_from_this
 
  private:
   bool ReadFile();
+  // Joins or leaves the manager's draw list (drawList) or step list.
+  void SetListed(bool on, bool drawList);
 };
 
 }  // namespace ps

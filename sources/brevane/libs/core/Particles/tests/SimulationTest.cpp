@@ -319,14 +319,14 @@ TEST(ParticleSimulation, ClonesShareTheDefinitionButNotTheSeed) {
 
 // One particle at rest at `at`, one step of a force of the given kind.
 ps::Vec3 VelocityAfter(const ParticleForce& force, ps::Vec3 at, std::uint8_t localSpace = 0,
-                       ps::Quat rotation = ps::Quat{}) {
+                       ps::Quat rotation = ps::Quat{}, ps::Vec3 where = ps::Vec3{}) {
   ParticleEmitterSpec e = SimpleEmitter();
   e.localSpace = localSpace;
   e.keys.assign(4, testkit::ParticleKey{});
   e.forces = {force};
   e.shape.count = 0;
   auto system = Load(e);
-  system->SetTransform({0, 0, 0}, rotation);
+  system->SetTransform(where, rotation);
   ps::Emitter& emitter = *system->emitters[0];
   ps::Particle p;
   p.lifetime = 256;
@@ -369,6 +369,18 @@ TEST(ParticleSimulation, ForcesPushTheRightWay) {
   const ps::Vec3 kick = VelocityAfter(ParticleForce::Brownian(5.0f, 5.0f, 100, 100), {0, 0, 0});
   EXPECT_GT(ps::Length(kick), 0.0f);
   EXPECT_LE(ps::Length(kick), 0.5f * std::sqrt(3.0f) + 1e-5f);
+}
+
+TEST(ParticleSimulation, ForceCentresFollowTheSystemForWorldSpaceEmitters) {
+  // Centre (5, 0, 0) of a system at (10, 0, 0) is the world point (15, 0, 0).
+  const ParticleForce magnet = ParticleForce::Magnet({5, 0, 0}, 10.0f, 100.0f);
+  EXPECT_LT(VelocityAfter(magnet, {20, 0, 0}, 0, ps::Quat{}, {10, 0, 0}).x, 0.0f);
+  EXPECT_GT(VelocityAfter(magnet, {12, 0, 0}, 0, ps::Quat{}, {10, 0, 0}).x, 0.0f);
+  // A local-space emitter keeps the centre in its own frame.
+  EXPECT_LT(VelocityAfter(magnet, {7, 0, 0}, 1, ps::Quat{}, {10, 0, 0}).x, 0.0f);
+  const ParticleForce angular = ParticleForce::Angular({5, 0, 0}, 1.0f);
+  EXPECT_LT(VelocityAfter(angular, {15, 3, 0}, 0, ps::Quat{}, {10, 0, 0}).x, 0.0f);
+  EXPECT_NEAR(VelocityAfter(angular, {15, 3, 0}, 0, ps::Quat{}, {10, 0, 0}).y, 0.0f, 1e-6f);
 }
 
 TEST(ParticleSimulation, LocalSpaceGravityIsTurnedIntoTheSystemFrame) {
