@@ -291,6 +291,33 @@ TEST_F(GlUniforms, OrientationVariantsRotateTheView) {
   context_->Display().SetOrientation(0);
 }
 
+TEST_F(GlUniforms, PixelProjectionFollowsTheOrientation) {
+  const auto& state = driver_->DrawState();
+  driver_->UpdateProjection2D(kiv::SizeU32{64, 32});
+  const Matrix a{2.0f / 64, 0, 0, 0, 0, -2.0f / 32, 0, 0, 0, 0, -0.001f, 0, -1, 1, 0, 1};
+  EXPECT_EQ(state.projection2dTarget, a);
+  EXPECT_EQ(state.projection2dDisplay, a);
+  // Pixel (0, 0) is the top-left corner of clip space, pixel (64, 32) the bottom-right.
+  EXPECT_FLOAT_EQ(a[0] * 0 + a[12], -1.0f);
+  EXPECT_FLOAT_EQ(a[5] * 32 + a[13], -1.0f);
+  context_->Display().SetOrientation(1);
+  driver_->UpdateProjection2D(kiv::SizeU32{64, 32});
+  EXPECT_EQ(state.cachedOrientation, 1);
+  Matrix b = a;
+  b[0] = 0, b[1] = 2.0f / 64, b[4] = 2.0f / 32, b[5] = 0, b[12] = -1, b[13] = -1;
+  EXPECT_EQ(state.projection2dDisplay, b);
+  EXPECT_EQ(state.projection2dTarget, a);
+  context_->Display().SetOrientation(3);
+  driver_->UpdateProjection2D(kiv::SizeU32{64, 32});
+  b = a;
+  b[0] = 0, b[1] = -2.0f / 64, b[4] = -2.0f / 32, b[5] = 0, b[12] = 1, b[13] = 1;
+  EXPECT_EQ(state.projection2dDisplay, b);
+  context_->Display().SetOrientation(0);
+  // A zero size divides by nothing.
+  driver_->UpdateProjection2D(kiv::SizeU32{0, 0});
+  EXPECT_TRUE(std::isfinite(state.projection2dTarget[0]));
+}
+
 // A program whose uniforms tests read back.
 const char* kProbe = R"(<technique name="probe"><pass>
   <shader><vshader>attribute vec4 a_pos; uniform mat4 u_wvp; uniform mat4 u_view; uniform vec4 u_rows[3];
