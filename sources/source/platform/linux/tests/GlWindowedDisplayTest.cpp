@@ -2,7 +2,9 @@
 // and no display server, so the windowed path (context from SDL, blit to the window, swap) runs
 // here like on a desktop.
 #include <SDL2/SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,12 +18,19 @@ namespace {
 
 using kiv::video::gl;
 
+// Keeps the leak checker (when the build has one) from counting what is allocated in its scope.
+struct DriverOwnedAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler disabler;
+#endif
+};
+
 class GlWindowedDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     // SDL's video start keeps allocations for the life of the process (its EGL loader); they are
     // not this code's to free.
-    __lsan::ScopedDisabler sdl_owned;
+    [[maybe_unused]] DriverOwnedAllocations sdl_owned;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     host::EglDisplay::PrepareWindowHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
@@ -45,7 +54,7 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   request.depth = 1;
   {
     // The GL driver that SDL loads for the window keeps a few blocks for the process's life.
-    __lsan::ScopedDisabler driver_owned;
+    [[maybe_unused]] DriverOwnedAllocations driver_owned;
     ASSERT_TRUE(display_->Init(request, request));
   }
   EXPECT_EQ(display_->GetScreenSize(), (kiv::SizeU32{80, 40}));
@@ -78,7 +87,7 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   target->Refresh();
   {
     // The GL driver's first blit into the window sets up blit state it keeps for the process.
-    __lsan::ScopedDisabler driver_owned;
+    [[maybe_unused]] DriverOwnedAllocations driver_owned;
     display_->Present();
   }
   if (display_->GetContext()->apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";
