@@ -165,13 +165,7 @@ bool GetMaterialParameter(const Material& material, std::int32_t index, float* v
   return true;
 }
 
-std::uint64_t MaterialHash(Material& material) {
-  if (material.stateHash == 0) {
-    material.stateHash = Fnv(Signature(material));
-    if (material.stateHash == 0) material.stateHash = 1;
-  }
-  return material.stateHash;
-}
+std::uint64_t MaterialHash(const Material& material) { return Fnv(Signature(material)); }
 
 bool MaterialsEqual(const Material& a, const Material& b) { return Signature(a) == Signature(b); }
 

@@ -36,8 +36,10 @@ void SetMaterialParameter(kiv::video::Material& material, std::int32_t index, co
 // Reads back n floats of a uniform; false when the index is not a uniform of that size.
 bool GetMaterialParameter(const kiv::video::Material& material, std::int32_t index, float* values, std::uint32_t n);
 
-// The material's state hash (computed and cached when stale) and material equality for grouping.
-std::uint64_t MaterialHash(kiv::video::Material& material);
+// Hash and equality of materials for grouping emitters. Both leave out the camera position that
+// each view writes into one material per group, and neither touches the material's own state
+// hash (the driver computes and caches that one with its own fold).
+std::uint64_t MaterialHash(const kiv::video::Material& material);
 bool MaterialsEqual(const kiv::video::Material& a, const kiv::video::Material& b);
 
 }  // namespace ps

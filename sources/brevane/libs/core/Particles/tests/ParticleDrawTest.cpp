@@ -116,6 +116,13 @@ TEST_F(ParticleDrawing, EqualMaterialsShareOneRecord) {
   ASSERT_GE(indices.size(), 12u);
   const std::uint16_t expected[12] = {0, 3, 1, 0, 2, 3, 4, 7, 5, 4, 6, 7};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(indices[i], expected[i]);
+  // A state hash the driver cached on one material (and the camera position written into the
+  // group's first material) do not split the group in the next view.
+  s->emitters[1]->def->material.stateHash = 0x1234;
+  frame_.position = {1, -20, 3};
+  mgr_.SetCamera(frame_);
+  ASSERT_EQ(mgr_.RecordCount(), 2u);
+  EXPECT_EQ(mgr_.DrawRecords()[0].indexCount, 18);
 }
 
 TEST_F(ParticleDrawing, CameraFacingQuadCornersAndTextureCoordinates) {
