@@ -43,13 +43,19 @@ class MemoryTexture final : public kiv::video::Texture {
     source = std::move(stream);
     return source != nullptr;
   }
-  // Keeps the bytes of the attached stream (glyph pages arrive as in-memory files).
+  // Keeps the bytes of the attached stream (glyph pages arrive as in-memory files) and takes the
+  // size from a PVR version 2 header.
   bool Load() override {
     if (source && source->Open()) {
       sourceBytes.resize(source->GetSize());
       source->Seek(0);
       sourceBytes.resize(source->Read(sourceBytes.data(), static_cast<std::uint32_t>(sourceBytes.size())));
       source->Close();
+      std::uint32_t header[13] = {};
+      if (sourceBytes.size() >= sizeof header) {
+        std::memcpy(header, sourceBytes.data(), sizeof header);
+        if (header[0] == 52 && header[11] == 0x21525650u) size = {header[2], header[1]};
+      }
     }
     loaded = 1;
     return true;
