@@ -219,7 +219,7 @@ TEST(EditorSocketListen, BindsLoopbackAndAcceptsOurConnect) {
   ASSERT_EQ(getsockname(server.Descriptor(), reinterpret_cast<sockaddr*>(&at), &length), 0);
   EXPECT_EQ(reinterpret_cast<sockaddr_in*>(&at)->sin_addr.s_addr, htonl(INADDR_LOOPBACK));
   Socket client;
-  std::unique_ptr<Connection> c(client.Connect("localhost", server.Port(), 0));
+  std::unique_ptr<Connection> c(client.Connect("127.0.0.1", server.Port(), 0));
   ASSERT_NE(c, nullptr);
   std::unique_ptr<Connection> accepted;
   for (int i = 0; i < 500 && !accepted; ++i) {
