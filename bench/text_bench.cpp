@@ -92,20 +92,26 @@ struct Fixture {
   ~Fixture() { kiv::video::Driver::SetInstance(nullptr); }
 };
 
-Fixture& Shared() {
+// The shared fixture, or null (and the benchmark marked as skipped) without the font.
+Fixture* Ready(benchmark::State& state) {
   static Fixture fixture;
-  return fixture;
+  if (fixture.ok) return &fixture;
+  state.SkipWithError("DejaVu Sans is not installed");
+  return nullptr;
 }
 
-void DrawLabels(benchmark::State& state) {
-  Fixture& f = Shared();
-  if (!f.ok) {
-    state.SkipWithError("DejaVu Sans is not installed");
-    return;
-  }
+kiv::TextRenderer LabelRenderer(const Fixture& f) {
   kiv::TextRenderer renderer;
   renderer.style.face = f.face;
   renderer.style.pixelSize = 18;
+  return renderer;
+}
+
+void DrawLabels(benchmark::State& state) {
+  Fixture* fixture = Ready(state);
+  if (fixture == nullptr) return;
+  Fixture& f = *fixture;
+  kiv::TextRenderer renderer = LabelRenderer(f);
   CountingPainter painter;
   for (const auto& label : f.labels) renderer.DrawText(painter, label.c_str(), 0, 20, 0, 0);  // warm the atlas
   for (auto _ : state) {
@@ -120,14 +126,10 @@ void DrawLabels(benchmark::State& state) {
 BENCHMARK(DrawLabels)->Name("TextRenderer/DrawLabels")->Unit(benchmark::kMillisecond);
 
 void LayoutLabels(benchmark::State& state) {
-  Fixture& f = Shared();
-  if (!f.ok) {
-    state.SkipWithError("DejaVu Sans is not installed");
-    return;
-  }
-  kiv::TextRenderer renderer;
-  renderer.style.face = f.face;
-  renderer.style.pixelSize = 18;
+  Fixture* fixture = Ready(state);
+  if (fixture == nullptr) return;
+  Fixture& f = *fixture;
+  kiv::TextRenderer renderer = LabelRenderer(f);
   std::vector<kiv::ShapedGlyph> shaped;
   for (auto _ : state) {
     for (int i = 0; i < kLabels; ++i) renderer.Layout(shaped, f.labels[i].c_str(), 0);
@@ -138,11 +140,9 @@ void LayoutLabels(benchmark::State& state) {
 BENCHMARK(LayoutLabels)->Name("TextRenderer/LayoutLabels")->Unit(benchmark::kMillisecond);
 
 void HarfBuzzShape(benchmark::State& state) {
-  Fixture& f = Shared();
-  if (!f.ok) {
-    state.SkipWithError("DejaVu Sans is not installed");
-    return;
-  }
+  Fixture* fixture = Ready(state);
+  if (fixture == nullptr) return;
+  Fixture& f = *fixture;
   f.face->SetPixelSize(18);
   hb_font_t* font = hb_ft_font_create_referenced(f.face->GetFtFace());
   hb_buffer_t* buffer = hb_buffer_create();

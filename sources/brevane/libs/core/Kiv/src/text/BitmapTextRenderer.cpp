@@ -1,21 +1,12 @@
 #include "text/BitmapTextRenderer.h"
 
+#include "text/TextLayout.h"
 #include "text/Utf8.h"
 #include "video/Texture.h"
 
 namespace kiv {
 
 namespace {
-
-bool IsHexDigit(std::uint32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-std::uint32_t HexValue(std::uint32_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
 
 bool SpaceKeepsWord(std::uint32_t next) {
   switch (next) {

@@ -26,16 +26,6 @@ const AtlasGlyph& EmptyGlyph() {
   return empty;
 }
 
-bool IsHexDigit(std::uint32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-std::uint32_t HexValue(std::uint32_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
-
 // The directional formatting character an arrow stands for, or the code point itself.
 std::uint32_t ArrowToMark(std::uint32_t c) {
   switch (c) {

@@ -32,6 +32,16 @@ struct ShapedGlyph {
   std::int16_t xOffset = 0, yOffset = 0;  // whole pixels; positive y points down
 };
 
+// Hexadecimal digits of colour codes (0-9, A-F, a-f) and their values.
+inline bool IsHexDigit(std::uint32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+inline std::uint32_t HexValue(std::uint32_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return c - 'a' + 10;
+}
+
 // ASCII digits and letters and the bracket and quote characters that hold a word together.
 bool IsWordChar(std::uint32_t codepoint);
 // The 18 characters that never start a wrapped line.
