@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # a real outside tool that writes PNG and JPEG test pictures
+  imagemagick
   # test archives written at build time by an outside tool (Python's zipfile)
   python3
   # engine libraries
