@@ -96,7 +96,13 @@ TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
 
   // Deleting on the main lane clears the name from the upload lane's wanted record.
   std::uint32_t still_wanted = name;
-  OnUploadLane([&] { still_wanted = GLES20Interface::Current()->wanted.textureUnits[0].name.Get(); });
+  // An upload puts unit 0's earlier binding back, so the texture is bound there on purpose.
+  OnUploadLane([&] {
+    GLES20Interface* cache = GLES20Interface::Current();
+    cache->SetTexture(0, name);
+    cache->ApplyState();
+    still_wanted = cache->wanted.textureUnits[0].name.Get();
+  });
   ASSERT_EQ(still_wanted, name);
   texture.reset();
   std::int32_t bound = -1;

@@ -1,167 +1,732 @@
 #include "video/GLES20/GLES20Texture.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
+#include <atomic>
+#include <cstring>
+#include <limits>
 
 #include "core/Log.h"
-
-// The picture decoder stays private to this file.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "video/Driver/Driver.h"
 #include "video/Driver/RenderLane.h"
+#include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
+#include "video/Resources/TextureDecoders.h"
 
 namespace kiv::video {
 
-GLES20Texture::~GLES20Texture() { Unload(); }
+std::mutex GLES20Texture::UploadMutex;
+std::vector<std::uint8_t> GLES20Texture::StagingBuffer;
 
-bool GLES20Texture::Create(const String& texture_name, const String& format_text, std::uint32_t width,
-                           std::uint32_t height) {
-  if (format_text == String("8888")) {
-    glFormat_ = GL_RGBA;
-    bytesPerPixel_ = 4;
-    hasAlpha = 1;
-  } else if (format_text == String("8")) {
-    glFormat_ = GL_LUMINANCE;
-    bytesPerPixel_ = 1;
-    hasAlpha = 0;
-  } else {
-    KIV_LOG(32, "[GLES20] texture '%s': unsupported format '%s'", texture_name.CStr(), format_text.CStr());
-    return false;
+namespace {
+
+struct FeatureCache {
+  bool maxLevel = false, depth = false, pvrtc = false, etc1 = false, dxt = false, floats = false, halfFloats = false,
+       rg = false, storage = false, anisotropy = false;
+};
+
+FeatureCache features;
+std::atomic<bool> features_filled{false};
+// The engine's own decoders, used unless a test installs another.
+class EngineDecoder : public SoftwareTextureDecoder {
+ public:
+  bool DecodePvrtc(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width, std::uint32_t height,
+                   bool two_bit, std::uint8_t* rgba) override {
+    return PvrtcDecoder::Decompress(source, static_cast<std::size_t>(source_size), two_bit, width, height, rgba) != 0;
   }
-  if (width == 0 || height == 0) {
-    KIV_LOG(32, "[GLES20] texture '%s': empty size", texture_name.CStr());
-    return false;
+  bool DecodeEtc1(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* rgba) override {
+    return Etc1Decoder::Decompress(source, static_cast<std::size_t>(source_size), width, height, rgba) != 0;
   }
-  name = texture_name;
-  size = SizeU32{width, height};
-  fileSize = size;
-  const bool ok = EnsureName() && TexImage(0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
-                                           nullptr, true);
-  loaded = ok ? 1 : 0;
-  return ok;
+};
+
+EngineDecoder engine_decoder;
+std::atomic<SoftwareTextureDecoder*> software_decoder{&engine_decoder};
+
+bool Enabled(std::uint32_t feature) {
+  Driver* driver = Driver::Instance();
+  return driver && driver->IsFeatureEnabled(feature);
 }
 
-bool GLES20Texture::EnsureName() {
-  bool ok = glName_ != 0;
-  if (!ok) {
-    RunOnCallingLane([&] {
-      if (GLES20Interface::Current()) gl.GenTextures(1, &glName_);
-      ok = glName_ != 0;
-    });
+bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+std::uint32_t Clamp32(std::uint64_t v) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void CountFlushWhenOffRenderLane() {
+  if (CallerServesRenderLane()) return;
+  gl.Flush();
+  ++FrameStats::Counter(FrameStats::kFlushes);
+}
+
+// Binds a texture on unit 0 of the lane's cache for an upload, with unpack alignment 1, and puts
+// the active unit, unit 0's binding and the alignment back afterwards.
+class UploadBinding {
+ public:
+  UploadBinding(GLES20Interface& cache, std::uint32_t texture, bool cube)
+      : cache_(cache), activeUnit_(cache.wanted.activeTexture), unit0_(cache.wanted.textureUnits[0].name.Get()),
+        unit0Cube_(cache.wanted.textureUnits[0].isCubeMap != 0), alignment_(cache.wanted.unpackAlignment) {
+    cache_.wanted.activeTexture = GL_TEXTURE0;
+    cache_.SetTexture(0, texture, cube);
+    cache_.ApplyState();
+    if (alignment_ != 1) SetAlignment(1);
   }
-  return ok;
+  ~UploadBinding() {
+    if (cache_.wanted.unpackAlignment != alignment_) SetAlignment(alignment_);
+    cache_.SetTexture(0, unit0_, unit0Cube_);
+    cache_.wanted.activeTexture = activeUnit_;
+  }
+  UploadBinding(const UploadBinding&) = delete;
+  UploadBinding& operator=(const UploadBinding&) = delete;
+
+ private:
+  void SetAlignment(std::int32_t value) {
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, value);
+    cache_.wanted.unpackAlignment = value;
+    cache_.applied.unpackAlignment = value;
+  }
+
+  GLES20Interface& cache_;
+  std::uint32_t activeUnit_;
+  std::uint32_t unit0_;
+  bool unit0Cube_;
+  std::int32_t alignment_;
+};
+
+}  // namespace
+
+void GLES20Texture::RefreshFeatureCache() {
+  FeatureCache f;
+  f.maxLevel = Enabled(TEXTURE_MAX_MIPMAP_LEVEL);
+  f.depth = Enabled(DEPTH_TEXTURE);
+  f.pvrtc = Enabled(PVRTC_COMPRESSION);
+  f.etc1 = Enabled(ETC1_COMPRESSION);
+  f.dxt = Enabled(DXT_COMPRESSION);
+  f.floats = Enabled(FLOAT_TEXTURE);
+  f.halfFloats = Enabled(HALF_FLOAT_TEXTURE);
+  f.rg = Enabled(RG_TEXTURE);
+  f.storage = Enabled(TEXTURE_STORAGE);
+  if (Enabled(ANISOTROPIC_FILTERING)) {
+    if (GLES20Interface* cache = GLES20Interface::Current()) {
+      cache->ApplyState();
+      float limit = 0.0f;
+      gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &limit);
+      f.anisotropy = limit > 1.0f;
+    }
+  }
+  features = f;
+  features_filled.store(true);
 }
 
-bool GLES20Texture::ReadSource(std::vector<std::uint8_t>& bytes) {
-  if (!source || !source->Open()) return false;
-  const std::uint32_t size = source->GetSize();
-  bytes.resize(size);
-  source->Seek(0);
-  const std::uint32_t read = size ? source->Read(bytes.data(), size) : 0;
-  source->Close();
-  if (read != size || size == 0 || size > static_cast<std::uint32_t>(INT32_MAX)) return false;
-  return true;
+void GLES20Texture::SetSoftwareDecoder(SoftwareTextureDecoder* decoder) {
+  software_decoder.store(decoder ? decoder : &engine_decoder);
 }
 
-bool GLES20Texture::AttachSource(std::unique_ptr<IStream> stream) {
-  source = std::move(stream);
+GLES20Texture::GLES20Texture() {
+  if (!features_filled.load()) RefreshFeatureCache();
+}
+
+GLES20Texture::~GLES20Texture() { ReleaseGLTexture(); }
+
+bool GLES20Texture::IsFormatSupported(std::uint32_t format) const {
+  switch (format) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: return true;
+    case 9: case 10: return features.pvrtc;
+    case 11: return features.etc1;
+    case 13: case 14: case 15: return features.dxt;
+    case 19: case 20: return features.depth;
+    case 22: case 23: case 26: case 27: return features.floats;
+    case 24: case 25: case 30: case 31: return features.floats && features.rg;
+    case 28: case 29: case 32: case 33: return features.halfFloats;
+    default: return false;
+  }
+}
+
+void GLES20Texture::ResetAppliedSampler() {
+  appliedWrapS_ = appliedWrapT_ = appliedFilter_ = 255;
+  appliedMip_ = (mipsAllowed && hasMips) ? 0 : 1;
+  appliedMaxLevel_ = 255;
+}
+
+bool GLES20Texture::CreateTextureId() {
+  if (textureId_ != 0) return true;
+  if (!GLES20Interface::Current() || !gl.GenTextures) return false;
+  gl.GenTextures(1, &textureId_);
+  ownsId_ = 1;
+  return textureId_ != 0;
+}
+
+void GLES20Texture::ReleaseGLTexture() {
+  if (textureId_ != 0) {
+    if (ownsId_) {
+      const std::uint32_t id = textureId_;
+      if (GLES20Interface* cache = GLES20Interface::Current()) {
+        cache->DeleteTextures(1, &id);
+      } else {
+        RunOnRenderLane([id] {
+          if (GLES20Interface* lane = GLES20Interface::Current()) lane->DeleteTextures(1, &id);
+        });
+      }
+    }
+    textureId_ = 0;
+  }
   loaded = 0;
-  std::vector<std::uint8_t> bytes;
-  int width = 0, height = 0, components = 0;
-  if (!ReadSource(bytes) ||
-      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components)) {
-    KIV_LOG(32, "Unknown file format '%s' !!!!", name.CStr());
-    return false;
+  memorySize_ = 0;
+}
+
+const std::uint8_t* GLES20Texture::MapStream(std::uint64_t& length) {
+  source->Open();
+  length = source->GetSize();
+  if (length == 0) {
+    KIV_LOG(32, "File '%s' HAS SIZE ZERO !!!!", name.CStr());
+    return nullptr;
   }
-  if (components != 1 && components != 3 && components != 4) {
-    KIV_LOG(32, "Cannot initialize non-PVR texture '%s'", name.CStr());
-    return false;
-  }
-  components_ = components;
-  size = fileSize = SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-  hasMips = 0;
-  managerFlag = 0;
+  source->Seek(0);
+  const std::uint8_t* bytes = source->Map(static_cast<std::uint32_t>(length));
+  if (!bytes) KIV_LOG(32, "Cannot map file '%s' !!!!", name.CStr());
+  return bytes;
+}
+
+void GLES20Texture::UnmapStream() {
+  if (source->IsMapped()) source->Unmap();
+  if (source->IsOpen()) source->Close();
+}
+
+bool GLES20Texture::ParseHeader(const std::uint8_t* bytes, std::uint64_t length) {
+  TextureHeader header;
+  if (!ParseTextureHeader(bytes, length, container_, header)) return false;
+  hasMips = header.hasMips ? 1 : 0;
+  cube = header.cube ? 1 : 0;
+  fileSize = SizeU32{header.width, header.height};
+  const std::uint32_t most = std::max<std::uint32_t>(header.extraLevels, 1) - 1;
+  skipCount = std::min(skipCount, most);
+  size = SizeU32{skipCount < 32 ? header.width >> skipCount : 0, skipCount < 32 ? header.height >> skipCount : 0};
   fileBacked = 1;
-  skipCount = 0;
-  hasAlpha = components == 4 ? 1 : 0;
+  hasAlpha = 0;
+  if (header.formatKnown) {
+    format = header.format;
+    hasAlpha = header.hasAlpha ? 1 : 0;
+  } else {
+    KIV_LOG(32, "WARNING: unknown texture format");
+  }
   return true;
+}
+
+bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
+  source = std::move(stream);
+  if (!source) return false;
+  std::uint64_t length = 0;
+  const std::uint8_t* bytes = MapStream(length);
+  if (!bytes) {
+    if (source->IsOpen()) source->Close();
+    return false;
+  }
+  container_ = DetectTextureContainer(bytes, length);
+  bool ok = true;
+  switch (container_) {
+    case TextureContainer::Unknown:
+      KIV_LOG(32, "Unknown file format '%s' !!!!", name.CStr());
+      ok = false;
+      break;
+    case TextureContainer::Picture: {
+      std::uint32_t w = 0, h = 0, components = 0;
+      if (!PictureInfo(bytes, length, w, h, components) || (components != 1 && components != 3 && components != 4)) {
+        KIV_LOG(32, "Cannot initialize non-PVR texture '%s'", name.CStr());
+        ok = false;
+        break;
+      }
+      size = fileSize = SizeU32{w, h};
+      hasMips = 0;
+      managerFlag = 0;
+      fileBacked = 1;
+      skipCount = 0;
+      format = components == 1 ? ToId(TextureFormat::I_8)
+                               : components == 3 ? ToId(TextureFormat::RGB_888) : ToId(TextureFormat::RGBA_8888);
+      hasAlpha = components == 4 ? 1 : 0;
+      break;
+    }
+    default:
+      if (!ParseHeader(bytes, length)) {
+        KIV_LOG(32, "Cannot initialize PVR texture '%s'", name.CStr());
+        ok = false;
+      }
+      break;
+  }
+  UnmapStream();
+  return ok;
 }
 
 bool GLES20Texture::Load() {
-  std::vector<std::uint8_t> bytes;
-  int width = 0, height = 0, components = 0;
-  stbi_uc* pixels = nullptr;
-  if (components_ != 0 && ReadSource(bytes)) {
-    pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components, 0);
-  }
-  if (!pixels || (components != 1 && components != 3 && components != 4) || !EnsureName()) {
-    stbi_image_free(pixels);
-    KIV_LOG(32, "Cannot load non-PVR texture '%s'", name.CStr());
+  if (container_ == TextureContainer::Unknown || !source) return false;
+  std::uint64_t length = 0;
+  const std::uint8_t* bytes = MapStream(length);
+  if (!bytes) {
+    if (length != 0) UnmapStream();
     return false;
   }
-  glFormat_ = components == 1 ? GL_LUMINANCE : components == 3 ? GL_RGB : GL_RGBA;
-  bytesPerPixel_ = static_cast<std::uint32_t>(components);
-  size = fileSize = SizeU32{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-  const bool ok = TexImage(0, width, height, pixels, true);
-  stbi_image_free(pixels);
-  loaded = ok ? 1 : 0;
-  return ok;
+  bool ok;
+  if (container_ == TextureContainer::Picture) {
+    ok = LoadPicture(bytes, length);
+    if (!ok) KIV_LOG(32, "Cannot load non-PVR texture '%s'", name.CStr());
+  } else {
+    ok = Upload(bytes, length);
+    if (!ok) KIV_LOG(32, "Cannot load PVR texture '%s'", name.CStr());
+  }
+  UnmapStream();
+  if (!ok) return false;
+  loaded = 1;
+  if (dropStreamAfterLoad) {
+    while (source->IsOpen()) source->Close();
+    source.reset();
+  }
+  return true;
+}
+
+bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t w = 0, h = 0, components = 0;
+  if (!DecodePicture(file, length, pixels, w, h, components)) return false;
+  if (components != 1 && components != 3 && components != 4) return false;
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache || !CreateTextureId()) {
+    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    return false;
+  }
+  {
+    UploadBinding binding(*cache, textureId_, false);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    size = fileSize = SizeU32{w, h};
+    hasMips = 0;
+    managerFlag = 0;
+    fileBacked = 1;
+    skipCount = 0;
+    nonPowerOfTwo_ = (PowerOfTwo(w) && PowerOfTwo(h)) ? 0 : 1;
+    std::uint32_t gl_format = GL_RGBA;
+    if (components == 1) {
+      format = ToId(TextureFormat::I_8);
+      hasAlpha = 0;
+      gl_format = GL_LUMINANCE;
+      memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h);
+    } else {
+      format = components == 3 ? ToId(TextureFormat::RGB_888) : ToId(TextureFormat::RGBA_8888);
+      hasAlpha = components == 4 ? 1 : 0;
+      gl_format = components == 3 ? GL_RGB : GL_RGBA;
+      memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h * 4);
+    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl_format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                  gl_format, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  ResetAppliedSampler();
+  CountFlushWhenOffRenderLane();
+  return true;
+}
+
+bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
+                                    const std::uint8_t* packed, std::uint64_t packed_size) {
+  if (width == 0 || height == 0 || !packed) {
+    KIV_LOG(32, "Error decompression - bad data.");
+    return false;
+  }
+  buffer.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  SoftwareTextureDecoder* decoder = software_decoder.load();
+  switch (static_cast<TextureFormat>(format)) {
+    case TextureFormat::PVRTC2: return decoder->DecodePvrtc(packed, packed_size, width, height, true, buffer.data());
+    case TextureFormat::PVRTC4: return decoder->DecodePvrtc(packed, packed_size, width, height, false, buffer.data());
+    case TextureFormat::ETC: return decoder->DecodeEtc1(packed, packed_size, width, height, buffer.data());
+    default: return false;
+  }
+}
+
+bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache || !CreateTextureId()) {
+    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    return false;
+  }
+  TextureFileUpload params;
+  if (format == 12 || !TextureFileUploadParameters(format, hasAlpha != 0, params)) {
+    KIV_LOG(32, "Unknown texture format while loading '%s'", name.CStr());
+    return false;
+  }
+  const bool hardware = IsFormatSupported(format);
+  if (!hardware) KIV_LOG(72, "Texture '%s' is not supported in hardware - will be decompressed.", name.CStr());
+
+  TextureHeader header;
+  if (!ParseTextureHeader(file, length, container_, header)) return false;
+  if (!TextureHeaderSane(header)) {
+    KIV_LOG(32, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
+    return false;
+  }
+  // The header's format is the texture's; a file whose code the table does not know loads nothing.
+  header.format = format;
+  const std::uint32_t total_levels = header.extraLevels + 1;
+  skipCount = std::min(skipCount, std::max<std::uint32_t>(header.extraLevels, 1) - 1);
+  fileSize = SizeU32{header.width, header.height};
+  size = SizeU32{std::max<std::uint32_t>(header.width >> skipCount, 1),
+                 std::max<std::uint32_t>(header.height >> skipCount, 1)};
+  hasMips = header.hasMips ? 1 : 0;
+  cube = header.cube ? 1 : 0;
+  nonPowerOfTwo_ = (PowerOfTwo(size.width) && PowerOfTwo(size.height)) ? 0 : 1;
+  const std::uint32_t target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  uploadFormat_ = params.internalFormat;
+  memorySize_ = 0;
+  std::uint64_t memory = 0;
+
+  const bool storage = features.storage && (gl.TexStorage2D || gl.TexStorage2DEXT);
+  bool allocated = false;
+  auto allocate = [&](std::uint32_t storage_format) {
+    if (!storage || allocated) return;
+    allocated = true;
+    const auto levels = static_cast<GLsizei>(total_levels - skipCount);
+    if (IsGles3() && gl.TexStorage2D) {
+      gl.TexStorage2D(target, levels, storage_format, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    } else {
+      gl.TexStorage2DEXT(target, levels, storage_format, static_cast<GLsizei>(size.width),
+                         static_cast<GLsizei>(size.height));
+    }
+  };
+  auto send = [&](std::uint32_t face_target, GLint level, GLsizei w, GLsizei h, const TextureFileUpload& p,
+                  const void* data, std::uint64_t bytes) {
+    if (p.compressed) {
+      if (storage) {
+        gl.CompressedTexSubImage2D(face_target, level, 0, 0, w, h, p.internalFormat, static_cast<GLsizei>(bytes), data);
+      } else {
+        gl.CompressedTexImage2D(face_target, level, p.internalFormat, w, h, 0, static_cast<GLsizei>(bytes), data);
+      }
+    } else if (storage) {
+      gl.TexSubImage2D(face_target, level, 0, 0, w, h, p.pixelFormat, p.pixelType, data);
+    } else {
+      gl.TexImage2D(face_target, level, static_cast<GLint>(p.internalFormat), w, h, 0, p.pixelFormat, p.pixelType, data);
+    }
+  };
+
+  {
+    UploadBinding binding(*cache, textureId_, cube != 0);
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, hasMips ? GL_LINEAR : GL_NEAREST);
+
+    TextureLevelReader reader(file, length, header);
+    const bool packed = container_ == TextureContainer::Pvr3Packed;
+    std::vector<std::uint8_t> decoded;
+    TextureFileUpload rgba;
+    TextureFileUploadParameters(ToId(TextureFormat::RGBA_8888), true, rgba);
+    for (std::uint32_t level = 0; level < total_levels; ++level) {
+      const auto destination = static_cast<std::int64_t>(level) - static_cast<std::int64_t>(skipCount);
+      const std::uint32_t w = reader.LevelWidth(level), h = reader.LevelHeight(level);
+      for (std::uint32_t face = 0; face < header.faces; ++face) {
+        if (destination < 0 && packed) continue;
+        const std::uint8_t* data = nullptr;
+        std::uint64_t bytes = 0;
+        if (!reader.Face(level, face, data, bytes)) {
+          KIV_LOG(32, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
+          break;
+        }
+        if (destination < 0) continue;
+        const std::uint32_t face_target = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        const auto gl_level = static_cast<GLint>(destination);
+        if (hardware) {
+          memory += params.compressed ? bytes : static_cast<std::uint64_t>(w) * h * params.bitsPerPixel / 8;
+          std::lock_guard<std::mutex> lock(UploadMutex);
+          const void* from = data;
+          if (!packed && (bytes >> 20) <= 2) {
+            StagingBuffer.assign(data, data + bytes);
+            from = StagingBuffer.data();
+          }
+          allocate(params.storageFormat);
+          send(face_target, gl_level, static_cast<GLsizei>(w), static_cast<GLsizei>(h), params, from, bytes);
+        } else {
+          if (!DecompressLevel(decoded, w, h, data, bytes)) {
+            KIV_LOG(32, "Cannot decompress mip level %d for texture '%s'. It will be black!!!",
+                    static_cast<int>(destination), name.CStr());
+            decoded.assign(static_cast<std::size_t>(w) * h * 4, 0);
+          }
+          memory += static_cast<std::uint64_t>(w) * h * 4;
+          allocate(rgba.storageFormat);
+          send(face_target, gl_level, static_cast<GLsizei>(w), static_cast<GLsizei>(h), rgba, decoded.data(),
+               decoded.size());
+        }
+      }
+    }
+  }
+  memorySize_ = Clamp32(memory);
+  ResetAppliedSampler();
+  CountFlushWhenOffRenderLane();
+  return true;
+}
+
+bool GLES20Texture::Create(const String& texture_name, const String& format_text, std::uint32_t width,
+                           std::uint32_t height) {
+  return CreateFromFormatName(texture_name, format_text, SizeU32{width, height});
+}
+
+bool GLES20Texture::CreateFromFormatName(const String& texture_name, const String& format_text, SizeU32 texture_size) {
+  struct Name {
+    const char* text;
+    TextureFormat format;
+  };
+  static const Name kNames[] = {{"8888", TextureFormat::RGBA_8888},
+                                {"888", TextureFormat::RGB_888},
+                                {"565", TextureFormat::RGB_565},
+                                {"4444", TextureFormat::RGBA_4444},
+                                {"8", TextureFormat::A_8}};
+  for (const Name& n : kNames) {
+    if (StringEqualsNoCase(format_text, n.text)) return Create(texture_name, ToId(n.format), texture_size);
+  }
+  KIV_LOG(32, "Unknown texture format - '%s'", format_text.CStr());
+  return false;
+}
+
+bool GLES20Texture::CreateDepth(const String& texture_name, SizeU32 texture_size) {
+  return Create(texture_name, ToId(TextureFormat::DEPTH_FULL), texture_size);
+}
+
+bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_format, SizeU32 texture_size) {
+  ReleaseGLTexture();
+  nonPowerOfTwo_ = 0;
+  nearestOnly_ = 0;
+  loaded = 1;
+  if (dropStreamAfterLoad) source.reset();
+  managerFlag = 0;
+  fileBacked = 0;
+  skipCount = 0;
+  ResetAppliedSampler();
+  name = texture_name;
+  size = fileSize = texture_size;
+  nonPowerOfTwo_ = (PowerOfTwo(size.width) && PowerOfTwo(size.height)) ? 0 : 1;
+  memorySize_ = 0;
+  mipsAllowed = 0;
+  const std::uint32_t bytes = TextureFormatBytes(texture_format);
+  if (bytes == 0) {
+    KIV_LOG(32, "Unknown texture format - '%d'", static_cast<int>(texture_format));
+    return false;
+  }
+  format = static_cast<std::uint8_t>(texture_format);
+  if (!CreateTextureId()) {
+    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    return false;
+  }
+  memorySize_ = Clamp32(static_cast<std::uint64_t>(size.width) * size.height * bytes);
+  if (IsDepthFormat(texture_format)) {
+    nonPowerOfTwo_ = 1;
+    nearestOnly_ = 1;
+  }
+  UploadLevel(0, nullptr);
+  return true;
 }
 
 bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
-  if (glName_ == 0 || !pixels || level > 31) return false;
-  const auto width = static_cast<std::int32_t>(std::max<std::uint32_t>(size.width >> level, 1));
-  const auto height = static_cast<std::int32_t>(std::max<std::uint32_t>(size.height >> level, 1));
-  return TexImage(level, width, height, pixels, false);
+  if (source) return false;
+  if (level > 0) {
+    hasMips = 1;
+    mipsAllowed = 1;
+  }
+  const std::uint32_t w = level < 32 ? std::max<std::uint32_t>(size.width >> level, 1) : 1;
+  const std::uint32_t h = level < 32 ? std::max<std::uint32_t>(size.height >> level, 1) : 1;
+  if (size.width == 0 || size.height == 0) {
+    KIV_LOG(32, "Incorrect texture size: %dx%d", static_cast<int>(size.width), static_cast<int>(size.height));
+    return false;
+  }
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache || textureId_ == 0) return false;
+  {
+    UploadBinding binding(*cache, textureId_, false);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    TextureUploadRow row;
+    if (TextureUploadParameters(format, IsGles3(), false, row)) {
+      const GLint gl_level = IsDepthFormat(format) ? 0 : static_cast<GLint>(level);
+      gl.TexImage2D(GL_TEXTURE_2D, gl_level, static_cast<GLint>(row.internalFormat), static_cast<GLsizei>(w),
+                    static_cast<GLsizei>(h), 0, row.pixelFormat, row.pixelType, pixels);
+    } else {
+      KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
+    }
+  }
+  CountFlushWhenOffRenderLane();
+  return true;
 }
 
-bool GLES20Texture::TexImage(std::uint32_t level, std::int32_t width, std::int32_t height, const void* pixels,
-                             bool set_sampling) {
-  bool ok = false;
-  RunOnCallingLane([&] {
-    GLES20Interface* cache = GLES20Interface::Current();
-    if (!cache) return;
-    const int unit = static_cast<int>(cache->wanted.activeTexture - GL_TEXTURE0);
-    cache->SetTexture(unit, glName_, false);
-    cache->ApplyState();
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(glFormat_), width, height, 0,
-                  glFormat_, GL_UNSIGNED_BYTE, pixels);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, cache->wanted.unpackAlignment);
-    if (set_sampling) {
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std::int32_t x, std::int32_t y,
+                                   std::uint32_t width, std::uint32_t height) {
+  if (level != 0 || source) return false;
+  if (width == 0 || height == 0) {
+    KIV_LOG(32, "Incorrect texture size: %dx%d", static_cast<int>(width), static_cast<int>(height));
+    return false;
+  }
+  GLES20Interface* cache = GLES20Interface::Current();
+  if (!cache || textureId_ == 0) return false;
+  TextureUploadRow row;
+  const bool known = TextureUploadParameters(format, IsGles3(), true, row);
+  {
+    UploadBinding binding(*cache, textureId_, false);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (known) {
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                       row.pixelFormat, row.pixelType, pixels);
+    } else {
+      KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
     }
-    if (level > 0) {
-      hasMips = 1;
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+  CountFlushWhenOffRenderLane();
+  return known;
+}
+
+void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
+  MarkUsed();
+  if (!loaded) Load();
+  const bool is_cube = cube != 0;
+  const std::uint32_t target = is_cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  cache.wanted.activeTexture = GL_TEXTURE0 + static_cast<std::uint32_t>(unit);
+  if (unit >= 0 && unit < GLStateRecord::kMaxUnits) {
+    const TextureUnitBinding& held = cache.wanted.textureUnits[static_cast<std::size_t>(unit)];
+    if (held.name.Get() != textureId_ || (held.isCubeMap != 0) != is_cube) {
+      ++FrameStats::Counter(kTextureSwitchStatistic);
     }
-    ok = true;
-  });
-  return ok;
+  }
+  cache.SetTexture(unit, textureId_, is_cube);
+  bool applied = false;
+  auto apply = [&] {
+    if (!applied) cache.ApplyState();
+    applied = true;
+  };
+
+  const bool clamp_all = is_cube || nonPowerOfTwo_;
+  const std::uint8_t wrap_s = clamp_all ? 1 : wrapS;
+  const std::uint8_t wrap_t = clamp_all ? 1 : wrapT;
+  if (wrap_s != appliedWrapS_) {
+    apply();
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrap_s ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    appliedWrapS_ = wrap_s;
+  }
+  if (wrap_t != appliedWrapT_) {
+    apply();
+    gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrap_t ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    appliedWrapT_ = wrap_t;
+  }
+  const std::uint8_t mip = (mipsAllowed && hasMips) ? 1 : 0;
+  if (mip != appliedMip_ || filter != appliedFilter_) {
+    apply();
+    GLint min_filter, mag_filter;
+    if (nearestOnly_) {
+      min_filter = mag_filter = GL_NEAREST;
+    } else {
+      mag_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+      if (mip) {
+        min_filter = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+      } else {
+        min_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+      }
+    }
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter);
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_filter);
+    appliedMip_ = mip;
+    appliedFilter_ = filter;
+  }
+  if (features.maxLevel && maxLevel <= 254 && maxLevel != appliedMaxLevel_) {
+    apply();
+    gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL_APPLE, static_cast<GLint>(maxLevel));
+    appliedMaxLevel_ = maxLevel;
+  }
+  if (features.anisotropy && anisotropy != appliedAnisotropy_) {
+    apply();
+    appliedAnisotropy_ = anisotropy;
+    gl.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::max<std::uint32_t>(anisotropy, 1)));
+  }
 }
 
 void GLES20Texture::Unload() {
-  if (glName_ == 0) return;
-  const std::uint32_t texture = glName_;
-  glName_ = 0;
-  loaded = 0;
-  RunOnCallingLane([texture] {
-    if (GLES20Interface* cache = GLES20Interface::Current()) cache->DeleteTextures(1, &texture);
-  });
+  if (fileBacked && loaded) ReleaseGLTexture();
+}
+
+std::uint32_t GLES20Texture::EstimateMemorySize(std::uint32_t skip) const {
+  std::uint64_t pixels;
+  if (skip == 0) {
+    pixels = static_cast<std::uint64_t>(fileSize.width) * fileSize.height;
+  } else {
+    const std::uint32_t w = skip < 32 ? std::max<std::uint32_t>(fileSize.width >> skip, 1) : 1;
+    const std::uint32_t h = skip < 32 ? std::max<std::uint32_t>(fileSize.height >> skip, 1) : 1;
+    pixels = static_cast<std::uint64_t>(w) * h;
+  }
+  // Bytes per pixel in quarters.
+  std::uint64_t quarters = 16;
+  if (IsFormatSupported(format)) {
+    switch (static_cast<TextureFormat>(format)) {
+      case TextureFormat::RGBA_4444: case TextureFormat::RGBA_5551: case TextureFormat::RGB_565:
+      case TextureFormat::AI_88: case TextureFormat::DEPTH_HALF: quarters = 8; break;
+      case TextureFormat::RGBA_8888: case TextureFormat::BGRA_8888: case TextureFormat::DEPTH_FULL: quarters = 16; break;
+      case TextureFormat::RGB_888: quarters = 12; break;
+      case TextureFormat::I_8: case TextureFormat::A_8: case TextureFormat::DXT3: case TextureFormat::DXT5:
+        quarters = 4;
+        break;
+      case TextureFormat::PVRTC2: quarters = 1; break;
+      case TextureFormat::PVRTC4: case TextureFormat::ETC: case TextureFormat::DXT1: quarters = 2; break;
+      default: quarters = 0; break;
+    }
+  }
+  std::uint64_t estimate = pixels * quarters / 4;
+  if (hasMips) estimate = estimate * 133 / 100;
+  return Clamp32(estimate);
+}
+
+bool GLES20Texture::ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level) {
+  if (cube || !source) return false;
+  source->Open();
+  bool ok = false;
+  do {
+    source->Seek(0);
+    std::uint8_t header_bytes[kPvrHeaderSize];
+    if (source->Read(header_bytes, kPvrHeaderSize) != kPvrHeaderSize) break;
+    TextureHeader header;
+    if (!ParseTextureHeader(header_bytes, kPvrHeaderSize, TextureContainer::Pvr3, header)) break;
+    std::uint32_t version = 0;
+    std::memcpy(&version, header_bytes, 4);
+    if (version != kPvr3Version || !header.formatKnown || header.format > ToId(TextureFormat::PVRTC4)) break;
+    if (!TextureHeaderSane(header) || level >= header.extraLevels + 1) break;
+    const std::uint64_t file_length = source->GetSize();
+    std::uint64_t offset = header.dataStart;
+    for (std::uint32_t i = 0; i < level; ++i) {
+      offset += TextureRawLevelSize(header.format, std::max<std::uint32_t>(header.width >> i, 1),
+                                    std::max<std::uint32_t>(header.height >> i, 1));
+    }
+    const std::uint64_t bytes = TextureRawLevelSize(header.format, std::max<std::uint32_t>(header.width >> level, 1),
+                                                    std::max<std::uint32_t>(header.height >> level, 1));
+    if (offset > file_length || bytes > file_length - offset) break;
+    source->Seek(static_cast<std::uint32_t>(offset));
+    buffer.assign(static_cast<std::size_t>(bytes), 0);
+    if (bytes && source->Read(buffer.data(), static_cast<std::uint32_t>(bytes)) != bytes) break;
+    ok = true;
+  } while (false);
+  source->Close();
+  return ok;
+}
+
+void GLES20Texture::Swap(GLES20Texture* other) {
+  if (!other || other == this) return;
+  SwapBase(*this, *other);
+  std::swap(appliedWrapS_, other->appliedWrapS_);
+  std::swap(appliedWrapT_, other->appliedWrapT_);
+  std::swap(appliedFilter_, other->appliedFilter_);
+  std::swap(appliedMip_, other->appliedMip_);
+  std::swap(appliedMaxLevel_, other->appliedMaxLevel_);
+  std::swap(textureId_, other->textureId_);
+  std::swap(memorySize_, other->memorySize_);
+  std::swap(uploadFormat_, other->uploadFormat_);
+  std::swap(container_, other->container_);
+  std::swap(appliedAnisotropy_, other->appliedAnisotropy_);
+  std::swap(nonPowerOfTwo_, other->nonPowerOfTwo_);
+  std::swap(nearestOnly_, other->nearestOnly_);
+}
+
+void GLES20Texture::TryLockUpload() {
+  std::vector<std::uint8_t> storage;
+  if (!UploadMutex.try_lock()) return;
+  storage.swap(StagingBuffer);
+  UploadMutex.unlock();
 }
 
 }  // namespace kiv::video

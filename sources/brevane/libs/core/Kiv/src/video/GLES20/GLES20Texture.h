@@ -1,39 +1,127 @@
 #pragma once
-// An OpenGL ES texture: generated textures (create storage, upload levels) and picture files read
-// from a stream (PNG, JPEG, BMP, TGA, PNM through stb_image). The PVR containers and the sampling
-// settings build on it.
+// The OpenGL ES texture object.
+//
+// File textures: `ReadInfo` keeps a stream and reads its container and header without uploading;
+// `Load` (or the first bind) uploads it: PVR levels in hardware formats, unpacked from the LZ4
+// level table where present, or decompressed in software when the GPU lacks the format; pictures
+// through stb_image. Created textures: `Create` makes empty storage of a format and size, and
+// `UploadLevel` / `UploadSubImage` fill it. `BindToUnit` applies the sampling settings, sending only
+// what changed since the last time.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "stream/Stream.h"
+#include "video/GLES20/TextureContainer.h"
+#include "video/GLES20/TextureFormat.h"
 #include "video/Texture.h"
 
 namespace kiv::video {
 
+class GLES20Interface;
+
+// The software decoders of compressed formats the GPU cannot sample (PVRTC has no hardware path
+// on Mesa). Each writes width x height RGBA 8-bit pixels; false when it cannot decode the level.
+// The engine's PVRTC and ETC1 decoders serve unless another is installed.
+class SoftwareTextureDecoder {
+ public:
+  virtual ~SoftwareTextureDecoder() = default;
+  virtual bool DecodePvrtc(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width,
+                           std::uint32_t height, bool two_bit, std::uint8_t* rgba) = 0;
+  virtual bool DecodeEtc1(const std::uint8_t* source, std::uint64_t source_size, std::uint32_t width,
+                          std::uint32_t height, std::uint8_t* rgba) = 0;
+};
+
 class GLES20Texture : public Texture {
  public:
-  ~GLES20Texture() override;
-  bool Create(const String& name, const String& format, std::uint32_t width, std::uint32_t height) override;
-  bool UploadLevel(std::uint32_t level, const void* pixels) override;
-  // Takes the stream and reads the file's information (size, components) without uploading.
-  bool AttachSource(std::unique_ptr<IStream> stream) override;
-  // Decodes the attached file and uploads it.
-  bool Load() override;
-  void Unload() override;
+  // Frame-statistics counter of texture switches on a unit.
+  static constexpr int kTextureSwitchStatistic = 25;
+  // Levels of at least this many bytes go to the GPU straight from the mapped file.
+  static constexpr std::uint64_t kDirectUploadBytes = 3u << 20;
 
-  std::uint32_t GetGlName() const { return glName_; }
-  std::uint32_t BytesPerPixel() const { return bytesPerPixel_; }
+  GLES20Texture();
+  ~GLES20Texture() override;
+
+  // The texture base's creation by format text ("8888", "888", "565", "4444", "8").
+  bool Create(const String& name, const String& format, std::uint32_t width, std::uint32_t height) override;
+
+  // Keeps the stream (the texture owns it from now on) and reads its container and header.
+  virtual bool ReadInfo(std::unique_ptr<IStream> stream);
+  // The resource's form of ReadInfo.
+  bool AttachSource(std::unique_ptr<IStream> stream) override { return ReadInfo(std::move(stream)); }
+  // Uploads the file kept by ReadInfo; false when nothing was read or the upload failed.
+  bool Load() override;
+  // Deletes the GPU copy of a loaded file texture (the stream stays, so Load can run again).
+  void Unload() override;
+  virtual bool CreateFromFormatName(const String& name, const String& format, SizeU32 size);
+  virtual bool CreateDepth(const String& name, SizeU32 size);
+  virtual bool Create(const String& name, std::uint32_t format, SizeU32 size);
+  virtual bool IsFormatSupported(std::uint32_t format) const;
+  // One whole level of a created texture; pixels may be null (storage only).
+  bool UploadLevel(std::uint32_t level, const void* pixels) override;
+  // A rectangle of level 0 of a created texture.
+  virtual bool UploadSubImage(std::uint32_t level, const void* pixels, std::int32_t x, std::int32_t y,
+                              std::uint32_t width, std::uint32_t height);
+  virtual std::uint32_t GetMemorySize() const { return memorySize_; }
+  virtual std::uint32_t EstimateMemorySize(std::uint32_t skip) const;
+  // The raw bytes of one level of a PVR version 3 file, read from the kept stream.
+  virtual bool ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level);
+  virtual bool IsAvailable() const { return true; }
+  // Exchanges the contents of two textures.
+  virtual void Swap(GLES20Texture* other);
+
+  // Binds for drawing on `unit` of a lane's state cache, loading first when needed, and applies the
+  // sampling settings that differ from those last applied.
+  void BindToUnit(GLES20Interface& cache, int unit);
+
+  // Reads a kind 1-3 header into the size, mip, cube, alpha and format fields; false only when
+  // fewer than 52 bytes are given.
+  bool ParseHeader(const std::uint8_t* bytes, std::uint64_t length);
+
+  static const char* FormatName(std::uint32_t format) { return TextureFormatName(format); }
+  // Frees the staging buffer when no upload holds it; never waits (once per frame).
+  static void TryLockUpload();
+  static std::mutex UploadMutex;
+  static std::vector<std::uint8_t> StagingBuffer;
+  // Installs other software decoders (null: the engine's own again).
+  static void SetSoftwareDecoder(SoftwareTextureDecoder* decoder);
+  // Re-reads the driver's features into the process-wide cache (first construction does it).
+  static void RefreshFeatureCache();
+
+  std::uint32_t GetGlName() const { return textureId_; }
+  std::uint32_t GetTextureId() const { return textureId_; }
+  TextureContainer GetContainer() const { return container_; }
+  bool IsNonPowerOfTwo() const { return nonPowerOfTwo_ != 0; }
+  bool IsNearestOnly() const { return nearestOnly_ != 0; }
+  std::uint32_t GetUploadFormat() const { return uploadFormat_; }
+  IStream* GetStream() const { return source.get(); }
+  // Hands a texture id to the texture (owned: deleted on release).
+  void SetOwnsId(bool owns) { ownsId_ = owns ? 1 : 0; }
 
  private:
-  bool ReadSource(std::vector<std::uint8_t>& bytes);
-  bool EnsureName();
-  // Uploads one level of the texture's format on the calling lane (pixels null: storage only).
-  bool TexImage(std::uint32_t level, std::int32_t width, std::int32_t height, const void* pixels, bool set_sampling);
+  bool Upload(const std::uint8_t* file, std::uint64_t length);
+  bool LoadPicture(const std::uint8_t* file, std::uint64_t length);
+  bool DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
+                       const std::uint8_t* packed, std::uint64_t packed_size);
+  bool CreateTextureId();
+  void ReleaseGLTexture();
+  void ResetAppliedSampler();
+  // Opens the stream and maps it whole; null (with the log line) when it is empty or not mappable.
+  const std::uint8_t* MapStream(std::uint64_t& length);
+  void UnmapStream();
 
-  std::uint32_t glName_ = 0;
-  int components_ = 0;
-  std::uint32_t glFormat_ = 0;
-  std::uint32_t bytesPerPixel_ = 4;
+  TextureContainer container_ = TextureContainer::Unknown;
+  std::uint8_t appliedWrapS_ = 255, appliedWrapT_ = 255, appliedFilter_ = 255;
+  std::uint8_t appliedMip_ = 1;
+  std::uint32_t appliedAnisotropy_ = 0;
+  std::uint32_t appliedMaxLevel_ = 255;
+  std::uint8_t nonPowerOfTwo_ = 0;
+  std::uint8_t nearestOnly_ = 0;
+  std::uint32_t textureId_ = 0;
+  std::uint32_t memorySize_ = 0;
+  std::uint32_t uploadFormat_ = 0;
+  std::uint8_t ownsId_ = 1;
 };
 
 }  // namespace kiv::video

@@ -1,0 +1,177 @@
+#include "VideoFixture.h"
+
+#include "host/EglDisplay.h"
+#include "video/GLES20/GlApi.h"
+#include "video/TextureLoader.h"
+
+namespace video2 {
+
+using kiv::video::gl;
+using kiv::video::GLES20Interface;
+
+void VideoFixture::SetUp() {
+  TESTKIT_REQUIRE_GL();
+  driver_ = std::make_unique<kiv::video::GLES20Driver>();
+  kiv::video::Driver::SetInstance(driver_.get());
+  context_ = std::make_unique<testkit::GlContext>(64, 32);
+  ASSERT_TRUE(context_->Init());
+  ASSERT_NE(GLES20Interface::Current(), nullptr);
+  kiv::video::GLES20Texture::RefreshFeatureCache();
+}
+
+void VideoFixture::TearDown() {
+  if (GLES20Interface* cache = GLES20Interface::Current()) {
+    for (std::uint32_t p : programs_) cache->DeleteProgram(p);
+  }
+  programs_.clear();
+  kiv::video::TextureLoader::Instance().Clear();
+  kiv::video::GLES20Texture::SetSoftwareDecoder(nullptr);
+  context_.reset();
+  driver_.reset();
+  kiv::video::Driver::SetInstance(nullptr);
+  kiv::video::GLES20Texture::RefreshFeatureCache();
+}
+
+void VideoFixture::Disable(std::uint32_t feature) {
+  driver_->DisableFeature(feature);
+  kiv::video::GLES20Texture::RefreshFeatureCache();
+}
+
+std::vector<std::uint8_t> VideoFixture::ReadTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height,
+                                                    int level, std::uint32_t target) {
+  GLES20Interface& cache = Cache();
+  std::uint32_t fbo = 0;
+  gl.GenFramebuffers(1, &fbo);
+  const std::uint32_t previous = cache.wanted.framebuffer;
+  cache.SetFramebuffer(fbo);
+  cache.ApplyState();
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  EXPECT_EQ(gl.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                pixels.data());
+  cache.SetFramebuffer(previous);
+  cache.DeleteFramebuffers(1, &fbo);
+  cache.ApplyState();
+  return pixels;
+}
+
+std::vector<std::uint8_t> VideoFixture::ReadFramebuffer(std::uint32_t framebuffer, int x, int y, int width,
+                                                        int height) {
+  GLES20Interface& cache = Cache();
+  const std::uint32_t previous = cache.wanted.framebuffer;
+  cache.SetFramebuffer(framebuffer);
+  cache.ApplyState();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  cache.SetFramebuffer(previous);
+  return pixels;
+}
+
+std::vector<std::uint8_t> VideoFixture::SampleTexture(std::uint32_t texture, std::uint32_t width,
+                                                      std::uint32_t height) {
+  GLES20Interface& cache = Cache();
+  std::uint32_t target = 0, fbo = 0;
+  gl.GenTextures(1, &target);
+  cache.wanted.activeTexture = GL_TEXTURE0;
+  cache.SetTexture(0, target);
+  cache.ApplyState();
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                GL_UNSIGNED_BYTE, nullptr);
+  gl.GenFramebuffers(1, &fbo);
+  const std::uint32_t previous = cache.wanted.framebuffer;
+  cache.SetFramebuffer(fbo);
+  cache.SetTexture(0, texture);
+  cache.ApplyState();
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  cache.SetViewport(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  DrawQuad(Program(true));
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                pixels.data());
+  cache.SetFramebuffer(previous);
+  cache.DeleteFramebuffers(1, &fbo);
+  cache.DeleteTextures(1, &target);
+  cache.ApplyState();
+  return pixels;
+}
+
+void VideoFixture::DrawQuad(std::uint32_t program) {
+  // Two triangles over the whole viewport; uv (0, 0) at the first texel.
+  static const float kPositions[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
+  static const float kUv[] = {0, 0, 1, 0, 0, 1, 1, 1};
+  GLES20Interface& cache = Cache();
+  cache.SetEnabled(GL_BLEND, false);
+  cache.SetEnabled(GL_DEPTH_TEST, false);
+  cache.SetEnabled(GL_CULL_FACE, false);
+  cache.SetEnabled(GL_SCISSOR_TEST, false);
+  cache.SetColorMask(true, true, true, true);
+  cache.SetProgram(program);
+  cache.BindBuffer(GL_ARRAY_BUFFER, 0);
+  cache.EnableVertexAttribArray(0);
+  cache.EnableVertexAttribArray(1);
+  cache.ApplyState();
+  gl.Uniform1i(gl.GetUniformLocation(program, "u_texture"), 0);
+  gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, kPositions);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kUv);
+  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  cache.DisableVertexAttribArray(0);
+  cache.DisableVertexAttribArray(1);
+  cache.ApplyState();
+}
+
+namespace {
+std::uint32_t Compile(std::uint32_t kind, const char* source) {
+  const std::uint32_t shader = gl.CreateShader(kind);
+  gl.ShaderSource(shader, 1, &source, nullptr);
+  gl.CompileShader(shader);
+  std::int32_t ok = 0;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  EXPECT_EQ(ok, GL_TRUE);
+  return shader;
+}
+}  // namespace
+
+std::uint32_t VideoFixture::Program(bool textured) {
+  static const char* kVertex =
+      "attribute vec4 a_position;\n"
+      "attribute vec2 a_uv;\n"
+      "varying vec2 v_uv;\n"
+      "void main() { v_uv = a_uv; gl_Position = a_position; }\n";
+  static const char* kTextured =
+      "precision mediump float;\n"
+      "varying vec2 v_uv;\n"
+      "uniform sampler2D u_texture;\n"
+      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+  static const char* kPlain =
+      "precision mediump float;\n"
+      "varying vec2 v_uv;\n"
+      "void main() { gl_FragColor = vec4(v_uv, 0.0, 1.0); }\n";
+  const std::uint32_t vs = Compile(GL_VERTEX_SHADER, kVertex);
+  const std::uint32_t fs = Compile(GL_FRAGMENT_SHADER, textured ? kTextured : kPlain);
+  const std::uint32_t program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.BindAttribLocation(program, 0, "a_position");
+  gl.BindAttribLocation(program, 1, "a_uv");
+  gl.LinkProgram(program);
+  std::int32_t ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  EXPECT_EQ(ok, GL_TRUE);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  programs_.push_back(program);
+  return program;
+}
+
+std::uint32_t Rgba(const std::vector<std::uint8_t>& pixels, std::size_t index) {
+  return static_cast<std::uint32_t>(pixels[index * 4]) | static_cast<std::uint32_t>(pixels[index * 4 + 1]) << 8 |
+         static_cast<std::uint32_t>(pixels[index * 4 + 2]) << 16 | static_cast<std::uint32_t>(pixels[index * 4 + 3]) << 24;
+}
+
+}  // namespace video2
