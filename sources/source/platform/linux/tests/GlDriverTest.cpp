@@ -255,10 +255,10 @@ TEST_F(GlDriver, BuiltinGeometriesHoldTheirData) {
   EXPECT_EQ(quad->GetIndexCount(), 6u);
   EXPECT_EQ(quad->GetPrimitiveType(), 3);
   EXPECT_EQ(driver_->BuiltinTriangle()->GetVertexCount(), 3u);
-  EXPECT_EQ(driver_->BuiltinQuadDynamic()->Stream(0).usage, 1);
-  EXPECT_EQ(driver_->BuiltinQuad()->Stream(0).usage, 0);
-  EXPECT_EQ(driver_->BuiltinTriangleDynamic()->Stream(1).name, String("uv0"));
-  EXPECT_EQ(driver_->BuiltinTriangleDynamic()->Stream(1).semantic, 7);
+  EXPECT_EQ(driver_->BuiltinQuadDynamic()->Stream(0)->usage, 1);
+  EXPECT_EQ(driver_->BuiltinQuad()->Stream(0)->usage, 0);
+  EXPECT_EQ(driver_->BuiltinTriangleDynamic()->Stream(1)->name, String("uv0"));
+  EXPECT_EQ(driver_->BuiltinTriangleDynamic()->Stream(1)->semantic, 7);
   if (!gl.MapBufferRange) GTEST_SKIP() << "buffers cannot be read back on this context";
   GLES20Interface* cache = GLES20Interface::Current();
   cache->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad->GetIndexBuffer());
@@ -267,15 +267,17 @@ TEST_F(GlDriver, BuiltinGeometriesHoldTheirData) {
   ASSERT_NE(indices, nullptr);
   EXPECT_EQ(std::vector<std::uint16_t>(indices, indices + 6), (std::vector<std::uint16_t>{0, 2, 1, 0, 3, 2}));
   gl.UnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-  cache->BindBuffer(GL_ARRAY_BUFFER, quad->Stream(0).buffer);
+  // Positions and uv0 share the static buffer, interleaved: 4 floats then 2, stride 24 bytes.
+  cache->BindBuffer(GL_ARRAY_BUFFER, quad->Stream(0)->buffer);
   cache->ApplyState();
   const auto* positions = static_cast<const float*>(gl.MapBufferRange(GL_ARRAY_BUFFER, 0, 16, GL_MAP_READ_BIT));
   ASSERT_NE(positions, nullptr);
   EXPECT_EQ(std::vector<float>(positions, positions + 4), (std::vector<float>{-1, -1, 0, 1}));
   gl.UnmapBuffer(GL_ARRAY_BUFFER);
-  cache->BindBuffer(GL_ARRAY_BUFFER, quad->Stream(1).buffer);
+  cache->BindBuffer(GL_ARRAY_BUFFER, quad->Stream(1)->buffer);
   cache->ApplyState();
-  const auto* uv = static_cast<const float*>(gl.MapBufferRange(GL_ARRAY_BUFFER, 0, 8, GL_MAP_READ_BIT));
+  const auto* uv =
+      static_cast<const float*>(gl.MapBufferRange(GL_ARRAY_BUFFER, quad->Stream(1)->offset, 8, GL_MAP_READ_BIT));
   ASSERT_NE(uv, nullptr);
   EXPECT_EQ(uv[0], 0.0f);
   EXPECT_EQ(uv[1], 0.0f);

@@ -165,7 +165,6 @@ std::shared_ptr<GLES20Geometry> GLES20Driver::MakeBuiltinGeometry(bool triangle,
   static const std::uint16_t kTriangleIndices[3] = {0, 2, 1};
 
   std::shared_ptr<GLES20Geometry> geometry = CreateGeometry();
-  geometry->SetKeepCopy(false);
   const std::uint32_t vertices = triangle ? 3 : 4;
   const std::uint32_t indices = triangle ? 3 : 6;
   geometry->SetVertexCount(vertices);
@@ -175,16 +174,18 @@ std::shared_ptr<GLES20Geometry> GLES20Driver::MakeBuiltinGeometry(bool triangle,
   geometry->SetStream(String("positions"), 0, dynamic ? 1 : 0, 0, 4);
   geometry->SetStream(String("uv0"), 7, 0, 0, 2);
   geometry->FinishLayout();
-  std::uint32_t position_stride = 0, uv_stride = 0;
-  std::uint8_t* positions = geometry->MapAttribute(0, &position_stride);
-  std::uint8_t* uvs = geometry->MapAttribute(1, &uv_stride);
-  std::uint16_t* index_data = geometry->MapIndices();
-  std::memcpy(index_data, triangle ? kTriangleIndices : kQuadIndices, indices * sizeof(std::uint16_t));
-  const float* p = triangle ? kTrianglePositions : kQuadPositions;
-  const float* t = triangle ? kTriangleUv : kQuadUv;
-  for (std::uint32_t v = 0; v < vertices; ++v) {
-    std::memcpy(positions + v * position_stride, p + v * 4, 16);
-    std::memcpy(uvs + v * uv_stride, t + v * 2, 8);
+  auto* positions = geometry->MapAttribute(0, true);
+  auto* uvs = geometry->MapAttribute(1, true);
+  std::uint16_t* index_data = geometry->MapIndices(true);
+  if (positions && uvs && index_data) {
+    const std::uint32_t position_stride = geometry->GetStream(0).stride, uv_stride = geometry->GetStream(1).stride;
+    std::memcpy(index_data, triangle ? kTriangleIndices : kQuadIndices, indices * sizeof(std::uint16_t));
+    const float* p = triangle ? kTrianglePositions : kQuadPositions;
+    const float* t = triangle ? kTriangleUv : kQuadUv;
+    for (std::uint32_t v = 0; v < vertices; ++v) {
+      std::memcpy(positions + v * position_stride, p + v * 4, 16);
+      std::memcpy(uvs + v * uv_stride, t + v * 2, 8);
+    }
   }
   geometry->UnmapAll();
   return geometry;
