@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -381,9 +383,10 @@ class GlTextureFiles : public GlDriver {
 };
 
 TEST_F(GlTextureFiles, PicturesLoadByNameThroughTheRegistry) {
-  // A 2 x 2 colour picture: red, green / blue, white (rows top to bottom).
-  File("tiles.ppm", std::string("P6\n2 2\n255\n") + std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
-  auto texture = kiv::video::TextureLoader::Instance().GetTexture(String("tiles.ppm"));
+  // A 2 x 2 colour picture made by ImageMagick: red, green / blue, white (rows top to bottom).
+  std::ifstream picture(std::string(TESTKIT_TOOL_PICTURES_DIR) + "/tool_rgb.png", std::ios::binary);
+  File("tiles.png", std::string((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>()));
+  auto texture = kiv::video::TextureLoader::Instance().GetTexture(String("tiles.png"));
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->GetSize(), (kiv::SizeU32{2, 2}));
   EXPECT_EQ(texture->fileBacked, 1);
@@ -391,7 +394,7 @@ TEST_F(GlTextureFiles, PicturesLoadByNameThroughTheRegistry) {
   const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
   EXPECT_EQ(TexturePixel(gles, 0, 0), 0xFF0000FFu);
   EXPECT_EQ(TexturePixel(gles, 1, 1), 0xFFFFFFFFu);
-  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("TILES.PPM")), texture);
+  EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String("TILES.PNG")), texture);
 }
 
 TEST_F(GlTextureFiles, UnreadableFilesGiveNothing) {

@@ -292,3 +292,24 @@ TEST(TextureContainers, HostilePackedTablesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextureContainers, JpegWithOversizedHuffmanTableIsRefused) {
+  // A DHT segment whose 16 code counts add up to 16 x 255: the picture library would write past
+  // its tables; the reader refuses the picture before the library sees it.
+  Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x10, 0x13, 0x00};
+  for (int i = 0; i < 16; ++i) jpeg.push_back(0xFF);
+  jpeg.resize(jpeg.size() + 64, 0xB0);
+  std::uint32_t w = 0, h = 0, c = 0;
+  EXPECT_FALSE(kiv::video::PictureInfo(jpeg.data(), jpeg.size(), w, h, c));
+  EXPECT_EQ(kiv::video::DetectTextureContainer(jpeg.data(), jpeg.size()), kiv::video::TextureContainer::Unknown);
+  std::vector<std::uint8_t> pixels;
+  EXPECT_FALSE(kiv::video::DecodePicture(jpeg.data(), jpeg.size(), pixels, w, h, c));
+  // Many table markers are refused too (the check stays linear).
+  Bytes many = {0xFF, 0xD8};
+  for (int i = 0; i < 100; ++i) many.insert(many.end(), {0xFF, 0xC4, 0x00, 0x02});
+  EXPECT_FALSE(kiv::video::PictureInfo(many.data(), many.size(), w, h, c));
+}
+
+}  // namespace
