@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KivSystem/System.h"
+#include "VideoFixture.h"
 #include "host/EglDisplay.h"
 #include "stream/MemoryStream.h"
 #include "testkit/GlContext.h"
@@ -20,13 +21,6 @@ using namespace kiv::video;
 using kiv::String;
 
 constexpr std::uint32_t kUploadChannel = 2;
-
-std::uint32_t Compile(std::uint32_t kind, const char* source) {
-  const std::uint32_t shader = gl.CreateShader(kind);
-  gl.ShaderSource(shader, 1, &source, nullptr);
-  gl.CompileShader(shader);
-  return shader;
-}
 
 class GlUploadLaneConcurrency : public ::testing::Test {
  protected:
@@ -92,21 +86,7 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
   GLES20Interface* cache = GLES20Interface::Current();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->LaneIndex(), 0);
-  static const char* kVertex =
-      "attribute vec4 a_position; attribute vec2 a_uv; varying vec2 v_uv;"
-      "void main() { v_uv = a_uv; gl_Position = a_position; }";
-  static const char* kFragment =
-      "precision mediump float; varying vec2 v_uv; uniform sampler2D u_texture;"
-      "void main() { gl_FragColor = texture2D(u_texture, v_uv); }";
-  const std::uint32_t vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  program_ = gl.CreateProgram();
-  gl.AttachShader(program_, vs);
-  gl.AttachShader(program_, fs);
-  gl.BindAttribLocation(program_, 0, "a_position");
-  gl.BindAttribLocation(program_, 1, "a_uv");
-  gl.LinkProgram(program_);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
+  program_ = video2::MakeTestProgram(true);
 
   quad_ = std::make_shared<GLES20Geometry>();
   quad_->SetVertexCount(4);

@@ -138,6 +138,12 @@ std::uint32_t Compile(std::uint32_t kind, const char* source) {
 }  // namespace
 
 std::uint32_t VideoFixture::Program(bool textured) {
+  const std::uint32_t program = MakeTestProgram(textured);
+  programs_.push_back(program);
+  return program;
+}
+
+std::uint32_t MakeTestProgram(bool textured) {
   static const char* kVertex =
       "attribute vec4 a_position;\n"
       "attribute vec2 a_uv;\n"
@@ -165,7 +171,6 @@ std::uint32_t VideoFixture::Program(bool textured) {
   EXPECT_EQ(ok, GL_TRUE);
   gl.DeleteShader(vs);
   gl.DeleteShader(fs);
-  programs_.push_back(program);
   return program;
 }
 

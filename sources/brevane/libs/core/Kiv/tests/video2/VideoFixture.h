@@ -44,6 +44,9 @@ class VideoFixture : public ::testing::Test {
   std::vector<std::uint32_t> programs_;
 };
 
+// The program of VideoFixture::Program, made on the current context; the caller deletes it.
+std::uint32_t MakeTestProgram(bool textured);
+
 std::uint32_t Rgba(const std::vector<std::uint8_t>& pixels, std::size_t index);
 
 }  // namespace video2
