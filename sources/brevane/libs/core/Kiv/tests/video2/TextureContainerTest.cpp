@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "testkit/PvrWriter.h"
+#include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
 #include "video/GLES20/TextureContainer.h"
 #include "video/GLES20/TextureFormat.h"
@@ -48,6 +49,20 @@ TEST(TextureFormatTable, UploadRowsFollowTheContextVersion) {
   EXPECT_FALSE(TextureUploadParameters(ToId(TextureFormat::AI_88), false, false, row));
   EXPECT_FALSE(TextureUploadParameters(ToId(TextureFormat::PVRTC4), false, false, row));
   EXPECT_FALSE(TextureUploadParameters(50, false, false, row));
+}
+
+TEST(TextureFormatTable, ProcessWideTableRows) {
+  const auto& table = GLES20Texture::FormatTable();
+  ASSERT_EQ(table.size(), 45u);
+  EXPECT_EQ(table[0].format, 0);
+  EXPECT_EQ(table[3].format, 4);  // BGRA_8888 has no row here
+  EXPECT_EQ(table[7].format, 8);  // AI_88: zeros
+  EXPECT_EQ(table[7].internalFormat, 0u);
+  EXPECT_EQ(table[11].format, 13);
+  EXPECT_EQ(table[14].format, 19);
+  EXPECT_EQ(table[14].pixelType, static_cast<std::uint32_t>(GL_UNSIGNED_SHORT));
+  EXPECT_EQ(table.back().format, 49);
+  EXPECT_EQ(table.back().bitsPerPixel, 16u);
 }
 
 TEST(TextureFormatTable, LevelSizes) {

@@ -144,6 +144,9 @@ void GLES20Driver::ProbeFeatures() {
   for (std::uint32_t f : supportedFeatures_) KIV_LOG(72, "    %s", GpuFeatureName(f));
   KIV_LOG(72, "/Supported GPU Features:");
 
+  // Textures keep a process-wide copy of the features they test.
+  GLES20Texture::RefreshFeatureCache();
+
   builtinQuad_ = MakeBuiltinGeometry(false, false);
   builtinQuadDynamic_ = MakeBuiltinGeometry(false, true);
   builtinTriangle_ = MakeBuiltinGeometry(true, false);

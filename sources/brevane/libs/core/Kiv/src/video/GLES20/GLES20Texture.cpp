@@ -118,6 +118,21 @@ void GLES20Texture::RefreshFeatureCache() {
   features_filled.store(true);
 }
 
+const std::vector<TextureUploadRow>& GLES20Texture::FormatTable() {
+  static const std::vector<TextureUploadRow> table = [] {
+    std::vector<TextureUploadRow> rows;
+    for (std::uint32_t id = 0; id < kTextureFormatCount; ++id) {
+      if (id == 3 || id == 12 || (id >= 16 && id <= 18)) continue;
+      TextureUploadRow row;
+      if (!TextureUploadParameters(id, false, false, row)) row = TextureUploadRow{};
+      row.format = static_cast<std::uint8_t>(id);
+      rows.push_back(row);
+    }
+    return rows;
+  }();
+  return table;
+}
+
 void GLES20Texture::SetSoftwareDecoder(SoftwareTextureDecoder* decoder) {
   software_decoder.store(decoder ? decoder : &engine_decoder);
 }

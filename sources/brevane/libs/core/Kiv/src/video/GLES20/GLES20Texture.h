@@ -80,6 +80,9 @@ class GLES20Texture : public Texture {
   bool ParseHeader(const std::uint8_t* bytes, std::uint64_t length);
 
   static const char* FormatName(std::uint32_t format) { return TextureFormatName(format); }
+  // The upload rows of the formats that have one (ids 0-2, 4-11, 13-15, 19-49; rows of the
+  // compressed ids and AI_88 hold zeros), as an OpenGL ES 2 context takes them.
+  static const std::vector<TextureUploadRow>& FormatTable();
   // Frees the staging buffer when no upload holds it; never waits (once per frame).
   static void TryLockUpload();
   static std::mutex UploadMutex;
