@@ -720,8 +720,10 @@ bool GLES20Texture::ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32
   return ok;
 }
 
-void GLES20Texture::Swap(GLES20Texture* other) {
-  if (!other || other == this) return;
+void GLES20Texture::Swap(Texture& base) {
+  if (&base == this) return;
+  // Every texture of this driver is a GLES20Texture (the driver's texture factory makes no other).
+  auto* other = static_cast<GLES20Texture*>(&base);
   SwapBase(*this, *other);
   std::swap(appliedWrapS_, other->appliedWrapS_);
   std::swap(appliedWrapT_, other->appliedWrapT_);

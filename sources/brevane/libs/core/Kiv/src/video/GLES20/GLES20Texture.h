@@ -63,13 +63,19 @@ class GLES20Texture : public Texture {
   // A rectangle of level 0 of a created texture.
   virtual bool UploadSubImage(std::uint32_t level, const void* pixels, std::int32_t x, std::int32_t y,
                               std::uint32_t width, std::uint32_t height);
-  virtual std::uint32_t GetMemorySize() const { return memorySize_; }
+  std::uint32_t GetMemorySize() const override { return memorySize_; }
   virtual std::uint32_t EstimateMemorySize(std::uint32_t skip) const;
+  // The texture base's name for the estimate.
+  std::uint32_t GetMemorySizeAt(std::uint32_t skip) const override { return EstimateMemorySize(skip); }
   // The raw bytes of one level of a PVR version 3 file, read from the kept stream.
   virtual bool ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level);
   virtual bool IsAvailable() const { return true; }
-  // Exchanges the contents of two textures.
-  virtual void Swap(GLES20Texture* other);
+  // Exchanges the contents of two textures (the texture base's state, the stream and the GPU copy
+  // with its sampler caches).
+  void Swap(Texture& other) override;
+  void Swap(GLES20Texture* other) {
+    if (other) Swap(*other);
+  }
 
   // Binds for drawing on `unit` of a lane's state cache, loading first when needed, and applies the
   // sampling settings that differ from those last applied.
