@@ -66,7 +66,8 @@ struct VertexStreams {
     for (int i = 0; i < 4; ++i) {
       const std::int32_t at = g.FindStream(kiv::String(names[i]));
       if (at < 0) return false;
-      ptr[i] = g.MapAttribute(static_cast<std::size_t>(at), &stride[i]);
+      ptr[i] = g.MapAttribute(at, true);
+      stride[i] = g.GetStream(at).stride;
       if (!ptr[i]) return false;
     }
     return true;
@@ -114,7 +115,7 @@ std::shared_ptr<GLES20Geometry> ParticleMgr::CreateGeometry() {
   g->SetStream(kiv::String("uv1"), kUv1Semantic, kDynamic, kUShortNorm, 2);
   g->SetPrimitiveType(kTriangles);
   g->FinishLayout();
-  if (std::uint16_t* indices = g->MapIndices()) WriteQuadIndices(indices, kMaxQuads);
+  if (std::uint16_t* indices = g->MapIndices(true)) WriteQuadIndices(indices, kMaxQuads);
   g->UnmapAll();
   return g;
 }
@@ -144,7 +145,7 @@ void ParticleMgr::BuildGeometry() {
   geometry->SetVertexCount(4 * quads);
   geometry->SetIndexCount(6 * quads);
   VertexStreams streams;
-  std::uint16_t* indices = geometry->MapIndices();
+  std::uint16_t* indices = geometry->MapIndices(true);
   if (!indices || !streams.Map(*geometry)) {
     finish();
     return;

@@ -68,8 +68,13 @@ class ParticleDrawing : public particles_test::ParticleFolderTest {
     std::uint8_t* ptr[4];
     std::uint32_t stride[4];
     for (int i = 0; i < 4; ++i) {
-      ptr[i] = geometry->MapAttribute(static_cast<std::size_t>(geometry->FindStream(kiv::String(names[i]))), &stride[i]);
-      if (!ptr[i]) return out;
+      const std::int32_t at = geometry->FindStream(kiv::String(names[i]));
+      ptr[i] = geometry->MapAttribute(at, false);
+      stride[i] = geometry->GetStream(at).stride;
+      if (!ptr[i]) {
+        geometry->UnmapAll();
+        return out;
+      }
     }
     for (std::uint32_t v = 0; v < mgr_.Counters().vertexCount; ++v) {
       Vertex x;
@@ -79,6 +84,7 @@ class ParticleDrawing : public particles_test::ParticleFolderTest {
       std::memcpy(&x.frame, ptr[3] + v * stride[3], 2);
       out.push_back(x);
     }
+    geometry->UnmapAll();
     return out;
   }
 
@@ -112,10 +118,12 @@ TEST_F(ParticleDrawing, EqualMaterialsShareOneRecord) {
   EXPECT_EQ(mgr_.Counters().drawnParticles, 4u);
   EXPECT_EQ(mgr_.Counters().vertexCount, 16u);
   // The index pattern: quads (0, 3, 1) and (0, 2, 3).
-  const auto& indices = first.geometry->Indices();
-  ASSERT_GE(indices.size(), 12u);
+  ASSERT_GE(first.geometry->GetIndexCount(), 12u);
+  const std::uint16_t* indices = first.geometry->MapIndices(false);
+  ASSERT_NE(indices, nullptr);
   const std::uint16_t expected[12] = {0, 3, 1, 0, 2, 3, 4, 7, 5, 4, 6, 7};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(indices[i], expected[i]);
+  first.geometry->UnmapIndices();
   // A state hash the driver cached on one material (and the camera position written into the
   // group's first material) do not split the group in the next view.
   s->emitters[1]->def->material.stateHash = 0x1234;

@@ -377,3 +377,35 @@ TEST_F(GlGeometry, CountsChangeBetweenMappings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeometryWithoutContext, MappingsFillCpuCopiesThatStay) {
+  // No GL context on this thread: the copies are filled and kept for a later upload.
+  using namespace kiv::video;
+  GLES20Geometry g;
+  g.SetVertexCount(2);
+  g.SetIndexCount(3);
+  g.SetStream(kiv::String("positions"), kSemanticPositions, 1, kVertexFloat, 2);
+  g.SetStream(kiv::String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
+  g.FinishLayout();
+  ASSERT_TRUE(g.UsesCpuCopies());
+  float* p = g.MapAttributeAs<float>(0, true);
+  std::uint8_t* c = g.MapAttribute(1, true);
+  std::uint16_t* index = g.MapIndices(true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(c - reinterpret_cast<std::uint8_t*>(p), 8);
+  p[0] = 1.5f;
+  c[12] = 200;  // second vertex, first colour byte (stride 12)
+  index[2] = 7;
+  g.UnmapAll();
+  EXPECT_EQ(g.GetIndexBuffer(), 0u);
+  EXPECT_EQ(g.MapAttributeAs<float>(0, false)[0], 1.5f);
+  EXPECT_EQ(g.MapAttribute(1, false)[12], 200);
+  EXPECT_EQ(g.MapIndices(false)[2], 7);
+  g.UnmapAll();
+}
+
+}  // namespace

@@ -97,7 +97,7 @@ GLES20Geometry::~GLES20Geometry() {
   }
   if (static_.name) buffers.push_back(static_.name);
   if (dynamic_.name) buffers.push_back(dynamic_.name);
-  if (index_.created && index_.own.name) buffers.push_back(index_.own.name);
+  if (index_.own.name) buffers.push_back(index_.own.name);
   if (buffers.empty()) return;
   // Deleted on the calling lane; the cache forgets the names on every lane.
   if (GLES20Interface* cache = GLES20Interface::Current()) {
@@ -106,7 +106,9 @@ GLES20Geometry::~GLES20Geometry() {
 }
 
 bool GLES20Geometry::UsesCpuCopies() const {
-  if (persistent_) return true;
+  // Without a GL context on the calling lane only the CPU copies can be filled; they are kept
+  // until an unmap on a lane with a context uploads them.
+  if (persistent_ || !GLES20Interface::Current()) return true;
   const bool range = FeatureEnabled(MAP_BUFFER_RANGE) && (gl.MapBufferRange || gl.MapBufferRangeEXT);
   const bool plain = FeatureEnabled(MAP_BUFFER) && gl.MapBufferOES;
   return !range && !plain;
@@ -351,13 +353,14 @@ void GLES20Geometry::UnmapBuffer(GeometryBufferState& buffer, std::uint32_t targ
                                  bool dynamic_stat, bool keep_copy) {
   GLES20Interface* cache = GLES20Interface::Current();
   if (UsesCpuCopies()) {
+    if (cache && buffer.name == 0) gl.GenBuffers(1, &buffer.name);
     if (buffer.mappedForWriting && cache) {
       cache->BindBuffer(target, buffer.name);
       cache->BufferData(target, buffer.mappedSize, buffer.copy.data(), usage);
       Count(dynamic_stat ? kStatDynamicBytes : kStatStaticBytes, buffer.mappedSize);
       FlushWhenOffRenderLane();
     }
-    if (!keep_copy) {
+    if (!keep_copy && buffer.name != 0) {
       buffer.copy.clear();
       buffer.copy.shrink_to_fit();
       buffer.copyCapacity = 0;
@@ -389,8 +392,7 @@ std::uint16_t* GLES20Geometry::MapIndices(bool write) {
     return nullptr;
   }
   if (index_.own.mapped) return nullptr;  // one mapping at a time
-  if (index_.own.name == 0) {
-    if (!GLES20Interface::Current()) return nullptr;
+  if (index_.own.name == 0 && GLES20Interface::Current()) {
     gl.GenBuffers(1, &index_.own.name);
     index_.created = true;
   }
@@ -416,6 +418,7 @@ void GLES20Geometry::UnmapIndices() {
   if (index_.own.mappedForWriting) index_.dirty = true;
   UnmapBuffer(index_.own, GL_ELEMENT_ARRAY_BUFFER, indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW,
               indicesDynamic_, persistent_ || keepIndexCopy_);
+  if (index_.own.name) index_.created = true;
   Count(kStatIndexUnmaps);
 }
 
@@ -441,8 +444,7 @@ std::uint8_t* GLES20Geometry::MapAttribute(std::int32_t index, bool write) {
     return stream.mapped;
   }
   GeometryBufferState& buffer = BufferOf(stream);
-  if (buffer.name == 0) {
-    if (!GLES20Interface::Current()) return nullptr;
+  if (buffer.name == 0 && GLES20Interface::Current()) {
     gl.GenBuffers(1, &buffer.name);
     for (GeometryStream& s : streams_) {
       if (s.link < 0 && s.usage == stream.usage && s.usage != 2) s.buffer = buffer.name;
@@ -499,6 +501,10 @@ void GLES20Geometry::UnmapAttribute(std::int32_t index) {
   if (!buffer.mapped) return;
   const bool keep = stream.usage != 2 || persistent_;
   UnmapBuffer(buffer, GL_ARRAY_BUFFER, stream.usage == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW, stream.usage != 0, keep);
+  // A buffer made at this upload (the mapping ran without a context) is named in its streams.
+  for (GeometryStream& s : streams_) {
+    if (s.link < 0 && (&s == &stream || (s.usage == stream.usage && s.usage != 2))) s.buffer = buffer.name;
+  }
   Count(kStatAttributeUnmaps);
 }
 
