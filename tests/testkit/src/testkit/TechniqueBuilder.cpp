@@ -189,10 +189,10 @@ std::shared_ptr<GLES20Geometry> MakeSquares(Driver& driver, std::uint32_t copies
   g->SetStream(String("positions"), 0, 0, 0, 4);
   g->SetStream(String("nodeindices"), 11, 0, 0, 4);
   g->FinishLayout();
-  std::uint32_t ps = 0, ns = 0;
-  std::uint8_t* positions = g->MapAttribute(0, &ps);
-  std::uint8_t* nodes = g->MapAttribute(1, &ns);
-  std::uint16_t* indices = g->MapIndices();
+  const std::uint32_t ps = g->GetStream(0).stride, ns = g->GetStream(1).stride;
+  std::uint8_t* positions = g->MapAttribute(0, true);
+  std::uint8_t* nodes = g->MapAttribute(1, true);
+  std::uint16_t* indices = g->MapIndices(true);
   const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
   for (std::uint32_t c = 0; c < copies; ++c) {
     for (std::uint32_t v = 0; v < 4; ++v) {

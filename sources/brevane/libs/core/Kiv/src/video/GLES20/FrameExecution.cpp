@@ -394,15 +394,17 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
       unbind(unit);
       return;
     }
-    texture->useFrame = driver.GetFrameNumber();
-    texture->age = std::min(texture->age, job.distanceBeyondBounds);
     // Every texture this driver makes is an OpenGL ES texture.
     auto* gles = static_cast<GLES20Texture*>(texture.get());
     if (gles->GetGlName() == 0) {
+      texture->useFrame = driver.GetFrameNumber();
+      texture->age = std::min(texture->age, job.distanceBeyondBounds);
       unbind(unit);
       return;
     }
-    lane.SetTexture(unit, gles->GetGlName());
+    // Binds on the unit and sends the texture's sampling settings that changed (use stamp included).
+    gles->BindToUnit(lane, unit);
+    texture->age = std::min(texture->age, job.distanceBeyondBounds);
   };
   if (!alpha) {
     // Driver-resolved samplers (render targets, globals, pinned files).

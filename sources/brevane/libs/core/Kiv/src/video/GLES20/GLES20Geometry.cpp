@@ -575,7 +575,7 @@ void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std:
       bound.location = entry.location;
       bound.semantic = input.streamCode >= 0 && input.streamCode < static_cast<std::int32_t>(kVertexSemanticCount)
                            ? static_cast<std::uint8_t>(input.streamCode)
-                           : kSemanticNamed;
+                           : static_cast<std::uint8_t>(kSemanticNamed);
       // A named stream is matched by the input's stream name, else by the input's own name.
       bound.name = input.streamName;
       if (bound.semantic == kSemanticNamed && FindStream(bound.name) < 0 && i < table->attributeNames.size()) {

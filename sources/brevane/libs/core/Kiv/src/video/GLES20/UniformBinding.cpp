@@ -416,8 +416,8 @@ void GLES20Driver::UpdateProjection2D(SizeU32 size) {
     static const float kTriangle[6] = {-1, -1, -1, 3, 3, -1};
     auto rewrite = [](GLES20Geometry* geometry, const float* corners, std::uint32_t n) {
       if (!geometry) return;
-      std::uint32_t stride = 0;
-      std::uint8_t* data = geometry->MapAttribute(0, &stride);
+      const std::uint32_t stride = geometry->GetStream(0).stride;
+      std::uint8_t* data = geometry->MapAttribute(0, true);
       if (!data || stride < 16) return;
       for (std::uint32_t v = 0; v < n; ++v) {
         const float p[4] = {corners[v * 2], corners[v * 2 + 1], 0.0f, 1.0f};
