@@ -1,0 +1,53 @@
+#pragma once
+// Shared set-up of the model tests: a fake driver as the process-wide driver (its frame counter
+// drives binding ages), model data read from bytes made by the model writer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "scene/ModelData.h"
+#include "stream/MemoryStream.h"
+#include "testkit/FakeVideo.h"
+#include "testkit/LogCapture.h"
+#include "testkit/ModelWriter.h"
+
+namespace models_test {
+
+inline std::shared_ptr<kiv::scene::ModelData> LoadModel(const std::string& bytes, bool* ok = nullptr,
+                                                       kiv::scene::ModelLoadParams params = {}) {
+  auto data = std::make_shared<kiv::scene::ModelData>(kiv::String("test_model"));
+  params.defaultTechnique = 0;
+  data->params = params;
+  data->SetStream(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  const bool loaded = data->Load();
+  if (ok) *ok = loaded;
+  return data;
+}
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver.Init(&display);
+    previous = kiv::video::Driver::Instance();
+    kiv::video::Driver::SetInstance(&driver);
+    kiv::scene::BoneLimit() = 37;
+  }
+  void TearDown() override {
+    kiv::video::Driver::SetInstance(previous);
+    kiv::scene::BoneLimit() = 37;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(driver.BeginFrame());
+      driver.EndFrame();
+    }
+  }
+
+  testkit::FakeDisplay display;
+  testkit::FakeDriver driver;
+  kiv::video::Driver* previous = nullptr;
+  testkit::LogCapture log;
+};
+
+}  // namespace models_test
