@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
           std::vector<const float*> matrices(sub->boneCount, identity);
           std::vector<float> out(static_cast<std::size_t>(sub->vertexCount) * 12);
-          kiv::scene::SkinTarget target{out.data(), out.data() + 4, out.data() + 8, 48};
+          kiv::scene::SkinTarget target{out.data(), out.data() + 4, out.data() + 8, 48, 48, 48};
           sub->SkinVertices(target, sub->vertexCount, matrices.data());
         }
         sub->GetBinding(&owner);

@@ -402,7 +402,23 @@ SubMeshBinding* SubMesh::GetBinding(const void* owner) {
   own->SetStream(names[0], 0, 1, kFloat, 3);
   if (requestedMask & kNormals) own->SetStream(names[1], 1, 1, kFloat, 3);
   if (requestedMask & kTangents0) own->SetStream(names[2], 2, 1, kFloat, 4);
+  const auto own_count = static_cast<std::int32_t>(own->StreamCount());
+  for (std::size_t i = 0; i < source->StreamCount(); ++i) {
+    const video::GeometryStream& stream = source->Stream(i);
+    if (own->FindStream(stream.name) < 0) own->SetStream(stream.name, stream.semantic, stream.usage, stream.format, stream.components);
+  }
   own->FinishLayout();
+  for (std::size_t i = 0; i < source->StreamCount(); ++i) {
+    const video::GeometryStream& stream = source->Stream(i);
+    const std::int32_t at = own->FindStream(stream.name);
+    std::uint32_t stride = 0;
+    std::uint8_t* out = own->MapAttribute(static_cast<std::size_t>(at), &stride);
+    if (at < own_count || !out || stride != stream.stride || stream.data.size() != static_cast<std::size_t>(stride) * own->GetVertexCount()) continue;
+    std::memcpy(out, stream.data.data(), stream.data.size());
+  }
+  if (std::uint16_t* indices = own->MapIndices(); indices && source->Indices().size() == own->GetIndexCount())
+    std::memcpy(indices, source->Indices().data(), source->Indices().size() * 2);
+  own->UnmapAll();
   taken->geometry = std::move(own);
   taken->source = std::move(source);
   return taken;
@@ -444,18 +460,17 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
       for (int e = 0; e < 16; ++e) m[e] += s[e] * w;
     }
     const float* p = in.position;
-    const std::size_t offset = static_cast<std::size_t>(v) * destination.stride;
     if (base) {
       float out[3];
       for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
-      std::memcpy(base + offset, out, 12);
+      std::memcpy(base + static_cast<std::size_t>(v) * destination.positionStride, out, 12);
       bytes += 12;
     }
     if (normal_base) {
       float out[3];
       const float* n = in.normal;
       for (int c = 0; c < 3; ++c) out[c] = n[0] * m[c] + n[1] * m[4 + c] + n[2] * m[8 + c];
-      std::memcpy(normal_base + offset, out, 12);
+      std::memcpy(normal_base + static_cast<std::size_t>(v) * destination.normalStride, out, 12);
       bytes += 12;
     }
     if (tangent_base) {
@@ -463,7 +478,7 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
       const float* t = in.tangent;
       for (int c = 0; c < 3; ++c) out[c] = t[0] * m[c] + t[1] * m[4 + c] + t[2] * m[8 + c];
       out[3] = t[3];
-      std::memcpy(tangent_base + offset, out, 16);
+      std::memcpy(tangent_base + static_cast<std::size_t>(v) * destination.tangentStride, out, 16);
       bytes += 16;
     }
   }

@@ -22,7 +22,8 @@ class CheckedReader;
 struct MeshBody;
 
 // A per-owner geometry: its own position, normal and tangent streams (written when skinning on the
-// CPU) over the source geometry, whose remaining streams and indices it shares.
+// CPU) and the source geometry's remaining streams and indices, copied from the source's CPU copy
+// when it is made (the geometry has no linked streams); the source stays referenced.
 struct SubMeshBinding {
   const void* owner = nullptr;
   std::uint32_t requestedMask = 0;
@@ -31,12 +32,14 @@ struct SubMeshBinding {
   std::uint32_t lastUsedFrame = 0;
 };
 
-// The streams the CPU skinning writes: one stride (bytes) for all three; null streams are skipped.
+// The streams the CPU skinning writes, each with its stride in bytes; null streams are skipped.
 struct SkinTarget {
   float* positions = nullptr;
   float* normals = nullptr;
   float* tangents = nullptr;
-  std::uint32_t stride = 0;
+  std::uint32_t positionStride = 12;
+  std::uint32_t normalStride = 12;
+  std::uint32_t tangentStride = 16;
 };
 
 // One vertex of the CPU skinning copy: fixed-size so the loop runs over plain records.

@@ -210,7 +210,7 @@ TEST_F(SubMeshGeometry, CpuSkinningBlendsBindAndNodeMatrices) {
     kiv::scene::SkinTarget target;
     target.positions = &positions[0][0];
     target.normals = &normals[0][0];
-    target.stride = 16;
+    target.positionStride = target.normalStride = 16;
     kiv::scene::SceneStatistics::Reset();
     sub.SkinVertices(target, 3, worlds);
     // Weights (1, 0, 0.5): only the first influence counts.
