@@ -11,16 +11,6 @@ namespace testkit {
 
 namespace {
 
-void PutF(std::string& out, float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  Put32(out, bits);
-}
-void PutStr(std::string& out, const std::string& text) {
-  Put16(out, static_cast<std::uint32_t>(text.size()));
-  out += text;
-}
-
 void PutTimes(std::string& out, const AnimChannel& channel) {
   Put16(out, static_cast<std::uint32_t>(channel.times.size()));
   for (std::uint16_t t : channel.times) Put16(out, t);
@@ -29,17 +19,17 @@ void PutTimes(std::string& out, const AnimChannel& channel) {
 void PutFloatChannel(std::string& out, const AnimChannel& channel, int components) {
   PutTimes(out, channel);
   if (channel.times.empty()) {
-    for (int c = 0; c < components; ++c) PutF(out, channel.constant[c]);
+    for (int c = 0; c < components; ++c) PutFloat(out, channel.constant[c]);
     return;
   }
-  for (float v : channel.values) PutF(out, v);
+  for (float v : channel.values) PutFloat(out, v);
 }
 
 // Kind, scale and offset, then the values quantised around the middle of their range.
 void PutQuantised(std::string& out, const AnimChannel& channel) {
   PutTimes(out, channel);
   if (channel.times.empty()) {
-    for (int c = 0; c < 3; ++c) PutF(out, channel.constant[c]);
+    for (int c = 0; c < 3; ++c) PutFloat(out, channel.constant[c]);
     return;
   }
   float lo[3], hi[3];
@@ -54,13 +44,13 @@ void PutQuantised(std::string& out, const AnimChannel& channel) {
     scale[c] = hi[c] > lo[c] ? (hi[c] - lo[c]) / 2 : 1.0f;
   }
   out.push_back(static_cast<char>(channel.kind));
-  for (int c = 0; c < 3; ++c) PutF(out, scale[c]);
-  for (int c = 0; c < 3; ++c) PutF(out, offset[c]);
+  for (int c = 0; c < 3; ++c) PutFloat(out, scale[c]);
+  for (int c = 0; c < 3; ++c) PutFloat(out, offset[c]);
   const float range = channel.kind == 1 ? 32767.0f : 127.0f;
   for (std::size_t i = 0; i < channel.values.size(); ++i) {
     const float v = channel.values[i];
     if (channel.kind != 1 && channel.kind != 2) {
-      PutF(out, v);
+      PutFloat(out, v);
       continue;
     }
     const long q = std::lround((v - offset[i % 3]) / scale[i % 3] * range);
@@ -93,12 +83,12 @@ std::string WriteAnimation(const AnimFile& file) {
   Put32(out, file.headerWord);
   Put16(out, static_cast<std::uint32_t>(file.tracks.size()));
   for (const AnimTrack& track : file.tracks) {
-    PutStr(out, track.name);
+    PutText(out, track.name);
     out.push_back(static_cast<char>(track.compressedRotations ? 2 : 0));
   }
   Put16(out, static_cast<std::uint32_t>(file.uvEntries.size()));
   for (const AnimUVEntry& entry : file.uvEntries) {
-    PutStr(out, entry.name);
+    PutText(out, entry.name);
     Put16(out, static_cast<std::uint32_t>(entry.layers.size()));
   }
   out.push_back(static_cast<char>((file.quantised ? 1 : 0) | (file.packed ? 2 : 0)));

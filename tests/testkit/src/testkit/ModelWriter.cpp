@@ -10,33 +10,20 @@ namespace testkit {
 
 namespace {
 
-void PutF(std::string& out, float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  Put32(out, bits);
-}
-void PutFs(std::string& out, const float* v, int n) {
-  for (int i = 0; i < n; ++i) PutF(out, v[i]);
-}
-void PutStr(std::string& out, const std::string& text) {
-  Put16(out, static_cast<std::uint32_t>(text.size()));
-  out += text;
-}
-
 void WriteNode(std::string& out, const ModelFileNode& node) {
   Put32(out, node.tag);
   if (node.tag != 100) return;
-  PutStr(out, node.name);
+  PutText(out, node.name);
   out.push_back(static_cast<char>(node.flags));
   Put16(out, static_cast<std::uint16_t>(node.parent));
-  PutFs(out, node.position, 3);
-  PutFs(out, node.rotation, 4);
-  PutFs(out, node.scale, 3);
-  PutF(out, node.radius);
+  PutFloats(out, node.position, 3);
+  PutFloats(out, node.rotation, 4);
+  PutFloats(out, node.scale, 3);
+  PutFloat(out, node.radius);
   Put16(out, static_cast<std::uint32_t>(node.properties.size()));
   for (const auto& [key, value] : node.properties) {
-    PutStr(out, key);
-    PutStr(out, value);
+    PutText(out, key);
+    PutText(out, value);
   }
 }
 
@@ -64,17 +51,17 @@ void WriteSubMesh(std::string& out, const ModelFileSubMesh& sub, bool skinned) {
     Put32(out, sub.extraWords[1]);
   }
   Put32(out, sub.attributeMask);
-  PutFs(out, sub.centre, 3);
+  PutFloats(out, sub.centre, 3);
   if ((sub.formatFlags & 3) != 0) {
-    PutFs(out, sub.positionOffset, 3);
-    PutFs(out, sub.positionScale, 3);
+    PutFloats(out, sub.positionOffset, 3);
+    PutFloats(out, sub.positionScale, 3);
   }
   Put16(out, sub.vertexCount);
   Put32(out, static_cast<std::uint32_t>(sub.indexCountOverride >= 0 ? sub.indexCountOverride
                                                                      : static_cast<std::int64_t>(sub.indices.size())));
-  PutStr(out, sub.material);
+  PutText(out, sub.material);
   Put16(out, static_cast<std::uint32_t>(sub.textures.size()));
-  for (const std::string& texture : sub.textures) PutStr(out, texture);
+  for (const std::string& texture : sub.textures) PutText(out, texture);
   out.push_back(0);  // reserved
   while (out.size() % 16 != 0) out.push_back(static_cast<char>(0xEE));
   std::string block = sub.streams;
@@ -89,12 +76,12 @@ void WriteSubMesh(std::string& out, const ModelFileSubMesh& sub, bool skinned) {
   Put16(out, static_cast<std::uint32_t>(sub.bones.size()));
   std::string bones;
   for (const ModelFileBone& bone : sub.bones) {
-    PutFs(bones, bone.boxMin, 3);
-    PutFs(bones, bone.boxMax, 3);
+    PutFloats(bones, bone.boxMin, 3);
+    PutFloats(bones, bone.boxMax, 3);
     Put16(bones, bone.node);
     Put16(bones, bone.node);
   }
-  for (const ModelFileBone& bone : sub.bones) PutFs(bones, bone.bind, 16);
+  for (const ModelFileBone& bone : sub.bones) PutFloats(bones, bone.bind, 16);
   WriteBlock(out, bones, sub.packBones, -1);
 }
 
@@ -108,7 +95,7 @@ std::string Lz4Pack(const std::string& raw) {
 }
 
 void AppendFloats(std::string& out, const std::vector<float>& values) {
-  for (float v : values) PutF(out, v);
+  for (float v : values) PutFloat(out, v);
 }
 void AppendInt16(std::string& out, const std::vector<std::int16_t>& values) {
   for (std::int16_t v : values) Put16(out, static_cast<std::uint16_t>(v));
@@ -135,8 +122,8 @@ std::string WriteModel(const ModelFile& file) {
       if (body.tag != 100) continue;
       out.push_back(static_cast<char>(body.skinned));
       out.push_back(0);
-      PutFs(out, body.boundsMin, 3);
-      PutFs(out, body.boundsMax, 3);
+      PutFloats(out, body.boundsMin, 3);
+      PutFloats(out, body.boundsMax, 3);
       Put16(out, static_cast<std::uint32_t>(body.subMeshes.size()));
       for (const ModelFileSubMesh& sub : body.subMeshes) WriteSubMesh(out, sub, body.skinned != 0);
     }
@@ -145,18 +132,18 @@ std::string WriteModel(const ModelFile& file) {
   for (const ModelFileCamera& camera : file.cameras) {
     WriteNode(out, camera.node);
     if (camera.node.tag != 100) continue;
-    PutStr(out, camera.target);
-    PutF(out, camera.fieldOfView);
-    PutF(out, camera.aspect);
-    PutF(out, camera.nearPlane);
-    PutF(out, camera.farPlane);
+    PutText(out, camera.target);
+    PutFloat(out, camera.fieldOfView);
+    PutFloat(out, camera.aspect);
+    PutFloat(out, camera.nearPlane);
+    PutFloat(out, camera.farPlane);
     out.push_back(static_cast<char>(camera.orthographic));
   }
   if (file.writePairs) {
     Put16(out, static_cast<std::uint32_t>(file.pairs.size()));
     for (const auto& [key, value] : file.pairs) {
-      PutStr(out, key);
-      PutStr(out, value);
+      PutText(out, key);
+      PutText(out, value);
     }
   }
   return out;

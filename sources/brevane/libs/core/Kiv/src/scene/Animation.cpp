@@ -345,72 +345,77 @@ bool Factor(const std::vector<std::uint16_t>& times, std::uint32_t i, std::uint3
 
 }  // namespace
 
+const float* Animation::KeyAt(const Channel& channel, std::uint32_t time, std::uint32_t* cursor, float& f) const {
+  if (channel.count == 0 || !channel.times || !channel.values) return nullptr;
+  const std::vector<std::uint16_t>& times = *channel.times;
+  const std::uint32_t i = FindKey(time, times.data(), static_cast<std::uint32_t>(times.size()), cursor);
+  if (!Factor(times, i, time, f)) f = -1;
+  return channel.values->data() + static_cast<std::size_t>(i) * channel.components;
+}
+
 void Animation::SampleChannel(const Channel& channel, std::uint32_t time, std::uint32_t* cursor, float* out) const {
   const std::uint32_t n = channel.components;
-  if (channel.count == 0 || !channel.times || !channel.values) {
-    std::memcpy(out, channel.constant, n * sizeof(float));
-    return;
-  }
-  const std::vector<std::uint16_t>& times = *channel.times;
-  const float* values = channel.values->data();
-  const std::uint32_t i = FindKey(time, times.data(), static_cast<std::uint32_t>(times.size()), cursor);
   float f = 0;
-  if (!Factor(times, i, time, f)) {
-    std::memcpy(out, values + static_cast<std::size_t>(i) * n, n * sizeof(float));
-    return;
+  const float* a = KeyAt(channel, time, cursor, f);
+  if (!a) {
+    std::memcpy(out, channel.constant, n * sizeof(float));
+  } else if (f < 0) {
+    std::memcpy(out, a, n * sizeof(float));
+  } else {
+    const float* b = a + n;
+    for (std::uint32_t c = 0; c < n; ++c) out[c] = a[c] + (b[c] - a[c]) * f;
   }
-  const float* a = values + static_cast<std::size_t>(i) * n;
-  const float* b = a + n;
-  for (std::uint32_t c = 0; c < n; ++c) out[c] = a[c] + (b[c] - a[c]) * f;
 }
 
 void Animation::SampleRotationChannel(const Channel& channel, std::uint32_t time, std::uint32_t* cursor,
                                       float* out) const {
-  if (channel.count == 0 || !channel.times || !channel.values) {
-    std::memcpy(out, channel.constant, 4 * sizeof(float));
-    return;
-  }
-  const std::vector<std::uint16_t>& times = *channel.times;
-  const float* values = channel.values->data();
-  const std::uint32_t i = FindKey(time, times.data(), static_cast<std::uint32_t>(times.size()), cursor);
   float f = 0;
-  if (!Factor(times, i, time, f)) {
-    std::memcpy(out, values + 4ull * i, 4 * sizeof(float));
-    return;
+  const float* a = KeyAt(channel, time, cursor, f);
+  if (!a) {
+    std::memcpy(out, channel.constant, 4 * sizeof(float));
+  } else if (f < 0) {
+    std::memcpy(out, a, 4 * sizeof(float));  // a held or last key stands as decoded
+  } else {
+    BlendRotation(a, a + 4, f, out);
   }
-  BlendRotation(values + 4ull * i, values + 4ull * (i + 1), f, out);
 }
 
 bool Animation::EnsureLoaded() { return loaded || Load(); }
 
-std::uint32_t Animation::Sample(float position[3], float rotation[4], std::int32_t track, std::uint32_t time) {
+const Animation::NodeTrack* Animation::LoadedTrack(std::int32_t track) {
   EnsureLoaded();
-  if (track < 0 || static_cast<std::size_t>(track) >= nodeTracks.size()) return 0;
-  const NodeTrack& t = nodeTracks[static_cast<std::size_t>(track)];
-  SampleChannel(t.position, time, cursors ? &cursors[0] : nullptr, position);
-  SampleRotationChannel(t.rotation, time, cursors ? &cursors[1] : nullptr, rotation);
+  if (track < 0 || static_cast<std::size_t>(track) >= nodeTracks.size()) return nullptr;
+  return &nodeTracks[static_cast<std::size_t>(track)];
+}
+
+std::uint32_t* Animation::Cursor(std::uint32_t kind) const { return cursors ? &cursors[kind] : nullptr; }
+
+std::uint32_t Animation::Sample(float position[3], float rotation[4], std::int32_t track, std::uint32_t time) {
+  const NodeTrack* t = LoadedTrack(track);
+  if (!t) return 0;
+  SampleChannel(t->position, time, Cursor(0), position);
+  SampleRotationChannel(t->rotation, time, Cursor(1), rotation);
   return 3;
 }
 
 std::uint32_t Animation::SamplePosition(float position[3], std::int32_t track, std::uint32_t time) {
-  EnsureLoaded();
-  if (track < 0 || static_cast<std::size_t>(track) >= nodeTracks.size()) return 0;
-  SampleChannel(nodeTracks[static_cast<std::size_t>(track)].position, time, cursors ? &cursors[0] : nullptr, position);
+  const NodeTrack* t = LoadedTrack(track);
+  if (!t) return 0;
+  SampleChannel(t->position, time, Cursor(0), position);
   return 1;
 }
 
 std::uint32_t Animation::SampleRotation(float rotation[4], std::int32_t track, std::uint32_t time) {
-  EnsureLoaded();
-  if (track < 0 || static_cast<std::size_t>(track) >= nodeTracks.size()) return 0;
-  SampleRotationChannel(nodeTracks[static_cast<std::size_t>(track)].rotation, time, cursors ? &cursors[1] : nullptr,
-                        rotation);
+  const NodeTrack* t = LoadedTrack(track);
+  if (!t) return 0;
+  SampleRotationChannel(t->rotation, time, Cursor(1), rotation);
   return 1;
 }
 
 std::uint32_t Animation::SampleScale(float scale[3], std::int32_t track, std::uint32_t time) {
-  EnsureLoaded();
-  if (track < 0 || static_cast<std::size_t>(track) >= nodeTracks.size()) return 0;
-  SampleChannel(nodeTracks[static_cast<std::size_t>(track)].scale, time, cursors ? &cursors[2] : nullptr, scale);
+  const NodeTrack* t = LoadedTrack(track);
+  if (!t) return 0;
+  SampleChannel(t->scale, time, Cursor(2), scale);
   return 1;
 }
 
@@ -419,7 +424,7 @@ std::uint32_t Animation::SampleUVOffset(float offset[2], std::int32_t entry, std
   if (entry < 0 || static_cast<std::size_t>(entry) >= uvEntries.size()) return 0;
   const UVEntry& e = uvEntries[static_cast<std::size_t>(entry)];
   if (layer < 0 || static_cast<std::size_t>(layer) >= e.layers.size()) return 0;
-  SampleChannel(e.layers[static_cast<std::size_t>(layer)].offset, time, cursors ? &cursors[0] : nullptr, offset);
+  SampleChannel(e.layers[static_cast<std::size_t>(layer)].offset, time, Cursor(0), offset);
   return 1;
 }
 

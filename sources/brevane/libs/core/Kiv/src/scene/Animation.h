@@ -113,6 +113,11 @@ class Animation : public Resource {
   bool ReadChannel(scene::CheckedReader& in, Channel& channel, std::uint32_t components, Encoding encoding);
   void SampleChannel(const Channel& channel, std::uint32_t time, std::uint32_t* cursor, float* out) const;
   void SampleRotationChannel(const Channel& channel, std::uint32_t time, std::uint32_t* cursor, float* out) const;
+  // The key at or before time (null for a channel without keys) and the blend factor towards the
+  // next key, -1 when the key's value stands as it is.
+  const float* KeyAt(const Channel& channel, std::uint32_t time, std::uint32_t* cursor, float& f) const;
+  const NodeTrack* LoadedTrack(std::int32_t track);
+  std::uint32_t* Cursor(std::uint32_t kind) const;
   bool EnsureLoaded();
   bool loadFailed_ = false;
 };

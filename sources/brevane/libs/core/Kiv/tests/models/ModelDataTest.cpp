@@ -13,19 +13,12 @@ using kiv::String;
 using kiv::scene::ModelData;
 using kiv::scene::SubMesh;
 using models_test::LoadModel;
+using models_test::NamedNode;
 using testkit::ModelFile;
 using testkit::ModelFileNode;
 using testkit::ModelFileSubMesh;
 
 namespace {
-
-ModelFileNode NamedNode(const std::string& name, std::int16_t parent = 0, std::int8_t flags = 0) {
-  ModelFileNode node;
-  node.name = name;
-  node.parent = parent;
-  node.flags = flags;
-  return node;
-}
 
 ModelFileSubMesh Triangle(const std::string& material, std::vector<std::string> textures = {}) {
   ModelFileSubMesh sub;

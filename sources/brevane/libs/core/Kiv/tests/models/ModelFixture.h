@@ -14,6 +14,17 @@
 
 namespace models_test {
 
+// A node record under parent, with its flags and x position.
+inline testkit::ModelFileNode NamedNode(const std::string& name, std::int16_t parent = 0, std::int8_t flags = 0,
+                                        float x = 0) {
+  testkit::ModelFileNode node;
+  node.name = name;
+  node.parent = parent;
+  node.flags = flags;
+  node.position[0] = x;
+  return node;
+}
+
 inline std::shared_ptr<kiv::scene::ModelData> LoadModel(const std::string& bytes, bool* ok = nullptr,
                                                        kiv::scene::ModelLoadParams params = {}) {
   auto data = std::make_shared<kiv::scene::ModelData>(kiv::String("test_model"));

@@ -13,19 +13,10 @@ using kiv::String;
 using kiv::scene::Model;
 using kiv::scene::SubMesh;
 using models_test::LoadModel;
+using models_test::NamedNode;
 using testkit::ModelFile;
 
 namespace {
-
-testkit::ModelFileNode NamedNode(const std::string& name, std::int16_t parent, std::int8_t flags = 0,
-                                 float x = 0) {
-  testkit::ModelFileNode node;
-  node.name = name;
-  node.parent = parent;
-  node.flags = flags;
-  node.position[0] = x;
-  return node;
-}
 
 testkit::ModelFileBody Body(const std::string& material, float size = 1) {
   testkit::ModelFileBody body;
