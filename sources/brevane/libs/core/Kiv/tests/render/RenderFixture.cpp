@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 #include <webp/encode.h>
 
+#include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "video/GLES20/GlApi.h"
 #include "video/TechniqueCache.h"
@@ -55,6 +56,23 @@ std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& r
   std::string out(reinterpret_cast<const char*>(encoded), size);
   WebPFree(encoded);
   return out;
+}
+
+std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels) {
+  const std::uint32_t header[13] = {0x03525650u, 0, 0x61626772u, 0x08080808u, 0, 0, height, width, 1, 1, 1,
+                                    static_cast<std::uint32_t>(levels.size()), 0};
+  std::string out(reinterpret_cast<const char*>(header), sizeof(header));
+  for (const auto& level : levels) out.append(reinterpret_cast<const char*>(level.data()), level.size());
+  return out;
+}
+
+bool DriverReadsPvr3() {
+  const std::string file = WritePvr3Rgba(1, 1, {{1, 2, 3, 4}});
+  auto texture = kiv::video::TextureLoader::Instance().LoadFromStream(
+      kiv::String("__probe.pvr"), std::make_unique<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size())));
+  if (!texture) return false;
+  kiv::video::TextureLoader::Instance().Release(texture);
+  return true;
 }
 
 std::vector<std::uint8_t> TestPixels(int width, int height, std::uint32_t seed) {

@@ -33,6 +33,11 @@ void MountProjectShaders();
 // Encodes RGBA pixels (row 0 first) as a PNG or a lossless WebP file's bytes.
 std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
 std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba);
+// A PVR version 3 file of RGBA 8-bit levels (level 0 first, each width >> j by height >> j).
+std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels);
+// Whether the driver's texture objects read PVR version 3 files (the container reader is the
+// driver's); tests of the paths built on it skip with a message when not.
+bool DriverReadsPvr3();
 // Deterministic test pixels.
 std::vector<std::uint8_t> TestPixels(int width, int height, std::uint32_t seed);
 

@@ -114,6 +114,43 @@ TEST_F(GlTextureManager, PngFileLoadsExactly) {
   EXPECT_EQ(ReadLevel0(*texture), pixels);
 }
 
+TEST_F(GlTextureManager, WebpFileLoadsExactlyAndIsShared) {
+  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
+  const auto pixels = render_test::TestPixels(6, 4, 12);
+  File("photo.webp", render_test::EncodeWebp(6, 4, pixels));
+  auto texture = TextureLoader::Instance().GetTexture(String("photo.WEBP"));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->size, (kiv::SizeU32{6, 4}));
+  EXPECT_EQ(ReadLevel0(*texture), pixels);
+  EXPECT_EQ(TextureLoader::Instance().GetTexture(String("PHOTO.webp")), texture);
+  EXPECT_FALSE(texture->source);  // the decoded copy is not kept
+}
+
+TEST_F(GlTextureManager, EmptyWebpIsRefused) {
+  testkit::LogCapture log;
+  File("empty.webp", "");
+  EXPECT_FALSE(TextureLoader::Instance().GetTexture(String("empty.webp")));
+  EXPECT_TRUE(log.Contains("File 'empty.webp' HAS SIZE ZERO !!!!"));
+  File("junk.webp", "RIFF....WEBPjunk");
+  EXPECT_FALSE(TextureLoader::Instance().GetTexture(String("junk.webp")));
+}
+
+TEST_F(GlTextureManager, SbsbinFallsBackToItsWebpVariant) {
+  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
+  const auto pixels = render_test::TestPixels(2, 2, 13);
+  File("walls_3.webp", render_test::EncodeWebp(2, 2, pixels));
+  File("walls.webp", render_test::EncodeWebp(2, 2, render_test::TestPixels(2, 2, 14)));
+  auto& loader = TextureLoader::Instance();
+  auto third = loader.GetTexture(String("walls.sbsbin#3"));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(ReadLevel0(*third), pixels);
+  EXPECT_TRUE(loader.IsRegistered(String("walls.sbsbin#3")));
+  EXPECT_TRUE(loader.IsRegistered(String("walls_3.webp")));
+  auto plain = loader.GetTexture(String("walls.sbsbin"));
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain, third);
+}
+
 TEST_F(GlTextureManager, SharingAndRelease) {
   File("a.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 1)));
   File("b.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 2)));

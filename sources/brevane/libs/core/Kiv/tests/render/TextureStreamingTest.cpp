@@ -1,0 +1,123 @@
+// Streaming on the real upload lane: a progressive texture loads at preview size, a background
+// job on the texture-upload channel loads the full levels with its own shared context, and the
+// frame start swaps them into the texture every holder has.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GlReadback.h"
+#include "RenderFixture.h"
+#include "KivSystem/System.h"
+#include "host/EglDisplay.h"
+#include "stream/StreamManager.h"
+#include "testkit/GlContext.h"
+#include "testkit/TempDir.h"
+#include "thread/Job.h"
+#include "video/GLES20/GLES20Driver.h"
+#include "video/GLES20/GLES20Texture.h"
+#include "video/TextureLoader.h"
+
+namespace {
+
+using kiv::String;
+using kiv::video::TextureLoader;
+
+constexpr std::uint32_t kLevelColours[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu, 0xFFFF00FFu,
+                                           0xFFFFFF00u, 0xFF808080u, 0xFF404040u, 0xFF202020u};
+
+class GlTextureStreamingConcurrency : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TESTKIT_REQUIRE_GL();
+    driver_ = std::make_unique<kiv::video::GLES20Driver>();
+    kiv::video::Driver::SetInstance(driver_.get());
+    auto display = std::make_unique<host::EglDisplay>(64, 32);
+    display_ = display.get();
+    kiv::FrameBufferFormat request;
+    request.colour = 4;
+    request.depth = 1;
+    ASSERT_TRUE(display_->Init(request, request));
+    kiv::System::SetSubsystem(0, std::move(display));
+    jobs_ = std::make_unique<kiv::thread::JobManager>();
+    jobs_->CreateWorkers();
+    kiv::StreamManager::Destroy();
+    kiv::StreamManager::Instance().Mount(String(dir_.Str().c_str()), "*");
+  }
+  void TearDown() override {
+    if (jobs_) jobs_->WaitChannel(TextureLoader::kLoadChannel);
+    TextureLoader::Destroy();
+    jobs_.reset();  // joins the upload worker, which lets go of its context
+    kiv::System::ClearSubsystems();
+    driver_.reset();
+    kiv::StreamManager::Destroy();
+  }
+  void Frame() {
+    ASSERT_TRUE(driver_->BeginFrame());
+    driver_->EndFrame();
+    driver_->Present();
+  }
+
+  testkit::TempDir dir_;
+  std::unique_ptr<kiv::video::GLES20Driver> driver_;
+  host::EglDisplay* display_ = nullptr;
+  std::unique_ptr<kiv::thread::JobManager> jobs_;
+};
+
+TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHolder) {
+  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
+  std::vector<std::vector<std::uint8_t>> levels;
+  for (std::uint32_t j = 0; j < 9; ++j) {
+    const std::size_t pixels = static_cast<std::size_t>(256 >> j) * (256 >> j);
+    std::vector<std::uint8_t> level(pixels * 4);
+    for (std::size_t p = 0; p < pixels; ++p) {
+      for (int c = 0; c < 4; ++c) level[p * 4 + c] = static_cast<std::uint8_t>(kLevelColours[j] >> (8 * c));
+    }
+    levels.push_back(std::move(level));
+  }
+  dir_.Write("stream.pvr", render_test::WritePvr3Rgba(256, 256, levels));
+  kiv::StreamManager::Instance().RefreshAll();
+
+  auto& loader = TextureLoader::Instance();
+  loader.streaming = 1;
+  auto texture = loader.GetTexture(String("stream.pvr"));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->size, (kiv::SizeU32{64, 64}));
+  EXPECT_EQ(texture->skipCount, 2u);
+  auto pixel0 = [&] {
+    const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
+    const auto pixels = render_test::DrawTextureBack(gles.GetGlName(), 1, 1);
+    return static_cast<std::uint32_t>(pixels[0]) | static_cast<std::uint32_t>(pixels[1]) << 8 |
+           static_cast<std::uint32_t>(pixels[2]) << 16 | static_cast<std::uint32_t>(pixels[3]) << 24;
+  };
+  EXPECT_EQ(pixel0(), kLevelColours[2]);
+  const auto holder = texture;
+
+  // Drawn every frame; the job runs on the upload lane between frames.
+  int frames = 0;
+  while (holder->size.width != 256 && frames < 5) {
+    texture->Touch();
+    Frame();
+    jobs_->WaitChannel(TextureLoader::kLoadChannel);
+    ++frames;
+  }
+  ASSERT_EQ(holder->size, (kiv::SizeU32{256, 256}));
+  EXPECT_LE(frames, 2);
+  EXPECT_EQ(holder->skipCount, 0u);
+  EXPECT_EQ(pixel0(), kLevelColours[0]);
+  const auto entry = loader.FindEntry(String("stream.pvr"));
+  EXPECT_EQ(entry->swapCount, 1);
+  ASSERT_TRUE(entry->preview);  // the 64 x 64 contents stay as the preview
+  EXPECT_EQ(entry->preview->size, (kiv::SizeU32{64, 64}));
+  EXPECT_GT(holder->GetMemorySize(), entry->preview->GetMemorySize());
+
+  // Idle and short of memory: back to the preview without loading anything.
+  Frame();
+  Frame();
+  Frame();
+  loader.DropIdleToPreview();
+  EXPECT_EQ(holder->size, (kiv::SizeU32{64, 64}));
+  EXPECT_EQ(pixel0(), kLevelColours[2]);
+}
+
+}  // namespace
