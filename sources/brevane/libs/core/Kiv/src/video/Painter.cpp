@@ -1,0 +1,555 @@
+#include "video/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "video/Driver/Driver.h"
+#include "video/GLES20/GLES20Geometry.h"
+#include "video/RenderTechnique.h"
+
+namespace kiv::video {
+
+namespace {
+
+constexpr float kEpsilon = 1.1920929e-7f;
+
+bool NearlyEqual(float a, float b) {
+  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * kEpsilon;
+}
+
+// Row-vector product: out = a . b (a applied first).
+void Multiply(const float a[16], const float b[16], float out[16]) {
+  float r[16];
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
+      r[row * 4 + col] = sum;
+    }
+  }
+  std::copy(r, r + 16, out);
+}
+
+template <class T>
+void Put(std::uint8_t*& at, T value) {
+  std::memcpy(at, &value, sizeof(T));
+  at += sizeof(T);
+}
+
+template <class T>
+T Get(const std::uint8_t*& at) {
+  T value;
+  std::memcpy(&value, at, sizeof(T));
+  at += sizeof(T);
+  return value;
+}
+
+std::uint32_t CommandBytes(std::uint8_t kind) {
+  return kind == Painter::kKindLine   ? Painter::kLineCommandBytes
+         : kind == Painter::kKindQuad ? Painter::kQuadCommandBytes
+                                      : Painter::kTriangleCommandBytes;
+}
+
+// Writable stream memory of a mapped geometry with its stride.
+struct MappedStream {
+  std::uint8_t* data = nullptr;
+  std::uint32_t stride = 0;
+  std::uint8_t* At(std::uint32_t vertex) const { return data + static_cast<std::size_t>(vertex) * stride; }
+};
+
+MappedStream MapStream(GLES20Geometry& geometry, const char* name) {
+  MappedStream stream;
+  const std::int32_t index = geometry.FindStream(String(name));
+  if (index < 0) return stream;
+  stream.data = geometry.MapAttribute(index, true);
+  stream.stride = geometry.GetStream(index).stride;
+  return stream;
+}
+
+}  // namespace
+
+// The driver calls this at the end of every frame, before it commits the frame's jobs.
+class Painter::FlushListener final : public DriverListener {
+ public:
+  explicit FlushListener(Painter* painter) : painter_(painter) {}
+  void Notify() override { painter_->Flush(); }
+
+ private:
+  Painter* painter_;
+};
+
+// The driver calls this when it (re)creates its resources.
+class Painter::ReinitListener final : public DriverListener {
+ public:
+  explicit ReinitListener(Painter* painter) : painter_(painter) {}
+  void Notify() override { painter_->OnReinit(); }
+
+ private:
+  Painter* painter_;
+};
+
+// --- transforms -------------------------------------------------------------------------------
+
+void PainterTransform::Set(const float m[16]) {
+  std::copy(m, m + 16, matrix);
+  active = 0;
+  for (int i = 0; i < 16; ++i) {
+    const float identity = (i % 5 == 0) ? 1.0f : 0.0f;
+    if (std::fabs(m[i] - identity) > kEpsilon) active = 1;
+  }
+  affine = (NearlyEqual(m[3], 0) && NearlyEqual(m[7], 0) && NearlyEqual(m[11], 0) && NearlyEqual(m[15], 1)) ? 1 : 0;
+}
+
+void PainterTransform::Apply(float& x, float& y, float& z) const {
+  const float* m = matrix;
+  float nx = m[0] * x + m[4] * y + m[8] * z + m[12];
+  float ny = m[1] * x + m[5] * y + m[9] * z + m[13];
+  float nz = m[2] * x + m[6] * y + m[10] * z + m[14];
+  if (!affine) {
+    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (std::fabs(w) > kEpsilon) {
+      nx /= w;
+      ny /= w;
+      nz /= w;
+    }
+  }
+  x = nx;
+  y = ny;
+  z = nz;
+}
+
+void Painter::SetTransform(const float m[16]) {
+  transform_.Set(m);
+  UpdateCombined();
+}
+
+void Painter::SetPostClipTransform(const float m[16]) {
+  postClipTransform_.Set(m);
+  UpdateCombined();
+}
+
+void Painter::UpdateCombined() {
+  if (!transform_.active && !postClipTransform_.active) {
+    combinedTransform_.active = 0;
+    return;
+  }
+  float combined[16];
+  Multiply(transform_.matrix, postClipTransform_.matrix, combined);
+  combinedTransform_.Set(combined);
+  combinedTransform_.active = 1;
+}
+
+// --- geometry pools ---------------------------------------------------------------------------
+
+std::shared_ptr<GLES20Geometry> GeometryPool::Get() {
+  if (!factory) return nullptr;
+  const Driver* driver = Driver::Instance();
+  const std::uint32_t frame = driver ? driver->GetFrameNumber() : 0;
+  for (const std::shared_ptr<GLES20Geometry>& geometry : geometries) {
+    if (!geometry->IsInUse() && geometry->GetLastDrawnFrame() + 3 < frame) return geometry;
+  }
+  if (geometries.size() >= maxCount) return nullptr;
+  std::shared_ptr<GLES20Geometry> made = factory();
+  if (made) geometries.push_back(made);
+  return made;
+}
+
+std::shared_ptr<GLES20Geometry> Painter::MakeTriangleGeometry() {
+  Driver* driver = Driver::Instance();
+  std::shared_ptr<GLES20Geometry> geometry = driver ? driver->CreateGeometry() : nullptr;
+  if (!geometry) return nullptr;
+  geometry->SetVertexCount(vertexCapacity_);
+  geometry->SetIndexCount(10000);
+  geometry->SetPrimitiveType(kTriangles);
+  geometry->SetStream(String("positions"), kSemanticPositions, 1, kVertexFloat, 3);
+  geometry->SetStream(String("uv0"), kSemanticUv0, 1, kVertexFloat, 2);
+  geometry->SetStream(String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
+  geometry->FinishLayout();
+  // Map once so that storage exists.
+  for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i) geometry->MapAttribute(static_cast<std::int32_t>(i), true);
+  geometry->MapIndices(true);
+  geometry->UnmapAll();
+  return geometry;
+}
+
+std::shared_ptr<GLES20Geometry> Painter::MakeLineGeometry() {
+  Driver* driver = Driver::Instance();
+  std::shared_ptr<GLES20Geometry> geometry = driver ? driver->CreateGeometry() : nullptr;
+  if (!geometry) return nullptr;
+  geometry->SetVertexCount(vertexCapacity_);
+  geometry->SetPrimitiveType(kLines);
+  geometry->SetStream(String("positions"), kSemanticPositions, 1, kVertexFloat, 3);
+  geometry->SetStream(String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
+  geometry->FinishLayout();
+  for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i) geometry->MapAttribute(static_cast<std::int32_t>(i), true);
+  geometry->UnmapAll();
+  return geometry;
+}
+
+// --- life cycle -------------------------------------------------------------------------------
+
+const float* Painter::ArcTable() {
+  static const std::vector<float> table = [] {
+    std::vector<float> entries(kArcTableSize * 2);
+    for (std::uint32_t k = 0; k < kArcTableSize; ++k) {
+      const double theta = 2.0 * std::numbers::pi * k / kArcTableSize;
+      entries[2 * k] = static_cast<float>(std::cos(theta));
+      entries[2 * k + 1] = static_cast<float>(std::sin(theta));
+    }
+    return entries;
+  }();
+  return table.data();
+}
+
+Painter::Painter(std::uint16_t vertexCapacity, std::uint32_t triangleGeometries, std::uint32_t lineGeometries)
+    : vertexCapacity_(vertexCapacity) {
+  commands_.resize(16384);
+  trianglePool_.maxCount = std::max<std::uint32_t>(triangleGeometries, 1);
+  linePool_.maxCount = std::max<std::uint32_t>(lineGeometries, 1);
+  ArcTable();
+}
+
+Painter::~Painter() {
+  if (Driver* driver = Driver::Instance()) {
+    Flush();
+    if (flushListener_) driver->RemoveListener(flushListener_.get());
+    if (reinitListener_) driver->RemoveListener(reinitListener_.get());
+  }
+  trianglePool_.Clear();
+  linePool_.Clear();
+}
+
+void Painter::Begin() {
+  if (begun_) return;
+  begun_ = 1;
+  if (materials_.empty() || !materials_.front().technique || materials_.front().PassCount() == 0) {
+    Material primitive;
+    primitive.SetTechnique(String(Material::kPrimitiveTechnique));
+    if (primitive.PassCount() > 0) {
+      // Blending, culling, depth test and depth write off.
+      primitive.passes[0].renderState.flags &= static_cast<std::uint8_t>(~0x0Fu);
+    }
+    if (materials_.empty()) {
+      SetMaterial(primitive);
+    } else {
+      materials_.front() = primitive;
+    }
+  }
+  trianglePool_.factory = [this] { return MakeTriangleGeometry(); };
+  linePool_.factory = [this] { return MakeLineGeometry(); };
+  flushListener_ = std::make_unique<FlushListener>(this);
+  reinitListener_ = std::make_unique<ReinitListener>(this);
+  if (Driver* driver = Driver::Instance()) {
+    driver->AddResourceListener(flushListener_.get());
+    driver->AddFrameListener(reinitListener_.get());
+  }
+}
+
+void Painter::OnReinit() {
+  if (Driver::Instance()) Flush();
+  KeepCurrentState();
+  trianglePool_.Clear();
+  linePool_.Clear();
+}
+
+// --- state ------------------------------------------------------------------------------------
+
+void Painter::SetMaterial(const Material& material) {
+  if (!materials_.empty()) {
+    if (!begun_) Begin();
+    const Material& current = materialIndex_ == 255 ? emptyMaterial_ : materials_[materialIndex_];
+    if (material.Equals(current)) return;
+  }
+  if (materials_.size() > kListLimit) Flush();
+  materials_.push_back(material);
+  materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
+}
+
+void Painter::SetCamera(scene::Camera* camera) {
+  if (!camera) {
+    cameraIndex_ = -1;
+    return;
+  }
+  if (cameraIndex_ >= 0 && !cameras_.empty()) {
+    scene::Camera& current = cameras_.back();
+    std::uint32_t a[4], b[4];
+    current.GetViewport(a);
+    camera->GetViewport(b);
+    if (std::equal(a, a + 4, b)) {
+      const float* x = current.GetViewProjection();
+      const float* y = camera->GetViewProjection();
+      bool same = true;
+      for (int i = 0; i < 16 && same; ++i) same = NearlyEqual(x[i], y[i]);
+      if (same) return;
+    }
+  }
+  if (cameras_.size() > kListLimit) Flush();
+  cameras_.push_back(*camera);
+  cameraIndex_ = static_cast<std::int8_t>(cameras_.size() - 1);
+}
+
+void Painter::KeepCurrentState() {
+  if (materials_.empty()) {
+    materials_.emplace_back();
+  } else {
+    if (materials_.size() > 1) materials_.front() = materials_.back();
+    materials_.resize(1);
+  }
+  materialIndex_ = 0;
+  if (cameraIndex_ >= 0 && !cameras_.empty()) {
+    if (cameras_.size() > 1) cameras_.front() = cameras_.back();
+    cameras_.resize(1);
+    cameraIndex_ = 0;
+  } else {
+    cameras_.clear();
+    cameraIndex_ = -1;
+  }
+}
+
+// --- recording --------------------------------------------------------------------------------
+
+std::uint8_t* Painter::Reserve(std::uint32_t bytes) {
+  const std::uint32_t at = writeLength_;
+  writeLength_ += bytes;
+  if (commands_.size() < writeLength_) commands_.resize(writeLength_);
+  return commands_.data() + at;
+}
+
+void Painter::WriteHeader(std::uint8_t* at, std::uint8_t kind) {
+  at[0] = kind;
+  at[1] = materialIndex_;
+  at[2] = static_cast<std::uint8_t>(cameraIndex_);
+  at[3] = 0;
+}
+
+std::uint32_t Painter::StoredColour(std::uint32_t colour) const {
+  if (colourMultiplier != -1) {
+    const auto m = static_cast<std::uint32_t>(colourMultiplier);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const float c = static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+      const float k = static_cast<float>((m >> shift) & 0xFF) / 255.0f;
+      out |= static_cast<std::uint32_t>(c * k * 255.0f) << shift;
+    }
+    colour = out;
+  }
+  // Red and blue exchange places, so the bytes in memory read R, G, B, A.
+  return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+}
+
+void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
+  const bool extends = kind == kKindLine ? lastKind_ == kKindLine : (lastKind_ == kKindQuad || lastKind_ == kKindTriangle);
+  if (extends && !runs_.empty()) {
+    ++runs_.back().count;
+    runs_.back().bytes += bytes;
+  } else {
+    runs_.push_back({kind, 1, bytes});
+  }
+  lastKind_ = kind;
+}
+
+void Painter::AddLine(const PainterVertex& a, const PainterVertex& b) {
+  if (!begun_) Begin();
+  std::uint8_t* at = Reserve(kLineCommandBytes);
+  WriteHeader(at, kKindLine);
+  at += 4;
+  for (const PainterVertex* v : {&a, &b}) {
+    Put(at, v->x);
+    Put(at, v->y);
+    Put(at, v->z);
+    Put(at, StoredColour(v->colour));
+  }
+  OpenOrExtendRun(kKindLine, kLineCommandBytes);
+}
+
+void Painter::AddTriangle(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c) {
+  if (!begun_) Begin();
+  std::uint8_t* at = Reserve(kTriangleCommandBytes);
+  WriteHeader(at, kKindTriangle);
+  at += 4;
+  for (const PainterVertex* v : {&a, &b, &c}) {
+    Put(at, v->x);
+    Put(at, v->y);
+    Put(at, v->z);
+    Put(at, v->u);
+    Put(at, v->v);
+    Put(at, StoredColour(v->colour));
+  }
+  OpenOrExtendRun(kKindTriangle, kTriangleCommandBytes);
+}
+
+void Painter::AddQuad(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d) {
+  if (!begun_) Begin();
+  std::uint8_t* at = Reserve(kQuadCommandBytes);
+  WriteHeader(at, kKindQuad);
+  at += 4;
+  for (const PainterVertex* v : {&a, &b, &c, &d}) {
+    Put(at, v->x);
+    Put(at, v->y);
+    Put(at, v->z);
+    Put(at, v->u);
+    Put(at, v->v);
+    Put(at, StoredColour(v->colour));
+  }
+  OpenOrExtendRun(kKindQuad, kQuadCommandBytes);
+}
+
+// --- flushing ---------------------------------------------------------------------------------
+
+void Painter::FlushTriangleRun(const PainterRun& run) {
+  const std::uint32_t n = std::min(run.count, kMaxQuadsPerRun);
+  std::shared_ptr<GLES20Geometry> geometry = trianglePool_.Get();
+  if (!geometry) return;
+  geometry->SetIndexCount(8 * n);
+  geometry->SetVertexCount(4 * n);
+  const MappedStream positions = MapStream(*geometry, "positions");
+  const MappedStream uvs = MapStream(*geometry, "uv0");
+  const MappedStream colours = MapStream(*geometry, "colors");
+  std::uint16_t* indices = geometry->MapIndices(true);
+  const bool mapped = positions.data && uvs.data && colours.data && indices;
+
+  const std::uint8_t* at = commands_.data() + readPosition_;
+  std::uint32_t base = 0, index = 0, item_start = 0;
+  std::size_t items = 0;
+  std::int32_t key = -1;
+  auto close_item = [&](std::uint32_t end) {
+    RenderItem& item = items_[items - 1];
+    item.firstIndex = static_cast<std::int32_t>(item_start);
+    item.indexCount = static_cast<std::int32_t>(end - item_start);
+  };
+  for (std::uint32_t c = 0; c < n; ++c) {
+    const std::uint8_t kind = at[0];
+    const std::int32_t pair = at[1] | (at[2] << 8);
+    if (pair != key) {
+      if (items > 0) {
+        close_item(index);
+        index = (index + 1) & ~1u;  // the next item starts at an even index
+      }
+      if (items >= items_.size()) items_.resize(items_.size() + 10);
+      RenderItem& item = items_[items++];
+      item.ownerValues[0] = at[1];
+      item.ownerValues[1] = static_cast<std::int8_t>(at[2]);
+      item_start = index;
+      key = pair;
+    }
+    const std::uint32_t corners = kind == kKindQuad ? 4 : 3;
+    const std::uint8_t* v = at + 4;
+    for (std::uint32_t k = 0; k < corners && mapped; ++k) {
+      std::memcpy(positions.At(base + k), v, 12);
+      std::memcpy(uvs.At(base + k), v + 12, 8);
+      std::memcpy(colours.At(base + k), v + 20, 4);
+      v += 24;
+    }
+    if (mapped) {
+      const std::uint16_t b = static_cast<std::uint16_t>(base);
+      if (kind == kKindQuad) {
+        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                       b, static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3)};
+        std::copy(quad, quad + 6, indices + index);
+      } else {
+        const std::uint16_t tri[3] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2)};
+        std::copy(tri, tri + 3, indices + index);
+      }
+    }
+    index += kind == kKindQuad ? 6 : 3;
+    base += corners;
+    at += CommandBytes(kind);
+  }
+  if (items > 0) close_item(index);
+  geometry->UnmapAll();
+  for (std::size_t i = 0; i < items; ++i) items_[i].SetGeometry(geometry);
+  SubmitItems(items);
+}
+
+void Painter::FlushLineRun(const PainterRun& run) {
+  const std::uint32_t n = std::min(run.count, kMaxLinesPerRun);
+  std::shared_ptr<GLES20Geometry> geometry = linePool_.Get();
+  if (!geometry) return;
+  geometry->SetVertexCount(2 * n);
+  const MappedStream positions = MapStream(*geometry, "positions");
+  const MappedStream colours = MapStream(*geometry, "colors");
+  const bool mapped = positions.data && colours.data;
+  const std::uint8_t* at = commands_.data() + readPosition_;
+  std::uint32_t vertex = 0, item_start = 0;
+  std::size_t items = 0;
+  std::int32_t key = -1;
+  for (std::uint32_t c = 0; c < n; ++c) {
+    const std::int32_t pair = at[1] | (at[2] << 8);
+    if (pair != key) {
+      if (items > 0) {
+        items_[items - 1].firstIndex = static_cast<std::int32_t>(item_start);
+        items_[items - 1].indexCount = static_cast<std::int32_t>(vertex - item_start);
+      }
+      if (items >= items_.size()) items_.resize(items_.size() + 10);
+      RenderItem& item = items_[items++];
+      item.ownerValues[0] = at[1];
+      item.ownerValues[1] = static_cast<std::int8_t>(at[2]);
+      item_start = vertex;
+      key = pair;
+    }
+    const std::uint8_t* v = at + 4;
+    for (int k = 0; k < 2 && mapped; ++k) {
+      std::memcpy(positions.At(vertex + k), v, 12);
+      std::memcpy(colours.At(vertex + k), v + 12, 4);
+      v += 16;
+    }
+    vertex += 2;
+    at += kLineCommandBytes;
+  }
+  if (items > 0) {
+    items_[items - 1].firstIndex = static_cast<std::int32_t>(item_start);
+    items_[items - 1].indexCount = static_cast<std::int32_t>(vertex - item_start);
+  }
+  geometry->UnmapAll();
+  for (std::size_t i = 0; i < items; ++i) items_[i].SetGeometry(geometry);
+  SubmitItems(items);
+}
+
+void Painter::SubmitItems(std::size_t count) {
+  Driver* driver = Driver::Instance();
+  for (std::size_t i = 0; i < count; ++i) {
+    RenderItem& item = items_[i];
+    const std::size_t material = static_cast<std::size_t>(item.ownerValues[0]);
+    item.SetMaterial(material < materials_.size() ? &materials_[material] : nullptr);
+    item.sphereRadius = 1.0e9f;
+    const std::int32_t camera = item.ownerValues[1];
+    if (camera >= 0 && static_cast<std::size_t>(camera) < cameras_.size()) {
+      scene::Camera& c = cameras_[static_cast<std::size_t>(camera)];
+      if (driver) driver->AddView(&c);
+      std::copy(c.position, c.position + 3, item.sphereCentre);
+      item.flags = static_cast<std::uint8_t>(item.flags & ~RenderItem::kFlagIgnoreDistance);
+    } else {
+      item.flags |= RenderItem::kFlagIgnoreDistance;
+    }
+    if (driver) {
+      driver->SubmitJob(&item, nullptr, 1);
+      driver->FlushJobs();
+    }
+  }
+}
+
+void Painter::Flush() {
+  if (writeLength_ > 0 && !runs_.empty()) {
+    readPosition_ = 0;
+    for (runIndex_ = 0; runIndex_ < runs_.size(); ++runIndex_) {
+      const PainterRun run = runs_[runIndex_];
+      // Items are reused from flush to flush.
+      items_.resize(std::max<std::size_t>(items_.size(), 100));
+      if (run.kind == kKindLine) {
+        FlushLineRun(run);
+      } else {
+        FlushTriangleRun(run);
+      }
+      readPosition_ += run.bytes;
+    }
+  }
+  runs_.clear();
+  lastKind_ = -1;
+  readPosition_ = 0;
+  writeLength_ = 0;
+  KeepCurrentState();
+}
+
+}  // namespace kiv::video
