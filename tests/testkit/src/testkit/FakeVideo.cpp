@@ -20,6 +20,7 @@ bool FakeDriver::SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::th
   if (!item) return false;
   SubmittedItem record;
   record.item = *item;
+  if (item->material) record.material = *item->material;
   record.hadCamera = cameraPushed;
   std::copy(lastCameraPosition, lastCameraPosition + 3, record.cameraPosition);
   submitted.push_back(record);
@@ -39,6 +40,7 @@ void FakeDriver::AddView(kiv::scene::Camera* camera) {
 
 std::shared_ptr<kiv::video::GLES20Geometry> FakeDriver::CreateGeometry() {
   ++geometriesMade;
+  if (geometryFactory) return geometryFactory();
   return std::make_shared<kiv::video::GLES20Geometry>();
 }
 

@@ -3,6 +3,7 @@
 // target, the display's size and rotation, the frame counter, and that submits render items.
 // The driver records what it is handed instead of drawing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "scene/Camera.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/Material.h"
 #include "video/RenderItem.h"
 
 namespace testkit {
@@ -62,6 +64,7 @@ class FakeDisplay final : public kiv::Display {
 // pointer, and the camera pushed before it (when any).
 struct SubmittedItem {
   kiv::video::RenderItem item;
+  kiv::video::Material material;  // copy of the item's material when it had one
   bool hadCamera = false;
   float cameraPosition[3] = {0, 0, 0};
 };
@@ -79,6 +82,8 @@ class FakeDriver final : public kiv::video::Driver {
   void AddView(kiv::scene::Camera* camera) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
 
+  // Makes the geometries CreateGeometry answers (a plain geometry when not set).
+  std::function<std::shared_ptr<kiv::video::GLES20Geometry>()> geometryFactory;
   std::vector<SubmittedItem> submitted;
   std::uint32_t flushes = 0;
   std::uint32_t geometriesMade = 0;
