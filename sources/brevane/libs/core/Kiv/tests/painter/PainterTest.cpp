@@ -12,6 +12,7 @@
 #include "testkit/FakeVideo.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/Painter.h"
+#include "video/PainterTextAdapter.h"
 #include "video/RenderTechnique.h"
 #include "video/TechniqueCache.h"
 
@@ -481,6 +482,28 @@ TEST_F(PainterTest, GuiNamesForwardToThePrimitives) {
   const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 9};  // the second triangle names no vertex
   painter.DrawTrianglesIndexed(v, 3, indices, 6);
   EXPECT_EQ(painter.Runs()[2].count, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PainterTest, TextSeamDrawsThroughThePainter) {
+  Painter painter(5000, 100, 100);
+  kiv::video::PainterTextAdapter adapter(painter);
+  adapter.Begin();
+  Material text = adapter.CurrentMaterial();
+  EXPECT_EQ(text.technique, primitive);
+  text.variantKey = 9;
+  adapter.SetMaterial(text);
+  kiv::EmitTextQuad(adapter, 1, 2, 3, 4, 0, 0, 1, 1, kiv::GradientColours(0xFF000000u, 0, 0));
+  ASSERT_EQ(painter.Runs().size(), 1u);
+  EXPECT_EQ(painter.Commands()[0], Painter::kKindQuad);
+  EXPECT_EQ(painter.Commands()[1], 1);  // the text material's index
+  EXPECT_FLOAT_EQ(VertexAt(painter, 0, 2).x, 3.0f);
+  adapter.Flush();
+  ASSERT_EQ(video.driver.submitted.size(), 1u);
+  EXPECT_EQ(video.driver.submitted[0].material.variantKey, 9);
 }
 
 }  // namespace
