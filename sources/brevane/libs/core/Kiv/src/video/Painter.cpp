@@ -8,6 +8,7 @@
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/RenderTechnique.h"
+#include "video/TextureLoader.h"
 
 namespace kiv::video {
 
@@ -230,6 +231,11 @@ void Painter::Begin() {
     if (primitive.PassCount() > 0) {
       // Blending, culling, depth test and depth write off.
       primitive.passes[0].renderState.flags &= static_cast<std::uint8_t>(~0x0Fu);
+      // Untextured drawing samples white, so vertex colours come out as given.
+      if (primitive.passes[0].textureSlotCount > 0) {
+        primitive.textureSlots[primitive.passes[0].firstTextureSlot].texture =
+            TextureLoader::Instance().GetTexture(String(kWhiteTexture));
+      }
     }
     if (materials_.empty()) {
       SetMaterial(primitive);
