@@ -9,6 +9,18 @@ namespace {
 float Minor(float a, float b, float c, float d) { return std::fma(a, b, -(c * d)); }
 }  // namespace
 
+void Matrix4::Multiply(const float* a, const float* b, float* out) {
+  float r[16];
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
+      r[row * 4 + col] = sum;
+    }
+  }
+  for (int i = 0; i < 16; ++i) out[i] = r[i];
+}
+
 bool Matrix4::Invert(float* a) {
   // 2x2 minors of the first two rows (s) and of the last two rows (c).
   const float s0 = Minor(a[0], a[5], a[4], a[1]);

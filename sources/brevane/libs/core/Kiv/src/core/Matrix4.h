@@ -8,6 +8,8 @@ struct Matrix4 {
   // Inverts in place through the cofactors (determinant in double precision). When the determinant's
   // magnitude is at most 2^-52 the matrix is left unchanged and the answer is false.
   static bool Invert(float* matrix);
+  // out = a . b for row vectors (a applied first); out may be a or b.
+  static void Multiply(const float* a, const float* b, float* out);
   bool Invert() { return Invert(m); }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FloatCompare.h"
 #include "core/Matrix4.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
@@ -11,11 +12,8 @@ namespace kiv::scene {
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kEpsilon = kFloatEpsilon;
 
-bool NearlyEqual(float a, float b) {
-  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * kEpsilon;
-}
 
 // v + 2w cross(v, q') + 2 cross(cross(v, q'), q')
 void Rotate(const float q[4], const float v[3], float out[3]) {
@@ -31,17 +29,6 @@ void Normalise(float v[3]) {
   }
 }
 
-void Multiply(const float a[16], const float b[16], float out[16]) {
-  float r[16];
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
-      r[row * 4 + col] = sum;
-    }
-  }
-  std::copy(r, r + 16, out);
-}
 
 }  // namespace
 
@@ -226,7 +213,7 @@ void Camera::UpdateMatrices() {
     localFrustum.MarkStale();
   }
   if (transformStale || projectionStale || viewport_changed) {
-    Multiply(view, projection, viewProjection);
+    Matrix4::Multiply(view, projection, viewProjection);
     // The frustum's corners come from a box that ends at near + 10, which keeps the inverse well
     // conditioned; the far side is then placed exactly.
     float near_box[16];
@@ -236,7 +223,7 @@ void Camera::UpdateMatrices() {
     } else {
       BuildPerspective(near_box, fieldOfView, a, nearPlane, nearPlane + 10, window);
     }
-    Multiply(view, near_box, near_box);
+    Matrix4::Multiply(view, near_box, near_box);
     transformStale = false;
     projectionStale = false;
     frustum.SetFromCamera(viewProjection, near_box, orthographic, position, forward, nearPlane, farPlane);

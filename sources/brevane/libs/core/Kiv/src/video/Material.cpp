@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/FloatCompare.h"
 #include "video/RenderTechnique.h"
 #include "video/Resources/ParameterValues.h"
 #include "video/TechniqueCache.h"
@@ -13,11 +14,6 @@ namespace kiv::video {
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
-
-bool NearlyEqual(float a, float b) {
-  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * kEpsilon;
-}
 
 // The pass's material table, or null when the technique has no such pass.
 const ParameterTable* MaterialTable(const RenderTechnique* technique, std::uint32_t pass) {

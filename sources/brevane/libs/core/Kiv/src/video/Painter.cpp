@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/FloatCompare.h"
+#include "core/Matrix4.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/RenderTechnique.h"
@@ -14,24 +16,9 @@ namespace kiv::video {
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kEpsilon = kFloatEpsilon;
 
-bool NearlyEqual(float a, float b) {
-  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * kEpsilon;
-}
 
-// Row-vector product: out = a . b (a applied first).
-void Multiply(const float a[16], const float b[16], float out[16]) {
-  float r[16];
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
-      r[row * 4 + col] = sum;
-    }
-  }
-  std::copy(r, r + 16, out);
-}
 
 template <class T>
 void Put(std::uint8_t*& at, T value) {
@@ -137,7 +124,7 @@ void Painter::UpdateCombined() {
     return;
   }
   float combined[16];
-  Multiply(transform_.matrix, postClipTransform_.matrix, combined);
+  Matrix4::Multiply(transform_.matrix, postClipTransform_.matrix, combined);
   combinedTransform_.Set(combined);
   combinedTransform_.active = 1;
 }
@@ -157,34 +144,20 @@ std::shared_ptr<GLES20Geometry> GeometryPool::Get() {
   return made;
 }
 
-std::shared_ptr<GLES20Geometry> Painter::MakeTriangleGeometry() {
+std::shared_ptr<GLES20Geometry> Painter::MakePoolGeometry(bool triangles) {
   Driver* driver = Driver::Instance();
   std::shared_ptr<GLES20Geometry> geometry = driver ? driver->CreateGeometry() : nullptr;
   if (!geometry) return nullptr;
   geometry->SetVertexCount(vertexCapacity_);
-  geometry->SetIndexCount(10000);
-  geometry->SetPrimitiveType(kTriangles);
+  if (triangles) geometry->SetIndexCount(10000);
+  geometry->SetPrimitiveType(triangles ? kTriangles : kLines);
   geometry->SetStream(String("positions"), kSemanticPositions, 1, kVertexFloat, 3);
-  geometry->SetStream(String("uv0"), kSemanticUv0, 1, kVertexFloat, 2);
+  if (triangles) geometry->SetStream(String("uv0"), kSemanticUv0, 1, kVertexFloat, 2);
   geometry->SetStream(String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
   geometry->FinishLayout();
   // Map once so that storage exists.
   for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i) geometry->MapAttribute(static_cast<std::int32_t>(i), true);
-  geometry->MapIndices(true);
-  geometry->UnmapAll();
-  return geometry;
-}
-
-std::shared_ptr<GLES20Geometry> Painter::MakeLineGeometry() {
-  Driver* driver = Driver::Instance();
-  std::shared_ptr<GLES20Geometry> geometry = driver ? driver->CreateGeometry() : nullptr;
-  if (!geometry) return nullptr;
-  geometry->SetVertexCount(vertexCapacity_);
-  geometry->SetPrimitiveType(kLines);
-  geometry->SetStream(String("positions"), kSemanticPositions, 1, kVertexFloat, 3);
-  geometry->SetStream(String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
-  geometry->FinishLayout();
-  for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i) geometry->MapAttribute(static_cast<std::int32_t>(i), true);
+  if (triangles) geometry->MapIndices(true);
   geometry->UnmapAll();
   return geometry;
 }
@@ -243,8 +216,8 @@ void Painter::Begin() {
       materials_.front() = primitive;
     }
   }
-  trianglePool_.factory = [this] { return MakeTriangleGeometry(); };
-  linePool_.factory = [this] { return MakeLineGeometry(); };
+  trianglePool_.factory = [this] { return MakePoolGeometry(true); };
+  linePool_.factory = [this] { return MakePoolGeometry(false); };
   flushListener_ = std::make_unique<FlushListener>(this);
   reinitListener_ = std::make_unique<ReinitListener>(this);
   if (Driver* driver = Driver::Instance()) {
@@ -356,50 +329,33 @@ void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
   lastKind_ = kind;
 }
 
-void Painter::AddLine(const PainterVertex& a, const PainterVertex& b) {
+void Painter::Record(std::uint8_t kind, std::initializer_list<const PainterVertex*> vertices) {
   if (!begun_) Begin();
-  std::uint8_t* at = Reserve(kLineCommandBytes);
-  WriteHeader(at, kKindLine);
+  const std::uint32_t bytes = CommandBytes(kind);
+  std::uint8_t* at = Reserve(bytes);
+  WriteHeader(at, kind);
   at += 4;
-  for (const PainterVertex* v : {&a, &b}) {
+  for (const PainterVertex* v : vertices) {
     Put(at, v->x);
     Put(at, v->y);
     Put(at, v->z);
+    if (kind != kKindLine) {
+      Put(at, v->u);
+      Put(at, v->v);
+    }
     Put(at, StoredColour(v->colour));
   }
-  OpenOrExtendRun(kKindLine, kLineCommandBytes);
+  OpenOrExtendRun(kind, bytes);
 }
 
+void Painter::AddLine(const PainterVertex& a, const PainterVertex& b) { Record(kKindLine, {&a, &b}); }
+
 void Painter::AddTriangle(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c) {
-  if (!begun_) Begin();
-  std::uint8_t* at = Reserve(kTriangleCommandBytes);
-  WriteHeader(at, kKindTriangle);
-  at += 4;
-  for (const PainterVertex* v : {&a, &b, &c}) {
-    Put(at, v->x);
-    Put(at, v->y);
-    Put(at, v->z);
-    Put(at, v->u);
-    Put(at, v->v);
-    Put(at, StoredColour(v->colour));
-  }
-  OpenOrExtendRun(kKindTriangle, kTriangleCommandBytes);
+  Record(kKindTriangle, {&a, &b, &c});
 }
 
 void Painter::AddQuad(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d) {
-  if (!begun_) Begin();
-  std::uint8_t* at = Reserve(kQuadCommandBytes);
-  WriteHeader(at, kKindQuad);
-  at += 4;
-  for (const PainterVertex* v : {&a, &b, &c, &d}) {
-    Put(at, v->x);
-    Put(at, v->y);
-    Put(at, v->z);
-    Put(at, v->u);
-    Put(at, v->v);
-    Put(at, StoredColour(v->colour));
-  }
-  OpenOrExtendRun(kKindQuad, kQuadCommandBytes);
+  Record(kKindQuad, {&a, &b, &c, &d});
 }
 
 // --- flushing ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // top clip outline when clipping is on (2-D, with the engine's polygon clipper) and record.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,8 @@ class Painter {
   class ReinitListener;
 
   std::uint8_t* Reserve(std::uint32_t bytes);
+  // Appends one command: header, then x, y, z (u, v for triangles and quads) and colour a vertex.
+  void Record(std::uint8_t kind, std::initializer_list<const PainterVertex*> vertices);
   void WriteHeader(std::uint8_t* at, std::uint8_t kind);
   std::uint32_t StoredColour(std::uint32_t colour) const;
   void OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes);
@@ -166,8 +169,9 @@ class Painter {
   void FlushTriangleRun(const PainterRun& run);
   void FlushLineRun(const PainterRun& run);
   void SubmitItems(std::size_t count);
-  std::shared_ptr<GLES20Geometry> MakeTriangleGeometry();
-  std::shared_ptr<GLES20Geometry> MakeLineGeometry();
+  // A pooled geometry: positions, uv0 and colours with 16-bit indices for triangles and quads;
+  // positions and colours without indices for lines.
+  std::shared_ptr<GLES20Geometry> MakePoolGeometry(bool triangles);
   // Clipping helpers: the clip vertex of a point after the transform, and its way back.
   void ToClipVertex(const PainterVertex& v, float out[8]) const;
   PainterVertex FromClipVertex(const float* clip, const PainterVertex& source) const;
