@@ -366,6 +366,37 @@ TEST_F(GlDrawJobs, ShaderReadsMaterialColourGlobalAndViewportSize) {
   driver_->EndFrame();
 }
 
+// The flavour variable "mode" is bound to a uniform fed by the global "mode": each frame draws
+// with the variant its value selects, the base one when no candidate matches.
+TEST_F(GlDrawJobs, GlobalParameterPicksTheFlavourOfRecordedJobs) {
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="globalflavour"><pass>
+    <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+    <fshader>
+#if defined(DU_mode) &amp;&amp; DU_mode == 1
+      void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+#elif defined(DU_mode) &amp;&amp; DU_mode == 2
+      void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
+#else
+      void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }
+#endif
+    </fshader><flavor><var name="mode" val="1 2"/></flavor></shader>
+    <input name="a_pos" stream="positions"/>
+    <uniform name="mode" type="int" bind="$mode"/>
+  </pass></technique>)");
+  ASSERT_TRUE(technique->passes[0]->shaderProgram->IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  const std::pair<std::int32_t, std::uint32_t> cases[] = {{1, kRed}, {2, kGreen}, {0, kBlue}, {1, kRed}};
+  for (const auto& [mode, colour] : cases) {
+    kiv::video::ShaderParameter value(kiv::video::kParamInt, 1);
+    value.SetInt(mode);
+    driver_->SetGlobalParameter(String("mode"), value);
+    DrawFrame(item);
+    EXPECT_EQ(At(5, 5), colour) << "mode " << mode;
+    driver_->EndFrame();
+  }
+}
+
 // An off-screen target over a framebuffer and colour texture of its own.
 class TextureTarget : public kiv::video::RenderTarget {
  public:

@@ -354,6 +354,64 @@ TEST_F(GlShaderProgram, MaterialValuesSelectFlavourVariants) {
   EXPECT_EQ(program.Flavors()[1]->VariantCount(), 2u);
 }
 
+const char* kGlobalFlavoured = R"(<technique name="globalflavoured"><pass>
+  <shader><vshader>attribute vec4 a_pos; void main() { gl_Position = a_pos; }</vshader>
+  <fshader>
+#ifdef DU_quality
+const mediump float level = float(DU_quality);
+#else
+const mediump float level = 0.0;
+#endif
+void main() { gl_FragColor = vec4(level); }</fshader>
+  <flavor><var name="quality" val="0, 1, 2"/></flavor></shader>
+  <input name="a_pos" stream="positions"/><uniform name="quality" type="int" bind="$quality"/>
+</pass></technique>)";
+
+TEST_F(GlShaderProgram, GlobalParameterValuesSelectFlavourVariants) {
+  auto technique = testkit::TechniqueFromXml(kGlobalFlavoured);
+  ASSERT_TRUE(technique);
+  GLES20ShaderProgram& program = *technique->passes[0]->shaderProgram;
+  ASSERT_TRUE(program.IsReady());
+  auto material = testkit::MakeMaterial(technique);
+  const String name("quality");
+  auto set_quality = [&](std::int32_t value) {
+    kiv::video::ShaderParameter record(kiv::video::kParamInt, 1);
+    record.SetInt(value);
+    driver_->SetGlobalParameter(name, record);
+  };
+  auto current = [&] {
+    const std::uint32_t level = driver_->GetParameterLevel();
+    return program.GetVariant(0, material.get(), 0, &driver_->GetParameterLevelValues(level));
+  };
+  set_quality(1);
+  ShaderVariant* one = current();
+  EXPECT_EQ(one->key, 12u);
+  EXPECT_EQ(one->valueIndices, (std::vector<std::uint32_t>{1}));
+  EXPECT_TRUE(one->linked);
+  EXPECT_EQ(current(), one);
+  // A recorded job keeps the level it captured: the change goes to a new level and switches the
+  // variant there only.
+  const std::uint32_t recorded = driver_->GetParameterLevel();
+  driver_->MarkParameterLevelUsed();
+  set_quality(2);
+  ShaderVariant* two = current();
+  EXPECT_EQ(two->valueIndices, (std::vector<std::uint32_t>{2}));
+  EXPECT_NE(two, one);
+  EXPECT_EQ(program.GetVariant(0, material.get(), 0, &driver_->GetParameterLevelValues(recorded)), one);
+  // No candidate value, no global values, or a global of another type: the base variant.
+  set_quality(7);
+  EXPECT_EQ(current(), program.GetDefaultVariant());
+  set_quality(2);
+  EXPECT_EQ(program.GetVariant(0, material.get(), 0, nullptr), program.GetDefaultVariant());
+  kiv::video::ShaderParameter as_float(kiv::video::kParamFloat, 1);
+  const float two_float = 2.0f;
+  as_float.SetFloats(kiv::video::kParamFloat, &two_float, 1);
+  driver_->SetGlobalParameter(name, as_float);
+  EXPECT_EQ(current(), program.GetDefaultVariant());
+  set_quality(2);
+  EXPECT_EQ(current(), two);
+}
+
 TEST_F(GlShaderProgram, AlphaTextureLookups) {
   const char* xml = R"(<technique name="alpha"><pass>
     <shader><vshader>attribute vec4 a_pos; varying vec2 uv; void main() { uv = a_pos.xy; gl_Position = a_pos; }</vshader>

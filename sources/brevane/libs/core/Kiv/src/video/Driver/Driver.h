@@ -211,6 +211,10 @@ class Driver {
   const ShaderParameter& GetGlobalParameter(std::uint32_t level, std::int32_t index) const;
   std::uint32_t GetParameterLevel() const { return parameterLevel_; }
   std::size_t GetParameterCount(std::uint32_t level) const { return parameterLevels_[level].size(); }
+  // Every global parameter record of a level, by global index.
+  const std::vector<ShaderParameter>& GetParameterLevelValues(std::uint32_t level) const {
+    return parameterLevels_[level];
+  }
   // Called by job recording after it stored the current level in a job.
   void MarkParameterLevelUsed() { levelCopyPending_ = true; }
   static void CopyParameter(ShaderParameter& destination, const ShaderParameter& source) {

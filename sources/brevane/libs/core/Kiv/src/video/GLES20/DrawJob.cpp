@@ -187,7 +187,8 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     job.depthRange[1] = depthRangeFar;
     job.pass = i;
     RefreshJobParameters(job, i);
-    job.variant = r->shaderProgram->GetVariant(item->variantFlags, material, i, &StandardUniforms());
+    job.variant = r->shaderProgram->GetVariant(item->variantFlags, material, i,
+                                                  &GetParameterLevelValues(GetParameterLevel()));
     job.recordingTime = totalTime;
     job.preparation = preparation;
     job.preparationChannel = static_cast<std::int32_t>(channel);

@@ -190,7 +190,8 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
       head->item.SetGeometry(geometry);
       if (geometry) geometry->AddUse(true);
       if (RenderPass* pass = JobPass(*head); pass && pass->shaderProgram) {
-        head->variant = pass->shaderProgram->GetVariant(1, &head->material, head->pass, &driver.StandardUniforms());
+        head->variant = pass->shaderProgram->GetVariant(1, &head->material, head->pass,
+                                                         &driver.GetParameterLevelValues(head->parameterLevel));
       }
       head->item.firstIndex = 0;
       const std::uint32_t elements = geometry ? (geometry->GetIndexCount() ? geometry->GetIndexCount()

@@ -15,6 +15,7 @@
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
+#include "video/GLES20/UniformBinding.h"
 #include "video/Material.h"
 #include "video/RenderTechnique.h"
 
@@ -320,28 +321,50 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
   fragmentSource_ = header + copy;
 }
 
+namespace {
+
+// A record fed by a global parameter of the driver (a "$name" uniform value).
+bool IsGlobalReference(const ShaderParameter& record) {
+  return (record.flags & ShaderParameter::kFlagSemantic) != 0 && record.semanticId >= kSemGlobal;
+}
+
+}  // namespace
+
 void GLES20ShaderProgram::BindFlavorParameters(ShaderFlavorDef& definition) {
-  ShaderInterface* table = interfaces_[0];
   definition.varParameters.assign(definition.varNames.size(), -1);
   definition.varValues.assign(definition.varNames.size(), {});
-  if (!table) return;
   for (std::size_t k = 0; k < definition.varNames.size(); ++k) {
-    const std::int32_t index = table->FindUniform(definition.varNames[k]);
-    if (index < 0) continue;
-    const ShaderParameter& parameter = table->uniforms[static_cast<std::size_t>(index)];
-    if ((parameter.type != kParamInt && parameter.type != kParamFloat) || parameter.count != 1) continue;
+    // A material uniform first; otherwise a driver-supplied uniform that a global parameter feeds,
+    // whose candidates then refer to that global.
+    const ShaderParameter* parameter = nullptr;
+    std::int32_t index = -1;
+    for (std::uint32_t t = 0; t < 2 && !parameter; ++t) {
+      ShaderInterface* table = interfaces_[t];
+      if (!table) continue;
+      index = table->FindUniform(definition.varNames[k]);
+      if (index < 0) continue;
+      const ShaderParameter& found = table->uniforms[static_cast<std::size_t>(index)];
+      if (t == 0 || IsGlobalReference(found)) parameter = &found;
+    }
+    if (!parameter) continue;
+    if ((parameter->type != kParamInt && parameter->type != kParamFloat) || parameter->count != 1) continue;
+    const bool global = IsGlobalReference(*parameter);
     std::vector<ShaderParameter> values;
     bool readable = true;
     for (const String& text : definition.varValueTexts[k]) {
-      ShaderParameter value(parameter.type, 1);
+      ShaderParameter value(parameter->type, 1);
       char* end = nullptr;
-      if (parameter.type == kParamInt) {
+      if (parameter->type == kParamInt) {
         value.SetInt(static_cast<std::int32_t>(std::strtol(text.CStr(), &end, 0)));
       } else {
         const float f = std::strtof(text.CStr(), &end);
         value.SetFloats(kParamFloat, &f, 1);
       }
       if (!end || *end != 0) readable = false;
+      if (global) {
+        value.semanticId = parameter->semanticId;
+        value.flags |= ShaderParameter::kFlagSemantic;
+      }
       values.push_back(value);
     }
     if (!readable) continue;
@@ -389,28 +412,41 @@ ShaderVariant* GLES20ShaderProgram::CreateVariant(std::int32_t bone_capacity, st
 }
 
 bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const Material* material, std::uint32_t pass,
+                                      const std::vector<ShaderParameter>* globals,
                                       std::vector<std::uint32_t>& indices) const {
   indices.clear();
-  ShaderInterface* table = interfaces_[0];
-  if (definition.varNames.empty()) return true;
-  if (!table || !material || pass >= material->passes.size()) return false;
-  const std::size_t pass_offset = material->passes[pass].valueOffset;
-  for (std::size_t k = 0; k < definition.varNames.size(); ++k) {
-    const std::int32_t p = definition.varParameters[k];
-    if (p < 0 || static_cast<std::size_t>(p) >= table->uniforms.size()) return false;
+  // The material's current value of material uniform p when it has the candidate's type and
+  // count; null otherwise.
+  auto material_value = [&](std::int32_t p, const ShaderParameter& candidate) -> const std::uint8_t* {
+    const ShaderInterface* table = interfaces_[0];
+    if (!table || !material || pass >= material->passes.size()) return nullptr;
+    if (p < 0 || static_cast<std::size_t>(p) >= table->uniforms.size()) return nullptr;
     const ShaderParameter& parameter = table->uniforms[static_cast<std::size_t>(p)];
-    const std::size_t offset = pass_offset + static_cast<std::size_t>(table->uniformOffsets[static_cast<std::size_t>(p)]);
-    const std::size_t size = parameter.ByteSize();
-    if (offset + size > material->values.size()) return false;
-    const std::uint8_t* current = material->values.data() + offset;
+    if (candidate.type != parameter.type || candidate.count != parameter.count) return nullptr;
+    const std::size_t offset = material->passes[pass].valueOffset +
+                               static_cast<std::size_t>(table->uniformOffsets[static_cast<std::size_t>(p)]);
+    if (offset + parameter.ByteSize() > material->values.size()) return nullptr;
+    return material->values.data() + offset;
+  };
+  // The given value of the global parameter a candidate refers to, when it has the candidate's
+  // type and count; null otherwise.
+  auto global_value = [&](const ShaderParameter& candidate) -> const std::uint8_t* {
+    const auto g = static_cast<std::size_t>(candidate.semanticId - kSemGlobal);
+    if (!globals || g >= globals->size()) return nullptr;
+    const ShaderParameter& value = (*globals)[g];
+    if (value.type != candidate.type || value.count != candidate.count) return nullptr;
+    return static_cast<const std::uint8_t*>(value.value);
+  };
+  for (std::size_t k = 0; k < definition.varNames.size(); ++k) {
     bool matched = false;
-    for (std::size_t i = 0; i < definition.varValues[k].size(); ++i) {
+    for (std::size_t i = 0; i < definition.varValues[k].size() && !matched; ++i) {
       const ShaderParameter& candidate = definition.varValues[k][i];
-      if (candidate.type != parameter.type || candidate.count != parameter.count) continue;
-      if (std::memcmp(candidate.value, current, size) != 0) continue;
+      const std::uint8_t* current = IsGlobalReference(candidate)
+                                        ? global_value(candidate)
+                                        : material_value(definition.varParameters[k], candidate);
+      if (!current || !candidate.value || std::memcmp(candidate.value, current, candidate.ByteSize()) != 0) continue;
       indices.push_back(static_cast<std::uint32_t>(i));
       matched = true;
-      break;
     }
     if (!matched) return false;
   }
@@ -418,11 +454,11 @@ bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const M
 }
 
 ShaderVariant* GLES20ShaderProgram::GetVariant(std::uint32_t skin, const Material* material, std::uint32_t pass,
-                                               const std::vector<ShaderParameter>*) {
+                                               const std::vector<ShaderParameter>* globals) {
   skin = std::min(skin, kMaxSkinWeights);
   std::vector<std::uint32_t> indices;
   for (auto& definition : flavors_) {
-    if (!MatchFlavor(*definition, material, pass, indices)) continue;
+    if (!MatchFlavor(*definition, material, pass, globals, indices)) continue;
     const std::uint32_t key = definition->ComputeKey(skin, indices);
     if (key < 1) continue;
     ShaderVariant* variant = definition->Find(key, skin, indices);

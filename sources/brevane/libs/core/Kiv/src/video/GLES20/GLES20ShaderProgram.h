@@ -52,7 +52,10 @@ class ShaderFlavorDef {
 
   std::vector<String> varNames;
   std::vector<std::vector<String>> varValueTexts;
-  std::vector<std::int32_t> varParameters;  // material uniform index per variable, -1 = unbound
+  // Per variable, the pass uniform it is bound to: a material uniform index, or for a variable
+  // whose uniform is fed by a global parameter, that uniform's index among the driver-supplied
+  // ones (its candidates then carry the global's reference); -1 = unbound.
+  std::vector<std::int32_t> varParameters;
   std::vector<std::vector<ShaderParameter>> varValues;
   std::vector<std::vector<std::int32_t>> precompiled;
   std::unordered_map<std::uint32_t, Bucket> variants;
@@ -76,6 +79,8 @@ class GLES20ShaderProgram {
   virtual bool Generate();
   virtual void Rebuild();
   // The variant for a weight count and a material's flavour values; never null after Compose.
+  // `globals` are the global parameter values (by global index) that global-bound flavour
+  // variables are matched against; null matches none of them.
   virtual ShaderVariant* GetVariant(std::uint32_t skin, const Material* material, std::uint32_t pass,
                                     const std::vector<ShaderParameter>* globals);
   virtual bool IsSkinningBuilt(std::uint32_t skin) const { return skin <= kMaxSkinWeights && skinningBuilt_[skin]; }
@@ -123,7 +128,7 @@ class GLES20ShaderProgram {
   void ComputeBoneCapacity();
   void BindFlavorParameters(ShaderFlavorDef& definition);
   bool MatchFlavor(const ShaderFlavorDef& definition, const Material* material, std::uint32_t pass,
-                   std::vector<std::uint32_t>& indices) const;
+                   const std::vector<ShaderParameter>* globals, std::vector<std::uint32_t>& indices) const;
 
   RenderTechnique* technique_;
   RenderPass* pass_ = nullptr;
