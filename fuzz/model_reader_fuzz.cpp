@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(static_cast<std::uint64_t>(sub->dataOffset) + (sub->packedSize ? sub->packedSize : sub->dataSize) <= size);
         sub->SetAttributeMask(kiv::scene::SubMesh::kAllAttributes);
         auto geometry = sub->GetGeometry();
-        if (geometry) Check(geometry->Indices().size() == static_cast<std::size_t>(sub->indexCount) * sub->copies);
+        if (geometry) Check(geometry->GetIndexCount() == static_cast<std::uint64_t>(sub->indexCount) * sub->copies);
         if (!sub->SkinBuffer().empty()) {
           static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
           std::vector<const float*> matrices(sub->boneCount, identity);

@@ -77,11 +77,17 @@ bool MeshNode::SkinInto(SubMesh& sub, video::GLES20Geometry& target) const {
   const auto& names = SubMesh::StreamNames();
   const std::int32_t positions = target.FindStream(names[0]);
   if (positions < 0) return false;
-  out.positions = reinterpret_cast<float*>(target.MapAttribute(static_cast<std::size_t>(positions), &out.positionStride));
-  if (const std::int32_t normals = target.FindStream(names[1]); normals >= 0)
-    out.normals = reinterpret_cast<float*>(target.MapAttribute(static_cast<std::size_t>(normals), &out.normalStride));
-  if (const std::int32_t tangents = target.FindStream(names[2]); tangents >= 0)
-    out.tangents = reinterpret_cast<float*>(target.MapAttribute(static_cast<std::size_t>(tangents), &out.tangentStride));
+  out.positionStride = target.GetStream(positions).stride;
+  out.positions = target.MapAttributeAs<float>(positions, true);
+  if (const std::int32_t normals = target.FindStream(names[1]); normals >= 0) {
+    out.normalStride = target.GetStream(normals).stride;
+    out.normals = target.MapAttributeAs<float>(normals, true);
+  }
+  if (const std::int32_t tangents = target.FindStream(names[2]); tangents >= 0) {
+    out.tangentStride = target.GetStream(tangents).stride;
+    out.tangents = target.MapAttributeAs<float>(tangents, true);
+  }
+  if (!out.positions) return false;
   sub.SkinVertices(out, std::min<std::uint32_t>(sub.vertexCount, target.GetVertexCount()), matrices.data());
   target.UnmapAll();
   return true;

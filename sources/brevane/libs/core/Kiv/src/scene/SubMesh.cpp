@@ -20,7 +20,7 @@ std::uint32_t SubMesh::bindingCreations = 0;
 namespace {
 
 // Driver vertex types.
-constexpr std::int32_t kFloat = 0, kU8 = 1, kS8N = 3, kU8N = 4, kS16N = 5;
+constexpr std::uint8_t kFloat = 0, kU8 = 1, kS8N = 3, kU8N = 4, kS16N = 5;
 constexpr std::uint32_t kAttributeCount = 11;
 constexpr std::uint32_t kNodeIndices = 11, kNodeWeights = 12;
 constexpr float kInv32767 = 1.0f / 32767.0f;
@@ -216,10 +216,15 @@ bool SubMesh::ReadBones(CheckedReader& in) {
 bool SubMesh::CopyStream(const std::uint8_t* data, std::uint32_t attribute, std::uint32_t length) {
   const std::int32_t index = geometry->FindStream(StreamNames()[attribute]);
   if (index < 0) return false;
-  std::uint32_t stride = 0;
-  std::uint8_t* out = geometry->MapAttribute(static_cast<std::size_t>(index), &stride);
-  if (!out) return false;
-  for (std::uint32_t copy = 0; copy < copies; ++copy) std::memcpy(out + static_cast<std::size_t>(copy) * length, data, length);
+  const std::uint32_t stride = geometry->GetStream(index).stride;
+  std::uint8_t* out = geometry->MapAttribute(index, true);
+  if (!out || vertexCount == 0) return false;
+  // The stream may be interleaved with others: one element per vertex at the buffer's stride.
+  const std::uint32_t element = length / vertexCount;
+  for (std::uint32_t copy = 0; copy < copies; ++copy) {
+    for (std::uint32_t v = 0; v < vertexCount; ++v)
+      std::memcpy(out + (static_cast<std::size_t>(copy) * vertexCount + v) * stride, data + static_cast<std::size_t>(v) * element, element);
+  }
   return true;
 }
 
@@ -246,8 +251,9 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   const bool software = skinned && !hardware;
   const std::uint32_t used = attributeMask & mask;
   const auto& names = StreamNames();
-  auto declare = [&](std::uint32_t attribute, std::int32_t type, std::int32_t components) {
-    geometry->SetStream(names[attribute], static_cast<std::int32_t>(attribute), 0, type, components);
+  auto declare = [&](std::uint32_t attribute, std::uint8_t type, std::int32_t components) {
+    geometry->SetStream(names[attribute], static_cast<std::uint8_t>(attribute), 0, type,
+                        static_cast<std::uint32_t>(components));
   };
   for (std::uint32_t a = 0; a <= 5 && !software; ++a) {
     if (!(used & (1u << a))) continue;
@@ -293,8 +299,9 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
       if (influences > 1) CopyStream(node_weights, kNodeWeights, 4u * vertexCount);
     }
   } else if (copies > 1) {
-    std::uint32_t stride = 0;
-    std::uint8_t* out = geometry->MapAttribute(static_cast<std::size_t>(geometry->FindStream(names[kNodeIndices])), &stride);
+    const std::int32_t index = geometry->FindStream(names[kNodeIndices]);
+    const std::uint32_t stride = geometry->GetStream(index).stride;
+    std::uint8_t* out = geometry->MapAttribute(index, true);
     for (std::uint32_t copy = 0; out && copy < copies; ++copy) {
       for (std::uint32_t v = 0; v < vertexCount; ++v) out[(static_cast<std::size_t>(copy) * vertexCount + v) * stride] = static_cast<std::uint8_t>(copy);
     }
@@ -315,7 +322,7 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   }
 
   // Indices: running sums of 16-bit deltas; copy i adds i x vertexCount.
-  if (std::uint16_t* out = geometry->MapIndices()) {
+  if (std::uint16_t* out = indexCount != 0 ? geometry->MapIndices(true) : nullptr) {
     std::uint16_t index = 0;
     for (std::uint32_t k = 0; k < indexCount; ++k) {
       std::uint16_t delta;
@@ -391,33 +398,23 @@ SubMeshBinding* SubMesh::GetBinding(const void* owner) {
   video::Driver* driver = video::Driver::Instance();
   std::shared_ptr<video::GLES20Geometry> source = GetGeometry();
   std::shared_ptr<video::GLES20Geometry> own = driver && source ? driver->CreateGeometry() : nullptr;
-  if (!source || source->StreamCount() == 0 || !own) {
+  if (!source || source->GetStreamCount() == 0 || !own) {
     KIV_LOG(32, "The geometry for model '%s' doesn't have any loaded attributes.", ModelName().CStr());
     return nullptr;
   }
   own->SetVertexCount(source->GetVertexCount());
   own->SetIndexCount(source->GetIndexCount());
   own->SetPrimitiveType(source->GetPrimitiveType());
+  own->LinkIndices(source);
   const auto& names = StreamNames();
   own->SetStream(names[0], 0, 1, kFloat, 3);
   if (requestedMask & kNormals) own->SetStream(names[1], 1, 1, kFloat, 3);
   if (requestedMask & kTangents0) own->SetStream(names[2], 2, 1, kFloat, 4);
-  const auto own_count = static_cast<std::int32_t>(own->StreamCount());
-  for (std::size_t i = 0; i < source->StreamCount(); ++i) {
-    const video::GeometryStream& stream = source->Stream(i);
-    if (own->FindStream(stream.name) < 0) own->SetStream(stream.name, stream.semantic, stream.usage, stream.format, stream.components);
+  for (std::uint32_t i = 0; i < source->GetStreamCount(); ++i) {
+    const video::GeometryStreamDesc stream = source->GetStream(static_cast<std::int32_t>(i));
+    if (own->FindStream(stream.name) < 0) own->LinkStream(stream.name, stream.semantic, source, stream.name);
   }
   own->FinishLayout();
-  for (std::size_t i = 0; i < source->StreamCount(); ++i) {
-    const video::GeometryStream& stream = source->Stream(i);
-    const std::int32_t at = own->FindStream(stream.name);
-    std::uint32_t stride = 0;
-    std::uint8_t* out = own->MapAttribute(static_cast<std::size_t>(at), &stride);
-    if (at < own_count || !out || stride != stream.stride || stream.data.size() != static_cast<std::size_t>(stride) * own->GetVertexCount()) continue;
-    std::memcpy(out, stream.data.data(), stream.data.size());
-  }
-  if (std::uint16_t* indices = own->MapIndices(); indices && source->Indices().size() == own->GetIndexCount())
-    std::memcpy(indices, source->Indices().data(), source->Indices().size() * 2);
   own->UnmapAll();
   taken->geometry = std::move(own);
   taken->source = std::move(source);

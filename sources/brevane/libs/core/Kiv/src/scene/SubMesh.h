@@ -22,8 +22,7 @@ class CheckedReader;
 struct MeshBody;
 
 // A per-owner geometry: its own position, normal and tangent streams (written when skinning on the
-// CPU) and the source geometry's remaining streams and indices, copied from the source's CPU copy
-// when it is made (the geometry has no linked streams); the source stays referenced.
+// CPU) over the source geometry, whose remaining streams and indices it links.
 struct SubMeshBinding {
   const void* owner = nullptr;
   std::uint32_t requestedMask = 0;

@@ -3,11 +3,14 @@
 // drives binding ages), model data read from bytes made by the model writer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/ModelData.h"
 #include "stream/MemoryStream.h"
+#include "video/GLES20/GLES20Geometry.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
@@ -34,6 +37,33 @@ inline std::shared_ptr<kiv::scene::ModelData> LoadModel(const std::string& bytes
   const bool loaded = data->Load();
   if (ok) *ok = loaded;
   return data;
+}
+
+// The elements of a named stream, one after another (the geometry may interleave them).
+template <class T>
+std::vector<T> StreamData(kiv::video::GLES20Geometry& geometry, const char* name) {
+  const std::int32_t index = geometry.FindStream(kiv::String(name));
+  std::vector<T> out;
+  if (index < 0) return out;
+  const kiv::video::GeometryStreamDesc desc = geometry.GetStream(index);
+  const std::uint32_t element = desc.components * kiv::video::VertexFormatSize(desc.format);
+  const std::uint8_t* data = geometry.MapAttribute(index, false);
+  if (!data) return out;
+  out.resize(static_cast<std::size_t>(geometry.GetVertexCount()) * element / sizeof(T));
+  for (std::uint32_t v = 0; v < geometry.GetVertexCount(); ++v)
+    std::memcpy(reinterpret_cast<std::uint8_t*>(out.data()) + static_cast<std::size_t>(v) * element,
+                data + static_cast<std::size_t>(v) * desc.stride, element);
+  geometry.UnmapAttribute(index);
+  return out;
+}
+
+inline std::vector<std::uint16_t> IndexData(kiv::video::GLES20Geometry& geometry) {
+  std::vector<std::uint16_t> out(geometry.GetIndexCount());
+  if (const std::uint16_t* data = geometry.MapIndices(false)) {
+    std::memcpy(out.data(), data, out.size() * 2);
+    geometry.UnmapIndices();
+  }
+  return out;
 }
 
 class ModelTest : public ::testing::Test {

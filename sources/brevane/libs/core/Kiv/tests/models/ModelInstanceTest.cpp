@@ -233,17 +233,14 @@ TEST_F(ModelInstance, CpuSkinnedMeshDrawsItsOwnBinding) {
   model.PrepareGpu();
   model.Draw();
   ASSERT_EQ(driver.submitted.size(), 1u);
-  const auto& geometry = *driver.submitted[0].item.geometry;
-  const std::int32_t positions = geometry.FindStream(String("positions"));
-  ASSERT_GE(positions, 0);
-  std::vector<float> skinned(9);
-  std::memcpy(skinned.data(), geometry.Stream(static_cast<std::size_t>(positions)).data.data(), 36);
-  EXPECT_EQ(skinned, (std::vector<float>{5, 0, 0, 6, 0, 0, 5, 1, 0}));  // moved with the bone node
-  EXPECT_EQ(geometry.Indices(), (std::vector<std::uint16_t>{0, 1, 2}));
-  // The shared streams come along from the source geometry.
-  const std::int32_t colors = geometry.FindStream(String("colors"));
-  ASSERT_GE(colors, 0);
-  EXPECT_EQ(geometry.Stream(static_cast<std::size_t>(colors)).data[11], 12);
+  auto& geometry = *driver.submitted[0].item.geometry;
+  EXPECT_EQ(models_test::StreamData<float>(geometry, "positions"),
+            (std::vector<float>{5, 0, 0, 6, 0, 0, 5, 1, 0}));  // moved with the bone node
+  EXPECT_EQ(models_test::IndexData(geometry), (std::vector<std::uint16_t>{0, 1, 2}));
+  // The shared streams are linked from the source geometry.
+  const auto colors = models_test::StreamData<std::uint8_t>(geometry, "colors");
+  ASSERT_EQ(colors.size(), 12u);
+  EXPECT_EQ(colors[11], 12);
 
   EXPECT_FALSE(model.Trim(5));
   Frames(5);

@@ -23,16 +23,12 @@ SubMesh& FirstSub(const std::shared_ptr<kiv::scene::ModelData>& data) {
   return *data->meshes[0].levels[1]->subMeshes[0];
 }
 
-template <class T>
-std::vector<T> StreamData(const GLES20Geometry& geometry, const char* name) {
-  const std::int32_t index = geometry.FindStream(String(name));
-  std::vector<T> out;
-  if (index < 0) return out;
-  const auto& bytes = geometry.Stream(static_cast<std::size_t>(index)).data;
-  out.resize(bytes.size() / sizeof(T));
-  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
-  return out;
-}
+}  // namespace
+
+using models_test::IndexData;
+using models_test::StreamData;
+
+namespace {
 
 // A quad with positions, normals, colours and uv0.
 ModelFile FullQuad() {
@@ -89,12 +85,12 @@ TEST_F(SubMeshGeometry, UploadsOnlyTheRequestedStreams) {
   EXPECT_EQ(sub.requestedMask, SubMesh::kPositions | SubMesh::kUv0);
   auto geometry = sub.GetGeometry();
   ASSERT_TRUE(geometry);
-  ASSERT_EQ(geometry->StreamCount(), 2u);
+  ASSERT_EQ(geometry->GetStreamCount(), 2u);
   EXPECT_EQ(geometry->FindStream(String("normals")), -1);
   EXPECT_EQ(geometry->FindStream(String("colors")), -1);
   EXPECT_EQ(StreamData<float>(*geometry, "positions"), kQuad);
   EXPECT_EQ(StreamData<float>(*geometry, "uv0"), (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
-  EXPECT_EQ(geometry->Indices(), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(IndexData(*geometry), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
   EXPECT_EQ(geometry->GetVertexCount(), 4u);
   EXPECT_EQ(geometry->GetPrimitiveType(), 3);
 
@@ -123,9 +119,10 @@ TEST_F(SubMeshGeometry, PackedAndPlainBlocksGiveTheSameGeometry) {
   auto ga = FirstSub(a).GetGeometry();
   auto gb = FirstSub(b).GetGeometry();
   ASSERT_TRUE(ga && gb);
-  ASSERT_EQ(ga->StreamCount(), 4u);
-  for (std::size_t i = 0; i < ga->StreamCount(); ++i) EXPECT_EQ(ga->Stream(i).data, gb->Stream(i).data);
-  EXPECT_EQ(ga->Indices(), gb->Indices());
+  ASSERT_EQ(ga->GetStreamCount(), 4u);
+  for (const char* name : {"positions", "normals", "colors", "uv0"})
+    EXPECT_EQ(StreamData<std::uint8_t>(*ga, name), StreamData<std::uint8_t>(*gb, name)) << name;
+  EXPECT_EQ(IndexData(*ga), IndexData(*gb));
 }
 
 TEST_F(SubMeshGeometry, CopiesRepeatVerticesAndNumberThem) {
@@ -137,7 +134,7 @@ TEST_F(SubMeshGeometry, CopiesRepeatVerticesAndNumberThem) {
   auto geometry = sub.GetGeometry();
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->GetVertexCount(), 12u);
-  const auto& indices = geometry->Indices();
+  const auto& indices = IndexData(*geometry);
   ASSERT_EQ(indices.size(), 18u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(indices[12 + k], indices[k] + 8);
   const auto node_indices = StreamData<std::uint8_t>(*geometry, "nodeindices");
@@ -155,7 +152,7 @@ TEST_F(SubMeshGeometry, IndicesAreRunningSumsOfDeltas) {
   sub.SetAttributeMask(SubMesh::kPositions);
   auto geometry = sub.GetGeometry();
   ASSERT_TRUE(geometry);
-  EXPECT_EQ(geometry->Indices(), (std::vector<std::uint16_t>{5, 6, 5}));
+  EXPECT_EQ(IndexData(*geometry), (std::vector<std::uint16_t>{5, 6, 5}));
 }
 
 TEST_F(SubMeshGeometry, HardwareSkinningBelowTheBoneLimit) {
@@ -186,7 +183,7 @@ TEST_F(SubMeshGeometry, HardwareSkinningBelowTheBoneLimit) {
       // Positions and normals are skinned on the CPU: the shared geometry has no stream, so no
       // binding can be made for it.
       ASSERT_TRUE(geometry);
-      EXPECT_EQ(geometry->StreamCount(), 0u);
+      EXPECT_EQ(geometry->GetStreamCount(), 0u);
       EXPECT_EQ(sub.SkinBuffer().size(), 3u);
       log.Clear();
       EXPECT_EQ(sub.GetBinding(this), nullptr);
