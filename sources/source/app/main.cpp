@@ -11,6 +11,7 @@
 #include "ios/EAGLView.h"
 #include "ios/Orientation.h"
 #include "stream/editor/RemoteFileSystem.h"
+#include "Showcase.h"
 
 int main(int argc, char** argv) {
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
@@ -46,7 +47,14 @@ int main(int argc, char** argv) {
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
-  if (!options.headless) {
+  app::ShowcaseOptions showcase;
+  showcase.headless = options.headless;
+  showcase.frames = options.frames;
+  showcase.png_out = options.png_out;
+  int status = 0;
+  if (options.headless) {
+    status = app::RunShowcase(showcase, nullptr, nullptr);
+  } else {
     // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed
     // or the asked number of frames has passed.
     host::DesktopWindow window;
@@ -55,12 +63,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     window.AttachController(root_controller);
-    for (int frame = 0; window.PumpEvents() && (options.frames <= 0 || frame < options.frames); ++frame) {
-      SDL_Delay(16);
-    }
+    showcase.window = window.Window();
+    status = app::RunShowcase(
+        showcase, [](void* w) { return static_cast<host::DesktopWindow*>(w)->PumpEvents(); }, &window);
   }
-  KIV_LOG(72, "[Host] nothing more to run yet; exiting");
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();
-  return 0;
+  return status;
 }

@@ -1,5 +1,7 @@
 #include "scene/Camera.h"
 
+#include "scene/ModelData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -127,6 +129,16 @@ float Camera::GetAspect() const {
 void Camera::SetOrthographic(bool on, float halfHeight) {
   orthographic = on;
   orthoHalfHeight = halfHeight;
+  projectionStale = true;
+}
+
+void Camera::SetFromModelCamera(const CameraRecord& record) {
+  SetTransform(record.node.position, record.node.rotation);
+  name = record.target;
+  if (record.verticalFov != fieldOfView) fieldOfView = record.verticalFov;
+  nearPlane = record.nearPlane;
+  farPlane = record.farPlane;
+  orthographic = record.orthographic != 0;
   projectionStale = true;
 }
 

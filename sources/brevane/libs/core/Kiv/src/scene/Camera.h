@@ -10,6 +10,8 @@
 
 namespace kiv::scene {
 
+struct CameraRecord;
+
 class Camera {
  public:
   Camera();
@@ -23,6 +25,9 @@ class Camera {
   void SetViewport(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
   // Stores the projection kind and the orthographic volume's half height; marks the projection stale.
   void SetOrthographic(bool on, float halfHeight);
+  // Takes a camera of a model file: transform, name (the record's target), field of view (stored
+  // only when different), near and far planes and the projection kind; the projection goes stale.
+  void SetFromModelCamera(const CameraRecord& record);
 
   // Inclusive pixel bounds; a degenerate stored viewport is completed from the current render target.
   void GetViewport(std::uint32_t out[4]) const;

@@ -6,6 +6,7 @@
 
 #include "scene/Camera.h"
 #include "scene/Frustum.h"
+#include "scene/ModelData.h"
 #include "testkit/FakeVideo.h"
 
 namespace {
@@ -249,6 +250,38 @@ TEST(Frustum, BoundaryCases) {
   EXPECT_FALSE(f.SphereOutsideSides(past_far, 0.5f));
   const float past_top[3] = {0, 3, 0};
   EXPECT_TRUE(f.SphereOutsideSides(past_top, 0.5f));
+}
+
+TEST_F(CameraTest, TakesAModelFileCamera) {
+  kiv::scene::CameraRecord record;
+  record.node.position[0] = 1;
+  record.node.position[1] = 2;
+  record.node.position[2] = 3;
+  const float half = std::sqrt(0.5f);
+  record.node.rotation[2] = half;
+  record.node.rotation[3] = half;
+  record.target = kiv::String("hero_cam");
+  record.verticalFov = 0.5f;
+  record.nearPlane = 0.25f;
+  record.farPlane = 300.0f;
+  record.orthographic = 1;
+  Camera camera;
+  camera.UpdateMatrices();
+  ASSERT_FALSE(camera.projectionStale);
+  camera.SetFromModelCamera(record);
+  EXPECT_TRUE(camera.projectionStale);
+  EXPECT_TRUE(camera.transformStale);
+  EXPECT_FLOAT_EQ(camera.position[2], 3.0f);
+  EXPECT_FLOAT_EQ(camera.rotation[2], half);
+  EXPECT_STREQ(camera.name.CStr(), "hero_cam");
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 0.5f);
+  EXPECT_FLOAT_EQ(camera.nearPlane, 0.25f);
+  EXPECT_FLOAT_EQ(camera.farPlane, 300.0f);
+  EXPECT_TRUE(camera.orthographic);
+  // A perspective record switches the projection kind back.
+  record.orthographic = 0;
+  camera.SetFromModelCamera(record);
+  EXPECT_FALSE(camera.orthographic);
 }
 
 }  // namespace
