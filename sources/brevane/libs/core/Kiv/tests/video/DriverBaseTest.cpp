@@ -222,7 +222,7 @@ TEST_F(DriverBase, ListenersAreUniqueAndNotifiedInOrder) {
 
 TEST_F(DriverBase, ViewsWithoutCameraAndGrowth) {
   ASSERT_TRUE(driver.BeginFrame());
-  driver.AddView(nullptr);
+  driver.PushCamera(nullptr);
   EXPECT_EQ(driver.GetViewCount(), 1u);
   const kiv::video::ViewRecord& v = driver.GetView(0);
   EXPECT_FLOAT_EQ(v.nearPlane, 0.5f);

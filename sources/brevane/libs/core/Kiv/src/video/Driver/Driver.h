@@ -135,6 +135,8 @@ class Driver {
   virtual void EndQuery();
   virtual void SetCurrentRenderTarget(const RenderTargetPtr& target);
   virtual void AddView(scene::Camera* camera);
+  // The render-resources code's name for AddView.
+  void PushCamera(scene::Camera* camera) { AddView(camera); }
   virtual void SetFogEnabled(bool on) { fogEnabled_ = on; }
   virtual bool IsFogEnabled() const { return fogEnabled_; }
   virtual void SetFog(std::uint32_t colour, float start, float end);
