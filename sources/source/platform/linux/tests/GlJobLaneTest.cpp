@@ -6,6 +6,7 @@
 #include "KivSystem/System.h"
 #include "host/EglDisplay.h"
 #include "testkit/GlContext.h"
+#include "testkit/GlLanesTest.h"
 #include "thread/Job.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -19,28 +20,8 @@ using kiv::video::GLES20Interface;
 
 constexpr std::uint32_t kUploadChannel = 2;
 
-class GlJobLaneConcurrency : public ::testing::Test {
+class GlJobLaneConcurrency : public testkit::GlLanesTest {
  protected:
-  void SetUp() override {
-    TESTKIT_REQUIRE_GL();
-    driver_ = std::make_unique<kiv::video::GLES20Driver>();
-    kiv::video::Driver::SetInstance(driver_.get());
-    auto display = std::make_unique<host::EglDisplay>(64, 32);
-    display_ = display.get();
-    kiv::FrameBufferFormat request;
-    request.colour = 4;
-    request.depth = 1;
-    ASSERT_TRUE(display_->Init(request, request));
-    kiv::System::SetSubsystem(0, std::move(display));
-    jobs_ = std::make_unique<kiv::thread::JobManager>();
-    jobs_->CreateWorkers();
-  }
-  void TearDown() override {
-    jobs_.reset();  // joins the upload worker, which lets go of its context
-    kiv::System::ClearSubsystems();
-    driver_.reset();
-  }
-
   // Runs fn as a job on the upload lane and waits for it.
   template <class Fn>
   void OnUploadLane(Fn fn) {
@@ -50,9 +31,6 @@ class GlJobLaneConcurrency : public ::testing::Test {
     jobs_->Wait(id);
   }
 
-  std::unique_ptr<kiv::video::GLES20Driver> driver_;
-  host::EglDisplay* display_ = nullptr;
-  std::unique_ptr<kiv::thread::JobManager> jobs_;
 };
 
 TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {

@@ -12,6 +12,7 @@
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
+#include "testkit/GlLanesTest.h"
 #include "testkit/TempDir.h"
 #include "thread/Job.h"
 #include "video/GLES20/GLES20Driver.h"
@@ -26,30 +27,18 @@ using kiv::video::TextureLoader;
 constexpr std::uint32_t kLevelColours[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu, 0xFFFF00FFu,
                                            0xFFFFFF00u, 0xFF808080u, 0xFF404040u, 0xFF202020u};
 
-class GlTextureStreamingConcurrency : public ::testing::Test {
+class GlTextureStreamingConcurrency : public testkit::GlLanesTest {
  protected:
   void SetUp() override {
-    TESTKIT_REQUIRE_GL();
-    driver_ = std::make_unique<kiv::video::GLES20Driver>();
-    kiv::video::Driver::SetInstance(driver_.get());
-    auto display = std::make_unique<host::EglDisplay>(64, 32);
-    display_ = display.get();
-    kiv::FrameBufferFormat request;
-    request.colour = 4;
-    request.depth = 1;
-    ASSERT_TRUE(display_->Init(request, request));
-    kiv::System::SetSubsystem(0, std::move(display));
-    jobs_ = std::make_unique<kiv::thread::JobManager>();
-    jobs_->CreateWorkers();
+    testkit::GlLanesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     kiv::StreamManager::Destroy();
     kiv::StreamManager::Instance().Mount(String(dir_.Str().c_str()), "*");
   }
   void TearDown() override {
     if (jobs_) jobs_->WaitChannel(TextureLoader::kLoadChannel);
     TextureLoader::Destroy();
-    jobs_.reset();  // joins the upload worker, which lets go of its context
-    kiv::System::ClearSubsystems();
-    driver_.reset();
+    testkit::GlLanesTest::TearDown();
     kiv::StreamManager::Destroy();
   }
   void Frame() {
@@ -59,9 +48,6 @@ class GlTextureStreamingConcurrency : public ::testing::Test {
   }
 
   testkit::TempDir dir_;
-  std::unique_ptr<kiv::video::GLES20Driver> driver_;
-  host::EglDisplay* display_ = nullptr;
-  std::unique_ptr<kiv::thread::JobManager> jobs_;
 };
 
 TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHolder) {
