@@ -259,6 +259,28 @@ TEST_F(DriverBase, ViewCopiesAnUpdatedCamera) {
   driver.EndFrame();
 }
 
+TEST_F(DriverBase, ViewWithoutCameraDropsTheMatricesOfAnEarlierCamera) {
+  driver.SetCurrentRenderTarget(display.target);
+  const float position[3] = {4, 5, 6};
+  const float rotation[4] = {0, 0, 0, 1};
+  kiv::scene::Camera camera(position, rotation);
+  ASSERT_TRUE(driver.BeginFrame());
+  driver.AddView(&camera);
+  driver.EndFrame();
+  // The next frame reuses the same record for a view without a camera.
+  ASSERT_TRUE(driver.BeginFrame());
+  driver.PushCamera(nullptr);
+  const kiv::video::ViewRecord& v = driver.GetView(0);
+  const kiv::video::ViewRecord identity{};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_FLOAT_EQ(v.view[i], identity.view[i]) << i;
+    EXPECT_FLOAT_EQ(v.projection[i], identity.projection[i]) << i;
+    EXPECT_FLOAT_EQ(v.displayProjection[i], identity.displayProjection[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(v.position[0], 0.0f);
+  driver.EndFrame();
+}
+
 TEST_F(DriverBase, FeatureIdsAreHandedOutOnce) {
   EXPECT_EQ(driver.GetFeatureId(String("default")), 0u);
   EXPECT_EQ(driver.GetFeatureId(String("shadowmap")), 1u);

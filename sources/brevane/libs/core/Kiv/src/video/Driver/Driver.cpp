@@ -92,7 +92,8 @@ void Driver::AddView(scene::Camera* camera) {
   }
   ViewRecord& view = views_[viewCount_++];
   if (!camera) {
-    std::fill(std::begin(view.position), std::end(view.position), 0.0f);
+    // A reused record must not keep the matrices of an earlier camera: no camera draws untransformed.
+    view = ViewRecord{};
     const float forward[3] = {0, -1, 0}, right[3] = {-1, 0, 0}, up[3] = {0, 0, 1};
     std::copy(forward, forward + 3, view.forward);
     std::copy(right, right + 3, view.right);
