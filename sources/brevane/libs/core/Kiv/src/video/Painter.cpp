@@ -489,6 +489,9 @@ void Painter::SubmitItems(std::size_t count) {
       driver->SubmitJob(&item, nullptr, 1);
       driver->FlushJobs();
     }
+    // Items are reused by later flushes, after the material list may have moved: keep no pointer
+    // into it (the next flush reads the item's readiness before it sets the material again).
+    item.material = nullptr;
   }
 }
 

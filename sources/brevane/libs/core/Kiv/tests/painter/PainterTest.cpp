@@ -214,6 +214,21 @@ TEST_F(PainterTest, EqualMaterialRecordsNothing) {
   EXPECT_EQ(painter.Materials().size(), 1u);
 }
 
+TEST_F(PainterTest, ReusedItemsKeepNoPointerIntoAnEarlierMaterialList) {
+  Painter painter(5000, 100, 100);
+  painter.SetMaterial(Variant(1));
+  Quad(painter, 0, 0, 1, 1);
+  painter.Flush();
+  // Enough new materials to move the material list's storage before the next flush reuses the item.
+  for (int i = 2; i < 40; ++i) {
+    painter.SetMaterial(Variant(i));
+    Quad(painter, 0, 0, 1, 1);
+  }
+  painter.Flush();
+  ASSERT_EQ(video.driver.submitted.size(), 39u);
+  for (std::size_t i = 0; i < 39; ++i) EXPECT_EQ(video.driver.submitted[i].material.variantKey, static_cast<int>(i) + 1);
+}
+
 TEST_F(PainterTest, MaterialLimitFlushes) {
   Painter painter(5000, 100, 100);
   for (int i = 1; i <= 101; ++i) {
