@@ -11,6 +11,7 @@
 #include "scene/Camera.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/GLES20/Lights.h"
 #include "video/Material.h"
 #include "video/RenderItem.h"
 
@@ -81,6 +82,14 @@ class FakeDriver final : public kiv::video::Driver {
   void FlushJobs() override;
   void AddView(kiv::scene::Camera* camera) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
+  bool AddLight(const kiv::video::Light& light) override {
+    lights.push_back(light);
+    return true;
+  }
+  void ClearLights() override {
+    lights.clear();
+    ++lightClears;
+  }
 
   // Makes the geometries CreateGeometry answers (a plain geometry when not set).
   std::function<std::shared_ptr<kiv::video::GLES20Geometry>()> geometryFactory;
@@ -88,6 +97,8 @@ class FakeDriver final : public kiv::video::Driver {
   std::uint32_t flushes = 0;
   std::uint32_t geometriesMade = 0;
   bool cameraPushed = false;
+  std::vector<kiv::video::Light> lights;  // handed since the last ClearLights
+  std::uint32_t lightClears = 0;
   float lastCameraPosition[3] = {0, 0, 0};
 };
 

@@ -1,0 +1,35 @@
+#include "Entities/Deco.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Model.h"
+
+namespace {
+
+std::uint32_t Truncated(float value) {
+  if (!(value > 0.0f)) return 0;  // negative and NaN
+  if (value >= 4294967295.0f) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+Deco::Deco(std::shared_ptr<kiv::scene::ModelData> model) : modelData_(std::move(model)) {
+  if (modelData_) model_ = std::make_unique<kiv::scene::Model>(modelData_);
+}
+
+Deco::~Deco() = default;
+
+void Deco::SetupFrom(const Deco& component) {
+  SetName(component.GetName());
+  std::copy(component.position, component.position + 3, position);
+  std::copy(component.rotation, component.rotation + 4, rotation);
+  std::copy(component.preRenderResolution, component.preRenderResolution + 2, preRenderResolution);
+  preRenderAnimationFrame = component.preRenderAnimationFrame;
+}
+
+void Deco::SetPreRenderResolution(float width, float height) {
+  preRenderResolution[0] = Truncated(width);
+  preRenderResolution[1] = Truncated(height);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The decorative model entity. As a pre-render component it carries the icon's resolution and the
+// animation frame it is posed at; the pre-renderer makes a temporary copy of it from its model to
+// draw the icon.
+#include <cstdint>
+#include <memory>
+
+#include "Entities/Entity.h"
+
+namespace kiv::scene {
+class Model;
+class ModelData;
+}  // namespace kiv::scene
+
+class Deco : public Entity {
+  DECLARE_TYPE_IDENTITY(Deco, "Deco", Entity)
+ public:
+  // A decoration of the model (an instance is made from the shared data when there is any).
+  explicit Deco(std::shared_ptr<kiv::scene::ModelData> model = nullptr);
+  ~Deco() override;
+
+  // Takes the set-up of a component: name, transform, icon resolution and animation frame.
+  void SetupFrom(const Deco& component);
+  // "PreRenderResolution": two floats kept as unsigned width and height, truncated (negative
+  // values give 0).
+  void SetPreRenderResolution(float width, float height);
+
+  const std::shared_ptr<kiv::scene::ModelData>& GetModelData() const { return modelData_; }
+  kiv::scene::Model* GetModel() const { return model_.get(); }
+
+  std::uint32_t preRenderResolution[2] = {0, 0};
+  std::int32_t preRenderAnimationFrame = 0;  // "PreRenderAnimationFrame"; negative: not posed
+
+ private:
+  std::shared_ptr<kiv::scene::ModelData> modelData_;
+  std::unique_ptr<kiv::scene::Model> model_;
+};

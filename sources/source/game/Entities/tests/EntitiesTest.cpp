@@ -1,0 +1,108 @@
+// Entity helpers: quaternions from rotation rows and look-at rotations in the engine's convention,
+// page sizes and icon resolutions of the pre-render entities.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Entities/Deco.h"
+#include "Entities/Entity.h"
+#include "Entities/PreRenderConfig.h"
+#include "Entities/Quaternion.h"
+#include "scene/Camera.h"
+
+namespace {
+
+void ExpectVector(const float* actual, float x, float y, float z) {
+  EXPECT_NEAR(actual[0], x, 1e-5f);
+  EXPECT_NEAR(actual[1], y, 1e-5f);
+  EXPECT_NEAR(actual[2], z, 1e-5f);
+}
+
+TEST(Quaternion, RowsBecomeTheImagesOfTheAxes) {
+  // Cases cover each branch of the extraction (trace positive, and each diagonal largest).
+  const float cases[][9] = {
+      {1, 0, 0, 0, 0, 1, 0, -1, 0},   // a quarter turn about x
+      {1, 0, 0, 0, -1, 0, 0, 0, -1},  // half turn about x
+      {-1, 0, 0, 0, 1, 0, 0, 0, -1},  // half turn about y
+      {-1, 0, 0, 0, -1, 0, 0, 0, 1},  // half turn about z
+      {0, 1, 0, -1, 0, 0, 0, 0, 1},   // a quarter turn about z
+  };
+  for (const auto& rows : cases) {
+    float q[4];
+    Quaternion::FromRotationRows(rows, rows + 3, rows + 6, q);
+    EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-5f);
+    const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a) {
+      float image[3];
+      Quaternion::Rotate(q, axes[a], image);
+      ExpectVector(image, rows[3 * a], rows[3 * a + 1], rows[3 * a + 2]);
+    }
+  }
+}
+
+TEST(Quaternion, LookAtTurnsTheCameraForwardTowardsTheTarget) {
+  const float eye[3] = {1, 2, 3};
+  const float targets[][3] = {{4, 6, 3}, {1, 2, -5}, {-3, 2, 0}, {1, 2, 9}};
+  for (const auto& target : targets) {
+    float q[4];
+    ASSERT_TRUE(Quaternion::LookAt(eye, target, q));
+    kiv::scene::Camera camera(eye, q);
+    float d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float* forward = camera.GetForward();
+    ExpectVector(forward, d[0] / length, d[1] / length, d[2] / length);
+    // The camera does not roll: its right axis stays horizontal.
+    EXPECT_NEAR(camera.GetRight()[2], 0.0f, 1e-5f);
+  }
+  float q[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(Quaternion::LookAt(eye, eye, q));
+  EXPECT_EQ(q[0], 9);
+}
+
+TEST(CameraEntity, ReportsTheLookAtRotationOnlyWithATarget) {
+  CameraEntity camera(kiv::String("cam"));
+  camera.rotation[2] = 1, camera.rotation[3] = 0;
+  float q[4];
+  camera.GetOrientation(q);
+  EXPECT_EQ(q[2], 1.0f);
+  Entity target(kiv::String("t"));
+  target.position[1] = -5;  // straight ahead of the identity camera
+  camera.SetTarget(&target);
+  camera.GetOrientation(q);
+  kiv::scene::Camera view(camera.position, q);
+  ExpectVector(view.GetForward(), 0, -1, 0);
+  ExpectVector(view.GetUp(), 0, 0, 1);
+}
+
+TEST(PreRenderConfig, PageSizeIsScaledAndRounded) {
+  PreRenderConfig config;
+  config.SetPageSize(300.4f, 199.5f, 1.0f);
+  EXPECT_EQ(config.pageSize[0], 300u);
+  EXPECT_EQ(config.pageSize[1], 200u);
+  config.SetPageSize(300.0f, 200.0f, 0.5f);
+  EXPECT_EQ(config.pageSize[0], 150u);
+  EXPECT_EQ(config.pageSize[1], 100u);
+  config.SetPageSize(-3.0f, 0.2f, 1.0f);
+  EXPECT_EQ(config.pageSize[0], 0u);
+  EXPECT_EQ(config.pageSize[1], 0u);
+}
+
+TEST(Deco, ResolutionIsTruncatedAndSetUpCopiesTheComponent) {
+  Deco component;
+  component.SetName(kiv::String("tree"));
+  component.SetPreRenderResolution(255.9f, -4.0f);
+  EXPECT_EQ(component.preRenderResolution[0], 255u);
+  EXPECT_EQ(component.preRenderResolution[1], 0u);
+  component.preRenderAnimationFrame = 7;
+  component.position[0] = 4;
+  Deco copy(component.GetModelData());
+  copy.SetupFrom(component);
+  EXPECT_TRUE(copy.GetName() == kiv::String("tree"));
+  EXPECT_EQ(copy.preRenderResolution[0], 255u);
+  EXPECT_EQ(copy.preRenderAnimationFrame, 7);
+  EXPECT_EQ(copy.position[0], 4.0f);
+  EXPECT_EQ(copy.GetModel(), nullptr);  // no model data, no instance
+  EXPECT_TRUE(kiv::IsKindOf<Entity>(&copy));
+}
+
+}  // namespace
