@@ -1,0 +1,78 @@
+#include "PreRender/PreRenderManager.h"
+
+#include <strings.h>
+
+#include "Entities/PreRenderConfig.h"
+#include "utils/XmlDocument.h"
+
+using kiv::String;
+
+namespace {
+PreRenderManager* g_manager = nullptr;
+}  // namespace
+
+bool PreRenderManager::AliasLess::operator()(const String& a, const String& b) const {
+  return strcasecmp(a.CStr(), b.CStr()) < 0;
+}
+
+PreRenderManager::PreRenderManager() { g_manager = this; }
+
+PreRenderManager::~PreRenderManager() {
+  libraries.clear();
+  if (g_manager == this) g_manager = nullptr;
+}
+
+PreRenderManager* PreRenderManager::Instance() { return g_manager; }
+
+void PreRenderManager::LoadAliases() {
+  const std::shared_ptr<pugi::xml_document> document = LoadXmlDocument(String("pre_render"));
+  const pugi::xml_node root = document->child("aliases");
+  if (!root) return;
+  for (pugi::xml_node item = root.child("item"); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element) continue;
+    aliases[String(item.attribute("alias").value())] = String(item.attribute("name").value());
+  }
+}
+
+PreRenderIcon PreRenderManager::Find(const String& name, const String& libraryName) const {
+  if (name.Length() == 0) return emptyIcon;
+  if (libraryName.Length() == 0) {
+    for (const auto& library : libraries) {
+      const PreRenderIcon& icon = library->FindIcon(name);
+      if (!icon.IsEmpty()) return icon;
+    }
+    return emptyIcon;
+  }
+  for (const auto& library : libraries) {
+    if (library->name == libraryName) return library->FindIcon(name);
+  }
+  return emptyIcon;
+}
+
+PreRenderIcon PreRenderManager::Get(const String& alias, const String& libraryName) const {
+  auto found = aliases.find(alias);
+  if (found == aliases.end()) return emptyIcon;
+  return Find(found->second, libraryName);
+}
+
+void PreRenderManager::OnImageRequest(const String& name, bool useAlias, TextureWidget* image) const {
+  if (!image) return;
+  const PreRenderIcon icon = useAlias ? Get(name, String()) : Find(name, String());
+  PreRenderIcon::ApplyToImage(icon, image);
+}
+
+bool PreRenderManager::HasLibrary(const String& name) const {
+  for (const auto& library : libraries) {
+    if (library->name == name) return true;
+  }
+  return false;
+}
+
+bool PreRenderManager::BuildNext(const std::vector<PreRenderConfig*>& configs) {
+  for (PreRenderConfig* config : configs) {
+    if (!config || HasLibrary(config->GetName())) continue;
+    libraries.push_back(std::make_unique<PreRenderLib>(*config, settings, renderer, renderList));
+    return true;
+  }
+  return false;
+}
