@@ -68,11 +68,15 @@ bool PreRenderManager::HasLibrary(const String& name) const {
   return false;
 }
 
+bool PreRenderManager::BuildLibrary(PreRenderConfig& config) {
+  if (HasLibrary(config.GetName())) return false;
+  libraries.push_back(std::make_unique<PreRenderLib>(config, settings, renderer, renderList));
+  return true;
+}
+
 bool PreRenderManager::BuildNext(const std::vector<PreRenderConfig*>& configs) {
   for (PreRenderConfig* config : configs) {
-    if (!config || HasLibrary(config->GetName())) continue;
-    libraries.push_back(std::make_unique<PreRenderLib>(*config, settings, renderer, renderList));
-    return true;
+    if (config && BuildLibrary(*config)) return true;
   }
   return false;
 }

@@ -42,6 +42,9 @@ class PreRenderManager {
   void OnImageRequest(const kiv::String& name, bool useAlias, TextureWidget* image) const;
 
   bool HasLibrary(const kiv::String& name) const;
+  // Builds and appends the library of a configuration unless a library of its name exists;
+  // answers whether one was built.
+  bool BuildLibrary(PreRenderConfig& config);
   // Builds the library of the first configuration, in order, that has none yet and appends it;
   // false when every configuration has its library.
   bool BuildNext(const std::vector<PreRenderConfig*>& configs);

@@ -1,0 +1,30 @@
+#include "GameStates/StepPrerender.h"
+
+#include <chrono>
+
+#include "Entities/PreRenderConfig.h"
+#include "PreRender/PreRenderManager.h"
+
+StepPrerender::StepPrerender(float step_weight, PreRenderManager& manager, std::vector<PreRenderConfig*> configs,
+                             Clock clock)
+    : LoadingStep(step_weight, false), manager_(manager), configs_(std::move(configs)), clock_(std::move(clock)) {
+  if (!clock_) {
+    clock_ = [] {
+      using namespace std::chrono;
+      return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+  }
+}
+
+void StepPrerender::Execute() {
+  if (!manager_.allBuilt) {
+    const std::uint64_t start = clock_();
+    while (counter < configs_.size()) {
+      PreRenderConfig* config = configs_[counter++];
+      if (config) manager_.BuildLibrary(*config);
+      if (clock_() - start >= budgetMs) break;
+    }
+    if (counter >= configs_.size()) manager_.allBuilt = true;
+  }
+  if (manager_.allBuilt) done = 1;
+}
