@@ -12,6 +12,10 @@
 #include "PreRender/PreRenderLib.h"
 #include "PreRender/PreRenderRenderer.h"
 #include "scene/Camera.h"
+#include "scene/Model.h"
+#include "scene/ModelData.h"
+#include "stream/MemoryStream.h"
+#include "testkit/ModelWriter.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlDriverTest.h"
 #include "video/Driver/RenderTarget.h"
@@ -196,6 +200,46 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
   forced.antialiasingForced = true;
   PreRenderLib kept(config, settings, &forced);
   EXPECT_EQ(forced.samples, 4u);
+}
+
+TEST_F(GlPreRender, TheDriverRendererDrawsAComponentModelIntoItsIconOnly) {
+  // A 200 x 200 square in the plane y = 0, facing the camera at (0, 10, 0) that looks at the origin.
+  const std::string bytes = testkit::WriteModel(testkit::SimpleModel(
+      {-100, 0, -100, 100, 0, -100, 100, 0, 100, -100, 0, 100}, {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}));
+  auto data = std::make_shared<kiv::scene::ModelData>(String("square"));
+  data->SetStream(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  ASSERT_TRUE(data->Load());
+  config.SetPageSize(64, 64, 1.0f);
+  Component("small", 16, 16);
+  Deco* model = Component("model", 32, 32);
+  components.push_back(std::make_unique<Deco>(data));
+  Deco* drawn = components.back().get();
+  drawn->SetupFrom(*model);
+  config.components.back() = drawn;
+
+  PreRenderDriverRenderer renderer;
+  PreRenderLib library(config, PreRenderSettings{}, &renderer);
+  ASSERT_EQ(library.pages.size(), 1u);
+  const PreRenderIcon& icon = library.FindIcon(String("model"));
+  ASSERT_FLOAT_EQ(icon.uMax, 0.5f);  // placed first (the larger one) at (0, 0)-(32, 32)
+  std::vector<std::uint8_t> pixels(64 * 64 * 4);
+  library.pages[0]->renderTarget->ReadPixels(pixels.data(), 0);
+  auto lit = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(63 - y) * 64 + static_cast<std::size_t>(x)) * 4;
+    return (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+  };
+  std::size_t inside = 0, outside = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) (x < 32 && y < 32 ? inside : outside) += lit(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(inside, 32u * 32u);  // the square fills the icon's view
+  EXPECT_EQ(outside, 0u);        // "small" has no model, and nothing leaks out of the icon
+  // The shared technique's pass is back on its own target, the materials without the feature bit.
+  kiv::scene::Model* instance = drawn->GetModel();
+  ASSERT_NE(instance, nullptr);
+  ASSERT_FALSE(instance->materials.empty());
+  EXPECT_EQ(instance->materials[0].technique->passes[0]->renderTargetIndex, kiv::video::Driver::kDefaultTargetIndex);
+  EXPECT_EQ(instance->materials[0].passes[0].passBit & PreRenderFeatureBit(library.featureId), 0u);
 }
 
 TEST_F(GlPreRender, RedirectionSendsEveryPassToThePageAndUndoesItExactly) {
