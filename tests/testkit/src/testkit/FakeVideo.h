@@ -80,6 +80,8 @@ class FakeDriver final : public kiv::video::Driver {
   bool SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job> preparation,
                  std::uint32_t channel) override;
   void FlushJobs() override;
+  // Counts the present-and-wait requests; there is nothing to wait for.
+  void Present() override { ++presents; }
   void AddView(kiv::scene::Camera* camera) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
   bool AddLight(const kiv::video::Light& light) override {
@@ -95,6 +97,7 @@ class FakeDriver final : public kiv::video::Driver {
   std::function<std::shared_ptr<kiv::video::GLES20Geometry>()> geometryFactory;
   std::vector<SubmittedItem> submitted;
   std::uint32_t flushes = 0;
+  std::uint32_t presents = 0;
   std::uint32_t geometriesMade = 0;
   bool cameraPushed = false;
   std::vector<kiv::video::Light> lights;  // handed since the last ClearLights
