@@ -17,10 +17,9 @@ namespace {
 constexpr std::size_t kCacheBuckets = 16;
 constexpr std::int32_t kTrimInterval = 10;
 
-std::unique_ptr<ModelLoader>& Singleton() {
-  static std::unique_ptr<ModelLoader> loader;
-  return loader;
-}
+// A plain pointer: the loader is never destroyed by the exit handlers, where its models' GPU objects
+// could outlive the driver; shutdown destroys it explicitly.
+ModelLoader* g_loader = nullptr;
 
 // The parameters of a load by name alone.
 ModelLoadParams PlainParams() {
@@ -36,12 +35,15 @@ ModelLoadParams PlainParams() {
 }  // namespace
 
 ModelLoader& ModelLoader::Instance() {
-  std::unique_ptr<ModelLoader>& loader = Singleton();
-  if (!loader) loader = std::make_unique<ModelLoader>();
-  return *loader;
+  if (!g_loader) g_loader = new ModelLoader();
+  return *g_loader;
 }
 
-void ModelLoader::Destroy() { Singleton().reset(); }
+void ModelLoader::Destroy() {
+  ModelLoader* loader = g_loader;
+  g_loader = nullptr;
+  delete loader;
+}
 
 std::uint64_t ModelLoader::WallClockMs() {
   timeval now{};

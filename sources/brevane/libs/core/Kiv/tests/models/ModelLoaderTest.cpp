@@ -83,6 +83,14 @@ class ModelLoaderTest : public testkit::MountedDirTest {
     return models;
   }
 
+  // LoadMany, then one preparation pass without a budget.
+  std::vector<Model*> LoadPrepared(int count) {
+    std::vector<Model*> models = LoadMany(count);
+    std::uint32_t cursor = 0;
+    EXPECT_TRUE(Loader().Update(cursor, 0));
+    return models;
+  }
+
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       ASSERT_TRUE(video.driver.BeginFrame());
@@ -260,10 +268,8 @@ TEST_F(ModelLoaderTest, UpdatePreparesWithinTheBudget) {
 }
 
 TEST_F(ModelLoaderTest, UpdateRebuildsMasksFromTheCurrentMaterials) {
-  std::vector<Model*> models = LoadMany(2);
+  std::vector<Model*> models = LoadPrepared(2);
   ASSERT_EQ(models.size(), 2u);
-  std::uint32_t cursor = 0;
-  EXPECT_TRUE(Loader().Update(cursor, 0));
   EXPECT_EQ(FirstSubMesh(*models[1]->data).requestedMask, SubMesh::kPositions);
   ASSERT_NE(FirstSubMesh(*models[1]->data).geometry, nullptr);
 
@@ -271,7 +277,7 @@ TEST_F(ModelLoaderTest, UpdateRebuildsMasksFromTheCurrentMaterials) {
   // sub-mesh without a geometry, while the first is prepared again.
   for (auto& material : models[1]->materials) material.attributeMask = 0;
   ++models[1]->materialVersion;
-  cursor = 0;
+  std::uint32_t cursor = 0;
   EXPECT_TRUE(Loader().Update(cursor, 0));
   EXPECT_EQ(FirstSubMesh(*models[1]->data).requestedMask, 0u);
   EXPECT_EQ(FirstSubMesh(*models[1]->data).geometry, nullptr);
@@ -286,10 +292,8 @@ TEST_F(ModelLoaderTest, UpdateRebuildsMasksFromTheCurrentMaterials) {
 }
 
 TEST_F(ModelLoaderTest, TrimMemoryWaitsForItsCountdownWhileEnabled) {
-  std::vector<Model*> models = LoadMany(2);
+  std::vector<Model*> models = LoadPrepared(2);
   ASSERT_EQ(models.size(), 2u);
-  std::uint32_t cursor = 0;
-  ASSERT_TRUE(Loader().Update(cursor, 0));
   Frames(6);
   Loader().trimAge = 5;
 
@@ -329,10 +333,8 @@ TEST_F(ModelLoaderTest, TrimMemoryCountsObjectsThatGaveSomethingBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "amount " << c.amount << " age " << c.age);
     ModelLoader::Destroy();
-    std::vector<Model*> models = LoadMany(2);
+    std::vector<Model*> models = LoadPrepared(2);
     ASSERT_EQ(models.size(), 2u);
-    std::uint32_t cursor = 0;
-    ASSERT_TRUE(Loader().Update(cursor, 0));
     Frames(6);
     Loader().trimEnabled = 1;
     Loader().trimAge = c.age;
@@ -367,10 +369,8 @@ TEST_F(ModelLoaderTest, PurgeDropsOnlyUnusedData) {
 }
 
 TEST_F(ModelLoaderTest, ReleaseGpuDropsEveryGpuResource) {
-  std::vector<Model*> models = LoadMany(2);
+  std::vector<Model*> models = LoadPrepared(2);
   ASSERT_EQ(models.size(), 2u);
-  std::uint32_t cursor = 0;
-  ASSERT_TRUE(Loader().Update(cursor, 0));
   Loader().ReleaseGpu();
   EXPECT_EQ(video.driver.presents, 1u);
   for (Model* model : models) {
