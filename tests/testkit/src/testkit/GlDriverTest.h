@@ -10,6 +10,8 @@
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
+#include "stream/StreamManager.h"
+#include "video/TechniqueCache.h"
 #include "video/TextureLoader.h"
 
 namespace testkit {
@@ -42,6 +44,25 @@ class GlDriverTest : public ::testing::Test {
   std::unique_ptr<kiv::video::GLES20Driver> driver_;
   std::unique_ptr<testkit::GlContext> context_;
   kiv::video::GLES20Interface* lane_ = nullptr;
+};
+
+// The GL driver fixture with a fresh stream registry in which the project's technique folder
+// (`BREVANE_DATA_DIR "/shaders"`, defined by the test target) is mounted.
+class GlTechniquesTest : public GlDriverTest {
+ protected:
+  void SetUp() override {
+    GlDriverTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    kiv::StreamManager::Destroy();
+#ifdef BREVANE_DATA_DIR
+    kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
+#endif
+  }
+  void TearDown() override {
+    kiv::video::TechniqueCache::Destroy();
+    kiv::StreamManager::Destroy();
+    GlDriverTest::TearDown();
+  }
 };
 
 }  // namespace testkit

@@ -28,21 +28,13 @@ namespace {
 
 using kiv::String;
 
-class GlPreRender : public testkit::GlDriverTest {
+class GlPreRender : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
-    testkit::GlDriverTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(String(BREVANE_DATA_DIR "/shaders"), "*");
+    testkit::GlTechniquesTest::SetUp();
     config.camera = &cameraEntity;
     config.target = &target;
     cameraEntity.position[1] = 10;  // looks along -y at the target
-  }
-  void TearDown() override {
-    kiv::video::TechniqueCache::Destroy();
-    kiv::StreamManager::Destroy();
-    testkit::GlDriverTest::TearDown();
   }
 
   Deco* Component(const char* name, float w, float h) {

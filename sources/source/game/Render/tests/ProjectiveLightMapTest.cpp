@@ -19,20 +19,8 @@ namespace {
 using kiv::String;
 using kiv::video::LightData;
 
-class GlProjectiveLightMap : public testkit::GlDriverTest {
+class GlProjectiveLightMap : public testkit::GlTechniquesTest {
  protected:
-  void SetUp() override {
-    testkit::GlDriverTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(String(BREVANE_DATA_DIR "/shaders"), "*");
-  }
-  void TearDown() override {
-    kiv::video::TechniqueCache::Destroy();
-    kiv::StreamManager::Destroy();
-    testkit::GlDriverTest::TearDown();
-  }
-
   static LightData Globe(float x, float y, float z, float radius, float r, float g, float b) {
     LightData light;
     light.type = LightData::kProjectiveGlobe;

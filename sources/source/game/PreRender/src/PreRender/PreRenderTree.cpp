@@ -21,23 +21,22 @@ std::optional<PreRenderRect> PreRenderTree_Insert(PreRenderTreeNode& node, std::
     }
     if (n.freeB) {
       const PreRenderRect a = *n.freeA, b = *n.freeB;
+      // Cuts the node into two leaves and goes on in the one that takes the rectangle.
+      auto split = [&](const PreRenderRect& first, const PreRenderRect& second, bool into_second) {
+        n.first = PreRenderTreeNode::Leaf(first);
+        n.second = PreRenderTreeNode::Leaf(second);
+        n.freeA.reset();
+        n.freeB.reset();
+        at = into_second ? n.second.get() : n.first.get();
+      };
       if (b.Holds(w, h)) {
-        n.second = PreRenderTreeNode::Leaf(b);
-        n.first = PreRenderTreeNode::Leaf(PreRenderRect{a.x0, a.y0, a.x1, b.y0});
-        n.freeA.reset();
-        n.freeB.reset();
-        at = n.second.get();
-        continue;
+        split(PreRenderRect{a.x0, a.y0, a.x1, b.y0}, b, true);
+      } else if (a.Holds(w, h)) {
+        split(a, PreRenderRect{b.x0, b.y0, a.x0, b.y1}, false);
+      } else {
+        return std::nullopt;
       }
-      if (a.Holds(w, h)) {
-        n.first = PreRenderTreeNode::Leaf(a);
-        n.second = PreRenderTreeNode::Leaf(PreRenderRect{b.x0, b.y0, a.x0, b.y1});
-        n.freeA.reset();
-        n.freeB.reset();
-        at = n.first.get();
-        continue;
-      }
-      return std::nullopt;
+      continue;
     }
     PreRenderRect& a = *n.freeA;
     if (!a.Holds(w, h)) return std::nullopt;
