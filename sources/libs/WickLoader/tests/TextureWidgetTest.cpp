@@ -25,3 +25,37 @@ TEST(TextureWidget, AspectFollowsTheTextureAndFallsBackToOne) {
 }
 
 }  // namespace
+
+#include "GUILoader.h"
+
+namespace {
+
+TEST(GUILoader, PreRenderReferencesAskForTheirImageThenKeepTheirAspectFlag) {
+  PreRenderReferenceNode node;
+  node.frameName = kiv::String("boot");
+  node.useFrameNameAsAlias = true;
+  node.keepAspectRatio = true;
+  auto unanswered = GUILoader::LoadPreRenderReference(node);
+  ASSERT_TRUE(unanswered);
+  EXPECT_EQ(unanswered->GetTexture(), nullptr);
+  EXPECT_EQ(unanswered->keepAspectRatio, 1);
+
+  auto texture = std::make_shared<testkit::SizedTexture>(8, 8);
+  kiv::String asked;
+  bool alias = false;
+  GUILoader::SetPreRenderImageRequest([&](const kiv::String& name, bool use_alias, TextureWidget* image) {
+    asked = name;
+    alias = use_alias;
+    image->keepAspectRatio = 7;  // overwritten by the node's flag afterwards
+    image->SetSprite(texture);
+  });
+  node.keepAspectRatio = false;
+  auto image = GUILoader::LoadPreRenderReference(node);
+  GUILoader::SetPreRenderImageRequest(nullptr);
+  EXPECT_STREQ(asked.CStr(), "boot");
+  EXPECT_TRUE(alias);
+  EXPECT_EQ(image->GetTexture(), texture);
+  EXPECT_EQ(image->keepAspectRatio, 0);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "Entities/Deco.h"
 #include "Entities/PreRenderConfig.h"
+#include "GUILoader.h"
 #include "Lights/RenderList.h"
 #include "PreRender/PreRenderLib.h"
 #include "PreRender/PreRenderManager.h"
@@ -315,6 +316,21 @@ TEST_F(PreRenderManagerTest, AliasesComeFromThePreRenderFileAndTheLastOneWins) {
   manager.OnImageRequest(String("hat"), true, nullptr);
   EXPECT_EQ(image.GetTexture(), nullptr);  // no driver: icons have no texture, corners untouched
   EXPECT_FLOAT_EQ(image.texCoords[0][0], 0.25f);
+}
+
+TEST_F(PreRenderManagerTest, GuiReferencesReachTheCurrentManager) {
+  Build();
+  auto texture = std::make_shared<SizedTexture>(64, 64);
+  for (auto& page : manager.libraries[0]->pages) {
+    for (auto& icon : page->icons) icon.texture = texture;
+  }
+  manager.aliases[String("boot")] = String("shoe");
+  PreRenderReferenceNode node;
+  node.frameName = String("boot");
+  node.useFrameNameAsAlias = true;
+  EXPECT_EQ(GUILoader::LoadPreRenderReference(node)->GetTexture(), texture);
+  node.useFrameNameAsAlias = false;  // "boot" is not an icon name
+  EXPECT_EQ(GUILoader::LoadPreRenderReference(node)->GetTexture(), nullptr);
 }
 
 TEST_F(PreRenderManagerTest, AMissingOrBrokenAliasFileLeavesNoAliases) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Entities/PreRenderConfig.h"
+#include "GUILoader.h"
 #include "utils/XmlDocument.h"
 
 using kiv::String;
@@ -15,7 +16,13 @@ bool PreRenderManager::AliasLess::operator()(const String& a, const String& b) c
   return strcasecmp(a.CStr(), b.CStr()) < 0;
 }
 
-PreRenderManager::PreRenderManager() { g_manager = this; }
+PreRenderManager::PreRenderManager() {
+  g_manager = this;
+  // The GUI's pre-render references ask the current manager for their images.
+  GUILoader::SetPreRenderImageRequest([](const String& name, bool use_alias, TextureWidget* image) {
+    if (PreRenderManager* manager = Instance()) manager->OnImageRequest(name, use_alias, image);
+  });
+}
 
 PreRenderManager::~PreRenderManager() {
   libraries.clear();
