@@ -14,5 +14,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 # HarfBuzz: shaping of text runs.
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+# JsonCpp: the resolution profiles of the rendering switches.
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # stb is header-only; its headers live in /usr/include/stb.
 set(STB_INCLUDE_DIR /usr/include/stb)

@@ -3,6 +3,7 @@
 // installs the handler; until it does (or while the game has no input manager) touches go nowhere.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ios {
 
@@ -25,4 +26,8 @@ struct GameBridge {
   static void SetTouchHandler(TouchHandler handler);
   // Hands the touch to the handler by its phase; stationary touches are ignored.
   static void ForwardTouch(const ios::Touch& touch, std::int32_t x, std::int32_t y);
+  // The screen diagonal in inches of a device model (its machine identifier, e.g. "iPhone9,1"),
+  // from the table of known models. An unknown model is approximated by its family (tablets 9.7,
+  // everything else 4.7) and logged.
+  static float GetScreenDiagonalInches(const std::string& model);
 };
