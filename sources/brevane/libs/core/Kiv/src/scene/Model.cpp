@@ -219,11 +219,15 @@ void Model::ComputeBounds(float outMin[3], float outMax[3]) {
 std::int32_t Model::Prepare() {
   drawnTriangles = 0;
   drawCalls = 0;
+  if (updateMode == 1 && primary) Update(false);
   RefreshTransforms();
   return 1;
 }
 
-void Model::PrepareDraw() { RefreshAttributeMasks(); }
+void Model::PrepareDraw() {
+  AnimateTextures();
+  RefreshAttributeMasks();
+}
 
 std::int32_t Model::DrawLevel() const {
   std::int32_t level = lod;

@@ -12,7 +12,8 @@ namespace kiv::scene {
 class Node;
 
 // Per-frame counters of the scene code: 1 local-matrix rebuilds, 2 world-matrix rebuilds, 3 nodes
-// visited by subtree updates, 0 model bounds computations, 12 CPU skinning calls, 13 vertices and
+// visited by subtree updates, 0 model bounds computations, 4 applied animation poses, 5 animation
+// tracks sampled for nodes and cameras, 12 CPU skinning calls, 13 vertices and
 // 14 bytes they wrote. The frame owner resets them.
 struct SceneStatistics {
   static constexpr std::uint32_t kCount = 16;
