@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/FloatCompare.h"
+#include "core/Quaternion.h"
 
 namespace Quaternion {
 
@@ -26,12 +27,9 @@ bool Normalise(float v[3]) {
 
 }  // namespace
 
-void Rotate(const float q[4], const float v[3], float out[3]) {
-  float c1[3], c2[3];
-  Cross(v, q, c1);
-  Cross(c1, q, c2);
-  for (int i = 0; i < 3; ++i) out[i] = v[i] + 2 * q[3] * c1[i] + 2 * c2[i];
-}
+void Rotate(const float q[4], const float v[3], float out[3]) { kiv::Quaternion::Rotate(q, v, out); }
+
+void Slerp(const float a[4], const float b[4], float t, float out[4]) { kiv::Quaternion::Slerp(a, b, t, out); }
 
 void FromRotationRows(const float x[3], const float y[3], const float z[3], float out[4]) {
   // With Rotate(q, v) = v . R, R is the usual column-vector matrix of q: R[i][j] = rows[i][j].

@@ -7,6 +7,7 @@
 
 #include "core/FloatCompare.h"
 #include "core/Matrix4.h"
+#include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr float kEpsilon = kFloatEpsilon;
 
-
-// v + 2w cross(v, q') + 2 cross(cross(v, q'), q')
-void Rotate(const float q[4], const float v[3], float out[3]) {
-  const float c1[3] = {v[1] * q[2] - v[2] * q[1], v[2] * q[0] - v[0] * q[2], v[0] * q[1] - v[1] * q[0]};
-  const float c2[3] = {c1[1] * q[2] - c1[2] * q[1], c1[2] * q[0] - c1[0] * q[2], c1[0] * q[1] - c1[1] * q[0]};
-  for (int i = 0; i < 3; ++i) out[i] = v[i] + 2 * q[3] * c1[i] + 2 * c2[i];
-}
 
 void Normalise(float v[3]) {
   const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -188,9 +182,9 @@ void Camera::UpdateMatrices() {
     std::copy(world, world + 16, view);
     Matrix4::Invert(view);
     const float down[3] = {0, -1, 0}, zaxis[3] = {0, 0, 1}, xaxis[3] = {-1, 0, 0};
-    Rotate(q, down, forward);
-    Rotate(q, zaxis, up);
-    Rotate(q, xaxis, right);
+    Quaternion::Rotate(q, down, forward);
+    Quaternion::Rotate(q, zaxis, up);
+    Quaternion::Rotate(q, xaxis, right);
     Normalise(forward);
     Normalise(up);
     Normalise(right);
