@@ -375,9 +375,13 @@ TEST_F(ModelAnimation, TrackMapIndicesOutsideTheNodesAreSkipped) {
   EXPECT_NEAR(model->GetNode(2)->GetPosition()[0], 1, 1e-5f);
   // Entries that no longer name a node (set by hand here) are skipped when the pose is applied.
   model->nodeTracks.push_back((200u << 16) | 2u);
+  model->nodeTracks.push_back((3u << 16) | 50u);  // a track the animation does not have
+  model->poseRecords[3].hasScaleKeys = 1;
   model->cameraTracks.push_back((9u << 16) | 1u);
+  model->cameraTracks.push_back((0u << 16) | 60u);
   model->AdvanceAnimation(100);
   EXPECT_NEAR(model->GetNode(2)->GetPosition()[0], 2, 1e-5f);
+  ExpectVec(model->GetNode(3)->GetPosition(), {0, 0, 0}, 0, "hand untouched");
 }
 
 TEST_F(ModelAnimation, OverridesChangeTheSampledPosition) {
@@ -532,8 +536,8 @@ TEST_F(ModelAnimation, RunTimeParentsBlendInLocalSpace) {
 
 namespace {
 
-// "bone" keeps the animation bindable; the root track moves x from 0 to 100 over 1000 ms.
-AnimFile RootMotionFile() { return File({HeldAt("arm", 0), MovingX("Movement_Dummy", 0, 100)}); }
+// "arm" keeps the animation bindable; the root track moves x from 40 to 140 over 1000 ms.
+AnimFile RootMotionFile() { return File({HeldAt("arm", 0), MovingX("Movement_Dummy", 40, 140)}); }
 
 }  // namespace
 
@@ -549,7 +553,7 @@ TEST_F(ModelAnimation, RootMotionDeltaModeAcrossAWrap) {
   model->AdvanceAnimation(250);  // 900 -> 1150 = frame 150 in loop 1
   EXPECT_EQ(model->PrimaryPlayer().frame, 150);
   EXPECT_EQ(model->PrimaryPlayer().loops, 1);
-  ExpectVec(model->rootDelta, {(100 - 90) + (15 - 0), 0, 0}, 1e-4f, "delta across the wrap");
+  ExpectVec(model->rootDelta, {(140 - 130) + (55 - 40), 0, 0}, 1e-4f, "delta across the wrap");
   ExpectVec(model->rootAccumulated, {0, 0, 0}, 0, "accumulated");
 
   // Moving the player moves the reference: the next delta starts at the new frame.
@@ -569,7 +573,7 @@ TEST_F(ModelAnimation, RootMotionAccumulateMode) {
   ExpectVec(model->rootDelta, {0, 0, 0}, 0, "delta");
   model->AdvanceAnimation(600);  // wraps: accumulation starts again from the new frame
   ExpectVec(model->rootAccumulated, {0, 0, 0}, 0, "after the wrap");
-  ExpectVec(model->rootReference, {10, 0, 0}, 1e-4f, "reference");
+  ExpectVec(model->rootReference, {50, 0, 0}, 1e-4f, "reference");
   model->AdvanceAnimation(100);
   ExpectVec(model->rootAccumulated, {10, 0, 0}, 1e-4f, "again");
 }
