@@ -1,5 +1,5 @@
-// Entity helpers: quaternions from rotation rows and look-at rotations in the engine's convention,
-// page sizes and icon resolutions of the pre-render entities.
+// Entity helpers: look-at rotations of camera entities in the engine's convention, page sizes and
+// icon resolutions of the pre-render entities.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include "Entities/Deco.h"
 #include "Entities/Entity.h"
 #include "Entities/PreRenderConfig.h"
-#include "Entities/Quaternion.h"
 #include "scene/Camera.h"
 
 namespace {
@@ -18,34 +17,12 @@ void ExpectVector(const float* actual, float x, float y, float z) {
   EXPECT_NEAR(actual[2], z, 1e-5f);
 }
 
-TEST(Quaternion, RowsBecomeTheImagesOfTheAxes) {
-  // Cases cover each branch of the extraction (trace positive, and each diagonal largest).
-  const float cases[][9] = {
-      {1, 0, 0, 0, 0, 1, 0, -1, 0},   // a quarter turn about x
-      {1, 0, 0, 0, -1, 0, 0, 0, -1},  // half turn about x
-      {-1, 0, 0, 0, 1, 0, 0, 0, -1},  // half turn about y
-      {-1, 0, 0, 0, -1, 0, 0, 0, 1},  // half turn about z
-      {0, 1, 0, -1, 0, 0, 0, 0, 1},   // a quarter turn about z
-  };
-  for (const auto& rows : cases) {
-    float q[4];
-    Quaternion::FromRotationRows(rows, rows + 3, rows + 6, q);
-    EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-5f);
-    const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a) {
-      float image[3];
-      Quaternion::Rotate(q, axes[a], image);
-      ExpectVector(image, rows[3 * a], rows[3 * a + 1], rows[3 * a + 2]);
-    }
-  }
-}
-
-TEST(Quaternion, LookAtTurnsTheCameraForwardTowardsTheTarget) {
+TEST(CameraEntity, LookAtTurnsTheCameraForwardTowardsTheTarget) {
   const float eye[3] = {1, 2, 3};
   const float targets[][3] = {{4, 6, 3}, {1, 2, -5}, {-3, 2, 0}, {1, 2, 9}};
   for (const auto& target : targets) {
     float q[4];
-    ASSERT_TRUE(Quaternion::LookAt(eye, target, q));
+    ASSERT_TRUE(CameraEntity::LookAtRotation(eye, target, q));
     kiv::scene::Camera camera(eye, q);
     float d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -55,7 +32,7 @@ TEST(Quaternion, LookAtTurnsTheCameraForwardTowardsTheTarget) {
     EXPECT_NEAR(camera.GetRight()[2], 0.0f, 1e-5f);
   }
   float q[4] = {9, 9, 9, 9};
-  EXPECT_FALSE(Quaternion::LookAt(eye, eye, q));
+  EXPECT_FALSE(CameraEntity::LookAtRotation(eye, eye, q));
   EXPECT_EQ(q[0], 9);
 }
 

@@ -98,6 +98,25 @@ TEST(PreRenderLib, SizesRoundUpToPowersOfTwo) {
   EXPECT_EQ(PreRenderLib::RoundSize(std::nanf("")), 1u);
 }
 
+TEST(PreRenderSettings, TakenFromTheRenderingSwitches) {
+  RenderToggles toggles;
+  toggles.preRenderTargetSizeFactor = 2.0f;
+  toggles.specialPreRenderTargetSizeFactor = 0.5f;
+  toggles.preRenderAALevel = 4;
+  toggles.preRenderAAScale = 1.5f;
+  toggles.use5551TextureModePreRenderLib = true;
+  toggles.useDepthHalfPreRenderLib = true;
+  toggles.removeDepthTexturePreRenderLib = true;
+  const PreRenderSettings s = PreRenderSettings::FromToggles(toggles);
+  EXPECT_FLOAT_EQ(s.SizeFactor(), 0.5f);
+  toggles.specialPreRenderTargetSizeFactor = 0.0f;
+  EXPECT_FLOAT_EQ(PreRenderSettings::FromToggles(toggles).SizeFactor(), 2.0f);
+  EXPECT_EQ(s.preRenderAALevel, 4);
+  EXPECT_FLOAT_EQ(s.preRenderAAScale, 1.5f);
+  EXPECT_TRUE(s.removeDepthTexturePreRenderLib);
+  EXPECT_STREQ(PreRenderPage::TargetDescription(s).CStr(), "T5551 D16 A4");
+}
+
 TEST(PreRenderPage, TargetDescriptionsFollowTheSwitches) {
   struct Case {
     bool t5551, d16;

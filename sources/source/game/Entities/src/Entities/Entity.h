@@ -40,6 +40,11 @@ class CameraEntity : public Entity {
   // The rotation the camera has now: looking at the target when it has one (and is not at the
   // target's position), else its own rotation.
   void GetOrientation(float out[4]) const;
+  // The rotation of a camera at `eye` that looks at `target` with world up (0, 0, 1): its forward
+  // (0, -1, 0) turns towards the target and its right axis stays horizontal. A target straight
+  // above or below uses (0, 1, 0) as the reference up. False (out untouched) when the points
+  // coincide.
+  static bool LookAtRotation(const float eye[3], const float target[3], float out[4]);
 
   float fieldOfView = 0.7853982f;
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "Entities/Quaternion.h"
 #include "Lights/RenderList.h"
 #include "core/FloatCompare.h"
 #include "core/Log.h"
+#include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/Material.h"
@@ -142,7 +142,7 @@ void ProjectiveLightMapManager::Render() {
   Normalise(r);
   Cross(r, d, t);
   float rotation[4];
-  Quaternion::FromRotationRows(r, d, t, rotation);
+  kiv::Quaternion::FromRotationRows(r, d, t, rotation);
   camera_ = kiv::scene::Camera(position, rotation);
   const kiv::SizeU32 size = renderTarget_ ? renderTarget_->GetSize() : kiv::SizeU32{kSize, kSize};
   camera_.SetOrthographic(true, std::max(s, camera_.nearPlane));

@@ -58,4 +58,37 @@ void Quaternion::Slerp(const float a[4], const float b[4], float t, float out[4]
   for (int i = 0; i < 4; ++i) out[i] = a[i] * wa + b[i] * wb;
 }
 
+void Quaternion::FromRotationRows(const float x[3], const float y[3], const float z[3], float out[4]) {
+  // With Rotate(q, v) = v . R, R is the usual column-vector matrix of q: R[i][j] = rows[i][j].
+  const float m00 = x[0], m01 = x[1], m02 = x[2];
+  const float m10 = y[0], m11 = y[1], m12 = y[2];
+  const float m20 = z[0], m21 = z[1], m22 = z[2];
+  const float trace = m00 + m11 + m22;
+  if (trace > 0) {
+    const float s = std::sqrt(trace + 1.0f) * 2;  // 4w
+    out[3] = s / 4;
+    out[0] = (m21 - m12) / s;
+    out[1] = (m02 - m20) / s;
+    out[2] = (m10 - m01) / s;
+  } else if (m00 > m11 && m00 > m22) {
+    const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;  // 4x
+    out[3] = (m21 - m12) / s;
+    out[0] = s / 4;
+    out[1] = (m01 + m10) / s;
+    out[2] = (m02 + m20) / s;
+  } else if (m11 > m22) {
+    const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;  // 4y
+    out[3] = (m02 - m20) / s;
+    out[0] = (m01 + m10) / s;
+    out[1] = s / 4;
+    out[2] = (m12 + m21) / s;
+  } else {
+    const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;  // 4z
+    out[3] = (m10 - m01) / s;
+    out[0] = (m02 + m20) / s;
+    out[1] = (m12 + m21) / s;
+    out[2] = s / 4;
+  }
+}
+
 }  // namespace kiv

@@ -18,6 +18,9 @@ struct Quaternion {
   //   otherwise            the spherical interpolation the short way round (through -a).
   // out may alias a or b.
   static void Slerp(const float a[4], const float b[4], float t, float out[4]);
+  // The quaternion of the rotation whose images of the x, y and z axes under Rotate are the given
+  // orthonormal rows.
+  static void FromRotationRows(const float x[3], const float y[3], const float z[3], float out[4]);
 };
 
 }  // namespace kiv
