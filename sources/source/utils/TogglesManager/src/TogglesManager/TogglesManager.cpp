@@ -236,16 +236,16 @@ void ApplyResolutionProfile(const Json::Value& profile, double diagonal, double 
     if (UsableDiagonal(diagonal))
       t.displayPPI = PixelsPerInch(TruncToInt32(s * width), TruncToInt32(s * height), diagonal);
   }
-  if (const auto v = Number(profile, "scaleResolution")) {
-    const double s = *v / 100.0;
-    t.scaledResolutionWidth = TruncToUint32(s * width);
-    t.scaledResolutionHeight = TruncToUint32(s * height);
-  }
-  if (const auto v = Number(profile, "downsampleResolution")) {
-    const double s = *v / 100.0;
-    t.downsampledResolutionWidth = TruncToUint32(s * width);
-    t.downsampledResolutionHeight = TruncToUint32(s * height);
-  }
+  // A percentage of the screen size into a resolution.
+  const auto scaled = [&](const char* name, std::uint32_t& w, std::uint32_t& h) {
+    if (const auto v = Number(profile, name)) {
+      const double s = *v / 100.0;
+      w = TruncToUint32(s * width);
+      h = TruncToUint32(s * height);
+    }
+  };
+  scaled("scaleResolution", t.scaledResolutionWidth, t.scaledResolutionHeight);
+  scaled("downsampleResolution", t.downsampledResolutionWidth, t.downsampledResolutionHeight);
   if (const auto v = Number(profile, "preRenderTargetSizeFactor")) {
     if (t.preRenderTargetSizeFactor < *v) {
       KIV_LOG(kiv::kLogInfo72, "[TogglesManager] Reduced preRenderTargetSizeFactor to %d due to low RAM",
