@@ -60,6 +60,16 @@ TEST(ResolutionProfile, BoundsAreInclusiveBelowAndExclusiveAbove) {
                                                    << c.screen.diagonal;
 }
 
+TEST(ResolutionProfile, DiagonalBoundsHoldAtTheDiagonalsOwnPrecision) {
+  // 9.7 inches as a float lies below the double 9.7; the bounds still count it as equal.
+  const std::string at_min = "{" + Profile("A", "\"minDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
+  EXPECT_EQ(Chosen(at_min, {1536, 2048, 9.7f}), 150);
+  const std::string at_max =
+      "{" + Profile("A", "\"minDII\": 0, \"maxDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
+  EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.7f}), 100);
+  EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.6f}), 150);
+}
+
 TEST(ResolutionProfile, AbsentMaximaAreUnbounded) {
   const std::string profiles = "{" + Profile("A", "\"minDII\": 0, \"minW\": 1000, \"minH\": 0", 130) + "}";
   EXPECT_EQ(Chosen(profiles, {1000, 10, 1.0f}), 130);

@@ -182,14 +182,22 @@ std::optional<double> Integer(const Json::Value& object, const char* name) {
 // min <= value < max, the maximum being absent when unbounded.
 bool InRange(double value, double min, const std::optional<double>& max) { return min <= value && (!max || value < *max); }
 
+// A diagonal bound at the precision of the diagonal itself (a float), so that a screen of 9.7
+// inches lies exactly at a bound written as 9.7.
+std::optional<double> Inches(const Json::Value& object, const char* name) {
+  std::optional<double> n = Number(object, name);
+  if (n) *n = static_cast<float>(*n);
+  return n;
+}
+
 bool ProfileMatches(const Json::Value& profile, double diagonal, double width, double height) {
   const Json::Value* range = Member(profile, "resolutions");
   if (!range) return false;
-  const std::optional<double> minDiagonal = Number(*range, "minDII");
+  const std::optional<double> minDiagonal = Inches(*range, "minDII");
   const std::optional<double> minW = Integer(*range, "minW");
   const std::optional<double> minH = Integer(*range, "minH");
   if (!minDiagonal || !minW || !minH) return false;
-  return InRange(diagonal, *minDiagonal, Number(*range, "maxDII")) && InRange(width, *minW, Integer(*range, "maxW")) &&
+  return InRange(diagonal, *minDiagonal, Inches(*range, "maxDII")) && InRange(width, *minW, Integer(*range, "maxW")) &&
          InRange(height, *minH, Integer(*range, "maxH"));
 }
 
