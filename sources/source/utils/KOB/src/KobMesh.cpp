@@ -168,6 +168,8 @@ void KobSubMesh::Transform(const float m[16]) {
   if (det < 0) {
     for (KobTriangle& t : triangles) std::swap(t[0], t[2]);
   }
+  // The box follows the positions, so that a writer quantising in it sees where they are now.
+  ComputeBounds();
 }
 
 void KobSubMesh::SwapStreams(std::vector<KobFloat3>& newPositions, std::vector<KobFloat3>& newNormals,
@@ -206,6 +208,11 @@ void KobMeshData::Merge(const KobMeshData& other) {
     if (i < before && subMeshes[i].Merge(other.subMeshes[i])) continue;
     subMeshes.emplace_back().Copy(other.subMeshes[i]);
   }
+  ComputeBounds();
+}
+
+void KobMeshData::Transform(const float matrix[16]) {
+  for (KobSubMesh& s : subMeshes) s.Transform(matrix);
   ComputeBounds();
 }
 

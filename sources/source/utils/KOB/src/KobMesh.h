@@ -133,8 +133,9 @@ class KobSubMesh {
   void EnsureStream(std::uint32_t bit);
   // Bounds = the box of the positions; unchanged without vertices or positions.
   void ComputeBounds();
-  // Applies a 4 x 4 row-vector matrix to positions, normals and tangents; a mirroring matrix flips
-  // the winding of every triangle.
+  // Applies a 4 x 4 row-vector matrix to positions, normals (by the inverse transpose, keeping their
+  // length) and tangents (x, y, z by the 3 x 3 part, w kept); a mirroring matrix flips the winding of
+  // every triangle. The bounds are recomputed from the moved positions.
   void Transform(const float matrix[16]);
   // Exchanges these six lists with the given ones; vertexCount and triangleCount follow the new
   // positions and triangles; attributeMask and the other streams are left as they are.
@@ -144,17 +145,25 @@ class KobSubMesh {
   // Reduces the sub-mesh in place by the factor (0-1); defined with the level-of-detail generator.
   void GenerateLods(float factor);
 
-  // The quantisation frame and formats the writer uses for this sub-mesh of the mesh.
-  KobQuantization ChooseQuantization(const KobWriteOptions& options, const KobMeshData& mesh) const;
+  // The quantisation frame and formats the writer uses for this sub-mesh, in the frame of the box
+  // that the whole mesh shares (KobMeshData::QuantizationBox).
+  KobQuantization ChooseQuantization(const KobWriteOptions& options, const Aabb& meshBox) const;
   // True when uv set i may be stored in 16 bits: for every triangle the integer parts of its three
   // u agree, those of its three v agree, and the three u (and the three v) lie on one side of 0.
   bool UvSetFitsCompact(std::uint32_t set) const;
 
+  bool Read(kiv::scene::CheckedReader& in, bool skinned);
+  // Writes in the given frame box; the skin streams and bone block are written exactly when the
+  // mesh body is skinned, so that every reader finds what the body announces.
+  bool Write(kiv::IWritableStream& stream, const KobWriteContext& context, const KobWriteOptions& options,
+             const Aabb& meshBox, bool skinned) const;
+
  private:
-  bool ReadStreams(kiv::scene::CheckedReader& in, const KobQuantization& q);
-  bool WriteStreams(kiv::IWritableStream& stream, const KobQuantization& q, const KobWriteContext& context) const;
+  bool ReadStreams(kiv::scene::CheckedReader& in, const KobQuantization& q, std::uint32_t mask,
+                   std::uint32_t indexCount);
+  bool WriteStreams(kiv::IWritableStream& stream, const KobQuantization& q, bool skinned) const;
   bool ReadBones(kiv::scene::CheckedReader& in);
-  void WriteBones(kiv::IWritableStream& stream) const;
+  bool WriteBones(kiv::IWritableStream& stream) const;
 };
 
 class KobMeshData {
@@ -178,4 +187,10 @@ class KobMeshData {
   void Merge(const KobMeshData& other);
   // Bounds = the union of the bounds of the sub-meshes that have vertices; all zero without any.
   void ComputeBounds();
+  // Applies the matrix to every sub-mesh, then recomputes the sub-mesh and mesh bounds so that the
+  // writer's quantisation frame fits the moved positions.
+  void Transform(const float matrix[16]);
+  // The box the writer quantises positions in: the bounds, grown to hold every position of every
+  // sub-mesh (stale bounds must not push positions outside the stored range).
+  Aabb QuantizationBox() const;
 };

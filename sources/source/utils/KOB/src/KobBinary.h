@@ -1,0 +1,60 @@
+#pragma once
+// Little-endian output to a writable stream that remembers the first short write, and the byte
+// string form (16-bit length, bytes) on both sides. Shared by the mesh and scene writers/readers.
+#include <cstdint>
+#include <string>
+
+#include "scene/CheckedReader.h"
+#include "stream/Stream.h"
+
+namespace kob {
+
+class Out {
+ public:
+  explicit Out(kiv::IWritableStream& stream) : stream_(stream) {}
+
+  kiv::IWritableStream& Stream() { return stream_; }
+  bool Ok() const { return ok_; }
+  void Fail() { ok_ = false; }
+
+  bool Bytes(const void* data, std::uint64_t n) {
+    if (!ok_) return false;
+    if (n > 0xFFFFFFFFull || (n != 0 && stream_.Write(data, static_cast<std::uint32_t>(n)) != n)) ok_ = false;
+    return ok_;
+  }
+  bool U8(std::uint8_t v) { return Bytes(&v, 1); }
+  bool U16(std::uint16_t v) { return Bytes(&v, 2); }
+  bool U32(std::uint32_t v) { return Bytes(&v, 4); }
+  bool F32(float v) { return Bytes(&v, 4); }
+  bool Floats(const float* v, std::uint32_t n) { return Bytes(v, 4ull * n); }
+  bool Zeros(std::uint32_t n) {
+    static const std::uint8_t kZero[16] = {};
+    while (n > 0 && ok_) {
+      const std::uint32_t k = n < 16 ? n : 16;
+      Bytes(kZero, k);
+      n -= k;
+    }
+    return ok_;
+  }
+  // 16-bit length and the bytes. Longer texts do not fit the form: the write fails.
+  bool Str(const std::string& text) {
+    if (text.size() > 0xFFFF) ok_ = false;
+    return U16(static_cast<std::uint16_t>(text.size())) && Bytes(text.data(), text.size());
+  }
+
+ private:
+  kiv::IWritableStream& stream_;
+  bool ok_ = true;
+};
+
+// A byte string: 16-bit length, then the bytes, kept as they are (zero bytes included).
+inline bool ReadStr(kiv::scene::CheckedReader& in, std::string& out) {
+  std::uint16_t n = 0;
+  if (!in.U16(n) || !in.Has(n)) return false;
+  std::string text(n, '\0');
+  if (!in.Bytes(text.data(), n)) return false;
+  out = std::move(text);
+  return true;
+}
+
+}  // namespace kob
