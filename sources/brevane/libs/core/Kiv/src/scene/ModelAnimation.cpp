@@ -380,17 +380,19 @@ std::int32_t Model::BindTextureTracks(anim::Animation& animation, std::vector<st
 std::int32_t Model::SetSecondaryAnimation(std::shared_ptr<anim::Animation> animation) {
   AnimPlayer& player = SecondaryPlayer();
   if (animation) {
-    player.startFrame = 0;
-    player.endFrame = static_cast<std::int32_t>(std::min<std::uint32_t>(animation->GetDuration(), 0x7FFFFFFF));
-    if (animation != secondaryAnimation || animation->uvTableVersion != secondaryVersion) {
-      // Bound into a separate list so that a refused animation leaves the current one playing.
+    animation->Load();
+    const bool rebind = animation != secondaryAnimation || animation->uvTableVersion != secondaryVersion;
+    if (rebind) {
+      // Bound into a separate list so that a refused animation leaves the current one playing
+      // with its own tracks and range.
       std::vector<std::uint32_t> tracks;
       if (BindTextureTracks(*animation, tracks) == 0) return 0;
       materialTracks = std::move(tracks);
       secondaryVersion = animation->uvTableVersion;
-    } else if (!player.wrapped) {
-      return 1;
     }
+    player.startFrame = 0;
+    player.endFrame = static_cast<std::int32_t>(std::min<std::uint32_t>(animation->GetDuration(), 0x7FFFFFFF));
+    if (!rebind && !player.wrapped) return 1;
   } else {
     player.startFrame = player.endFrame = 0;
     if (!secondaryAnimation && !player.wrapped) return 1;

@@ -259,6 +259,16 @@ TEST_F(ModelAnimation, TracksOfTheRootOnlyAreRefused) {
   ASSERT_EQ(model->nodeTracks.size(), 1u);
   EXPECT_EQ(model->nodeTracks[0], (2u << 16) | 1u);
   EXPECT_EQ(model->poseRecords.size(), model->NodeCount());
+
+  // A refused animation leaves the playing one as it was: binding, range and frame.
+  model->AdvanceAnimation(300);
+  AnimFile longer = File({MovingX("root", 0, 10)});
+  longer.tracks[0].position = Keys({0, 250}, {0, 0, 0, 1, 0, 0});
+  EXPECT_EQ(model->PlayAnimation(MakeAnimation(longer), 0), 0);
+  EXPECT_EQ(model->primary, arm);
+  EXPECT_EQ(model->nodeTracks.size(), 1u);
+  EXPECT_EQ(model->PrimaryPlayer().endFrame, 1000);
+  EXPECT_EQ(model->PrimaryPlayer().frame, 300);
 }
 
 TEST_F(ModelAnimation, ACameraTrackAloneIsPlayable) {
@@ -728,6 +738,7 @@ TEST_F(ModelAnimation, SecondaryAnimationRules) {
   auto animation = MakeAnimation(file);
   AnimFile other;
   entry.name = "glass";
+  entry.layers[0].offset = Keys({0, 250}, {0, 0, 1, 1});  // 2000 ms
   other.uvEntries.push_back(entry);
   auto foreign = MakeAnimation(other);
 
@@ -741,6 +752,8 @@ TEST_F(ModelAnimation, SecondaryAnimationRules) {
   EXPECT_EQ(model->SetSecondaryAnimation(foreign), 0);
   EXPECT_EQ(model->secondaryAnimation, animation);
   EXPECT_EQ(model->materialTracks.size(), 1u);
+  EXPECT_EQ(model->SecondaryPlayer().endFrame, 1000);
+  EXPECT_EQ(model->SecondaryPlayer().frame, 300);
   // After a wrap the same animation restarts.
   model->AdvanceAnimation(800);
   ASSERT_EQ(model->SecondaryPlayer().wrapped, 1);
