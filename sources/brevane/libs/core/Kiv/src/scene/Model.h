@@ -202,6 +202,9 @@ class Model : public Renderable, public NodeOwner {
   std::function<void(Model&)> afterPose;
 
  private:
+  // BindAnimation's work: false (nothing changed) when no track names a node other than the root
+  // or a camera.
+  bool BindTracks(anim::Animation& animation);
   void CapturePose();
   bool BlendsInWorld(const Node& node) const;
   std::int32_t BindTextureTracks(anim::Animation& animation, std::vector<std::uint32_t>& tracks);

@@ -93,7 +93,8 @@ std::int32_t Model::PlayAnimation(std::shared_ptr<anim::Animation> animation, st
       const int random = std::rand();
       startOffset = duration != 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(random) % duration) : random;
     }
-    if (BindAnimation(*animation) == 0 && cameraTracks.empty()) return 0;
+    // An animation that drives only cameras plays as well.
+    if (!BindTracks(*animation)) return 0;
     player.startFrame = 0;
     player.endFrame = static_cast<std::int32_t>(std::min<std::uint32_t>(duration, 0x7FFFFFFF));
   } else {
@@ -125,6 +126,10 @@ std::int32_t Model::PlayAnimation(std::shared_ptr<anim::Animation> animation, st
 }
 
 std::int32_t Model::BindAnimation(anim::Animation& animation) {
+  return BindTracks(animation) ? static_cast<std::int32_t>(nodeTracks.size()) : 0;
+}
+
+bool Model::BindTracks(anim::Animation& animation) {
   animation.Load();
   const std::int32_t track_count = static_cast<std::int32_t>(std::min<std::size_t>(animation.nodeTracks.size(), kMaxPacked + 1));
   auto node_of = [&](std::int32_t i) -> std::int32_t {
@@ -138,7 +143,7 @@ std::int32_t Model::BindAnimation(anim::Animation& animation) {
   };
   std::int32_t first = 0;
   while (first < track_count && node_of(first) < 0 && camera_of(first) < 0) ++first;
-  if (first == track_count) return 0;
+  if (first == track_count) return false;
 
   if (poseRecords.empty()) {
     poseRecords.assign(nodeCount_, AnimPose());
@@ -173,7 +178,7 @@ std::int32_t Model::BindAnimation(anim::Animation& animation) {
   boundVersion = animation.nodeTableVersion;
   rootTrack = animation.FindTrack(RootMotionTrackName());
   if (rootTrack >= 0 && !animation.SamplePosition(rootReference, rootTrack, 0)) rootTrack = -1;
-  return static_cast<std::int32_t>(nodeTracks.size());
+  return true;
 }
 
 void Model::ApplyCameraTrack(Camera& camera, const float* position, const float* rotation, const float* scale) {

@@ -279,6 +279,10 @@ TEST_F(ModelAnimation, ACameraTrackAloneIsPlayable) {
   model->Update(true);
   // Through the "#scale" node (scale 2).
   ExpectVec(model->cameras[0].position, {2, 4, 6}, 1e-6f, "camera position");
+  // An animation for nobody is still refused after the camera binding.
+  EXPECT_EQ(model->PlayAnimation(MakeAnimation(File({MovingX("root", 0, 1)})), 0), 0);
+  EXPECT_EQ(model->primary, camera_only);
+  EXPECT_EQ(model->cameraTracks.size(), 1u);
 }
 
 TEST_F(ModelAnimation, PoseAppliedOncePerFrameAndUnanimatedNodesReset) {
