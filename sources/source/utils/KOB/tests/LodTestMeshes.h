@@ -1,16 +1,15 @@
 #pragma once
-// Meshes and checks for the level-of-detail generator tests.
-#include <gtest/gtest.h>
-
+// Meshes for the level-of-detail generator tests and benchmark.
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "KobMesh.h"
-#include "LodGenerator.h"
 
 namespace lodtest {
 
@@ -106,64 +105,6 @@ inline KobSubMesh Cube(std::uint32_t n) {
 inline std::function<int()> SeededRandom(std::uint32_t seed) {
   auto engine = std::make_shared<std::minstd_rand>(seed);
   return [engine] { return static_cast<int>((*engine)() & 0x7FFFFFFF); };
-}
-
-// Every stream the generator writes has vertexCount entries; every index is a vertex; no triangle
-// repeats an index.
-inline void ExpectWellFormed(const KobSubMesh& s) {
-  EXPECT_EQ(s.positions.size(), s.vertexCount);
-  EXPECT_EQ(s.normals.size(), s.vertexCount);
-  EXPECT_EQ(s.tangents[0].size(), s.vertexCount);
-  EXPECT_EQ(s.colors.size(), s.vertexCount);
-  EXPECT_EQ(s.uv[0].size(), s.vertexCount);
-  EXPECT_EQ(s.triangles.size(), s.triangleCount);
-  for (const KobTriangle& t : s.triangles) {
-    for (std::uint32_t i : t) ASSERT_LT(i, s.vertexCount);
-    EXPECT_TRUE(t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) << t[0] << " " << t[1] << " " << t[2];
-  }
-}
-
-// The graph's adjacency agrees with its faces: neighbours are live and mutual, every face a vertex
-// lists is live and uses it, every live face's vertices are live, distinct and list the face, and
-// the live counts match.
-inline void ExpectConsistentGraph(const LODMesh& mesh, std::int32_t sourceVertexCount) {
-  std::int32_t liveVertices = 0;
-  for (std::int32_t i = 0; i < sourceVertexCount; ++i) {
-    const LODVertex* v = mesh.Vertex(i);
-    if (!v) continue;
-    ++liveVertices;
-    for (std::int32_t q : v->neighbours) {
-      const LODVertex* n = mesh.Vertex(q);
-      ASSERT_NE(n, nullptr) << "vertex " << i << " lists removed neighbour " << q;
-      EXPECT_NE(std::find(n->neighbours.begin(), n->neighbours.end(), i), n->neighbours.end())
-          << q << " does not list " << i;
-    }
-    for (std::int32_t f : v->faces) {
-      const LODFace& face = mesh.Faces()[static_cast<std::size_t>(f)];
-      EXPECT_TRUE(face.alive);
-      EXPECT_TRUE(face.vertices[0] == i || face.vertices[1] == i || face.vertices[2] == i);
-    }
-  }
-  EXPECT_EQ(liveVertices, mesh.LiveVertexCount());
-  std::int32_t liveFaces = 0;
-  for (std::size_t f = 0; f < mesh.Faces().size(); ++f) {
-    const LODFace& face = mesh.Faces()[f];
-    if (!face.alive) continue;
-    ++liveFaces;
-    EXPECT_TRUE(face.vertices[0] != face.vertices[1] && face.vertices[1] != face.vertices[2] &&
-                face.vertices[0] != face.vertices[2]);
-    for (std::int32_t vi : face.vertices) {
-      const LODVertex* v = mesh.Vertex(vi);
-      ASSERT_NE(v, nullptr) << "face " << f << " uses removed vertex " << vi;
-      EXPECT_NE(std::find(v->faces.begin(), v->faces.end(), static_cast<std::int32_t>(f)), v->faces.end());
-      for (std::int32_t other : face.vertices) {
-        if (other != vi) {
-          EXPECT_NE(std::find(v->neighbours.begin(), v->neighbours.end(), other), v->neighbours.end());
-        }
-      }
-    }
-  }
-  EXPECT_EQ(liveFaces, mesh.LiveFaceCount());
 }
 
 }  // namespace lodtest
