@@ -14,6 +14,7 @@
 //
 // Callers: KobSubMesh::GenerateLods (factor) reduces one sub-mesh with the process-wide settings;
 // GenerateLodLevel rebuilds one level of a mesh node from the level before it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
