@@ -78,6 +78,26 @@ void ExpectConsistentGraph(const LODMesh& mesh, std::int32_t sourceVertexCount) 
   EXPECT_EQ(liveFaces, mesh.LiveFaceCount());
 }
 
+// A sub-mesh of positions and normals with the given triangles.
+KobSubMesh Shape(std::vector<KobFloat3> positions, std::vector<KobFloat3> normals, std::vector<KobTriangle> triangles) {
+  KobSubMesh s;
+  s.EnsureStream(KobSubMesh::kPositions);
+  s.EnsureStream(KobSubMesh::kNormals);
+  s.Resize(static_cast<std::uint32_t>(positions.size()));
+  s.positions = std::move(positions);
+  s.normals = std::move(normals);
+  s.triangles = std::move(triangles);
+  s.triangleCount = static_cast<std::uint32_t>(s.triangles.size());
+  return s;
+}
+
+// Builds the graph of the sub-mesh (vertices, faces, borders, candidates).
+bool BuildGraph(LODMesh& mesh, const KobSubMesh& s) {
+  if (!mesh.AddVertices(s)) return false;
+  mesh.BuildEdges(s);
+  return true;
+}
+
 // Settings with a seeded random source and a clock that does not move.
 LodGeneratorSettings Seeded(std::uint32_t seed) {
   LodGeneratorSettings s;
@@ -146,8 +166,7 @@ TEST(LodGraph, GridOutlineIsBorderAndInteriorAreCandidatesInOrder) {
   testkit::LogCapture log;
   const KobSubMesh grid = Grid(10, 10);
   LODMesh mesh(SeededRandom(1));
-  ASSERT_TRUE(mesh.AddVertices(grid));
-  mesh.BuildEdges(grid);
+  ASSERT_TRUE(BuildGraph(mesh, grid));
 
   std::vector<std::int32_t> interior;
   for (std::int32_t y = 0; y < 10; ++y) {
@@ -170,8 +189,7 @@ TEST(LodGraph, ClosedMeshHasNoBorder) {
   testkit::LogCapture log;
   const KobSubMesh cube = Cube(4);
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(cube));
-  mesh.BuildEdges(cube);
+  ASSERT_TRUE(BuildGraph(mesh, cube));
   EXPECT_EQ(mesh.BorderCount(), 0);
   EXPECT_EQ(mesh.CandidateCount(), static_cast<std::int32_t>(cube.vertexCount));
   EXPECT_EQ(mesh.LiveFaceCount(), static_cast<std::int32_t>(cube.triangleCount));
@@ -184,8 +202,7 @@ TEST(LodGraph, NeighboursDropOnlyAdjacentRepeats) {
   s.triangles = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}};
   s.triangleCount = 3;
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   EXPECT_EQ(mesh.Vertex(0)->neighbours, (std::vector<std::int32_t>{1, 2, 3, 1}));
   EXPECT_EQ(mesh.Vertex(0)->faces, (std::vector<std::int32_t>{0, 1, 2}));
 }
@@ -200,8 +217,7 @@ TEST(LodGraph, FaceNormalIsTheNormalisedAverageOrTheAverageWhenShort) {
   s.triangles = {{0, 1, 4}, {3, 5, 2}, {6, 7, 8}};
   s.triangleCount = 3;
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   const float k = 1.0f / std::sqrt(3.0f);
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(mesh.Faces()[0].normal[static_cast<std::size_t>(c)], k, 1e-6f);
   EXPECT_FLOAT_EQ(mesh.Faces()[1].normal[0], 3e-8f) << "too short to divide: the average itself";
@@ -214,14 +230,10 @@ TEST(LodGraph, FaceNormalIsTheNormalisedAverageOrTheAverageWhenShort) {
 TEST(LodCost, NearestNeighbourTimesCurvature) {
   // Two faces that meet only at vertex 0, with normals (0, 0, 1) and (2, 0, 1) / sqrt 5: every
   // neighbour sees the same curvature, so the nearest one (3, at distance 1) wins.
-  KobSubMesh s = Grid(5, 1);
-  s.positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 0, 0}, {0, -3, 0}};
-  s.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}};
-  s.triangles = {{0, 1, 2}, {0, 3, 4}};
-  s.triangleCount = 2;
+  const KobSubMesh s = Shape({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 0, 0}, {0, -3, 0}},
+                             {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}}, {{0, 1, 2}, {0, 3, 4}});
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.ComputeCost(0);
   const float dot = 1.0f / std::sqrt(5.0f);
   EXPECT_EQ(mesh.Vertex(0)->target, 3);
@@ -230,14 +242,10 @@ TEST(LodCost, NearestNeighbourTimesCurvature) {
 
 TEST(LodCost, SharedEdgeIsFreeWhereFacesBend) {
   // Faces (0, 1, 2) and (0, 2, 3) bend along 0-2: collapsing 0 onto 2 keeps both faces' shapes.
-  KobSubMesh s = Grid(4, 1);
-  s.positions = {{0, 0, 0}, {0.1f, 0, 0}, {5, 5, 0}, {0, 0.1f, 0}};
-  s.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}};
-  s.triangles = {{0, 1, 2}, {0, 2, 3}};
-  s.triangleCount = 2;
+  KobSubMesh s = Shape({{0, 0, 0}, {0.1f, 0, 0}, {5, 5, 0}, {0, 0.1f, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}},
+                       {{0, 1, 2}, {0, 2, 3}});
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.ComputeCost(0);
   EXPECT_EQ(mesh.Vertex(0)->target, 2);
   EXPECT_NEAR(mesh.Vertex(0)->cost, 0.0f, 1e-5f);
@@ -245,8 +253,7 @@ TEST(LodCost, SharedEdgeIsFreeWhereFacesBend) {
   // Coplanar: every collapse is free and the first neighbour wins.
   s.normals[3] = {0, 0, 1};
   LODMesh flat;
-  ASSERT_TRUE(flat.AddVertices(s));
-  flat.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(flat, s));
   flat.ComputeCost(0);
   EXPECT_EQ(flat.Vertex(0)->target, 1);
   EXPECT_EQ(flat.Vertex(0)->cost, 0.0f);
@@ -257,8 +264,7 @@ TEST(LodCost, VertexWithoutNeighboursIsCheapestAndHasNoTarget) {
   s.Resize(17);
   s.positions[16] = {50, 50, 0};
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.ComputeCost(16);
   EXPECT_EQ(mesh.Vertex(16)->target, -1);
   EXPECT_FLOAT_EQ(mesh.Vertex(16)->cost, -0.01f);
@@ -271,8 +277,7 @@ TEST(LodCost, VertexWithoutNeighboursIsCheapestAndHasNoTarget) {
 TEST(LodCollapse, TargetTakesFacesAndColourOfRemovedVertex) {
   const KobSubMesh s = Grid(4, 4);
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.ComputeCost(5);
   const std::int32_t target = mesh.Vertex(5)->target;
   ASSERT_EQ(target, mesh.Vertex(5)->neighbours.front()) << "flat: the first neighbour is as cheap as any";
@@ -304,8 +309,7 @@ TEST(LodCollapse, RemovedVertexNormalBlendsIntoNeighbours) {
   KobSubMesh s = Grid(3, 3);
   s.normals[4] = {1, 0, 0};
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   const std::vector<std::int32_t> neighbours = mesh.Vertex(4)->neighbours;
   mesh.RemoveVertex(4);
   const float k = 1.0f / std::sqrt(2.0f);
@@ -334,8 +338,7 @@ TEST(LodCollapse, VertexWithoutTargetLeavesNoFaceBehind) {
     s.normals[i] = {std::cos(a), std::sin(a), 0.2f};
   }
   LODMesh mesh;
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.ComputeCost(4);
   ASSERT_EQ(mesh.Vertex(4)->target, -1);
   mesh.Collapse(4);
@@ -360,8 +363,7 @@ TEST(LodReduce, DrawsSixAndCollapsesTheCheapestFirstDrawn) {
   s.positions[16] = {50, 50, 0};
   {
     LODMesh mesh(Playing({0, 1, 2, 3, 4, 0}));
-    ASSERT_TRUE(mesh.AddVertices(s));
-    mesh.BuildEdges(s);
+    ASSERT_TRUE(BuildGraph(mesh, s));
     ASSERT_EQ(mesh.CandidateCount(), 5);
     mesh.Reduce(0.4f);
     EXPECT_EQ(mesh.Vertex(16), nullptr) << "the lonely vertex wins wherever it is drawn";
@@ -369,8 +371,7 @@ TEST(LodReduce, DrawsSixAndCollapsesTheCheapestFirstDrawn) {
   }
   {
     LODMesh mesh(Playing({3, 1, 8, 0, 2, 1}));  // draws 10, 6, 10 (8 mod 5), 5, 9, 6
-    ASSERT_TRUE(mesh.AddVertices(s));
-    mesh.BuildEdges(s);
+    ASSERT_TRUE(BuildGraph(mesh, s));
     mesh.Reduce(0.4f);
     EXPECT_EQ(mesh.Vertex(10), nullptr) << "equal costs: the first drawn goes";
     EXPECT_EQ(mesh.LiveVertexCount(), 16);
@@ -390,8 +391,7 @@ TEST(LodReduce, NoCollapseBelowTwoAndNoRandomDrawn) {
     ADD_FAILURE() << "no vertex is drawn";
     return 0;
   });
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   ASSERT_EQ(mesh.CandidateCount(), 150);
   mesh.Reduce(0.01f);
   mesh.Apply(s);
@@ -420,8 +420,7 @@ TEST_P(LodGridReduce, BorderSurvivesAndAttributesFollowTheirVertices) {
   const std::int32_t removed = n >= 2 ? n - 1 : 0;
 
   LODMesh mesh(SeededRandom(c.seed));
-  ASSERT_TRUE(mesh.AddVertices(s));
-  mesh.BuildEdges(s);
+  ASSERT_TRUE(BuildGraph(mesh, s));
   mesh.Reduce(c.factor);
   EXPECT_EQ(mesh.LiveVertexCount(), static_cast<std::int32_t>(c.w * c.h) - removed);
   EXPECT_EQ(mesh.CandidateCount(), interior - removed);
@@ -457,8 +456,7 @@ TEST(LodReduce, ClosedMeshKeepsItsValuesOnEveryVertex) {
     const auto count = static_cast<std::int32_t>(original.vertexCount);
     KobSubMesh s = original;
     LODMesh mesh(SeededRandom(seed));
-    ASSERT_TRUE(mesh.AddVertices(s));
-    mesh.BuildEdges(s);
+    ASSERT_TRUE(BuildGraph(mesh, s));
     mesh.Reduce(0.5f);
     ExpectConsistentGraph(mesh, count);
     mesh.Apply(s);
