@@ -166,6 +166,7 @@ bool LODMesh::AddVertices(const KobSubMesh& subMesh) {
     return false;
   }
   vertices_.resize(count);
+  slot_.assign(count, -1);
   for (std::size_t i = 0; i < count; ++i) {
     LODVertex& v = vertices_[i];
     v.position = subMesh.positions[i];
@@ -305,27 +306,57 @@ void LODMesh::ComputeCost(std::int32_t u) {
     return;
   }
   vu.cost = kNoCollapseCost;
-  std::vector<std::int32_t> sides;
+
+  // (1 - f.normal . s.normal) / 2 for every pair of faces of u, row f, column s.
+  const std::size_t faceCount = vu.faces.size();
+  bend_.resize(faceCount * faceCount);
+  for (std::size_t a = 0; a < faceCount; ++a) {
+    const KobFloat3& fn = faces_[static_cast<std::size_t>(vu.faces[a])].normal;
+    for (std::size_t b = 0; b < faceCount; ++b) {
+      bend_[a * faceCount + b] = (1.0f - Dot(fn, faces_[static_cast<std::size_t>(vu.faces[b])].normal)) / 2.0f;
+    }
+  }
+  // The sides of each vertex that shares a face with u: the places (in u's face list, ascending)
+  // of the faces of u that contain it. Repeated neighbours share one slot and its curvature.
+  std::size_t slots = 0;
+  auto slotOf = [&](std::int32_t w) -> std::int32_t& { return slot_[static_cast<std::size_t>(w)]; };
+  for (std::size_t k = 0; k < faceCount; ++k) {
+    for (std::int32_t w : faces_[static_cast<std::size_t>(vu.faces[k])].vertices) {
+      if (w == u) continue;
+      if (slotOf(w) < 0) {
+        if (slots == sides_.size()) sides_.emplace_back();
+        sides_[slots].clear();
+        slotOf(w) = static_cast<std::int32_t>(slots++);
+      }
+      sides_[static_cast<std::size_t>(slotOf(w))].push_back(static_cast<std::int32_t>(k));
+    }
+  }
+  slotCurvature_.assign(slots, -1.0f);
+
   for (std::int32_t v : vu.neighbours) {
     const LODVertex& vv = vertices_[static_cast<std::size_t>(v)];
-    sides.clear();
-    for (std::int32_t f : vu.faces) {
-      const LODFace& face = faces_[static_cast<std::size_t>(f)];
-      if (face.vertices[0] == v || face.vertices[1] == v || face.vertices[2] == v) sides.push_back(f);
-    }
+    const std::int32_t slot = slotOf(v);
     float curvature = 0;
-    bool first = true;
-    for (std::int32_t f : vu.faces) {
-      const KobFloat3& fn = faces_[static_cast<std::size_t>(f)].normal;
-      float smallest = 1.0f;
-      bool firstSide = true;
-      for (std::int32_t s : sides) {
-        const float value = (1.0f - Dot(fn, faces_[static_cast<std::size_t>(s)].normal)) / 2.0f;
-        if (firstSide || value < smallest) smallest = value;
-        firstSide = false;
+    if (slot >= 0 && slotCurvature_[static_cast<std::size_t>(slot)] >= 0.0f) {
+      curvature = slotCurvature_[static_cast<std::size_t>(slot)];
+    } else {
+      // The largest, over the faces f of u, of the smallest bend between f and a side (1 without
+      // sides); 0 when u has no faces.
+      bool first = true;
+      for (std::size_t a = 0; a < faceCount; ++a) {
+        float smallest = 1.0f;
+        if (slot >= 0) {
+          bool firstSide = true;
+          for (std::int32_t k : sides_[static_cast<std::size_t>(slot)]) {
+            const float value = bend_[a * faceCount + static_cast<std::size_t>(k)];
+            if (firstSide || value < smallest) smallest = value;
+            firstSide = false;
+          }
+        }
+        if (first || smallest > curvature) curvature = smallest;
+        first = false;
       }
-      if (first || smallest > curvature) curvature = smallest;
-      first = false;
+      if (slot >= 0 && curvature >= 0.0f) slotCurvature_[static_cast<std::size_t>(slot)] = curvature;
     }
     const float dx = vv.position[0] - vu.position[0];
     const float dy = vv.position[1] - vu.position[1];
@@ -334,6 +365,12 @@ void LODMesh::ComputeCost(std::int32_t u) {
     if (c < vu.cost) {
       vu.cost = c;
       vu.target = v;
+    }
+  }
+
+  for (std::int32_t f : vu.faces) {
+    for (std::int32_t w : faces_[static_cast<std::size_t>(f)].vertices) {
+      if (w != u) slotOf(w) = -1;
     }
   }
 }

@@ -138,4 +138,11 @@ class LODMesh {
   std::int32_t liveFaces_ = 0;
   std::int32_t borderCount_ = 0;
   std::unique_ptr<CandidateSet> candidates_;
+  // Scratch of ComputeCost, kept between calls: the bend between each pair of faces of the vertex,
+  // each neighbour's slot (-1 outside a call), the sides and the curvature (-1 until known) of
+  // each slot.
+  std::vector<float> bend_;
+  std::vector<std::int32_t> slot_;
+  std::vector<std::vector<std::int32_t>> sides_;
+  std::vector<float> slotCurvature_;
 };
