@@ -398,7 +398,7 @@ SubMeshBinding* SubMesh::GetBinding(const void* owner) {
   video::Driver* driver = video::Driver::Instance();
   std::shared_ptr<video::GLES20Geometry> source = GetGeometry();
   std::shared_ptr<video::GLES20Geometry> own = driver && source ? driver->CreateGeometry() : nullptr;
-  if (!source || source->GetStreamCount() == 0 || !own) {
+  if (!source || !own) {
     KIV_LOG(32, "The geometry for model '%s' doesn't have any loaded attributes.", ModelName().CStr());
     return nullptr;
   }

@@ -180,12 +180,21 @@ TEST_F(SubMeshGeometry, HardwareSkinningBelowTheBoneLimit) {
       EXPECT_EQ(StreamData<std::uint8_t>(*geometry, "nodeweights")[2], 128);
       EXPECT_TRUE(sub.SkinBuffer().empty());
     } else {
-      // Positions and normals are skinned on the CPU: the shared geometry has no stream, so no
-      // binding can be made for it.
+      // Positions and normals are skinned on the CPU: the shared geometry has no stream of its own,
+      // and the binding brings its own position and normal streams over the shared indices.
       ASSERT_TRUE(geometry);
       EXPECT_EQ(geometry->GetStreamCount(), 0u);
       EXPECT_EQ(sub.SkinBuffer().size(), 3u);
       log.Clear();
+      kiv::scene::SubMeshBinding* binding = sub.GetBinding(this);
+      ASSERT_NE(binding, nullptr);
+      ASSERT_TRUE(binding->geometry);
+      EXPECT_GE(binding->geometry->FindStream(kiv::String("positions")), 0);
+      EXPECT_GE(binding->geometry->FindStream(kiv::String("normals")), 0);
+      EXPECT_EQ(binding->geometry->GetIndexCount(), geometry->GetIndexCount());
+      EXPECT_FALSE(log.Contains("doesn't have any loaded attributes"));
+      // Without any requested stream there is no source geometry to bind.
+      sub.SetAttributeMask(0);
       EXPECT_EQ(sub.GetBinding(this), nullptr);
       EXPECT_TRUE(log.Contains("The geometry for model 'test_model' doesn't have any loaded attributes."));
     }
