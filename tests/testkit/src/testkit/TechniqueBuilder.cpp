@@ -72,6 +72,7 @@ std::shared_ptr<RenderTechnique> TechniqueFromXml(const std::string& xml) {
   for (pugi::xml_node pass_node : root.children("pass")) {
     auto pass = std::make_unique<RenderPass>(technique.get());
     pass->type = pass_node.attribute("type").as_int(RenderPass::kTypeNormal);
+    pass->tag = pass_node.attribute("tag").as_int(0);
     const char* target = pass_node.attribute("target").as_string("default");
     pass->renderTargetIndex = driver ? driver->GetRenderTargetIndex(String(target)) : Driver::kDefaultTargetIndex;
     pass->shaderProgram = std::make_unique<GLES20ShaderProgram>(technique.get());

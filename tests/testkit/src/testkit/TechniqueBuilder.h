@@ -2,7 +2,7 @@
 // Builds render techniques and materials for driver tests, in code or from a small XML form:
 //
 //   <technique name="flat">
-//     <pass type="0" target="default">
+//     <pass type="0" target="default" tag="0">                 tag: the pass's bit in the pass mask
 //       <shader><vshader>...</vshader><fshader>...</fshader><flavor>...</flavor></shader>
 //       <input name="a_pos" stream="positions"/>             vertex input (stream name or kind)
 //       <uniform name="u_colour" type="vec4" value="1 0 0 1"/> material uniform with its default

@@ -60,6 +60,8 @@ class Camera {
   // Projection matrices in the engine's storage (clip z from -1 at near to +1 at far).
   static void BuildPerspective(float out[16], float fov, float aspect, float n, float f, const float window[4]);
   static void BuildOrthographic(float out[16], float width, float height, float n, float f, const float window[4]);
+  // Width and height of the current render target (or the display's default target); 0 without.
+  static void TargetSize(std::int32_t& width, std::int32_t& height);
 
   std::uint32_t viewport[4] = {0, 0, 0, 0};
   std::int32_t cachedTarget[4] = {0, 0, 0, 0};
@@ -91,8 +93,6 @@ class Camera {
     if (NeedsUpdate()) UpdateMatrices();
     return *this;
   }
-  // Width and height of the current render target (or the display's default target).
-  static void TargetSize(std::int32_t& width, std::int32_t& height);
 };
 
 }  // namespace kiv::scene

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/RenderQueue.h"
 #include "scene/SubMesh.h"
+#include "video/Driver/Driver.h"
 
 namespace kiv::scene {
 
@@ -43,7 +45,13 @@ Model::Model(std::shared_ptr<ModelData> model_data) : data(std::move(model_data)
     mesh.nodeIndex = record.nodeIndex;
     mesh.attach = GetNode(record.nodeIndex);
     for (std::uint32_t slot = 0; slot < MeshRecord::kSlots; ++slot) {
-      if (record.levels[slot]) mesh.levels[slot] = std::make_unique<MeshNode>(this, record.levels[slot], mesh.attach);
+      const std::shared_ptr<MeshBody>& body = record.levels[slot];
+      if (!body) continue;
+      if (body->skinned) {
+        mesh.levels[slot] = std::make_unique<SkinnedMeshNode>(&mesh, body);
+      } else {
+        mesh.levels[slot] = std::make_unique<MeshNode>(&mesh, body);
+      }
     }
     BuildEffectiveTable(mesh);
   }
@@ -168,11 +176,12 @@ void Model::RefreshTransforms() {
   for (ModelMesh& mesh : meshes) {
     MeshNode* finest = mesh.effective[1];
     if (!finest) continue;
-    float lo[3], hi[3];
-    finest->ComputeWorldBox(lo, hi);
+    finest->UpdateBounds();
+    float box[6];
+    finest->GetWorldBounds(box);
     for (int c = 0; c < 3; ++c) {
-      boxMin[c] = any ? std::min(boxMin[c], lo[c]) : lo[c];
-      boxMax[c] = any ? std::max(boxMax[c], hi[c]) : hi[c];
+      boxMin[c] = any ? std::min(boxMin[c], box[c]) : box[c];
+      boxMax[c] = any ? std::max(boxMax[c], box[3 + c]) : box[3 + c];
     }
     any = true;
   }
@@ -199,11 +208,11 @@ void Model::RefreshTransforms() {
 void Model::ComputeBounds(float outMin[3], float outMax[3]) {
   bool any = false;
   ForEachLevelNode([&](MeshNode& node) {
-    float lo[3], hi[3];
-    node.ComputeWorldBox(lo, hi);
+    float box[6];
+    node.GetWorldBounds(box);
     for (int c = 0; c < 3; ++c) {
-      outMin[c] = any ? std::min(outMin[c], lo[c]) : lo[c];
-      outMax[c] = any ? std::max(outMax[c], hi[c]) : hi[c];
+      outMin[c] = any ? std::min(outMin[c], box[c]) : box[c];
+      outMax[c] = any ? std::max(outMax[c], box[3 + c]) : box[3 + c];
     }
     any = true;
   });
@@ -226,7 +235,42 @@ std::int32_t Model::Prepare() {
 
 void Model::PrepareDraw() {
   AnimateTextures();
+  ChooseLevelOfDetail();
   RefreshAttributeMasks();
+}
+
+std::int32_t Model::NextLevel(std::int32_t current, float size, const std::array<float, 4>& thresholds) {
+  float t[4];
+  for (int k = 0; k < 4; ++k) t[k] = 1.05f * thresholds[static_cast<std::size_t>(k)];
+  switch (current) {
+    case 1:
+      return size < t[0] ? 2 : 1;
+    case 2:
+    case 3:
+    case 4:
+      if (size < t[current - 1]) return current + 1;
+      return size > t[current - 2] ? current - 1 : current;
+    case 5:
+      return size > t[3] ? 4 : 5;
+    default:
+      return current;
+  }
+}
+
+void Model::ChooseLevelOfDetail() {
+  const RenderQueue* queue = RenderQueue::LastRendering();
+  Camera* camera = queue ? queue->camera : nullptr;
+  if (!camera || camera->orthographic || !lodEnabled) return;
+  std::int32_t level = 1;
+  if (!(nearForcesFinest && cameraDistance < sphereRadius)) {
+    std::int32_t width = 0, height = 0;
+    Camera::TargetSize(width, height);
+    const float denominator = cameraDistance * std::tan(camera->fieldOfView / 2);
+    // A camera at the sphere's centre sees it as large as can be.
+    const float size = denominator > 0 ? sphereRadius / denominator * static_cast<float>(height) : 1e30f;
+    level = NextLevel(lod, size, lodThresholds);
+  }
+  lod = std::min<std::int32_t>(level, data ? data->lodCount : 1);
 }
 
 std::int32_t Model::DrawLevel() const {
@@ -270,23 +314,28 @@ void Model::ResetAttributeMasks() {
 }
 
 void Model::ReleaseGpu() {
-  ForEachLevelNode([](MeshNode& node) { node.ReleaseBindings(0); });
+  ForEachLevelNode([](MeshNode& node) { node.Trim(0); });
   ResetAttributeMasks();
 }
 
 bool Model::Trim(std::uint32_t age) {
   bool any = false;
-  ForEachLevelNode([&](MeshNode& node) { any = node.ReleaseBindings(age) || any; });
+  ForEachLevelNode([&](MeshNode& node) { any = node.Trim(age) || any; });
   return any;
 }
 
 void Model::PrepareGpu() {
   RefreshAttributeMasks();
-  ForEachLevelNode([](MeshNode& node) {
+  video::Driver* driver = video::Driver::Instance();
+  const auto frame = static_cast<std::int32_t>(driver ? driver->GetFrameNumber() : 0);
+  ForEachLevelNode([frame](MeshNode& node) {
     for (std::size_t i = 0; i < node.SubMeshCount(); ++i) {
-      SubMesh* sub = node.GetSubMesh(i);
-      if (!node.IsSkinned() || sub->UsesHardwareSkinning()) node.PrepareBinding(i);
-      else sub->GetGeometry();
+      if (node.IsCpuSkinned(i)) {
+        node.GetSubMesh(i)->GetGeometry();  // loads the data the skinning reads
+        continue;
+      }
+      node.EnsureSubMesh(i);
+      node.entries[i].item.ownerValues[1] = frame;
     }
   });
 }

@@ -85,15 +85,12 @@ class Model : public Renderable, public NodeOwner {
   void PrepareGpu();
   // The level drawn for the current lod and lodBias.
   std::int32_t DrawLevel() const;
+  // The level-of-detail step: from the current level, at most one level towards the projected size
+  // (pixels), with each threshold widened by 5 % so that a size near a threshold does not flicker.
+  static std::int32_t NextLevel(std::int32_t current, float size, const std::array<float, 4>& thresholds);
+  // Chooses lod from the projected size seen by the rendering queue's camera (perspective only).
+  void ChooseLevelOfDetail();
 
-  float sphereCentre[3] = {0, 0, 0};
-  float sphereRadius = 0;
-  float cameraDistance = 0;
-  float projectedSize = 999999.0f;
-  std::int32_t cullState = 0;
-  float boxMin[3] = {-1, -1, -1};
-  float boxMax[3] = {1, 1, 1};
-  std::uint8_t distanceCullable = 1, frustumTestable = 1, sizeCullable = 1, boxTestable = 1;
   std::shared_ptr<ModelData> data;
   std::vector<video::Material> materials;
   std::int32_t materialVersion = 5;

@@ -5,12 +5,18 @@
 #include <cmath>
 
 #include "core/Matrix4.h"
+#include "video/GLES20/GLES20Driver.h"
 
 namespace kiv::scene {
 
-std::uint32_t SceneStatistics::counters[SceneStatistics::kCount] = {};
+std::uint32_t& SceneStatistics::Counters::operator[](std::uint32_t index) const {
+  // The driver keeps signed counters; the unsigned view of the same object is an allowed alias.
+  return reinterpret_cast<std::uint32_t&>(video::FrameStats::Counter(static_cast<int>(index % kCount)));
+}
 
-void SceneStatistics::Reset() { std::fill(counters, counters + kCount, 0u); }
+void SceneStatistics::Reset() {
+  for (std::uint32_t i = 0; i < kCount; ++i) counters[i] = 0;
+}
 
 namespace {
 

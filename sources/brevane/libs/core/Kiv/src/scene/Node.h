@@ -11,13 +11,19 @@ namespace kiv::scene {
 
 class Node;
 
-// Per-frame counters of the scene code: 1 local-matrix rebuilds, 2 world-matrix rebuilds, 3 nodes
-// visited by subtree updates, 0 model bounds computations, 4 applied animation poses, 5 animation
-// tracks sampled for nodes and cameras, 12 CPU skinning calls, 13 vertices and
-// 14 bytes they wrote. The frame owner resets them.
+// Per-frame counters of the scene code, kept in the video driver's per-frame statistics block
+// (counters 0-15 of the block the current frame writes; the driver's begin of frame zeroes it):
+// 0 model bounds computations, 1 local-matrix rebuilds, 2 world-matrix rebuilds, 3 nodes visited by
+// subtree updates, 4 pose applications, 5 track samples, 6-9 models culled by the frustum, by
+// projected size, by distance and by occluders, 10 visibility tests, 11 occluders in use, 12 CPU
+// skinning calls, 13 vertices and 14 bytes they wrote, 15 GPU-skinned submissions.
 struct SceneStatistics {
   static constexpr std::uint32_t kCount = 16;
-  static std::uint32_t counters[kCount];
+  struct Counters {
+    std::uint32_t& operator[](std::uint32_t index) const;
+  };
+  static constexpr Counters counters{};
+  // Zeroes the scene counters of the current block.
   static void Reset();
 };
 

@@ -108,6 +108,17 @@ void SubMesh::BindMatrix(std::uint32_t bone, float matrix[16]) const {
   std::memcpy(matrix, boneData.data() + static_cast<std::size_t>(boneCount) * kBoneRecordSize + bone * 64u, 64);
 }
 
+void SubMesh::SkinMatrix(std::uint32_t bone, const float world[16], float out[16]) const {
+  float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  BindMatrix(bone, bind);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      out[r * 4 + c] = bind[r * 4] * world[c] + bind[r * 4 + 1] * world[4 + c] + bind[r * 4 + 2] * world[8 + c] +
+                       bind[r * 4 + 3] * world[12 + c];
+    }
+  }
+}
+
 bool SubMesh::ReadTagged(IStream& stream) {
   CheckedReader in(stream);
   std::uint32_t tag = 0;
@@ -431,18 +442,7 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
     heap.resize(16u * boneCount);
     skin = heap.data();
   }
-  for (std::uint32_t b = 0; b < boneCount; ++b) {
-    float bind[16];
-    BindMatrix(b, bind);
-    const float* world = nodeMatrices[b];
-    float* out = skin + 16u * b;
-    for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) {
-        out[r * 4 + c] = bind[r * 4] * world[c] + bind[r * 4 + 1] * world[4 + c] + bind[r * 4 + 2] * world[8 + c] +
-                         bind[r * 4 + 3] * world[12 + c];
-      }
-    }
-  }
+  for (std::uint32_t b = 0; b < boneCount; ++b) SkinMatrix(b, nodeMatrices[b], skin + 16u * b);
   std::uint64_t bytes = 0;
   auto* base = reinterpret_cast<std::uint8_t*>(destination.positions);
   auto* normal_base = reinterpret_cast<std::uint8_t*>(destination.normals);

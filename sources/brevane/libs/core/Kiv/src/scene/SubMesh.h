@@ -106,6 +106,8 @@ class SubMesh {
   std::uint16_t BoneNode(std::uint32_t bone) const;
   void BoneBox(std::uint32_t bone, float boxMin[3], float boxMax[3]) const;
   void BindMatrix(std::uint32_t bone, float matrix[16]) const;
+  // Skin matrix of a bone: its bind matrix times its node's world matrix.
+  void SkinMatrix(std::uint32_t bone, const float world[16], float out[16]) const;
   const std::vector<SkinVertex>& SkinBuffer() const { return skinBuffer; }
   bool valid = true;        // false when the header did not fit
   bool loadFailed = false;  // the vertex data could not be read for the requested streams

@@ -24,6 +24,8 @@ class RenderItem {
   // world = M with the translation moved by offset . M3 and rows 0-2 scaled by `scale`, so that
   // a quantised position q maps to (offset + scale * q) . M; clears the refresh bit.
   void SetTransform(const float matrix[16], const float offset[3], const float scale[3]);
+  // The same change on any matrix: translation moved by offset . M3, rows 0-2 scaled by `scale`.
+  static void FoldOffsetScale(float matrix[16], const float offset[3], const float scale[3]);
   bool IsReady() const { return (flags & kFlagReady) != 0; }
 
   std::uint8_t variantFlags = 0;  // skinning weight count (0 = none); selects the program variant

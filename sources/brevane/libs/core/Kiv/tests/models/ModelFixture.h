@@ -3,17 +3,21 @@
 // drives binding ages), model data read from bytes made by the model writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "scene/Model.h"
 #include "scene/ModelData.h"
+#include "video/RenderTechnique.h"
 #include "stream/MemoryStream.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
+#include "testkit/TechniqueBuilder.h"
 
 namespace models_test {
 
@@ -64,6 +68,71 @@ inline std::vector<std::uint16_t> IndexData(kiv::video::GLES20Geometry& geometry
     geometry.UnmapIndices();
   }
   return out;
+}
+
+// A model of one quad (two triangles) from (x0, y0) to (x1, y1) at z = 0, float positions, mesh on
+// node "body" (node 1) under "root"; the body's box is the quad's (z from -0.5 to 0.5).
+inline testkit::ModelFile QuadModel(float x0, float y0, float x1, float y1) {
+  testkit::ModelFile file = testkit::SimpleModel({x0, y0, 0, x1, y0, 0, x0, y1, 0, x1, y1, 0}, {0, 1, 2, 2, 1, 3});
+  testkit::ModelFileBody& body = file.meshes[0].entries[0].second;
+  const float lo[3] = {std::min(x0, x1), std::min(y0, y1), -0.5f}, hi[3] = {std::max(x0, x1), std::max(y0, y1), 0.5f};
+  std::copy(lo, lo + 3, body.boundsMin);
+  std::copy(hi, hi + 3, body.boundsMax);
+  return file;
+}
+
+// The same quad as a skinned body with one bone on node "bone" (node 2, under "root", at
+// `bone_position`); every vertex follows the bone with full weight over `influences` slots. The bone
+// record's box is the quad's, the bind matrix the given one, the bone node's radius `bone_radius`.
+inline testkit::ModelFile SkinnedQuadModel(float x0, float y0, float x1, float y1, const float bone_position[3],
+                                           const float bind[16], std::uint16_t influences = 4,
+                                           float bone_radius = 1) {
+  testkit::ModelFile file = QuadModel(x0, y0, x1, y1);
+  testkit::ModelFileNode bone;
+  bone.name = "bone";
+  bone.parent = 0;
+  bone.radius = bone_radius;
+  std::copy(bone_position, bone_position + 3, bone.position);
+  file.nodes.push_back(bone);
+  testkit::ModelFileBody& body = file.meshes[0].entries[0].second;
+  body.skinned = 1;
+  testkit::ModelFileSubMesh& sub = body.subMeshes[0];
+  testkit::AppendBytes(sub.streams, std::vector<std::uint8_t>(16, 0));  // node indices: bone 0
+  testkit::AppendBytes(sub.streams, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
+  sub.influences = influences;
+  sub.bones.resize(1);
+  sub.bones[0].node = 2;
+  std::copy(body.boundsMin, body.boundsMin + 3, sub.bones[0].boxMin);
+  std::copy(body.boundsMax, body.boundsMax + 3, sub.bones[0].boxMax);
+  std::copy(bind, bind + 16, sub.bones[0].bind);
+  return file;
+}
+
+// A one-pass technique (pass tag `tag`) that reads the streams named in `streams` (e.g. "positions").
+inline std::shared_ptr<kiv::video::RenderTechnique> StreamTechnique(const std::vector<std::string>& streams,
+                                                                  int tag = 0) {
+  std::string declarations, sum = "vec4(0.0)", inputs;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const std::string name = "a" + std::to_string(i);
+    declarations += "attribute vec4 " + name + "; ";
+    sum += " + " + name;
+    inputs += "<input name=\"" + name + "\" stream=\"" + streams[i] + "\"/>";
+  }
+  auto technique = testkit::TechniqueFromXml("<technique name=\"streams\"><pass tag=\"" + std::to_string(tag) +
+                                   "\"><shader><vshader>" + declarations + "void main() { gl_Position = " + sum +
+                                   "; }</vshader><fshader>void main() { gl_FragColor = vec4(1.0); }</fshader>"
+                                   "</shader>" + inputs + "</pass></technique>");
+  // Without a GL context no program registers its inputs; the materials read only registered ones.
+  for (auto& pass : technique->passes) {
+    for (auto& input : pass->driverTable.attributes) input.registered = 1;
+  }
+  return technique;
+}
+
+// Binds the technique to every material of the model (so its items can become ready).
+inline void UseTechnique(kiv::scene::Model& model, const std::shared_ptr<kiv::video::RenderTechnique>& technique) {
+  for (auto& material : model.materials) material.SetTechniqueObject(technique);
+  ++model.materialVersion;
 }
 
 class ModelTest : public ::testing::Test {

@@ -175,8 +175,8 @@ TEST_F(ModelInstance, MaterialMasksGrowAndDrawSubmitsTheChosenLevel) {
   model.Draw();
   EXPECT_TRUE(driver.submitted.empty());  // no material asks for a stream yet
 
-  for (auto& material : model.materials) material.attributeMask = SubMesh::kPositions | SubMesh::kNormals;
-  ++model.materialVersion;
+  models_test::UseTechnique(model, models_test::StreamTechnique({"positions", "normals"}));
+  ASSERT_EQ(model.materials[0].attributeMask, SubMesh::kPositions | SubMesh::kNormals);
   model.PrepareDraw();
   SubMesh& finest = *model.meshes[0].levels[1]->GetSubMesh(0);
   EXPECT_EQ(finest.requestedMask, SubMesh::kPositions);  // the file has no normals
@@ -226,13 +226,16 @@ TEST_F(ModelInstance, CpuSkinnedMeshDrawsItsOwnBinding) {
   file.meshes.push_back(mesh);
   auto data = LoadModel(testkit::WriteModel(file));
   Model model(data);
-  model.materials[0].attributeMask = SubMesh::kPositions | SubMesh::kColors;
-  ++model.materialVersion;
+  models_test::UseTechnique(model, models_test::StreamTechnique({"positions", "colors"}));
   Frames(1);
   model.Prepare();
   model.PrepareGpu();
   model.Draw();
   ASSERT_EQ(driver.submitted.size(), 1u);
+  // The fake driver does not execute draws: run the skinning callback as the draw would.
+  auto* node = static_cast<kiv::scene::SkinnedMeshNode*>(model.meshes[0].levels[1].get());
+  ASSERT_TRUE(node->skins[0].callback);
+  node->skins[0].callback->Run();
   auto& geometry = *driver.submitted[0].item.geometry;
   EXPECT_EQ(models_test::StreamData<float>(geometry, "positions"),
             (std::vector<float>{5, 0, 0, 6, 0, 0, 5, 1, 0}));  // moved with the bone node
@@ -245,7 +248,11 @@ TEST_F(ModelInstance, CpuSkinnedMeshDrawsItsOwnBinding) {
   EXPECT_FALSE(model.Trim(5));
   Frames(5);
   EXPECT_TRUE(model.Trim(5));
-  EXPECT_EQ(model.meshes[0].levels[1]->GetSubMesh(0)->bindings[0]->owner, nullptr);
+  // Released: the item lets go of its geometry and the binding is free for any owner.
+  EXPECT_FALSE(node->entries[0].item.IsReady());
+  EXPECT_EQ(node->skins[0].binding, nullptr);
+  EXPECT_EQ(model.meshes[0].levels[1]->GetSubMesh(0)->bindings[0]->lastUsedFrame, 0u);
+  EXPECT_FALSE(model.Trim(0));  // nothing held any more
 }
 
 TEST_F(ModelInstance, TypeIdentityAnswersForModelAndRenderable) {
