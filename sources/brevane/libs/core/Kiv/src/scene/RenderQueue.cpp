@@ -54,6 +54,13 @@ std::uint32_t FeatureBucket(const String& feature) {
   return driver ? driver->GetFeatureId(feature) : RenderQueue::kBuckets;
 }
 
+// Buckets in use: 0 for passes without a feature, then one per feature id the driver handed out
+// (ids count from 1).
+std::uint32_t FeatureBucketCount() {
+  video::Driver* driver = video::Driver::Instance();
+  return std::min(driver ? driver->GetFeatureIdCount() + 1 : 1u, RenderQueue::kBuckets);
+}
+
 }  // namespace
 
 // --- occluder ------------------------------------------------------------------------------------
@@ -179,15 +186,11 @@ void RenderQueue::Add(const String& feature, Renderable* item) { Add(FeatureBuck
 void RenderQueue::Remove(const String& feature, Renderable* item) { Remove(FeatureBucket(feature), item); }
 
 void RenderQueue::AddToAll(Renderable* item) {
-  video::Driver* driver = video::Driver::Instance();
-  const std::uint32_t count = std::min(driver ? driver->GetFeatureIdCount() : 0u, kBuckets);
-  for (std::uint32_t b = 0; b < count; ++b) Add(b, item);
+  for (std::uint32_t b = 0; b < FeatureBucketCount(); ++b) Add(b, item);
 }
 
 void RenderQueue::RemoveFromAll(Renderable* item) {
-  video::Driver* driver = video::Driver::Instance();
-  const std::uint32_t count = std::min(driver ? driver->GetFeatureIdCount() : 0u, kBuckets);
-  for (std::uint32_t b = 0; b < count; ++b) Remove(b, item);
+  for (std::uint32_t b = 0; b < FeatureBucketCount(); ++b) Remove(b, item);
 }
 
 std::uint32_t RenderQueue::Count(std::uint32_t bucket) const {

@@ -69,7 +69,7 @@ class RenderQueue {
   virtual void Remove(std::uint32_t bucket, Renderable* item);
   virtual void Add(const String& feature, Renderable* item);
   virtual void Remove(const String& feature, Renderable* item);
-  // Add or Remove in every bucket below the driver's feature count.
+  // Add or Remove in bucket 0 and the bucket of every feature id the driver has handed out.
   virtual void AddToAll(Renderable* item);
   virtual void RemoveFromAll(Renderable* item);
   virtual std::uint32_t Count(std::uint32_t bucket) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFixture.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "scene/SubMesh.h"
@@ -43,20 +44,11 @@ ModelLoadParams Bare() {
 
 SubMesh& FirstSubMesh(const ModelData& data) { return *data.meshes[0].levels[1]->subMeshes[0]; }
 
-// Whether the model's mesh node holds a binding with a geometry (PrepareGpu made it).
-bool HasBinding(Model& model) {
-  const kiv::scene::MeshNode* node = model.meshes[0].levels[1].get();
-  for (const auto& binding : FirstSubMesh(*model.data).bindings) {
-    if (binding->owner == node && binding->geometry) return true;
-  }
-  return false;
-}
+// Whether the model's mesh node holds its sub-mesh prepared for drawing (PrepareGpu made it).
+bool HasBinding(Model& model) { return model.meshes[0].levels[1]->HoldsSubMesh(0); }
 
-// Asks every material of the model for positions.
-void WantPositions(Model& model) {
-  for (auto& material : model.materials) material.attributeMask = SubMesh::kPositions;
-  ++model.materialVersion;
-}
+// Gives every material of the model a technique that asks for positions.
+void WantPositions(Model& model) { models_test::UseTechnique(model, models_test::StreamTechnique({"positions"})); }
 
 class ModelLoaderTest : public testkit::MountedDirTest {
  protected:
