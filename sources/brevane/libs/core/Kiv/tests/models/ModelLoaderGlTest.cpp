@@ -57,12 +57,15 @@ TEST_F(GlModelLoader, PlainLoadIsPreparedOnTheGpuAndReleasedAfterPresent) {
   ASSERT_NE(sub.geometry, nullptr);
   EXPECT_EQ(sub.geometry->GetVertexCount(), 3u);
   EXPECT_EQ(sub.geometry->GetIndexCount(), 3u);
-  ASSERT_EQ(sub.bindings.size(), 1u);
-  EXPECT_EQ(sub.bindings[0]->owner, model->meshes[0].levels[1].get());
+  // The rigid mesh node's item is ready to draw with that geometry.
+  kiv::scene::MeshNode& node = *model->meshes[0].levels[1];
+  EXPECT_TRUE(node.HoldsSubMesh(0));
+  EXPECT_EQ(node.entries[0].item.geometry, sub.geometry);
 
   loader.ReleaseGpu();
   EXPECT_EQ(sub.geometry, nullptr);
-  EXPECT_TRUE(sub.bindings.empty());
+  EXPECT_FALSE(node.HoldsSubMesh(0));
+  EXPECT_EQ(node.entries[0].item.geometry, nullptr);
 
   std::weak_ptr<kiv::scene::ModelData> data = model->data;
   loader.Release(model);
