@@ -281,6 +281,17 @@ bool MeshNode::PassesCulling(bool testBox) {
   return true;
 }
 
+video::RenderItem* MeshNode::DrawableItem(std::size_t index, std::int32_t frame, const video::Driver& driver) {
+  const SubMesh* sub = GetSubMesh(index);
+  SubMeshEntry& entry = entries[index];
+  if (!sub || sub->requestedMask == 0 || !entry.enabled) return nullptr;
+  EnsureSubMesh(index);
+  video::RenderItem& item = entry.item;
+  item.ownerValues[1] = frame;
+  if (!item.IsReady() || (item.material->passMask & driver.passMask) == 0) return nullptr;
+  return &item;
+}
+
 void MeshNode::Submit() {
   video::Driver* driver = video::Driver::Instance();
   if (!driver || !GetModel() || !body) return;
@@ -290,14 +301,11 @@ void MeshNode::Submit() {
   const auto frame = static_cast<std::int32_t>(CurrentFrame());
   const std::int32_t level = DrawLevel();
   for (std::size_t i = entries.size(); i-- > 0;) {
-    SubMesh* sub = GetSubMesh(i);
-    SubMeshEntry& entry = entries[i];
-    if (!sub || sub->requestedMask == 0 || !entry.enabled) continue;
-    EnsureSubMesh(i);
-    video::RenderItem& item = entry.item;
-    item.ownerValues[1] = frame;
-    if (!item.IsReady() || (item.material->passMask & driver->passMask) == 0) continue;
-    SetSphere(item, entry.centre, radius);
+    video::RenderItem* drawable = DrawableItem(i, frame, *driver);
+    if (!drawable) continue;
+    video::RenderItem& item = *drawable;
+    const SubMesh* sub = GetSubMesh(i);
+    SetSphere(item, entries[i].centre, radius);
     const bool quantised = (sub->formatFlags & 3) != 0;
     if (quantised && !IsCpuSkinned(i)) {
       item.SetTransform(world, sub->positionOffset, sub->positionScale);
@@ -502,15 +510,10 @@ void SkinnedMeshNode::Submit() {
   const auto frame = static_cast<std::int32_t>(CurrentFrame());
   const std::int32_t level = DrawLevel();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    SubMesh* sub = GetSubMesh(i);
-    SubMeshEntry& entry = entries[i];
-    if (!sub || sub->requestedMask == 0 || !entry.enabled) continue;
-    EnsureSubMesh(i);
-    video::RenderItem& item = entry.item;
-    item.ownerValues[1] = frame;
-    if (!item.IsReady() || (item.material->passMask & driver->passMask) == 0) continue;
-    SetSphere(item, centre, radius);
-    SetLevel(item, level);
+    video::RenderItem* item = DrawableItem(i, frame, *driver);
+    if (!item) continue;
+    SetSphere(*item, centre, radius);
+    SetLevel(*item, level);
     if (IsCpuSkinned(i)) {
       SubmitCpuSkinned(i);
     } else {

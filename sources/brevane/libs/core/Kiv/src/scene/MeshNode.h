@@ -17,6 +17,7 @@
 #include "video/RenderItem.h"
 
 namespace kiv::video {
+class Driver;
 class Material;
 }
 
@@ -117,6 +118,9 @@ class MeshNode {
  protected:
   // The culling stages against the rendering queue; false when the node is culled.
   bool PassesCulling(bool testBox);
+  // The item of sub-mesh i, ensured and stamped with the frame, when it is to be drawn in the
+  // driver's current bucket; null otherwise.
+  video::RenderItem* DrawableItem(std::size_t index, std::int32_t frame, const video::Driver& driver);
   // The level to draw for the model's lod and lodBias.
   std::int32_t DrawLevel() const;
   // Counts an accepted item of sub-mesh i on the model.

@@ -43,6 +43,18 @@ class MeshNodeTest : public models_test::ModelTest {
     file.meshes[0].entries[0].second.subMeshes[0].bones[0].node = bone_node;
     return Make(file);
   }
+  // Two quad meshes 40 apart (on node "body" at x = 0 and "side" at x = 40), placed `distance`
+  // in front of the camera.
+  std::unique_ptr<Model> TwoMeshes(float distance) {
+    testkit::ModelFile file = models_test::QuadModel(-1, -1, 1, 1);
+    file.nodes.push_back(models_test::NamedNode("side", 0, 1, 40));
+    file.meshes.push_back(file.meshes[0]);
+    file.meshes[1].node = 2;
+    auto model = Make(file);
+    const float position[3] = {0, -distance, 0};
+    model->GetNode(0)->SetPosition(position);
+    return model;
+  }
   void Render(const std::vector<Model*>& models) {
     for (Model* model : models) queue.Add(model);
     queue.Render();
@@ -118,14 +130,8 @@ TEST_F(MeshNodeTest, SmallNodesAreCulledWhateverTheirDistance) {
 }
 
 TEST_F(MeshNodeTest, OccludersAreTestedPerNode) {
-  // Two meshes: one straight behind the wall, one far to the side; the model's sphere spans both.
-  testkit::ModelFile file = models_test::QuadModel(-1, -1, 1, 1);
-  file.nodes.push_back(models_test::NamedNode("side", 0, 1, 40));
-  file.meshes.push_back(file.meshes[0]);
-  file.meshes[1].node = 2;
-  auto model = Make(file);
-  const float position[3] = {0, -40, 0};
-  model->GetNode(0)->SetPosition(position);
+  // One mesh straight behind the wall, one far to the side; the model's sphere spans both.
+  auto model = TwoMeshes(40);
   const float wall_size[3] = {6, 2, 6};
   kiv::scene::BoundsNode wall(wall_size);
   wall.position[1] = -20;
@@ -142,14 +148,8 @@ TEST_F(MeshNodeTest, OccludersAreTestedPerNode) {
 }
 
 TEST_F(MeshNodeTest, ProjectedSizeIsTestedPerNodeAtItsOwnDistance) {
-  // Two small meshes 40 apart at 100 units: the model's sphere is large, each node's is 1.5.
-  testkit::ModelFile file = models_test::QuadModel(-1, -1, 1, 1);
-  file.nodes.push_back(models_test::NamedNode("side", 0, 1, 40));
-  file.meshes.push_back(file.meshes[0]);
-  file.meshes[1].node = 2;
-  auto model = Make(file);
-  const float position[3] = {0, -100, 0};
-  model->GetNode(0)->SetPosition(position);
+  // The model's sphere is large, each node's is 1.5.
+  auto model = TwoMeshes(100);
   queue.flags = RenderQueue::kSizeCulling;
   queue.minSize = 10;
   Render({model.get()});
