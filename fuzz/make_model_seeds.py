@@ -73,9 +73,11 @@ def sub_mesh(out_len, fmt=0, mask=1, skinned=False, bones=0, packed=False, exten
     return out
 
 
-def model(sub_args=({},), cameras=0, lod=1, pairs=True, levels=(1,)):
+def model(sub_args=({},), cameras=0, lod=1, pairs=True, levels=(1,), nodes=None):
+    """A model file; the mesh hangs on node 1 of the node records (root, body1, Camera by default)."""
     out = struct.pack("<I", 100)
-    nodes = [node("root"), node("body1", 0, 1, [("k", "v")]), node("Camera", 0)]
+    if nodes is None:
+        nodes = [node("root"), node("body1", 0, 1, [("k", "v")]), node("Camera", 0)]
     out += struct.pack("<H", len(nodes)) + b"".join(nodes)
     out += struct.pack("<B", lod) + struct.pack("<H", 1)
     out += struct.pack("<I", 100) + struct.pack("<I", 1) + struct.pack("<H", len(levels))

@@ -36,14 +36,6 @@ std::int32_t SignedMax(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-std::int32_t KobWriteContext::IndexOf(const KobNode* node) const {
-  if (node == nullptr) return -1;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i] == node) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
 // Runs f on the stream list of a bit in a and the same list in b, with the value new entries take.
 template <typename A, typename B, typename F>
 static void WithStreamPair(A& a, B& b, std::uint32_t bit, F&& f) {

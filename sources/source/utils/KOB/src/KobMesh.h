@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Math/Aabb.h"
@@ -61,8 +62,12 @@ struct KobWriteContext {
   std::vector<KobNode*> nodes;
   const KobWriteOptions* options = nullptr;
 
-  // The node's position in nodes, or -1.
+  // The node's position in nodes, or -1. Looked up in an index built on first use (rebuilt when the
+  // list's size changes).
   std::int32_t IndexOf(const KobNode* node) const;
+
+ private:
+  mutable std::unordered_map<const KobNode*, std::int32_t> index_;
 };
 
 // The storage frame of one sub-mesh, shared by its header and its stream readers and writers.

@@ -1,0 +1,42 @@
+// The Kob scene reader on arbitrary bytes: it stays inside the stream, builds a finite tree whose
+// parent links point back at the owners, and whatever it built can be written and read again.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "KobNode.h"
+#include "KobScene.h"
+#include "stream/MemoryStream.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::size_t CheckTree(KobScene& scene) {
+  std::vector<KobNode*> all;
+  scene.CollectNodes(all);
+  for (KobNode* node : all) {
+    for (const auto& child : node->children) Check(child->parent == node);
+  }
+  return all.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kiv::MemoryViewStream input(static_cast<const void*>(data), static_cast<std::uint32_t>(size));
+  KobScene scene;
+  scene.Parse(input);
+  const std::size_t count = CheckTree(scene);
+  kiv::MemoryStream output;
+  if (!scene.Write(output, KobWriteOptions::GameLoader())) return 0;
+  output.Seek(0);
+  KobScene again;
+  again.Parse(output);
+  // Cameras under cameras and nodes whose parent is a camera are not kept by the file form, so
+  // the second tree may be smaller, never larger.
+  Check(CheckTree(again) <= count);
+  return 0;
+}
