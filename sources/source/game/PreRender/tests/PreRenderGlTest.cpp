@@ -14,6 +14,7 @@
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/ModelData.h"
+#include "scene/RenderQueue.h"
 #include "stream/MemoryStream.h"
 #include "testkit/ModelWriter.h"
 #include "stream/StreamManager.h"
@@ -209,8 +210,17 @@ TEST_F(GlPreRender, TheDriverRendererDrawsAComponentModelIntoItsIconOnly) {
   drawn->SetupFrom(*model);
   config.components.back() = drawn;
 
-  PreRenderDriverRenderer renderer;
+  // The game's queue keeps its cameras across the drawing.
+  kiv::scene::RenderQueue queue;
+  kiv::scene::Camera game_camera, game_cull_camera;
+  queue.SetCamera(&game_camera);
+  queue.SetCullCamera(&game_cull_camera);
+  PreRenderDriverRenderer renderer(&queue);
   PreRenderLib library(config, PreRenderSettings{}, &renderer);
+  EXPECT_EQ(queue.camera, &game_camera);
+  EXPECT_EQ(queue.cullCamera, &game_cull_camera);
+  EXPECT_EQ(queue.Count(static_cast<std::uint32_t>(library.featureId)), 0u);
+  EXPECT_EQ(driver_->passMask, 1u);
   ASSERT_EQ(library.pages.size(), 1u);
   const PreRenderIcon& icon = library.FindIcon(String("model"));
   ASSERT_FLOAT_EQ(icon.uMax, 0.5f);  // placed first (the larger one) at (0, 0)-(32, 32)

@@ -70,6 +70,8 @@ void PreRenderMaterialRedirect::Undo(std::vector<kiv::video::Material>& material
 }
 
 void PreRenderDriverRenderer::BeginDrawing(const PreRenderSettings& settings) {
+  savedCamera_ = queue_->camera;
+  savedCullCamera_ = queue_->cullCamera;
   Driver* driver = Driver::Instance();
   savedAntialiasing_ = false;
   if (!driver || settings.preRenderAALevel < 1 || antialiasingForced) return;
@@ -81,6 +83,8 @@ void PreRenderDriverRenderer::BeginDrawing(const PreRenderSettings& settings) {
 }
 
 void PreRenderDriverRenderer::EndDrawing(const PreRenderSettings&) {
+  queue_->SetCamera(savedCamera_);
+  queue_->SetCullCamera(savedCullCamera_);
   Driver* driver = Driver::Instance();
   if (!driver || !savedAntialiasing_) return;
   driver->effectTargetSamples = savedSamples_;
@@ -115,18 +119,15 @@ void PreRenderDriverRenderer::DrawIcon(PreRenderLib& library, PreRenderPage& pag
   Driver* driver = Driver::Instance();
   kiv::scene::Model* model = entity.GetModel();
   if (!driver || !model || !inFrame_) return;
+  const auto bucket = static_cast<std::uint32_t>(library.featureId);
+  queue_->ClearBucket(bucket);
   model->RefreshTransforms();
+  queue_->SetCamera(&camera);
+  queue_->SetCullCamera(nullptr);
   PreRenderMaterialRedirect redirect;
   redirect.Apply(model->materials, model->materialVersion, page.renderTargetId, library.featureId);
-  driver->PushCamera(&camera);
-  // Only the passes that carry the library's bit draw while its bucket is drawn.
-  const std::uint32_t mask = driver->passMask;
-  driver->passMask = PreRenderFeatureBit(library.featureId);
-  if (model->Prepare() != 0) {
-    model->PrepareDraw();
-    model->Draw();
-  }
+  queue_->Add(bucket, model);
+  queue_->Render(bucket);
   driver->FlushJobs();
-  driver->passMask = mask;
   redirect.Undo(model->materials, model->materialVersion);
 }

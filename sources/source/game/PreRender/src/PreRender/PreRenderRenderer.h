@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PreRender/PreRenderSettings.h"
+#include "scene/RenderQueue.h"
 
 class Deco;
 class PreRenderLib;
@@ -61,9 +62,14 @@ class PreRenderMaterialRedirect {
 };
 
 // The driver's side: anti-aliasing settings while drawing, each page's target made current within
-// its own frame, and each decoration's model drawn with its materials sent to the page.
+// its own frame, and each decoration's model drawn through the render queue (in the library's
+// bucket, with the library camera) with its materials sent to the page.
 class PreRenderDriverRenderer : public PreRenderRenderer {
  public:
+  // `queue`: the game's render queue, whose cameras are kept around the drawing; the renderer's
+  // own queue when null.
+  explicit PreRenderDriverRenderer(kiv::scene::RenderQueue* queue = nullptr) : queue_(queue ? queue : &ownQueue_) {}
+
   void BeginDrawing(const PreRenderSettings& settings) override;
   void BeginPage(PreRenderPage& page, const PreRenderSettings& settings) override;
   void DrawIcon(PreRenderLib& library, PreRenderPage& page, const PreRenderIcon& icon, Deco& entity,
@@ -79,6 +85,10 @@ class PreRenderDriverRenderer : public PreRenderRenderer {
   std::uint32_t savedSamples_ = 0;
   float savedScale_ = 1.0f;
   bool inFrame_ = false;
+  kiv::scene::RenderQueue ownQueue_;
+  kiv::scene::RenderQueue* queue_;
+  kiv::scene::Camera* savedCamera_ = nullptr;
+  kiv::scene::Camera* savedCullCamera_ = nullptr;
 };
 
 // The feature bit of a library's feature id.
