@@ -13,8 +13,15 @@
 #include "PreRender/PreRenderLib.h"
 #include "PreRender/PreRenderManager.h"
 #include "PreRender/PreRenderPage.h"
+#include "PreRender/PreRenderRenderer.h"
 #include "PreRender/PreRenderTree.h"
 #include "Widgets/TextureWidget.h"
+#include "scene/Animation.h"
+#include "scene/Model.h"
+#include "scene/ModelData.h"
+#include "stream/MemoryStream.h"
+#include "testkit/AnimationWriter.h"
+#include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
 #include "testkit/SizedTexture.h"
 
@@ -255,6 +262,70 @@ TEST(PreRenderLib, TheLightGoesToTheRenderList) {
   ASSERT_EQ(list.GlobalLights().size(), 1u);
   EXPECT_EQ(list.GlobalLights()[0], &light.light);
   EXPECT_TRUE(library.pages.empty());  // no components, no pages
+}
+
+// Records what each icon's temporary decoration looks like when it is drawn.
+class RecordingRenderer final : public PreRenderRenderer {
+ public:
+  void BeginDrawing(const PreRenderSettings&) override { ++drawings; }
+  void BeginPage(PreRenderPage&, const PreRenderSettings&) override { ++pages; }
+  void DrawIcon(PreRenderLib&, PreRenderPage&, const PreRenderIcon&, Deco& entity, kiv::scene::Camera&) override {
+    kiv::scene::Model* model = entity.GetModel();
+    ASSERT_NE(model, nullptr);
+    std::vector<kiv::scene::PoseRecord> pose;
+    model->GetPose(pose);
+    ASSERT_EQ(pose.size(), 2u);
+    bodyX.push_back(pose[1].position[0]);
+    frames.push_back(model->PrimaryPlayer().frame);
+  }
+  void EndPage(PreRenderPage&, const PreRenderSettings&) override {}
+  void EndDrawing(const PreRenderSettings&) override {}
+  int drawings = 0, pages = 0;
+  std::vector<float> bodyX;
+  std::vector<std::int32_t> frames;
+};
+
+TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
+  const std::string model_bytes = testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
+  auto data = std::make_shared<kiv::scene::ModelData>(String("tri"));
+  data->SetStream(std::make_unique<kiv::MemoryStream>(model_bytes.data(), static_cast<std::uint32_t>(model_bytes.size())));
+  data->params.defaultTechnique = 0;
+  ASSERT_TRUE(data->Load());
+  // The body node moves from x 0 to x 10 over 125 ticks of 8 ms: frames (milliseconds) 0 to 1000.
+  testkit::AnimFile file;
+  testkit::AnimTrack track;
+  track.name = "body";
+  track.position.times = {0, 125};
+  track.position.values = {0, 0, 0, 10, 0, 0};
+  file.tracks.push_back(track);
+  const std::string anim_bytes = testkit::WriteAnimation(file);
+  auto animation = std::make_shared<kiv::anim::Animation>(String("move.anim"));
+  animation->ReadHeader(
+      std::make_unique<kiv::MemoryStream>(anim_bytes.data(), static_cast<std::uint32_t>(anim_bytes.size())));
+  ASSERT_TRUE(animation->Load());
+
+  Level level;
+  PreRenderConfig* config = level.Config("posed", 64, 64);
+  const std::pair<const char*, std::int32_t> frames[] = {{"end", 1000}, {"middle", 500}, {"unposed", -1}};
+  for (const auto& [name, frame] : frames) {
+    level.components.push_back(std::make_unique<Deco>(data));
+    Deco* deco = level.components.back().get();
+    deco->SetName(String(name));
+    deco->SetPreRenderResolution(16, 16);
+    deco->preRenderAnimationFrame = frame;
+    deco->SetAnimation(animation);
+    config->components.push_back(deco);
+  }
+  RecordingRenderer renderer;
+  PreRenderLib library(*config, PreRenderSettings{}, &renderer);
+  EXPECT_EQ(renderer.drawings, 1);
+  EXPECT_EQ(renderer.pages, 1);
+  ASSERT_EQ(renderer.frames, (std::vector<std::int32_t>{1000, 500, 0}));
+  EXPECT_NEAR(renderer.bodyX[0], 10.0f, 1e-3f);
+  EXPECT_NEAR(renderer.bodyX[1], 5.0f, 1e-3f);
+  EXPECT_NEAR(renderer.bodyX[2], 0.0f, 1e-3f);
+  // The components themselves are not posed.
+  EXPECT_EQ(level.components[0]->GetModel()->PrimaryPlayer().frame, 0);
 }
 
 class PreRenderManagerTest : public testkit::MountedDirTest {

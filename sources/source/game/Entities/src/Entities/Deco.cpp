@@ -27,6 +27,12 @@ void Deco::SetupFrom(const Deco& component) {
   std::copy(component.rotation, component.rotation + 4, rotation);
   std::copy(component.preRenderResolution, component.preRenderResolution + 2, preRenderResolution);
   preRenderAnimationFrame = component.preRenderAnimationFrame;
+  if (component.animation_) SetAnimation(component.animation_);
+}
+
+void Deco::SetAnimation(std::shared_ptr<kiv::anim::Animation> animation) {
+  animation_ = std::move(animation);
+  if (model_ && animation_) model_->PlayAnimation(animation_, 0);
 }
 
 void Deco::SetPreRenderResolution(float width, float height) {

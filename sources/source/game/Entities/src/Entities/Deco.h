@@ -7,6 +7,9 @@
 
 #include "Entities/Entity.h"
 
+namespace kiv::anim {
+class Animation;
+}
 namespace kiv::scene {
 class Model;
 class ModelData;
@@ -19,8 +22,12 @@ class Deco : public Entity {
   explicit Deco(std::shared_ptr<kiv::scene::ModelData> model = nullptr);
   ~Deco() override;
 
-  // Takes the set-up of a component: name, transform, icon resolution and animation frame.
+  // Takes the set-up of a component: name, transform, icon resolution, animation frame and the
+  // animation it plays (started on this decoration's model).
   void SetupFrom(const Deco& component);
+  // Plays an animation (or none) on the model from its start.
+  void SetAnimation(std::shared_ptr<kiv::anim::Animation> animation);
+  const std::shared_ptr<kiv::anim::Animation>& GetAnimation() const { return animation_; }
   // "PreRenderResolution": two floats kept as unsigned width and height, truncated (negative
   // values give 0).
   void SetPreRenderResolution(float width, float height);
@@ -34,4 +41,5 @@ class Deco : public Entity {
  private:
   std::shared_ptr<kiv::scene::ModelData> modelData_;
   std::unique_ptr<kiv::scene::Model> model_;
+  std::shared_ptr<kiv::anim::Animation> animation_;
 };

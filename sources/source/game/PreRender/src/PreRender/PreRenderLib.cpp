@@ -9,6 +9,7 @@
 #include "PreRender/PreRenderRenderer.h"
 #include "core/Log.h"
 #include "scene/Camera.h"
+#include "scene/Model.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
 
@@ -123,6 +124,10 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
       Deco entity(component.GetModelData());
       entity.SetupFrom(component);
       entity.Enable(true);
+      if (kiv::scene::Model* model = entity.GetModel()) {
+        if (entity.preRenderAnimationFrame >= 0) model->PrimaryPlayer().SetFrame(entity.preRenderAnimationFrame);
+        if (model->primary) model->Update();  // an animated model takes the pose of its frame
+      }
 
       camera_entity->SetTarget(&entity);
       float rotation[4];
