@@ -2,7 +2,9 @@
 // Little-endian output to a writable stream that remembers the first short write, and the byte
 // string form (16-bit length, bytes) on both sides. Shared by the mesh and scene writers/readers.
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "scene/CheckedReader.h"
 #include "stream/Stream.h"
@@ -45,6 +47,44 @@ class Out {
  private:
   kiv::IWritableStream& stream_;
   bool ok_ = true;
+};
+
+// Reads from a block in memory (a vertex data or bone block); remembers the first read past its
+// end, after which every read gives zeros.
+class BlockReader {
+ public:
+  explicit BlockReader(const std::vector<std::uint8_t>& block) : data_(block.data()), left_(block.size()) {}
+  bool Ok() const { return ok_; }
+  std::uint64_t Left() const { return left_; }
+  bool Has(std::uint64_t n) {
+    if (ok_ && left_ < n) ok_ = false;
+    return ok_;
+  }
+  template <typename T>
+  T Get() {
+    T v{};
+    if (!Has(sizeof(T))) return v;
+    std::memcpy(&v, data_, sizeof(T));
+    data_ += sizeof(T);
+    left_ -= sizeof(T);
+    return v;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::uint64_t left_;
+  bool ok_ = true;
+};
+
+// Appends to a byte buffer: the vertex data block is built in memory so that its size can precede
+// it.
+struct BlockWriter {
+  std::string bytes;
+  template <typename T>
+  void Put(T v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof(T));
+  }
+  void Run(const void* data, std::size_t n) { bytes.append(static_cast<const char*>(data), n); }
 };
 
 // A byte string: 16-bit length, then the bytes, kept as they are (zero bytes included).

@@ -24,6 +24,10 @@ class CheckedReader;
 
 class KobNode;
 class KobMeshData;
+namespace kob {
+class BlockReader;
+struct BlockWriter;
+}  // namespace kob
 
 using KobFloat2 = std::array<float, 2>;
 using KobFloat3 = std::array<float, 3>;
@@ -164,9 +168,28 @@ class KobSubMesh {
              const Aabb& meshBox, bool skinned) const;
 
  private:
+  // The vertex data block: its size (or packed form), then the streams in file order, then the
+  // triangles.
   bool ReadStreams(kiv::scene::CheckedReader& in, const KobQuantization& q, std::uint32_t mask,
                    std::uint32_t indexCount);
   bool WriteStreams(kiv::IWritableStream& stream, const KobQuantization& q, bool skinned) const;
+  // One reader per stream kind: it creates its stream, then fills every entry. One writer per
+  // stream kind: it writes vertexCount entries when its stream exists (missing entries take the
+  // stream's new-entry value). Colours and node indices are written by WriteStreams itself.
+  void ReadPositions(kob::BlockReader& in, const KobQuantization& q);
+  void ReadNormals(kob::BlockReader& in, const KobQuantization& q);
+  void ReadTangents(kob::BlockReader& in, const KobQuantization& q, std::uint32_t set);
+  void ReadColors(kob::BlockReader& in);
+  void ReadTexCoords(kob::BlockReader& in, const KobQuantization& q, std::uint32_t set);
+  void ReadBoneIndices(kob::BlockReader& in);
+  void ReadSkinWeights(kob::BlockReader& in);
+  bool ReadTriangles(kob::BlockReader& in, std::uint32_t count);
+  void WritePositions(kob::BlockWriter& out, const KobQuantization& q) const;
+  void WriteNormals(kob::BlockWriter& out, const KobQuantization& q) const;
+  void WriteTangents(kob::BlockWriter& out, const KobQuantization& q, std::uint32_t set) const;
+  void WriteTexCoords(kob::BlockWriter& out, const KobQuantization& q, std::uint32_t set) const;
+  void WriteSkinWeights(kob::BlockWriter& out) const;
+  void WriteTriangles(kob::BlockWriter& out) const;
   bool ReadBones(kiv::scene::CheckedReader& in);
   bool WriteBones(kiv::IWritableStream& stream) const;
 };

@@ -72,35 +72,10 @@ bool ReadBlock(CheckedReader& in, std::vector<std::uint8_t>& out, const char* wh
   return true;
 }
 
-// Reads from a block in memory; remembers the first read past its end.
-class Cursor {
- public:
-  explicit Cursor(const std::vector<std::uint8_t>& block) : data_(block.data()), left_(block.size()) {}
-  bool Ok() const { return ok_; }
-  bool Has(std::uint64_t n) {
-    if (ok_ && left_ < n) ok_ = false;
-    return ok_;
-  }
-  template <typename T>
-  T Get() {
-    T v{};
-    if (!Has(sizeof(T))) return v;
-    std::memcpy(&v, data_, sizeof(T));
-    data_ += sizeof(T);
-    left_ -= sizeof(T);
-    return v;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::uint64_t left_;
-  bool ok_ = true;
-};
-
 // One vector of a position, normal or tangent stream: format 0 holds `components` floats; formats
 // 1 and 2 hold four signed 16- or 8-bit values of which the first `components` are used; format 3
 // holds nothing and reads as zeros.
-void DecodeVector(Cursor& c, std::int32_t format, int components, float* out, const float* scale,
+void DecodeVector(kob::BlockReader& c, std::int32_t format, int components, float* out, const float* scale,
                   const float* offset) {
   float q[4] = {0, 0, 0, 0};
   float divisor = 1;
@@ -124,23 +99,12 @@ void DecodeVector(Cursor& c, std::int32_t format, int components, float* out, co
   }
 }
 
-// Appends to a byte buffer (the vertex data block is built in memory so that its size can precede
-// it).
-struct BlockWriter {
-  std::string bytes;
-  template <typename T>
-  void Put(T v) {
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof(T));
-  }
-  void Run(const void* data, std::size_t n) { bytes.append(static_cast<const char*>(data), n); }
-};
-
 template <typename T>
 const T& EntryOr(const std::vector<T>& list, std::size_t i, const T& fill) {
   return i < list.size() ? list[i] : fill;
 }
 
-void EncodeVector(BlockWriter& w, std::int32_t format, int components, const float* v, const float* scale,
+void EncodeVector(kob::BlockWriter& w, std::int32_t format, int components, const float* v, const float* scale,
                   const float* offset) {
   if (format == KobSubMesh::kFloat) {
     for (int k = 0; k < components; ++k) w.Put(v[k]);
@@ -232,56 +196,76 @@ bool KobSubMesh::ReadStreams(CheckedReader& in, const KobQuantization& q, std::u
                              std::uint32_t indexCount) {
   std::vector<std::uint8_t> block;
   if (!ReadBlock(in, block, "vertex data block")) return false;
-  Cursor c(block);
-  const std::uint32_t n = vertexCount;
-
-  if (mask & kPositions) {
-    EnsureStream(kPositions);
-    for (std::uint32_t v = 0; v < n; ++v)
-      DecodeVector(c, q.positionFormat, 3, positions[v].data(), q.positionScale, q.positionOffset);
-  }
-  if (mask & kNormals) {
-    EnsureStream(kNormals);
-    for (std::uint32_t v = 0; v < n; ++v) DecodeVector(c, q.normalFormat, 3, normals[v].data(), nullptr, nullptr);
-  }
+  kob::BlockReader c(block);
+  if (mask & kPositions) ReadPositions(c, q);
+  if (mask & kNormals) ReadNormals(c, q);
   for (std::uint32_t i = 0; i < kSets; ++i) {
-    if (!(mask & (kTangents0 << i))) continue;
-    EnsureStream(kTangents0 << i);
-    for (std::uint32_t v = 0; v < n; ++v) DecodeVector(c, q.tangentFormat, 4, tangents[i][v].data(), nullptr, nullptr);
+    if (mask & (kTangents0 << i)) ReadTangents(c, q, i);
   }
-  if (mask & kColors) {
-    EnsureStream(kColors);
-    for (std::uint32_t v = 0; v < n; ++v) colors[v] = c.Get<std::uint32_t>();
-  }
+  if (mask & kColors) ReadColors(c);
   for (std::uint32_t i = 0; i < kSets; ++i) {
-    if (!(mask & (kUv0 << i))) continue;
-    EnsureStream(kUv0 << i);
-    for (std::uint32_t v = 0; v < n; ++v) {
-      if (q.uvCompact[i]) {
-        for (float& x : uv[i][v]) x = c.Get<std::uint16_t>() / 32767.0f;
-      } else {
-        for (float& x : uv[i][v]) x = c.Get<float>();
-      }
-    }
+    if (mask & (kUv0 << i)) ReadTexCoords(c, q, i);
   }
   if (mask & kSkin) {
-    EnsureStream(kSkin);
-    for (std::uint32_t v = 0; v < n; ++v) {
-      for (std::uint8_t& b : skin[v].nodeindices) b = c.Get<std::uint8_t>();
-    }
-    for (std::uint32_t v = 0; v < n; ++v) {
-      for (float& w : skin[v].nodeweights) w = c.Get<std::uint8_t>() / 255.0f;
-    }
+    ReadBoneIndices(c);
+    ReadSkinWeights(c);
   }
-  // Triangles: running sums of 16-bit deltas, modulo 65536. The block must hold them all before the
-  // list is sized.
-  const std::uint32_t count = indexCount / 3;
-  if (!c.Has(6ull * count)) {
+  if (!ReadTriangles(c, indexCount / 3)) {
     KIV_LOG(32, "Kob mesh: the vertex data block of sub-mesh '%s' (%zu bytes) is shorter than its streams and %u indices",
             material.c_str(), block.size(), indexCount);
     in.Fail();
     return false;
   }
+  return true;
+}
+
+void KobSubMesh::ReadPositions(kob::BlockReader& c, const KobQuantization& q) {
+  EnsureStream(kPositions);
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    DecodeVector(c, q.positionFormat, 3, positions[v].data(), q.positionScale, q.positionOffset);
+}
+
+void KobSubMesh::ReadNormals(kob::BlockReader& c, const KobQuantization& q) {
+  EnsureStream(kNormals);
+  for (std::uint32_t v = 0; v < vertexCount; ++v) DecodeVector(c, q.normalFormat, 3, normals[v].data(), nullptr, nullptr);
+}
+
+void KobSubMesh::ReadTangents(kob::BlockReader& c, const KobQuantization& q, std::uint32_t set) {
+  EnsureStream(kTangents0 << set);
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    DecodeVector(c, q.tangentFormat, 4, tangents[set][v].data(), nullptr, nullptr);
+}
+
+void KobSubMesh::ReadColors(kob::BlockReader& c) {
+  EnsureStream(kColors);
+  for (std::uint32_t v = 0; v < vertexCount; ++v) colors[v] = c.Get<std::uint32_t>();
+}
+
+void KobSubMesh::ReadTexCoords(kob::BlockReader& c, const KobQuantization& q, std::uint32_t set) {
+  EnsureStream(kUv0 << set);
+  for (std::uint32_t v = 0; v < vertexCount; ++v) {
+    for (float& x : uv[set][v]) x = q.uvCompact[set] ? c.Get<std::uint16_t>() / 32767.0f : c.Get<float>();
+  }
+}
+
+void KobSubMesh::ReadBoneIndices(kob::BlockReader& c) {
+  EnsureStream(kSkin);
+  for (std::uint32_t v = 0; v < vertexCount; ++v) {
+    for (std::uint8_t& b : skin[v].nodeindices) b = c.Get<std::uint8_t>();
+  }
+}
+
+void KobSubMesh::ReadSkinWeights(kob::BlockReader& c) {
+  EnsureStream(kSkin);
+  for (std::uint32_t v = 0; v < vertexCount; ++v) {
+    for (float& w : skin[v].nodeweights) w = c.Get<std::uint8_t>() / 255.0f;
+  }
+}
+
+bool KobSubMesh::ReadTriangles(kob::BlockReader& c, std::uint32_t count) {
+  // Running sums of 16-bit deltas, modulo 65536. The block must hold them all before the list is
+  // sized.
+  if (!c.Has(6ull * count)) return false;
   triangles.assign(count, KobTriangle{0, 0, 0});
   triangleCount = count;
   std::uint16_t index = 0;
@@ -307,7 +291,7 @@ bool KobSubMesh::ReadBones(CheckedReader& in) {
     return false;
   }
   bones.resize(count);
-  Cursor c(block);
+  kob::BlockReader c(block);
   for (KobSkinBone& bone : bones) {
     for (float& f : bone.boxMin) f = c.Get<float>();
     for (float& f : bone.boxMax) f = c.Get<float>();
@@ -444,61 +428,23 @@ bool KobSubMesh::Write(kiv::IWritableStream& stream, const KobWriteContext&, con
 }
 
 bool KobSubMesh::WriteStreams(kiv::IWritableStream& stream, const KobQuantization& q, bool skinned) const {
-  BlockWriter w;
-  const std::uint32_t n = vertexCount;
-  // Lists that disagree with vertexCount are written as vertexCount entries: missing ones take the
-  // new-entry value of their stream.
-  if (HasStream(kPositions)) {
-    const KobFloat3 zero{0, 0, 0};
-    for (std::uint32_t v = 0; v < n; ++v)
-      EncodeVector(w, q.positionFormat, 3, EntryOr(positions, v, zero).data(), q.positionScale, q.positionOffset);
-  }
-  if (HasStream(kNormals)) {
-    const KobFloat3 zero{0, 0, 0};
-    for (std::uint32_t v = 0; v < n; ++v) EncodeVector(w, q.normalFormat, 3, EntryOr(normals, v, zero).data(), nullptr, nullptr);
-  }
-  for (std::uint32_t i = 0; i < kSets; ++i) {
-    if (!HasStream(kTangents0 << i)) continue;
-    const KobFloat4 zero{0, 0, 0, 0};
-    for (std::uint32_t v = 0; v < n; ++v)
-      EncodeVector(w, q.tangentFormat, 4, EntryOr(tangents[i], v, zero).data(), nullptr, nullptr);
-  }
+  kob::BlockWriter w;
+  WritePositions(w, q);
+  WriteNormals(w, q);
+  for (std::uint32_t i = 0; i < kSets; ++i) WriteTangents(w, q, i);
   if (HasStream(kColors)) {
-    const std::size_t have = std::min<std::size_t>(colors.size(), n);
+    const std::size_t have = std::min<std::size_t>(colors.size(), vertexCount);
     w.Run(colors.data(), 4 * have);
-    for (std::size_t v = have; v < n; ++v) w.Put(kWhiteColor);
+    for (std::size_t v = have; v < vertexCount; ++v) w.Put(kWhiteColor);
   }
-  for (std::uint32_t i = 0; i < kSets; ++i) {
-    if (!HasStream(kUv0 << i)) continue;
-    const std::size_t have = std::min<std::size_t>(uv[i].size(), n);
-    if (q.uvCompact[i]) {
-      for (std::size_t v = 0; v < n; ++v) {
-        const KobFloat2 value = v < have ? uv[i][v] : KobFloat2{0, 0};
-        for (float x : value) {
-          const std::int64_t k = Trunc(static_cast<double>(x * 32767.0f), std::numeric_limits<std::int32_t>::min(),
-                                       std::numeric_limits<std::int32_t>::max());
-          w.Put(static_cast<std::uint16_t>(static_cast<std::uint64_t>(k) & 0xFFFF));
-        }
-      }
-    } else {
-      w.Run(uv[i].data(), 8 * have);
-      for (std::size_t v = have; v < n; ++v) w.Put(KobFloat2{0, 0});
-    }
-  }
+  for (std::uint32_t i = 0; i < kSets; ++i) WriteTexCoords(w, q, i);
   if (skinned) {
+    // Written whenever the body is skinned, so that every reader finds the streams it announces.
     const KobSkinVertex none;
-    for (std::uint32_t v = 0; v < n; ++v) w.Run(EntryOr(skin, v, none).nodeindices, 4);
-    for (std::uint32_t v = 0; v < n; ++v) {
-      for (float x : EntryOr(skin, v, none).nodeweights) w.Put(static_cast<std::uint8_t>(Trunc(x * 255.0f, 0, 255)));
-    }
+    for (std::uint32_t v = 0; v < vertexCount; ++v) w.Run(EntryOr(skin, v, none).nodeindices, 4);
+    WriteSkinWeights(w);
   }
-  std::uint32_t previous = 0;
-  for (const KobTriangle& t : triangles) {
-    for (std::uint32_t index : t) {
-      w.Put(static_cast<std::uint16_t>(index - previous));
-      previous = index;
-    }
-  }
+  WriteTriangles(w);
   kob::Out out(stream);
   if (w.bytes.empty()) {
     out.U32(kEmptyBlockBytes);
@@ -509,6 +455,65 @@ bool KobSubMesh::WriteStreams(kiv::IWritableStream& stream, const KobQuantizatio
     out.Bytes(w.bytes.data(), w.bytes.size());
   }
   return out.Ok();
+}
+
+void KobSubMesh::WritePositions(kob::BlockWriter& w, const KobQuantization& q) const {
+  if (!HasStream(kPositions)) return;
+  const KobFloat3 zero{0, 0, 0};
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    EncodeVector(w, q.positionFormat, 3, EntryOr(positions, v, zero).data(), q.positionScale, q.positionOffset);
+}
+
+void KobSubMesh::WriteNormals(kob::BlockWriter& w, const KobQuantization& q) const {
+  if (!HasStream(kNormals)) return;
+  const KobFloat3 zero{0, 0, 0};
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    EncodeVector(w, q.normalFormat, 3, EntryOr(normals, v, zero).data(), nullptr, nullptr);
+}
+
+void KobSubMesh::WriteTangents(kob::BlockWriter& w, const KobQuantization& q, std::uint32_t set) const {
+  if (!HasStream(kTangents0 << set)) return;
+  const KobFloat4 zero{0, 0, 0, 0};
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    EncodeVector(w, q.tangentFormat, 4, EntryOr(tangents[set], v, zero).data(), nullptr, nullptr);
+}
+
+void KobSubMesh::WriteTexCoords(kob::BlockWriter& w, const KobQuantization& q, std::uint32_t set) const {
+  if (!HasStream(kUv0 << set)) return;
+  const std::size_t have = std::min<std::size_t>(uv[set].size(), vertexCount);
+  if (!q.uvCompact[set]) {
+    // Floats go as one run.
+    w.Run(uv[set].data(), 8 * have);
+    for (std::size_t v = have; v < vertexCount; ++v) w.Put(KobFloat2{0, 0});
+    return;
+  }
+  // The low 16 bits of the value x 32767 truncated toward zero.
+  for (std::size_t v = 0; v < vertexCount; ++v) {
+    const KobFloat2 value = v < have ? uv[set][v] : KobFloat2{0, 0};
+    for (float x : value) {
+      const std::int64_t k = Trunc(static_cast<double>(x * 32767.0f), std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+      w.Put(static_cast<std::uint16_t>(static_cast<std::uint64_t>(k) & 0xFFFF));
+    }
+  }
+}
+
+void KobSubMesh::WriteSkinWeights(kob::BlockWriter& w) const {
+  const KobSkinVertex none;
+  for (std::uint32_t v = 0; v < vertexCount; ++v) {
+    for (float x : EntryOr(skin, v, none).nodeweights) w.Put(static_cast<std::uint8_t>(Trunc(x * 255.0f, 0, 255)));
+  }
+}
+
+void KobSubMesh::WriteTriangles(kob::BlockWriter& w) const {
+  // Each index as the 16-bit delta to the one before it (the first to 0).
+  std::uint32_t previous = 0;
+  for (const KobTriangle& t : triangles) {
+    for (std::uint32_t index : t) {
+      w.Put(static_cast<std::uint16_t>(index - previous));
+      previous = index;
+    }
+  }
 }
 
 bool KobSubMesh::WriteBones(kiv::IWritableStream& stream) const {
