@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KobBinary.h"
+#include "LodGenerator.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 
@@ -377,38 +378,6 @@ bool KobCameraNode::Write(kiv::IWritableStream& stream, const KobWriteContext& c
 
 // --- Level generation ----------------------------------------------------------------------------
 
-namespace {
-
-// The generator trusts its input: positions for every vertex and triangle indices below the vertex
-// count. A file may hold anything, so a sub-mesh that breaks this is kept unreduced.
-bool Reducible(const KobSubMesh& s) {
-  if (!s.HasStream(KobSubMesh::kPositions) || s.positions.size() < s.vertexCount) return false;
-  for (const KobTriangle& t : s.triangles) {
-    for (std::uint32_t index : t) {
-      if (index >= s.vertexCount) return false;
-    }
-  }
-  return true;
-}
-
-// Reduces one sub-mesh of a generated level. The level-of-detail generator is not part of this
-// library yet: until it is, generated levels are plain copies of the level before.
-void ReduceSubMeshForLevel(KobSubMesh&, float) {}
-
-}  // namespace
-
 void KobMeshNode::GenerateLevels() {
-  for (std::size_t i = 1; i < levels.size(); ++i) {
-    KIV_LOG(72, "[LODsGenerator] LOD: %d", static_cast<int>(i + 1));
-    levels[i].mesh.Copy(levels[i - 1].mesh);
-    for (KobSubMesh& sub : levels[i].mesh.subMeshes) {
-      if (sub.vertexCount <= kReduceAbove) continue;
-      if (Reducible(sub)) {
-        ReduceSubMeshForLevel(sub, lodFactor);
-      } else {
-        KIV_LOG(40, "Kob mesh node '%s': sub-mesh '%s' has indices beyond its %u vertices or lacks positions; not reduced",
-                name.c_str(), sub.material.c_str(), sub.vertexCount);
-      }
-    }
-  }
+  for (std::size_t i = 1; i < levels.size(); ++i) GenerateLodLevel(levels[i - 1].mesh, levels[i].mesh, i, lodFactor);
 }

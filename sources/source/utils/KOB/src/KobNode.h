@@ -99,9 +99,6 @@ struct KobMeshLevel {
 class KobMeshNode : public KobNode {
   DECLARE_TYPE_IDENTITY(KobMeshNode, "KobMeshNode", KobNode)
  public:
-  // Meshes with more vertices than this are reduced when a level is generated.
-  static constexpr std::uint32_t kReduceAbove = 1000;
-
   std::vector<KobMeshLevel> levels;
   std::uint32_t meshTag = 0xFFFFFFFFu;
 
@@ -113,7 +110,7 @@ class KobMeshNode : public KobNode {
   // Writes the mesh record (the node record is written by the scene with the other nodes).
   bool Write(kiv::IWritableStream& stream, const KobWriteContext& context) const override;
   // Rebuilds every level after the first from the level before it: a copy, whose sub-meshes of
-  // more than kReduceAbove vertices are reduced with lodFactor.
+  // more than 1000 vertices are reduced with lodFactor by the level-of-detail generator.
   void GenerateLevels();
 
  protected:

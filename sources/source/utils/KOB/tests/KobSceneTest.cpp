@@ -351,6 +351,50 @@ TEST(KobSceneTest, LaterLevelsAreGeneratedFromTheOneBefore) {
   EXPECT_TRUE(log.Contains("[LODsGenerator] LOD: 3"));
 }
 
+TEST(KobSceneTest, LevelsOfLargeMeshesAreReducedWhenRead) {
+  // A flat 40 x 40 grid (1600 vertices) as level 0 and a placeholder level 1.
+  KobSubMesh grid;
+  grid.tag = 100;
+  grid.material = "grid";
+  grid.EnsureStream(KobSubMesh::kPositions);
+  grid.Resize(1600);
+  for (std::uint32_t y = 0; y < 40; ++y) {
+    for (std::uint32_t x = 0; x < 40; ++x) {
+      grid.positions[y * 40 + x] = {static_cast<float>(x), static_cast<float>(y), 0};
+      if (x == 39 || y == 39) continue;
+      const std::uint32_t a = y * 40 + x;
+      grid.triangles.push_back({a, a + 1, a + 41});
+      grid.triangles.push_back({a, a + 41, a + 40});
+    }
+  }
+  grid.triangleCount = static_cast<std::uint32_t>(grid.triangles.size());
+  grid.ComputeBounds();
+  KobScene scene;
+  scene.tag = 100;
+  auto mesh = Made<KobMeshNode>("terrain");
+  mesh->levels.resize(2);
+  mesh->levels[0].mesh.subMeshes.push_back(grid);
+  mesh->levels[0].mesh.ComputeBounds();
+  mesh->levels[1] = QuadLevel(0, 1);
+  scene.AddChild(std::move(mesh));
+  const std::string bytes = WriteScene(scene);
+
+  KobScene back;
+  ASSERT_TRUE(ParseBytes(back, bytes));
+  auto* terrain = kiv::Cast<KobMeshNode>(back.children.at(0).get());
+  ASSERT_NE(terrain, nullptr);
+  ASSERT_EQ(terrain->levels.size(), 2u);
+  const KobSubMesh& fine = terrain->levels[0].mesh.subMeshes.at(0);
+  const KobSubMesh& coarse = terrain->levels[1].mesh.subMeshes.at(0);
+  EXPECT_EQ(fine.vertexCount, 1600u);
+  EXPECT_EQ(coarse.material, "grid");  // a copy of level 0, not the quad that was written
+  EXPECT_LT(coarse.vertexCount, 1600u);
+  EXPECT_GE(coarse.vertexCount, 156u);  // the 156 outline vertices are never removed
+  for (const KobTriangle& t : coarse.triangles) {
+    for (std::uint32_t i : t) EXPECT_LT(i, coarse.vertexCount);
+  }
+}
+
 TEST(KobSceneTest, MergeFoldsChildrenByNameAndAppendsTheRest) {
   auto target = Made("t");
   target->AddChild(Made("q", 1));
