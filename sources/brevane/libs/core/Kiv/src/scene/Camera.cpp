@@ -81,8 +81,9 @@ void Camera::TargetSize(std::int32_t& width, std::int32_t& height) {
   width = height = 0;
   video::Driver* driver = video::Driver::Instance();
   if (!driver) return;
-  std::shared_ptr<video::RenderTarget> target = driver->GetCurrentRenderTarget();
-  if (!target && driver->GetDisplay()) target = driver->GetDisplay()->GetDefaultRenderTarget();
+  // Plain pointers: every reader of a camera asks, so no reference count is touched here.
+  const video::RenderTarget* target = driver->GetCurrentRenderTarget().get();
+  if (!target && driver->GetDisplay()) target = driver->GetDisplay()->GetDefaultRenderTarget().get();
   if (!target) return;
   width = static_cast<std::int32_t>(target->GetSize().width);
   height = static_cast<std::int32_t>(target->GetSize().height);
