@@ -310,6 +310,30 @@ TEST_F(MeshNodeTest, GpuSkinningRebuildsBoneMatricesAtEverySubmission) {
   EXPECT_FLOAT_EQ(driver.submitted[2].item.boneMatrices[0][12], 7);
 }
 
+TEST_F(MeshNodeTest, QuantisedGpuSkinnedPositionsDecodeThroughTheBoneMatrices) {
+  const float at[3] = {2, 0, 0};
+  testkit::ModelFile file = models_test::SkinnedQuadModel(-1, -1, 1, 1, at, kIdentity);
+  auto& sub = file.meshes[0].entries[0].second.subMeshes[0];
+  sub.formatFlags = 1;  // 16-bit positions, then the node indices and weights as before
+  const std::string skin = sub.streams.substr(4 * 3 * 4);
+  sub.streams.clear();
+  testkit::AppendInt16(sub.streams, {0, 0, 0, 0, 32767, 0, 0, 0, 0, 32767, 0, 0, 32767, 32767, 0, 0});
+  sub.streams += skin;
+  sub.positionOffset[0] = 10;
+  sub.positionScale[0] = 2;
+  sub.positionScale[1] = 3;
+  sub.positionScale[2] = 4;
+  auto model = Make(file);
+  Draw(*model);
+  ASSERT_EQ(driver.submitted.size(), 1u);
+  const auto& bone = driver.submitted[0].item.boneMatrices.at(0);
+  EXPECT_FLOAT_EQ(bone[0], 2);
+  EXPECT_FLOAT_EQ(bone[5], 3);
+  EXPECT_FLOAT_EQ(bone[10], 4);
+  EXPECT_FLOAT_EQ(bone[12], 12);  // the bone's x plus the offset
+  EXPECT_FLOAT_EQ(driver.submitted[0].item.world[0], 1);  // the world matrix stays the identity
+}
+
 TEST_F(MeshNodeTest, CpuSkinningRunsOnlyAfterBonesMoved) {
   kiv::scene::BoneLimit() = 0;
   const float at[3] = {2, 0, 0};
