@@ -36,6 +36,16 @@ std::int32_t SignedMax(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
+std::int32_t KobWriteContext::IndexOf(const KobNode* node) const {
+  if (node == nullptr) return -1;
+  if (index_.size() != nodes.size()) {
+    index_.clear();
+    for (std::size_t i = 0; i < nodes.size(); ++i) index_.emplace(nodes[i], static_cast<std::int32_t>(i));
+  }
+  const auto it = index_.find(node);
+  return it == index_.end() ? -1 : it->second;
+}
+
 // Runs f on the stream list of a bit in a and the same list in b, with the value new entries take.
 template <typename A, typename B, typename F>
 static void WithStreamPair(A& a, B& b, std::uint32_t bit, F&& f) {

@@ -74,16 +74,6 @@ std::vector<bool> FindCycles(std::size_t count, Next next) {
 
 }  // namespace
 
-std::int32_t KobWriteContext::IndexOf(const KobNode* node) const {
-  if (node == nullptr) return -1;
-  if (index_.size() != nodes.size()) {
-    index_.clear();
-    for (std::size_t i = 0; i < nodes.size(); ++i) index_.emplace(nodes[i], static_cast<std::int32_t>(i));
-  }
-  const auto it = index_.find(node);
-  return it == index_.end() ? -1 : it->second;
-}
-
 KobScene::KobScene() {
   name = kRootName;
   lodFactor = 1.0f;

@@ -187,6 +187,17 @@ TEST(KobMeshIoTest, QuantisationFollowsPrecisionAndExtent) {
   }
 }
 
+TEST(KobMeshIoTest, StaleBoundsStillHoldEveryWrittenPosition) {
+  KobMeshData mesh;
+  mesh.subMeshes.push_back(Quad(0));
+  mesh.ComputeBounds();
+  mesh.subMeshes[0].positions[2] = {30, 1, 0};  // moved after the bounds were computed
+  // In the stale frame (extent 1) x = 30 would lie far outside the 16-bit range.
+  KobMeshData back;
+  ASSERT_TRUE(ReadBody(WriteBody(mesh, KobWriteOptions::GameLoader()), back));
+  for (int v = 0; v < 4; ++v) ExpectNear3(back.subMeshes[0].positions[v], mesh.subMeshes[0].positions[v], 30.0f / 32767);
+}
+
 TEST(KobMeshIoTest, TheEngineReadsTheQuantisationFrameAndDecodesTheSamePositions) {
   testkit::FakeVideo video;
   KobMeshData mesh;
