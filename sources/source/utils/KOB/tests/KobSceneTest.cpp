@@ -240,6 +240,28 @@ TEST(KobSceneTest, TruncatedFilesNeverReadPastTheEnd) {
   EXPECT_TRUE(scene.children.empty());
 }
 
+TEST(KobSceneTest, DeepChainsAreBuiltWrittenAndFreedWithoutRecursion) {
+  // 30000 nodes, each the child of the one before: tree walks, transforms and destruction must not
+  // recurse once per level.
+  ModelFile file;
+  file.nodes.push_back(FileNode("<root>", -1));
+  for (int i = 1; i < 30000; ++i) file.nodes.push_back(FileNode("n", static_cast<std::int16_t>(i - 1)));
+  KobScene scene;
+  ASSERT_TRUE(ParseBytes(scene, testkit::WriteModel(file)));
+  std::vector<KobNode*> all;
+  scene.CollectNodes(all);
+  ASSERT_EQ(all.size(), 30000u);
+  EXPECT_EQ(all.back()->parent, all[all.size() - 2]);
+  const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+  scene.Transform(shift);
+  EXPECT_EQ(all.back()->position[0], 2);
+  KobScene again;
+  ASSERT_TRUE(ParseBytes(again, WriteScene(scene)));
+  std::vector<KobNode*> reread;
+  again.CollectNodes(reread);
+  EXPECT_EQ(reread.size(), 30000u);
+}
+
 TEST(KobSceneTest, WritingSortsByNameAndLinksBySortedPosition) {
   KobScene scene;
   scene.tag = 100;
