@@ -124,11 +124,12 @@ class KobSubMesh {
   // stream ended early or a count does not fit the bytes that are there (logged); what was read
   // stays.
   bool Read(kiv::IStream& stream, bool skinned);
-  // Writes the sub-mesh record, its vertex data block and, when skinned, its bone block, in the
-  // quantisation frame of the mesh it belongs to.
+  // Writes the sub-mesh record, its vertex data block and, when the mesh body is skinned, its bone
+  // block, in the quantisation frame of the mesh it belongs to. False (logged) when a count or
+  // text does not fit its 16-bit field.
   bool Write(kiv::IWritableStream& stream, const KobWriteContext& context, const KobMeshData& mesh) const;
 
-  // On an empty sub-mesh: becomes a copy of other.
+  // Becomes a copy of other (what this sub-mesh held before is dropped).
   void Copy(const KobSubMesh& other);
   // Appends other when the material names are equal byte for byte (bones appended, bounds
   // recomputed); false and unchanged otherwise.
