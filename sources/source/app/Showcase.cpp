@@ -1,5 +1,7 @@
 #include "Showcase.h"
 
+#include "showcase/CrateModel.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -130,6 +132,8 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
   kiv::StreamManager::Instance().Mount(kiv::String(shaders.c_str()), "*");
   kiv::scene::Camera camera = PixelCamera(size.width, size.height);
   auto painter = std::make_unique<kiv::video::Painter>(20000, 100, 100);
+  CrateModel crate;
+  if (!crate.Load()) KIV_LOG(40, "[Host] the crate model is not shown");
 
   const int frames = options.frames > 0 ? options.frames : (options.headless ? 60 : 0);
   int frame = 0;
@@ -139,6 +143,7 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
     painter->SetCamera(&camera);
     DrawScene(*painter, static_cast<float>(size.width), static_cast<float>(size.height), frame);
     painter->Flush();
+    crate.Draw(size.width, size.height, frame);
     driver->Present();
     const bool last = frames != 0 && frame + 1 == frames;
     if (last && !options.png_out.empty()) WritePng(*driver, *display, options.png_out);
@@ -147,6 +152,7 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
   }
   KIV_LOG(72, "[Host] %d frames run", frame);
 
+  crate.Release();
   painter.reset();
   kiv::video::TechniqueCache::Destroy();
   kiv::video::TextureLoader::Instance().Clear();
