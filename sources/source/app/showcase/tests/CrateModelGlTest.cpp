@@ -10,20 +10,16 @@
 
 namespace {
 
-class GlCrateModel : public testkit::GlDriverTest {
+class GlCrateModel : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
-    testkit::GlDriverTest::SetUp();
+    testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   }
   void TearDown() override {
     crate_.Release();
-    kiv::video::TechniqueCache::Destroy();
-    kiv::StreamManager::Destroy();
-    testkit::GlDriverTest::TearDown();
+    testkit::GlTechniquesTest::TearDown();
   }
   void Frame(int frame) {
     ASSERT_TRUE(driver_->BeginFrame());

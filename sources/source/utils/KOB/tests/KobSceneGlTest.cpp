@@ -20,20 +20,16 @@
 
 namespace {
 
-class GlKobScene : public testkit::GlDriverTest {
+class GlKobScene : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
-    testkit::GlDriverTest::SetUp();
+    testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   }
   void TearDown() override {
     kiv::scene::ModelLoader::Destroy();
-    kiv::video::TechniqueCache::Destroy();
-    kiv::StreamManager::Destroy();
-    testkit::GlDriverTest::TearDown();
+    testkit::GlTechniquesTest::TearDown();
   }
 
   // A scene whose mesh node "body" carries one quad in pixel coordinates (x0, y0)-(x1, y1), z 0.
