@@ -190,10 +190,7 @@ void RenderPass::Parse(const pugi::xml_node& element, const pugi::xml_node& shad
   }
   ReadSamplers(*this, element.child("samplers"), driver);
   if (const pugi::xml_node state = element.child("renderstate")) renderState.Read(state);
-  if (shader) {
-    if (driver) shaderProgram = driver->CreateShaderProgram(technique);
-    if (shaderProgram && VersionAccepted(shader)) shaderProgram->Compose(this, shader);
-  }
+  if (shader && shaderProgram && VersionAccepted(shader)) shaderProgram->Compose(this, shader);
   for (pugi::xml_node lod = element.child("lods").child("lod"); lod; lod = lod.next_sibling("lod")) {
     lodDistances.push_back(static_cast<float>(std::strtod(lod.attribute("distance").value(), nullptr)));
   }

@@ -29,7 +29,7 @@ class RenderPass {
   virtual void SetRenderTarget(std::int32_t index) { renderTargetIndex = index; }
 
   // Reads a `pass` element (version rule first). The technique has already chosen the `shader`
-  // child it uses (null when the pass has none).
+  // child it uses (null when the pass has none) and given the pass its shader program.
   void Parse(const pugi::xml_node& element, const pugi::xml_node& shader);
 
   String name;
