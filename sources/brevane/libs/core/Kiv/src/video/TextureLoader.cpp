@@ -34,6 +34,11 @@ bool LessNoCase(const String& a, const String& b) { return ::strcasecmp(a.CStr()
 
 bool StartsWithNoCase(const char* text, const char* prefix) { return ::strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
 
+// Names whose contents the manager generates instead of reading a file.
+bool IsGeneratedName(const char* text) {
+  return StartsWithNoCase(text, "#checker") || StartsWithNoCase(text, "#mipmap") || StartsWithNoCase(text, "#color");
+}
+
 std::uint32_t NextPowerOfTwo(std::uint32_t v) {
   std::uint32_t p = 1;
   while (p < v) p <<= 1;
@@ -185,7 +190,7 @@ std::shared_ptr<Texture> TextureLoader::GetTexture(const String& name) {
 
 std::shared_ptr<Texture> TextureLoader::Resolve(const String& name, const TextureLoadParams& params) {
   const char* text = name.CStr();
-  if (StartsWithNoCase(text, "#checker") || StartsWithNoCase(text, "#mipmap") || StartsWithNoCase(text, "#color")) {
+  if (IsGeneratedName(text)) {
     std::shared_ptr<Texture> texture = Generate(name);
     if (texture) Register(name, texture, params);
     return texture;
@@ -395,11 +400,7 @@ std::shared_ptr<Texture> TextureLoader::LoadWebp(const String& name) { return We
 bool TextureLoader::Exists(const String& name) {
   if (name.Length() == 0) return false;
   if (IsRegistered(name)) return true;
-  const char* text = name.CStr();
-  if (StartsWithNoCase(text, "#checker") || StartsWithNoCase(text, "#mipmap") || StartsWithNoCase(text, "#color")) {
-    return true;
-  }
-  return RegistryHas(name);
+  return IsGeneratedName(name.CStr()) || RegistryHas(name);
 }
 
 void TextureLoader::SetLoadParams(const String& name, const TextureLoadParams& params) {
