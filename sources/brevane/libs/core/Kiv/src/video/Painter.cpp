@@ -56,6 +56,41 @@ MappedStream MapStream(GLES20Geometry& geometry, const char* name) {
   return stream;
 }
 
+// Splits a run into render items wherever the commands' material and camera pair changes. An item
+// covers the run's indices (vertices, for lines) from where it opened to where it closed.
+class ItemSplitter {
+ public:
+  explicit ItemSplitter(std::vector<RenderItem>& items) : items_(items) {}
+
+  // Whether the command with this header starts a new item.
+  bool Starts(const std::uint8_t* header) const { return Pair(header) != key_; }
+  // Ends the open item, if any, at `end`.
+  void Close(std::uint32_t end) {
+    if (count_ == 0) return;
+    RenderItem& item = items_[count_ - 1];
+    item.firstIndex = static_cast<std::int32_t>(first_);
+    item.indexCount = static_cast<std::int32_t>(end - first_);
+  }
+  // Opens an item for the command with this header, starting at `first`.
+  void Open(const std::uint8_t* header, std::uint32_t first) {
+    if (count_ >= items_.size()) items_.resize(items_.size() + 10);
+    RenderItem& item = items_[count_++];
+    item.ownerValues[0] = header[1];
+    item.ownerValues[1] = static_cast<std::int8_t>(header[2]);
+    first_ = first;
+    key_ = Pair(header);
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  static std::int32_t Pair(const std::uint8_t* header) { return header[1] | (header[2] << 8); }
+
+  std::vector<RenderItem>& items_;
+  std::size_t count_ = 0;
+  std::uint32_t first_ = 0;
+  std::int32_t key_ = -1;
+};
+
 }  // namespace
 
 // The driver calls this at the end of every frame, before it commits the frame's jobs.
@@ -373,28 +408,14 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
   const bool mapped = positions.data && uvs.data && colours.data && indices;
 
   const std::uint8_t* at = commands_.data() + readPosition_;
-  std::uint32_t base = 0, index = 0, item_start = 0;
-  std::size_t items = 0;
-  std::int32_t key = -1;
-  auto close_item = [&](std::uint32_t end) {
-    RenderItem& item = items_[items - 1];
-    item.firstIndex = static_cast<std::int32_t>(item_start);
-    item.indexCount = static_cast<std::int32_t>(end - item_start);
-  };
+  std::uint32_t base = 0, index = 0;
+  ItemSplitter split(items_);
   for (std::uint32_t c = 0; c < n; ++c) {
     const std::uint8_t kind = at[0];
-    const std::int32_t pair = at[1] | (at[2] << 8);
-    if (pair != key) {
-      if (items > 0) {
-        close_item(index);
-        index = (index + 1) & ~1u;  // the next item starts at an even index
-      }
-      if (items >= items_.size()) items_.resize(items_.size() + 10);
-      RenderItem& item = items_[items++];
-      item.ownerValues[0] = at[1];
-      item.ownerValues[1] = static_cast<std::int8_t>(at[2]);
-      item_start = index;
-      key = pair;
+    if (split.Starts(at)) {
+      split.Close(index);
+      index = (index + 1) & ~1u;  // every item starts at an even index
+      split.Open(at, index);
     }
     const std::uint32_t corners = kind == kKindQuad ? 4 : 3;
     const std::uint8_t* v = at + 4;
@@ -419,10 +440,9 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
     base += corners;
     at += CommandBytes(kind);
   }
-  if (items > 0) close_item(index);
+  split.Close(index);
   geometry->UnmapAll();
-  for (std::size_t i = 0; i < items; ++i) items_[i].SetGeometry(geometry);
-  SubmitItems(items);
+  SubmitItems(split.Count(), geometry);
 }
 
 void Painter::FlushLineRun(const PainterRun& run) {
@@ -434,22 +454,12 @@ void Painter::FlushLineRun(const PainterRun& run) {
   const MappedStream colours = MapStream(*geometry, "colors");
   const bool mapped = positions.data && colours.data;
   const std::uint8_t* at = commands_.data() + readPosition_;
-  std::uint32_t vertex = 0, item_start = 0;
-  std::size_t items = 0;
-  std::int32_t key = -1;
+  std::uint32_t vertex = 0;
+  ItemSplitter split(items_);
   for (std::uint32_t c = 0; c < n; ++c) {
-    const std::int32_t pair = at[1] | (at[2] << 8);
-    if (pair != key) {
-      if (items > 0) {
-        items_[items - 1].firstIndex = static_cast<std::int32_t>(item_start);
-        items_[items - 1].indexCount = static_cast<std::int32_t>(vertex - item_start);
-      }
-      if (items >= items_.size()) items_.resize(items_.size() + 10);
-      RenderItem& item = items_[items++];
-      item.ownerValues[0] = at[1];
-      item.ownerValues[1] = static_cast<std::int8_t>(at[2]);
-      item_start = vertex;
-      key = pair;
+    if (split.Starts(at)) {
+      split.Close(vertex);
+      split.Open(at, vertex);
     }
     const std::uint8_t* v = at + 4;
     for (int k = 0; k < 2 && mapped; ++k) {
@@ -460,16 +470,13 @@ void Painter::FlushLineRun(const PainterRun& run) {
     vertex += 2;
     at += kLineCommandBytes;
   }
-  if (items > 0) {
-    items_[items - 1].firstIndex = static_cast<std::int32_t>(item_start);
-    items_[items - 1].indexCount = static_cast<std::int32_t>(vertex - item_start);
-  }
+  split.Close(vertex);
   geometry->UnmapAll();
-  for (std::size_t i = 0; i < items; ++i) items_[i].SetGeometry(geometry);
-  SubmitItems(items);
+  SubmitItems(split.Count(), geometry);
 }
 
-void Painter::SubmitItems(std::size_t count) {
+void Painter::SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometry>& geometry) {
+  for (std::size_t i = 0; i < count; ++i) items_[i].SetGeometry(geometry);
   Driver* driver = Driver::Instance();
   for (std::size_t i = 0; i < count; ++i) {
     RenderItem& item = items_[i];

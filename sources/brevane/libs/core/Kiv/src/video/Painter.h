@@ -168,7 +168,8 @@ class Painter {
   void OnReinit();
   void FlushTriangleRun(const PainterRun& run);
   void FlushLineRun(const PainterRun& run);
-  void SubmitItems(std::size_t count);
+  // Gives the first `count` items the run's geometry and submits them.
+  void SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometry>& geometry);
   // A pooled geometry: positions, uv0 and colours with 16-bit indices for triangles and quads;
   // positions and colours without indices for lines.
   std::shared_ptr<GLES20Geometry> MakePoolGeometry(bool triangles);
