@@ -2,11 +2,9 @@
 // colours, blending and clipping at the expected pixels of the headless main framebuffer.
 #include <gtest/gtest.h>
 
-#include "../render/RenderFixture.h"
-#include "../video3/DriverFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/PixelCamera.h"
 #include "video/Painter.h"
-#include "video/TechniqueCache.h"
 
 namespace {
 
@@ -15,17 +13,12 @@ using kiv::video::Painter;
 using kiv::video::PainterVertex;
 using kiv::video::RenderState;
 
-class GlPainter : public video3::DriverTest {
+class GlPainter : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
-    video3::DriverTest::SetUp();
+    testkit::GlTechniquesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    render_test::MountProjectShaders();
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  }
-  void TearDown() override {
-    kiv::video::TechniqueCache::Destroy();
-    video3::DriverTest::TearDown();
   }
   // Pixel of the surface with y counted from the top, as the painter's pixel camera has it.
   std::uint32_t At(int x, int y) { return Pixel(x, static_cast<int>(kHeight) - 1 - y); }

@@ -8,6 +8,7 @@
 
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
+#include "testkit/PvrWriter.h"
 #include "video/GLES20/GlApi.h"
 #include "video/TechniqueCache.h"
 #include "video/TextureLoader.h"
@@ -24,7 +25,7 @@ void GlRenderFixture::SetUp() {
   request.depth = 2;
   request.stencil = 2;
   ASSERT_TRUE(display_->Init(request, request));
-  MountProjectShaders();
+  kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
 }
 
 std::unique_ptr<kiv::video::GLES20Driver> GlRenderFixture::MakeDriver() {
@@ -37,8 +38,6 @@ void GlRenderFixture::TearDown() {
   display_.reset();
   driver_.reset();
 }
-
-void MountProjectShaders() { kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*"); }
 
 std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
   std::string out;
@@ -59,11 +58,12 @@ std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& r
 }
 
 std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels) {
-  const std::uint32_t header[13] = {0x03525650u, 0, 0x61626772u, 0x08080808u, 0, 0, height, width, 1, 1, 1,
-                                    static_cast<std::uint32_t>(levels.size()), 0};
-  std::string out(reinterpret_cast<const char*>(header), sizeof(header));
-  for (const auto& level : levels) out.append(reinterpret_cast<const char*>(level.data()), level.size());
-  return out;
+  testkit::Pvr3Spec spec;  // RGBA 8888, one face
+  spec.width = width;
+  spec.height = height;
+  spec.mipCount = static_cast<std::uint32_t>(levels.size());
+  const testkit::Bytes file = testkit::WritePvr3(spec, levels);
+  return std::string(file.begin(), file.end());
 }
 
 bool DriverReadsPvr3() {

@@ -27,9 +27,6 @@ class GlRenderFixture : public testkit::MountedDirTest {
   std::unique_ptr<host::EglDisplay> display_;
 };
 
-// Mounts the project's technique folder (data/shaders) in the stream registry.
-void MountProjectShaders();
-
 // Encodes RGBA pixels (row 0 first) as a PNG or a lossless WebP file's bytes.
 std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
 std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba);
