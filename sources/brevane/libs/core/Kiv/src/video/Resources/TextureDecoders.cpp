@@ -273,12 +273,21 @@ void DecodeEtcBlock(const std::uint8_t* block, std::uint32_t px, std::uint32_t p
   }
 }
 
+// The size a PVRTC level is stored at: whole blocks (8 x 4 pixels at 2 bpp, 4 x 4 at 4 bpp) and at
+// least 16 x 8 or 8 x 8 pixels.
+struct PaddedSize {
+  std::uint32_t width, height;
+};
+
+PaddedSize PvrtcPaddedSize(bool twoBitMode, std::uint32_t width, std::uint32_t height) {
+  return {RoundUp(std::max(width, twoBitMode ? 16u : 8u), twoBitMode ? 8u : 4u), RoundUp(std::max(height, 8u), 4u)};
+}
+
 }  // namespace
 
 std::uint32_t PvrtcDecoder::LevelBytes(bool twoBitMode, std::uint32_t width, std::uint32_t height) {
-  const std::uint32_t w = RoundUp(std::max(width, twoBitMode ? 16u : 8u), twoBitMode ? 8u : 4u);
-  const std::uint32_t h = RoundUp(std::max(height, 8u), 4u);
-  const std::uint64_t bytes = static_cast<std::uint64_t>(w) * h / (twoBitMode ? 4 : 2);
+  const PaddedSize padded = PvrtcPaddedSize(twoBitMode, width, height);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(padded.width) * padded.height / (twoBitMode ? 4 : 2);
   return bytes > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(bytes);
 }
 
@@ -291,8 +300,7 @@ std::uint32_t PvrtcDecoder::Decompress(const void* blocks, std::size_t sourceSiz
                                        std::uint32_t width, std::uint32_t height, std::uint8_t* output) {
   const std::uint32_t bytes = LevelBytes(twoBitMode, width, height);
   if (!blocks || !output || width == 0 || height == 0 || bytes == 0 || sourceSize < bytes) return 0;
-  const std::uint32_t paddedW = RoundUp(std::max(width, twoBitMode ? 16u : 8u), twoBitMode ? 8u : 4u);
-  const std::uint32_t paddedH = RoundUp(std::max(height, 8u), 4u);
+  const auto [paddedW, paddedH] = PvrtcPaddedSize(twoBitMode, width, height);
   const auto* src = static_cast<const std::uint8_t*>(blocks);
   if (paddedW == width && paddedH == height) {
     DecodePvrtc(src, bytes, twoBitMode, width, height, output);
