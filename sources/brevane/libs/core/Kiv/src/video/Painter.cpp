@@ -93,24 +93,15 @@ class ItemSplitter {
 
 }  // namespace
 
-// The driver calls this at the end of every frame, before it commits the frame's jobs.
-class Painter::FlushListener final : public DriverListener {
+// Calls one of the painter's methods when the driver notifies it.
+class Painter::Listener final : public DriverListener {
  public:
-  explicit FlushListener(Painter* painter) : painter_(painter) {}
-  void Notify() override { painter_->Flush(); }
+  Listener(Painter* painter, void (Painter::*call)()) : painter_(painter), call_(call) {}
+  void Notify() override { (painter_->*call_)(); }
 
  private:
   Painter* painter_;
-};
-
-// The driver calls this when it (re)creates its resources.
-class Painter::ReinitListener final : public DriverListener {
- public:
-  explicit ReinitListener(Painter* painter) : painter_(painter) {}
-  void Notify() override { painter_->OnReinit(); }
-
- private:
-  Painter* painter_;
+  void (Painter::*call_)();
 };
 
 // --- transforms -------------------------------------------------------------------------------
@@ -253,8 +244,10 @@ void Painter::Begin() {
   }
   trianglePool_.factory = [this] { return MakePoolGeometry(true); };
   linePool_.factory = [this] { return MakePoolGeometry(false); };
-  flushListener_ = std::make_unique<FlushListener>(this);
-  reinitListener_ = std::make_unique<ReinitListener>(this);
+  // The driver flushes the painter at the end of every frame, before it commits the frame's jobs,
+  // and resets it when it (re)creates its resources.
+  flushListener_ = std::make_unique<Listener>(this, &Painter::Flush);
+  reinitListener_ = std::make_unique<Listener>(this, &Painter::OnReinit);
   if (Driver* driver = Driver::Instance()) {
     driver->AddResourceListener(flushListener_.get());
     driver->AddFrameListener(reinitListener_.get());

@@ -154,8 +154,7 @@ class Painter {
   std::int32_t colourMultiplier = -1;  // 0xAARRGGBB, -1: none
 
  private:
-  class FlushListener;
-  class ReinitListener;
+  class Listener;
 
   std::uint8_t* Reserve(std::uint32_t bytes);
   // Appends one command: header, then x, y, z (u, v for triangles and quads) and colour a vertex.
@@ -178,8 +177,8 @@ class Painter {
   PainterVertex FromClipVertex(const float* clip, const PainterVertex& source) const;
   void ClipAgainstTop(const float* vertices, std::uint32_t count);
 
-  std::unique_ptr<FlushListener> flushListener_;
-  std::unique_ptr<ReinitListener> reinitListener_;
+  std::unique_ptr<Listener> flushListener_;
+  std::unique_ptr<Listener> reinitListener_;
   std::uint16_t vertexCapacity_ = 0;
   PainterTransform transform_;
   PainterTransform postClipTransform_;
