@@ -91,4 +91,17 @@ void Quaternion::FromRotationRows(const float x[3], const float y[3], const floa
   }
 }
 
+void Quaternion::ToRotationRows(const float q[4], float rx[3], float ry[3], float rz[3]) {
+  const float x = q[0], y = q[1], z = q[2], w = q[3];
+  rx[0] = 1 - 2 * y * y - 2 * z * z;
+  rx[1] = 2 * x * y - 2 * z * w;
+  rx[2] = 2 * x * z + 2 * y * w;
+  ry[0] = 2 * x * y + 2 * z * w;
+  ry[1] = 1 - 2 * x * x - 2 * z * z;
+  ry[2] = 2 * y * z - 2 * x * w;
+  rz[0] = 2 * x * z - 2 * y * w;
+  rz[1] = 2 * y * z + 2 * x * w;
+  rz[2] = 1 - 2 * x * x - 2 * y * y;
+}
+
 }  // namespace kiv

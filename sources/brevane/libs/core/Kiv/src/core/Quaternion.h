@@ -21,6 +21,9 @@ struct Quaternion {
   // The quaternion of the rotation whose images of the x, y and z axes under Rotate are the given
   // orthonormal rows.
   static void FromRotationRows(const float x[3], const float y[3], const float z[3], float out[4]);
+  // The inverse of FromRotationRows for a unit quaternion: the images of the x, y and z axes under
+  // Rotate, i.e. the rows of the rotation matrix.
+  static void ToRotationRows(const float q[4], float x[3], float y[3], float z[3]);
 };
 
 }  // namespace kiv

@@ -174,12 +174,11 @@ void Camera::UpdateMatrices() {
   }
   if (viewport_changed || transformStale) {
     const float* q = rotation;
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    float rx[3], ry[3], rz[3];
+    Quaternion::ToRotationRows(q, rx, ry, rz);
     // The camera's world matrix: rows are its right, up and backward axes, then its position.
-    const float world[16] = {-(1 - 2 * y * y - 2 * z * z), -(2 * x * y - 2 * z * w), -(2 * x * z + 2 * y * w), 0,
-                             2 * x * z - 2 * y * w,       2 * y * z + 2 * x * w,   1 - 2 * x * x - 2 * y * y,   0,
-                             2 * x * y + 2 * z * w,       1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w,     0,
-                             position[0],                 position[1],             position[2],                 1};
+    const float world[16] = {-rx[0], -rx[1], -rx[2], 0, rz[0], rz[1], rz[2], 0,
+                             ry[0],  ry[1],  ry[2],  0, position[0], position[1], position[2], 1};
     std::copy(world, world + 16, view);
     Matrix4::Invert(view);
     const float down[3] = {0, -1, 0}, zaxis[3] = {0, 0, 1}, xaxis[3] = {-1, 0, 0};

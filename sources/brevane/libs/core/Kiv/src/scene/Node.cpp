@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Matrix4.h"
+#include "core/Quaternion.h"
 #include "video/GLES20/GLES20Driver.h"
 
 namespace kiv::scene {
@@ -113,16 +114,7 @@ void Node::RebuildLocal() {
   ++SceneStatistics::counters[1];
   float* m = localMatrix;
   if (hasRotation) {
-    const float x = rotation[0], y = rotation[1], z = rotation[2], w = rotation[3];
-    m[0] = 1 - 2 * y * y - 2 * z * z;
-    m[1] = 2 * x * y - 2 * z * w;
-    m[2] = 2 * x * z + 2 * y * w;
-    m[4] = 2 * x * y + 2 * z * w;
-    m[5] = 1 - 2 * x * x - 2 * z * z;
-    m[6] = 2 * y * z - 2 * x * w;
-    m[8] = 2 * x * z - 2 * y * w;
-    m[9] = 2 * y * z + 2 * x * w;
-    m[10] = 1 - 2 * x * x - 2 * y * y;
+    Quaternion::ToRotationRows(rotation, m, m + 4, m + 8);
     if (hasScale) {
       for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) m[row * 4 + col] *= scale[row];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "core/Quaternion.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
@@ -27,20 +28,6 @@ void Cross(const float a[3], const float b[3], float out[3]) {
 float Distance(const float a[3], const float b[3]) {
   const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return std::sqrt(Dot(d, d));
-}
-
-// Rows of the rotation matrix of a quaternion (x, y, z, w): row i is local axis i in world space.
-void RotationRows(const float q[4], float rows[3][3]) {
-  const float x = q[0], y = q[1], z = q[2], w = q[3];
-  rows[0][0] = 1 - 2 * y * y - 2 * z * z;
-  rows[0][1] = 2 * x * y - 2 * z * w;
-  rows[0][2] = 2 * x * z + 2 * y * w;
-  rows[1][0] = 2 * x * y + 2 * z * w;
-  rows[1][1] = 1 - 2 * x * x - 2 * z * z;
-  rows[1][2] = 2 * y * z - 2 * x * w;
-  rows[2][0] = 2 * x * z - 2 * y * w;
-  rows[2][1] = 2 * y * z + 2 * x * w;
-  rows[2][2] = 1 - 2 * x * x - 2 * y * y;
 }
 
 bool BucketValid(std::uint32_t bucket) {
@@ -80,8 +67,9 @@ bool BoundsNode::ContainsSphere(const float sphere_centre[3], float sphere_radiu
 }
 
 std::int32_t BoundsNode::Setup(Camera& camera) {
+  // Row i of the rotation matrix is local axis i in world space.
   float axes[3][3];
-  RotationRows(rotation, axes);
+  Quaternion::ToRotationRows(rotation, axes[0], axes[1], axes[2]);
   const float* eye = camera.position;
   const float offset[3] = {eye[0] - position[0], eye[1] - position[1], eye[2] - position[2]};
   // The camera in the box's space: the rotation is orthonormal, so its inverse is its transpose.

@@ -26,6 +26,9 @@ TEST(QuaternionRows, RowsBecomeTheImagesOfTheAxes) {
       EXPECT_NEAR(image[1], rows[3 * a + 1], 1e-5f);
       EXPECT_NEAR(image[2], rows[3 * a + 2], 1e-5f);
     }
+    float back[9];
+    kiv::Quaternion::ToRotationRows(q, back, back + 3, back + 6);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], rows[i], 1e-5f) << "row element " << i;
   }
 }
 
