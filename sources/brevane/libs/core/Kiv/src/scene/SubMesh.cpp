@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/Lz4.h"
+#include "core/Matrix4.h"
 #include "scene/CheckedReader.h"
 #include "scene/ModelData.h"
 #include "scene/Node.h"
@@ -111,12 +112,7 @@ void SubMesh::BindMatrix(std::uint32_t bone, float matrix[16]) const {
 void SubMesh::SkinMatrix(std::uint32_t bone, const float world[16], float out[16]) const {
   float bind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   BindMatrix(bone, bind);
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      out[r * 4 + c] = bind[r * 4] * world[c] + bind[r * 4 + 1] * world[4 + c] + bind[r * 4 + 2] * world[8 + c] +
-                       bind[r * 4 + 3] * world[12 + c];
-    }
-  }
+  Matrix4::Multiply(bind, world, out);
 }
 
 bool SubMesh::ReadTagged(IStream& stream) {
