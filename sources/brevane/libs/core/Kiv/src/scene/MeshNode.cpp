@@ -168,12 +168,18 @@ void MeshNode::PrepareRigid(std::size_t index) {
   const float* world = WorldOf(GetNode());
   std::copy(world, world + 16, item.world.begin());
   item.flags = static_cast<std::uint8_t>(item.flags & ~video::RenderItem::kFlagRefreshWorld);
+  AttachItem(index, *sub, sub->GetGeometry());
+}
+
+void MeshNode::AttachItem(std::size_t index, const SubMesh& sub, const std::shared_ptr<video::Geometry>& geometry) {
+  SubMeshEntry& entry = entries[index];
+  video::RenderItem& item = entry.item;
   item.SetMaterial(entry.material);
-  item.SetGeometry(sub->GetGeometry());
+  item.SetGeometry(geometry);
   SetSphere(item, entry.centre, radius);
   item.firstIndex = 0;
-  item.indexCount = static_cast<std::int32_t>(sub->indexCount);
-  item.ownerValues[0] = static_cast<std::int32_t>(sub->generation);
+  item.indexCount = static_cast<std::int32_t>(sub.indexCount);
+  item.ownerValues[0] = static_cast<std::int32_t>(sub.generation);
   item.ownerValues[1] = static_cast<std::int32_t>(CurrentFrame());
 }
 
@@ -449,15 +455,7 @@ void SkinnedMeshNode::PrepareSubMesh(std::size_t index) {
   if (const SubMeshBinding* held = HeldBinding(index); held && held->owner == this && held->geometry) return;
   record.binding = sub->GetBinding(this);
   if (!record.binding) return;
-  SubMeshEntry& entry = entries[index];
-  video::RenderItem& item = entry.item;
-  item.SetGeometry(record.binding->geometry);
-  SetSphere(item, entry.centre, radius);
-  item.SetMaterial(entry.material);
-  item.firstIndex = 0;
-  item.indexCount = static_cast<std::int32_t>(sub->indexCount);
-  item.ownerValues[0] = static_cast<std::int32_t>(sub->generation);
-  item.ownerValues[1] = static_cast<std::int32_t>(CurrentFrame());
+  AttachItem(index, *sub, record.binding->geometry);
   record.versionSum = 0;  // the next draw skins again
 }
 

@@ -128,6 +128,9 @@ class MeshNode {
   // The rigid forms of the slots (also used by the skinned node for a body that is not skinned).
   void UpdateRigidBounds();
   void PrepareRigid(std::size_t index);
+  // Points the item of sub-mesh i at its material and the given geometry, with the sub-mesh's
+  // sphere and index range, stamped with the sub-mesh generation and the current frame.
+  void AttachItem(std::size_t index, const SubMesh& sub, const std::shared_ptr<video::Geometry>& geometry);
   void ReleaseItem(std::size_t index);
   static std::uint32_t CurrentFrame();
 };
