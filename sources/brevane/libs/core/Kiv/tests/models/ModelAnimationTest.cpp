@@ -659,12 +659,7 @@ testkit::ModelFile TexturedModel() {
   testkit::ModelFileMesh mesh;
   mesh.node = 1;
   testkit::ModelFileBody body;
-  testkit::ModelFileSubMesh sub;
-  sub.vertexCount = 3;
-  testkit::AppendFloats(sub.streams, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-  sub.indices = {0, 1, 2};
-  sub.material = "mat";
-  body.subMeshes.push_back(sub);
+  body.subMeshes.push_back(models_test::Triangle("mat"));
   mesh.entries.emplace_back(1, std::move(body));
   file.meshes.push_back(std::move(mesh));
   return file;

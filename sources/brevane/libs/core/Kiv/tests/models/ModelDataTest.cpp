@@ -14,21 +14,11 @@ using kiv::scene::ModelData;
 using kiv::scene::SubMesh;
 using models_test::LoadModel;
 using models_test::NamedNode;
+using models_test::Triangle;
 using testkit::ModelFile;
 using testkit::ModelFileNode;
-using testkit::ModelFileSubMesh;
 
 namespace {
-
-ModelFileSubMesh Triangle(const std::string& material, std::vector<std::string> textures = {}) {
-  ModelFileSubMesh sub;
-  sub.vertexCount = 3;
-  testkit::AppendFloats(sub.streams, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-  sub.indices = {0, 1, 2};
-  sub.material = material;
-  sub.textures = std::move(textures);
-  return sub;
-}
 
 // Nodes, mesh-node names, levels, cameras and pairs of one file.
 ModelFile RichFile() {

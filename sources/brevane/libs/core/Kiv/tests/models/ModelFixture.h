@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/Model.h"
@@ -30,6 +31,17 @@ inline testkit::ModelFileNode NamedNode(const std::string& name, std::int16_t pa
   node.flags = flags;
   node.position[0] = x;
   return node;
+}
+
+// One triangle (0,0,0), (1,0,0), (0,1,0) with the given material and texture names.
+inline testkit::ModelFileSubMesh Triangle(const std::string& material, std::vector<std::string> textures = {}) {
+  testkit::ModelFileSubMesh sub;
+  sub.vertexCount = 3;
+  testkit::AppendFloats(sub.streams, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  sub.indices = {0, 1, 2};
+  sub.material = material;
+  sub.textures = std::move(textures);
+  return sub;
 }
 
 inline std::shared_ptr<kiv::scene::ModelData> LoadModel(const std::string& bytes, bool* ok = nullptr,

@@ -20,12 +20,7 @@ namespace {
 
 testkit::ModelFileBody Body(const std::string& material, float size = 1) {
   testkit::ModelFileBody body;
-  testkit::ModelFileSubMesh sub;
-  sub.vertexCount = 3;
-  testkit::AppendFloats(sub.streams, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-  sub.indices = {0, 1, 2};
-  sub.material = material;
-  body.subMeshes.push_back(sub);
+  body.subMeshes.push_back(models_test::Triangle(material));
   for (int c = 0; c < 3; ++c) {
     body.boundsMin[c] = -size;
     body.boundsMax[c] = size;
