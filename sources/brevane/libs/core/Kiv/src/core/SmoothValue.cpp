@@ -1,15 +1,6 @@
 #include "core/SmoothValue.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-// Equality within single-precision relative tolerance.
-bool Near(float a, float b) {
-  const float scale = std::max({std::fabs(a), std::fabs(b), 1.0f});
-  return std::fabs(a - b) <= scale * 1.1920929e-7f;
-}
-}  // namespace
+#include "core/FloatCompare.h"
 
 void SmoothValue::SetTarget(float v) {
   if (duration <= 0) {
@@ -17,11 +8,11 @@ void SmoothValue::SetTarget(float v) {
     running = false;
     return;
   }
-  if (Near(target, v)) return;
+  if (kiv::NearlyEqual(target, v)) return;
   start = current;
   target = v;
   elapsed = 0;
-  running = !Near(start, v);
+  running = !kiv::NearlyEqual(start, v);
 }
 
 bool SmoothValue::Update(std::int32_t dt) {
