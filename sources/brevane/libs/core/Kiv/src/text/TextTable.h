@@ -103,7 +103,6 @@ class TextTable {
   std::uint32_t read_faults_ = 0;
   bool depth_logged_ = false;
   bool budget_logged_ = false;
-  std::string scratch_;
 };
 
 }  // namespace kiv
