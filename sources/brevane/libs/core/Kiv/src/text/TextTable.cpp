@@ -96,10 +96,7 @@ void TextTable::LoadFile(const std::shared_ptr<IStream>& stream) {
   ResetTexts();
   streams_.push_back(stream);
   const auto stream_index = static_cast<std::uint8_t>(streams_.size() - 1);
-  expansion_left_ = kExpansionBudget;
-  read_faults_ = 0;
-  depth_logged_ = false;
-  budget_logged_ = false;
+  ResetLoadGuards();
 
   std::uint32_t count = 0, read = 0;
   const bool whole = ReadIndex(*stream, count, read, [&](std::string_view key, std::uint64_t offset) {
@@ -259,6 +256,13 @@ void TextTable::ResetTexts() {
   }
 }
 
+void TextTable::ResetLoadGuards() {
+  expansion_left_ = kExpansionBudget;
+  read_faults_ = 0;
+  depth_logged_ = false;
+  budget_logged_ = false;
+}
+
 void TextTable::CloseOpenedStreams() {
   for (auto& s : opened_)
     if (s->IsOpen()) s->Close();
@@ -289,10 +293,7 @@ bool TextTable::LoadOverrides(const Locale& locale, const String& prefix) {
   if (!stream.Open()) return true;
 
   const Locale key_locale = locale.Normalized();
-  expansion_left_ = kExpansionBudget;
-  read_faults_ = 0;
-  depth_logged_ = false;
-  budget_logged_ = false;
+  ResetLoadGuards();
   std::uint32_t count = 0, read = 0;
   const bool whole = ReadIndex(stream, count, read, [&](std::string_view key, std::uint64_t offset) {
     TextEntry entry;

@@ -85,6 +85,8 @@ class TextTable {
   void ReadText(IStream& stream, TextEntry& entry);
   void LoadEntryText(TextEntry& entry);
   void ResetTexts();
+  // Starts a file's load with the full expansion budget and no faults or warnings counted.
+  void ResetLoadGuards();
   void CloseOpenedStreams();
   // Expands the references of a text into out.
   void Expand(std::string_view text, std::string& out);
