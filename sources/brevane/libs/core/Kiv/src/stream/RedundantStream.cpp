@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Crc32.h"
 #include "core/Log.h"
-#include "stream/StreamUtil.h"
 
 namespace kiv {
 namespace {
@@ -138,8 +138,7 @@ bool RedundantStream::SelectCopy() {
     if (!tried.insert({crc, count}).second) continue;
     for (const std::uint64_t j : blocks) {
       if (j + count > size) break;
-      MemoryViewStream candidate(static_cast<const void*>(bytes.data() + j), count);
-      if (stream::Crc32(candidate, count) == crc) {
+      if (Crc32(bytes.data() + j, count) == crc) {
         found = true;
         start = j;
         length = count;
@@ -175,13 +174,12 @@ void RedundantStream::WriteCopies() {
     return;
   }
   if (size > 0) {
-    buffer_->Seek(0);
-    const std::uint32_t crc = stream::Crc32(*buffer_, size);
+    const std::uint8_t* content = buffer_->Content().data;
+    const std::uint32_t crc = Crc32(content, size);
     std::uint8_t head[kHeaderSize];
     std::memcpy(head, HeaderMarker(), kHeaderMarkerWords * 4);
     std::memcpy(head + kHeaderMarkerWords * 4, &crc, 4);
     std::memcpy(head + kHeaderMarkerWords * 4 + 4, &size, 4);
-    const std::uint8_t* content = buffer_->Content().data;
     auto header = [&] { writing_->Write(head, kHeaderSize); };
     auto block = [&] {
       writing_->Write(DataMarker(), kDataMarkerSize);
