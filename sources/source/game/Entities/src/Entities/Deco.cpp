@@ -3,17 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Math/Truncate.h"
 #include "scene/Model.h"
-
-namespace {
-
-std::uint32_t Truncated(float value) {
-  if (!(value > 0.0f)) return 0;  // negative and NaN
-  if (value >= 4294967295.0f) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(value);
-}
-
-}  // namespace
 
 Deco::Deco(std::shared_ptr<kiv::scene::ModelData> model) : modelData_(std::move(model)) {
   if (modelData_) model_ = std::make_unique<kiv::scene::Model>(modelData_);
@@ -36,6 +27,6 @@ void Deco::SetAnimation(std::shared_ptr<kiv::anim::Animation> animation) {
 }
 
 void Deco::SetPreRenderResolution(float width, float height) {
-  preRenderResolution[0] = Truncated(width);
-  preRenderResolution[1] = Truncated(height);
+  preRenderResolution[0] = TruncateToUint32(width);
+  preRenderResolution[1] = TruncateToUint32(height);
 }

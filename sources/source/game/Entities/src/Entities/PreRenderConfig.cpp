@@ -2,13 +2,11 @@
 
 #include <cmath>
 
+#include "Math/Truncate.h"
+
 namespace {
 
-std::uint32_t Rounded(float value) {
-  const double v = std::floor(static_cast<double>(value) + 0.5);
-  if (!(v > 0.0)) return 0;
-  return v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
-}
+std::uint32_t Rounded(float value) { return TruncateToUint32(std::floor(static_cast<double>(value) + 0.5)); }
 
 }  // namespace
 
