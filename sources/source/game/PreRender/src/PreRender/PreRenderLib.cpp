@@ -160,9 +160,8 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
 
 const PreRenderIcon& PreRenderLib::FindIcon(const String& icon_name) const {
   for (const auto& page : pages) {
-    for (const PreRenderIcon& icon : page->icons) {
-      if (icon.name == icon_name) return icon;
-    }
+    const PreRenderIcon& icon = page->FindIcon(icon_name);
+    if (&icon != &page->emptyIcon) return icon;
   }
   return emptyIcon;
 }

@@ -50,10 +50,8 @@ PreRenderIcon PreRenderManager::Find(const String& name, const String& libraryNa
     }
     return emptyIcon;
   }
-  for (const auto& library : libraries) {
-    if (library->name == libraryName) return library->FindIcon(name);
-  }
-  return emptyIcon;
+  const PreRenderLib* library = FindLibrary(libraryName);
+  return library ? library->FindIcon(name) : emptyIcon;
 }
 
 PreRenderIcon PreRenderManager::Get(const String& alias, const String& libraryName) const {
@@ -68,12 +66,14 @@ void PreRenderManager::OnImageRequest(const String& name, bool useAlias, Texture
   PreRenderIcon::ApplyToImage(icon, image);
 }
 
-bool PreRenderManager::HasLibrary(const String& name) const {
+const PreRenderLib* PreRenderManager::FindLibrary(const String& name) const {
   for (const auto& library : libraries) {
-    if (library->name == name) return true;
+    if (library->name == name) return library.get();
   }
-  return false;
+  return nullptr;
 }
+
+bool PreRenderManager::HasLibrary(const String& name) const { return FindLibrary(name) != nullptr; }
 
 bool PreRenderManager::BuildLibrary(PreRenderConfig& config) {
   if (HasLibrary(config.GetName())) return false;

@@ -41,6 +41,8 @@ class PreRenderManager {
   // Puts the icon of a name (or alias) on an image; nothing without an image.
   void OnImageRequest(const kiv::String& name, bool useAlias, TextureWidget* image) const;
 
+  // The library of that name, or null.
+  const PreRenderLib* FindLibrary(const kiv::String& name) const;
   bool HasLibrary(const kiv::String& name) const;
   // Builds and appends the library of a configuration unless a library of its name exists;
   // answers whether one was built.
