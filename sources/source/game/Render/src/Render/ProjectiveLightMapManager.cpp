@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Lights/RenderList.h"
-#include "core/FloatCompare.h"
+#include "Math/Vector3.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
@@ -25,19 +25,6 @@ constexpr float kForward[3] = {0, -1, 0};
 constexpr float kUp[3] = {0, 0, 1};
 constexpr float kRight[3] = {-1, 0, 0};
 constexpr float kClear[3] = {0, 0, 0};  // black
-
-void Cross(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void Normalise(float v[3]) {
-  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (length > kiv::kFloatEpsilon) {
-    for (int i = 0; i < 3; ++i) v[i] /= length;
-  }
-}
 
 // (p, 1) . M: the four clip coordinates of a point.
 void Transform(const float m[16], const float p[3], float out[4]) {
@@ -131,16 +118,16 @@ void ProjectiveLightMapManager::Render() {
 
   // The light camera: above the lights, looking straight down, up along (0, -1, 0).
   const float diagonal[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-  const float s = std::sqrt(diagonal[0] * diagonal[0] + diagonal[1] * diagonal[1] + diagonal[2] * diagonal[2]) / 2;
+  const float s = Vector3::Length(diagonal) / 2;
   const float position[3] = {(lo[0] + hi[0]) / 2 + kUp[0] * (s + 2), (lo[1] + hi[1]) / 2 + kUp[1] * (s + 2),
                              (lo[2] + hi[2]) / 2 + kUp[2] * (s + 2)};
   float d[3] = {kUp[0], kUp[1], kUp[2]}, u[3] = {kForward[0], kForward[1], kForward[2]};
-  Normalise(d);
-  Normalise(u);
+  Vector3::Normalise(d);
+  Vector3::Normalise(u);
   float r[3], t[3];
-  Cross(d, u, r);
-  Normalise(r);
-  Cross(r, d, t);
+  Vector3::Cross(d, u, r);
+  Vector3::Normalise(r);
+  Vector3::Cross(r, d, t);
   float rotation[4];
   kiv::Quaternion::FromRotationRows(r, d, t, rotation);
   camera_ = kiv::scene::Camera(position, rotation);
