@@ -6,6 +6,7 @@
 #include "KobNode.h"
 #include "KobScene.h"
 #include "core/Log.h"
+#include "core/Quaternion.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
@@ -93,10 +94,8 @@ void CrateModel::Draw(std::uint32_t width, std::uint32_t height, int frame) {
   const float qz[4] = {0, 0, std::sin(spin / 2), std::cos(spin / 2)};
   const float qx[4] = {std::sin(tip / 2), 0, 0, std::cos(tip / 2)};
   // Rotation qz then qx (row vectors: the local rotation comes first).
-  const float rotation[4] = {qz[3] * qx[0] + qz[0] * qx[3] + qz[1] * qx[2] - qz[2] * qx[1],
-                             qz[3] * qx[1] - qz[0] * qx[2] + qz[1] * qx[3] + qz[2] * qx[0],
-                             qz[3] * qx[2] + qz[0] * qx[1] - qz[1] * qx[0] + qz[2] * qx[3],
-                             qz[3] * qx[3] - qz[0] * qx[0] - qz[1] * qx[1] - qz[2] * qx[2]};
+  float rotation[4];
+  kiv::Quaternion::Multiply(qz, qx, rotation);
   const float position[3] = {-1.6f, 0, 0.9f + std::fabs(std::sin(t * 8.0f)) * 0.12f};
   body->SetPositionRotation(position, rotation);
 
