@@ -30,8 +30,7 @@ std::string PackBuilder::Build() const {
       Put32(index, static_cast<std::uint32_t>(e.data.size()));
       data += e.data;
     }
-    Put16(index, static_cast<std::uint32_t>(e.name.size()));
-    index += e.name;
+    PutText(index, e.name);
   }
   return index + data;
 }

@@ -1,25 +1,14 @@
 #include "testkit/ParticleWriter.h"
 
-#include <cstring>
-
 #include "testkit/LittleEndian.h"
 
 namespace testkit {
 
 namespace {
 
-void PutF(std::string& out, float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  Put32(out, bits);
-}
 template <std::size_t N>
 void PutFs(std::string& out, const std::array<float, N>& v) {
-  for (float f : v) PutF(out, f);
-}
-void PutStr(std::string& out, const std::string& s) {
-  Put16(out, static_cast<std::uint32_t>(s.size()));
-  out += s;
+  PutFloats(out, v.data(), static_cast<int>(N));
 }
 
 ParticleForce Make(char letter, std::string body) { return ParticleForce{letter, std::move(body)}; }
@@ -29,13 +18,13 @@ ParticleForce Make(char letter, std::string body) { return ParticleForce{letter,
 ParticleForce ParticleForce::Angular(std::array<float, 3> centre, float strength) {
   std::string b;
   PutFs(b, centre);
-  PutF(b, strength);
+  PutFloat(b, strength);
   return Make('a', b);
 }
 ParticleForce ParticleForce::Brownian(float minStrength, float maxStrength, std::uint32_t minMs, std::uint32_t maxMs) {
   std::string b;
-  PutF(b, minStrength);
-  PutF(b, maxStrength);
+  PutFloat(b, minStrength);
+  PutFloat(b, maxStrength);
   Put32(b, minMs);
   Put32(b, maxMs);
   return Make('b', b);
@@ -43,32 +32,32 @@ ParticleForce ParticleForce::Brownian(float minStrength, float maxStrength, std:
 ParticleForce ParticleForce::CircularMagnet(std::array<float, 3> centre, float strength, float limit, float radius) {
   std::string b;
   PutFs(b, centre);
-  PutF(b, strength);
-  PutF(b, limit);
-  PutF(b, radius);
+  PutFloat(b, strength);
+  PutFloat(b, limit);
+  PutFloat(b, radius);
   return Make('c', b);
 }
 ParticleForce ParticleForce::Force(std::array<float, 4> rotation, float strength) {
   std::string b;
   PutFs(b, rotation);
-  PutF(b, strength);
+  PutFloat(b, strength);
   return Make('f', b);
 }
 ParticleForce ParticleForce::Gravity(float strength) {
   std::string b;
-  PutF(b, strength);
+  PutFloat(b, strength);
   return Make('g', b);
 }
 ParticleForce ParticleForce::Magnet(std::array<float, 3> centre, float strength, float limit) {
   std::string b;
   PutFs(b, centre);
-  PutF(b, strength);
-  PutF(b, limit);
+  PutFloat(b, strength);
+  PutFloat(b, limit);
   return Make('m', b);
 }
 ParticleForce ParticleForce::Wind(float strength) {
   std::string b;
-  PutF(b, strength);
+  PutFloat(b, strength);
   return Make('w', b);
 }
 ParticleForce ParticleForce::Unknown(char letter) { return Make(letter, {}); }
@@ -79,31 +68,31 @@ std::string ParticleWriter::Bytes() const {
   Put16(out, count_ ? *count_ : static_cast<std::uint32_t>(emitters_.size()));
   for (const ParticleEmitterSpec& e : emitters_) {
     out.push_back(static_cast<char>(e.localSpace));
-    PutF(out, e.angleA);
-    PutF(out, e.angleB);
+    PutFloat(out, e.angleA);
+    PutFloat(out, e.angleB);
     out.push_back(static_cast<char>(e.randomSpin));
     Put32(out, e.orientation);
-    PutF(out, e.reserved);
-    PutF(out, e.inherit);
+    PutFloat(out, e.reserved);
+    PutFloat(out, e.inherit);
     PutFs(out, e.fixedAxis);
     PutFs(out, e.fixedOrientation);
-    PutF(out, e.referenceDistance);
-    PutF(out, e.nearDistance);
-    PutF(out, e.farDistance);
-    PutF(out, e.fadeRange);
-    PutF(out, e.sizeVariationX);
-    PutF(out, e.sizeVariationY);
-    PutF(out, e.spinVariation);
+    PutFloat(out, e.referenceDistance);
+    PutFloat(out, e.nearDistance);
+    PutFloat(out, e.farDistance);
+    PutFloat(out, e.fadeRange);
+    PutFloat(out, e.sizeVariationX);
+    PutFloat(out, e.sizeVariationY);
+    PutFloat(out, e.spinVariation);
     Put32(out, e.keyCount ? *e.keyCount : static_cast<std::uint32_t>(e.keys.size()));
     for (const ParticleKey& k : e.keys) {
       Put32(out, k.colour);
-      PutF(out, k.damping);
-      PutF(out, k.velocityScale);
-      PutF(out, k.width);
-      PutF(out, k.height);
-      PutF(out, k.pivotU);
-      PutF(out, k.pivotV);
-      PutF(out, k.spin);
+      PutFloat(out, k.damping);
+      PutFloat(out, k.velocityScale);
+      PutFloat(out, k.width);
+      PutFloat(out, k.height);
+      PutFloat(out, k.pivotU);
+      PutFloat(out, k.pivotV);
+      PutFloat(out, k.spin);
       Put16(out, k.u0);
       Put16(out, k.v0);
       Put16(out, k.u1);
@@ -112,22 +101,22 @@ std::string ParticleWriter::Bytes() const {
     }
     out.push_back(static_cast<char>(e.useSystemColour));
     Put32(out, e.blendMode);
-    PutStr(out, e.technique);
+    PutText(out, e.technique);
     Put32(out, static_cast<std::uint32_t>(e.renderOrder));
     Put16(out, static_cast<std::uint32_t>(e.floatParams.size()));
     for (const auto& [name, value] : e.floatParams) {
-      PutStr(out, name);
-      PutF(out, value);
+      PutText(out, name);
+      PutFloat(out, value);
     }
     Put16(out, static_cast<std::uint32_t>(e.vectorParams.size()));
     for (const auto& [name, value] : e.vectorParams) {
-      PutStr(out, name);
+      PutText(out, name);
       PutFs(out, value);
     }
     Put16(out, static_cast<std::uint32_t>(e.textures.size()));
     for (const auto& [label, name] : e.textures) {
-      PutStr(out, label);
-      PutStr(out, name);
+      PutText(out, label);
+      PutText(out, name);
     }
     out.push_back(static_cast<char>(e.doubleSided));
     out.push_back(static_cast<char>(e.depthTest));
@@ -142,11 +131,11 @@ std::string ParticleWriter::Bytes() const {
       out.push_back(static_cast<char>(s.loop));
       PutFs(out, s.offset);
       Put32(out, s.count);
-      PutF(out, s.speed);
+      PutFloat(out, s.speed);
       Put32(out, s.fill);
-      PutF(out, s.size[0]);
-      PutF(out, s.size[1]);
-      if (s.letter == 'b') PutF(out, s.size[2]);
+      PutFloat(out, s.size[0]);
+      PutFloat(out, s.size[1]);
+      if (s.letter == 'b') PutFloat(out, s.size[2]);
       PutFs(out, s.rotation);
     }
     Put32(out, e.forceCount ? *e.forceCount : static_cast<std::uint32_t>(e.forces.size()));
