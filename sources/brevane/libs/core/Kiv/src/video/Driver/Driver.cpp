@@ -68,6 +68,14 @@ bool Driver::IsFeatureEnabled(std::uint32_t feature) const {
   return IsFeatureSupported(feature) && IsFeatureAllowed(feature);
 }
 void Driver::DisableFeature(std::uint32_t feature) { disabledFeatures_.insert(feature); }
+bool Driver::CurrentHasFeature(std::uint32_t feature) {
+  Driver* driver = Instance();
+  return driver && driver->IsFeatureEnabled(feature);
+}
+std::uint32_t Driver::CurrentFrameNumber() {
+  Driver* driver = Instance();
+  return driver ? driver->GetFrameNumber() : 0;
+}
 
 void Driver::BeginQuery(GLES20Query* query) {
   currentQuery_ = query;

@@ -107,6 +107,10 @@ class Driver {
   // The process-wide driver: the engine's current video driver (null before launch sets it).
   static Driver* Instance();
   static void SetInstance(Driver* driver);
+  // Whether there is a current driver and it has the feature enabled.
+  static bool CurrentHasFeature(std::uint32_t feature);
+  // The current driver's frame number; 0 without a driver.
+  static std::uint32_t CurrentFrameNumber();
 
   Driver();
   Driver(const Driver&) = delete;

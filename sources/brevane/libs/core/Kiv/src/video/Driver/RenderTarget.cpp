@@ -12,13 +12,6 @@
 
 namespace kiv::video {
 
-namespace {
-std::uint32_t FrameCounter() {
-  Driver* driver = Driver::Instance();
-  return driver ? driver->GetFrameNumber() : 0;
-}
-}  // namespace
-
 RenderTarget::RenderTarget(std::uint32_t framebuffer)
     : framebuffer_(framebuffer), name_("default"), format_("565 D16") {}
 
@@ -128,7 +121,7 @@ void RenderTarget::ClearJob() {
   cache->SetFramebuffer(previous_framebuffer);
   cache->SetViewport(previous_viewport[0], previous_viewport[1], previous_viewport[2], previous_viewport[3]);
   used_ = 0;
-  frameStamp_ = FrameCounter();
+  frameStamp_ = Driver::CurrentFrameNumber();
 }
 
 void RenderTarget::BindJob() {
@@ -152,7 +145,7 @@ void RenderTarget::BindJob() {
     if (count > 0) cache->SetDrawBuffers(count, list);
   }
   cache->SetViewport(0, 0, static_cast<std::int32_t>(size_.width), static_cast<std::int32_t>(size_.height));
-  const std::uint32_t frame = FrameCounter();
+  const std::uint32_t frame = Driver::CurrentFrameNumber();
   if (previous == target && frameStamp_ == frame) {
     ApplyScissor();
   } else {
@@ -175,7 +168,7 @@ void RenderTarget::Bind() {
 
 void RenderTarget::Refresh() {
   if (!OnMainLane()) return;
-  frameStamp_ = FrameCounter();
+  frameStamp_ = Driver::CurrentFrameNumber();
   if (used_) RunOnRenderLane([this] { ClearJob(); });
 }
 

@@ -20,16 +20,6 @@ std::atomic<std::int32_t> next_geometry_id{0};
 // Links are followed at most this far (a cycle of links is a caller's mistake, not a hang).
 constexpr int kMaxLinkDepth = 16;
 
-std::uint32_t FrameNumber() {
-  Driver* driver = Driver::Instance();
-  return driver ? driver->GetFrameNumber() : 0;
-}
-
-bool FeatureEnabled(std::uint32_t feature) {
-  Driver* driver = Driver::Instance();
-  return driver && driver->IsFeatureEnabled(feature);
-}
-
 void Count(int statistic, std::int64_t amount = 1) {
   FrameStats::Counter(statistic) += static_cast<std::int32_t>(amount);
 }
@@ -109,8 +99,8 @@ bool GLES20Geometry::UsesCpuCopies() const {
   // Without a GL context on the calling lane only the CPU copies can be filled; they are kept
   // until an unmap on a lane with a context uploads them.
   if (persistent_ || !GLES20Interface::Current()) return true;
-  const bool range = FeatureEnabled(MAP_BUFFER_RANGE) && (gl.MapBufferRange || gl.MapBufferRangeEXT);
-  const bool plain = FeatureEnabled(MAP_BUFFER) && gl.MapBufferOES;
+  const bool range = Driver::CurrentHasFeature(MAP_BUFFER_RANGE) && (gl.MapBufferRange || gl.MapBufferRangeEXT);
+  const bool plain = Driver::CurrentHasFeature(MAP_BUFFER) && gl.MapBufferOES;
   return !range && !plain;
 }
 
@@ -328,13 +318,13 @@ bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target
   if (!cache) return false;
   cache->BindBuffer(target, buffer.name);
   if (write) {
-    if (lastDrawnFrame_ + 3 >= FrameNumber()) Count(kStatRemapInUse);
+    if (lastDrawnFrame_ + 3 >= Driver::CurrentFrameNumber()) Count(kStatRemapInUse);
     cache->BufferData(target, bytes, nullptr, usage);
   } else {
     cache->ApplyState();
   }
   void* pointer = nullptr;
-  if (FeatureEnabled(MAP_BUFFER_RANGE) && (gl.MapBufferRange || gl.MapBufferRangeEXT)) {
+  if (Driver::CurrentHasFeature(MAP_BUFFER_RANGE) && (gl.MapBufferRange || gl.MapBufferRangeEXT)) {
     const GLbitfield access = write ? GL_MAP_WRITE_BIT : GL_MAP_READ_BIT;
     pointer = IsGles3() && gl.MapBufferRange ? gl.MapBufferRange(target, 0, bytes, access)
                                              : gl.MapBufferRangeEXT(target, 0, bytes, access);
@@ -601,7 +591,7 @@ void GLES20Geometry::Draw(std::uint32_t first, std::uint32_t count, const std::v
   Count(kStatVertices, vertexCount_);
   if (!BindInputs(inputs, mask)) return;
   GLES20Interface* cache = GLES20Interface::Current();
-  lastDrawnFrame_ = FrameNumber();
+  lastDrawnFrame_ = Driver::CurrentFrameNumber();
   const std::uint32_t mode = GlMode(primitiveType_);
   if (indexCount_) {
     const std::uint32_t buffer = GetIndexBuffer();

@@ -14,11 +14,6 @@ namespace kiv::video {
 
 namespace {
 
-bool Enabled(std::uint32_t feature) {
-  Driver* driver = Driver::Instance();
-  return driver && driver->IsFeatureEnabled(feature);
-}
-
 std::uint32_t RoundUpToPowerOfTwo(std::uint32_t v) {
   std::uint64_t p = 1;
   while (p < v) p <<= 1;
@@ -152,15 +147,18 @@ void GLES20RenderTarget::CreateJob() {
 
   std::int32_t samples = 0;
   if (f.samples > 0) {
-    if (Enabled(MULTISAMPLE_ES3) || Enabled(MULTISAMPLE_ES3_RESOLVE) || Enabled(MULTISAMPLE_OTHER)) {
+    if (driver->IsFeatureEnabled(MULTISAMPLE_ES3) || driver->IsFeatureEnabled(MULTISAMPLE_ES3_RESOLVE) ||
+        driver->IsFeatureEnabled(MULTISAMPLE_OTHER)) {
       samples = std::min<std::int32_t>(driver->maxMultisampleCount, static_cast<std::int32_t>(f.samples));
     } else {
       KIV_LOG(72, "AA is not supported");
     }
   }
   std::uint32_t depth_kind = f.depthKind;
-  const bool packed = Enabled(DEPTH_STENCIL_PACKED);
+  const bool packed = driver->IsFeatureEnabled(DEPTH_STENCIL_PACKED);
   if (packed && f.stencil && depth_kind == 0) depth_kind = 2;
+  // A depth of the full kind is 24-bit when the driver offers it, else 16-bit.
+  const bool full_depth = depth_kind == 2 && driver->IsFeatureEnabled(DEPTH_FULL);
 
   gl.GenFramebuffers(1, &framebuffer_);
   const std::uint32_t previous_framebuffer = cache->wanted.framebuffer;
@@ -199,7 +197,7 @@ void GLES20RenderTarget::CreateJob() {
       } else if (packed) {
         depth_format = GL_DEPTH_COMPONENT24;
       } else {
-        depth_format = depth_kind == 2 && Enabled(DEPTH_FULL) ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
+        depth_format = full_depth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
       }
       depthRenderbuffer_ = NewRenderbuffer(depth_format, samples);
       if (packed && f.stencil) {
@@ -213,13 +211,13 @@ void GLES20RenderTarget::CreateJob() {
     hasColor_ = 1;
     if (depth_kind) {
       hasDepth_ = 1;
-      if (Enabled(DEPTH_TEXTURE)) {
+      if (driver->IsFeatureEnabled(DEPTH_TEXTURE)) {
         if (!depthTexture_) depthTexture_ = driver->CreateTexture();
         if (depthTexture_) {
           GLES20Texture* depth = Gles(depthTexture_);
-          const TextureFormat depth_format = f.stencil ? TextureFormat::DEPTH_STENCIL
-                                             : depth_kind == 2 && Enabled(DEPTH_FULL) ? TextureFormat::DEPTH_FULL
-                                                                                      : TextureFormat::DEPTH_HALF;
+          const TextureFormat depth_format = f.stencil    ? TextureFormat::DEPTH_STENCIL
+                                             : full_depth ? TextureFormat::DEPTH_FULL
+                                                          : TextureFormat::DEPTH_HALF;
           depth->Create(String::Format("%s_depth", name_.CStr()), ToId(depth_format), allocated);
           depth->fileBacked = 1;
           depth->filter = 0;
@@ -231,8 +229,7 @@ void GLES20RenderTarget::CreateJob() {
           }
         }
       } else {
-        depthRenderbuffer_ =
-            NewRenderbuffer(depth_kind == 2 && Enabled(DEPTH_FULL) ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, 0);
+        depthRenderbuffer_ = NewRenderbuffer(full_depth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, 0);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
       }
     } else {

@@ -42,11 +42,6 @@ class EngineDecoder : public SoftwareTextureDecoder {
 EngineDecoder engine_decoder;
 std::atomic<SoftwareTextureDecoder*> software_decoder{&engine_decoder};
 
-bool Enabled(std::uint32_t feature) {
-  Driver* driver = Driver::Instance();
-  return driver && driver->IsFeatureEnabled(feature);
-}
-
 bool PowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 std::uint32_t Clamp32(std::uint64_t v) {
@@ -97,16 +92,16 @@ class UploadBinding {
 
 void GLES20Texture::RefreshFeatureCache() {
   FeatureCache f;
-  f.maxLevel = Enabled(TEXTURE_MAX_MIPMAP_LEVEL);
-  f.depth = Enabled(DEPTH_TEXTURE);
-  f.pvrtc = Enabled(PVRTC_COMPRESSION);
-  f.etc1 = Enabled(ETC1_COMPRESSION);
-  f.dxt = Enabled(DXT_COMPRESSION);
-  f.floats = Enabled(FLOAT_TEXTURE);
-  f.halfFloats = Enabled(HALF_FLOAT_TEXTURE);
-  f.rg = Enabled(RG_TEXTURE);
-  f.storage = Enabled(TEXTURE_STORAGE);
-  if (Enabled(ANISOTROPIC_FILTERING)) {
+  f.maxLevel = Driver::CurrentHasFeature(TEXTURE_MAX_MIPMAP_LEVEL);
+  f.depth = Driver::CurrentHasFeature(DEPTH_TEXTURE);
+  f.pvrtc = Driver::CurrentHasFeature(PVRTC_COMPRESSION);
+  f.etc1 = Driver::CurrentHasFeature(ETC1_COMPRESSION);
+  f.dxt = Driver::CurrentHasFeature(DXT_COMPRESSION);
+  f.floats = Driver::CurrentHasFeature(FLOAT_TEXTURE);
+  f.halfFloats = Driver::CurrentHasFeature(HALF_FLOAT_TEXTURE);
+  f.rg = Driver::CurrentHasFeature(RG_TEXTURE);
+  f.storage = Driver::CurrentHasFeature(TEXTURE_STORAGE);
+  if (Driver::CurrentHasFeature(ANISOTROPIC_FILTERING)) {
     if (GLES20Interface* cache = GLES20Interface::Current()) {
       cache->ApplyState();
       float limit = 0.0f;
