@@ -106,26 +106,19 @@ void Driver::AddView(scene::Camera* camera) {
     std::copy(forward, forward + 3, view.forward);
     std::copy(right, right + 3, view.right);
     std::copy(up, up + 3, view.up);
-    std::fill(std::begin(view.viewport), std::end(view.viewport), 0);
     view.nearPlane = 0.5f;
     view.farPlane = 1000.0f;
     return;
   }
-  auto refresh = [camera] {
-    if (camera->NeedsUpdate()) camera->UpdateMatrices();
-  };
+  // One update brings every derived value up to date: it clears the stale flags and records the
+  // target size.
+  if (camera->NeedsUpdate()) camera->UpdateMatrices();
   std::copy(camera->position, camera->position + 3, view.position);
-  refresh();
   std::copy(camera->forward, camera->forward + 3, view.forward);
-  refresh();
   std::copy(camera->right, camera->right + 3, view.right);
-  refresh();
   std::copy(camera->up, camera->up + 3, view.up);
-  refresh();
   std::copy(camera->view, camera->view + 16, view.view);
-  refresh();
   std::copy(camera->projection, camera->projection + 16, view.projection);
-  refresh();
   std::copy(camera->displayProjection, camera->displayProjection + 16, view.displayProjection);
   for (int i = 0; i < 4; ++i) view.viewport[i] = static_cast<std::int32_t>(camera->viewport[i]);
   view.nearPlane = camera->nearPlane;
