@@ -20,6 +20,12 @@ namespace kiv::video {
 std::array<std::array<std::int32_t, FrameStats::kCounters>, 2> FrameStats::blocks{};
 int FrameStats::index = 0;
 
+void FlushWhenOffRenderLane() {
+  if (CallerServesRenderLane()) return;
+  gl.Flush();
+  ++FrameStats::Counter(FrameStats::kFlushes);
+}
+
 namespace {
 
 void FreeStandardUniforms(void* table) { delete static_cast<std::vector<ShaderParameter>*>(table); }

@@ -39,6 +39,10 @@ struct FrameStats {
   static std::int32_t& Counter(int n) { return blocks[static_cast<std::size_t>(index)][static_cast<std::size_t>(n)]; }
 };
 
+// Off the render lane, flushes the calling lane's GL work (so that the main context sees the objects
+// it made) and counts the flush; on the render lane does nothing.
+void FlushWhenOffRenderLane();
+
 class GLES20Driver : public Driver {
   DECLARE_TYPE_IDENTITY(GLES20Driver, "GLES20Driver", Driver)
  public:

@@ -23,12 +23,6 @@ std::uint32_t RoundUpToPowerOfTwo(std::uint32_t v) {
 // Every texture of this driver is a GLES20Texture (the driver's texture factory makes no other).
 GLES20Texture* Gles(const std::shared_ptr<Texture>& texture) { return static_cast<GLES20Texture*>(texture.get()); }
 
-void FlushWhenOffRenderLane() {
-  if (CallerServesRenderLane()) return;
-  gl.Flush();
-  ++FrameStats::Counter(FrameStats::kFlushes);
-}
-
 struct ColourWord {
   const char* text;
   TextureFormat format;

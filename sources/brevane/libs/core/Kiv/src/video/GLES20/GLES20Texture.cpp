@@ -48,12 +48,6 @@ std::uint32_t Clamp32(std::uint64_t v) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void CountFlushWhenOffRenderLane() {
-  if (CallerServesRenderLane()) return;
-  gl.Flush();
-  ++FrameStats::Counter(FrameStats::kFlushes);
-}
-
 // Binds a texture on unit 0 of the lane's cache for an upload, with unpack alignment 1, and puts
 // the active unit, unit 0's binding and the alignment back afterwards.
 class UploadBinding {
@@ -330,7 +324,7 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
                   gl_format, GL_UNSIGNED_BYTE, pixels.data());
   }
   ResetAppliedSampler();
-  CountFlushWhenOffRenderLane();
+  FlushWhenOffRenderLane();
   return true;
 }
 
@@ -465,7 +459,7 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
   }
   memorySize_ = Clamp32(memory);
   ResetAppliedSampler();
-  CountFlushWhenOffRenderLane();
+  FlushWhenOffRenderLane();
   return true;
 }
 
@@ -556,7 +550,7 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
       KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
     }
   }
-  CountFlushWhenOffRenderLane();
+  FlushWhenOffRenderLane();
   return true;
 }
 
@@ -582,7 +576,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
       KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
     }
   }
-  CountFlushWhenOffRenderLane();
+  FlushWhenOffRenderLane();
   return known;
 }
 
