@@ -31,6 +31,16 @@ void WaitRenderLane() {
   if (thread::JobManager* jobs = thread::JobManager::Instance()) jobs->WaitChannel(kRenderChannel);
 }
 
+void PostToRenderLane(const std::shared_ptr<thread::Job>& job) {
+  if (thread::JobManager* jobs = thread::JobManager::Instance()) {
+    jobs->Post(job, kRenderChannel);
+    return;
+  }
+  job->ResetDone();
+  while (!job->Execute()) {
+  }
+}
+
 }  // namespace kiv::video
 
 namespace kiv::video {

@@ -4,6 +4,11 @@
 // Channel 1 runs inline on the posting thread (lane 0), so from the main thread the work runs at
 // once; from another lane it is posted to channel 1 and waited for.
 #include <functional>
+#include <memory>
+
+namespace kiv::thread {
+class Job;
+}  // namespace kiv::thread
 
 namespace kiv::video {
 
@@ -22,5 +27,7 @@ void RunOnCallingLane(Fn fn) {
 }
 // Waits until everything posted to the render lane has run.
 void WaitRenderLane();
+// Posts a job to the render lane's channel; without a job manager the job runs here to its end.
+void PostToRenderLane(const std::shared_ptr<thread::Job>& job);
 
 }  // namespace kiv::video

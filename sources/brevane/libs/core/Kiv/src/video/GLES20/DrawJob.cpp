@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr std::uint32_t kRenderChannel = 1;
 
 std::uint64_t SignExtend(std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
-
-void PostToRenderLane(const std::shared_ptr<thread::Job>& job) {
-  if (thread::JobManager* jobs = thread::JobManager::Instance()) {
-    jobs->Post(job, kRenderChannel);
-    return;
-  }
-  job->ResetDone();
-  while (!job->Execute()) {
-  }
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/DrawJob.h"
 #include "video/GLES20/GLES20Driver.h"
@@ -56,14 +57,8 @@ void FinishPreparation(DrawJob& job) {
   if (job.preparation->DoneCount() == 0) {
     if (job.preparationChannel == kRenderChannel) {
       if (GLES20Interface* cache = GLES20Interface::Current()) cache->ApplyState();
-      if (thread::JobManager* jobs = thread::JobManager::Instance()) {
-        // Channel 1 runs on this lane: the post runs the job to its end and counts it done.
-        jobs->Post(job.preparation, static_cast<std::uint32_t>(kRenderChannel));
-      } else {
-        job.preparation->ResetDone();
-        while (!job.preparation->Execute()) {
-        }
-      }
+      // Channel 1 runs on this lane: the post runs the job to its end and counts it done.
+      PostToRenderLane(job.preparation);
     } else if (thread::JobManager* jobs = thread::JobManager::Instance()) {
       jobs->Wait(job.preparation->Id());
     }
