@@ -1,9 +1,9 @@
 // Frame execution on the render lane: pseudo-instanced batching of draw jobs, then one draw per
 // remaining job with its viewport, program, uniforms, textures and render state.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "core/FloatCompare.h"
 #include "core/Log.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
@@ -44,10 +44,6 @@ const std::uint32_t kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INVERT,
 template <std::size_t N>
 std::uint32_t Code(const std::uint32_t (&table)[N], std::uint32_t code) {
   return table[code < N ? code : 0];
-}
-
-bool TimesEqual(float a, float b) {
-  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * 1.1920929e-7f;
 }
 
 // Runs a channel-1 preparation job inline (once), or waits for one on another channel; either way
@@ -106,8 +102,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
     seed = HashCombine(seed, j->pass);
     seed = HashCombine(seed, HashAddress(j->item.geometry.get()));
     const auto h = static_cast<std::uint32_t>(HashJob(&j->material, j->pass));
-    const std::uint32_t key = (h + 0x9E3779B9u + static_cast<std::uint32_t>(seed << 6) +
-                               static_cast<std::uint32_t>(seed >> 2)) ^ static_cast<std::uint32_t>(seed);
+    const auto key = static_cast<std::uint32_t>(HashCombine(seed, h));
     auto& bucket = s.batchTable[key];
     if (bucket.empty()) {
       if (bucket.capacity() < 128) bucket.reserve(128);
@@ -132,7 +127,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
         if (!c) continue;
         if ((*bucket)[m].first != h + 1 && !batch.mayReorder) break;
         const bool merges = c->renderTarget == head->renderTarget && c->pass == head->pass &&
-                            TimesEqual(c->recordingTime, head->recordingTime) &&
+                            NearlyEqual(c->recordingTime, head->recordingTime) &&
                             c->item.geometry == head->item.geometry && c->item.instanceCount == head->item.instanceCount &&
                             Material::MatchesPass(head->material, c->material, head->pass) && head_pass &&
                             (head_pass->renderState.flags & RenderState::kBatching) != 0;

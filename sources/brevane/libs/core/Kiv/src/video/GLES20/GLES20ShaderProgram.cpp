@@ -71,10 +71,6 @@ std::vector<String> SplitValues(const char* text) {
   return out;
 }
 
-bool SameNoCase(const String& a, const char* b) {
-  return a.Length() == std::strlen(b) && StringEqualsNoCase(a, b);
-}
-
 // Vectors of uniform storage a record takes.
 std::uint32_t UniformVectors(const ShaderParameter& p) {
   switch (p.type) {
@@ -221,10 +217,10 @@ bool GLES20ShaderProgram::Compose(RenderPass* pass, const pugi::xml_node& elemen
           const char* name = var.attribute("name").value();
           const char* value = var.attribute("val").value();
           for (std::size_t k = 0; k < definition->varNames.size(); ++k) {
-            if (!SameNoCase(definition->varNames[k], name)) continue;
+            if (!StringEqualsNoCase(definition->varNames[k], name)) continue;
             const auto& texts = definition->varValueTexts[k];
             for (std::size_t i = 0; i < texts.size(); ++i) {
-              if (SameNoCase(texts[i], value)) {
+              if (StringEqualsNoCase(texts[i], value)) {
                 indices[k] = static_cast<std::int32_t>(i);
                 break;
               }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/FloatCompare.h"
 #include "core/Log.h"
 #include "core/Matrix4.h"
 #include "video/Driver/RenderTarget.h"
@@ -25,12 +26,7 @@ namespace kiv::video {
 
 namespace {
 
-constexpr float kEpsilon = 1.1920929e-7f;
 constexpr std::int32_t kLightArray = -2;  // count marker: the driver's light capacity
-
-bool Near(float a, float b) {
-  return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1.0f}) * kEpsilon;
-}
 
 struct NameEntry {
   const char* name;
@@ -144,18 +140,6 @@ void Send(std::uint8_t type, GLint location, GLsizei count, const void* value) {
     case kParam2Vec3: gl.Uniform3fv(location, 2 * count, f); break;
     default: break;
   }
-}
-
-void Multiply(const float* a, const float* b, float* out) {
-  float r[16];
-  for (int c = 0; c < 4; ++c) {
-    for (int row = 0; row < 4; ++row) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = sum;
-    }
-  }
-  std::memcpy(out, r, sizeof(r));
 }
 
 void Transpose(const float* in, float* out) {
@@ -326,7 +310,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
     const std::int32_t sum = a.counter + b.counter;
     if (e.counter == sum) return;
     if (right == kSemWorld && b.identity) e.m = a.m;
-    else Multiply(a.m.data(), b.m.data(), e.m.data());
+    else Matrix4::Multiply(b.m.data(), a.m.data(), e.m.data());  // right applied first, then left
     e.identity = 0;
     e.counter = sum;
   };
@@ -514,7 +498,7 @@ void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, Draw
     auto* cached = r.value && r.ByteSize() >= n * 4 ? static_cast<float*>(r.value) : nullptr;
     if (!always && cached) {
       bool same = true;
-      for (std::uint32_t i = 0; i < n && same; ++i) same = Near(cached[i], v[i]);
+      for (std::uint32_t i = 0; i < n && same; ++i) same = NearlyEqual(cached[i], v[i]);
       if (same) return;
     }
     lane.ApplyState();
