@@ -3,6 +3,7 @@
 // string form (16-bit length, bytes) on both sides. Shared by the mesh and scene writers/readers.
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ class Out {
   bool Str(const std::string& text) {
     if (text.size() > 0xFFFF) ok_ = false;
     return U16(static_cast<std::uint16_t>(text.size())) && Bytes(text.data(), text.size());
+  }
+  // A 16-bit pair count, then each key and value as byte strings. The caller checks the count
+  // fits.
+  bool Pairs(const std::map<std::string, std::string>& pairs) {
+    U16(static_cast<std::uint16_t>(pairs.size()));
+    for (const auto& [key, value] : pairs) {
+      Str(key);
+      Str(value);
+    }
+    return ok_;
   }
 
  private:
@@ -94,6 +105,20 @@ inline bool ReadStr(kiv::scene::CheckedReader& in, std::string& out) {
   std::string text(n, '\0');
   if (!in.Bytes(text.data(), n)) return false;
   out = std::move(text);
+  return true;
+}
+
+// Text pairs: a 16-bit count (each pair takes at least its two lengths), then each key and value
+// as byte strings; a later pair of the same key replaces the earlier one. False at the first read
+// that fails, which is marked on the reader; the pairs read before it are kept.
+inline bool ReadPairs(kiv::scene::CheckedReader& in, std::map<std::string, std::string>& pairs) {
+  std::uint16_t count = 0;
+  if (!in.U16(count) || !in.Has(4ull * count)) return false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::string key, value;
+    if (!ReadStr(in, key) || !ReadStr(in, value)) return false;
+    pairs[key] = std::move(value);
+  }
   return true;
 }
 

@@ -209,7 +209,6 @@ void KobNode::TransformOwn(const float m[16]) {
 
 std::int16_t KobNode::ReadNodeRecord(CheckedReader& in) {
   std::int16_t parentIndex = -1;
-  std::uint16_t count = 0;
   float radius = 0;
   in.U32(tag);
   kob::ReadStr(in, name);
@@ -219,12 +218,7 @@ std::int16_t KobNode::ReadNodeRecord(CheckedReader& in) {
   in.Floats(rotation, 4);
   in.Floats(scale, 3);
   in.F32(radius);
-  // A property pair takes at least its two lengths.
-  if (!in.U16(count) || !in.Has(4ull * count)) return parentIndex;
-  for (std::uint16_t i = 0; i < count && in.Ok(); ++i) {
-    std::string key, value;
-    if (kob::ReadStr(in, key) && kob::ReadStr(in, value)) properties[key] = std::move(value);
-  }
+  kob::ReadPairs(in, properties);
   return parentIndex;
 }
 
@@ -246,11 +240,7 @@ bool KobNode::WriteNodeRecord(kiv::IWritableStream& stream, const KobWriteContex
   out.Floats(rotation, 4);
   out.Floats(scale, 3);
   out.F32(radius);
-  out.U16(static_cast<std::uint16_t>(properties.size()));
-  for (const auto& [key, value] : properties) {
-    out.Str(key);
-    out.Str(value);
-  }
+  out.Pairs(properties);
   if (!out.Ok()) KIV_LOG(32, "Kob node '%s' could not be written", name.c_str());
   return out.Ok();
 }

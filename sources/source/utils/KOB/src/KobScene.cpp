@@ -33,17 +33,6 @@ bool NameLess(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-bool ReadPairs(CheckedReader& in, std::map<std::string, std::string>& pairs) {
-  std::uint16_t count = 0;
-  if (!in.U16(count) || !in.Has(4ull * count)) return false;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    std::string key, value;
-    if (!kob::ReadStr(in, key) || !kob::ReadStr(in, value)) return false;
-    pairs[key] = std::move(value);
-  }
-  return true;
-}
-
 // Marks the nodes whose parent links run in a circle. next(i) is the parent index to follow, or -1.
 template <typename Next>
 std::vector<bool> FindCycles(std::size_t count, Next next) {
@@ -170,7 +159,7 @@ bool KobScene::Build(CheckedReader& in) {
       append(std::move(camera), parentIndex);
     }
   }
-  if (in.Ok() && !in.AtEnd()) ReadPairs(in, sceneProperties);
+  if (in.Ok() && !in.AtEnd()) kob::ReadPairs(in, sceneProperties);
   if (!in.Ok()) {
     KIV_LOG(40, "Kob scene ends early or holds counts beyond its end (at byte %u); what it does not hold keeps its defaults",
             in.Tell());
@@ -260,11 +249,7 @@ bool KobScene::Write(kiv::IWritableStream& stream, const KobWriteOptions& option
   for (const KobNode* camera : cameras) {
     if (!out.Ok() || !camera->Write(stream, context)) return false;
   }
-  out.U16(static_cast<std::uint16_t>(sceneProperties.size()));
-  for (const auto& [key, value] : sceneProperties) {
-    out.Str(key);
-    out.Str(value);
-  }
+  out.Pairs(sceneProperties);
   if (!out.Ok()) KIV_LOG(32, "Kob scene could not be written");
   return out.Ok();
 }
