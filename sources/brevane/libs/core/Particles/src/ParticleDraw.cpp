@@ -97,6 +97,12 @@ std::uint32_t MultiplyColour(std::uint32_t key, std::uint32_t argb) {
   return out;
 }
 
+// A draw record that holds no geometry or material (and so is not ready).
+void Release(kiv::video::RenderItem& record) {
+  record.SetGeometry(nullptr);
+  record.SetMaterial(nullptr);
+}
+
 Vec3 TurnAbout(const Vec3& x, const Vec3& axis, const float* sc) { return Rotate(AxisQuat(axis, sc[0], sc[1]), x); }
 
 }  // namespace
@@ -122,11 +128,7 @@ std::shared_ptr<GLES20Geometry> ParticleMgr::CreateGeometry() {
 
 void ParticleMgr::PurgeGeometry() {
   if (geometrySource_) geometrySource_->Clear();
-  for (auto& record : drawRecords_) {
-    record.geometry.reset();
-    record.material = nullptr;
-    record.flags = static_cast<std::uint8_t>(record.flags & ~kiv::video::RenderItem::kFlagReady);
-  }
+  for (auto& record : drawRecords_) Release(record);
   drawRecords_.clear();
 }
 
@@ -190,11 +192,7 @@ void ParticleMgr::BuildGeometry() {
     if (kiv::video::Driver* driver = kiv::video::Driver::Instance())
       for (std::uint32_t i = 0; i < records; ++i) driver->SubmitItem(&drawRecords_[i]);
   }
-  for (std::uint32_t i = records; i < drawRecords_.size(); ++i) {
-    drawRecords_[i].geometry.reset();
-    drawRecords_[i].material = nullptr;
-    drawRecords_[i].flags = static_cast<std::uint8_t>(drawRecords_[i].flags & ~kiv::video::RenderItem::kFlagReady);
-  }
+  for (std::uint32_t i = records; i < drawRecords_.size(); ++i) Release(drawRecords_[i]);
   recordCount_ = records;
   finish();
 }
