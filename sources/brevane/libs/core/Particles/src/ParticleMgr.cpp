@@ -132,16 +132,19 @@ void ParticleMgr::RecycleUnused() {
   }
 }
 
+bool ParticleMgr::RetireIfUnheld(const std::shared_ptr<ParticleSystem>& s) {
+  if (!OnlyManagerHolds(s)) return false;
+  std::shared_ptr<ParticleSystem> held = s;  // keeps it while it leaves the lists
+  held->Stop();
+  held.reset();
+  RecycleUnused();
+  return true;
+}
+
 void ParticleMgr::Step(std::uint32_t ms) {
   for (std::size_t i = 0; i < stepList_.size();) {
+    if (RetireIfUnheld(stepList_[i])) continue;
     const std::shared_ptr<ParticleSystem>& s = stepList_[i];
-    if (OnlyManagerHolds(s)) {
-      std::shared_ptr<ParticleSystem> held = s;  // keeps it while it leaves the lists
-      held->Stop();
-      held.reset();
-      RecycleUnused();
-      continue;
-    }
     if (s->enabled) s->Advance(ms);
     ++i;
   }
@@ -179,15 +182,9 @@ void ParticleMgr::SetCamera(const CameraFrame& frame) {
   camera_ = frame;
   counters_ = ViewCounters{};
   for (std::size_t i = 0; i < drawList_.size();) {
-    const std::shared_ptr<ParticleSystem>& s = drawList_[i];
     ++counters_.visitedSystems;
-    if (OnlyManagerHolds(s)) {
-      std::shared_ptr<ParticleSystem> held = s;
-      held->Stop();
-      held.reset();
-      RecycleUnused();
-      continue;
-    }
+    if (RetireIfUnheld(drawList_[i])) continue;
+    const std::shared_ptr<ParticleSystem>& s = drawList_[i];
     if (s->enabled) {
       ++counters_.drawnSystems;
       for (auto& e : s->emitters)

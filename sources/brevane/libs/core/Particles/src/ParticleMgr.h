@@ -139,6 +139,9 @@ class ParticleMgr {
   void AddLive(const std::shared_ptr<ParticleSystem>& system);
   // Whether only the manager holds a system (its live-list entry and its list entries).
   static bool OnlyManagerHolds(const std::shared_ptr<ParticleSystem>& system);
+  // A system only the manager holds is stopped (it leaves the lists) and goes back to its pool;
+  // true when that happened. `system` must be one of the list entries itself.
+  bool RetireIfUnheld(const std::shared_ptr<ParticleSystem>& system);
   // Writes the quads of one emitter; sets full once the view's geometry has no more room.
   void WriteEmitter(Emitter& emitter, bool& full);
 
