@@ -97,8 +97,7 @@ std::int16_t KobScene::Read(CheckedReader& in) {
 
 bool KobScene::Load(const kiv::String& sceneName) {
   kiv::StreamManager& streams = kiv::StreamManager::Instance();
-  std::unique_ptr<kiv::IStream> stream = streams.CreateStream(sceneName);
-  if (!stream) stream = streams.CreateStreamOrVariant(sceneName);
+  std::unique_ptr<kiv::IStream> stream = streams.CreateStreamOrArchived(sceneName);
   if (!stream) return false;
   if (!stream->Open()) {
     KIV_LOG(32, "Kob scene '%s' cannot be opened", sceneName.CStr());

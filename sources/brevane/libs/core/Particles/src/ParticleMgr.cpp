@@ -76,8 +76,7 @@ std::shared_ptr<ParticleSystem> ParticleMgr::Load(const kiv::String& name) {
     return instance;
   }
   auto& streams = kiv::StreamManager::Instance();
-  std::unique_ptr<kiv::IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<kiv::IStream> stream = streams.CreateStreamOrArchived(name);
   if (!stream) {
     // Remembered as absent: the file is never looked for again.
     library_.emplace(name, nullptr);

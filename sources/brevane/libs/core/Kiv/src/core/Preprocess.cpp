@@ -16,8 +16,7 @@ constexpr std::size_t kDirectiveLength = 8;
 
 bool LoadInclude(const String& name, std::string& content) {
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   if (!stream) {
     KIV_LOG(32, "Preprocessor error: Cannot load file '%s'", name.CStr());
     return false;

@@ -29,8 +29,7 @@ std::shared_ptr<Animation> AnimationCache::Get(const String& name) {
   if (name.Length() == 0) return nullptr;
   if (auto found = entries_.find(name); found != entries_.end()) return found->second;
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   if (!stream || !stream->Open()) {
     entries_[name] = nullptr;
     return nullptr;

@@ -114,8 +114,7 @@ std::shared_ptr<ModelData> ModelLoader::FindOrLoadData(const String& name, std::
   if (auto found = cache_.find(name); found != cache_.end()) return found->second;
   if (given) return LoadData(name, *given, params, true);
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   return LoadData(name, stream, params, false);
 }
 

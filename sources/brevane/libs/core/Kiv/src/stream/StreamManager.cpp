@@ -156,6 +156,12 @@ void StreamManager::AddArchive(const std::shared_ptr<IFileSystem>& archive) {
   if (archive) archives_.push_back(archive);
 }
 
+std::unique_ptr<IStream> StreamManager::CreateStreamOrArchived(const String& name) {
+  std::unique_ptr<IStream> stream = CreateStream(name);
+  if (!stream) stream = CreateStreamOrVariant(name);
+  return stream;
+}
+
 std::unique_ptr<IStream> StreamManager::CreateStreamOrVariant(const String& name) {
   std::lock_guard<RecursiveMutex> guard(lock_);
   for (const auto& archive : archives_) {

@@ -57,6 +57,8 @@ class StreamManager {
   // Lookups over the archive list (entry trees searched by leaf name).
   void AddArchive(const std::shared_ptr<IFileSystem>& archive);
   std::unique_ptr<IStream> CreateStreamOrVariant(const String& name);
+  // The lookup order every loader uses: a mounted file of that name, else an archive entry.
+  std::unique_ptr<IStream> CreateStreamOrArchived(const String& name);
   bool ExistsAny(const String& name);
 
   std::size_t MountCount();

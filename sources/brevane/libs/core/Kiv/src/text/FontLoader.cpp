@@ -24,8 +24,7 @@ std::uint32_t PageSizeFor(std::uint32_t requested) {
 
 std::unique_ptr<IStream> FromRegistry(const String& name) {
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   return stream;
 }
 

@@ -44,8 +44,7 @@ bool ConditionHolds(const pugi::xml_node& var, Driver* driver) {
 
 std::unique_ptr<IStream> OpenByName(const String& name) {
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   return stream;
 }
 

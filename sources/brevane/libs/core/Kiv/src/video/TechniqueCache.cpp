@@ -59,8 +59,7 @@ std::shared_ptr<RenderTechnique> TechniqueCache::LoadKey(const TechniqueKey& key
   auto found = techniques_.find(key);
   if (found != techniques_.end()) return found->second;
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(key.file);
-  if (!stream) stream = streams.CreateStreamOrVariant(key.file);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(key.file);
   if (!stream) return nullptr;
   auto technique = std::make_shared<RenderTechnique>();
   stream->Open();

@@ -47,8 +47,7 @@ std::uint32_t NextPowerOfTwo(std::uint32_t v) {
 
 std::unique_ptr<IStream> OpenByName(const String& name) {
   StreamManager& streams = StreamManager::Instance();
-  std::unique_ptr<IStream> stream = streams.CreateStream(name);
-  if (!stream) stream = streams.CreateStreamOrVariant(name);
+  std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   return stream;
 }
 
