@@ -115,11 +115,6 @@ bool MeshNode::IsCpuSkinned(std::size_t index) const {
   return IsSkinned() && sub && !sub->UsesHardwareSkinning();
 }
 
-std::uint32_t MeshNode::CurrentFrame() {
-  video::Driver* driver = video::Driver::Instance();
-  return driver ? driver->GetFrameNumber() : 0;
-}
-
 void MeshNode::GetLocalBounds(float box[6]) const {
   if (!body) {
     SetUnitBox(box);
@@ -180,7 +175,7 @@ void MeshNode::AttachItem(std::size_t index, const SubMesh& sub, const std::shar
   item.firstIndex = 0;
   item.indexCount = static_cast<std::int32_t>(sub.indexCount);
   item.ownerValues[0] = static_cast<std::int32_t>(sub.generation);
-  item.ownerValues[1] = static_cast<std::int32_t>(CurrentFrame());
+  item.ownerValues[1] = static_cast<std::int32_t>(video::Driver::CurrentFrameNumber());
 }
 
 void MeshNode::ReleaseItem(std::size_t index) {
@@ -204,7 +199,7 @@ void MeshNode::EnsureSubMesh(std::size_t index) {
 bool MeshNode::HoldsSubMesh(std::size_t index) { return entries[index].item.IsReady(); }
 
 bool MeshNode::Trim(std::uint32_t age) {
-  const std::uint32_t now = CurrentFrame();
+  const std::uint32_t now = video::Driver::CurrentFrameNumber();
   bool any = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!HoldsSubMesh(i)) continue;
@@ -304,7 +299,7 @@ void MeshNode::Submit() {
   if (!PassesCulling(true)) return;
   UpdateBounds();  // outside a render queue the sort spheres still follow the node
   const float* world = WorldOf(GetNode());
-  const auto frame = static_cast<std::int32_t>(CurrentFrame());
+  const auto frame = static_cast<std::int32_t>(video::Driver::CurrentFrameNumber());
   const std::int32_t level = DrawLevel();
   for (std::size_t i = entries.size(); i-- > 0;) {
     video::RenderItem* drawable = DrawableItem(i, frame, *driver);
@@ -488,7 +483,7 @@ void SkinnedMeshNode::EnsureSubMesh(std::size_t index) {
     PrepareSubMesh(index);
     held = HeldBinding(index);
   }
-  if (held) held->lastUsedFrame = CurrentFrame();
+  if (held) held->lastUsedFrame = video::Driver::CurrentFrameNumber();
 }
 
 bool SkinnedMeshNode::HoldsSubMesh(std::size_t index) {
@@ -505,7 +500,7 @@ void SkinnedMeshNode::Submit() {
   if (!driver || !GetModel()) return;
   if (!PassesCulling(false)) return;
   UpdateBounds();
-  const auto frame = static_cast<std::int32_t>(CurrentFrame());
+  const auto frame = static_cast<std::int32_t>(video::Driver::CurrentFrameNumber());
   const std::int32_t level = DrawLevel();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     video::RenderItem* item = DrawableItem(i, frame, *driver);

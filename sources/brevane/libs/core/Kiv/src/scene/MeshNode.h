@@ -132,7 +132,6 @@ class MeshNode {
   // sphere and index range, stamped with the sub-mesh generation and the current frame.
   void AttachItem(std::size_t index, const SubMesh& sub, const std::shared_ptr<video::Geometry>& geometry);
   void ReleaseItem(std::size_t index);
-  static std::uint32_t CurrentFrame();
 };
 
 class SkinnedMeshNode : public MeshNode {

@@ -35,11 +35,6 @@ std::uint32_t FormatOf(std::uint32_t flags, std::uint32_t attribute) {
   return (flags >> 4) & 3;  // tangent sets
 }
 
-std::uint32_t CurrentFrame() {
-  video::Driver* driver = video::Driver::Instance();
-  return driver ? driver->GetFrameNumber() : 0;
-}
-
 // Frames since `last`; a stamp from the future (a driver that was replaced) counts as fresh.
 std::uint32_t Age(std::uint32_t now, std::uint32_t last) { return now >= last ? now - last : 0; }
 
@@ -351,7 +346,7 @@ std::shared_ptr<video::GLES20Geometry> SubMesh::GetGeometry() {
     if (!LoadGeometry(requestedMask)) loadFailed = true;
     ++generation;
   }
-  lastUsedFrame = CurrentFrame();
+  lastUsedFrame = video::Driver::CurrentFrameNumber();
   return geometry;
 }
 
@@ -376,7 +371,7 @@ void SubMesh::SetAttributeMask(std::uint32_t mask) {
 void SubMesh::ReleaseBindings() { bindings.clear(); }
 
 SubMeshBinding* SubMesh::GetBinding(const void* owner) {
-  const std::uint32_t now = CurrentFrame();
+  const std::uint32_t now = video::Driver::CurrentFrameNumber();
   SubMeshBinding* taken = nullptr;
   for (auto& binding : bindings) {
     // Ages are differences, so the first frames (now below the idle limits) never make a fresh

@@ -7,8 +7,7 @@
 namespace kiv::video {
 
 void Texture::MarkUsed() {
-  Driver* driver = Driver::Instance();
-  const std::uint32_t frame = driver ? driver->GetFrameNumber() : 0;
+  const std::uint32_t frame = Driver::CurrentFrameNumber();
   if (useFrame != frame) age = 999999.0f;
   useFrame = frame;
 }

@@ -158,11 +158,6 @@ void TextureLoader::Clear() {
   params_.clear();
 }
 
-std::uint32_t TextureLoader::FrameNumber() const {
-  const Driver* driver = Driver::Instance();
-  return driver ? driver->GetFrameNumber() : 0;
-}
-
 TextureLoadParams TextureLoader::ParamsOf(const String& name) const {
   auto found = params_.find(name);
   if (found != params_.end()) return found->second;
@@ -336,7 +331,7 @@ std::shared_ptr<Texture> TextureLoader::LoadTexture(const String& name, std::uni
   if (!texture->Load()) return nullptr;
   texture->progressive = params.progressive;
   if (!texture->progressive) texture->skipCount = 0;
-  if (initial >= 0) texture->useFrame = FrameNumber();
+  if (initial >= 0) texture->useFrame = Driver::CurrentFrameNumber();
   ComputeMemory();
   const std::uint64_t size = texture->GetMemorySize();
   if (usedBytes + size > budget) {
@@ -444,7 +439,7 @@ bool TextureLoader::IsLarge(const Texture& texture) const {
 }
 
 bool TextureLoader::IsRecentlyUsed(const Texture& texture) const {
-  return static_cast<std::uint64_t>(FrameNumber()) < static_cast<std::uint64_t>(texture.useFrame) + 2;
+  return static_cast<std::uint64_t>(Driver::CurrentFrameNumber()) < static_cast<std::uint64_t>(texture.useFrame) + 2;
 }
 
 void TextureLoader::ComputeMemory() {
@@ -560,7 +555,7 @@ void TextureLoader::FinishLoads() {
     ++entry.swapCount;
     Texture& live = *entry.texture;
     live.Swap(*job->result);
-    live.useFrame = FrameNumber();
+    live.useFrame = Driver::CurrentFrameNumber();
     if (!IsLarge(*job->result)) entry.preview = job->result;
     bytesThisSecond += live.GetMemorySize();
     ++loadsThisSecond;

@@ -148,7 +148,6 @@ class TextureLoader {
   void DropToPreviews(bool idleOnly);
   bool IsLarge(const Texture& texture) const;
   bool IsRecentlyUsed(const Texture& texture) const;
-  std::uint32_t FrameNumber() const;
 
   std::map<String, TextureLoadParams, bool (*)(const String&, const String&)> params_;
   std::unordered_map<String, std::shared_ptr<TextureEntry>> table_;
