@@ -7,6 +7,7 @@
 #include "stream/StreamManager.h"
 #include "stream/ZipStream.h"
 #include "testkit/LogCapture.h"
+#include "testkit/ToolFiles.h"
 
 using namespace streamcases;
 using testkit::ZipBuilder;

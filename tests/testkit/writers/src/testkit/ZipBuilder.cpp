@@ -105,6 +105,4 @@ std::string ToolBytes(std::size_t n, int seed) {
   return s;
 }
 
-std::string ToolZipsDir() { return TESTKIT_TOOL_ZIPS_DIR; }
-
 }  // namespace testkit

@@ -37,7 +37,5 @@ class ZipBuilder {
 
 // The content of the files in the archives that Python's zipfile writes at build time.
 std::string ToolBytes(std::size_t n, int seed);
-// The folder holding them ("tool_stored.zip", "tool_deflated.zip" and their "_descriptor" forms).
-std::string ToolZipsDir();
 
 }  // namespace testkit
