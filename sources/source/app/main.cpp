@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
   host::HostTextField text_field(!options.headless);
   text_field.Install();
-  // With the editor link on, "://" locations mount remote file systems of the editor host, which
-  // is connected when its address is given.
+  // "://" locations mount remote file systems of the editor host (the engine start installs
+  // them); they serve files once the link is connected, which only the editor-link switch does.
   if (c.editor_link) {
     kiv::RemoteHost& editor = kiv::RemoteHost::Instance();
     const std::size_t colon = c.editor_host.rfind(':');

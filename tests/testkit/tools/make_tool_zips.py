@@ -43,6 +43,19 @@ def fill(archive, method):
         archive.writestr(info, tool_bytes(size, seed))
 
 
+def fill_unlisted_folders(archive):
+    """Files only, no folder entries, as wheels and jars are written; two names use Windows
+    separators."""
+    for name, size, seed, method in (("pkg/module.py", 300, 6, zipfile.ZIP_DEFLATED),
+                                     ("pkg/data/table.bin", 2000, 7, zipfile.ZIP_STORED),
+                                     ("pkg-1.0.dist-info/RECORD", 120, 8, zipfile.ZIP_DEFLATED),
+                                     ("textures\\foo.png", 64, 9, zipfile.ZIP_STORED),
+                                     ("Textures\\Sub\\Bar.PNG", 65, 10, zipfile.ZIP_DEFLATED)):
+        info = zipfile.ZipInfo(name, date_time=(2021, 5, 6, 7, 8, 10))
+        info.compress_type = method
+        archive.writestr(info, tool_bytes(size, seed))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -53,6 +66,8 @@ def main():
         with zipfile.ZipFile(stream, "w") as archive:
             fill(archive, method)
         stream.close()
+    with zipfile.ZipFile(os.path.join(out, "tool_unlisted_folders.zip"), "w") as archive:
+        fill_unlisted_folders(archive)
 
 
 if __name__ == "__main__":

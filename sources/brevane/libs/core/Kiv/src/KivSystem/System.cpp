@@ -10,6 +10,7 @@
 #include "KivSystem/Application.h"
 #include "core/Log.h"
 #include "ios/Display.h"
+#include "stream/editor/RemoteFileSystem.h"
 #include "thread/Job.h"
 #include "video/Driver/Driver.h"
 
@@ -54,6 +55,9 @@ void System::Init() {
   auto* jobs = new thread::JobManager();
   jobs->CreateWorkers();
   RaiseOpenFilesLimit(kOpenFilesSoft, kOpenFilesHard);
+  // "://" locations of the stream registry mount the editor link's remote file systems (which
+  // serve nothing until the link is connected).
+  RemoteHost::InstallFileSystemMaker();
 }
 
 bool System::IsStarted() { return State().started; }

@@ -32,6 +32,15 @@ int OpenFlags(std::uint32_t mode) {
   }
 }
 
+bool Appends(std::uint32_t mode) { return (OpenFlags(mode) & O_APPEND) != 0; }
+
+// The descriptor's offset (the end of the file after an appending write), clamped to 32 bits.
+std::uint32_t EndOffset(int descriptor, int whence) {
+  const off_t at = ::lseek(descriptor, 0, whence);
+  if (at < 0) return 0;
+  return at > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<std::uint32_t>(at);
+}
+
 // Largest count that keeps position + count within 32 bits.
 std::uint32_t RoomAfter(std::uint32_t position, std::uint32_t count) {
   const std::uint32_t room = UINT32_MAX - position;
@@ -63,6 +72,8 @@ bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise
     if (fd >= 0) {
       descriptor_ = fd;
       open_ = true;
+      // Appending writes land at the end of the file whatever the position says: start there.
+      if (Appends(mode_)) position_ = EndOffset(fd, SEEK_END);
       // The state IsModified compares against is the file's as it was opened.
       stream::GetFileTime(name_, modification_time_);
     }
@@ -159,6 +170,21 @@ std::uint32_t FileStream::Write(const void* source, std::uint32_t count) {
   count = RoomAfter(position_, count);
   const auto* in = static_cast<const std::uint8_t*>(source);
   std::uint32_t done = 0;
+  if (Appends(mode_)) {
+    // Linux puts every write of an appending descriptor at the end of the file, positioned or not
+    // (another writer may have grown it): write there and take the position from the descriptor.
+    while (done < count) {
+      const ssize_t n = ::write(descriptor_, in + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::uint32_t>(n);
+    }
+    if (done) {
+      position_ = EndOffset(descriptor_, SEEK_CUR);
+      cached_size_ = -1;
+    }
+    return done;
+  }
   while (done < count) {
     const ssize_t n = ::pwrite(descriptor_, in + done, count - done, static_cast<off_t>(position_) + done);
     if (n < 0 && errno == EINTR) continue;

@@ -2,7 +2,8 @@
 // A stream over a file descriptor: what saves and archives are read and written through.
 //
 // Reads, writes and Map use positioned I/O at the stream's own position, so Map never moves the
-// position and the descriptor's offset never drifts from it.
+// position and the descriptor's offset never drifts from it. An appending stream (mode 8) writes
+// at the end of the file, where its position starts, and its position follows the end it wrote.
 #include <cstdint>
 
 #include "stream/Stream.h"

@@ -206,7 +206,11 @@ std::shared_ptr<IStreamFactory> CreateFileSystem(const std::shared_ptr<IFileSyst
     const int scheme = FindNoCase(location, "://");
     if (scheme >= 0) {
       const RemoteFileSystemMaker maker = g_remote_maker.load();
-      if (!maker) return nullptr;
+      if (!maker) {
+        KIV_LOG(kLogError, "Cannot mount remote location '%s': no remote file system is installed (the engine start "
+                "installs the editor link's)", location.CStr());
+        return nullptr;
+      }
       const String host = StringSubstr(location, scheme + 3);
       return maker(host, String(PlatformConfig::Instance().caches.c_str()), pattern);
     }

@@ -19,9 +19,10 @@ std::shared_ptr<IStreamFactory> CreateFileSystemAt(const String& location, const
 // A pack file held by a mounted file system: "<mounted name>/<file>".
 std::shared_ptr<IStreamFactory> OpenMountedPack(const String& location, const String& pattern);
 
-// The remote file system is provided by the editor link, which installs its maker here; without
-// one, "://" locations give null. The maker receives the text after the first "://", the local
-// cache folder and the pattern.
+// The remote file system is provided by the editor link, which installs its maker here (the engine
+// start does, so that "://" locations mount remote file systems); without one, a "://" location is
+// refused with a log line. The maker receives the text after the first "://", the local cache
+// folder and the pattern.
 using RemoteFileSystemMaker = std::shared_ptr<IStreamFactory> (*)(const String& host, const String& cache_folder,
                                                                    const String& pattern);
 // Installs the maker and answers the one it replaces.

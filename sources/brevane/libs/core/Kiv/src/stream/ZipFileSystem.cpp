@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/Log.h"
-#include "core/StringMap.h"
 #include "stream/FileStream.h"
 #include "stream/MMapStream.h"
 #include "stream/MemoryStream.h"
@@ -53,6 +56,36 @@ ZipCentralHeader ParseCentral(const std::uint8_t* p) {
   return h;
 }
 
+// '\' becomes '/' and runs of '/' become one; answers the new length.
+std::uint32_t NormaliseSeparators(std::uint8_t* name, std::uint32_t length) {
+  std::uint32_t out = 0;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const std::uint8_t c = name[i] == '\\' ? '/' : name[i];
+    if (c == '/' && out > 0 && name[out - 1] == '/') continue;
+    name[out++] = c;
+  }
+  name[out] = 0;
+  return out;
+}
+
+std::string DirectoryKey(std::int32_t parent, std::string_view leaf) {
+  std::string key = std::to_string(parent);
+  key.push_back('/');
+  for (char c : leaf) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  return key;
+}
+
+void CopyHeader(ZipEntry& e, const ZipCentralHeader& h) {
+  e.local_header_offset = h.local_header_offset;
+  e.flags = h.flags;
+  e.method = h.method;
+  e.mod_date = h.mod_date;
+  e.mod_time = h.mod_time;
+  e.crc32 = h.crc32;
+  e.compressed_size = h.compressed_size;
+  e.uncompressed_size = h.uncompressed_size;
+}
+
 bool Plausible(std::uint32_t compressed, std::uint32_t uncompressed) {
   return uncompressed <= static_cast<std::uint64_t>(compressed) * kMaxInflateRatio + 1024;
 }
@@ -76,7 +109,21 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
   if (entries_.capacity() < 128) entries_.reserve(128);
   if (!stream || !stream->Open()) return;
 
-  StringMap directories;
+  // Folders by (parent entry, leaf name with ASCII letters folded): the load's directory map.
+  std::unordered_map<std::string, std::int32_t> directories;
+  std::unordered_set<std::int32_t> implied;  // folders made for entries below them, not listed yet
+  auto add_entry = [this](std::int32_t parent, const String& leaf, bool is_directory) {
+    const auto index = static_cast<std::int32_t>(entries_.size());
+    entries_[static_cast<std::size_t>(parent)].children.push_back(index);
+    entries_[static_cast<std::size_t>(parent)].child_count++;
+    ZipEntry e;
+    e.index = index;
+    e.is_directory = is_directory;
+    e.name = leaf;
+    e.parent = parent;
+    entries_.push_back(std::move(e));
+    return index;
+  };
   std::uint32_t files = 0;
   std::uint32_t folders = 0;
   const std::uint64_t size = stream->GetSize();
@@ -113,58 +160,58 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
       name[h.name_length] = 0;
       stream->Seek(static_cast<std::uint32_t>(after_fixed + h.name_length + h.extra_length + h.comment_length));
       const String full(std::string_view(reinterpret_cast<const char*>(name.data()), h.name_length));
-      if (!stream::IsSafeRelativeName(reinterpret_cast<const char*>(name.data()), h.name_length)) {
+      // Windows tools separate folders with '\': read it as '/' (and runs of separators as one)
+      // before the name is judged, so that only what leaves the root is refused.
+      std::uint32_t length = NormaliseSeparators(name.data(), h.name_length);
+      if (!stream::IsSafeRelativeName(reinterpret_cast<const char*>(name.data()), length)) {
         KIV_LOG(kLogError, "Zip '%s': entry name '%s' is not allowed. File is ignored.", archive_name_.CStr(),
                 full.CStr());
         continue;
       }
-      std::uint32_t length = h.name_length;
       const bool is_directory = name[length - 1] == '/';
       if (is_directory) name[--length] = 0;
       if (length == 0) continue;  // only reachable through a name of "/", refused above
-      std::int32_t separator = -1;
-      for (std::int32_t i = static_cast<std::int32_t>(length) - 1; i >= 0; --i)
-        if (name[static_cast<std::uint32_t>(i)] == '/') {
-          separator = i;
-          break;
-        }
+      std::uint32_t leaf_start = length;
+      while (leaf_start > 0 && name[leaf_start - 1] != '/') --leaf_start;
       const char* text = reinterpret_cast<const char*>(name.data());
-      const String leaf(std::string_view(text + separator + 1, length - static_cast<std::uint32_t>(separator + 1)));
-      const String path(std::string_view(text, length));
+      const String leaf(std::string_view(text + leaf_start, length - leaf_start));
       if (h.method != 0 && h.method != 8) {
         KIV_LOG(kLogError, "Zip '%s' file '%s' is compressed with an unsupported compression - %d. File ignored.",
                 archive_name_.CStr(), full.CStr(), h.method);
         continue;
       }
+      // The folders above the entry: listed ones are found, unlisted ones are made now, in the
+      // order the entries name them (many tools list no folders at all).
       std::int32_t parent = 0;
-      if (separator > 0) {
-        const String parent_path(std::string_view(text, static_cast<std::size_t>(separator)));
-        StringMapNode* node = directories.Find(parent_path);
-        if (!node) {
-          KIV_LOG(kLogError, "Zip '%s': Cannot find the parent '%s' for entry '%s'. File is ignored!!.",
-                  archive_name_.CStr(), parent_path.CStr(), full.CStr());
+      for (std::uint32_t piece = 0; piece < leaf_start;) {
+        std::uint32_t end = piece;
+        while (name[end] != '/') ++end;
+        const std::string key = DirectoryKey(parent, std::string_view(text + piece, end - piece));
+        const auto found = directories.find(key);
+        if (found != directories.end()) {
+          parent = found->second;
+        } else {
+          const std::int32_t made = add_entry(parent, String(std::string_view(text + piece, end - piece)), true);
+          directories[key] = made;
+          implied.insert(made);
+          ++folders;
+          parent = made;
+        }
+        piece = end + 1;
+      }
+      const std::string key = is_directory ? DirectoryKey(parent, leaf.View()) : std::string();
+      if (is_directory) {
+        // A folder listed after its contents takes over the folder they implied.
+        const auto found = directories.find(key);
+        if (found != directories.end() && implied.erase(found->second) != 0) {
+          CopyHeader(entries_[static_cast<std::size_t>(found->second)], h);
           continue;
         }
-        parent = node->value;
       }
-      const auto index = static_cast<std::int32_t>(entries_.size());
-      entries_[static_cast<std::size_t>(parent)].children.push_back(index);
-      entries_[static_cast<std::size_t>(parent)].child_count++;
-      if (is_directory) directories.Set(path, index);
-      ZipEntry e;
-      e.index = index;
-      e.is_directory = is_directory;
-      e.name = leaf;
-      e.parent = parent;
-      e.local_header_offset = h.local_header_offset;
-      e.flags = h.flags;
-      e.method = h.method;
-      e.mod_date = h.mod_date;
-      e.mod_time = h.mod_time;
-      e.crc32 = h.crc32;
-      e.compressed_size = h.compressed_size;
-      e.uncompressed_size = h.uncompressed_size;
-      entries_.push_back(std::move(e));
+      const std::int32_t index = add_entry(parent, leaf, is_directory);
+      // A later folder of an equal name (ASCII case ignored) takes over: later entries go below it.
+      if (is_directory) directories[key] = index;
+      CopyHeader(entries_[static_cast<std::size_t>(index)], h);
       ++(is_directory ? folders : files);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -1,11 +1,13 @@
 #pragma once
 // Archives in the zip layout, read as read-only entry trees.
 //
-// ZipFileSystem reads the central directory once into an entry table (directories must be listed
-// before their contents) and opens entries as streams: stored entries as mapped ranges of the
-// archive, deflated ones inflated at once into an aligned block (or on demand). Archives are outside
-// bytes: every offset and size is checked against the real file before use, and entry names that
-// could leave a root (absolute, "..", ':' or '\') are refused.
+// ZipFileSystem reads the central directory once into an entry table and opens entries as streams:
+// stored entries as mapped ranges of the archive, deflated ones inflated at once into an aligned
+// block (or on demand). Folders an archive does not list (many tools list none) are made when the
+// first entry below them names them; a folder listed later takes over the one made for it. In
+// entry names '\' is a folder separator. Archives are outside bytes: every offset and size is
+// checked against the real file before use, and entry names that could leave a root (absolute,
+// ".." or ':') are refused.
 //
 // ZipStreamFactory mounts a ".zip" or ".kpk" file by location and exposes its top-level entries.
 #include <cstdint>

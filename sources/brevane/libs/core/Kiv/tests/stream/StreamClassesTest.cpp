@@ -30,6 +30,32 @@ TEST_F(FileStreamTest, CreateModeKeepsContentAndWriteModeTruncates) {
   EXPECT_EQ(dir_.Read("keep.bin"), "ab");
 }
 
+TEST_F(FileStreamTest, AppendStreamsStartAtTheEndAndTellWhereTheyWrote) {
+  const auto path = dir_.Write("log.txt", "0123456789");
+  {
+    kiv::FileStream s(Path(path), kiv::FileStream::kAppend);
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(s.Tell(), 10u);
+    EXPECT_EQ(s.Write("abc", 3), 3u);
+    EXPECT_EQ(s.Tell(), 13u);
+    // A seek does not move where an appending write lands; the position follows the write.
+    s.Seek(2);
+    EXPECT_EQ(s.Write("de", 2), 2u);
+    EXPECT_EQ(s.Tell(), 15u);
+    EXPECT_EQ(s.GetSize(), 15u);
+    s.Close();
+  }
+  EXPECT_EQ(dir_.Read("log.txt"), "0123456789abcde");
+  // A missing file is created and appended from its start.
+  kiv::FileStream fresh(Path(dir_.Path() / "new.txt"), kiv::FileStream::kAppend);
+  ASSERT_TRUE(fresh.Open());
+  EXPECT_EQ(fresh.Tell(), 0u);
+  EXPECT_EQ(fresh.Write("xy", 2), 2u);
+  EXPECT_EQ(fresh.Tell(), 2u);
+  fresh.Close();
+  EXPECT_EQ(dir_.Read("new.txt"), "xy");
+}
+
 TEST_F(FileStreamTest, MapReadsAtThePositionWithoutMovingIt) {
   const std::string content = Bytes(300);
   kiv::FileStream s(Path(dir_.Write("map.bin", content)));

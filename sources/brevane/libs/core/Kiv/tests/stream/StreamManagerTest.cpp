@@ -153,6 +153,7 @@ TEST_F(StreamManagerTest, MountFailuresAndUnmount) {
   EXPECT_STREQ(asked_cache.CStr(), "/tmp/brevane-caches");
   kiv::stream::SetRemoteFileSystemMaker(nullptr);
   EXPECT_FALSE(Registry().Mount("host://example", "*"));  // no remote file system installed
+  EXPECT_TRUE(log.Contains("Cannot mount remote location 'host://example': no remote file system is installed"));
   kiv::stream::SetRemoteFileSystemMaker(previous);
   kiv::PlatformConfig::Instance().caches = saved_caches;
   dir_.Write("d/x.txt", "1");

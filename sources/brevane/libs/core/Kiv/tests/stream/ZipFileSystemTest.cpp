@@ -85,22 +85,70 @@ TEST_F(ZipFileSystemTest, LoadsTheTreeAndAnswersLookups) {
   EXPECT_EQ(ReadAllOf(*b), Bytes(3000, 2));
 }
 
-TEST_F(ZipFileSystemTest, DirectoriesMustComeBeforeTheirContents) {
-  testkit::LogCapture log;
-  ZipBuilder late;
-  late.File("textures/a.png", "a").File("textures/b.png", "b").Directory("textures").File("top.txt", "t");
-  const std::string path = Write("late.zip", late);
-  kiv::ZipFileSystem zip(path.c_str());
-  EXPECT_TRUE(log.Contains("Zip '" + path + "': Cannot find the parent 'textures' for entry 'textures/a.png'. File is ignored!!."));
-  EXPECT_EQ(log.Count("Cannot find the parent"), 2u);
-  EXPECT_EQ(zip.GetRoot().child_count, 2u);
-  EXPECT_EQ(zip.FindPath(0, "textures").child_count, 0u);
-
+TEST_F(ZipFileSystemTest, UnlistedFoldersAreMadeInTheOrderEntriesNameThem) {
+  struct Case {
+    const char* label;
+    ZipBuilder zip;
+    std::uint32_t entries, folders;
+  };
+  // Entries only (as Info-ZIP's -D, jars and wheels write them), folders listed after their
+  // contents, and folders listed first: each reads whole, with one entry per folder.
   ZipBuilder flat;
-  flat.File("top.txt", "t").File("dir/inner.txt", "i");
-  kiv::ZipFileSystem no_dirs(Write("flat.zip", flat).c_str());
-  EXPECT_EQ(no_dirs.GetRoot().child_count, 1u);
-  EXPECT_TRUE(no_dirs.IsFile(no_dirs.FindPath(0, "top.txt").index));
+  flat.File("top.txt", "t").File("dir/inner.txt", "i").File("dir/sub/deep.txt", "d").File("Dir/second.txt", "s");
+  ZipBuilder late;
+  late.File("dir/inner.txt", "i").File("dir/sub/deep.txt", "d").File("top.txt", "t").Directory("dir/sub").Directory(
+      "DIR").File("dir/second.txt", "s");
+  ZipBuilder listed;
+  listed.Directory("dir").File("dir/inner.txt", "i").Directory("dir/sub").File("dir/sub/deep.txt", "d").File(
+      "top.txt", "t").File("dir/second.txt", "s");
+  Case cases[] = {{"flat", flat, 7u, 2u}, {"late", late, 7u, 2u}, {"listed", listed, 7u, 2u}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testkit::LogCapture log;
+    const std::string path = Write(std::string(c.label) + ".zip", c.zip);
+    kiv::ZipFileSystem zip(path.c_str());
+    EXPECT_EQ(zip.EntryCount(), c.entries);
+    EXPECT_TRUE(log.Contains("Loaded file system '" + path + "' (4 files, " + std::to_string(c.folders) +
+                             " directories): "));
+    EXPECT_FALSE(log.Contains("Cannot find the parent"));
+    for (const char* file : {"top.txt", "dir/inner.txt", "dir/sub/deep.txt", "DIR/SECOND.TXT"}) {
+      const kiv::FileEntry& e = zip.FindPath(0, file);
+      ASSERT_TRUE(zip.IsFile(e.index)) << file;
+      EXPECT_TRUE(zip.OpenEntry(e.index)) << file;
+    }
+    const kiv::FileEntry& dir = zip.FindPath(0, "dir");
+    EXPECT_TRUE(dir.is_directory);
+    EXPECT_EQ(dir.child_count, 3u);  // inner.txt, sub, second.txt
+    EXPECT_EQ(zip.FindPath(0, "dir/sub").child_count, 1u);
+    EXPECT_EQ(zip.GetRoot().child_count, 2u);  // dir, top.txt
+    EXPECT_STREQ(zip.GetPath(zip.FindPath(0, "dir/sub/deep.txt").index).CStr(), "dir/sub/deep.txt");
+  }
+  // Without listed folders the order of the tree is the order the entries first name each folder.
+  kiv::ZipFileSystem order(Write("order.zip", ZipBuilder().File("b/x", "1").File("a/y", "2").File("b/z", "3")).c_str());
+  EXPECT_STREQ(order.GetChild(0, 0).name.CStr(), "b");
+  EXPECT_STREQ(order.GetChild(0, 1).name.CStr(), "a");
+  ASSERT_EQ(order.FindPath(0, "b").child_count, 2u);
+  EXPECT_STREQ(order.GetChild(order.FindPath(0, "b").index, 1).name.CStr(), "z");
+}
+
+TEST_F(ZipFileSystemTest, ArchivesWithoutFolderEntriesMadeByPythonsZipfile) {
+  // Written the way wheels are: files only, some with Windows separators.
+  const std::string path = testkit::ToolZipsDir() + "/tool_unlisted_folders.zip";
+  testkit::LogCapture log;
+  kiv::ZipFileSystem zip(path.c_str());
+  EXPECT_FALSE(log.Contains("is not allowed"));
+  struct File {
+    const char* path;
+    std::size_t size;
+    int seed;
+  } files[] = {{"pkg/module.py", 300, 6}, {"pkg/data/table.bin", 2000, 7}, {"pkg-1.0.dist-info/RECORD", 120, 8},
+               {"textures/foo.png", 64, 9}, {"Textures/Sub/Bar.PNG", 65, 10}};
+  for (const File& f : files) {
+    auto s = zip.OpenEntry(zip.FindPath(0, f.path).index);
+    ASSERT_TRUE(s) << f.path;
+    EXPECT_EQ(ReadAllOf(*s), testkit::ToolBytes(f.size, f.seed)) << f.path;
+  }
+  EXPECT_EQ(zip.GetRoot().child_count, 3u);  // pkg, pkg-1.0.dist-info, Textures
 }
 
 TEST_F(ZipFileSystemTest, CommentsAndDamageGiveTheCorruptedLine) {
@@ -176,20 +224,51 @@ TEST_F(ZipFileSystemTest, UnsafeNamesAndUnsupportedMethodsAreLeftOut) {
       .File("../evil.txt", "e")
       .File("/abs.txt", "e")
       .File("c:x.txt", "e")
-      .File("dir\\win.txt", "e")
       .File("dir/../up.txt", "e")
+      .File("dir\\..\\back.txt", "e")
+      .File("\\root.txt", "e")
+      .File("..\\out.txt", "e")
       .File("dir/ok.txt", "ok")
       .File("packed.bin", "raw", 12);
   testkit::LogCapture log;
   const std::string path = Write("unsafe.zip", zip);
   kiv::ZipFileSystem fs(path.c_str());
-  EXPECT_EQ(log.Count("is not allowed. File is ignored."), 5u);
+  EXPECT_EQ(log.Count("is not allowed. File is ignored."), 7u);
   EXPECT_TRUE(log.Contains("Zip '" + path + "': entry name '../evil.txt' is not allowed. File is ignored."));
+  // The name is reported as the archive stores it.
+  EXPECT_TRUE(log.Contains("Zip '" + path + "': entry name 'dir\\..\\back.txt' is not allowed. File is ignored."));
   EXPECT_TRUE(log.Contains("Zip '" + path + "' file 'packed.bin' is compressed with an unsupported compression - 12. File ignored."));
   EXPECT_EQ(fs.EntryCount(), 3u);  // root, dir, dir/ok.txt
   auto ok = fs.OpenEntry(fs.FindPath(0, "dir/ok.txt").index);
   ASSERT_TRUE(ok);
   EXPECT_EQ(ReadAllOf(*ok), "ok");
+}
+
+TEST_F(ZipFileSystemTest, BackslashesSeparateFolders) {
+  ZipBuilder zip;
+  zip.Directory("textures")
+      .File("Textures\\Foo.PNG", "foo")
+      .Directory("textures\\ui\\")
+      .File("textures\\ui\\\\button.png", "button")
+      .File("fonts\\main.ttf", "font");
+  testkit::LogCapture log;
+  kiv::ZipFileSystem fs(Write("windows.zip", zip).c_str());
+  EXPECT_FALSE(log.Contains("is not allowed"));
+  struct Case {
+    const char* path;
+    const char* content;
+  } cases[] = {{"textures/foo.png", "foo"}, {"textures/ui/button.png", "button"}, {"fonts/main.ttf", "font"}};
+  for (const Case& c : cases) {
+    const kiv::FileEntry& e = fs.FindPath(0, c.path);
+    ASSERT_TRUE(fs.IsFile(e.index)) << c.path;
+    auto s = fs.OpenEntry(e.index);
+    ASSERT_TRUE(s) << c.path;
+    EXPECT_EQ(ReadAllOf(*s), c.content) << c.path;
+  }
+  EXPECT_STREQ(fs.FindPath(0, "textures/foo.png").name.CStr(), "Foo.PNG");
+  EXPECT_TRUE(fs.FindPath(0, "textures/ui").is_directory);
+  EXPECT_EQ(fs.FindPath(0, "textures").child_count, 2u);  // Foo.PNG, ui
+  EXPECT_EQ(fs.EntryCount(), 7u);
 }
 
 TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {

@@ -10,6 +10,8 @@
 #include "Fakes.h"
 #include "KivSystem/Application.h"
 #include "core/Log.h"
+#include "stream/StreamManager.h"
+#include "stream/editor/RemoteFileSystem.h"
 #include "testkit/LogCapture.h"
 #include "text/TextInput.h"
 #include "thread/Job.h"
@@ -41,6 +43,19 @@ TEST(SystemInit, RunsOnceAndStartsTheEngine) {
   EXPECT_EQ(kiv::thread::JobManager::Instance(), jobs);
   EXPECT_EQ(System::GetConsoleSink(), console);
   EXPECT_FALSE(capture.Contains("Memory page alignment"));  // the start did not run again
+}
+
+TEST(SystemInit, RemoteLocationsMountOnceTheEngineStarted) {
+  System::Init();
+  // The editor link was never touched: the engine start alone lets "://" locations mount.
+  kiv::StreamManager& registry = kiv::StreamManager::Instance();
+  std::shared_ptr<kiv::IStreamFactory> fs = registry.Mount("editor://levels/city", "*");
+  ASSERT_NE(fs, nullptr);
+  EXPECT_TRUE(kiv::IsKindOf<kiv::RemoteFileSystem>(fs.get()));
+  EXPECT_EQ(fs->GetName(), kiv::String("levels/city"));
+  EXPECT_FALSE(fs->Exists("a.xml"));  // nothing is served while the link is not connected
+  EXPECT_TRUE(registry.Unmount(fs.get()));
+  kiv::RemoteHost::Instance().UnmountAll();
 }
 
 TEST(SystemInit, PageAlignmentIsMeasuredAndLogged) {

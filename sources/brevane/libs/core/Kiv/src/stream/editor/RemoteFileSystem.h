@@ -42,7 +42,8 @@ class RemoteHost {
   // The process-wide host, created on first use (no connection, empty catalog); it also makes
   // "://" locations of the stream registry mount remote file systems.
   static RemoteHost& Instance();
-  // Installs the maker of remote file systems in the stream registry (Instance does it too).
+  // Installs the maker of remote file systems in the stream registry: the engine start does it,
+  // and so does Instance. The maker creates the process-wide host on the first remote location.
   static void InstallFileSystemMaker();
 
   RemoteHost() = default;  // a standalone host, for tools and tests
