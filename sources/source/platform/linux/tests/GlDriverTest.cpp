@@ -364,6 +364,37 @@ TEST_F(GlDriver, EffectTargetsFollowSampleRequests) {
   EXPECT_EQ(driver_->GetRenderTarget(String("previous")), one);
 }
 
+TEST_F(GlDriver, EffectTargetsAreRebuiltAfterASecondInit) {
+  std::shared_ptr<kiv::video::RenderTarget> effects[3];
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    effects[i] = display_->GetEffectTarget(i, 0);
+    ASSERT_NE(effects[i], nullptr);
+    ASSERT_NE(effects[i]->GetFramebuffer(), 0u) << i;
+  }
+  // The same settings again: the context and the targets stay, their objects are released...
+  ASSERT_TRUE(display_->Init(Request(), Request()));
+  for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(effects[i]->GetFramebuffer(), 0u) << i;
+  // ...and the next use builds them again, as complete framebuffers the driver can draw into.
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    auto& again = display_->GetEffectTarget(i, 0);
+    ASSERT_EQ(again, effects[i]) << i;
+    ASSERT_NE(again->GetFramebuffer(), 0u) << i;
+    GLES20Interface* cache = GLES20Interface::Current();
+    cache->SetFramebuffer(again->GetFramebuffer());
+    cache->ApplyState();
+    EXPECT_EQ(gl.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<std::uint32_t>(GL_FRAMEBUFFER_COMPLETE)) << i;
+  }
+  // Drawn into and read back: the rebuilt colour texture holds what was cleared.
+  auto& zero = display_->GetEffectTarget(0, 0);
+  zero->SetClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  driver_->SetCurrentRenderTarget(zero);
+  zero->Bind();
+  driver_->SetCurrentRenderTarget(nullptr);
+  auto* texture = static_cast<kiv::video::GLES20Texture*>(zero->GetColorTexture().get());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(TexturePixel(*texture, 1, 1), 0xFF00FF00u);
+}
+
 class GlTextureFiles : public GlDriver {
  protected:
   void SetUp() override {

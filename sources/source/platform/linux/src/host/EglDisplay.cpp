@@ -571,7 +571,10 @@ std::shared_ptr<kiv::video::RenderTarget>& EglDisplay::GetEffectTarget(std::uint
     if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) slot = driver->CreateRenderTarget();
     if (!slot) return slot;
   }
-  if (slot->GetFormat().Length() == 0 || slot->GetName().Length() == 0 || slot->GetName() == kiv::String("default")) {
+  // Not created yet, or its objects were released (a later Init releases them even when the
+  // surface stays): build it (again).
+  if (slot->GetFormat().Length() == 0 || slot->GetFramebuffer() == 0 || slot->GetName().Length() == 0 ||
+      slot->GetName() == kiv::String("default")) {
     kiv::FrameBufferFormat description = effectFormat_;
     if (index == 2) {
       switch (samples) {

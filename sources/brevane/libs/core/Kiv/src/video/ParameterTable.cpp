@@ -1,5 +1,7 @@
 #include "video/ParameterTable.h"
 
+#include "video/TextureLoader.h"
+
 namespace kiv::video {
 
 namespace {
@@ -39,7 +41,7 @@ std::int32_t ParameterTable::AddSampler(const String& name, const SamplerDesc& d
   samplers.push_back(description);
   boundTextureNames.emplace_back();
   SamplerDesc bound;
-  bound.filter = 1;
+  bound.filter = TextureLoader::Instance().defaultFilter;
   bound.uvSet = -1;
   boundStates.push_back(bound);
   return index;

@@ -16,6 +16,7 @@
 #include "stream/StreamManager.h"
 #include "thread/Thread.h"
 #include "video/Driver/Driver.h"
+#include "video/GLES20/GLES20Driver.h"
 #include "video/Texture.h"
 
 namespace kiv::video {
@@ -404,10 +405,17 @@ void TextureLoader::SetLoadParams(const String& name, const TextureLoadParams& p
 
 void TextureLoader::Release(std::shared_ptr<Texture>& handle) {
   if (!handle) return;
-  const String name = handle->name;
+  // The entries are found by what they hold, not by the texture's own name: a request may have
+  // made the entry under another name ("#checker" names "#checker 32 16"), and one texture may
+  // stand under two names (a pre-baked variant and the file it fell back to).
+  std::vector<String> names;
+  for (const auto& [name, entry] : table_) {
+    if (entry->texture == handle) names.push_back(name);
+  }
+  const std::weak_ptr<Texture> texture = handle;
   handle.reset();
-  auto entry = FindEntry(name);
-  if (entry && entry->texture && entry->texture.use_count() == 1) RemoveEntry(name);
+  if (names.empty() || texture.use_count() != static_cast<long>(names.size())) return;
+  for (const String& name : names) RemoveEntry(name);
 }
 
 void TextureLoader::ReleaseUnreferenced() {
@@ -559,6 +567,7 @@ void TextureLoader::FinishLoads() {
     if (!IsLarge(*job->result)) entry.preview = job->result;
     bytesThisSecond += live.GetMemorySize();
     ++loadsThisSecond;
+    ++FrameStats::Counter(FrameStats::kTextureLoads);
   }
   ComputeMemory();
   if (usedBytes > budget) {

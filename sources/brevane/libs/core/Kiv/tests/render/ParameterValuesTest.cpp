@@ -1,10 +1,12 @@
 // Type texts, literals, lists and clamped assignment of shader parameter values, and the sampler
 // part of parameter tables.
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "video/ParameterTable.h"
+#include "video/TextureLoader.h"
 #include "video/Resources/ParameterValues.h"
 
 namespace {
@@ -138,6 +140,15 @@ TEST(ParameterTables, SamplerIndexAndBoundState) {
   EXPECT_EQ(table.boundStates[3].channel, 12);
   EXPECT_EQ(table.boundStates[3].kind, 1);
   EXPECT_TRUE(table.boundTextureNames[3].IsEmpty());
+  // The bound filter starts as the texture manager's default, whatever it is set to.
+  auto& loader = kiv::video::TextureLoader::Instance();
+  const std::uint8_t saved = loader.defaultFilter;
+  for (std::uint8_t filter : {0, 1, 2}) {
+    loader.defaultFilter = filter;
+    const std::int32_t index = table.AddSampler(String(("filter" + std::to_string(filter)).c_str()), sampler);
+    EXPECT_EQ(table.boundStates[static_cast<std::size_t>(index)].filter, filter);
+  }
+  loader.defaultFilter = saved;
 }
 
 }  // namespace

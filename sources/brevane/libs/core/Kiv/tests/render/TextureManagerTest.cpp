@@ -149,6 +149,11 @@ TEST_F(GlTextureManager, SbsbinFallsBackToItsWebpVariant) {
   auto plain = loader.GetTexture(String("walls.sbsbin"));
   ASSERT_TRUE(plain);
   EXPECT_NE(plain, third);
+  // One texture under two names: the last holder's release removes both entries.
+  loader.Release(third);
+  EXPECT_FALSE(loader.IsRegistered(String("walls.sbsbin#3")));
+  EXPECT_FALSE(loader.IsRegistered(String("walls_3.webp")));
+  EXPECT_TRUE(loader.IsRegistered(String("walls.sbsbin")));
 }
 
 TEST_F(GlTextureManager, SharingAndRelease) {
@@ -184,6 +189,14 @@ TEST_F(GlTextureManager, SharingAndRelease) {
   EXPECT_TRUE(loader.IsRegistered(String("a.png")));
   loader.Release(second);
   EXPECT_FALSE(loader.IsRegistered(String("a.png")));
+  // A generated texture is released by the name it was asked for, not the one it carries.
+  auto checker = loader.GetTexture(String("#checker"));
+  ASSERT_TRUE(checker);
+  EXPECT_STREQ(checker->name.CStr(), "#checker 32 16");
+  std::weak_ptr<Texture> gone = checker;
+  loader.Release(checker);
+  EXPECT_FALSE(loader.IsRegistered(String("#checker")));
+  EXPECT_TRUE(gone.expired());
 
   // An unloaded registered texture is loaded again as a new object.
   again->Unload();

@@ -79,16 +79,23 @@ TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHo
   EXPECT_EQ(pixel0(), kLevelColours[2]);
   const auto holder = texture;
 
-  // Drawn every frame; the job runs on the upload lane between frames.
+  // Drawn every frame; the job runs on the upload lane between frames. Each frame's statistics
+  // count the loads its start swapped in.
+  using kiv::video::FrameStats;
   int frames = 0;
+  std::int32_t counted = 0;
   while (holder->size.width != 256 && frames < 5) {
     texture->Touch();
     Frame();
+    counted += FrameStats::Counter(FrameStats::kTextureLoads);
     jobs_->WaitChannel(TextureLoader::kLoadChannel);
     ++frames;
   }
   ASSERT_EQ(holder->size, (kiv::SizeU32{256, 256}));
   EXPECT_LE(frames, 2);
+  EXPECT_EQ(counted, 1);
+  Frame();
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kTextureLoads), 0);
   EXPECT_EQ(holder->skipCount, 0u);
   EXPECT_EQ(pixel0(), kLevelColours[0]);
   const auto entry = loader.FindEntry(String("stream.pvr"));

@@ -105,10 +105,15 @@ TEST_F(DriverBase, RemovingATargetKeepsOtherIndexes) {
   EXPECT_EQ(driver.GetRenderTargetIndex(String("b")), -1);
   EXPECT_EQ(driver.GetRenderTarget(String("c")), c);
   EXPECT_EQ(driver.GetRenderTargetIndex(String("c")), 2);
-  // Re-creating under the same name works right away.
+  // Re-creating under the same name works right away and fills the old entry again.
   auto b2 = Target("b");
-  EXPECT_GE(driver.SetRenderTarget(b2, false), 0);
+  EXPECT_EQ(driver.SetRenderTarget(b2, false), 1);
   EXPECT_EQ(driver.GetRenderTarget(String("b")), b2);
+  EXPECT_EQ(driver.GetRenderTargetCount(), 3u);
+  // So does a reservation of a removed name; a new name still takes a new entry.
+  driver.RemoveRenderTarget(a);
+  EXPECT_EQ(driver.ReserveRenderTarget(String("a")), 0);
+  EXPECT_EQ(driver.SetRenderTarget(Target("d"), false), 3);
 }
 
 TEST_F(DriverBase, GlobalTexturesReplaceByName) {

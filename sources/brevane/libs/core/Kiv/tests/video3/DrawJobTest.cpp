@@ -277,6 +277,30 @@ TEST_F(GlDrawJobs, BatchableJobsMergeIntoOneDraw) {
   driver_->EndFrame();
 }
 
+TEST_F(GlDrawJobs, BatchingTableStaysBoundedWhileKeysChange) {
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  auto geometry = testkit::MakeSquares(*driver_, 4, 0.1f);
+  const auto& table = driver_->DrawState().batchTable;
+  std::size_t largest = 0;
+  for (std::uint32_t frame = 0; frame < 200; ++frame) {
+    // A new colour every frame gives the frame's instanced items a batch key never seen before.
+    material->color = 0xFF000000u | frame;
+    material->MarkStale();
+    std::vector<RenderItem> items;
+    for (float x : {-0.5f, 0.5f}) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
+    ASSERT_TRUE(driver_->BeginFrame());
+    driver_->AddView(nullptr);
+    for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
+    driver_->Present();
+    driver_->EndFrame();
+    largest = std::max(largest, table.size());
+  }
+  // Each frame uses one key: the table never holds more than five frames' worth.
+  EXPECT_LE(largest, 5u);
+  EXPECT_GE(table.bucket_count(), 1031u);
+}
+
 TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);

@@ -167,6 +167,21 @@ bool Driver::IsValidTargetName(const String& name) {
   return false;
 }
 
+std::int32_t Driver::NewRenderTargetIndex(const String& name) {
+  // A name that was removed comes back to its old entry: indexes taken before stay right.
+  std::int32_t index;
+  auto removed = removedTargetNames_.find(name);
+  if (removed != removedTargetNames_.end()) {
+    index = removed->second;
+    removedTargetNames_.erase(removed);
+  } else {
+    index = static_cast<std::int32_t>(renderTargets_.size());
+    renderTargets_.emplace_back();
+  }
+  renderTargetNames_[name] = index;
+  return index;
+}
+
 std::int32_t Driver::SetRenderTarget(const RenderTargetPtr& target, bool replace) {
   if (!target) return -1;
   const String name = target->GetName();
@@ -178,9 +193,8 @@ std::int32_t Driver::SetRenderTarget(const RenderTargetPtr& target, bool replace
     entry = target;
     return found->second;
   }
-  const auto index = static_cast<std::int32_t>(renderTargets_.size());
-  renderTargetNames_[name] = index;
-  renderTargets_.push_back(target);
+  const std::int32_t index = NewRenderTargetIndex(name);
+  renderTargets_[static_cast<std::size_t>(index)] = target;
   return index;
 }
 
@@ -188,10 +202,7 @@ std::int32_t Driver::ReserveRenderTarget(const String& name) {
   if (name.Length() == 0) return -1;
   if (!IsValidTargetName(name)) return -1;
   if (renderTargetNames_.count(name)) return -1;
-  const auto index = static_cast<std::int32_t>(renderTargets_.size());
-  renderTargetNames_[name] = index;
-  renderTargets_.emplace_back();
-  return index;
+  return NewRenderTargetIndex(name);
 }
 
 void Driver::RemoveRenderTarget(const RenderTargetPtr& target) {
@@ -200,9 +211,10 @@ void Driver::RemoveRenderTarget(const RenderTargetPtr& target) {
   if (!IsValidTargetName(name)) return;
   auto found = renderTargetNames_.find(name);
   if (found == renderTargetNames_.end()) return;
-  // The entry stays (emptied) so that every other name keeps its index; setting a target under
-  // the same name fills it again.
+  // The entry stays (emptied) so that every other name keeps its index; the name is no longer
+  // found, and setting or reserving a target under it later fills the same entry again.
   renderTargets_[static_cast<std::size_t>(found->second)].reset();
+  removedTargetNames_[name] = found->second;
   renderTargetNames_.erase(found);
 }
 

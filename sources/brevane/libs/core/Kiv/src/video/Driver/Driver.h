@@ -200,6 +200,8 @@ class Driver {
   // --- render targets ------------------------------------------------------------------------
   std::int32_t SetRenderTarget(const RenderTargetPtr& target, bool replace);
   std::int32_t ReserveRenderTarget(const String& name);
+  // Empties the target's entry and forgets its name; the other names keep their indexes, and the
+  // same name set again later gets its old index back.
   void RemoveRenderTarget(const RenderTargetPtr& target);
   std::int32_t GetRenderTargetIndex(const String& name) const;
   RenderTargetPtr& GetRenderTargetByIndex(std::int32_t index);
@@ -283,6 +285,8 @@ class Driver {
   std::uint32_t lightCapacity_ = 4;
 
  private:
+  // The entry of a newly named target: its old entry when the name was removed, else a new one.
+  std::int32_t NewRenderTargetIndex(const String& name);
   static void CopyLevel(std::vector<ShaderParameter>& destination, const std::vector<ShaderParameter>& source);
 
   std::map<String, String, DefineLess> defines_;
@@ -299,6 +303,7 @@ class Driver {
   RenderTargetPtr currentRenderTarget_;
   std::vector<RenderTargetPtr> renderTargets_;
   std::unordered_map<String, std::int32_t> renderTargetNames_;
+  std::unordered_map<String, std::int32_t> removedTargetNames_;  // emptied entries by their old name
   std::unordered_map<String, std::int32_t> globalTextureNames_;
   std::vector<TexturePtr> globalTextures_;
   std::mutex globalTexturesMutex_;

@@ -24,6 +24,8 @@ class ShaderVariant;
 class Texture;
 
 constexpr std::uint32_t kBatchMax = 32;
+// Buckets the batching table starts over with when Present trims it (a prime).
+constexpr std::size_t kBatchTableTrimBuckets = 1031;
 
 struct DrawJob {
   float recordingTime = 0.0f;

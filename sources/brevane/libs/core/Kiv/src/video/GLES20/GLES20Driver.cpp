@@ -253,6 +253,13 @@ void GLES20Driver::Present() {
     });
   }
   WaitRenderLane();
+  // Batch keys change whenever instanced items' geometry or material values do; the table keeps
+  // its buckets across frames, but once it holds far more keys than a frame uses, it starts over.
+  auto& table = draw_->batchTable;
+  if (table.size() > static_cast<std::size_t>(batchingPeak_) * 5) {
+    table.clear();
+    table.rehash(kBatchTableTrimBuckets);
+  }
   batchingPeak_ = 0;
 }
 

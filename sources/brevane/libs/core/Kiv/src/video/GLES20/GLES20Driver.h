@@ -32,6 +32,7 @@ struct FrameStats {
   static constexpr int kQueries = 19;
   static constexpr int kMergedJobs = 21;
   static constexpr int kProgramChanges = 23;
+  static constexpr int kTextureLoads = 27;  // background texture loads swapped in at the frame start
   static constexpr int kUniformBytes = 26;
   static constexpr int kFlushes = 34;
   static std::array<std::array<std::int32_t, kCounters>, 2> blocks;
