@@ -57,6 +57,37 @@ function(brevane_tests lib)
   set_property(GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib} ${T_LIBS})
 endfunction()
 
+set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
+# brevane_header_check(<library>): call from a library's CMakeLists; with the tests, every header
+# below its src/ folder gets a generated translation unit that includes that header alone, built
+# into <library>_headers, so a header that leans on what its includers happened to include first
+# fails the test build.
+function(brevane_header_check lib)
+  set_property(GLOBAL APPEND PROPERTY BREVANE_HEADER_CHECKS ${lib})
+endfunction()
+
+function(brevane_add_header_checks)
+  get_property(checks GLOBAL PROPERTY BREVANE_HEADER_CHECKS)
+  foreach(lib ${checks})
+    get_target_property(folder ${lib} SOURCE_DIR)
+    set(dir ${folder}/src)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    set(units)
+    foreach(header ${headers})
+      set(unit ${CMAKE_BINARY_DIR}/header_check/${lib}/${header}.cpp)
+      # Rewritten only when its text changes, so a new configure rebuilds nothing.
+      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: this header must compile on its own.\n#include \"@header@\"\n" @ONLY)
+      list(APPEND units ${unit})
+    endforeach()
+    add_library(${lib}_headers OBJECT ${units})
+    target_compile_options(${lib}_headers PRIVATE ${BREVANE_WARNINGS})
+    target_link_libraries(${lib}_headers PRIVATE ${lib})
+    if(TARGET ${lib}_tests)
+      add_dependencies(${lib}_tests ${lib}_headers)
+    endif()
+  endforeach()
+endfunction()
+
 function(brevane_add_test_dirs)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -77,4 +108,5 @@ function(brevane_add_test_dirs)
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
       PROPERTIES TIMEOUT 300 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
   endforeach()
+  brevane_add_header_checks()
 endfunction()

@@ -45,6 +45,24 @@ class Unrelated {
 
 class Inherits : public Leaf {};  // no statement: answers as Leaf
 
+// A base reached twice: VBase through two virtual paths (one shared part), Root through two plain
+// paths (two parts).
+class OtherV : public virtual VBase {
+  DECLARE_TYPE_IDENTITY(OtherV, "OtherV", VBase)
+};
+class Diamond : public Middle, public OtherV {
+  DECLARE_TYPE_IDENTITY(Diamond, "Diamond", Middle, OtherV)
+};
+class LeftRoot : public Root {
+  DECLARE_TYPE_IDENTITY(LeftRoot, "LeftRoot", Root)
+};
+class RightRoot : public Root {
+  DECLARE_TYPE_IDENTITY(RightRoot, "RightRoot", Root)
+};
+class TwoRoots : public LeftRoot, public RightRoot {
+  DECLARE_TYPE_IDENTITY(TwoRoots, "TwoRoots", LeftRoot, RightRoot)
+};
+
 }  // namespace
 
 TEST(TypeIdentity, AnswersAllFourOperations) {
@@ -96,4 +114,37 @@ TEST(TypeIdentity, NullAndUndeclaredSubclass) {
   EXPECT_FALSE(middle.IsKindOf(Leaf::StaticTypeId()));
   EXPECT_FALSE(middle.IsKindOf(Client::StaticTypeId()));
   EXPECT_EQ(kiv::Cast<Client>(static_cast<Root*>(&middle)), nullptr);
+}
+
+TEST(TypeIdentity, BaseReachedTwice) {
+  // Through two virtual paths there is one VBase part: every path and every pointer finds it.
+  Diamond diamond;
+  VBase* shared = static_cast<VBase*>(&diamond);
+  Middle* as_middle = &diamond;
+  OtherV* as_other = &diamond;
+  for (void* found : {diamond.Cast(VBase::StaticTypeId()), as_middle->Cast(VBase::StaticTypeId()),
+                      as_other->Cast(VBase::StaticTypeId()), shared->Cast(VBase::StaticTypeId())})
+    EXPECT_EQ(found, static_cast<void*>(shared));
+  EXPECT_EQ(shared->Cast(Diamond::StaticTypeId()), static_cast<void*>(&diamond));
+  EXPECT_EQ(shared->Cast(OtherV::StaticTypeId()), static_cast<void*>(as_other));
+  EXPECT_TRUE(shared->IsKindOf(Middle::StaticTypeId()));
+  EXPECT_STREQ(shared->GetTypeName(), "Diamond");
+
+  // Through two plain paths there are two Root parts: the search takes the bases in the order the
+  // statement names them, so Root means the part under LeftRoot, from either side.
+  TwoRoots two;
+  Root* left_root = static_cast<LeftRoot*>(&two);
+  Root* right_root = static_cast<RightRoot*>(&two);
+  ASSERT_NE(static_cast<void*>(left_root), static_cast<void*>(right_root));
+  EXPECT_EQ(two.Cast(Root::StaticTypeId()), static_cast<void*>(left_root));
+  EXPECT_EQ(right_root->Cast(Root::StaticTypeId()), static_cast<void*>(left_root));
+  EXPECT_EQ(kiv::Cast<Root>(static_cast<RightRoot*>(&two)), left_root);
+  // Each part still answers for the whole object and reaches the other side by name.
+  for (Root* part : {left_root, right_root}) {
+    EXPECT_STREQ(part->GetTypeName(), "TwoRoots");
+    EXPECT_EQ(part->GetTypeId(), TwoRoots::StaticTypeId());
+    EXPECT_EQ(part->Cast(TwoRoots::StaticTypeId()), static_cast<void*>(&two));
+    EXPECT_EQ(part->Cast(RightRoot::StaticTypeId()), static_cast<void*>(static_cast<RightRoot*>(&two)));
+    EXPECT_TRUE(part->IsKindOf(LeftRoot::StaticTypeId()));
+  }
 }

@@ -11,6 +11,8 @@
 // class-level StaticTypeId(). A type id is the address of a per-class static; ids are unique by
 // construction. Cast walks the bases in the order named; the compiler's base conversion gives the
 // shared, fixed and virtual displacements, so Cast answers the same through every base pointer.
+#include <type_traits>
+
 namespace kiv {
 
 using TypeId = const void*;
@@ -39,8 +41,6 @@ inline T* Cast(U* object) {
 }
 
 }  // namespace kiv
-
-#include <type_traits>
 
 #define KIV_TYPE_IDENTITY_COMMON_(Class, NameText, ...)                                                  \
  public:                                                                                                 \
