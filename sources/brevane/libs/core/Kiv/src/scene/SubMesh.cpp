@@ -247,6 +247,11 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   geometry->SetVertexCount(static_cast<std::uint32_t>(vertexCount) * copies);
   geometry->SetIndexCount(indexCount * copies);
   geometry->SetPrimitiveType(3);
+  // The tag and flag byte of the load parameters are the driver's to read.
+  if (mesh && mesh->data) {
+    geometry->SetTag(mesh->data->params.geometryTag);
+    geometry->SetFlagByte(mesh->data->params.geometryFlag);
+  }
 
   const bool skinned = IsSkinned();
   const bool hardware = UsesHardwareSkinning();

@@ -232,8 +232,9 @@ bool Material::SlotsEqual(const Material& other, std::uint32_t first, std::uint3
 
 bool Material::Equals(const Material& o) const {
   if (stateHash && o.stateHash && stateHash != o.stateHash) return false;
+  // The colour is drawn with ("material.color"): materials of other colours never merge.
   if (technique != o.technique || passes.size() != o.passes.size() || variantKey != o.variantKey ||
-      renderOrder != o.renderOrder || passMask != o.passMask) {
+      renderOrder != o.renderOrder || passMask != o.passMask || color != o.color) {
     return false;
   }
   for (std::size_t p = 0; p < passes.size(); ++p) {
@@ -249,7 +250,9 @@ bool Material::MatchesPass(const Material& o, std::uint32_t pass) const {
   const MaterialPass& a = passes[pass];
   const MaterialPass& b = o.passes[pass];
   if (a.stateHash && b.stateHash && a.stateHash != b.stateHash) return false;
-  if (variantKey != o.variantKey || renderOrder != o.renderOrder || passMask != o.passMask) return false;
+  if (variantKey != o.variantKey || renderOrder != o.renderOrder || passMask != o.passMask || color != o.color) {
+    return false;
+  }
   if (!PassStateEquals(a, b)) return false;
   const ParameterTable* table = MaterialTable(technique.get(), pass);
   const std::size_t bytes = table ? static_cast<std::size_t>(std::max(table->totalSize, 0)) : 0;

@@ -37,15 +37,17 @@ class GlModelLoader : public testkit::GlDriverTest {
     kiv::StreamManager::Destroy();
     testkit::GlDriverTest::TearDown();
   }
+  // A one-triangle model read through the loader with the parameters.
+  static kiv::scene::Model* LoadTriangle(const char* name, const kiv::scene::ModelLoadParams& params) {
+    const std::string bytes = testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
+    return ModelLoader::Instance().LoadFromStream(
+        name, std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())), params);
+  }
 };
 
 TEST_F(GlModelLoader, PlainLoadIsPreparedOnTheGpuAndReleasedAfterPresent) {
-  const std::string bytes =
-      testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
   ModelLoader& loader = ModelLoader::Instance();
-  kiv::scene::Model* model = loader.LoadFromStream(
-      "tri.mdl", std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())),
-      kiv::scene::ModelLoadParams{});
+  kiv::scene::Model* model = LoadTriangle("tri.mdl", kiv::scene::ModelLoadParams{});
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(model->materials.size(), 1u);
   ASSERT_TRUE(model->materials[0].technique);  // "_default3d" from the project's techniques
@@ -71,6 +73,30 @@ TEST_F(GlModelLoader, PlainLoadIsPreparedOnTheGpuAndReleasedAfterPresent) {
   loader.Release(model);
   EXPECT_TRUE(loader.GetCache().empty());
   EXPECT_TRUE(data.expired());
+}
+
+TEST_F(GlModelLoader, GeometryTagAndFlagReachEveryGeometry) {
+  kiv::scene::ModelLoadParams params;
+  params.geometryTag = 7;
+  params.geometryFlag = 0x21;
+  ModelLoader& loader = ModelLoader::Instance();
+  kiv::scene::Model* model = LoadTriangle("tagged.mdl", params);
+  ASSERT_NE(model, nullptr);
+  std::uint32_t cursor = 0;
+  EXPECT_TRUE(loader.Update(cursor, 0));
+  SubMesh& sub = *model->data->meshes[0].levels[1]->subMeshes[0];
+  ASSERT_NE(sub.geometry, nullptr);
+  EXPECT_EQ(sub.geometry->GetTag(), 7u);
+  EXPECT_EQ(sub.geometry->GetFlagByte(), 0x21u);
+  // Made again after a release, the geometry gets them again.
+  loader.ReleaseGpu();
+  ASSERT_EQ(sub.geometry, nullptr);
+  cursor = 0;
+  EXPECT_TRUE(loader.Update(cursor, 0));
+  ASSERT_NE(sub.geometry, nullptr);
+  EXPECT_EQ(sub.geometry->GetTag(), 7u);
+  EXPECT_EQ(sub.geometry->GetFlagByte(), 0x21u);
+  loader.Release(model);
 }
 
 }  // namespace

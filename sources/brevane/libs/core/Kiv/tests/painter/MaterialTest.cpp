@@ -253,6 +253,21 @@ TEST(Material, EqualityRules) {
   EXPECT_FALSE(a.Equals(g));
 }
 
+TEST(Material, ColourIsPartOfEqualityAndPassMatching) {
+  // The driver binds the colour as "material.color": two materials of other colours must never
+  // stand for each other, neither whole nor pass by pass.
+  Material a;
+  a.SetTechniqueObject(TwoPassTechnique());
+  Material b = a;
+  b.color = 0xFF00FF00u;
+  EXPECT_FALSE(a.Equals(b));
+  EXPECT_FALSE(b.Equals(a));
+  for (std::uint32_t pass : {0u, 1u}) EXPECT_FALSE(a.MatchesPass(b, pass)) << pass;
+  b.color = a.color;
+  EXPECT_TRUE(a.Equals(b));
+  for (std::uint32_t pass : {0u, 1u}) EXPECT_TRUE(a.MatchesPass(b, pass)) << pass;
+}
+
 TEST(Material, MatchesPassLooksAtOnePass) {
   Material a;
   a.SetTechniqueObject(TwoPassTechnique());

@@ -89,6 +89,49 @@ TEST(PvrtcDecoder, ModulationBlendsBetweenColoursAndPunchThroughClearsAlpha) {
   for (std::size_t p = 0; p < 64; ++p) ASSERT_EQ(out[p * 4 + 3], 0) << p;
 }
 
+TEST(PvrtcDecoder, FourBlocksOfOwnColoursBlendAcrossTheirCentres) {
+  // 4 bpp, 8x8: four blocks, each with its own colours. Colour A holds red only, colour B green
+  // only, in 5-bit values that widen to 8 bits exactly (multiples of 4: c -> 33c/4). Every pixel
+  // has modulation value 1 (weight 3/8). The two colour images are upscaled with each block's
+  // colour at its centre pixel (2, 2) + 4 * block, bilinearly, wrapping around the image; then
+  // pixel = (A * 5 + B * 3) / 8, rounded down.
+  struct Block {
+    std::uint32_t bx, by, red5, green5;
+  };
+  const Block layout[] = {{0, 0, 8, 0}, {1, 0, 24, 16}, {0, 1, 16, 8}, {1, 1, 0, 24}};
+  std::vector<std::uint8_t> blocks(32);
+  for (const Block& b : layout) {
+    const std::uint32_t twiddled = (b.bx << 1) | b.by;  // a 2 x 2 grid interleaves y below x
+    const std::uint32_t colourA = 0x8000u | b.red5 << 10;
+    const std::uint32_t colourB = 0x8000u | b.green5 << 5;
+    PutLe32(&blocks[twiddled * 8], 0x55555555u);
+    PutLe32(&blocks[twiddled * 8 + 4], colourA | colourB << 16);
+  }
+  std::vector<std::uint8_t> out(8 * 8 * 4);
+  ASSERT_EQ(PvrtcDecoder::Decompress(blocks.data(), false, 8, 8, out.data()), 32u);
+  struct Expect {
+    int x, y;
+    std::uint8_t r, g;  // worked out by hand as above
+  } expected[] = {
+      {2, 2, 41, 0},    // block (0, 0) alone: A 8 -> 66, B 0
+      {6, 2, 123, 49},  // block (1, 0): A 24 -> 198, B 16 -> 132
+      {2, 6, 82, 24},   // block (0, 1): A 16 -> 132, B 8 -> 66
+      {6, 6, 0, 74},    // block (1, 1): A 0, B 24 -> 198
+      {4, 2, 82, 24},   // halfway along x between (0, 0) and (1, 0): A 16, B 8
+      {2, 4, 61, 12},   // halfway along y between (0, 0) and (0, 1): A 12 -> 99, B 4 -> 33
+      {3, 2, 61, 12},   // a quarter of the way from (0, 0) to (1, 0): A 12, B 4
+      {4, 4, 61, 37},   // the middle of all four: A 12, B 12 -> 99
+      {0, 0, 61, 37},   // the corner, between the four blocks across the wrap
+  };
+  for (const Expect& e : expected) {
+    const std::size_t p = static_cast<std::size_t>(e.y * 8 + e.x) * 4;
+    EXPECT_EQ(out[p + 0], e.r) << e.x << "," << e.y;
+    EXPECT_EQ(out[p + 1], e.g) << e.x << "," << e.y;
+    EXPECT_EQ(out[p + 2], 0) << e.x << "," << e.y;
+    EXPECT_EQ(out[p + 3], 255) << e.x << "," << e.y;
+  }
+}
+
 TEST(PvrtcDecoder, RefusesShortSource) {
   std::vector<std::uint8_t> blocks(31), out(4 * 4 * 4, 0x11);
   EXPECT_EQ(PvrtcDecoder::Decompress(blocks.data(), blocks.size(), false, 4, 4, out.data()), 0u);

@@ -185,6 +185,12 @@ class GLES20Geometry {
   void Draw(std::uint32_t first, std::uint32_t count, const std::vector<GeometryInput>& inputs, std::uint32_t& mask);
 
   void SetKeepIndexCopy(bool on) { keepIndexCopy_ = on; }
+  // A tag value and a flag byte that the creator hands over (model loads pass theirs on); kept
+  // for the driver's own use, 0 unless set.
+  void SetTag(std::uint8_t tag) { tag_ = tag; }
+  std::uint8_t GetTag() const { return tag_; }
+  void SetFlagByte(std::uint8_t flags) { flagByte_ = flags; }
+  std::uint8_t GetFlagByte() const { return flagByte_; }
   bool IsLayoutFinished() const { return layoutFinished_; }
   // The full record of a stream (own data, no links followed); null for a bad index.
   const GeometryStream* Stream(std::int32_t index) const;
@@ -236,6 +242,8 @@ class GLES20Geometry {
   std::uint32_t lastDrawnFrame_ = 0;
   std::atomic<std::int64_t> useCount_{0};
   bool persistent_ = false;
+  std::uint8_t tag_ = 0;
+  std::uint8_t flagByte_ = 0;
 };
 
 }  // namespace kiv::video
