@@ -1,0 +1,58 @@
+#include "mirel/Path.h"
+
+namespace mirel {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// ASCII white space only; bytes of 0x80 and above never count.
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+void Path::Parse(const char* bytes, std::uint32_t length) {
+  components.Clear();
+  text = kiv::String();
+  absolute = false;
+  if (!bytes || length == 0 || bytes[0] == 0) return;
+
+  std::uint32_t end = 0;
+  std::uint32_t separators = 0;
+  for (; end < length && bytes[end] != 0; ++end) separators += IsSeparator(bytes[end]) ? 1 : 0;
+  components.Reserve(separators + 1);
+
+  bool only_space = true;
+  std::uint32_t run_start = 0;
+  kiv::StringPool& pool = kiv::StringPool::Instance();
+  for (std::uint32_t i = 0; i <= end; ++i) {
+    if (i < end && !IsSeparator(bytes[i])) {
+      if (!IsAsciiSpace(bytes[i])) only_space = false;
+      continue;
+    }
+    if (i < end && only_space) absolute = true;
+    if (i > run_start) {
+      kiv::String name;
+      pool.Intern(bytes + run_start, bytes + i, name);
+      components.Append(name);
+    }
+    run_start = i + 1;
+    only_space = false;
+  }
+}
+
+}  // namespace mirel
+
+mirel::Path StringArray::Slice(const mirel::Path& path, std::uint32_t start, std::int32_t count) {
+  const std::int64_t n = path.components.Count();
+  std::int64_t c = count;
+  if (c == 0) c = n - start;
+  if (c < 0) c = c + n - start;
+  mirel::Path result;
+  if (c <= 0 || start >= n) return result;
+  if (start + c > n) c = n - start;  // the caller's promise, kept even when broken
+  result.components.Reserve(static_cast<std::uint32_t>(c));
+  for (std::int64_t i = start; i < start + c; ++i) result.components.Append(path.components[static_cast<std::uint32_t>(i)]);
+  result.absolute = start == 0 && path.absolute;
+  return result;
+}
