@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Math/Truncate.h"
+#include "core/Truncate.h"
 #include "scene/Model.h"
 
 Deco::Deco(std::shared_ptr<kiv::scene::ModelData> model) : modelData_(std::move(model)) {
@@ -27,6 +27,6 @@ void Deco::SetAnimation(std::shared_ptr<kiv::anim::Animation> animation) {
 }
 
 void Deco::SetPreRenderResolution(float width, float height) {
-  preRenderResolution[0] = TruncateToUint32(width);
-  preRenderResolution[1] = TruncateToUint32(height);
+  preRenderResolution[0] = kiv::TruncateToUint32(width);
+  preRenderResolution[1] = kiv::TruncateToUint32(height);
 }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "Math/Truncate.h"
+#include "core/Truncate.h"
 
 namespace {
 
-std::uint32_t Rounded(float value) { return TruncateToUint32(std::floor(static_cast<double>(value) + 0.5)); }
+std::uint32_t Rounded(float value) { return kiv::TruncateToUint32(std::floor(static_cast<double>(value) + 0.5)); }
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include "Entities/Deco.h"
 #include "Entities/PreRenderConfig.h"
 #include "Lights/RenderList.h"
-#include "Math/Truncate.h"
 #include "PreRender/PreRenderRenderer.h"
 #include "core/Log.h"
+#include "core/Truncate.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "video/Driver/Driver.h"
@@ -31,7 +31,7 @@ void OrderBySize(std::vector<Deco*>& components) {
 }  // namespace
 
 std::uint32_t PreRenderLib::RoundSize(float x) {
-  const std::uint32_t t = TruncateToUint32(x);
+  const std::uint32_t t = kiv::TruncateToUint32(x);
   if (t < 2) return 1;
   std::uint64_t p = 1;
   while (p < t && p < (1ull << 31)) p <<= 1;
@@ -86,8 +86,8 @@ void PreRenderLib::Layout(const std::vector<Deco*>& components) {
     if (w > side || h > side) {
       const float scale = 1.0f / std::max(static_cast<float>(w) / static_cast<float>(side),
                                           static_cast<float>(h) / static_cast<float>(side));
-      w = TruncateToUint32(static_cast<float>(w) * scale);
-      h = TruncateToUint32(static_cast<float>(h) * scale);
+      w = kiv::TruncateToUint32(static_cast<float>(w) * scale);
+      h = kiv::TruncateToUint32(static_cast<float>(h) * scale);
     }
     // A side scaled down to nothing would leave a degenerate viewport, which the camera reads as
     // the whole page: keep every icon at least one pixel.
@@ -134,10 +134,10 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
       std::uint32_t rect[4] = {0, 0, 0, 0};
       if (icon.texture) {
         const kiv::SizeU32 t = icon.texture->GetSize();
-        rect[0] = TruncateToUint32(icon.uMin * static_cast<float>(t.width));
-        rect[1] = TruncateToUint32(icon.vMin * static_cast<float>(t.height));
-        rect[2] = TruncateToUint32(icon.uMax * static_cast<float>(t.width));
-        rect[3] = TruncateToUint32(icon.vMax * static_cast<float>(t.height));
+        rect[0] = kiv::TruncateToUint32(icon.uMin * static_cast<float>(t.width));
+        rect[1] = kiv::TruncateToUint32(icon.vMin * static_cast<float>(t.height));
+        rect[2] = kiv::TruncateToUint32(icon.uMax * static_cast<float>(t.width));
+        rect[3] = kiv::TruncateToUint32(icon.vMax * static_cast<float>(t.height));
         if (rect[0] > rect[2]) std::swap(rect[0], rect[2]);
         if (rect[1] > rect[3]) std::swap(rect[1], rect[3]);
       }

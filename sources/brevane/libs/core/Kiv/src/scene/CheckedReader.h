@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/KivString.h"
 #include "stream/Stream.h"
@@ -45,11 +46,19 @@ class CheckedReader {
   bool Floats(float* v, std::uint32_t n) { return Bytes(v, 4ull * n); }
   // A 16-bit byte count, then the bytes; the text ends at its first zero byte.
   bool Str(String& out) {
+    std::string buffer;
+    if (!StdStr(buffer)) return false;
+    out = String(std::string_view(buffer));
+    return true;
+  }
+  // The same form kept as a standard string (long texts that are not names).
+  bool StdStr(std::string& out) {
     std::uint16_t n = 0;
     if (!U16(n) || !Has(n)) return false;
     std::string buffer(n, '\0');
     if (!Bytes(buffer.data(), n)) return false;
-    out = String(std::string_view(buffer.c_str()));
+    buffer.resize(std::strlen(buffer.c_str()));
+    out = std::move(buffer);
     return true;
   }
   // Moves the position forward by n bytes, which must be there.
@@ -57,6 +66,27 @@ class CheckedReader {
     if (!Has(n)) return false;
     stream_.Seek(static_cast<std::uint32_t>(stream_.Tell() + n));
     return true;
+  }
+
+  // A part of known length inside the data, such as a record body: until Leave, reads end at the
+  // part's end (or the outer end, when that comes first). Leave carries on after the part whatever
+  // was read of it, with the state from before the part, so a short or damaged part leaves the
+  // reads that follow it in step.
+  struct Part {
+    std::uint64_t end;
+    std::uint64_t outer_end;
+    bool outer_ok;
+  };
+  Part Enter(std::uint64_t length) {
+    const std::uint64_t at = stream_.Tell();
+    const Part part{at + length < size_ ? at + length : size_, size_, ok_};
+    size_ = part.end;
+    return part;
+  }
+  void Leave(const Part& part) {
+    size_ = part.outer_end;
+    ok_ = part.outer_ok;
+    if (stream_.Tell() < part.end) stream_.Seek(static_cast<std::uint32_t>(part.end));
   }
 
  private:
