@@ -29,3 +29,17 @@ inline void PutText(std::string& out, const std::string& text) {
 }
 
 }  // namespace testkit
+
+namespace testkit {
+
+// Overwrites a little-endian 32-bit value in place (for malformed variants of built files).
+inline void Set32(std::string& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline std::uint32_t Get32(const std::string& in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+}  // namespace testkit

@@ -1,0 +1,145 @@
+#pragma once
+// The three kinds of archive the file system searches: the indexed archive ("Pelarch1", hashed
+// tables of contents and an information record; the sound packs), the zip-style archive (an end
+// index tagged "ZET_", or a walk over ZIP local file headers) and the folder archive (bare file
+// names mapped to the full paths of loose files).
+//
+// Archive bytes come from outside: every offset, size and count is checked against the real
+// archive in 64 bits before it is used, and an entry that runs past the archive's end is cut there.
+#include <cstdint>
+
+#include "pell_filesystem.h"
+#include "pell_linear_allocator.h"
+#include "pell_memory.h"
+
+namespace pell {
+
+constexpr std::uint32_t kFolderArchiveSeed1 = 444444444u;
+constexpr std::uint32_t kFolderArchiveSeed2 = 314159265u;
+
+class IndexedArchive final : public ArchiveInterface {
+ public:
+  // Reads the header and the table of contents (full paths or file names) from the file, which
+  // lies at `segment` of its container.
+  IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name);
+
+  bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) override;
+  const char* GetContainerPath() override { return valid_ ? container_path_.CStr() : ""; }
+  const char* GetName() override { return valid_ ? name_.CStr() : ""; }
+  bool IsValid() override { return valid_; }
+  std::int32_t GetFileCount() override { return valid_ ? entry_count_ : 0; }
+  bool IsIndexed() override { return true; }
+  bool GetInfo(ArchiveInfo* info) override;
+
+ private:
+  void Load(FileInterface* file, const char* name);
+
+  bool valid_ = false;
+  bool use_full_paths_;
+  PellText container_path_;
+  PellText name_;
+  FileSegment segment_;
+  std::int64_t length_ = 0;  // the archive's real size
+  std::int32_t entry_count_ = 0;
+  const std::uint8_t* entries_ = nullptr;  // entry_count_ records of 16 bytes
+  std::uint32_t seed1_ = 0;
+  std::uint32_t seed2_ = 0;
+  bool has_info_ = false;
+  PellText info_text_;
+  std::int32_t info_a_ = -1;
+  std::int32_t info_b_ = 0;
+  bool info_flag0_ = false;
+  bool info_flag1_ = false;
+  LinearAllocator tables_;
+};
+
+// One entry of a zip-style archive, stored as a local header.
+struct ZipEntry {
+  PellText name;  // the whole name (folded to lower case when the archive folds)
+  std::uint32_t file_name_start = 0;  // where the file-name part begins; the directory part precedes it
+  std::uint32_t data_offset = 0;  // from the archive's start
+  std::uint32_t signature = 0;
+  std::uint16_t version = 0;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t compressed_size = 0;
+  std::uint32_t uncompressed_size = 0;
+  std::uint16_t name_length = 0;
+  std::uint16_t extra_length = 0;
+};
+
+class ZipArchive final : public ArchiveInterface {
+ public:
+  ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories,
+             const char* name);
+  ~ZipArchive() override;
+
+  // Only stored entries (method 0) can be opened.
+  bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) override;
+  const char* GetContainerPath() override { return container_path_.CStr(); }
+  const char* GetName() override { return name_.CStr(); }
+  bool IsValid() override { return valid_; }
+  std::int32_t GetFileCount() override { return static_cast<std::int32_t>(entries_.Size()); }
+  bool IsIndexed() override { return false; }
+
+  // The stored entry under a key (as kept: folded and stripped as the archive does), or null.
+  const ZipEntry* FindEntry(const char* key) const;
+  // Whether the archive was read from its end index (else by walking local headers).
+  bool UsesEndIndex() const { return end_index_; }
+
+ private:
+  void ReadEndIndex(FileInterface* file, std::uint32_t total);
+  void WalkLocalHeaders(FileInterface* file);
+  // Normalises the name and keeps the entry; false without memory.
+  bool Keep(ZipEntry entry, const char* raw_name, std::uint32_t length);
+  void SortAndMerge();
+  const char* KeyOf(const ZipEntry& entry) const;
+  std::int32_t Search(const char* name, bool fold) const;
+
+  PellText container_path_;
+  PellText name_;
+  FileSegment segment_;
+  bool lowercase_;
+  bool strip_directories_;
+  bool valid_ = false;
+  bool end_index_ = false;
+  std::int64_t length_ = 0;
+  PellArray<ZipEntry> entries_;  // sorted by key once built; a later entry with a key replaced the earlier
+};
+
+class FolderArchive final : public ArchiveInterface {
+ public:
+  FolderArchive(const char* folder_path, std::int32_t count, const char* const* names, bool use_full_paths,
+                const char* name);
+
+  bool GetFileSegment(const char*, std::int32_t*, std::int32_t*) override { return false; }
+  // The loose file's full path; the segment stays inactive (the file is opened directly).
+  bool Find(const char* name, const char** container_path, FileSegment* segment) override;
+  const char* GetContainerPath() override { return folder_path_.CStr(); }
+  const char* GetName() override { return name_.CStr(); }
+  bool IsValid() override { return true; }
+  std::int32_t GetFileCount() override { return static_cast<std::int32_t>(table_.Size()); }
+  bool IsIndexed() override { return false; }
+
+  // Whether building it ran out of memory (some names may be missing then).
+  bool OutOfMemory() const { return out_of_memory_; }
+
+ private:
+  struct Entry {
+    std::uint32_t h1;
+    std::uint32_t h2;
+    std::uint32_t offset;
+  };
+
+  PellText folder_path_;
+  PellText name_;
+  bool use_full_paths_;
+  PellArray<char> paths_;
+  PellArray<Entry> table_;
+  bool out_of_memory_ = false;
+};
+
+}  // namespace pell

@@ -1,0 +1,7 @@
+#include "pell_decoder.h"
+
+namespace pell {
+
+void DecoderInterface::DestroyCursor(DecoderCursorInterface* cursor) { PellDelete(cursor); }
+
+}  // namespace pell

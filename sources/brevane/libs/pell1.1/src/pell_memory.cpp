@@ -1,0 +1,84 @@
+#include "pell_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace pell {
+namespace {
+
+void* HeapAllocCategory(std::size_t size, std::uint32_t, const char*, const char*, int) {
+  return std::malloc(size ? size : 1);
+}
+void* HeapAlloc(std::size_t size, const char*, const char*, int) { return std::malloc(size ? size : 1); }
+void HeapFree(void* block) { std::free(block); }
+
+// Atomic so that a hook installed before the engine's threads start is seen by them, and a test
+// that swaps hooks while no engine thread runs stays clean under ThreadSanitizer.
+std::atomic<decltype(PellMemoryHooks::allocCategory)> g_alloc_category{HeapAllocCategory};
+std::atomic<decltype(PellMemoryHooks::alloc)> g_alloc{HeapAlloc};
+std::atomic<decltype(PellMemoryHooks::free)> g_free{HeapFree};
+
+char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+void PellSetMemoryHooks(const PellMemoryHooks& hooks) {
+  g_alloc_category.store(hooks.allocCategory ? hooks.allocCategory : HeapAllocCategory);
+  g_alloc.store(hooks.alloc ? hooks.alloc : HeapAlloc);
+  g_free.store(hooks.free ? hooks.free : HeapFree);
+}
+
+PellMemoryHooks PellGetMemoryHooks() {
+  PellMemoryHooks hooks;
+  hooks.allocCategory = g_alloc_category.load();
+  hooks.alloc = g_alloc.load();
+  hooks.free = g_free.load();
+  return hooks;
+}
+
+void* PellAlloc(std::size_t size, std::uint32_t category, const char* file, const char* function, int line) {
+  return g_alloc_category.load()(size, category, file, function, line);
+}
+
+void* PellAllocUncategorized(std::size_t size, const char* file, const char* function, int line) {
+  return g_alloc.load()(size, file, function, line);
+}
+
+void PellFree(void* block) {
+  if (block) g_free.load()(block);
+}
+
+bool PellText::Assign(const char* text, std::size_t length) { return AssignConcat(text, length, nullptr, 0); }
+
+bool PellText::Assign(const char* text) { return Assign(text, text ? std::strlen(text) : 0); }
+
+bool PellText::AssignConcat(const char* a, std::size_t a_length, const char* b, std::size_t b_length) {
+  const std::size_t length = a_length + b_length;
+  if (length == 0) {
+    PellFree(data_);
+    data_ = nullptr;
+    length_ = 0;
+    return true;
+  }
+  char* fresh = static_cast<char*>(PellAlloc(length + 1, 0, "pell_memory", "internal_new", __LINE__));
+  if (!fresh) return false;
+  if (a_length) std::memcpy(fresh, a, a_length);
+  if (b_length) std::memcpy(fresh + a_length, b, b_length);
+  fresh[length] = '\0';
+  PellFree(data_);
+  data_ = fresh;
+  length_ = length;
+  return true;
+}
+
+bool PellEqualsIgnoreCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (;; ++a, ++b) {
+    if (ToLowerAscii(*a) != ToLowerAscii(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+}  // namespace pell

@@ -1,0 +1,7 @@
+#include "pell_stream.h"
+
+namespace pell {
+
+void StreamInterface::DestroyCursor(StreamCursorInterface* cursor) { PellDelete(cursor); }
+
+}  // namespace pell

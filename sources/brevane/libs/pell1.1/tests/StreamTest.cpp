@@ -1,0 +1,329 @@
+// Streams and cursors: memory buffers, files through the engine's file system, and windows of
+// other cursors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PellTestFiles.h"
+#include "pell_filesystem.h"
+#include "pell_filesystem_posix.h"
+#include "pell_stream_cfile.h"
+#include "pell_stream_memorybuffer.h"
+#include "pell_stream_native_segment.h"
+#include "testkit/PellHooks.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+using pell::NativeSegment;
+using pell::PellUnique;
+using pell::StreamCursorInterface;
+using pell::StreamInterface;
+using pell_test::Pattern;
+
+// A stream and one cursor on it, destroyed in the right order.
+struct Opened {
+  PellUnique<StreamInterface> parent_stream;
+  StreamCursorInterface* parent_cursor = nullptr;
+  PellUnique<StreamInterface> stream;
+  StreamCursorInterface* cursor = nullptr;
+  ~Opened() {
+    if (stream) stream->DestroyCursor(cursor);
+    stream.reset();
+    if (parent_stream) parent_stream->DestroyCursor(parent_cursor);
+  }
+};
+
+class StreamTest : public testkit::TempDirTest {
+ protected:
+  testkit::FreshPellFileSystem fs_;
+};
+
+TEST_F(StreamTest, EveryCursorKindSeeksReadsAndEndsAlike) {
+  const std::string data = Pattern(100, 3);
+  const std::string framed = Pattern(1000, 9) + data + Pattern(50, 5);
+  const std::string file = dir_.Write("sound.raw", data).string();
+  const std::string framed_file = dir_.Write("framed.raw", framed).string();
+  const pell::StreamMemoryBufferParams memory{data.data(), 100, false, false};
+  const pell::StreamMemoryBufferParams framed_memory{framed.data(), static_cast<std::int32_t>(framed.size()), false,
+                                                     false};
+
+  struct Kind {
+    const char* name;
+    bool direct;
+    std::function<void(Opened&)> open;
+  };
+  const Kind kinds[] = {
+      {"memory", true,
+       [&](Opened& o) { o.stream = pell::StreamMemoryBufferFactory(&memory); }},
+      {"C file", false, [&](Opened& o) { o.stream = pell::StreamCFileFactory(file.c_str()); }},
+      {"window of a memory cursor", false,
+       [&](Opened& o) {
+         o.parent_stream = pell::StreamMemoryBufferFactory(&framed_memory);
+         o.parent_cursor = o.parent_stream->CreateNewCursor();
+         o.stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("test", "segment"),
+                                                                    NativeSegment{o.parent_cursor, 1000, 100});
+       }},
+      {"window of a C-file cursor", false,
+       [&](Opened& o) {
+         o.parent_stream = pell::StreamCFileFactory(framed_file.c_str());
+         o.parent_cursor = o.parent_stream->CreateNewCursor();
+         o.stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("test", "segment"),
+                                                                    NativeSegment{o.parent_cursor, 1000, 100});
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    Opened o;
+    kind.open(o);
+    ASSERT_TRUE(o.stream);
+    o.cursor = o.stream->CreateNewCursor();
+    ASSERT_NE(o.cursor, nullptr);
+    StreamCursorInterface& c = *o.cursor;
+    EXPECT_EQ(c.GetSize(), 100);
+    EXPECT_TRUE(c.CanSeek());
+    EXPECT_EQ(c.IsDirect(), kind.direct);
+
+    // Reading 100 bytes in 64-byte requests: 64, 36, 0; the end at 100.
+    char buffer[64];
+    ASSERT_EQ(c.Read(buffer, 64), 64);
+    EXPECT_EQ(std::string(buffer, 64), data.substr(0, 64));
+    EXPECT_FALSE(c.IsEnd());
+    ASSERT_EQ(c.Read(buffer, 64), 36);
+    EXPECT_EQ(std::string(buffer, 36), data.substr(64));
+    EXPECT_EQ(c.Read(buffer, 64), 0);
+    EXPECT_TRUE(c.IsEnd());
+    EXPECT_EQ(c.Tell(), 100);
+
+    struct SeekCase {
+      std::int32_t offset, origin, result, position;
+    };
+    const SeekCase seeks[] = {
+        {10, 0, 0, 10},    // from the start
+        {5, 1, 0, 15},     // from the position
+        {4, 2, 0, 96},     // from the end, counted backwards
+        {0, 2, 0, 100},    // at the end
+        {-3, 1, 0, 97},    // backwards from the position
+        {3, 7, 0, 97},     // another origin keeps the position
+        {101, 0, -1, 97},  // beyond the size: refused, the position stays
+        {-1, 0, -1, 97},
+        {-1, 2, -1, 97},
+        {0, 0, 0, 0},
+    };
+    for (const SeekCase& s : seeks) {
+      EXPECT_EQ(c.Seek(s.offset, s.origin), s.result) << s.offset << " from " << s.origin;
+      EXPECT_EQ(c.Tell(), s.position) << s.offset << " from " << s.origin;
+    }
+    ASSERT_EQ(c.Seek(0, 2), 0);
+    EXPECT_EQ(c.Read(buffer, 8), 0);
+    EXPECT_TRUE(c.IsEnd());
+    ASSERT_EQ(c.Seek(15, 0), 0);
+    ASSERT_EQ(c.Read(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], data[15]);
+    EXPECT_EQ(c.Read(buffer, 0), 0);
+    EXPECT_EQ(c.Read(buffer, -5), 0);
+    EXPECT_EQ(c.Tell(), 16);
+
+    // A direct cursor points into the stream's bytes; the others fill the caller's buffer.
+    char own[8];
+    void* where = own;
+    ASSERT_EQ(c.ReadDirect(&where, 8), 8);
+    EXPECT_EQ(std::string(static_cast<const char*>(where), 8), data.substr(16, 8));
+    EXPECT_EQ(where == own, !kind.direct);
+    EXPECT_EQ(c.Tell(), 24);
+  }
+}
+
+TEST_F(StreamTest, AnEmptyFileGivesNoCursorAndIsNeverOpenedAgain) {
+  testkit::CountingPellFiles files;
+  const std::string empty = dir_.Write("empty.raw", "").string();
+  auto stream = pell::StreamCFileFactory(empty.c_str());
+  EXPECT_EQ(stream->GetSize(), -2);
+  EXPECT_EQ(stream->CreateNewCursor(), nullptr);
+  EXPECT_EQ(stream->GetSize(), 0);
+  EXPECT_EQ(stream->CreateNewCursor(), nullptr);
+  EXPECT_EQ(files.Opens(empty), 1u);
+  EXPECT_EQ(files.OpenHandles(), 0u);
+
+  // A file that does not open gives no cursor either; each attempt tries again.
+  const std::string missing = (dir_.Path() / "missing.raw").string();
+  auto absent = pell::StreamCFileFactory(missing.c_str());
+  EXPECT_EQ(absent->CreateNewCursor(), nullptr);
+  EXPECT_EQ(absent->CreateNewCursor(), nullptr);
+  EXPECT_EQ(files.Opens(missing), 2u);
+  EXPECT_EQ(absent->GetSize(), -2);
+}
+
+TEST_F(StreamTest, CFileCursorsShareTheProbedSizeAndCloseTheirFiles) {
+  testkit::CountingPellFiles files;
+  const std::string path = dir_.Write("a.raw", Pattern(300)).string();
+  auto stream = pell::StreamCFileFactory(path.c_str());
+  StreamCursorInterface* first = stream->CreateNewCursor();
+  StreamCursorInterface* second = stream->CreateNewCursor();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(stream->GetSize(), 300);
+  EXPECT_EQ(files.OpenHandles(), 2u);
+  // Independent positions on one stream.
+  ASSERT_EQ(first->Seek(200, 0), 0);
+  char a = 0;
+  char b = 0;
+  first->Read(&a, 1);
+  second->Read(&b, 1);
+  EXPECT_EQ(a, Pattern(300)[200]);
+  EXPECT_EQ(b, Pattern(300)[0]);
+  stream->DestroyCursor(first);
+  stream->DestroyCursor(second);
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(files.Closes(), 2u);
+}
+
+std::int32_t g_failing_reads = 0;
+std::int32_t FailingRead(void*, std::int32_t, std::int32_t, void*) {
+  ++g_failing_reads;
+  return -1;
+}
+
+TEST_F(StreamTest, AFailedFileReadNeverMovesTheCursorBack) {
+  const std::string path = dir_.Write("a.raw", Pattern(50)).string();
+  auto stream = pell::StreamCFileFactory(path.c_str());
+  StreamCursorInterface* cursor = stream->CreateNewCursor();
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_EQ(cursor->Seek(20, 0), 0);
+  const pell::PellFileOps posix = pell::PellGetFileOps();
+  pell::PellFileOps failing = posix;
+  failing.PellFileRead = &FailingRead;
+  pell::PellSetFileOps(failing);
+  char buffer[10];
+  EXPECT_EQ(cursor->Read(buffer, 10), 0);
+  EXPECT_EQ(cursor->Read(buffer, 10), 0);
+  pell::PellSetFileOps(posix);
+  EXPECT_EQ(g_failing_reads, 2);
+  EXPECT_EQ(cursor->Tell(), 20);
+  ASSERT_EQ(cursor->Read(buffer, 10), 10);
+  EXPECT_EQ(std::string(buffer, 10), Pattern(50).substr(20, 10));
+  stream->DestroyCursor(cursor);
+}
+
+TEST(StreamMemoryBuffer, OwnershipFreesTheCallersBufferOnce) {
+  struct Case {
+    const char* what;
+    bool copy, take;
+    bool uses_callers, frees_callers;
+  };
+  const Case cases[] = {
+      {"borrowed", false, false, true, false},
+      {"copied", true, false, false, false},
+      {"taken over", false, true, true, true},
+      {"copy and take over both: the caller's buffer, taken over", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    testkit::CountingPellMemory memory;
+    auto* buffer = static_cast<char*>(pell::PellAlloc(40, 0, "test", "buffer", __LINE__));
+    std::memcpy(buffer, Pattern(40).data(), 40);
+    {
+      const pell::StreamMemoryBufferParams params{buffer, 40, c.copy, c.take};
+      auto stream = pell::StreamMemoryBufferFactory(&params);
+      auto* memory_stream = static_cast<pell::StreamMemoryBuffer*>(stream.get());
+      EXPECT_EQ(memory_stream->Data() == reinterpret_cast<std::uint8_t*>(buffer), c.uses_callers) << c.what;
+      StreamCursorInterface* cursor = stream->CreateNewCursor();
+      char bytes[40];
+      ASSERT_EQ(cursor->Read(bytes, 40), 40) << c.what;
+      EXPECT_EQ(std::string(bytes, 40), Pattern(40)) << c.what;
+      stream->DestroyCursor(cursor);
+    }
+    EXPECT_EQ(memory.FreesOf(buffer), c.frees_callers ? 1u : 0u) << c.what;
+    EXPECT_EQ(memory.BadFrees(), 0u) << c.what;
+    if (!c.frees_callers) pell::PellFree(buffer);
+    EXPECT_EQ(memory.LiveBlocks(), 0u) << c.what << ": " << memory.LiveSites();
+  }
+}
+
+TEST(StreamMemoryBuffer, EmptyOrUnallocatableStreamsGiveNoCursor) {
+  testkit::CountingPellMemory memory;
+  const std::string data = Pattern(10);
+  {
+    auto none = pell::StreamMemoryBufferFactory(nullptr);
+    EXPECT_EQ(none->GetSize(), 0);
+    EXPECT_EQ(none->CreateNewCursor(), nullptr);
+  }
+  {
+    memory.FailSite("pell_stream_memorybuffer", "StreamMemoryBuffer");
+    const pell::StreamMemoryBufferParams params{data.data(), 10, true, false};
+    auto starved = pell::StreamMemoryBufferFactory(&params);
+    EXPECT_EQ(starved->GetSize(), 0);
+    EXPECT_EQ(starved->CreateNewCursor(), nullptr);
+  }
+  EXPECT_EQ(memory.LiveBlocks(), 0u);
+}
+
+TEST_F(StreamTest, CursorsDescribeThemselves) {
+  const std::string data = Pattern(10);
+  const pell::StreamMemoryBufferParams params{data.data(), 10, false, false};
+  auto memory = pell::StreamMemoryBufferFactory(&params);
+  // A file name with a backslash (legal on Linux) is written with '/'.
+  const std::string path = dir_.Write("odd\\name.raw", Pattern(20)).string();
+  auto file = pell::StreamCFileFactory(path.c_str());
+  StreamCursorInterface* m = memory->CreateNewCursor();
+  StreamCursorInterface* f = file->CreateNewCursor();
+  ASSERT_NE(f, nullptr);
+  m->Seek(3, 0);
+  f->Seek(4, 0);
+  struct Case {
+    StreamCursorInterface* cursor;
+    std::uint64_t flags;
+    std::string text;
+  };
+  const std::string shown = (dir_.Path() / "odd/name.raw").string();
+  const Case cases[] = {
+      {m, 0, R"({"type":"Memory"})"},
+      {m, pell::kDebugStreamSize | pell::kDebugStreamPosition, R"({"type":"Memory","size":10,"position":3})"},
+      {f, pell::kDebugStreamPosition, R"({"type":"FileStream","position":4,"file_path":")" + shown + "\"}"},
+      {f, pell::kDebugStreamSize, R"({"type":"FileStream","size":20,"file_path":")" + shown + "\"}"},
+  };
+  for (const Case& c : cases) {
+    pell::JsonDebugWriter writer;
+    EXPECT_EQ(c.cursor->WriteDebugInfo(&writer, c.flags), 0);
+    EXPECT_EQ(std::string(writer.Text()), c.text);
+  }
+  memory->DestroyCursor(m);
+  file->DestroyCursor(f);
+}
+
+TEST(StreamNativeSegment, StaysInsideItsWindow) {
+  const std::string parent_bytes = Pattern(2000, 1);
+  const pell::StreamMemoryBufferParams params{parent_bytes.data(), 2000, false, false};
+  auto parent = pell::StreamMemoryBufferFactory(&params);
+  StreamCursorInterface* parent_cursor = parent->CreateNewCursor();
+  pell::StreamNativeSegment window(NativeSegment{parent_cursor, 1000, 200});
+  StreamCursorInterface* c = window.CreateNewCursor();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(window.GetType(), -1);
+  char buffer[300];
+  EXPECT_EQ(c->Read(buffer, 300), 200);
+  EXPECT_EQ(std::string(buffer, 200), parent_bytes.substr(1000, 200));
+  ASSERT_EQ(c->Seek(150, 0), 0);
+  EXPECT_EQ(c->Read(buffer, 100), 50);
+  EXPECT_EQ(std::string(buffer, 50), parent_bytes.substr(1150, 50));
+  EXPECT_TRUE(c->IsEnd());
+  EXPECT_EQ(c->WriteDebugInfo(nullptr, 0), -1);
+  window.DestroyCursor(c);
+
+  // No window, no parent.
+  pell::StreamNativeSegment empty(NativeSegment{parent_cursor, 0, 0});
+  EXPECT_EQ(empty.CreateNewCursor(), nullptr);
+  pell::StreamNativeSegment orphan(NativeSegment{nullptr, 0, 10});
+  StreamCursorInterface* o = orphan.CreateNewCursor();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->Seek(0, 0), -1);
+  EXPECT_EQ(o->Read(buffer, 4), 0);
+  EXPECT_EQ(o->Tell(), -1);
+  EXPECT_TRUE(o->IsEnd());
+  orphan.DestroyCursor(o);
+  parent->DestroyCursor(parent_cursor);
+}
+
+}  // namespace
