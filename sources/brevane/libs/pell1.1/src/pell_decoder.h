@@ -6,8 +6,6 @@
 // 0 bytes, or a cursor whose TrackParams are zero.
 #include <cstdint>
 
-#include <type_traits>  // TypeIdentity.h uses it before its own include
-
 #include "core/TypeIdentity.h"
 #include "pell_json_debug_writer.h"
 #include "pell_memory.h"
