@@ -18,3 +18,7 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # stb is header-only; its headers live in /usr/include/stb.
 set(STB_INCLUDE_DIR /usr/include/stb)
+# libcurl (OpenSSL flavour): the HTTP layer's transfers and the plain client its tests compare with.
+find_package(CURL REQUIRED)
+# cpp-httplib (built with OpenSSL and zlib): the loopback HTTP(S) back end of the tests.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -23,6 +23,9 @@ packages=(
   fonts-dejavu-core
   # Unicode Character Database: source of the generated bidirectional class table
   unicode-data
+  # HTTP: libcurl for transfers, cpp-httplib for the loopback test back end, and the curl and
+  # openssl tools the back end's tests check it with
+  libcurl4-openssl-dev libcpp-httplib-dev curl openssl
 )
 
 missing=()

@@ -38,6 +38,20 @@ int LoopbackListener::Accept(int timeout_ms) {
   return ::accept(fd_, nullptr, nullptr);
 }
 
+int ConnectLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool WriteRaw(int fd, const void* data, std::size_t count) {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t sent = 0;

@@ -23,6 +23,9 @@ class LoopbackListener {
   int port_ = 0;
 };
 
+// A blocking TCP connection to 127.0.0.1:port; -1 when refused. The caller closes it.
+int ConnectLoopback(int port);
+
 // Writes every byte (blocking, no SIGPIPE); false when the peer is gone.
 bool WriteRaw(int fd, const void* data, std::size_t count);
 bool WriteRaw(int fd, const std::string& bytes);

@@ -81,18 +81,13 @@ TEST(TimeText, ParseLocalDateTimeUsesTheLocalZone) {
 }
 
 TEST(Diagnostics, RecordsKeepTheirFieldsAndHooksChangeNothing) {
-  const sdkutils::LogEntry entry(48, "net", "Request.cpp", 12, "sent");
-  const sdkutils::LogEntry& same = sdkutils::Identity(entry);
-  EXPECT_EQ(&same, &entry);
-  EXPECT_EQ(same.level, 48);
-  EXPECT_EQ(same.tag, "net");
-  EXPECT_EQ(same.source_file, "Request.cpp");
-  EXPECT_EQ(same.line, 12);
-  EXPECT_EQ(same.message, "sent");
   const sdkutils::FailureRecord record(1, "Connection.cpp", "Send", 40, "refused");
   sdkutils::ReportFailure(record);
   EXPECT_EQ(record.kind, 1);
+  EXPECT_EQ(record.location, "Connection.cpp");
   EXPECT_EQ(record.function, "Send");
+  EXPECT_EQ(record.line, 40);
+  EXPECT_EQ(record.message, "refused");
   EXPECT_STREQ(sdkutils::kSuccessText, "Success!");
 }
 

@@ -30,20 +30,9 @@ void WriteWords(const std::vector<std::uint32_t>& v, std::string& bytes) {
 
 }  // namespace
 
-int XxteaEncrypt(const std::string& input, std::string& output, const std::uint32_t key[4]) {
-  if (&input == &output) return kXxteaSameObject;
-  if (input.empty()) {
-    output.clear();
-    return kXxteaDone;
-  }
-  std::size_t size = (input.size() + 3) & ~std::size_t{3};
-  if (size < 8) size = 8;
-  output = input;
-  output.resize(size, '\0');
-
-  const std::size_t n = size / 4;
-  std::vector<std::uint32_t> v = ReadWords(output, n);
-  std::uint32_t rounds = 6 + 52 / static_cast<std::uint32_t>(n);
+void XxteaEncipherWords(std::uint32_t* v, std::size_t n, const std::uint32_t key[4]) {
+  if (n == 0) return;
+  std::uint32_t rounds = 6 + static_cast<std::uint32_t>(52 / n);
   std::uint32_t sum = 0, z = v[n - 1], y;
   while (rounds-- > 0) {
     sum += kDelta;
@@ -56,6 +45,38 @@ int XxteaEncrypt(const std::string& input, std::string& output, const std::uint3
     y = v[0];
     z = v[n - 1] += Mx(sum, y, z, p, e, key);
   }
+}
+
+void XxteaDecipherWords(std::uint32_t* v, std::size_t n, const std::uint32_t key[4]) {
+  if (n == 0) return;
+  const std::uint32_t rounds = 6 + static_cast<std::uint32_t>(52 / n);
+  std::uint32_t sum = rounds * kDelta, y = v[0], z;
+  for (std::uint32_t r = 0; r < rounds; ++r) {
+    const std::uint32_t e = (sum >> 2) & 3;
+    std::size_t p = n - 1;
+    for (; p > 0; --p) {
+      z = v[p - 1];
+      y = v[p] -= Mx(sum, y, z, p, e, key);
+    }
+    z = v[n - 1];
+    y = v[0] -= Mx(sum, y, z, 0, e, key);
+    sum -= kDelta;
+  }
+}
+
+int XxteaEncrypt(const std::string& input, std::string& output, const std::uint32_t key[4]) {
+  if (&input == &output) return kXxteaSameObject;
+  if (input.empty()) {
+    output.clear();
+    return kXxteaDone;
+  }
+  std::size_t size = (input.size() + 3) & ~std::size_t{3};
+  if (size < 8) size = 8;
+  output = input;
+  output.resize(size, '\0');
+
+  std::vector<std::uint32_t> v = ReadWords(output, size / 4);
+  XxteaEncipherWords(v.data(), v.size(), key);
   WriteWords(v, output);
   return kXxteaDone;
 }
@@ -73,21 +94,8 @@ int XxteaDecrypt(const std::string& input, std::string& output, const std::uint3
     return kXxteaTooShort;
   }
   output = input;
-  const std::size_t n = input.size() / 4;
-  std::vector<std::uint32_t> v = ReadWords(output, n);
-  const std::uint32_t rounds = 6 + 52 / static_cast<std::uint32_t>(n);
-  std::uint32_t sum = rounds * kDelta, y = v[0], z;
-  for (std::uint32_t r = 0; r < rounds; ++r) {
-    const std::uint32_t e = (sum >> 2) & 3;
-    std::size_t p = n - 1;
-    for (; p > 0; --p) {
-      z = v[p - 1];
-      y = v[p] -= Mx(sum, y, z, p, e, key);
-    }
-    z = v[n - 1];
-    y = v[0] -= Mx(sum, y, z, 0, e, key);
-    sum -= kDelta;
-  }
+  std::vector<std::uint32_t> v = ReadWords(output, input.size() / 4);
+  XxteaDecipherWords(v.data(), v.size(), key);
   WriteWords(v, output);
   return kXxteaDone;
 }

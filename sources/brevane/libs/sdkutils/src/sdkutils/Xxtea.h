@@ -1,5 +1,6 @@
 #pragma once
 // XXTEA (Corrected Block TEA) over byte texts with a caller's 128-bit key. No key lives here.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,11 @@ enum XxteaResult : int {
   kXxteaSameObject = 1,  // input and output are the same object
   kXxteaTooShort = 2,    // decipher only: fewer than 8 bytes, which encipherment never produces
 };
+
+// The cipher's rounds (constant 0x9E3779B9, 6 + 52 / n rounds) over n words in place; n of 0 does
+// nothing. Callers with their own framing of bytes into words use these directly.
+void XxteaEncipherWords(std::uint32_t* words, std::size_t n, const std::uint32_t key[4]);
+void XxteaDecipherWords(std::uint32_t* words, std::size_t n, const std::uint32_t key[4]);
 
 // Output = input followed by zero bytes up to a multiple of 4 and at least 8 bytes, enciphered.
 // An empty input gives an empty output.

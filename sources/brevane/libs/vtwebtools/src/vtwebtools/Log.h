@@ -1,0 +1,52 @@
+#pragma once
+// The HTTP layer's log. Every entry becomes an sdkutils::FailureRecord (level, the tag "VTWT", the
+// source unit, line, message) handed to sdkutils::ReportFailure, which keeps nothing.
+//
+// Message texts are kept in the program as bytes combined with a one-byte key and are turned back
+// into text only when an entry is built (VTWT_TEXT).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vtwebtools {
+
+enum LogLevel : std::int32_t {
+  kLogRequest = 0,  // the prepared URL and port
+  kLogAborted = 1,  // transfers aborted by the progress function
+  kLogTrace = 2,    // the event-stream parser
+  kLogFailure = 3,  // failures
+};
+
+inline constexpr char kLogTag[] = "VTWT";
+
+void Log(std::int32_t level, const char* unit, std::int32_t line, std::string message);
+
+// A text stored as its key byte followed by its characters combined with the key.
+template <std::size_t N>
+class StoredText {
+ public:
+  consteval StoredText(const char (&text)[N], std::uint8_t key) : bytes_{} {
+    bytes_[0] = static_cast<char>(key);
+    for (std::size_t i = 0; i + 1 < N; ++i) bytes_[i + 1] = static_cast<char>(text[i] ^ key);
+  }
+  std::string Reveal() const {
+    std::string text(N - 1, '\0');
+    const auto key = static_cast<unsigned char>(bytes_[0]);
+    for (std::size_t i = 0; i + 1 < N; ++i) text[i] = static_cast<char>(static_cast<unsigned char>(bytes_[i + 1]) ^ key);
+    return text;
+  }
+
+ private:
+  std::array<char, N> bytes_;  // N - 1 characters and the key
+};
+
+}  // namespace vtwebtools
+
+// The text of a string literal kept in its stored form until this expression runs.
+#define VTWT_TEXT(literal)                                                                                  \
+  ([] {                                                                                                      \
+    static constexpr ::vtwebtools::StoredText<sizeof(literal)> stored(literal,                               \
+                                                                     static_cast<std::uint8_t>((0xA5 ^ __LINE__) | 0x80)); \
+    return stored.Reveal();                                                                                  \
+  }())

@@ -1,0 +1,76 @@
+#pragma once
+// Threads of the online SDK: a fixed stack size, priority classes relative to the platform's range
+// and a state that owners poll.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vtwebtools {
+
+class Thread {
+ public:
+  using Entry = void (*)(void* user_data, void* argument);
+
+  enum State : std::int32_t {
+    kStateIdle = 1,     // created, or the entry function has returned
+    kStateRunning = 2,
+    kStateStartFailed = 3,
+  };
+
+  // The stack size of every thread started afterwards: 128 KiB by default, more in the sanitized
+  // builds, whose instrumentation (and libcurl and OpenSSL under it) needs a deeper stack.
+  static constexpr std::size_t kDefaultStackSize =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+      std::size_t{2} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+      std::size_t{2} << 20;
+#else
+      131072;
+#endif
+#else
+      131072;
+#endif
+  static void SetStackSize(std::size_t bytes);
+  static std::size_t StackSize();
+
+  // The name is copied; it stays with the object for its owner and is not given to the system.
+  Thread(Entry entry, void* user_data, void* argument, const char* name);
+  ~Thread();  // joins as Join does
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts the thread (state 2, or 3 when the system refuses it), then applies the priority class:
+  // 0 the policy's minimum, 1 halfway between minimum and the start priority, 2 unchanged, 3 halfway
+  // between the start priority and the maximum, 4 the maximum, any other value the start priority.
+  // A thread that still runs from an earlier start is left alone.
+  void Start(std::int32_t priority_class);
+  // Waits for a started thread, once; a second Join, or one on a thread never started, returns at once.
+  void Join();
+  std::int32_t GetState() const { return state_.load(); }
+  const char* Name() const { return name_ ? name_->c_str() : nullptr; }
+
+ private:
+  struct Handle;
+  static void* Body(void* self);
+
+  Entry entry_;
+  void* user_data_;
+  void* argument_;
+  std::optional<std::string> name_;
+  std::atomic<std::int32_t> state_{kStateIdle};
+  std::atomic<bool> joined_{false};
+  std::atomic<bool> started_{false};  // the last start succeeded
+  std::unique_ptr<Handle> handle_;
+};
+
+// The priority that class gives within [minimum, maximum] for a thread that started at current.
+int PriorityForClass(std::int32_t priority_class, int minimum, int current, int maximum);
+
+// Sleeps for the given milliseconds; 0 or less returns at once.
+void Sleep(std::int32_t milliseconds);
+
+}  // namespace vtwebtools

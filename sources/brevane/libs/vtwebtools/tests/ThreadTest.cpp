@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+
+#include "vtwebtools/Mutex.h"
+#include "vtwebtools/Thread.h"
+
+namespace {
+
+using vtwebtools::Condition;
+using vtwebtools::Mutex;
+using vtwebtools::Thread;
+
+TEST(Thread, NullEntryStartsEndsAndReadsIdleAgain) {
+  Thread thread(nullptr, nullptr, nullptr, "null entry");
+  EXPECT_EQ(thread.GetState(), Thread::kStateIdle);
+  thread.Start(2);
+  EXPECT_NE(thread.GetState(), Thread::kStateStartFailed);
+  thread.Join();
+  EXPECT_EQ(thread.GetState(), Thread::kStateIdle);
+  EXPECT_STREQ(thread.Name(), "null entry");
+}
+
+TEST(Thread, JoinWaitsOnceAndOnlyForStartedThreads) {
+  Thread never(nullptr, nullptr, nullptr, nullptr);
+  never.Join();  // returns at once
+  EXPECT_EQ(never.Name(), nullptr);
+
+  struct Run {
+    Mutex mutex;
+    Condition wake{mutex};
+    bool go = false;
+    std::atomic<int> runs{0};
+  } run;
+  int increment = 1;
+  Thread thread(
+      [](void* user, void* argument) {
+        auto& r = *static_cast<Run*>(user);
+        r.mutex.Lock();
+        while (!r.go) r.wake.Wait(r.mutex);
+        r.mutex.Unlock();
+        r.runs += *static_cast<int*>(argument);
+      },
+      &run, &increment, "worker");
+  thread.Start(1);
+  EXPECT_EQ(thread.GetState(), Thread::kStateRunning);
+  run.mutex.Lock();
+  run.go = true;
+  run.wake.NotifyOne();
+  run.mutex.Unlock();
+  thread.Join();
+  EXPECT_EQ(run.runs.load(), 1);
+  EXPECT_EQ(thread.GetState(), Thread::kStateIdle);
+  thread.Join();  // a second Join returns at once
+  // A joined thread can be started again.
+  thread.Start(2);
+  thread.Join();
+  EXPECT_EQ(run.runs.load(), 2);
+}
+
+TEST(Thread, RunsOnTheConfiguredStack) {
+  const std::size_t previous = Thread::StackSize();
+  Thread::SetStackSize(512 * 1024);
+  std::size_t seen = 0;
+  Thread thread(
+      [](void* user, void*) {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, static_cast<std::size_t*>(user));
+        pthread_attr_destroy(&attributes);
+      },
+      &seen, nullptr, nullptr);
+  thread.Start(2);
+  thread.Join();
+  Thread::SetStackSize(previous);
+  EXPECT_EQ(seen, 512u * 1024u);
+}
+
+TEST(Thread, PriorityClassesUseThePlatformRange) {
+  const struct {
+    int priority_class, minimum, current, maximum, expected;
+  } cases[] = {
+      {0, 1, 50, 99, 1},  {1, 1, 50, 99, 25}, {2, 1, 50, 99, 50}, {3, 1, 50, 99, 74},
+      {4, 1, 50, 99, 99}, {7, 1, 50, 99, 50}, {-1, 1, 50, 99, 50},
+      {1, -20, -3, 19, -12},  // halves round down
+      {4, 0, 0, 0, 0},        // SCHED_OTHER: nothing changes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vtwebtools::PriorityForClass(c.priority_class, c.minimum, c.current, c.maximum), c.expected)
+        << c.priority_class << " in " << c.minimum << ".." << c.maximum;
+  }
+  // Every class starts on the platform; under SCHED_OTHER the priority stays where it was.
+  for (int priority_class = 0; priority_class <= 5; ++priority_class) {
+    Thread thread(nullptr, nullptr, nullptr, nullptr);
+    thread.Start(priority_class);
+    EXPECT_NE(thread.GetState(), Thread::kStateStartFailed);
+  }
+}
+
+// A ping-pong between two threads over one Mutex and two Conditions: a lost wake-up would leave
+// both waiting for ever (and the test would time out).
+TEST(ThreadConcurrency, NotifyAndWaitLoseNoWakeUp) {
+  constexpr int kRounds = 20000;
+  struct Table {
+    Mutex mutex;
+    Condition ping{mutex};
+    Condition pong{mutex};
+    int turn = 0;  // even: the main thread's move, odd: the worker's
+  } table;
+  Thread worker(
+      [](void* user, void*) {
+        auto& t = *static_cast<Table*>(user);
+        for (int i = 0; i < kRounds; ++i) {
+          t.mutex.Lock();
+          while (t.turn % 2 == 0) t.ping.Wait(t.mutex);
+          ++t.turn;
+          t.pong.NotifyOne();
+          t.mutex.Unlock();
+        }
+      },
+      &table, nullptr, "pong");
+  worker.Start(2);
+  for (int i = 0; i < kRounds; ++i) {
+    table.mutex.Lock();
+    ++table.turn;
+    table.ping.NotifyOne();
+    while (table.turn % 2 == 1) table.pong.Wait(table.mutex);
+    table.mutex.Unlock();
+  }
+  worker.Join();
+  EXPECT_EQ(table.turn, 2 * kRounds);
+}
+
+// Several threads count under one Mutex; the total shows that no increment was lost.
+TEST(ThreadConcurrency, MutexSerialisesWriters) {
+  struct Counter {
+    Mutex mutex;
+    long value = 0;
+  } counter;
+  const auto body = [](void* user, void*) {
+    auto& c = *static_cast<Counter*>(user);
+    for (int i = 0; i < 10000; ++i) {
+      c.mutex.Lock();
+      ++c.value;
+      c.mutex.Unlock();
+    }
+  };
+  Thread a(body, &counter, nullptr, "a"), b(body, &counter, nullptr, "b"), c(body, &counter, nullptr, "c");
+  a.Start(1);
+  b.Start(2);
+  c.Start(3);
+  a.Join();
+  b.Join();
+  c.Join();
+  EXPECT_EQ(counter.value, 30000);
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+#include "testkit/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace testkit {
+namespace {
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return result == Z_STREAM_END ? out : std::string();
+}
+
+// What a reply's body writer keeps between the writes of one response.
+struct BodyPlan {
+  std::string bytes;
+  std::vector<std::size_t> cuts;  // sorted offsets where a new write starts
+  std::chrono::milliseconds pause{0};
+  std::string hold;
+  std::size_t hold_at = 0;
+  bool held = false;
+  std::shared_ptr<void> in_flight;  // released when the response is gone
+
+  std::size_t NextCut(std::size_t offset) const {
+    for (const std::size_t cut : cuts) {
+      if (cut > offset) return cut;
+    }
+    return bytes.size();
+  }
+};
+
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+}  // namespace
+
+HttpReply HttpReply::Text(int status, std::string body, std::string content_type) {
+  HttpReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.content_type = std::move(content_type);
+  return reply;
+}
+
+HttpReply HttpReply::Redirect(std::string location, int status) {
+  HttpReply reply;
+  reply.status = status;
+  reply.headers.emplace_back("Location", std::move(location));
+  return reply;
+}
+
+std::string HttpRecord::Header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (SameName(key, name)) return value;
+  }
+  return {};
+}
+
+bool HttpRecord::HasHeader(const std::string& name) const {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return SameName(h.first, name); });
+}
+
+struct LoopbackHttpServer::Impl {
+  std::unique_ptr<httplib::Server> server;
+};
+
+LoopbackHttpServer::LoopbackHttpServer() : impl_(new Impl) {
+  impl_->server = std::make_unique<httplib::Server>();
+  Begin();
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const TestCertificates& certificates, TestCertificates::Leaf leaf)
+    : impl_(new Impl), https_(true) {
+  if (!certificates.Ok()) return;
+  auto server = std::make_unique<httplib::SSLServer>(certificates.Certificate(leaf), certificates.Key(leaf));
+  if (!server->is_valid()) return;
+  impl_->server = std::move(server);
+  Begin();
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
+
+void LoopbackHttpServer::Begin() {
+  httplib::Server& server = *impl_->server;
+  // Enough workers that idle keep-alive connections never starve new ones.
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
+  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    Serve(&request, &response);
+  };
+  const std::string any = ".*";
+  server.Get(any, handler);
+  server.Post(any, handler);
+  server.Put(any, handler);
+  server.Patch(any, handler);
+  server.Delete(any, handler);
+  server.Options(any, handler);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return;
+  port_ = port;
+  thread_ = std::thread([this] {
+    impl_->server->listen_after_bind();
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  });
+}
+
+std::string LoopbackHttpServer::BaseUrl() const {
+  return std::string(https_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+void LoopbackHttpServer::On(const std::string& path, Route route) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = std::move(route);
+}
+
+void LoopbackHttpServer::On(const std::string& path, HttpReply reply) {
+  On(path, [reply](const HttpRecord&) { return reply; });
+}
+
+void LoopbackHttpServer::SetFallback(Route route) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fallback_ = std::move(route);
+}
+
+void LoopbackHttpServer::Release(const std::string& hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_.push_back(hold);
+  changed_.notify_all();
+}
+
+std::vector<HttpRecord> LoopbackHttpServer::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+bool LoopbackHttpServer::WaitForRequests(std::size_t count, std::chrono::milliseconds bound) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return requests_.size() >= count; });
+}
+
+int LoopbackHttpServer::MaxInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return max_in_flight_;
+}
+
+bool LoopbackHttpServer::WaitHold(const std::string& hold) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] {
+    return stopping_ || std::find(released_.begin(), released_.end(), hold) != released_.end();
+  });
+  return !stopping_;
+}
+
+bool LoopbackHttpServer::WaitPause(std::chrono::milliseconds pause) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, pause, [&] { return stopping_; });
+  return !stopping_;
+}
+
+void LoopbackHttpServer::Serve(const void* request_pointer, void* response_pointer) {
+  const auto& request = *static_cast<const httplib::Request*>(request_pointer);
+  auto& response = *static_cast<httplib::Response*>(response_pointer);
+
+  HttpRecord record;
+  record.method = request.method;
+  const std::size_t question = request.target.find('?');
+  record.path = request.target.substr(0, question);
+  if (question != std::string::npos) record.query = request.target.substr(question + 1);
+  for (const auto& [name, value] : request.headers) {
+    // The server adds these on its side; they were not sent.
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    record.headers.emplace_back(name, value);
+  }
+  record.body = request.body;
+  record.peer_port = request.remote_port;
+
+  Route route;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(record);
+    max_in_flight_ = std::max(max_in_flight_, ++in_flight_);
+    const auto found = routes_.find(record.path);
+    if (found != routes_.end()) route = found->second;
+    else route = fallback_;
+    changed_.notify_all();
+  }
+  std::shared_ptr<void> in_flight(nullptr, [this](void*) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --in_flight_;
+  });
+
+  const HttpReply reply = route ? route(record) : HttpReply::Text(404, "not found");
+  if (reply.delay.count() > 0 && !WaitPause(reply.delay)) return;
+  if (!reply.hold.empty() && !WaitHold(reply.hold)) return;
+
+  response.status = reply.status;
+  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+  if (!reply.date.empty()) response.set_header("Date", reply.date);
+  auto plan = std::make_shared<BodyPlan>();
+  plan->bytes = reply.gzip ? Gzip(reply.body) : reply.body;
+  if (reply.gzip) response.set_header("Content-Encoding", "gzip");
+  plan->cuts = reply.split_at;
+  std::sort(plan->cuts.begin(), plan->cuts.end());
+  plan->pause = reply.pause;
+  plan->hold = reply.hold_body;
+  plan->hold_at = std::min(reply.hold_body_at, plan->bytes.size());
+  if (!plan->hold.empty()) plan->cuts.push_back(plan->hold_at);
+  std::sort(plan->cuts.begin(), plan->cuts.end());
+  plan->in_flight = std::move(in_flight);
+
+  if (plan->bytes.empty() && !reply.chunked) {
+    if (!reply.content_type.empty() && reply.status != 204 && reply.status != 304) {
+      response.set_header("Content-Type", reply.content_type);
+    }
+    return;
+  }
+  // Writes the piece of the body that starts at offset; false ends the response.
+  const auto write_piece = [this, plan](std::size_t offset, httplib::DataSink& sink) {
+    if (!plan->hold.empty() && !plan->held && offset >= plan->hold_at) {
+      plan->held = true;
+      if (!WaitHold(plan->hold)) return false;
+    } else if (offset > 0 && plan->pause.count() > 0 && !WaitPause(plan->pause)) {
+      return false;
+    }
+    const std::size_t end = plan->NextCut(offset);
+    return sink.write(plan->bytes.data() + offset, end - offset);
+  };
+  if (reply.chunked) {
+    response.set_chunked_content_provider(
+        reply.content_type, [this, plan, write_piece](std::size_t offset, httplib::DataSink& sink) {
+          if (offset < plan->bytes.size()) return write_piece(offset, sink);
+          // A hold at the end of the body keeps the closing chunk back.
+          if (!plan->hold.empty() && !plan->held) {
+            plan->held = true;
+            if (!WaitHold(plan->hold)) return false;
+          }
+          sink.done();
+          return true;
+        });
+  } else {
+    response.set_content_provider(plan->bytes.size(), reply.content_type,
+                                  [write_piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    return write_piece(offset, sink);
+                                  });
+  }
+}
+
+void LoopbackHttpServer::ShutdownConnections() {
+  // httplib offers no handle on its accepted sockets, so find them: open sockets of this process
+  // whose local end is the server's port and that have a peer.
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return;
+  const int own = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == own) continue;
+    struct stat info {};
+    if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t local_length = sizeof local, peer_length = sizeof peer;
+    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_length) != 0) continue;
+    if (local.sin_family != AF_INET || ntohs(local.sin_port) != port_) continue;
+    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) continue;
+    shutdown(static_cast<int>(fd), SHUT_RDWR);
+  }
+  closedir(folder);
+}
+
+bool LoopbackHttpServer::Stop(std::chrono::milliseconds bound) {
+  if (stopped_ || !thread_.joinable()) {
+    stopped_ = true;
+    return true;
+  }
+  stopped_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  impl_->server->stop();
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  bool within = true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!finished_) {
+    lock.unlock();
+    ShutdownConnections();
+    lock.lock();
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      within = false;
+      break;
+    }
+    changed_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)), [&] { return finished_; });
+  }
+  lock.unlock();
+  thread_.join();
+  return within;
+}
+
+}  // namespace testkit
