@@ -4,3 +4,8 @@
 // __tls_get_addr; blocks of the GL driver's dlopen'd libraries can leave it a stale range, and
 // the scan then crashes after all tests passed. Without that tracking the blocks are not scanned.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
+// cpp-httplib (the loopback back end) is Debian's uninstrumented build: ThreadSanitizer sees the
+// memory calls it makes but not its own synchronisation, so it reports races on the library's own
+// buffers. Calls made from inside the library are ignored; code it calls back into is still checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so.0.11\n"; }

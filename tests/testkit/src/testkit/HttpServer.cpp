@@ -1,16 +1,10 @@
 #include "testkit/HttpServer.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <strings.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace testkit {
 namespace {
@@ -46,6 +40,8 @@ struct BodyPlan {
     return bytes.size();
   }
 };
+
+constexpr time_t kIdleSeconds = 1;
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -103,6 +99,11 @@ void LoopbackHttpServer::Begin() {
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
+  // A connection that sits idle, or a peer that stops sending or reading, lets go of its worker
+  // within a second: that bounds how long Stop waits for connections the clients keep open.
+  server.set_keep_alive_timeout(kIdleSeconds);
+  server.set_read_timeout(kIdleSeconds, 0);
+  server.set_write_timeout(kIdleSeconds, 0);
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     Serve(&request, &response);
   };
@@ -265,28 +266,6 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   }
 }
 
-void LoopbackHttpServer::ShutdownConnections() {
-  // httplib offers no handle on its accepted sockets, so find them: open sockets of this process
-  // whose local end is the server's port and that have a peer.
-  DIR* folder = opendir("/proc/self/fd");
-  if (!folder) return;
-  const int own = dirfd(folder);
-  while (const dirent* entry = readdir(folder)) {
-    char* end = nullptr;
-    const long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    struct stat info {};
-    if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
-    sockaddr_in local{}, peer{};
-    socklen_t local_length = sizeof local, peer_length = sizeof peer;
-    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &local_length) != 0) continue;
-    if (local.sin_family != AF_INET || ntohs(local.sin_port) != port_) continue;
-    if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) continue;
-    shutdown(static_cast<int>(fd), SHUT_RDWR);
-  }
-  closedir(folder);
-}
-
 bool LoopbackHttpServer::Stop(std::chrono::milliseconds bound) {
   if (stopped_ || !thread_.joinable()) {
     stopped_ = true;
@@ -299,20 +278,8 @@ bool LoopbackHttpServer::Stop(std::chrono::milliseconds bound) {
     changed_.notify_all();
   }
   impl_->server->stop();
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  bool within = true;
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!finished_) {
-    lock.unlock();
-    ShutdownConnections();
-    lock.lock();
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      within = false;
-      break;
-    }
-    changed_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)), [&] { return finished_; });
-  }
+  const bool within = changed_.wait_for(lock, bound, [&] { return finished_; });
   lock.unlock();
   thread_.join();
   return within;

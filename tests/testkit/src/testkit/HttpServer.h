@@ -8,7 +8,8 @@
 // connection before any reply is the raw LoopbackListener's job (Loopback.h).
 //
 // Stop ends the server within a bound even while clients keep connections open: it releases every
-// hold and shuts the server's side of every open connection.
+// hold and pause at once, and a connection that is idle, or whose peer stops sending or reading,
+// is let go within a second.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -103,7 +104,6 @@ class LoopbackHttpServer {
   bool WaitHold(const std::string& hold);
   // Waits for the pause unless the server stops first; false when it stops.
   bool WaitPause(std::chrono::milliseconds pause);
-  void ShutdownConnections();
 
   std::unique_ptr<Impl> impl_;
   bool https_ = false;

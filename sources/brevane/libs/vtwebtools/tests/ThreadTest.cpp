@@ -74,7 +74,9 @@ TEST(Thread, RunsOnTheConfiguredStack) {
   thread.Start(2);
   thread.Join();
   Thread::SetStackSize(previous);
-  EXPECT_EQ(seen, 512u * 1024u);
+  // At least what was asked (a sanitizer may add its own room), well below the system's default.
+  EXPECT_GE(seen, 512u * 1024u);
+  EXPECT_LT(seen, 4u * 1024u * 1024u);
 }
 
 TEST(Thread, PriorityClassesUseThePlatformRange) {

@@ -1,0 +1,44 @@
+// The JSON reader over arbitrary text, then the getters and both writers on whatever it read.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vtwebtools/Json.h"
+
+namespace {
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  vtwebtools::JsonValue value;
+  if (vtwebtools::JsonReader::Parse(value, text) != 0) {
+    Check(value.isNull());
+    return 0;
+  }
+  std::int32_t i = 0;
+  bool b = false;
+  std::string s;
+  (void)vtwebtools::JsonValue::GetInt(value, i);
+  (void)vtwebtools::JsonValue::GetBool(value, b);
+  (void)vtwebtools::JsonValue::GetString(value, s);
+  (void)vtwebtools::JsonValue::GetStringMember(value, "data", s);
+  // The compact text reads back to the same value. The styled text reads back too, though
+  // JsonCpp's styled writer cuts member names at a zero character, so it may differ.
+  const std::string compact = vtwebtools::JsonWriter::CompactText(value);
+  const std::string styled = vtwebtools::JsonWriter::StyledText(value);
+  Check(!compact.empty() && compact.back() == '\n');
+  Check(!styled.empty() && styled.back() == '\n');
+  vtwebtools::JsonValue again;
+  Check(vtwebtools::JsonReader::Parse(again, compact) == 0);
+  Check(vtwebtools::JsonWriter::CompactText(again) == compact);
+  Check(vtwebtools::JsonReader::Parse(again, styled) == 0);
+  vtwebtools::JsonWriter writer;
+  writer.GetCurrent() = value;
+  Check(writer.AddMember("added", "x") == 0);
+  Check(writer.GetCurrent().isObject());
+  return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the online fuzz targets: small event streams, Base64 texts and
+XXTEA blocks, and JSON documents, all made here."""
+import base64
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+write("event_stream_parser", {
+    "lf": b"event: a\ndata: one\ndata: two\nid: 7\nretry: 3000\n\n",
+    "crlf": b": comment\r\ndata: x\r\n\r\ndata:\r\n\r\n",
+    "cr": b"data: a\rdata: b\r\rretry: -1\rdata: c\r\r",
+    "mixed": b"data\n\nid\ndata:    z\n\n\xef\xbb\xbfdata: bom\n\nunknown: v\ndata: u\r\n\n",
+})
+
+write("codec_decoders", {
+    "strict": b"Zm9vYmFy",
+    "padded": base64.b64encode(b"any carnal pleasure."),
+    "wrapped": b"Zm9v\r\nYmFy\r\nZg==",
+    "stray": b"Zm9v!mFy==",
+    "words": bytes(range(16)),
+    "odd": bytes(range(13)),
+})
+
+write("json_reader", {
+    "object": b'{"a": 1, "b": [true, false, null], "c": {"d": "text"}, "e": 0.5}',
+    "comments": b'// lead\n{"k": /* inner */ "v"}\n',
+    "array": b'[1, -2, 4294967295, 5000000000, 1e300, "\\u00e9\\n"]',
+    "data": b'{"data": "x", "list": ["aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee", "f"]}',
+    "bad": b'{"open": [1, 2',
+})
