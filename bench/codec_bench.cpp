@@ -1,5 +1,6 @@
-// SHA-256 of 64 MiB as hexadecimal text: the HTTP layer's codec against OpenSSL's EVP digest (the
-// ratio of the times is the figure of interest). Both hash the same buffer.
+// SHA-256 of 64 MiB as hexadecimal text: the HTTP layer's codec (on the SHA extensions where
+// present, and portable) against OpenSSL's EVP digest; the ratio of the times is the figure of
+// interest. All hash the same buffer.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -30,6 +31,13 @@ void BM_Sha256HexCodec(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
 }
 
+// The portable rounds, as on a processor without SHA extensions.
+void BM_Sha256HexCodecPortable(benchmark::State& state) {
+  vtwebtools::Codec::AllowHardwareSha(false);
+  BM_Sha256HexCodec(state);
+  vtwebtools::Codec::AllowHardwareSha(true);
+}
+
 void BM_Sha256HexOpenSsl(benchmark::State& state) {
   const std::string& data = Data();
   static const char kHex[] = "0123456789ABCDEF";
@@ -48,6 +56,7 @@ void BM_Sha256HexOpenSsl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Sha256HexCodec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha256HexCodecPortable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256HexOpenSsl)->Unit(benchmark::kMillisecond);
 
 }  // namespace

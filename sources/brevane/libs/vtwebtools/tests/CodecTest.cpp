@@ -154,7 +154,16 @@ TEST(CodecUrl, PercentEncodesEverythingButUnreservedCharacters) {
   }
 }
 
-TEST(CodecDigests, MatchThePublishedVectors) {
+// The digest tests run on the processor's SHA extensions (where present) and on the portable rounds.
+class CodecDigests : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Codec::AllowHardwareSha(GetParam()); }
+  void TearDown() override { Codec::AllowHardwareSha(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(HardwareAndPortable, CodecDigests, ::testing::Bool());
+
+TEST_P(CodecDigests, MatchThePublishedVectors) {
   const struct {
     std::string in, md5;
   } md5[] = {{"a", "0CC175B9C0F1B6A831C399E269772661"},
@@ -184,7 +193,7 @@ TEST(CodecDigests, MatchThePublishedVectors) {
   EXPECT_EQ(std::string(out, 64), std::string(64, '#'));
 }
 
-TEST(CodecDigests, AgreeWithOpenSslOnRandomBuffers) {
+TEST_P(CodecDigests, AgreeWithOpenSslOnRandomBuffers) {
   // Lengths around the block and padding boundaries, and a large one.
   for (std::size_t n : {1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u, 100003u}) {
     const std::string bytes = RandomBytes(n, 7u * static_cast<std::uint32_t>(n));

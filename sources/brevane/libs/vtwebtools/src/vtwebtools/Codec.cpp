@@ -1,9 +1,16 @@
 #include "vtwebtools/Codec.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define VTWEBTOOLS_SHA_X86 1
+#endif
 
 #include "sdkutils/Base64.h"
 #include "sdkutils/Xxtea.h"
@@ -90,6 +97,75 @@ void RunXxtea(std::uint8_t* data, std::uint64_t byte_count, const std::uint8_t k
   rounds(words.data(), words.size(), key);
   for (std::size_t i = 0; i < words.size(); ++i) WriteLe32(words[i], data + 4 * i);
 }
+
+// SHA-256's round constants.
+alignas(16) constexpr std::uint32_t kSha256Round[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+std::atomic<bool> g_hardware_sha_allowed{true};
+
+#if VTWEBTOOLS_SHA_X86
+// The processor's SHA extensions (with SSE4.1), asked once.
+bool DetectShaExtensions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 29)) != 0;
+}
+const bool kHasShaExtensions = DetectShaExtensions();
+
+// The compression function on the SHA extensions. The state is kept as the register pair ABEF
+// and CDGH that the round instruction works on; each step runs four rounds, two per instruction,
+// and the message schedule rotates through four registers of four words.
+__attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t words[8], const std::uint8_t* blocks,
+                                                                     std::uint64_t block_count) {
+  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (std::uint64_t block = 0; block < block_count; ++block) {
+    const std::uint8_t* p = blocks + 64 * block;
+    const __m128i abef_saved = abef;
+    const __m128i cdgh_saved = cdgh;
+    __m128i message[4];
+    for (int i = 0; i < 4; ++i) {
+      message[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byte_swap);
+    }
+    for (int step = 0; step < 16; ++step) {
+      const __m128i w = message[step % 4];
+      const __m128i wk = _mm_add_epi32(w, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * step)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
+      if (step < 12) {
+        // The four words of step + 4 from those of steps step .. step + 3.
+        const __m128i next = message[(step + 1) % 4];
+        const __m128i later = message[(step + 2) % 4];
+        const __m128i last = message[(step + 3) % 4];
+        const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(w, next), _mm_alignr_epi8(last, later, 4));
+        message[step % 4] = _mm_sha256msg2_epu32(partial, last);
+      }
+    }
+    abef = _mm_add_epi32(abef, abef_saved);
+    cdgh = _mm_add_epi32(cdgh, cdgh_saved);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(words), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 4), hgfe);
+}
+#endif
 
 }  // namespace
 
@@ -261,6 +337,16 @@ bool GenerateMD5Hex(const void* bytes, std::uint64_t count, char* out) {
 
 // ---- SHA-256 (FIPS 180-4) ----
 
+void AllowHardwareSha(bool allowed) { g_hardware_sha_allowed.store(allowed, std::memory_order_relaxed); }
+
+bool UsesHardwareSha() {
+#if VTWEBTOOLS_SHA_X86
+  return kHasShaExtensions && g_hardware_sha_allowed.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
 void SHA256Init(SHA256State& state) {
   static constexpr std::uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
@@ -270,15 +356,12 @@ void SHA256Init(SHA256State& state) {
 }
 
 void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t block_count) {
-  static constexpr std::uint32_t kRound[64] = {
-      0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-      0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-      0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-      0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-      0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-      0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-      0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-      0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+#if VTWEBTOOLS_SHA_X86
+  if (UsesHardwareSha()) {
+    Sha256WithShaExtensions(words, blocks, block_count);
+    return;
+  }
+#endif
   for (std::uint64_t block = 0; block < block_count; ++block) {
     const std::uint8_t* p = blocks + 64 * block;
     std::uint32_t w[64];
@@ -294,7 +377,7 @@ void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::ui
     std::uint32_t a = words[0], b = words[1], c = words[2], d = words[3];
     std::uint32_t e = words[4], f = words[5], g = words[6], h = words[7];
     for (int i = 0; i < 64; ++i) {
-      const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+      const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
       const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g;
       g = f;

@@ -60,6 +60,10 @@ void SHA256Init(SHA256State& state);
 void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::uint64_t block_count);
 void SHA256Update(SHA256State& state, const std::uint8_t* bytes, std::uint64_t count);
 void SHA256Final(SHA256State& state, std::uint8_t digest[32]);
+// SHA256Transform runs on the processor's SHA extensions where it has them; tests turn that off
+// to check the portable rounds too. Process-wide.
+void AllowHardwareSha(bool allowed);
+bool UsesHardwareSha();
 
 // XXTEA with a 16-byte key, data and key read as little-endian 32-bit words. Encryption needs at
 // least 8 bytes and a capacity of the count rounded up to a multiple of 4; it copies the source to
