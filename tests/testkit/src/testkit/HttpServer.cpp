@@ -211,7 +211,6 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   });
 
   const HttpReply reply = route ? route(record) : HttpReply::Text(404, "not found");
-  if (reply.delay.count() > 0 && !WaitPause(reply.delay)) return;
   if (!reply.hold.empty() && !WaitHold(reply.hold)) return;
 
   response.status = reply.status;

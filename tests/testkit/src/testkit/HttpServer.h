@@ -38,7 +38,6 @@ struct HttpReply {
   // Offsets into the bytes sent at which a new write starts (each a chunk in chunked coding).
   std::vector<std::size_t> split_at;
   std::chrono::milliseconds pause{0};  // before every write but the first
-  std::chrono::milliseconds delay{0};  // before the headers
   std::string hold;                    // nothing is sent until Release(hold)
   // The body waits at hold_body_at (an offset into the bytes sent) until Release(hold_body); in
   // chunked coding an offset at the end keeps the closing chunk back.
