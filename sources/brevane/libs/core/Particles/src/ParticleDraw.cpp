@@ -21,15 +21,17 @@ constexpr std::int32_t kDynamic = 1;
 constexpr std::int32_t kFloat = 0, kUByteNorm = 4, kUShortNorm = 6;
 constexpr std::uint8_t kTriangles = 3;
 
-// The geometry pool of the manager: a geometry is handed out again once its last use is more than
-// three frames old (the driver may still draw from it until then).
+// The geometry pool of the manager: a geometry is handed out again once the driver draws nothing
+// from it any more (its in-use count, raised by every recorded job until the job is done, which
+// holds when the render lane runs on its own thread) and its last hand-out is more than three
+// frames old (so that the views of one frame never share one).
 class FramePool : public GeometrySource {
  public:
   explicit FramePool(ParticleMgr* owner) : owner_(owner) {}
   std::shared_ptr<GLES20Geometry> Get() override {
     const std::uint32_t frame = Frame();
     for (Entry& e : entries_) {
-      if (frame - e.lastFrame > 3) {
+      if (!e.geometry->IsInUse() && frame - e.lastFrame > 3) {
         e.lastFrame = frame;
         return e.geometry;
       }

@@ -158,7 +158,11 @@ void ApplyTextures(EmitterDef& def, const std::vector<kiv::String>& names) {
   }
 }
 
-std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter) {
+// Particles one cycle of a spawner may make: no view draws more than this many, and a step makes
+// up to a whole cycle's count at once.
+constexpr std::uint32_t kMaxCountPerCycle = ParticleMgr::kMaxQuads;
+
+std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter, const kiv::String& effect, std::uint32_t emitter) {
   std::unique_ptr<Shape> shape;
   switch (letter) {
     case 'b': shape = std::make_unique<Box>(); break;
@@ -174,7 +178,13 @@ std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter) {
   const bool loop = in.U8() != 0;
   shape->SetSchedule(cycle, prewarm, c, d, loop);
   shape->offset = in.V3();
-  shape->SetCount(in.U32());
+  std::uint32_t count = in.U32();
+  if (count > kMaxCountPerCycle) {
+    KIV_LOG(40, "Particle effect '%s': emitter %u asks for %u particles per cycle; capped at %u", effect.CStr(), emitter,
+            count, kMaxCountPerCycle);
+    count = kMaxCountPerCycle;
+  }
+  shape->SetCount(count);
   shape->speed = in.F32();
   shape->fill = in.U32();
   switch (letter) {
@@ -367,7 +377,7 @@ bool ParticleSystem::ReadFile() {
 
     const std::uint8_t shapeLetter = in.U8();
     if (!in.Ok()) return false;
-    auto shape = ReadShape(in, shapeLetter);
+    auto shape = ReadShape(in, shapeLetter, name, index);
     if (shape) {
       emitter->SetSpawner(std::move(shape));
     } else {

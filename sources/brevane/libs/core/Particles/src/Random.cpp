@@ -28,4 +28,8 @@ SharedRandom& SharedRandom::Instance() {
   return instance;
 }
 
+void SharedRandom::SeedInstance(std::int64_t timeOfDayMs) {
+  Instance().Seed(timeOfDayMs, 0x32378FC7LL, 0xD55F8767LL, 0x104AA1ADLL);
+}
+
 }  // namespace ps

@@ -2,7 +2,7 @@
 // Random numbers of the particle module.
 //
 // The shared generator: xorshift over four signed 64-bit words, one process-wide instance that the
-// game seeds at start-up (main thread only, not locked). The per-object generator: a 32-bit seed
+// game seeds at start-up with SeedInstance (main thread only, not locked). The per-object generator: a 32-bit seed
 // multiplied by 16807 modulo 2^32 per step; several values are taken from one seed at once through
 // the powers of 16807.
 #include <cstdint>
@@ -24,6 +24,9 @@ class SharedRandom {
 
   // The process-wide generator.
   static SharedRandom& Instance();
+  // Seeds the process-wide generator as the game does at start-up: the time of day in
+  // milliseconds and three fixed words. Tests seed it with a fixed time.
+  static void SeedInstance(std::int64_t timeOfDayMs);
 
  private:
   std::int64_t s_[4] = {0x2545F4914F6CDD1DLL, 0x1B873593LL, 0x6C8E9CF570932BD5LL, 0x5851F42D4C957F2DLL};

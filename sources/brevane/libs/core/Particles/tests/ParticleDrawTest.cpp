@@ -312,6 +312,39 @@ TEST_F(ParticleDrawing, GeometriesAreReusedAfterThreeFramesAndPurged) {
   EXPECT_EQ(video_.driver.geometriesMade, 3u) << "purged geometries are made anew";
 }
 
+TEST_F(ParticleDrawing, GeometriesTheDriverStillUsesAreNotHandedOut) {
+  auto s = Instance("fx_busy", ParticleWriter().Add(Drawn()));
+  Add(*s->emitters[0], {0, 0, 0});
+  auto frames = [this](int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(video_.driver.BeginFrame());
+      video_.driver.EndFrame();
+    }
+  };
+  ASSERT_TRUE(video_.driver.BeginFrame());
+  mgr_.SetCamera(frame_);
+  auto first = mgr_.DrawRecords()[0].geometry;
+  ASSERT_NE(first, nullptr);
+  video_.driver.EndFrame();
+  // A render lane of its own has not drawn that view's jobs yet: the driver still holds the
+  // geometry however many frames have passed.
+  first->AddUse(true);
+  frames(6);
+  ASSERT_TRUE(video_.driver.BeginFrame());
+  mgr_.SetCamera(frame_);
+  EXPECT_NE(mgr_.DrawRecords()[0].geometry, first);
+  video_.driver.EndFrame();
+  EXPECT_EQ(video_.driver.geometriesMade, 2u);
+  // Once the jobs are done it is handed out again.
+  first->AddUse(false);
+  frames(4);
+  ASSERT_TRUE(video_.driver.BeginFrame());
+  mgr_.SetCamera(frame_);
+  EXPECT_EQ(mgr_.DrawRecords()[0].geometry, first);
+  video_.driver.EndFrame();
+  EXPECT_EQ(video_.driver.geometriesMade, 2u);
+}
+
 }  // namespace
 
 namespace {

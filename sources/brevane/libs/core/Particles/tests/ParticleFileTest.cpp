@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ParticleMaterial.h"
 #include "ParticleMgr.h"
@@ -245,6 +246,35 @@ TEST(ParticleFile, CountsBeyondTheFileFailWithoutAllocating) {
   // More emitters announced than present.
   LoadBytes(ParticleWriter().Add(particles_test::SimpleEmitter()).Count(3).Bytes(), &ok);
   EXPECT_FALSE(ok);
+}
+
+TEST(ParticleFile, ParticlesPerCycleAreCappedWithALogLine) {
+  struct Case {
+    std::uint32_t stored;
+    float kept;
+    bool logged;
+  } cases[] = {{0, 1.0f, false}, {100, 100.0f, false}, {16000, 16000.0f, false},
+               {16001, 16000.0f, true}, {0xFFFFFFFFu, 16000.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    testkit::LogCapture log;
+    ParticleEmitterSpec e = particles_test::SimpleEmitter();
+    e.shape.count = c.stored;
+    bool ok = false;
+    auto system = LoadBytes(ParticleWriter().Add(particles_test::SimpleEmitter()).Add(e).Bytes(), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_NE(system->emitters.at(1)->spawner, nullptr);
+    EXPECT_EQ(system->emitters[1]->spawner->count, c.kept);
+    EXPECT_EQ(log.Contains("emitter 1 asks for " + std::to_string(c.stored) + " particles per cycle; capped at 16000"),
+              c.logged);
+  }
+  // One step of a capped emitter makes no more than the cap.
+  ParticleEmitterSpec e = particles_test::SimpleEmitter();
+  e.shape.count = 0xFFFFFFFFu;
+  auto system = LoadBytes(ParticleWriter().Add(e).Bytes());
+  system->enabled = 1;
+  system->Advance(50);
+  EXPECT_LE(system->emitters[0]->particles.size(), 16000u);
 }
 
 TEST(ParticleFile, UnknownLettersHaveNoBodyAndAreReported) {

@@ -1,5 +1,7 @@
 #include "ParticleTestSupport.h"
 
+#include "Random.h"
+
 #include "stream/MemoryStream.h"
 #include "video/TechniqueCache.h"
 
@@ -37,7 +39,11 @@ std::string TechniqueXml(bool withoutFade) {
   return xml;
 }
 
-ParticleFolderTest::ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
+ParticleFolderTest::ParticleFolderTest() {
+  kiv::video::TechniqueCache::Destroy();
+  // Every test starts from one state of the shared generator, whatever ran before it.
+  ps::SharedRandom::SeedInstance(kTestTimeOfDayMs);
+}
 ParticleFolderTest::~ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
 void ParticleFolderTest::Technique(const std::string& name, bool withoutFade) { File(name + ".xml", TechniqueXml(withoutFade)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the particle tests: effect bytes loaded into a system, particle technique files
 // in a mounted folder, and a force that records the steps it sees.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,11 @@ std::shared_ptr<ps::ParticleSystem> LoadBytes(const std::string& bytes, bool* ok
 // two samplers, and its own render state with blending off.
 std::string TechniqueXml(bool withoutFade = false);
 
-// A fresh stream registry over a temporary folder and a fresh technique cache.
+// The time of day the tests seed the shared random generator with.
+constexpr std::int64_t kTestTimeOfDayMs = 43200000;
+
+// A fresh stream registry over a temporary folder, a fresh technique cache and the shared random
+// generator seeded with kTestTimeOfDayMs.
 class ParticleFolderTest : public testkit::MountedDirTest {
  protected:
   ParticleFolderTest();

@@ -451,4 +451,37 @@ TEST(ParticleRandom, SharedGeneratorIsSeededAndPerObjectValuesStayInRange) {
   EXPECT_EQ(ps::kMul1 * ps::kMul1 * ps::kMul1 * ps::kMul1, ps::kMul4);
 }
 
+TEST(ParticleRandom, SeedingTheSharedGeneratorMakesRunsRepeatable) {
+  ps::SharedRandom::SeedInstance(1234);
+  ps::SharedRandom expected(1234, 0x32378FC7, 0xD55F8767, 0x104AA1AD);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(ps::SharedRandom::Instance().Next(), expected.Next()) << i;
+  // Spawners take their seeds and the particles their start angles from it: a run started from
+  // one time of day is made again from that time, and differs from another time's.
+  struct Spawned {
+    std::vector<float> coordinates;
+    std::vector<std::uint32_t> angles;
+    bool operator==(const Spawned&) const = default;
+  };
+  auto run = [](std::int64_t timeOfDayMs) {
+    ps::SharedRandom::SeedInstance(timeOfDayMs);
+    ParticleEmitterSpec e = SimpleEmitter();
+    e.angleA = 0.0f;
+    e.angleB = 6.0f;
+    auto system = Load(e);
+    system->Advance(200);
+    Spawned out;
+    for (const ps::Particle& p : system->emitters.at(0)->particles) {
+      out.coordinates.insert(out.coordinates.end(), {p.position.x, p.position.y, p.position.z});
+      out.angles.push_back(p.angle);
+    }
+    return out;
+  };
+  const Spawned first = run(1234);
+  ASSERT_FALSE(first.angles.empty());
+  EXPECT_EQ(run(1234), first);
+  const Spawned other = run(99);
+  EXPECT_NE(other.coordinates, first.coordinates);
+  EXPECT_NE(other.angles, first.angles);
+}
+
 }  // namespace
