@@ -175,8 +175,16 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
       scale = kiv::video::Driver::Instance()->antialiasingSizeFactor;
       FakeComponentRenderer::BeginPage(page, settings);
     }
+    void DrawIcon(PreRenderLib& library, PreRenderPage& page, const PreRenderIcon& icon, Deco& entity,
+                  kiv::scene::Camera& camera) override {
+      // The icons are drawn inside the driver's anti-aliased pass of the first passes.
+      kiv::video::Driver* driver = kiv::video::Driver::Instance();
+      antialiasedPass = driver->IsAntiAliasedPassOpen() ? driver->GetAntiAliasedPasses() : std::vector<std::uint32_t>{};
+      FakeComponentRenderer::DrawIcon(library, page, icon, entity, camera);
+    }
     std::uint32_t samples = 0;
     float scale = 0;
+    std::vector<std::uint32_t> antialiasedPass;
   } renderer;
   PreRenderSettings settings;
   settings.preRenderAALevel = 3;
@@ -185,6 +193,8 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
   PreRenderLib library(config, settings, &renderer);
   EXPECT_EQ(renderer.samples, 3u);
   EXPECT_FLOAT_EQ(renderer.scale, 1.5f);
+  EXPECT_EQ(renderer.antialiasedPass, (std::vector<std::uint32_t>{0}));
+  EXPECT_FALSE(driver_->IsAntiAliasedPassOpen());
   EXPECT_EQ(driver_->effectTargetSamples, 4u);
   EXPECT_FLOAT_EQ(driver_->antialiasingSizeFactor, 1.0f);
   EXPECT_EQ(library.pages[0]->renderTarget->GetDepthTexture(), nullptr);
@@ -193,6 +203,12 @@ TEST_F(GlPreRender, AntialiasingSettingsAreChangedWhileDrawingAndRestored) {
   forced.antialiasingForced = true;
   PreRenderLib kept(config, settings, &forced);
   EXPECT_EQ(forced.samples, 4u);
+  EXPECT_EQ(forced.antialiasedPass, (std::vector<std::uint32_t>{0}));
+
+  // Without anti-aliasing no pass is opened.
+  Probe plain;
+  PreRenderLib unsmoothed(config, PreRenderSettings{}, &plain);
+  EXPECT_TRUE(plain.antialiasedPass.empty());
 }
 
 TEST_F(GlPreRender, TheDriverRendererDrawsAComponentModelIntoItsIconOnly) {

@@ -92,20 +92,26 @@ void PreRenderDriverRenderer::EndDrawing(const PreRenderSettings&) {
   savedAntialiasing_ = false;
 }
 
-void PreRenderDriverRenderer::BeginPage(PreRenderPage& page, const PreRenderSettings&) {
+void PreRenderDriverRenderer::BeginPage(PreRenderPage& page, const PreRenderSettings& settings) {
   Driver* driver = Driver::Instance();
   inFrame_ = false;
   if (!driver || !page.renderTarget) return;
   driver->SetCurrentRenderTarget(page.renderTarget);
   page.renderTarget->Bind();
   inFrame_ = driver->BeginFrame();
-  if (!inFrame_) KIV_LOG(32, "[PreRender] no frame for page '%s': its icons stay empty", page.name.CStr());
+  if (!inFrame_) {
+    KIV_LOG(32, "[PreRender] no frame for page '%s': its icons stay empty", page.name.CStr());
+    return;
+  }
+  // Anti-aliased pages draw the models' first passes in the driver's anti-aliased pass.
+  if (settings.preRenderAALevel >= 1) driver->BeginAntiAliasedPass({0});
 }
 
 void PreRenderDriverRenderer::EndPage(PreRenderPage& page, const PreRenderSettings& settings) {
   Driver* driver = Driver::Instance();
   if (!driver || !page.renderTarget) return;
   if (inFrame_) {
+    if (driver->IsAntiAliasedPassOpen()) driver->EndAntiAliasedPass();
     driver->Present();
     driver->EndFrame();
   }

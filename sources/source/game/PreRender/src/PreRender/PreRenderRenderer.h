@@ -62,7 +62,8 @@ class PreRenderMaterialRedirect {
 };
 
 // The driver's side: anti-aliasing settings while drawing, each page's target made current within
-// its own frame, and each decoration's model drawn through the render queue (in the library's
+// its own frame (inside the driver's anti-aliased pass of the models' first passes when the pages
+// are anti-aliased), and each decoration's model drawn through the render queue (in the library's
 // bucket, with the library camera) with its materials sent to the page.
 class PreRenderDriverRenderer : public PreRenderRenderer {
  public:

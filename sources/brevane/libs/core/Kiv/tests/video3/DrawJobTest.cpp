@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "thread/Job.h"
 #include "video/GLES20/DrawJob.h"
 #include "video/GLES20/GLES20Geometry.h"
+#include "video/GLES20/GLES20RenderTarget.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/GLES20Texture.h"
 
@@ -299,6 +301,66 @@ TEST_F(GlDrawJobs, BatchingTableStaysBoundedWhileKeysChange) {
   // Each frame uses one key: the table never holds more than five frames' worth.
   EXPECT_LE(largest, 5u);
   EXPECT_GE(table.bucket_count(), 1031u);
+}
+
+TEST_F(GlDrawJobs, AntiAliasedPassDrawsItsPassesAndResolvesTheTarget) {
+  // Pass 0 paints red, pass 1 green over it.
+  auto technique = testkit::TechniqueFromXml(R"(<technique name="redgreen">
+    <pass><shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+      <fshader>void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }</fshader></shader>
+      <input name="a_pos" stream="positions"/></pass>
+    <pass><shader><vshader>attribute vec4 a_pos; void main() { gl_Position = vec4(a_pos.xyz, 1.0); }</vshader>
+      <fshader>void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }</fshader></shader>
+      <input name="a_pos" stream="positions"/></pass>
+  </technique>)");
+  ASSERT_EQ(technique->passes.size(), 2u);
+  auto material = testkit::MakeMaterial(technique);
+  RenderItem item = Item(material.get(), testkit::MakeSquares(*driver_, 1, 1.0f));
+  auto target = std::static_pointer_cast<kiv::video::GLES20RenderTarget>(driver_->CreateRenderTarget());
+  target->Create(String("smooth"), String("T8888 D16 A4"), kiv::SizeU32{16, 16});
+  const bool multisampled = target->GetMultisampleFramebuffer() != 0;
+  auto centre = [&] {
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    target->ReadPixels(pixels.data(), 0);
+    std::uint32_t v = 0;
+    std::memcpy(&v, &pixels[(8 * 16 + 8) * 4], 4);
+    return v;
+  };
+  testkit::LogCapture log;
+  EXPECT_FALSE(driver_->BeginAntiAliasedPass({0}));  // outside a frame
+  ASSERT_TRUE(driver_->BeginFrame());
+  driver_->AddView(nullptr);
+  driver_->SetCurrentRenderTarget(nullptr);
+  EXPECT_FALSE(driver_->BeginAntiAliasedPass({0}));  // no current target
+  driver_->SetCurrentRenderTarget(target);
+  EXPECT_FALSE(driver_->BeginAntiAliasedPass({}));
+  EXPECT_EQ(log.Count("cannot open an anti-aliased pass"), 3u);
+  EXPECT_FALSE(driver_->EndAntiAliasedPass());
+
+  // Inside the pass only pass 0 is recorded, and the close leaves the target resolved.
+  ASSERT_TRUE(driver_->BeginAntiAliasedPass({0}));
+  EXPECT_TRUE(driver_->IsAntiAliasedPassOpen());
+  EXPECT_EQ(driver_->GetAntiAliasedPasses(), (std::vector<std::uint32_t>{0}));
+  EXPECT_FALSE(driver_->BeginAntiAliasedPass({0}));  // one is open
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(driver_->DrawState().opaque.size(), 1u);
+  EXPECT_TRUE(driver_->EndAntiAliasedPass());
+  EXPECT_FALSE(driver_->IsAntiAliasedPassOpen());
+  if (multisampled) {
+    EXPECT_TRUE(target->IsResolved());
+  }
+  EXPECT_EQ(centre(), kRed);
+  // Outside it every pass is recorded again.
+  ASSERT_TRUE(driver_->SubmitItem(&item));
+  EXPECT_EQ(driver_->DrawState().opaque.size(), 2u);
+  driver_->Present();
+  EXPECT_EQ(centre(), kGreen);
+  // A pass left open is closed by the frame's end.
+  ASSERT_TRUE(driver_->BeginAntiAliasedPass({1}));
+  driver_->EndFrame();
+  EXPECT_FALSE(driver_->IsAntiAliasedPassOpen());
+  EXPECT_TRUE(log.Contains("an anti-aliased pass was still open at the frame's end"));
+  driver_->SetCurrentRenderTarget(nullptr);
 }
 
 TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {

@@ -405,10 +405,44 @@ bool Driver::BeginFrameBase() {
   return true;
 }
 
+bool Driver::BeginAntiAliasedPass(const std::vector<std::uint32_t>& passes) {
+  if (!inFrame_ || !currentRenderTarget_ || passes.empty() || antiAliasedTarget_) {
+    KIV_LOG(32, "[Driver] cannot open an anti-aliased pass (%s)",
+            !inFrame_ ? "outside a frame"
+                      : (!currentRenderTarget_ ? "no current render target"
+                                               : (passes.empty() ? "no passes listed" : "one is open")));
+    return false;
+  }
+  // What was recorded before belongs to no anti-aliased pass.
+  FlushJobs();
+  antiAliasedTarget_ = currentRenderTarget_;
+  antiAliasedPasses_ = passes;
+  return true;
+}
+
+bool Driver::EndAntiAliasedPass() {
+  if (!antiAliasedTarget_) return false;
+  FlushJobs();
+  const RenderTargetPtr target = std::move(antiAliasedTarget_);
+  antiAliasedTarget_ = nullptr;
+  antiAliasedPasses_.clear();
+  target->Resolve();
+  return true;
+}
+
+bool Driver::RecordsPass(std::uint32_t pass) const {
+  if (!antiAliasedTarget_) return true;
+  return std::find(antiAliasedPasses_.begin(), antiAliasedPasses_.end(), pass) != antiAliasedPasses_.end();
+}
+
 bool Driver::EndFrameBase() {
   Display* display = GetDisplay();
   if (!inFrame_ || !display) return false;
   Notify(endFrameListeners_, endFrameSnapshot_);
+  if (antiAliasedTarget_) {
+    KIV_LOG(40, "[Driver] an anti-aliased pass was still open at the frame's end; it is closed");
+    EndAntiAliasedPass();
+  }
   FlushJobs();
   inFrame_ = false;
   display->SetLocked(false);

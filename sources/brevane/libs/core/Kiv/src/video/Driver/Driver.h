@@ -209,6 +209,21 @@ class Driver {
   const RenderTargetPtr& GetCurrentRenderTarget() const { return currentRenderTarget_; }
   std::size_t GetRenderTargetCount() const { return renderTargets_.size(); }
 
+  // --- anti-aliased passes -------------------------------------------------------------------
+  // Opens an anti-aliased pass on the current render target, within a frame: the jobs recorded
+  // so far are drawn first, and until the pass closes only the listed passes (pass indices of
+  // each material) are recorded; they draw into the target's multisample buffer when it has one.
+  // False (with a log line) outside a frame, without a current target, for an empty list, and
+  // while a pass is open.
+  bool BeginAntiAliasedPass(const std::vector<std::uint32_t>& passes);
+  // Draws what the pass recorded and resolves the target's multisample buffer into its colour
+  // textures. False when no pass is open. The frame's end closes a pass left open.
+  bool EndAntiAliasedPass();
+  bool IsAntiAliasedPassOpen() const { return antiAliasedTarget_ != nullptr; }
+  const std::vector<std::uint32_t>& GetAntiAliasedPasses() const { return antiAliasedPasses_; }
+  // Whether jobs of a material pass are recorded now (every pass outside an anti-aliased pass).
+  bool RecordsPass(std::uint32_t pass) const;
+
   // --- global textures and parameters --------------------------------------------------------
   std::int32_t RegisterGlobalTexture(const String& name, const TexturePtr& texture);
   TexturePtr GetGlobalTexture(std::int32_t index);
@@ -301,6 +316,8 @@ class Driver {
   bool resourcesInitialised_ = false;
   RenderTargetPtr emptyTarget_;
   RenderTargetPtr currentRenderTarget_;
+  RenderTargetPtr antiAliasedTarget_;  // the target of the open anti-aliased pass
+  std::vector<std::uint32_t> antiAliasedPasses_;
   std::vector<RenderTargetPtr> renderTargets_;
   std::unordered_map<String, std::int32_t> renderTargetNames_;
   std::unordered_map<String, std::int32_t> removedTargetNames_;  // emptied entries by their old name

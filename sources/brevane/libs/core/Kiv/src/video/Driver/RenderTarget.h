@@ -63,6 +63,9 @@ class RenderTarget {
   void SetScissorRect(const std::array<std::int32_t, 4>& rect) { scissorRect_ = rect; }
   const std::array<std::int32_t, 4>& GetScissorRect() const { return scissorRect_; }
   virtual void ReadPixels(std::uint8_t*, std::uint32_t) {}
+  // Brings what was drawn into a multisample buffer into the colour textures (nothing for a
+  // target without one, or when nothing was drawn since the last resolve).
+  virtual void Resolve() {}
 
   std::uint32_t GetFramebuffer() const { return framebuffer_; }
   bool IsUsed() const { return used_ != 0; }

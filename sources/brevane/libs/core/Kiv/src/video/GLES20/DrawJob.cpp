@@ -138,8 +138,8 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     RenderPass* r = technique.passes[i].get();
     const RenderState& rs = p.renderState;
     const bool opaque = rs.srcColor == 1 && rs.srcAlpha == 1 && rs.dstColor == 0 && rs.dstAlpha == 0;
-    if (!r || r->type == RenderPass::kTypeInvisible || (p.passBit & passMask) == 0 || !r->shaderProgram ||
-        !r->shaderProgram->IsReady() || r->renderTargetIndex == -1) {
+    if (!r || r->type == RenderPass::kTypeInvisible || (p.passBit & passMask) == 0 || !RecordsPass(i) ||
+        !r->shaderProgram || !r->shaderProgram->IsReady() || r->renderTargetIndex == -1) {
       continue;
     }
     RenderTargetPtr target = GetRenderTargetByIndex(r->renderTargetIndex);

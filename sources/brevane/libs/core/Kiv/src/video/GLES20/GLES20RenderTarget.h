@@ -44,6 +44,7 @@ class GLES20RenderTarget : public RenderTarget {
   // Reads the target as RGBA bytes into a buffer of (width >> reduction) x (height >> reduction)
   // x 4 bytes, row 0 first; a reduction averages blocks of 2^reduction pixels on each side.
   void ReadPixels(std::uint8_t* buffer, std::uint32_t reduction) override;
+  void Resolve() override;
 
   std::uint32_t GetMultisampleFramebuffer() const { return multisampleFramebuffer_; }
   std::uint32_t GetDepthRenderbuffer() const { return depthRenderbuffer_; }
@@ -55,7 +56,6 @@ class GLES20RenderTarget : public RenderTarget {
   void CreateJob();
   void ReleaseJob();
   void AttachJob(std::uint32_t index, const std::shared_ptr<Texture>& texture);
-  void Resolve();
   std::uint32_t NewRenderbuffer(std::uint32_t format, std::int32_t samples);
 
   std::uint32_t multisampleColorRenderbuffer_ = 0;
