@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "KivSystem/System.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
@@ -11,7 +13,7 @@
 #include "ios/EAGLView.h"
 #include "ios/Orientation.h"
 #include "stream/editor/RemoteFileSystem.h"
-#include "Showcase.h"
+#include "app/Showcase.h"
 
 int main(int argc, char** argv) {
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
@@ -64,8 +66,14 @@ int main(int argc, char** argv) {
     }
     window.AttachController(root_controller);
     showcase.window = window.Window();
+    // About 60 frames a second: the pump waits a frame's time before handling the events.
     status = app::RunShowcase(
-        showcase, [](void* w) { return static_cast<host::DesktopWindow*>(w)->PumpEvents(); }, &window);
+        showcase,
+        [](void* w) {
+          SDL_Delay(16);
+          return static_cast<host::DesktopWindow*>(w)->PumpEvents();
+        },
+        &window);
   }
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();

@@ -2,13 +2,11 @@
 // and no display server, so the windowed path (context from SDL, blit to the window, swap) runs
 // here like on a desktop.
 #include <SDL2/SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <gtest/gtest.h>
 
 #include "host/EglDisplay.h"
+#include "testkit/OffscreenWindow.h"
 #include "thread/Thread.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -18,43 +16,28 @@ namespace {
 
 using kiv::video::gl;
 
-// Keeps the leak checker (when the build has one) from counting what is allocated in its scope.
-struct DriverOwnedAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler disabler;
-#endif
-};
-
 class GlWindowedDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    // SDL's video start keeps allocations for the life of the process (its EGL loader); they are
-    // not this code's to free.
-    [[maybe_unused]] DriverOwnedAllocations sdl_owned;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    host::EglDisplay::PrepareWindowHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
-    window_ = SDL_CreateWindow("test", 0, 0, 80, 40, SDL_WINDOW_OPENGL);
-    if (!window_) GTEST_SKIP() << SDL_GetError();
+    window_ = std::make_unique<testkit::OffscreenWindow>(80, 40);
+    if (!window_->Get()) GTEST_SKIP() << window_->Error();
   }
   void TearDown() override {
     display_.reset();
-    if (window_) SDL_DestroyWindow(window_);
-    // The video subsystem stays up: quitting unloads the GL driver, whose process-lifetime
-    // allocations would then read as leaks of an unknown module.
+    window_.reset();
   }
-  SDL_Window* window_ = nullptr;
+  std::unique_ptr<testkit::OffscreenWindow> window_;
   std::unique_ptr<host::EglDisplay> display_;
 };
 
 TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
-  display_ = std::make_unique<host::EglDisplay>(window_);
+  display_ = std::make_unique<host::EglDisplay>(window_->Get());
   kiv::FrameBufferFormat request;
   request.colour = 4;
   request.depth = 1;
   {
     // The GL driver that SDL loads for the window keeps a few blocks for the process's life.
-    [[maybe_unused]] DriverOwnedAllocations driver_owned;
+    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
     ASSERT_TRUE(display_->Init(request, request));
   }
   EXPECT_EQ(display_->GetScreenSize(), (kiv::SizeU32{80, 40}));
@@ -87,7 +70,7 @@ TEST_F(GlWindowedDisplay, PresentShowsTheFrameInTheWindow) {
   target->Refresh();
   {
     // The GL driver's first blit into the window sets up blit state it keeps for the process.
-    [[maybe_unused]] DriverOwnedAllocations driver_owned;
+    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
     display_->Present();
   }
   if (display_->GetContext()->apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";

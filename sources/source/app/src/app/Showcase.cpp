@@ -1,4 +1,4 @@
-#include "Showcase.h"
+#include "app/Showcase.h"
 
 #include "showcase/CrateModel.h"
 
@@ -95,6 +95,9 @@ bool WritePng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
   if (auto* cache = kiv::video::GLES20Interface::Current()) cache->SetFramebuffer(display.GetMainFramebuffer());
   driver.ReadPixels(kiv::SizeU32{0, 0}, size, pixels.data());
+  // The frame is what a window shows, and a window is opaque: what blending left in the alpha
+  // channel (the crate's see-through squares) must not become holes in the picture.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   const int ok = stbi_write_png(path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height), 4,
                                 pixels.data(), static_cast<int>(size.width * 4));
   if (!ok) KIV_LOG(32, "[Host] cannot write '%s'", path.c_str());
@@ -144,11 +147,12 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
     DrawScene(*painter, static_cast<float>(size.width), static_cast<float>(size.height), frame);
     painter->Flush();
     crate.Draw(size.width, size.height, frame);
-    driver->Present();
+    driver->EndFrame();
+    // The display presents: the driver finishes the frame, then the main framebuffer is shown
+    // in the window (headless, it stays there to be read).
+    display->Present();
     const bool last = frames != 0 && frame + 1 == frames;
     if (last && !options.png_out.empty()) WritePng(*driver, *display, options.png_out);
-    driver->EndFrame();
-    if (!options.headless) SDL_Delay(16);
   }
   KIV_LOG(72, "[Host] %d frames run", frame);
 

@@ -14,7 +14,9 @@ struct ShowcaseOptions {
   SDL_Window* window = nullptr;
 };
 
-// Runs the frames; returns the process exit code.
+// Runs the frames; returns the process exit code. Before each frame `pump` (when given) handles
+// the host's pending events and paces the frames; false ends the run. Each frame is presented by
+// the display: in a window it is shown there, headless it stays in the main framebuffer.
 int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_context);
 
 }  // namespace app
