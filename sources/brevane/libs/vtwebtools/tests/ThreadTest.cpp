@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "core/PlatformConfig.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/Thread.h"
 
@@ -60,8 +61,9 @@ TEST(Thread, JoinWaitsOnceAndOnlyForStartedThreads) {
 }
 
 TEST(Thread, RunsOnTheConfiguredStack) {
-  const std::size_t previous = Thread::StackSize();
-  Thread::SetStackSize(512 * 1024);
+  std::size_t& stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+  const std::size_t previous = stack;
+  stack = 512 * 1024;
   std::size_t seen = 0;
   Thread thread(
       [](void* user, void*) {
@@ -73,7 +75,7 @@ TEST(Thread, RunsOnTheConfiguredStack) {
       &seen, nullptr, nullptr);
   thread.Start(2);
   thread.Join();
-  Thread::SetStackSize(previous);
+  stack = previous;
   // At least what was asked (a sanitizer may add its own room), well below the system's default.
   EXPECT_GE(seen, 512u * 1024u);
   EXPECT_LT(seen, 4u * 1024u * 1024u);

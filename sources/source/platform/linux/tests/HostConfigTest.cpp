@@ -35,6 +35,9 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
   const std::string user_fonts = dir_.Str() + "/.local/share/fonts";
   EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), user_fonts), c.font_folders.end());
   EXPECT_NE(std::find(c.font_folders.begin(), c.font_folders.end(), "/usr/share/fonts"), c.font_folders.end());
+  // The application names itself (servers see it in the User-Agent).
+  EXPECT_FALSE(c.application_name.empty());
+  EXPECT_FALSE(c.application_version.empty());
 }
 
 TEST_F(HostConfigOptions, MissingValueIsAnError) {

@@ -8,20 +8,13 @@
 #include <new>
 #include <thread>
 
+#include "core/PlatformConfig.h"
+
 namespace vtwebtools {
-namespace {
-
-std::atomic<std::size_t> g_stack_size{Thread::kDefaultStackSize};
-
-}  // namespace
 
 struct Thread::Handle {
   pthread_t thread{};
 };
-
-void Thread::SetStackSize(std::size_t bytes) { g_stack_size.store(bytes); }
-
-std::size_t Thread::StackSize() { return g_stack_size.load(); }
 
 Thread::Thread(Entry entry, void* user_data, void* argument, const char* name)
     : entry_(entry), user_data_(user_data), argument_(argument), name_(name ? std::optional<std::string>(name) : std::nullopt),
@@ -46,7 +39,7 @@ void Thread::Start(std::int32_t priority_class) {
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  std::size_t stack = StackSize();
+  std::size_t stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
   if (stack < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
   pthread_attr_setstacksize(&attributes, stack);
   state_.store(kStateRunning);

@@ -1,8 +1,7 @@
 #pragma once
-// Threads of the online SDK: a fixed stack size, priority classes relative to the platform's range
+// Threads of the online SDK: one configured stack size, priority classes relative to the platform's range
 // and a state that owners poll.
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,30 +19,14 @@ class Thread {
     kStateStartFailed = 3,
   };
 
-  // The stack size of every thread started afterwards: 128 KiB by default, more in the sanitized
-  // builds, whose instrumentation (and libcurl and OpenSSL under it) needs a deeper stack.
-  static constexpr std::size_t kDefaultStackSize =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-      std::size_t{2} << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-      std::size_t{2} << 20;
-#else
-      131072;
-#endif
-#else
-      131072;
-#endif
-  static void SetStackSize(std::size_t bytes);
-  static std::size_t StackSize();
-
   // The name is copied; it stays with the object for its owner and is not given to the system.
   Thread(Entry entry, void* user_data, void* argument, const char* name);
   ~Thread();  // joins as Join does
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // Starts the thread (state 2, or 3 when the system refuses it), then applies the priority class:
+  // Starts the thread (state 2, or 3 when the system refuses it) on a stack of
+  // kiv::PlatformConfig's online_thread_stack_size, then applies the priority class:
   // 0 the policy's minimum, 1 halfway between minimum and the start priority, 2 unchanged, 3 halfway
   // between the start priority and the maximum, 4 the maximum, any other value the start priority.
   // A thread that still runs from an earlier start is left alone.

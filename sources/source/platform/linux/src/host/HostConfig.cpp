@@ -8,6 +8,9 @@
 namespace host {
 namespace {
 const char* kAppFolder = "brevane";
+// What the program calls itself towards servers (the HTTP layer's User-Agent).
+const char* kApplicationName = "Brevane";
+const char* kApplicationVersion = "1.0";
 
 std::string Under(const std::string& base, const char* sub) { return (std::filesystem::path(base) / sub).string(); }
 }  // namespace
@@ -20,6 +23,8 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   std::string cache = Under(Under(h, ".cache"), kAppFolder);
   std::string config = Under(Under(h, ".config"), kAppFolder);
   c.application_root = std::filesystem::current_path().string();
+  c.application_name = kApplicationName;
+  c.application_version = kApplicationVersion;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];

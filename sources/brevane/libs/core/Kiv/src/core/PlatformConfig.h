@@ -1,11 +1,27 @@
 #pragma once
 // The host's platform configuration: folders and switches filled once at start-up by the host
 // (from its defaults and command line). No library reads environment variables; they read this.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kiv {
+
+// Stack of the online side's threads: 128 KiB, their loops are shallow. The sanitized builds'
+// instrumentation (and libcurl and OpenSSL under it) needs a far deeper one.
+inline constexpr std::size_t kOnlineThreadStackSize =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::size_t{2} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    std::size_t{2} << 20;
+#else
+    131072;
+#endif
+#else
+    131072;
+#endif
 
 struct PlatformConfig {
   std::string application_root;  // read-only data of the application
@@ -23,6 +39,13 @@ struct PlatformConfig {
   // Network interface whose IPv4 address is reported as the local address; empty: the first
   // interface that is not loopback.
   std::string network_interface;
+  // The application's name and version as the host gives them (the HTTP layer's User-Agent begins
+  // with them); empty when the host does not know them.
+  std::string application_name;
+  std::string application_version;
+  // Stack size of every thread the online side starts (the HTTP layer's update thread and workers,
+  // the online client's threads).
+  std::size_t online_thread_stack_size = kOnlineThreadStackSize;
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();

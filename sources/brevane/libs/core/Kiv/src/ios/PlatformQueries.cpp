@@ -109,6 +109,12 @@ std::string PickInterfaceAddress(const std::vector<InterfaceAddress>& entries, c
   return found;
 }
 
+std::string ReadSystemVersion() {
+  utsname names{};
+  const bool have = ::uname(&names) == 0;
+  return SystemVersion(have ? &names : nullptr);
+}
+
 const char* GetCachesDirectory() { return Keep(TheCache().caches, &MakeCaches); }
 const char* GetDocumentsDirectory() { return Keep(TheCache().documents, &MakeDocuments); }
 const char* GetOsVersionText() { return Keep(TheCache().os_version, &MakeOsVersion); }

@@ -20,6 +20,9 @@ const char* GetDocumentsDirectory();
 std::uint64_t GetFreeDiskSpace();
 // The system version, a blank, and the build in parentheses when it can be read ("12 (6.1.0-18)").
 const char* GetOsVersionText();
+// The system version alone ("12"): the distribution's VERSION_ID, else the kernel's name. Read anew
+// on every call, so any thread may call it.
+std::string ReadSystemVersion();
 // Dotted IPv4 address of the configured network interface; "" when there is none.
 const char* GetLocalIpAddress();
 // Writes one line to the console (standard error).

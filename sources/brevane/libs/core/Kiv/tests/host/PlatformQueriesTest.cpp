@@ -73,6 +73,10 @@ TEST(PlatformOsVersion, BuildInParenthesesOrTrailingBlank) {
   const std::string text = ios::GetOsVersionText();
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.find(' '), std::string::npos);
+  // The version alone is the text's first part, without the kernel's build.
+  const std::string version = ios::ReadSystemVersion();
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(text.substr(0, version.size() + 1), version + " ");
 }
 
 TEST(PlatformLocalAddress, PicksConfiguredInterfaceLastEntryWins) {
