@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "Entities/CameraEntity.h"
 #include "Entities/Deco.h"
-#include "Entities/Entity.h"
 #include "Entities/PreRenderConfig.h"
+#include "mirel/Project.h"
 #include "scene/Camera.h"
 
 namespace {
+
+// The entities are made in a project, from a template, as the scene database makes them.
+class EntitiesTest : public testing::Test {
+ protected:
+  mirel::Project project;
+  EntityTemplate entityTemplate;
+};
 
 void ExpectVector(const float* actual, float x, float y, float z) {
   EXPECT_NEAR(actual[0], x, 1e-5f);
@@ -36,23 +44,25 @@ TEST(CameraEntity, LookAtTurnsTheCameraForwardTowardsTheTarget) {
   EXPECT_EQ(q[0], 9);
 }
 
-TEST(CameraEntity, ReportsTheLookAtRotationOnlyWithATarget) {
-  CameraEntity camera(kiv::String("cam"));
-  camera.rotation[2] = 1, camera.rotation[3] = 0;
+TEST_F(EntitiesTest, CameraReportsTheLookAtRotationOnlyWithATarget) {
+  CameraEntity camera(entityTemplate);
+  const float turned[4] = {0, 0, 1, 0};
+  camera.SetRotation(turned);
   float q[4];
   camera.GetOrientation(q);
   EXPECT_EQ(q[2], 1.0f);
-  Entity target(kiv::String("t"));
-  target.position[1] = -5;  // straight ahead of the identity camera
+  Entity target(entityTemplate);
+  const float ahead[3] = {0, -5, 0};  // straight ahead of the identity camera
+  target.SetPosition(ahead);
   camera.SetTarget(&target);
   camera.GetOrientation(q);
-  kiv::scene::Camera view(camera.position, q);
+  kiv::scene::Camera view(camera.GetPosition(), q);
   ExpectVector(view.GetForward(), 0, -1, 0);
   ExpectVector(view.GetUp(), 0, 0, 1);
 }
 
-TEST(PreRenderConfig, PageSizeIsScaledAndRounded) {
-  PreRenderConfig config;
+TEST_F(EntitiesTest, PreRenderConfigPageSizeIsScaledAndRounded) {
+  PreRenderConfig config(entityTemplate);
   config.SetPageSize(300.4f, 199.5f, 1.0f);
   EXPECT_EQ(config.pageSize[0], 300u);
   EXPECT_EQ(config.pageSize[1], 200u);
@@ -64,22 +74,39 @@ TEST(PreRenderConfig, PageSizeIsScaledAndRounded) {
   EXPECT_EQ(config.pageSize[1], 0u);
 }
 
-TEST(Deco, ResolutionIsTruncatedAndSetUpCopiesTheComponent) {
-  Deco component;
+TEST_F(EntitiesTest, DecoResolutionIsTruncatedAndSetUpCopiesTheComponent) {
+  Deco component(entityTemplate);
   component.SetName(kiv::String("tree"));
   component.SetPreRenderResolution(255.9f, -4.0f);
   EXPECT_EQ(component.preRenderResolution[0], 255u);
   EXPECT_EQ(component.preRenderResolution[1], 0u);
   component.preRenderAnimationFrame = 7;
-  component.position[0] = 4;
-  Deco copy(component.GetModelData());
+  const float at[3] = {4, 0, 0};
+  const float turned[4] = {0, 0, 0.7071068f, 0.7071068f};
+  component.SetPositionRotation(at, turned);
+  Deco copy(component.GetTemplate(), component.GetModelData());
   copy.SetupFrom(component);
   EXPECT_TRUE(copy.GetName() == kiv::String("tree"));
   EXPECT_EQ(copy.preRenderResolution[0], 255u);
   EXPECT_EQ(copy.preRenderAnimationFrame, 7);
-  EXPECT_EQ(copy.position[0], 4.0f);
+  EXPECT_EQ(copy.GetPosition()[0], 4.0f);
+  EXPECT_EQ(copy.GetRotation()[2], 0.7071068f);
   EXPECT_EQ(copy.GetModel(), nullptr);  // no model data, no instance
   EXPECT_TRUE(kiv::IsKindOf<Entity>(&copy));
+  EXPECT_TRUE(kiv::IsKindOf<DataEntity>(&copy));
+  EXPECT_NE(copy.GetInstanceId(), component.GetInstanceId());
+}
+
+TEST_F(EntitiesTest, DecoEnablesUpdateAndRenderTogether) {
+  Deco deco(entityTemplate);
+  EXPECT_TRUE(deco.IsEnabled());  // a new entity updates and renders
+  deco.Enable(false);
+  EXPECT_FALSE(deco.IsEnabled());
+  EXPECT_EQ(deco.GetFlags() & 12, 0);
+  deco.SetUpdateEnabled(true);
+  EXPECT_FALSE(deco.IsEnabled());  // rendering is still off
+  deco.Enable(true);
+  EXPECT_EQ(deco.GetFlags() & 12, 12);
 }
 
 }  // namespace

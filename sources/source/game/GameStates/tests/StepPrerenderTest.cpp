@@ -17,10 +17,12 @@ class StepPrerenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"a", "b", "a", "c"}) {
-      configs.push_back(std::make_unique<PreRenderConfig>(String(name)));
+      configs.push_back(std::make_unique<PreRenderConfig>(entityTemplate));
+      configs.back()->SetName(String(name));
       list.push_back(configs.back().get());
     }
   }
+  EntityTemplate entityTemplate;
   std::vector<std::unique_ptr<PreRenderConfig>> configs;
   std::vector<PreRenderConfig*> list;
   PreRenderManager manager;

@@ -33,13 +33,17 @@ class GlPreRender : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
     testkit::GlTechniquesTest::SetUp();
+    config.SetName(String("lib"));
+    cameraEntity.SetName(String("camera"));
+    target.SetName(String("target"));
     config.camera = &cameraEntity;
     config.target = &target;
-    cameraEntity.position[1] = 10;  // looks along -y at the target
+    const float above[3] = {0, 10, 0};  // looks along -y at the target
+    cameraEntity.SetPosition(above);
   }
 
   Deco* Component(const char* name, float w, float h) {
-    components.push_back(std::make_unique<Deco>());
+    components.push_back(std::make_unique<Deco>(entityTemplate));
     Deco* deco = components.back().get();
     deco->SetName(String(name));
     deco->SetPreRenderResolution(w, h);
@@ -47,9 +51,10 @@ class GlPreRender : public testkit::GlTechniquesTest {
     return deco;
   }
 
-  PreRenderConfig config{String("lib")};
-  CameraEntity cameraEntity{String("camera")};
-  Entity target{String("target")};
+  EntityTemplate entityTemplate;
+  PreRenderConfig config{entityTemplate};
+  CameraEntity cameraEntity{entityTemplate};
+  Entity target{entityTemplate};
   std::vector<std::unique_ptr<Deco>> components;
 };
 
@@ -221,7 +226,7 @@ TEST_F(GlPreRender, TheDriverRendererDrawsAComponentModelIntoItsIconOnly) {
   config.SetPageSize(64, 64, 1.0f);
   Component("small", 16, 16);
   Deco* model = Component("model", 32, 32);
-  components.push_back(std::make_unique<Deco>(data));
+  components.push_back(std::make_unique<Deco>(entityTemplate, data));
   Deco* drawn = components.back().get();
   drawn->SetupFrom(*model);
   config.components.back() = drawn;

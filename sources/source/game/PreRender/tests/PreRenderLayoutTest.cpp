@@ -186,15 +186,17 @@ TEST(PreRenderIcon, ImageCornersLieOneTexelInsideWithVFlipped) {
 // Configurations and their components, owned by the test.
 struct Level {
   PreRenderConfig* Config(const char* name, float page_w, float page_h) {
-    configs.push_back(std::make_unique<PreRenderConfig>(String(name)));
+    configs.push_back(std::make_unique<PreRenderConfig>(entityTemplate));
     PreRenderConfig* config = configs.back().get();
+    config->SetName(String(name));
     config->SetPageSize(page_w, page_h, 1.0f);
-    cameras.push_back(std::make_unique<CameraEntity>(String("camera")));
+    cameras.push_back(std::make_unique<CameraEntity>(entityTemplate));
+    cameras.back()->SetName(String("camera"));
     config->camera = cameras.back().get();
     return config;
   }
   Deco* Component(PreRenderConfig* config, const char* name, float w, float h) {
-    components.push_back(std::make_unique<Deco>());
+    components.push_back(std::make_unique<Deco>(entityTemplate));
     Deco* deco = components.back().get();
     deco->SetName(String(name));
     deco->SetPreRenderResolution(w, h);
@@ -206,6 +208,7 @@ struct Level {
     for (auto& c : configs) out.push_back(c.get());
     return out;
   }
+  EntityTemplate entityTemplate;
   std::vector<std::unique_ptr<PreRenderConfig>> configs;
   std::vector<std::unique_ptr<CameraEntity>> cameras;
   std::vector<std::unique_ptr<Deco>> components;
@@ -253,7 +256,8 @@ TEST(PreRenderLib, TheSpecialFactorReplacesTheSizeFactor) {
 TEST(PreRenderLib, TheLightGoesToTheRenderList) {
   Level level;
   PreRenderConfig* config = level.Config("lit", 64, 64);
-  LightEntity light(String("sun"));
+  LightEntity light(level.entityTemplate);
+  light.SetName(String("sun"));
   light.light.global = 1;
   config->light = &light;
   RenderList list;
@@ -308,7 +312,7 @@ TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
   PreRenderConfig* config = level.Config("posed", 64, 64);
   const std::pair<const char*, std::int32_t> frames[] = {{"end", 1000}, {"middle", 500}, {"unposed", -1}};
   for (const auto& [name, frame] : frames) {
-    level.components.push_back(std::make_unique<Deco>(data));
+    level.components.push_back(std::make_unique<Deco>(level.entityTemplate, data));
     Deco* deco = level.components.back().get();
     deco->SetName(String(name));
     deco->SetPreRenderResolution(16, 16);

@@ -6,7 +6,8 @@
 #include "core/Truncate.h"
 #include "scene/Model.h"
 
-Deco::Deco(std::shared_ptr<kiv::scene::ModelData> model) : modelData_(std::move(model)) {
+Deco::Deco(const EntityTemplate& entityTemplate, std::shared_ptr<kiv::scene::ModelData> model)
+    : Entity(entityTemplate), modelData_(std::move(model)) {
   if (modelData_) model_ = std::make_unique<kiv::scene::Model>(modelData_);
 }
 
@@ -14,11 +15,15 @@ Deco::~Deco() = default;
 
 void Deco::SetupFrom(const Deco& component) {
   SetName(component.GetName());
-  std::copy(component.position, component.position + 3, position);
-  std::copy(component.rotation, component.rotation + 4, rotation);
+  SetPositionRotation(component.GetPosition(), component.GetRotation());
   std::copy(component.preRenderResolution, component.preRenderResolution + 2, preRenderResolution);
   preRenderAnimationFrame = component.preRenderAnimationFrame;
   if (component.animation_) SetAnimation(component.animation_);
+}
+
+void Deco::Enable(bool on) {
+  SetUpdateEnabled(on);
+  SetRenderEnabled(on);
 }
 
 void Deco::SetAnimation(std::shared_ptr<kiv::anim::Animation> animation) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Entities/Entity.h"
+#include "mirel/Entity.h"
 
 namespace kiv::anim {
 class Animation;
@@ -19,12 +19,15 @@ class Deco : public Entity {
   DECLARE_TYPE_IDENTITY(Deco, "Deco", Entity)
  public:
   // A decoration of the model (an instance is made from the shared data when there is any).
-  explicit Deco(std::shared_ptr<kiv::scene::ModelData> model = nullptr);
+  explicit Deco(const EntityTemplate& entityTemplate, std::shared_ptr<kiv::scene::ModelData> model = nullptr);
   ~Deco() override;
 
-  // Takes the set-up of a component: name, transform, icon resolution, animation frame and the
-  // animation it plays (started on this decoration's model).
+  // Takes the set-up of a component: name, position and rotation, icon resolution, animation frame
+  // and the animation it plays (started on this decoration's model).
   void SetupFrom(const Deco& component);
+  // Switches the decoration's update and render services on or off together.
+  void Enable(bool on);
+  bool IsEnabled() const { return (GetFlags() & (kFlagUpdate | kFlagRender)) == (kFlagUpdate | kFlagRender); }
   // Plays an animation (or none) on the model from its start.
   void SetAnimation(std::shared_ptr<kiv::anim::Animation> animation);
   const std::shared_ptr<kiv::anim::Animation>& GetAnimation() const { return animation_; }

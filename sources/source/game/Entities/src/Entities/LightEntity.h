@@ -1,6 +1,6 @@
 #pragma once
 // A light placed in the level: its light record is the render object the render list holds.
-#include "Entities/Entity.h"
+#include "mirel/Entity.h"
 #include "video/LightData.h"
 
 class LightEntity : public Entity {

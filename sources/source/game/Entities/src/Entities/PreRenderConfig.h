@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Entities/CameraEntity.h"
 #include "Entities/Deco.h"
-#include "Entities/Entity.h"
 #include "Entities/LightEntity.h"
+#include "mirel/Entity.h"
 
 class PreRenderConfig : public Entity {
   DECLARE_TYPE_IDENTITY(PreRenderConfig, "PreRenderConfig", Entity)

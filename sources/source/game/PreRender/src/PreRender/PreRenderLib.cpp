@@ -52,7 +52,7 @@ PreRenderLib::PreRenderLib(PreRenderConfig& source, const PreRenderSettings& set
   camera->SetAspect(1.0f);
   if (camera_entity) {
     camera->SetFieldOfView(camera_entity->fieldOfView);
-    camera->SetTransform(camera_entity->position, camera_entity->rotation);
+    camera->SetTransform(camera_entity->GetPosition(), camera_entity->GetRotation());
   } else {
     KIV_LOG(32, "[PreRender] configuration '%s' names no camera: its icons are not drawn", name.CStr());
   }
@@ -117,7 +117,7 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
                                 [&](const Deco* d) { return d->GetName() == icon.name; });
       if (found == components.end()) continue;
       const Deco& component = **found;
-      Deco entity(component.GetModelData());
+      Deco entity(component.GetTemplate(), component.GetModelData());
       entity.SetupFrom(component);
       entity.Enable(true);
       if (kiv::scene::Model* model = entity.GetModel()) {

@@ -1,35 +1,8 @@
 #pragma once
-// The entity base as the rendering helpers use it: a named object of the level with a world
-// position and rotation and an enabled state.
-#include <cstdint>
-
-#include "core/KivString.h"
-#include "core/TypeIdentity.h"
-
-class Entity {
-  DECLARE_ROOT_TYPE_IDENTITY(Entity, "Entity")
- public:
-  Entity() = default;
-  explicit Entity(const kiv::String& name) : name_(name) {}
-  Entity(const Entity&) = delete;
-  Entity& operator=(const Entity&) = delete;
-  virtual ~Entity() = default;
-
-  const kiv::String& GetName() const { return name_; }
-  void SetName(const kiv::String& name) { name_ = name; }
-  virtual void Enable(bool on) { enabled_ = on; }
-  bool IsEnabled() const { return enabled_; }
-
-  float position[3] = {0, 0, 0};
-  float rotation[4] = {0, 0, 0, 1};
-
- private:
-  kiv::String name_;
-  bool enabled_ = true;
-};
-
 // A camera entity: its camera gives the field of view, position and rotation; with a target it
 // turns to look at the target.
+#include "mirel/Entity.h"
+
 class CameraEntity : public Entity {
   DECLARE_TYPE_IDENTITY(CameraEntity, "CameraEntity", Entity)
  public:

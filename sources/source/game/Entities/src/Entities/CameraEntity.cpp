@@ -1,4 +1,4 @@
-#include "Entities/Entity.h"
+#include "Entities/CameraEntity.h"
 
 #include <algorithm>
 
@@ -6,7 +6,8 @@
 #include "core/Quaternion.h"
 
 void CameraEntity::GetOrientation(float out[4]) const {
-  if (target_ && LookAtRotation(position, target_->position, out)) return;
+  if (target_ && LookAtRotation(GetPosition(), target_->GetPosition(), out)) return;
+  const float* rotation = GetRotation();
   std::copy(rotation, rotation + 4, out);
 }
 
@@ -28,4 +29,3 @@ bool CameraEntity::LookAtRotation(const float eye[3], const float target[3], flo
   kiv::Quaternion::FromRotationRows(rx, ry, up, out);
   return true;
 }
-
