@@ -145,7 +145,7 @@ void PlainLoop(benchmark::State& state) {
   }
   GLES20Interface* lane = GLES20Interface::Current();
   const std::uint32_t framebuffer = scene.context->Display().GetMainFramebuffer();
-  const GeometryStream& positions = scene.geometry->Stream(0);
+  const GeometryStream& positions = *scene.geometry->Stream(0);
   glcalls::SetCounting(true);
   glcalls::Reset();
   for (auto _ : state) {

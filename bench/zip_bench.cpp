@@ -1,6 +1,7 @@
 // Inflating a 32 MiB deflated zip entry: through the zip file system (the inflate-on-demand stream
 // and the default inflate-at-open path) against zlib's one-call uncompress of the same deflate
-// bytes (wrapped in a zlib header and trailer).
+// bytes (wrapped in a zlib header and trailer). Reading the directory of an archive of 20000 files
+// in 400 folders: folders listed as entries against folders only implied by the file names.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -90,5 +91,50 @@ BENCHMARK(BM_ZipStreamRead)->Unit(benchmark::kMillisecond);
 // The default path: the entry is inflated at open into an aligned block, then copied out.
 void BM_ZipEntryInflatedAtOpen(benchmark::State& state) { ReadEntry(state, false); }
 BENCHMARK(BM_ZipEntryInflatedAtOpen)->Unit(benchmark::kMillisecond);
+
+// 20000 one-byte files in 20 x 20 folders two levels deep, with or without the folders' own entries.
+struct DirectoryArchives {
+  DirectoryArchives() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brevane-zipdirs-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    for (bool listed : {true, false}) {
+      testkit::ZipBuilder zip;
+      for (int a = 0; a < 20; ++a) {
+        const std::string top = "levels" + std::to_string(a);
+        if (listed) zip.Directory(top);
+        for (int b = 0; b < 20; ++b) {
+          const std::string sub = top + "/part" + std::to_string(b);
+          if (listed) zip.Directory(sub);
+          for (int f = 0; f < 50; ++f) zip.File(sub + "/file" + std::to_string(f) + ".xml", "x");
+        }
+      }
+      const std::string bytes = zip.Build();
+      const std::string path = folder + (listed ? "/listed.zip" : "/implied.zip");
+      std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      (listed ? listed_path : implied_path) = path;
+    }
+  }
+  ~DirectoryArchives() { std::filesystem::remove_all(folder); }
+  std::string folder, listed_path, implied_path;
+};
+
+DirectoryArchives& Directories() {
+  static DirectoryArchives archives;
+  return archives;
+}
+
+void LoadDirectory(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    kiv::ZipFileSystem zip(path.c_str());
+    if (zip.EntryCount() != 1 + 20 + 400 + 20000) state.SkipWithError("the archive did not read whole");
+    benchmark::DoNotOptimize(zip.EntryCount());
+  }
+}
+
+void BM_ZipDirectoryListedFolders(benchmark::State& state) { LoadDirectory(state, Directories().listed_path); }
+BENCHMARK(BM_ZipDirectoryListedFolders)->Unit(benchmark::kMillisecond);
+
+void BM_ZipDirectoryImpliedFolders(benchmark::State& state) { LoadDirectory(state, Directories().implied_path); }
+BENCHMARK(BM_ZipDirectoryImpliedFolders)->Unit(benchmark::kMillisecond);
 
 }  // namespace
