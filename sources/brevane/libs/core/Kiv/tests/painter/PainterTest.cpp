@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/FakeVideo.h"
+#include "testkit/PainterRecord.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/Painter.h"
 #include "video/PainterTextAdapter.h"
@@ -26,6 +27,8 @@ using kiv::video::Painter;
 using kiv::video::PainterRun;
 using kiv::video::PainterVertex;
 using kiv::video::RenderItem;
+using testkit::RecordedVertex;
+using testkit::RecordedVertexAt;
 
 // A geometry whose mappings are CPU memory that stays readable after unmapping, with a settable
 // in-use state and last drawn frame.
@@ -110,16 +113,6 @@ class PainterTest : public ::testing::Test {
   std::vector<std::shared_ptr<CpuGeometry>> made;
 };
 
-// Recorded vertex k of the command at byte offset `at` (quads and triangles: 24 bytes a vertex).
-struct CommandVertex {
-  float x, y, z, u, v;
-  std::uint32_t colour;
-};
-CommandVertex VertexAt(const Painter& p, std::uint32_t at, std::uint32_t k) {
-  CommandVertex v;
-  std::memcpy(&v, p.Commands().data() + at + 4 + 24 * k, 24);
-  return v;
-}
 
 TEST_F(PainterTest, ItemsSplitWhereTheMaterialChanges) {
   Painter painter(5000, 100, 100);
@@ -331,7 +324,7 @@ TEST_F(PainterTest, ColourMultiplierAndChannelOrder) {
   Painter painter(5000, 100, 100);
   painter.colourMultiplier = static_cast<std::int32_t>(0x80FFFFFFu);
   Quad(painter, 0, 0, 1, 1, 0xFF112233u);
-  const CommandVertex v = VertexAt(painter, 0, 0);
+  const RecordedVertex v = RecordedVertexAt(painter, 0, 0);
   // Alpha 255 * 128/255 = 128 (truncated), then red and blue exchanged.
   EXPECT_EQ(v.colour, 0x80332211u);
 }
@@ -346,8 +339,8 @@ TEST_F(PainterTest, TransformsMoveRecordedPoints) {
   painter.SetPostClipTransform(scale);
   Quad(painter, 1, 1, 2, 2);
   // Translation first, then the post-clip scale: (1 + 5) * 2.
-  EXPECT_FLOAT_EQ(VertexAt(painter, 0, 0).x, 12.0f);
-  EXPECT_FLOAT_EQ(VertexAt(painter, 0, 0).y, 14.0f);
+  EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 0, 0).x, 12.0f);
+  EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 0, 0).y, 14.0f);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   painter.SetTransform(identity);
   painter.SetPostClipTransform(identity);
@@ -357,7 +350,7 @@ TEST_F(PainterTest, TransformsMoveRecordedPoints) {
   painter.SetTransform(projective);
   EXPECT_FALSE(painter.Transform().affine);
   Quad(painter, 4, 4, 6, 6);
-  EXPECT_FLOAT_EQ(VertexAt(painter, 100, 0).x, 2.0f);
+  EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 100, 0).x, 2.0f);
 }
 
 TEST_F(PainterTest, RectangularClipPassesRejectsOrSplits) {
@@ -375,7 +368,7 @@ TEST_F(PainterTest, RectangularClipPassesRejectsOrSplits) {
   EXPECT_EQ(painter.Commands()[100], Painter::kKindTriangle);
   // Every clipped vertex lies inside the outline.
   for (std::uint32_t at = 100; at < painter.WriteLength(); at += 76) {
-    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_GE(VertexAt(painter, at, k).x, -0.001f);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_GE(RecordedVertexAt(painter, at, k).x, -0.001f);
   }
   // Clipping off: the same quad is recorded whole.
   painter.clippingEnabled = 0;
@@ -410,12 +403,10 @@ TEST_F(PainterTest, LineIsCutAtTheOutlineWithInterpolatedColour) {
   float max_x = 0;
   bool found_cut = false;
   for (std::uint32_t i = 0; i < lines; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      float x, z;
-      std::uint32_t colour;
-      std::memcpy(&x, painter.Commands().data() + i * 36 + 4 + k * 16, 4);
-      std::memcpy(&z, painter.Commands().data() + i * 36 + 4 + k * 16 + 8, 4);
-      std::memcpy(&colour, painter.Commands().data() + i * 36 + 4 + k * 16 + 12, 4);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+      const RecordedVertex recorded = RecordedVertexAt(painter, i * 36, k);
+      const float x = recorded.x, z = recorded.z;
+      const std::uint32_t colour = recorded.colour;
       EXPECT_EQ(z, 7.0f);
       max_x = std::max(max_x, x);
       if (std::fabs(x - 100.0f) < 0.2f) {
@@ -453,9 +444,9 @@ TEST_F(PainterTest, ArcUsesTheTableEntries) {
   const std::uint32_t entries[5] = {1536, 1664, 1792, 1920, 0};
   for (std::uint32_t t = 0; t < 4; ++t) {
     const std::uint32_t at = t * 76;
-    EXPECT_FLOAT_EQ(VertexAt(painter, at, 0).x, 100.0f);
-    const CommandVertex p = VertexAt(painter, at, 1);
-    const CommandVertex q = VertexAt(painter, at, 2);
+    EXPECT_FLOAT_EQ(RecordedVertexAt(painter, at, 0).x, 100.0f);
+    const RecordedVertex p = RecordedVertexAt(painter, at, 1);
+    const RecordedVertex q = RecordedVertexAt(painter, at, 2);
     EXPECT_FLOAT_EQ(p.x, 100 + 10 * table[2 * entries[t]]) << t;
     EXPECT_FLOAT_EQ(p.y, 100 + 10 * table[2 * entries[t] + 1]) << t;
     EXPECT_FLOAT_EQ(q.x, 100 + 10 * table[2 * entries[t + 1]]) << t;
@@ -479,8 +470,8 @@ TEST_F(PainterTest, QuadsFromIndicesAndFullScreen) {
   EXPECT_EQ(painter.Runs()[0].count, 1u);
   painter.FillScreen(0xFF00FF00u);
   EXPECT_EQ(painter.Runs()[0].count, 2u);
-  const CommandVertex c = VertexAt(painter, 100, 2);
-  EXPECT_EQ(VertexAt(painter, 100, 0).x, 0.0f);
+  const RecordedVertex c = RecordedVertexAt(painter, 100, 2);
+  EXPECT_EQ(RecordedVertexAt(painter, 100, 0).x, 0.0f);
   EXPECT_EQ(c.x, 1136.0f);
   EXPECT_EQ(c.y, 640.0f);
   EXPECT_EQ(c.u, 1.0f);
@@ -515,7 +506,7 @@ TEST_F(PainterTest, TextSeamDrawsThroughThePainter) {
   ASSERT_EQ(painter.Runs().size(), 1u);
   EXPECT_EQ(painter.Commands()[0], Painter::kKindQuad);
   EXPECT_EQ(painter.Commands()[1], 1);  // the text material's index
-  EXPECT_FLOAT_EQ(VertexAt(painter, 0, 2).x, 3.0f);
+  EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 0, 2).x, 3.0f);
   adapter.Flush();
   ASSERT_EQ(video.driver.submitted.size(), 1u);
   EXPECT_EQ(video.driver.submitted[0].material.variantKey, 9);

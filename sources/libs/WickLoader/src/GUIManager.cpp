@@ -1,0 +1,149 @@
+#include "GUIManager.h"
+
+#include <utility>
+
+#include "Widgets/Widget.h"
+#include "text/LocalizationManager.h"
+#include "video/Painter.h"
+
+namespace {
+
+GUIManager* g_instance = nullptr;
+
+// The painter's vertex mode of untextured colour quads.
+constexpr std::uint8_t kColourQuadMode = 2;
+
+bool EndsTouch(PointerPhase phase) { return phase == PointerPhase::Up || phase == PointerPhase::Cancel; }
+
+}  // namespace
+
+GUIManager::GUIManager() { g_instance = this; }
+
+GUIManager::~GUIManager() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+GUIManager* GUIManager::Instance() { return g_instance; }
+
+kiv::Locale GUIManager::CurrentLocale() {
+  const kiv::LocalizationManager* localization = kiv::LocalizationManager::Instance();
+  return localization ? localization->CurrentLocale().Normalized() : kiv::kUnsetLocale.Normalized();
+}
+
+bool GUIManager::IsRightToLeftLanguage() { return CurrentLocale().language == kiv::Locale::Pack2("ar"); }
+
+void GUIManager::SetRoot(std::shared_ptr<Widget> root) {
+  roots_.clear();
+  roots_.push_back(std::move(root));
+}
+
+void GUIManager::AddRoot(std::shared_ptr<Widget> root) { roots_.push_back(std::move(root)); }
+
+void GUIManager::Update(std::uint32_t ms) {
+  // A root's update may replace the roots; the ones being updated stay alive meanwhile.
+  const std::vector<std::shared_ptr<Widget>> roots = roots_;
+  for (const std::shared_ptr<Widget>& root : roots) {
+    if (root) root->Update(ms);
+  }
+}
+
+void GUIManager::Render(kiv::video::Painter& painter, std::uint32_t ms) {
+  const std::vector<std::shared_ptr<Widget>> roots = roots_;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const std::shared_ptr<Widget>& root = roots[i];
+    if (!root) continue;
+    root->Render(painter, ms);
+    if (i + 1 < roots.size()) {
+      const Vec2 corner = root->GetSize() * pixelScale;
+      painter.SetMaterial(primitiveMaterial);
+      painter.FillRect(kiv::video::PainterVertex{0, 0, 0, 0, 0, kRootVeilColour, kColourQuadMode},
+                       kiv::video::PainterVertex{corner.x, corner.y, 0, 0, 0, kRootVeilColour, kColourQuadMode});
+    }
+  }
+}
+
+void GUIManager::HandlePointerEvent(const PointerEvent& event) { Dispatch(event); }
+
+void GUIManager::Dispatch(PointerEvent passed) {
+  if (roots_.empty()) return;
+  PointerEvent e = passed;
+  e.exclusive = 0;
+
+  // The touch's other positions and its movement come from its previous event.
+  if (const auto track = tracks_.find(e.id); track != tracks_.end()) {
+    const PointerEvent& previous = track->second;
+    for (int k = 0; k < 4; ++k) e.positions[k] = previous.positions[k];
+    e.Position() = passed.Position();
+    e.delta = e.Position() - previous.Position();
+  }
+  if (EndsTouch(e.phase)) {
+    tracks_.erase(e.id);
+  } else {
+    // Only the positions of a track are read again; it does not keep the skipped widget alive.
+    PointerEvent& track = tracks_[e.id];
+    track = e;
+    track.skip.reset();
+  }
+
+  if (const auto entry = captures_.find(e.id); entry != captures_.end()) {
+    const std::shared_ptr<Widget> holder = entry->second.widget.lock();
+    if (!holder) {
+      captures_.erase(entry);
+    } else {
+      PointerEvent r = e;
+      r.capture = holder;
+      r.exclusive = 0;
+      holder->HandlePointerEvent(r);
+      if (!r.IsCaptured()) {
+        // Released: the event goes through the tree as a new one, without the former capturer.
+        captures_.erase(e.id);
+        r.skip = holder;
+        Dispatch(r);
+      }
+      if (EndsTouch(e.phase)) captures_.erase(e.id);
+      return;
+    }
+  }
+
+  const std::shared_ptr<Widget> root = roots_.back();
+  if (!root) return;
+  for (const auto& [id, capture] : captures_) {
+    if (capture.exclusive) return;
+  }
+  if (root->GetEnabledFlag() && root->IsVisible()) root->HandlePointerEvent(e);
+
+  const std::shared_ptr<Widget> capturer = e.capture.lock();
+  if (!capturer) return;
+  CaptureEntry& entry = captures_[e.id];
+  entry.event = passed;
+  entry.widget = capturer;
+  entry.exclusive = e.exclusive;
+  if (!e.exclusive) return;
+  // An exclusive capture ends the others that are not exclusive.
+  std::vector<CaptureEntry> ended;
+  for (auto it = captures_.begin(); it != captures_.end();) {
+    if (it->first != e.id && !it->second.exclusive) {
+      ended.push_back(std::move(it->second));
+      it = captures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const CaptureEntry& other : ended) SendCancel(other);
+}
+
+void GUIManager::SendCancel(const CaptureEntry& entry) {
+  const std::shared_ptr<Widget> holder = entry.widget.lock();
+  if (!holder) return;
+  PointerEvent cancel = entry.event;
+  cancel.phase = PointerPhase::Cancel;
+  cancel.capture = holder;
+  cancel.exclusive = 0;
+  holder->HandlePointerEvent(cancel);
+}
+
+void GUIManager::CancelAllPointers() {
+  std::map<std::uint32_t, CaptureEntry> ended;
+  ended.swap(captures_);
+  for (const auto& [id, entry] : ended) SendCancel(entry);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// GUIManager: the process-wide owner of the GUI. It holds the scales that turn layout units into
+// pixels, the visible rectangle, the materials widgets draw with and the root widgets. Each frame
+// the game hands it the queued touches one by one, then lets it update and draw the roots.
+//
+// Touches: per touch id it keeps the last event (to fill in the positions of the other phases and
+// the movement) and the widget that captured the touch. A captured touch goes straight to its
+// capturer; the others go to the last root, whose containers pass them down. A capture ends with
+// the touch's Up or Cancel, when the widget releases it (the event then goes through the tree with
+// that widget skipped), when another touch is captured exclusively, with CancelAllPointers, or when
+// the capturer is destroyed (noticed at the touch's next event).
+//
+// One manager exists at a time: the constructor publishes it as Instance, the destructor clears it.
+// Everything runs on the game thread.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "PointerEvent.h"
+#include "Vec2.h"
+#include "text/Locale.h"
+#include "video/Material.h"
+
+namespace kiv::video {
+class Painter;
+}
+
+class Widget;
+
+class GUIManager {
+ public:
+  static constexpr float kDefaultPixelScale = 4.0f;
+  // The veil over every root but the last: black at alpha 191 (75 %).
+  static constexpr std::uint32_t kRootVeilColour = 0xBF000000u;
+
+  // A rectangle of layout space: x0, y0 (top left) to x1, y1.
+  struct Rect {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  };
+
+  // The widget holding a captured touch, with the event that began the capture.
+  struct CaptureEntry {
+    PointerEvent event;
+    std::weak_ptr<Widget> widget;
+    std::uint8_t exclusive = 0;
+  };
+
+  GUIManager();
+  ~GUIManager();
+  GUIManager(const GUIManager&) = delete;
+  GUIManager& operator=(const GUIManager&) = delete;
+
+  // The live manager, or null.
+  static GUIManager* Instance();
+  // The current locale, normalised (unset while no localization manager exists).
+  static kiv::Locale CurrentLocale();
+  // Whether the current language is written right to left (Arabic): layouts that ask for it
+  // mirror.
+  static bool IsRightToLeftLanguage();
+
+  // The root list becomes exactly this one widget (a null root is kept and skipped).
+  void SetRoot(std::shared_ptr<Widget> root);
+  // Puts a root over the others: it alone receives touches, and those below are veiled.
+  void AddRoot(std::shared_ptr<Widget> root);
+  const std::vector<std::shared_ptr<Widget>>& GetRoots() const { return roots_; }
+  // Updates every root in order.
+  void Update(std::uint32_t ms);
+  // Draws every root in order; each root but the last is veiled before the next is drawn.
+  void Render(kiv::video::Painter& painter, std::uint32_t ms);
+  // One touch event, as the game's input observer built it (id, phase and that phase's position).
+  void HandlePointerEvent(const PointerEvent& event);
+  // Sends Cancel to every capturer in ascending touch id and ends every capture; the touches'
+  // last events stay.
+  void CancelAllPointers();
+
+  // The last event of each touch that is down, and the captures, by touch id.
+  const std::map<std::uint32_t, PointerEvent>& Tracks() const { return tracks_; }
+  const std::map<std::uint32_t, CaptureEntry>& Captures() const { return captures_; }
+
+  // Pixels per layout unit: the game sets the display's pixels per inch / 25.4 (millimetres).
+  float pixelScale = kDefaultPixelScale;
+  // Multiplier of font heights.
+  float uiScale = 1.0f;
+  // Screen size in layout units.
+  Vec2 screenSize{1.0f, 1.0f};
+  // The area of layout space on screen; widgets outside it are not drawn.
+  Rect visibleRect;
+  // Labels and text areas mirror their horizontal alignment when set.
+  std::uint8_t rightToLeft = 0;
+  // Untextured colour drawing (debug rectangles, veils): technique "_primitive".
+  kiv::video::Material primitiveMaterial;
+  // Textured sprites: "_default2d"; with a colour: "_default2d_customcolor"; label text: "_cl_text".
+  kiv::video::Material default2dMaterial;
+  kiv::video::Material default2dColorMaterial;
+  kiv::video::Material textMaterial;
+
+ private:
+  void Dispatch(PointerEvent event);
+  // Cancel to the widget of an ended capture (when it still exists).
+  static void SendCancel(const CaptureEntry& entry);
+
+  std::vector<std::shared_ptr<Widget>> roots_;
+  std::map<std::uint32_t, PointerEvent> tracks_;
+  std::map<std::uint32_t, CaptureEntry> captures_;
+};

@@ -1,0 +1,186 @@
+#include "Widgets/Widget.h"
+
+#include <algorithm>
+
+#include "GUIManager.h"
+#include "Widgets/WidgetContainer.h"
+#include "core/FloatCompare.h"
+#include "video/Painter.h"
+#include "video/RenderState.h"
+
+namespace {
+
+Vec2 Max(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
+
+// Debug colours, 0xAARRGGBB.
+constexpr std::uint32_t kDebugFill = 0x64000000u;     // black, alpha 100
+constexpr std::uint32_t kDebugMinimum = 0xFF0000FFu;  // blue
+constexpr std::uint32_t kDebugMaximum = 0xFFFF0000u;  // red
+// The painter's vertex mode of untextured colour quads.
+constexpr std::uint8_t kColourQuadMode = 2;
+// Blend factor codes of the render state: source alpha, one minus source alpha.
+constexpr std::uint8_t kBlendSrcAlpha = 6, kBlendInvSrcAlpha = 7;
+
+}  // namespace
+
+bool NearlyEqualSize(Vec2 a, Vec2 b) { return kiv::NearlyEqual(a.x, b.x) && kiv::NearlyEqual(a.y, b.y); }
+
+Widget::~Widget() = default;
+
+float Widget::PixelScale() {
+  const GUIManager* gui = GUIManager::Instance();
+  return gui ? gui->pixelScale : GUIManager::kDefaultPixelScale;
+}
+
+void Widget::SetVisible(bool visible) { visible_ = visible ? 1 : 0; }
+
+void Widget::SetPosition(Vec2 position) { position_ = position; }
+
+Vec2 Widget::GetGlobalPosition() const { return parent_ ? parent_->GetChildOrigin() + position_ : position_; }
+
+bool Widget::StoreClampedSize(Vec2 size) {
+  size = Min(Max(size, GetMinSize()), GetMaxSize());
+  if (NearlyEqualSize(size, size_)) return false;
+  size_ = size;
+  return true;
+}
+
+void Widget::SetSize(Vec2 size) { StoreClampedSize(size); }
+
+void Widget::SetMinSize(Vec2 size) {
+  size = Min(size, GetMaxSize());
+  if (NearlyEqualSize(size, minSize_)) return;
+  minSize_ = size;
+  OnSizeLimitsChanged();
+}
+
+void Widget::SetMaxSize(Vec2 size) {
+  size = Max(size, GetMinSize());
+  if (NearlyEqualSize(size, maxSize_)) return;
+  maxSize_ = size;
+  OnSizeLimitsChanged();
+}
+
+void Widget::SetFixedSize(Vec2 size) {
+  size = Min(Max(size, GetMinSize()), GetMaxSize());
+  if (NearlyEqualSize(size, minSize_) && NearlyEqualSize(size, maxSize_)) return;
+  minSize_ = size;
+  maxSize_ = size;
+  OnSizeLimitsChanged();
+}
+
+float Widget::GetWidthForHeight(float) { return 0.0f; }
+
+float Widget::GetHeightForWidth(float) { return 0.0f; }
+
+void Widget::SetStretchFactor(float factor) {
+  // Written so that a NaN from a file also becomes 0.
+  factor = factor > 0.0f ? factor : 0.0f;
+  if (factor == stretchFactor_) return;
+  stretchFactor_ = factor;
+  OnSizeLimitsChanged();
+}
+
+float Widget::GetStretchFactor() const { return stretchFactor_; }
+
+Vec2 Widget::GetMinSize() const { return Max(minSize_, GetContentMinSize()); }
+
+Vec2 Widget::GetMaxSize() const { return maxSize_; }
+
+Vec2 Widget::GetContentMinSize() const { return {}; }
+
+void Widget::SetName(const kiv::String& name) {
+  if (name == name_) return;
+  if (parent_) {
+    const std::shared_ptr<Widget> holder = parent_->FindChild(name);
+    if (holder && holder.get() != this) return;
+  }
+  name_ = name;
+  if (parent_) parent_->OnChildRenamed(weak_from_this().lock());
+}
+
+void Widget::HandlePointerEvent(PointerEvent&) {}
+
+void Widget::OnNotify(void*) {}
+
+bool Widget::HitTest(Vec2 point) const {
+  const Vec2 g = GetGlobalPosition();
+  return g.x <= point.x && point.x < g.x + size_.x && g.y <= point.y && point.y < g.y + size_.y;
+}
+
+void Widget::UpdateAndRender(kiv::video::Painter& painter, std::uint32_t ms) {
+  Update(ms);
+  Render(painter, ms);
+}
+
+void Widget::DebugRender(kiv::video::Painter& painter) {
+  const GUIManager* gui = GUIManager::Instance();
+  if (!gui) return;
+  kiv::video::Material material = gui->primitiveMaterial;
+  if (material.PassCount() > 0) {
+    kiv::video::RenderState& state = material.passes[0].renderState;
+    state.flags |= kiv::video::RenderState::kBlend;
+    state.srcColor = state.srcAlpha = kBlendSrcAlpha;
+    state.dstColor = state.dstAlpha = kBlendInvSrcAlpha;
+    material.MarkStale();
+  }
+  painter.SetMaterial(material);
+  const float scale = gui->pixelScale;
+  const Vec2 g = GetGlobalPosition() * scale;
+  const auto corner = [&](Vec2 p, std::uint32_t colour) {
+    return kiv::video::PainterVertex{p.x, p.y, 0, 0, 0, colour, kColourQuadMode};
+  };
+  painter.FillRect(corner(g, kDebugFill), corner(g + size_ * scale, kDebugFill));
+  painter.DrawRectOutline(corner(g, kDebugMinimum), corner(g + GetMinSize() * scale, kDebugMinimum));
+  painter.DrawRectOutline(corner(g, kDebugMaximum), corner(g + GetMaxSize() * scale, kDebugMaximum));
+}
+
+bool Widget::IsEnabled() const { return enabled_ != 0; }
+
+void Widget::SetEnabled(bool enabled) { enabled_ = enabled ? 1 : 0; }
+
+void Widget::UpdateLayout(bool) {}
+
+void Widget::SetParent(WidgetContainer* parent) { parent_ = parent; }
+
+void Widget::RequestLayout() {
+  if (parent_) parent_->RequestLayout();
+}
+
+void Widget::OnSizeLimitsChanged() {
+  SetSize(size_);
+  RequestLayout();
+}
+
+bool Widget::IsOnScreen() const {
+  const GUIManager* gui = GUIManager::Instance();
+  if (!gui) return false;
+  const Vec2 g = GetGlobalPosition();
+  const GUIManager::Rect& r = gui->visibleRect;
+  return g.y < r.y1 && r.y0 < g.y + size_.y && g.x < r.x1 && r.x0 < g.x + size_.x;
+}
+
+std::shared_ptr<WidgetContainer> Widget::GetParent() const {
+  if (!parent_) return nullptr;
+  return std::static_pointer_cast<WidgetContainer>(parent_->weak_from_this().lock());
+}
+
+void Widget::SetRenderLayer(std::uint32_t layer) {
+  if (layer == renderLayer_) return;
+  renderLayer_ = layer;
+  if (parent_) parent_->MarkSortedStale();
+}
+
+void Widget::CopyBase(const Widget& other) {
+  name_ = other.name_;
+  userValue_ = other.userValue_;
+  position_ = other.position_;
+  size_ = other.size_;
+  minSize_ = other.minSize_;
+  maxSize_ = other.maxSize_;
+  renderLayer_ = other.renderLayer_;
+  stretchFactor_ = other.stretchFactor_;
+  visible_ = other.visible_;
+  enabled_ = other.enabled_;
+}

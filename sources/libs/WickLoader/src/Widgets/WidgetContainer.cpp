@@ -1,0 +1,447 @@
+#include "Widgets/WidgetContainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "GUIManager.h"
+#include "core/FloatCompare.h"
+#include "core/PolygonClipper.h"
+#include "video/Painter.h"
+
+namespace {
+
+Vec2 Max(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
+
+// A clip rectangle smaller than this many square pixels draws nothing at all.
+constexpr float kMinClipArea = 0.01f;
+// The redistribution of the box layout stops once the shares miss the room by no more than this.
+constexpr float kShareTolerance = 0.1f;
+
+}  // namespace
+
+WidgetContainer::WidgetContainer() { kiv::Locale::Normalize(layoutLocale_); }
+
+WidgetContainer::~WidgetContainer() { RemoveAllChildren(); }
+
+void WidgetContainer::ChildrenChanged() {
+  sortedStale_ = 1;
+  sortedChildren_.clear();
+}
+
+void WidgetContainer::SetMargins(const Margins& margins) {
+  if (margins == margins_) return;
+  margins_ = margins;
+  SetLayoutDirty();
+}
+
+void WidgetContainer::SetSpacing(float spacing) {
+  if (spacing == spacing_) return;
+  spacing_ = spacing;
+  SetLayoutDirty();
+}
+
+void WidgetContainer::SetLocalizeLayout(bool on) {
+  if ((localizeLayout_ != 0) == on) return;
+  localizeLayout_ = on ? 1 : 0;
+  SetLayoutDirty();
+}
+
+Vec2 WidgetContainer::GetChildrenMinSize() const { return childrenMinSize_; }
+
+std::uint32_t WidgetContainer::GetChildCount() const { return static_cast<std::uint32_t>(children_.size()); }
+
+std::shared_ptr<Widget> WidgetContainer::GetChildAt(std::uint32_t index) const {
+  return index < children_.size() ? children_[index] : nullptr;
+}
+
+std::int32_t WidgetContainer::IndexOfChild(const std::shared_ptr<Widget>& child) const {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i] == child) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::int32_t WidgetContainer::IndexOfChildByName(const kiv::String& name) const {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->GetName() == name) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::shared_ptr<Widget> WidgetContainer::FindChild(const kiv::String& name) const {
+  const std::int32_t index = IndexOfChildByName(name);
+  return index < 0 ? nullptr : children_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<Widget> WidgetContainer::FindDescendant(const kiv::String& name) const {
+  for (const std::shared_ptr<Widget>& child : children_) {
+    if (child->GetName() == name) return child;
+    if (const WidgetContainer* container = kiv::Cast<WidgetContainer>(child.get())) {
+      if (std::shared_ptr<Widget> found = container->FindDescendant(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Widget> WidgetContainer::FindByPath(const std::vector<kiv::String>& components) const {
+  if (components.empty()) return nullptr;
+  std::shared_ptr<Widget> found = FindChild(components[0]);
+  for (std::size_t i = 1; i < components.size() && found; ++i) {
+    const WidgetContainer* container = kiv::Cast<WidgetContainer>(found.get());
+    if (!container) return nullptr;
+    found = container->FindChild(components[i]);
+  }
+  return found;
+}
+
+std::int32_t WidgetContainer::AddChild(std::shared_ptr<Widget> child) {
+  return InsertChild(std::move(child), GetChildCount(), InsertAfter);
+}
+
+bool WidgetContainer::IsSelfOrAncestor(const Widget* widget) const {
+  for (const Widget* w = this; w; w = w->GetParentPointer()) {
+    if (w == widget) return true;
+  }
+  return false;
+}
+
+std::int32_t WidgetContainer::InsertChild(std::shared_ptr<Widget> child, std::uint32_t index, InsertMode mode) {
+  if (!child) return -1;
+  if (FindChild(child->GetName())) return -1;
+  // An index outside the list would write past it; a container inside itself would never end
+  // its updates.
+  const std::size_t count = children_.size();
+  if ((mode == InsertBefore && index > count) || (mode == Replace && index >= count)) return -1;
+  if (IsSelfOrAncestor(child.get())) return -1;
+  MarkSortedStale();
+  if (WidgetContainer* previous = child->GetParentPointer()) {
+    previous->RemoveChild(child);
+    // Some containers keep their children to themselves (the GUI layers): the child cannot move.
+    if (child->GetParentPointer()) return -1;
+  }
+  ChildrenChanged();
+  child->SetParent(this);
+  std::int32_t result;
+  std::shared_ptr<Widget> replaced;
+  switch (mode) {
+    case InsertBefore:
+      children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+      result = static_cast<std::int32_t>(index);
+      break;
+    case Replace:
+      replaced = std::move(children_[index]);
+      replaced->SetParent(nullptr);
+      children_[index] = child;
+      result = static_cast<std::int32_t>(index);
+      break;
+    default:
+      if (static_cast<std::size_t>(index) + 1 < children_.size()) {
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index) + 1, child);
+        result = static_cast<std::int32_t>(index) + 1;
+      } else {
+        children_.push_back(child);
+        result = static_cast<std::int32_t>(children_.size()) - 1;
+      }
+      break;
+  }
+  RequestLayout();
+  return result;
+}
+
+void WidgetContainer::RemoveChild(const std::shared_ptr<Widget>& child) {
+  const std::int32_t index = child ? IndexOfChild(child) : -1;
+  if (index >= 0) RemoveChildAt(static_cast<std::uint32_t>(index));
+  MarkSortedStale();
+}
+
+void WidgetContainer::RemoveChildAt(std::uint32_t index) {
+  if (index >= children_.size()) return;
+  RequestLayout();
+  // Held until the list is consistent again: the child may be destroyed with the last reference.
+  const std::shared_ptr<Widget> child = children_[index];
+  child->SetParent(nullptr);
+  children_.erase(children_.begin() + index);
+  ChildrenChanged();
+}
+
+void WidgetContainer::RemoveAllChildren() {
+  RequestLayout();
+  // The children are released only once both lists are empty.
+  std::vector<std::shared_ptr<Widget>> removed = std::move(children_);
+  std::vector<std::shared_ptr<Widget>> sorted = std::move(sortedChildren_);
+  children_.clear();
+  sortedChildren_.clear();
+  sortedStale_ = 1;
+  for (const std::shared_ptr<Widget>& child : removed) child->SetParent(nullptr);
+}
+
+void WidgetContainer::SetClipChildrenEvents(bool on) { clipChildrenEvents_ = on ? 1 : 0; }
+
+bool WidgetContainer::GetClipChildrenEvents() const { return clipChildrenEvents_ != 0; }
+
+void WidgetContainer::OnChildRenamed(const std::shared_ptr<Widget>&) {}
+
+void WidgetContainer::Layout() { layoutDirty_ = 0; }
+
+void WidgetContainer::SetChildrenMinSize(Vec2 size) {
+  size = Min(size, GetMaxSize());
+  if (NearlyEqualSize(size, childrenMinSize_)) return;
+  childrenMinSize_ = size;
+  OnSizeLimitsChanged();
+}
+
+void WidgetContainer::SetLayoutDirty() { layoutDirty_ = 1; }
+
+Vec2 WidgetContainer::GetChildOrigin() const { return parent_ ? parent_->GetChildOrigin() + position_ : position_; }
+
+void WidgetContainer::SetSize(Vec2 size) {
+  if (StoreClampedSize(size)) SetLayoutDirty();
+}
+
+float WidgetContainer::GetWidthForHeight(float height) {
+  const Margins r = Margins::Resolve(margins_, {0.0f, height});
+  const float inner = height - r.top - r.bottom;
+  float m = 0.0f;
+  for (const std::shared_ptr<Widget>& child : children_) m = std::max(m, child->GetWidthForHeight(inner));
+  const Margins k = Margins::ForMinimum(margins_);
+  return m + (k.left + k.right) * (k.unitType == MarginsUnitType::Percents ? m : 1.0f);
+}
+
+float WidgetContainer::GetHeightForWidth(float width) {
+  const Margins r = Margins::Resolve(margins_, {width, 0.0f});
+  const float inner = width - r.left - r.right;
+  float m = 0.0f;
+  for (const std::shared_ptr<Widget>& child : children_) m = std::max(m, child->GetHeightForWidth(inner));
+  const Margins k = Margins::ForMinimum(margins_);
+  return m + (k.top + k.bottom) * (k.unitType == MarginsUnitType::Percents ? m : 1.0f);
+}
+
+Vec2 WidgetContainer::GetMinSize() const { return Max(Max(minSize_, GetContentMinSize()), childrenMinSize_); }
+
+bool WidgetContainer::ContainsClosed(Vec2 p) const {
+  const Vec2 g = GetGlobalPosition();
+  return g.x <= p.x && p.x <= g.x + size_.x && g.y <= p.y && p.y <= g.y + size_.y;
+}
+
+void WidgetContainer::DispatchToChildren(PointerEvent& event, bool clip, bool lastFirst) {
+  if (event.skip.get() == this) return;
+  if (const std::shared_ptr<Widget> holder = event.capture.lock(); holder && holder.get() != this) return;
+  if (clip && !ContainsClosed(event.Position())) return;
+  // A child's handler may remove children or this container itself; both stay alive meanwhile.
+  const std::shared_ptr<Widget> self = weak_from_this().lock();
+  const std::size_t count = children_.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = lastFirst ? count - 1 - k : k;
+    if (i >= children_.size()) continue;
+    const std::shared_ptr<Widget> child = children_[i];
+    if (!child->GetEnabledFlag() || !child->IsVisible()) continue;
+    child->HandlePointerEvent(event);
+    if (event.IsCaptured()) return;
+  }
+}
+
+void WidgetContainer::HandlePointerEvent(PointerEvent& event) {
+  DispatchToChildren(event, clipChildrenEvents_ != 0, false);
+}
+
+void WidgetContainer::OnNotify(void* message) {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const std::shared_ptr<Widget> child = children_[i];
+    child->OnNotify(message);
+  }
+}
+
+void WidgetContainer::Update(std::uint32_t ms) {
+  UpdateLayout(false);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    const std::shared_ptr<Widget> child = children_[i];
+    child->Update(ms);
+  }
+}
+
+void WidgetContainer::Render(kiv::video::Painter& painter, std::uint32_t ms) {
+  UpdateLayout(false);
+  std::uint8_t clippingBefore = 0;
+  if (clipRender) {
+    const float scale = PixelScale();
+    const Vec2 g = GetGlobalPosition();
+    const Vec2 p0 = g * scale, p1 = (g + size_) * scale;
+    if ((p1.x - p0.x) * (p1.y - p0.y) < kMinClipArea) return;
+    const kiv::ClipPoint outline[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};
+    kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
+    clippingBefore = painter.clippingEnabled;
+    painter.clippingEnabled = 1;
+  }
+  GetSortedChildren();
+  for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
+    const std::shared_ptr<Widget> child = sortedChildren_[i];
+    if (child->IsOnScreen() && child->IsVisible()) child->Render(painter, ms);
+  }
+  if (clipRender) {
+    if (painter.clipStack.depth != 0) painter.clipStack.Pop();
+    painter.clippingEnabled = clippingBefore;
+  }
+}
+
+void WidgetContainer::DebugRender(kiv::video::Painter& painter) {
+  Widget::DebugRender(painter);
+  GetSortedChildren();
+  for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
+    const std::shared_ptr<Widget> child = sortedChildren_[i];
+    child->DebugRender(painter);
+  }
+}
+
+std::shared_ptr<Widget> WidgetContainer::Clone() const {
+  auto copy = std::make_shared<WidgetContainer>();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void WidgetContainer::UpdateLayout(bool force) {
+  if (force) {
+    SetLayoutDirty();
+  } else if (localizeLayout_) {
+    const kiv::Locale current = GUIManager::CurrentLocale();
+    const bool changed = current != layoutLocale_;
+    layoutLocale_ = current;
+    if (changed) SetLayoutDirty();
+  }
+  for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
+    if (!layoutDirty_) {
+      const float scale = PixelScale();
+      const bool same = scale == lastPixelScale_;
+      lastPixelScale_ = scale;
+      if (same) return;
+    }
+    Layout();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      const std::shared_ptr<Widget> child = children_[i];
+      child->UpdateLayout(false);
+    }
+  }
+}
+
+void WidgetContainer::RequestLayout() {
+  SetLayoutDirty();
+  if (parent_) parent_->RequestLayout();
+}
+
+void WidgetContainer::CopyFrom(const WidgetContainer& other) {
+  CopyBase(other);
+  clipRender = other.clipRender;
+  clipChildrenEvents_ = other.clipChildrenEvents_;
+  localizeLayout_ = other.localizeLayout_;
+  margins_ = other.margins_;
+  spacing_ = other.spacing_;
+  lastPixelScale_ = other.lastPixelScale_;
+  childrenMinSize_ = other.childrenMinSize_;
+  sortedStale_ = 1;
+  layoutDirty_ = 1;
+  RemoveAllChildren();
+  for (const std::shared_ptr<Widget>& child : other.children_) AddChild(child->Clone());
+}
+
+const std::vector<std::shared_ptr<Widget>>& WidgetContainer::GetSortedChildren() {
+  if (sortedStale_) {
+    sortedStale_ = 0;
+    sortedChildren_ = children_;
+    std::sort(sortedChildren_.begin(), sortedChildren_.end(),
+              [](const std::shared_ptr<Widget>& a, const std::shared_ptr<Widget>& b) {
+                return a->GetRenderLayer() < b->GetRenderLayer();
+              });
+  }
+  return sortedChildren_;
+}
+
+float WidgetContainer::SumStretchFactors() const {
+  float sum = 0.0f;
+  for (const std::shared_ptr<Widget>& child : children_) sum += child->GetStretchFactor();
+  return sum;
+}
+
+float WidgetContainer::NormalizeWeights(WeightBuffer& weights) const {
+  weights.resize(children_.size());
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    weights[i] = children_[i]->GetStretchFactor();
+    sum += weights[i];
+  }
+  if (sum > 0.0f) {
+    for (float& w : weights) w /= sum;
+  }
+  return sum;
+}
+
+void WidgetContainer::LayoutChildren(bool vertical) {
+  const std::size_t n = children_.size();
+  // 1. The children's minimum along and across the axis, with the gaps.
+  const float gaps = n > 0 ? static_cast<float>(n - 1) * spacing_ : 0.0f;
+  float cw = 0.0f, ch = 0.0f;
+  for (const std::shared_ptr<Widget>& child : children_) {
+    const Vec2 m = child->GetMinSize();
+    if (vertical) {
+      cw = std::max(cw, m.x);
+      ch += m.y;
+    } else {
+      cw += m.x;
+      ch = std::max(ch, m.y);
+    }
+  }
+  if (n > 0) (vertical ? ch : cw) += gaps;
+  // 2. With the margins around it.
+  const Margins k = Margins::ForMinimum(margins_);
+  const bool percents = k.unitType == MarginsUnitType::Percents;
+  const Vec2 minimum{cw + (k.left + k.right) * (percents ? cw : 1.0f), ch + (k.top + k.bottom) * (percents ? ch : 1.0f)};
+  SetChildrenMinSize(minimum);
+  // 3.-4. The box and the area inside the margins.
+  const Vec2 box = Max(size_, minimum);
+  const Margins r = Margins::Resolve(margins_, box);
+  const float iw = box.x - r.left - r.right;
+  const float ih = box.y - r.top - r.bottom;
+  // 5.-6. The room to share and the weights.
+  const float room = (vertical ? ih : iw) - gaps;
+  WeightBuffer weights;
+  NormalizeWeights(weights);
+  const auto along = [vertical](const Widget& w) { return vertical ? w.GetSize().y : w.GetSize().x; };
+  // 7. First sizing by share.
+  float used = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    Widget& child = *children_[i];
+    const float share = room * weights[i];
+    child.SetSize(vertical ? Vec2{iw, share} : Vec2{share, ih});
+    used += along(child);
+  }
+  // 8. What the limits took or left is shared out again until it no longer changes anything.
+  while (std::fabs(room - used) > kShareTolerance) {
+    const float rest = room - used;
+    float next = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      Widget& child = *children_[i];
+      const float d = rest * weights[i];
+      if (std::fabs(d) > kiv::kFloatEpsilon) {
+        const Vec2 s = child.GetSize();
+        child.SetSize(vertical ? Vec2{s.x, s.y + d} : Vec2{s.x + d, s.y});
+      }
+      next += along(child);
+    }
+    if (kiv::NearlyEqual(next, used)) break;
+    used = next;
+  }
+  // 9.-10. Placement from the origin, centred across the axis; mirrored for right-to-left.
+  const bool mirrored = localizeLayout_ && !vertical && GUIManager::IsRightToLeftLanguage();
+  float cursor = vertical ? r.top : r.left;
+  for (std::size_t k2 = 0; k2 < n; ++k2) {
+    Widget& child = *children_[mirrored ? n - 1 - k2 : k2];
+    const Vec2 s = child.GetSize();
+    if (vertical) {
+      child.SetPosition({r.left + (iw - s.x) * 0.5f, cursor});
+      cursor += s.y + spacing_;
+    } else {
+      child.SetPosition({cursor, r.top + (ih - s.y) * 0.5f});
+      cursor += s.x + spacing_;
+    }
+  }
+}

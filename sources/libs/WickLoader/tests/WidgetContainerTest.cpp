@@ -1,0 +1,552 @@
+// The container: child list maintenance (names, moves, insert modes, index checks), lookups by
+// name and path, render order and clipping in the painter's recorded commands, touch dispatch,
+// the relayout loop, margins and the box layout with right-to-left mirroring, and cloning.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Probe.h"
+#include "Widgets/StackContainer.h"
+#include "Widgets/WidgetContainer.h"
+#include "testkit/GuiFixture.h"
+#include "testkit/PainterRecord.h"
+#include "text/Locale.h"
+
+namespace {
+
+using wick_test::Probe;
+
+using ContainerTest = testkit::GuiFixture;
+
+// A container that lays its children out as a box along one axis and counts its layouts.
+class Box : public WidgetContainer {
+ public:
+  explicit Box(bool vertical = false) : vertical_(vertical) {}
+  void Layout() override {
+    WidgetContainer::Layout();
+    LayoutChildren(vertical_);
+    ++layouts;
+  }
+  int layouts = 0;
+
+ private:
+  bool vertical_;
+};
+
+// A container whose layout always leaves it stale again.
+class Restless : public WidgetContainer {
+ public:
+  void Layout() override {
+    WidgetContainer::Layout();
+    ++layouts;
+    SetLayoutDirty();
+  }
+  int layouts = 0;
+};
+
+std::vector<std::string> Names(const WidgetContainer& c) {
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < c.GetChildCount(); ++i) names.emplace_back(c.GetChildAt(i)->GetName().CStr());
+  return names;
+}
+
+std::shared_ptr<Probe> Named(const char* name) { return std::make_shared<Probe>(name); }
+
+TEST_F(ContainerTest, NamesAreUniqueAmongChildrenAndTheEmptyNameCounts) {
+  WidgetContainer c;
+  EXPECT_EQ(c.AddChild(std::make_shared<Probe>()), 0);
+  EXPECT_EQ(c.AddChild(std::make_shared<Probe>()), -1);  // a second unnamed child
+  EXPECT_EQ(c.AddChild(Named("a")), 1);
+  const auto clash = Named("A");
+  EXPECT_EQ(c.AddChild(clash), -1);
+  EXPECT_EQ(clash->GetParentPointer(), nullptr);  // a refused insert changes nothing
+  EXPECT_EQ(c.AddChild(nullptr), -1);
+  EXPECT_EQ(c.GetChildCount(), 2u);
+  // A child already here is refused by its own name.
+  EXPECT_EQ(c.AddChild(c.GetChildAt(1)), -1);
+}
+
+TEST_F(ContainerTest, AddingAChildOfAnotherContainerMovesIt) {
+  auto first = std::make_shared<WidgetContainer>();
+  auto second = std::make_shared<WidgetContainer>();
+  const auto w = Named("w");
+  first->AddChild(w);
+  second->UpdateLayout(false);
+  // The argument may be the old container's own reference to the child.
+  EXPECT_EQ(second->AddChild(first->GetChildAt(0)), 0);
+  EXPECT_EQ(first->GetChildCount(), 0u);
+  EXPECT_EQ(second->GetChildAt(0), w);
+  EXPECT_EQ(w->GetParent(), second);
+  EXPECT_TRUE(second->IsLayoutDirty());
+}
+
+TEST_F(ContainerTest, InsertModesAndIndexChecks) {
+  struct Row {
+    const char* what;
+    WidgetContainer::InsertMode mode;
+    std::uint32_t index;
+    std::int32_t result;
+    std::vector<std::string> order;
+  } rows[] = {
+      {"after, past the end: appended", WidgetContainer::InsertAfter, 5, 3, {"a", "b", "c", "n"}},
+      {"after index 0", WidgetContainer::InsertAfter, 0, 1, {"a", "n", "b", "c"}},
+      {"after the last", WidgetContainer::InsertAfter, 2, 3, {"a", "b", "c", "n"}},
+      {"before index 0", WidgetContainer::InsertBefore, 0, 0, {"n", "a", "b", "c"}},
+      {"before the count: appended", WidgetContainer::InsertBefore, 3, 3, {"a", "b", "c", "n"}},
+      {"before, past the count: refused", WidgetContainer::InsertBefore, 4, -1, {"a", "b", "c"}},
+      {"replace index 1", WidgetContainer::Replace, 1, 1, {"a", "n", "c"}},
+      {"replace at the count: refused", WidgetContainer::Replace, 3, -1, {"a", "b", "c"}},
+      {"replace far out: refused", WidgetContainer::Replace, 1000, -1, {"a", "b", "c"}},
+  };
+  for (const Row& r : rows) {
+    WidgetContainer c;
+    const auto b = Named("b");
+    c.AddChild(Named("a"));
+    c.AddChild(b);
+    c.AddChild(Named("c"));
+    const auto n = Named("n");
+    EXPECT_EQ(c.InsertChild(n, r.index, r.mode), r.result) << r.what;
+    EXPECT_EQ(Names(c), r.order) << r.what;
+    EXPECT_EQ(n->GetParentPointer(), r.result < 0 ? nullptr : &c) << r.what;
+    if (r.mode == WidgetContainer::Replace && r.result >= 0) {
+      EXPECT_EQ(b->GetParentPointer(), nullptr) << r.what;
+    }
+  }
+}
+
+TEST_F(ContainerTest, OutOfRangeIndexesAndCyclesDoNothing) {
+  auto outer = std::make_shared<WidgetContainer>();
+  auto inner = std::make_shared<WidgetContainer>();
+  inner->SetName(kiv::String("inner"));
+  outer->SetName(kiv::String("outer"));
+  outer->AddChild(inner);
+  inner->AddChild(Named("leaf"));
+  EXPECT_EQ(inner->GetChildAt(1), nullptr);
+  EXPECT_EQ(inner->GetChildAt(0xFFFFFFFFu), nullptr);
+  inner->RemoveChildAt(1);
+  inner->RemoveChildAt(0xFFFFFFFFu);
+  EXPECT_EQ(inner->GetChildCount(), 1u);
+  // A container cannot hold itself or one of its ancestors.
+  EXPECT_EQ(inner->AddChild(inner), -1);
+  EXPECT_EQ(inner->AddChild(outer), -1);
+  EXPECT_EQ(outer->GetParentPointer(), nullptr);
+  EXPECT_EQ(inner->GetParent(), outer);
+  // Removing a stranger or null changes nothing.
+  inner->RemoveChild(Named("stranger"));
+  inner->RemoveChild(nullptr);
+  EXPECT_EQ(Names(*inner), std::vector<std::string>{"leaf"});
+}
+
+TEST_F(ContainerTest, RemovalDetachesAndAsksForLayoutUpToTheRoot) {
+  auto root = std::make_shared<WidgetContainer>();
+  auto middle = std::make_shared<WidgetContainer>();
+  middle->SetName(kiv::String("middle"));
+  root->AddChild(middle);
+  const auto a = Named("a"), b = Named("b");
+  middle->AddChild(a);
+  middle->AddChild(b);
+  root->UpdateLayout(false);
+  ASSERT_FALSE(root->IsLayoutDirty());
+  middle->RemoveChild(a);
+  EXPECT_EQ(a->GetParentPointer(), nullptr);
+  EXPECT_TRUE(middle->IsLayoutDirty());
+  EXPECT_TRUE(root->IsLayoutDirty());
+  middle->RemoveAllChildren();
+  EXPECT_EQ(b->GetParentPointer(), nullptr);
+  EXPECT_EQ(middle->GetChildCount(), 0u);
+  // A destroyed container lets go of its children.
+  middle->AddChild(a);
+  root->RemoveAllChildren();
+  middle.reset();
+  EXPECT_EQ(a->GetParentPointer(), nullptr);
+}
+
+TEST_F(ContainerTest, FindDescendantIsDepthFirstAndFindByPathNeedsContainers) {
+  // root: [x: [target#1, y: [deep]], target#2]
+  WidgetContainer root;
+  auto x = std::make_shared<WidgetContainer>();
+  x->SetName(kiv::String("x"));
+  auto y = std::make_shared<WidgetContainer>();
+  y->SetName(kiv::String("y"));
+  const auto first = Named("target"), second = Named("target"), deep = Named("deep");
+  root.AddChild(x);
+  root.AddChild(second);
+  x->AddChild(first);
+  x->AddChild(y);
+  y->AddChild(deep);
+  EXPECT_EQ(root.FindDescendant(kiv::String("TARGET")), first);
+  EXPECT_EQ(root.FindDescendant(kiv::String("deep")), deep);
+  EXPECT_EQ(root.FindDescendant(kiv::String("none")), nullptr);
+  struct Row {
+    std::vector<kiv::String> path;
+    std::shared_ptr<Widget> found;
+  } rows[] = {
+      {{}, nullptr},
+      {{"x"}, x},
+      {{"X", "Y", "deep"}, deep},
+      {{"x", "deep"}, nullptr},            // not a direct child of x
+      {{"target", "anything"}, nullptr},   // a leaf before the last component
+      {{"x", "y", "deep", "more"}, nullptr},
+  };
+  for (const Row& r : rows) EXPECT_EQ(root.FindByPath(r.path), r.found) << r.path.size();
+  EXPECT_EQ(root.IndexOfChildByName(kiv::String("Target")), 1);
+  EXPECT_EQ(root.IndexOfChild(second), 1);
+  EXPECT_EQ(root.IndexOfChild(first), -1);
+}
+
+TEST_F(ContainerTest, ChildrenAreDrawnOnceInRenderLayerOrder) {
+  WidgetContainer c;
+  c.SetSize({100, 100});
+  const std::uint32_t colours[] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+  const std::uint32_t layers[] = {2, 0, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    auto p = Probe::Make(std::to_string(i).c_str(), {0, 0}, {10, 10});
+    p->colour = colours[i];
+    p->SetRenderLayer(layers[i]);
+    c.AddChild(p);
+  }
+  kiv::video::Painter painter(5000, 100, 100);
+  c.Render(painter, 0);
+  const testkit::PainterRecord record(painter);
+  ASSERT_EQ(record.commands.size(), 4u);
+  std::vector<std::uint32_t> drawn;
+  for (const auto& command : record.commands) drawn.push_back(command.vertices[0].Argb());
+  EXPECT_EQ(drawn[0], colours[1]);  // layer 0
+  EXPECT_EQ(drawn[3], colours[0]);  // layer 2
+  // The two children of layer 1 in either order, each once.
+  EXPECT_TRUE((drawn[1] == colours[2] && drawn[2] == colours[3]) || (drawn[1] == colours[3] && drawn[2] == colours[2]));
+  EXPECT_EQ(record.MaterialOf(record.commands[0]).variantKey, kPrimitiveKey);
+}
+
+TEST_F(ContainerTest, OnlyVisibleChildrenOnScreenAreDrawnButAllAreUpdated) {
+  WidgetContainer c;
+  c.SetSize({1000, 1000});
+  const auto shown = Probe::Make("shown", {0, 0}, {10, 10});
+  const auto hidden = Probe::Make("hidden", {0, 0}, {10, 10});
+  const auto away = Probe::Make("away", {-50, 0}, {10, 10});
+  hidden->SetVisible(false);
+  for (const auto& p : {shown, hidden, away}) c.AddChild(p);
+  kiv::video::Painter painter(5000, 100, 100);
+  c.Update(16);
+  c.Render(painter, 16);
+  EXPECT_EQ(shown->renders, 1);
+  EXPECT_EQ(hidden->renders, 0);
+  EXPECT_EQ(away->renders, 0);
+  EXPECT_EQ(shown->updates + hidden->updates + away->updates, 3);
+}
+
+TEST_F(ContainerTest, ClippedContainerCutsItsChildrenAndDrawsNothingWhenEmpty) {
+  auto c = std::make_shared<WidgetContainer>();
+  c->clipRender = 1;
+  c->SetPosition({10, 10});
+  c->SetSize({20, 20});
+  auto p = Probe::Make("p", {-5, -5}, {50, 50});  // larger than the container on every side
+  p->colour = 0xFF00FF00u;
+  c->AddChild(p);
+  kiv::video::Painter painter(5000, 100, 100);
+  c->Render(painter, 0);
+  EXPECT_EQ(painter.clipStack.depth, 0u);
+  EXPECT_EQ(painter.clippingEnabled, 0);
+  const testkit::PainterRecord record(painter);
+  ASSERT_FALSE(record.commands.empty());
+  const float scale = gui.pixelScale;
+  for (const auto& command : record.commands) {
+    EXPECT_GE(command.MinX(), 10 * scale - 0.01f);
+    EXPECT_LE(command.MaxX(), 30 * scale + 0.01f);
+    EXPECT_GE(command.MinY(), 10 * scale - 0.01f);
+    EXPECT_LE(command.MaxY(), 30 * scale + 0.01f);
+  }
+  // Zero width: nothing at all is drawn, the children not even asked.
+  c->SetSize({0, 20});
+  const int before = p->renders;
+  kiv::video::Painter empty(5000, 100, 100);
+  c->Render(empty, 0);
+  EXPECT_EQ(empty.WriteLength(), 0u);
+  EXPECT_EQ(p->renders, before);
+  EXPECT_EQ(empty.clipStack.depth, 0u);
+}
+
+TEST_F(ContainerTest, TouchesReachEnabledVisibleChildrenInsideTheClosedRectangle) {
+  auto c = std::make_shared<WidgetContainer>();
+  c->SetPosition({10, 10});
+  c->SetSize({100, 50});
+  std::string log;
+  const auto first = Probe::Make("first", {0, 0}, {100, 50}, &log);
+  const auto off = Probe::Make("off", {0, 0}, {100, 50}, &log);
+  const auto hidden = Probe::Make("hidden", {0, 0}, {100, 50}, &log);
+  const auto last = Probe::Make("last", {0, 0}, {100, 50}, &log);
+  off->SetEnabled(false);
+  hidden->SetVisible(false);
+  for (const auto& p : {first, off, hidden, last}) c->AddChild(p);
+  struct Row {
+    Vec2 at;
+    bool clip;
+    const char* log;
+  } rows[] = {
+      {{110, 30}, true, "first D1 last D1"},  // on the right edge: inside
+      {{10, 60}, true, "first D1 last D1"},   // on the bottom-left corner
+      {{110.01f, 30}, true, ""},
+      {{5, 30}, true, ""},
+      {{500, 500}, false, "first D1 last D1"},  // no clipping: anywhere
+  };
+  for (const Row& r : rows) {
+    log.clear();
+    c->SetClipChildrenEvents(r.clip);
+    PointerEvent e = testkit::Touch(1, PointerPhase::Down, r.at);
+    c->HandlePointerEvent(e);
+    EXPECT_EQ(log, r.log) << r.at.x << "," << r.at.y;
+  }
+  // A capture stops the walk; a stack asks the last child first.
+  log.clear();
+  first->onDown = Probe::OnDown::Capture;
+  PointerEvent e = testkit::Touch(1, PointerPhase::Down, {20, 20});
+  c->HandlePointerEvent(e);
+  EXPECT_EQ(log, "first D1");
+  EXPECT_EQ(e.capture.lock(), first);
+  // Skipped or captured elsewhere: the container passes nothing on.
+  log.clear();
+  PointerEvent skipped = testkit::Touch(1, PointerPhase::Down, {20, 20});
+  skipped.skip = c;
+  c->HandlePointerEvent(skipped);
+  PointerEvent held = testkit::Touch(1, PointerPhase::Down, {20, 20});
+  held.capture = last;
+  c->HandlePointerEvent(held);
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(ContainerTest, StackAsksTheTopChildFirst) {
+  auto s = std::make_shared<StackContainer>();
+  s->SetSize({100, 100});
+  std::string log;
+  for (const char* name : {"bottom", "middle", "top"}) s->AddChild(Probe::Make(name, {0, 0}, {100, 100}, &log));
+  PointerEvent e = testkit::Touch(4, PointerPhase::Down, {50, 50});
+  s->HandlePointerEvent(e);
+  EXPECT_EQ(log, "top D4 middle D4 bottom D4");
+}
+
+TEST_F(ContainerTest, FirstLayoutRunsTwiceThenOnlyWhenSomethingChanged) {
+  auto box = std::make_shared<Box>();
+  box->UpdateLayout(false);
+  EXPECT_EQ(box->layouts, 2);  // once for the stale flag, once for the pixel scale
+  box->UpdateLayout(false);
+  EXPECT_EQ(box->layouts, 2);
+  gui.pixelScale = 2.0f;
+  box->UpdateLayout(false);
+  EXPECT_EQ(box->layouts, 3);
+  box->UpdateLayout(true);
+  EXPECT_EQ(box->layouts, 4);
+  box->SetSpacing(1.0f);
+  box->SetSpacing(1.0f);
+  box->Update(0);
+  EXPECT_EQ(box->layouts, 5);
+  // A child's request climbs to the container.
+  const auto child = Named("child");
+  box->AddChild(child);
+  box->Update(0);
+  const int settled = box->layouts;
+  child->SetMinSize({3, 3});
+  EXPECT_TRUE(box->IsLayoutDirty());
+  box->Update(0);
+  EXPECT_GT(box->layouts, settled);
+}
+
+TEST_F(ContainerTest, ContainerThatKeepsDirtyingItselfStopsAfter51Passes) {
+  Restless c;
+  c.UpdateLayout(false);
+  EXPECT_EQ(c.layouts, WidgetContainer::kMaxLayoutPasses);
+  EXPECT_EQ(c.layouts, 51);
+}
+
+TEST_F(ContainerTest, MarginConversions) {
+  using U = MarginsUnitType;
+  struct Row {
+    const char* what;
+    Margins in;  // unit, top, bottom, left, right
+    Vec2 size;
+    Margins resolved, forMinimum;
+  } rows[] = {
+      {"millimetres that fit", {U::Millimeters, 1, 2, 3, 4}, {100, 100},
+       {U::Millimeters, 1, 2, 3, 4}, {U::Millimeters, 1, 2, 3, 4}},
+      {"millimetres too wide are scaled to fill", {U::Millimeters, 1, 2, 30, 10}, {20, 100},
+       {U::Millimeters, 1, 2, 15, 5}, {U::Millimeters, 1, 2, 30, 10}},
+      {"fractions", {U::Percents, 0.1f, 0.1f, 0.2f, 0.3f}, {200, 50},
+       {U::Millimeters, 5, 5, 40, 60}, {U::Percents, 0.125f, 0.125f, 0.4f, 0.6f}},
+      {"fractions above 1 are divided by their sum", {U::Percents, 0, 0, 1.5f, 0.5f}, {100, 100},
+       {U::Millimeters, 0, 0, 75, 25}, {U::Percents, 0, 0, 0, 0}},
+  };
+  for (const Row& r : rows) {
+    const Margins resolved = Margins::Resolve(r.in, r.size);
+    const Margins minimum = Margins::ForMinimum(r.in);
+    for (const auto& [got, want, which] : {std::tuple{resolved, r.resolved, "resolved"}, std::tuple{minimum, r.forMinimum, "minimum"}}) {
+      EXPECT_EQ(got.unitType, want.unitType) << r.what << " " << which;
+      EXPECT_FLOAT_EQ(got.top, want.top) << r.what << " " << which;
+      EXPECT_FLOAT_EQ(got.bottom, want.bottom) << r.what << " " << which;
+      EXPECT_FLOAT_EQ(got.left, want.left) << r.what << " " << which;
+      EXPECT_FLOAT_EQ(got.right, want.right) << r.what << " " << which;
+    }
+  }
+}
+
+// One horizontal or vertical box per row; each child is given by (min, max, stretch factor).
+TEST_F(ContainerTest, BoxLayoutSharesByStretchFactorWithinTheLimits) {
+  struct Child {
+    float min, max, factor;
+  };
+  constexpr float kFree = 3.4028235e38f;
+  struct Row {
+    const char* what;
+    bool vertical;
+    float length, spacing;
+    Margins margins;
+    std::vector<Child> children;
+    std::vector<float> sizes, positions;
+  } rows[] = {
+      {"factors 1 and 3", false, 100, 0, {}, {{0, kFree, 1}, {0, kFree, 3}}, {25, 75}, {0, 25}},
+      {"a fixed child keeps its minimum", false, 100, 0, {}, {{30, kFree, 0}, {0, kFree, 2}}, {30, 70}, {0, 30}},
+      {"spacing comes off the room", false, 100, 10, {}, {{0, kFree, 1}, {0, kFree, 1}}, {45, 45}, {0, 55}},
+      {"a capped child passes the rest on", false, 100, 0, {}, {{0, 20, 1}, {0, kFree, 1}}, {20, 80}, {0, 20}},
+      {"all capped: the rest stays empty at the end", false, 100, 0, {}, {{0, 20, 1}, {0, 30, 1}}, {20, 30}, {0, 20}},
+      {"short of room: shrunk only to the minimums", false, 50, 0, {}, {{40, kFree, 1}, {30, kFree, 1}}, {40, 30}, {0, 40}},
+      {"margins move the origin", false, 100, 0, {MarginsUnitType::Millimeters, 0, 0, 10, 30}, {{0, kFree, 1}}, {60}, {10}},
+      {"vertical", true, 100, 0, {}, {{0, kFree, 1}, {0, kFree, 3}}, {25, 75}, {0, 25}},
+  };
+  for (const Row& r : rows) {
+    auto box = std::make_shared<Box>(r.vertical);
+    box->SetMargins(r.margins);
+    box->SetSpacing(r.spacing);
+    box->SetSize(r.vertical ? Vec2{40, r.length} : Vec2{r.length, 40});
+    std::vector<std::shared_ptr<Probe>> probes;
+    for (const Child& c : r.children) {
+      auto p = Named(std::to_string(probes.size()).c_str());
+      p->SetMaxSize(r.vertical ? Vec2{kFree, c.max} : Vec2{c.max, kFree});
+      p->SetMinSize(r.vertical ? Vec2{0, c.min} : Vec2{c.min, 0});
+      p->SetStretchFactor(c.factor);
+      box->AddChild(p);
+      probes.push_back(p);
+    }
+    box->UpdateLayout(false);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+      const Vec2 size = probes[i]->GetSize(), position = probes[i]->GetPosition();
+      EXPECT_NEAR(r.vertical ? size.y : size.x, r.sizes[i], 0.1f) << r.what << " child " << i;
+      EXPECT_NEAR(r.vertical ? position.y : position.x, r.positions[i], 0.1f) << r.what << " child " << i;
+      // Across the axis the child fills the inner area.
+      EXPECT_FLOAT_EQ(r.vertical ? size.x : size.y, 40.0f) << r.what;
+    }
+  }
+}
+
+TEST_F(ContainerTest, BoxMinimumAddsPercentMarginsAsShares) {
+  auto box = std::make_shared<Box>();
+  box->SetMargins({MarginsUnitType::Percents, 0, 0, 0.1f, 0.1f});
+  auto child = Named("c");
+  child->SetMinSize({80, 5});
+  box->AddChild(child);
+  box->UpdateLayout(false);
+  EXPECT_FLOAT_EQ(box->GetChildrenMinSize().x, 100.0f);  // 80 / 0.8
+  EXPECT_FLOAT_EQ(box->GetMinSize().x, 100.0f);
+  EXPECT_FLOAT_EQ(box->GetSize().x, 100.0f);  // grown to its new minimum
+  EXPECT_FLOAT_EQ(child->GetPosition().x, 10.0f);
+  EXPECT_FLOAT_EQ(child->GetSize().x, 80.0f);
+}
+
+TEST_F(ContainerTest, CrossAxisCentresChildrenThatCannotFill) {
+  auto box = std::make_shared<Box>();
+  box->SetSize({100, 40});
+  auto small = Named("small");
+  small->SetMaxSize({Widget::kMaxExtent, 10});
+  box->AddChild(small);
+  box->UpdateLayout(false);
+  EXPECT_FLOAT_EQ(small->GetSize().y, 10.0f);
+  EXPECT_FLOAT_EQ(small->GetPosition().y, 15.0f);
+}
+
+TEST_F(ContainerTest, ArabicMirrorsHorizontalBoxesThatLocalizeTheirLayout) {
+  struct Row {
+    const char* what;
+    bool vertical, localize;
+    std::vector<float> arabicPositions;
+  } rows[] = {
+      {"horizontal, localized: reversed", false, true, {75, 50, 0}},
+      {"horizontal, not localized", false, false, {0, 25, 50}},
+      {"vertical, localized: kept", true, true, {0, 25, 50}},
+  };
+  for (const Row& r : rows) {
+    objects.SetLanguage(kiv::locales::kEnglish);
+    auto box = std::make_shared<Box>(r.vertical);
+    box->SetLocalizeLayout(r.localize);
+    box->SetSize({100, 100});
+    std::vector<std::shared_ptr<Probe>> probes;
+    for (float factor : {1.0f, 1.0f, 2.0f}) {
+      auto p = Named(std::to_string(probes.size()).c_str());
+      p->SetStretchFactor(factor);
+      box->AddChild(p);
+      probes.push_back(p);
+    }
+    box->Update(0);
+    const auto along = [&](int i) { return r.vertical ? probes[i]->GetPosition().y : probes[i]->GetPosition().x; };
+    EXPECT_FLOAT_EQ(along(0), 0.0f) << r.what;
+    // Switching the language is enough: no setter is called.
+    objects.SetLanguage(kiv::locales::kArabic);
+    box->Update(0);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(along(i), r.arabicPositions[i]) << r.what << " child " << i;
+    objects.SetLanguage(kiv::locales::kEnglish);
+    box->Update(0);
+    EXPECT_FLOAT_EQ(along(0), 0.0f) << r.what;
+  }
+}
+
+TEST_F(ContainerTest, MeasuresForAGivenSideAddMarginsButNoSpacing) {
+  class Wide : public Probe {
+   public:
+    using Probe::Probe;
+    float GetWidthForHeight(float height) override { return height * 2; }
+    float GetHeightForWidth(float width) override { return width / 4; }
+  };
+  WidgetContainer c;
+  c.SetSpacing(50);
+  c.AddChild(std::make_shared<Wide>("a"));
+  c.SetMargins({MarginsUnitType::Millimeters, 1, 3, 2, 6});
+  EXPECT_FLOAT_EQ(c.GetWidthForHeight(14), 20 + 8);   // child: (14 - 4) * 2
+  EXPECT_FLOAT_EQ(c.GetHeightForWidth(48), 10 + 4);   // child: (48 - 8) / 4
+  c.SetMargins({MarginsUnitType::Percents, 0, 0, 0.25f, 0.25f});
+  EXPECT_FLOAT_EQ(c.GetWidthForHeight(10), 20 + 20);  // 20 / (1 - 0.5)
+  EXPECT_FLOAT_EQ(WidgetContainer().GetWidthForHeight(10), 0.0f);
+}
+
+TEST_F(ContainerTest, CloneCopiesSettingsAndClonesChildrenDetached) {
+  auto parent = std::make_shared<WidgetContainer>();
+  auto source = std::make_shared<WidgetContainer>();
+  source->SetName(kiv::String("source"));
+  parent->AddChild(source);
+  source->clipRender = 1;
+  source->SetClipChildrenEvents(false);
+  source->SetLocalizeLayout(true);
+  source->SetMargins({MarginsUnitType::Percents, 0.1f, 0.2f, 0.3f, 0.4f});
+  source->SetSpacing(3);
+  auto inner = std::make_shared<WidgetContainer>();
+  inner->SetName(kiv::String("inner"));
+  source->AddChild(inner);
+  inner->AddChild(Named("leaf"));
+  const std::shared_ptr<Widget> copy = source->Clone();
+  auto* c = kiv::Cast<WidgetContainer>(copy.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(copy->GetTypeName(), "WidgetContainer");
+  EXPECT_EQ(c->GetParentPointer(), nullptr);
+  EXPECT_EQ(c->clipRender, 1);
+  EXPECT_FALSE(c->GetClipChildrenEvents());
+  EXPECT_TRUE(c->GetLocalizeLayout());
+  EXPECT_EQ(c->GetMargins(), source->GetMargins());
+  EXPECT_EQ(c->GetSpacing(), 3.0f);
+  EXPECT_TRUE(c->IsLayoutDirty());
+  const std::shared_ptr<Widget> leaf = c->FindByPath({kiv::String("inner"), kiv::String("leaf")});
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_NE(leaf, inner->GetChildAt(0));
+  EXPECT_EQ(leaf->GetParent()->GetParentPointer(), c);
+  // A stack's clone is a plain stack container.
+  StackContainer stack;
+  EXPECT_STREQ(stack.Clone()->GetTypeName(), "StackContainer");
+}
+
+}  // namespace
