@@ -10,9 +10,6 @@ namespace {
 
 GUIManager* g_instance = nullptr;
 
-// The painter's vertex mode of untextured colour quads.
-constexpr std::uint8_t kColourQuadMode = 2;
-
 bool EndsTouch(PointerPhase phase) { return phase == PointerPhase::Up || phase == PointerPhase::Cancel; }
 
 }  // namespace
@@ -53,13 +50,14 @@ void GUIManager::Render(kiv::video::Painter& painter, std::uint32_t ms) {
     const std::shared_ptr<Widget>& root = roots[i];
     if (!root) continue;
     root->Render(painter, ms);
-    if (i + 1 < roots.size()) {
-      const Vec2 corner = root->GetSize() * pixelScale;
-      painter.SetMaterial(primitiveMaterial);
-      painter.FillRect(kiv::video::PainterVertex{0, 0, 0, 0, 0, kRootVeilColour, kColourQuadMode},
-                       kiv::video::PainterVertex{corner.x, corner.y, 0, 0, 0, kRootVeilColour, kColourQuadMode});
-    }
+    if (i + 1 < roots.size()) FillColourRect(painter, {0, 0}, root->GetSize() * pixelScale, kRootVeilColour);
   }
+}
+
+void GUIManager::FillColourRect(kiv::video::Painter& painter, Vec2 p0, Vec2 p1, std::uint32_t colour) const {
+  painter.SetMaterial(primitiveMaterial);
+  painter.FillRect(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, colour, kColourQuadMode},
+                   kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, colour, kColourQuadMode});
 }
 
 void GUIManager::HandlePointerEvent(const PointerEvent& event) { Dispatch(event); }

@@ -31,6 +31,8 @@ class Widget;
 class GUIManager {
  public:
   static constexpr float kDefaultPixelScale = 4.0f;
+  // The painter's vertex mode of untextured colour quads.
+  static constexpr std::uint8_t kColourQuadMode = 2;
   // The veil over every root but the last: black at alpha 191 (75 %).
   static constexpr std::uint32_t kRootVeilColour = 0xBF000000u;
 
@@ -73,6 +75,10 @@ class GUIManager {
   // Sends Cancel to every capturer in ascending touch id and ends every capture; the touches'
   // last events stay.
   void CancelAllPointers();
+
+  // A filled rectangle between two corners in pixels, in one colour (0xAARRGGBB), drawn with the
+  // primitive material.
+  void FillColourRect(kiv::video::Painter& painter, Vec2 p0, Vec2 p1, std::uint32_t colour) const;
 
   // The last event of each touch that is down, and the captures, by touch id.
   const std::map<std::uint32_t, PointerEvent>& Tracks() const { return tracks_; }

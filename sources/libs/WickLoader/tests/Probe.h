@@ -52,10 +52,8 @@ class Probe : public Widget {
     ++renders;
     const GUIManager* gui = GUIManager::Instance();
     if (!colour || !gui) return;
-    const Vec2 p0 = GetGlobalPosition() * gui->pixelScale, p1 = (GetGlobalPosition() + GetSize()) * gui->pixelScale;
-    painter.SetMaterial(gui->primitiveMaterial);
-    painter.FillRect(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, colour, 2},
-                     kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, colour, 2});
+    const Vec2 g = GetGlobalPosition();
+    gui->FillColourRect(painter, g * gui->pixelScale, (g + GetSize()) * gui->pixelScale, colour);
   }
   std::shared_ptr<Widget> Clone() const override {
     auto copy = std::make_shared<Probe>();

@@ -3,6 +3,7 @@
 // the relayout loop, margins and the box layout with right-to-left mirroring, and cloning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "text/Locale.h"
+#include "video/RenderState.h"
 
 namespace {
 
@@ -266,6 +268,44 @@ TEST_F(ContainerTest, ClippedContainerCutsItsChildrenAndDrawsNothingWhenEmpty) {
   EXPECT_EQ(empty.WriteLength(), 0u);
   EXPECT_EQ(p->renders, before);
   EXPECT_EQ(empty.clipStack.depth, 0u);
+}
+
+TEST_F(ContainerTest, DebugDrawingShowsRectangleAndLimitsThenEveryChild) {
+  WidgetContainer c;
+  c.SetPosition({1, 2});
+  c.SetMaxSize({30, 40});
+  c.SetSize({10, 20});
+  c.SetMinSize({5, 6});
+  auto hidden = Probe::Make("hidden", {0, 0}, {1, 1});
+  hidden->SetMaxSize({2, 2});
+  hidden->SetVisible(false);
+  c.AddChild(hidden);
+  kiv::video::Painter painter(5000, 100, 100);
+  c.DebugRender(painter);
+  const testkit::PainterRecord record(painter);
+  // Per widget: the veiled rectangle, then four edges up to the minimum and four up to the maximum.
+  ASSERT_EQ(record.commands.size(), 2u * 9u);
+  const float k = gui.pixelScale;
+  const auto& fill = record.commands[0];
+  EXPECT_EQ(fill.kind, kiv::video::Painter::kKindQuad);
+  EXPECT_EQ(fill.vertices[0].Argb(), 0x64000000u);
+  EXPECT_FLOAT_EQ(fill.MaxX(), 11 * k);
+  EXPECT_FLOAT_EQ(fill.MaxY(), 22 * k);
+  EXPECT_EQ(record.commands[1].vertices[0].Argb(), 0xFF0000FFu);
+  EXPECT_FLOAT_EQ(record.commands[1].MinX(), 1 * k);
+  float minimum_corner = 0, maximum_corner = 0;
+  for (int i = 1; i <= 4; ++i) minimum_corner = std::max(minimum_corner, record.commands[i].MaxX());
+  for (int i = 5; i <= 8; ++i) maximum_corner = std::max(maximum_corner, record.commands[i].MaxY());
+  EXPECT_FLOAT_EQ(minimum_corner, 6 * k);
+  EXPECT_FLOAT_EQ(maximum_corner, 42 * k);
+  EXPECT_EQ(record.commands[5].vertices[0].Argb(), 0xFFFF0000u);
+  EXPECT_EQ(record.commands[9].vertices[0].Argb(), 0x64000000u);  // the hidden child too
+  // A copy of the primitive material with blending on.
+  const kiv::video::Material& material = record.MaterialOf(fill);
+  EXPECT_EQ(material.variantKey, kPrimitiveKey);
+  EXPECT_NE(material.passes[0].renderState.flags & kiv::video::RenderState::kBlend, 0);
+  EXPECT_EQ(material.passes[0].renderState.srcColor, 6);  // source alpha
+  EXPECT_EQ(material.passes[0].renderState.dstColor, 7);  // one minus source alpha
 }
 
 TEST_F(ContainerTest, TouchesReachEnabledVisibleChildrenInsideTheClosedRectangle) {

@@ -27,18 +27,11 @@ void LayerStackContainer::SetFixedSize(Vec2 size) {
 }
 
 void LayerStackContainer::HandlePointerEvent(PointerEvent& event) {
-  if (event.skip.get() == this) return;
-  if (const std::shared_ptr<Widget> holder = event.capture.lock(); holder && holder.get() != this) return;
-  if (clipChildrenEvents_ && !ContainsClosed(event.Position())) return;
-  const std::shared_ptr<Widget> self = weak_from_this().lock();
-  const std::size_t count = children_.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t i = count - 1 - k;
-    if (i >= children_.size()) continue;
-    const std::shared_ptr<Widget> child = children_[i];
-    const auto* layer = kiv::Cast<BasicOverlayHandler>(child.get());
-    if (!layer || !layer->GetEnabledFlag() || layer->GetChildCount() == 0) continue;
-    child->HandlePointerEvent(event);
-    if (event.IsCaptured() || layer->IsModal()) return;
-  }
+  if (!PassesToChildren(event, clipChildrenEvents_ != 0)) return;
+  VisitChildren(true, [&event](Widget& child) {
+    const auto* layer = kiv::Cast<BasicOverlayHandler>(&child);
+    if (!layer || !layer->GetEnabledFlag() || layer->GetChildCount() == 0) return true;
+    child.HandlePointerEvent(event);
+    return !event.IsCaptured() && !layer->IsModal();
+  });
 }

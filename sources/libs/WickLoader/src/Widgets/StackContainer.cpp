@@ -9,10 +9,7 @@ void StackContainer::Layout() {
     const Vec2 m = child->GetMinSize();
     c = {std::max(c.x, m.x), std::max(c.y, m.y)};
   }
-  const Margins k = Margins::ForMinimum(margins_);
-  const bool percents = k.unitType == MarginsUnitType::Percents;
-  const Vec2 minimum{c.x + (k.left + k.right) * (percents ? c.x : 1.0f),
-                     c.y + (k.top + k.bottom) * (percents ? c.y : 1.0f)};
+  const Vec2 minimum = AddMinimumMargins(c);
   SetChildrenMinSize(minimum);
   const Vec2 box{std::max(size_.x, minimum.x), std::max(size_.y, minimum.y)};
   const Margins r = Margins::Resolve(margins_, box);

@@ -17,8 +17,6 @@ Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
 constexpr std::uint32_t kDebugFill = 0x64000000u;     // black, alpha 100
 constexpr std::uint32_t kDebugMinimum = 0xFF0000FFu;  // blue
 constexpr std::uint32_t kDebugMaximum = 0xFFFF0000u;  // red
-// The painter's vertex mode of untextured colour quads.
-constexpr std::uint8_t kColourQuadMode = 2;
 // Blend factor codes of the render state: source alpha, one minus source alpha.
 constexpr std::uint8_t kBlendSrcAlpha = 6, kBlendInvSrcAlpha = 7;
 
@@ -129,7 +127,7 @@ void Widget::DebugRender(kiv::video::Painter& painter) {
   const float scale = gui->pixelScale;
   const Vec2 g = GetGlobalPosition() * scale;
   const auto corner = [&](Vec2 p, std::uint32_t colour) {
-    return kiv::video::PainterVertex{p.x, p.y, 0, 0, 0, colour, kColourQuadMode};
+    return kiv::video::PainterVertex{p.x, p.y, 0, 0, 0, colour, GUIManager::kColourQuadMode};
   };
   painter.FillRect(corner(g, kDebugFill), corner(g + size_ * scale, kDebugFill));
   painter.DrawRectOutline(corner(g, kDebugMinimum), corner(g + GetMinSize() * scale, kDebugMinimum));

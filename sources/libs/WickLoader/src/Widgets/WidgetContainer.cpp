@@ -205,8 +205,7 @@ float WidgetContainer::GetWidthForHeight(float height) {
   const float inner = height - r.top - r.bottom;
   float m = 0.0f;
   for (const std::shared_ptr<Widget>& child : children_) m = std::max(m, child->GetWidthForHeight(inner));
-  const Margins k = Margins::ForMinimum(margins_);
-  return m + (k.left + k.right) * (k.unitType == MarginsUnitType::Percents ? m : 1.0f);
+  return AddMinimumMargins({m, 0.0f}).x;
 }
 
 float WidgetContainer::GetHeightForWidth(float width) {
@@ -214,32 +213,32 @@ float WidgetContainer::GetHeightForWidth(float width) {
   const float inner = width - r.left - r.right;
   float m = 0.0f;
   for (const std::shared_ptr<Widget>& child : children_) m = std::max(m, child->GetHeightForWidth(inner));
-  const Margins k = Margins::ForMinimum(margins_);
-  return m + (k.top + k.bottom) * (k.unitType == MarginsUnitType::Percents ? m : 1.0f);
+  return AddMinimumMargins({0.0f, m}).y;
 }
 
 Vec2 WidgetContainer::GetMinSize() const { return Max(Max(minSize_, GetContentMinSize()), childrenMinSize_); }
 
-bool WidgetContainer::ContainsClosed(Vec2 p) const {
-  const Vec2 g = GetGlobalPosition();
+bool WidgetContainer::PassesToChildren(const PointerEvent& event, bool clip) const {
+  if (event.skip.get() == this) return false;
+  if (const std::shared_ptr<Widget> holder = event.capture.lock(); holder && holder.get() != this) return false;
+  if (!clip) return true;
+  const Vec2 p = event.Position(), g = GetGlobalPosition();
   return g.x <= p.x && p.x <= g.x + size_.x && g.y <= p.y && p.y <= g.y + size_.y;
 }
 
 void WidgetContainer::DispatchToChildren(PointerEvent& event, bool clip, bool lastFirst) {
-  if (event.skip.get() == this) return;
-  if (const std::shared_ptr<Widget> holder = event.capture.lock(); holder && holder.get() != this) return;
-  if (clip && !ContainsClosed(event.Position())) return;
-  // A child's handler may remove children or this container itself; both stay alive meanwhile.
-  const std::shared_ptr<Widget> self = weak_from_this().lock();
-  const std::size_t count = children_.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t i = lastFirst ? count - 1 - k : k;
-    if (i >= children_.size()) continue;
-    const std::shared_ptr<Widget> child = children_[i];
-    if (!child->GetEnabledFlag() || !child->IsVisible()) continue;
-    child->HandlePointerEvent(event);
-    if (event.IsCaptured()) return;
-  }
+  if (!PassesToChildren(event, clip)) return;
+  VisitChildren(lastFirst, [&event](Widget& child) {
+    if (!child.GetEnabledFlag() || !child.IsVisible()) return true;
+    child.HandlePointerEvent(event);
+    return !event.IsCaptured();
+  });
+}
+
+Vec2 WidgetContainer::AddMinimumMargins(Vec2 c) const {
+  const Margins k = Margins::ForMinimum(margins_);
+  const bool percents = k.unitType == MarginsUnitType::Percents;
+  return {c.x + (k.left + k.right) * (percents ? c.x : 1.0f), c.y + (k.top + k.bottom) * (percents ? c.y : 1.0f)};
 }
 
 void WidgetContainer::HandlePointerEvent(PointerEvent& event) {
@@ -392,9 +391,7 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   }
   if (n > 0) (vertical ? ch : cw) += gaps;
   // 2. With the margins around it.
-  const Margins k = Margins::ForMinimum(margins_);
-  const bool percents = k.unitType == MarginsUnitType::Percents;
-  const Vec2 minimum{cw + (k.left + k.right) * (percents ? cw : 1.0f), ch + (k.top + k.bottom) * (percents ? ch : 1.0f)};
+  const Vec2 minimum = AddMinimumMargins({cw, ch});
   SetChildrenMinSize(minimum);
   // 3.-4. The box and the area inside the margins.
   const Vec2 box = Max(size_, minimum);

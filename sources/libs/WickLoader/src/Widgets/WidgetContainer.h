@@ -105,13 +105,29 @@ class WidgetContainer : public Widget {
   std::uint8_t clipRender = 0;
 
  protected:
-  // Steps shared by the containers' touch dispatch: ignores the event when this container is to be
-  // skipped, when another live widget holds it, or (with `clip`) when it lies outside the
-  // rectangle, edges included; otherwise offers it to the enabled, visible children (first to
-  // last, or last to first) until one captures it.
+  // The containers' touch dispatch: the event passes the gate below and goes to the enabled,
+  // visible children (first to last, or last to first) until one captures it.
   void DispatchToChildren(PointerEvent& event, bool clip, bool lastFirst);
-  // Whether the event's current position lies in the global rectangle, edges included.
-  bool ContainsClosed(Vec2 point) const;
+  // Whether the children may see the event: not when this container is to be skipped, when
+  // another live widget holds the event, or (with `clip`) when its position lies outside the
+  // rectangle, edges included.
+  bool PassesToChildren(const PointerEvent& event, bool clip) const;
+  // Calls `visit` (child) on each child in child order or its reverse while it answers true. The
+  // count is taken once; children removed meanwhile are passed over, and the container and the
+  // visited child stay alive during the call.
+  template <class Visit>
+  void VisitChildren(bool lastFirst, Visit visit) {
+    const std::shared_ptr<Widget> self = weak_from_this().lock();
+    const std::size_t count = children_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = lastFirst ? count - 1 - k : k;
+      if (i >= children_.size()) continue;
+      const std::shared_ptr<Widget> child = children_[i];
+      if (!visit(*child)) return;
+    }
+  }
+  // The content size with the margins of Margins::ForMinimum around it.
+  Vec2 AddMinimumMargins(Vec2 content) const;
 
   std::uint8_t clipChildrenEvents_ = 1;
   std::uint8_t localizeLayout_ = 0;
