@@ -356,6 +356,39 @@ TEST_F(ContainerTest, TouchesReachEnabledVisibleChildrenInsideTheClosedRectangle
   EXPECT_EQ(log, "");
 }
 
+TEST_F(ContainerTest, AHandlerMayDestroyTheContainersThatDispatchToIt) {
+  // The child's handler empties the outer container, which held the only reference to the inner
+  // one, and removes its own siblings: the walk ends cleanly.
+  class Wrecker : public Probe {
+   public:
+    using Probe::Probe;
+    void HandlePointerEvent(PointerEvent& e) override {
+      Probe::HandlePointerEvent(e);
+      if (auto parent = GetParent()) parent->RemoveAllChildren();
+      outer->RemoveAllChildren();
+    }
+    std::shared_ptr<WidgetContainer> outer;
+  };
+  std::string log;
+  auto outer = std::make_shared<WidgetContainer>();
+  outer->SetClipChildrenEvents(false);
+  auto inner = std::make_shared<StackContainer>();
+  inner->SetClipChildrenEvents(false);
+  outer->AddChild(inner);
+  inner->AddChild(Probe::Make("below", {0, 0}, {1, 1}, &log));
+  auto wrecker = std::make_shared<Wrecker>("wrecker", &log);
+  wrecker->outer = outer;
+  inner->AddChild(wrecker);
+  std::weak_ptr<Widget> watch = inner;
+  inner.reset();
+  wrecker.reset();
+  PointerEvent e = testkit::Touch(1, PointerPhase::Down, {0, 0});
+  outer->HandlePointerEvent(e);
+  EXPECT_EQ(log, "wrecker D1");
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(outer->GetChildCount(), 0u);
+}
+
 TEST_F(ContainerTest, StackAsksTheTopChildFirst) {
   auto s = std::make_shared<StackContainer>();
   s->SetSize({100, 100});
