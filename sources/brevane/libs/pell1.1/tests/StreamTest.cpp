@@ -188,6 +188,7 @@ std::int32_t FailingRead(void*, std::int32_t, std::int32_t, void*) {
 }
 
 TEST_F(StreamTest, AFailedFileReadNeverMovesTheCursorBack) {
+  g_failing_reads = 0;
   const std::string path = dir_.Write("a.raw", Pattern(50)).string();
   auto stream = pell::StreamCFileFactory(path.c_str());
   StreamCursorInterface* cursor = stream->CreateNewCursor();

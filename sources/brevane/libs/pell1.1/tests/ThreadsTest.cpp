@@ -79,9 +79,10 @@ TEST(PellThread, NamesAndMissingThreads) {
   const std::string long_name(100, 'n');
   {
     testkit::FakePellTime time;
-    Periods periods{&time, {}};
-    PellThread named(&TimedCallback, &periods, 0, long_name.c_str());
-    PellThread unnamed(&TimedCallback, &periods, 0, nullptr);
+    Periods named_periods{&time, {}};
+    Periods unnamed_periods{&time, {}};
+    PellThread named(&TimedCallback, &named_periods, 0, long_name.c_str());
+    PellThread unnamed(&TimedCallback, &unnamed_periods, 0, nullptr);
     EXPECT_EQ(std::string(named.Name()), long_name.substr(0, 63));
     EXPECT_STREQ(unnamed.Name(), "PellThread");
   }
