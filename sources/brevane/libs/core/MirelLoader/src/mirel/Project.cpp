@@ -49,6 +49,8 @@ const EntityTemplate* Project::FindEntityTemplate(const kiv::String& name) {
   return at >= 0 ? templates_[static_cast<std::size_t>(at)].get() : nullptr;
 }
 
+DataEntity* Project::FindRootEntity(const kiv::String& name) const { return entities_.FindByName(name); }
+
 DataEntity* Project::FindEntity(const Path& path) const {
   if (path.components.Empty() || path.absolute) return nullptr;
   DataEntity* root = FindRootEntity(path.components[0]);

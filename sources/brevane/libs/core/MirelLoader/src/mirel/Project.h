@@ -64,7 +64,7 @@ class Project {
 
   // Lookups; each returns null when nothing is found and never logs.
   // A root entity: the newest entity registered by that name.
-  DataEntity* FindRootEntity(const kiv::String& name) const { return entities_.FindByName(name); }
+  DataEntity* FindRootEntity(const kiv::String& name) const;
   // The entity a path names. A relative path starts at the root entity named by its first
   // component and goes on into embedded entities. An absolute path names a scene or library root
   // first; none is loaded in this project yet, so it finds nothing.
