@@ -9,15 +9,22 @@
 //                     sorting and state cache alone)
 //   Draw/PlainLoop    the same items in submission order: glUseProgram, the two uniforms, the
 //                     attribute pointer, the index buffer and glDrawElements per item, glFinish
-// Counters: draws = glDrawElements calls per frame; programs = glUseProgram calls per frame.
+// The Cpu/... variants run the same three on a GL table of no-op counting entries (the scene is built
+// on the real context first): no rasterizing, no GPU waits, only the CPU cost of submission, so the
+// engine's own cost per item is seen against the plain loop's.
+// Counters: draws = glDrawElements calls per frame; programs = glUseProgram calls per frame;
+// calls = GL calls per frame (no-op table only).
 // On llvmpipe a merged draw is dearer than a single one: its skinned variant declares the whole
 // transform array (three rows per bone of capacity), whose constants are copied per draw.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/EglDisplay.h"
@@ -54,6 +61,55 @@ std::string TechniqueXml(int k) {
   </pass></technique>)";
 }
 
+// A GL table whose every loaded entry does nothing but count its calls (answering zero where a
+// value is returned); installed over `gl` for the CPU-only variants.
+enum NoOpSlot : std::size_t {
+#define NOOP_SLOT_(type, name, ...) kNoOp_##name,
+  KIV_GL_CORE2(NOOP_SLOT_) KIV_GL_CORE3(NOOP_SLOT_) KIV_GL_EXT(NOOP_SLOT_)
+#undef NOOP_SLOT_
+  kNoOpSlots
+};
+std::uint64_t noop_calls[kNoOpSlots];
+
+template <std::size_t Slot, class Fn>
+struct NoOp;
+template <std::size_t Slot, class R, class... Args>
+struct NoOp<Slot, R (*)(Args...)> {
+  static R Call(Args...) {
+    ++noop_calls[Slot];
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+
+// Swaps the no-op table in for its lifetime; the state cache reads the real GL state afterwards.
+class NoOpGl {
+ public:
+  NoOpGl() : saved_(gl) {
+#define NOOP_ENTRY_(type, name, ...) gl.name = saved_.name ? &NoOp<kNoOp_##name, type>::Call : nullptr;
+    KIV_GL_CORE2(NOOP_ENTRY_) KIV_GL_CORE3(NOOP_ENTRY_) KIV_GL_EXT(NOOP_ENTRY_)
+#undef NOOP_ENTRY_
+    std::fill(std::begin(noop_calls), std::end(noop_calls), 0);
+  }
+  ~NoOpGl() {
+    gl = saved_;
+    if (GLES20Interface* lane = GLES20Interface::Current()) lane->ReadState();
+  }
+  NoOpGl(const NoOpGl&) = delete;
+  NoOpGl& operator=(const NoOpGl&) = delete;
+
+  static void Counters(benchmark::State& state) {
+    const auto frames = static_cast<double>(state.iterations());
+    std::uint64_t total = 0;
+    for (std::uint64_t n : noop_calls) total += n;
+    state.counters["draws"] = static_cast<double>(noop_calls[kNoOp_DrawElements]) / frames;
+    state.counters["programs"] = static_cast<double>(noop_calls[kNoOp_UseProgram]) / frames;
+    state.counters["calls"] = static_cast<double>(total) / frames;
+  }
+
+ private:
+  GlApi saved_;
+};
+
 struct Scene {
   std::unique_ptr<GLES20Driver> driver;
   std::unique_ptr<testkit::GlContext> context;
@@ -89,8 +145,20 @@ struct Scene {
       item.instanceCount = kCopies;
       item.indexCount = 6;
     }
+    // One frame on the real context links the programs and makes what the driver makes lazily, so
+    // that the no-op table never stands in for a creation.
+    DriverFrame();
     ok = true;
   }
+  void DriverFrame() {
+    driver->BeginFrame();
+    driver->AddView(nullptr);
+    for (RenderItem& item : items) driver->SubmitItem(&item);
+    driver->Present();
+    driver->EndFrame();
+    driver->Finish();
+  }
+
   ~Scene() {
     items.clear();
     materials.clear();
@@ -115,6 +183,28 @@ void Counters(benchmark::State& state) {
   glcalls::SetCounting(false);
 }
 
+void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.Viewport(0, 0, 256, 256);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_BLEND);
+  gl.ClearColor(0, 0, 0, 1);
+  gl.Clear(GL_COLOR_BUFFER_BIT);
+  for (const RenderItem& item : scene.items) {
+    ShaderVariant* v = item.material->technique->passes[0]->shaderProgram->GetDefaultVariant();
+    gl.UseProgram(v->program);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(v->program, "u_world"), 1, GL_FALSE, item.world.data());
+    gl.Uniform4fv(gl.GetUniformLocation(v->program, "u_colour"), 1,
+                  reinterpret_cast<const float*>(item.material->values.data()));
+    gl.BindBuffer(GL_ARRAY_BUFFER, positions.buffer);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.geometry->GetIndexBuffer());
+    gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+  }
+  gl.Finish();
+}
+
 void DriverJobs(benchmark::State& state) {
   Scene& scene = TheScene();
   if (!scene.ok) {
@@ -123,17 +213,16 @@ void DriverJobs(benchmark::State& state) {
   }
   const auto copies = static_cast<std::uint16_t>(state.range(0));
   for (RenderItem& item : scene.items) item.instanceCount = copies;
-  glcalls::SetCounting(true);
-  glcalls::Reset();
-  for (auto _ : state) {
-    scene.driver->BeginFrame();
-    scene.driver->AddView(nullptr);
-    for (RenderItem& item : scene.items) scene.driver->SubmitItem(&item);
-    scene.driver->Present();
-    scene.driver->EndFrame();
-    scene.driver->Finish();
+  if (state.range(1) != 0) {
+    NoOpGl table;
+    for (auto _ : state) scene.DriverFrame();
+    NoOpGl::Counters(state);
+  } else {
+    glcalls::SetCounting(true);
+    glcalls::Reset();
+    for (auto _ : state) scene.DriverFrame();
+    Counters(state);
   }
-  Counters(state);
   for (RenderItem& item : scene.items) item.instanceCount = kCopies;
 }
 
@@ -143,39 +232,27 @@ void PlainLoop(benchmark::State& state) {
     state.SkipWithError("no headless OpenGL ES context");
     return;
   }
-  GLES20Interface* lane = GLES20Interface::Current();
   const std::uint32_t framebuffer = scene.context->Display().GetMainFramebuffer();
   const GeometryStream& positions = *scene.geometry->Stream(0);
+  if (state.range(0) != 0) {
+    NoOpGl table;
+    for (auto _ : state) PlainFrame(scene, framebuffer, positions);
+    NoOpGl::Counters(state);
+    return;
+  }
   glcalls::SetCounting(true);
   glcalls::Reset();
-  for (auto _ : state) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.Viewport(0, 0, 256, 256);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_BLEND);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    for (const RenderItem& item : scene.items) {
-      ShaderVariant* v = item.material->technique->passes[0]->shaderProgram->GetDefaultVariant();
-      gl.UseProgram(v->program);
-      gl.UniformMatrix4fv(gl.GetUniformLocation(v->program, "u_world"), 1, GL_FALSE, item.world.data());
-      gl.Uniform4fv(gl.GetUniformLocation(v->program, "u_colour"), 1,
-                    reinterpret_cast<const float*>(item.material->values.data()));
-      gl.BindBuffer(GL_ARRAY_BUFFER, positions.buffer);
-      gl.EnableVertexAttribArray(0);
-      gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
-      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.geometry->GetIndexBuffer());
-      gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    }
-    gl.Finish();
-  }
+  for (auto _ : state) PlainFrame(scene, framebuffer, positions);
   Counters(state);
   // The loop went around the state cache: make it read GL again.
-  if (lane) lane->ReadState();
+  if (GLES20Interface* lane = GLES20Interface::Current()) lane->ReadState();
 }
 
-BENCHMARK(DriverJobs)->Name("Draw/DriverJobs")->Arg(kCopies)->Unit(benchmark::kMillisecond);
-BENCHMARK(DriverJobs)->Name("Draw/DriverJobsSingleCopies")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLoop)->Name("Draw/PlainLoop")->Unit(benchmark::kMillisecond);
+BENCHMARK(DriverJobs)->Name("Draw/DriverJobs")->Args({kCopies, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(DriverJobs)->Name("Draw/DriverJobsSingleCopies")->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoop)->Name("Draw/PlainLoop")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobs")->Args({kCopies, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobsSingleCopies")->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Name("Draw/Cpu/PlainLoop")->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
