@@ -101,8 +101,24 @@ void MMapStream::Close() {
 }
 
 std::uint32_t MMapStream::Read(void* destination, std::uint32_t count) {
+  if (!address_ && descriptor_ >= 0 && count >= kDirectReadMin) return ReadDirect(destination, count);
   if (!MapFile()) return 0;
   return ReadFromBlock(address_ + delta_, length_, position_, destination, count);
+}
+
+std::uint32_t MMapStream::ReadDirect(void* destination, std::uint32_t count) {
+  if (position_ >= length_) return 0;
+  const std::uint32_t want = count < length_ - position_ ? count : length_ - position_;
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::uint32_t done = 0;
+  while (done < want) {
+    const ssize_t n = ::pread(descriptor_, out + done, want - done, static_cast<off_t>(offset_ + position_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // an error, or the file became shorter than it was at open
+    done += static_cast<std::uint32_t>(n);
+  }
+  position_ += done;
+  return done;
 }
 
 std::uint32_t MMapStream::ReadTyped(void* value, std::uint32_t width) {

@@ -1,7 +1,9 @@
 #pragma once
 // A read-only memory-mapped view of a file or of a byte range of it; what directory file systems
 // and stored archive entries hand out. The mapping is made at the first access and the descriptor
-// closed at once, so many open mapped files hold no descriptors.
+// closed at once, so many open mapped files hold no descriptors. A large read that comes before any
+// mapping is read through the descriptor instead: the kernel then copies from its page cache as
+// read(2) does, where copying out of a fresh mapping would take a page fault every few pages.
 #include <cstdint>
 
 #include "stream/Stream.h"
@@ -11,6 +13,9 @@ namespace kiv {
 class MMapStream : public IStream {
   DECLARE_TYPE_IDENTITY(MMapStream, "MMapStream", IStream)
  public:
+  // Reads of at least this many bytes before the first mapping go through the descriptor.
+  static constexpr std::uint32_t kDirectReadMin = 64 * 1024;
+
   // The whole file.
   explicit MMapStream(const String& name);
   // size bytes from offset; size 0 means up to the end of the file.
@@ -39,6 +44,7 @@ class MMapStream : public IStream {
  private:
   bool PrepareMapping();
   bool MapFile();
+  std::uint32_t ReadDirect(void* destination, std::uint32_t count);
   std::uint32_t ReadTyped(void* value, std::uint32_t width);
 
   std::uint64_t modification_time_ = 0;

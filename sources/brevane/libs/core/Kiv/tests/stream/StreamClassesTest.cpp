@@ -109,6 +109,34 @@ TEST_F(FileStreamTest, MMapRangePastTheEndIsRefusedWithItsLine) {
   EXPECT_FALSE(over.Open());
 }
 
+TEST_F(FileStreamTest, MMapLargeReadsAndMappingsAgree) {
+  // Large reads before any mapping take the descriptor; a later map and the reads after it take the
+  // mapping. Both must see the same bytes at the same positions, at an offset off a page boundary.
+  const std::string content = Bytes(300000, 9);
+  const std::string file = Bytes(5000, 3) + content;
+  const auto path = dir_.Write("big.bin", file);
+  kiv::MMapStream s(Path(path), 5000, static_cast<std::uint32_t>(content.size()));
+  ASSERT_TRUE(s.Open());
+  std::string got(200000, '\0');
+  ASSERT_EQ(s.Read(got.data(), 100000), 100000u);
+  EXPECT_EQ(got.substr(0, 100000), content.substr(0, 100000));
+  EXPECT_EQ(s.Tell(), 100000u);
+  const std::uint8_t* mapped = s.Map(16);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped), 16), content.substr(100000, 16));
+  s.Unmap();
+  ASSERT_EQ(s.Read(got.data(), 200000), 200000u);
+  EXPECT_EQ(got, content.substr(100000));
+  EXPECT_EQ(s.Read(got.data(), 100000), 0u);
+  s.Close();
+  // Opened again: a large read that asks for more than is left gets the rest.
+  ASSERT_TRUE(s.Open());
+  s.Seek(250000);
+  ASSERT_EQ(s.Read(got.data(), 200000), 50000u);
+  EXPECT_EQ(got.substr(0, 50000), content.substr(250000));
+  s.Close();
+}
+
 TEST(MemoryStreamTest, GrowsTwiceTheNeedAndZeroFills) {
   kiv::MemoryStream s;
   ASSERT_EQ(s.Write("0123456789", 10), 10u);
