@@ -1,5 +1,6 @@
 #include "stream/ZipFileSystem.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -92,8 +93,91 @@ bool Plausible(std::uint32_t compressed, std::uint32_t uncompressed) {
 
 }  // namespace
 
+// Blocks for large entries inflated at open. A fresh block costs a zero-filled page fault every 4 KiB
+// while it is inflated into, which for a large entry costs about as much as inflating it; so when a
+// stream goes its block waits as its archive's one spare and the next large entry reuses it (a spare
+// is taken for entries of half its size or more). The spare is handed to the kernel as free-to-reclaim:
+// under memory pressure its pages go, otherwise they are reused as they are.
+class InflateBlockCache {
+ public:
+  static constexpr std::size_t kMinSize = 64 * 1024;  // smaller blocks come from the heap
+
+  struct Block {
+    std::uint8_t* data = nullptr;
+    std::size_t capacity = 0;
+  };
+
+  InflateBlockCache() = default;
+  InflateBlockCache(const InflateBlockCache&) = delete;
+  InflateBlockCache& operator=(const InflateBlockCache&) = delete;
+  ~InflateBlockCache() { Unmap(spare_); }
+
+  // A block of at least size bytes (page aligned), or an empty one when memory is exhausted.
+  Block Take(std::size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (spare_.data && spare_.capacity >= size && spare_.capacity / 2 <= size) {
+        Block block = spare_;
+        spare_ = Block{};
+        return block;
+      }
+    }
+    const std::size_t page = 4096;
+    const std::size_t capacity = (size + page - 1) / page * page;
+    void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return Block{};
+    return Block{static_cast<std::uint8_t*>(p), capacity};
+  }
+
+  // Keeps the block as the spare (the one it replaces is unmapped).
+  void Give(Block block) {
+    if (!block.data) return;
+    ::madvise(block.data, block.capacity, MADV_FREE);
+    Block old;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      old = spare_;
+      spare_ = block;
+    }
+    Unmap(old);
+  }
+
+ private:
+  static void Unmap(const Block& block) {
+    if (block.data) ::munmap(block.data, block.capacity);
+  }
+
+  std::mutex mutex_;
+  Block spare_;
+};
+
+namespace {
+
+// An entry inflated at open into a block of the archive's cache, which gets the block back when the
+// stream goes (the stream may outlive the archive). It answers as MemoryStream, like the heap form.
+class InflatedEntryStream final : public MemoryStream {
+ public:
+  InflatedEntryStream(std::shared_ptr<InflateBlockCache> cache, InflateBlockCache::Block block, std::uint32_t size)
+      : cache_(std::move(cache)), block_(block) {
+    content_.Borrow(block_.data, size);
+  }
+  ~InflatedEntryStream() override {
+    content_.Clear();
+    cache_->Give(block_);
+  }
+  std::uint32_t Write(const void* source, std::uint32_t count) override { return WriteInPlace(source, count); }
+
+ private:
+  std::shared_ptr<InflateBlockCache> cache_;
+  InflateBlockCache::Block block_;
+};
+
+}  // namespace
+
 ZipFileSystem::ZipFileSystem(const String& archive_name, std::uint32_t central_signature)
-    : archive_name_(archive_name), central_signature_(central_signature) {
+    : archive_name_(archive_name),
+      central_signature_(central_signature),
+      blocks_(std::make_shared<InflateBlockCache>()) {
   FileStream file(stream::NormalizePath(archive_name), FileStream::kRead);
   Load(&file, [](const ZipCentralHeader&) { return true; });
 }
@@ -345,7 +429,18 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   if (inflate_on_demand_)
     return std::make_unique<ZipStream>(archive_name_, data, e.compressed_size, e.uncompressed_size);
 
-  auto out = std::make_unique<AlignedMemoryStream>(e.uncompressed_size, 16u);
+  std::unique_ptr<MemoryStream> out;
+  if (e.uncompressed_size >= InflateBlockCache::kMinSize) {
+    const InflateBlockCache::Block block = blocks_->Take(e.uncompressed_size);
+    if (!block.data) {
+      KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': out of memory", e.name.CStr(),
+              archive_name_.CStr());
+      return nullptr;
+    }
+    out = std::make_unique<InflatedEntryStream>(blocks_, block, e.uncompressed_size);
+  } else {
+    out = std::make_unique<AlignedMemoryStream>(e.uncompressed_size, 16u);
+  }
   if (e.uncompressed_size > 32000)
     KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archive_name_.CStr(),
             static_cast<int>(e.compressed_size / 1024), static_cast<int>(e.uncompressed_size / 1024));

@@ -3,11 +3,12 @@
 //
 // ZipFileSystem reads the central directory once into an entry table and opens entries as streams:
 // stored entries as mapped ranges of the archive, deflated ones inflated at once into an aligned
-// block (or on demand). Folders an archive does not list (many tools list none) are made when the
-// first entry below them names them; a folder listed later takes over the one made for it. In
-// entry names '\' is a folder separator. Archives are outside bytes: every offset and size is
-// checked against the real file before use, and entry names that could leave a root (absolute,
-// ".." or ':') are refused.
+// block (or on demand). The block of a large entry goes back to its archive when the stream goes,
+// and the next large entry reuses it. Folders an archive does not list (many tools list none) are
+// made when the first entry below them names them; a folder listed later takes over the one made
+// for it. In entry names '\' is a folder separator. Archives are outside bytes: every offset and
+// size is checked against the real file before use, and entry names that could leave a root
+// (absolute, ".." or ':') are refused.
 //
 // ZipStreamFactory mounts a ".zip" or ".kpk" file by location and exposes its top-level entries.
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include "stream/Stream.h"
 
 namespace kiv {
+
+class InflateBlockCache;
 
 // The entry record of a zip archive: the tree fields and the central directory's values.
 struct ZipEntry : FileEntry {
@@ -95,6 +98,7 @@ class ZipFileSystem : public IFileSystem {
   std::vector<ZipEntry> entries_;
   bool inflate_on_demand_ = false;
   std::mutex resolve_mutex_;  // the first open of an entry writes its resolved fields
+  std::shared_ptr<InflateBlockCache> blocks_;  // shared with the streams that hold a block
 };
 
 class ZipStreamFactory : public IStreamFactory {

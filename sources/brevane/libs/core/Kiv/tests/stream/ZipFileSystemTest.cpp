@@ -313,6 +313,48 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
   }
 }
 
+TEST_F(ZipFileSystemTest, LargeEntriesInflatedAtOpenShareNoBlockAndReuseClosedOnes) {
+  const std::string a = Bytes(300000, 11), b = Bytes(250000, 12), small = Bytes(100000, 13);
+  const std::string path =
+      Write("big.zip", ZipBuilder()
+                           .File("a.bin", a, ZipBuilder::kDeflated)
+                           .File("b.bin", b, ZipBuilder::kDeflated)
+                           .File("small.bin", small, ZipBuilder::kDeflated));
+  auto fs = std::make_unique<kiv::ZipFileSystem>(path.c_str());
+  auto data = [](kiv::IStream& s) { return static_cast<kiv::MemoryStream&>(s).Data(); };
+  // Whole content from the start (memory streams keep their position across opens).
+  auto holds = [](kiv::IStream& s, const std::string& want) {
+    s.Seek(0);
+    return ReadAllOf(s) == want;
+  };
+  // Open at once: each has its own block and keeps its bytes.
+  auto first = fs->OpenEntry(fs->FindPath(0, "a.bin").index);
+  auto second = fs->OpenEntry(fs->FindPath(0, "b.bin").index);
+  ASSERT_TRUE(first && second);
+  EXPECT_STREQ(first->GetTypeName(), "MemoryStream");
+  EXPECT_NE(data(*first), data(*second));
+  EXPECT_TRUE(holds(*first, a));
+  EXPECT_TRUE(holds(*second, b));
+  // A closed entry's block serves the next one of a like size, which reads its own bytes only.
+  std::uint8_t* const freed = data(*first);
+  first.reset();
+  auto again = fs->OpenEntry(fs->FindPath(0, "b.bin").index);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(data(*again), freed);
+  EXPECT_EQ(again->GetSize(), b.size());
+  EXPECT_TRUE(holds(*again, b));
+  again.reset();
+  // An entry of less than half the spare's size gets a block of its own.
+  auto little = fs->OpenEntry(fs->FindPath(0, "small.bin").index);
+  ASSERT_TRUE(little);
+  EXPECT_NE(data(*little), freed);
+  EXPECT_TRUE(holds(*little, small));
+  // Streams outlive their archive.
+  fs.reset();
+  EXPECT_TRUE(holds(*second, b));
+  EXPECT_TRUE(holds(*little, small));
+}
+
 TEST_F(ZipFileSystemTest, DecompressingLineRoundsDown) {
   const std::string content = Bytes(40000, 2);
   const std::string packed = ZipBuilder::Deflate(content);
