@@ -311,8 +311,6 @@ void String::Assign(const char* text) {
 
 std::uint32_t String::Length() const { return entry_ ? entry_->length : 0; }
 const char* String::CStr() const { return entry_ ? entry_->own_text : g_empty_text; }
-std::uint32_t String::GetHash() const { return entry_ ? entry_->hash : 0; }
-const char* String::Canonical() const { return entry_ ? entry_->canonical_text : nullptr; }
 
 int String::Compare(const String& a, const String& b) {
   if (a.Canonical() == b.Canonical()) return 0;

@@ -29,6 +29,7 @@ class String {
 
   std::uint32_t Length() const;
   const char* CStr() const;
+  // The pool's hash of the case-folded text (inline: unordered containers call it on every step).
   std::uint32_t GetHash() const;
   bool IsEmpty() const { return Length() == 0; }
   bool IsNull() const { return entry_ == nullptr; }
@@ -88,6 +89,9 @@ struct StringEntry {
   std::int64_t* shared_count;
   char inline_text[32];
 };
+
+inline std::uint32_t String::GetHash() const { return entry_ ? entry_->hash : 0; }
+inline const char* String::Canonical() const { return entry_ ? entry_->canonical_text : nullptr; }
 
 class StringPool {
  public:
