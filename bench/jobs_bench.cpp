@@ -1,5 +1,6 @@
 // Job lanes against a plain std::thread + mutex queue: 100 000 small jobs posted to one worker,
-// then a wait for all of them.
+// then a wait for all of them (throughput); and one job posted and waited for, again and again (the
+// round trip of a caller that needs a result at once: how soon a wait wakes after the work is done).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -102,7 +103,32 @@ void BM_PlainThreadQueue(benchmark::State& state) {
   benchmark::DoNotOptimize(sum.load());
 }
 
+void BM_JobLaneRoundTrip(benchmark::State& state) {
+  kiv::thread::JobManager jobs;
+  jobs.CreateWorkers();
+  std::atomic<std::int64_t> sum{0};
+  jobs.Post(std::make_shared<AddJob>(&sum), 4);  // starts the lane's thread
+  jobs.WaitChannel(4);
+  for (auto _ : state) {
+    jobs.Post(std::make_shared<AddJob>(&sum), 4);
+    jobs.WaitChannel(4);
+  }
+  benchmark::DoNotOptimize(sum.load());
+}
+
+void BM_PlainThreadRoundTrip(benchmark::State& state) {
+  PlainQueue queue;
+  std::atomic<std::int64_t> sum{0};
+  for (auto _ : state) {
+    queue.Post(std::make_shared<AddJob>(&sum));
+    queue.WaitAll();
+  }
+  benchmark::DoNotOptimize(sum.load());
+}
+
 BENCHMARK(BM_JobLane)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainThreadQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JobLaneRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainThreadRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -7,7 +7,6 @@ namespace kiv::thread {
 
 namespace {
 std::atomic<JobManager*> g_instance{nullptr};
-constexpr std::uint32_t kPollMs = 1;
 }  // namespace
 
 void Job::ResetDone() {
@@ -39,6 +38,7 @@ void Worker::Stop() {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.store(false, std::memory_order_release);
       wake_.notify_all();
+      settled_.notify_all();
     }
     thread_->Join();
     thread_.reset();
@@ -47,11 +47,14 @@ void Worker::Stop() {
 }
 
 void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job> job) {
+  bool sleeping;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back({id, std::move(job)});
+    sleeping = sleeping_;
   }
-  wake_.notify_one();
+  // A running thread looks at the queue before it sleeps again: only a sleeping one needs the call.
+  if (sleeping) wake_.notify_one();
 }
 
 void Worker::ThreadMain(void* self) {
@@ -65,10 +68,12 @@ void Worker::ThreadMain(void* self) {
 
 void Worker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
+  // The job being run: an unfinished one stays and runs again before any queued job.
+  std::shared_ptr<Job> job;
   // The reference to the last finished job, dropped outside the lock: a job's destructor may post.
   std::shared_ptr<Job> finished;
   while (running_.load(std::memory_order_relaxed)) {
-    if (!current_) {
+    if (!job) {
       if (queue_.empty()) {
         if (finished) {
           lock.unlock();
@@ -76,15 +81,15 @@ void Worker::Run() {
           lock.lock();
           continue;
         }
-        current_id_ = 0;
+        sleeping_ = true;
         wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
+        sleeping_ = false;
         continue;
       }
       current_id_ = queue_.front().id;
-      current_ = std::move(queue_.front().job);
+      job = std::move(queue_.front().job);
       queue_.pop_front();
     }
-    std::shared_ptr<Job> job = current_;
     lock.unlock();
     finished.reset();
     // Outside the lock: posting never waits for a running job.
@@ -96,10 +101,9 @@ void Worker::Run() {
     lock.lock();
     if (done) {
       current_id_ = 0;
-      current_.reset();
       finished = std::move(job);
+      WakeWaitersLocked();
     }
-    // Not finished: it stays current and runs again before any queued job.
   }
   lock.unlock();
 }
@@ -110,9 +114,7 @@ bool Worker::IsBusy() {
   return !queue_.empty() || current_id_ != 0;
 }
 
-bool Worker::Holds(std::int32_t id) {
-  if (!IsRunning()) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
+bool Worker::HoldsLocked(std::int32_t id) const {
   if (current_id_ == id) return true;
   for (const Entry& e : queue_) {
     if (e.id == id) return true;
@@ -120,10 +122,39 @@ bool Worker::Holds(std::int32_t id) {
   return false;
 }
 
+bool Worker::Holds(std::int32_t id) {
+  if (!IsRunning()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return HoldsLocked(id);
+}
+
 void Worker::Cancel(std::int32_t id) {
   if (!IsRunning()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(queue_, [id](const Entry& e) { return e.id == id; });
+  if (std::erase_if(queue_, [id](const Entry& e) { return e.id == id; }) != 0) WakeWaitersLocked();
+}
+
+void Worker::WaitIdle() {
+  if (!IsRunning()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiters_;
+  settled_.wait(lock, [this] {
+    return !running_.load(std::memory_order_relaxed) || (queue_.empty() && current_id_ == 0);
+  });
+  --waiters_;
+}
+
+std::int32_t Worker::WaiterCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiters_;
+}
+
+void Worker::WaitReleased(std::int32_t id) {
+  if (!IsRunning()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiters_;
+  settled_.wait(lock, [this, id] { return !running_.load(std::memory_order_relaxed) || !HoldsLocked(id); });
+  --waiters_;
 }
 
 // Manager.
@@ -179,11 +210,16 @@ std::int32_t JobManager::Post(std::shared_ptr<Job> job, std::uint32_t channel) {
 }
 
 void JobManager::Wait(std::int32_t id) {
-  while (IsPending(id)) Sleep(kPollMs);
+  if (id == 0) return;
+  // An id lives on one lane only; the lanes that do not hold it answer at once.
+  for (auto& worker : workers_) {
+    if (worker) worker->WaitReleased(id);
+  }
 }
 
 void JobManager::WaitChannel(std::uint32_t channel) {
-  while (IsChannelBusy(channel)) Sleep(kPollMs);
+  if (channel >= kChannelCount) return;
+  if (Worker* worker = workers_[channel_map_[channel]].get()) worker->WaitIdle();
 }
 
 bool JobManager::IsChannelBusy(std::uint32_t channel) {

@@ -86,6 +86,12 @@ class Worker {
   bool IsBusy();
   bool Holds(std::int32_t id);  // queued or being run
   void Cancel(std::int32_t id);
+  // Block until nothing is queued or running here, or until the id is neither (or the lane stops);
+  // they wake when a job finishes, not on a timer.
+  void WaitIdle();
+  void WaitReleased(std::int32_t id);
+  // Threads blocked in the two waits (for tests).
+  std::int32_t WaiterCount();
   std::int32_t Lane() const { return lane_; }
   bool IsGraphics() const { return graphics_; }
   DisplayContext* GraphicsContext() const { return context_; }
@@ -97,16 +103,22 @@ class Worker {
   };
   static void ThreadMain(void* self);
   void Run();
+  bool HoldsLocked(std::int32_t id) const;
+  void WakeWaitersLocked() {
+    if (waiters_ != 0) settled_.notify_all();
+  }
 
   std::deque<Entry> queue_;
   DisplayContext* context_ = nullptr;
   std::int32_t current_id_ = 0;
-  std::shared_ptr<Job> current_;
   std::unique_ptr<Thread> thread_;
   std::int32_t lane_;
   std::atomic<bool> running_{false};
   bool graphics_;
+  bool sleeping_ = false;    // the thread waits for work: a post must wake it
+  std::int32_t waiters_ = 0;  // threads in WaitIdle or WaitReleased
   std::condition_variable wake_;
+  std::condition_variable settled_;  // a job finished or queued entries were cancelled
   std::mutex mutex_;
 };
 
@@ -132,7 +144,7 @@ class JobManager {
   // Posts a job; answers its id (0 for a null job or a channel outside 0..7, which run nothing).
   // A lane-0 job has finished when Post returns.
   std::int32_t Post(std::shared_ptr<Job> job, std::uint32_t channel);
-  // Block until the job or the channel is done, polling every millisecond.
+  // Block until the job or the channel is done (woken by the lane when it is).
   void Wait(std::int32_t id);
   void WaitChannel(std::uint32_t channel);
   bool IsChannelBusy(std::uint32_t channel);

@@ -171,6 +171,34 @@ TEST_F(JobManagerTest, CancelTakesQueuedJobsOnly) {
   EXPECT_EQ(queued->DoneCount(), 0);
 }
 
+TEST_F(JobManagerTest, WaitsWakeWhenTheirJobGoesNotOnATimer) {
+  // Lane 4 (channel 6) is held by a running job; waiters block until the lane lets them go.
+  Gate gate;
+  auto running = std::make_shared<ProbeJob>(1, [&] {
+    gate.Arrive();
+    gate.Pass();
+  });
+  auto queued = std::make_shared<ProbeJob>();
+  jobs_.Post(running, 6);
+  const std::int32_t queued_id = jobs_.Post(queued, 6);
+  gate.AwaitArrivals(1);
+  kiv::thread::Worker& lane = *jobs_.GetWorker(4);
+  // Cancelling the queued job releases its waiter while the lane is still busy.
+  std::thread waiter([&] { jobs_.Wait(queued_id); });
+  while (lane.WaiterCount() == 0) std::this_thread::yield();
+  jobs_.Cancel(queued_id);
+  waiter.join();
+  EXPECT_TRUE(jobs_.IsChannelBusy(6));
+  // The running job's end releases a channel waiter.
+  std::thread channel_waiter([&] { jobs_.WaitChannel(6); });
+  while (lane.WaiterCount() == 0) std::this_thread::yield();
+  gate.Open();
+  channel_waiter.join();
+  EXPECT_EQ(running->DoneCount(), 1);
+  EXPECT_EQ(queued->runs.load(), 0);
+  EXPECT_EQ(lane.WaiterCount(), 0);
+}
+
 TEST_F(JobManagerTest, RepostedJobStartsUnfinished) {
   auto job = std::make_shared<ProbeJob>();
   jobs_.Wait(jobs_.Post(job, 7));
