@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace kiv::video {
@@ -54,7 +56,11 @@ class SmallVector {
     ++size_;
   }
   void clear() {
-    while (size_ > 0) std::destroy_at(data_ + --size_);
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      size_ = 0;
+    } else {
+      while (size_ > 0) std::destroy_at(data_ + --size_);
+    }
   }
 
   friend bool operator==(const SmallVector& a, const SmallVector& b) {
@@ -74,9 +80,16 @@ class SmallVector {
     data_ = storage;
     capacity_ = capacity;
   }
+  // Copies into an empty vector (material copies run once per recorded draw: plain bytes go in one
+  // block copy).
   void Assign(const SmallVector& other) {
     if (other.size_ > capacity_) Grow(other.size_);
-    for (; size_ < other.size_; ++size_) std::construct_at(data_ + size_, other.data_[size_]);
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      if (other.size_ != 0) std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
+      size_ = other.size_;
+    } else {
+      for (; size_ < other.size_; ++size_) std::construct_at(data_ + size_, other.data_[size_]);
+    }
   }
 
   alignas(T) unsigned char inline_[N * sizeof(T)];

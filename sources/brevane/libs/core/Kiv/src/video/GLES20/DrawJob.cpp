@@ -142,16 +142,17 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
         !r->shaderProgram || !r->shaderProgram->IsReady() || r->renderTargetIndex == -1) {
       continue;
     }
-    RenderTargetPtr target = GetRenderTargetByIndex(r->renderTargetIndex);
-    if (!target) continue;
+    // Referred to, not copied: the job takes the one reference it keeps below.
+    const RenderTargetPtr* target = &GetRenderTargetByIndex(r->renderTargetIndex);
+    if (!*target) continue;
     if (r->type == RenderPass::kTypeRenderToTexture) {
       if (flushCount_ < 2) continue;
-      const TexturePtr& colour = target->GetColorTexture();
+      const TexturePtr& colour = (*target)->GetColorTexture();
       if (colour && IsTexturePinned(GetPinnedTextures(), *colour)) continue;
     }
     Display* display = GetDisplay();
-    if (display && target == display->GetDefaultRenderTarget() && GetCurrentRenderTarget()) {
-      target = GetCurrentRenderTarget();
+    if (display && *target == display->GetDefaultRenderTarget() && GetCurrentRenderTarget()) {
+      target = &GetCurrentRenderTarget();
     }
     float distance = 0.0f;
     if (!(item->flags & RenderItem::kFlagIgnoreDistance)) {
@@ -165,6 +166,9 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
       for (std::size_t k = 0; k < DriverDrawState::kRecordBlock; ++k) s.jobPool.push_back(&s.recordBlocks.back()[k]);
     }
     DrawJob& job = *s.jobPool[jobPoolUsed_++];
+    // Taken before anything below can add render targets (and move the one referred to).
+    job.renderTarget = target->get();
+    job.renderTargetRef = *target;
     job.order = material->renderOrder;
     job.item = *item;
     if (job.item.geometry) job.item.geometry->AddUse(true);
@@ -183,8 +187,6 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     job.recordingTime = totalTime;
     job.preparation = preparation;
     job.preparationChannel = static_cast<std::int32_t>(channel);
-    job.renderTarget = target.get();
-    job.renderTargetRef = target;
     job.viewIndex = view_index;
     job.effectChainPending = !s.effectChain.empty();
     job.effectPass = s.drawingEffect;
@@ -208,7 +210,15 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
 
 void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder) {
   if (list.empty()) return;
-  if (compare) std::sort(list.begin(), list.end(), compare);
+  // The usual orders are sorted through their own types so that the comparison inlines; the order
+  // that comes out is the same as through the pointer.
+  if (compare == &StateOrderLess) {
+    std::sort(list.begin(), list.end(), [](const DrawJob* a, const DrawJob* b) { return StateOrderLess(a, b); });
+  } else if (compare == &BackToFrontLess) {
+    std::sort(list.begin(), list.end(), [](const DrawJob* a, const DrawJob* b) { return BackToFrontLess(a, b); });
+  } else if (compare) {
+    std::sort(list.begin(), list.end(), compare);
+  }
   DriverDrawState& s = *draw_;
   if (batchPoolUsed_ == s.batchPool.size()) s.batchPool.push_back(std::make_shared<RenderBatch>(this));
   std::shared_ptr<RenderBatch> batch = s.batchPool[batchPoolUsed_++];

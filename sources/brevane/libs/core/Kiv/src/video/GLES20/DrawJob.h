@@ -121,6 +121,10 @@ struct DriverDrawState {
   // Batching table: key -> (list index, job) pairs.
   std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint32_t, DrawJob*>>> batchTable;
   std::vector<std::vector<std::pair<std::uint32_t, DrawJob*>>*> touched;
+  // Scratch of the merging step, kept so that merging allocates nothing frame after frame: the
+  // bucket positions of one merged group, and the copies' matrices (swapped with the head's).
+  std::vector<std::size_t> mergeGroup;
+  std::vector<std::array<float, 16>> mergeMatrices;
 
   // Matrix cache (ids 0..47) and the 2-D projection state.
   std::array<MatrixEntry, 48> matrices{};

@@ -121,7 +121,8 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
           head->pass < head->material.passes.size() ? &head->material.passes[head->pass] : nullptr;
       // Never more jobs than the geometry holds copies: each copy draws one job.
       const std::uint32_t limit = std::min<std::uint32_t>(kBatchMax, head->item.instanceCount);
-      std::vector<std::size_t> collected{k};
+      std::vector<std::size_t>& collected = s.mergeGroup;
+      collected.assign(1, k);
       for (std::size_t m = k + 1; m < bucket->size() && collected.size() < limit; ++m) {
         DrawJob* c = (*bucket)[m].second;
         if (!c) continue;
@@ -146,7 +147,8 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
       FrameStats::Counter(FrameStats::kMergedJobs) += static_cast<std::int32_t>(count - 1);
       const bool had_bones = !head->item.boneMatrices.empty();
       const std::size_t n = std::max<std::size_t>(1, head->item.boneMatrices.size());
-      std::vector<std::array<float, 16>> matrices(n * count);
+      std::vector<std::array<float, 16>>& matrices = s.mergeMatrices;
+      matrices.resize(n * count);
       float centre[3] = {0, 0, 0};
       const float share = 1.0f / static_cast<float>(count);
       for (std::size_t index : collected) {
@@ -173,7 +175,8 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
         if (j != head) (*bucket)[index].second = nullptr;
       }
       (*bucket)[k].second = nullptr;
-      head->item.boneMatrices = std::move(matrices);
+      // The head takes the matrices; its old storage becomes the next group's scratch.
+      head->item.boneMatrices.swap(matrices);
       head->item.world = kIdentity;
       for (int a = 0; a < 3; ++a) head->item.world[static_cast<std::size_t>(12 + a)] = centre[a];
       head->item.flags = static_cast<std::uint8_t>(head->item.flags & ~RenderItem::kFlagRefreshWorld);
@@ -358,12 +361,13 @@ void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
   raster_float(lane.wanted.depthRange[0], job.depthRange[0]);
   raster_float(lane.wanted.depthRange[1], job.depthRange[1]);
 
-  // Geometry: full-screen passes on the display follow its orientation.
-  std::shared_ptr<GLES20Geometry> geometry = job.item.geometry;
-  if (r->type == RenderPass::kTypeQuad || (geometry && geometry == driver.BuiltinQuad())) {
-    geometry = on_display ? driver.BuiltinQuadDynamic() : driver.BuiltinQuad();
-  } else if (geometry && geometry == driver.BuiltinTriangle() && on_display) {
-    geometry = driver.BuiltinTriangleDynamic();
+  // Geometry: full-screen passes on the display follow its orientation. The job holds its geometry
+  // until it is released, so a plain pointer does here.
+  GLES20Geometry* geometry = job.item.geometry.get();
+  if (r->type == RenderPass::kTypeQuad || (geometry && geometry == driver.BuiltinQuad().get())) {
+    geometry = (on_display ? driver.BuiltinQuadDynamic() : driver.BuiltinQuad()).get();
+  } else if (geometry && geometry == driver.BuiltinTriangle().get() && on_display) {
+    geometry = driver.BuiltinTriangleDynamic().get();
   }
   if (geometry) geometry->Draw(job.item, job.material, job.pass, *v, driver.enabledAttributeMask);
   driver.executedJob_ = true;

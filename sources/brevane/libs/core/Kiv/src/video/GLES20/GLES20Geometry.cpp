@@ -554,7 +554,9 @@ void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std:
                           const ShaderVariant& variant, std::uint32_t& mask) {
   if (!material.technique || pass >= material.technique->passes.size()) return;
   const RenderPass& render_pass = *material.technique->passes[pass];
-  std::vector<GeometryInput> inputs;
+  // The calling lane's list, refilled for every draw: its storage stays from draw to draw.
+  thread_local std::vector<GeometryInput> inputs;
+  inputs.clear();
   for (const ParameterTable* table : {&render_pass.materialTable, &render_pass.driverTable}) {
     for (std::size_t i = 0; i < table->attributes.size(); ++i) {
       const AttributeDesc& input = table->attributes[i];

@@ -189,7 +189,7 @@ class UniformRowBuffer {
 
  private:
   static constexpr std::size_t kInlineRows = 256;
-  std::array<float, kInlineRows * 4> inline_{};
+  std::array<float, kInlineRows * 4> inline_;  // only the rows written are read: no zero-filling
   std::vector<float> heap_;
   float* data_;
 };
