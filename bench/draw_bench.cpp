@@ -12,6 +12,8 @@
 // The Cpu/... variants run the same three on a GL table of no-op counting entries (the scene is built
 // on the real context first): no rasterizing, no GPU waits, only the CPU cost of submission, so the
 // engine's own cost per item is seen against the plain loop's.
+// The ProgramAllocator/... variants run the first three again after setting the allocator as the
+// program does at start (host::ConfigureAllocator); they run last, since the setting stays.
 // Counters: draws = glDrawElements calls per frame; programs = glUseProgram calls per frame;
 // calls = GL calls per frame (no-op table only).
 // On llvmpipe a merged draw is dearer than a single one: its skinned variant declares the whole
@@ -27,6 +29,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/Allocator.h"
 #include "host/EglDisplay.h"
 #include "testkit/GlContext.h"
 #include "testkit/TechniqueBuilder.h"
@@ -248,11 +251,25 @@ void PlainLoop(benchmark::State& state) {
   if (GLES20Interface* lane = GLES20Interface::Current()) lane->ReadState();
 }
 
+// The program's allocator settings are process-wide and stay once made, so the cases that run with
+// them come last.
+void WithProgramAllocator(benchmark::State& state) {
+  host::ConfigureAllocator();
+  if (state.range(2) != 0) {
+    PlainLoop(state);
+  } else {
+    DriverJobs(state);
+  }
+}
+
 BENCHMARK(DriverJobs)->Name("Draw/DriverJobs")->Args({kCopies, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(DriverJobs)->Name("Draw/DriverJobsSingleCopies")->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Name("Draw/PlainLoop")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobs")->Args({kCopies, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobsSingleCopies")->Args({1, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainLoop)->Name("Draw/Cpu/PlainLoop")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobs")->Args({kCopies, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobsSingleCopies")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/PlainLoop")->Args({0, 0, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "KivSystem/System.h"
+#include "host/Allocator.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "host/DesktopWindow.h"
@@ -16,6 +17,7 @@
 #include "app/Showcase.h"
 
 int main(int argc, char** argv) {
+  host::ConfigureAllocator();
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
   if (!options.ok) {
     std::fprintf(stderr, "brevane: %s\n", options.error.c_str());

@@ -382,6 +382,39 @@ TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {
   driver_->EndFrame();
 }
 
+TEST_F(GlDrawJobs, MergedGroupsOfAFrameEachDrawTheirOwnCopies) {
+  // Eight items of four copies: two merged draws a frame. The merging step reuses its matrix storage
+  // from group to group and frame to frame; each group must still place its own four squares.
+  auto technique = testkit::TechniqueFromXml(kFlat);
+  auto material = testkit::MakeMaterial(technique);
+  auto geometry = testkit::MakeSquares(*driver_, 4, 0.05f);
+  std::vector<RenderItem> items;
+  for (int k = 0; k < 8; ++k) items.push_back(Item(material.get(), geometry, -0.875f + 0.25f * k, 0.0f, 4));
+  for (int frame = 0; frame < 3; ++frame) {
+    // The rows swap places from frame to frame, so stale matrices would show.
+    const float y = frame % 2 == 0 ? 0.5f : -0.5f;
+    for (RenderItem& i : items) i.world[13] = y;
+    ASSERT_TRUE(driver_->BeginFrame());
+    driver_->AddView(nullptr);
+    for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
+    glcalls::SetCounting(true);
+    glcalls::Reset();
+    driver_->Present();
+    EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);
+    glcalls::SetCounting(false);
+    const int row = frame % 2 == 0 ? 8 : 24;  // y = 0.5 is a quarter down from the top
+    const int other = frame % 2 == 0 ? 24 : 8;
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_EQ(At(4 + 8 * k, row), kRed) << "frame " << frame << " square " << k;
+      if (k < 7) {
+        EXPECT_EQ(At(8 + 8 * k, row), kBlack) << "frame " << frame << " gap " << k;
+      }
+      EXPECT_EQ(At(4 + 8 * k, other), kBlack) << "frame " << frame << " old place " << k;
+    }
+    driver_->EndFrame();
+  }
+}
+
 TEST_F(GlDrawJobs, BlendedBatchesOnlyMergeNeighbours) {
   auto technique = testkit::TechniqueFromXml(kFlat);
   auto material = testkit::MakeMaterial(technique);
