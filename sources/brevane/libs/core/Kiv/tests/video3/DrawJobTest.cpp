@@ -67,6 +67,19 @@ class GlDrawJobs : public video3::DriverTest {
     ASSERT_TRUE(driver_->SubmitItem(&item));
     driver_->Present();
   }
+  // Begins a frame with the default view, submits the items and presents them; answers the draw calls
+  // the present made (EndFrame is the caller's).
+  std::uint64_t DrawFrameCountingDraws(std::vector<RenderItem>& items) {
+    EXPECT_TRUE(driver_->BeginFrame());
+    driver_->AddView(nullptr);
+    for (RenderItem& i : items) EXPECT_TRUE(driver_->SubmitItem(&i));
+    glcalls::SetCounting(true);
+    glcalls::Reset();
+    driver_->Present();
+    const std::uint64_t draws = glcalls::Count("glDrawElements");
+    glcalls::SetCounting(false);
+    return draws;
+  }
   // Pixel of the main framebuffer with y counted from the top.
   std::uint32_t At(int x, int y_from_top) { return Pixel(x, static_cast<int>(kHeight) - 1 - y_from_top); }
 };
@@ -370,14 +383,7 @@ TEST_F(GlDrawJobs, NoMoreJobsMergeThanTheGeometryHasCopies) {
   std::vector<RenderItem> items;
   const float xs[5] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f};
   for (float x : xs) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
-  ASSERT_TRUE(driver_->BeginFrame());
-  driver_->AddView(nullptr);
-  for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
-  glcalls::SetCounting(true);
-  glcalls::Reset();
-  driver_->Present();
-  EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);
-  glcalls::SetCounting(false);
+  EXPECT_EQ(DrawFrameCountingDraws(items), 2u);
   for (int x : {6, 19, 32, 44, 57}) EXPECT_EQ(At(x, 16), kRed) << x;
   driver_->EndFrame();
 }
@@ -394,14 +400,7 @@ TEST_F(GlDrawJobs, MergedGroupsOfAFrameEachDrawTheirOwnCopies) {
     // The rows swap places from frame to frame, so stale matrices would show.
     const float y = frame % 2 == 0 ? 0.5f : -0.5f;
     for (RenderItem& i : items) i.world[13] = y;
-    ASSERT_TRUE(driver_->BeginFrame());
-    driver_->AddView(nullptr);
-    for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
-    glcalls::SetCounting(true);
-    glcalls::Reset();
-    driver_->Present();
-    EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);
-    glcalls::SetCounting(false);
+    EXPECT_EQ(DrawFrameCountingDraws(items), 2u);
     const int row = frame % 2 == 0 ? 8 : 24;  // y = 0.5 is a quarter down from the top
     const int other = frame % 2 == 0 ? 24 : 8;
     for (int k = 0; k < 8; ++k) {
@@ -425,14 +424,7 @@ TEST_F(GlDrawJobs, BlendedBatchesOnlyMergeNeighbours) {
   auto geometry = testkit::MakeSquares(*driver_, 4, 0.1f);
   std::vector<RenderItem> items;
   for (float x : {-0.5f, 0.0f, 0.5f}) items.push_back(Item(material.get(), geometry, x, 0.0f, 4));
-  ASSERT_TRUE(driver_->BeginFrame());
-  driver_->AddView(nullptr);
-  for (RenderItem& i : items) ASSERT_TRUE(driver_->SubmitItem(&i));
-  glcalls::SetCounting(true);
-  glcalls::Reset();
-  driver_->Present();
-  EXPECT_EQ(glcalls::Count("glDrawElements"), 2u);  // the first two merge, the third draws alone
-  glcalls::SetCounting(false);
+  EXPECT_EQ(DrawFrameCountingDraws(items), 2u);  // the first two merge, the third draws alone
   for (int x : {16, 32, 48}) EXPECT_EQ(At(x, 16), kRed) << x;
   driver_->EndFrame();
 }
