@@ -20,6 +20,8 @@ class Lockable {
 
 void Mutex::Lock() { mutex_.lock(); }
 
+bool Mutex::TryLock() { return mutex_.try_lock(); }
+
 void Mutex::Unlock() { mutex_.unlock(); }
 
 void Condition::Wait(Mutex& mutex) {

@@ -14,10 +14,24 @@ class Mutex {
   Mutex& operator=(const Mutex&) = delete;
 
   void Lock();
+  // Takes the lock only when it is free; true when it did.
+  bool TryLock();
   void Unlock();
 
  private:
   std::mutex mutex_;
+};
+
+// Holds a Mutex for one scope.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
+  ~MutexLock() { mutex_.Unlock(); }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  Mutex& mutex_;
 };
 
 // A condition variable used with one Mutex. Waiters take the condition's internal lock before

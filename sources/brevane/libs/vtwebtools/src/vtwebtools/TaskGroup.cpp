@@ -1,0 +1,246 @@
+#include "vtwebtools/TaskGroup.h"
+
+#include <new>
+#include <utility>
+
+#include "vtwebtools/Result.h"
+
+namespace vtwebtools {
+
+// ---- Worker ----
+
+Worker::Worker(const std::string& name) : thread_(&Worker::ThreadMain, this, nullptr, name.c_str()) {}
+
+Worker::~Worker() { Stop(); }
+
+bool Worker::Start(std::int32_t priority_class) {
+  thread_.Start(priority_class);
+  return thread_.GetState() != Thread::kStateStartFailed;
+}
+
+void Worker::ThreadMain(void* user_data, void*) {
+  auto& worker = *static_cast<Worker*>(user_data);
+  worker.mutex_.Lock();
+  while (worker.state_.load() != kStateStopping) {
+    worker.state_.store(kStateIdle);
+    worker.condition_.Wait(worker.mutex_);
+    // Spurious wake-ups find the slot empty and wait again. The job runs with the lock held, so
+    // Dispatch and Join wait for it to end.
+    if (worker.slot_.function) {
+      worker.slot_.function(worker.slot_.user_data, worker.slot_.argument);
+      worker.slot_ = Job{};
+    }
+  }
+  worker.mutex_.Unlock();
+}
+
+std::int32_t Worker::Dispatch(const Job& job) {
+  MutexLock lock(mutex_);
+  if (state_.load() != kStateIdle) return kErrorWrongState;
+  if (!job.function) return kSuccess;
+  slot_ = job;
+  state_.store(kStateBusy);
+  condition_.NotifyOne();
+  return kSuccess;
+}
+
+void Worker::Join() {
+  std::int32_t old_state = kStateStopped;
+  {
+    MutexLock lock(mutex_);
+    slot_ = Job{};
+    old_state = state_.exchange(kStateStopping);
+    if (old_state == kStateIdle) condition_.NotifyOne();
+  }
+  thread_.Join();
+  state_.store(kStateStopped);
+}
+
+// ---- WorkerPool ----
+
+std::int32_t WorkerPool::ApplySettings(const TaskGroup::Settings& settings) {
+  if (settings.minWorkers == 0 && settings.maxWorkers == 0) return kErrorBadSettings;
+  Clear();
+  settings_ = settings;
+  trim_timer_ = 0;
+  for (std::uint32_t i = 0; i < settings_.minWorkers; ++i) AddWorker();
+  return kSuccess;
+}
+
+std::int32_t WorkerPool::AddWorker() {
+  const std::string name = "Worker Job[" + std::to_string(workers_.size()) + "]";
+  std::unique_ptr<Worker> worker(new (std::nothrow) Worker(name));
+  if (!worker) return kErrorOutOfMemory;
+  if (!worker->Start(static_cast<std::int32_t>(settings_.workerPriority))) return kErrorNoWorkers;
+  // Give the new thread a chance to reach its loop before the first job is handed over.
+  Sleep(0);
+  workers_.push_back(std::move(worker));
+  return kSuccess;
+}
+
+void WorkerPool::Update(std::uint64_t elapsed_ms, bool queue_empty) {
+  if (!queue_empty || workers_.size() <= settings_.minWorkers) return;
+
+  if (trim_timer_ == 0) {
+    trim_timer_ = elapsed_ms;
+  } else {
+    trim_timer_ += elapsed_ms;
+    if (trim_timer_ > settings_.trimIntervalMs) {
+      // Idle workers above the minimum go in pool order: one per interval, or all of them at once
+      // when the interval is 0.
+      for (auto it = workers_.begin(); it != workers_.end() && workers_.size() > settings_.minWorkers;) {
+        if ((*it)->GetState() != Worker::kStateIdle) {
+          ++it;
+          continue;
+        }
+        (*it)->Stop();
+        it = workers_.erase(it);
+        trim_timer_ = 0;
+        if (settings_.trimIntervalMs != 0) break;
+      }
+    }
+  }
+
+  // A worker whose loop has not started within the start time-out of accumulated ticks is dropped.
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    Worker& worker = **it;
+    if (worker.GetState() != Worker::kStateStopped) {
+      worker.start_timer = 0;
+      ++it;
+      continue;
+    }
+    worker.start_timer += elapsed_ms;
+    if (worker.start_timer > settings_.workerStartTimeoutMs) {
+      worker.Stop();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void WorkerPool::Clear() {
+  for (auto& worker : workers_) worker->Stop();
+  workers_.clear();
+}
+
+// ---- TaskGroup ----
+
+TaskGroup::TaskGroup() : pool_(std::make_unique<WorkerPool>()) {}
+
+TaskGroup::~TaskGroup() { Shutdown(); }
+
+bool TaskGroup::Unconfigured() const {
+  return pool_->GetSettings().minWorkers == 0 && pool_->GetSettings().maxWorkers == 0;
+}
+
+std::int32_t TaskGroup::SetSettings(const Settings& settings) {
+  MutexLock lock(mutex_);
+  const std::int32_t result = pool_->ApplySettings(settings);
+  if (result != kSuccess) return result;
+  queue_.clear();
+  last_job_id_ = 0;
+  return kSuccess;
+}
+
+std::int32_t TaskGroup::PushJob(std::uint64_t* id, const Job& job, std::int32_t priority) {
+  MutexLock lock(mutex_);
+  if (Unconfigured()) return kErrorNoWorkers;
+  if (!id) return kErrorInvalidArgument;
+  Job queued = job;
+  queued.id = ++last_job_id_;
+  queued.priority = priority;
+  auto at = queue_.begin();
+  while (at != queue_.end() && at->priority >= priority) ++at;
+  queue_.insert(at, queued);
+  *id = queued.id;
+  return kSuccess;
+}
+
+std::int32_t TaskGroup::Update(std::uint64_t elapsed_ms) {
+  MutexLock lock(mutex_);
+  if (Unconfigured()) return kErrorNoWorkers;
+  pool_->Update(elapsed_ms, queue_.empty());
+  if (queue_.empty()) return kSuccess;
+
+  const Settings& settings = pool_->GetSettings();
+  std::uint64_t idle = 0;
+  for (std::size_t i = 0; i < pool_->Size(); ++i) {
+    if (pool_->WorkerAt(i).GetState() == Worker::kStateIdle) ++idle;
+  }
+  // As many jobs as there are idle workers and free places in the pool.
+  std::uint64_t n = idle;
+  if (pool_->Size() < settings.maxWorkers) n += settings.maxWorkers - pool_->Size();
+
+  std::deque<Job> kept;  // jobs that could not be handed over, in the order they were taken
+  while (n > 0 && !queue_.empty()) {
+    --n;
+    Job job = queue_.front();
+    queue_.pop_front();
+    if (!job.function) continue;
+    Worker* idle_worker = nullptr;
+    for (std::size_t i = 0; i < pool_->Size() && !idle_worker; ++i) {
+      if (pool_->WorkerAt(i).GetState() == Worker::kStateIdle) idle_worker = &pool_->WorkerAt(i);
+    }
+    bool handed = false;
+    if (idle_worker) {
+      handed = idle_worker->Dispatch(job) == kSuccess;
+    } else if (pool_->Size() < settings.maxWorkers && pool_->AddWorker() == kSuccess) {
+      pool_->ResetTrimTimer();
+      // The new worker refuses the job until its loop waits; the job then waits for the next tick.
+      handed = pool_->WorkerAt(pool_->Size() - 1).Dispatch(job) == kSuccess;
+    }
+    if (!handed) kept.push_back(job);
+  }
+  queue_.insert(queue_.begin(), kept.begin(), kept.end());
+  return kSuccess;
+}
+
+bool TaskGroup::IsJobQueued(std::uint64_t id) {
+  MutexLock lock(mutex_);
+  if (Unconfigured()) return false;
+  for (const Job& job : queue_) {
+    if (job.id == id) return true;
+  }
+  return false;
+}
+
+bool TaskGroup::RemoveJob(std::uint64_t id) {
+  MutexLock lock(mutex_);
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->id == id) {
+      queue_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::uint32_t TaskGroup::CountLiveWorkers() {
+  MutexLock lock(mutex_);
+  if (Unconfigured()) return 0;
+  std::uint32_t live = 0;
+  for (std::size_t i = 0; i < pool_->Size(); ++i) {
+    if (pool_->WorkerAt(i).GetState() != Worker::kStateStopped) ++live;
+  }
+  return live;
+}
+
+std::uint32_t TaskGroup::CountIdleWorkers() {
+  MutexLock lock(mutex_);
+  std::uint32_t idle = 0;
+  for (std::size_t i = 0; i < pool_->Size(); ++i) {
+    if (pool_->WorkerAt(i).GetState() == Worker::kStateIdle) ++idle;
+  }
+  return idle;
+}
+
+void TaskGroup::Shutdown() {
+  MutexLock lock(mutex_);
+  pool_->Clear();
+  pool_->SetWorkerCounts(0, 0);
+  pool_->ResetTrimTimer();
+  queue_.clear();
+}
+
+}  // namespace vtwebtools
