@@ -26,15 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)vtwebtools::JsonValue::GetBool(value, b);
   (void)vtwebtools::JsonValue::GetString(value, s);
   (void)vtwebtools::JsonValue::GetStringMember(value, "data", s);
-  // The compact text reads back to the same value. The styled text reads back too, though
-  // JsonCpp's styled writer cuts member names at a zero character, so it may differ.
+  // The compact text reads back, and from then on writing and reading are a fixed point. The
+  // first text may differ from the value: JsonCpp writes bytes that are not UTF-8 as U+FFFD, so
+  // such names can change and, with them, the order of members. The styled text reads back too,
+  // though JsonCpp's styled writer cuts member names at a zero character, so it may differ.
   const std::string compact = vtwebtools::JsonWriter::CompactText(value);
   const std::string styled = vtwebtools::JsonWriter::StyledText(value);
   Check(!compact.empty() && compact.back() == '\n');
   Check(!styled.empty() && styled.back() == '\n');
   vtwebtools::JsonValue again;
   Check(vtwebtools::JsonReader::Parse(again, compact) == 0);
-  Check(vtwebtools::JsonWriter::CompactText(again) == compact);
+  const std::string second = vtwebtools::JsonWriter::CompactText(again);
+  vtwebtools::JsonValue third;
+  Check(vtwebtools::JsonReader::Parse(third, second) == 0);
+  Check(vtwebtools::JsonWriter::CompactText(third) == second);
   Check(vtwebtools::JsonReader::Parse(again, styled) == 0);
   vtwebtools::JsonWriter writer;
   writer.GetCurrent() = value;
