@@ -77,9 +77,9 @@ TEST(HandleManager, HandlesCarryKindIndexAndSerialAndOnlyIssuedOnesResolve) {
   manager.Unregister(ha);
   EXPECT_EQ(manager.Lookup(ha), nullptr) << "freed slot";
   manager.Unregister(ha);  // twice: harmless
-  manager.Unregister(0);   // slot 0 is free and holds handle 0: still nothing happens
+  manager.Unregister(0);   // slot 0 is free and reads handle 0: still nothing happens
   EXPECT_EQ(manager.Lookup(hb), &b);
-  // The free list was not corrupted: exactly one slot (0) is free, so the next two land in 0 and 2.
+  // Exactly one slot (0) is free, so the next two land in 0 and 2.
   std::uint32_t h1 = 0, h2 = 0;
   ASSERT_TRUE(manager.Register(5, 3, &a, &h1));
   ASSERT_TRUE(manager.Register(5, 4, &a, &h2));
