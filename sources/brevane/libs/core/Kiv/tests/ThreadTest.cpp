@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "core/RecursiveMutex.h"
 #include "thread/Thread.h"
@@ -58,6 +59,24 @@ TEST(Thread, LaneSlotIsPerThread) {
   reader.Join();
   EXPECT_EQ(seen_by_second, 0);
   EXPECT_EQ(kiv::thread::CurrentLane().Get(), 0);
+}
+
+TEST(Thread, SlotsOfOneThreadStaySeparate) {
+  // Two slots read in turn on one thread, and a slot made after another one went: each keeps its own
+  // value and a new slot starts at its default.
+  kiv::thread::ThreadLocalInt a(1), b(2);
+  a.Get() = 10;
+  EXPECT_EQ(b.Get(), 2);
+  b.Get() = 20;
+  EXPECT_EQ(a.Get(), 10);
+  EXPECT_EQ(b.Get(), 20);
+  for (int round = 0; round < 3; ++round) {
+    auto made = std::make_unique<kiv::thread::ThreadLocalInt>(7);
+    EXPECT_EQ(made->Get(), 7) << round;
+    made->Get() = 70 + round;
+    EXPECT_EQ(made->Get(), 70 + round);
+  }
+  EXPECT_EQ(a.Get(), 10);
 }
 
 TEST(Thread, RecursiveMutexCountsDepth) {

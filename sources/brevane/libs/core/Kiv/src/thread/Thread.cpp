@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace kiv {
@@ -72,16 +73,27 @@ void Sleep(std::uint32_t ms) {
   usleep(static_cast<useconds_t>(ms * 1000.0 + 0.5));
 }
 
-ThreadLocalInt::ThreadLocalInt(std::int32_t default_value) : default_value_(default_value) {
+namespace {
+std::atomic<std::uint64_t> next_slot_id{1};
+// The slot this thread looked up last. The lane is asked for many times per draw (render targets,
+// the GL state cache, geometry), and comparing an id is cheaper than the key lookup.
+thread_local std::uint64_t last_slot_id = 0;
+thread_local std::int32_t* last_slot = nullptr;
+}  // namespace
+
+ThreadLocalInt::ThreadLocalInt(std::int32_t default_value)
+    : default_value_(default_value), id_(next_slot_id.fetch_add(1, std::memory_order_relaxed)) {
   pthread_key_create(&key_, [](void* slot) { std::free(slot); });
 }
 
 ThreadLocalInt::~ThreadLocalInt() {
+  if (last_slot_id == id_) last_slot_id = 0;
   std::free(pthread_getspecific(key_));
   pthread_key_delete(key_);
 }
 
 std::int32_t& ThreadLocalInt::Get() {
+  if (last_slot_id == id_) return *last_slot;
   auto* slot = static_cast<std::int32_t*>(pthread_getspecific(key_));
   if (!slot) {
     slot = static_cast<std::int32_t*>(std::calloc(1, sizeof(std::int32_t)));
@@ -89,6 +101,8 @@ std::int32_t& ThreadLocalInt::Get() {
     *slot = default_value_;
     pthread_setspecific(key_, slot);
   }
+  last_slot_id = id_;
+  last_slot = slot;
   return *slot;
 }
 

@@ -52,6 +52,7 @@ class ThreadLocalInt {
  private:
   pthread_key_t key_;
   std::int32_t default_value_;
+  std::uint64_t id_;  // never reused, unlike an address: names the slot in each thread's last-used cache
 };
 
 // The calling thread's job lane: 0 on the main thread and on every thread that is no job worker.
