@@ -153,7 +153,7 @@ struct Scene {
     DriverFrame();
     ok = true;
   }
-  void DriverFrame() {
+  [[gnu::noinline]] void DriverFrame() {
     driver->BeginFrame();
     driver->AddView(nullptr);
     for (RenderItem& item : items) driver->SubmitItem(&item);
@@ -186,7 +186,7 @@ void Counters(benchmark::State& state) {
   glcalls::SetCounting(false);
 }
 
-void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
+[[gnu::noinline]] void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl.Viewport(0, 0, 256, 256);
   gl.Disable(GL_DEPTH_TEST);
@@ -208,6 +208,15 @@ void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& p
   gl.Finish();
 }
 
+// The timed loop of the CPU-only runs. It and the frames stay out of line so that an instruction
+// counter can take these runs alone and count their frames (the calls of the frame function), a
+// figure the machine's load does not move:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*CpuFrames*' draw_bench ...
+template <class Frame>
+[[gnu::noinline]] void CpuFrames(benchmark::State& state, Frame frame) {
+  for (auto _ : state) frame();
+}
+
 void DriverJobs(benchmark::State& state) {
   Scene& scene = TheScene();
   if (!scene.ok) {
@@ -218,7 +227,7 @@ void DriverJobs(benchmark::State& state) {
   for (RenderItem& item : scene.items) item.instanceCount = copies;
   if (state.range(1) != 0) {
     NoOpGl table;
-    for (auto _ : state) scene.DriverFrame();
+    CpuFrames(state, [&scene] { scene.DriverFrame(); });
     NoOpGl::Counters(state);
   } else {
     glcalls::SetCounting(true);
@@ -239,7 +248,7 @@ void PlainLoop(benchmark::State& state) {
   const GeometryStream& positions = *scene.geometry->Stream(0);
   if (state.range(0) != 0) {
     NoOpGl table;
-    for (auto _ : state) PlainFrame(scene, framebuffer, positions);
+    CpuFrames(state, [&] { PlainFrame(scene, framebuffer, positions); });
     NoOpGl::Counters(state);
     return;
   }

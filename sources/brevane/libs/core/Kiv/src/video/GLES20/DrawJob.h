@@ -28,6 +28,10 @@ constexpr std::uint32_t kBatchMax = 32;
 constexpr std::size_t kBatchTableTrimBuckets = 1031;
 
 struct DrawJob {
+  // The sort keys first, side by side: sorting a frame's jobs reads only this line of each record.
+  std::int32_t order = 0;
+  std::uint32_t sortId = 0;
+  float distance = 0.0f;
   float recordingTime = 0.0f;
   std::shared_ptr<thread::Job> preparation;
   std::int32_t preparationChannel = 1;
@@ -35,19 +39,16 @@ struct DrawJob {
   std::shared_ptr<RenderTarget> renderTargetRef;  // keeps the target alive while the job waits
   RenderItem item;
   Material material;
-  std::uint32_t sortId = 0;
   std::uint32_t pass = 0;
   ShaderVariant* variant = nullptr;
   std::uint32_t viewIndex = 0;
   float distanceBeyondBounds = 0.0f;
-  float distance = 0.0f;
   float depthRange[2] = {0.0f, 1.0f};
   bool effectChainPending = false;
   bool effectPass = false;
   bool lastEffectPass = false;
   std::uint32_t effectBufferIndex = 0, previousEffectBufferIndex = 0;
   std::uint32_t parameterLevel = 0;
-  std::int32_t order = 0;
 };
 
 // A sorted list of jobs for the render lane; executing it draws them.

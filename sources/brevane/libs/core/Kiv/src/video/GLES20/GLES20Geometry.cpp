@@ -568,12 +568,13 @@ void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std:
       bound.semantic = input.streamCode >= 0 && input.streamCode < static_cast<std::int32_t>(kVertexSemanticCount)
                            ? static_cast<std::uint8_t>(input.streamCode)
                            : static_cast<std::uint8_t>(kSemanticNamed);
-      // A named stream is matched by the input's stream name, else by the input's own name.
-      bound.name = input.streamName;
-      if (bound.semantic == kSemanticNamed && FindStream(bound.name) < 0 && i < table->attributeNames.size()) {
-        bound.name = table->attributeNames[i];
+      // A named stream is matched by the input's stream name, else by the input's own name (the
+      // other semantics are found without a name).
+      if (bound.semantic == kSemanticNamed) {
+        bound.name = input.streamName;
+        if (FindStream(bound.name) < 0 && i < table->attributeNames.size()) bound.name = table->attributeNames[i];
       }
-      inputs.push_back(bound);
+      inputs.push_back(std::move(bound));
     }
   }
   Draw(item, inputs, mask);
