@@ -22,3 +22,9 @@ set(STB_INCLUDE_DIR /usr/include/stb)
 find_package(CURL REQUIRED)
 # cpp-httplib (built with OpenSSL and zlib): the loopback HTTP(S) back end of the tests.
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# libmpcdec (Musepack; no pkg-config file): the audio engine's Musepack decoder, float build.
+find_path(MPCDEC_INCLUDE_DIR mpc/mpcdec.h REQUIRED)
+find_library(MPCDEC_LIBRARY mpcdec REQUIRED)
+add_library(Mpcdec::Mpcdec UNKNOWN IMPORTED)
+set_target_properties(Mpcdec::Mpcdec PROPERTIES IMPORTED_LOCATION ${MPCDEC_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${MPCDEC_INCLUDE_DIR})

@@ -26,6 +26,8 @@ packages=(
   # HTTP: libcurl for transfers, cpp-httplib for the loopback test back end, and the curl and
   # openssl tools the back end's tests check it with
   libcurl4-openssl-dev libcpp-httplib-dev curl openssl
+  # audio: Musepack decoding (libmpcdec), and the tools that write and decode the test sounds
+  libmpcdec-dev sox musepack-tools
 )
 
 missing=()

@@ -89,6 +89,10 @@ class DecoderCursorInterface : public PellAllocated {
   bool IsEnded() const { return end_; }
 
  protected:
+  // The description keys after "type": "compression" with the given text, then the track's
+  // channels, rate, sample count (unsigned) and bits, each when its flag bit is set.
+  void DescribeTrack(JsonDebugWriter* writer, std::uint64_t flags, const char* compression) const;
+
   TrackParams track_;
   DecoderInterface* decoder_;
   StreamCursorInterface* stream_;

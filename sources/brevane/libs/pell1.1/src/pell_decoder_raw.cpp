@@ -63,11 +63,7 @@ std::int32_t DecoderRawCursor::Describe(JsonDebugWriter* writer, std::uint64_t f
   if (!writer) return -1;
   writer->BeginObject();
   writer->KeyValue("type", "RAW");
-  if (flags & kDescribeCompression) writer->KeyValue("compression", "none");
-  if (flags & kDescribeChannel) writer->KeyValue("channel", track_.channels);
-  if (flags & kDescribeSampleRate) writer->KeyValue("sample_rate", track_.sampleRate);
-  if (flags & kDescribeSampleCount) writer->KeyValue("sample_count", static_cast<std::uint32_t>(track_.sampleCount));
-  if (flags & kDescribeBitPerSample) writer->KeyValue("bit_per_sample", track_.bitsPerSample);
+  DescribeTrack(writer, flags, "none");
   writer->EndObject();
   return 0;
 }

@@ -1,0 +1,172 @@
+#include "pell_decoder_mpc8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace pell {
+
+static_assert(sizeof(MPC_SAMPLE_FORMAT) == 4 && std::is_floating_point_v<MPC_SAMPLE_FORMAT>,
+              "the decoder uses libmpcdec's float samples");
+
+std::int16_t MPC8SampleToPcm16(float v) {
+  if (std::isnan(v)) return 0;
+  const double scaled = std::floor(static_cast<double>(v) * 32768.0);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+DecoderMPC8::DecoderMPC8(const void* parameters) {
+  if (parameters) std::memcpy(&sampleRateOverride_, parameters, sizeof(sampleRateOverride_));
+}
+
+DecoderCursorInterface* DecoderMPC8::CreateNewCursor(StreamCursorInterface* stream) {
+  return PellNew<DecoderMPC8Cursor>(PELL_SITE("pell_decoder_mpc8", "CreateNewCursor"), this, stream);
+}
+
+mpc_int32_t DecoderMPC8Cursor::ReadCallback(mpc_reader* reader, void* buffer, mpc_int32_t size) {
+  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  return stream ? stream->Read(buffer, size) : 0;
+}
+
+mpc_bool_t DecoderMPC8Cursor::SeekCallback(mpc_reader* reader, mpc_int32_t offset) {
+  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  return stream && stream->Seek(offset, 0) == 0;
+}
+
+mpc_int32_t DecoderMPC8Cursor::TellCallback(mpc_reader* reader) {
+  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  return stream ? stream->Tell() : 0;
+}
+
+mpc_int32_t DecoderMPC8Cursor::GetSizeCallback(mpc_reader* reader) {
+  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  return stream ? stream->GetSize() : 0;
+}
+
+mpc_bool_t DecoderMPC8Cursor::CanSeekCallback(mpc_reader* reader) { return reader->data != nullptr; }
+
+DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface* stream)
+    : DecoderCursorInterface(decoder, stream) {
+  reader_.read = ReadCallback;
+  reader_.seek = SeekCallback;
+  reader_.tell = TellCallback;
+  reader_.get_size = GetSizeCallback;
+  reader_.canseek = CanSeekCallback;
+  reader_.data = stream;
+  samples_ = static_cast<MPC_SAMPLE_FORMAT*>(
+      PellAlloc(kSampleBufferBytes, 0, "pell_decoder_mpc8", "DecoderMPC8Cursor", __LINE__));
+  if (!samples_ || !stream) return;
+  demux_ = mpc_demux_init(&reader_);
+  if (!demux_) return;
+  mpc_demux_get_info(demux_, &info_);
+  const mpc_int64_t length = mpc_streaminfo_get_length_samples(&info_);
+  const std::int32_t rate =
+      decoder->GetSampleRateOverride() > 0 ? decoder->GetSampleRateOverride() : static_cast<std::int32_t>(info_.sample_freq);
+  // The library plays one or two channels; a length that the engine's 32-bit positions cannot
+  // count is refused with the stream.
+  if (info_.channels < 1 || info_.channels > 2 || rate <= 0 || length <= 0 ||
+      length > std::numeric_limits<std::int32_t>::max()) {
+    return;
+  }
+  track_.channels = static_cast<std::int32_t>(info_.channels);
+  track_.sampleRate = rate;
+  track_.bitsPerSample = 16;
+  track_.sampleCount = static_cast<std::int32_t>(length);
+}
+
+DecoderMPC8Cursor::~DecoderMPC8Cursor() {
+  if (demux_) mpc_demux_exit(demux_);
+  PellFree(samples_);
+}
+
+void DecoderMPC8Cursor::Convert(std::int16_t* out, std::int32_t first, std::int32_t frames) const {
+  const std::int32_t channels = track_.channels;
+  const MPC_SAMPLE_FORMAT* in = samples_ + static_cast<std::int64_t>(first) * channels;
+  for (std::int32_t i = 0; i < frames * channels; ++i) out[i] = MPC8SampleToPcm16(in[i]);
+}
+
+bool DecoderMPC8Cursor::ReachedEnd() {
+  if (position_ != track_.sampleCount) return false;
+  if (!loop_) return true;
+  if (!demux_) return false;
+  status_ = mpc_demux_seek_sample(demux_, 0);
+  if (status_ != MPC_STATUS_OK) return true;
+  position_ = 0;
+  blockFrames_ = 0;
+  blockDelivered_ = 0;
+  return false;
+}
+
+std::int32_t DecoderMPC8Cursor::Decode(void* buffer, std::int32_t bytes) {
+  if (!demux_ || track_.channels == 0 || !buffer) return 0;
+  const std::int32_t channels = track_.channels;
+  const std::int32_t wanted = bytes / (channels * 2);
+  auto* out = static_cast<std::int16_t*>(buffer);
+  std::int32_t done = std::min(wanted, blockFrames_ - blockDelivered_);
+  if (done > 0) {
+    Convert(out, blockDelivered_, done);
+    blockDelivered_ += done;
+    position_ += done;
+  } else {
+    done = 0;
+  }
+  while (done < wanted && !ReachedEnd()) {
+    mpc_frame_info frame{};
+    frame.buffer = samples_;
+    status_ = mpc_demux_decode(demux_, &frame);
+    blockFrames_ = static_cast<std::int32_t>(std::min<mpc_uint32_t>(frame.samples, MPC_FRAME_LENGTH));
+    blockDelivered_ = 0;
+    if (frame.bits == -1) {
+      blockFrames_ = 0;
+      position_ = track_.sampleCount;
+    }
+    if (status_ != MPC_STATUS_OK) {
+      blockFrames_ = 0;
+      break;
+    }
+    const std::int32_t n = std::min(wanted - done, blockFrames_);
+    Convert(out + static_cast<std::int64_t>(done) * channels, 0, n);
+    blockDelivered_ = n;
+    position_ += n;
+    done += n;
+  }
+  return done * channels * 2;
+}
+
+bool DecoderMPC8Cursor::HasData() {
+  if (!stream_ || !demux_ || status_ != MPC_STATUS_OK) return false;
+  if (loop_ && position_ >= track_.sampleCount) Seek(0);
+  return status_ == MPC_STATUS_OK && position_ < track_.sampleCount;
+}
+
+bool DecoderMPC8Cursor::IsSeekable() { return stream_ && track_.sampleCount != 0 && stream_->CanSeek(); }
+
+std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
+  if (!demux_ || sample < 0) return -1;
+  if (sample >= track_.sampleCount) {
+    sample = loop_ && track_.sampleCount > 0 ? sample % track_.sampleCount : track_.sampleCount;
+  }
+  status_ = mpc_demux_seek_sample(demux_, static_cast<mpc_uint64_t>(sample));
+  if (status_ != MPC_STATUS_OK) return -1;
+  position_ = sample;
+  blockFrames_ = 0;
+  blockDelivered_ = 0;
+  return 0;
+}
+
+std::int32_t DecoderMPC8Cursor::Describe(JsonDebugWriter* writer, std::uint64_t flags) {
+  if (!writer) return -1;
+  writer->BeginObject();
+  writer->KeyValue("type", "MPC");
+  DescribeTrack(writer, flags, demux_ && info_.profile_name ? info_.profile_name : "Unknown");
+  writer->EndObject();
+  return 0;
+}
+
+PellUnique<DecoderInterface> DecoderMPC8Factory(const void* parameters) {
+  return PellMakeUnique<DecoderMPC8>(PELL_SITE("pell_decoder_mpc8", "DecoderMPC8Factory"), parameters);
+}
+
+}  // namespace pell

@@ -1,0 +1,79 @@
+#pragma once
+// Plays Musepack streams through libmpcdec (its float build): each cursor owns one demuxer that
+// reads the cursor's stream, and turns the library's float samples into 16-bit PCM.
+#include <mpc/mpcdec.h>
+
+#include <cstdint>
+
+#include "pell_decoder.h"
+
+namespace pell {
+
+// One library sample as a 16-bit sample: floor(v x 32768), held to -32768..32767 (0 for NaN).
+std::int16_t MPC8SampleToPcm16(float v);
+
+class DecoderMPC8 final : public DecoderInterface {
+ public:
+  // The first word of the parameter block, when there is one, overrides the stream's sample
+  // rate in the cursors' TrackParams when it is above 0.
+  explicit DecoderMPC8(const void* parameters);
+
+  DecoderCursorInterface* CreateNewCursor(StreamCursorInterface* stream) override;
+  std::int32_t GetDecoderType() override { return kDecoderTypeMPC8; }
+  const TrackParams* GetParameters() override { return nullptr; }
+
+  // -1 when made without parameters.
+  std::int32_t GetSampleRateOverride() const { return sampleRateOverride_; }
+
+ private:
+  std::int32_t sampleRateOverride_ = -1;
+};
+
+class DecoderMPC8Cursor final : public DecoderCursorInterface {
+  DECLARE_TYPE_IDENTITY(DecoderMPC8Cursor, "DecoderMPC8Cursor", DecoderCursorInterface)
+
+ public:
+  // Opens a demuxer on the stream; a stream the library cannot read leaves all-zero TrackParams.
+  DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface* stream);
+  ~DecoderMPC8Cursor() override;
+
+  std::int32_t Decode(void* buffer, std::int32_t bytes) override;
+  bool HasData() override;
+  bool IsSeekable() override;
+  std::int32_t Seek(std::int32_t sample) override;
+  std::int32_t Describe(JsonDebugWriter* writer, std::uint64_t flags) override;
+
+  std::int32_t GetPosition() const { return position_; }
+  // The result of the last library decode or seek (0 is success).
+  std::int32_t GetStatus() const { return status_; }
+
+  // The sample buffer holds one decoded block of the library.
+  static constexpr std::int32_t kSampleBufferBytes = MPC_DECODER_BUFFER_LENGTH * sizeof(MPC_SAMPLE_FORMAT);
+
+ private:
+  // False while frames remain before the sample count; at the count a looping cursor goes back
+  // to frame 0 and goes on, unless the library fails to.
+  bool ReachedEnd();
+  // Converts `frames` frames of the decoded block from frame `first` on into `out`.
+  void Convert(std::int16_t* out, std::int32_t first, std::int32_t frames) const;
+
+  static mpc_int32_t ReadCallback(mpc_reader* reader, void* buffer, mpc_int32_t size);
+  static mpc_bool_t SeekCallback(mpc_reader* reader, mpc_int32_t offset);
+  static mpc_int32_t TellCallback(mpc_reader* reader);
+  static mpc_int32_t GetSizeCallback(mpc_reader* reader);
+  static mpc_bool_t CanSeekCallback(mpc_reader* reader);
+
+  std::int32_t position_ = 0;
+  std::int32_t blockFrames_ = 0;
+  std::int32_t blockDelivered_ = 0;
+  mpc_demux* demux_ = nullptr;
+  mpc_reader reader_{};
+  MPC_SAMPLE_FORMAT* samples_ = nullptr;
+  std::int32_t status_ = 0;
+  mpc_streaminfo info_{};
+};
+
+// Decoder type 3 ("mpc"); the parameters may be null.
+PellUnique<DecoderInterface> DecoderMPC8Factory(const void* parameters);
+
+}  // namespace pell

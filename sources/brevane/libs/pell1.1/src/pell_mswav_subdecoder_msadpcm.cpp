@@ -1,0 +1,45 @@
+#include "pell_mswav_subdecoder_msadpcm.h"
+
+namespace pell {
+namespace {
+
+std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool PellMSWavSubDecoderMSADPCM::ReadExtension() {
+  const std::int64_t length = static_cast<std::int64_t>(header_->fmtSize) - 16;
+  if (length < 6 || length > MSAdpcmFormatExtension::kMaxBytes || !stream_) return false;
+  std::uint8_t bytes[MSAdpcmFormatExtension::kMaxBytes];
+  if (stream_->Seek(header_->fmtOffset + 16, 0) != 0) return false;
+  if (stream_->Read(bytes, static_cast<std::int32_t>(length)) != length) return false;
+  extension_.extensionSize = ReadU16(bytes);
+  extension_.samplesPerBlock = ReadU16(bytes + 2);
+  extension_.coefficientCount = ReadU16(bytes + 4);
+  const std::int32_t count = extension_.coefficientCount;
+  if (count > MSAdpcmFormatExtension::kMaxCoefficients || 6 + 4 * count > length) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    extension_.coefficients[i].c1 = static_cast<std::int16_t>(ReadU16(bytes + 6 + 4 * i));
+    extension_.coefficients[i].c2 = static_cast<std::int16_t>(ReadU16(bytes + 8 + 4 * i));
+  }
+  return true;
+}
+
+bool PellMSWavSubDecoderMSADPCM::Open() {
+  const WavFormat& format = header_->format;
+  const std::int32_t channels = format.channels;
+  const std::int32_t block_align = format.blockAlign;
+  // A block must at least hold every channel's 7-byte header; seeking divides by the samples per
+  // block.
+  if (channels < 1 || channels > 2 || block_align < 7 * channels) return false;
+  if (!ReadExtension() || extension_.samplesPerBlock == 0) return false;
+  return OpenBlocks(extension_.samplesPerBlock, "pell_mswav_subdecoder_msadpcm", "PellMSWavSubDecoderMSADPCM");
+}
+
+std::int32_t PellMSWavSubDecoderMSADPCM::DecodeBlockFrames(const std::uint8_t* block, std::int32_t bytes,
+                                                           std::int16_t* out) {
+  return MsAdpcmDecodeBlock(block, bytes, track_.channels, extension_.coefficients, extension_.coefficientCount,
+                            out);
+}
+
+}  // namespace pell

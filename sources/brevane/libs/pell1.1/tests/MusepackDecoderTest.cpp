@@ -1,0 +1,237 @@
+// The Musepack decoder over libmpcdec: mpcenc-made streams against mpcdec's decodes, the sample
+// conversion, the rate rule of the parameter block, seeking and looping, and streams it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "PellTestDecoders.h"
+#include "pell_decoder_mpc8.h"
+#include "testkit/PellHooks.h"
+#include "testkit/ToolFiles.h"
+
+namespace {
+
+using pell::DecoderMPC8Factory;
+using pell_test::DecoderPlayer;
+using pell_test::MaxDifference;
+using pell_test::Slice;
+
+std::string Sound(const std::string& name) { return testkit::ToolSoundsDir() + "/" + name; }
+std::string SoundBytes(const std::string& name) { return pell_test::ReadFileBytes(Sound(name)); }
+std::vector<std::int16_t> Reference(const std::string& name) { return pell_test::ReadS16(Sound(name) + ".s16"); }
+
+struct ToolStream {
+  const char* name;
+  std::int32_t channels;
+  std::int32_t rate;
+};
+const ToolStream kStreams[] = {{"tone_stereo.mpc", 2, 44100}, {"tone_mono.mpc", 1, 48000}};
+
+// mpcdec rounds the library's samples to 16 bits where the decoder takes floor(v x 32768): the
+// two differ by at most 1.
+TEST(MusepackDecoder, DecodesLikeMpcdecWithinOneStep) {
+  testkit::FreshPellFileSystem fs;
+  for (const ToolStream& s : kStreams) {
+    for (bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (from_file ? " (file)" : " (memory)"));
+      DecoderPlayer p;
+      if (from_file) {
+        p.OpenFile(DecoderMPC8Factory, Sound(s.name));
+      } else {
+        p.OpenMemory(DecoderMPC8Factory, SoundBytes(s.name));
+      }
+      ASSERT_NE(p.cursor, nullptr);
+      const std::vector<std::int16_t> reference = Reference(s.name);
+      const pell::TrackParams& t = p.cursor->GetTrackParams();
+      EXPECT_EQ(t.channels, s.channels);
+      EXPECT_EQ(t.sampleRate, s.rate);
+      EXPECT_EQ(t.bitsPerSample, 16);
+      EXPECT_EQ(t.sampleCount, static_cast<std::int32_t>(reference.size()) / s.channels);
+      const std::vector<std::int16_t> decoded = p.DecodeToEnd(from_file ? 1000 : s.rate / 4);
+      EXPECT_LE(MaxDifference(decoded, reference), 1);
+      EXPECT_FALSE(p.cursor->HasData());
+      EXPECT_EQ(kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor)->GetStatus(), 0);
+    }
+  }
+}
+
+TEST(MusepackDecoder, ConvertsLibrarySamplesByFloorAndClamp) {
+  struct Case {
+    float v;
+    std::int16_t pcm;
+  };
+  const float below_minus_one = std::nextafter(-1.0f, -2.0f);
+  const Case cases[] = {
+      {0.0f, 0},
+      {0.5f, 16384},
+      {-0.5f, -16384},
+      {1.0f / 32768.0f, 1},
+      {0.99f / 32768.0f, 0},          // floor, not rounding
+      {-0.01f / 32768.0f, -1},        // floor goes down for negatives
+      {32767.0f / 32768.0f, 32767},
+      {1.0f, 32767},                  // full scale and above clamp to the top
+      {3.5f, 32767},
+      {-1.0f, -32768},
+      {below_minus_one, -32768},
+      {-7.0f, -32768},
+      {std::numeric_limits<float>::infinity(), 32767},
+      {-std::numeric_limits<float>::infinity(), -32768},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pell::MPC8SampleToPcm16(c.v), c.pcm) << c.v;
+}
+
+// The first word of the parameter block, when above 0, is the sample rate the cursors report.
+TEST(MusepackDecoder, TheParameterBlockOverridesTheRate) {
+  struct Case {
+    bool with_block;
+    std::int32_t first_word;
+    std::int32_t rate;
+  };
+  const Case cases[] = {{true, 22050, 22050}, {false, 0, 44100}, {true, 0, 44100}, {true, -5, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_word);
+    const std::int32_t block[4] = {c.first_word, 2, 16, 0};
+    DecoderPlayer p;
+    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"), c.with_block ? block : nullptr);
+    EXPECT_EQ(static_cast<pell::DecoderMPC8*>(p.decoder.get())->GetSampleRateOverride(), c.with_block ? c.first_word : -1);
+    EXPECT_EQ(p.cursor->GetTrackParams().sampleRate, c.rate);
+    EXPECT_EQ(p.cursor->GetTrackParams().channels, 2);
+    EXPECT_EQ(p.decoder->GetDecoderType(), 3);
+  }
+}
+
+TEST(MusepackDecoder, LoopsAcrossTheEndInOneDecode) {
+  DecoderPlayer p;
+  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+  std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  const std::int32_t frames = p.cursor->GetTrackParams().sampleCount;
+  p.cursor->SetLoop(true);
+  // Twice through the end: the whole sound and a part, then more than the whole again.
+  const std::vector<std::int16_t> first = p.Decode(frames + 5000);
+  std::vector<std::int16_t> expected = reference;
+  expected.insert(expected.end(), reference.begin(), reference.begin() + 5000 * 2);
+  EXPECT_LE(MaxDifference(first, expected), 1);
+  EXPECT_TRUE(p.cursor->HasData());
+  const std::vector<std::int16_t> second = p.Decode(frames);
+  expected = Slice(reference, 5000 * 2, reference.size());
+  expected.insert(expected.end(), reference.begin(), reference.begin() + 5000 * 2);
+  EXPECT_LE(MaxDifference(second, expected), 1);
+}
+
+TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
+  const std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  const std::int32_t frames = static_cast<std::int32_t>(reference.size() / 2);
+  struct Case {
+    std::int32_t frame;
+    bool loop;
+    std::int32_t lands;  // -1: at the end
+  };
+  const Case cases[] = {{30000, false, 30000}, {1, false, 1}, {frames + 700, true, 700}, {5 * frames + 3, true, 3},
+                        {frames, false, -1},   {frames + 1, false, -1}, {1 << 30, false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    DecoderPlayer p;
+    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+    EXPECT_TRUE(p.cursor->IsSeekable());
+    p.cursor->SetLoop(c.loop);
+    ASSERT_EQ(p.cursor->Seek(c.frame), 0);
+    auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);
+    if (c.lands < 0) {
+      EXPECT_EQ(cursor->GetPosition(), frames);
+      EXPECT_FALSE(p.cursor->HasData());
+      std::int16_t buffer[64];
+      EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
+    } else {
+      EXPECT_EQ(cursor->GetPosition(), c.lands);
+      const std::int32_t n = std::min(4000, frames - c.lands);
+      EXPECT_LE(MaxDifference(p.Decode(n, 999), Slice(reference, static_cast<std::size_t>(c.lands) * 2, n * 2)), 1);
+    }
+  }
+  DecoderPlayer p;
+  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+  EXPECT_EQ(p.cursor->Seek(-1), -1);
+}
+
+// Streams the library cannot read give a refused cursor; a stream cut short ends early.
+TEST(MusepackDecoder, RefusesWhatTheLibraryCannotRead) {
+  const std::string tone = SoundBytes("tone_stereo.mpc");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"the magic alone", "MPCK"},
+      {"not Musepack", std::string(4000, 'x')},
+      {"a wave file", SoundBytes("pcm16_mono.wav").substr(0, 4000)},
+      {"the first 20 bytes", tone.substr(0, 20)},
+      {"the first half (the seek table it points to is cut off)", tone.substr(0, tone.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecoderPlayer p;
+    p.OpenMemory(DecoderMPC8Factory, c.bytes);
+    ASSERT_NE(p.cursor, nullptr);
+    EXPECT_EQ(p.Channels(), 0);
+    EXPECT_EQ(p.cursor->GetTrackParams().sampleCount, 0);
+    std::int16_t buffer[64];
+    EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
+    EXPECT_FALSE(p.cursor->HasData());
+  }
+  // Without a stream cursor nothing is opened.
+  auto decoder = DecoderMPC8Factory(nullptr);
+  pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(nullptr);
+  EXPECT_EQ(cursor->GetTrackParams().channels, 0);
+  EXPECT_EQ(cursor->Seek(0), -1);
+  EXPECT_FALSE(cursor->IsSeekable());
+  decoder->DestroyCursor(cursor);
+
+  // Damage in the middle of a stream: what comes before decodes like the whole stream's start,
+  // and decoding stops by itself.
+  std::string damaged = tone;
+  for (std::size_t i = tone.size() / 2; i < tone.size() / 2 + 3000; ++i) damaged[i] = static_cast<char>(i * 37);
+  DecoderPlayer broken;
+  broken.OpenMemory(DecoderMPC8Factory, damaged);
+  ASSERT_EQ(broken.Channels(), 2);
+  const std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  const std::vector<std::int16_t> decoded = broken.DecodeToEnd(4410, 10 * reference.size());
+  EXPECT_GT(decoded.size(), 20000u);
+  EXPECT_LE(MaxDifference(Slice(decoded, 0, 20000), Slice(reference, 0, 20000)), 1);
+  EXPECT_FALSE(broken.cursor->HasData());
+}
+
+TEST(MusepackDecoder, ASampleBufferThatCannotBeHadRefusesTheCursor) {
+  testkit::CountingPellMemory memory;
+  memory.FailSite("pell_decoder_mpc8", "DecoderMPC8Cursor");
+  {
+    DecoderPlayer p;
+    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+    ASSERT_NE(p.cursor, nullptr);
+    EXPECT_EQ(p.Channels(), 0);
+    EXPECT_FALSE(p.cursor->HasData());
+  }
+  EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
+}
+
+TEST(MusepackDecoder, DescribesTheLibrarysProfile) {
+  DecoderPlayer p;
+  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_mono.mpc"));
+  const std::uint64_t all = pell::kDescribeCompression | pell::kDescribeChannel | pell::kDescribeSampleRate |
+                            pell::kDescribeSampleCount | pell::kDescribeBitPerSample;
+  pell::JsonDebugWriter writer;
+  EXPECT_EQ(p.cursor->Describe(&writer, all), 0);
+  const std::string frames = std::to_string(p.cursor->GetTrackParams().sampleCount);
+  EXPECT_EQ(std::string(writer.Text()), R"({"type":"MPC","compression":"'Standard'","channel":1,"sample_rate":48000,"sample_count":)" +
+                                            frames + R"(,"bit_per_sample":16})");
+  DecoderPlayer refused;
+  refused.OpenMemory(DecoderMPC8Factory, "MPCK");
+  pell::JsonDebugWriter other;
+  EXPECT_EQ(refused.cursor->Describe(&other, pell::kDescribeCompression), 0);
+  EXPECT_STREQ(other.Text(), R"({"type":"MPC","compression":"Unknown"})");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// Plays a decoder of the engine over bytes in memory or a file, and reads the outside tools'
+// reference decodes, for the decoder tests.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pell_decoder.h"
+#include "pell_stream_cfile.h"
+#include "pell_stream_memorybuffer.h"
+
+namespace pell_test {
+
+inline std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Raw signed 16-bit little-endian samples.
+inline std::vector<std::int16_t> ReadS16(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<std::int16_t> out(bytes.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                       static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
+  }
+  return out;
+}
+
+// The upper 16 bits of raw signed 24-bit little-endian samples.
+inline std::vector<std::int16_t> ReadS24High(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<std::int16_t> out(bytes.size() / 3);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[3 * i + 1]) |
+                                       static_cast<std::uint8_t>(bytes[3 * i + 2]) << 8);
+  }
+  return out;
+}
+
+// The largest difference between two sample runs; the length difference when they differ in
+// length (so a short decode never passes a tolerance).
+inline int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+  if (a.size() != b.size()) return 100000 + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+inline std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& v, std::size_t from, std::size_t n) {
+  if (from > v.size()) return {};
+  return std::vector<std::int16_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                   v.begin() + static_cast<std::ptrdiff_t>(std::min(v.size(), from + n)));
+}
+
+// A decoder and one cursor over a stream of the given bytes (kept here) or of a file.
+struct DecoderPlayer {
+  std::string bytes;
+  pell::StreamMemoryBufferParams memory;
+  pell::PellUnique<pell::StreamInterface> stream;
+  pell::PellUnique<pell::DecoderInterface> decoder;
+  pell::StreamCursorInterface* stream_cursor = nullptr;
+  pell::DecoderCursorInterface* cursor = nullptr;
+
+  DecoderPlayer() = default;
+  DecoderPlayer(const DecoderPlayer&) = delete;
+  DecoderPlayer& operator=(const DecoderPlayer&) = delete;
+  ~DecoderPlayer() { Close(); }
+
+  void Close() {
+    if (decoder && cursor) decoder->DestroyCursor(cursor);
+    cursor = nullptr;
+    if (stream && stream_cursor) stream->DestroyCursor(stream_cursor);
+    stream_cursor = nullptr;
+  }
+  // Over a memory stream of `data`.
+  pell::DecoderCursorInterface* OpenMemory(pell::DecoderFactory factory, std::string data,
+                                           const void* parameters = nullptr) {
+    bytes = std::move(data);
+    memory = pell::StreamMemoryBufferParams{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
+    stream = pell::StreamMemoryBufferFactory(&memory);
+    return Start(factory, parameters);
+  }
+  // Over a C-file stream of the path (the engine's file system must exist).
+  pell::DecoderCursorInterface* OpenFile(pell::DecoderFactory factory, const std::string& path,
+                                         const void* parameters = nullptr) {
+    stream = pell::StreamCFileFactory(path.c_str());
+    return Start(factory, parameters);
+  }
+  pell::DecoderCursorInterface* Start(pell::DecoderFactory factory, const void* parameters) {
+    stream_cursor = stream ? stream->CreateNewCursor() : nullptr;
+    decoder = factory(parameters);
+    cursor = decoder ? decoder->CreateNewCursor(stream_cursor) : nullptr;
+    return cursor;
+  }
+  std::int32_t Channels() const { return cursor ? cursor->GetTrackParams().channels : 0; }
+
+  // Decodes `frames` frames in requests of `request_frames` (all at once when 0); stops early
+  // when a request gives nothing.
+  std::vector<std::int16_t> Decode(std::int64_t frames, std::int32_t request_frames = 0) {
+    const std::int32_t channels = Channels();
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
+    std::int64_t done = 0;
+    while (done < frames) {
+      const std::int64_t ask = request_frames > 0 ? std::min<std::int64_t>(request_frames, frames - done) : frames - done;
+      const std::int32_t n = cursor->Decode(out.data() + done * channels, static_cast<std::int32_t>(ask * channels * 2));
+      if (n <= 0) break;
+      done += n / (channels * 2);
+    }
+    out.resize(static_cast<std::size_t>(done * channels));
+    return out;
+  }
+  // Everything up to the end, as the engine pulls it: while HasData, in requests of the given size.
+  std::vector<std::int16_t> DecodeToEnd(std::int32_t request_frames, std::int64_t limit_frames = 1 << 24) {
+    const std::int32_t channels = Channels();
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(request_frames * channels));
+    while (cursor->HasData() && static_cast<std::int64_t>(out.size()) < limit_frames * channels) {
+      const std::int32_t n = cursor->Decode(buffer.data(), request_frames * channels * 2);
+      if (n <= 0) break;
+      out.insert(out.end(), buffer.begin(), buffer.begin() + n / 2);
+    }
+    return out;
+  }
+};
+
+}  // namespace pell_test
