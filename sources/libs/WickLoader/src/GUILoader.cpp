@@ -1,10 +1,291 @@
 #include "GUILoader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "GUIManager.h"
+#include "Widgets/Widget.h"
+#include "core/Log.h"
+#include "core/Truncate.h"
+#include "mirel/PathText.h"
+#include "stream/MMapStream.h"
+#include "stream/MemoryStream.h"
+#include "video/Driver/Driver.h"
+#include "video/Texture.h"
+#include "video/TextureLoader.h"
+
 namespace {
+
 GUILoader::ImageRequest& Request() {
   static GUILoader::ImageRequest request;
   return request;
 }
+
+// The names the sprite reader compares, interned once.
+struct SpriteNames {
+  kiv::String source{"Source"}, module{"Module"}, movie{"Movie"}, spriteMovie{"SpriteMovie"},
+      movieModule{"MovieModule"}, size{"Size"}, bakePosition{"BakePosition"}, hStretch{"HStretch"},
+      vStretch{"VStretch"}, tile{"Tile"}, ninePatchMode{"NinePatchMode"}, classic{"Classic"},
+      fixedHorizontalAspectRatio{"FixedHorizontalAspectRatio"}, ninePatchDef{"NinePatchDef"},
+      ninePatchDefFH{"NinePatchDefFH"}, enableRectangle{"EnableRectangle"}, rectangle{"Rectangle"},
+      pivot{"Pivot"}, pivotArea{"PivotArea"}, color{"Color"};
+  struct PivotAreaName {
+    kiv::String name;
+    std::int32_t code;
+  };
+  PivotAreaName pivotAreas[17] = {
+      {"TopLeftArea", 0},     {"TopArea", 1},          {"TopRightArea", 2},      {"LeftArea", 3},
+      {"CenterArea", 4},      {"RightArea", 5},        {"BottomLeftArea", 6},    {"BottomArea", 7},
+      {"BottomRightArea", 8}, {"TopLeftCorner", 9},    {"TopRightCorner", 12},   {"BottomLeftCorner", 21},
+      {"BottomRightCorner", 24}, {"TopLeftPoint", 14}, {"TopRightPoint", 15},    {"BottomLeftPoint", 18},
+      {"BottomRightPoint", 19}};
+
+  std::int32_t PivotAreaCode(std::uint32_t hash) const {
+    for (const PivotAreaName& area : pivotAreas) {
+      if (area.name.GetHash() == hash) return area.code;
+    }
+    return kPivotCentreArea;
+  }
+};
+
+const SpriteNames& Names() {
+  static const SpriteNames* names = new SpriteNames();
+  return *names;
+}
+
+bool Is(const GuiProperty& property, const kiv::String& name) { return property.nameHash == name.GetHash(); }
+
+bool SkipString(kiv::scene::CheckedReader& reader) {
+  std::uint16_t n = 0;
+  return reader.U16(n) && reader.Skip(n);
+}
+
+// The position, reserved word and reserved 8 bytes of a common block.
+constexpr std::uint32_t kCommonBlockTail = 8 + 4 + 8;
+
+// Reads the children of one bank into it: modules and movies, others passed over.
+class BankReader {
+ public:
+  BankReader(kiv::scene::CheckedReader& reader, SpriteBank& bank) : in_(reader), bank_(bank) {}
+
+  void ReadChild() {
+    const SpriteNames& names = Names();
+    std::uint32_t type = 0, size = 0;
+    if (!in_.U32(type) || !in_.U32(size)) return;
+    const std::uint64_t start = in_.Tell();
+    if (type != names.module.GetHash() && type != names.movie.GetHash()) {
+      GUILoader::SkipNode(in_, start, size);
+      return;
+    }
+    kiv::String name;
+    if (!in_.Str(name)) return;
+    if (type == names.module.GetHash()) {
+      if (bank_.FindModule(name) >= 0) {
+        KIV_LOG(32, "Module %s already exists.", name.CStr());
+        SkipDuplicate(start, size);
+        return;
+      }
+      ReadModule(name);
+    } else {
+      if (bank_.FindMovie(name) >= 0) {
+        KIV_LOG(32, "Movie %s already exists.", name.CStr());
+        SkipDuplicate(start, size);
+        return;
+      }
+      ReadMovie(name);
+    }
+  }
+
+ private:
+  // A duplicate is passed over by its size word, so the children after it read right; a size
+  // past the data leaves nothing to read after it.
+  void SkipDuplicate(std::uint64_t start, std::uint32_t size) {
+    if (!GUILoader::SkipNode(in_, start, size)) in_.Skip(in_.Remaining());
+  }
+
+  void ReadModule(const kiv::String& name) {
+    const SpriteNames& names = Names();
+    const std::int32_t index = bank_.AddModule(name);
+    std::uint16_t count = 0;
+    if (!in_.Skip(kCommonBlockTail) || !in_.U16(count)) return;
+    SpriteModuleProperties p;
+    GuiProperty property;
+    for (std::uint16_t i = 0; i < count && in_.Ok(); ++i) {
+      GUILoader::ReadProperty(in_, property);
+      if (!in_.Ok()) break;
+      const float* n = property.numbers;
+      if (Is(property, names.size)) {
+        p.size = {n[0], n[1]};
+      } else if (Is(property, names.bakePosition)) {
+        p.bakePosition = {n[0], n[1]};
+      } else if (Is(property, names.hStretch)) {
+        p.horizontalTiling = property.valueHash == names.tile.GetHash() ? 1 : 0;
+      } else if (Is(property, names.vStretch)) {
+        p.verticalTiling = property.valueHash == names.tile.GetHash() ? 1 : 0;
+      } else if (Is(property, names.ninePatchMode)) {
+        p.nineMode = property.valueHash == names.classic.GetHash()                      ? SpriteModule::kClassic
+                     : property.valueHash == names.fixedHorizontalAspectRatio.GetHash() ? SpriteModule::kFixedHorizontalAspectRatio
+                                                                                        : SpriteModule::kNone;
+      } else if (Is(property, names.ninePatchDef)) {
+        if (p.nineMode == SpriteModule::kClassic) {
+          p.left = n[0];
+          p.right = n[1];
+          p.top = n[2];
+          p.bottom = n[3];
+        }
+      } else if (Is(property, names.ninePatchDefFH)) {
+        if (p.nineMode == SpriteModule::kFixedHorizontalAspectRatio) {
+          p.left = n[0];
+          p.right = n[1];
+          p.top = 0;
+          p.bottom = 0;
+        }
+      }
+    }
+    bank_.SetModule(index, p.bakePosition, p.size, p);
+    std::uint16_t children = 0;
+    in_.U16(children);
+  }
+
+  void ReadMovie(const kiv::String& name) {
+    const SpriteNames& names = Names();
+    const std::int32_t movie = bank_.AddMovie(name);
+    SpriteMovie& m = *bank_.Movie(static_cast<std::uint32_t>(movie));
+    std::uint16_t settings = 0;
+    if (!in_.U16(settings)) return;
+    for (std::uint16_t i = 0; i < settings && in_.Ok(); ++i) {
+      std::uint32_t type = 0, size = 0;
+      if (!in_.U32(type) || !in_.U32(size)) return;
+      const std::uint64_t start = in_.Tell();
+      if (type != names.spriteMovie.GetHash()) {
+        GUILoader::SkipNode(in_, start, size);
+        continue;
+      }
+      std::uint16_t count = 0;
+      if (!SkipString(in_) || !in_.Skip(kCommonBlockTail) || !in_.U16(count)) return;
+      GuiProperty property;
+      for (std::uint16_t k = 0; k < count && in_.Ok(); ++k) {
+        GUILoader::ReadProperty(in_, property);
+        if (!in_.Ok()) break;
+        if (Is(property, names.enableRectangle)) {
+          m.hasRectangle = property.numbers[0] > 0.5f ? 1 : 0;
+        } else if (Is(property, names.rectangle)) {
+          std::copy(property.numbers, property.numbers + 4, m.rectangle);
+        }
+      }
+      std::uint16_t children = 0;
+      in_.U16(children);
+    }
+    std::uint32_t layers = 0;
+    if (!in_.Skip(3 * 4 + 1) || !in_.U32(layers)) return;
+    const auto count = static_cast<std::int32_t>(layers);
+    for (std::int32_t i = 0; i < count && in_.Ok(); ++i) ReadLayer(movie);
+  }
+
+  void ReadLayer(std::int32_t movie) {
+    const SpriteNames& names = Names();
+    std::uint8_t unused = 0;
+    std::uint32_t type = 0, size = 0;
+    if (!in_.U8(unused) || !in_.U32(type) || !in_.U32(size)) return;
+    const std::uint64_t start = in_.Tell();
+    if (type != names.movieModule.GetHash()) {
+      GUILoader::SkipNode(in_, start, size);
+      return;
+    }
+    const std::int32_t layer = bank_.AddLayer(movie);
+    SpriteLayer& l = bank_.Movie(static_cast<std::uint32_t>(movie))->layers[static_cast<std::size_t>(layer)];
+    std::uint16_t count = 0;
+    if (!SkipString(in_) || !in_.Skip(kCommonBlockTail) || !in_.U16(count)) return;
+    GuiProperty property;
+    for (std::uint16_t i = 0; i < count && in_.Ok(); ++i) {
+      GUILoader::ReadProperty(in_, property);
+      if (!in_.Ok()) break;
+      if (Is(property, names.module)) {
+        const StringArray& parts = property.path.components;
+        l.module = parts.Empty() ? -1 : bank_.FindModule(parts[parts.Count() - 1]);
+      } else if (Is(property, names.pivot)) {
+        l.pivot = {property.numbers[0], property.numbers[1]};
+      } else if (Is(property, names.pivotArea)) {
+        l.pivotArea = names.PivotAreaCode(property.valueHash);
+      }
+    }
+    std::uint16_t children = 0;
+    if (!in_.U16(children)) return;
+    ReadKeyGroups(movie, layer, property);
+  }
+
+  // Key groups until the time 0xFFFFFFFF; a group cut short by the end of the data adds nothing.
+  void ReadKeyGroups(std::int32_t movie, std::int32_t layer, GuiProperty& property) {
+    const SpriteNames& names = Names();
+    std::vector<SpriteKey<Vec2>> positions, scales;
+    std::vector<SpriteKey<float>> angles;
+    std::vector<SpriteKey<std::uint32_t>> colours;
+    std::uint32_t time = 0;
+    while (in_.U32(time) && time != 0xFFFFFFFFu) {
+      const auto t = static_cast<std::uint16_t>(time & 0xFFFF);
+      std::uint16_t flags = 0;
+      if (!in_.U16(flags)) break;
+      std::uint8_t interpolate = 0;
+      float v[2] = {0, 0};
+      if ((flags & 1) && in_.U8(interpolate) && in_.Floats(v, 2)) positions.push_back({t, interpolate, {v[0], v[1]}});
+      std::uint32_t bits = 0;
+      if ((flags & 2) && in_.U8(interpolate) && in_.U32(bits)) {
+        float angle = 0;
+        std::memcpy(&angle, &bits, sizeof angle);
+        angles.push_back({t, interpolate, angle});
+      }
+      if ((flags & 4) && in_.U8(interpolate) && in_.Floats(v, 2)) scales.push_back({t, interpolate, {v[0], v[1]}});
+      if (flags & 16) {
+        SkipString(in_);
+        SkipString(in_);
+      }
+      if (flags & 8) {
+        SkipString(in_);
+        in_.Skip(4 + 4 + 1);
+      }
+      std::uint16_t count = 0;
+      if ((flags & 32) && in_.U16(count)) {
+        for (std::uint16_t i = 0; i < count && in_.Ok(); ++i) {
+          GUILoader::ReadProperty(in_, property);
+          if (in_.Ok() && Is(property, names.color)) colours.push_back({t, 1, GUILoader::PackColor(property.numbers)});
+        }
+      }
+      if (!in_.Ok()) break;
+    }
+    bank_.SetPositionKeys(movie, layer, std::move(positions));
+    bank_.SetAngleKeys(movie, layer, std::move(angles));
+    bank_.SetScaleKeys(movie, layer, std::move(scales));
+    bank_.SetColorKeys(movie, layer, std::move(colours));
+  }
+
+  kiv::scene::CheckedReader& in_;
+  SpriteBank& bank_;
+};
+
+// A texture's name at a reduced level: "hud.png" at level 2 is "hud_2x.png".
+kiv::String LevelName(const kiv::String& name, std::uint32_t level) {
+  const int dot = name.FindLastOf(".");
+  const kiv::String base = dot < 0 ? name : kiv::StringSubstr(name, 0, dot);
+  const kiv::String extension = dot < 0 ? kiv::String() : kiv::StringSubstr(name, dot + 1);
+  return kiv::String::Format("%s_%dx.%s", base.CStr(), static_cast<int>(level), extension.CStr());
+}
+
+// Level-0 pixels of a texture read at a level.
+std::uint32_t LevelZeroSize(std::uint32_t pixels, std::uint32_t level) {
+  const std::uint64_t size = std::uint64_t{pixels} << std::min<std::uint32_t>(level, 32);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
+}
+
+// Whether anything but the texture loader's entries and one holder (the bank) holds the texture.
+bool HeldElsewhere(const std::shared_ptr<kiv::video::Texture>& texture) {
+  long registry = 0;
+  for (const auto& entry : kiv::video::TextureLoader::Instance().Entries()) {
+    if (entry->texture == texture) ++registry;
+  }
+  return texture.use_count() - registry > 1;
+}
+
 }  // namespace
 
 void GUILoader::SetPreRenderImageRequest(ImageRequest request) { Request() = std::move(request); }
@@ -14,4 +295,231 @@ std::shared_ptr<TextureWidget> GUILoader::LoadPreRenderReference(const PreRender
   if (Request()) Request()(node.frameName, node.useFrameNameAsAlias, image.get());
   image->keepAspectRatio = node.keepAspectRatio ? 1 : 0;
   return image;
+}
+
+void GUILoader::ReadProperty(kiv::scene::CheckedReader& reader, GuiProperty& property) {
+  std::uint32_t name = 0;
+  std::uint16_t kind = 0, count = 0;
+  if (!reader.U32(name)) return;
+  property.nameHash = name;
+  if (!reader.U16(kind)) return;
+  property.kind = kind;
+  if (!reader.U16(count)) return;
+  switch (property.kind) {
+    case GuiProperty::kNumbers:
+      for (std::uint32_t i = 0; i < count; ++i) {
+        double value = 0;
+        if (!reader.Bytes(&value, sizeof value)) return;
+        if (i < GuiProperty::kMaxNumbers) property.numbers[i] = static_cast<float>(value);
+      }
+      break;
+    case GuiProperty::kEnumeration:
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        if (!reader.U32(index)) return;
+        property.numbers[0] = static_cast<float>(static_cast<std::int32_t>(index));
+        if (!reader.U32(property.valueHash) || !reader.Str(property.text)) return;
+      }
+      break;
+    case GuiProperty::kPath:
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!mirel::ReadPath(reader, property.path)) return;
+      }
+      break;
+    case GuiProperty::kWords:
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t n = 1;
+        if (!reader.U8(n)) return;
+        for (std::uint32_t k = 0; k < n; ++k) {
+          std::uint32_t word = 0;
+          if (!reader.U32(word)) return;
+          if (k < GuiProperty::kMaxNumbers) std::memcpy(&property.numbers[k], &word, sizeof word);
+        }
+      }
+      break;
+    case GuiProperty::kText:
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!reader.Str(property.text)) return;
+      }
+      break;
+    default:
+      break;  // no value bytes, whatever the count says
+  }
+}
+
+void GUILoader::ReadCommonProperties(kiv::scene::CheckedReader& reader, Widget& widget) {
+  kiv::String name;
+  float position[2] = {0, 0};
+  if (!reader.Str(name) || !reader.Floats(position, 2) || !reader.Skip(4 + 8)) return;
+  widget.SetName(name);
+  widget.SetPosition({position[0], position[1]});
+}
+
+bool GUILoader::SkipNode(kiv::scene::CheckedReader& reader, std::uint64_t bodyStart, std::uint32_t size) {
+  const std::uint64_t end = bodyStart + size;
+  const std::uint64_t at = reader.Tell();
+  if (end > reader.Size() || end < at) return false;
+  return reader.Skip(end - at);
+}
+
+std::uint32_t GUILoader::PackColor(const float rgba[4]) {
+  const auto channel = [](float v) { return static_cast<std::uint32_t>(kiv::TruncateToInt32(v * 255.0f)) & 0xFFu; };
+  return channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
+}
+
+bool GUILoader::LoadSprites(const std::shared_ptr<kiv::IStream>& stream) {
+  banks_.clear();
+  bankIndex_.clear();
+  spriteData_.reset();
+  if (!stream || !stream->Open()) return true;
+  const std::uint32_t start = stream->Tell();
+  std::uint32_t base = 0;
+  if (kiv::IsKindOf<kiv::MMapStream>(stream.get())) {
+    spriteData_ = stream;
+    base = start;
+  } else {
+    const std::uint32_t size = stream->GetSize();
+    std::vector<std::uint8_t> bytes(size > start ? size - start : 0);
+    const std::uint32_t got = bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    spriteData_ = std::make_shared<kiv::MemoryStream>(bytes.data(), got);
+    stream->Seek(start);
+  }
+  stream->Close();
+
+  kiv::IStream& data = *spriteData_;
+  data.Open();
+  data.Seek(base);
+  kiv::scene::CheckedReader in(data);
+  std::uint32_t word = 0;
+  std::uint16_t count = 0;
+  in.U32(word);
+  in.U32(word);
+  SkipString(in);
+  in.U16(count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint32_t type = 0, size = 0;
+    if (!in.U32(type) || !in.U32(size)) break;
+    const std::uint32_t position = in.Tell();
+    if (std::uint64_t{position} + size > in.Size()) {
+      KIV_LOG(32, "Sprite bank %u of %u runs past the end of the sprite data", static_cast<unsigned>(i),
+              static_cast<unsigned>(count));
+      break;
+    }
+    // The name is read within the record; the next record starts after it whatever was read.
+    const kiv::scene::CheckedReader::Part record = in.Enter(size);
+    kiv::String name;
+    const bool named = in.Str(name);
+    in.Leave(record);
+    if (named) bankIndex_.push_back({name, position, size});
+  }
+  data.Close();
+  return true;
+}
+
+std::shared_ptr<SpriteBank> GUILoader::LoadBankTexture(const kiv::String& sourceText) {
+  kiv::String source = sourceText;
+  const int separator = source.FindLastOf("/\\");
+  if (separator >= 0) source = kiv::StringSubstr(source, separator + 1);
+  const int substance = kiv::FindNoCase(source, ".sbsar");
+  if (substance >= 0) {
+    source = kiv::StringSubstr(source, 0, substance);
+    source.AppendCStr(".sbsbin#0");  // a baked substance texture, output 0
+  }
+  kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+  for (std::uint32_t level = mipLevel;; --level) {
+    const kiv::String name = level == 0 ? source : LevelName(source, level);
+    std::shared_ptr<kiv::video::Texture> texture = textures.GetTexture(name);
+    if (texture) {
+      std::shared_ptr<kiv::video::Texture> alpha;
+      const kiv::video::Driver* driver = kiv::video::Driver::Instance();
+      if (driver && driver->GetSeparateAlphaTextures()) {
+        kiv::String alphaName = name;
+        alphaName.AppendCStr("__alpha");
+        if (textures.Exists(alphaName)) alpha = textures.GetTexture(alphaName);
+      }
+      const kiv::SizeU32 size = texture->GetSize();
+      return std::make_shared<SpriteBank>(std::move(texture), std::move(alpha), LevelZeroSize(size.width, level),
+                                          LevelZeroSize(size.height, level));
+    }
+    if (level == 0) break;
+  }
+  KIV_LOG(32, "Can't load sprite texture '%s' at mip %d", source.CStr(), static_cast<int>(mipLevel));
+  return std::make_shared<SpriteBank>(nullptr, nullptr, 1, 1);
+}
+
+std::shared_ptr<SpriteBank> GUILoader::ReadBank(const BankIndexEntry& entry) {
+  kiv::IStream& data = *spriteData_;
+  data.Open();
+  data.Seek(entry.position);
+  kiv::scene::CheckedReader in(data);
+  const kiv::scene::CheckedReader::Part body = in.Enter(entry.size);
+  std::shared_ptr<SpriteBank> bank;
+  std::uint16_t count = 0;
+  if (SkipString(in) && in.Skip(kCommonBlockTail) && in.U16(count)) {
+    kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+    GuiProperty property;
+    for (std::uint16_t i = 0; i < count && in.Ok(); ++i) {
+      // Bank textures are asked for at full size; the loader's own default level stays for others.
+      const std::int32_t level = textures.defaultSkip;
+      textures.defaultSkip = 0;
+      ReadProperty(in, property);
+      if (in.Ok() && Is(property, Names().source)) bank = LoadBankTexture(property.text);
+      textures.defaultSkip = level;
+    }
+  }
+  // Children of a bank without a Source go into a bank without texture.
+  if (!bank) bank = std::make_shared<SpriteBank>(nullptr, nullptr, 1, 1);
+  std::uint16_t children = 0;
+  if (in.U16(children)) {
+    BankReader reader(in, *bank);
+    for (std::uint16_t i = 0; i < children && in.Ok(); ++i) reader.ReadChild();
+  }
+  in.Leave(body);
+  data.Close();
+  return bank;
+}
+
+SpriteDesc GUILoader::GetSprite(const mirel::Path& path) {
+  SpriteDesc description;
+  if (path.components.Count() < 3) return description;
+  const kiv::String& bankName = path.components[1];
+  std::shared_ptr<SpriteBank> bank;
+  for (const LoadedBank& loaded : banks_) {
+    if (loaded.name == bankName) {
+      bank = loaded.bank;
+      break;
+    }
+  }
+  if (!bank) {
+    for (const BankIndexEntry& entry : bankIndex_) {
+      if (entry.name != bankName) continue;
+      bank = ReadBank(entry);
+      banks_.push_back({entry.name, bank});
+      break;
+    }
+  }
+  if (!bank) return description;
+  const std::int32_t movie = bank->FindMovie(path.components[2]);
+  if (movie < 0) return description;
+  description.bank = std::move(bank);
+  description.movie = static_cast<std::uint32_t>(movie);
+  if (const GUIManager* gui = GUIManager::Instance()) description.material = gui->default2dMaterial;
+  return description;
+}
+
+void GUILoader::ReleaseUnusedModules() {
+  for (auto it = banks_.begin(); it != banks_.end();) {
+    if (it->bank.use_count() != 1) {
+      ++it;
+      continue;
+    }
+    const std::shared_ptr<kiv::video::Texture>& texture = it->bank->texture;
+    if (texture && !HeldElsewhere(texture)) texture->Unload();
+    it = banks_.erase(it);
+  }
+}
+
+std::optional<SpriteDesc> GUILoader::ReadSpriteProperty(const GuiProperty& property) {
+  if (property.path.components.Empty()) return std::nullopt;
+  return GetSprite(property.path);
 }

@@ -1,7 +1,9 @@
 #include "GUIManager.h"
 
+#include <cmath>
 #include <utility>
 
+#include "SpriteRenderer.h"
 #include "Widgets/Widget.h"
 #include "text/LocalizationManager.h"
 #include "video/Painter.h"
@@ -144,4 +146,32 @@ void GUIManager::CancelAllPointers() {
   std::map<std::uint32_t, CaptureEntry> ended;
   ended.swap(captures_);
   for (const auto& [id, entry] : ended) SendCancel(entry);
+}
+
+void GUIManager::DrawSprite(kiv::video::Painter& painter, SpriteDesc& description, Vec2 position, Vec2 size) const {
+  if (!description.bank) return;
+  description.pivotFactor = 1.0f;
+  RenderSpriteFrame(description, painter, position * pixelScale, size * pixelScale);
+}
+
+void GUIManager::RenderSpriteFrame(SpriteDesc& description, kiv::video::Painter& painter, Vec2 position, Vec2 size) {
+  const SpriteMovie* movie = description.Movie();
+  if (!movie) return;
+  const bool own = movie->hasRectangle != 0;
+  const SpriteRect source = own ? SpriteRect{movie->rectangle[0], movie->rectangle[1], movie->rectangle[2],
+                                             movie->rectangle[3]}
+                                : description.GetFrameBounds(description.time, SpriteTransform{});
+  // The fit scale of an empty (or NaN) source would not be finite.
+  if (!(std::fabs(source.Width()) > 0.0f) || !(std::fabs(source.Height()) > 0.0f)) return;
+  SpriteTransform fit = SpriteTransform::Scale(size.x / source.Width(), size.y / source.Height());
+  if (own) {
+    fit.tx = position.x - fit.a * source.minX;
+    fit.ty = position.y - fit.d * source.minY;
+  } else {
+    // Pivot offsets are pixels whatever the scale, so the frame is measured again scaled.
+    const SpriteRect scaled = description.GetFrameBounds(description.time, fit);
+    fit.tx = position.x - scaled.minX;
+    fit.ty = position.y - scaled.minY;
+  }
+  SpriteRenderer::Draw(description, painter, fit);
 }

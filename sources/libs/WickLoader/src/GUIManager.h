@@ -17,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include "GUILoader.h"
 #include "PointerEvent.h"
+#include "SpriteDesc.h"
 #include "Vec2.h"
 #include "text/Locale.h"
 #include "video/Material.h"
@@ -80,10 +82,20 @@ class GUIManager {
   // primitive material.
   void FillColourRect(kiv::video::Painter& painter, Vec2 p0, Vec2 p1, std::uint32_t colour) const;
 
+  // Draws a description into a rectangle given in layout units (position and size times
+  // pixelScale); its pivot factor becomes 1. Nothing without a bank.
+  void DrawSprite(kiv::video::Painter& painter, SpriteDesc& description, Vec2 position, Vec2 size) const;
+  // Fits the description's current frame into a rectangle in pixels and draws it: the movie's own
+  // rectangle (or else the frame's bounds) is stretched to the size on each axis. A source
+  // rectangle of zero width or height draws nothing.
+  static void RenderSpriteFrame(SpriteDesc& description, kiv::video::Painter& painter, Vec2 position, Vec2 size);
+
   // The last event of each touch that is down, and the captures, by touch id.
   const std::map<std::uint32_t, PointerEvent>& Tracks() const { return tracks_; }
   const std::map<std::uint32_t, CaptureEntry>& Captures() const { return captures_; }
 
+  // The Wick loader: sprite banks and widget files.
+  GUILoader loader;
   // Pixels per layout unit: the game sets the display's pixels per inch / 25.4 (millimetres).
   float pixelScale = kDefaultPixelScale;
   // Multiplier of font heights.

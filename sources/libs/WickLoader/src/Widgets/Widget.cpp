@@ -5,6 +5,7 @@
 #include "GUIManager.h"
 #include "Widgets/WidgetContainer.h"
 #include "core/FloatCompare.h"
+#include "core/PolygonClipper.h"
 #include "video/Painter.h"
 #include "video/RenderState.h"
 
@@ -29,6 +30,19 @@ Widget::~Widget() = default;
 float Widget::PixelScale() {
   const GUIManager* gui = GUIManager::Instance();
   return gui ? gui->pixelScale : GUIManager::kDefaultPixelScale;
+}
+
+std::uint8_t Widget::PushClip(kiv::video::Painter& painter, Vec2 p0, Vec2 p1) {
+  const kiv::ClipPoint outline[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};
+  kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
+  const std::uint8_t before = painter.clippingEnabled;
+  painter.clippingEnabled = 1;
+  return before;
+}
+
+void Widget::PopClip(kiv::video::Painter& painter, std::uint8_t before) {
+  if (painter.clipStack.depth != 0) painter.clipStack.Pop();
+  painter.clippingEnabled = before;
 }
 
 void Widget::SetVisible(bool visible) { visible_ = visible ? 1 : 0; }

@@ -110,6 +110,10 @@ class Widget : public std::enable_shared_from_this<Widget> {
   bool StoreClampedSize(Vec2 size);
   // The GUI manager's layout-to-pixel scale (its default while no manager exists).
   static float PixelScale();
+  // Pushes the rectangle from p0 to p1 (pixels) onto the painter's clip stack and turns clipping
+  // on; answers the clipping flag from before, which PopClip restores after popping the outline.
+  static std::uint8_t PushClip(kiv::video::Painter& painter, Vec2 p0, Vec2 p1);
+  static void PopClip(kiv::video::Painter& painter, std::uint8_t before);
 
   kiv::String name_;
   std::uint64_t userValue_ = 0;

@@ -6,7 +6,6 @@
 
 #include "GUIManager.h"
 #include "core/FloatCompare.h"
-#include "core/PolygonClipper.h"
 #include "video/Painter.h"
 
 namespace {
@@ -268,20 +267,14 @@ void WidgetContainer::Render(kiv::video::Painter& painter, std::uint32_t ms) {
     const Vec2 g = GetGlobalPosition();
     const Vec2 p0 = g * scale, p1 = (g + size_) * scale;
     if ((p1.x - p0.x) * (p1.y - p0.y) < kMinClipArea) return;
-    const kiv::ClipPoint outline[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};
-    kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
-    clippingBefore = painter.clippingEnabled;
-    painter.clippingEnabled = 1;
+    clippingBefore = PushClip(painter, p0, p1);
   }
   GetSortedChildren();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
     const std::shared_ptr<Widget> child = sortedChildren_[i];
     if (child->IsOnScreen() && child->IsVisible()) child->Render(painter, ms);
   }
-  if (clipRender) {
-    if (painter.clipStack.depth != 0) painter.clipStack.Pop();
-    painter.clippingEnabled = clippingBefore;
-  }
+  if (clipRender) PopClip(painter, clippingBefore);
 }
 
 void WidgetContainer::DebugRender(kiv::video::Painter& painter) {

@@ -1,0 +1,106 @@
+#include "Widgets/MovieWidget.h"
+
+#include <cmath>
+
+#include "GUIManager.h"
+#include "core/FloatCompare.h"
+
+namespace {
+
+std::uint32_t LengthOf(const SpriteDesc& movie) {
+  const SpriteMovie* m = movie.Movie();
+  return m ? m->length : 1;
+}
+
+// After an advance: the end is reached when the bank is gone, never while looping, else at the
+// last position.
+bool AtEnd(const SpriteDesc& movie) {
+  if (!movie.bank) return true;
+  if (movie.loop) return false;
+  return movie.time >= LengthOf(movie) - 1;
+}
+
+}  // namespace
+
+MovieWidget::MovieWidget() = default;
+
+void MovieWidget::SetMovie(const SpriteDesc& movie) {
+  if (movie_.Equals(movie)) return;
+  movie_ = movie;
+  float candidate = 1.0f;
+  if (const SpriteMovie* m = movie_.Movie()) {
+    const SpriteRect box = m->hasRectangle ? SpriteRect{m->rectangle[0], m->rectangle[1], m->rectangle[2], m->rectangle[3]}
+                                           : movie_.GetMovieBounds(SpriteTransform{});
+    if (std::fabs(box.Height()) > kiv::kFloatEpsilon) candidate = box.Width() / box.Height();
+  }
+  if (candidate == aspect_) return;
+  aspect_ = candidate;
+  OnSizeLimitsChanged();
+}
+
+void MovieWidget::Update(std::uint32_t ms) {
+  bool reachedEnd = false;
+  if (!movie_.bank) {
+    movie_.Advance(ms);
+  } else if (movie_.loop) {
+    movie_.Advance(ms);
+    reachedEnd = AtEnd(movie_);
+  } else {
+    const bool restingAtEnd = movie_.time >= LengthOf(movie_) - 1;
+    movie_.Advance(ms);
+    reachedEnd = !restingAtEnd && AtEnd(movie_);
+  }
+  const bool wrapped = movie_.wrapped != 0;
+  if (!wrapped && !reachedEnd) return;
+  // A listener may drop the last owner of this widget.
+  const std::shared_ptr<Widget> self = weak_from_this().lock();
+  if (wrapped) OnLoop->Raise(self);
+  if (reachedEnd) OnFinished->Raise(self);
+}
+
+void MovieWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
+  const GUIManager* gui = GUIManager::Instance();
+  if (!gui || !movie_.bank) return;
+  const Vec2 p = GetGlobalPosition();
+  const float w = size_.x, h = size_.y;
+  if (!keepAspectRatio) {
+    gui->DrawSprite(painter, movie_, p, size_);
+    return;
+  }
+  const float a = aspect_;
+  const bool fullHeight = fitting == kFill ? a * h > w : a * h < w;
+  drawSize_ = fullHeight ? Vec2{a * h, h} : Vec2{w, w / a};
+  const float dx = (w - drawSize_.x) / 2, dy = (h - drawSize_.y) / 2;
+  Vec2 offset{dx, dy};
+  if (alignment == kTopOrLeft) {
+    offset = fullHeight ? Vec2{0, dy} : Vec2{dx, 0};
+  } else if (alignment == kBottomOrRight) {
+    offset = fullHeight ? Vec2{w - drawSize_.x, dy} : Vec2{dx, h - drawSize_.y};
+  }
+  drawPosition_ = p + offset;
+  std::uint8_t clippingBefore = 0;
+  if (clipImage) {
+    const float k = gui->pixelScale;
+    clippingBefore = PushClip(painter, p * k, (p + size_) * k);
+  }
+  gui->DrawSprite(painter, movie_, drawPosition_, drawSize_);
+  if (clipImage) PopClip(painter, clippingBefore);
+}
+
+std::shared_ptr<Widget> MovieWidget::Clone() const {
+  auto copy = std::make_shared<MovieWidget>();
+  copy->CopyBase(*this);
+  copy->movie_ = movie_;
+  copy->aspect_ = aspect_;
+  copy->drawSize_ = drawSize_;
+  copy->drawPosition_ = drawPosition_;
+  copy->keepAspectRatio = keepAspectRatio;
+  copy->clipImage = clipImage;
+  copy->fitting = fitting;
+  copy->alignment = alignment;
+  return copy;
+}
+
+float MovieWidget::GetWidthForHeight(float height) { return aspect_ * height; }
+
+float MovieWidget::GetHeightForWidth(float width) { return aspect_ == 0.0f ? 0.0f : width / aspect_; }
