@@ -1,5 +1,6 @@
 #include "Widgets/MovieWidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "GUIManager.h"
@@ -20,12 +21,23 @@ bool AtEnd(const SpriteDesc& movie) {
   return movie.time >= LengthOf(movie) - 1;
 }
 
+bool SameCommand(const SpritePlayCommand& a, const SpritePlayCommand& b) {
+  return a.kind == b.kind && a.bank == b.bank && a.movie == b.movie && a.loops == b.loops && a.frame == b.frame &&
+         a.duration == b.duration;
+}
+
+// Equal descriptions with the same play settings: looping, pausing and the queue of plays.
+bool SamePlay(const SpriteDesc& a, const SpriteDesc& b) {
+  return a.Equals(b) && a.loop == b.loop && a.paused == b.paused &&
+         std::equal(a.queue.begin(), a.queue.end(), b.queue.begin(), b.queue.end(), SameCommand);
+}
+
 }  // namespace
 
 MovieWidget::MovieWidget() = default;
 
 void MovieWidget::SetMovie(const SpriteDesc& movie) {
-  if (movie_.Equals(movie)) return;
+  if (SamePlay(movie_, movie)) return;
   movie_ = movie;
   float candidate = 1.0f;
   if (const SpriteMovie* m = movie_.Movie()) {

@@ -24,8 +24,9 @@ class MovieWidget : public Widget {
 
   MovieWidget();
 
-  // Takes a copy of the description (play state and queue included) unless it equals the one
-  // held; the aspect is then measured again, and a change of it asks for layout.
+  // Takes a copy of the description (play state and queue included) unless the one held is equal
+  // and plays alike (looping, pausing, queued plays); the aspect is then measured again, and a
+  // change of it asks for layout.
   void SetMovie(const SpriteDesc& movie);
   const SpriteDesc& GetMovie() const { return movie_; }
   SpriteDesc& GetMovie() { return movie_; }
