@@ -348,7 +348,10 @@ std::uint32_t Painter::StoredColour(std::uint32_t colour) const {
 
 void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
   const bool extends = kind == kKindLine ? lastKind_ == kKindLine : (lastKind_ == kKindQuad || lastKind_ == kKindTriangle);
-  if (extends && !runs_.empty()) {
+  // A run holds no more commands than one geometry takes; the next ones open a run of their own
+  // (and are drawn from the next geometry) instead of being left out at the flush.
+  const std::uint32_t limit = kind == kKindLine ? kMaxLinesPerRun : kMaxQuadsPerRun;
+  if (extends && !runs_.empty() && runs_.back().count < limit) {
     ++runs_.back().count;
     runs_.back().bytes += bytes;
   } else {

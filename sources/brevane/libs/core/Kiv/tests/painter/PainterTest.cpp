@@ -197,6 +197,27 @@ TEST_F(PainterTest, LinesSplitRuns) {
   EXPECT_EQ(g->Floats("positions", 1)[0], 5.0f);
 }
 
+TEST_F(PainterTest, FullRunsContinueInTheNextGeometry) {
+  // More commands than one geometry takes are drawn from a second one, none left out.
+  Painter painter(5000, 100, 100);
+  const std::uint32_t quads = Painter::kMaxQuadsPerRun + 10;
+  for (std::uint32_t i = 0; i < quads; ++i) Quad(painter, 0, 0, 1, 1);
+  for (std::uint32_t i = 0; i < Painter::kMaxLinesPerRun + 1; ++i) painter.DrawLine(PainterVertex{0, 0, 0}, PainterVertex{1, 1, 0});
+  ASSERT_EQ(painter.Runs().size(), 4u);
+  EXPECT_EQ(painter.Runs()[0].count, Painter::kMaxQuadsPerRun);
+  EXPECT_EQ(painter.Runs()[1].count, 10u);
+  EXPECT_EQ(painter.Runs()[2].count, Painter::kMaxLinesPerRun);
+  EXPECT_EQ(painter.Runs()[3].count, 1u);
+  painter.Flush();
+  std::int64_t quadIndexes = 0, lineIndexes = 0;
+  for (const auto& submitted : video.driver.submitted) {
+    (submitted.item.geometry->GetPrimitiveType() == kiv::video::kLines ? lineIndexes : quadIndexes) +=
+        submitted.item.indexCount;
+  }
+  EXPECT_EQ(quadIndexes, 6 * static_cast<std::int64_t>(quads));
+  EXPECT_EQ(lineIndexes, 2 * static_cast<std::int64_t>(Painter::kMaxLinesPerRun + 1));
+}
+
 TEST_F(PainterTest, EqualMaterialRecordsNothing) {
   Painter painter(5000, 100, 100);
   const Material a = Variant(1);
