@@ -108,7 +108,8 @@ class BankReader {
     const SpriteNames& names = Names();
     const std::int32_t index = bank_.AddModule(name);
     std::uint16_t count = 0;
-    if (!in_.Skip(kCommonBlockTail) || !in_.U16(count)) return;
+    // A module cut short keeps what was read, stored like any other.
+    if (in_.Skip(kCommonBlockTail)) in_.U16(count);
     SpriteModuleProperties p;
     GuiProperty property;
     for (std::uint16_t i = 0; i < count && in_.Ok(); ++i) {

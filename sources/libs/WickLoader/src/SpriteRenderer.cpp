@@ -120,6 +120,7 @@ class CellPainter {
   // The cell as whole repetitions of its full texture span plus one last part cut to the
   // fractional rest, each a quad of its own; a count of 1 draws it once, stretched.
   void DrawRepeated(int r, int c, float countX, float countY) {
+    if (countX * countY > SpriteRenderer::kMaxTileRepetitions) countX = countY = 1.0f;
     const float wholeX = std::floor(countX), wholeY = std::floor(countY);
     const int stepsX = static_cast<int>(wholeX) + (countX - wholeX > kiv::kFloatEpsilon ? 1 : 0);
     const int stepsY = static_cast<int>(wholeY) + (countY - wholeY > kiv::kFloatEpsilon ? 1 : 0);

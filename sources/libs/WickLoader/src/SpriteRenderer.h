@@ -22,8 +22,8 @@ struct SpriteLayerGrid {
 
 class SpriteRenderer {
  public:
-  // Tile repetitions along one span beyond this are drawn stretched instead (a span drawn far
-  // larger than its texels would otherwise cost millions of quads).
+  // A tiled cell of more repetitions than this (along one axis, or both multiplied) is drawn
+  // stretched instead: a span drawn far larger than its texels would cost millions of quads.
   static constexpr float kMaxTileRepetitions = 4096.0f;
 
   // The grid of a module shown by a layer in a state, under the transform, moved by

@@ -173,6 +173,14 @@ TEST_F(SpriteDrawing, TiledSpansRepeatWithAPartialLastRepetition) {
   d = OneModule({20, 10}, p, {0, 0});
   EXPECT_EQ(Draw(d, SpriteTransform::Scale(2.5f, 2)).size(), 6u);
 
+  // Beyond 4096 repetitions in a cell the span is stretched instead.
+  d = OneModule({2, 2}, p, {0, 0});
+  EXPECT_EQ(Draw(d, SpriteTransform::Scale(64, 64)).size(), 64u * 64u);
+  EXPECT_EQ(Draw(d, SpriteTransform::Scale(100, 50)).size(), 1u);
+  p.verticalTiling = 0;
+  d = OneModule({2, 2}, p, {0, 0});
+  EXPECT_EQ(Draw(d, SpriteTransform::Scale(5000, 1)).size(), 1u);
+
   // A classic nine-patch tiles only its middles; corners go through the indexed cells.
   SpriteModuleProperties nine = Classic(5, 5, 2, 2);
   nine.horizontalTiling = 1;
