@@ -19,6 +19,7 @@
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
+#include "testkit/HeadlessGl.h"
 #include "testkit/PixelCamera.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -41,18 +42,12 @@ struct Rect {
 };
 
 struct Scene {
-  std::unique_ptr<GLES20Driver> driver;
-  std::unique_ptr<testkit::GlContext> context;
+  testkit::HeadlessGl host{kSize, BREVANE_DATA_DIR "/shaders"};
   std::vector<Rect> rects;
   bool ok = false;
 
   Scene() {
-    if (!testkit::GlAvailable()) return;
-    driver = std::make_unique<GLES20Driver>();
-    Driver::SetInstance(driver.get());
-    context = std::make_unique<testkit::GlContext>(kSize, kSize);
-    if (!context->Init()) return;
-    kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
+    if (!host.ok()) return;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> place(0.0f, static_cast<float>(kSize) - 8.0f);
     std::uniform_real_distribution<float> side(2.0f, 8.0f);
@@ -61,13 +56,6 @@ struct Scene {
       rects.push_back({x, y, x + side(random), y + side(random), 0xFF000000u | static_cast<std::uint32_t>(random() & 0xFFFFFFu)});
     }
     ok = true;
-  }
-  ~Scene() {
-    TechniqueCache::Destroy();
-    TextureLoader::Instance().Clear();
-    context.reset();
-    driver.reset();
-    Driver::SetInstance(nullptr);
   }
 };
 
@@ -88,20 +76,16 @@ void ClippedRects(benchmark::State& state) {
   const kiv::ClipPoint outline[4] = {{kClip0, kClip0}, {kClip0, kClip1}, {kClip1, kClip1}, {kClip1, kClip0}};
   std::uint64_t recorded = 0;
   for (auto _ : state) {
-    scene.driver->BeginFrame();
-    painter.SetCamera(&camera);
-    kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
-    painter.clippingEnabled = 1;
-    for (const Rect& r : scene.rects) {
-      painter.FillRect(PainterVertex{r.x0, r.y0, 0, 0, 0, r.colour, 3}, PainterVertex{r.x1, r.y1, 0, 1, 1, r.colour, 3});
-    }
-    painter.clipStack.Pop();
-    painter.clippingEnabled = 0;
-    for (const PainterRun& run : painter.Runs()) recorded += run.bytes;
-    painter.Flush();
-    scene.driver->Present();
-    scene.driver->EndFrame();
-    scene.driver->Finish();
+    scene.host.PainterFrame(painter, camera, [&] {
+      kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
+      painter.clippingEnabled = 1;
+      for (const Rect& r : scene.rects) {
+        painter.FillRect(PainterVertex{r.x0, r.y0, 0, 0, 0, r.colour, 3}, PainterVertex{r.x1, r.y1, 0, 1, 1, r.colour, 3});
+      }
+      painter.clipStack.Pop();
+      painter.clippingEnabled = 0;
+      for (const PainterRun& run : painter.Runs()) recorded += run.bytes;
+    });
   }
   state.counters["recordedKiB"] = static_cast<double>(recorded) / 1024.0 / static_cast<double>(state.iterations());
 }
@@ -111,19 +95,7 @@ GLuint Program() {
       "attribute vec2 a_pos; attribute vec4 a_colour; varying vec4 v_colour; uniform vec2 u_scale;\n"
       "void main() { v_colour = a_colour; gl_Position = vec4(a_pos * u_scale + vec2(-1.0, 1.0), 0.0, 1.0); }\n";
   const char* fs = "precision mediump float; varying vec4 v_colour; void main() { gl_FragColor = v_colour; }\n";
-  auto compile = [](GLenum kind, const char* source) {
-    const GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    return shader;
-  };
-  const GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, compile(GL_VERTEX_SHADER, vs));
-  gl.AttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-  gl.BindAttribLocation(program, 0, "a_pos");
-  gl.BindAttribLocation(program, 1, "a_colour");
-  gl.LinkProgram(program);
-  return program;
+  return testkit::LinkProgram(vs, fs, {"a_pos", "a_colour"});
 }
 
 void PlainGl(benchmark::State& state) {
@@ -148,7 +120,7 @@ void PlainGl(benchmark::State& state) {
   const GLuint program = Program();
   GLuint buffer = 0;
   gl.GenBuffers(1, &buffer);
-  const std::uint32_t framebuffer = scene.context->Display().GetMainFramebuffer();
+  const std::uint32_t framebuffer = scene.host.context->Display().GetMainFramebuffer();
   for (auto _ : state) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, kSize, kSize);

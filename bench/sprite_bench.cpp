@@ -21,6 +21,7 @@
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
+#include "testkit/HeadlessGl.h"
 #include "testkit/PainterRecord.h"
 #include "testkit/PixelCamera.h"
 #include "video/GLES20/GLES20Driver.h"
@@ -40,20 +41,14 @@ constexpr std::uint32_t kSize = 512;
 constexpr std::size_t kChunk = 65535;  // vertices a draw call, a multiple of 3
 
 struct Scene {
-  std::unique_ptr<GLES20Driver> driver;
-  std::unique_ptr<testkit::GlContext> context;
+  testkit::HeadlessGl host{kSize, BREVANE_DATA_DIR "/shaders"};
   std::shared_ptr<SpriteBank> bank;
   SpriteDesc sprite;
   std::vector<SpriteTransform> places;
   bool ok = false;
 
   Scene() {
-    if (!testkit::GlAvailable()) return;
-    driver = std::make_unique<GLES20Driver>();
-    Driver::SetInstance(driver.get());
-    context = std::make_unique<testkit::GlContext>(kSize, kSize);
-    if (!context->Init()) return;
-    kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
+    if (!host.ok()) return;
     std::shared_ptr<Texture> texture = TextureLoader::Instance().GetTexture(kiv::String("#checker 64 8"));
     if (!texture) return;
     bank = std::make_shared<SpriteBank>(texture, nullptr, 64, 64);
@@ -77,13 +72,9 @@ struct Scene {
     ok = true;
   }
   ~Scene() {
+    // Before the driver goes: the bank and material hold its texture.
     sprite = SpriteDesc();
     bank.reset();
-    TechniqueCache::Destroy();
-    TextureLoader::Instance().Clear();
-    context.reset();
-    driver.reset();
-    Driver::SetInstance(nullptr);
   }
 
   // Pixels that are not the black clear colour, sampled every 8th row and column: both paths
@@ -91,7 +82,7 @@ struct Scene {
   double LitPixels() {
     int lit = 0;
     for (int y = 0; y < static_cast<int>(kSize); y += 8) {
-      for (int x = 0; x < static_cast<int>(kSize); x += 8) lit += (context->MainPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+      for (int x = 0; x < static_cast<int>(kSize); x += 8) lit += (host.context->MainPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
     }
     return lit;
   }
@@ -116,15 +107,7 @@ void NinePatchLayers(benchmark::State& state) {
   // Three runs a frame, and a geometry is handed out again only after three frames: sixteen keep
   // every run drawn.
   Painter painter(65535, 16, 8);
-  for (auto _ : state) {
-    scene.driver->BeginFrame();
-    painter.SetCamera(&camera);
-    scene.Record(painter);
-    painter.Flush();
-    scene.driver->Present();
-    scene.driver->EndFrame();
-    scene.driver->Finish();
-  }
+  for (auto _ : state) scene.host.PainterFrame(painter, camera, [&] { scene.Record(painter); });
   state.counters["triangles"] = 18.0 * kLayers;
   state.counters["litSamples"] = scene.LitPixels();
 }
@@ -138,20 +121,7 @@ GLuint Program() {
   const char* fs =
       "precision mediump float; uniform sampler2D u_texture; varying vec2 v_uv; varying vec4 v_colour;\n"
       "void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_colour; }\n";
-  auto compile = [](GLenum kind, const char* source) {
-    const GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    return shader;
-  };
-  const GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, compile(GL_VERTEX_SHADER, vs));
-  gl.AttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-  gl.BindAttribLocation(program, 0, "a_pos");
-  gl.BindAttribLocation(program, 1, "a_uv");
-  gl.BindAttribLocation(program, 2, "a_colour");
-  gl.LinkProgram(program);
-  return program;
+  return testkit::LinkProgram(vs, fs, {"a_pos", "a_uv", "a_colour"});
 }
 
 void PlainGl(benchmark::State& state) {
@@ -204,7 +174,7 @@ void PlainGl(benchmark::State& state) {
   for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint16_t>(i);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexes);
   gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(counting.size() * 2), counting.data(), GL_STATIC_DRAW);
-  const std::uint32_t framebuffer = scene.context->Display().GetMainFramebuffer();
+  const std::uint32_t framebuffer = scene.host.context->Display().GetMainFramebuffer();
   for (auto _ : state) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, kSize, kSize);

@@ -53,8 +53,10 @@ std::uint32_t GlContext::MainPixel(int x, int y) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::string CompileAndLink(const std::string& vertex, const std::string& fragment) {
-  auto compile = [](GLenum kind, const std::string& text, std::string& log) {
+std::uint32_t LinkProgram(const std::string& vertex, const std::string& fragment,
+                          const std::vector<std::string>& attributes, std::string* log) {
+  std::string errors;
+  auto compile = [&errors](GLenum kind, const std::string& text) {
     const GLuint shader = gl.CreateShader(kind);
     const char* source = text.c_str();
     gl.ShaderSource(shader, 1, &source, nullptr);
@@ -64,22 +66,35 @@ std::string CompileAndLink(const std::string& vertex, const std::string& fragmen
     if (!ok) {
       char buffer[1024] = {};
       gl.GetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
-      log += buffer;
+      errors += buffer;
     }
     return shader;
   };
-  std::string log;
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log), fs = compile(GL_FRAGMENT_SHADER, fragment, log);
-  const GLuint program = gl.CreateProgram();
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+  GLuint program = gl.CreateProgram();
   gl.AttachShader(program, vs);
   gl.AttachShader(program, fs);
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    gl.BindAttribLocation(program, static_cast<GLuint>(i), attributes[i].c_str());
+  }
   gl.LinkProgram(program);
   GLint linked = 0;
   gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked && log.empty()) log = "link failed";
-  gl.DeleteProgram(program);
+  if (!linked && errors.empty()) errors = "link failed";
   gl.DeleteShader(vs);
   gl.DeleteShader(fs);
+  if (!linked) {
+    gl.DeleteProgram(program);
+    program = 0;
+  }
+  if (log) *log = errors;
+  return program;
+}
+
+std::string CompileAndLink(const std::string& vertex, const std::string& fragment) {
+  std::string log;
+  const std::uint32_t program = LinkProgram(vertex, fragment, {}, &log);
+  if (program) gl.DeleteProgram(program);
   return log;
 }
 

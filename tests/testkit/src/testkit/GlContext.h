@@ -49,5 +49,9 @@ bool GlAvailable();
 
 // Compiles and links a vertex and fragment source on the current context; the error log or "".
 std::string CompileAndLink(const std::string& vertex, const std::string& fragment);
+// The same, keeping the program: attribute i is bound to the i-th name before linking. The
+// program (the caller deletes it), or 0 with the error log in `log` when given.
+std::uint32_t LinkProgram(const std::string& vertex, const std::string& fragment,
+                          const std::vector<std::string>& attributes, std::string* log = nullptr);
 
 }  // namespace testkit

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "../render/RenderFixture.h"
+#include "testkit/PngWriter.h"
 #include "FontTestKit.h"
+#include "testkit/GlContext.h"
 #include "text/FontLoader.h"
 #include "text/TextRenderer.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
@@ -94,26 +96,6 @@ class GlQuadPainter final : public kiv::TextPainter {
   std::vector<float> vertices_;
 };
 
-GLuint Compile(const std::string& vertex, const std::string& fragment) {
-  auto stage = [](GLenum kind, const std::string& text) {
-    const GLuint shader = gl.CreateShader(kind);
-    const char* source = text.c_str();
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    return shader;
-  };
-  const GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, stage(GL_VERTEX_SHADER, vertex));
-  gl.AttachShader(program, stage(GL_FRAGMENT_SHADER, fragment));
-  gl.BindAttribLocation(program, 0, "position");
-  gl.BindAttribLocation(program, 1, "uv");
-  gl.BindAttribLocation(program, 2, "color");
-  gl.LinkProgram(program);
-  GLint linked = 0;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-  return linked ? program : 0;
-}
-
 TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
   if (fonts_test::DejaVuSansBytes().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   File("dejavusans.ttf", fonts_test::DejaVuSansBytes());
@@ -122,8 +104,9 @@ TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
   ASSERT_NE(face, nullptr);
   auto technique = kiv::video::TechniqueCache::Instance().Load(String("_cl_text"));
   ASSERT_TRUE(technique);
-  const GLuint program = Compile(technique->passes[0]->shaderProgram->GetVertexSource(),
-                                 technique->passes[0]->shaderProgram->GetFragmentSource());
+  const GLuint program = testkit::LinkProgram(technique->passes[0]->shaderProgram->GetVertexSource(),
+                                              technique->passes[0]->shaderProgram->GetFragmentSource(),
+                                              {"position", "uv", "color"});
   ASSERT_NE(program, 0u);
 
   constexpr int kWidth = 256, kHeight = 64;
@@ -195,7 +178,7 @@ TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
   }
   EXPECT_EQ(stray, 0);
 
-  const std::string png = render_test::EncodePng(kWidth, kHeight, image);
+  const std::string png = testkit::EncodePng(kWidth, kHeight, image);
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const std::filesystem::path file = dir_.Path() / "hello_mir.png";

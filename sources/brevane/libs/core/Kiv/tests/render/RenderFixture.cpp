@@ -2,8 +2,6 @@
 
 #include <random>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #include <webp/encode.h>
 
 #include "stream/MemoryStream.h"
@@ -37,16 +35,6 @@ void GlRenderFixture::TearDown() {
   kiv::video::TextureLoader::Destroy();
   display_.reset();
   driver_.reset();
-}
-
-std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-      },
-      &out, width, height, 4, rgba.data(), width * 4);
-  return out;
 }
 
 std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba) {

@@ -27,8 +27,7 @@ class GlRenderFixture : public testkit::MountedDirTest {
   std::unique_ptr<host::EglDisplay> display_;
 };
 
-// Encodes RGBA pixels (row 0 first) as a PNG or a lossless WebP file's bytes.
-std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+// Encodes RGBA pixels (row 0 first) as a lossless WebP file's bytes (PNGs: testkit::EncodePng).
 std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba);
 // A PVR version 3 file of RGBA 8-bit levels (level 0 first, each width >> j by height >> j).
 std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "testkit/PngWriter.h"
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"
 #include "video/Driver/RenderTarget.h"
@@ -98,7 +99,7 @@ class GlTechnique : public render_test::GlRenderFixture {
     GlRenderFixture::SetUp();
     if (IsSkipped()) return;
     driver_->AddDefine(String("FOG"), String("1"));
-    File("ramp.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
+    File("ramp.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
   }
 
   static const float* Floats(const ShaderParameter& p) { return p.As<float>(); }

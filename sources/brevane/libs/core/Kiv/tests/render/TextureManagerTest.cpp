@@ -8,6 +8,7 @@
 
 #include "GlReadback.h"
 #include "RenderFixture.h"
+#include "testkit/PngWriter.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20Texture.h"
@@ -107,7 +108,7 @@ TEST_F(GlTextureManager, SillyBuiltinSizesAreRefusedWithALogLine) {
 
 TEST_F(GlTextureManager, PngFileLoadsExactly) {
   const auto pixels = render_test::TestPixels(5, 3, 11);
-  File("picture.png", render_test::EncodePng(5, 3, pixels));
+  File("picture.png", testkit::EncodePng(5, 3, pixels));
   auto texture = TextureLoader::Instance().GetTexture(String("picture.png"));
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->size, (kiv::SizeU32{5, 3}));
@@ -157,8 +158,8 @@ TEST_F(GlTextureManager, SbsbinFallsBackToItsWebpVariant) {
 }
 
 TEST_F(GlTextureManager, SharingAndRelease) {
-  File("a.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 1)));
-  File("b.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 2)));
+  File("a.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 1)));
+  File("b.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 2)));
   auto& loader = TextureLoader::Instance();
   auto a = loader.GetTexture(String("a.png"));
   auto b = loader.GetTexture(String("b.png"));
@@ -215,7 +216,7 @@ TEST_F(GlTextureManager, LoadParamsAreKeptOnceAndNeverForBuiltins) {
   loader.SetLoadParams(String("x.png"), first);
   loader.SetLoadParams(String("X.PNG"), second);
   loader.SetLoadParams(String("#checker"), second);
-  File("x.png", render_test::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
+  File("x.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
   ASSERT_TRUE(loader.GetTexture(String("x.png")));
   EXPECT_EQ(loader.FindEntry(String("x.png"))->minSkip, 2);
   ASSERT_TRUE(loader.GetTexture(String("#checker")));
@@ -224,9 +225,9 @@ TEST_F(GlTextureManager, LoadParamsAreKeptOnceAndNeverForBuiltins) {
 
 TEST_F(GlTextureManager, LoadFromStreamReplacesTheEntry) {
   auto& loader = TextureLoader::Instance();
-  const auto first = render_test::EncodePng(2, 1, render_test::TestPixels(2, 1, 4));
+  const auto first = testkit::EncodePng(2, 1, render_test::TestPixels(2, 1, 4));
   const auto secondPixels = render_test::TestPixels(3, 1, 5);
-  const auto second = render_test::EncodePng(3, 1, secondPixels);
+  const auto second = testkit::EncodePng(3, 1, secondPixels);
   auto a = loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(first.data(), first.size()));
   ASSERT_TRUE(a);
   auto b = loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(second.data(), second.size()));
