@@ -20,6 +20,10 @@ std::uint32_t SpriteTrack<Value>::Find(std::uint32_t t) {
   return lastIndex = found;
 }
 
+template struct SpriteTrack<Vec2>;
+template struct SpriteTrack<float>;
+template struct SpriteTrack<std::uint32_t>;
+
 namespace {
 
 Vec2 Blend(Vec2 a, Vec2 b, float f) { return {b.x * f + a.x * (1.0f - f), b.y * f + a.y * (1.0f - f)}; }
