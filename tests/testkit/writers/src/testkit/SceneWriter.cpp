@@ -137,4 +137,159 @@ std::string WriteEntityBody(const SceneBody& body) {
   return out;
 }
 
+SceneChildren& SceneChildren::AddEntity(const std::string& templateName, const std::string& body) {
+  return AddEntity(templateName, body, SceneChildren());
+}
+
+SceneChildren& SceneChildren::AddEntity(const std::string& templateName, const std::string& body,
+                                        const SceneChildren& children) {
+  nodes_.push_back('e');
+  nodes_ += WriteEntityRecord(templateName, body, children);
+  ++count_;
+  return *this;
+}
+
+SceneChildren& SceneChildren::AddOther(char type) {
+  nodes_.push_back(type);
+  ++count_;
+  return *this;
+}
+
+SceneChildren& SceneChildren::Announce(std::uint16_t count) {
+  announced_ = count;
+  return *this;
+}
+
+std::string SceneChildren::Block() const {
+  std::string out;
+  Put16(out, announced_ ? *announced_ : count_);
+  return out + nodes_;
+}
+
+std::string WriteEntityRecord(const std::string& templateName, const std::string& body, const SceneChildren& children) {
+  std::string out;
+  PutText(out, templateName);
+  Put32(out, static_cast<std::uint32_t>(body.size()));
+  out += body;
+  return out + children.Block();
+}
+
+SceneFolder& SceneFolder::AddEntity(const std::string& templateName, const std::string& body,
+                                    const SceneChildren& children) {
+  nodes_.push_back('e');
+  nodes_ += WriteEntityRecord(templateName, body, children);
+  ++counts_[1];
+  return *this;
+}
+
+SceneFolder& SceneFolder::AddFolder(const SceneFolder& folder) {
+  nodes_.push_back('f');
+  nodes_ += folder.Record();
+  ++counts_[0];
+  return *this;
+}
+
+SceneFolder& SceneFolder::AddGroup(const std::string& name, const std::vector<std::string>& memberPaths) {
+  nodes_.push_back('g');
+  PutText(nodes_, name);
+  Put32(nodes_, static_cast<std::uint32_t>(memberPaths.size()));
+  for (const std::string& path : memberPaths) PutText(nodes_, path);
+  ++counts_[2];
+  return *this;
+}
+
+SceneFolder& SceneFolder::AddTable(const std::string& name, const std::vector<std::string>& rows,
+                                   const std::vector<std::string>& columns, const std::vector<std::uint32_t>& cells) {
+  nodes_.push_back('u');
+  PutText(nodes_, name);
+  Put32(nodes_, static_cast<std::uint32_t>(rows.size()));
+  for (const std::string& path : rows) PutText(nodes_, path);
+  Put32(nodes_, static_cast<std::uint32_t>(columns.size()));
+  for (const std::string& path : columns) PutText(nodes_, path);
+  for (std::uint32_t cell : cells) Put32(nodes_, cell);
+  ++counts_[4];
+  return *this;
+}
+
+SceneFolder& SceneFolder::AddNode(char type, const std::string& payload) {
+  nodes_.push_back(type);
+  nodes_ += payload;
+  switch (type) {
+    case 'f': ++counts_[0]; break;
+    case 'e': ++counts_[1]; break;
+    case 'g': ++counts_[2]; break;
+    case 'm': ++counts_[3]; break;
+    case 'u': ++counts_[4]; break;
+    default: ++counts_[1]; break;  // a stray byte takes the place of one announced node
+  }
+  return *this;
+}
+
+SceneFolder& SceneFolder::Announce(std::uint16_t folders, std::uint16_t entities, std::uint16_t groups,
+                                   std::uint16_t movies, std::uint16_t tables) {
+  announced_ = std::array<std::uint16_t, 5>{folders, entities, groups, movies, tables};
+  return *this;
+}
+
+std::string SceneFolder::Record() const {
+  std::string out;
+  PutText(out, name_);
+  for (int i = 0; i < 5; ++i) Put16(out, announced_ ? (*announced_)[static_cast<std::size_t>(i)] : counts_[static_cast<std::size_t>(i)]);
+  Put16(out, 0);  // the sixth count, not used
+  return out + nodes_;
+}
+
+std::string WriteSceneFile(const std::string& sceneName, const SceneFolder& root) {
+  std::string out;
+  Put32(out, 0);
+  PutText(out, sceneName);
+  out.push_back(0);
+  return out + root.Record();
+}
+
+TemplateLibraryWriter& TemplateLibraryWriter::AddValueType(std::uint32_t kind, const std::string& name,
+                                                           std::uint32_t storage,
+                                                           const std::vector<std::string>& valueNames) {
+  Put16(types_, kind);
+  PutText(types_, name);
+  types_.push_back(static_cast<char>(storage));
+  Put16(types_, static_cast<std::uint32_t>(valueNames.size()));
+  for (const std::string& valueName : valueNames) PutText(types_, valueName);
+  ++typeCount_;
+  return *this;
+}
+
+TemplateLibraryWriter& TemplateLibraryWriter::AddTemplate(
+    const std::string& name, const std::vector<std::pair<std::string, std::uint32_t>>& params, bool flag) {
+  PutText(templates_, name);
+  templates_.push_back(flag ? 1 : 0);
+  Put32(templates_, static_cast<std::uint32_t>(params.size()));
+  for (const auto& [paramName, position] : params) {
+    PutText(templates_, paramName);
+    Put32(templates_, position);
+  }
+  ++templateCount_;
+  return *this;
+}
+
+TemplateLibraryWriter& TemplateLibraryWriter::AddFolder(std::uint32_t flags, const std::string& sceneRecord,
+                                                        std::optional<std::uint32_t> size) {
+  Put32(folders_, size ? *size : static_cast<std::uint32_t>(sceneRecord.size()));
+  Put32(folders_, flags);
+  folders_ += sceneRecord;
+  ++folderCount_;
+  return *this;
+}
+
+std::string TemplateLibraryWriter::Bytes() const {
+  std::string out;
+  Put32(out, 0);
+  Put16(out, typeCount_);
+  out += types_;
+  Put16(out, templateCount_);
+  out += templates_;
+  Put16(out, folderCount_);
+  return out + folders_;
+}
+
 }  // namespace testkit

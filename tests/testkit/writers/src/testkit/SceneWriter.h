@@ -1,6 +1,8 @@
 #pragma once
 // Writes the scene database's binary records into memory: parameter blocks of every value kind,
-// entity bodies and embedded entities, for tests and demo data.
+// entity bodies and embedded entities, children blocks, folder records, scene files and template
+// libraries, for tests and demo data. Counts can be announced apart from what is written, to make
+// inconsistent files.
 //
 //   testkit::SceneWriter block;
 //   block.Header(2, /*named=*/true).Name("a").Number(testkit::kStorageFloat, 1.5).Name("b").Number(3, 2);
@@ -8,9 +10,11 @@
 //   body.name = "Ring";
 //   body.params = {block.bytes, std::nullopt};  // the template's first parameter present, the second absent
 //   std::string bytes = testkit::WriteEntityBody(body);
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -72,5 +76,86 @@ struct SceneBody {
 };
 
 std::string WriteEntityBody(const SceneBody& body);
+
+// A children block: the count, then each child as 'e' and an entity record (template name, body
+// size, body, the child's own children block), or a bare node of another type byte.
+class SceneChildren {
+ public:
+  SceneChildren& AddEntity(const std::string& templateName, const std::string& body);
+  SceneChildren& AddEntity(const std::string& templateName, const std::string& body, const SceneChildren& children);
+  SceneChildren& AddOther(char type);
+  // Announces count in place of the number of children written.
+  SceneChildren& Announce(std::uint16_t count);
+  std::string Block() const;
+
+ private:
+  std::string nodes_;
+  std::uint32_t count_ = 0;
+  std::optional<std::uint16_t> announced_;
+};
+
+// An entity record after its type byte: template name, body size, body, children block.
+std::string WriteEntityRecord(const std::string& templateName, const std::string& body,
+                              const SceneChildren& children = SceneChildren());
+
+// A folder record: its name, the node counts, and the nodes in the order they were added.
+//
+//   testkit::SceneFolder root("root");
+//   root.AddFolder(testkit::SceneFolder("props").AddEntity("lamp", testkit::WriteEntityBody(lamp)));
+//   std::string file = testkit::WriteSceneFile("level1", root);
+class SceneFolder {
+ public:
+  explicit SceneFolder(std::string name = "") : name_(std::move(name)) {}
+
+  SceneFolder& AddEntity(const std::string& templateName, const std::string& body,
+                         const SceneChildren& children = SceneChildren());
+  SceneFolder& AddFolder(const SceneFolder& folder);
+  SceneFolder& AddGroup(const std::string& name, const std::vector<std::string>& memberPaths);
+  // cells: rows.size() x columns.size() values, row by row.
+  SceneFolder& AddTable(const std::string& name, const std::vector<std::string>& rows,
+                        const std::vector<std::string>& columns, const std::vector<std::uint32_t>& cells);
+  // A node of any type byte followed by payload as given (a movie body, or a stray byte with none).
+  SceneFolder& AddNode(char type, const std::string& payload = "");
+  // Counts to announce in place of the nodes added: sub-folders, entities, groups, movies, table
+  // nodes.
+  SceneFolder& Announce(std::uint16_t folders, std::uint16_t entities, std::uint16_t groups, std::uint16_t movies,
+                        std::uint16_t tables);
+  std::string Record() const;
+
+ private:
+  std::string name_;
+  std::string nodes_;
+  std::array<std::uint32_t, 5> counts_ = {0, 0, 0, 0, 0};
+  std::optional<std::array<std::uint16_t, 5>> announced_;
+};
+
+// A scene record (also the body of a library folder record): head, scene name, a byte, the root
+// folder record.
+std::string WriteSceneFile(const std::string& sceneName, const SceneFolder& root);
+
+// A template library: value types, entity templates and library folders, in the order added.
+class TemplateLibraryWriter {
+ public:
+  TemplateLibraryWriter& AddValueType(std::uint32_t kind, const std::string& name, std::uint32_t storage = 0,
+                                      const std::vector<std::string>& valueNames = {});
+  // params: each parameter's name and the position of its value type (written as given, so a
+  // position past the value types makes a damaged file).
+  TemplateLibraryWriter& AddTemplate(const std::string& name,
+                                     const std::vector<std::pair<std::string, std::uint32_t>>& params = {},
+                                     bool flag = false);
+  // A library folder: its mask flags and a scene record (WriteSceneFile); size is the record's
+  // length unless given.
+  TemplateLibraryWriter& AddFolder(std::uint32_t flags, const std::string& sceneRecord,
+                                   std::optional<std::uint32_t> size = std::nullopt);
+  std::string Bytes() const;
+
+ private:
+  std::string types_;
+  std::string templates_;
+  std::string folders_;
+  std::uint32_t typeCount_ = 0;
+  std::uint32_t templateCount_ = 0;
+  std::uint32_t folderCount_ = 0;
+};
 
 }  // namespace testkit

@@ -3,7 +3,10 @@
 // written by the scene writer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "mirel/DataEntity.h"
 #include "mirel/Entity.h"
 #include "mirel/EntityParam.h"
+#include "mirel/Prefab.h"
 #include "mirel/Project.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
@@ -72,4 +76,124 @@ class SceneTest : public testing::Test {
   testkit::LogCapture log;
   mirel::Project project;
   EntityMaker entityMaker;
+};
+
+// Records the instance id of every entity of the classes below when it is destroyed.
+struct Destroyed {
+  std::multiset<std::uint32_t> ids;
+};
+
+template <class Base>
+class Counted : public Base {
+ public:
+  Counted(const EntityTemplate& entityTemplate, Destroyed& log) : Base(entityTemplate), log_(log) {}
+  ~Counted() override { log_.ids.insert(this->GetInstanceId()); }
+  void ClearParams() override {
+    ++clears;
+    Base::ClearParams();
+  }
+  int clears = 0;
+
+ private:
+  Destroyed& log_;
+};
+
+template <>
+class Counted<Prefab> : public Prefab {
+ public:
+  Counted(const EntityTemplate& entityTemplate, Destroyed& log) : Entity(entityTemplate), Prefab(entityTemplate), log_(log) {}
+  ~Counted() override { log_.ids.insert(GetInstanceId()); }
+  void ClearParams() override {
+    ++clears;
+    Prefab::ClearParams();
+  }
+  int clears = 0;
+
+ private:
+  Destroyed& log_;
+};
+
+// The factory of the file tests: a Prefab for "prefab", a plain record with bit 6 (as the
+// project's own factory makes them) for "plain", nothing for "refused" and an Entity for every
+// other template. Everything it makes reports its destruction.
+class TestFactory : public EntityFactory {
+ public:
+  DataEntity* Create(const EntityTemplate& t) override {
+    const std::string name = t.name.CStr();
+    if (name == "refused") return nullptr;
+    ++made;
+    if (name == "prefab") return new Counted<Prefab>(t, destroyed);
+    if (name == "plain") {
+      auto* record = new Counted<DataEntity>(t, destroyed);
+      record->SetStateBit6(true);
+      return record;
+    }
+    return new Counted<Entity>(t, destroyed);
+  }
+  int made = 0;
+  Destroyed destroyed;
+};
+
+// Value types and templates of the file tests, in library order:
+//   value types: 0 "float" (a float number), 1 "entities" (embedded entities), 2 "path"
+//   templates: "lamp" (Power: float), "prefab", "plain" (Power: float), "refused",
+//              "holder" (Items: entities, Targets: path)
+inline testkit::TemplateLibraryWriter TestLibrary() {
+  testkit::TemplateLibraryWriter library;
+  library.AddValueType(kKindNumber, "float", kStorageFloat)
+      .AddValueType(kKindEntity, "entities")
+      .AddValueType(kKindPath, "path")
+      .AddTemplate("lamp", {{"Power", 0}})
+      .AddTemplate("prefab")
+      .AddTemplate("plain", {{"Power", 0}})
+      .AddTemplate("refused")
+      .AddTemplate("holder", {{"Items", 1}, {"Targets", 2}});
+  return library;
+}
+
+// The body of a "lamp" (or "plain") named name with its Power; of a template without parameters
+// when power is not given.
+inline std::string LampBody(const std::string& name, std::optional<float> power = std::nullopt) {
+  testkit::SceneBody body;
+  body.name = name;
+  if (power) body.params = {testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, *power).bytes};
+  return testkit::WriteEntityBody(body);
+}
+
+class SceneFileTest : public testing::Test {
+ protected:
+  bool LoadLibrary(const std::string& bytes, std::uint32_t mask = 0xFFFFFFFFu) {
+    kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return project.LoadLibrary(stream, &factory, mask);
+  }
+  bool LoadScene(const std::string& bytes) {
+    kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return project.LoadScene(stream, &factory);
+  }
+  bool LoadScene(const std::string& sceneName, const testkit::SceneFolder& root) {
+    return LoadScene(testkit::WriteSceneFile(sceneName, root));
+  }
+  // The entity an absolute or relative path text names.
+  DataEntity* Find(const std::string& text) {
+    mirel::Path path;
+    path.Parse(text.c_str(), static_cast<std::uint32_t>(text.size()));
+    return project.FindEntity(path);
+  }
+  float Power(const DataEntity* entity) {
+    float power = -1;
+    if (entity) entity->GetFloat("Power", &power);
+    return power;
+  }
+  // Runs both passes to the end without a budget.
+  void InitAll() {
+    std::uint32_t cursor = 0;
+    EXPECT_TRUE(project.InitEntities(cursor, 0));
+    cursor = 0;
+    EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+  }
+
+  testkit::LogCapture log;
+  // Before the project, which deletes what the factory made when it goes.
+  TestFactory factory;
+  mirel::Project project;
 };

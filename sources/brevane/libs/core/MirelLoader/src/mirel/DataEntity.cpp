@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "mirel/PathText.h"
 #include "mirel/Project.h"
+#include "mirel/SceneTree.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ DataEntity::DataEntity(const EntityTemplate& entityTemplate) : template_(&entity
 
 DataEntity::~DataEntity() {
   while (!params_.empty()) params_.pop_back();
+}
+
+void DataEntity::SetOwner(mirel::SceneRoot* owner) {
+  owner_ = owner;
+  SetFlag(kFlagLibrary, owner && owner->library != 0);
 }
 
 void DataEntity::Init() {

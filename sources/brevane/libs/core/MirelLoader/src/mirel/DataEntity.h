@@ -109,7 +109,8 @@ class DataEntity {
   std::uint32_t GetInstanceId() const { return instanceId_; }
   std::uint8_t GetFlags() const { return flags_; }
   mirel::SceneRoot* GetOwner() const { return owner_; }
-  void SetOwner(mirel::SceneRoot* owner) { owner_ = owner; }
+  // The root the entity was loaded from; flag bit 5 becomes the root's library byte.
+  void SetOwner(mirel::SceneRoot* owner);
 
  protected:
   // What a body carries before its parameters.

@@ -7,6 +7,7 @@
 #include "core/Matrix4.h"
 #include "core/Quaternion.h"
 #include "mirel/Project.h"
+#include "mirel/SceneRecords.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ void Entity::PostInit() {
 }
 
 void Entity::Load(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize) {
+  LoadBody(reader, project, bodySize);
+  mirel::SkipChildrenBlock(reader, name_);
+}
+
+void Entity::LoadBody(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize) {
   const kiv::scene::CheckedReader::Part body = reader.Enter(bodySize);
   BodyHead head;
   ReadBodyHead(reader, head);
@@ -103,7 +109,6 @@ void Entity::Load(kiv::scene::CheckedReader& reader, mirel::Project& project, st
   }
   ReadParams(reader, project);
   reader.Leave(body);
-  reader.Skip(2);  // the children block of an entity that is not a prefab: a zero count
 }
 
 void Entity::Update(std::uint32_t) {}

@@ -72,7 +72,8 @@ class Entity : public DataEntity {
   void Init() override;
   // Brings the transform up to date and applies the animation binding.
   void PostInit() override;
-  // Reads the whole body, then steps over the empty children block that follows it.
+  // Reads the whole body, then steps over the children block that follows it, whatever its count:
+  // only a prefab keeps children.
   void Load(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize) override;
   bool SaveState(kiv::IWritableStream& stream) override;
   // Restores a saved state; the entity then counts as initialised. A short state leaves the rest at
@@ -135,6 +136,10 @@ class Entity : public DataEntity {
   const std::vector<Link>& GetLinks() const { return links_; }
   const AnimationBinding* GetAnimation() const { return animation_.get(); }
   AnimationBinding* GetAnimation() { return animation_.get(); }
+
+ protected:
+  // The body alone: name, transform, animation binding, attachment record and parameters.
+  void LoadBody(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize);
 
  private:
   // Follow or absolute mode, as the attachment flags say; the entity must have a target.

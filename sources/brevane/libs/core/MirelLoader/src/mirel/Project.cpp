@@ -1,6 +1,15 @@
 #include "mirel/Project.h"
 
+#include <chrono>
+#include <unordered_set>
+
+#include "core/Log.h"
+#include "core/TypeIdentity.h"
 #include "mirel/DataEntity.h"
+#include "mirel/EntityParam.h"
+#include "mirel/SceneRecords.h"
+#include "mirel/SceneTree.h"
+#include "scene/CheckedReader.h"
 
 namespace mirel {
 
@@ -15,15 +24,44 @@ std::int32_t Position(kiv::StringMap& index, const kiv::String& name) {
   return node ? node->value : -1;
 }
 
+// Every embedded entity of entity's parameters, in order (null slots left out).
+template <class F>
+void ForEachEmbedded(DataEntity& entity, F&& f) {
+  for (std::uint32_t i = 0; i < entity.ParamCount(); ++i) {
+    const std::shared_ptr<EntityParam> param = entity.ParamAt(i);
+    if (param->GetKind() != kKindEntity) continue;
+    for (std::uint32_t v = 0; v < param->GetCount(); ++v) {
+      if (DataEntity* embedded = param->GetEntityAt(v)) f(*embedded);
+    }
+  }
+}
+
+const kiv::String kLibraryName("template library");
+
 }  // namespace
+
+struct Project::Unregistering {
+  std::unordered_set<const DataEntity*> entities;
+  std::unordered_set<const Folder*> folders;
+  std::unordered_set<const EntityGroup*> groups;
+  std::unordered_set<const Movie*> movies;
+  std::unordered_set<const UNode*> tables;
+};
 
 Project::Project() { g_project = this; }
 
 Project::~Project() {
+  UnloadAllFolders();
   if (g_project == this) g_project = nullptr;
 }
 
 Project* Project::Instance() { return g_project; }
+
+std::uint64_t Project::NowMs() const {
+  if (clock_) return clock_();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 void Project::AddValueType(std::shared_ptr<ValueType> type) {
   if (!type) return;
@@ -49,13 +87,263 @@ const EntityTemplate* Project::FindEntityTemplate(const kiv::String& name) {
   return at >= 0 ? templates_[static_cast<std::size_t>(at)].get() : nullptr;
 }
 
-DataEntity* Project::FindRootEntity(const kiv::String& name) const { return entities_.FindByName(name); }
+bool Project::LoadLibrary(kiv::IStream& stream, EntityFactory* factory, std::uint32_t mask) {
+  // Entities hold their templates: whatever an earlier library made goes with it.
+  UnloadAllFolders();
+  stream.Open();
+  kiv::scene::CheckedReader reader(stream);
+  SetEntityFactory(factory);
+  const bool read = ReadLibrary(reader, mask);
+  if (stream.IsOpen()) stream.Close();
+  return read;
+}
+
+bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask) {
+  std::uint32_t head = 0;
+  std::uint16_t type_count = 0;
+  if (!reader.U32(head) || !reader.U16(type_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t i = 0; i < type_count; ++i) {
+    auto type = std::make_shared<ValueType>();
+    std::uint16_t kind = 0, name_count = 0;
+    std::uint8_t storage = 0;
+    if (!reader.U16(kind) || !reader.Str(type->name) || !reader.U8(storage) || !reader.U16(name_count)) {
+      return StopDamaged(reader, kLibraryName, "the data ends early");
+    }
+    type->kind = kind;
+    type->storage = storage;
+    for (std::int32_t position = 0; position < name_count; ++position) {
+      kiv::String value_name;
+      if (!reader.Str(value_name)) return StopDamaged(reader, type->name, "the data ends early");
+      type->valueNames.Set(value_name, position);
+    }
+    AddValueType(std::move(type));
+  }
+
+  std::uint16_t template_count = 0;
+  if (!reader.U16(template_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t j = 0; j < template_count; ++j) {
+    auto entity_template = std::make_unique<EntityTemplate>();
+    entity_template->instanceId = NewInstanceId();
+    std::uint8_t flag = 0;
+    std::uint32_t param_count = 0;
+    if (!reader.Str(entity_template->name) || !reader.U8(flag) || !reader.U32(param_count)) {
+      return StopDamaged(reader, kLibraryName, "the data ends early");
+    }
+    entity_template->flag = flag != 0;
+    // A definition takes at least six bytes.
+    if (param_count > reader.Remaining() / 6) {
+      return StopDamaged(reader, entity_template->name, "more parameters announced than the data holds");
+    }
+    entity_template->params.reserve(param_count);
+    for (std::uint32_t p = 0; p < param_count; ++p) {
+      auto def = std::make_shared<ParamDef>();
+      std::uint32_t position = 0;
+      if (!reader.Str(def->name) || !reader.U32(position)) return StopDamaged(reader, entity_template->name, "the data ends early");
+      if (position >= valueTypes_.size()) {
+        return StopDamaged(reader, entity_template->name, "a value-type position past the value types");
+      }
+      def->type = valueTypes_[position];
+      entity_template->params.push_back(std::move(def));
+    }
+    AddEntityTemplate(std::move(entity_template));
+  }
+
+  std::uint16_t folder_count = 0;
+  if (!reader.U16(folder_count)) return StopDamaged(reader, kLibraryName, "the data ends early");
+  for (std::uint32_t k = 0; k < folder_count; ++k) {
+    std::uint32_t size = 0, flags = 0;
+    if (!reader.U32(size) || !reader.U32(flags)) return StopDamaged(reader, kLibraryName, "the data ends early");
+    if (!reader.Has(size)) return StopDamaged(reader, kLibraryName, "a library folder past the end of the data");
+    auto root = std::make_unique<SceneRoot>(*this, 1, flags);
+    if (!(flags & mask)) {
+      reader.Skip(size);
+      continue;
+    }
+    const kiv::scene::CheckedReader::Part part = reader.Enter(size);
+    const bool read = root->Load(reader, *this) && reader.Ok();
+    reader.Leave(part);
+    if (!read) {
+      KIV_LOG(32, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded", k + 1,
+              static_cast<unsigned>(folder_count));
+      reader.Fail();
+      return false;
+    }
+    libraryRoots_.push_back(std::move(root));
+    RegisterFolderTree(*libraryRoots_.back(), libraryRoots_.back()->folder);
+  }
+  return true;
+}
+
+bool Project::LoadScene(kiv::IStream& stream, EntityFactory* factory) {
+  UnloadAll();
+  stream.Open();
+  SetEntityFactory(factory);
+  kiv::scene::CheckedReader reader(stream);
+  auto root = std::make_unique<SceneRoot>(*this, 0, 0);
+  const bool read = root->Load(reader, *this);
+  if (read) {
+    sceneRoots_.push_back(std::move(root));
+    RegisterFolderTree(*sceneRoots_.back(), sceneRoots_.back()->folder);
+  } else {
+    KIV_LOG(32, "Devs: Scene '%s' is damaged and is not loaded", root->name.CStr());
+  }
+  if (stream.IsOpen()) stream.Close();
+  return read;
+}
+
+void Project::RegisterFolderTree(SceneRoot& root, Folder& folder) {
+  for (Folder& sub : folder.subFolders) {
+    folders_.Add(&sub, RegisterById | RegisterByName);
+    RegisterFolderTree(root, sub);
+  }
+  for (const std::unique_ptr<DataEntity>& entity : folder.entities) {
+    entities_.Add(entity.get(), RegisterById | RegisterByName);
+    RegisterEntityTree(root, *entity);
+  }
+  for (EntityGroup& group : folder.groups) groups_.Add(&group, RegisterById | RegisterByName);
+  for (Movie& movie : folder.movies) movies_.Add(&movie, RegisterById | RegisterByName);
+  for (UNode& table : folder.tables) tables_.Add(&table, RegisterById | RegisterByName);
+}
+
+void Project::RegisterEntityTree(SceneRoot& root, DataEntity& entity) {
+  entity.SetOwner(&root);
+  ForEachEmbedded(entity, [&](DataEntity& embedded) {
+    embedded.SetOwner(&root);
+    // Embedded entities are found by id only, never by name.
+    if (embedded.GetFlags() & DataEntity::kFlagRegistered) entities_.Add(&embedded, RegisterById);
+    RegisterEntityTree(root, embedded);
+  });
+}
+
+void Project::GatherEmbedded(DataEntity& entity, Unregistering& out) {
+  ForEachEmbedded(entity, [&](DataEntity& embedded) {
+    if (embedded.GetFlags() & DataEntity::kFlagRegistered) out.entities.insert(&embedded);
+    GatherEmbedded(embedded, out);
+  });
+}
+
+void Project::GatherFolder(Folder& folder, Unregistering& out) {
+  for (Folder& sub : folder.subFolders) {
+    out.folders.insert(&sub);
+    GatherFolder(sub, out);
+  }
+  for (const std::unique_ptr<DataEntity>& entity : folder.entities) {
+    out.entities.insert(entity.get());
+    GatherEmbedded(*entity, out);
+  }
+  for (EntityGroup& group : folder.groups) out.groups.insert(&group);
+  for (Movie& movie : folder.movies) out.movies.insert(&movie);
+  for (UNode& table : folder.tables) out.tables.insert(&table);
+}
+
+void Project::Unregister(Unregistering& nodes) {
+  folders_.RemoveAll(std::move(nodes.folders));
+  entities_.RemoveAll(std::move(nodes.entities));
+  groups_.RemoveAll(std::move(nodes.groups));
+  movies_.RemoveAll(std::move(nodes.movies));
+  tables_.RemoveAll(std::move(nodes.tables));
+}
+
+void Project::UnregisterFolder(Folder& folder) {
+  Unregistering nodes;
+  GatherFolder(folder, nodes);
+  Unregister(nodes);
+}
+
+void Project::UnregisterEntity(DataEntity* entity) {
+  if (!entity) return;
+  const std::uint32_t id = entity->GetInstanceId();
+  bool removed = false;
+  for (const std::unique_ptr<SceneRoot>& root : libraryRoots_) {
+    if (!removed) removed = root->folder.RemoveEntityById(id);
+  }
+  for (const std::unique_ptr<SceneRoot>& root : sceneRoots_) {
+    if (!removed) removed = root->folder.RemoveEntityById(id);
+  }
+  for (std::size_t i = 0; !removed && i < folders_.Size(); ++i) removed = folders_.At(i).node->RemoveEntityById(id);
+  entities_.Remove(entity);
+}
+
+void Project::DropSceneRoots() {
+  Unregistering nodes;
+  for (const std::unique_ptr<SceneRoot>& root : sceneRoots_) GatherFolder(root->folder, nodes);
+  Unregister(nodes);
+  for (std::unique_ptr<SceneRoot>& root : sceneRoots_) {
+    root->folder.Clear();
+    root.reset();
+  }
+  sceneRoots_.clear();
+}
+
+void Project::UnloadAll() { DropSceneRoots(); }
+
+void Project::UnloadAllFolders() {
+  DropSceneRoots();
+  for (std::unique_ptr<SceneRoot>& root : libraryRoots_) {
+    root->folder.Clear();
+    root.reset();
+  }
+  entities_.Clear();
+  folders_.Clear();
+  groups_.Clear();
+  movies_.Clear();
+  tables_.Clear();
+  libraryRoots_.clear();
+  valueTypes_.clear();
+  templates_.clear();
+  valueTypeIndex_.Clear();
+  templateIndex_.Clear();
+}
+
+bool Project::InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
+  if (cursor == 0) {
+    for (std::size_t i = 0; i < groups_.Size(); ++i) groups_.At(i).node->Resolve(*this);
+    for (std::size_t i = 0; i < tables_.Size(); ++i) tables_.At(i).node->Resolve(*this);
+  }
+  const std::size_t count = entities_.Size();
+  if (cursor >= count) return true;
+  const std::uint64_t start = NowMs();
+  do {
+    DataEntity* entity = entities_.At(cursor++).node;
+    if (!(entity->GetFlags() & DataEntity::kFlagInitialised)) entity->Init();
+    if (budgetMs != 0 && NowMs() - start >= budgetMs) break;
+  } while (cursor < count);
+  return cursor >= count;
+}
+
+bool Project::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
+  const std::size_t count = entities_.Size();
+  if (cursor >= count) return true;
+  const std::uint64_t start = NowMs();
+  do {
+    DataEntity* entity = entities_.At(cursor++).node;
+    if (!(entity->GetFlags() & DataEntity::kFlagPostInitialised)) entity->RunPostInit();
+    if (budgetMs != 0 && NowMs() - start >= budgetMs) break;
+  } while (cursor < count);
+  return cursor >= count;
+}
 
 DataEntity* Project::FindEntity(const Path& path) const {
-  if (path.components.Empty() || path.absolute) return nullptr;
-  DataEntity* root = FindRootEntity(path.components[0]);
+  if (path.components.Empty()) return nullptr;
+  const kiv::String& first = path.components[0];
+  if (path.absolute) {
+    for (const auto* roots : {&sceneRoots_, &libraryRoots_}) {
+      for (const std::unique_ptr<SceneRoot>& root : *roots) {
+        if (root->name == first) return root->FindByPath(StringArray::Slice(path, 1, 0));
+      }
+    }
+    return nullptr;
+  }
+  DataEntity* root = FindRootEntity(first);
   if (!root || path.components.Count() == 1) return root;
   return root->FindEmbeddedEntity(StringArray::Slice(path, 1, 0));
+}
+
+Folder* Project::FindLibraryFolder(const kiv::String& name) const {
+  for (const std::unique_ptr<SceneRoot>& root : libraryRoots_) {
+    if (root->folder.name == name) return &root->folder;
+  }
+  return nullptr;
 }
 
 }  // namespace mirel

@@ -1,0 +1,244 @@
+#include "mirel/SceneTree.h"
+
+#include "core/Log.h"
+#include "core/TypeIdentity.h"
+#include "mirel/DataEntity.h"
+#include "mirel/Entity.h"
+#include "mirel/PathText.h"
+#include "mirel/Prefab.h"
+#include "mirel/Project.h"
+#include "mirel/SceneRecords.h"
+
+namespace {
+
+// How deep the folder being read is nested below its root folder.
+thread_local int g_folder_depth = 0;
+
+struct Nesting {
+  explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  int& depth_;
+};
+
+bool Ends(kiv::scene::CheckedReader& reader, const kiv::String& holder) {
+  return mirel::StopDamaged(reader, holder, "the data ends early");
+}
+
+// Reads `count` path texts into paths; false when the data ends first (logged).
+bool ReadPaths(kiv::scene::CheckedReader& reader, const kiv::String& holder, std::vector<mirel::Path>& paths,
+               std::uint32_t count) {
+  // Every path text takes at least its two length bytes.
+  if (count > reader.Remaining() / 2) return mirel::StopDamaged(reader, holder, "more paths announced than the data holds");
+  paths.assign(count, mirel::Path());
+  for (mirel::Path& path : paths) {
+    if (!mirel::ReadPath(reader, path)) return Ends(reader, holder);
+  }
+  return true;
+}
+
+Entity* FindEntityNode(mirel::Project& project, const mirel::Path& path) {
+  return kiv::Cast<Entity>(project.FindEntity(path));
+}
+
+// An 'e' node of a folder after its type byte.
+bool LoadEntityRecord(Folder& folder, kiv::scene::CheckedReader& reader, mirel::Project& project) {
+  kiv::String template_name;
+  std::uint32_t body_size = 0;
+  if (!reader.Str(template_name) || !reader.U32(body_size)) return Ends(reader, folder.name);
+  if (!reader.Has(body_size)) return mirel::StopDamaged(reader, folder.name, "an entity body past the end of the data");
+  const EntityTemplate* found = project.FindEntityTemplate(template_name);
+  DataEntity* entity = found ? project.GetEntityFactory().Create(*found) : nullptr;
+  if (!entity) {
+    reader.Skip(body_size);
+    return folder.SkipChildren(reader);
+  }
+  folder.entities.emplace_back(entity);
+  // An Entity reads its children block with its body (a prefab keeps the children); a plain
+  // record reads only its body, and its children block is stepped over here.
+  entity->Load(reader, project, body_size);
+  if (!reader.Ok()) return false;
+  return kiv::IsKindOf<Entity>(entity) || folder.SkipChildren(reader);
+}
+
+}  // namespace
+
+bool EntityGroup::Load(kiv::scene::CheckedReader& reader) {
+  std::uint32_t count = 0;
+  if (!reader.Str(name) || !reader.U32(count)) return Ends(reader, name);
+  return ReadPaths(reader, name, memberPaths, count);
+}
+
+void EntityGroup::Resolve(mirel::Project& project) {
+  members.clear();
+  members.reserve(memberPaths.size());
+  for (const mirel::Path& path : memberPaths) members.push_back(FindEntityNode(project, path));
+}
+
+bool UNode::Load(kiv::scene::CheckedReader& reader) {
+  std::uint32_t row_count = 0;
+  if (!reader.Str(name) || !reader.U32(row_count)) return Ends(reader, name);
+  std::vector<mirel::Path> row_paths;
+  if (!ReadPaths(reader, name, row_paths, row_count)) return false;
+  rows.clear();
+  rows.resize(row_count);
+  for (std::uint32_t i = 0; i < row_count; ++i) rows[i].path = std::move(row_paths[i]);
+  std::uint32_t column_count = 0;
+  if (!reader.U32(column_count)) return Ends(reader, name);
+  if (!ReadPaths(reader, name, columnPaths, column_count)) return false;
+  if (std::uint64_t{row_count} * column_count * 4 > reader.Remaining()) {
+    return mirel::StopDamaged(reader, name, "more cells announced than the data holds");
+  }
+  for (Row& row : rows) {
+    row.cells.resize(column_count);
+    if (!reader.Bytes(row.cells.data(), 4ull * column_count)) return Ends(reader, name);
+  }
+  return true;
+}
+
+void UNode::Resolve(mirel::Project& project) {
+  for (Row& row : rows) row.entity = FindEntityNode(project, row.path);
+  columnEntities.clear();
+  columnEntities.reserve(columnPaths.size());
+  for (const mirel::Path& path : columnPaths) columnEntities.push_back(FindEntityNode(project, path));
+}
+
+Folder::~Folder() { Clear(); }
+
+bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
+  if (!reader.Str(name)) return Ends(reader, name);
+  std::uint16_t counts[6] = {0, 0, 0, 0, 0, 0};
+  for (std::uint16_t& count : counts) {
+    if (!reader.U16(count)) return Ends(reader, name);
+  }
+  const std::uint32_t folder_count = counts[0], group_count = counts[2], movie_count = counts[3],
+                      table_count = counts[4];
+  const std::uint64_t nodes = std::uint64_t{folder_count} + counts[1] + group_count + movie_count + table_count;
+  // Every node takes at least its type byte.
+  if (nodes > reader.Remaining()) return mirel::StopDamaged(reader, name, "more nodes announced than the data holds");
+
+  subFolders = std::vector<Folder>(folder_count);
+  for (Folder& folder : subFolders) folder.instanceId = project.NewInstanceId();
+  groups = std::vector<EntityGroup>(group_count);
+  for (EntityGroup& group : groups) group.instanceId = project.NewInstanceId();
+  movies = std::vector<Movie>(movie_count);
+  for (Movie& movie : movies) movie.instanceId = project.NewInstanceId();
+  tables = std::vector<UNode>(table_count);
+  for (UNode& table : tables) table.instanceId = project.NewInstanceId();
+  entities.reserve(counts[1]);
+
+  std::uint32_t next_folder = 0, next_group = 0, next_table = 0;
+  for (std::uint64_t i = 0; i < nodes; ++i) {
+    std::uint8_t type = 0;
+    if (!reader.U8(type)) return Ends(reader, name);
+    switch (type) {
+      case 'e':
+        if (!LoadEntityRecord(*this, reader, project)) return false;
+        break;
+      case 'f': {
+        if (next_folder >= folder_count) return mirel::StopDamaged(reader, name, "more sub-folders than announced");
+        if (g_folder_depth >= mirel::kMaxFolderDepth) return mirel::StopDamaged(reader, name, "folders nested too deep");
+        const Nesting nesting(g_folder_depth);
+        if (!subFolders[next_folder++].Load(reader, project)) return false;
+        break;
+      }
+      case 'g':
+        if (next_group >= group_count) return mirel::StopDamaged(reader, name, "more entity groups than announced");
+        if (!groups[next_group++].Load(reader)) return false;
+        break;
+      case 'm':
+        // A movie body carries no size, so nothing after it could be found without reading it.
+        return mirel::StopDamaged(reader, name, "a movie, which this reader does not read");
+      case 'u':
+        if (next_table >= table_count) return mirel::StopDamaged(reader, name, "more table nodes than announced");
+        if (!tables[next_table++].Load(reader)) return false;
+        break;
+      default:
+        KIV_LOG(32, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(), static_cast<char>(type));
+        break;
+    }
+  }
+  return true;
+}
+
+bool Folder::SkipChildren(kiv::scene::CheckedReader& reader) { return mirel::SkipChildrenBlock(reader, name); }
+
+void Folder::Clear() {
+  for (Folder& folder : subFolders) folder.Clear();
+  subFolders.clear();
+  // Plain records are released like entities: nothing else owns them.
+  for (std::unique_ptr<DataEntity>& entity : entities) {
+    if (!entity) continue;
+    entity->ClearParams();
+    entity.reset();
+  }
+  entities.clear();
+  movies.clear();
+  groups.clear();
+  tables.clear();
+}
+
+Folder* Folder::FindSubFolder(const kiv::String& wanted) {
+  for (Folder& folder : subFolders) {
+    if (folder.name == wanted) return &folder;
+  }
+  return nullptr;
+}
+
+DataEntity* Folder::FindEntity(const kiv::String& wanted) const {
+  for (const std::unique_ptr<DataEntity>& entity : entities) {
+    if (entity->GetName() == wanted) return entity.get();
+  }
+  return nullptr;
+}
+
+bool Folder::RemoveEntityById(std::uint32_t id) {
+  for (auto it = entities.begin(); it != entities.end(); ++it) {
+    if ((*it)->GetInstanceId() == id) {
+      (void)it->release();
+      entities.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace mirel {
+
+SceneRoot::SceneRoot(Project& project, std::uint8_t library, std::uint32_t flags) : library(library), flags(flags) {
+  folder.instanceId = project.NewInstanceId();
+}
+
+SceneRoot::~SceneRoot() { folder.Clear(); }
+
+bool SceneRoot::Load(kiv::scene::CheckedReader& reader, Project& project) {
+  std::uint32_t head = 0;
+  std::uint8_t unused = 0;
+  if (!reader.U32(head) || !reader.Str(name) || !reader.U8(unused)) return Ends(reader, name);
+  return folder.Load(reader, project);
+}
+
+DataEntity* SceneRoot::FindByPath(const Path& path) {
+  const StringArray& c = path.components;
+  const std::uint32_t n = c.Count();
+  if (n == 0) return nullptr;
+  Folder* at = &folder;
+  std::uint32_t k = 0;
+  for (; k + 1 < n; ++k) {
+    Folder* sub = at->FindSubFolder(c[k]);
+    if (!sub) break;
+    at = sub;
+  }
+  if (k + 1 == n) return at->FindEntity(c[n - 1]);
+  DataEntity* entity = at->FindEntity(c[k]);
+  if (!entity) return nullptr;
+  if (Prefab* prefab = kiv::Cast<Prefab>(entity)) {
+    entity = prefab->FindChild(c[n - 1]);
+    if (!entity) return nullptr;
+  }
+  if (n - (k + 1) >= 2) return entity->FindEmbeddedEntity(StringArray::Slice(path, k + 1, 0));
+  return entity;
+}
+
+}  // namespace mirel

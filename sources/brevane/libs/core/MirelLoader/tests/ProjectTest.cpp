@@ -1,0 +1,418 @@
+// The scene project: registries and their indexes, path lookups through scene and library roots,
+// the initialisation passes on a hand-driven clock, unloading, and the references that entity
+// parameters resolve through the project.
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SceneFixture.h"
+#include "mirel/EntityParamReader.h"
+#include "mirel/SceneTree.h"
+
+using testkit::SceneChildren;
+using testkit::SceneFolder;
+using testkit::SceneWriter;
+
+namespace {
+
+// An Entity that counts its passes.
+class Counting : public Entity {
+ public:
+  using Entity::Entity;
+  void Init() override {
+    ++inits;
+    Entity::Init();
+  }
+  void PostInit() override {
+    ++postInits;
+    Entity::PostInit();
+  }
+  int inits = 0;
+  int postInits = 0;
+};
+
+mirel::Path P(const char* text) {
+  mirel::Path path;
+  path.Parse(text, static_cast<std::uint32_t>(std::strlen(text)));
+  return path;
+}
+
+// A library folder "lib" with the entity "libLamp" (Power 7), the group "libGroup" of it and the
+// scene's "a", and a table node whose row is the scene's "a".
+std::string LibraryWithFolderAndGroup() {
+  return TestLibrary()
+      .AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot")
+                                                       .AddEntity("lamp", LampBody("libLamp", 7))
+                                                       .AddGroup("libGroup", {"/lib/libLamp", "/level/a"})
+                                                       .AddTable("libTable", {"/level/a"}, {"/lib/libLamp", "a"}, {1, 2})))
+      .Bytes();
+}
+
+}  // namespace
+
+TEST_F(SceneTest, NameAndIdLookupsScanBelow64EntriesAndUseAnIndexFrom64) {
+  const EntityTemplate& t = Template("node");
+  for (const std::size_t size : {std::size_t{63}, std::size_t{64}}) {
+    SCOPED_TRACE(size);
+    std::vector<std::unique_ptr<Entity>> entities;
+    mirel::Registry<DataEntity> registry;
+    for (std::size_t i = 0; i < size; ++i) {
+      entities.push_back(std::make_unique<Entity>(t));
+      // Entries 10 and 40 share a name.
+      entities.back()->SetName(i == 10 || i == 40 ? kiv::String("twin") : kiv::String::Format("e%zu", i));
+      registry.Add(entities.back().get(), mirel::RegisterById | mirel::RegisterByName);
+    }
+    const bool indexed = size >= 64;
+    EXPECT_EQ(registry.FindByName("TWIN"), entities[indexed ? 10 : 40].get());
+    EXPECT_EQ(registry.HasNameIndex(), indexed);
+    EXPECT_EQ(registry.FindById(entities[7]->GetInstanceId()), entities[7].get());
+    EXPECT_EQ(registry.HasIdIndex(), indexed);
+    EXPECT_EQ(registry.FindByName(kiv::String()), nullptr);
+    EXPECT_EQ(registry.FindById(0), nullptr);
+    EXPECT_EQ(registry.FindByName("missing"), nullptr);
+
+    if (!indexed) continue;
+    // Once the index is there, a node of that name added later is the answer; when it goes, the
+    // newest remaining node of that name answers again.
+    Entity later(t);
+    later.SetName("twin");
+    registry.Add(&later, mirel::RegisterById | mirel::RegisterByName);
+    EXPECT_EQ(registry.FindByName("twin"), &later);
+    EXPECT_EQ(registry.FindById(later.GetInstanceId()), &later);
+    registry.Remove(&later);
+    EXPECT_EQ(registry.FindByName("twin"), entities[40].get());
+    EXPECT_EQ(registry.FindById(later.GetInstanceId()), nullptr);
+    // Below 64 entries again the scan answers; the index is kept up to date all the same.
+    for (std::size_t i = 0; i < 10; ++i) registry.Remove(entities[i].get());
+    EXPECT_TRUE(registry.HasNameIndex());
+    EXPECT_EQ(registry.FindByName("e3"), nullptr);
+    EXPECT_EQ(registry.FindByName("e63"), entities[63].get());
+  }
+}
+
+TEST_F(SceneTest, EntriesAreFoundOnlyByWhatTheirFlagsAllow) {
+  const EntityTemplate& t = Template("node");
+  std::vector<std::unique_ptr<Entity>> entities;
+  mirel::Registry<DataEntity> registry;
+  for (int i = 0; i < 70; ++i) {
+    entities.push_back(std::make_unique<Entity>(t));
+    entities.back()->SetName(kiv::String::Format("e%d", i));
+    registry.Add(entities.back().get(), i % 2 ? mirel::RegisterById : mirel::RegisterByName);
+  }
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed);
+    if (indexed) {
+      // Fill both indexes, then look again.
+      registry.FindByName("e0");
+      registry.FindById(1);
+      ASSERT_TRUE(registry.HasNameIndex() && registry.HasIdIndex());
+    }
+    EXPECT_EQ(registry.FindByName("e2"), entities[2].get());
+    EXPECT_EQ(registry.FindByName("e3"), nullptr);
+    EXPECT_EQ(registry.FindById(entities[3]->GetInstanceId()), entities[3].get());
+    EXPECT_EQ(registry.FindById(entities[2]->GetInstanceId()), nullptr);
+  }
+}
+
+TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  testkit::SceneBody holder;
+  holder.name = "H";
+  holder.params = {SceneWriter().Header(2).Embedded("lamp", LampBody("e0", 10)).Embedded("lamp", LampBody("e1", 11)).bytes,
+                   std::nullopt};
+  SceneChildren prefab_children;
+  prefab_children.AddEntity("prefab", LampBody("Q"), SceneChildren().AddEntity("lamp", LampBody("C", 1)))
+      .AddEntity("lamp", LampBody("C", 2));
+  SceneFolder a("A");
+  a.AddEntity("lamp", LampBody("B", 3))
+      .AddEntity("prefab", LampBody("P"), prefab_children)
+      .AddEntity("lamp", LampBody("E", 4))
+      .AddEntity("holder", testkit::WriteEntityBody(holder));
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddFolder(a)));
+
+  const struct {
+    const char* path;
+    float power;  // -1: nothing found
+  } cases[] = {
+      {"/level/A/B", 3},     {"/level/A/P/C", 1},  // depth first: Q's child before P's own C
+      {"/level/A/E/C", 4},   // an entity that is not a prefab answers itself
+      {"/level/A/missing", -1}, {"/level/missing/B", -1}, {"/other/A/B", -1}, {"/level", -1},
+      {"B", 3},             {"B/x", -1},  // a relative path needs two components after the root entity
+      {"H/Items/[1]", 11},  {"H/Items/[2]", -1}, {"/level/A/H/Items/[0]", 10},
+      {"level/A/B", -1},  // not absolute: "level" names no root entity
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Power(Find(c.path)), c.power);
+  }
+  // A nested prefab's own name finds its Entity part.
+  DataEntity* q = Find("/level/A/P/Q");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->IsKindOf(Prefab::StaticTypeId()));
+  // Prefab children are not registered.
+  EXPECT_EQ(project.FindRootEntity("C"), nullptr);
+  EXPECT_EQ(project.FindRootEntity("Q"), nullptr);
+}
+
+TEST_F(SceneFileTest, ASceneRootWinsOverALibraryRootOfTheSameName) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary()
+                              .AddFolder(1, testkit::WriteSceneFile("shared", SceneFolder("libRoot")
+                                                                                  .AddEntity("lamp", LampBody("lamp", 1))
+                                                                                  .AddEntity("lamp", LampBody("libOnly", 5))))
+                              .Bytes()));
+  EXPECT_EQ(Power(Find("/shared/lamp")), 1.0f);
+  ASSERT_TRUE(LoadScene("shared", SceneFolder("sceneRoot").AddEntity("lamp", LampBody("lamp", 2))));
+  EXPECT_EQ(Power(Find("/SHARED/lamp")), 2.0f);
+  // Only the scene root of that name is searched.
+  EXPECT_EQ(Find("/shared/libOnly"), nullptr);
+  EXPECT_EQ(Power(Find("libOnly")), 5.0f);
+  EXPECT_EQ(project.FindLibraryFolder("libroot"), &project.LibraryRoots()[0]->folder);
+  EXPECT_EQ(project.FindLibraryFolder("sceneRoot"), nullptr);
+}
+
+TEST_F(SceneFileTest, UnloadAllKeepsTheLibraryAndUnloadAllFoldersEmptiesEverything) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary()
+                              .AddFolder(1, testkit::WriteSceneFile(
+                                                "lib", SceneFolder("libRoot")
+                                                           .AddFolder(SceneFolder("libSub").AddEntity("lamp", LampBody("libLamp", 1)))
+                                                           .AddGroup("libGroup", {"/lib/libSub/libLamp"})))
+                              .Bytes()));
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root")
+                                     .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("lamp", 2)))
+                                     .AddGroup("group", {"/level/sub/lamp"})));
+  const std::uint32_t lib_id = project.FindRootEntity("libLamp")->GetInstanceId();
+  const std::uint32_t scene_id = project.FindRootEntity("lamp")->GetInstanceId();
+  const int made = factory.made;
+
+  project.UnloadAll();
+  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{scene_id}));
+  EXPECT_EQ(Power(Find("/lib/libSub/libLamp")), 1.0f);
+  EXPECT_NE(project.FindEntityById(lib_id), nullptr);
+  EXPECT_NE(project.FindFolderByName("libSub"), nullptr);
+  EXPECT_NE(project.FindGroupByName("libGroup"), nullptr);
+  EXPECT_EQ(project.FindRootEntity("lamp"), nullptr);
+  EXPECT_EQ(project.FindEntityById(scene_id), nullptr);
+  EXPECT_EQ(project.FindFolderByName("sub"), nullptr);
+  EXPECT_EQ(project.FindGroupByName("group"), nullptr);
+  EXPECT_NE(project.FindValueType("float"), nullptr);
+
+  project.UnloadAllFolders();
+  EXPECT_EQ(static_cast<int>(factory.destroyed.ids.size()), made);
+  EXPECT_EQ(Find("/lib/libSub/libLamp"), nullptr);
+  EXPECT_EQ(project.FindRootEntity("libLamp"), nullptr);
+  EXPECT_EQ(project.FindEntityById(lib_id), nullptr);
+  EXPECT_EQ(project.FindFolderByName("libSub"), nullptr);
+  EXPECT_EQ(project.FindGroupByName("libGroup"), nullptr);
+  EXPECT_EQ(project.FindLibraryFolder("libRoot"), nullptr);
+  EXPECT_EQ(project.FindValueType("float"), nullptr);
+  EXPECT_EQ(project.FindEntityTemplate("lamp"), nullptr);
+}
+
+TEST_F(SceneFileTest, InstanceIdsKeepRisingAcrossLoads) {
+  const std::string library = LibraryWithFolderAndGroup();
+  ASSERT_TRUE(LoadLibrary(library));
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", 1))));
+  std::uint32_t last = project.GetLastInstanceId();
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      project.UnloadAllFolders();
+      ASSERT_TRUE(LoadLibrary(library));
+      EXPECT_GT(project.FindRootEntity("libLamp")->GetInstanceId(), last);
+    }
+    ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", 1))));
+    EXPECT_GT(project.FindRootEntity("a")->GetInstanceId(), last);
+    EXPECT_GT(project.SceneRoots()[0]->folder.instanceId, last);
+    last = project.GetLastInstanceId();
+  }
+}
+
+TEST_F(SceneFileTest, ASecondSceneLoadResolvesLibraryGroupsAndTablesAfresh) {
+  ASSERT_TRUE(LoadLibrary(LibraryWithFolderAndGroup()));
+  for (const float power : {1.0f, 2.0f}) {
+    SCOPED_TRACE(power);
+    ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("lamp", LampBody("a", power))));
+    InitAll();
+    const EntityGroup* group = project.FindGroupByName("libGroup");
+    ASSERT_EQ(group->members.size(), 2u);
+    EXPECT_EQ(Power(group->members[0]), 7.0f);
+    EXPECT_EQ(Power(group->members[1]), power);
+    const UNode* table = project.Tables().At(0).node;
+    EXPECT_EQ(table->columnEntities.size(), 2u);
+    EXPECT_EQ(Power(table->rows[0].entity), power);
+  }
+}
+
+TEST_F(SceneFileTest, EmbeddedEntitiesWithBit6AreFoundByIdOnly) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  testkit::SceneBody holder;
+  holder.name = "H";
+  holder.params = {SceneWriter()
+                       .Header(2)
+                       .Embedded("plain", LampBody("registered", 1), /*childrenBlock=*/false)
+                       .Embedded("lamp", LampBody("not", 2))
+                       .bytes,
+                   std::nullopt};
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("holder", testkit::WriteEntityBody(holder))));
+  DataEntity* h = project.FindRootEntity("H");
+  ASSERT_NE(h, nullptr);
+  DataEntity* registered = h->FindEmbeddedEntity(P("Items/[0]"));
+  DataEntity* not_registered = h->FindEmbeddedEntity(P("Items/[1]"));
+  ASSERT_TRUE(registered && not_registered);
+  EXPECT_EQ(project.FindEntityById(registered->GetInstanceId()), registered);
+  EXPECT_EQ(project.FindRootEntity("registered"), nullptr);
+  EXPECT_EQ(project.FindEntityById(not_registered->GetInstanceId()), nullptr);
+  // Every entity of the tree is owned by the scene root (bit 5 clear: not a library root).
+  EXPECT_EQ(registered->GetOwner(), project.SceneRoots()[0].get());
+  EXPECT_EQ(registered->GetFlags() & DataEntity::kFlagLibrary, 0);
+  EXPECT_EQ(project.Entities().Size(), 2u);
+
+  project.UnloadAll();
+  EXPECT_EQ(project.Entities().Size(), 0u);
+}
+
+TEST_F(SceneFileTest, LibraryEntitiesCarryBit5) {
+  ASSERT_TRUE(LoadLibrary(LibraryWithFolderAndGroup()));
+  const DataEntity* lamp = project.FindRootEntity("libLamp");
+  EXPECT_NE(lamp->GetFlags() & DataEntity::kFlagLibrary, 0);
+  EXPECT_EQ(lamp->GetOwner(), project.LibraryRoots()[0].get());
+}
+
+TEST_F(SceneFileTest, AnUnregisteredEntityLeavesItsFolderAndIsNotDeleted) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddFolder(
+                                     SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))));
+  std::unique_ptr<DataEntity> a(project.FindRootEntity("a"));
+  project.UnregisterEntity(a.get());
+  EXPECT_EQ(project.FindRootEntity("a"), nullptr);
+  EXPECT_EQ(Find("/level/sub/a"), nullptr);
+  EXPECT_EQ(Power(Find("/level/sub/b")), 2.0f);
+  EXPECT_TRUE(factory.destroyed.ids.empty());
+  EXPECT_EQ(Power(a.get()), 1.0f);
+}
+
+TEST_F(SceneFileTest, InitialisationBudgetsReadTheProjectsClock) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  SceneFolder root("root");
+  for (int i = 0; i < 5; ++i) root.AddEntity("lamp", LampBody("e" + std::to_string(i), static_cast<float>(i)));
+  ASSERT_TRUE(LoadScene("level", root));
+  std::uint64_t now = 1000;
+  std::uint64_t step = 0;
+  project.SetClock([&] { return now += step; });
+
+  const struct {
+    std::uint32_t budget;
+    std::uint64_t step;
+    std::vector<std::uint32_t> cursors;  // after each call, the last one answering done
+  } cases[] = {
+      {0, 5, {5}},           // no limit
+      {1, 0, {5}},           // the clock stands still
+      {1, 1, {1, 2, 3, 4, 5}},  // one entity, then the budget is spent
+      {3, 1, {3, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "budget " << c.budget << " step " << c.step);
+    step = c.step;
+    for (const bool post : {false, true}) {
+      std::uint32_t cursor = 0;
+      for (std::size_t call = 0; call < c.cursors.size(); ++call) {
+        const bool done = post ? project.PostInitEntities(cursor, c.budget) : project.InitEntities(cursor, c.budget);
+        EXPECT_EQ(cursor, c.cursors[call]);
+        EXPECT_EQ(done, call + 1 == c.cursors.size());
+      }
+      // Done stays done, and reads no clock.
+      const std::uint64_t before = now;
+      EXPECT_TRUE(post ? project.PostInitEntities(cursor, c.budget) : project.InitEntities(cursor, c.budget));
+      EXPECT_EQ(now, before);
+    }
+  }
+}
+
+TEST_F(SceneTest, EachPassRunsOncePerEntityAndTheFirstCallResolvesGroupsEvenWithoutEntities) {
+  const EntityTemplate& t = Template("node");
+  EntityGroup group;
+  group.memberPaths.resize(1);
+  group.memberPaths[0].Parse("first", 5);
+  project.Groups().Add(&group, mirel::RegisterById | mirel::RegisterByName);
+  std::uint32_t cursor = 0;
+  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  ASSERT_EQ(group.members.size(), 1u);
+  EXPECT_EQ(group.members[0], nullptr);
+
+  Counting first(t), second(t);
+  first.SetName("first");
+  project.Entities().Add(&first, mirel::RegisterById | mirel::RegisterByName);
+  project.Entities().Add(&second, mirel::RegisterById | mirel::RegisterByName);
+  second.Init();
+  cursor = 0;
+  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  EXPECT_EQ(group.members, (std::vector<Entity*>{&first}));
+  // A second run from a later cursor resolves nothing and initialises nobody again.
+  group.members.clear();
+  EXPECT_TRUE(project.InitEntities(cursor, 0));
+  EXPECT_TRUE(group.members.empty());
+  cursor = 0;
+  EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+  cursor = 0;
+  EXPECT_TRUE(project.PostInitEntities(cursor, 0));
+  EXPECT_EQ(first.inits, 1);
+  EXPECT_EQ(second.inits, 1);
+  EXPECT_EQ(first.postInits, 1);
+  EXPECT_EQ(second.postInits, 1);
+}
+
+TEST_F(SceneFileTest, ReferenceReadersResolveThroughTheScene) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  testkit::SceneBody holder;
+  holder.name = "H";
+  holder.params = {std::nullopt, SceneWriter()
+                                     .Header(3, true)
+                                     .Name("one").Path("/level/sub/a")
+                                     .Name("two").Path("/level/sub/nothing")
+                                     .Name("three").Path("b")
+                                     .bytes};
+  testkit::SceneBody single;
+  single.name = "S";
+  single.params = {std::nullopt, SceneWriter().Header(1).Path("/level/nowhere/a").bytes};
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root")
+                                     .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))
+                                     .AddEntity("holder", testkit::WriteEntityBody(holder))
+                                     .AddEntity("holder", testkit::WriteEntityBody(single))));
+  const DataEntity& h = *project.FindRootEntity("H");
+  const DataEntity& s = *project.FindRootEntity("S");
+  Entity* a = kiv::Cast<Entity>(Find("/level/sub/a"));
+  Entity* b = kiv::Cast<Entity>(Find("b"));
+
+  std::vector<std::pair<kiv::String, Entity*>> list;
+  EntityParamReader::ReadList(h, list, "Targets", true);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], std::make_pair(kiv::String("one"), a));
+  EXPECT_EQ(list[1], std::make_pair(kiv::String("two"), static_cast<Entity*>(nullptr)));
+  EXPECT_EQ(list[2], std::make_pair(kiv::String("three"), b));
+
+  list.clear();
+  EntityParamReader::ReadList(h, list, "Targets", false);
+  EXPECT_EQ(list, (std::vector<std::pair<kiv::String, Entity*>>{{kiv::String(), a}}));
+  list.clear();
+  EntityParamReader::ReadList(s, list, "Targets", false);
+  EXPECT_TRUE(list.empty());
+
+  Entity* ref = b;
+  EntityParamReader::ReadRef(s, ref, "Targets");
+  EXPECT_EQ(ref, nullptr);
+  EntityParamReader::ReadRef(h, ref, "Targets");
+  EXPECT_EQ(ref, a);
+  // A missing parameter leaves the reference alone.
+  EntityParamReader::ReadRef(h, ref, "Items");
+  EXPECT_EQ(ref, a);
+}
+
+TEST_F(SceneFileTest, ClearingAFolderReleasesPlainRecordsToo) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("plain", LampBody("r1", 1)).AddEntity("plain", LampBody("r2", 2))));
+  ASSERT_EQ(factory.made, 2);
+  const std::uint32_t r1 = project.FindRootEntity("r1")->GetInstanceId();
+  const std::uint32_t r2 = project.FindRootEntity("r2")->GetInstanceId();
+  project.UnloadAll();
+  EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{r1, r2}));
+}
