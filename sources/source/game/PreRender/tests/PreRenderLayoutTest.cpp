@@ -317,7 +317,7 @@ TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
     deco->SetName(String(name));
     deco->SetPreRenderResolution(16, 16);
     deco->preRenderAnimationFrame = frame;
-    deco->SetAnimation(animation);
+    deco->SetModelAnimation(animation);
     config->components.push_back(deco);
   }
   RecordingRenderer renderer;

@@ -1,12 +1,12 @@
 #pragma once
 // A camera entity: its camera gives the field of view, position and rotation; with a target it
 // turns to look at the target.
-#include "mirel/Entity.h"
+#include "Entities/Base/GameEntity.h"
 
-class CameraEntity : public Entity {
-  DECLARE_TYPE_IDENTITY(CameraEntity, "CameraEntity", Entity)
+class CameraEntity : public GameEntity {
+  DECLARE_TYPE_IDENTITY(CameraEntity, "CameraEntity", GameEntity)
  public:
-  using Entity::Entity;
+  explicit CameraEntity(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
 
   void SetTarget(Entity* target) { target_ = target; }
   Entity* GetTarget() const { return target_; }

@@ -7,7 +7,7 @@
 #include "scene/Model.h"
 
 Deco::Deco(const EntityTemplate& entityTemplate, std::shared_ptr<kiv::scene::ModelData> model)
-    : Entity(entityTemplate), modelData_(std::move(model)) {
+    : Entity(entityTemplate), GameEntity(entityTemplate), modelData_(std::move(model)) {
   if (modelData_) model_ = std::make_unique<kiv::scene::Model>(modelData_);
 }
 
@@ -18,7 +18,7 @@ void Deco::SetupFrom(const Deco& component) {
   SetPositionRotation(component.GetPosition(), component.GetRotation());
   std::copy(component.preRenderResolution, component.preRenderResolution + 2, preRenderResolution);
   preRenderAnimationFrame = component.preRenderAnimationFrame;
-  if (component.animation_) SetAnimation(component.animation_);
+  if (component.animation_) SetModelAnimation(component.animation_);
 }
 
 void Deco::Enable(bool on) {
@@ -26,7 +26,7 @@ void Deco::Enable(bool on) {
   SetRenderEnabled(on);
 }
 
-void Deco::SetAnimation(std::shared_ptr<kiv::anim::Animation> animation) {
+void Deco::SetModelAnimation(std::shared_ptr<kiv::anim::Animation> animation) {
   animation_ = std::move(animation);
   if (model_ && animation_) model_->PlayAnimation(animation_, 0);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "mirel/Entity.h"
+#include "Entities/Base/GameEntity.h"
+#include "mirel/BaseRenderable.h"
+#include "mirel/BaseUpdatable.h"
 
 namespace kiv::anim {
 class Animation;
@@ -15,8 +17,8 @@ class Model;
 class ModelData;
 }  // namespace kiv::scene
 
-class Deco : public Entity {
-  DECLARE_TYPE_IDENTITY(Deco, "Deco", Entity)
+class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable {
+  DECLARE_TYPE_IDENTITY(Deco, "Deco", GameEntity, BaseUpdatable, BaseRenderable)
  public:
   // A decoration of the model (an instance is made from the shared data when there is any).
   explicit Deco(const EntityTemplate& entityTemplate, std::shared_ptr<kiv::scene::ModelData> model = nullptr);
@@ -28,9 +30,16 @@ class Deco : public Entity {
   // Switches the decoration's update and render services on or off together.
   void Enable(bool on);
   bool IsEnabled() const { return (GetFlags() & (kFlagUpdate | kFlagRender)) == (kFlagUpdate | kFlagRender); }
-  // Plays an animation (or none) on the model from its start.
-  void SetAnimation(std::shared_ptr<kiv::anim::Animation> animation);
-  const std::shared_ptr<kiv::anim::Animation>& GetAnimation() const { return animation_; }
+  // Plays an animation (or none) on the model from its start. (Entity::SetAnimation is the
+  // record's animation binding, a different thing.)
+  void SetModelAnimation(std::shared_ptr<kiv::anim::Animation> animation);
+  const std::shared_ptr<kiv::anim::Animation>& GetModelAnimation() const { return animation_; }
+
+  // The level's update and render faces answer with the entity's update and render bits.
+  bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
+  bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
+  // The level draws decorations with their own class; this one is drawn by the pre-renderer.
+  void Render() override {}
   // "PreRenderResolution": two floats kept as unsigned width and height, truncated (negative
   // values give 0).
   void SetPreRenderResolution(float width, float height);

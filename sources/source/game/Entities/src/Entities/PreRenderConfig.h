@@ -6,13 +6,13 @@
 
 #include "Entities/CameraEntity.h"
 #include "Entities/Deco.h"
+#include "Entities/Base/GameEntity.h"
 #include "Entities/LightEntity.h"
-#include "mirel/Entity.h"
 
-class PreRenderConfig : public Entity {
-  DECLARE_TYPE_IDENTITY(PreRenderConfig, "PreRenderConfig", Entity)
+class PreRenderConfig : public GameEntity {
+  DECLARE_TYPE_IDENTITY(PreRenderConfig, "PreRenderConfig", GameEntity)
  public:
-  using Entity::Entity;
+  explicit PreRenderConfig(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
 
   // "PageSize": each axis is stored as floor(value x profileFactor + 0.5) (0 for values that
   // round below zero).

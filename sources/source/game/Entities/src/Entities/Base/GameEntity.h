@@ -1,0 +1,90 @@
+#pragma once
+// The base of every object that lives in a level. Its parts, from the object's start: the
+// ScriptEntity part (a table pointer only), the CameraTarget part, the members below; the further
+// bases of a class under it come next, then that class's members, and last the one Entity part,
+// which the most-derived class builds first and which is destroyed last (ScriptEntity.h). Code
+// that holds an Entity reaches a game class only through Cast.
+//
+// The scene database initialises a game entity through the Entity operations it answers:
+// Entity::Init runs SyncTransformFromNode, Entity::PostInit runs OnCreated, and the update and
+// render switches of the record run SetUpdateEnabled and SetRenderEnabled.
+//
+// The operations marked "level" below are declared here in their places for the level's entity
+// classes, which give them their bodies; until then they do nothing and answer false.
+#include <cstdint>
+#include <functional>
+
+#include "Math/Aabb.h"
+#include "mirel/CameraTarget.h"
+#include "mirel/ScriptEntity.h"
+
+class GameEntity : public ScriptEntity, public CameraTarget {
+  DECLARE_TYPE_IDENTITY(GameEntity, "GameEntity", ScriptEntity, CameraTarget)
+ public:
+  // Builds the members with their defaults, then sets the render and update bits through its own
+  // SetRenderFlag and SetUpdateFlag (a class below GameEntity is not reached from here).
+  explicit GameEntity(const EntityTemplate& entityTemplate);
+  ~GameEntity() override;
+
+  // The Entity operations a game entity answers with its own.
+  void Init() override { SyncTransformFromNode(); }
+  void PostInit() override { OnCreated(); }
+
+  // Deletes the entity through its deleting destructor.
+  virtual void Destroy();
+  // Whether an entity pool may keep this entity; true.
+  virtual bool IsPoolable() const;
+  // Entity::Init, then the base transform becomes the entity's position, rotation and scale.
+  // Classes read their record parameters here after calling it.
+  virtual void SyncTransformFromNode();
+  // Entity::PostInit, then Activate when the entity is to start active, was loaded from a scene
+  // root and its folder does not disable it.
+  virtual void OnCreated();
+  // Called when a container has spawned the entity; nothing here.
+  virtual void OnSpawned();
+  virtual void Reset(std::uint8_t argument);                // level
+  virtual void InitFromRecord(GameEntity* prototype);       // level
+  virtual void Create(GameEntity* prototype);               // level
+  // Write the update (render) bit when it changes. The level's classes add the registration of an
+  // activated, active entity in the level's update (render) list.
+  void SetUpdateEnabled(bool on) override;
+  void SetRenderEnabled(bool on) override;
+  virtual void LocalToWorld(const float position[3], const float rotation[4], const float scale[3]);  // level
+
+  // The camera-target queries, read from the Entity part through its virtual getters.
+  void GetTargetPosition(float out[3]) const override;
+  void GetTargetRotation(float out[4]) const override;
+  // Half the length of the scale: 0.5 x sqrt(x^2 + y^2 + z^2).
+  float GetTargetRadius() const override;
+  void GetTargetAimPosition(float out[3]) const override;
+
+  virtual bool Activate();                                       // level
+  virtual bool Deactivate();                                     // level
+  virtual bool UpdateActivityByRange(float minX, float maxX);    // level
+  // The local box: (-0.25, -0.25, -0.25) to (0.25, 0.25, 0.25) unless a class knows better.
+  virtual const Aabb& GetLocalBounds() const;
+  virtual void UpdateParentBounds();                             // level
+  virtual void RemoveChild(GameEntity* child, bool removeHere);  // level
+  // Called when the game's language changes; nothing here.
+  virtual void RefreshTexts();
+  virtual void SetActive(bool active, bool force);               // level
+  // The Entity answer, unchanged (classes with models answer for their nodes).
+  bool GetNodeTransform(const kiv::String& nodeName, float outPosition[3], float outRotation[4]) override;
+  virtual void SetActiveState(bool active, bool force);          // level
+  // Write the update (render) bit of the entity flags when it differs.
+  virtual void SetUpdateFlag(bool on);
+  virtual void SetRenderFlag(bool on);
+
+  std::uint8_t rangeControlled = 1;  // the activity window decides the active state
+  float basePosition[3] = {0, 0, 0};
+  float baseRotation[4] = {0, 0, 0, 1};
+  float baseScale[3] = {1, 1, 1};
+  std::uint8_t activated = 0;
+  std::uint8_t active = 0;
+  std::uint8_t distanceCulled = 0;
+  std::uint8_t startActive = 0;  // set by the constructor of a class that starts active
+  std::uint8_t initialRangeControlled = 1;
+  GameEntity* parent = nullptr;  // the compound entity holding this one, not owned
+  // Called instead of destroying the entity when it leaves the level (entity pools set it).
+  std::function<void(GameEntity*)> releaseHandler;
+};
