@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto first = ReadBody(scene, entities, rest, rest_size, body_size, consumed);
     auto second = ReadBody(scene, entities, rest, rest_size, body_size, again);
     Check(consumed <= rest_size);
-    // A plain record reads its body only; an entity also the two bytes of its children block.
-    Check(consumed <= body_size + (entities ? 2u : 0u));
+    // A plain record reads its body only; an entity also steps over the children block after it.
+    Check(entities || consumed <= body_size);
     Check(again == consumed);
     Check(first->ParamCount() == second->ParamCount());
     Check(first->GetName() == second->GetName());

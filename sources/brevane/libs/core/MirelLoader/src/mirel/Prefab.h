@@ -49,6 +49,9 @@ class Prefab : public virtual Entity {
   virtual void CloneFrom(Prefab* other);
   // CloneFrom, then Init and PostInit.
   virtual void CloneAndInit(Prefab* other);
+  // Entity's copies from any entity stay callable beside the prefab's own.
+  using Entity::CloneAndInit;
+  using Entity::CloneFrom;
   // Reads a children block: each 'e' record whose template exists and which the factory makes is
   // loaded and kept; others are skipped with their own children. The children are neither
   // registered nor given an owner.
