@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -106,7 +107,12 @@ TEST(TaskGroup, FullPoolKeepsQueuedJobsInOrderUntilAWorkerIsFree) {
   // One worker comes free: the queued jobs run on it one after the other, in their order.
   journal.Let(blockers[0]);
   ASSERT_TRUE(TickUntil(group, [&] { return journal.Count() == 5; }));
-  EXPECT_EQ(journal.Started(), (std::vector<std::string>{"block1", "block2", "x", "y", "z"}));
+  // The two blockers start on two workers at once, in either order; the queued jobs follow in
+  // their own order.
+  std::vector<std::string> started = journal.Started();
+  ASSERT_EQ(started.size(), 5u);
+  std::sort(started.begin(), started.begin() + 2);
+  EXPECT_EQ(started, (std::vector<std::string>{"block1", "block2", "x", "y", "z"}));
   journal.Let(blockers[1]);
 }
 
