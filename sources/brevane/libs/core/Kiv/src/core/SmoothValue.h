@@ -1,22 +1,25 @@
 #pragma once
-// SmoothValue: a float that moves to its target along a smooth step over a fixed duration.
+// SmoothValue: a float that moves to its target along a smooth step over a fixed duration. It keeps
+// a FloatTween's fields and target rule; only the curve differs.
 #include <cstdint>
 
-class SmoothValue {
+#include "core/FloatTween.h"
+
+class SmoothValue : private FloatTween {
  public:
   SmoothValue() = default;
-  SmoothValue(float value, std::int32_t duration_ms) : start(value), current(value), target(value), duration(duration_ms) {}
+  SmoothValue(float value, std::int32_t duration_ms) : FloatTween(value, duration_ms) {}
 
   // Starts a move from the current value to v (at once when the duration is not positive; nothing
   // changes when v is already the target).
-  void SetTarget(float v);
+  using FloatTween::SetTarget;
   // Advances by dt milliseconds; answers whether the value was moving.
   bool Update(std::int32_t dt);
 
-  float start = 0.0f;
-  float current = 0.0f;
-  float target = 0.0f;
-  std::int32_t duration = 0;  // milliseconds
-  std::int32_t elapsed = 0;   // milliseconds
-  bool running = false;
+  using FloatTween::from;
+  using FloatTween::current;
+  using FloatTween::target;
+  using FloatTween::duration;
+  using FloatTween::elapsed;
+  using FloatTween::running;
 };

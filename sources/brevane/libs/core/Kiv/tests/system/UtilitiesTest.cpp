@@ -139,7 +139,7 @@ TEST(SmoothValue, TargetRules) {
   back.Update(40);
   const float mid = back.current;
   back.SetTarget(9.0f);  // restarts from where it is
-  EXPECT_EQ(back.start, mid);
+  EXPECT_EQ(back.from, mid);
   EXPECT_EQ(back.elapsed, 0);
   back.Update(-5);  // negative time holds the start
   EXPECT_EQ(back.current, mid);
