@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace testkit {
 namespace {
@@ -184,6 +185,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
 
   HttpRecord record;
   record.method = request.method;
+  record.target = request.target;
   const std::size_t question = request.target.find('?');
   record.path = request.target.substr(0, question);
   if (question != std::string::npos) record.query = request.target.substr(question + 1);
@@ -262,6 +264,12 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
                                   [write_piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                     return write_piece(offset, sink);
                                   });
+  }
+  // The providers always name a content type; with an empty one only a Content-Type among the
+  // reply's headers goes out (a body with none at all gets the library's text/plain).
+  if (reply.content_type.empty()) {
+    const auto [first, last] = response.headers.equal_range("Content-Type");
+    for (auto it = first; it != last;) it = it->second.empty() ? response.headers.erase(it) : std::next(it);
   }
 }
 

@@ -31,6 +31,7 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpReply {
   int status = 200;
   HttpHeaders headers;
+  // Empty: the one in headers, if any; an empty body then goes without, a body gets text/plain.
   std::string content_type = "text/plain";
   std::string body;
   bool gzip = false;      // the body is sent gzip-compressed, with "Content-Encoding: gzip"
@@ -51,6 +52,7 @@ struct HttpReply {
 
 struct HttpRecord {
   std::string method;
+  std::string target;  // as sent: path, and '?' and query when there is one
   std::string path;   // as sent, before any '?'
   std::string query;  // as sent, after the '?'
   HttpHeaders headers;

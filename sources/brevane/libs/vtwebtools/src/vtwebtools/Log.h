@@ -1,6 +1,10 @@
 #pragma once
 // The HTTP layer's log. Every entry becomes an sdkutils::FailureRecord (level, the tag "VTWT", the
-// source unit, line, message) handed to sdkutils::ReportFailure, which keeps nothing.
+// source unit, line, message) handed to the layer's log sink: sdkutils::ReportFailure, which keeps
+// nothing, unless a test installed a sink of its own.
+//
+// Texts that can carry secrets (URLs, request data, header values) go through RedactSecrets
+// (Redaction.h) before they reach an entry.
 //
 // Message texts are kept in the program as bytes combined with a one-byte key and are turned back
 // into text only when an entry is built (VTWT_TEXT).
@@ -8,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "sdkutils/Diagnostics.h"
 
 namespace vtwebtools {
 
@@ -21,6 +27,16 @@ enum LogLevel : std::int32_t {
 inline constexpr char kLogTag[] = "VTWT";
 
 void Log(std::int32_t level, const char* unit, std::int32_t line, std::string message);
+
+// Receives every entry of the layer's log, on whichever thread logs it.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(const sdkutils::FailureRecord& record) = 0;
+};
+// Installs a sink (null: the discarding one again). The sink must stay alive until it is replaced
+// and no thread logs through it any more.
+void SetLogSink(LogSink* sink);
 
 // A text stored as its key byte followed by its characters combined with the key.
 template <std::size_t N>

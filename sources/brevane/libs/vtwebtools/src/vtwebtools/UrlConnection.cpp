@@ -1,51 +1,361 @@
 #include "vtwebtools/UrlConnection.h"
 
+#include <curl/curl.h>
+
+#include <optional>
+#include <utility>
+
+#include "vtwebtools/DebugRecord.h"
+#include "vtwebtools/Format.h"
+#include "vtwebtools/Log.h"
+#include "vtwebtools/Redaction.h"
 #include "vtwebtools/Result.h"
+#include "vtwebtools/TaskGroup.h"
+#include "vtwebtools/TransferHandler.h"
 #include "vtwebtools/UrlRequest.h"
 #include "vtwebtools/VtWebTools.h"
 
 namespace vtwebtools {
+namespace {
+
+constexpr char kUnit[] = "vtwebtools_urlconnection_curl";
+
+// The only schemes a transfer or a redirect may use: addresses come whole from servers, and any
+// other scheme (file, ftp, ...) would reach things no answer should name.
+constexpr char kWebSchemes[] = "http,https";
+
+}  // namespace
+
+// ---- handle ----
 
 UrlConnection::UrlConnection(UrlConnectionCore* core) : HandleObject(core) {}
 
+UrlConnectionCore* UrlConnection::Core() const {
+  return static_cast<UrlConnectionCore*>(Resolve(VtWebToolsCore::ConnectionKind()));
+}
+
+std::int32_t UrlConnection::StartRequest(const UrlRequest& request) {
+  UrlConnectionCore* core = Core();
+  if (!core) return kErrorInvalidHandle;
+  UrlRequestCore* request_core = request.Core();
+  if (!request_core) return kErrorInvalidArgument;
+  const std::int32_t attached = core->AttachRequest(request_core);
+  if (attached != kSuccess) return attached;
+  return core->StartRequest();
+}
+
+std::int32_t UrlConnection::CancelRequest() {
+  UrlConnectionCore* core = Core();
+  return core ? core->CancelRequest() : kErrorInvalidHandle;
+}
+
+UrlResponse UrlConnection::GetUrlResponse() const { return UrlResponse(Core()); }
+
+bool UrlConnection::IsReady() const {
+  const UrlConnectionCore* core = Core();
+  return core && core->GetState() == UrlConnectionCore::kStateReady;
+}
+
+bool UrlConnection::IsRunning() const {
+  const UrlConnectionCore* core = Core();
+  if (!core) return false;
+  const std::uint32_t state = core->GetState();
+  return state == UrlConnectionCore::kStateRequestAttached || state == UrlConnectionCore::kStateRunning;
+}
+
+bool UrlConnection::IsCompleted() const {
+  const UrlConnectionCore* core = Core();
+  if (!core) return true;
+  const std::uint32_t state = core->GetState();
+  return state == UrlConnectionCore::kStateCompleted || state == UrlConnectionCore::kStateNoTransfer;
+}
+
+std::int32_t UrlConnection::GetLastError() const {
+  const UrlConnectionCore* core = Core();
+  return core ? core->GetLastError() : kErrorInvalidHandle;
+}
+
+bool UrlConnection::GetSettingsFlag() const {
+  UrlConnectionCore* core = Core();
+  return core && core->GetCreationSettings().eventStream;
+}
+
 std::int32_t UrlConnection::GetCreationSettings(CreationSettings* settings) const {
-  auto* core = static_cast<UrlConnectionCore*>(Resolve(VtWebToolsCore::ConnectionKind()));
+  UrlConnectionCore* core = Core();
   if (!core) return kErrorInvalidHandle;
   if (settings) *settings = core->GetCreationSettings();
   return kSuccess;
 }
 
-UrlConnectionCore::UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* task_group)
-    : settings_(settings), task_group_(task_group) {}
+std::int32_t UrlConnection::TakeEvents(std::deque<ServerSideEvent>& events) {
+  UrlConnectionCore* core = Core();
+  return core ? core->TakeEvents(events) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlConnection::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chunks) {
+  UrlConnectionCore* core = Core();
+  if (!core) return kErrorInvalidHandle;
+  core->TakeChunks(chunks);
+  return kSuccess;
+}
+
+std::int32_t MapCurlResult(int code) {
+  switch (code) {
+    case CURLE_OK:
+      return kSuccess;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kErrorUnsupportedProtocol;
+    case CURLE_URL_MALFORMAT:
+      return kErrorMalformedUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return kErrorHostNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kErrorConnectFailed;
+    case CURLE_OPERATION_TIMEDOUT:
+      return kErrorTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return kErrorTlsConnect;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return kErrorAborted;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return kErrorTooManyRedirects;
+    default:
+      return kErrorFailure;
+  }
+}
+
+// ---- core ----
+
+UrlConnectionCore::UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* task_group,
+                                     Clock* clock)
+    : settings_(settings), task_group_(task_group), clock_(clock) {}
 
 UrlConnectionCore::~UrlConnectionCore() {
+  transfer_.reset();
   if (request_) ReleaseRegistered(request_);
 }
 
 bool UrlConnectionCore::CanBeReleased() {
   MutexLock lock(lock_);
-  return ReferenceCount() <= 0 && state_ != kStateRequestAttached && state_ != kStateRunning;
+  const std::uint32_t state = state_.load();
+  return ReferenceCount() <= 0 && state != kStateRequestAttached && state != kStateRunning;
 }
 
 std::int32_t UrlConnectionCore::AttachRequest(UrlRequestCore* request) {
   MutexLock lock(lock_);
-  if (state_ == kStateRequestAttached || state_ == kStateRunning) return kErrorWrongState;
-  if (request_) return kErrorInvalidArgument;
-  if (!request) return kErrorInvalidArgument;
+  const std::uint32_t state = state_.load();
+  if (state == kStateRequestAttached || state == kStateRunning) return kErrorWrongState;
+  if (request_ || !request) return kErrorInvalidArgument;
   request->AddRef();
   request_ = request;
-  state_ = kStateRequestAttached;
+  response_.reset();
+  state_.store(kStateRequestAttached);
   return kSuccess;
+}
+
+void UrlConnectionCore::FinishRequest(std::uint32_t request_state) {
+  if (!request_) return;
+  request_->SetState(request_state);
+  ReleaseRegistered(std::exchange(request_, nullptr));
+}
+
+std::int32_t UrlConnectionCore::FailStart(std::int32_t code) {
+  FinishRequest(UrlRequestCore::kStateDone);
+  response_.reset();
+  if (transfer_) {
+    if (TransferHandler* handler = transfer_->Handler()) handler->CloseDownloadFile();
+    if (transfer_->job_id != 0) task_group_->RemoveJob(transfer_->job_id);
+    transfer_->job_id = 0;
+  }
+  queued_ms_ = 0;
+  state_.store(kStateCompleted);
+  return code;
+}
+
+std::int32_t UrlConnectionCore::StartRequest() {
+  MutexLock lock(lock_);
+  if (!transfer_) {
+    if (settings_.eventStream) {
+      transfer_ = std::make_unique<EventStreamTransfer>(clock_);
+    } else {
+      transfer_ = std::make_unique<UrlTransfer>(clock_);
+    }
+  }
+  // Another thread's start, or a running transfer, is left alone.
+  if (state_.load() != kStateRequestAttached || !request_) return kErrorWrongState;
+
+  CURL* easy = transfer_->Easy();
+  TransferHandler* handler = transfer_->Handler();
+  if (handler) {
+    handler->Reset();
+  } else {
+    handler = transfer_->EnsureHandler();
+  }
+  if (!handler || !easy) return FailStart(kErrorOutOfMemory);
+  response_ = std::make_unique<UrlResponseCore>();
+
+  const std::string& download_path = request_->GetDownloadPath();
+  const bool download = !download_path.empty() && handler->OpenDownloadFile(download_path);
+  handler->SetChunkMode(settings_.chunkedDelivery);
+  request_->SetUserAgent(settings_.userAgent);
+  // Nothing a previous request set stays on the easy handle; its caches do.
+  curl_easy_reset(easy);
+  if (!request_->Prepare(easy)) return FailStart(kErrorMissingPart);
+  if (!download_path.empty() && !download) return FailStart(kErrorFailure);
+
+  if (!download && !settings_.chunkedDelivery) handler->SetBodyTarget(response_->body.get());
+  handler->SetStallTimeout(static_cast<std::uint64_t>(settings_.stallTimeout) * 1000);
+  ApplyOptions();
+
+  request_->SetState(UrlRequestCore::kStateSending);
+  state_.store(kStateRunning);
+  transfer_->job_id = 0;
+  queued_ms_ = 0;
+  Job job;
+  job.function = &UrlConnectionCore::TransferJobEntry;
+  job.user_data = this;
+  const std::int32_t pushed =
+      task_group_->PushJob(&transfer_->job_id, job, static_cast<std::int32_t>(request_->GetPriority()));
+  // A job that cannot be queued would leave the connection running for good.
+  if (pushed != kSuccess) return FailStart(pushed);
+  return kSuccess;
+}
+
+void UrlConnectionCore::ApplyOptions() {
+  CURL* easy = transfer_->Easy();
+  TransferHandler* handler = transfer_->Handler();
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, handler);
+  if (!settings_.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, settings_.proxy.c_str());
+  if (!settings_.noProxy.empty()) curl_easy_setopt(easy, CURLOPT_NOPROXY, settings_.noProxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebSchemes);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebSchemes);
+  if (settings_.followRedirects) {
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  }
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, handler);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, handler);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings_.caCertificatePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.caCertificatePath.c_str());
+  if (settings_.acceptEncodingEnabled) {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, settings_.acceptEncoding.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, static_cast<long>(settings_.maxConnections));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedLimit));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedTime));
+}
+
+void UrlConnectionCore::TransferJobEntry(void* connection, void*) { static_cast<UrlConnectionCore*>(connection)->Update(); }
+
+void UrlConnectionCore::Update() {
+  if (!transfer_) {
+    last_error_.store(kErrorWrongState);
+    state_.store(kStateNoTransfer);
+    return;
+  }
+  CURL* easy = transfer_->Easy();
+  TransferHandler* handler = transfer_->Handler();
+  const CURLcode code = curl_easy_perform(easy);
+  handler->CloseDownloadFile();
+
+  std::optional<TransferDebugRecord> record;
+  if (settings_.debugRecord) {
+    record.emplace();
+    record->Begin(easy, instance_name_, request_->GetMethod(), request_->GetData());
+  }
+
+  if (code != CURLE_OK) {
+    if (record) debug_text_ = record->Text();
+    response_.reset();
+    // A cancelled transfer reports its cancellation, whichever handler function refused it.
+    const std::int32_t error = handler->IsCancelled() ? kErrorAborted : MapCurlResult(code);
+    FinishRequest(UrlRequestCore::kStateDone);
+    last_error_.store(error);
+    // The last touch of this object: once the state is out, the core may destroy it.
+    state_.store(kStateCompleted);
+    return;
+  }
+
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  response_->status = status;
+  std::string name, value;
+  for (const std::string& line : handler->HeaderLines()) {
+    if (!SplitHeaderLine(line, name, value)) continue;
+    Log(kLogRequest, kUnit, __LINE__,
+        FormatArgs_CStrCStr(VTWT_TEXT("header {}: {}"), name.c_str(), RedactHeaderValue(name, value).c_str()));
+    response_->SetHeaders(name.c_str(), value.c_str());
+    if (record) record->AddHeader(name, value);
+  }
+  if (record) {
+    record->AddResponse(*response_);
+    debug_text_ = record->Text();
+  }
+  FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
+  last_error_.store(kSuccess);
+  state_.store(kStateReady);
+}
+
+void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
+  transfer_->job_id = 0;
+  queued_ms_ = 0;
+  response_.reset();
+  FinishRequest(UrlRequestCore::kStateDone);
+  last_error_.store(error);
+  state_.store(kStateCompleted);
 }
 
 std::int32_t UrlConnectionCore::CancelRequest() {
   MutexLock lock(lock_);
-  // Only a started transfer can be cancelled; none has been started on this connection.
-  return kErrorWrongState;
+  if (state_.load() != kStateRunning || !transfer_) return kErrorWrongState;
+  if (task_group_->RemoveJob(transfer_->job_id)) {
+    CompleteUnrun(kErrorAborted);
+    return kSuccess;
+  }
+  // A worker runs it: the transfer stops at libcurl's next call of a handler function.
+  TransferHandler* handler = transfer_->Handler();
+  if (!handler) return kErrorMissingPart;
+  handler->Cancel();
+  return kSuccess;
 }
 
-void UrlConnectionCore::CheckQueueTimeout(std::uint64_t) {
-  // No transfer job of this connection waits in a queue.
+void UrlConnectionCore::CheckQueueTimeout(std::uint64_t elapsed_ms) {
+  MutexLock lock(lock_);
+  if (state_.load() != kStateRunning || !transfer_ || !task_group_->IsJobQueued(transfer_->job_id)) return;
+  if (task_group_->CountLiveWorkers() != 0) return;
+  if (queued_ms_ == 0) {
+    queued_ms_ = elapsed_ms;
+    return;
+  }
+  queued_ms_ += elapsed_ms;
+  if (queued_ms_ > settings_.queueTimeout && task_group_->RemoveJob(transfer_->job_id)) {
+    CompleteUnrun(kErrorNoLiveWorker);
+  }
+}
+
+const UrlResponseCore* UrlConnectionCore::GetResponseRecord() {
+  MutexLock lock(lock_);
+  return state_.load() == kStateRunning ? nullptr : response_.get();
+}
+
+std::int32_t UrlConnectionCore::TakeEvents(std::deque<ServerSideEvent>& events) {
+  MutexLock lock(lock_);
+  if (!settings_.eventStream) return kErrorWrongState;
+  if (transfer_ && transfer_->Handler()) transfer_->Handler()->TakeEvents(events);
+  return kSuccess;
+}
+
+void UrlConnectionCore::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chunks) {
+  MutexLock lock(lock_);
+  if (transfer_ && transfer_->Handler()) transfer_->Handler()->TakeChunks(chunks);
 }
 
 void UrlConnectionCore::SetInstanceName(const std::string& name) {
@@ -53,14 +363,11 @@ void UrlConnectionCore::SetInstanceName(const std::string& name) {
   instance_name_ = name;
 }
 
-std::uint32_t UrlConnectionCore::GetState() {
-  MutexLock lock(lock_);
-  return state_;
-}
+UrlConnection::CreationSettings UrlConnectionCore::GetCreationSettings() { return settings_; }
 
-UrlConnection::CreationSettings UrlConnectionCore::GetCreationSettings() {
+std::string UrlConnectionCore::GetDebugText() {
   MutexLock lock(lock_);
-  return settings_;
+  return state_.load() == kStateRunning ? std::string() : debug_text_;
 }
 
 }  // namespace vtwebtools

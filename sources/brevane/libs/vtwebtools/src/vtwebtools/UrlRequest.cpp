@@ -1,15 +1,172 @@
 #include "vtwebtools/UrlRequest.h"
 
+#include "vtwebtools/Format.h"
+#include "vtwebtools/Log.h"
+#include "vtwebtools/Redaction.h"
+#include "vtwebtools/Result.h"
+#include "vtwebtools/VtWebTools.h"
+
 namespace vtwebtools {
+namespace {
+
+constexpr char kUnit[] = "vtwebtools_urlrequest_curl";
+
+}  // namespace
 
 UrlRequest::UrlRequest(UrlRequestCore* core) : HandleObject(core) {}
+
+UrlRequestCore* UrlRequest::Core() const { return static_cast<UrlRequestCore*>(Resolve(VtWebToolsCore::RequestKind())); }
+
+std::int32_t UrlRequest::SetUrl(const char* url, std::uint32_t port) {
+  UrlRequestCore* core = Core();
+  return core ? core->SetUrl(url, port) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlRequest::SetData(const std::string& data) {
+  UrlRequestCore* core = Core();
+  return core ? core->SetData(data) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlRequest::SetMethod(std::int32_t method) {
+  UrlRequestCore* core = Core();
+  return core ? core->SetMethod(method) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlRequest::AddHeader(const char* name, const char* value) {
+  UrlRequestCore* core = Core();
+  return core ? core->AddHeader(name, value) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlRequest::AddHeader(const char* name, const std::string& value) { return AddHeader(name, value.c_str()); }
+
+std::int32_t UrlRequest::AddHeader(const std::string& name, const std::string& value) {
+  return AddHeader(name.c_str(), value.c_str());
+}
+
+std::int32_t UrlRequest::AddParameter(const char* name, const std::string& value) {
+  UrlRequestCore* core = Core();
+  return core ? core->AddParameter(name, value) : kErrorInvalidHandle;
+}
+
+std::int32_t UrlRequest::AddParameter(const std::string& name, const std::string& value) {
+  return AddParameter(name.c_str(), value);
+}
 
 UrlRequestCore::UrlRequestCore(const UrlRequest::CreationSettings& settings)
     : download_path_(settings.downloadPath), priority_(settings.priority) {}
 
+UrlRequestCore::~UrlRequestCore() { curl_slist_free_all(prepared_headers_); }
+
+std::int32_t UrlRequestCore::SetUrl(const char* url, std::uint32_t port) {
+  MutexLock lock(lock_);
+  if (Sending()) return kErrorBusySending;
+  if (!url) return kErrorInvalidArgument;
+  url_ = url;
+  port_ = port;
+  state_ = kStateReady;
+  return kSuccess;
+}
+
+std::int32_t UrlRequestCore::SetData(const std::string& data) {
+  MutexLock lock(lock_);
+  if (Sending()) return kErrorBusySending;
+  data_ = data;
+  return kSuccess;
+}
+
+std::int32_t UrlRequestCore::SetMethod(std::int32_t method) {
+  MutexLock lock(lock_);
+  if (Sending()) return kErrorBusySending;
+  method_ = method;
+  return kSuccess;
+}
+
+std::int32_t UrlRequestCore::AddHeader(const char* name, const char* value) {
+  MutexLock lock(lock_);
+  if (!name || !value) return kErrorInvalidArgument;
+  if (Sending()) return kErrorBusySending;
+  header_lines_.push_back(std::string(name) + ": " + value);
+  return kSuccess;
+}
+
+std::int32_t UrlRequestCore::AddParameter(const char* name, const std::string& value) {
+  MutexLock lock(lock_);
+  if (!name) return kErrorInvalidArgument;
+  if (Sending()) return kErrorBusySending;
+  if (!data_.empty()) data_ += '&';
+  data_ += name;
+  data_ += '=';
+  data_ += value;
+  return kSuccess;
+}
+
+void UrlRequestCore::SetUserAgent(const std::string& user_agent) {
+  MutexLock lock(lock_);
+  user_agent_line_ = "User-Agent: " + user_agent;
+}
+
+bool UrlRequestCore::Prepare(CURL* easy) {
+  MutexLock lock(lock_);
+  if (state_ != kStateReady || !easy) return false;
+  const bool data_in_query = method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead ||
+                             method_ == UrlRequest::kMethodDelete;
+  transfer_url_ = data_in_query && !data_.empty() ? url_ + "?" + data_ : url_;
+  curl_easy_setopt(easy, CURLOPT_URL, transfer_url_.c_str());
+  Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transfer_url_).c_str()));
+  if (port_ != 0) {
+    Log(kLogRequest, kUnit, __LINE__, FormatArgs_Unsigned(VTWT_TEXT("port {}"), port_));
+    curl_easy_setopt(easy, CURLOPT_PORT, static_cast<long>(port_));
+  }
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+  switch (method_) {
+    case UrlRequest::kMethodGet:
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      break;
+    case UrlRequest::kMethodPost:
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data_.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data_.data());
+      break;
+    case UrlRequest::kMethodHead:
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      break;
+    case UrlRequest::kMethodDelete:
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
+    case UrlRequest::kMethodPut:
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data_.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data_.data());
+      break;
+    default:
+      break;
+  }
+  curl_slist_free_all(prepared_headers_);
+  prepared_headers_ = nullptr;
+  for (const std::string& line : header_lines_) prepared_headers_ = curl_slist_append(prepared_headers_, line.c_str());
+  if (!user_agent_line_.empty()) prepared_headers_ = curl_slist_append(prepared_headers_, user_agent_line_.c_str());
+  if (prepared_headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, prepared_headers_);
+  return true;
+}
+
 std::uint32_t UrlRequestCore::GetState() {
   MutexLock lock(lock_);
   return state_;
+}
+
+void UrlRequestCore::SetState(std::uint32_t state) {
+  MutexLock lock(lock_);
+  state_ = state;
+}
+
+std::string UrlRequestCore::GetData() {
+  MutexLock lock(lock_);
+  return data_;
+}
+
+std::int32_t UrlRequestCore::GetMethod() {
+  MutexLock lock(lock_);
+  return method_;
 }
 
 }  // namespace vtwebtools

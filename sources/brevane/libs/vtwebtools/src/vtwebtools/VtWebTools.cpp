@@ -319,9 +319,10 @@ UrlConnection VtWebToolsCore::CreateUrlConnectionWithSettings(const UrlConnectio
   if (!initialized_.load() || cancelling_.load()) return UrlConnection();
   UrlConnection::CreationSettings settings = creation;
   if (settings.userAgent.empty()) settings.userAgent = user_agent_;
+  if (settings.caCertificatePath.empty()) settings.caCertificatePath = settings_.caCertificatePath;
   TaskGroup* group = FindTaskGroupLocked(settings.taskGroupName, settings.eventStream);
   if (!group) return UrlConnection();
-  auto* connection = new (std::nothrow) UrlConnectionCore(settings, group);
+  auto* connection = new (std::nothrow) UrlConnectionCore(settings, group, &TheClock());
   if (!Register(connection, g_connection_kind.load(), manager)) return UrlConnection();
   UrlConnection result(connection);
   connection->SetInstanceName(settings_.instanceName);

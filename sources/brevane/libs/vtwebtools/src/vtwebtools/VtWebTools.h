@@ -48,8 +48,11 @@ struct VtWebToolsSettings {
   // Name of this layer instance, given to every connection for its debug record; empty: the core's
   // identity text.
   std::string instanceName;
-  // The monotonic clock of the ticks and the teardown's wait; null: the system's. It must outlive
-  // the core.
+  // The certificate authorities TLS peers are checked against, for every connection that names no
+  // file of its own; empty: the system's store.
+  std::string caCertificatePath;
+  // The monotonic clock of the ticks, the teardown's wait, queue time-outs and stalls; null: the
+  // system's. It must outlive the core and its connections.
   Clock* clock = nullptr;
 };
 

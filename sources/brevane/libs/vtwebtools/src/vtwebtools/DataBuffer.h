@@ -1,0 +1,37 @@
+#pragma once
+// The HTTP layer's growable byte buffer: response bodies and delivered chunks.
+#include <cstdint>
+
+namespace vtwebtools {
+
+class DataBuffer {
+ public:
+  // An empty buffer; its data stays unallocated until the first append. A growth step of 0
+  // counts as 1.
+  explicit DataBuffer(std::uint64_t growth_step = 16);
+  ~DataBuffer();
+  DataBuffer(const DataBuffer&) = delete;
+  DataBuffer& operator=(const DataBuffer&) = delete;
+
+  // Appends count bytes. When they do not fit, the capacity becomes the new size rounded up to a
+  // multiple of the growth step. False, with the buffer unchanged, when the size would not fit in
+  // 64 bits or the memory cannot be had.
+  bool Append(const void* bytes, std::uint64_t count);
+  // Makes room for at least capacity bytes, rounded up to the growth step; false as Append.
+  bool Reserve(std::uint64_t capacity);
+  // Size 0; the memory stays.
+  void Clear() { size_ = 0; }
+
+  const std::uint8_t* Data() const { return data_; }
+  std::uint64_t Size() const { return size_; }
+  std::uint64_t Capacity() const { return capacity_; }
+  std::uint64_t GrowthStep() const { return growth_step_; }
+
+ private:
+  std::uint64_t size_ = 0;
+  std::uint64_t capacity_ = 0;
+  std::uint64_t growth_step_;
+  std::uint8_t* data_ = nullptr;
+};
+
+}  // namespace vtwebtools

@@ -1,0 +1,124 @@
+#include "vtwebtools/Redaction.h"
+
+#include <strings.h>
+
+#include <array>
+
+namespace vtwebtools {
+namespace {
+
+constexpr std::array<std::string_view, 5> kSecretNames = {"access_token", "refresh_token", "password", "credential",
+                                                          "Authorization"};
+
+bool IsWordChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The length of the secret name that starts at i as a whole word, or 0.
+std::size_t SecretNameAt(std::string_view text, std::size_t i) {
+  if (i > 0 && IsWordChar(text[i - 1])) return 0;
+  for (std::string_view name : kSecretNames) {
+    if (i + name.size() > text.size() || !SameText(text.substr(i, name.size()), name)) continue;
+    const std::size_t end = i + name.size();
+    if (end < text.size() && IsWordChar(text[end])) continue;
+    return name.size();
+  }
+  return 0;
+}
+
+// The end of a quoted value whose opening quote (a '"' or an escaped '\"') ends at start: the
+// position of its closing quote, or the end of the text.
+std::size_t QuotedValueEnd(std::string_view text, std::size_t start, bool escaped_quotes) {
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (escaped_quotes) {
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') return i;
+      if (text[i] == '\\') ++i;
+    } else {
+      if (text[i] == '\\') {
+        ++i;
+      } else if (text[i] == '"') {
+        return i;
+      }
+    }
+  }
+  return text.size();
+}
+
+std::size_t RunEnd(std::string_view text, std::size_t start, std::string_view stops) {
+  std::size_t i = start;
+  while (i < text.size() && stops.find(text[i]) == std::string_view::npos) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool IsSecretName(std::string_view name) {
+  for (std::string_view secret : kSecretNames) {
+    if (SameText(name, secret)) return true;
+  }
+  return false;
+}
+
+std::string RedactHeaderValue(std::string_view name, std::string_view value) {
+  return IsSecretName(name) ? std::string() : RedactSecrets(value);
+}
+
+std::string RedactSecrets(std::string_view input) {
+  std::string text(input);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = SecretNameAt(text, i);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + length;
+    // A JSON key: the name closes with '"', or with '\"' inside an escaped JSON text.
+    bool json_key = false;
+    bool escaped_json = false;
+    if (j < text.size() && text[j] == '"') {
+      json_key = true;
+      ++j;
+    } else if (j + 1 < text.size() && text[j] == '\\' && text[j + 1] == '"') {
+      json_key = escaped_json = true;
+      j += 2;
+    }
+    while (j < text.size() && IsBlank(text[j])) ++j;
+    if (j >= text.size() || (text[j] != '=' && text[j] != ':')) {
+      i += length;
+      continue;
+    }
+    const char separator = text[j++];
+    while (j < text.size() && IsBlank(text[j])) ++j;
+
+    std::size_t start = j;
+    std::size_t end = j;
+    if (!json_key && separator == '=') {
+      // A query or form value; a quote ends it (the URL may stand inside a JSON text).
+      end = RunEnd(text, j, "&;# \t\r\n\"\\");
+    } else if (j < text.size() && text[j] == '"') {
+      start = j + 1;
+      end = QuotedValueEnd(text, start, false);
+    } else if (j + 1 < text.size() && text[j] == '\\' && text[j + 1] == '"') {
+      start = j + 2;
+      end = QuotedValueEnd(text, start, true);
+    } else if (json_key) {
+      // A JSON number or literal.
+      end = RunEnd(text, j, escaped_json ? ",}]\\ \t\r\n" : ",}] \t\r\n");
+    } else {
+      // A header line: the rest of the line.
+      end = RunEnd(text, j, "\r\n");
+    }
+    text.erase(start, end - start);
+    i = start;
+  }
+  return text;
+}
+
+}  // namespace vtwebtools

@@ -1,0 +1,286 @@
+#include "vtwebtools/TransferHandler.h"
+
+#include <strings.h>
+
+#include <limits>
+#include <utility>
+
+#include "vtwebtools/Format.h"
+#include "vtwebtools/Log.h"
+#include "vtwebtools/Result.h"
+#include "vtwebtools/VtWebTools.h"
+
+namespace vtwebtools {
+namespace {
+
+constexpr char kUnit[] = "vtwebtools_urlconnection_curl";
+constexpr std::uint64_t kChunkGrowthStep = 16;
+
+bool Printable(unsigned char c) { return c >= 33 && c <= 126; }
+
+bool IsTokenEnd(unsigned char c) { return c == ' ' || c == ':' || c == ';' || c == '\\' || c < 32 || c > 126; }
+
+// The status-line prefix, kept like the log texts.
+const std::string& StatusPrefix() {
+  static const std::string text = VTWT_TEXT("HTTP");
+  return text;
+}
+
+const std::string& ContentTypeName() {
+  static const std::string text = VTWT_TEXT("Content-Type");
+  return text;
+}
+
+const std::string& TransferCodingName() {
+  static const std::string text = VTWT_TEXT("Transfer-Encoding");
+  return text;
+}
+
+bool IsEventStreamBody(const std::string& content_type, const std::string& transfer_coding) {
+  static const std::string event_stream = VTWT_TEXT("text/event-stream");
+  static const std::string chunked = VTWT_TEXT("chunked");
+  return content_type == event_stream || transfer_coding == chunked;
+}
+
+std::uint64_t BlockLength(std::size_t size, std::size_t count) {
+  if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return 0;
+  return static_cast<std::uint64_t>(size) * count;
+}
+
+}  // namespace
+
+// ---- TransferHandler ----
+
+TransferHandler::TransferHandler(Clock* clock) : clock_(clock ? *clock : Clock::System()) { Touch(); }
+
+TransferHandler::~TransferHandler() = default;
+
+const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line) {
+  std::uint64_t begin = 0, end = length;
+  while (begin < end && !Printable(static_cast<unsigned char>(bytes[begin]))) ++begin;
+  while (end > begin && !Printable(static_cast<unsigned char>(bytes[end - 1]))) --end;
+  std::string line(bytes + begin, static_cast<std::size_t>(end - begin));
+  const std::string& prefix = StatusPrefix();
+  *status_line = line.compare(0, prefix.size(), prefix) == 0;
+  // Only the block of the last answer (after redirects or interim answers) is kept.
+  if (*status_line && !header_lines_.empty()) header_lines_.clear();
+  header_lines_.push_back(std::move(line));
+  return header_lines_.back();
+}
+
+std::uint64_t TransferHandler::OnHeader(const char* bytes, std::uint64_t length) {
+  Touch();
+  if (!bytes || length == 0 || IsCancelled()) return 0;
+  bool status_line = false;
+  KeepHeaderLine(bytes, length, &status_line);
+  return length;
+}
+
+std::uint64_t TransferHandler::WriteDownload(const char* bytes, std::uint64_t length) {
+  return download_->Write(bytes, length) == length ? length : 0;
+}
+
+std::uint64_t TransferHandler::OnData(const char* bytes, std::uint64_t length) {
+  Touch();
+  if (IsCancelled()) return 0;
+  if (download_) return WriteDownload(bytes, length);
+  if (chunk_mode_) {
+    auto chunk = std::make_unique<DataBuffer>(kChunkGrowthStep);
+    if (length == 0 || !chunk->Append(bytes, length)) {
+      Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("chunk of {} bytes not kept"), length));
+      return 0;
+    }
+    MutexLock lock(lock_);
+    chunks_.push_back(std::move(chunk));
+    return length;
+  }
+  if (body_) return length != 0 && body_->Append(bytes, length) ? length : 0;
+  return 0;
+}
+
+void TransferHandler::Reset() {
+  CloseDownloadFile();
+  header_lines_.clear();
+  cancelled_.store(false);
+  body_ = nullptr;
+  stall_timeout_ms_ = kDefaultStallTimeoutMs;
+  Touch();
+  MutexLock lock(lock_);
+  chunks_.clear();
+}
+
+int TransferHandler::OnProgress(double download_total, double downloaded, double upload_total, double uploaded) {
+  if (IsCancelled()) {
+    Log(kLogAborted, kUnit, __LINE__,
+        FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} cancelled at {} of {}, sent {} of {}"),
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
+                              upload_total));
+    return 1;
+  }
+  if (stall_timeout_ms_ == 0) return 0;
+  const std::uint64_t now = clock_.NowMs();
+  if (now > last_activity_ms_ && now - last_activity_ms_ > stall_timeout_ms_) {
+    Log(kLogAborted, kUnit, __LINE__,
+        FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
+                              upload_total));
+    return 1;
+  }
+  return 0;
+}
+
+bool TransferHandler::OpenDownloadFile(const std::string& path) {
+  if (path.empty()) return false;
+  Reset();
+  auto file = std::make_unique<FileStream>();
+  if (!file->Open(path.c_str(), FileStream::kOpenWrite)) {
+    Log(kLogFailure, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("download file {} did not open"), path.c_str()));
+    return false;
+  }
+  download_ = std::move(file);
+  return true;
+}
+
+void TransferHandler::CloseDownloadFile() {
+  if (download_) download_->Close();
+  download_.reset();
+}
+
+bool TransferHandler::TakeEvents(std::deque<ServerSideEvent>&) { return false; }
+
+void TransferHandler::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& out) {
+  MutexLock lock(lock_);
+  for (auto& chunk : chunks_) out.push_back(std::move(chunk));
+  chunks_.clear();
+}
+
+// ---- EventStreamTransferHandler ----
+
+std::uint64_t EventStreamTransferHandler::OnHeader(const char* bytes, std::uint64_t length) {
+  // Header bytes count as activity, as body bytes do: a stream is stalled only when nothing comes.
+  Touch();
+  if (!bytes || length == 0 || IsCancelled()) return 0;
+  bool status_line = false;
+  const std::string& line = KeepHeaderLine(bytes, length, &status_line);
+  if (status_line) {
+    content_type_.clear();
+    transfer_coding_.clear();
+  }
+  std::string name, value;
+  if (SplitHeaderToken(line, name, value)) {
+    // Header names carry no letter case of their own.
+    if (strcasecmp(name.c_str(), ContentTypeName().c_str()) == 0) content_type_ = value;
+    if (name == TransferCodingName()) transfer_coding_ = value;
+  }
+  return length;
+}
+
+std::uint64_t EventStreamTransferHandler::OnData(const char* bytes, std::uint64_t length) {
+  Touch();
+  if (IsCancelled()) return 0;
+  if (HasDownloadFile()) return WriteDownload(bytes, length);
+  DataBuffer* body = BodyTarget();
+  if (!body) {
+    Log(kLogFailure, kUnit, __LINE__, VTWT_TEXT("event stream without a body target"));
+    return 0;
+  }
+  if (IsEventStreamBody(content_type_, transfer_coding_)) {
+    MutexLock lock(QueueLock());
+    for (std::uint64_t i = 0; i < length; ++i) {
+      const int pushed = parser_.Push(bytes[i]);
+      if (pushed != kSuccess) {
+        Log(kLogFailure, kUnit, __LINE__, FormatArgs_UInt(VTWT_TEXT("event stream refused a byte: {}"), pushed));
+        return 0;
+      }
+    }
+    return length;
+  }
+  if (length == 0 || !body->Append(bytes, length)) {
+    Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("body of {} bytes not kept"), length));
+    return 0;
+  }
+  return length;
+}
+
+void EventStreamTransferHandler::Reset() {
+  TransferHandler::Reset();
+  content_type_.clear();
+  transfer_coding_.clear();
+  MutexLock lock(QueueLock());
+  parser_.Reset();
+}
+
+bool EventStreamTransferHandler::TakeEvents(std::deque<ServerSideEvent>& out) {
+  MutexLock lock(QueueLock());
+  std::deque<ServerSideEvent>& events = parser_.Events();
+  for (ServerSideEvent& event : events) out.push_back(std::move(event));
+  events.clear();
+  return true;
+}
+
+bool SplitHeaderToken(std::string_view line, std::string& name, std::string& value) {
+  name.clear();
+  value.clear();
+  std::size_t end = 0;
+  while (end < line.size() && !IsTokenEnd(static_cast<unsigned char>(line[end]))) ++end;
+  if (end == line.size()) return false;
+  name.assign(line.substr(0, end));
+  const std::size_t colon = line.find(':', end);
+  if (colon == std::string_view::npos) return true;
+  std::size_t start = colon + 1;
+  while (start < line.size() && IsTokenEnd(static_cast<unsigned char>(line[start]))) ++start;
+  std::size_t stop = start;
+  while (stop < line.size() && !IsTokenEnd(static_cast<unsigned char>(line[stop]))) ++stop;
+  value.assign(line.substr(start, stop - start));
+  return true;
+}
+
+// ---- UrlTransfer ----
+
+// The transfer holds a use of libcurl's global state, so that its easy handle is cleaned up before
+// the global state even when the connection outlives the layer (a handle kept across the teardown).
+UrlTransfer::UrlTransfer(Clock* clock) : clock_(clock), easy_((CurlGlobalInit(), curl_easy_init())) {}
+
+UrlTransfer::~UrlTransfer() {
+  handler_.reset();
+  if (easy_) curl_easy_cleanup(easy_);
+  CurlGlobalCleanup();
+}
+
+std::unique_ptr<TransferHandler> UrlTransfer::CreateHandler() { return std::make_unique<TransferHandler>(clock_); }
+
+TransferHandler* UrlTransfer::EnsureHandler() {
+  if (!handler_) handler_ = CreateHandler();
+  return handler_.get();
+}
+
+std::unique_ptr<TransferHandler> EventStreamTransfer::CreateHandler() {
+  return std::make_unique<EventStreamTransferHandler>(clock_);
+}
+
+ServerSideEventStreamParser* EventStreamTransfer::GetEventParser() {
+  // Only the event-stream kind makes handlers, so the handler is an EventStreamTransferHandler.
+  return handler_ ? &static_cast<EventStreamTransferHandler*>(handler_.get())->Parser() : nullptr;
+}
+
+// ---- libcurl's functions ----
+
+std::size_t HeaderCallback(char* bytes, std::size_t size, std::size_t count, void* handler) {
+  if (!handler) return 0;
+  return static_cast<std::size_t>(static_cast<TransferHandler*>(handler)->OnHeader(bytes, BlockLength(size, count)));
+}
+
+std::size_t WriteCallback(char* bytes, std::size_t size, std::size_t count, void* handler) {
+  if (!handler) return 0;
+  return static_cast<std::size_t>(static_cast<TransferHandler*>(handler)->OnData(bytes, BlockLength(size, count)));
+}
+
+int ProgressCallback(void* handler, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
+                     curl_off_t uploaded) {
+  if (!handler) return 0;
+  return static_cast<TransferHandler*>(handler)->OnProgress(
+      static_cast<double>(download_total), static_cast<double>(downloaded), static_cast<double>(upload_total),
+      static_cast<double>(uploaded));
+}
+
+}  // namespace vtwebtools

@@ -1,0 +1,170 @@
+#pragma once
+// The receiving side of a connection's transfers. libcurl calls the handler for every header line,
+// every block of body bytes and, through the progress function, repeatedly while the transfer
+// runs. The handler collects the header lines for the transfer job, stores the body (in the
+// response body, in a download file, or as separate chunks), aborts a transfer that has stalled,
+// and honours cancellation. The event-stream kind routes a Server-Sent Events body into the stream
+// parser instead of the response body.
+//
+// Each connection owns one UrlTransfer: the libcurl easy handle and the handler, which serve all
+// the connection's requests and are reset, not re-created, before each one.
+//
+// Threads: the callbacks run on the worker that performs the transfer. Cancel may come from any
+// thread. The handler's lock guards what a caller takes out while the transfer runs: the chunk
+// queue and the event queue.
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vtwebtools/Clock.h"
+#include "vtwebtools/DataBuffer.h"
+#include "vtwebtools/FileStream.h"
+#include "vtwebtools/Mutex.h"
+#include "vtwebtools/ServerSideEventStreamParser.h"
+
+namespace vtwebtools {
+
+class TransferHandler {
+ public:
+  static constexpr std::uint64_t kDefaultStallTimeoutMs = 600000;
+
+  // Stall times are read on the clock (the system's when null), which must outlive the handler.
+  explicit TransferHandler(Clock* clock);
+  virtual ~TransferHandler();
+  TransferHandler(const TransferHandler&) = delete;
+  TransferHandler& operator=(const TransferHandler&) = delete;
+
+  // One header line with its line end: kept trimmed (bytes outside 33..126 dropped at both ends);
+  // a status line ("HTTP...") after earlier lines starts the list over, so only the last answer's
+  // block remains. The accepted length: all of it, or 0 (which ends the transfer) when cancelled.
+  virtual std::uint64_t OnHeader(const char* bytes, std::uint64_t length);
+  // One block of body bytes into the download file, the chunk queue or the body target. The
+  // accepted length; 0 ends the transfer (cancelled, no place for the bytes, a failed write or
+  // allocation).
+  virtual std::uint64_t OnData(const char* bytes, std::uint64_t length);
+  // Closes the download file, forgets the header lines, the cancel flag and the body target, sets
+  // the stall time-out back to its default, counts activity from now and drops the queued chunks.
+  virtual void Reset();
+  // Non-zero aborts the transfer: when cancelled, or when nothing arrived for longer than the stall
+  // time-out (0: never).
+  int OnProgress(double download_total, double downloaded, double upload_total, double uploaded);
+  // Resets the handler and opens path for writing (created or truncated); false, with a log line,
+  // when that fails; false for an empty path.
+  bool OpenDownloadFile(const std::string& path);
+
+  // Moves the queued events out, oldest first, behind those already in out; false for a handler
+  // that reads no event stream.
+  virtual bool TakeEvents(std::deque<ServerSideEvent>& out);
+  // Moves the queued chunks out, in arrival order, behind those already in out.
+  void TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& out);
+
+  void Cancel() { cancelled_.store(true); }
+  bool IsCancelled() const { return cancelled_.load(); }
+  void SetChunkMode(bool on) { chunk_mode_ = on; }
+  void SetBodyTarget(DataBuffer* body) { body_ = body; }
+  void SetStallTimeout(std::uint64_t milliseconds) { stall_timeout_ms_ = milliseconds; }
+  bool HasDownloadFile() const { return download_ != nullptr; }
+  // Closes and forgets the download file.
+  void CloseDownloadFile();
+  const std::vector<std::string>& HeaderLines() const { return header_lines_; }
+
+ protected:
+  // Keeps the line (trimmed) and returns it; starts the list over at a status line.
+  const std::string& KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line);
+  void Touch() { last_activity_ms_ = clock_.NowMs(); }
+  // Writes to the download file: the length, or 0 when not every byte was written.
+  std::uint64_t WriteDownload(const char* bytes, std::uint64_t length);
+  DataBuffer* BodyTarget() const { return body_; }
+  Mutex& QueueLock() { return lock_; }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::vector<std::string> header_lines_;
+  bool chunk_mode_ = false;
+  std::unique_ptr<FileStream> download_;
+  DataBuffer* body_ = nullptr;  // not owned
+  std::uint64_t stall_timeout_ms_ = kDefaultStallTimeoutMs;
+  std::uint64_t last_activity_ms_ = 0;
+  Mutex lock_;  // the chunk queue, and the event queue of the event-stream kind
+  std::deque<std::unique_ptr<DataBuffer>> chunks_;
+  Clock& clock_;
+};
+
+// The handler of event-stream connections: a body whose content type is "text/event-stream", or
+// that comes in chunked coding, goes byte by byte into the stream parser; any other body is stored
+// as usual. Chunk mode is not supported.
+class EventStreamTransferHandler final : public TransferHandler {
+ public:
+  explicit EventStreamTransferHandler(Clock* clock) : TransferHandler(clock) {}
+
+  std::uint64_t OnHeader(const char* bytes, std::uint64_t length) override;
+  std::uint64_t OnData(const char* bytes, std::uint64_t length) override;
+  // Also forgets the content type and transfer coding and empties the stream parser.
+  void Reset() override;
+  bool TakeEvents(std::deque<ServerSideEvent>& out) override;
+
+  ServerSideEventStreamParser& Parser() { return parser_; }
+  const std::string& ContentType() const { return content_type_; }
+  const std::string& TransferCoding() const { return transfer_coding_; }
+
+ private:
+  std::string content_type_;     // first token of the last content-type header
+  std::string transfer_coding_;  // first token of the last transfer-coding header
+  ServerSideEventStreamParser parser_;
+};
+
+// Splits a header line into its name token (up to the first ' ', ':', ';', '\' or byte outside
+// 32..126) and its value token (after the first ':' behind the name, from the first byte that is
+// none of those up to the next one). False, with both emptied, when no byte ends the name; the
+// value is empty when there is no ':'.
+bool SplitHeaderToken(std::string_view line, std::string& name, std::string& value);
+
+// A connection's libcurl easy handle and handler, with the id of its queued transfer job.
+class UrlTransfer {
+ public:
+  // Takes an easy handle from curl_easy_init (null when libcurl has none to give).
+  explicit UrlTransfer(Clock* clock);
+  virtual ~UrlTransfer();  // deletes the handler, then cleans the easy handle up
+  UrlTransfer(const UrlTransfer&) = delete;
+  UrlTransfer& operator=(const UrlTransfer&) = delete;
+
+  // A new handler of this transfer's kind.
+  virtual std::unique_ptr<TransferHandler> CreateHandler();
+  // The event-stream kind's parser; null for the plain kind and while there is no handler.
+  virtual ServerSideEventStreamParser* GetEventParser() { return nullptr; }
+
+  // The handler, made by CreateHandler when there is none yet.
+  TransferHandler* EnsureHandler();
+  TransferHandler* Handler() const { return handler_.get(); }
+  CURL* Easy() const { return easy_; }
+
+  std::uint64_t job_id = 0;  // the queued transfer job, 0 when none
+
+ protected:
+  Clock* clock_;
+  std::unique_ptr<TransferHandler> handler_;
+
+ private:
+  CURL* easy_;
+};
+
+class EventStreamTransfer final : public UrlTransfer {
+ public:
+  explicit EventStreamTransfer(Clock* clock) : UrlTransfer(clock) {}
+  std::unique_ptr<TransferHandler> CreateHandler() override;
+  ServerSideEventStreamParser* GetEventParser() override;
+};
+
+// The functions libcurl calls; user data is the handler. Without one they return 0.
+std::size_t HeaderCallback(char* bytes, std::size_t size, std::size_t count, void* handler);
+std::size_t WriteCallback(char* bytes, std::size_t size, std::size_t count, void* handler);
+int ProgressCallback(void* handler, curl_off_t download_total, curl_off_t downloaded, curl_off_t upload_total,
+                     curl_off_t uploaded);
+
+}  // namespace vtwebtools

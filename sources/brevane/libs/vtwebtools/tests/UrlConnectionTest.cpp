@@ -1,0 +1,775 @@
+// Requests, connections and responses against the loopback HTTP(S) back end. The layer's ticks
+// are driven by the test on its own clock, so queue time-outs and stalls happen when the test
+// moves the clock; the tests wait only for events (a request arriving, a transfer ending), each
+// bounded so that a broken build cannot hang.
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <strings.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/PlatformConfig.h"
+#include "testkit/HttpServer.h"
+#include "testkit/Loopback.h"
+#include "testkit/ManualClock.h"
+#include "testkit/TempDir.h"
+#include "testkit/TestCertificates.h"
+#include "vtwebtools/HandleManager.h"
+#include "vtwebtools/Json.h"
+#include "vtwebtools/Log.h"
+#include "vtwebtools/Result.h"
+#include "vtwebtools/UrlConnection.h"
+#include "vtwebtools/UrlRequest.h"
+#include "vtwebtools/UrlResponse.h"
+#include "vtwebtools/VtWebTools.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testkit::HttpRecord;
+using testkit::HttpReply;
+using testkit::LoopbackHttpServer;
+using testkit::TestCertificates;
+using vtwebtools::DataBuffer;
+using vtwebtools::HandleManager;
+using vtwebtools::ServerSideEvent;
+using vtwebtools::UrlConnection;
+using vtwebtools::UrlConnectionCore;
+using vtwebtools::UrlRequest;
+using vtwebtools::UrlRequestCore;
+using vtwebtools::UrlResponse;
+using vtwebtools::VtWebTools;
+using vtwebtools::VtWebToolsSettings;
+
+constexpr auto kBound = 30s;
+
+// Ticks the layer until the condition holds; false when it did not within the bound.
+template <class Condition>
+bool TickUntil(VtWebTools& layer, Condition condition) {
+  const auto limit = std::chrono::steady_clock::now() + kBound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    layer.Update();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+bool Finish(VtWebTools& layer, const UrlConnection& connection) {
+  return TickUntil(layer, [&] { return !connection.IsRunning(); });
+}
+
+UrlRequestCore* RequestCore(const UrlRequest& request) {
+  return static_cast<UrlRequestCore*>(HandleManager::Instance().Lookup(request.GetHandle()));
+}
+
+UrlConnectionCore* ConnectionCore(const UrlConnection& connection) {
+  return static_cast<UrlConnectionCore*>(HandleManager::Instance().Lookup(connection.GetHandle()));
+}
+
+std::string Body(const UrlConnection& connection) {
+  std::string body;
+  connection.GetUrlResponse().GetData(body);
+  return body;
+}
+
+std::string Joined(const std::vector<std::unique_ptr<DataBuffer>>& chunks) {
+  std::string all;
+  for (const auto& chunk : chunks) all.append(reinterpret_cast<const char*>(chunk->Data()), chunk->Size());
+  return all;
+}
+
+std::size_t CountHeader(const HttpRecord& record, const std::string& name) {
+  std::size_t count = 0;
+  for (const auto& [key, value] : record.headers) count += strcasecmp(key.c_str(), name.c_str()) == 0 ? 1 : 0;
+  return count;
+}
+
+// A port nothing listens on: one the system just gave out and took back.
+int ClosedPort() {
+  testkit::LoopbackListener listener;
+  return listener.Port();
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// Keeps every entry of the layer's log while it is installed.
+class CapturedLog final : public vtwebtools::LogSink {
+ public:
+  CapturedLog() { vtwebtools::SetLogSink(this); }
+  ~CapturedLog() override { vtwebtools::SetLogSink(nullptr); }
+  void Write(const sdkutils::FailureRecord& record) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(record.location + " " + record.function + " " + record.message);
+  }
+  std::vector<std::string> Entries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+class Transfers : public testkit::TempDirTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Ok());
+    ASSERT_EQ(layer_.Initialize(Settings()), vtwebtools::kSuccess);
+  }
+
+  VtWebToolsSettings Settings() {
+    VtWebToolsSettings settings;
+    settings.useUpdateThread = false;
+    settings.clock = &clock_;
+    return settings;
+  }
+
+  UrlRequest Request(const std::string& url, std::int32_t method = UrlRequest::kMethodGet, const std::string& data = {}) {
+    UrlRequest request = layer_.CreateUrlRequest();
+    EXPECT_EQ(request.SetUrl(url.c_str(), 0), vtwebtools::kSuccess);
+    EXPECT_EQ(request.SetMethod(method), vtwebtools::kSuccess);
+    EXPECT_EQ(request.SetData(data), vtwebtools::kSuccess);
+    return request;
+  }
+
+  std::string Url(const std::string& path) const { return server_.BaseUrl() + path; }
+
+  // Starts the request and ticks until its transfer has ended.
+  void Run(UrlConnection& connection, const UrlRequest& request, VtWebTools* layer = nullptr) {
+    ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+    ASSERT_TRUE(Finish(layer ? *layer : layer_, connection));
+  }
+
+  testkit::ManualClock clock_;
+  LoopbackHttpServer server_;
+  VtWebTools layer_;
+};
+
+TEST_F(Transfers, MethodsCarryTheirDataInTheQueryOrTheBody) {
+  const struct {
+    std::int32_t method;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    std::string data;
+    const char* sent_method;
+    const char* target;
+    const char* body;
+  } cases[] = {
+      {UrlRequest::kMethodGet, {}, "", "GET", "/m", ""},
+      {UrlRequest::kMethodGet, {{"a", "1"}, {"b", "x=y&z"}}, "", "GET", "/m?a=1&b=x=y&z", ""},
+      {UrlRequest::kMethodPost, {{"a", "1"}, {"b", "2"}}, "", "POST", "/m", "a=1&b=2"},
+      {UrlRequest::kMethodHead, {}, "q=1", "HEAD", "/m?q=1", ""},
+      {UrlRequest::kMethodDelete, {}, "id=7", "DELETE", "/m?id=7", ""},
+      {UrlRequest::kMethodPut, {}, "{\"k\":1}", "PUT", "/m", "{\"k\":1}"},
+      {9, {}, "", "GET", "/m", ""},  // a code that names no method keeps libcurl's default
+  };
+  server_.On("/m", HttpReply::Text(200, "answer"));
+  // One connection for all of them: nothing of one request carries over to the next.
+  UrlConnection connection = layer_.CreateUrlConnection();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    UrlRequest request = Request(Url("/m"), c.method, c.data);
+    for (const auto& [name, value] : c.parameters) ASSERT_EQ(request.AddParameter(name, value), vtwebtools::kSuccess);
+    Run(connection, request);
+    ASSERT_EQ(connection.GetLastError(), vtwebtools::kSuccess) << c.sent_method;
+    const std::vector<HttpRecord> records = server_.Requests();
+    ASSERT_EQ(records.size(), i + 1);
+    EXPECT_EQ(records[i].method, c.sent_method) << i;
+    EXPECT_EQ(records[i].target, c.target) << i;
+    EXPECT_EQ(records[i].body, c.body) << i;
+  }
+
+  // The port given beside the URL wins over the URL's own.
+  UrlRequest ported = layer_.CreateUrlRequest();
+  ASSERT_EQ(ported.SetUrl("http://127.0.0.1/m", static_cast<std::uint32_t>(server_.Port())), vtwebtools::kSuccess);
+  Run(connection, ported);
+  EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 200);
+}
+
+TEST_F(Transfers, RequestRefusesChangesWhileItIsSentAndResponseShowsNothingMeanwhile) {
+  server_.On("/first", HttpReply::Text(200, "first"));
+  HttpReply held = HttpReply::Text(200, "second");
+  held.hold = "go";
+  server_.On("/held", held);
+  UrlConnection connection = layer_.CreateUrlConnection();
+  UrlResponse response = connection.GetUrlResponse();
+  Run(connection, Request(Url("/first")));
+  ASSERT_EQ(response.GetResponseCode(), 200);
+
+  UrlRequest request = Request(Url("/held"), UrlRequest::kMethodPost, "kept=1");
+  ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+  ASSERT_TRUE(TickUntil(layer_, [&] { return server_.Requests().size() == 2; }));
+  EXPECT_TRUE(connection.IsRunning());
+  EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateSending);
+  const std::string name = "n", value = "v";
+  const std::int32_t refused[] = {
+      request.SetUrl(Url("/other").c_str(), 0), request.SetData("changed"),   request.SetMethod(UrlRequest::kMethodGet),
+      request.AddHeader("A", "b"),              request.AddHeader("A", value), request.AddHeader(name, value),
+      request.AddParameter("p", value),         request.AddParameter(name, value),
+  };
+  for (const std::int32_t result : refused) EXPECT_EQ(result, vtwebtools::kErrorBusySending);
+  // The earlier result is gone from view while the next transfer runs.
+  const char* data = "x";
+  std::uint64_t size = 9;
+  EXPECT_EQ(response.GetData(&data, &size), vtwebtools::kErrorWrongState);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(response.GetResponseCode(), 0);
+  EXPECT_EQ(response.GetHeaderField("Content-Type"), nullptr);
+  EXPECT_EQ(connection.StartRequest(request), vtwebtools::kErrorWrongState) << "the connection runs";
+
+  server_.Release("go");
+  ASSERT_TRUE(Finish(layer_, connection));
+  EXPECT_EQ(Body(connection), "second");
+  EXPECT_EQ(server_.Requests()[1].body, "kept=1") << "nothing of the refused changes was sent";
+  EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateReady);
+  EXPECT_EQ(request.SetData("now"), vtwebtools::kSuccess);
+  EXPECT_EQ(request.SetUrl(nullptr, 0), vtwebtools::kErrorInvalidArgument);
+  EXPECT_EQ(request.AddHeader(nullptr, "x"), vtwebtools::kErrorInvalidArgument);
+  EXPECT_EQ(request.AddHeader("x", static_cast<const char*>(nullptr)), vtwebtools::kErrorInvalidArgument);
+  EXPECT_EQ(request.AddParameter(nullptr, value), vtwebtools::kErrorInvalidArgument);
+}
+
+TEST_F(Transfers, StatusesGiveStatesCodesAndGetters) {
+  const struct {
+    int status;
+    const char* body;
+    std::uint32_t request_state;
+    std::int32_t data_result;
+    bool http_error;
+  } cases[] = {
+      {200, "hello", UrlRequestCore::kStateReady, vtwebtools::kSuccess, false},
+      {204, "", UrlRequestCore::kStateReady, vtwebtools::kErrorMissingPart, false},
+      {404, "missing", UrlRequestCore::kStateDone, vtwebtools::kSuccess, true},
+  };
+  UrlConnection connection = layer_.CreateUrlConnection();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string path = "/status" + std::to_string(c.status);
+    server_.On(path, HttpReply::Text(c.status, c.body));
+    UrlRequest request = Request(Url(path));
+    Run(connection, request);
+    const UrlResponse response = connection.GetUrlResponse();
+    EXPECT_TRUE(connection.IsReady());
+    EXPECT_FALSE(connection.IsCompleted());
+    EXPECT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
+    EXPECT_EQ(response.GetResponseCode(), c.status);
+    EXPECT_EQ(response.IsHTTPError(), c.http_error);
+    std::string text = "kept:";
+    EXPECT_EQ(response.GetData(text), c.data_result);
+    EXPECT_EQ(text, c.data_result == vtwebtools::kSuccess ? std::string("kept:") + c.body : "kept:");
+    if (c.status != 204) {
+      EXPECT_STREQ(response.GetHeaderField("content-type"), "text/plain");
+    }
+    EXPECT_EQ(response.GetHeaderField(nullptr), nullptr);
+    EXPECT_EQ(RequestCore(request)->GetState(), c.request_state);
+  }
+
+  // A transfer that fails leaves no response.
+  UrlRequest refused = Request("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+  Run(connection, refused);
+  EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorConnectFailed);
+  EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 0);
+  EXPECT_FALSE(connection.GetUrlResponse().IsHTTPError());
+  std::string text;
+  EXPECT_EQ(connection.GetUrlResponse().GetData(text), vtwebtools::kErrorWrongState);
+  EXPECT_EQ(RequestCore(refused)->GetState(), UrlRequestCore::kStateDone);
+
+  // A request without a URL cannot start; both end completed.
+  UrlRequest no_url = layer_.CreateUrlRequest();
+  EXPECT_EQ(connection.StartRequest(no_url), vtwebtools::kErrorMissingPart);
+  EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(RequestCore(no_url)->GetState(), UrlRequestCore::kStateDone);
+  EXPECT_EQ(connection.StartRequest(UrlRequest()), vtwebtools::kErrorInvalidArgument);
+  EXPECT_EQ(UrlConnection().StartRequest(no_url), vtwebtools::kErrorInvalidHandle);
+  EXPECT_EQ(UrlResponse().GetData(text), vtwebtools::kErrorInvalidHandle);
+}
+
+TEST_F(Transfers, OneUserAgentPerStartAndNoBodyLeftForTheNextRequest) {
+  server_.SetFallback([](const HttpRecord&) { return HttpReply::Text(200, "ok"); });
+  UrlConnection connection = layer_.CreateUrlConnection();
+  UrlRequest request = Request(Url("/again"));
+  Run(connection, request);
+  Run(connection, request);  // started again after its success
+  UrlConnection::CreationSettings mine;
+  mine.userAgent = "Mine/1.0";
+  UrlConnection other = layer_.CreateUrlConnectionWithSettings(mine);
+  Run(other, request);
+
+  const std::string agent = layer_.GetCore()->GetUserAgent();
+  const std::vector<HttpRecord> records = server_.Requests();
+  ASSERT_EQ(records.size(), 3u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(CountHeader(records[i], "User-Agent"), 1u) << i;
+    EXPECT_EQ(records[i].Header("User-Agent"), i < 2 ? agent : "Mine/1.0") << i;
+  }
+
+  // A DELETE after a POST on one connection sends no body.
+  Run(connection, Request(Url("/post"), UrlRequest::kMethodPost, "posted=body"));
+  Run(connection, Request(Url("/delete"), UrlRequest::kMethodDelete, "id=3"));
+  const HttpRecord deleted = server_.Requests().back();
+  EXPECT_EQ(deleted.method, "DELETE");
+  EXPECT_EQ(deleted.target, "/delete?id=3");
+  EXPECT_EQ(deleted.body, "");
+  EXPECT_FALSE(deleted.HasHeader("Content-Length") && deleted.Header("Content-Length") != "0");
+  EXPECT_FALSE(deleted.HasHeader("Content-Type"));
+}
+
+TEST_F(Transfers, GzipIsDecodedRedirectsAreFollowedOrShownAndOnlyWebSchemesAreReached) {
+  const std::string text(5000, 'z');
+  HttpReply gzip = HttpReply::Text(200, text);
+  gzip.gzip = true;
+  server_.On("/gz", gzip);
+  server_.On("/from", HttpReply::Redirect(Url("/to")));
+  server_.On("/to", HttpReply::Text(200, "arrived"));
+  server_.On("/ftp", HttpReply::Redirect("ftp://127.0.0.1:" + std::to_string(server_.Port()) + "/x"));
+  server_.On("/file", HttpReply::Redirect("file:///etc/hostname"));
+
+  UrlConnection connection = layer_.CreateUrlConnection();
+  Run(connection, Request(Url("/gz")));
+  EXPECT_EQ(Body(connection), text);
+  EXPECT_EQ(server_.Requests().back().Header("Accept-Encoding"), UrlConnection::CreationSettings().acceptEncoding);
+
+  Run(connection, Request(Url("/from")));
+  EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 200);
+  EXPECT_EQ(Body(connection), "arrived");
+  EXPECT_EQ(connection.GetUrlResponse().GetHeaderField("Location"), nullptr) << "only the final answer's headers";
+
+  UrlConnection::CreationSettings shown;
+  shown.followRedirects = false;
+  UrlConnection showing = layer_.CreateUrlConnectionWithSettings(shown);
+  Run(showing, Request(Url("/from")));
+  EXPECT_EQ(showing.GetUrlResponse().GetResponseCode(), 302);
+  EXPECT_STREQ(showing.GetUrlResponse().GetHeaderField("location"), Url("/to").c_str());
+
+  for (const char* path : {"/ftp", "/file"}) {
+    Run(connection, Request(Url(path)));
+    EXPECT_TRUE(connection.IsCompleted()) << path;
+    EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorUnsupportedProtocol) << path;
+  }
+}
+
+TEST_F(Transfers, TlsVerifiesPeerAndNameAgainstTheConnectionsOrTheLayersAuthorities) {
+  TestCertificates certificates(dir_.Path());
+  ASSERT_TRUE(certificates.Ok());
+  LoopbackHttpServer good(certificates, TestCertificates::Leaf::kLoopback);
+  LoopbackHttpServer wrong_name(certificates, TestCertificates::Leaf::kWrongName);
+  ASSERT_TRUE(good.Ok() && wrong_name.Ok());
+  good.On("/s", HttpReply::Text(200, "secure"));
+  wrong_name.On("/s", HttpReply::Text(200, "secure"));
+
+  const std::string ca = certificates.CaFile(), other = certificates.OtherCaFile();
+  const struct {
+    const LoopbackHttpServer* server;
+    std::string connection_ca;
+    std::string layer_ca;
+    std::int32_t result;
+  } cases[] = {
+      {&good, "", "", vtwebtools::kErrorTlsConnect},  // the system's store does not know the test CA
+      {&good, ca, "", vtwebtools::kSuccess},
+      {&good, "", ca, vtwebtools::kSuccess},
+      {&good, other, ca, vtwebtools::kErrorTlsConnect},  // the connection's own file wins
+      {&wrong_name, ca, "", vtwebtools::kErrorTlsConnect},
+      {&wrong_name, "", ca, vtwebtools::kErrorTlsConnect},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.server == &good ? "good" : "wrong name") << " connection '" << c.connection_ca
+                                    << "' layer '" << c.layer_ca << "'");
+    VtWebToolsSettings settings = Settings();
+    settings.caCertificatePath = c.layer_ca;
+    VtWebTools layer;
+    ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
+    UrlConnection::CreationSettings asked;
+    asked.caCertificatePath = c.connection_ca;
+    UrlConnection connection = layer.CreateUrlConnectionWithSettings(asked);
+    UrlConnection::CreationSettings got;
+    ASSERT_EQ(connection.GetCreationSettings(&got), vtwebtools::kSuccess);
+    EXPECT_EQ(got.caCertificatePath, c.connection_ca.empty() ? c.layer_ca : c.connection_ca);
+    UrlRequest request = layer.CreateUrlRequest();
+    ASSERT_EQ(request.SetUrl((c.server->BaseUrl() + "/s").c_str(), 0), vtwebtools::kSuccess);
+    Run(connection, request, &layer);
+    EXPECT_EQ(connection.GetLastError(), c.result);
+    if (c.result == vtwebtools::kSuccess) {
+      EXPECT_EQ(Body(connection), "secure");
+    }
+  }
+}
+
+TEST_F(Transfers, LibcurlFailuresThatLoopbackCanProvokeMapToTheirCodes) {
+  server_.On("/loop", HttpReply::Redirect(Url("/loop")));
+  const std::string plain_port = std::to_string(server_.Port());
+  const struct {
+    std::string url;
+    std::int32_t result;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", vtwebtools::kErrorConnectFailed},
+      {"gopher://127.0.0.1:" + plain_port + "/", vtwebtools::kErrorUnsupportedProtocol},
+      {"foo://127.0.0.1/", vtwebtools::kErrorUnsupportedProtocol},
+      {"http://", vtwebtools::kErrorMalformedUrl},
+      {"http://[::1", vtwebtools::kErrorMalformedUrl},
+      {Url("/loop"), vtwebtools::kErrorTooManyRedirects},
+      {"https://127.0.0.1:" + plain_port + "/", vtwebtools::kErrorTlsConnect},  // TLS spoken to a plain server
+  };
+  UrlConnection connection = layer_.CreateUrlConnection();
+  for (const auto& c : cases) {
+    UrlRequest request = Request(c.url);
+    Run(connection, request);
+    EXPECT_TRUE(connection.IsCompleted()) << c.url;
+    EXPECT_EQ(connection.GetLastError(), c.result) << c.url;
+    EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone) << c.url;
+  }
+  std::size_t loops = 0;
+  for (const HttpRecord& record : server_.Requests()) loops += record.path == "/loop" ? 1 : 0;
+  EXPECT_EQ(loops, static_cast<std::size_t>(UrlConnectionCore::kMaxRedirects) + 1);
+}
+
+TEST_F(Transfers, CancellingAQueuedTransferCompletesItAtOnce) {
+  server_.On("/never", HttpReply::Text(200, "x"));
+  UrlConnection connection = layer_.CreateUrlConnection();
+  EXPECT_EQ(connection.CancelRequest(), vtwebtools::kErrorWrongState) << "nothing runs";
+  UrlRequest request = Request(Url("/never"));
+  ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+  EXPECT_EQ(connection.CancelRequest(), vtwebtools::kSuccess);  // no tick has handed the job to a worker
+  EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorAborted);
+  EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone);
+  std::string text;
+  EXPECT_EQ(connection.GetUrlResponse().GetData(text), vtwebtools::kErrorWrongState);
+  EXPECT_EQ(connection.CancelRequest(), vtwebtools::kErrorWrongState);
+  for (int tick = 0; tick < 5; ++tick) layer_.Update();
+  EXPECT_TRUE(server_.Requests().empty());
+  // Given its URL again, the request is ready for the connection's next transfer.
+  ASSERT_EQ(request.SetUrl(Url("/never").c_str(), 0), vtwebtools::kSuccess);
+  Run(connection, request);
+  EXPECT_EQ(Body(connection), "x");
+}
+
+// A transfer cancelled while its body arrives, and one whose server goes quiet for longer than
+// the stall time-out, both end with -100012. Chunked delivery shows when the first bytes are in.
+TEST_F(Transfers, CancellingMidBodyAndStallingBothAbort) {
+  HttpReply slow = HttpReply::Text(200, std::string(64 * 1024, 's'));
+  slow.hold_body = "rest";
+  slow.hold_body_at = 1000;
+  server_.On("/slow", slow);
+  for (const bool stall : {false, true}) {
+    SCOPED_TRACE(stall ? "stall" : "cancel");
+    UrlConnection::CreationSettings settings;
+    settings.chunkedDelivery = true;
+    settings.stallTimeout = 1;
+    UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+    ASSERT_EQ(connection.StartRequest(Request(Url("/slow"))), vtwebtools::kSuccess);
+    std::vector<std::unique_ptr<DataBuffer>> chunks;
+    ASSERT_TRUE(TickUntil(layer_, [&] {
+      connection.TakeChunks(chunks);
+      return !chunks.empty();
+    }));
+    EXPECT_TRUE(connection.IsRunning());
+    if (stall) {
+      clock_.Advance(1001);
+    } else {
+      EXPECT_EQ(connection.CancelRequest(), vtwebtools::kSuccess);
+    }
+    ASSERT_TRUE(Finish(layer_, connection));
+    EXPECT_TRUE(connection.IsCompleted());
+    EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorAborted);
+    EXPECT_LT(Joined(chunks).size(), 64u * 1024);
+  }
+  server_.Release("rest");
+}
+
+TEST_F(Transfers, QueuedTransfersTimeOutOnlyWhileTheirGroupHasNoLiveWorker) {
+  // Worker threads refused by the system: nothing can ever run the job.
+  server_.On("/q", HttpReply::Text(200, "queued"));
+  UrlConnection connection = layer_.CreateUrlConnection();
+  UrlRequest request = Request(Url("/q"));
+  layer_.Update();  // the first tick of a layer measures no time
+  {
+    std::size_t& stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
+    const std::size_t previous = stack;
+    stack = std::size_t{1} << 60;
+    ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+    for (const std::uint64_t step : {600, 400}) {  // the first tick only starts the count; then 1000 is not above
+      clock_.Advance(step);
+      layer_.Update();
+      EXPECT_TRUE(connection.IsRunning());
+    }
+    clock_.Advance(1);
+    layer_.Update();
+    stack = previous;
+  }
+  EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorNoLiveWorker);
+  EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone);
+
+  // With its one worker busy, a queued transfer waits as long as it takes.
+  VtWebToolsSettings settings = Settings();
+  settings.defaultTaskGroup = vtwebtools::TaskGroup::Settings{0, 1, 2, 0, 1000};
+  VtWebTools single;
+  ASSERT_EQ(single.Initialize(settings), vtwebtools::kSuccess);
+  HttpReply held = HttpReply::Text(200, "first");
+  held.hold = "first";
+  server_.On("/held", held);
+  UrlConnection first = single.CreateUrlConnection();
+  UrlConnection second = single.CreateUrlConnection();
+  UrlRequest first_request = single.CreateUrlRequest();
+  UrlRequest second_request = single.CreateUrlRequest();
+  ASSERT_EQ(first_request.SetUrl(Url("/held").c_str(), 0), vtwebtools::kSuccess);
+  ASSERT_EQ(second_request.SetUrl(Url("/q").c_str(), 0), vtwebtools::kSuccess);
+  ASSERT_EQ(first.StartRequest(first_request), vtwebtools::kSuccess);
+  ASSERT_TRUE(TickUntil(single, [&] { return server_.Requests().size() == 1; }));
+  ASSERT_EQ(second.StartRequest(second_request), vtwebtools::kSuccess);
+  for (int tick = 0; tick < 5; ++tick) {
+    clock_.Advance(1000);
+    single.Update();
+  }
+  EXPECT_TRUE(second.IsRunning());
+  server_.Release("first");
+  ASSERT_TRUE(Finish(single, first));
+  ASSERT_TRUE(Finish(single, second));
+  EXPECT_EQ(Body(first), "first");
+  EXPECT_EQ(Body(second), "queued");
+}
+
+// An HTTPS event stream: its content type in a lower-case header name with a parameter, a line
+// break split between its CR and LF across two deliveries, read while it runs, and kept alive by
+// its own bytes past a stall limit that it would exceed counted from its start.
+TEST_F(Transfers, EventStreamReadsBackInOrderAndOutlivesAShortStallLimit) {
+  TestCertificates certificates(dir_.Path());
+  ASSERT_TRUE(certificates.Ok());
+  LoopbackHttpServer server(certificates, TestCertificates::Leaf::kLoopback);
+  ASSERT_TRUE(server.Ok());
+  const std::string first = "data: one\r\n\r\nevent: two\r\ndata: 2a\r\ndata: 2b\r";
+  const std::string rest = "\n\r\nid: 3\r\ndata: three\r\n\r\n";
+  HttpReply stream = HttpReply::Text(200, first + rest, "");
+  stream.headers.emplace_back("content-type", "text/event-stream; charset=utf-8");
+  stream.hold = "start";
+  stream.hold_body = "rest";
+  stream.hold_body_at = first.size();
+  server.On("/events", stream);
+
+  UrlConnection::CreationSettings settings;
+  settings.eventStream = true;
+  settings.stallTimeout = 1;
+  settings.caCertificatePath = certificates.CaFile();
+  settings.taskGroupName = "no such group";  // event streams run in the layer's own group
+  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+  ASSERT_TRUE(connection.IsHandleValid());
+  EXPECT_TRUE(connection.GetSettingsFlag());
+  UrlRequest request = layer_.CreateUrlRequest();
+  ASSERT_EQ(request.SetUrl((server.BaseUrl() + "/events").c_str(), 0), vtwebtools::kSuccess);
+  ASSERT_EQ(connection.StartRequest(request), vtwebtools::kSuccess);
+  ASSERT_TRUE(TickUntil(layer_, [&] { return server.Requests().size() == 1; }));
+
+  clock_.Advance(900);
+  server.Release("start");
+  std::deque<ServerSideEvent> events;
+  ASSERT_TRUE(TickUntil(layer_, [&] {
+    EXPECT_EQ(connection.TakeEvents(events), vtwebtools::kSuccess);
+    return !events.empty();
+  }));
+  EXPECT_TRUE(connection.IsRunning());
+  clock_.Advance(900);  // 1800 ms since the start, 900 since the last bytes
+  server.Release("rest");
+  ASSERT_TRUE(Finish(layer_, connection));
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
+  EXPECT_EQ(connection.TakeEvents(events), vtwebtools::kSuccess);
+
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].data, "one");
+  EXPECT_FALSE(events[0].hasType);
+  EXPECT_EQ(events[1].type, "two");
+  EXPECT_EQ(events[1].data, "2a\n2b");
+  EXPECT_EQ(events[2].id, "3");
+  EXPECT_EQ(events[2].data, "three");
+  std::string body;
+  EXPECT_EQ(connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart) << "events are not a body";
+
+  UrlConnection plain = layer_.CreateUrlConnection();
+  EXPECT_EQ(plain.TakeEvents(events), vtwebtools::kErrorWrongState);
+  EXPECT_EQ(UrlConnection().TakeEvents(events), vtwebtools::kErrorInvalidHandle);
+}
+
+TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
+  const std::string bytes = RandomBytes(200 * 1024 + 3, 7);
+  HttpReply split = HttpReply::Text(200, bytes, "application/octet-stream");
+  for (std::size_t at = 7000; at < bytes.size(); at += 7000) split.split_at.push_back(at);
+  server_.On("/bytes", split);
+  HttpReply chunked = split;
+  chunked.chunked = true;
+  server_.On("/chunked", chunked);
+
+  // A file longer than the download is cut to it.
+  const std::filesystem::path file = dir_.Write("download.bin", std::string(300 * 1024, 'o'));
+  UrlConnection connection = layer_.CreateUrlConnection();
+  UrlRequest::CreationSettings to_file;
+  to_file.downloadPath = file.string();
+  UrlRequest download = layer_.GetCore()->CreateUrlRequest(to_file);
+  ASSERT_EQ(download.SetUrl(Url("/bytes").c_str(), 0), vtwebtools::kSuccess);
+  Run(connection, download);
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
+  EXPECT_TRUE(dir_.Read("download.bin") == bytes) << "the file holds exactly the body";
+  std::string body;
+  EXPECT_EQ(connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart);
+
+  // A path that cannot be opened for writing fails the start.
+  to_file.downloadPath = dir_.Str();
+  UrlRequest unwritable = layer_.GetCore()->CreateUrlRequest(to_file);
+  ASSERT_EQ(unwritable.SetUrl(Url("/bytes").c_str(), 0), vtwebtools::kSuccess);
+  EXPECT_EQ(connection.StartRequest(unwritable), vtwebtools::kErrorFailure);
+  EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(RequestCore(unwritable)->GetState(), UrlRequestCore::kStateDone);
+
+  UrlConnection::CreationSettings settings;
+  settings.chunkedDelivery = true;
+  UrlConnection chunks_connection = layer_.CreateUrlConnectionWithSettings(settings);
+  for (const char* path : {"/bytes", "/chunked"}) {
+    Run(chunks_connection, Request(Url(path)));
+    EXPECT_EQ(chunks_connection.GetLastError(), vtwebtools::kSuccess);
+    std::vector<std::unique_ptr<DataBuffer>> chunks;
+    EXPECT_EQ(chunks_connection.TakeChunks(chunks), vtwebtools::kSuccess);
+    EXPECT_GT(chunks.size(), 1u) << path;
+    EXPECT_TRUE(Joined(chunks) == bytes) << path;
+    EXPECT_EQ(chunks_connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart) << "chunks are not a body";
+  }
+}
+
+Json::Value DebugRecordOf(const UrlConnection& connection) {
+  Json::Value record;
+  const std::string text = ConnectionCore(connection)->GetDebugText();
+  EXPECT_EQ(text.empty() ? '\0' : text.back(), '\n');
+  EXPECT_EQ(vtwebtools::JsonReader::Parse(record, text), vtwebtools::kSuccess) << text;
+  return record;
+}
+
+TEST_F(Transfers, DebugRecordsDescribeRequestTimingAndResponse) {
+  server_.On("/image", HttpReply::Text(200, "0123456789", "image/png"));
+  server_.On("/error", HttpReply::Text(500, "{\"error\":\"broken\"}", "application/json"));
+  server_.On("/untyped", HttpReply::Text(200, "", ""));
+  VtWebToolsSettings settings = Settings();
+  settings.instanceName = "debug-instance";
+  VtWebTools layer;
+  ASSERT_EQ(layer.Initialize(settings), vtwebtools::kSuccess);
+  UrlConnection::CreationSettings with_record;
+  with_record.debugRecord = true;
+  UrlConnection connection = layer.CreateUrlConnectionWithSettings(with_record);
+  const auto run = [&](const std::string& url, std::int32_t method = UrlRequest::kMethodGet) {
+    UrlRequest request = layer.CreateUrlRequest();
+    EXPECT_EQ(request.SetUrl(url.c_str(), 0), vtwebtools::kSuccess);
+    request.SetMethod(method);
+    request.SetData("q=1");
+    Run(connection, request, &layer);
+    return DebugRecordOf(connection);
+  };
+
+  const Json::Value failed = run("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x");
+  EXPECT_EQ(failed["vtwebtools_instance"].asString(), "debug-instance");
+  EXPECT_TRUE(failed["timestamp"].isString());
+  EXPECT_EQ(failed["request"]["method"].asString(), "GET");
+  EXPECT_EQ(failed["request"]["protocol"].asString(), "http");
+  EXPECT_EQ(failed["request"]["host"].asString(), "127.0.0.1");
+  EXPECT_EQ(failed["request"]["path"].asString(), "/x?q=1");
+  EXPECT_EQ(failed["request"]["data"].asString(), "q=1");
+  EXPECT_EQ(failed["timing"]["unit"].asString(), "s");
+  for (const char* member : {"namelookup", "connect", "app_connect", "pre_transfer", "start_transfer", "wait_transfer",
+                             "total", "redirect"}) {
+    EXPECT_TRUE(failed["timing"][member].isDouble()) << member;
+  }
+  EXPECT_FALSE(failed.isMember("response"));
+
+  const Json::Value image = run(Url("/image"), UrlRequest::kMethodPost);
+  EXPECT_EQ(image["request"]["method"].asString(), "POST");
+  EXPECT_EQ(image["request"]["port"].asInt(), server_.Port());
+  EXPECT_EQ(image["request"]["effective_url"].asString(), Url("/image"));
+  EXPECT_EQ(image["timing"]["URL"].asString(), Url("/image"));
+  EXPECT_EQ(image["response"]["code"].asInt(), 200);
+  EXPECT_EQ(image["response"]["data"].asString(), "Data omitted due to content-type");
+  EXPECT_EQ(image["response"]["data_size"].asUInt64(), 10u);
+  EXPECT_EQ(image["response"]["headers"]["Content-Type"].asString(), "image/png");
+
+  const Json::Value error = run(Url("/error"), UrlRequest::kMethodPut);
+  EXPECT_EQ(error["request"]["method"].asString(), "PUT");
+  EXPECT_EQ(error["response"]["code"].asInt(), 500);
+  EXPECT_EQ(error["response"]["error_msg"].asString(), "{\"error\":\"broken\"}");
+  EXPECT_FALSE(error["response"].isMember("data"));
+
+  const Json::Value untyped = run(Url("/untyped"), 9);
+  EXPECT_EQ(untyped["request"]["method"].asString(), "OTHER");
+  std::vector<std::string> members = untyped["response"].getMemberNames();
+  EXPECT_EQ(members, (std::vector<std::string>{"code", "headers"}));
+  EXPECT_FALSE(untyped["response"]["headers"].isMember("Content-Type"));
+
+  const Json::Value unknown = run("gopher://127.0.0.1:" + std::to_string(server_.Port()) + "/", UrlRequest::kMethodDelete);
+  EXPECT_EQ(unknown["request"]["method"].asString(), "DELETE");
+  EXPECT_EQ(unknown["request"]["protocol"].asString(), "UNKNOWN");
+  EXPECT_TRUE(unknown["request"].isMember("effective_url"));
+  EXPECT_FALSE(unknown["request"].isMember("host"));
+  EXPECT_FALSE(unknown.isMember("response"));
+
+  // Without the setting nothing is recorded.
+  UrlConnection quiet = layer.CreateUrlConnection();
+  UrlRequest request = layer.CreateUrlRequest();
+  request.SetUrl(Url("/image").c_str(), 0);
+  Run(quiet, request, &layer);
+  EXPECT_EQ(ConnectionCore(quiet)->GetDebugText(), "");
+}
+
+TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
+  server_.SetFallback([](const HttpRecord&) {
+    HttpReply reply = HttpReply::Text(200, "{\"access_token\":\"TOKEN-B\",\"refresh_token\":\"REFRESH-B\",\"n\":1}",
+                                      "application/json");
+    reply.headers.emplace_back("Authorization", "AUTH-R");
+    reply.headers.emplace_back("Location-Hint", "/cb?access_token=TOKEN-L&state=1");
+    return reply;
+  });
+  CapturedLog log;
+  UrlConnection::CreationSettings with_record;
+  with_record.debugRecord = true;
+  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(with_record);
+  std::vector<std::string> records;
+
+  UrlRequest login = Request(Url("/login?access_token=TOKEN-Q"), UrlRequest::kMethodPost, "user=u&password=PASS-F");
+  ASSERT_EQ(login.AddHeader("Authorization", "Bearer AUTH-H"), vtwebtools::kSuccess);
+  Run(connection, login);
+  EXPECT_EQ(server_.Requests().back().Header("Authorization"), "Bearer AUTH-H") << "secrets are still sent";
+  EXPECT_EQ(Body(connection).find("TOKEN-B") != std::string::npos, true) << "and still received";
+  records.push_back(ConnectionCore(connection)->GetDebugText());
+
+  Run(connection, Request(Url("/profile"), UrlRequest::kMethodPut, "{\"password\":\"PASS-J\",\"credential\":\"CRED-J\"}"));
+  records.push_back(ConnectionCore(connection)->GetDebugText());
+  Run(connection, Request(Url("/locate"), UrlRequest::kMethodGet, "service=auth&credential=CRED-Q&refresh_token=REFRESH-Q"));
+  records.push_back(ConnectionCore(connection)->GetDebugText());
+
+  const std::vector<std::string> entries = log.Entries();
+  ASSERT_FALSE(entries.empty());
+  bool url_logged = false;
+  for (const std::string& entry : entries) url_logged = url_logged || entry.find("/login?access_token=") != std::string::npos;
+  EXPECT_TRUE(url_logged) << "the redacted URL is logged";
+  std::vector<std::string> texts = entries;
+  texts.insert(texts.end(), records.begin(), records.end());
+  for (const std::string& text : texts) {
+    for (const char* secret : {"TOKEN-", "PASS-", "AUTH-", "REFRESH-", "CRED-"}) {
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    }
+  }
+  EXPECT_NE(records[0].find("password="), std::string::npos) << records[0];
+}
+
+}  // namespace
