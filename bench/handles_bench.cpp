@@ -29,7 +29,7 @@ BENCHMARK(BM_HandleCopyRelease)->Iterations(kCopies);
 
 void BM_SharedPtrCopyRelease(benchmark::State& state) {
   const auto connection =
-      std::make_shared<vtwebtools::UrlConnectionCore>(vtwebtools::UrlConnection::CreationSettings(), nullptr);
+      std::make_shared<vtwebtools::UrlConnectionCore>(vtwebtools::UrlConnection::CreationSettings(), nullptr, nullptr);
   for (auto _ : state) {
     std::shared_ptr<vtwebtools::UrlConnectionCore> copy(connection);
     benchmark::DoNotOptimize(copy);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the online fuzz targets: small event streams, Base64 texts and
-XXTEA blocks, and JSON documents, all made here."""
+XXTEA blocks, JSON documents, and answers as a transfer handler receives them, all made here."""
 import base64
 import os
 
@@ -37,4 +37,16 @@ write("json_reader", {
     "array": b'[1, -2, 4294967295, 5000000000, 1e300, "\\u00e9\\n"]',
     "data": b'{"data": "x", "list": ["aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee", "f"]}',
     "bad": b'{"open": [1, 2',
+})
+
+# An option byte (bit 0: event-stream handler; the rest: body block size - 1), header lines ending
+# in LF, a zero byte, the body.
+write("transfer_handler", {
+    "plain": b"\x08HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n\x00hello",
+    "redirect": b"\x02HTTP/1.1 302 Found\r\nLocation: /x?access_token=t\r\n\r\nHTTP/1.1 200 OK\r\n"
+                b"content-type: Text\r\nCONTENT-TYPE: json\r\nAuthorization: Bearer a\r\n\r\n\x00{\"password\":\"p\"}",
+    "events": b"\x01HTTP/1.1 200 OK\r\ncontent-type: text/event-stream; charset=utf-8\r\n\r\n"
+              b"\x00data: a\r\n\r\nevent: b\ndata: c\n\n",
+    "chunked": b"\x05HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\x00id: 1\rdata: x\r\r",
+    "odd": b"\xffHTTP\r\n :\r\nA\x7f:\x01b\r\nName :  ::v\x00\x00\xff\xfe",
 })

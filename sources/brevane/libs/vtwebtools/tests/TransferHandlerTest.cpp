@@ -37,16 +37,19 @@ std::string Bytes(const DataBuffer& buffer) {
   return buffer.Data() ? std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()) : std::string();
 }
 
-TEST(DataBuffer, GrowsToTheNextMultipleOfItsStep) {
+// The capacity grows to the new size or double the old one, whichever is more, rounded up to the
+// step: a long body is not moved once per received block.
+TEST(DataBuffer, GrowsToAtLeastDoubleRoundedToItsStep) {
   const struct {
     std::uint64_t step;
     std::vector<std::uint64_t> appends;
     std::vector<std::uint64_t> capacities;  // after each append
   } cases[] = {
       {16, {1, 15, 1, 40}, {16, 16, 32, 64}},
-      {10, {25, 5, 1}, {30, 30, 40}},
-      {1, {3, 4}, {3, 7}},
+      {10, {25, 5, 1, 100}, {30, 30, 60, 140}},
+      {1, {3, 4, 1}, {3, 7, 14}},
       {0, {3}, {3}},  // a step of 0 counts as 1
+      {16, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, {16, 16, 16, 32, 32, 32, 64, 64, 64, 64}},
   };
   for (const auto& c : cases) {
     DataBuffer buffer(c.step);

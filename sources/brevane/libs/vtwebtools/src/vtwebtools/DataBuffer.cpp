@@ -12,24 +12,33 @@ DataBuffer::~DataBuffer() { std::free(data_); }
 
 bool DataBuffer::Reserve(std::uint64_t capacity) {
   if (capacity <= capacity_) return true;
-  const std::uint64_t remainder = capacity % growth_step_;
-  if (remainder != 0) {
-    const std::uint64_t pad = growth_step_ - remainder;
-    if (capacity > std::numeric_limits<std::uint64_t>::max() - pad) return false;
-    capacity += pad;
-  }
-  if (capacity > std::numeric_limits<std::size_t>::max()) return false;
-  void* grown = std::realloc(data_, static_cast<std::size_t>(capacity));
+  const std::uint64_t rounded = RoundUp(capacity);
+  if (rounded == 0 || rounded > std::numeric_limits<std::size_t>::max()) return false;
+  void* grown = std::realloc(data_, static_cast<std::size_t>(rounded));
   if (!grown) return false;
   data_ = static_cast<std::uint8_t*>(grown);
-  capacity_ = capacity;
+  capacity_ = rounded;
   return true;
+}
+
+std::uint64_t DataBuffer::RoundUp(std::uint64_t size) const {
+  const std::uint64_t remainder = size % growth_step_;
+  if (remainder == 0) return size;
+  const std::uint64_t pad = growth_step_ - remainder;
+  return size > std::numeric_limits<std::uint64_t>::max() - pad ? 0 : size + pad;
 }
 
 bool DataBuffer::Append(const void* bytes, std::uint64_t count) {
   if (count == 0) return true;
   if (!bytes || count > std::numeric_limits<std::uint64_t>::max() - size_) return false;
-  if (!Reserve(size_ + count)) return false;
+  const std::uint64_t needed = size_ + count;
+  // At least doubling keeps a long body from being moved once per received block; when that much
+  // memory is not to be had, the exact size is tried.
+  if (needed > capacity_) {
+    const bool doubled = capacity_ <= std::numeric_limits<std::uint64_t>::max() / 2 && needed < 2 * capacity_ &&
+                         Reserve(2 * capacity_);
+    if (!doubled && !Reserve(needed)) return false;
+  }
   std::memcpy(data_ + size_, bytes, static_cast<std::size_t>(count));
   size_ += count;
   return true;

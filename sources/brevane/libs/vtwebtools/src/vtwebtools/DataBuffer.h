@@ -13,9 +13,9 @@ class DataBuffer {
   DataBuffer(const DataBuffer&) = delete;
   DataBuffer& operator=(const DataBuffer&) = delete;
 
-  // Appends count bytes. When they do not fit, the capacity becomes the new size rounded up to a
-  // multiple of the growth step. False, with the buffer unchanged, when the size would not fit in
-  // 64 bits or the memory cannot be had.
+  // Appends count bytes. When they do not fit, the capacity becomes the new size or twice the old
+  // capacity, whichever is more, rounded up to a multiple of the growth step. False, with the
+  // buffer unchanged, when the size would not fit in 64 bits or the memory cannot be had.
   bool Append(const void* bytes, std::uint64_t count);
   // Makes room for at least capacity bytes, rounded up to the growth step; false as Append.
   bool Reserve(std::uint64_t capacity);
@@ -28,6 +28,9 @@ class DataBuffer {
   std::uint64_t GrowthStep() const { return growth_step_; }
 
  private:
+  // size rounded up to the growth step; 0 when that does not fit in 64 bits.
+  std::uint64_t RoundUp(std::uint64_t size) const;
+
   std::uint64_t size_ = 0;
   std::uint64_t capacity_ = 0;
   std::uint64_t growth_step_;

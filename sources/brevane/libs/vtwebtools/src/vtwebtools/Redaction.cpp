@@ -95,7 +95,10 @@ std::string RedactSecrets(std::string_view input) {
       continue;
     }
     const char separator = text[j++];
-    while (j < text.size() && IsBlank(text[j])) ++j;
+    // In a query or form text a blank ends the (then empty) value.
+    if (json_key || separator == ':') {
+      while (j < text.size() && IsBlank(text[j])) ++j;
+    }
 
     std::size_t start = j;
     std::size_t end = j;
@@ -109,8 +112,8 @@ std::string RedactSecrets(std::string_view input) {
       start = j + 2;
       end = QuotedValueEnd(text, start, true);
     } else if (json_key) {
-      // A JSON number or literal.
-      end = RunEnd(text, j, escaped_json ? ",}]\\ \t\r\n" : ",}] \t\r\n");
+      // A JSON number or literal, up to the next member or the end of the line.
+      end = RunEnd(text, j, escaped_json ? ",}]\\\r\n" : ",}]\r\n");
     } else {
       // A header line: the rest of the line.
       end = RunEnd(text, j, "\r\n");
