@@ -234,6 +234,12 @@ TEST_F(Transfers, RequestRefusesChangesWhileItIsSentAndResponseShowsNothingMeanw
   EXPECT_EQ(response.GetResponseCode(), 0);
   EXPECT_EQ(response.GetHeaderField("Content-Type"), nullptr);
   EXPECT_EQ(connection.StartRequest(request), vtwebtools::kErrorWrongState) << "the connection runs";
+  // Another connection cannot send it at the same time, and its failed start leaves the request alone.
+  UrlConnection other = layer_.CreateUrlConnection();
+  EXPECT_EQ(other.StartRequest(request), vtwebtools::kErrorMissingPart);
+  EXPECT_TRUE(other.IsCompleted());
+  EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateSending);
+  EXPECT_EQ(request.SetData("still refused"), vtwebtools::kErrorBusySending);
 
   server_.Release("go");
   ASSERT_TRUE(Finish(layer_, connection));

@@ -160,7 +160,12 @@ void UrlConnectionCore::FinishRequest(std::uint32_t request_state) {
   ReleaseRegistered(std::exchange(request_, nullptr));
 }
 
-std::int32_t UrlConnectionCore::FailStart(std::int32_t code) {
+std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool request_claimed) {
+  if (request_ && !request_claimed) {
+    // While another connection sends it, its state is that transfer's.
+    request_->SetStateUnlessSending(UrlRequestCore::kStateDone);
+    ReleaseRegistered(std::exchange(request_, nullptr));
+  }
   FinishRequest(UrlRequestCore::kStateDone);
   response_.reset();
   if (transfer_) {
@@ -192,7 +197,7 @@ std::int32_t UrlConnectionCore::StartRequest() {
   } else {
     handler = transfer_->EnsureHandler();
   }
-  if (!handler || !easy) return FailStart(kErrorOutOfMemory);
+  if (!handler || !easy) return FailStart(kErrorOutOfMemory, false);
   response_ = std::make_unique<UrlResponseCore>();
 
   const std::string& download_path = request_->GetDownloadPath();
@@ -201,14 +206,15 @@ std::int32_t UrlConnectionCore::StartRequest() {
   request_->SetUserAgent(settings_.userAgent);
   // Nothing a previous request set stays on the easy handle; its caches do.
   curl_easy_reset(easy);
-  if (!request_->Prepare(easy)) return FailStart(kErrorMissingPart);
-  if (!download_path.empty() && !download) return FailStart(kErrorFailure);
+  // Preparing claims the request for this transfer (it is then being sent), so no other connection
+  // can send it at the same time.
+  if (!request_->Prepare(easy)) return FailStart(kErrorMissingPart, false);
+  if (!download_path.empty() && !download) return FailStart(kErrorFailure, true);
 
   if (!download && !settings_.chunkedDelivery) handler->SetBodyTarget(response_->body.get());
   handler->SetStallTimeout(static_cast<std::uint64_t>(settings_.stallTimeout) * 1000);
   ApplyOptions();
 
-  request_->SetState(UrlRequestCore::kStateSending);
   state_.store(kStateRunning);
   transfer_->job_id = 0;
   queued_ms_ = 0;
@@ -218,7 +224,7 @@ std::int32_t UrlConnectionCore::StartRequest() {
   const std::int32_t pushed =
       task_group_->PushJob(&transfer_->job_id, job, static_cast<std::int32_t>(request_->GetPriority()));
   // A job that cannot be queued would leave the connection running for good.
-  if (pushed != kSuccess) return FailStart(pushed);
+  if (pushed != kSuccess) return FailStart(pushed, true);
   return kSuccess;
 }
 

@@ -155,7 +155,9 @@ class UrlConnectionCore final : public ReferenceCounted {
   std::string GetDebugText();
 
  private:
-  std::int32_t FailStart(std::int32_t code);
+  // Completes a failed start. A request this start did not claim keeps its state when another
+  // connection is sending it.
+  std::int32_t FailStart(std::int32_t code, bool request_claimed);
   // Gives the attached request its final state and back its reference.
   void FinishRequest(std::uint32_t request_state);
   // Completes a transfer whose job was taken out of the queue before any worker ran it.

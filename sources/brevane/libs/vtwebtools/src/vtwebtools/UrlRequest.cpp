@@ -146,6 +146,7 @@ bool UrlRequestCore::Prepare(CURL* easy) {
   for (const std::string& line : header_lines_) prepared_headers_ = curl_slist_append(prepared_headers_, line.c_str());
   if (!user_agent_line_.empty()) prepared_headers_ = curl_slist_append(prepared_headers_, user_agent_line_.c_str());
   if (prepared_headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, prepared_headers_);
+  state_ = kStateSending;
   return true;
 }
 
@@ -157,6 +158,11 @@ std::uint32_t UrlRequestCore::GetState() {
 void UrlRequestCore::SetState(std::uint32_t state) {
   MutexLock lock(lock_);
   state_ = state;
+}
+
+void UrlRequestCore::SetStateUnlessSending(std::uint32_t state) {
+  MutexLock lock(lock_);
+  if (!Sending()) state_ = state;
 }
 
 std::string UrlRequestCore::GetData() {

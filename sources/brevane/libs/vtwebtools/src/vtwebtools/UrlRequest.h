@@ -89,13 +89,16 @@ class UrlRequestCore final : public ReferenceCounted {
   // the one an earlier start set, so a restarted request still sends one.
   void SetUserAgent(const std::string& user_agent);
   // Applies the request to a freshly reset easy handle when it is ready: URL (with the data as
-  // query for GET, HEAD and DELETE), port, method, body and header lines. False, setting nothing,
-  // in any other state. libcurl keeps pointers to the body and header lines, which stay valid
+  // query for GET, HEAD and DELETE), port, method, body and header lines, and marks it as being
+  // sent. False, setting nothing, in any other state, so one request is never sent by two
+  // connections at once. libcurl keeps pointers to the body and header lines, which stay valid
   // because no change is allowed while the request is being sent.
   bool Prepare(CURL* easy);
 
   std::uint32_t GetState();
   void SetState(std::uint32_t state);
+  // Sets the state unless the request is being sent (by some connection).
+  void SetStateUnlessSending(std::uint32_t state);
   // The data string and method, for the transfer's debug record.
   std::string GetData();
   std::int32_t GetMethod();
