@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "core/FrameTimer.h"
+#include "thread/FrameTimer.h"
 #include "core/KivString.h"
 
 namespace kiv {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "text/TextInput.h"
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 
 namespace ios {
 namespace {

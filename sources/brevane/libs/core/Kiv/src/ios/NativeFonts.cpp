@@ -11,7 +11,7 @@
 
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
-#include "ios/AtomicFile.h"
+#include "stream/AtomicFile.h"
 #include "ios/PlatformQueries.h"
 
 namespace ios {

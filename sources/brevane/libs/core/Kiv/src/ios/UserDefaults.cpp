@@ -10,7 +10,7 @@
 
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
-#include "ios/AtomicFile.h"
+#include "stream/AtomicFile.h"
 #include "stream/Stream.h"
 
 namespace ios {

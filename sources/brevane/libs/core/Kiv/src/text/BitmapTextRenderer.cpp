@@ -1,7 +1,7 @@
 #include "text/BitmapTextRenderer.h"
 
 #include "text/TextLayout.h"
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 #include "video/Texture.h"
 
 namespace kiv {

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
 

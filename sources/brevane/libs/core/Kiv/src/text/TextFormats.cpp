@@ -7,7 +7,7 @@
 #include "stream/StreamManager.h"
 #include "text/LocalizationManager.h"
 #include "text/SafeFormat.h"
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kiv {
 namespace {

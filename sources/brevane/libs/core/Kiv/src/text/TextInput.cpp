@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 
 namespace {
 TextInput* g_current = nullptr;

@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "core/Log.h"
-#include "core/Preprocess.h"
+#include "video/technique/Preprocess.h"
 #include "stream/StreamManager.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"

@@ -11,7 +11,7 @@
 #include "text/FontFace.h"
 #include "text/TextLayout.h"
 #include "text/TextRenderer.h"
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 
 namespace {
 

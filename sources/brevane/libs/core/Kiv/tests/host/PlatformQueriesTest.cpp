@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/PlatformConfig.h"
-#include "ios/AtomicFile.h"
+#include "stream/AtomicFile.h"
 #include "ios/NativeFonts.h"
 #include "ios/PlatformQueries.h"
 #include "ios/UserDefaults.h"

@@ -13,7 +13,7 @@
 #include "testkit/PainterRecord.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/Painter.h"
-#include "video/PainterTextAdapter.h"
+#include "text/PainterTextAdapter.h"
 #include "video/RenderTechnique.h"
 #include "video/TechniqueCache.h"
 

@@ -1,4 +1,4 @@
-#include "core/FrameTimer.h"
+#include "thread/FrameTimer.h"
 
 #include <gtest/gtest.h>
 

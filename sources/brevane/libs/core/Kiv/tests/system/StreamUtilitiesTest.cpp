@@ -11,7 +11,7 @@
 #include "core/Crc32.h"
 #include "core/Lz4.h"
 #include "core/Memory.h"
-#include "core/Preprocess.h"
+#include "video/technique/Preprocess.h"
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"

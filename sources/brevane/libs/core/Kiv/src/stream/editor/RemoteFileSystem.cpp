@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Log.h"
-#include "ios/AtomicFile.h"
+#include "stream/AtomicFile.h"
 #include "ios/PlatformQueries.h"
 #include "stream/MMapStream.h"
 #include "stream/StreamManager.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "core/Log.h"
-#include "core/Preprocess.h"
+#include "video/technique/Preprocess.h"
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"

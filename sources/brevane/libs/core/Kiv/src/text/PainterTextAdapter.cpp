@@ -1,4 +1,4 @@
-#include "video/PainterTextAdapter.h"
+#include "text/PainterTextAdapter.h"
 
 namespace kiv::video {
 

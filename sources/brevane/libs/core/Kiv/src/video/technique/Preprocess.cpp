@@ -1,4 +1,4 @@
-#include "core/Preprocess.h"
+#include "video/technique/Preprocess.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "text/Utf8.h"
+#include "core/Utf8.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ios/AtomicFile.h"
+#include "stream/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
