@@ -41,6 +41,31 @@ function(brevane_library)
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
+# brevane_layer(NAME <target> FOLDERS <folders of src/...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
+#               [INCLUDES <dirs...>])
+# One layer of a library built in layers (the engine): the sources below src/<folder> for each of
+# its folders. A layer's include root holds its own folders alone (links into the build tree, so
+# includes keep their "<folder>/File.h" form); it sees the roots of the layers it links, lower ones
+# only, and a header of a higher layer is not found: an upward include fails the build.
+function(brevane_layer)
+  cmake_parse_arguments(L "" "NAME" "FOLDERS;DEPS;PRIVATE_DEPS;INCLUDES" ${ARGN})
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/include/${L_NAME})
+  file(MAKE_DIRECTORY ${root})
+  set(srcs)
+  foreach(folder ${L_FOLDERS})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${folder}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/src/${folder}/*.c)
+    list(APPEND srcs ${s})
+  endforeach()
+  add_library(${L_NAME} STATIC ${srcs})
+  target_compile_options(${L_NAME} PRIVATE ${BREVANE_WARNINGS})
+  target_include_directories(${L_NAME} PUBLIC ${root} ${L_INCLUDES})
+  target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  # The header check of a layer compiles its own folders' headers.
+  set_property(TARGET ${L_NAME} PROPERTY BREVANE_HEADER_FOLDERS ${L_FOLDERS})
+endfunction()
+
 # brevane_executable(<target> <sources...>): an executable with the zero-filling global allocation.
 function(brevane_executable name)
   add_executable(${name} ${ARGN} ${BREVANE_ALLOC_SOURCE})
@@ -59,9 +84,9 @@ endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
 # brevane_header_check(<library>): call from a library's CMakeLists; with the tests, every header
-# below its src/ folder gets a generated translation unit that includes that header alone, built
-# into <library>_headers, so a header that leans on what its includers happened to include first
-# fails the test build.
+# below its src/ folder (of a layer: below its own folders) gets a generated translation unit that
+# includes that header alone, built into <library>_headers, so a header that leans on what its
+# includers happened to include first fails the test build.
 function(brevane_header_check lib)
   set_property(GLOBAL APPEND PROPERTY BREVANE_HEADER_CHECKS ${lib})
 endfunction()
@@ -71,7 +96,14 @@ function(brevane_add_header_checks)
   foreach(lib ${checks})
     get_target_property(folder ${lib} SOURCE_DIR)
     set(dir ${folder}/src)
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    # A layer checks its own folders; any other library every header below src/.
+    get_target_property(layer_folders ${lib} BREVANE_HEADER_FOLDERS)
+    set(patterns ${dir}/*.h)
+    if(layer_folders)
+      list(TRANSFORM layer_folders PREPEND ${dir}/ OUTPUT_VARIABLE patterns)
+      list(TRANSFORM patterns APPEND /*.h)
+    endif()
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${patterns})
     set(units)
     foreach(header ${headers})
       set(unit ${CMAKE_BINARY_DIR}/header_check/${lib}/${header}.cpp)

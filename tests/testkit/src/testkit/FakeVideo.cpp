@@ -33,9 +33,9 @@ void FakeDriver::FlushJobs() {
   Driver::FlushJobs();
 }
 
-void FakeDriver::AddView(kiv::scene::Camera* camera) {
-  cameraPushed = camera != nullptr;
-  if (camera) std::copy(camera->position, camera->position + 3, lastCameraPosition);
+void FakeDriver::AddView(const kiv::video::View* view) {
+  cameraPushed = view != nullptr;
+  if (view) std::copy(view->position, view->position + 3, lastCameraPosition);
 }
 
 std::shared_ptr<kiv::video::GLES20Geometry> FakeDriver::CreateGeometry() {

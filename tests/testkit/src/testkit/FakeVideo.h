@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ios/Display.h"
-#include "scene/Camera.h"
+#include "video/View.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/Lights.h"
@@ -82,7 +82,7 @@ class FakeDriver final : public kiv::video::Driver {
   void FlushJobs() override;
   // Counts the present-and-wait requests; there is nothing to wait for.
   void Present() override { ++presents; }
-  void AddView(kiv::scene::Camera* camera) override;
+  void AddView(const kiv::video::View* view) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
   bool AddLight(const kiv::video::Light& light) override {
     lights.push_back(light);

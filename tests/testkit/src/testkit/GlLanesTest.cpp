@@ -16,7 +16,7 @@ void GlLanesTest::SetUp() {
   request.depth = 1;
   ASSERT_TRUE(display_->Init(request, request));
   kiv::System::SetSubsystem(0, std::move(display));
-  jobs_ = std::make_unique<kiv::thread::JobManager>();
+  jobs_ = std::make_unique<kiv::thread::JobManager>(kiv::System::GetContextProvider());
   jobs_->CreateWorkers();
 }
 

@@ -99,7 +99,8 @@ class GlGuiFixture : public GlTechniquesTest {
   void DrawFrame(std::uint32_t ms = 0) {
     kiv::scene::Camera camera = PixelCamera(kWidth, kHeight);
     ASSERT_TRUE(driver_->BeginFrame());
-    painter_->SetCamera(&camera);
+    const kiv::video::View view = camera.MakeView();
+    painter_->SetCamera(&view);
     objects_->gui.Render(*painter_, ms);
     painter_->Flush();
     driver_->Present();

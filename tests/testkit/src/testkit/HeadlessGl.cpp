@@ -28,7 +28,8 @@ HeadlessGl::~HeadlessGl() {
 void HeadlessGl::PainterFrame(kiv::video::Painter& painter, kiv::scene::Camera& camera,
                               const std::function<void()>& draw) {
   driver->BeginFrame();
-  painter.SetCamera(&camera);
+  const kiv::video::View view = camera.MakeView();
+  painter.SetCamera(&view);
   draw();
   painter.Flush();
   driver->Present();

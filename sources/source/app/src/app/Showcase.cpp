@@ -109,7 +109,6 @@ bool WritePng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const
 int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_context) {
   auto driver = std::make_unique<kiv::video::GLES20Driver>();
   kiv::video::Driver::SetInstance(driver.get());
-  kiv::System::SetVideoDriver(driver.get());
 
   std::unique_ptr<host::EglDisplay> owned = options.window
                                                 ? std::make_unique<host::EglDisplay>(options.window)
@@ -122,7 +121,6 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
   if (!display->Init(request, request)) {
     KIV_LOG(32, "[Host] the display could not be initialised (no OpenGL ES context)");
     kiv::video::Driver::SetInstance(nullptr);
-    kiv::System::SetVideoDriver(nullptr);
     return 1;
   }
   kiv::System::SetSubsystem(0, std::move(owned));
@@ -143,7 +141,8 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
   for (; frames == 0 || frame < frames; ++frame) {
     if (pump && !pump(pump_context)) break;
     driver->BeginFrame();
-    painter->SetCamera(&camera);
+    const kiv::video::View view = camera.MakeView();
+    painter->SetCamera(&view);
     DrawScene(*painter, static_cast<float>(size.width), static_cast<float>(size.height), frame);
     painter->Flush();
     crate.Draw(size.width, size.height, frame);
@@ -162,7 +161,6 @@ int RunShowcase(const ShowcaseOptions& options, bool (*pump)(void*), void* pump_
   kiv::video::TextureLoader::Instance().Clear();
   kiv::System::SetSubsystem(0, nullptr);
   kiv::video::Driver::SetInstance(nullptr);
-  kiv::System::SetVideoDriver(nullptr);
   return 0;
 }
 

@@ -124,7 +124,8 @@ class FakeComponentRenderer : public PreRenderDriverRenderer {
       v.flags = 3;
       return v;
     };
-    painter.SetCamera(&camera);
+    const kiv::video::View view = camera.MakeView();
+    painter.SetCamera(&view);
     painter.DrawQuad(corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1));
     painter.Flush();
   }

@@ -15,7 +15,7 @@
 #include "KobBinary.h"
 #include "KobMesh.h"
 #include "core/Log.h"
-#include "core/Lz4.h"
+#include "stream/StreamLz4.h"
 
 using kiv::scene::CheckedReader;
 

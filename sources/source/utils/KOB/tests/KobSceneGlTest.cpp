@@ -75,7 +75,8 @@ class GlKobScene : public testkit::GlTechniquesTest {
   void Draw(kiv::scene::Model& model) {
     kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);
     ASSERT_TRUE(driver_->BeginFrame());
-    driver_->PushCamera(&camera);
+    const kiv::video::View view = camera.MakeView();
+    driver_->PushCamera(&view);
     model.RefreshTransforms();
     int prepared = 0;
     for (int i = 0; i < 10 && prepared == 0; ++i) prepared = model.Prepare();

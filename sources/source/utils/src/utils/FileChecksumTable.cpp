@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Crc32.h"
+#include "stream/StreamCrc32.h"
 #include "stream/Stream.h"
 #include "stream/StreamManager.h"
 

@@ -139,7 +139,8 @@ TEST_F(GlParticles, AdditiveParticlesAppearAtTheirProjectedPosition) {
 
   display_->GetDefaultRenderTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   ASSERT_TRUE(driver_->BeginFrame());
-  driver_->AddView(&camera);
+  const kiv::video::View view = camera.MakeView();
+  driver_->AddView(&view);
   mgr.SetCamera(frame);
   ASSERT_EQ(mgr.RecordCount(), 1u);
   driver_->Present();

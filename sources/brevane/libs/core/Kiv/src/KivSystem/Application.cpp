@@ -1,6 +1,6 @@
 #include "KivSystem/Application.h"
 
-#include "text/TextInput.h"
+#include "ios/KeyboardInput.h"
 
 namespace kiv {
 
@@ -10,14 +10,13 @@ Application::~Application() { started = false; }
 
 void Application::Start() {
   started = true;
-  delete TextInput::Current();  // a repeated start keeps one input
-  auto* input = new TextInput();  // becomes the current text input
-  input->max_length = kTextInputMaxLength;
+  delete ios::KeyboardInput::Current();  // a repeated start keeps one input
+  ios::KeyboardInput::Make(kTextInputMaxLength);  // becomes the current text input
 }
 
 void Application::Shutdown() {
   // The destructor clears the current-input pointer.
-  delete TextInput::Current();
+  delete ios::KeyboardInput::Current();
 }
 
 }  // namespace kiv

@@ -12,7 +12,6 @@
 #include "ios/Display.h"
 #include "stream/editor/RemoteFileSystem.h"
 #include "thread/Job.h"
-#include "video/Driver/Driver.h"
 
 namespace kiv {
 
@@ -21,7 +20,7 @@ namespace {
 struct EngineState {
   bool started = false;
   Application* application = nullptr;
-  video::Driver* driver = nullptr;
+  SubsystemListener* driver = nullptr;
   std::unique_ptr<Display> subsystems[System::kSubsystemCount];
   std::int64_t page_size = 0;
   ConsoleLogSink* console = nullptr;
@@ -40,6 +39,19 @@ std::mutex& InitMutex() {
   return *m;
 }
 
+// Graphics lanes take their contexts from whatever display is sub-system 0 when they start.
+class DisplayContexts final : public thread::ContextProvider {
+ public:
+  DisplayContext* CreateSharedContext() override {
+    Display* display = System::GetDisplay();
+    return display ? display->CreateSharedContext() : nullptr;
+  }
+  bool MakeCurrent(DisplayContext* context) override {
+    Display* display = System::GetDisplay();
+    return display && display->MakeCurrent(context);
+  }
+};
+
 }  // namespace
 
 void System::Init() {
@@ -52,7 +64,7 @@ void System::Init() {
   Logging::SetTimePrefix(false);
   CheckPageAlignment();
   // The job manager lives until the process ends.
-  auto* jobs = new thread::JobManager();
+  auto* jobs = new thread::JobManager(GetContextProvider());
   jobs->CreateWorkers();
   RaiseOpenFilesLimit(kOpenFilesSoft, kOpenFilesHard);
   // "://" locations of the stream registry mount the editor link's remote file systems (which
@@ -93,8 +105,13 @@ Display* System::GetSubsystem(std::uint32_t index) {
 
 void System::SetApplication(Application* application) { State().application = application; }
 Application* System::GetApplication() { return State().application; }
-void System::SetVideoDriver(video::Driver* driver) { State().driver = driver; }
-video::Driver* System::GetVideoDriver() { return State().driver; }
+void System::SetVideoDriver(SubsystemListener* driver) { State().driver = driver; }
+SubsystemListener* System::GetVideoDriver() { return State().driver; }
+
+thread::ContextProvider* System::GetContextProvider() {
+  static DisplayContexts* contexts = new DisplayContexts();
+  return contexts;
+}
 
 ConsoleLogSink* System::GetConsoleSink() { return State().console; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's process-wide core state and its start-up: the once-only engine start, the table of
 // engine sub-systems (the display is sub-system 0), the current application and video driver
-// through which the sub-systems are wired, the memory page size, the device model text and the
+// through which the sub-systems are wired (the driver through a listener: it lives in a higher
+// layer), the memory page size, the device model text and the
 // orientation listeners.
 #include <sys/resource.h>
 
@@ -17,9 +18,19 @@ namespace kiv {
 class Application;
 class ConsoleLogSink;
 class Display;
-namespace video {
-class Driver;
+namespace thread {
+class ContextProvider;
 }
+
+// What the sub-system table tells the current video driver: a display leaves the table (it is
+// deleted right after) and an object was installed (every installed object is offered to the
+// driver as a display). The video driver implements it; the engine core knows it by this alone.
+class SubsystemListener {
+ public:
+  virtual ~SubsystemListener() = default;
+  virtual bool Init(Display* display) = 0;
+  virtual void DetachDisplay(Display* display) = 0;
+};
 
 class System {
  public:
@@ -47,8 +58,13 @@ class System {
 
   static void SetApplication(Application* application);
   static Application* GetApplication();
-  static void SetVideoDriver(video::Driver* driver);
-  static video::Driver* GetVideoDriver();
+  // The current video driver, as the sub-system table tells it (the driver registers itself).
+  static void SetVideoDriver(SubsystemListener* driver);
+  static SubsystemListener* GetVideoDriver();
+
+  // The job manager's source of GL contexts for graphics lanes: it asks the current display (none
+  // while no display is installed).
+  static thread::ContextProvider* GetContextProvider();
 
   // The console sink the start created, until the game's start removes it (deleted here).
   static ConsoleLogSink* GetConsoleSink();

@@ -51,4 +51,8 @@ struct PlatformConfig {
   static PlatformConfig& Instance();
 };
 
+// A configured folder followed by exactly one '/'; an unconfigured (empty) folder is the current
+// directory, with a log line.
+std::string FolderText(const std::string& folder);
+
 }  // namespace kiv

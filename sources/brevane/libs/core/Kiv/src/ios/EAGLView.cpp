@@ -5,7 +5,7 @@
 #include "KivSystem/System.h"
 #include "ios/Display.h"
 #include "ios/Orientation.h"
-#include "text/TextInput.h"
+#include "ios/KeyboardInput.h"
 
 namespace ios {
 namespace {
@@ -49,7 +49,7 @@ void EAGLView::TouchesChangedWithEvent(const std::vector<Touch>& touches) {
 }
 
 void EAGLView::KeyboardWillHide() {
-  if (TextInput* input = TextInput::Current()) input->Close();
+  if (KeyboardInput* input = KeyboardInput::Current()) input->Close();
 }
 
 EAGLViewController::EAGLViewController() { g_shared_controller = this; }

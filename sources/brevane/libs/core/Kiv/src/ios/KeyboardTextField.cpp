@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "text/TextInput.h"
 #include "core/Utf8.h"
+#include "ios/KeyboardInput.h"
 
 namespace ios {
 namespace {
@@ -65,15 +65,15 @@ std::string Utf16ToUtf8(const std::u16string& text) {
 bool CustomTextFieldDelegate::ShouldChangeCharactersInRange(KeyboardTextField& field, std::uint32_t location,
                                                             std::uint32_t length, const std::u16string& replacement) {
   const std::u16string text = Replaced(field.Text(), location, length, replacement);
-  TextInput* input = TextInput::Current();
+  KeyboardInput* input = KeyboardInput::Current();
   if (!input) return true;
-  if (text.size() > input->max_length) return false;
+  if (text.size() > input->MaxLength()) return false;
   // The input decodes the UTF-8 form, applies the filter and mirrors the whole text.
   return input->OfferFieldText(Utf16ToUtf8(text).c_str());
 }
 
 bool CustomTextFieldDelegate::ShouldReturn(KeyboardTextField&) {
-  if (TextInput* input = TextInput::Current()) input->PressReturn();
+  if (KeyboardInput* input = KeyboardInput::Current()) input->PressReturn();
   return false;
 }
 

@@ -181,7 +181,7 @@ bool ExportNativeFonts(const char* font_name, const char* output_folder) {
   std::string file = font_name;
   std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::vector<std::uint8_t> bytes = BuildSfnt(tables);
-  return WriteFileAtomically(std::string(output_folder) + "/" + file + ".nttf", bytes.data(), bytes.size());
+  return kiv::stream::WriteFileAtomically(std::string(output_folder) + "/" + file + ".nttf", bytes.data(), bytes.size());
 }
 
 bool ExportNativeFont(const char* font_name, const char* output_folder) {

@@ -31,8 +31,8 @@ const char* Keep(std::optional<std::string>& slot, std::string (*make)()) {
   return slot->c_str();
 }
 
-std::string MakeCaches() { return FolderText(kiv::PlatformConfig::Instance().caches); }
-std::string MakeDocuments() { return FolderText(kiv::PlatformConfig::Instance().documents); }
+std::string MakeCaches() { return kiv::FolderText(kiv::PlatformConfig::Instance().caches); }
+std::string MakeDocuments() { return kiv::FolderText(kiv::PlatformConfig::Instance().documents); }
 
 // The distribution's version (VERSION_ID of os-release), else the kernel's name.
 std::string SystemVersion(const utsname* names) {
@@ -70,16 +70,6 @@ std::string MakeLocalAddress() {
 }
 
 }  // namespace
-
-std::string FolderText(const std::string& folder) {
-  std::string text = folder;
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  if (text.empty() && folder.empty()) {
-    KIV_LOG(40, "[Platform] a folder is not configured; using the current directory");
-    text = ".";
-  }
-  return text + "/";
-}
 
 std::string FormatOsVersionText(const std::string& version, const char* build) {
   std::string text = version + " ";

@@ -31,8 +31,7 @@ void NSLogText(const char* text);
 // Forgets the cached texts (tests change the configuration between cases).
 void ResetPlatformQueryCache();
 
-// The pieces the queries are made of.
-std::string FolderText(const std::string& folder);
+// The pieces the queries are made of (and kiv::FolderText).
 std::string FormatOsVersionText(const std::string& version, const char* build);
 struct InterfaceAddress {
   std::string interface_name;

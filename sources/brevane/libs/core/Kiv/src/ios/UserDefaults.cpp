@@ -58,13 +58,13 @@ bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_
   }
   std::error_code ec;
   std::filesystem::create_directories(UserDefaultsFolder(), ec);
-  return WriteFileAtomically(path, data, size);
+  return kiv::stream::WriteFileAtomically(path, data, size);
 }
 
 bool UserDefaultsGetBytes(const std::string& key, std::vector<std::uint8_t>& out) {
   const std::string path = PathOf(key);
   if (path.empty()) return false;
-  return ReadWholeFile(path, out);
+  return kiv::stream::ReadWholeFile(path, out);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/Lz4.h"
+#include "stream/StreamLz4.h"
 #include "scene/CheckedReader.h"
 #include "stream/MemoryStream.h"
 

@@ -114,6 +114,24 @@ void Camera::GetViewport(std::uint32_t out[4]) const {
   if (out[3] < out[1]) std::swap(out[1], out[3]);
 }
 
+video::View Camera::MakeView() {
+  Updated();
+  video::View out;
+  std::copy(position, position + 3, out.position);
+  std::copy(forward, forward + 3, out.forward);
+  std::copy(right, right + 3, out.right);
+  std::copy(up, up + 3, out.up);
+  for (int i = 0; i < 4; ++i) out.viewport[i] = static_cast<std::int32_t>(viewport[i]);
+  std::copy(view, view + 16, out.view);
+  std::copy(projection, projection + 16, out.projection);
+  std::copy(displayProjection, displayProjection + 16, out.displayProjection);
+  out.nearPlane = nearPlane;
+  out.farPlane = farPlane;
+  GetViewport(out.bounds);
+  std::copy(viewProjection, viewProjection + 16, out.viewProjection);
+  return out;
+}
+
 float Camera::GetAspect() const {
   if (aspect != 0.0f) return aspect;
   std::uint32_t bounds[4];

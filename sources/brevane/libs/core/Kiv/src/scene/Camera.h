@@ -7,6 +7,7 @@
 
 #include "core/KivString.h"
 #include "scene/Frustum.h"
+#include "video/View.h"
 
 namespace kiv::scene {
 
@@ -50,6 +51,9 @@ class Camera {
   const float* GetRight() { return Updated().right; }
   Frustum& GetFrustum() { return Updated().frustum; }
   Frustum& GetLocalFrustum() { return Updated().localFrustum; }
+
+  // The view the driver records and the painter draws with, after bringing the camera up to date.
+  video::View MakeView();
 
   // World point to screen pixels (y down) and depth 0..1; false behind the camera (out is written)
   // or in the camera plane (out untouched).

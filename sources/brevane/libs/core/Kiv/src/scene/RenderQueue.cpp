@@ -286,7 +286,10 @@ void RenderQueue::Render(std::uint32_t bucket) {
   g_lastRendering = this;
   rendering = 1;
   video::Driver* driver = video::Driver::Instance();
-  if (camera && driver) driver->AddView(camera);
+  if (camera && driver) {
+    const video::View view = camera->MakeView();
+    driver->AddView(&view);
+  }
   PrepareOccluders();
 
   Camera* c = GetCullCamera();

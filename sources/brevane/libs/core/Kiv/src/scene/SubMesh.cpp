@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/Lz4.h"
+#include "stream/StreamLz4.h"
 #include "core/Matrix4.h"
 #include "scene/CheckedReader.h"
 #include "scene/ModelData.h"

@@ -9,7 +9,7 @@
 
 #include "core/Log.h"
 
-namespace ios {
+namespace kiv::stream {
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_t size) {
   std::string temp = path + ".tmp-XXXXXX";
@@ -60,4 +60,4 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
-}  // namespace ios
+}  // namespace kiv::stream

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace ios {
+namespace kiv::stream {
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_t size);
 // Reads a whole regular file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 
-}  // namespace ios
+}  // namespace kiv::stream

@@ -13,6 +13,15 @@ TextInput::KeyboardHooks& Hooks() {
   return hooks;
 }
 
+// The application's start makes the process-wide input through the platform glue, which cannot name
+// this layer: the maker is installed with this file, which every program that uses the input links.
+ios::KeyboardInput* MakeTextInput(std::uint32_t max_length) {
+  auto* input = new TextInput();
+  input->max_length = max_length;
+  return input;
+}
+[[maybe_unused]] const bool g_maker_installed = (ios::KeyboardInput::SetMaker(&MakeTextInput), true);
+
 // Strict decoding of a whole text; on a fault, the code points before it.
 std::vector<std::uint32_t> Decode(const char* utf8, std::size_t length) {
   std::vector<std::uint32_t> out(length + 1);

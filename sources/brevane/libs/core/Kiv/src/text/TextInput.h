@@ -2,13 +2,16 @@
 // TextInput: the engine's one buffer for text typed on the platform's keyboard. The platform's
 // text field hands every accepted edit over as UTF-8; the input keeps the whole current text as
 // code points, enforces the length limits and the optional character filter, and hides the
-// keyboard when input ends. Main thread only.
+// keyboard when input ends. Main thread only. The platform glue reaches it as its keyboard input;
+// the application's start makes the process-wide one.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class TextInput {
+#include "ios/KeyboardInput.h"
+
+class TextInput final : public ios::KeyboardInput {
  public:
   using Filter = std::function<bool(std::uint32_t codepoint)>;  // true = accept
   using ReturnHandler = std::function<void()>;
@@ -29,7 +32,7 @@ class TextInput {
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
   // Frees the code points and clears the current-input pointer when it names this input.
-  ~TextInput();
+  ~TextInput() override;
 
   // The process-wide input, null when there is none.
   static TextInput* Current();
@@ -41,7 +44,7 @@ class TextInput {
   // UTF-8 is cut at its first fault.
   void AppendText(const char* utf8);
   // Ends input: inactive, keyboard hidden, code points emptied and their storage released.
-  void Close();
+  void Close() override;
   // Starts input: sets the filter, the return handler and the maximum length, empties the text,
   // marks the input active and shows the keyboard.
   void Begin(Filter filter = {}, ReturnHandler on_return = {}, std::uint32_t max_length = kDefaultMaxLength);
@@ -50,9 +53,10 @@ class TextInput {
   // (false) when the text is longer than the maximum length in UTF-16 units, or when a filter is set
   // and rejects one of its code points; otherwise the buffer becomes that text and the edit is
   // accepted (true).
-  bool OfferFieldText(const char* utf8);
+  bool OfferFieldText(const char* utf8) override;
   // The keyboard's return key: calls the return handler when one is set. Never inserts a line break.
-  void PressReturn();
+  void PressReturn() override;
+  std::uint32_t MaxLength() const override { return max_length; }
 
   // The current text as UTF-8.
   std::string Text() const;

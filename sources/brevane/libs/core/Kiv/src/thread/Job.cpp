@@ -1,8 +1,5 @@
 #include "thread/Job.h"
 
-#include "KivSystem/System.h"
-#include "ios/Display.h"
-
 namespace kiv::thread {
 
 namespace {
@@ -24,7 +21,7 @@ void Worker::Start() {
   running_.store(true, std::memory_order_release);
   if (graphics_ && !context_) {
     // Created on the posting thread; made current later on the worker's own thread.
-    if (Display* display = System::GetDisplay()) context_ = display->CreateSharedContext();
+    if (contexts_) context_ = contexts_->CreateSharedContext();
   }
   if (lane_ != 0 && !thread_) {
     thread_ = std::make_unique<Thread>();
@@ -43,7 +40,7 @@ void Worker::Stop() {
     thread_->Join();
     thread_.reset();
   }
-  context_ = nullptr;  // the context belongs to the display
+  context_ = nullptr;  // the context belongs to its provider (the display)
 }
 
 void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job> job) {
@@ -60,10 +57,10 @@ void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job> job) {
 void Worker::ThreadMain(void* self) {
   auto* worker = static_cast<Worker*>(self);
   CurrentLane().Get() = worker->lane_;
-  Display* display = worker->context_ ? System::GetDisplay() : nullptr;
-  if (display) display->MakeCurrent(worker->context_);
+  ContextProvider* contexts = worker->context_ ? worker->contexts_ : nullptr;
+  if (contexts) contexts->MakeCurrent(worker->context_);
   worker->Run();
-  if (display) display->MakeCurrent(nullptr);
+  if (contexts) contexts->MakeCurrent(nullptr);
 }
 
 void Worker::Run() {
@@ -159,7 +156,7 @@ void Worker::WaitReleased(std::int32_t id) {
 
 // Manager.
 
-JobManager::JobManager() {
+JobManager::JobManager(ContextProvider* contexts) : contexts_(contexts) {
   for (std::uint32_t c = 0; c < kChannelCount; ++c) channel_map_[c] = kChannelLanes[c];
   previous_ = g_instance.exchange(this, std::memory_order_acq_rel);
 }
@@ -185,7 +182,7 @@ void JobManager::CreateWorkers() {
     masks_[lane] = mask;
     bool graphics = false;
     for (std::uint32_t c : graphics_channels) graphics = graphics || channel_map_[c] == lane;
-    workers_[lane] = std::make_unique<Worker>(static_cast<std::int32_t>(lane), graphics);
+    workers_[lane] = std::make_unique<Worker>(static_cast<std::int32_t>(lane), graphics, contexts_);
   }
 }
 

@@ -25,6 +25,19 @@ class DisplayContext;
 
 namespace kiv::thread {
 
+// Where graphics lanes get their GL contexts: a context in the main context's share group, made on
+// the posting thread when the lane starts, and made current on the lane's own thread. The job
+// manager is handed one at construction (the engine start hands it one that asks the engine's
+// current display); without one, graphics lanes run without a context.
+class ContextProvider {
+ public:
+  virtual ~ContextProvider() = default;
+  // Null when no context can be made.
+  virtual DisplayContext* CreateSharedContext() = 0;
+  // Makes the context (null: none) current on the calling thread.
+  virtual bool MakeCurrent(DisplayContext* context) = 0;
+};
+
 // Base of every posted job; always held by shared pointer.
 class Job {
  public:
@@ -70,13 +83,14 @@ class FunctionJob final : public Job {
 // One lane: a FIFO queue served by one worker thread.
 class Worker {
  public:
-  Worker(std::int32_t lane, bool graphics) : lane_(lane), graphics_(graphics) {}
+  Worker(std::int32_t lane, bool graphics, ContextProvider* contexts)
+      : contexts_(contexts), lane_(lane), graphics_(graphics) {}
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   ~Worker() { Stop(); }
 
-  // Starts the lane once: takes a shared context from the display for a graphics lane, and starts
-  // the thread (never for lane 0).
+  // Starts the lane once: takes a shared context from the context provider for a graphics lane,
+  // and starts the thread (never for lane 0).
   void Start();
   // Stops the thread after its current Execute call; queued jobs are dropped.
   void Stop();
@@ -109,6 +123,7 @@ class Worker {
   }
 
   std::deque<Entry> queue_;
+  ContextProvider* contexts_;
   DisplayContext* context_ = nullptr;
   std::int32_t current_id_ = 0;
   std::unique_ptr<Thread> thread_;
@@ -128,8 +143,9 @@ class JobManager {
   static constexpr std::uint32_t kChannelCount = 8;
   static constexpr std::uint32_t kChannelLanes[kChannelCount] = {0, 0, 1, 0, 2, 3, 4, 5};
 
-  // Becomes the process-wide instance (the one it replaces comes back when this one goes).
-  JobManager();
+  // Becomes the process-wide instance (the one it replaces comes back when this one goes). Graphics
+  // lanes take their contexts from `contexts` (none without).
+  explicit JobManager(ContextProvider* contexts = nullptr);
   JobManager(const JobManager&) = delete;
   JobManager& operator=(const JobManager&) = delete;
   // Stops every lane, then clears the instance.
@@ -156,6 +172,7 @@ class JobManager {
   Worker* GetWorker(std::uint32_t lane) { return lane < kLaneCount ? workers_[lane].get() : nullptr; }
 
  private:
+  ContextProvider* contexts_;
   std::unique_ptr<Worker> workers_[kLaneCount];
   std::uint32_t channel_map_[kChannelCount];
   std::int32_t masks_[kLaneCount] = {};

@@ -274,19 +274,16 @@ void Painter::SetMaterial(const Material& material) {
   materialIndex_ = static_cast<std::uint8_t>(materials_.size() - 1);
 }
 
-void Painter::SetCamera(scene::Camera* camera) {
+void Painter::SetCamera(const View* camera) {
   if (!camera) {
     cameraIndex_ = -1;
     return;
   }
   if (cameraIndex_ >= 0 && !cameras_.empty()) {
-    scene::Camera& current = cameras_.back();
-    std::uint32_t a[4], b[4];
-    current.GetViewport(a);
-    camera->GetViewport(b);
-    if (std::equal(a, a + 4, b)) {
-      const float* x = current.GetViewProjection();
-      const float* y = camera->GetViewProjection();
+    const View& current = cameras_.back();
+    if (std::equal(current.bounds, current.bounds + 4, camera->bounds)) {
+      const float* x = current.viewProjection;
+      const float* y = camera->viewProjection;
       bool same = true;
       for (int i = 0; i < 16 && same; ++i) same = NearlyEqual(x[i], y[i]);
       if (same) return;
@@ -481,7 +478,7 @@ void Painter::SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometr
     item.sphereRadius = 1.0e9f;
     const std::int32_t camera = item.ownerValues[1];
     if (camera >= 0 && static_cast<std::size_t>(camera) < cameras_.size()) {
-      scene::Camera& c = cameras_[static_cast<std::size_t>(camera)];
+      const View& c = cameras_[static_cast<std::size_t>(camera)];
       if (driver) driver->AddView(&c);
       std::copy(c.position, c.position + 3, item.sphereCentre);
       item.flags = static_cast<std::uint8_t>(item.flags & ~RenderItem::kFlagIgnoreDistance);

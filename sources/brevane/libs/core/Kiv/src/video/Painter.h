@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/PolygonClipper.h"
-#include "scene/Camera.h"
+#include "video/View.h"
 #include "video/Material.h"
 #include "video/RenderItem.h"
 
@@ -88,8 +88,9 @@ class Painter {
   // the driver listeners.
   void Begin();
   void SetMaterial(const Material& material);
-  // Null: no camera (items use whatever camera the driver has).
-  void SetCamera(scene::Camera* camera);
+  // The view of a camera (scene::Camera::MakeView); null: no camera (items use whatever camera the
+  // driver has).
+  void SetCamera(const View* camera);
   void SetTransform(const float matrix[16]);
   void SetPostClipTransform(const float matrix[16]);
   // Turns everything recorded into driver jobs and keeps the current material and camera.
@@ -138,7 +139,7 @@ class Painter {
   const std::vector<std::uint8_t>& Commands() const { return commands_; }
   const std::vector<PainterRun>& Runs() const { return runs_; }
   const std::vector<Material>& Materials() const { return materials_; }
-  const std::vector<scene::Camera>& Cameras() const { return cameras_; }
+  const std::vector<View>& Cameras() const { return cameras_; }
   std::uint8_t MaterialIndex() const { return materialIndex_; }
   std::int8_t CameraIndex() const { return cameraIndex_; }
   const PainterTransform& Transform() const { return transform_; }
@@ -183,7 +184,7 @@ class Painter {
   PainterTransform transform_;
   PainterTransform postClipTransform_;
   PainterTransform combinedTransform_;
-  std::vector<scene::Camera> cameras_;
+  std::vector<View> cameras_;
   std::int8_t cameraIndex_ = -1;
   Material emptyMaterial_;
   std::vector<Material> materials_;

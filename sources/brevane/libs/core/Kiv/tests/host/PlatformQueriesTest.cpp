@@ -50,7 +50,7 @@ TEST(PlatformFolderText, EndsWithExactlyOneSlash) {
     const char* folder;
     const char* expected;
   } cases[] = {{"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"/a/b///", "/a/b/"}, {"/", "/"}, {"", "./"}, {"rel", "rel/"}};
-  for (const Case& c : cases) EXPECT_EQ(ios::FolderText(c.folder), c.expected) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(kiv::FolderText(c.folder), c.expected) << c.folder;
 }
 
 TEST_F(PlatformQueries, FoldersComeFromConfigurationAndAreKept) {
@@ -244,7 +244,7 @@ TEST_F(NativeFontExport, DejaVuSansReopensWithSameGlyphCount) {
   FT_Done_FreeType(lib);
   // Every table record points inside the file at a 4-byte boundary.
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(ios::ReadWholeFile(exported, bytes));
+  ASSERT_TRUE(kiv::stream::ReadWholeFile(exported, bytes));
   const std::uint16_t n = Be16(bytes, 4);
   ASSERT_GT(n, 10);
   for (std::size_t i = 0; i < n; ++i) {

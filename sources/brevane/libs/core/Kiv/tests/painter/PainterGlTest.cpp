@@ -35,7 +35,8 @@ TEST_F(GlPainter, RectanglesAppearWithColourBlendingAndClipping) {
   kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);
   Painter painter(5000, 100, 100);
   ASSERT_TRUE(driver_->BeginFrame());
-  painter.SetCamera(&camera);
+  const kiv::video::View view = camera.MakeView();
+  painter.SetCamera(&view);
   // Opaque red, then half-transparent green over part of it with blending switched on.
   Rect(painter, 4, 4, 20, 20, 0xFFFF0000u);
   ASSERT_GT(painter.Materials().size(), 0u);
@@ -79,7 +80,8 @@ TEST_F(GlPainter, ClippedArcStaysInsideItsOutline) {
   kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);
   Painter painter(5000, 100, 100);
   ASSERT_TRUE(driver_->BeginFrame());
-  painter.SetCamera(&camera);
+  const kiv::video::View view = camera.MakeView();
+  painter.SetCamera(&view);
   const kiv::ClipPoint outline[4] = {{0, 0}, {0, 32}, {32, 32}, {32, 0}};
   kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
   painter.clippingEnabled = 1;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "scene/Camera.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/PainterRecord.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -287,13 +288,14 @@ TEST_F(PainterTest, CameraListAndItems) {
   const float position[3] = {1, 2, 3};
   const float rotation[4] = {0, 0, 0, 1};
   kiv::scene::Camera k(position, rotation);
-  painter.SetCamera(&k);
+  const kiv::video::View view = k.MakeView();
+  painter.SetCamera(&view);
   Quad(painter, 0, 0, 1, 1);
-  painter.SetCamera(&k);  // same viewport and view-projection: nothing changes
+  painter.SetCamera(&view);  // same viewport and view-projection: nothing changes
   EXPECT_EQ(painter.Cameras().size(), 1u);
   painter.SetCamera(nullptr);
   Quad(painter, 0, 0, 1, 1);
-  painter.SetCamera(&k);
+  painter.SetCamera(&view);
   EXPECT_EQ(painter.Cameras().size(), 2u);  // a second copy of K
   EXPECT_EQ(painter.CameraIndex(), 1);
   Quad(painter, 0, 0, 1, 1);

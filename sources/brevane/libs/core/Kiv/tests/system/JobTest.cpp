@@ -292,7 +292,7 @@ TEST(JobManagerGraphics, GraphicsLaneTakesSharedContextOnItsThread) {
   kiv::System::SetSubsystem(0, std::move(owned));
   std::thread::id worker_thread;
   {
-    JobManager jobs;
+    JobManager jobs(kiv::System::GetContextProvider());
     jobs.CreateWorkers();
     auto on4 = std::make_shared<ProbeJob>();
     jobs.Wait(jobs.Post(on4, 4));  // not a graphics lane

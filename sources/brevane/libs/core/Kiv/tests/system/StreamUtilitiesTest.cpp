@@ -8,8 +8,8 @@
 #include <string>
 
 #include "KivSystem/Resource.h"
-#include "core/Crc32.h"
-#include "core/Lz4.h"
+#include "stream/StreamCrc32.h"
+#include "stream/StreamLz4.h"
 #include "core/Memory.h"
 #include "video/technique/Preprocess.h"
 #include "stream/MemoryStream.h"

@@ -251,7 +251,8 @@ TEST_F(DriverBase, ViewCopiesAnUpdatedCamera) {
   kiv::scene::Camera camera(position, rotation);
   camera.SetFarPlane(500.0f);
   ASSERT_TRUE(driver.BeginFrame());
-  driver.AddView(&camera);
+  const kiv::video::View view = camera.MakeView();
+  driver.AddView(&view);
   const kiv::video::ViewRecord& v = driver.GetView(0);
   EXPECT_FLOAT_EQ(v.position[2], 3.0f);
   EXPECT_FLOAT_EQ(v.farPlane, 500.0f);
@@ -270,7 +271,8 @@ TEST_F(DriverBase, ViewWithoutCameraDropsTheMatricesOfAnEarlierCamera) {
   const float rotation[4] = {0, 0, 0, 1};
   kiv::scene::Camera camera(position, rotation);
   ASSERT_TRUE(driver.BeginFrame());
-  driver.AddView(&camera);
+  const kiv::video::View view = camera.MakeView();
+  driver.AddView(&view);
   driver.EndFrame();
   // The next frame reuses the same record for a view without a camera.
   ASSERT_TRUE(driver.BeginFrame());

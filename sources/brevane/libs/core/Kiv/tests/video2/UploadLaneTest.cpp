@@ -34,7 +34,7 @@ class GlUploadLaneConcurrency : public ::testing::Test {
     request.colour = 4;
     ASSERT_TRUE(display_->Init(request, request));
     kiv::System::SetSubsystem(0, std::move(display));
-    jobs_ = std::make_unique<kiv::thread::JobManager>();
+    jobs_ = std::make_unique<kiv::thread::JobManager>(kiv::System::GetContextProvider());
     jobs_->CreateWorkers();
     GLES20Texture::RefreshFeatureCache();
   }

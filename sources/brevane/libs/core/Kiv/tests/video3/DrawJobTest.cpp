@@ -93,7 +93,8 @@ TEST_F(GlDrawJobs, SubmittedItemAppearsInItsViewport) {
   ASSERT_TRUE(driver_->BeginFrame());
   kiv::scene::Camera camera;
   camera.SetViewport(0, 0, 32, 16);  // the top-left quarter of the 64x32 target
-  driver_->AddView(&camera);
+  const kiv::video::View view = camera.MakeView();
+  driver_->AddView(&view);
   EXPECT_TRUE(driver_->SubmitItem(&item));
   EXPECT_TRUE(geometry->IsInUse());
   driver_->Present();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/PlatformConfig.h"
 #include "stream/AtomicFile.h"
-#include "ios/PlatformQueries.h"
 #include "stream/MMapStream.h"
 #include "stream/StreamManager.h"
 #include "stream/StreamUtil.h"
@@ -160,7 +160,7 @@ RemoteFileSystem::RemoteFileSystem(RemoteHost& host, const String& location, con
                                    const String& pattern)
     : host_(host), location_(location), cache_directory_(cache_directory), pattern_(pattern) {
   // Without a cache folder the copies would land at the file-system root.
-  if (cache_directory_.IsEmpty()) cache_directory_ = ios::GetCachesDirectory();
+  if (cache_directory_.IsEmpty()) cache_directory_ = String(FolderText(PlatformConfig::Instance().caches).c_str());
 }
 
 void RemoteFileSystem::AddName(const String& name, std::int64_t time) {
@@ -276,7 +276,7 @@ bool RemoteFileSystem::CreateLocalFile(const String& path, net::Message& reply) 
   }
   // Written beside the old copy and renamed over it: a shorter file replaces it whole, and a
   // failure leaves no half-written copy.
-  if (!ios::WriteFileAtomically(text, bytes.data(), bytes.size())) {
+  if (!stream::WriteFileAtomically(text, bytes.data(), bytes.size())) {
     std::printf("CreateLocalFile: Can't create file : %s\n", text.c_str());
     return false;
   }

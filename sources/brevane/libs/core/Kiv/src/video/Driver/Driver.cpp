@@ -7,7 +7,6 @@
 
 #include "KivSystem/System.h"
 #include "core/Log.h"
-#include "scene/Camera.h"
 #include "thread/Job.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -27,6 +26,8 @@ const char* const kFeatureNames[] = {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+Driver* g_instance = nullptr;
+
 }  // namespace
 
 const char* GpuFeatureName(std::uint32_t feature) {
@@ -44,8 +45,12 @@ bool DefineLess::operator()(const String& a, const String& b) const {
   return static_cast<unsigned char>(LowerAscii(*x)) < static_cast<unsigned char>(LowerAscii(*y));
 }
 
-Driver* Driver::Instance() { return System::GetVideoDriver(); }
-void Driver::SetInstance(Driver* driver) { System::SetVideoDriver(driver); }
+Driver* Driver::Instance() { return g_instance; }
+
+void Driver::SetInstance(Driver* driver) {
+  g_instance = driver;
+  System::SetVideoDriver(driver);
+}
 
 Driver::Driver() : views_(kViewRecords), parameterLevels_(kParameterLevels) {
   featureIds_[String("default")] = 0;
@@ -54,6 +59,7 @@ Driver::Driver() : views_(kViewRecords), parameterLevels_(kParameterLevels) {
 }
 
 Driver::~Driver() {
+  if (g_instance == this) g_instance = nullptr;
   if (System::GetVideoDriver() == this) System::SetVideoDriver(nullptr);
 }
 
@@ -92,14 +98,14 @@ void Driver::SetCurrentRenderTarget(const RenderTargetPtr& target) {
   currentRenderTarget_ = target;
 }
 
-void Driver::AddView(scene::Camera* camera) {
+void Driver::AddView(const View* source) {
   std::unique_lock<std::mutex> lock(viewsMutex_, std::defer_lock);
   if (viewCount_ >= views_.size()) {
     lock.lock();
     views_.resize(views_.size() + 20);
   }
   ViewRecord& view = views_[viewCount_++];
-  if (!camera) {
+  if (!source) {
     // A reused record must not keep the matrices of an earlier camera: no camera draws untransformed.
     view = ViewRecord{};
     const float forward[3] = {0, -1, 0}, right[3] = {-1, 0, 0}, up[3] = {0, 0, 1};
@@ -110,19 +116,8 @@ void Driver::AddView(scene::Camera* camera) {
     view.farPlane = 1000.0f;
     return;
   }
-  // One update brings every derived value up to date: it clears the stale flags and records the
-  // target size.
-  if (camera->NeedsUpdate()) camera->UpdateMatrices();
-  std::copy(camera->position, camera->position + 3, view.position);
-  std::copy(camera->forward, camera->forward + 3, view.forward);
-  std::copy(camera->right, camera->right + 3, view.right);
-  std::copy(camera->up, camera->up + 3, view.up);
-  std::copy(camera->view, camera->view + 16, view.view);
-  std::copy(camera->projection, camera->projection + 16, view.projection);
-  std::copy(camera->displayProjection, camera->displayProjection + 16, view.displayProjection);
-  for (int i = 0; i < 4; ++i) view.viewport[i] = static_cast<std::int32_t>(camera->viewport[i]);
-  view.nearPlane = camera->nearPlane;
-  view.farPlane = camera->farPlane;
+  // The record takes the view's recorded part; the camera that filled it was brought up to date.
+  view = *source;
 }
 
 void Driver::SetFog(std::uint32_t colour, float start, float end) {

@@ -15,12 +15,11 @@
 
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
+#include "KivSystem/System.h"
 #include "ios/Display.h"
 #include "video/Driver/ShaderParameter.h"
+#include "video/View.h"
 
-namespace kiv::scene {
-class Camera;
-}
 namespace kiv::thread {
 class Job;
 }
@@ -74,26 +73,13 @@ class DriverListener {
   virtual void Notify() = 0;
 };
 
-// One camera view recorded during a frame.
-struct ViewRecord {
-  float position[3] = {0, 0, 0};
-  float forward[3] = {0, 0, 0};  // the camera's rotation applied to (0, -1, 0)
-  float right[3] = {0, 0, 0};    // ... to (-1, 0, 0)
-  float up[3] = {0, 0, 0};       // ... to (0, 0, 1)
-  std::int32_t viewport[4] = {0, 0, 0, 0};
-  float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float displayProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float nearPlane = 0.0f;
-  float farPlane = 0.0f;
-};
-
 // Case-insensitive ordering of prelude define names.
 struct DefineLess {
   bool operator()(const String& a, const String& b) const;
 };
 
-class Driver {
+// The engine's sub-system table tells the current driver of displays coming and going.
+class Driver : public SubsystemListener {
   DECLARE_ROOT_TYPE_IDENTITY(Driver, "Driver")
  public:
   static constexpr std::int32_t kDefaultTargetIndex = 763;
@@ -105,6 +91,7 @@ class Driver {
   using TexturePtr = std::shared_ptr<Texture>;
 
   // The process-wide driver: the engine's current video driver (null before launch sets it).
+  // Setting it also makes it the engine's current video driver (System::SetVideoDriver).
   static Driver* Instance();
   static void SetInstance(Driver* driver);
   // Whether there is a current driver and it has the feature enabled.
@@ -120,8 +107,8 @@ class Driver {
   // Initialises the driver on a display and detaches a display being replaced; every other
   // operation has a base answer.
   // --- virtual operations -------------------------------------------------------------------
-  virtual bool Init(Display* display) = 0;
-  virtual void DetachDisplay(Display* display) = 0;
+  bool Init(Display* display) override = 0;
+  void DetachDisplay(Display* display) override = 0;
   virtual bool AttachDisplay(Display* display);
   virtual Display* GetDisplay() const { return display_; }
   virtual void InitResources() { InitBase(); }
@@ -138,9 +125,10 @@ class Driver {
   virtual void BeginQuery(GLES20Query* query);
   virtual void EndQuery();
   virtual void SetCurrentRenderTarget(const RenderTargetPtr& target);
-  virtual void AddView(scene::Camera* camera);
+  // Records a view for the draw jobs recorded after it; null: the untransformed view.
+  virtual void AddView(const View* view);
   // The render-resources code's name for AddView.
-  void PushCamera(scene::Camera* camera) { AddView(camera); }
+  void PushCamera(const View* view) { AddView(view); }
   virtual void SetFogEnabled(bool on) { fogEnabled_ = on; }
   virtual bool IsFogEnabled() const { return fogEnabled_; }
   virtual void SetFog(std::uint32_t colour, float start, float end);
