@@ -84,6 +84,8 @@ class FakeDriver final : public kiv::video::Driver {
   void Present() override { ++presents; }
   void AddView(const kiv::video::View* view) override;
   std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override;
+  // A texture of the factory (none when it is not set).
+  TexturePtr CreateTexture() override { return textureFactory ? textureFactory() : nullptr; }
   bool AddLight(const kiv::video::Light& light) override {
     lights.push_back(light);
     return true;
@@ -95,6 +97,8 @@ class FakeDriver final : public kiv::video::Driver {
 
   // Makes the geometries CreateGeometry answers (a plain geometry when not set).
   std::function<std::shared_ptr<kiv::video::GLES20Geometry>()> geometryFactory;
+  // Makes the textures CreateTexture answers (glyph pages of the text renderers, for example).
+  std::function<TexturePtr()> textureFactory;
   std::vector<SubmittedItem> submitted;
   std::uint32_t flushes = 0;
   std::uint32_t presents = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "FontTestKit.h"
 #include "stream/MemoryStream.h"
+#include "testkit/Fonts.h"
 #include "testkit/LogCapture.h"
 #include "text/Font.h"
 #include "text/FontLoader.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-using fonts_test::FontDirTest;
-using fonts_test::MemoryTexture;
+using testkit::FontDirTest;
+using testkit::MemoryTexture;
 using kiv::Font;
 using kiv::FontKind;
 using kiv::String;
@@ -318,7 +318,7 @@ TEST_F(TrueTypeFontTest, PackingInstallsPagesAsInMemoryTextures) {
 }
 
 TEST_F(TrueTypeFontTest, PackerKernsOnlyNeighboursAndSharesTheQuestionMark) {
-  const std::string& bytes = fonts_test::DejaVuSansBytes();
+  const std::string& bytes = testkit::DejaVuSansBytes();
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   kiv::PackRequest request;
   request.codepoints = {'C', 'A', 'B', 'A'};
@@ -363,7 +363,7 @@ TEST_F(TrueTypeFontTest, PackerKernsOnlyNeighboursAndSharesTheQuestionMark) {
 }
 
 TEST_F(TrueTypeFontTest, ShelvesFillLeftToRightAndTallerGlyphsDropByTheDifference) {
-  const std::string& bytes = fonts_test::DejaVuSansBytes();
+  const std::string& bytes = testkit::DejaVuSansBytes();
   kiv::PackRequest request;
   for (std::uint32_t c = 0x21; c < 0x7F; ++c) request.codepoints.push_back(c);
   request.fileName = "dejavusans.ttf";

@@ -4,17 +4,17 @@
 
 #include <sstream>
 
-#include "FontTestKit.h"
 #include "stream/MemoryStream.h"
+#include "testkit/Fonts.h"
 #include "text/BitmapTextRenderer.h"
 #include "text/FontLoader.h"
 #include "thread/Job.h"
 
 namespace {
 
-using fonts_test::FontDirTest;
-using fonts_test::RecordedQuad;
-using fonts_test::RecordingPainter;
+using testkit::FontDirTest;
+using testkit::RecordedQuad;
+using testkit::RecordingPainter;
 using kiv::BitmapTextRenderer;
 using kiv::Font;
 

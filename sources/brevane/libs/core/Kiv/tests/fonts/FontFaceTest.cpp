@@ -5,14 +5,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "FontTestKit.h"
 #include "stream/MemoryStream.h"
+#include "testkit/Fonts.h"
 #include "text/FontFace.h"
 
 namespace {
 
-using fonts_test::DejaVuSansBytes;
-using fonts_test::MemoryDriver;
+using testkit::DejaVuSansBytes;
+using testkit::MemoryDriver;
 using kiv::AtlasGlyph;
 using kiv::FontFace;
 using kiv::GlyphAtlas;

@@ -4,15 +4,15 @@
 
 #include <filesystem>
 
-#include "FontTestKit.h"
 #include "core/PlatformConfig.h"
-#include "testkit/LogCapture.h"
 #include "ios/NativeFonts.h"
+#include "testkit/Fonts.h"
+#include "testkit/LogCapture.h"
 #include "text/FontLoader.h"
 
 namespace {
 
-using fonts_test::FontDirTest;
+using testkit::FontDirTest;
 using kiv::FontLoader;
 using kiv::String;
 
@@ -22,7 +22,7 @@ class FontLoaderTest : public FontDirTest {
     FontDirTest::SetUp();
     saved_ = kiv::PlatformConfig::Instance();
     kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
-    kiv::PlatformConfig::Instance().font_folders = {fonts_test::kDejaVuFolder};
+    kiv::PlatformConfig::Instance().font_folders = {testkit::kDejaVuFolder};
     loader_ = std::make_unique<FontLoader>();
     loader_->exporter = [this](const char* font, const char* folder) {
       exported_.push_back(font);
@@ -130,7 +130,7 @@ TEST_F(FontLoaderTest, CorruptFontIsReadAgainOnEveryRequest) {
   EXPECT_EQ(loader_->GetFontFile("broken.ttf"), nullptr);
   EXPECT_FALSE(log.Contains("cannot find stream"));
   // Mended on disk, the next request loads it.
-  File("broken.ttf", fonts_test::DejaVuSansBytes());
+  File("broken.ttf", testkit::DejaVuSansBytes());
   EXPECT_NE(loader_->GetTrueTypeFont("broken.ttf", 16, 512, 1), nullptr);
   EXPECT_NE(loader_->GetFontFile("broken.ttf"), nullptr);
 }

@@ -5,14 +5,14 @@
 #include <thread>
 #include <vector>
 
-#include "FontTestKit.h"
+#include "testkit/Fonts.h"
 #include "testkit/LogCapture.h"
 #include "text/GlyphPacker.h"
 
 namespace {
 
 TEST(FontMetricsConcurrency, OneFileMeasuredOnManyThreadsWalksTheCharmapOnce) {
-  const std::string& bytes = fonts_test::DejaVuSansBytes();
+  const std::string& bytes = testkit::DejaVuSansBytes();
   if (bytes.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
   kiv::FreetypeBitmap::ClearMetricsCache();
   testkit::LogCapture log;

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "../render/RenderFixture.h"
-#include "testkit/PngWriter.h"
-#include "FontTestKit.h"
+#include "testkit/Fonts.h"
 #include "testkit/GlContext.h"
+#include "testkit/PngWriter.h"
 #include "text/FontLoader.h"
 #include "text/TextRenderer.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
@@ -97,8 +97,8 @@ class GlQuadPainter final : public kiv::TextPainter {
 };
 
 TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
-  if (fonts_test::DejaVuSansBytes().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-  File("dejavusans.ttf", fonts_test::DejaVuSansBytes());
+  if (testkit::DejaVuSansBytes().empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  File("dejavusans.ttf", testkit::DejaVuSansBytes());
   kiv::FontLoader loader;
   auto face = loader.GetFontFile("dejavusans.ttf");
   ASSERT_NE(face, nullptr);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "FontTestKit.h"
 #include "stream/MemoryStream.h"
+#include "testkit/Fonts.h"
 #include "text/FontFace.h"
 #include "text/TextLayout.h"
 #include "text/TextRenderer.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using fonts_test::DejaVuSansBytes;
+using testkit::DejaVuSansBytes;
 using kiv::CodepointRecord;
 using kiv::FontFace;
 using kiv::ShapedGlyph;

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <map>
 
-#include "FontTestKit.h"
 #include "stream/MemoryStream.h"
+#include "testkit/Fonts.h"
 #include "text/FontFace.h"
 #include "text/TextRenderer.h"
 
 namespace {
 
-using fonts_test::DejaVuSansBytes;
-using fonts_test::MemoryDriver;
-using fonts_test::RecordingPainter;
+using testkit::DejaVuSansBytes;
+using testkit::MemoryDriver;
+using testkit::RecordingPainter;
 using kiv::TextRenderer;
 
 class TextRendererTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class TextRendererTest : public ::testing::Test {
   }
   const kiv::LineMetrics& Metrics() { return renderer_.style.face->GetLineMetrics(renderer_.style.pixelSize); }
   float LineAdvance() { return renderer_.style.scale * (Metrics().ascender + Metrics().descender); }
-  std::vector<fonts_test::RecordedQuad> Draw(const char* text, float x, float y, std::uint32_t flags) {
+  std::vector<testkit::RecordedQuad> Draw(const char* text, float x, float y, std::uint32_t flags) {
     RecordingPainter painter;
     renderer_.DrawText(painter, text, x, y, flags, 0);
     return painter.quads;

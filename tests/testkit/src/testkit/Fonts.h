@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the font tests: a driver whose textures keep their uploads in memory and count them,
-// the installed DejaVu fonts copied under lower-case names into a mounted temporary folder, and a
-// painter that records the quads it is given.
+// Helpers of the font and text tests: a driver whose textures keep their uploads in memory and
+// count them, the installed DejaVu fonts (Debian's fonts-dejavu-core) copied under lower-case names
+// into a mounted temporary folder, and a painter that records the quads it is given.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "core/PlatformConfig.h"
+#include "stream/StreamManager.h"
 #include "testkit/MountedDir.h"
+#include "testkit/TempDir.h"
+#include "text/FontLoader.h"
 #include "text/TextPainter.h"
 #include "video/Driver/Driver.h"
 #include "video/Texture.h"
 #include "video/TextureLoader.h"
 
-namespace fonts_test {
+namespace testkit {
 
 // A texture that keeps its last upload and counts uploads.
 class MemoryTexture final : public kiv::video::Texture {
@@ -111,8 +115,14 @@ inline const std::string& DejaVuSansBytes() {
   return bytes;
 }
 
+// The installed DejaVu Sans Mono bytes (empty when the package is missing).
+inline const std::string& DejaVuSansMonoBytes() {
+  static const std::string bytes = ReadFile(std::string(kDejaVuFolder) + "DejaVuSansMono.ttf");
+  return bytes;
+}
+
 // Fixture: a mounted temporary folder holding "dejavusans.ttf" and a memory driver.
-class FontDirTest : public testkit::MountedDirTest {
+class FontDirTest : public MountedDirTest {
  protected:
   void SetUp() override {
     kiv::video::TextureLoader::Destroy();
@@ -121,6 +131,43 @@ class FontDirTest : public testkit::MountedDirTest {
   }
   void TearDown() override { kiv::video::TextureLoader::Destroy(); }
   MemoryDriver driver_;
+};
+
+// For the life of the object: a fresh stream registry with a temporary folder mounted that holds
+// "dejavusans.ttf" and "dejavusansmono.ttf", and a font loader that finds them there (and never
+// asks the system for fonts). Installed() is false when the fonts package is missing.
+class MountedFonts {
+ public:
+  static constexpr const char* kSans = "dejavusans.ttf";
+  static constexpr const char* kSansMono = "dejavusansmono.ttf";
+
+  MountedFonts() : saved_(kiv::PlatformConfig::Instance()) {
+    // A font that is missing is looked for in the caches folder: that one is ours too.
+    kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
+    kiv::StreamManager::Destroy();
+    if (Installed()) {
+      dir_.Write(kSans, DejaVuSansBytes());
+      dir_.Write(kSansMono, DejaVuSansMonoBytes());
+    }
+    kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), "*");
+    loader = std::make_unique<kiv::FontLoader>();
+    loader->exporter = nullptr;
+  }
+  ~MountedFonts() {
+    loader.reset();
+    kiv::StreamManager::Destroy();
+    kiv::PlatformConfig::Instance() = saved_;
+  }
+  MountedFonts(const MountedFonts&) = delete;
+  MountedFonts& operator=(const MountedFonts&) = delete;
+
+  static bool Installed() { return !DejaVuSansBytes().empty() && !DejaVuSansMonoBytes().empty(); }
+
+  std::unique_ptr<kiv::FontLoader> loader;
+
+ private:
+  kiv::PlatformConfig saved_;
+  TempDir dir_;
 };
 
 struct RecordedQuad {
@@ -151,4 +198,4 @@ class RecordingPainter final : public kiv::TextPainter {
   int flushes = 0;
 };
 
-}  // namespace fonts_test
+}  // namespace testkit
