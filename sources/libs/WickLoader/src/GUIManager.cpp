@@ -38,6 +38,8 @@ void GUIManager::SetRoot(std::shared_ptr<Widget> root) {
 
 void GUIManager::AddRoot(std::shared_ptr<Widget> root) { roots_.push_back(std::move(root)); }
 
+void GUIManager::SetDefaultStyles(const TextStyle& style) { defaultTextStyle = style; }
+
 void GUIManager::Update(std::uint32_t ms) {
   // A root's update may replace the roots; the ones being updated stay alive meanwhile.
   const std::vector<std::shared_ptr<Widget>> roots = roots_;
@@ -158,9 +160,7 @@ void GUIManager::RenderSpriteFrame(SpriteDesc& description, kiv::video::Painter&
   const SpriteMovie* movie = description.Movie();
   if (!movie) return;
   const bool own = movie->hasRectangle != 0;
-  const SpriteRect source = own ? SpriteRect{movie->rectangle[0], movie->rectangle[1], movie->rectangle[2],
-                                             movie->rectangle[3]}
-                                : description.GetFrameBounds(description.time, SpriteTransform{});
+  const SpriteRect source = description.GetSourceRect();
   // The fit scale of an empty (or NaN) source would not be finite.
   if (!(std::fabs(source.Width()) > 0.0f) || !(std::fabs(source.Height()) > 0.0f)) return;
   SpriteTransform fit = SpriteTransform::Scale(size.x / source.Width(), size.y / source.Height());

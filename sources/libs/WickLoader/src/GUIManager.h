@@ -20,6 +20,7 @@
 #include "GUILoader.h"
 #include "PointerEvent.h"
 #include "SpriteDesc.h"
+#include "TextStyle.h"
 #include "Vec2.h"
 #include "text/Locale.h"
 #include "video/Material.h"
@@ -77,6 +78,8 @@ class GUIManager {
   // Sends Cancel to every capturer in ascending touch id and ends every capture; the touches'
   // last events stay.
   void CancelAllPointers();
+  // The default text style becomes a copy of the style (its kept font included).
+  void SetDefaultStyles(const TextStyle& style);
 
   // A filled rectangle between two corners in pixels, in one colour (0xAARRGGBB), drawn with the
   // primitive material.
@@ -106,6 +109,8 @@ class GUIManager {
   Rect visibleRect;
   // Labels and text areas mirror their horizontal alignment when set.
   std::uint8_t rightToLeft = 0;
+  // The style of widgets whose own style names no font.
+  TextStyle defaultTextStyle;
   // Untextured colour drawing (debug rectangles, veils): technique "_primitive".
   kiv::video::Material primitiveMaterial;
   // Textured sprites: "_default2d"; with a colour: "_default2d_customcolor"; label text: "_cl_text".

@@ -112,3 +112,10 @@ SpriteRect SpriteDesc::GetMovieBounds(const SpriteTransform& transform) const {
   }
   return box;
 }
+
+SpriteRect SpriteDesc::GetSourceRect() const {
+  const SpriteMovie* m = Movie();
+  if (!m) return {};
+  if (m->hasRectangle) return {m->rectangle[0], m->rectangle[1], m->rectangle[2], m->rectangle[3]};
+  return GetFrameBounds(time, SpriteTransform{});
+}

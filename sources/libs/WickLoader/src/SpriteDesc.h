@@ -63,6 +63,9 @@ class SpriteDesc {
   // The union of the frame bounds over every millisecond of the movie; kEmptyBounds without a
   // movie or layers.
   SpriteRect GetMovieBounds(const SpriteTransform& transform) const;
+  // The rectangle a drawing fits into its target: the movie's own rectangle when it has one, else
+  // the current frame's bounds. Its size is the sprite's natural size.
+  SpriteRect GetSourceRect() const;
 
   kiv::video::Material material;
   std::shared_ptr<SpriteBank> bank;  // null: nothing is drawn and nothing advances

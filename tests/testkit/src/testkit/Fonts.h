@@ -162,6 +162,11 @@ class MountedFonts {
   MountedFonts& operator=(const MountedFonts&) = delete;
 
   static bool Installed() { return !DejaVuSansBytes().empty() && !DejaVuSansMonoBytes().empty(); }
+  // Writes a further file into the mounted folder (text tables, for example), visible at once.
+  void Write(const std::string& name, const std::string& bytes) {
+    dir_.Write(name, bytes);
+    kiv::StreamManager::Instance().RefreshAll();
+  }
 
   std::unique_ptr<kiv::FontLoader> loader;
 

@@ -65,3 +65,9 @@ Margins Margins::ForMinimum(const Margins& margins) {
   ShareOfTotal(m.top, m.bottom);
   return m;
 }
+
+Vec2 Margins::AroundMinimum(const Margins& margins, Vec2 c) {
+  const Margins k = ForMinimum(margins);
+  const bool percents = k.unitType == MarginsUnitType::Percents;
+  return {c.x + (k.left + k.right) * (percents ? c.x : 1.0f), c.y + (k.top + k.bottom) * (percents ? c.y : 1.0f)};
+}

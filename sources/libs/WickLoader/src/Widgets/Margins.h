@@ -24,4 +24,7 @@ struct Margins {
   // of the total (total = content / (1 - pair sum)); the caller multiplies them by the content
   // size. A pair that leaves no room for content becomes 0.
   static Margins ForMinimum(const Margins& margins);
+  // A content size with the margins of ForMinimum added around it: millimetres add their sums,
+  // fractions the content times their sums.
+  static Vec2 AroundMinimum(const Margins& margins, Vec2 content);
 };

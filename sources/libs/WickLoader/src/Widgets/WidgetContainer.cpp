@@ -234,11 +234,7 @@ void WidgetContainer::DispatchToChildren(PointerEvent& event, bool clip, bool la
   });
 }
 
-Vec2 WidgetContainer::AddMinimumMargins(Vec2 c) const {
-  const Margins k = Margins::ForMinimum(margins_);
-  const bool percents = k.unitType == MarginsUnitType::Percents;
-  return {c.x + (k.left + k.right) * (percents ? c.x : 1.0f), c.y + (k.top + k.bottom) * (percents ? c.y : 1.0f)};
-}
+Vec2 WidgetContainer::AddMinimumMargins(Vec2 c) const { return Margins::AroundMinimum(margins_, c); }
 
 void WidgetContainer::HandlePointerEvent(PointerEvent& event) {
   DispatchToChildren(event, clipChildrenEvents_ != 0, false);
