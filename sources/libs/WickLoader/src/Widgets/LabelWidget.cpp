@@ -10,7 +10,7 @@
 #include "core/FloatCompare.h"
 #include "text/TextRenderer.h"
 #include "video/Painter.h"
-#include "video/PainterTextAdapter.h"
+#include "text/PainterTextAdapter.h"
 
 namespace {
 

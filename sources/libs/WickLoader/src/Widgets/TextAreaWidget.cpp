@@ -7,7 +7,7 @@
 #include "Widgets/LabelWidget.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
-#include "video/PainterTextAdapter.h"
+#include "text/PainterTextAdapter.h"
 
 namespace {
 
