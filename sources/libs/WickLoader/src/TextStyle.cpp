@@ -44,6 +44,12 @@ const TextStyle::FontEntry& TextStyle::ChosenEntry() const {
   return IsSet(*chosen) ? *chosen : fontName;
 }
 
+TextStyle* TextStyle::OwnOrDefault(TextStyle& style) {
+  if (style.HasFontName()) return &style;
+  GUIManager* gui = GUIManager::Instance();
+  return gui ? &gui->defaultTextStyle : nullptr;
+}
+
 float TextStyle::GetFontHeight() const {
   const GUIManager* gui = GUIManager::Instance();
   return ChosenEntry().scale * (gui ? gui->uiScale : 1.0f);

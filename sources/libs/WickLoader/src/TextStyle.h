@@ -50,6 +50,9 @@ class TextStyle {
   // Whether the style names a font for the current language; widgets use the GUI manager's
   // default style when it does not.
   bool HasFontName() const { return IsSet(ChosenEntry()); }
+  // The style itself when it names a font for the current language, else the GUI manager's
+  // default style (null without a GUI manager): the style a widget's text is drawn with.
+  static TextStyle* OwnOrDefault(TextStyle& style);
   // The renderer's style for a requested height; loads and keeps the font when the chosen name
   // differs from the one kept (a failed load leaves no font, and the next call tries again).
   kiv::TextRenderStyle MakeRenderParams(float height);

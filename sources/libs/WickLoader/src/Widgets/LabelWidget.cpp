@@ -209,11 +209,7 @@ void LabelWidget::SetSize(Vec2 size) {
   if (StoreClampedSize(size)) layoutDirty_ = true;
 }
 
-TextStyle* LabelWidget::ActiveStyle() {
-  if (textStyle_.HasFontName()) return &textStyle_;
-  GUIManager* gui = GUIManager::Instance();
-  return gui ? &gui->defaultTextStyle : nullptr;
-}
+TextStyle* LabelWidget::ActiveStyle() { return TextStyle::OwnOrDefault(textStyle_); }
 
 const TextStyle* LabelWidget::ActiveStyle() const { return const_cast<LabelWidget*>(this)->ActiveStyle(); }
 

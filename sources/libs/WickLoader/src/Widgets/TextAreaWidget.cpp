@@ -51,11 +51,7 @@ void TextAreaWidget::SetSize(Vec2 size) {
   if (StoreClampedSize(size)) layoutDirty_ = true;
 }
 
-TextStyle* TextAreaWidget::ActiveStyle() {
-  if (textStyle_.HasFontName()) return &textStyle_;
-  GUIManager* gui = GUIManager::Instance();
-  return gui ? &gui->defaultTextStyle : nullptr;
-}
+TextStyle* TextAreaWidget::ActiveStyle() { return TextStyle::OwnOrDefault(textStyle_); }
 
 kiv::String TextAreaWidget::ResolveText() const {
   kiv::String localized;
