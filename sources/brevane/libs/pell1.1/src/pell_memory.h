@@ -4,6 +4,7 @@
 // on the memory being zero-filled; callers initialise what they use.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <memory>
 #include <type_traits>
@@ -142,6 +143,20 @@ class PellArray {
   }
   void PopBack() {
     data_[--size_].~T();
+  }
+  // Appends n copies of plain values in one step; false (and nothing changes) when the storage
+  // cannot grow.
+  bool Append(const T* items, std::size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (n > SIZE_MAX / sizeof(T) - size_) return false;
+    if (size_ + n > capacity_) {
+      std::size_t capacity = capacity_ ? capacity_ : 4;
+      while (capacity < size_ + n) capacity = capacity > SIZE_MAX / sizeof(T) / 2 ? size_ + n : capacity * 2;
+      if (!Reserve(capacity)) return false;
+    }
+    if (n) std::memcpy(static_cast<void*>(data_ + size_), items, n * sizeof(T));
+    size_ += n;
+    return true;
   }
   void Erase(std::size_t index) {
     for (std::size_t i = index; i + 1 < size_; ++i) data_[i] = std::move(data_[i + 1]);

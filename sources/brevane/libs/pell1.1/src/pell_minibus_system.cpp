@@ -70,6 +70,8 @@ MiniBusManager* MiniBusManager::GetInstance() {
   return manager;
 }
 
+MiniBusManager* MiniBusManager::GetExistingInstance() { return g_instance.load(std::memory_order_acquire); }
+
 void MiniBusManager::DestroyInstance() {
   std::lock_guard<std::mutex> lock(g_instance_mutex);
   PellDelete(g_instance.exchange(nullptr));

@@ -65,6 +65,8 @@ class MiniBusManager : public PellAllocated {
   // The process-wide manager, made on first use; null when its buses could not be made (the
   // next call tries again), and callers then skip mixing.
   static MiniBusManager* GetInstance();
+  // The process-wide manager when it exists; never makes one.
+  static MiniBusManager* GetExistingInstance();
   // Destroys the process-wide manager (at shutdown; tests start from a fresh one).
   static void DestroyInstance();
 
