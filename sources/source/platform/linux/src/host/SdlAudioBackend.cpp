@@ -63,6 +63,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
     KIV_LOG(32, "[Host] cannot open the audio device: %s", SDL_GetError());
     return false;
   }
+  ++opened_;
   obtainedSamples_ = obtained.samples;
   obtainedFrequency_ = obtained.freq;
   device_ = device;
@@ -104,7 +105,16 @@ void SdlAudioBackend::Callback(void* self, std::uint8_t* stream, int length) {
   } else {
     std::memset(stream, 0, static_cast<std::size_t>(length));
   }
-  backend->frames_ += length / 4;
+  {
+    std::lock_guard<std::mutex> lock(backend->framesMutex_);
+    backend->frames_ += length / 4;
+  }
+  backend->framesChanged_.notify_all();
+}
+
+bool SdlAudioBackend::WaitForFrames(std::int64_t frames, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(framesMutex_);
+  return framesChanged_.wait_for(lock, timeout, [&] { return frames_.load() >= frames; });
 }
 
 int SdlAudioBackend::OnEvent(void* self, SDL_Event* event) {

@@ -9,7 +9,10 @@
 // that lock: the driver's busy flag is what lets a callback give up instead of waiting for a
 // driver that is pausing or closing the device.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "pell_audio_output_backend.h"
 
@@ -33,10 +36,14 @@ class SdlAudioBackend final : public pell::AudioOutputBackend {
   // SDL cannot tell: false.
   bool IsOtherAudioPlaying() override { return false; }
 
-  // The open device (0 when none).
+  // The open device (0 when none), and how many devices were opened so far.
   std::uint32_t DeviceId() const { return device_.load(); }
+  std::int32_t DevicesOpened() const { return opened_; }
   // Frames the device has asked for since the backend was made.
   std::int64_t FramesRendered() const { return frames_.load(); }
+  // Waits until the device has asked for `frames` frames in all; false when the timeout passed
+  // first (the device plays in real time).
+  bool WaitForFrames(std::int64_t frames, std::chrono::milliseconds timeout);
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int length);
@@ -46,6 +53,9 @@ class SdlAudioBackend final : public pell::AudioOutputBackend {
   std::atomic<pell::AudioRenderCallback> render_{nullptr};
   std::atomic<pell::DriverInterface*> driver_{nullptr};
   std::atomic<std::int64_t> frames_{0};
+  std::mutex framesMutex_;
+  std::condition_variable framesChanged_;
+  std::int32_t opened_ = 0;
   int obtainedSamples_ = 0;
   int obtainedFrequency_ = 0;
   bool watching_ = false;
