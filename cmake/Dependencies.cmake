@@ -14,6 +14,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 # HarfBuzz: shaping of text runs.
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+# Bullet (single precision; never the bullet-float64 variant): the game framework's physics.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # JsonCpp: the resolution profiles of the rendering switches.
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # stb is header-only; its headers live in /usr/include/stb.

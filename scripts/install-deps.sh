@@ -28,6 +28,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev curl openssl
   # audio: Musepack decoding (libmpcdec), and the tools that write and decode the test sounds
   libmpcdec-dev sox musepack-tools
+  # physics: Bullet (single precision, through pkg-config "bullet")
+  libbullet-dev
 )
 
 missing=()

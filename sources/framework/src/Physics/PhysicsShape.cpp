@@ -1,0 +1,159 @@
+#include "Physics/PhysicsShape.h"
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btMaterial.h>
+#include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexMaterialArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
+#include <cmath>
+
+#include "core/FloatCompare.h"
+#include "core/Log.h"
+
+namespace {
+
+// Bullet turns the other way round: rotations handed to it are conjugated.
+btQuaternion ToBullet(const float q[4]) { return btQuaternion(-q[0], -q[1], -q[2], q[3]); }
+
+bool AtOrigin(const ShapeDef& shape) {
+  for (float c : shape.position) {
+    if (std::fabs(c) > kiv::kFloatEpsilon) return false;
+  }
+  btScalar yaw = 0, pitch = 0, roll = 0;
+  btMatrix3x3(ToBullet(shape.rotation)).getEulerZYX(yaw, pitch, roll);
+  return std::fabs(yaw) <= kiv::kFloatEpsilon && std::fabs(pitch) <= kiv::kFloatEpsilon &&
+         std::fabs(roll) <= kiv::kFloatEpsilon;
+}
+
+// Why a mesh cannot go to Bullet's tree builders (which would read outside its arrays), or null.
+const char* MeshFault(const MeshShapeDef& mesh, std::size_t triangles) {
+  const std::size_t vertices = mesh.vertices.size();
+  for (std::size_t i = 0; i < 3 * triangles; ++i) {
+    if (mesh.indices[i] < 0 || static_cast<std::size_t>(mesh.indices[i]) >= vertices) {
+      return "a triangle indexes outside the vertices";
+    }
+  }
+  if (!mesh.materialIds.empty()) {
+    if (mesh.triangleMaterials.size() < triangles) return "fewer triangle materials than triangles";
+    for (std::size_t t = 0; t < triangles; ++t) {
+      if (mesh.triangleMaterials[t] >= mesh.materialIds.size()) return "a triangle indexes outside the materials";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PhysicsShape::PhysicsShape(const CollisionDef& definition) {
+  for (const auto& shape : definition.shapes) definition_.shapes.push_back(shape->Clone());
+  definition_.bounds = definition.bounds;
+  definition_.materialId = definition.materialId;
+}
+
+// The compound goes before its children, the mesh shapes before their interfaces and tables.
+PhysicsShape::~PhysicsShape() {
+  compound_.reset();
+  children_.clear();
+}
+
+std::uint32_t PhysicsShape::GetMaterialId(std::int32_t, std::int32_t) const { return definition_.materialId; }
+
+void PhysicsShape::BuildCollisionShape() {
+  struct Placed {
+    const ShapeDef* shape;
+    btCollisionShape* child;
+  };
+  std::vector<Placed> placed;
+  for (const auto& shape : definition_.shapes) {
+    std::unique_ptr<btCollisionShape> child = BuildChild(*shape);
+    if (!child) continue;
+    child->setLocalScaling(btVector3(shape->scale[0], shape->scale[1], shape->scale[2]));
+    placed.push_back({shape.get(), child.get()});
+    children_.push_back(std::move(child));
+  }
+  if (placed.empty()) return;
+  if (placed.size() == 1 && AtOrigin(*placed[0].shape)) {
+    root_ = placed[0].child;
+  } else {
+    compound_ = std::make_unique<btCompoundShape>(true, 0);
+    for (const Placed& p : placed) {
+      const float* at = p.shape->position;
+      compound_->addChildShape(btTransform(ToBullet(p.shape->rotation), btVector3(at[0], at[1], at[2])), p.child);
+    }
+    root_ = compound_.get();
+  }
+  root_->setUserPointer(this);
+}
+
+std::unique_ptr<btCollisionShape> PhysicsShape::BuildChild(const ShapeDef& shape) {
+  switch (shape.GetKind()) {
+    case ShapeDef::kBox: {
+      const auto& box = static_cast<const BoxShapeDef&>(shape);
+      return std::make_unique<btBoxShape>(btVector3(box.width / 2, box.length / 2, box.height / 2));
+    }
+    case ShapeDef::kSphere:
+      return std::make_unique<btSphereShape>(static_cast<const SphereShapeDef&>(shape).radius);
+    case ShapeDef::kCapsule: {
+      const auto& capsule = static_cast<const CapsuleShapeDef&>(shape);
+      return std::make_unique<btCapsuleShapeZ>(capsule.radius, capsule.height);
+    }
+    case ShapeDef::kCylinder: {
+      const auto& cylinder = static_cast<const CylinderShapeDef&>(shape);
+      return std::make_unique<btCylinderShapeZ>(btVector3(cylinder.radius, cylinder.radius, cylinder.height / 2));
+    }
+    case ShapeDef::kConvexHull: {
+      const auto& hull = static_cast<const ConvexHullShapeDef&>(shape);
+      auto first = std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(hull.points.data()),
+                                                       static_cast<int>(hull.points.size()), 12);
+      if (!hull.simplify) return first;
+      btShapeHull reduced(first.get());
+      reduced.buildHull(first->getMargin());
+      return std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(reduced.getVertexPointer()),
+                                                 reduced.numVertices(), static_cast<int>(sizeof(btVector3)));
+    }
+    case ShapeDef::kMesh:
+      return BuildMesh(static_cast<const MeshShapeDef&>(shape));
+  }
+  return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& mesh) {
+  const std::size_t triangles = mesh.indices.size() / 3;
+  if (triangles == 0) return nullptr;
+  if (const char* fault = MeshFault(mesh, triangles)) {
+    KIV_LOG(kiv::kLogError, "[PhysicsShape] mesh '%s' left out: %s", mesh.name.CStr(), fault);
+    return nullptr;
+  }
+  // The definition copy is never changed after this, so Bullet may point into its arrays.
+  int* indices = const_cast<int*>(mesh.indices.data());
+  btScalar* vertices = const_cast<btScalar*>(reinterpret_cast<const btScalar*>(mesh.vertices.data()));
+  const int triangle_count = static_cast<int>(triangles);
+  const int vertex_count = static_cast<int>(mesh.vertices.size());
+
+  std::unique_ptr<btBvhTriangleMeshShape> child;
+  if (mesh.materialIds.empty()) {
+    auto array = std::make_unique<btTriangleIndexVertexArray>(triangle_count, indices, 12, vertex_count, vertices, 12);
+    child = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
+    meshes_.push_back(std::move(array));
+  } else {
+    std::vector<btMaterial>& table = material_tables_.emplace_back(mesh.materialIds.size(), btMaterial(0, 0));
+    for (std::size_t m = 0; m < table.size(); ++m) {
+      table[m].pad[0] = static_cast<int>(mesh.materialIds[m]);
+      table[m].pad[1] = 0;
+    }
+    std::vector<std::int32_t>& per_triangle =
+        triangle_materials_.emplace_back(mesh.triangleMaterials.begin(), mesh.triangleMaterials.begin() + triangle_count);
+    auto array = std::make_unique<btTriangleIndexVertexMaterialArray>(
+        triangle_count, indices, 12, vertex_count, vertices, 12, static_cast<int>(table.size()),
+        reinterpret_cast<unsigned char*>(table.data()), static_cast<int>(sizeof(btMaterial)), per_triangle.data(), 4);
+    child = std::make_unique<btMultimaterialTriangleMeshShape>(array.get(), true, true);
+    meshes_.push_back(std::move(array));
+  }
+  auto info = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(child.get(), info.get());
+  triangle_infos_.push_back(std::move(info));
+  return child;
+}
