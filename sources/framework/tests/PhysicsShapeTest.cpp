@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <cmath>
+#include <limits>
 
 #include "PhysicsFixture.h"
 #include "testkit/LogCapture.h"
@@ -120,6 +121,32 @@ TEST(PhysicsShape, AConvexHullIsRebuiltByBulletsHullSimplifier) {
     EXPECT_GE(max[i], 1.0f);
     EXPECT_GE(min[i], -1 - 3 * margin);
     EXPECT_LE(min[i], -1.0f);
+  }
+}
+
+TEST(PhysicsShape, HullsTheSimplifierCannotTakeStayAsGiven) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<Point3> points;
+  };
+  const Case cases[] = {
+      {"a point that is not finite", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, inf}}},
+      // Bullet's simplifier crashes on this flat quad.
+      {"points in one plane", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 999, 0}}},
+      {"points in a turned plane", {{0, 0, 0}, {1, 1, 0}, {0, 1, 1}, {2, 3, 1}, {5, 5, 0}}},
+      {"points on a line", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {-3, -3, -3}}},
+      {"three points", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto hull = std::make_unique<ConvexHullShapeDef>();
+    hull->points = c.points;
+    PhysicsShape shape(DefOf(*hull));
+    shape.BuildCollisionShape();
+    ASSERT_NE(shape.GetCollisionShape(), nullptr);
+    EXPECT_EQ(static_cast<const btConvexHullShape*>(shape.GetCollisionShape())->getNumPoints(),
+              static_cast<int>(c.points.size()));
   }
 }
 

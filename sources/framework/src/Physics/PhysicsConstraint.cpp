@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "Physics/BulletMath.h"
 #include "Physics/PhysicsObject.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/Quaternion.h"
@@ -13,7 +14,7 @@ namespace {
 btTransform ToFrame(const float m[16]) {
   float q[4];
   kiv::Quaternion::FromRotationRows(m, m + 4, m + 8, q);
-  return btTransform(btQuaternion(-q[0], -q[1], -q[2], q[3]), btVector3(m[12], m[13], m[14]));
+  return btTransform(physics_math::ToBulletRotation(q), btVector3(m[12], m[13], m[14]));
 }
 
 }  // namespace

@@ -6,23 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Physics/BulletMath.h"
 #include "Physics/PhysicsShape.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/FloatCompare.h"
 
 namespace {
-
-btVector3 ToVector(const float v[3]) { return btVector3(v[0], v[1], v[2]); }
-void FromVector(const btVector3& v, float out[3]) {
-  out[0] = v.x();
-  out[1] = v.y();
-  out[2] = v.z();
-}
-// Bullet turns the other way round: rotations handed to it are conjugated.
-btQuaternion ToBullet(const float q[4]) { return btQuaternion(-q[0], -q[1], -q[2], q[3]); }
-btTransform MakeTransform(const float position[3], const float rotation[4]) {
-  return btTransform(ToBullet(rotation), ToVector(position));
-}
 
 btCollisionShape* BulletShapeOf(PhysicsShape* shape) { return shape ? shape->GetCollisionShape() : nullptr; }
 
@@ -45,14 +34,10 @@ PhysicsObject* PhysicsObject::OwnerOf(const btCollisionObject* object) {
   return record ? record->object : nullptr;
 }
 
-void PhysicsObject::GetPosition(float out[3]) const { FromVector(ReadTransform().getOrigin(), out); }
+void PhysicsObject::GetPosition(float out[3]) const { physics_math::FromBullet3(ReadTransform().getOrigin(), out); }
 
 void PhysicsObject::GetRotation(float out[4]) const {
-  const btQuaternion q = ReadTransform().getRotation();
-  out[0] = -q.x();
-  out[1] = -q.y();
-  out[2] = -q.z();
-  out[3] = q.w();
+  physics_math::FromBulletRotation(ReadTransform().getRotation(), out);
 }
 
 void PhysicsObject::SetCollisionFilter(std::uint16_t group, std::uint16_t mask) {
@@ -114,38 +99,38 @@ void PhysicsBody::Place(const btTransform& transform) {
 }
 
 void PhysicsBody::SetTransform(const float position[3], const float rotation[4]) {
-  Place(MakeTransform(position, rotation));
+  Place(physics_math::ToBulletTransform(position, rotation));
 }
 
 void PhysicsBody::SetPosition(const float position[3]) {
   btTransform transform = ReadTransform();
-  transform.setOrigin(ToVector(position));
+  transform.setOrigin(physics_math::ToBullet3(position));
   Place(transform);
 }
 
 void PhysicsBody::SetRotation(const float rotation[4]) {
   btTransform transform = ReadTransform();
-  transform.setRotation(ToBullet(rotation));
+  transform.setRotation(physics_math::ToBulletRotation(rotation));
   Place(transform);
 }
 
 void PhysicsBody::SetOffset(const float position[3], const float rotation[4]) {
-  offset_ = MakeTransform(position, rotation);
+  offset_ = physics_math::ToBulletTransform(position, rotation);
 }
 
 void PhysicsBody::SetTransformWithOffset(const float position[3], const float rotation[4]) {
-  Place(MakeTransform(position, rotation) * offset_);
+  Place(physics_math::ToBulletTransform(position, rotation) * offset_);
 }
 
-void PhysicsBody::SetLinearVelocity(const float velocity[3]) { body_->setLinearVelocity(ToVector(velocity)); }
-void PhysicsBody::SetAngularVelocity(const float velocity[3]) { body_->setAngularVelocity(ToVector(velocity)); }
+void PhysicsBody::SetLinearVelocity(const float velocity[3]) { body_->setLinearVelocity(physics_math::ToBullet3(velocity)); }
+void PhysicsBody::SetAngularVelocity(const float velocity[3]) { body_->setAngularVelocity(physics_math::ToBullet3(velocity)); }
 
 void PhysicsBody::SetDamping(float linear, float angular) {
   body_->setDamping(std::clamp(linear, 0.0f, 1.0f), std::clamp(angular, 0.0f, 1.0f));
 }
 
-void PhysicsBody::SetLinearFactor(const float factor[3]) { body_->setLinearFactor(ToVector(factor)); }
-void PhysicsBody::SetAngularFactor(const float factor[3]) { body_->setAngularFactor(ToVector(factor)); }
+void PhysicsBody::SetLinearFactor(const float factor[3]) { body_->setLinearFactor(physics_math::ToBullet3(factor)); }
+void PhysicsBody::SetAngularFactor(const float factor[3]) { body_->setAngularFactor(physics_math::ToBullet3(factor)); }
 void PhysicsBody::SetFriction(float friction) { body_->setFriction(friction); }
 void PhysicsBody::SetRestitution(float restitution) { body_->setRestitution(restitution); }
 
@@ -199,12 +184,12 @@ void PhysicsBody::SetAwake(bool awake) {
 
 bool PhysicsBody::IsAwake() const { return body_->getActivationState() != ISLAND_SLEEPING; }
 
-void PhysicsBody::GetLinearVelocity(float out[3]) const { FromVector(body_->getLinearVelocity(), out); }
-void PhysicsBody::GetAngularVelocity(float out[3]) const { FromVector(body_->getAngularVelocity(), out); }
+void PhysicsBody::GetLinearVelocity(float out[3]) const { physics_math::FromBullet3(body_->getLinearVelocity(), out); }
+void PhysicsBody::GetAngularVelocity(float out[3]) const { physics_math::FromBullet3(body_->getAngularVelocity(), out); }
 float PhysicsBody::GetLinearDamping() const { return body_->getLinearDamping(); }
 float PhysicsBody::GetAngularDamping() const { return body_->getAngularDamping(); }
-void PhysicsBody::GetLinearFactor(float out[3]) const { FromVector(body_->getLinearFactor(), out); }
-void PhysicsBody::GetAngularFactor(float out[3]) const { FromVector(body_->getAngularFactor(), out); }
+void PhysicsBody::GetLinearFactor(float out[3]) const { physics_math::FromBullet3(body_->getLinearFactor(), out); }
+void PhysicsBody::GetAngularFactor(float out[3]) const { physics_math::FromBullet3(body_->getAngularFactor(), out); }
 float PhysicsBody::GetFriction() const { return body_->getFriction(); }
 float PhysicsBody::GetRestitution() const { return body_->getRestitution(); }
 
@@ -221,13 +206,13 @@ void PhysicsBody::ApplyImpulse(const float impulse[3], const float relativePosit
   }
   if (centre) {
     body_->setLinearVelocity(body_->getLinearVelocity() +
-                             ToVector(impulse) * body_->getLinearFactor() * body_->getInvMass());
+                             physics_math::ToBullet3(impulse) * body_->getLinearFactor() * body_->getInvMass());
   } else {
-    body_->applyImpulse(ToVector(impulse), ToVector(relativePosition));
+    body_->applyImpulse(physics_math::ToBullet3(impulse), physics_math::ToBullet3(relativePosition));
   }
 }
 
-void PhysicsBody::ApplyCentralForce(const float force[3]) { body_->applyCentralForce(ToVector(force)); }
+void PhysicsBody::ApplyCentralForce(const float force[3]) { body_->applyCentralForce(physics_math::ToBullet3(force)); }
 
 // ---- PhysicsGhost ----
 
@@ -247,12 +232,12 @@ btCollisionObject* PhysicsGhost::GetCollisionObject() const { return ghost_.get(
 btTransform PhysicsGhost::ReadTransform() const { return ghost_->getWorldTransform(); }
 
 void PhysicsGhost::SetTransform(const float position[3], const float rotation[4]) {
-  ghost_->setWorldTransform(MakeTransform(position, rotation));
+  ghost_->setWorldTransform(physics_math::ToBulletTransform(position, rotation));
 }
 
-void PhysicsGhost::SetPosition(const float position[3]) { ghost_->getWorldTransform().setOrigin(ToVector(position)); }
+void PhysicsGhost::SetPosition(const float position[3]) { ghost_->getWorldTransform().setOrigin(physics_math::ToBullet3(position)); }
 
-void PhysicsGhost::SetRotation(const float rotation[4]) { ghost_->getWorldTransform().setRotation(ToBullet(rotation)); }
+void PhysicsGhost::SetRotation(const float rotation[4]) { ghost_->getWorldTransform().setRotation(physics_math::ToBulletRotation(rotation)); }
 
 std::vector<PhysicsObject*> PhysicsGhost::GetOverlappingObjects() const {
   std::vector<PhysicsObject*> owners;

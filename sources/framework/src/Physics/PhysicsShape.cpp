@@ -10,22 +10,49 @@
 
 #include <cmath>
 
+#include "Physics/BulletMath.h"
 #include "core/FloatCompare.h"
 #include "core/Log.h"
 
 namespace {
-
-// Bullet turns the other way round: rotations handed to it are conjugated.
-btQuaternion ToBullet(const float q[4]) { return btQuaternion(-q[0], -q[1], -q[2], q[3]); }
 
 bool AtOrigin(const ShapeDef& shape) {
   for (float c : shape.position) {
     if (std::fabs(c) > kiv::kFloatEpsilon) return false;
   }
   btScalar yaw = 0, pitch = 0, roll = 0;
-  btMatrix3x3(ToBullet(shape.rotation)).getEulerZYX(yaw, pitch, roll);
+  btMatrix3x3(physics_math::ToBulletRotation(shape.rotation)).getEulerZYX(yaw, pitch, roll);
   return std::fabs(yaw) <= kiv::kFloatEpsilon && std::fabs(pitch) <= kiv::kFloatEpsilon &&
          std::fabs(roll) <= kiv::kFloatEpsilon;
+}
+
+// Whether the points lie in one plane (or on a line, or are fewer than four): the plane through
+// the first point, the point farthest from it and the point farthest from that line holds them all,
+// to a millionth of their extent.
+bool IsFlat(const std::vector<Point3>& points) {
+  if (points.size() < 4) return true;
+  auto at = [&](std::size_t i) { return btVector3(points[i][0], points[i][1], points[i][2]); };
+  const btVector3 origin = at(0);
+  btVector3 far = origin;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if ((at(i) - origin).length2() > (far - origin).length2()) far = at(i);
+  }
+  const btVector3 axis = far - origin;
+  const btScalar extent = axis.length();
+  if (!(extent > 0)) return true;
+  btVector3 normal(0, 0, 0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const btVector3 n = axis.cross(at(i) - origin);
+    if (n.length2() > normal.length2()) normal = n;
+  }
+  if (!(normal.length2() > 0)) return true;
+  normal.normalize();
+  const btScalar tolerance = 1e-6f * extent;
+  for (const Point3& p : points) {
+    const btScalar distance = normal.dot(btVector3(p[0], p[1], p[2]) - origin);
+    if (!(std::fabs(distance) <= tolerance)) return false;
+  }
+  return true;
 }
 
 // Why a mesh cannot go to Bullet's tree builders (which would read outside its arrays), or null.
@@ -81,7 +108,7 @@ void PhysicsShape::BuildCollisionShape() {
     compound_ = std::make_unique<btCompoundShape>(true, 0);
     for (const Placed& p : placed) {
       const float* at = p.shape->position;
-      compound_->addChildShape(btTransform(ToBullet(p.shape->rotation), btVector3(at[0], at[1], at[2])), p.child);
+      compound_->addChildShape(btTransform(physics_math::ToBulletRotation(p.shape->rotation), btVector3(at[0], at[1], at[2])), p.child);
     }
     root_ = compound_.get();
   }
@@ -108,9 +135,12 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildChild(const ShapeDef& shape
       const auto& hull = static_cast<const ConvexHullShapeDef&>(shape);
       auto first = std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(hull.points.data()),
                                                        static_cast<int>(hull.points.size()), 12);
-      if (!hull.simplify) return first;
+      // Bullet's simplifier can crash on points in one plane; such a hull stays as given.
+      if (!hull.simplify || IsFlat(hull.points)) return first;
       btShapeHull reduced(first.get());
       reduced.buildHull(first->getMargin());
+      // The simplifier gives nothing for points it cannot use (not finite): the hull stays as given.
+      if (reduced.numVertices() == 0) return first;
       return std::make_unique<btConvexHullShape>(reinterpret_cast<const btScalar*>(reduced.getVertexPointer()),
                                                  reduced.numVertices(), static_cast<int>(sizeof(btVector3)));
     }

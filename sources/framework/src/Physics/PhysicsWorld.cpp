@@ -7,19 +7,13 @@
 
 #include <algorithm>
 
+#include "Physics/BulletMath.h"
 #include "Physics/PhysicsConstraint.h"
 #include "Physics/PhysicsDebugDrawer.h"
 #include "Physics/PhysicsShape.h"
 #include "core/Log.h"
 
 namespace {
-
-btVector3 ToVector(const float v[3]) { return btVector3(v[0], v[1], v[2]); }
-void FromVector(const btVector3& v, float out[3]) {
-  out[0] = v.x();
-  out[1] = v.y();
-  out[2] = v.z();
-}
 
 PhysicsObject* OwnerOfProxy(const btBroadphaseProxy* proxy) {
   return proxy ? PhysicsObject::OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) : nullptr;
@@ -218,9 +212,9 @@ void PhysicsWorld::RemoveConstraint(PhysicsConstraint* constraint) {
   constraint->world_ = nullptr;
 }
 
-void PhysicsWorld::GetGravity(float out[3]) const { FromVector(dynamicsWorld_->getGravity(), out); }
+void PhysicsWorld::GetGravity(float out[3]) const { physics_math::FromBullet3(dynamicsWorld_->getGravity(), out); }
 
-void PhysicsWorld::SetGravity(const float gravity[3]) { dynamicsWorld_->setGravity(ToVector(gravity)); }
+void PhysicsWorld::SetGravity(const float gravity[3]) { dynamicsWorld_->setGravity(physics_math::ToBullet3(gravity)); }
 
 void PhysicsWorld::Step(float dt) {
   if (dt <= 0) return;
@@ -321,9 +315,9 @@ bool PhysicsWorld::ContactAddedCallback(btManifoldPoint& point, const btCollisio
   ContactInfo a;
   a.self = record_a->object;
   a.other = record_b->object;
-  FromVector(point.getPositionWorldOnA(), a.pointOnSelf);
-  FromVector(point.getPositionWorldOnB(), a.pointOnOther);
-  FromVector(point.m_normalWorldOnB, a.normal);
+  physics_math::FromBullet3(point.getPositionWorldOnA(), a.pointOnSelf);
+  physics_math::FromBullet3(point.getPositionWorldOnB(), a.pointOnOther);
+  physics_math::FromBullet3(point.m_normalWorldOnB, a.normal);
   a.materialSelf = MaterialOf(a.self, part0, index0);
   a.materialOther = MaterialOf(a.other, part1, index1);
   a.restitution = point.m_combinedRestitution;
@@ -362,8 +356,8 @@ PhysicsDebugSink* PhysicsWorld::GetDebugDrawer() const { return debugDrawer_ ? d
 
 bool PhysicsWorld::RayCast(const float from[3], const float to[3], std::uint16_t group, std::uint16_t mask,
                            RayHit& result, RayFilter* filter) {
-  const btVector3 start = ToVector(from);
-  const btVector3 end = ToVector(to);
+  const btVector3 start = physics_math::ToBullet3(from);
+  const btVector3 end = physics_math::ToBullet3(to);
   RayCallback callback(start, end, group, mask, filter);
   dynamicsWorld_->rayTest(start, end, callback);
   if (!callback.owner_) {
@@ -371,8 +365,8 @@ bool PhysicsWorld::RayCast(const float from[3], const float to[3], std::uint16_t
     return false;
   }
   result.object = callback.owner_;
-  FromVector(callback.point_, result.point);
-  FromVector(callback.normal_, result.normal);
+  physics_math::FromBullet3(callback.point_, result.point);
+  physics_math::FromBullet3(callback.normal_, result.normal);
   result.materialId = callback.material_;
   result.distance = callback.m_closestHitFraction * (end - start).length();
   return true;
