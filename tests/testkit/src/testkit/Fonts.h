@@ -145,10 +145,7 @@ class MountedFonts {
     // A font that is missing is looked for in the caches folder: that one is ours too.
     kiv::PlatformConfig::Instance().caches = (dir_.Path() / "caches").string();
     kiv::StreamManager::Destroy();
-    if (Installed()) {
-      dir_.Write(kSans, DejaVuSansBytes());
-      dir_.Write(kSansMono, DejaVuSansMonoBytes());
-    }
+    WriteTo(dir_);
     kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), "*");
     loader = std::make_unique<kiv::FontLoader>();
     loader->exporter = nullptr;
@@ -162,6 +159,12 @@ class MountedFonts {
   MountedFonts& operator=(const MountedFonts&) = delete;
 
   static bool Installed() { return !DejaVuSansBytes().empty() && !DejaVuSansMonoBytes().empty(); }
+  // Writes the two fonts under their lower-case names into a folder (nothing when not installed).
+  static void WriteTo(const TempDir& dir) {
+    if (!Installed()) return;
+    dir.Write(kSans, DejaVuSansBytes());
+    dir.Write(kSansMono, DejaVuSansMonoBytes());
+  }
   // Writes a further file into the mounted folder (text tables, for example), visible at once.
   void Write(const std::string& name, const std::string& bytes) {
     dir_.Write(name, bytes);
