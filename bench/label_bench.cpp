@@ -1,0 +1,147 @@
+// GUI labels a frame from warm layouts, against shaping their strings once with HarfBuzz alone.
+// A label shapes its text only when something it depends on changed; a frame then places the
+// cached glyph runs and records their quads, so a frame of labels should cost little more than
+// shaping the same strings once.
+//   Labels/UpdateAndDraw  a screen of 1 000 labels of 40 characters (DejaVu Sans Mono, 16 pixels,
+//                         warm layouts and glyph atlas): GUIManager::Update, GUIManager::Render
+//                         into the painter, Painter::Flush (over the fake driver: no GL)
+//   HarfBuzz/ShapeOnce    hb_buffer_add_utf8 + hb_shape of the same 1 000 strings over the same
+//                         font at the same size
+// Counter: glyphs = glyphs a frame (drawn, or shaped).
+#include <benchmark/benchmark.h>
+
+#include <hb.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GUIManager.h"
+#include "TextStyle.h"
+#include "Widgets/LabelWidget.h"
+#include "Widgets/WidgetContainer.h"
+#include "testkit/FakeVideo.h"
+#include "testkit/Fonts.h"
+#include "testkit/GuiFixture.h"
+#include "video/Painter.h"
+
+namespace {
+
+constexpr int kLabels = 1000;
+constexpr int kLength = 40;
+constexpr float kPixelScale = 4.0f;
+constexpr float kHeight = 4.0f;  // layout units: 16 pixels
+
+std::vector<std::string> Strings() {
+  std::mt19937 random(29);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789     .,";
+  std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+  std::vector<std::string> strings(kLabels);
+  for (std::string& s : strings) {
+    for (int i = 0; i < kLength; ++i) s += letters[pick(random)];
+  }
+  return strings;
+}
+
+struct Screen {
+  testkit::MountedFonts fonts;
+  testkit::FakeVideo video;
+  GUIManager gui;
+  std::shared_ptr<WidgetContainer> root = std::make_shared<WidgetContainer>();
+  kiv::video::Painter painter{65535, 16, 4};
+  std::vector<std::shared_ptr<LabelWidget>> labels;
+
+  Screen() {
+    video.driver.textureFactory = [] { return std::make_shared<testkit::MemoryTexture>(); };
+    gui.pixelScale = kPixelScale;
+    gui.screenSize = {256, 192};
+    gui.visibleRect = {0, 0, 256, 192};
+    gui.textMaterial = testkit::GuiTestMaterial(4);
+    TextStyle style;
+    style.fontName.name = kiv::String(testkit::MountedFonts::kSansMono);
+    style.maxHeight = 100.0f;
+    style.primaryColor = 0xFFFFFFFFu;
+    gui.SetDefaultStyles(style);
+    root->SetSize(gui.screenSize);
+    gui.SetRoot(root);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> x(0.0f, 150.0f), y(0.0f, 186.0f);
+    for (const std::string& s : Strings()) {
+      auto label = std::make_shared<LabelWidget>(kiv::String(s.c_str()));
+      label->SetName(kiv::String::Format("label%d", static_cast<int>(labels.size())));
+      label->SetAlignment(LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
+      label->SetPosition({x(random), y(random)});
+      label->SetSize({100, kHeight});
+      root->AddChild(label);
+      labels.push_back(label);
+    }
+    Frame();  // lays out and fills the glyph atlas
+  }
+  void Frame() {
+    video.driver.BeginFrame();
+    gui.Update(16);
+    gui.Render(painter, 16);
+    painter.Flush();
+    video.driver.EndFrame();
+    video.driver.submitted.clear();
+  }
+  std::size_t Glyphs() const {
+    std::size_t n = 0;
+    for (const auto& label : labels) n += label->GetRuns().size();
+    return n;
+  }
+};
+
+void Labels_UpdateAndDraw(benchmark::State& state) {
+  if (!testkit::MountedFonts::Installed()) {
+    state.SkipWithError("the DejaVu fonts are not installed");
+    return;
+  }
+  Screen screen;
+  const std::size_t glyphs = screen.Glyphs();
+  if (glyphs != static_cast<std::size_t>(kLabels * kLength)) {
+    state.SkipWithError("the labels did not lay out");
+    return;
+  }
+  for (auto _ : state) screen.Frame();
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+}
+BENCHMARK(Labels_UpdateAndDraw)->Name("Labels/UpdateAndDraw")->Unit(benchmark::kMicrosecond);
+
+void HarfBuzz_ShapeOnce(benchmark::State& state) {
+  const std::string& bytes = testkit::DejaVuSansMonoBytes();
+  if (bytes.empty()) {
+    state.SkipWithError("the DejaVu fonts are not installed");
+    return;
+  }
+  hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                   nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const int scale = static_cast<int>(kHeight * kPixelScale) * 64;
+  hb_font_set_scale(font, scale, scale);
+  hb_buffer_t* buffer = hb_buffer_create();
+  const std::vector<std::string> strings = Strings();
+  std::size_t glyphs = 0;
+  for (auto _ : state) {
+    glyphs = 0;
+    for (const std::string& s : strings) {
+      hb_buffer_clear_contents(buffer);
+      hb_buffer_add_utf8(buffer, s.data(), static_cast<int>(s.size()), 0, static_cast<int>(s.size()));
+      hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+      hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+      hb_shape(font, buffer, nullptr, 0);
+      glyphs += hb_buffer_get_length(buffer);
+    }
+    benchmark::DoNotOptimize(glyphs);
+  }
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+}
+BENCHMARK(HarfBuzz_ShapeOnce)->Name("HarfBuzz/ShapeOnce")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
