@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/PointerList.h"
+
 namespace kiv {
 
 class Observer {
@@ -29,17 +31,15 @@ class ObserverList {
   // Drops the null slots left by removals during a notification.
   void Compact();
 
-  std::size_t Size() const { return elements_.size(); }
-  const std::vector<Observer*>& Elements() const { return elements_; }
+  std::size_t Size() const { return list_.Size(); }
+  const std::vector<Observer*>& Elements() const { return list_.Elements(); }
 
  protected:
   virtual void OnAdded(Observer*) {}
   virtual void OnRemoved(Observer*) {}
 
  private:
-  std::vector<Observer*> elements_;
-  bool dirty_ = false;
-  bool notifying_ = false;
+  PointerList<Observer> list_;
 };
 
 }  // namespace kiv
