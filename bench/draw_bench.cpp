@@ -39,7 +39,7 @@
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/GlApi.h"
 #include "video/RenderItem.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/ParticleWriter.h"
 #include "testkit/TempDir.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

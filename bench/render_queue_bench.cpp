@@ -21,7 +21,7 @@
 #include "testkit/ModelWriter.h"
 #include "testkit/TechniqueBuilder.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace {
 

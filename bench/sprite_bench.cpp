@@ -28,9 +28,9 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
 #include "video/Painter.h"
-#include "video/TechniqueCache.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "text/FontFace.h"
 #include "text/TextRenderer.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "testkit/TempDir.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GlApi.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "video/GLES20/TextureContainer.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureContainer.h"
+#include "video/texture/TextureFormat.h"
 
 namespace {
 void Check(bool ok) {

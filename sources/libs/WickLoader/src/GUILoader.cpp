@@ -12,8 +12,8 @@
 #include "stream/MMapStream.h"
 #include "stream/MemoryStream.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "TextStyle.h"
 #include "Vec2.h"
 #include "text/Locale.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::video {
 class Painter;

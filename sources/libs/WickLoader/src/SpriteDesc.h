@@ -8,7 +8,7 @@
 
 #include "SpriteBank.h"
 #include "Vec2.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 // A 2-D affine transform: a point (x, y) goes to (a x + c y + tx, b x + d y + ty); (a, b) and
 // (c, d) are the images of the unit axes.

@@ -18,8 +18,8 @@
 #include "testkit/PvrWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WickWriter.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

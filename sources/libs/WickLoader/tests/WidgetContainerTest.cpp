@@ -14,7 +14,7 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "text/Locale.h"
-#include "video/RenderState.h"
+#include "video/technique/RenderState.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/Lights.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/RenderItem.h"
 
 namespace testkit {

@@ -19,8 +19,8 @@
 #include "text/FontLoader.h"
 #include "text/TextPainter.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace testkit {
 

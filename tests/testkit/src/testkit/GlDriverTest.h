@@ -11,8 +11,8 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
 #include "stream/StreamManager.h"
-#include "video/TechniqueCache.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
 
 namespace testkit {
 

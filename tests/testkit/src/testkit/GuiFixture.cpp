@@ -3,7 +3,7 @@
 #include "Widgets/LayerStackContainer.h"
 #include "ios/Display.h"
 #include "video/Driver/Driver.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace testkit {
 

@@ -2,8 +2,8 @@
 
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
-#include "video/TechniqueCache.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
 
 namespace testkit {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/Painter.h"
 
 namespace testkit {

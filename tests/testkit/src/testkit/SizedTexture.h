@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace testkit {
 

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/Material.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/Material.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace testkit {
 

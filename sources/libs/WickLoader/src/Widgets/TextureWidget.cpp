@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/FloatCompare.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 void TextureWidget::SetTexture(const std::shared_ptr<kiv::video::Texture>& texture) {
   texture_ = texture;

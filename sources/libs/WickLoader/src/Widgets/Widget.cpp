@@ -7,7 +7,7 @@
 #include "core/FloatCompare.h"
 #include "core/PolygonClipper.h"
 #include "video/Painter.h"
-#include "video/RenderState.h"
+#include "video/technique/RenderState.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Widgets/Margins.h"
 #include "Widgets/Widget.h"
 #include "text/Locale.h"
-#include "video/SmallVector.h"
+#include "core/SmallVector.h"
 
 class WidgetContainer : public Widget {
   DECLARE_TYPE_IDENTITY(WidgetContainer, "WidgetContainer", Widget)

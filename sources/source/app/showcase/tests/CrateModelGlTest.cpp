@@ -6,7 +6,7 @@
 #include "showcase/CrateModel.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlDriverTest.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

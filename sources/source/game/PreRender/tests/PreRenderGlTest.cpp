@@ -21,9 +21,9 @@
 #include "testkit/GlDriverTest.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/Painter.h"
-#include "video/RenderTechnique.h"
-#include "video/TechniqueCache.h"
-#include "video/Texture.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/Texture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
 #include "video/Painter.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

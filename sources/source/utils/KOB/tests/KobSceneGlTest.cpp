@@ -16,7 +16,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/PixelCamera.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ParticleMath.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace ps {
 

@@ -7,7 +7,7 @@
 #include "ParticleMaterial.h"
 #include "ParticleMgr.h"
 #include "Random.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 #include "video/GLES20/GLES20Geometry.h"
 
 namespace ps {

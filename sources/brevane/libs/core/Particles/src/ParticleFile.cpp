@@ -17,8 +17,8 @@
 #include "ParticleSystem.h"
 #include "core/Log.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace ps {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "video/RenderTechnique.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace ps {
 

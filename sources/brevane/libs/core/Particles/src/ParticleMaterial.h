@@ -5,7 +5,7 @@
 
 #include "Particle.h"
 #include "core/KivString.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace ps {
 

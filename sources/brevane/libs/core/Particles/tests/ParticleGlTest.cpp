@@ -18,9 +18,9 @@
 #include "testkit/ParticleWriter.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
-#include "video/TechniqueCache.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

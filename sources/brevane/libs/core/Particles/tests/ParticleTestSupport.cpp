@@ -3,7 +3,7 @@
 #include "Random.h"
 
 #include "stream/MemoryStream.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace particles_test {
 

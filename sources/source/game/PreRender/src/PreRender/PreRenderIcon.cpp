@@ -1,7 +1,7 @@
 #include "PreRender/PreRenderIcon.h"
 
 #include "Widgets/TextureWidget.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 void PreRenderIcon::ApplyToImage(const PreRenderIcon& icon, TextureWidget* image) {
   if (!image) return;

@@ -12,7 +12,7 @@
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 using kiv::String;
 

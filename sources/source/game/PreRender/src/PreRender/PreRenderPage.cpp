@@ -4,7 +4,7 @@
 
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 using kiv::String;
 

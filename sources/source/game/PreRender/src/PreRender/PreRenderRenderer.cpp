@@ -7,8 +7,8 @@
 #include "scene/Model.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
-#include "video/Material.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/Material.h"
+#include "video/technique/RenderTechnique.h"
 
 using kiv::video::Driver;
 

@@ -10,9 +10,9 @@
 #include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/Painter.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 using kiv::String;
 using kiv::video::Driver;

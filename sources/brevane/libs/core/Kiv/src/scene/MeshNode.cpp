@@ -11,7 +11,7 @@
 #include "scene/SubMesh.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::scene {
 

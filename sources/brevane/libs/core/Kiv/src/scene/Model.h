@@ -16,7 +16,7 @@
 #include "scene/ModelData.h"
 #include "scene/Node.h"
 #include "scene/Renderable.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::anim {
 class Animation;

@@ -7,8 +7,8 @@
 #include "scene/CheckedReader.h"
 #include "scene/SubMesh.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::scene {
 

@@ -15,7 +15,7 @@
 #include "core/KivString.h"
 #include "core/StringMap.h"
 #include "scene/Node.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::scene {
 

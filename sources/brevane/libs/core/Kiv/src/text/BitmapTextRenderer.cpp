@@ -2,7 +2,7 @@
 
 #include "text/TextLayout.h"
 #include "core/Utf8.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace kiv {
 

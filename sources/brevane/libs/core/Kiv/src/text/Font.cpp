@@ -11,8 +11,8 @@
 #include "core/Log.h"
 #include "stream/MemoryStream.h"
 #include "thread/Job.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv {
 

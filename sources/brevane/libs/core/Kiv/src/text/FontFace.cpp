@@ -13,7 +13,7 @@
 
 #include "core/Utf8.h"
 #include "video/Driver/Driver.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace kiv {
 

@@ -4,7 +4,7 @@
 // answers it through an adapter; tests record the quads.
 #include <cstdint>
 
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace kiv {
 

@@ -9,8 +9,8 @@
 #include "core/Matrix4.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/RenderTechnique.h"
-#include "video/TextureLoader.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

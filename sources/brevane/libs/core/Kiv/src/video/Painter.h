@@ -15,7 +15,7 @@
 
 #include "core/PolygonClipper.h"
 #include "video/View.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/RenderItem.h"
 
 namespace kiv::video {

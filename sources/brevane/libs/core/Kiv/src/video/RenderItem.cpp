@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::video {
 

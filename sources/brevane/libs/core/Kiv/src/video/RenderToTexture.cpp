@@ -1,6 +1,6 @@
 #include "video/RenderToTexture.h"
 
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace kiv::video {
 

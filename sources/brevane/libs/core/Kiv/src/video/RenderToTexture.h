@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/KivString.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 namespace kiv::video {
 

@@ -15,8 +15,8 @@
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
-#include "video/RenderTechnique.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

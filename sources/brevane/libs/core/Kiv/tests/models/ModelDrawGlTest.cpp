@@ -14,7 +14,7 @@
 #include "scene/RenderQueue.h"
 #include "testkit/PixelCamera.h"
 #include "testkit/TechniqueBuilder.h"
-#include "video/RenderState.h"
+#include "video/technique/RenderState.h"
 
 namespace {
 

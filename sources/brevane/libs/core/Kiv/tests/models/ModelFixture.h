@@ -12,7 +12,7 @@
 
 #include "scene/Model.h"
 #include "scene/ModelData.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 #include "stream/MemoryStream.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "testkit/FakeVideo.h"

@@ -14,7 +14,7 @@
 #include "testkit/GlDriverTest.h"
 #include "testkit/ModelWriter.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/RenderItem.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 #include "video/RenderToTexture.h"
-#include "video/TechniqueCache.h"
-#include "video/Texture.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/Texture.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/Painter.h"
 #include "text/PainterTextAdapter.h"
-#include "video/RenderTechnique.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "video/ParameterTable.h"
-#include "video/TextureLoader.h"
-#include "video/Resources/ParameterValues.h"
+#include "video/technique/ParameterTable.h"
+#include "video/texture/TextureLoader.h"
+#include "video/technique/ParameterValues.h"
 
 namespace {
 

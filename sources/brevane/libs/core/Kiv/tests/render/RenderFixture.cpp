@@ -8,8 +8,8 @@
 #include "stream/StreamManager.h"
 #include "testkit/PvrWriter.h"
 #include "video/GLES20/GlApi.h"
-#include "video/TechniqueCache.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
 
 namespace render_test {
 

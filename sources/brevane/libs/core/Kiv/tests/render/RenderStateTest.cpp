@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "video/RenderState.h"
-#include "video/Resources/Keywords.h"
+#include "video/technique/RenderState.h"
+#include "video/technique/Keywords.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "testkit/LogCapture.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/ShaderVariant.h"
-#include "video/RenderTechnique.h"
-#include "video/Resources/ParameterValues.h"
-#include "video/TechniqueCache.h"
-#include "video/Texture.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/ParameterValues.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/Texture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "RenderFixture.h"
 #include "testkit/LogCapture.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

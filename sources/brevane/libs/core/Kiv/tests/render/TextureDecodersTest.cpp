@@ -11,7 +11,7 @@
 #include "testkit/GlContext.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
-#include "video/Resources/TextureDecoders.h"
+#include "video/texture/TextureDecoders.h"
 
 namespace {
 

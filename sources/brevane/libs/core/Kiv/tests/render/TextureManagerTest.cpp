@@ -13,7 +13,7 @@
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "thread/Job.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Texture.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

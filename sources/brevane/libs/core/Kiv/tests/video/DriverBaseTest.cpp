@@ -8,7 +8,7 @@
 #include "testkit/LogCapture.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20RenderTarget.h"
 #include "video/GLES20/GlApi.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureFormat.h"
 
 namespace {
 

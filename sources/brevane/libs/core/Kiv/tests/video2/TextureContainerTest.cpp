@@ -6,8 +6,8 @@
 #include "testkit/PvrWriter.h"
 #include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
-#include "video/GLES20/TextureContainer.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureContainer.h"
+#include "video/texture/TextureFormat.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "thread/Job.h"
 #include "thread/Thread.h"
 #include "video/GLES20/GlApi.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureFormat.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -2,7 +2,7 @@
 
 #include "host/EglDisplay.h"
 #include "video/GLES20/GlApi.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace video2 {
 

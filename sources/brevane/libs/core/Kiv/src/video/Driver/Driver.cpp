@@ -10,7 +10,7 @@
 #include "thread/Job.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20Interface.h"
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace kiv::video {
 

@@ -6,9 +6,9 @@
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
-#include "video/ParameterTable.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/technique/ParameterTable.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

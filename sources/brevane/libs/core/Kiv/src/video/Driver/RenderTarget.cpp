@@ -8,7 +8,7 @@
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/GLES20Interface.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace kiv::video {
 

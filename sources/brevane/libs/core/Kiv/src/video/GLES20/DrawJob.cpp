@@ -14,8 +14,8 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/GlApi.h"
-#include "video/RenderTechnique.h"
-#include "video/Texture.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/texture/Texture.h"
 
 namespace kiv::video {
 

@@ -11,7 +11,7 @@
 
 #include "thread/Job.h"
 #include "video/GLES20/Lights.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/RenderItem.h"
 
 namespace kiv::video {

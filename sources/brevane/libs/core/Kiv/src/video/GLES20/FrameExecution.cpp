@@ -14,8 +14,8 @@
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/GLES20Texture.h"
 #include "video/GLES20/GlApi.h"
-#include "video/RenderTechnique.h"
-#include "video/TextureLoader.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

@@ -12,8 +12,8 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GLES20RenderTarget.h"
 #include "video/GLES20/GLES20Texture.h"
-#include "video/TechniqueCache.h"
-#include "video/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

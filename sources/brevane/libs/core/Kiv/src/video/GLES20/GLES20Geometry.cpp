@@ -8,9 +8,9 @@
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/ShaderVariant.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 #include "video/RenderItem.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace kiv::video {
 

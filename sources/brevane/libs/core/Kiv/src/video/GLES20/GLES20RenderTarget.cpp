@@ -8,7 +8,7 @@
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GLES20Texture.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureFormat.h"
 
 namespace kiv::video {
 

@@ -16,8 +16,8 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
 #include "video/GLES20/UniformBinding.h"
-#include "video/Material.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/Material.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace kiv::video {
 

@@ -11,7 +11,7 @@
 #include "core/KivString.h"
 #include "video/Driver/ShaderParameter.h"
 #include "video/GLES20/ShaderVariant.h"
-#include "video/ParameterTable.h"
+#include "video/technique/ParameterTable.h"
 
 namespace pugi {
 class xml_node;

@@ -10,7 +10,7 @@
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
-#include "video/Resources/TextureDecoders.h"
+#include "video/texture/TextureDecoders.h"
 
 namespace kiv::video {
 

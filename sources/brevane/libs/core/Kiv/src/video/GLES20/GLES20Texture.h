@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "stream/Stream.h"
-#include "video/GLES20/TextureContainer.h"
-#include "video/GLES20/TextureFormat.h"
-#include "video/Texture.h"
+#include "video/texture/TextureContainer.h"
+#include "video/texture/TextureFormat.h"
+#include "video/texture/Texture.h"
 
 namespace kiv::video {
 

@@ -7,7 +7,7 @@
 
 #include "core/KivString.h"
 #include "video/Driver/ShaderParameter.h"
-#include "video/ParameterTable.h"
+#include "video/technique/ParameterTable.h"
 
 namespace kiv::video {
 

@@ -18,9 +18,9 @@
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
 #include "video/GLES20/ShaderVariant.h"
-#include "video/RenderTechnique.h"
-#include "video/Texture.h"
-#include "video/TextureLoader.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

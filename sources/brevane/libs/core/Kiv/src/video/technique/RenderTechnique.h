@@ -8,8 +8,8 @@
 #include "KivSystem/Resource.h"
 #include "core/KivString.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
-#include "video/ParameterTable.h"
-#include "video/RenderState.h"
+#include "video/technique/ParameterTable.h"
+#include "video/technique/RenderState.h"
 
 namespace pugi {
 class xml_node;

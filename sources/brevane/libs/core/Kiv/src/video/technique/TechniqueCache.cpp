@@ -1,4 +1,4 @@
-#include "video/TechniqueCache.h"
+#include "video/technique/TechniqueCache.h"
 
 #include <cstring>
 #include <string>

@@ -1,10 +1,10 @@
-#include "video/RenderState.h"
+#include "video/technique/RenderState.h"
 
 #include <cstdlib>
 
 #include <pugixml.hpp>
 
-#include "video/Resources/Keywords.h"
+#include "video/technique/Keywords.h"
 
 namespace kiv::video {
 

@@ -1,4 +1,4 @@
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureFormat.h"
 
 #include <algorithm>
 

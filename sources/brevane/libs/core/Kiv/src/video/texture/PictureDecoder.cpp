@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/GLES20/TextureContainer.h"
+#include "video/texture/TextureContainer.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

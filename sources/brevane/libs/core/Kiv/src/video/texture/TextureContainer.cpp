@@ -1,10 +1,10 @@
-#include "video/GLES20/TextureContainer.h"
+#include "video/texture/TextureContainer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/Lz4.h"
-#include "video/GLES20/TextureFormat.h"
+#include "video/texture/TextureFormat.h"
 
 namespace kiv::video {
 

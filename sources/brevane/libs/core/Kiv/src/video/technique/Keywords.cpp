@@ -1,4 +1,4 @@
-#include "video/Resources/Keywords.h"
+#include "video/technique/Keywords.h"
 
 namespace kiv::video {
 

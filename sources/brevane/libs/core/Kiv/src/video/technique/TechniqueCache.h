@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/KivString.h"
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace kiv::video {
 

@@ -1,4 +1,4 @@
-#include "video/RenderTechnique.h"
+#include "video/technique/RenderTechnique.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +12,10 @@
 #include "stream/StreamManager.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
-#include "video/Resources/Keywords.h"
-#include "video/Resources/ParameterValues.h"
-#include "video/Resources/RenderTargetDesc.h"
-#include "video/TextureLoader.h"
+#include "video/technique/Keywords.h"
+#include "video/technique/ParameterValues.h"
+#include "video/technique/RenderTargetDesc.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

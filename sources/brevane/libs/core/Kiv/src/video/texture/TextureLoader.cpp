@@ -1,4 +1,4 @@
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 #include <strings.h>
 
@@ -17,7 +17,7 @@
 #include "thread/Thread.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Driver.h"
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 namespace kiv::video {
 

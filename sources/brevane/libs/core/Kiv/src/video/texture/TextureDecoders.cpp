@@ -1,4 +1,4 @@
-#include "video/Resources/TextureDecoders.h"
+#include "video/texture/TextureDecoders.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/FloatCompare.h"
-#include "video/RenderTechnique.h"
-#include "video/Resources/ParameterValues.h"
-#include "video/TechniqueCache.h"
-#include "video/TextureLoader.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/technique/ParameterValues.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

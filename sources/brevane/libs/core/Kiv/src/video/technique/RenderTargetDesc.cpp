@@ -1,4 +1,4 @@
-#include "video/Resources/RenderTargetDesc.h"
+#include "video/technique/RenderTargetDesc.h"
 
 #include <cmath>
 #include <cstdlib>

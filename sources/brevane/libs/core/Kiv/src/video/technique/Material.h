@@ -12,8 +12,8 @@
 
 #include "core/KivString.h"
 #include "video/Driver/ShaderParameter.h"
-#include "video/RenderState.h"
-#include "video/SmallVector.h"
+#include "video/technique/RenderState.h"
+#include "core/SmallVector.h"
 
 namespace kiv::video {
 

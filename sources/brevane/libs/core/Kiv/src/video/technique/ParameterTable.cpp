@@ -1,6 +1,6 @@
-#include "video/ParameterTable.h"
+#include "video/technique/ParameterTable.h"
 
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace kiv::video {
 

@@ -1,4 +1,4 @@
-#include "video/Resources/ParameterValues.h"
+#include "video/technique/ParameterValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "video/Driver/Driver.h"
-#include "video/Resources/Keywords.h"
+#include "video/technique/Keywords.h"
 
 namespace kiv::video {
 

@@ -1,4 +1,4 @@
-#include "video/Texture.h"
+#include "video/texture/Texture.h"
 
 #include <utility>
 
