@@ -13,7 +13,7 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/TempDir.h"
 #include "text/FontLoader.h"
-#include "video/TextureLoader.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "Widgets/Widget.h"
 #include "text/Locale.h"
 #include "text/TextLayout.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 class LabelWidget : public Widget {
   DECLARE_TYPE_IDENTITY(LabelWidget, "LabelWidget", Widget)

@@ -16,7 +16,7 @@
 #include "text/Locale.h"
 #include "text/TextLayout.h"
 #include "text/TextRenderer.h"
-#include "video/Material.h"
+#include "video/technique/Material.h"
 
 class TextAreaWidget : public Widget {
   DECLARE_TYPE_IDENTITY(TextAreaWidget, "TextAreaWidget", Widget)
