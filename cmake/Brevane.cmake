@@ -83,12 +83,18 @@ function(brevane_tests lib)
 endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
-# brevane_header_check(<library>): call from a library's CMakeLists; with the tests, every header
-# below its src/ folder (of a layer: below its own folders) gets a generated translation unit that
-# includes that header alone, built into <library>_headers, so a header that leans on what its
-# includers happened to include first fails the test build.
+# brevane_header_check(<library> [ROOT <dir> FOLDERS <folders...>]): call from a library's
+# CMakeLists; with the tests, every header below its src/ folder (of a layer: below its own
+# folders; with ROOT: below the named folders of ROOT, included relative to ROOT) gets a generated
+# translation unit that includes that header alone, built into <library>_headers, so a header that
+# leans on what its includers happened to include first fails the test build.
 function(brevane_header_check lib)
+  cmake_parse_arguments(H "" "ROOT" "FOLDERS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY BREVANE_HEADER_CHECKS ${lib})
+  if(H_ROOT)
+    set_property(GLOBAL PROPERTY BREVANE_HEADER_ROOT_${lib} ${H_ROOT})
+    set_property(GLOBAL PROPERTY BREVANE_HEADER_FOLDERS_${lib} ${H_FOLDERS})
+  endif()
 endfunction()
 
 function(brevane_add_header_checks)
@@ -101,6 +107,13 @@ function(brevane_add_header_checks)
     set(patterns ${dir}/*.h)
     if(layer_folders)
       list(TRANSFORM layer_folders PREPEND ${dir}/ OUTPUT_VARIABLE patterns)
+      list(TRANSFORM patterns APPEND /*.h)
+    endif()
+    get_property(root GLOBAL PROPERTY BREVANE_HEADER_ROOT_${lib})
+    if(root)
+      set(dir ${root})
+      get_property(subfolders GLOBAL PROPERTY BREVANE_HEADER_FOLDERS_${lib})
+      list(TRANSFORM subfolders PREPEND ${dir}/ OUTPUT_VARIABLE patterns)
       list(TRANSFORM patterns APPEND /*.h)
     endif()
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${patterns})

@@ -19,6 +19,7 @@
 int main(int argc, char** argv) {
   host::ConfigureAllocator();
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
+  host::ApplyLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   if (!options.ok) {
     std::fprintf(stderr, "brevane: %s\n", options.error.c_str());
     std::fprintf(stderr, "usage: brevane [--headless] [--frames N] [--png FILE] [--data DIR] [--documents DIR] "

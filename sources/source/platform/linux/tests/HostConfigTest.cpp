@@ -46,4 +46,33 @@ TEST_F(HostConfigOptions, MissingValueIsAnError) {
   EXPECT_NE(o.error.find("--net-interface"), std::string::npos);
 }
 
+TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    const char* country;
+    const char* language;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "pt_BR.UTF-8", "BR", "pt"},
+      {"fr_FR@euro", "de_DE.UTF-8", "en_US", "FR", "fr"},
+      {"", "de_AT", "en_US", "AT", "de"},
+      {nullptr, nullptr, "fil_PH", "PH", "fil"},
+      {nullptr, nullptr, "en", "", "en"},
+      {nullptr, nullptr, "C.UTF-8", "", ""},
+      {nullptr, nullptr, "POSIX", "", ""},
+      {nullptr, nullptr, "en_USA", "", "en"},
+      {nullptr, nullptr, nullptr, "", ""},
+  };
+  kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  for (const Case& k : cases) {
+    c.locale_country = "stale";
+    c.locale_language = "stale";
+    host::ApplyLocale(k.lc_all, k.lc_messages, k.lang);
+    EXPECT_EQ(c.locale_country, k.country) << (k.lang ? k.lang : "(unset)");
+    EXPECT_EQ(c.locale_language, k.language) << (k.lang ? k.lang : "(unset)");
+  }
+}
+
 }  // namespace

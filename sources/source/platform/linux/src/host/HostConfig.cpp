@@ -1,5 +1,6 @@
 #include "host/HostConfig.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string_view>
 
@@ -77,6 +78,35 @@ HostOptions Configure(int argc, char** argv, const char* home) {
     std::filesystem::create_directories(*dir, ec);
   std::filesystem::permissions(c.keychain, std::filesystem::perms::owner_all, ec);
   return options;
+}
+
+void ApplyLocale(const char* lc_all, const char* lc_messages, const char* lang) {
+  kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  c.locale_country.clear();
+  c.locale_language.clear();
+  const char* name = nullptr;
+  for (const char* candidate : {lc_all, lc_messages, lang}) {
+    if (candidate && *candidate) {
+      name = candidate;
+      break;
+    }
+  }
+  if (!name) return;
+  // language[_territory][.codeset][@modifier]
+  std::string_view text(name);
+  text = text.substr(0, text.find_first_of(".@"));
+  const std::size_t underscore = text.find('_');
+  const std::string_view language = text.substr(0, underscore);
+  const std::string_view territory = underscore == std::string_view::npos ? std::string_view() : text.substr(underscore + 1);
+  auto letters = [](std::string_view t) {
+    for (char ch : t)
+      if (!std::isalpha(static_cast<unsigned char>(ch))) return false;
+    return !t.empty();
+  };
+  if (language.size() < 2 || language.size() > 3 || !letters(language)) return;  // "C", "POSIX", ...
+  for (char ch : language) c.locale_language += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (territory.size() == 2 && letters(territory))
+    for (char ch : territory) c.locale_country += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 }
 
 }  // namespace host

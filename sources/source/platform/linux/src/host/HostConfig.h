@@ -16,4 +16,9 @@ struct HostOptions {
 // Reads the command line and fills kiv::PlatformConfig (creating the writable folders).
 HostOptions Configure(int argc, char** argv, const char* home);
 
+// Fills kiv::PlatformConfig's locale country and language from the POSIX locale variables, the
+// first one set winning (LC_ALL, LC_MESSAGES, LANG): "pt_BR.UTF-8" gives "BR" and "pt". "C",
+// "POSIX" and texts of another shape leave the fields empty.
+void ApplyLocale(const char* lc_all, const char* lc_messages, const char* lang);
+
 }  // namespace host

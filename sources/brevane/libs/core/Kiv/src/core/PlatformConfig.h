@@ -1,6 +1,7 @@
 #pragma once
 // The host's platform configuration: folders and switches filled once at start-up by the host
 // (from its defaults and command line). No library reads environment variables; they read this.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,25 @@ struct PlatformConfig {
   // Stack size of every thread the online side starts (the HTTP layer's update thread and workers,
   // the online client's threads).
   std::size_t online_thread_stack_size = kOnlineThreadStackSize;
+  // The user's locale as the host reads it: the ISO country code ("FR") and the language code
+  // ("fr"); empty when the host does not know them.
+  std::string locale_country;
+  std::string locale_language;
+  // Host ("name" or "name:port") of the data-centre service, which also answers the service
+  // locator's configuration; the online client reaches it over HTTPS.
+  std::string online_datacenter_host = "dcs.online.vantorel.com";
+  // Certificate authorities the online services' TLS peers are checked against (a PEM file);
+  // empty: the system's store.
+  std::string online_ca_certificate_path;
+  // Pause of the online client's worker loop after each pass, in milliseconds.
+  std::int32_t online_loop_period_ms = 100;
+
+  // Built-in keys. Stored files depend on these values, so they never change; they are never
+  // logged or shown.
+  // XXTEA key of the online client's stored configurations, user profile and user identity.
+  std::array<std::uint32_t, 4> online_store_key = {0x286bdb25u, 0xb4597188u, 0xee63893cu, 0x5bf24607u};
+  // UUID-form text from which the key of the stored global device id is built.
+  std::string online_global_id_key_text = "53d46104-29c0-4207-bd2a-ede7e3a58732";
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();

@@ -1,0 +1,25 @@
+#pragma once
+// The online side's one handle on the device: device facts and the file system. The game creates
+// it first of its services and hands it out; the users keep weak references. Only one layer is
+// alive at a time.
+#include <memory>
+
+#include "platform/PlatformDeviceInfo.h"
+#include "platform/PlatformFileSystem.h"
+
+class PlatformLayer {
+ public:
+  // A new layer, or an empty pointer while another one is alive (that one stays untouched).
+  static std::shared_ptr<PlatformLayer> Create();
+
+  virtual ~PlatformLayer();
+  PlatformLayer(const PlatformLayer&) = delete;
+  PlatformLayer& operator=(const PlatformLayer&) = delete;
+
+  // Made with the layer, destroyed with it; never null while the layer lives.
+  std::unique_ptr<PlatformDeviceInfo> deviceInfo;
+  std::unique_ptr<PlatformFileSystem> fileSystem;
+
+ protected:
+  PlatformLayer();
+};

@@ -1,0 +1,153 @@
+#pragma once
+// The process-wide online client. The game creates it once with its client identifier and the
+// platform layer and keeps the only strong handle; front-ends, service clients and helpers reach
+// it through the weak process-wide handle and find it gone once the game lets it go.
+//
+// It owns one front-end object per online service (the services' public operations) and one
+// service client per service index, runs queued operations through the thread manager, and hands
+// their completions to the game thread, which calls DispatchPendingCallbacks once per frame.
+//
+// Threads: the game thread creates and destroys the client and delivers completions; the thread
+// manager's job threads run queued operations; the client's worker thread drives the thread
+// manager and the service clients. The client is never destroyed on one of its own threads: when
+// such a thread drops the last handle, the teardown is handed to the game thread's next delivery.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/NyraRequest.h"
+#include "core/NyraTask.h"
+#include "core/ThreadManager.h"
+#include "vtwebtools/Clock.h"
+#include "vtwebtools/Mutex.h"
+#include "vtwebtools/Thread.h"
+#include "vtwebtools/VtWebTools.h"
+
+class BaseServiceManager;
+class PlatformLayer;
+class Nyra_Keld;
+class Nyra_Tavik;
+class Nyra_Pilvo;
+class Nyra_Sorvel;
+class Nyra_Movran;
+class Nyra_Quen;
+class Nyra_GlobalDeviceID;
+
+class Nyra {
+ public:
+  static constexpr std::int32_t kServiceCount = 18;
+
+  // Creates the client and sets it up; an empty handle while a client created earlier is still
+  // alive (also one whose teardown waits for the game thread's next delivery).
+  static std::shared_ptr<Nyra> CreateInstance(const std::string& clientId, std::weak_ptr<PlatformLayer> platform);
+  // The weak process-wide handle (expired when there is no client).
+  static std::weak_ptr<Nyra> GetInstance();
+
+  // Destruction: an initialised client logs it and stops; queued jobs complete with 606 and running
+  // ones are awaited; the HTTP layer instance is terminated.
+  ~Nyra();
+  Nyra(const Nyra&) = delete;
+  Nyra& operator=(const Nyra&) = delete;
+
+  // Run once by CreateInstance: the log threshold, the thread manager, the service names and the
+  // front-ends, each with a weak handle to the client.
+  void Setup();
+  // Stops the worker thread and destroys the service clients; the client is no longer initialised.
+  void StopThread();
+  // The process-wide HTTP layer instance, created and initialised (with the configured CA file and
+  // the client's clock) on first use.
+  static vtwebtools::VtWebTools* InitializeHttp();
+
+  // The lock the worker loop and StopThread hold around a service index.
+  vtwebtools::Mutex& ServiceLock(std::int32_t index);
+
+  // True from a successful initialisation until StopThread.
+  static bool IsInitialized();
+  // Sets the initialised state without an initialisation, for tests of the layers above.
+  static void SetInitializedForTesting(bool initialised);
+
+  // Completion and delivery. A completion runs the callback at once on the completing thread for
+  // operation 501 and for requests marked deliver-immediately; otherwise it appends a record to the
+  // process-wide pending list, which DispatchPendingCallbacks delivers on the game thread in
+  // completion order. Delivery takes the list out under its lock and runs the callbacks unlocked,
+  // so a callback may complete further operations (delivered by the next call) or destroy the
+  // client. The list outlives the client.
+  struct PendingCallback {
+    enum Kind : std::int32_t {
+      kTask = 0,      // explicit-argument form
+      kRequest = 1,   // request form
+      kTeardown = 2,  // a client whose last handle was dropped on one of its own threads
+    };
+    std::int32_t kind = kTask;
+    NyraCallback callback;  // kTask; may be empty
+    std::string text;       // kTask
+    std::int32_t error = 0;
+    std::int32_t opCode = 0;
+    void* userData = nullptr;
+    std::unique_ptr<NyraRequest> request;  // kRequest: a copy sharing the request's state
+    Nyra* client = nullptr;                // kTeardown
+    // Delivers the record: the task's callback (when there is one), the request's callback (a
+    // request without one is passed over), or the client's teardown.
+    void Invoke();
+  };
+  static void CompleteRequest(const NyraRequest& request);
+  static void CompleteTask(const NyraTask& task, const std::string& text, std::int32_t error);
+  static void DispatchPendingCallbacks();
+  // Records waiting for delivery.
+  static std::size_t PendingCallbackCount();
+
+  // Bodies of the thread manager's job threads: the request runner calls the request's handler
+  // again with the asynchronous flag cleared; the task dispatcher reads the task's arguments back by
+  // name and makes the public call synchronously. Both complete the job; a code without an
+  // operation, or a client that is gone, gives -1996.
+  static void RunRequest(ThreadManager::Worker* worker, NyraRequest& request);
+  static void DispatchTask(ThreadManager::Worker* worker, NyraTask& task);
+
+  // Marks the calling thread as one of the client's own (job threads, the worker thread): a last
+  // handle dropped there hands the teardown to the game thread.
+  static void EnterClientThread();
+
+  // The clock of every wait of the client (polls, time-outs, refresh times); null restores the
+  // system's. It must outlive its users.
+  static void SetClock(vtwebtools::Clock* clock);
+  static vtwebtools::Clock& GetClock();
+
+  // Fields, read and written by the client's own parts and the front-ends.
+  // The client of each service index, created on first use by the front-end of that index.
+  std::array<std::shared_ptr<BaseServiceManager>, kServiceCount> serviceClients;
+  // The locator's name of each service index; 0 and 17 have none.
+  std::array<const char*, kServiceCount> serviceNames{};
+  // Target of each index's asynchronous address lookup.
+  std::array<std::string, kServiceCount> serviceUrls;
+  vtwebtools::Mutex ownServiceLock;     // service index 0
+  vtwebtools::Mutex sharedServiceLock;  // the indexes without a front-end lock of their own
+  std::string clientId;
+  // The on-behalf-of identity the authentication client sends; nothing changes it.
+  std::string forUsername;
+  std::int32_t forCredentialType = 20;
+  // Guards initialisation, the credentials and the worker thread.
+  vtwebtools::Mutex clientLock;
+  // Held by a front-end while it creates its index's client.
+  std::array<vtwebtools::Mutex, kServiceCount> serviceCreateLocks;
+  std::int32_t threadPriorityClass = 1;
+  std::unique_ptr<vtwebtools::Thread> workerThread;  // "Nyra Thread", under clientLock
+  std::atomic<bool> running{false};
+  std::unique_ptr<Nyra_Keld> authFrontEnd;
+  std::unique_ptr<Nyra_Tavik> storageFrontEnd;
+  std::unique_ptr<Nyra_Pilvo> messagingFrontEnd;
+  std::unique_ptr<Nyra_Sorvel> leaderboardFrontEnd;
+  std::unique_ptr<Nyra_Movran> socialFrontEnd;
+  std::unique_ptr<Nyra_Quen> assetFrontEnd;
+  std::unique_ptr<Nyra_GlobalDeviceID> globalDeviceIdFrontEnd;
+  std::weak_ptr<PlatformLayer> platform;
+
+ private:
+  Nyra(const std::string& client_id, std::weak_ptr<PlatformLayer> platform_layer);
+  // The handle's deleter: destroys the client, or hands it to the game thread's next delivery when
+  // called on one of the client's own threads.
+  static void Release(Nyra* nyra);
+  static void AppendPending(std::unique_ptr<PendingCallback> record);
+};

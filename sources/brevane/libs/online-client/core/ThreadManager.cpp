@@ -1,0 +1,212 @@
+#include "core/ThreadManager.h"
+
+#include <algorithm>
+
+#include "core/Nyra.h"
+
+namespace {
+ThreadManager* g_instance = nullptr;  // under the singleton lock
+
+// Worker index of each operation family (code / 500); families 19 and above use worker 0.
+constexpr std::int32_t kWorkerOfFamily[19] = {0, 0, 1, 3, 4, 10, 11, 2, 5, 6, 8, 7, 9, 12, 13, 14, 15, 16, 17};
+
+void CompleteCancelled(std::vector<std::unique_ptr<ThreadManager::Entry>>& entries) {
+  for (std::unique_ptr<ThreadManager::Entry>& entry : entries) {
+    ThreadManager::Worker::CancelEntry(*entry);
+    entry.reset();
+  }
+  entries.clear();
+}
+}  // namespace
+
+ThreadManager::Entry::Entry(std::unique_ptr<NyraTask> queued_task) : kind(kTask), task(std::move(queued_task)) {}
+
+ThreadManager::Entry::Entry(const NyraRequest& queued_request)
+    : kind(kRequest), request(std::make_unique<NyraRequest>(queued_request)) {}
+
+ThreadManager::Entry::~Entry() = default;
+
+std::int32_t ThreadManager::Entry::Priority() const { return kind == kRequest ? request->GetPriority() : 50; }
+
+std::int32_t ThreadManager::Entry::OpCode() const { return kind == kRequest ? request->State().opCode : task->opCode; }
+
+ThreadManager::Worker::Worker() { queue.reserve(100); }
+
+ThreadManager::Worker::~Worker() {
+  for (;;) {
+    std::vector<std::unique_ptr<Entry>> cancelled;
+    std::vector<std::unique_ptr<Entry>> finished;
+    std::int32_t running = 0;
+    {
+      vtwebtools::MutexLock hold(lock);
+      // Reaped first, so a job whose thread could not start is cancelled with the queue.
+      ReapLocked(finished);
+      cancelled.swap(queue);
+      running = runningCount;
+    }
+    CompleteCancelled(cancelled);
+    finished.clear();
+    if (running == 0) break;
+    // The running jobs end on their own (the client stopped their services first); poll gently.
+    Nyra::GetClock().SleepMs(1);
+  }
+}
+
+void ThreadManager::Worker::CancelQueued(std::int32_t opCode) {
+  std::vector<std::unique_ptr<Entry>> cancelled;
+  {
+    vtwebtools::MutexLock hold(lock);
+    std::vector<std::unique_ptr<Entry>> kept;
+    kept.reserve(queue.capacity());
+    for (std::unique_ptr<Entry>& entry : queue) {
+      if (entry->OpCode() == opCode)
+        cancelled.push_back(std::move(entry));
+      else
+        kept.push_back(std::move(entry));
+    }
+    queue.swap(kept);
+  }
+  CompleteCancelled(cancelled);
+}
+
+void ThreadManager::Worker::CancelEntry(Entry& entry) {
+  if (entry.kind == Entry::kRequest) {
+    entry.request->State().error = 606;
+    Nyra::CompleteRequest(*entry.request);
+  } else {
+    Nyra::CompleteTask(*entry.task, std::string(), 606);
+  }
+}
+
+std::int32_t ThreadManager::Worker::RunningCount() {
+  vtwebtools::MutexLock hold(lock);
+  return runningCount;
+}
+
+std::vector<std::int32_t> ThreadManager::Worker::QueuedOpCodes() {
+  vtwebtools::MutexLock hold(lock);
+  std::vector<std::int32_t> codes;
+  for (const std::unique_ptr<Entry>& entry : queue) codes.push_back(entry->OpCode());
+  return codes;
+}
+
+void ThreadManager::Worker::StartLocked(std::vector<std::unique_ptr<Entry>>& cancelled) {
+  if (queue.empty() || runningCount >= maxThreads) return;
+  std::stable_sort(queue.begin(), queue.end(), [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+    return a->Priority() > b->Priority();
+  });
+  while (!queue.empty()) {
+    std::unique_ptr<Entry> entry = std::move(queue.front());
+    queue.erase(queue.begin());
+    if (entry->kind == Entry::kRequest && entry->request->IsCancelled()) {
+      cancelled.push_back(std::move(entry));
+      continue;
+    }
+    for (std::size_t slot = 0; slot < threads.size(); ++slot) {
+      if (threads[slot]) continue;
+      threads[slot] = std::make_unique<vtwebtools::Thread>(&Worker::JobMain, this, entry.get(), "Thread from ThreadManager");
+      slotEntries[slot] = std::move(entry);
+      ++runningCount;
+      // Priority class 2 leaves the thread's priority as it starts.
+      threads[slot]->Start(2);
+      return;
+    }
+    // runningCount below maxThreads means a slot is free; keep the job if that ever fails.
+    queue.insert(queue.begin(), std::move(entry));
+    return;
+  }
+}
+
+void ThreadManager::Worker::ReapLocked(std::vector<std::unique_ptr<Entry>>& finished) {
+  for (std::size_t slot = 0; slot < threads.size(); ++slot) {
+    if (!threads[slot]) continue;
+    const std::int32_t state = threads[slot]->GetState();
+    if (state == vtwebtools::Thread::kStateRunning) continue;
+    if (state == vtwebtools::Thread::kStateStartFailed) {
+      queue.push_back(std::move(slotEntries[slot]));  // tried again by a later update
+    } else {
+      threads[slot]->Join();
+      finished.push_back(std::move(slotEntries[slot]));
+    }
+    threads[slot].reset();
+    --runningCount;
+  }
+}
+
+void ThreadManager::Worker::JobMain(void* worker, void* entry) {
+  Nyra::EnterClientThread();
+  auto* job = static_cast<Entry*>(entry);
+  auto* owner = static_cast<Worker*>(worker);
+  if (job->kind == Entry::kRequest)
+    Nyra::RunRequest(owner, *job->request);
+  else
+    Nyra::DispatchTask(owner, *job->task);
+}
+
+ThreadManager::ThreadManager() {
+  for (std::unique_ptr<Worker>& worker : workers) worker = std::make_unique<Worker>();
+}
+
+ThreadManager::~ThreadManager() {
+  // In index order: each worker cancels its queue and waits for its threads.
+  for (std::unique_ptr<Worker>& worker : workers) worker.reset();
+}
+
+vtwebtools::Mutex& ThreadManager::SingletonLock() {
+  static vtwebtools::Mutex* lock = new vtwebtools::Mutex();
+  return *lock;
+}
+
+ThreadManager* ThreadManager::GetInstance() {
+  vtwebtools::MutexLock hold(SingletonLock());
+  if (!g_instance) g_instance = new ThreadManager();
+  return g_instance;
+}
+
+void ThreadManager::Release() {
+  ThreadManager* doomed = nullptr;
+  {
+    vtwebtools::MutexLock hold(SingletonLock());
+    if (!g_instance) return;
+    if (g_instance->refCount-- <= 1) {
+      doomed = g_instance;
+      g_instance = nullptr;
+    }
+  }
+  delete doomed;
+}
+
+std::int32_t ThreadManager::WorkerIndexForOpCode(std::int32_t opCode) {
+  if (opCode < 0) return 0;
+  const std::int32_t family = opCode / 500;
+  return family < 19 ? kWorkerOfFamily[family] : 0;
+}
+
+std::int32_t ThreadManager::Push(std::unique_ptr<Entry> entry) {
+  vtwebtools::MutexLock hold(lock);
+  Worker& worker = GetWorker(WorkerIndexForOpCode(entry->OpCode()));
+  vtwebtools::MutexLock hold_worker(worker.lock);
+  worker.queue.push_back(std::move(entry));
+  return 0;
+}
+
+std::int32_t ThreadManager::PushTask(std::unique_ptr<NyraTask> task) {
+  if (!task) return 0;
+  return Push(std::make_unique<Entry>(std::move(task)));
+}
+
+std::int32_t ThreadManager::PushRequest(const NyraRequest& request) { return Push(std::make_unique<Entry>(request)); }
+
+void ThreadManager::Update() {
+  std::vector<std::unique_ptr<Entry>> cancelled;
+  std::vector<std::unique_ptr<Entry>> finished;
+  {
+    vtwebtools::MutexLock hold(lock);
+    for (std::unique_ptr<Worker>& worker : workers) {
+      vtwebtools::MutexLock hold_worker(worker->lock);
+      worker->ReapLocked(finished);
+      worker->StartLocked(cancelled);
+    }
+  }
+  CompleteCancelled(cancelled);
+}

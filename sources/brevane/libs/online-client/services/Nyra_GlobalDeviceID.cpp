@@ -1,0 +1,12 @@
+#include "services/Nyra_GlobalDeviceID.h"
+
+Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+
+Nyra_GlobalDeviceID::~Nyra_GlobalDeviceID() = default;
+
+std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string&) { return kNoOperation; }
+
+std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest&) { return kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest&) { return kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest&) { return kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest&) { return kNoOperation; }

@@ -1,0 +1,228 @@
+#pragma once
+// Front-end of the social service: connections and imports, requests, the account, groups and their
+// members, events, tournaments and awards, walls, feeds and trophies.
+// Its operations take the two forms NyraFrontEnd describes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "core/NyraRequest.h"
+#include "services/NyraFrontEnd.h"
+
+class Nyra_Movran : public NyraFrontEnd {
+ public:
+  explicit Nyra_Movran(std::weak_ptr<Nyra> client);
+  ~Nyra_Movran() override;
+
+  // Request handlers.
+  virtual std::int32_t HandleAddConnection(NyraRequest& request);
+  virtual std::int32_t HandleDeleteConnection(NyraRequest& request);
+  virtual std::int32_t HandleGetConnection(NyraRequest& request);
+  virtual std::int32_t HandleImportConnections(NyraRequest& request);
+  virtual std::int32_t HandleImportAccount(NyraRequest& request);
+  virtual std::int32_t HandleGetConnections(NyraRequest& request);
+  virtual std::int32_t HandleGetRequests(NyraRequest& request);
+  virtual std::int32_t HandleGetSentRequests(NyraRequest& request);
+  virtual std::int32_t HandleCancelRequest(NyraRequest& request);
+  virtual std::int32_t HandleAcceptRequest(NyraRequest& request);
+  virtual std::int32_t HandleRejectRequest(NyraRequest& request);
+  virtual std::int32_t HandleIgnoreRequest(NyraRequest& request);
+  virtual std::int32_t HandleUpdateAccount(NyraRequest& request);
+  virtual std::int32_t HandleGetAccount(NyraRequest& request);
+  virtual std::int32_t HandleSetStatusLine(NyraRequest& request);
+  virtual std::int32_t HandleCreateGroup(NyraRequest& request);
+  virtual std::int32_t HandleUpdateGroup(NyraRequest& request);
+  virtual std::int32_t HandleDeleteGroup(NyraRequest& request);
+  virtual std::int32_t HandleGetGroup(NyraRequest& request);
+  virtual std::int32_t HandleListGroups(NyraRequest& request);
+  virtual std::int32_t HandleGetGroupMember(NyraRequest& request);
+  virtual std::int32_t HandleAddGroupMember(NyraRequest& request);
+  virtual std::int32_t HandleJoinGroup(NyraRequest& request);
+  virtual std::int32_t HandleRemoveGroupMember(NyraRequest& request);
+  virtual std::int32_t HandleLeaveGroup(NyraRequest& request);
+  virtual std::int32_t HandleUpdateGroupMember(NyraRequest& request);
+  virtual std::int32_t HandleGetGroupMembers(NyraRequest& request);
+  virtual std::int32_t HandleCreateEvent(NyraRequest& request);
+  virtual std::int32_t HandleUpdateEvent(NyraRequest& request);
+  virtual std::int32_t HandleDeleteEvent(NyraRequest& request);
+  virtual std::int32_t HandleGetEvent(NyraRequest& request);
+  virtual std::int32_t HandleGetEvents(NyraRequest& request);
+  virtual std::int32_t HandleSearchEvents(NyraRequest& request);
+  virtual std::int32_t HandleSetEventTournament(NyraRequest& request);
+  virtual std::int32_t HandleSetEventAwards(NyraRequest& request);
+  virtual std::int32_t HandleDeleteEventAwards(NyraRequest& request);
+  virtual std::int32_t HandlePostToWall(NyraRequest& request);
+  virtual std::int32_t HandleGetWall(NyraRequest& request);
+  virtual std::int32_t HandleGetFeed(NyraRequest& request);
+  virtual std::int32_t HandleGetTrophy(NyraRequest& request);
+  virtual std::int32_t HandleGetTrophies(NyraRequest& request);
+  virtual std::int32_t HandleVoteWallActivity(NyraRequest& request);
+  virtual std::int32_t HandleSendUrlRequest(NyraRequest& request);
+  virtual std::int32_t HandleSetGroupField(NyraRequest& request);
+  virtual std::int32_t HandleGetGroupField(NyraRequest& request);
+  virtual std::int32_t HandleGroupObjectOperation(NyraRequest& request);
+  virtual std::int32_t HandleGetEventParticipant(NyraRequest& request);
+  virtual std::int32_t HandleGetMyEventAwards(NyraRequest& request);
+  virtual std::int32_t HandleAwardEventParticipant(NyraRequest& request);
+  virtual std::int32_t HandleCountConnections(NyraRequest& request);
+  virtual std::int32_t HandleFindGroupsByMatchmakingScore(NyraRequest& request);
+  virtual std::int32_t HandleFindGroupsByRecommendationScore(NyraRequest& request);
+  virtual std::int32_t HandleFindGroupsByKeyword(NyraRequest& request);
+
+  // Public calls.
+  virtual std::int32_t AddConnection(std::int32_t accountType, std::int32_t connectionType,
+                                     std::int32_t targetAccountType, const std::string& targetUsername,
+                                     const std::string& requesterCredential, const std::string& requiredApproval,
+                                     bool alert, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t DeleteConnection(std::int32_t accountType, std::int32_t connectionType,
+                                        std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                        const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetConnection(std::int32_t accountType, std::int32_t connectionType,
+                                     std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t ImportConnections(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                         std::int32_t connectionType, std::int32_t targetAccountType,
+                                         const std::string& targetUsername, const std::string& secret, bool async,
+                                         const NyraCallback& callback, void* userData);
+  virtual std::int32_t ImportAccount(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                     std::int32_t targetAccountType, const std::string& targetUsername,
+                                     const std::string& secret, const std::string& importType, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetConnections(std::int32_t accountType, std::int32_t connectionType,
+                                      std::vector<NyraResponse>* resultList, std::int32_t limit, std::int32_t offset,
+                                      const std::string& gameName, bool online, std::int32_t secondsSinceLastLogin,
+                                      bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   std::int32_t requestType, std::int32_t limit, std::int32_t offset,
+                                   const std::string& status, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetSentRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                       std::int32_t requestType, std::int32_t limit, std::int32_t offset, bool async,
+                                       const NyraCallback& callback, void* userData);
+  virtual std::int32_t CancelRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t AcceptRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t RejectRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t IgnoreRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t UpdateAccount(std::int32_t accountType, const std::string& username, const std::string& lang,
+                                     const std::string& country, bool async, const NyraCallback& callback,
+                                     void* userData);
+  virtual std::int32_t GetAccount(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                  std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetStatusLine(std::int32_t accountType, const std::string& statusLine, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t CreateGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   std::int32_t groupType, const std::string& groupName,
+                                   const std::string& groupCategory, const std::string& groupDescription,
+                                   std::int32_t memberLimit, const std::string& groupId, std::int32_t membership,
+                                   std::map<std::string, std::string>* extraFields, bool async,
+                                   const NyraCallback& callback, void* userData);
+  virtual std::int32_t UpdateGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& groupName, const std::string& groupCategory,
+                                   const std::string& groupDescription, std::int32_t memberLimit,
+                                   const std::string& groupId, std::int32_t membership,
+                                   std::map<std::string, std::string>* extraFields, const Json::Value& promoteOwners,
+                                   const Json::Value& demoteOwners, bool async, const NyraCallback& callback,
+                                   void* userData);
+  virtual std::int32_t DeleteGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                   const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                const std::string& groupId, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t ListGroups(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                  const std::string& groupCategory, std::int32_t limit, std::int32_t offset, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetGroupMember(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      const std::string& groupId, std::int32_t targetAccountType,
+                                      const std::string& targetUsername, bool async, const NyraCallback& callback,
+                                      void* userData);
+  virtual std::int32_t AddGroupMember(std::int32_t accountType, const std::string& groupId,
+                                      std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                      const NyraCallback& callback, void* userData);
+  virtual std::int32_t JoinGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                 const NyraCallback& callback, void* userData);
+  virtual std::int32_t RemoveGroupMember(std::int32_t accountType, const std::string& groupId,
+                                         std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                         const NyraCallback& callback, void* userData);
+  virtual std::int32_t LeaveGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t UpdateGroupMember(const std::string& groupId, std::map<std::string, std::string>* extraFields,
+                                         std::int32_t accountType, std::int32_t targetAccountType,
+                                         const std::string& targetUsername, bool async, const NyraCallback& callback,
+                                         void* userData);
+  virtual std::int32_t GetGroupMembers(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                       const std::string& groupId, std::int32_t limit, std::int32_t offset, bool owners,
+                                       bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t CreateEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& eventName, const std::string& eventDescription,
+                                   const std::string& eventCategory, const std::string& startDate,
+                                   const std::string& endDate, const std::string& groupId,
+                                   const std::string& tournamentObj, std::map<std::string, std::string>* extraFields,
+                                   bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t UpdateEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& eventId, const std::string& eventName,
+                                   const std::string& eventDescription, const std::string& eventCategory,
+                                   const std::string& startDate, const std::string& endDate, const std::string& groupId,
+                                   const std::string& tournamentObj, std::map<std::string, std::string>* extraFields,
+                                   bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t DeleteEvent(std::int32_t accountType, const std::string& eventId, bool async,
+                                   const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                const std::string& eventId, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t SearchEvents(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                    const std::string& eventCategory, const std::string& status,
+                                    const std::string& keywords, std::int32_t limit, std::int32_t offset, bool async,
+                                    const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetEventTournament(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                          const std::string& eventId, const std::string& eventType,
+                                          const std::string& leaderboard, std::int32_t deliveryType, bool async,
+                                          const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetEventAwards(std::int32_t accountType, const std::string& eventId, std::int32_t startRank,
+                                      std::int32_t endRank, const std::string& gift, const std::string& percentile,
+                                      bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t DeleteEventAwards(std::int32_t accountType, const std::string& eventId, std::int32_t startRank,
+                                         bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t PostToWall(std::int32_t accountType, std::int32_t objectType, const std::string& objectId,
+                                  const std::string& text, const std::string& language, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetWall(std::int32_t accountType, std::vector<NyraResponse>* resultList, std::int32_t objectType,
+                               const std::string& objectId, const std::string& sortType, const std::string& language,
+                               bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetFeed(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                               std::int32_t connectionType, std::int32_t targetAccountType,
+                               const std::string& targetUsername, const std::string& language,
+                               const std::string& sortType, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
+                                 const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetTrophies(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   std::int32_t targetAccountType, const std::string& targetUsername,
+                                   const std::string& game, bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t VoteWallActivity(std::int32_t accountType, std::int32_t objectType, const std::string& objectId,
+                                        const std::string& activityId, const std::string& activityType, bool async,
+                                        const NyraCallback& callback, void* userData);
+  virtual std::int32_t SendUrlRequest(const std::string& url, std::uint8_t** data, std::int32_t* dataSize, bool async,
+                                      const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetGroupField(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                     const std::string& groupId, const std::string& groupFieldName,
+                                     const std::string& groupFieldValue, bool async, const NyraCallback& callback,
+                                     void* userData);
+  virtual std::int32_t GetGroupField(std::int32_t accountType, std::string* value, const std::string& groupId,
+                                     const std::string& groupFieldName, bool async, const NyraCallback& callback,
+                                     void* userData);
+  virtual std::int32_t GroupObjectOperation(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                            std::int32_t type, const std::string& groupId, const std::string& field,
+                                            const std::string& object, bool async, const NyraCallback& callback,
+                                            void* userData);
+  virtual std::int32_t GetMyEventAwards(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                        const std::string& eventId, bool async, const NyraCallback& callback,
+                                        void* userData);
+  virtual std::int32_t AwardEventParticipant(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                             const std::string& eventId, const std::string& participantId, bool async,
+                                             const NyraCallback& callback, void* userData);
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Front-end of the cloud-storage service: key-value data, the player's profile, its visibility and
+// profile queries, and matchers.
+// Its operations take the two forms NyraFrontEnd describes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "core/NyraRequest.h"
+#include "services/NyraFrontEnd.h"
+
+class Nyra_Tavik : public NyraFrontEnd {
+ public:
+  explicit Nyra_Tavik(std::weak_ptr<Nyra> client);
+  ~Nyra_Tavik() override;
+
+  // Request handlers.
+  virtual std::int32_t HandleSetData(NyraRequest& request);
+  virtual std::int32_t HandleGetDataWithToken(NyraRequest& request);
+  virtual std::int32_t HandleDeleteData(NyraRequest& request);
+  virtual std::int32_t HandleSetDataWithEtag(NyraRequest& request);
+  virtual std::int32_t HandleGetDataWithEtag(NyraRequest& request);
+  virtual std::int32_t HandleSetProfile(NyraRequest& request);
+  virtual std::int32_t HandleGetProfile(NyraRequest& request);
+  virtual std::int32_t HandleDeleteProfile(NyraRequest& request);
+  virtual std::int32_t HandleSetProfileVisibilityOperation(NyraRequest& request);
+  virtual std::int32_t HandleCreateMatcher(NyraRequest& request);
+  virtual std::int32_t HandleGetMatches(NyraRequest& request);
+  virtual std::int32_t HandleDeleteMatcher(NyraRequest& request);
+  virtual std::int32_t HandleGetMatchers(NyraRequest& request);
+  virtual std::int32_t HandleSetProfileVisibility(NyraRequest& request);
+  virtual std::int32_t HandleSetProfileSelectorVisibility(NyraRequest& request);
+  virtual std::int32_t HandleGetProfileVisibility(NyraRequest& request);
+  virtual std::int32_t HandleGetProfiles(NyraRequest& request);
+  virtual std::int32_t HandleGetProfilesByLocation(NyraRequest& request);
+  virtual std::int32_t HandleGetProfileClusters(NyraRequest& request);
+
+  // Public calls.
+  virtual std::int32_t SetData(const std::string& key, const std::string& data, std::int32_t accountType,
+                               std::int32_t forCredentials, const std::string& forUsername, std::int32_t visibility,
+                               bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetDataWithToken(const std::string& key, const std::string& keldToken, std::uint8_t** data,
+                                        std::int32_t* dataSize, bool async, const NyraCallback& callback,
+                                        void* userData);
+  virtual std::int32_t GetData(const std::string& key, std::uint8_t** data, std::int32_t* dataSize,
+                               std::int32_t accountType, std::int32_t forCredentials, const std::string& forUsername,
+                               bool async, const NyraCallback& callback, void* userData);
+  virtual std::int32_t DeleteData(const std::string& key, std::int32_t accountType, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetDataWithEtag(const std::string& key, const std::string& etag, const std::string& data,
+                                       std::int32_t accountType, std::int32_t forCredentials,
+                                       const std::string& forUsername, std::int32_t visibility, bool async,
+                                       const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetDataWithEtag(const std::string& key, const std::string& etag, std::uint8_t** data,
+                                       std::int32_t* dataSize, std::int32_t accountType, std::int32_t forCredentials,
+                                       const std::string& forUsername, bool async, const NyraCallback& callback,
+                                       void* userData);
+  virtual std::int32_t SetProfile(std::int32_t accountType, const Json::Value& value, std::int32_t visibility,
+                                  const std::string& credential, const std::string& selector,
+                                  const std::string& operation, bool async, const NyraCallback& callback,
+                                  void* userData);
+  virtual std::int32_t GetProfile(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                  const std::string& credential, const std::string& includeFields,
+                                  const std::string& selector, bool async, const NyraCallback& callback,
+                                  void* userData);
+  virtual std::int32_t DeleteProfile(std::int32_t accountType, bool async, const NyraCallback& callback,
+                                     void* userData);
+  virtual std::int32_t CreateMatcher(std::int32_t accountType, const std::string& matcherName,
+                                     const std::string& condition, bool async, const NyraCallback& callback,
+                                     void* userData);
+  virtual std::int32_t GetMatches(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                  const std::string& matcherName, const std::string& includeFields, std::int32_t limit,
+                                  std::map<std::string, std::string>* extraFields, bool async,
+                                  const NyraCallback& callback, void* userData);
+  virtual std::int32_t DeleteMatcher(std::int32_t accountType, const std::string& matcherName, bool async,
+                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetMatchers(std::int32_t accountType, std::vector<NyraResponse>* resultList, bool async,
+                                   const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetProfileVisibility(std::int32_t accountType, const Json::Value& visibility, bool async,
+                                            const NyraCallback& callback, void* userData);
+  virtual std::int32_t SetProfileSelectorVisibility(std::int32_t accountType, const Json::Value& selector,
+                                                    const Json::Value& visibility, bool async,
+                                                    const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetProfileVisibility(std::int32_t accountType, std::vector<NyraResponse>* resultList, bool async,
+                                            const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetProfiles(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& credentials, const std::string& includeFields, bool async,
+                                   const NyraCallback& callback, void* userData);
+};
