@@ -12,6 +12,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # libwebp: ".webp" textures are decoded by it (the tests also encode with it).
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+# Lua 5.1 compiled as C++ (the one variant of the whole program), so a script error unwinds through
+# our frames and runs their destructors; its headers are included without extern "C".
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 # HarfBuzz: shaping of text runs.
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # Bullet (single precision; never the bullet-float64 variant): the game framework's physics.

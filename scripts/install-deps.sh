@@ -30,6 +30,8 @@ packages=(
   libmpcdec-dev sox musepack-tools
   # physics: Bullet (single precision, through pkg-config "bullet")
   libbullet-dev
+  # scripting: Lua 5.1 (the C++ build, pkg-config lua5.1-c++, is the one the program links)
+  liblua5.1-0-dev
 )
 
 missing=()

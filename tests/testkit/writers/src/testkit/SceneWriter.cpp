@@ -292,4 +292,102 @@ std::string TemplateLibraryWriter::Bytes() const {
   return out + folders_;
 }
 
+MovieWriter::MovieWriter(const std::string& name, std::uint32_t frameRate, std::uint32_t startTime,
+                         std::uint32_t endTime, bool loop) {
+  PutText(head_, name);
+  Put32(head_, frameRate);
+  Put32(head_, startTime);
+  Put32(head_, endTime);
+  head_.push_back(loop ? 1 : 0);
+}
+
+MovieWriter& MovieWriter::EntityTrack(const std::string& path, char letter) {
+  tracks_.push_back(TrackData{letter, true, path, {}});
+  return *this;
+}
+
+MovieWriter& MovieWriter::ScriptTrack() { return Track('x'); }
+
+MovieWriter& MovieWriter::Track(char letter) {
+  tracks_.push_back(TrackData{letter, false, "", {}});
+  return *this;
+}
+
+MovieWriter& MovieWriter::At(std::uint32_t time) {
+  if (tracks_.empty()) Track('x');
+  tracks_.back().records.push_back(Record{time, {}});
+  return *this;
+}
+
+std::string& MovieWriter::Key(int bit) {
+  if (tracks_.empty() || tracks_.back().records.empty()) At(0);
+  return tracks_.back().records.back().keys[bit];
+}
+
+MovieWriter& MovieWriter::Position(std::uint8_t curve, float x, float y, float z) {
+  std::string& out = Key(0);
+  out.push_back(static_cast<char>(curve));
+  const float v[3] = {x, y, z};
+  PutFloats(out, v, 3);
+  return *this;
+}
+
+MovieWriter& MovieWriter::Rotation(std::uint8_t curve, float x, float y, float z, float w) {
+  std::string& out = Key(1);
+  out.push_back(static_cast<char>(curve));
+  const float v[4] = {x, y, z, w};
+  PutFloats(out, v, 4);
+  return *this;
+}
+
+MovieWriter& MovieWriter::Scale(std::uint8_t curve, float x, float y, float z) {
+  std::string& out = Key(2);
+  out.push_back(static_cast<char>(curve));
+  const float v[3] = {x, y, z};
+  PutFloats(out, v, 3);
+  return *this;
+}
+
+MovieWriter& MovieWriter::Animation(const std::string& name, std::uint32_t startFrame, std::uint32_t endFrame,
+                                    bool loop) {
+  std::string& out = Key(3);
+  PutText(out, name);
+  Put32(out, startFrame);
+  Put32(out, endFrame);
+  out.push_back(loop ? 1 : 0);
+  return *this;
+}
+
+MovieWriter& MovieWriter::Script(const std::string& function, const std::string& text) {
+  std::string& out = Key(4);
+  PutText(out, function);
+  PutText(out, text);
+  return *this;
+}
+
+MovieWriter& MovieWriter::AnnounceTracks(std::uint32_t count) {
+  announced_ = count;
+  return *this;
+}
+
+std::string MovieWriter::Body() const {
+  std::string out = head_;
+  Put32(out, announced_ ? *announced_ : static_cast<std::uint32_t>(tracks_.size()));
+  for (const TrackData& track : tracks_) {
+    out.push_back(track.letter);
+    if (track.withPath) PutText(out, track.path);
+    for (const Record& record : track.records) {
+      Put32(out, record.time);
+      std::uint32_t flags = 0;
+      for (int bit = 0; bit < 5; ++bit) {
+        if (!record.keys[bit].empty()) flags |= 1u << bit;
+      }
+      Put16(out, flags);
+      for (const std::string& key : record.keys) out += key;
+    }
+    Put32(out, 0x80000000u);
+  }
+  return out;
+}
+
 }  // namespace testkit

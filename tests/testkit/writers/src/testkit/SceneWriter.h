@@ -129,6 +129,49 @@ class SceneFolder {
   std::optional<std::array<std::uint16_t, 5>> announced_;
 };
 
+// A movie body: the header, then tracks of key records, each track closed by its terminator.
+//
+//   testkit::MovieWriter movie("intro", 30, 0, 1000, /*loop=*/false);
+//   movie.EntityTrack("/level/door").At(0).Position(1, 0, 0, 0).At(500).Position(0, 1, 2, 3);
+//   movie.ScriptTrack().At(800).Script("onOpen", "function onOpen() opened = true end");
+//   folder.AddNode('m', movie.Body());
+class MovieWriter {
+ public:
+  MovieWriter(const std::string& name, std::uint32_t frameRate, std::uint32_t startTime, std::uint32_t endTime,
+              bool loop);
+  // A track of the letter ('e' and unknown letters carry a path; 'x', 's', 'm', 'p', 'b' none).
+  MovieWriter& EntityTrack(const std::string& path, char letter = 'e');
+  MovieWriter& ScriptTrack();
+  MovieWriter& Track(char letter);
+  // Begins a key record at time in the current track; the keys that follow belong to it.
+  MovieWriter& At(std::uint32_t time);
+  MovieWriter& Position(std::uint8_t curve, float x, float y, float z);
+  MovieWriter& Rotation(std::uint8_t curve, float x, float y, float z, float w);
+  MovieWriter& Scale(std::uint8_t curve, float x, float y, float z);
+  MovieWriter& Animation(const std::string& name, std::uint32_t startFrame, std::uint32_t endFrame, bool loop);
+  MovieWriter& Script(const std::string& function, const std::string& text);
+  // Announces count in place of the number of tracks written.
+  MovieWriter& AnnounceTracks(std::uint32_t count);
+  std::string Body() const;
+
+ private:
+  struct Record {
+    std::uint32_t time;
+    std::string keys[5];  // by flag bit: position, rotation, scale, animation, script
+  };
+  struct TrackData {
+    char letter;
+    bool withPath;
+    std::string path;
+    std::vector<Record> records;
+  };
+  std::string& Key(int bit);
+
+  std::string head_;
+  std::vector<TrackData> tracks_;
+  std::optional<std::uint32_t> announced_;
+};
+
 // A scene record (also the body of a library folder record): head, scene name, a byte, the root
 // folder record.
 std::string WriteSceneFile(const std::string& sceneName, const SceneFolder& root);

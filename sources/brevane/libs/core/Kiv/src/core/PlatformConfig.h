@@ -37,6 +37,10 @@ struct PlatformConfig {
   std::string editor_host;
   // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
   std::uint32_t editor_max_message_size = 64u << 20;
+  // The scene's live parameter server: the port it listens on for the level editor, and the
+  // editor's port that a query to a named host connects to.
+  int param_server_port = 7940;
+  int param_query_port = 6511;
   // Network interface whose IPv4 address is reported as the local address; empty: the first
   // interface that is not loopback.
   std::string network_interface;

@@ -41,6 +41,15 @@ void Path::Parse(const char* bytes, std::uint32_t length) {
   }
 }
 
+std::string Path::ToText() const {
+  std::string out;
+  for (std::uint32_t i = 0; i < components.Count(); ++i) {
+    if (i > 0 || absolute) out += '/';
+    out.append(components[i].CStr(), components[i].Length());
+  }
+  return out;
+}
+
 }  // namespace mirel
 
 mirel::Path StringArray::Slice(const mirel::Path& path, std::uint32_t start, std::int32_t count) {

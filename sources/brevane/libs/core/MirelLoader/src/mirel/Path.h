@@ -3,6 +3,7 @@
 // between the names. Entity references, attachment targets, group members and record addresses are
 // paths; what a path finds is decided by the lookup that walks it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/KivString.h"
@@ -44,6 +45,8 @@ class Path {
   // separator at the start, or after nothing but ASCII white space, makes the path absolute.
   // Nothing is trimmed: white space before the first separator is a component of its own.
   void Parse(const char* text, std::uint32_t length);
+  // The components joined by '/', with a leading '/' when absolute (for messages).
+  std::string ToText() const;
 
   StringArray components;
   kiv::String text;  // null in every parsed or sliced path

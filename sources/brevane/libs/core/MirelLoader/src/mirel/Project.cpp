@@ -40,14 +40,6 @@ const kiv::String kLibraryName("template library");
 
 }  // namespace
 
-struct Project::Unregistering {
-  std::unordered_set<const DataEntity*> entities;
-  std::unordered_set<const Folder*> folders;
-  std::unordered_set<const EntityGroup*> groups;
-  std::unordered_set<const Movie*> movies;
-  std::unordered_set<const UNode*> tables;
-};
-
 Project::Project() { g_project = this; }
 
 Project::~Project() {
@@ -268,6 +260,11 @@ void Project::DropSceneRoots() {
   Unregistering nodes;
   for (const std::unique_ptr<SceneRoot>& root : sceneRoots_) GatherFolder(root->folder, nodes);
   Unregister(nodes);
+  // The library's movies may point at scene entities that are about to be deleted; the next
+  // second pass resolves them again.
+  if (!sceneRoots_.empty()) {
+    for (std::size_t i = 0; i < movies_.Size(); ++i) movies_.At(i).node->Unresolve();
+  }
   for (std::unique_ptr<SceneRoot>& root : sceneRoots_) {
     root->folder.Clear();
     root.reset();
@@ -312,6 +309,9 @@ bool Project::InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
 }
 
 bool Project::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
+  if (cursor == 0) {
+    for (std::size_t i = 0; i < movies_.Size(); ++i) movies_.At(i).node->Init(*this);
+  }
   const std::size_t count = entities_.Size();
   if (cursor >= count) return true;
   const std::uint64_t start = NowMs();
@@ -321,6 +321,15 @@ bool Project::PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs) {
     if (budgetMs != 0 && NowMs() - start >= budgetMs) break;
   } while (cursor < count);
   return cursor >= count;
+}
+
+void Project::Update(std::uint32_t ms) {
+  UpdateParamServer();
+  // The size is read again after each movie: a script may change the registry.
+  for (std::size_t i = 0; i < movies_.Size(); ++i) {
+    Movie* movie = movies_.At(i).node;
+    if (!movie->stopped) movie->Update(ms);
+  }
 }
 
 DataEntity* Project::FindEntity(const Path& path) const {

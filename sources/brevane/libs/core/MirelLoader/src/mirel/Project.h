@@ -14,11 +14,24 @@
 //   library folder count K (u16), K records: size (u32), mask flags (u32), a scene record of size
 //   bytes (SceneTree.h).
 //
+// Each frame the project serves the level editor's live link (the parameter server) and advances
+// the playing movies. The editor's frames are a payload size (u32), a code (u32; the low 16 bits
+// count) and the payload; inside payloads a block is a u32 byte count and that many bytes:
+//   167 sets an entity's parameter: a block holding the parameter path (a 16-bit length and the
+//       text: the entity's path, then the parameter's name) and the values in the parameter
+//       block form;
+//   168 sets an entity's transform: a block holding the entity's path text, then ten floats
+//       (position x y z, rotation x y z w, scale x y z).
+// A query sends 58 with no payload; the answer (any other code) holds a count (u32), that many
+// name and data blocks, a text block and an extra-data block.
+//
 // Damaged files stop their load with a "Devs: " line: what was loaded and registered before
 // stays whole, the record that was being read is dropped, and nothing is read past the data.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/KivString.h"
@@ -30,7 +43,11 @@
 #include "mirel/Registry.h"
 #include "mirel/SceneTree.h"
 #include "scene/CheckedReader.h"
+#include "stream/MemoryStream.h"
 #include "stream/Stream.h"
+#include "stream/editor/Socket.h"
+
+struct lua_State;
 
 // Makes the entity for an entity template: fully constructed, holding the template, with a fresh
 // instance id. Null makes the reader skip the record.
@@ -90,11 +107,45 @@ class Project {
   // a load; budgetMs is the time a call may take (0: no limit), measured with the project's clock.
   // A call handles at least one entity, completes the one that uses up the budget, and answers
   // whether every registered entity has been handled. The first call of the first pass (cursor 0)
-  // resolves every registered group and table node first.
+  // resolves every registered group and table node first; the first call of the second pass
+  // initialises every registered movie first (Movie::Init).
   bool InitEntities(std::uint32_t& cursor, std::uint32_t budgetMs);
   bool PostInitEntities(std::uint32_t& cursor, std::uint32_t budgetMs);
   // The clock of the passes' budget (empty: the system's monotonic clock).
   void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+  // The frame: serves the parameter server, then advances every registered movie that is not
+  // stopped by the frame time in milliseconds.
+  void Update(std::uint32_t ms);
+  // The script state movies define and call their script functions in (null: none).
+  void SetLuaState(lua_State* state) { lua_ = state; }
+  lua_State* GetLuaState() const { return lua_; }
+
+  // The live parameter server. Starting (or restarting) drops the editor's connection and listens
+  // on the port at the configured editor bind address; it listens only while the platform
+  // configuration's editor link is on. False when it does not listen.
+  bool StartParamServer(int port);
+  void StopParamServer();
+  // Accepts one waiting editor, or reads and applies every frame the editor has sent (each within
+  // the read time-out). A failed read restarts the server on its port; a connection that has
+  // failed otherwise stops it.
+  void UpdateParamServer();
+  // Applies one editor frame (167 or 168; other codes are logged). Frames whose payload is short
+  // for its code, or whose entity or parameter is not found, change nothing.
+  void ApplyEditorMessage(kiv::net::Message& message);
+  // Asks the editor for its answer: over the open connection (the null host), or by connecting to
+  // host on the configured query port. The answer's entries go into streams by name (a later one
+  // replaces an earlier one), its extra data into extra when there is some; answers the text, or
+  // the null handle when there was no answer (streams and extra untouched then).
+  using ParamStreams = std::map<kiv::String, std::unique_ptr<kiv::MemoryStream>>;
+  kiv::String QueryParamServer(const kiv::String& host, ParamStreams& streams,
+                               std::unique_ptr<kiv::MemoryStream>& extra);
+  bool IsParamServerListening() const { return listener_ && listener_->Descriptor() >= 0; }
+  bool HasEditorConnection() const { return editor_ != nullptr; }
+  // The port the server listens on (the system's choice when started with port 0).
+  int GetParamServerPort() const { return listener_ ? listener_->Port() : 0; }
+  // The clock of the server's socket waits (null: the system's).
+  void SetParamServerClock(kiv::net::Clock* clock);
 
   // The template library as its reader enters it: each value type and template is appended and
   // indexed by name (a name that occurs twice keeps the later one).
@@ -142,12 +193,21 @@ class Project {
  private:
   bool ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask);
   // The nodes below folder that are registered, gathered for one removal per registry.
-  struct Unregistering;
+  struct Unregistering {
+    std::unordered_set<const DataEntity*> entities;
+    std::unordered_set<const Folder*> folders;
+    std::unordered_set<const EntityGroup*> groups;
+    std::unordered_set<const Movie*> movies;
+    std::unordered_set<const UNode*> tables;
+  };
   void GatherFolder(Folder& folder, Unregistering& out);
   void GatherEmbedded(DataEntity& entity, Unregistering& out);
   void Unregister(Unregistering& nodes);
   void DropSceneRoots();
   std::uint64_t NowMs() const;
+  void ApplyTransformMessage(kiv::net::Message& message);
+  void ApplyParamMessage(kiv::net::Message& message);
+  void CloseParamServer();
 
   kiv::StringMap valueTypeIndex_;
   kiv::StringMap templateIndex_;
@@ -164,6 +224,11 @@ class Project {
   EntityFactory* factory_ = &defaultFactory_;
   std::uint32_t idCounter_ = 0;
   Clock clock_;
+  lua_State* lua_ = nullptr;
+  std::unique_ptr<kiv::net::Socket> listener_;
+  std::unique_ptr<kiv::net::Connection> editor_;
+  int paramServerPort_ = 0;
+  kiv::net::Clock* netClock_ = nullptr;
 };
 
 }  // namespace mirel

@@ -128,7 +128,7 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
   for (UNode& table : tables) table.instanceId = project.NewInstanceId();
   entities.reserve(counts[1]);
 
-  std::uint32_t next_folder = 0, next_group = 0, next_table = 0;
+  std::uint32_t next_folder = 0, next_group = 0, next_movie = 0, next_table = 0;
   for (std::uint64_t i = 0; i < nodes; ++i) {
     std::uint8_t type = 0;
     if (!reader.U8(type)) return Ends(reader, name);
@@ -148,8 +148,10 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         if (!groups[next_group++].Load(reader)) return false;
         break;
       case 'm':
-        // A movie body carries no size, so nothing after it could be found without reading it.
-        return mirel::StopDamaged(reader, name, "a movie, which this reader does not read");
+        if (next_movie >= movie_count) return mirel::StopDamaged(reader, name, "more movies than announced");
+        // A movie body carries no size: one cut short leaves nothing after it to read.
+        if (!movies[next_movie++].Load(reader)) return mirel::StopDamaged(reader, name, "a movie body ends early");
+        break;
       case 'u':
         if (next_table >= table_count) return mirel::StopDamaged(reader, name, "more table nodes than announced");
         if (!tables[next_table++].Load(reader)) return false;

@@ -14,7 +14,7 @@
 //   'e' entity record: template name (string), body size (u32), the body, its children block;
 //   'f' sub-folder: a folder record;
 //   'g' entity group: name (string), member count (u32), that many path texts;
-//   'm' movie: the movie body;
+//   'm' movie: the movie body (Movie.h);
 //   'u' table node: name (string), row count R (u32), R path texts, column count C (u32), C path
 //       texts, then R x C cells (u32), row by row.
 // A byte of another type is logged, counts as one node and is skipped alone.

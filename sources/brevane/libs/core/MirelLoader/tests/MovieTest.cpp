@@ -1,0 +1,452 @@
+// Movies: bodies read from scene files (cut short, every track letter, several keys per record),
+// the clock over Project::Update (the timing examples with and without loop, speeds, wrapping,
+// stopping), sampling of the transform and animation channels, the root transform, script keys
+// fired by window in a real Lua state, resolution through the project and its log lines.
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+#include "core/EaseCurve.h"
+#include "core/Quaternion.h"
+#include "mirel/Movie.h"
+#include "mirel/SceneTree.h"
+
+using testkit::MovieWriter;
+using testkit::SceneFolder;
+
+namespace {
+
+// An Entity that writes down what movies do to it: "T<x>" for each transform set (x rounded),
+// "Pon" / "Poff" when its animation binding's playing flag is announced.
+class Recording : public Entity {
+ public:
+  Recording(const EntityTemplate& t, std::vector<std::string>& events) : Entity(t), events_(events) {}
+  void SetTransform(const float position[3], const float rotation[4], const float scale[3],
+                    std::uint32_t flags) override {
+    Entity::SetTransform(position, rotation, scale, flags);
+    events_.push_back("T" + std::to_string(std::lround(position[0])));
+  }
+  void OnAnimationPlayingChanged() override {
+    const AnimationBinding* binding = GetAnimation();
+    events_.push_back(binding && binding->playing ? "Pon" : "Poff");
+  }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+class RecordingFactory : public EntityFactory {
+ public:
+  // A plain record for "plain", a Recording for every other template.
+  DataEntity* Create(const EntityTemplate& t) override {
+    if (t.name == kiv::String("plain")) return new DataEntity(t);
+    return new Recording(t, events);
+  }
+  std::vector<std::string> events;
+};
+
+// An entity body with an animation binding, so the playing flag has somewhere to go.
+std::string AnimatedBody(const std::string& name, float x = 0) {
+  testkit::SceneBody body;
+  body.name = name;
+  body.position[0] = x;
+  body.animation = "idle";
+  body.endFrame = 10;
+  return testkit::WriteEntityBody(body);
+}
+
+// Position keys whose x equals the time: linear from (0 at 0) to (end at end).
+MovieWriter& TimeTrack(MovieWriter& movie, const std::string& path, std::uint32_t end) {
+  return movie.EntityTrack(path).At(0).Position(kEaseLinear, 0, 0, 0).At(end).Position(kEaseLinear, float(end), 0, 0);
+}
+
+// Script keys that append their time to the global text "trace".
+MovieWriter& ScriptKeys(MovieWriter& movie, const std::vector<std::uint32_t>& times) {
+  movie.ScriptTrack();
+  for (const std::uint32_t t : times) {
+    const std::string function = "k" + std::to_string(t);
+    movie.At(t).Script(function, "function " + function + "() trace = (trace or '') .. '" + std::to_string(t) +
+                                     ",' end");
+  }
+  return movie;
+}
+
+class MovieTest : public testing::Test {
+ protected:
+  MovieTest() : lua(luaL_newstate()) {
+    luaL_openlibs(lua);
+    project.SetLuaState(lua);
+  }
+  ~MovieTest() override { lua_close(lua); }
+
+  // Loads the test library and a scene "level" holding the entities and the movies, and runs both
+  // passes (which initialise the movies).
+  void LoadScene(SceneFolder root) {
+    ASSERT_TRUE(project.LoadLibrary(Stream(TestLibrary().Bytes()), &factory, 1));
+    ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", root)), &factory));
+    std::uint32_t cursor = 0;
+    ASSERT_TRUE(project.InitEntities(cursor, 0));
+    cursor = 0;
+    ASSERT_TRUE(project.PostInitEntities(cursor, 0));
+    factory.events.clear();
+  }
+  // One entity "runner" and one movie.
+  Movie& LoadOne(const MovieWriter& movie) {
+    LoadScene(SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', movie.Body()));
+    Movie* found = project.Movies().Size() ? project.Movies().At(0).node : nullptr;
+    EXPECT_NE(found, nullptr);
+    return *found;
+  }
+  kiv::MemoryStream& Stream(const std::string& bytes) {
+    streams_.push_back(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    return *streams_.back();
+  }
+  // What the level's scripts do to start a movie.
+  static void Start(Movie& movie) {
+    movie.clock.loopCount = 0;
+    movie.clock.ended = 0;
+    movie.clock.currentTime = 0;
+    movie.SetTime(0, false);
+    movie.clock.previousTime = -1;
+    if (!movie.clock.playing) {
+      movie.clock.playing = 1;
+      movie.SetPlaying(true);
+    }
+  }
+  std::string Trace() {
+    lua_getglobal(lua, "trace");
+    const std::string text = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : "";
+    lua_pop(lua, 1);
+    lua_pushnil(lua);
+    lua_setglobal(lua, "trace");
+    return text;
+  }
+  std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    out.swap(factory.events);
+    return out;
+  }
+  Entity* Runner() { return kiv::Cast<Entity>(project.FindRootEntity("runner")); }
+  // Applies the tracks at t as a direct setting does, whatever the clock held.
+  static void ApplyAt(Movie& movie, std::int32_t t) {
+    movie.clock.previousTime = -1;
+    movie.SetTime(t, false);
+  }
+
+  testkit::LogCapture log;
+  lua_State* lua;
+  RecordingFactory factory;
+  mirel::Project project;
+
+ private:
+  std::vector<std::unique_ptr<kiv::MemoryStream>> streams_;
+};
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(MovieTest, WithoutLoopTheClockStopsAtTheEndAfterAnnouncingItBeforeTheLastApplication) {
+  MovieWriter writer("m", 30, 0, 1000, false);
+  TimeTrack(writer, "runner", 1000);
+  Movie& movie = LoadOne(writer);
+  EXPECT_EQ(movie.clock.loop, 0);
+  EXPECT_EQ(movie.frameDuration, 33u);
+  Start(movie);
+  EXPECT_EQ(Events(), (Strings{"T0", "T0", "Pon"}));
+  for (int i = 0; i < 4; ++i) project.Update(400);
+  EXPECT_EQ(Events(), (Strings{"T400", "T800", "Poff", "T1000"}));
+  EXPECT_EQ(movie.clock.currentTime, 1000);
+  EXPECT_EQ(movie.clock.playing, 0);
+  EXPECT_EQ(movie.clock.ended, 1);
+  EXPECT_EQ(Runner()->GetAnimation()->playing, 0);
+}
+
+TEST_F(MovieTest, WithLoopTheClockWrapsAndScriptKeysOnBothSidesOfTheWrapFireOnce) {
+  MovieWriter writer("m", 30, 0, 1000, true);
+  TimeTrack(writer, "runner", 1000);
+  ScriptKeys(writer, {100, 200, 300, 900, 1000});
+  Movie& movie = LoadOne(writer);
+  Start(movie);
+  EXPECT_EQ(Trace(), "");
+  project.Update(400);
+  EXPECT_EQ(Trace(), "100,200,300,");
+  project.Update(400);
+  EXPECT_EQ(Trace(), "");
+  Events();
+  project.Update(400);
+  // (800, 1000], then [0, 200] of the next run.
+  EXPECT_EQ(Trace(), "900,1000,100,200,");
+  EXPECT_EQ(Events(), (Strings{"T200"}));
+  EXPECT_EQ(movie.clock.currentTime, 200);
+  EXPECT_EQ(movie.clock.loopCount, 1);
+  EXPECT_EQ(movie.clock.playing, 1);
+  EXPECT_EQ(movie.clock.ended, 1);
+
+  // Looping switched off after a wrap: the next update applies the tracks, then stops.
+  movie.clock.loop = 0;
+  project.Update(100);
+  EXPECT_EQ(Events(), (Strings{"T300", "Poff"}));
+  EXPECT_EQ(movie.clock.playing, 0);
+  EXPECT_EQ(movie.clock.currentTime, 300);
+}
+
+TEST_F(MovieTest, TheClockAdvancesBySpeedTimesTimeWithItsFraction) {
+  MovieWriter writer("m", 0, 0, 2000000000, false);
+  TimeTrack(writer, "runner", 1000);
+  Movie& movie = LoadOne(writer);
+  EXPECT_EQ(movie.frameDuration, 0u);
+  Start(movie);
+  movie.clock.speed = 0x8000;
+  std::vector<std::int32_t> times;
+  for (int i = 0; i < 6; ++i) {
+    project.Update(1);
+    times.push_back(movie.clock.currentTime);
+  }
+  EXPECT_EQ(times, (std::vector<std::int32_t>{0, 1, 1, 2, 2, 3}));
+
+  // Speed x milliseconds past 32 bits still advances by the whole time.
+  movie.clock.speed = 0x10000;
+  movie.clock.fraction = 0;
+  project.Update(100000);
+  EXPECT_EQ(movie.clock.currentTime, 100003);
+
+  // A clock that does not move applies nothing.
+  Events();
+  movie.clock.speed = 0;
+  project.Update(16);
+  project.Update(0);
+  EXPECT_TRUE(Events().empty());
+  // Neither does a stopped movie, nor one that is not playing.
+  movie.clock.speed = 0x10000;
+  movie.stopped = 1;
+  project.Update(16);
+  movie.stopped = 0;
+  movie.clock.playing = 0;
+  project.Update(16);
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(movie.clock.currentTime, 100003);
+}
+
+TEST_F(MovieTest, ChannelsAreSampledByTheirKeysCurvesAndTheRootTransform) {
+  MovieWriter writer("m", 30, 0, 1000, false);
+  writer.EntityTrack("runner")
+      .At(100).Position(0, 2, 4, 6).Rotation(1, 0, 0, 0, 1).Animation("run", 20, 60, true)
+      .At(200).Position(1, 4, 8, 10)
+      .At(300).Position(0, 8, 0, 0).Scale(0, 3, 3, 3)
+      .At(500).Animation("walk", 20, 60, false);
+  Movie& movie = LoadOne(writer);
+  Entity* runner = Runner();
+  ASSERT_NE(runner, nullptr);
+  const struct {
+    std::int32_t t;
+    float x, y, z;
+    float scale;
+    const char* animation;
+    std::int32_t frame;
+  } cases[] = {
+      {0, 2, 4, 6, 3, "", 0},        // before the first key: the first value (scale: its only key)
+      {110, 2, 4, 6, 3, "run", 20},  // curve 0 holds; elapsed 10 is raised to the start frame
+      {150, 2, 4, 6, 3, "run", 50},
+      {250, 6, 4, 5, 3, "run", 20 + (150 - 20) % 40},  // curve 1 (linear): half way
+      {270, 6.8f, 2.4f, 3, 3, "run", 20 + (170 - 20) % 40},
+      {300, 8, 0, 0, 3, "run", 20 + (200 - 20) % 40},
+      {900, 8, 0, 0, 3, "walk", 60},  // after the last key: its value; no loop: at most the end frame
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    ApplyAt(movie, c.t);
+    EXPECT_NEAR(runner->GetPosition()[0], c.x, 1e-5);
+    EXPECT_NEAR(runner->GetPosition()[1], c.y, 1e-5);
+    EXPECT_NEAR(runner->GetPosition()[2], c.z, 1e-5);
+    EXPECT_EQ(runner->GetScale()[1], c.scale);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(runner->GetRotation()[i], i == 3 ? 1.0f : 0.0f);
+    if (*c.animation) {
+      EXPECT_STREQ(runner->GetAnimation()->name.CStr(), c.animation);
+      EXPECT_EQ(runner->GetAnimation()->currentFrame, static_cast<std::uint32_t>(c.frame));
+    }
+  }
+
+  // The root transform places every entity track: moved 10 along x, turned by the root rotation.
+  const float quarter = std::sqrt(0.5f);
+  movie.rootPosition[0] = 10;
+  movie.rootRotation[2] = quarter;
+  movie.rootRotation[3] = quarter;
+  ApplyAt(movie, 900);
+  float turned[3];
+  const float sampled[3] = {8, 0, 0};
+  kiv::Quaternion::Rotate(movie.rootRotation, sampled, turned);
+  EXPECT_NEAR(runner->GetPosition()[0], 10 + turned[0], 1e-5);
+  EXPECT_NEAR(runner->GetPosition()[1], turned[1], 1e-5);
+  EXPECT_NEAR(runner->GetRotation()[2], quarter, 1e-6);
+  EXPECT_NEAR(runner->GetRotation()[3], quarter, 1e-6);
+}
+
+TEST_F(MovieTest, AnimationFramesLoopBetweenStartAndEndOrStopAtTheEnd) {
+  const struct {
+    bool loop;
+    std::int32_t t;
+    std::uint32_t frame;
+  } cases[] = {{true, 110, 20}, {true, 150, 50}, {true, 170, 30}, {false, 170, 60}, {false, 140, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.loop << " " << c.t);
+    MovieWriter writer("m", 30, 0, 1000, false);
+    writer.EntityTrack("runner").At(100).Animation("run", 20, 60, c.loop);
+    project.UnloadAllFolders();
+    Movie& movie = LoadOne(writer);
+    movie.Seek(c.t);
+    EXPECT_EQ(Runner()->GetAnimation()->currentFrame, c.frame);
+    EXPECT_EQ(Runner()->GetAnimation()->loop, c.loop ? 1 : 0);
+  }
+}
+
+TEST_F(MovieTest, AnUnresolvedTrackLeavesTheLaterTracksUnresolvedWhileTheClockPlays) {
+  MovieWriter writer("m", 30, 0, 1000, false);
+  TimeTrack(writer, "/level/nobody", 1000);
+  TimeTrack(writer, "runner", 1000);
+  ScriptKeys(writer, {0, 100});
+  Movie& movie = LoadOne(writer);
+  EXPECT_TRUE(log.Contains("Devs: Cannot find entity '/level/nobody' for movie 'm'"));
+  EXPECT_EQ(movie.tracks[1].entity, nullptr);
+  Start(movie);
+  project.Update(400);
+  EXPECT_EQ(movie.clock.currentTime, 400);
+  EXPECT_TRUE(Events().empty());
+  // Never compiled: the function is not defined, and the script keys stop there.
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(MovieTest, ResolutionAndScriptProblemsAreLogged) {
+  const struct {
+    const char* what;
+    MovieWriter movie;
+    const char* line;
+  } cases[] = {
+      {"empty path", MovieWriter("m", 0, 0, 10, false).EntityTrack("//"), "Empty track in entity 'm'"},
+      {"not an Entity", MovieWriter("m", 0, 0, 10, false).EntityTrack("plainOne"),
+       "Devs: Cannot find entity 'plainOne' for movie 'm'"},
+      {"syntax", MovieWriter("m", 0, 0, 10, false).ScriptTrack().At(7).Script("broken", "function broken("),
+       "Devs: error loading time 7, track 0 of movie 'm':\n[string \"broken\"]:1:"},
+      {"run time", MovieWriter("m", 0, 0, 10, false).Track('s').ScriptTrack().At(3).Script("f", "error('boom')"),
+       "Devs: error loading time 3, track 1 of movie 'm':\n[string \"f\"]:1: boom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.UnloadAllFolders();
+    log.Clear();
+    LoadScene(SceneFolder("root").AddEntity("plain", LampBody("plainOne", 1)).AddNode('m', c.movie.Body()));
+    EXPECT_TRUE(log.Contains(c.line));
+  }
+
+  project.UnloadAllFolders();
+  project.SetLuaState(nullptr);
+  log.Clear();
+  MovieWriter writer("m", 0, 0, 10, false);
+  ScriptKeys(writer, {5});
+  LoadScene(SceneFolder("root").AddNode('m', writer.Body()));
+  EXPECT_TRUE(log.Contains(
+      "Devs: Please register a lua state to the mirel::Project\nusing mirel::Project::SetLuaState() in order to run "
+      "the scripting track of movie 'm'"));
+}
+
+TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
+  MovieWriter writer("m", 25, 100, 900, true);
+  writer.EntityTrack("a/b")
+      .At(5).Position(2, 1, 2, 3).Rotation(3, 0, 0, 1, 0).Scale(0, 2, 2, 2).Animation("jump", 1, 9, true)
+      .Script("f", "x = 1");
+  for (const char letter : {'s', 'm', 'p', 'b'}) writer.Track(letter).At(9).Position(0, 1, 1, 1);
+  writer.EntityTrack("c", 'q').At(11).Position(0, 4, 4, 4).At(12).Position(0, 5, 5, 5);
+  const std::string body = writer.Body();
+
+  Movie movie;
+  kiv::MemoryStream stream(body.data(), static_cast<std::uint32_t>(body.size()));
+  kiv::scene::CheckedReader reader(stream);
+  ASSERT_TRUE(movie.Load(reader));
+  EXPECT_EQ(stream.Tell(), body.size());
+  EXPECT_STREQ(movie.name.CStr(), "m");
+  EXPECT_EQ(movie.clock.currentTime, 100);
+  EXPECT_EQ(movie.clock.startTime, 100);
+  EXPECT_EQ(movie.clock.endTime, 900);
+  EXPECT_EQ(movie.frameDuration, 40u);
+  ASSERT_EQ(movie.tracks.size(), 6u);
+  const MovieTrack& first = movie.tracks[0];
+  EXPECT_EQ(first.kind, MovieTrack::kEntity);
+  EXPECT_EQ(first.path.components.Count(), 2u);
+  ASSERT_EQ(first.positionKeys.size(), 1u);
+  EXPECT_EQ(first.positionKeys[0].time, 5u);
+  EXPECT_EQ(first.positionKeys[0].curve, 2u);
+  EXPECT_EQ(first.positionKeys[0].value[2], 3.0f);
+  ASSERT_EQ(first.rotationKeys.size(), 1u);
+  EXPECT_EQ(first.rotationKeys[0].value[2], 1.0f);
+  ASSERT_EQ(first.scaleKeys.size(), 1u);
+  ASSERT_EQ(first.animationKeys.size(), 1u);
+  EXPECT_EQ(first.animationKeys[0].endFrame, 9u);
+  ASSERT_EQ(first.scriptKeys.size(), 1u);
+  EXPECT_STREQ(first.scriptKeys[0].script.CStr(), "x = 1");
+  const std::uint32_t kinds[] = {MovieTrack::kSound, MovieTrack::kMovie, MovieTrack::kParticles, MovieTrack::kBlend};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(movie.tracks[1 + i].kind, kinds[i]);
+    EXPECT_EQ(movie.tracks[1 + i].positionKeys.size(), 1u);
+  }
+  // An unknown letter is logged and read as an entity track.
+  EXPECT_TRUE(log.Contains("Devs: Cannot load movie 'm' track type q"));
+  EXPECT_EQ(movie.tracks[5].kind, MovieTrack::kEntity);
+  EXPECT_EQ(movie.tracks[5].positionKeys.size(), 2u);
+
+  // Cut inside the last track's second key: everything before it stays.
+  Movie cut;
+  kiv::MemoryStream short_stream(body.data(), static_cast<std::uint32_t>(body.size() - 10));
+  kiv::scene::CheckedReader short_reader(short_stream);
+  EXPECT_FALSE(cut.Load(short_reader));
+  ASSERT_EQ(cut.tracks.size(), 6u);
+  EXPECT_EQ(cut.tracks[0].scriptKeys.size(), 1u);
+  EXPECT_EQ(cut.tracks[5].positionKeys.size(), 1u);
+
+  // A track count far beyond the data makes no room for it.
+  Movie huge;
+  const std::string announced = MovieWriter("h", 0, 0, 1, false).AnnounceTracks(0xFFFFFFFFu).Body();
+  kiv::MemoryStream huge_stream(announced.data(), static_cast<std::uint32_t>(announced.size()));
+  kiv::scene::CheckedReader huge_reader(huge_stream);
+  EXPECT_FALSE(huge.Load(huge_reader));
+  EXPECT_TRUE(huge.tracks.empty());
+}
+
+TEST_F(MovieTest, ScenesRegisterTheirMoviesAndALibraryMovieForgetsADroppedScene) {
+  MovieWriter in_library("libMovie", 30, 0, 1000, false);
+  TimeTrack(in_library, "/level/runner", 1000);
+  const std::string library = TestLibrary().AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddNode('m', in_library.Body()))).Bytes();
+  ASSERT_TRUE(project.LoadLibrary(Stream(library), &factory, 1));
+  MovieWriter in_scene("sceneMovie", 30, 0, 1000, false);
+  ASSERT_TRUE(project.LoadScene(
+      Stream(testkit::WriteSceneFile(
+          "level", SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', in_scene.Body()))),
+      &factory));
+  Movie* library_movie = project.FindMovieByName("libMovie");
+  Movie* scene_movie = project.FindMovieByName("SCENEMOVIE");
+  ASSERT_NE(library_movie, nullptr);
+  ASSERT_NE(scene_movie, nullptr);
+  EXPECT_EQ(project.FindMovieById(scene_movie->instanceId), scene_movie);
+  std::uint32_t cursor = 0;
+  ASSERT_TRUE(project.PostInitEntities(cursor, 0));
+  EXPECT_NE(library_movie->tracks[0].entity, nullptr);
+
+  // Replacing the scene deletes the runner; the library's movie goes on without it.
+  ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", SceneFolder("root"))), &factory));
+  EXPECT_EQ(project.FindMovieByName("sceneMovie"), nullptr);
+  EXPECT_EQ(library_movie->tracks[0].entity, nullptr);
+  Start(*library_movie);
+  project.Update(500);
+  EXPECT_EQ(library_movie->clock.currentTime, 500);
+
+  // More movies than the folder announced stop the load.
+  log.Clear();
+  EXPECT_FALSE(project.LoadScene(
+      Stream(testkit::WriteSceneFile("level", SceneFolder("root").AddNode('m', in_scene.Body()).Announce(0, 1, 0, 0, 0))),
+      &factory));
+  EXPECT_TRUE(log.Contains("more movies than announced"));
+}
