@@ -16,23 +16,15 @@
 #include "mirel/Project.h"
 #include "mirel/SceneTree.h"
 #include "stream/MemoryStream.h"
+#include "scene_fuzz_kit.h"
 #include "testkit/SceneWriter.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-int g_made = 0;
-int g_destroyed = 0;
-
-template <class Base>
-class Counted : public Base {
- public:
-  explicit Counted(const EntityTemplate& t) : Base(t) { ++g_made; }
-  ~Counted() override { ++g_destroyed; }
-};
+using scene_fuzz::Check;
+using scene_fuzz::Counted;
+using scene_fuzz::g_destroyed;
+using scene_fuzz::g_made;
 
 class CountedPrefab : public Prefab {
  public:

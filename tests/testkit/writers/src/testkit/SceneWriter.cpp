@@ -324,28 +324,26 @@ std::string& MovieWriter::Key(int bit) {
   return tracks_.back().records.back().keys[bit];
 }
 
-MovieWriter& MovieWriter::Position(std::uint8_t curve, float x, float y, float z) {
-  std::string& out = Key(0);
+MovieWriter& MovieWriter::TransformKey(int bit, std::uint8_t curve, const float* values, int count) {
+  std::string& out = Key(bit);
   out.push_back(static_cast<char>(curve));
-  const float v[3] = {x, y, z};
-  PutFloats(out, v, 3);
+  PutFloats(out, values, count);
   return *this;
+}
+
+MovieWriter& MovieWriter::Position(std::uint8_t curve, float x, float y, float z) {
+  const float v[3] = {x, y, z};
+  return TransformKey(0, curve, v, 3);
 }
 
 MovieWriter& MovieWriter::Rotation(std::uint8_t curve, float x, float y, float z, float w) {
-  std::string& out = Key(1);
-  out.push_back(static_cast<char>(curve));
   const float v[4] = {x, y, z, w};
-  PutFloats(out, v, 4);
-  return *this;
+  return TransformKey(1, curve, v, 4);
 }
 
 MovieWriter& MovieWriter::Scale(std::uint8_t curve, float x, float y, float z) {
-  std::string& out = Key(2);
-  out.push_back(static_cast<char>(curve));
   const float v[3] = {x, y, z};
-  PutFloats(out, v, 3);
-  return *this;
+  return TransformKey(2, curve, v, 3);
 }
 
 MovieWriter& MovieWriter::Animation(const std::string& name, std::uint32_t startFrame, std::uint32_t endFrame,

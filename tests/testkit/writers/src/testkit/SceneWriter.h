@@ -166,6 +166,7 @@ class MovieWriter {
     std::vector<Record> records;
   };
   std::string& Key(int bit);
+  MovieWriter& TransformKey(int bit, std::uint8_t curve, const float* values, int count);
 
   std::string head_;
   std::vector<TrackData> tracks_;

@@ -21,45 +21,6 @@ using testkit::SceneFolder;
 
 namespace {
 
-// An Entity that writes down what movies do to it: "T<x>" for each transform set (x rounded),
-// "Pon" / "Poff" when its animation binding's playing flag is announced.
-class Recording : public Entity {
- public:
-  Recording(const EntityTemplate& t, std::vector<std::string>& events) : Entity(t), events_(events) {}
-  void SetTransform(const float position[3], const float rotation[4], const float scale[3],
-                    std::uint32_t flags) override {
-    Entity::SetTransform(position, rotation, scale, flags);
-    events_.push_back("T" + std::to_string(std::lround(position[0])));
-  }
-  void OnAnimationPlayingChanged() override {
-    const AnimationBinding* binding = GetAnimation();
-    events_.push_back(binding && binding->playing ? "Pon" : "Poff");
-  }
-
- private:
-  std::vector<std::string>& events_;
-};
-
-class RecordingFactory : public EntityFactory {
- public:
-  // A plain record for "plain", a Recording for every other template.
-  DataEntity* Create(const EntityTemplate& t) override {
-    if (t.name == kiv::String("plain")) return new DataEntity(t);
-    return new Recording(t, events);
-  }
-  std::vector<std::string> events;
-};
-
-// An entity body with an animation binding, so the playing flag has somewhere to go.
-std::string AnimatedBody(const std::string& name, float x = 0) {
-  testkit::SceneBody body;
-  body.name = name;
-  body.position[0] = x;
-  body.animation = "idle";
-  body.endFrame = 10;
-  return testkit::WriteEntityBody(body);
-}
-
 // Position keys whose x equals the time: linear from (0 at 0) to (end at end).
 MovieWriter& TimeTrack(MovieWriter& movie, const std::string& path, std::uint32_t end) {
   return movie.EntityTrack(path).At(0).Position(kEaseLinear, 0, 0, 0).At(end).Position(kEaseLinear, float(end), 0, 0);
@@ -76,7 +37,7 @@ MovieWriter& ScriptKeys(MovieWriter& movie, const std::vector<std::uint32_t>& ti
   return movie;
 }
 
-class MovieTest : public testing::Test {
+class MovieTest : public RecordingSceneTest {
  protected:
   MovieTest() : lua(luaL_newstate()) {
     luaL_openlibs(lua);
@@ -84,39 +45,12 @@ class MovieTest : public testing::Test {
   }
   ~MovieTest() override { lua_close(lua); }
 
-  // Loads the test library and a scene "level" holding the entities and the movies, and runs both
-  // passes (which initialise the movies).
-  void LoadScene(SceneFolder root) {
-    ASSERT_TRUE(project.LoadLibrary(Stream(TestLibrary().Bytes()), &factory, 1));
-    ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", root)), &factory));
-    std::uint32_t cursor = 0;
-    ASSERT_TRUE(project.InitEntities(cursor, 0));
-    cursor = 0;
-    ASSERT_TRUE(project.PostInitEntities(cursor, 0));
-    factory.events.clear();
-  }
   // One entity "runner" and one movie.
   Movie& LoadOne(const MovieWriter& movie) {
     LoadScene(SceneFolder("root").AddEntity("lamp", AnimatedBody("runner")).AddNode('m', movie.Body()));
     Movie* found = project.Movies().Size() ? project.Movies().At(0).node : nullptr;
     EXPECT_NE(found, nullptr);
     return *found;
-  }
-  kiv::MemoryStream& Stream(const std::string& bytes) {
-    streams_.push_back(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    return *streams_.back();
-  }
-  // What the level's scripts do to start a movie.
-  static void Start(Movie& movie) {
-    movie.clock.loopCount = 0;
-    movie.clock.ended = 0;
-    movie.clock.currentTime = 0;
-    movie.SetTime(0, false);
-    movie.clock.previousTime = -1;
-    if (!movie.clock.playing) {
-      movie.clock.playing = 1;
-      movie.SetPlaying(true);
-    }
   }
   std::string Trace() {
     lua_getglobal(lua, "trace");
@@ -126,25 +60,13 @@ class MovieTest : public testing::Test {
     lua_setglobal(lua, "trace");
     return text;
   }
-  std::vector<std::string> Events() {
-    std::vector<std::string> out;
-    out.swap(factory.events);
-    return out;
-  }
-  Entity* Runner() { return kiv::Cast<Entity>(project.FindRootEntity("runner")); }
   // Applies the tracks at t as a direct setting does, whatever the clock held.
   static void ApplyAt(Movie& movie, std::int32_t t) {
     movie.clock.previousTime = -1;
     movie.SetTime(t, false);
   }
 
-  testkit::LogCapture log;
   lua_State* lua;
-  RecordingFactory factory;
-  mirel::Project project;
-
- private:
-  std::vector<std::unique_ptr<kiv::MemoryStream>> streams_;
 };
 
 using Strings = std::vector<std::string>;

@@ -3,6 +3,7 @@
 // written by the scene writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "mirel/DataEntity.h"
 #include "mirel/Entity.h"
 #include "mirel/EntityParam.h"
+#include "mirel/Movie.h"
 #include "mirel/Prefab.h"
 #include "mirel/Project.h"
 #include "stream/MemoryStream.h"
@@ -159,6 +161,99 @@ inline std::string LampBody(const std::string& name, std::optional<float> power 
   if (power) body.params = {testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, *power).bytes};
   return testkit::WriteEntityBody(body);
 }
+
+// An Entity that writes down what is done to it: "T<x>" for each transform set (x rounded), "Pon" /
+// "Poff" when its animation binding's playing flag is announced, "C<name>" for a changed parameter.
+class Recording : public Entity {
+ public:
+  Recording(const EntityTemplate& t, std::vector<std::string>& events) : Entity(t), events_(events) {}
+  void SetTransform(const float position[3], const float rotation[4], const float scale[3],
+                    std::uint32_t flags) override {
+    Entity::SetTransform(position, rotation, scale, flags);
+    events_.push_back("T" + std::to_string(std::lround(position[0])));
+  }
+  void OnAnimationPlayingChanged() override {
+    const AnimationBinding* binding = GetAnimation();
+    events_.push_back(binding && binding->playing ? "Pon" : "Poff");
+  }
+  void OnParamChanged(const kiv::String& name) override { events_.push_back(std::string("C") + name.CStr()); }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// A plain record with bit 6 for "plain" (as the project's own factory makes them), a Recording for
+// every other template.
+class RecordingFactory : public EntityFactory {
+ public:
+  DataEntity* Create(const EntityTemplate& t) override {
+    if (t.name == kiv::String("plain")) {
+      auto* record = new DataEntity(t);
+      record->SetStateBit6(true);
+      return record;
+    }
+    return new Recording(t, events);
+  }
+  std::vector<std::string> events;
+};
+
+// An entity body with an animation binding, so the playing flag has somewhere to go.
+inline std::string AnimatedBody(const std::string& name, float x = 0) {
+  testkit::SceneBody body;
+  body.name = name;
+  body.position[0] = x;
+  body.animation = "idle";
+  body.endFrame = 10;
+  return testkit::WriteEntityBody(body);
+}
+
+// A scene project whose entities are Recordings (plain records for "plain"), loaded from files the
+// scene writer makes.
+class RecordingSceneTest : public testing::Test {
+ protected:
+  // Loads the test library and a scene "level" with root, and runs both passes (which initialise
+  // the movies); what the entities recorded until then is dropped.
+  void LoadScene(const testkit::SceneFolder& root) {
+    ASSERT_TRUE(project.LoadLibrary(Stream(TestLibrary().Bytes()), &factory, 1));
+    ASSERT_TRUE(project.LoadScene(Stream(testkit::WriteSceneFile("level", root)), &factory));
+    std::uint32_t cursor = 0;
+    ASSERT_TRUE(project.InitEntities(cursor, 0));
+    cursor = 0;
+    ASSERT_TRUE(project.PostInitEntities(cursor, 0));
+    factory.events.clear();
+  }
+  // A stream over a copy of bytes that lives as long as the test.
+  kiv::MemoryStream& Stream(const std::string& bytes) {
+    streams_.push_back(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    return *streams_.back();
+  }
+  // What the entities recorded since the last call.
+  std::vector<std::string> Events() {
+    std::vector<std::string> out;
+    out.swap(factory.events);
+    return out;
+  }
+  Entity* Runner() { return kiv::Cast<Entity>(project.FindRootEntity("runner")); }
+  // What the level's scripts do to start a movie.
+  static void Start(Movie& movie) {
+    movie.clock.loopCount = 0;
+    movie.clock.ended = 0;
+    movie.clock.currentTime = 0;
+    movie.SetTime(0, false);
+    movie.clock.previousTime = -1;
+    if (!movie.clock.playing) {
+      movie.clock.playing = 1;
+      movie.SetPlaying(true);
+    }
+  }
+
+  testkit::LogCapture log;
+  RecordingFactory factory;
+  mirel::Project project;
+
+ private:
+  std::vector<std::unique_ptr<kiv::MemoryStream>> streams_;
+};
 
 class SceneFileTest : public testing::Test {
  protected:
