@@ -11,8 +11,8 @@
 #include "scene/Camera.h"
 #include "testkit/GlDriverTest.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/Material.h"
 #include "video/RenderItem.h"
+#include "video/technique/Material.h"
 
 namespace {
 

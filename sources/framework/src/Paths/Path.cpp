@@ -10,8 +10,8 @@
 #include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
-#include "video/Material.h"
 #include "video/RenderItem.h"
+#include "video/technique/Material.h"
 
 namespace {
 
