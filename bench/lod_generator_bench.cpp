@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "LodGenerator.h"
-#include "LodTestMeshes.h"
+#include "testkit/LodMeshes.h"
 
 namespace {
 
 constexpr std::uint32_t kSide = 224;
 
 void BM_CopyGrid50k(benchmark::State& state) {
-  const KobSubMesh grid = lodtest::Grid(kSide, kSide);
+  const KobSubMesh grid = testkit::Grid(kSide, kSide);
   for (auto _ : state) {
     KobSubMesh copy;
     copy.Copy(grid);
@@ -22,7 +22,7 @@ void BM_CopyGrid50k(benchmark::State& state) {
 BENCHMARK(BM_CopyGrid50k)->Unit(benchmark::kMillisecond);
 
 void BM_ReduceGrid50k(benchmark::State& state) {
-  const KobSubMesh grid = lodtest::Grid(kSide, kSide);
+  const KobSubMesh grid = testkit::Grid(kSide, kSide);
   LodGeneratorSettings settings;
   std::uint32_t seed = 1;
   std::uint32_t left = 0;
@@ -30,7 +30,7 @@ void BM_ReduceGrid50k(benchmark::State& state) {
     state.PauseTiming();
     KobSubMesh s;
     s.Copy(grid);
-    settings.random = lodtest::SeededRandom(seed++);
+    settings.random = testkit::SeededRandom(seed++);
     state.ResumeTiming();
     GenerateSubMeshLods(s, 0.5f, settings);
     left = s.vertexCount;

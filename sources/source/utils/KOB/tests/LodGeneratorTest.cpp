@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "LodTestMeshes.h"
+#include "testkit/LodMeshes.h"
 #include "testkit/LogCapture.h"
 
-using lodtest::ColorIndex;
-using lodtest::Cube;
-using lodtest::Grid;
-using lodtest::SeededRandom;
+using testkit::ColorIndex;
+using testkit::Cube;
+using testkit::Grid;
+using testkit::SeededRandom;
 
 namespace {
 

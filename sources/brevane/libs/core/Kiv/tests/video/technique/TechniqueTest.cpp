@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderFixture.h"
+#include "../../render/RenderFixture.h"
 #include "testkit/PngWriter.h"
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"

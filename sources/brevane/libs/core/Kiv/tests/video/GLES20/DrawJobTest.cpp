@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DriverFixture.h"
+#include "../../video3/DriverFixture.h"
 #include "scene/Camera.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KivSystem/System.h"
-#include "VideoFixture.h"
+#include "../../video2/VideoFixture.h"
 #include "host/EglDisplay.h"
 #include "stream/MemoryStream.h"
 #include "testkit/GlContext.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Fakes.h"
+#include "../KivSystem/Fakes.h"
 #include "KivSystem/System.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RenderFixture.h"
+#include "../../render/RenderFixture.h"
 #include "testkit/LogCapture.h"
 #include "video/texture/Texture.h"
 #include "video/texture/TextureLoader.h"

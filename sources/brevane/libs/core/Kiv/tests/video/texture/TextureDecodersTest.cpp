@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/EglDisplay.h"
-#include "GlReadback.h"
+#include "../../render/GlReadback.h"
 #include "testkit/GlContext.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"

@@ -11,7 +11,7 @@
 
 #include "KobMesh.h"
 
-namespace lodtest {
+namespace testkit {
 
 // The colour that tags a source vertex: opaque, index in the low bits.
 inline std::uint32_t TagColor(std::uint32_t index) { return 0xFF000000u | index; }
@@ -107,4 +107,4 @@ inline std::function<int()> SeededRandom(std::uint32_t seed) {
   return [engine] { return static_cast<int>((*engine)() & 0x7FFFFFFF); };
 }
 
-}  // namespace lodtest
+}  // namespace testkit

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlReadback.h"
-#include "RenderFixture.h"
+#include "../../render/GlReadback.h"
+#include "../../render/RenderFixture.h"
 #include "testkit/PngWriter.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"

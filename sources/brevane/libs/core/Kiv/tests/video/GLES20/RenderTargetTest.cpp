@@ -2,7 +2,7 @@
 // multisampling, clears per frame, scissor boxes and readback, on a real headless context.
 #include <gtest/gtest.h>
 
-#include "VideoFixture.h"
+#include "../../video2/VideoFixture.h"
 #include "host/EglDisplay.h"
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20RenderTarget.h"

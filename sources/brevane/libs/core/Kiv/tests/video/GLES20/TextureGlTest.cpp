@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "VideoFixture.h"
+#include "../../video2/VideoFixture.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
 #include "testkit/PvrWriter.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "VideoFixture.h"
+#include "../../video2/VideoFixture.h"
 #include "host/EglDisplay.h"
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20Geometry.h"

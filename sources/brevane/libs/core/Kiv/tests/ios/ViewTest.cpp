@@ -10,7 +10,7 @@
 #include "ios/GameBridge.h"
 #include "ios/KeyboardTextField.h"
 #include "ios/Orientation.h"
-#include "../system/Fakes.h"
+#include "../KivSystem/Fakes.h"
 #include "text/TextInput.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DriverFixture.h"
+#include "../../video3/DriverFixture.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"
 #include "video/GLES20/GLES20ShaderProgram.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlReadback.h"
-#include "RenderFixture.h"
+#include "../../render/GlReadback.h"
+#include "../../render/RenderFixture.h"
 #include "KivSystem/System.h"
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
