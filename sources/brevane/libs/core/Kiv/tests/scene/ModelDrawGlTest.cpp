@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../video3/DriverFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "ModelFixture.h"
 #include "scene/MeshNode.h"
 #include "scene/Model.h"
@@ -30,10 +30,10 @@ constexpr const char* kFlatTechnique = R"(<technique name="flat"><pass><shader>
   <uniform name="u_mvp" bind="matrix.worldViewProj"/><uniform name="u_colour" type="vec4" value="1 0 0 1"/>
 </pass></technique>)";
 
-class GlModelDraw : public video3::DriverTest {
+class GlModelDraw : public testkit::GlDriverTest {
  protected:
   void SetUp() override {
-    video3::DriverTest::SetUp();
+    testkit::GlDriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     technique_ = testkit::TechniqueFromXml(kFlatTechnique);
@@ -41,7 +41,7 @@ class GlModelDraw : public video3::DriverTest {
   }
   void TearDown() override {
     kiv::scene::BoneLimit() = 37;
-    video3::DriverTest::TearDown();
+    testkit::GlDriverTest::TearDown();
   }
 
   std::unique_ptr<Model> MakeModel(const testkit::ModelFile& file, std::vector<float> colour) {

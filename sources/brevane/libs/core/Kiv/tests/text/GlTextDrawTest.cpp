@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "../render/RenderFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/Fonts.h"
 #include "testkit/GlContext.h"
 #include "testkit/PngWriter.h"
@@ -23,7 +23,7 @@ namespace {
 using kiv::String;
 using kiv::video::gl;
 
-class GlTextDraw : public render_test::GlRenderFixture {};
+class GlTextDraw : public testkit::GlTechniquesTest {};
 
 TEST_F(GlTextDraw, GuiTechniquesCompile) {
   for (const char* name : {"_primitive", "_default2d", "_default2d_customColor", "_cl_text"}) {
@@ -36,7 +36,7 @@ TEST_F(GlTextDraw, GuiTechniquesCompile) {
     ASSERT_TRUE(pass->shaderProgram);
     ASSERT_TRUE(pass->shaderProgram->GetDefaultVariant());
     EXPECT_TRUE(pass->shaderProgram->GetDefaultVariant()->linked);
-    EXPECT_EQ(render_test::CompileAndLink(pass->shaderProgram->GetVertexSource(), pass->shaderProgram->GetFragmentSource()),
+    EXPECT_EQ(testkit::CompileAndLink(pass->shaderProgram->GetVertexSource(), pass->shaderProgram->GetFragmentSource()),
               "");
   }
 }

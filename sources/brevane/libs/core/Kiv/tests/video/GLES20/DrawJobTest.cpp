@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../video3/DriverFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "scene/Camera.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"
@@ -40,10 +40,10 @@ const char* kFlat = R"(<technique name="flat"><pass>
   <uniform name="u_world" bind="matrix.world"/><uniform name="u_colour" type="vec4" value="1 0 0 1"/>
 </pass></technique>)";
 
-class GlDrawJobs : public video3::DriverTest {
+class GlDrawJobs : public testkit::GlDriverTest {
  protected:
   void SetUp() override {
-    video3::DriverTest::SetUp();
+    testkit::GlDriverTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   }

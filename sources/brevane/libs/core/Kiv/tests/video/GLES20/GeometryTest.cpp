@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "../../video2/VideoFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "host/EglDisplay.h"
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -111,10 +111,10 @@ const char* PathName(Path p) {
   }
 }
 
-class GlGeometry : public video2::VideoFixture {
+class GlGeometry : public testkit::GlDriverTest {
  protected:
   void SetUp() override {
-    VideoFixture::SetUp();
+    GlDriverTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     main_ = context_->Display().GetMainFramebuffer();
     Cache().SetFramebuffer(main_);
@@ -133,7 +133,7 @@ class GlGeometry : public video2::VideoFixture {
   }
   void TearDown() override {
     if (driver_) driver_->enabledAttributeMask = mask_;
-    VideoFixture::TearDown();
+    GlDriverTest::TearDown();
   }
 
   // Makes the mapping path the only one the geometry can take; false when this context lacks it.

@@ -11,7 +11,7 @@
 
 #include "KivSystem/System.h"
 #include "host/EglDisplay.h"
-#include "testkit/GlContext.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
 #include "testkit/MountedDir.h"
 #include "thread/Thread.h"
@@ -61,24 +61,16 @@ std::uint32_t TexturePixel(const kiv::video::GLES20Texture& texture, int x, int 
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-class GlDriver : public ::testing::Test {
+// The GL fixture, with its display at hand.
+class GlDriver : public testkit::GlDriverTest {
  protected:
   void SetUp() override {
-    TESTKIT_REQUIRE_GL();
-    driver_ = std::make_unique<GLES20Driver>();
-    GLES20Driver::SetInstance(driver_.get());
-    display_ = std::make_unique<host::EglDisplay>(64, 32);
-    ASSERT_TRUE(display_->Init(Request(), Request()));
-    ASSERT_EQ(driver_->GetDisplay(), display_.get());
-  }
-  void TearDown() override {
-    kiv::video::TextureLoader::Instance().Clear();
-    display_.reset();
-    driver_.reset();
+    testkit::GlDriverTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    display_ = &context_->Display();
   }
 
-  std::unique_ptr<GLES20Driver> driver_;
-  std::unique_ptr<host::EglDisplay> display_;
+  host::EglDisplay* display_ = nullptr;
 };
 
 TEST_F(GlDriver, ProbeHoldsWhatTheContextOffers) {
@@ -202,7 +194,7 @@ TEST_F(GlDriver, SecondDisplayDoesNotTakeTheDriverOver) {
   host::EglDisplay other(32, 32);
   // Initialising the other display makes a new context and calls the driver's Init with it.
   ASSERT_TRUE(other.Init(Request(), Request()));
-  EXPECT_EQ(driver_->GetDisplay(), display_.get());
+  EXPECT_EQ(driver_->GetDisplay(), display_);
   display_->Activate();
 }
 

@@ -2,7 +2,7 @@
 // multisampling, clears per frame, scissor boxes and readback, on a real headless context.
 #include <gtest/gtest.h>
 
-#include "../../video2/VideoFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "host/EglDisplay.h"
 #include "testkit/LogCapture.h"
 #include "video/GLES20/GLES20RenderTarget.h"
@@ -53,7 +53,7 @@ TEST(RenderTargetFormatText, Table) {
   }
 }
 
-class GlRenderTargets : public video2::VideoFixture {
+class GlRenderTargets : public testkit::GlDriverTest {
  protected:
   std::shared_ptr<GLES20RenderTarget> Make(const char* name, const char* format, SizeU32 size) {
     auto target = std::static_pointer_cast<GLES20RenderTarget>(driver_->CreateRenderTarget());
@@ -94,8 +94,8 @@ TEST_F(GlRenderTargets, GlowTargetGetsItsRoundedSizeAndReadablePixels) {
   EXPECT_EQ(viewport[3], 200);
   std::vector<std::uint8_t> pixels(300 * 200 * 4);
   glow->ReadPixels(pixels.data(), 0);
-  EXPECT_EQ(video2::Rgba(pixels, 0), 0xFF0000FFu);
-  EXPECT_EQ(video2::Rgba(pixels, 300 * 200 - 1), 0xFF0000FFu);
+  EXPECT_EQ(testkit::Rgba(pixels, 0), 0xFF0000FFu);
+  EXPECT_EQ(testkit::Rgba(pixels, 300 * 200 - 1), 0xFF0000FFu);
   // A reduced read fills exactly the reduced buffer (AddressSanitizer watches its end).
   auto half = std::make_unique<std::uint8_t[]>(150 * 100 * 4);
   glow->ReadPixels(half.get(), 1);
@@ -119,8 +119,8 @@ TEST_F(GlRenderTargets, ReducedReadAveragesBlocks) {
   Cache().SetEnabled(GL_SCISSOR_TEST, false);
   std::uint8_t out[2 * 1 * 4] = {};
   target->ReadPixels(out, 1);
-  EXPECT_EQ(video2::Rgba(std::vector<std::uint8_t>(out, out + 8), 0), 0xFF000000u);
-  EXPECT_EQ(video2::Rgba(std::vector<std::uint8_t>(out, out + 8), 1), 0xFFFFFFFFu);
+  EXPECT_EQ(testkit::Rgba(std::vector<std::uint8_t>(out, out + 8), 0), 0xFF000000u);
+  EXPECT_EQ(testkit::Rgba(std::vector<std::uint8_t>(out, out + 8), 1), 0xFFFFFFFFu);
 }
 
 TEST_F(GlRenderTargets, ZeroSizeTakesTheScreen) {
@@ -161,7 +161,7 @@ TEST_F(GlRenderTargets, MultisampledTargetResolvesOnRequest) {
   auto texture = target->GetColorTexture();
   EXPECT_TRUE(target->IsResolved());
   ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(video2::Rgba(ReadTexture(static_cast<GLES20Texture&>(*texture).GetTextureId(), 32, 32), 5), 0xFFFF0000u);
+  EXPECT_EQ(testkit::Rgba(ReadTexture(static_cast<GLES20Texture&>(*texture).GetTextureId(), 32, 32), 5), 0xFFFF0000u);
   // Asking again does not resolve again.
   glcalls::SetCounting(true);
   glcalls::Reset();
@@ -293,7 +293,7 @@ TEST_F(GlRenderTargets, ColourTextureReplacementRules) {
   target->SetClearColor(0.0f, 1.0f, 0.0f, 1.0f);
   NextFrame();
   target->Bind();
-  EXPECT_EQ(video2::Rgba(ReadTexture(static_cast<GLES20Texture&>(*good).GetTextureId(), 16, 16), 0), 0xFF00FF00u);
+  EXPECT_EQ(testkit::Rgba(ReadTexture(static_cast<GLES20Texture&>(*good).GetTextureId(), 16, 16), 0), 0xFF00FF00u);
   // Detaching the only texture leaves no colour.
   target->SetColorTextureAt(0, nullptr);
   EXPECT_FALSE(target->HasColor());

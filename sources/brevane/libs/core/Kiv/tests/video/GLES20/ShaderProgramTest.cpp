@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../video3/DriverFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
@@ -163,7 +163,7 @@ void main() { gl_FragColor = vec4(v_n, 1.0); }
   <input name="a_pos" stream="positions"/><input name="a_normal" stream="normals"/>
 </pass></technique>)";
 
-class GlShaderProgram : public video3::DriverTest {};
+class GlShaderProgram : public testkit::GlDriverTest {};
 
 TEST_F(GlShaderProgram, SkinningForEachWeightCountCompilesAndLinks) {
   auto technique = testkit::TechniqueFromXml(kSkinnedTechnique);

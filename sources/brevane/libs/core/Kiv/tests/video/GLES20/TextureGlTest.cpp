@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "../../video2/VideoFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
 #include "testkit/PvrWriter.h"
@@ -54,7 +54,7 @@ Bytes ReadFile(const std::string& path) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class GlTextures : public video2::VideoFixture {
+class GlTextures : public testkit::GlDriverTest {
  protected:
   std::shared_ptr<GLES20Texture> FromBytes(const Bytes& bytes, const char* name = "t", std::uint32_t skip = 0) {
     auto texture = std::make_shared<GLES20Texture>();
@@ -203,8 +203,8 @@ TEST_F(GlTextures, PvrtcTakesTheSoftwarePathAsRgbaLevels) {
   EXPECT_EQ(decoder.lastSourceSize, l1.size());
   EXPECT_EQ(texture->GetMemorySize(), 16u * 16u * 4u + 8u * 8u * 4u);
   const Bytes pixels = ReadTexture(texture->GetTextureId(), 16, 16);
-  EXPECT_EQ(video2::Rgba(pixels, 0), 0xFF00FF00u);
-  EXPECT_EQ(video2::Rgba(pixels, 255), 0xFF00FF00u);
+  EXPECT_EQ(testkit::Rgba(pixels, 0), 0xFF00FF00u);
+  EXPECT_EQ(testkit::Rgba(pixels, 255), 0xFF00FF00u);
 }
 
 TEST_F(GlTextures, DxtWithoutTheFeatureIsBlackWithAMessagePerLevel) {
@@ -223,7 +223,7 @@ TEST_F(GlTextures, DxtWithoutTheFeatureIsBlackWithAMessagePerLevel) {
     std::snprintf(line, sizeof(line), "Cannot decompress mip level %d for texture 'dxt'. It will be black!!!", level);
     EXPECT_TRUE(log.Contains(line)) << line;
   }
-  EXPECT_EQ(video2::Rgba(ReadTexture(texture->GetTextureId(), 8, 8), 0), 0u);
+  EXPECT_EQ(testkit::Rgba(ReadTexture(texture->GetTextureId(), 8, 8), 0), 0u);
 }
 
 TEST_F(GlTextures, CorruptAndHostileFilesAreRefusedCleanly) {
@@ -317,7 +317,7 @@ TEST_F(GlTextures, StagingBufferTakesSmallLevelsOnly) {
   ASSERT_NE(large, nullptr);
   ASSERT_TRUE(large->Load());
   EXPECT_TRUE(GLES20Texture::StagingBuffer.empty());
-  EXPECT_EQ(video2::Rgba(ReadTexture(large->GetTextureId(), 1024, 1024), 1024 * 1024 - 1), 0x09090909u);
+  EXPECT_EQ(testkit::Rgba(ReadTexture(large->GetTextureId(), 1024, 1024), 1024 * 1024 - 1), 0x09090909u);
 }
 
 TEST_F(GlTextures, ToolMadePicturesLoad) {
@@ -427,8 +427,8 @@ TEST_F(GlTextures, UploadsAndSubImages) {
   const std::uint8_t blue[4] = {0, 0, 255, 255};
   ASSERT_TRUE(texture.UploadSubImage(0, blue, 1, 2, 1, 1));
   const Bytes pixels = ReadTexture(texture.GetTextureId(), 4, 4);
-  EXPECT_EQ(video2::Rgba(pixels, 2 * 4 + 1), 0xFFFF0000u);
-  EXPECT_EQ(video2::Rgba(pixels, 0), 0xFF0000C8u);
+  EXPECT_EQ(testkit::Rgba(pixels, 2 * 4 + 1), 0xFFFF0000u);
+  EXPECT_EQ(testkit::Rgba(pixels, 0), 0xFF0000C8u);
   testkit::LogCapture log;
   EXPECT_FALSE(texture.UploadSubImage(0, blue, 0, 0, 0, 1));
   EXPECT_TRUE(log.Contains("Incorrect texture size: 0x1"));

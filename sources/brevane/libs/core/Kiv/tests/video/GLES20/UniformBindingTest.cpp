@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../video3/DriverFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"
 #include "video/GLES20/DrawJob.h"
@@ -224,7 +224,7 @@ void ExpectNear(const Matrix& a, const Matrix& b, const char* what) {
   for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], 1e-4f) << what << " element " << i;
 }
 
-class GlUniforms : public video3::DriverTest {
+class GlUniforms : public testkit::GlDriverTest {
  protected:
   // A frame with one view whose view and projection matrices are known.
   void BeginWithView() {

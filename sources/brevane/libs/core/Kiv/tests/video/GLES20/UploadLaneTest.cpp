@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KivSystem/System.h"
-#include "../../video2/VideoFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "host/EglDisplay.h"
 #include "stream/MemoryStream.h"
 #include "testkit/GlContext.h"
@@ -86,7 +86,7 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
   GLES20Interface* cache = GLES20Interface::Current();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->LaneIndex(), 0);
-  program_ = video2::MakeTestProgram(true);
+  program_ = testkit::MakeTestProgram(true);
 
   quad_ = std::make_shared<GLES20Geometry>();
   quad_->SetVertexCount(4);

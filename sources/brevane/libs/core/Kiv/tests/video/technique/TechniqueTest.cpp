@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../render/RenderFixture.h"
+#include "testkit/GlDriverTest.h"
+#include "testkit/TestPictures.h"
 #include "testkit/PngWriter.h"
 #include "stream/StreamManager.h"
 #include "testkit/LogCapture.h"
@@ -93,13 +94,13 @@ const char* kFullTechnique = R"(<technique version="100">
   <feature_set val="FOG  LIGHTS"/>
 </technique>)";
 
-class GlTechnique : public render_test::GlRenderFixture {
+class GlTechnique : public testkit::GlTechniquesTest {
  protected:
   void SetUp() override {
-    GlRenderFixture::SetUp();
+    GlTechniquesTest::SetUp();
     if (IsSkipped()) return;
     driver_->AddDefine(String("FOG"), String("1"));
-    File("ramp.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
+    File("ramp.png", testkit::EncodePng(2, 2, testkit::TestPixels(2, 2, 3)));
   }
 
   static const float* Floats(const ShaderParameter& p) { return p.As<float>(); }
@@ -419,7 +420,7 @@ TEST_F(GlTechnique, ProjectTechniquesCompile) {
       ASSERT_TRUE(pass->shaderProgram);
       ASSERT_TRUE(pass->shaderProgram->GetDefaultVariant());
       EXPECT_TRUE(pass->shaderProgram->GetDefaultVariant()->linked);
-      EXPECT_EQ(render_test::CompileAndLink(pass->shaderProgram->GetVertexSource(),
+      EXPECT_EQ(testkit::CompileAndLink(pass->shaderProgram->GetVertexSource(),
                                             pass->shaderProgram->GetFragmentSource()),
                 "");
     }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../render/RenderFixture.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
 #include "video/texture/Texture.h"
 #include "video/texture/TextureLoader.h"
@@ -61,11 +61,11 @@ class FakeTextureDriver final : public kiv::video::GLES20Driver {
   TexturePtr CreateTexture() override { return std::make_shared<FakeTexture>(); }
 };
 
-class GlTextureBudget : public render_test::GlRenderFixture {
+class GlTextureBudget : public testkit::GlTechniquesTest {
  protected:
   std::unique_ptr<kiv::video::GLES20Driver> MakeDriver() override { return std::make_unique<FakeTextureDriver>(); }
   void SetUp() override {
-    GlRenderFixture::SetUp();
+    GlTechniquesTest::SetUp();
     if (IsSkipped()) return;
     loader().SetClock([this] { return now_; });
     loader().secondStart = 0;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/EglDisplay.h"
-#include "../../render/GlReadback.h"
+#include "testkit/GlDriverTest.h"
 #include "testkit/GlContext.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
@@ -213,7 +213,7 @@ TEST(GlTextureDecoders, Etc1MatchesGlDecode) {
   gl.CompressedTexImage2D(GL_TEXTURE_2D, 0, 0x8D64 /* ETC1_RGB8_OES */, kSize, kSize, 0,
                           static_cast<GLsizei>(blocks.size()), blocks.data());
   ASSERT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
-  const std::vector<std::uint8_t> theirs = render_test::DrawTextureBack(texture, kSize, kSize);
+  const std::vector<std::uint8_t> theirs = testkit::DrawTextureBack(texture, kSize, kSize);
   ASSERT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
   cache->DeleteTextures(1, &texture);
   for (std::size_t i = 0; i < mine.size(); ++i) {

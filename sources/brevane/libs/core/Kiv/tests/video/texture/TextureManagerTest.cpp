@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../render/GlReadback.h"
-#include "../../render/RenderFixture.h"
+#include "testkit/GlDriverTest.h"
+#include "testkit/TestPictures.h"
 #include "testkit/PngWriter.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
@@ -27,16 +27,10 @@ using kiv::video::TextureLoader;
 std::vector<std::uint8_t> ReadLevel0(const Texture& texture) {
   const auto& gles = static_cast<const GLES20Texture&>(texture);
   const int w = static_cast<int>(texture.size.width), h = static_cast<int>(texture.size.height);
-  return render_test::DrawTextureBack(gles.GetGlName(), w, h);
+  return testkit::DrawTextureBack(gles.GetGlName(), w, h);
 }
 
-std::uint32_t Pixel(const std::vector<std::uint8_t>& pixels, std::size_t index) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, &pixels[index * 4], 4);
-  return v;
-}
-
-class GlTextureManager : public render_test::GlRenderFixture {};
+class GlTextureManager : public testkit::GlTechniquesTest {};
 
 TEST_F(GlTextureManager, CheckerIsPixelExact) {
   struct Case {
@@ -56,7 +50,7 @@ TEST_F(GlTextureManager, CheckerIsPixelExact) {
     for (int y = 0; y < c.side; ++y) {
       for (int x = 0; x < c.side; ++x) {
         const bool white = (x % (2 * c.square) < c.square) != (y % (2 * c.square) < c.square);
-        ASSERT_EQ(Pixel(pixels, static_cast<std::size_t>(y * c.side + x)), white ? 0xFFFFFFFFu : 0u) << x << "," << y;
+        ASSERT_EQ(testkit::Rgba(pixels, static_cast<std::size_t>(y * c.side + x)), white ? 0xFFFFFFFFu : 0u) << x << "," << y;
       }
     }
   }
@@ -68,11 +62,11 @@ TEST_F(GlTextureManager, ColorIsPixelExact) {
   EXPECT_STREQ(texture->name.CStr(), "#color #80336699 8");
   const auto pixels = ReadLevel0(*texture);
   ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
-  for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(Pixel(pixels, i), 0x80336699u) << i;
+  for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(testkit::Rgba(pixels, i), 0x80336699u) << i;
   // Both values are needed: a colour alone gives opaque white.
   auto white = TextureLoader::Instance().GetTexture(String("#color #FF0000FF"));
   ASSERT_TRUE(white);
-  EXPECT_EQ(Pixel(ReadLevel0(*white), 0), 0xFFFFFFFFu);
+  EXPECT_EQ(testkit::Rgba(ReadLevel0(*white), 0), 0xFFFFFFFFu);
 }
 
 TEST_F(GlTextureManager, MipmapLevelsHoldTheirColours) {
@@ -87,9 +81,9 @@ TEST_F(GlTextureManager, MipmapLevelsHoldTheirColours) {
   // Drawn at the size of level j with nearest-mipmap-nearest sampling, every pixel reads level j.
   for (int level = 0; level < 8; ++level) {
     const int side = 128 >> level;
-    const auto pixels = render_test::DrawTextureBack(gles.GetGlName(), side, side, GL_NEAREST_MIPMAP_NEAREST);
+    const auto pixels = testkit::DrawTextureBack(gles.GetGlName(), side, side, GL_NEAREST_MIPMAP_NEAREST);
     for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
-      ASSERT_EQ(Pixel(pixels, i), kColours[level]) << "level " << level << " pixel " << i;
+      ASSERT_EQ(testkit::Rgba(pixels, i), kColours[level]) << "level " << level << " pixel " << i;
     }
   }
 }
@@ -107,7 +101,7 @@ TEST_F(GlTextureManager, SillyBuiltinSizesAreRefusedWithALogLine) {
 }
 
 TEST_F(GlTextureManager, PngFileLoadsExactly) {
-  const auto pixels = render_test::TestPixels(5, 3, 11);
+  const auto pixels = testkit::TestPixels(5, 3, 11);
   File("picture.png", testkit::EncodePng(5, 3, pixels));
   auto texture = TextureLoader::Instance().GetTexture(String("picture.png"));
   ASSERT_TRUE(texture);
@@ -116,9 +110,8 @@ TEST_F(GlTextureManager, PngFileLoadsExactly) {
 }
 
 TEST_F(GlTextureManager, WebpFileLoadsExactlyAndIsShared) {
-  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
-  const auto pixels = render_test::TestPixels(6, 4, 12);
-  File("photo.webp", render_test::EncodeWebp(6, 4, pixels));
+  const auto pixels = testkit::TestPixels(6, 4, 12);
+  File("photo.webp", testkit::EncodeWebp(6, 4, pixels));
   auto texture = TextureLoader::Instance().GetTexture(String("photo.WEBP"));
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->size, (kiv::SizeU32{6, 4}));
@@ -137,10 +130,9 @@ TEST_F(GlTextureManager, EmptyWebpIsRefused) {
 }
 
 TEST_F(GlTextureManager, SbsbinFallsBackToItsWebpVariant) {
-  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
-  const auto pixels = render_test::TestPixels(2, 2, 13);
-  File("walls_3.webp", render_test::EncodeWebp(2, 2, pixels));
-  File("walls.webp", render_test::EncodeWebp(2, 2, render_test::TestPixels(2, 2, 14)));
+  const auto pixels = testkit::TestPixels(2, 2, 13);
+  File("walls_3.webp", testkit::EncodeWebp(2, 2, pixels));
+  File("walls.webp", testkit::EncodeWebp(2, 2, testkit::TestPixels(2, 2, 14)));
   auto& loader = TextureLoader::Instance();
   auto third = loader.GetTexture(String("walls.sbsbin#3"));
   ASSERT_TRUE(third);
@@ -158,8 +150,8 @@ TEST_F(GlTextureManager, SbsbinFallsBackToItsWebpVariant) {
 }
 
 TEST_F(GlTextureManager, SharingAndRelease) {
-  File("a.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 1)));
-  File("b.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 2)));
+  File("a.png", testkit::EncodePng(2, 2, testkit::TestPixels(2, 2, 1)));
+  File("b.png", testkit::EncodePng(2, 2, testkit::TestPixels(2, 2, 2)));
   auto& loader = TextureLoader::Instance();
   auto a = loader.GetTexture(String("a.png"));
   auto b = loader.GetTexture(String("b.png"));
@@ -216,7 +208,7 @@ TEST_F(GlTextureManager, LoadParamsAreKeptOnceAndNeverForBuiltins) {
   loader.SetLoadParams(String("x.png"), first);
   loader.SetLoadParams(String("X.PNG"), second);
   loader.SetLoadParams(String("#checker"), second);
-  File("x.png", testkit::EncodePng(2, 2, render_test::TestPixels(2, 2, 3)));
+  File("x.png", testkit::EncodePng(2, 2, testkit::TestPixels(2, 2, 3)));
   ASSERT_TRUE(loader.GetTexture(String("x.png")));
   EXPECT_EQ(loader.FindEntry(String("x.png"))->minSkip, 2);
   ASSERT_TRUE(loader.GetTexture(String("#checker")));
@@ -225,8 +217,8 @@ TEST_F(GlTextureManager, LoadParamsAreKeptOnceAndNeverForBuiltins) {
 
 TEST_F(GlTextureManager, LoadFromStreamReplacesTheEntry) {
   auto& loader = TextureLoader::Instance();
-  const auto first = testkit::EncodePng(2, 1, render_test::TestPixels(2, 1, 4));
-  const auto secondPixels = render_test::TestPixels(3, 1, 5);
+  const auto first = testkit::EncodePng(2, 1, testkit::TestPixels(2, 1, 4));
+  const auto secondPixels = testkit::TestPixels(3, 1, 5);
   const auto second = testkit::EncodePng(3, 1, secondPixels);
   auto a = loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(first.data(), first.size()));
   ASSERT_TRUE(a);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../render/GlReadback.h"
-#include "../../render/RenderFixture.h"
+#include "testkit/GlDriverTest.h"
+#include "testkit/TestPictures.h"
 #include "KivSystem/System.h"
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
@@ -51,7 +51,6 @@ class GlTextureStreamingConcurrency : public testkit::GlLanesTest {
 };
 
 TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHolder) {
-  if (!render_test::DriverReadsPvr3()) GTEST_SKIP() << "the driver's textures do not read PVR version 3 files yet";
   std::vector<std::vector<std::uint8_t>> levels;
   for (std::uint32_t j = 0; j < 9; ++j) {
     const std::size_t pixels = static_cast<std::size_t>(256 >> j) * (256 >> j);
@@ -61,7 +60,7 @@ TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHo
     }
     levels.push_back(std::move(level));
   }
-  dir_.Write("stream.pvr", render_test::WritePvr3Rgba(256, 256, levels));
+  dir_.Write("stream.pvr", testkit::WritePvr3Rgba(256, 256, levels));
   kiv::StreamManager::Instance().RefreshAll();
 
   auto& loader = TextureLoader::Instance();
@@ -72,7 +71,7 @@ TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHo
   EXPECT_EQ(texture->skipCount, 2u);
   auto pixel0 = [&] {
     const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
-    const auto pixels = render_test::DrawTextureBack(gles.GetGlName(), 1, 1);
+    const auto pixels = testkit::DrawTextureBack(gles.GetGlName(), 1, 1);
     return static_cast<std::uint32_t>(pixels[0]) | static_cast<std::uint32_t>(pixels[1]) << 8 |
            static_cast<std::uint32_t>(pixels[2]) << 16 | static_cast<std::uint32_t>(pixels[3]) << 24;
   };

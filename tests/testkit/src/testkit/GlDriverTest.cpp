@@ -1,30 +1,32 @@
-#include "VideoFixture.h"
+#include "testkit/GlDriverTest.h"
 
-#include "host/EglDisplay.h"
-#include "video/GLES20/GlApi.h"
-#include "video/texture/TextureLoader.h"
-
-namespace video2 {
+namespace testkit {
 
 using kiv::video::gl;
 using kiv::video::GLES20Interface;
 
-void VideoFixture::SetUp() {
+void GlDriverTest::SetUp() {
   TESTKIT_REQUIRE_GL();
-  driver_ = std::make_unique<kiv::video::GLES20Driver>();
+  driver_ = MakeDriver();
   kiv::video::Driver::SetInstance(driver_.get());
-  context_ = std::make_unique<testkit::GlContext>(64, 32);
+  context_ = std::make_unique<GlContext>(kWidth, kHeight);
   ASSERT_TRUE(context_->Init());
-  ASSERT_NE(GLES20Interface::Current(), nullptr);
+  ASSERT_EQ(driver_->GetDisplay(), &context_->Display());
+  lane_ = GLES20Interface::Current();
+  ASSERT_NE(lane_, nullptr);
   kiv::video::GLES20Texture::RefreshFeatureCache();
 }
 
-void VideoFixture::TearDown() {
+std::unique_ptr<kiv::video::GLES20Driver> GlDriverTest::MakeDriver() {
+  return std::make_unique<kiv::video::GLES20Driver>();
+}
+
+void GlDriverTest::TearDown() {
   if (GLES20Interface* cache = GLES20Interface::Current()) {
     for (std::uint32_t p : programs_) cache->DeleteProgram(p);
   }
   programs_.clear();
-  kiv::video::TextureLoader::Instance().Clear();
+  kiv::video::TextureLoader::Destroy();
   kiv::video::GLES20Texture::SetSoftwareDecoder(nullptr);
   context_.reset();
   driver_.reset();
@@ -32,12 +34,12 @@ void VideoFixture::TearDown() {
   kiv::video::GLES20Texture::RefreshFeatureCache();
 }
 
-void VideoFixture::Disable(std::uint32_t feature) {
+void GlDriverTest::Disable(std::uint32_t feature) {
   driver_->DisableFeature(feature);
   kiv::video::GLES20Texture::RefreshFeatureCache();
 }
 
-std::vector<std::uint8_t> VideoFixture::ReadTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height,
+std::vector<std::uint8_t> GlDriverTest::ReadTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height,
                                                     int level, std::uint32_t target) {
   GLES20Interface& cache = Cache();
   std::uint32_t fbo = 0;
@@ -57,7 +59,7 @@ std::vector<std::uint8_t> VideoFixture::ReadTexture(std::uint32_t texture, std::
   return pixels;
 }
 
-std::vector<std::uint8_t> VideoFixture::ReadFramebuffer(std::uint32_t framebuffer, int x, int y, int width,
+std::vector<std::uint8_t> GlDriverTest::ReadFramebuffer(std::uint32_t framebuffer, int x, int y, int width,
                                                         int height) {
   GLES20Interface& cache = Cache();
   const std::uint32_t previous = cache.wanted.framebuffer;
@@ -70,7 +72,7 @@ std::vector<std::uint8_t> VideoFixture::ReadFramebuffer(std::uint32_t framebuffe
   return pixels;
 }
 
-std::vector<std::uint8_t> VideoFixture::SampleTexture(std::uint32_t texture, std::uint32_t width,
+std::vector<std::uint8_t> GlDriverTest::SampleTexture(std::uint32_t texture, std::uint32_t width,
                                                       std::uint32_t height) {
   GLES20Interface& cache = Cache();
   std::uint32_t target = 0, fbo = 0;
@@ -101,7 +103,7 @@ std::vector<std::uint8_t> VideoFixture::SampleTexture(std::uint32_t texture, std
   return pixels;
 }
 
-void VideoFixture::DrawQuad(std::uint32_t program) {
+void GlDriverTest::DrawQuad(std::uint32_t program) {
   // Two triangles over the whole viewport; uv (0, 0) at the first texel.
   static const float kPositions[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
   static const float kUv[] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -137,7 +139,7 @@ std::uint32_t Compile(std::uint32_t kind, const char* source) {
 }
 }  // namespace
 
-std::uint32_t VideoFixture::Program(bool textured) {
+std::uint32_t GlDriverTest::Program(bool textured) {
   const std::uint32_t program = MakeTestProgram(textured);
   programs_.push_back(program);
   return program;
@@ -179,4 +181,78 @@ std::uint32_t Rgba(const std::vector<std::uint8_t>& pixels, std::size_t index) {
          static_cast<std::uint32_t>(pixels[index * 4 + 2]) << 16 | static_cast<std::uint32_t>(pixels[index * 4 + 3]) << 24;
 }
 
-}  // namespace video2
+std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int width, int height, std::uint32_t minFilter) {
+  static const char* kVertex =
+      "attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
+  static const char* kFragment =
+      "precision mediump float; varying vec2 uv; uniform sampler2D t; void main() { gl_FragColor = texture2D(t, uv); }";
+  auto compile = [](GLenum kind, const char* text) {
+    const GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &text, nullptr);
+    gl.CompileShader(shader);
+    return shader;
+  };
+  const GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+  const GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.BindAttribLocation(program, 0, "p");
+  gl.LinkProgram(program);
+  GLuint target = 0, framebuffer = 0;
+  gl.GenTextures(1, &target);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, target);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.GenFramebuffers(1, &framebuffer);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Viewport(0, 0, width, height);
+  gl.UseProgram(program);
+  gl.Uniform1i(gl.GetUniformLocation(program, "t"), 0);
+  static const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
+  gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gl.DisableVertexAttribArray(0);
+  gl.UseProgram(0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.DeleteFramebuffers(1, &framebuffer);
+  gl.DeleteTextures(1, &target);
+  gl.DeleteProgram(program);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  return pixels;
+}
+
+
+void GlTechniquesTest::SetUp() {
+  GlDriverTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  kiv::StreamManager::Destroy();
+  kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), "*");
+  kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DATA_DIR "/shaders"), "*");
+}
+
+void GlTechniquesTest::TearDown() {
+  kiv::video::TechniqueCache::Destroy();
+  kiv::StreamManager::Destroy();
+  GlDriverTest::TearDown();
+}
+
+void GlTechniquesTest::File(const std::string& name, const std::string& content) {
+  dir_.Write(name, content);
+  kiv::StreamManager::Instance().RefreshAll();
+}
+
+}  // namespace testkit
