@@ -1,6 +1,7 @@
 #pragma once
 // A leaf widget for the GUI tests: it logs the touches it receives, captures them as told, counts
-// updates and draws itself as a filled rectangle of its colour (none when the colour is 0).
+// updates, draws itself as a filled rectangle of its colour (none when the colour is 0) and
+// answers the measure queries with a natural size plus a share of the length asked for.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,15 +61,23 @@ class Probe : public Widget {
     copy->CopyBase(*this);
     copy->colour = colour;
     copy->contentMin = contentMin;
+    copy->natural = natural;
+    copy->widthPerHeight = widthPerHeight;
+    copy->heightPerWidth = heightPerWidth;
     return copy;
   }
   Vec2 GetContentMinSize() const override { return contentMin; }
+  // Measures of a simple content: natural.x + widthPerHeight x height, and the mirror.
+  float GetWidthForHeight(float height) override { return natural.x + widthPerHeight * height; }
+  float GetHeightForWidth(float width) override { return natural.y + heightPerWidth * width; }
 
   OnDown onDown = OnDown::Ignore;
   bool captureMoves = false;
   bool releaseOnMove = false;
   std::uint32_t colour = 0;  // 0xAARRGGBB
   Vec2 contentMin;
+  Vec2 natural;
+  float widthPerHeight = 0.0f, heightPerWidth = 0.0f;
   int touches = 0, updates = 0, renders = 0;
 
  private:

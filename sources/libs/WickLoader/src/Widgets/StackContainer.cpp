@@ -4,12 +4,7 @@
 
 void StackContainer::Layout() {
   layoutDirty_ = 0;
-  Vec2 c;
-  for (const std::shared_ptr<Widget>& child : children_) {
-    const Vec2 m = child->GetMinSize();
-    c = {std::max(c.x, m.x), std::max(c.y, m.y)};
-  }
-  const Vec2 minimum = AddMinimumMargins(c);
+  const Vec2 minimum = AddMinimumMargins(LargestChildMinSize());
   SetChildrenMinSize(minimum);
   const Vec2 box{std::max(size_.x, minimum.x), std::max(size_.y, minimum.y)};
   const Margins r = Margins::Resolve(margins_, box);

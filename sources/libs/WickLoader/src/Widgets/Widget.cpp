@@ -11,9 +11,6 @@
 
 namespace {
 
-Vec2 Max(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
-Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
-
 // Debug colours, 0xAARRGGBB.
 constexpr std::uint32_t kDebugFill = 0x64000000u;     // black, alpha 100
 constexpr std::uint32_t kDebugMinimum = 0xFF0000FFu;  // blue
@@ -52,7 +49,7 @@ void Widget::SetPosition(Vec2 position) { position_ = position; }
 Vec2 Widget::GetGlobalPosition() const { return parent_ ? parent_->GetChildOrigin() + position_ : position_; }
 
 bool Widget::StoreClampedSize(Vec2 size) {
-  size = Min(Max(size, GetMinSize()), GetMaxSize());
+  size = ComponentMin(ComponentMax(size, GetMinSize()), GetMaxSize());
   if (NearlyEqualSize(size, size_)) return false;
   size_ = size;
   return true;
@@ -61,21 +58,21 @@ bool Widget::StoreClampedSize(Vec2 size) {
 void Widget::SetSize(Vec2 size) { StoreClampedSize(size); }
 
 void Widget::SetMinSize(Vec2 size) {
-  size = Min(size, GetMaxSize());
+  size = ComponentMin(size, GetMaxSize());
   if (NearlyEqualSize(size, minSize_)) return;
   minSize_ = size;
   OnSizeLimitsChanged();
 }
 
 void Widget::SetMaxSize(Vec2 size) {
-  size = Max(size, GetMinSize());
+  size = ComponentMax(size, GetMinSize());
   if (NearlyEqualSize(size, maxSize_)) return;
   maxSize_ = size;
   OnSizeLimitsChanged();
 }
 
 void Widget::SetFixedSize(Vec2 size) {
-  size = Min(Max(size, GetMinSize()), GetMaxSize());
+  size = ComponentMin(ComponentMax(size, GetMinSize()), GetMaxSize());
   if (NearlyEqualSize(size, minSize_) && NearlyEqualSize(size, maxSize_)) return;
   minSize_ = size;
   maxSize_ = size;
@@ -96,7 +93,7 @@ void Widget::SetStretchFactor(float factor) {
 
 float Widget::GetStretchFactor() const { return stretchFactor_; }
 
-Vec2 Widget::GetMinSize() const { return Max(minSize_, GetContentMinSize()); }
+Vec2 Widget::GetMinSize() const { return ComponentMax(minSize_, GetContentMinSize()); }
 
 Vec2 Widget::GetMaxSize() const { return maxSize_; }
 
@@ -171,6 +168,16 @@ bool Widget::IsOnScreen() const {
   const Vec2 g = GetGlobalPosition();
   const GUIManager::Rect& r = gui->visibleRect;
   return g.y < r.y1 && r.y0 < g.y + size_.y && g.x < r.x1 && r.x0 < g.x + size_.x;
+}
+
+bool Widget::ContainsClosed(Vec2 p) const {
+  const Vec2 g = GetGlobalPosition();
+  return g.x <= p.x && p.x <= g.x + size_.x && g.y <= p.y && p.y <= g.y + size_.y;
+}
+
+bool Widget::OverlapsClosed(const Widget& other) const {
+  const Vec2 a = GetGlobalPosition(), b = other.GetGlobalPosition();
+  return a.x <= b.x + other.size_.x && b.x <= a.x + size_.x && a.y <= b.y + other.size_.y && b.y <= a.y + size_.y;
 }
 
 std::shared_ptr<WidgetContainer> Widget::GetParent() const {

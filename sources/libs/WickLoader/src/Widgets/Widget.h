@@ -82,6 +82,10 @@ class Widget : public std::enable_shared_from_this<Widget> {
 
   // Whether the rectangle overlaps the GUI manager's visible rectangle (touching is not enough).
   bool IsOnScreen() const;
+  // Whether a global point lies in the global rectangle, all four edges included.
+  bool ContainsClosed(Vec2 point) const;
+  // Whether the two global rectangles overlap or touch.
+  bool OverlapsClosed(const Widget& other) const;
   // The parent as a shared pointer; null without a parent or while the parent is being destroyed.
   std::shared_ptr<WidgetContainer> GetParent() const;
   WidgetContainer* GetParentPointer() const { return parent_; }

@@ -10,9 +10,6 @@
 
 namespace {
 
-Vec2 Max(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
-Vec2 Min(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
-
 // A clip rectangle smaller than this many square pixels draws nothing at all.
 constexpr float kMinClipArea = 0.01f;
 // The redistribution of the box layout stops once the shares miss the room by no more than this.
@@ -185,7 +182,7 @@ void WidgetContainer::OnChildRenamed(const std::shared_ptr<Widget>&) {}
 void WidgetContainer::Layout() { layoutDirty_ = 0; }
 
 void WidgetContainer::SetChildrenMinSize(Vec2 size) {
-  size = Min(size, GetMaxSize());
+  size = ComponentMin(size, GetMaxSize());
   if (NearlyEqualSize(size, childrenMinSize_)) return;
   childrenMinSize_ = size;
   OnSizeLimitsChanged();
@@ -215,14 +212,12 @@ float WidgetContainer::GetHeightForWidth(float width) {
   return AddMinimumMargins({0.0f, m}).y;
 }
 
-Vec2 WidgetContainer::GetMinSize() const { return Max(Max(minSize_, GetContentMinSize()), childrenMinSize_); }
+Vec2 WidgetContainer::GetMinSize() const { return ComponentMax(ComponentMax(minSize_, GetContentMinSize()), childrenMinSize_); }
 
 bool WidgetContainer::PassesToChildren(const PointerEvent& event, bool clip) const {
   if (event.skip.get() == this) return false;
   if (const std::shared_ptr<Widget> holder = event.capture.lock(); holder && holder.get() != this) return false;
-  if (!clip) return true;
-  const Vec2 p = event.Position(), g = GetGlobalPosition();
-  return g.x <= p.x && p.x <= g.x + size_.x && g.y <= p.y && p.y <= g.y + size_.y;
+  return !clip || ContainsClosed(event.Position());
 }
 
 void WidgetContainer::DispatchToChildren(PointerEvent& event, bool clip, bool lastFirst) {
@@ -235,6 +230,26 @@ void WidgetContainer::DispatchToChildren(PointerEvent& event, bool clip, bool la
 }
 
 Vec2 WidgetContainer::AddMinimumMargins(Vec2 c) const { return Margins::AroundMinimum(margins_, c); }
+
+Vec2 WidgetContainer::LargestChildMinSize() const {
+  Vec2 m;
+  for (const std::shared_ptr<Widget>& child : children_) m = ComponentMax(m, child->GetMinSize());
+  return m;
+}
+
+void WidgetContainer::DeliverForwarded(PointerEvent& copy) {
+  const std::shared_ptr<Widget> self = weak_from_this().lock();
+  if (const std::shared_ptr<Widget> holder = copy.capture.lock()) {
+    holder->HandlePointerEvent(copy);
+    if (copy.IsCaptured()) return;
+    // The holder let go: the others may take the touch, the holder is not asked again.
+    copy.skip = holder;
+    DispatchToChildren(copy, false, false);
+    copy.skip.reset();
+    return;
+  }
+  DispatchToChildren(copy, false, false);
+}
 
 void WidgetContainer::HandlePointerEvent(PointerEvent& event) {
   DispatchToChildren(event, clipChildrenEvents_ != 0, false);
@@ -258,19 +273,27 @@ void WidgetContainer::Update(std::uint32_t ms) {
 void WidgetContainer::Render(kiv::video::Painter& painter, std::uint32_t ms) {
   UpdateLayout(false);
   std::uint8_t clippingBefore = 0;
-  if (clipRender) {
-    const float scale = PixelScale();
-    const Vec2 g = GetGlobalPosition();
-    const Vec2 p0 = g * scale, p1 = (g + size_) * scale;
-    if ((p1.x - p0.x) * (p1.y - p0.y) < kMinClipArea) return;
-    clippingBefore = PushClip(painter, p0, p1);
-  }
+  if (!PushRenderClip(painter, clippingBefore)) return;
   GetSortedChildren();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
     const std::shared_ptr<Widget> child = sortedChildren_[i];
     if (child->IsOnScreen() && child->IsVisible()) child->Render(painter, ms);
   }
-  if (clipRender) PopClip(painter, clippingBefore);
+  PopRenderClip(painter, clippingBefore);
+}
+
+bool WidgetContainer::PushRenderClip(kiv::video::Painter& painter, std::uint8_t& before) {
+  if (!clipRender) return true;
+  const float scale = PixelScale();
+  const Vec2 g = GetGlobalPosition();
+  const Vec2 p0 = g * scale, p1 = (g + size_) * scale;
+  if ((p1.x - p0.x) * (p1.y - p0.y) < kMinClipArea) return false;
+  before = PushClip(painter, p0, p1);
+  return true;
+}
+
+void WidgetContainer::PopRenderClip(kiv::video::Painter& painter, std::uint8_t before) {
+  if (clipRender) PopClip(painter, before);
 }
 
 void WidgetContainer::DebugRender(kiv::video::Painter& painter) {
@@ -383,7 +406,7 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   const Vec2 minimum = AddMinimumMargins({cw, ch});
   SetChildrenMinSize(minimum);
   // 3.-4. The box and the area inside the margins.
-  const Vec2 box = Max(size_, minimum);
+  const Vec2 box = ComponentMax(size_, minimum);
   const Margins r = Margins::Resolve(margins_, box);
   const float iw = box.x - r.left - r.right;
   const float ih = box.y - r.top - r.bottom;

@@ -128,6 +128,21 @@ class WidgetContainer : public Widget {
   }
   // The content size with the margins of Margins::ForMinimum around it.
   Vec2 AddMinimumMargins(Vec2 content) const;
+  // With clipRender, pushes the global rectangle (in pixels) as the painter's clip and answers the
+  // clipping flag from before in `before`. False when the rectangle is smaller than 0.01 square
+  // pixels: then nothing of the container may be drawn and nothing was pushed.
+  bool PushRenderClip(kiv::video::Painter& painter, std::uint8_t& before);
+  void PopRenderClip(kiv::video::Painter& painter, std::uint8_t before);
+  // The component-wise largest minimum size of the children; (0, 0) without children.
+  Vec2 LargestChildMinSize() const;
+  // Hands a container's own copy of a touch to its children (see ForwardedTouch): to the widget
+  // holding the copy or, when none does or the holder lets go, to the enabled, visible children in
+  // child order (the former holder skipped). There is no position test: the container took the
+  // touch already.
+  void DeliverForwarded(PointerEvent& copy);
+  // Stores a child's stretch factor without the change notification of SetStretchFactor: for
+  // layouts that derive their children's factors themselves.
+  static void StoreStretchFactor(Widget& child, float factor) { child.stretchFactor_ = factor; }
 
   std::uint8_t clipChildrenEvents_ = 1;
   std::uint8_t localizeLayout_ = 0;
@@ -140,6 +155,9 @@ class WidgetContainer : public Widget {
   float lastPixelScale_ = 0.0f;
   kiv::Locale layoutLocale_;
   Vec2 childrenMinSize_;
+
+  // The scrolling containers' shared touch handling delivers through DeliverForwarded.
+  friend class ForwardedTouch;
 
  private:
   // Marks the sorted list stale and empties it.
