@@ -14,6 +14,8 @@ packages=(
   imagemagick
   # test archives written at build time by an outside tool (Python's zipfile)
   python3
+  # Info-ZIP zip packs the demo data into the game's archive at build time
+  zip
   # engine libraries
   zlib1g-dev liblz4-dev libpugixml-dev libboost-dev libstb-dev libwebp-dev
   libfreetype-dev libharfbuzz-dev rapidjson-dev libjsoncpp-dev libssl-dev

@@ -1,13 +1,56 @@
 #include "ios/GameBridge.h"
 
+#include <string>
 #include <utility>
+
+#include "ios/PlatformQueries.h"
 
 namespace {
 GameBridge::TouchHandler& Handler() {
   static GameBridge::TouchHandler* handler = new GameBridge::TouchHandler();
   return *handler;
 }
+struct BridgeState {
+  GameBridge::Hooks hooks;
+  bool tablet = false;
+  bool idleTimerDisabled = false;
+  bool rotationAllowed = false;
+  bool activityIndicator = false;
+};
+BridgeState& State() {
+  static BridgeState* state = new BridgeState();
+  return *state;
+}
 }  // namespace
+
+void GameBridge::SetHooks(Hooks hooks) { State().hooks = std::move(hooks); }
+void GameBridge::SetTablet(bool tablet) { State().tablet = tablet; }
+bool GameBridge::IsTablet() { return State().tablet; }
+
+void GameBridge::SetIdleTimerDisabled(bool disabled) {
+  State().idleTimerDisabled = disabled;
+  if (State().hooks.setIdleTimerDisabled) State().hooks.setIdleTimerDisabled(disabled);
+}
+bool GameBridge::IsIdleTimerDisabled() { return State().idleTimerDisabled; }
+
+void GameBridge::SetAllowRotation(bool allow, bool /*reapply*/) { State().rotationAllowed = allow; }
+bool GameBridge::IsRotationAllowed() { return State().rotationAllowed; }
+
+void GameBridge::Log(const char* text) { ios::NSLogText((std::string("--rere : ") + (text ? text : "")).c_str()); }
+
+void GameBridge::ShowActivityIndicator() {
+  if (State().activityIndicator) return;
+  State().activityIndicator = true;
+  if (State().hooks.setActivityIndicator) State().hooks.setActivityIndicator(true);
+}
+void GameBridge::HideActivityIndicator() {
+  if (!State().activityIndicator) return;
+  State().activityIndicator = false;
+  if (State().hooks.setActivityIndicator) State().hooks.setActivityIndicator(false);
+}
+bool GameBridge::IsActivityIndicatorShown() { return State().activityIndicator; }
+
+void GameBridge::RequestTrackingAuthorization() {}
 
 void GameBridge::SetTouchHandler(TouchHandler handler) { Handler() = std::move(handler); }
 

@@ -30,4 +30,33 @@ struct GameBridge {
   // from the table of known models. An unknown model is approximated by its family (tablets 9.7,
   // everything else 4.7) and logged.
   static float GetScreenDiagonalInches(const std::string& model);
+
+  // What the host does for the bridge where the desktop needs its window system; each hook may be
+  // left empty (headless runs and tests).
+  struct Hooks {
+    std::function<void(bool disabled)> setIdleTimerDisabled;   // the screen saver stays off while set
+    std::function<void(bool shown)> setActivityIndicator;      // shows or removes the busy overlay
+  };
+  static void SetHooks(Hooks hooks);
+
+  // Whether the device is a tablet (the host's choice on a desktop; false by default).
+  static void SetTablet(bool tablet);
+  static bool IsTablet();
+  // The game keeps the screen awake while it runs and lets it sleep when suspended.
+  static void SetIdleTimerDisabled(bool disabled);
+  static bool IsIdleTimerDisabled();
+  // A desktop window does not rotate: only the flag is kept.
+  static void SetAllowRotation(bool allow, bool reapply);
+  static bool IsRotationAllowed();
+  // The native root view: there is none on the desktop.
+  static void* GetRootView() { return nullptr; }
+  // One console line "--rere : <text>".
+  static void Log(const char* text);
+  // The busy indicator that covers the root view (a dimmed overlay on the desktop).
+  static void ShowActivityIndicator();
+  static void HideActivityIndicator();
+  static bool IsActivityIndicatorShown();
+  // Tracking authorisation is not available on the desktop: nothing is asked and no completion
+  // follows, as on systems without the authorisation prompt.
+  static void RequestTrackingAuthorization();
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
@@ -110,7 +111,21 @@ const char* GetDocumentsDirectory() { return Keep(TheCache().documents, &MakeDoc
 const char* GetOsVersionText() { return Keep(TheCache().os_version, &MakeOsVersion); }
 const char* GetLocalIpAddress() { return Keep(TheCache().local_address, &MakeLocalAddress); }
 
+namespace {
+FreeDiskSpaceProvider& FreeSpaceProvider() {
+  static FreeDiskSpaceProvider* provider = new FreeDiskSpaceProvider();
+  return *provider;
+}
+}  // namespace
+
+FreeDiskSpaceProvider SetFreeDiskSpaceProvider(FreeDiskSpaceProvider provider) {
+  FreeDiskSpaceProvider previous = std::move(FreeSpaceProvider());
+  FreeSpaceProvider() = std::move(provider);
+  return previous;
+}
+
 std::uint64_t GetFreeDiskSpace() {
+  if (FreeSpaceProvider()) return FreeSpaceProvider()();
   struct statvfs info {};
   if (::statvfs(GetDocumentsDirectory(), &info) != 0) return 0;
   return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);

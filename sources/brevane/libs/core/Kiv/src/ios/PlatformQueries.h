@@ -7,6 +7,7 @@
 // network change does not change the local address); the first call of each must happen before any
 // concurrent use. Tests reset them with ResetPlatformQueryCache.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@ namespace ios {
 const char* GetCachesDirectory();
 // The documents folder followed by exactly one "/".
 const char* GetDocumentsDirectory();
-// Free bytes of the file system that holds the documents folder; 0 when it cannot be read.
+// Free bytes of the file system that holds the documents folder; 0 when it cannot be read. A
+// provider set with SetFreeDiskSpaceProvider answers instead (tests try the edges of saving).
 std::uint64_t GetFreeDiskSpace();
+using FreeDiskSpaceProvider = std::function<std::uint64_t()>;
+// Installs the provider (empty: the file system again) and answers the one it replaces.
+FreeDiskSpaceProvider SetFreeDiskSpaceProvider(FreeDiskSpaceProvider provider);
 // The system version, a blank, and the build in parentheses when it can be read ("12 (6.1.0-18)").
 const char* GetOsVersionText();
 // The system version alone ("12"): the distribution's VERSION_ID, else the kernel's name. Read anew

@@ -1,0 +1,196 @@
+#include "Game/Game.h"
+
+#include <utility>
+
+#include "Characters/GameEventHub.h"
+#include "Game/GameIdentity.h"
+#include "Game/SettingsStore.h"
+#include "GameStates/PopUps/StateSlots.h"
+#include "KivSystem/System.h"
+#include "core/Log.h"
+#include "ios/Display.h"
+#include "ios/FrameBufferFormat.h"
+#include "ios/GameBridge.h"
+#include "ios/SilenceSecondaryAudioHintHandler.h"
+#include "scene/ModelData.h"
+#include "stream/StreamManager.h"
+#include "stream/StreamUtil.h"
+#include "stream/ZipFileSystem.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+Game* g_game = nullptr;
+constexpr std::int64_t kTargetFrameMicros = 16666;
+constexpr std::uint32_t kTargetRate = 60;
+constexpr std::uint32_t kSkinningBoneLimit = 37;
+constexpr std::int32_t kTextureMinimumSize = 64;
+}  // namespace
+
+const kiv::String Game::kUseShadows = "USE_SHADOWS";
+const kiv::String Game::kUnhandledFieldType = "Unhandled field type (%d) in standard profile (%s)";
+const kiv::String Game::kGuiFolder = "gui";
+const kiv::String Game::kGuiExtension = "bwick";
+const kiv::String Game::kSpritesFolder = "sprites";
+const kiv::String Game::kWidgetsFolder = "widgets";
+const kiv::String Game::kLoadingScreen = "loading";
+
+const std::vector<Game::DataMount>& Game::DataMounts() {
+  static const std::vector<DataMount> mounts = {
+      {"models_nonquantized", "*"}, {"models", "*"},         {"anims", "*"},           {"collisions", "*"},
+      {"ps", "*"},                  {"textures", "*"},       {"textures_sbs_neon_pvr", "sbsbin"},
+      {"textures_raw", "*"},        {"text", "*"},           {"texter_fonts", "*"},    {"shaders", "*"},
+      {"levels", "*"},              {"levelsSequences", "*"}, {"gui", "bwick"},        {"xml", "xtea"},
+      {"lists", "fl"},              {"gameprofiles", "*"},   {"misc", "*"},            {"states", "*"},
+      {".", "json"},                {".", "dat"}};
+  return mounts;
+}
+
+Game* Game::Instance() { return g_game; }
+
+Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
+  g_game = this;
+  frameTimer.target_frame_time = kTargetFrameMicros;
+  frameTimer.target_rate = kTargetRate;
+  frameTimer.measured_rate = 0.0f;
+
+  KIV_LOG(kiv::kLogInfo, "[Game] version: '%s'", kGameVersion.c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] version micronano: '%s'", "set GAME_TYPE_STR=Premium");
+  KIV_LOG(kiv::kLogInfo, "[Game] code: '%s'", (GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode).c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] pid: %s", kNumericProductCode.c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] vgi: %s", kNumericGameCode.c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] operator: '%s'", kOperatorCode.c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] store type: '%s'", kStoreType.c_str());
+  KIV_LOG(kiv::kLogInfo, "[Game] is Premium");
+  KIV_LOG(kiv::kLogInfo, "[Game] is on Gold");
+
+  stateSlots_ = std::make_unique<StateSlotsHolder>();
+  paused = false;
+  unmountRequest = false;
+  internetAvailable = true;
+
+  settings_ = std::make_unique<SettingsStore>();
+  eventHub_ = std::make_unique<GameEventHub>();
+  settings_->LoadSettings();
+  firstStart = !settings_->SettingsFileExists();
+
+  touchEvents_ = std::make_unique<TouchEventQueue>();
+
+  // The packed archive serves the data only when it opens; otherwise the plain folders do.
+  const kiv::String archive_name(kDataArchive);
+  if (kiv::stream::IsFile(archive_name)) {
+    auto archive = std::make_shared<kiv::ZipFileSystem>(archive_name, kiv::ZipFileSystem::kCentralSignature);
+    if (archive->EntryCount() > 1) {
+      packedArchives_.push_back(std::move(archive));
+    } else {
+      KIV_LOG(kiv::kLogError, "[Game] '%s' is not a readable archive; the data folders are used", kDataArchive);
+    }
+  }
+  for (const DataMount& mount : DataMounts()) {
+    const bool mounted = MountDataFolder(mount.folder, mount.pattern) != nullptr;
+    KIV_LOG(kiv::kLogInfo, "[Game] mount '%s' '%s'%s", mount.folder, mount.pattern, mounted ? "" : ": nothing there");
+  }
+
+  InstallSilenceSecondaryAudioHintHandler(&Game::OnSecondaryAudioHint);
+}
+
+Game::~Game() {
+  settings_.reset();
+  // Queued pointer events hold nothing beyond themselves.
+  touchEvents_.reset();
+  stateSlots_.reset();
+  eventHub_.reset();
+  packedArchives_.clear();
+  if (g_game == this) g_game = nullptr;
+}
+
+std::shared_ptr<kiv::IStreamFactory> Game::MountDataFolder(const char* folder, const char* pattern) {
+  kiv::StreamManager& streams = kiv::StreamManager::Instance();
+  if (packedArchives_.empty()) return streams.Mount(kiv::String(folder), kiv::String(pattern));
+  KIV_LOG(kiv::kLogInfo, "PHD LOG: m_zipFileSystemArray = %d", static_cast<int>(packedArchives_.size()));
+  std::shared_ptr<kiv::IStreamFactory> last;
+  for (const auto& archive : packedArchives_) {
+    std::shared_ptr<kiv::IStreamFactory> mounted = streams.MountIn(archive, kiv::String(folder), kiv::String(pattern));
+    if (mounted) last = std::move(mounted);
+  }
+  return last;
+}
+
+void Game::InitGameOptions() {
+  if (gameOptionsReady) return;
+  gameOptionsReady = true;
+}
+
+void Game::OnSubsystemSet(std::uint32_t index) {
+  InitGameOptions();
+  kiv::FrameBufferFormat request;
+  request.width = renderToggles.scaledResolutionWidth;
+  request.height = renderToggles.scaledResolutionHeight;
+  request.colour = renderToggles.useColorHalfForDisplay ? 1 : 4;
+  request.depth = renderToggles.useDepthHalfForEffectTexture && !renderToggles.useStencilFullForTextre ? 1 : 2;
+  request.stencil = 2;
+  request.antialiasing = 0;
+  request.multithreaded = 0;
+  request.touchScale = renderToggles.deviceScaleCoeff;
+  surfaceRequest_ = request;
+  if (index == 0) {
+    kiv::scene::BoneLimit() = renderToggles.hardwareSkinning ? kSkinningBoneLimit : 0;
+    kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+    textures.previewWidth = kTextureMinimumSize;
+    textures.previewHeight = kTextureMinimumSize;
+  }
+  if (kiv::Display* display = kiv::System::GetSubsystem(index)) display->Init(request, request);
+}
+
+void Game::Start() {
+  kiv::Application::Start();
+  shutDown_ = false;
+}
+
+void Game::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  kiv::Application::Shutdown();
+}
+
+void Game::Update() {
+  frameTimer.Tick(false);
+  lastFrameTime = frameTimer.last_tick;
+  const std::int64_t micros = static_cast<std::int64_t>(frameTimer.frame_time) * 1000;
+  updateListeners_.ForEach([micros](GameUpdateListener* l) { l->OnUpdate(micros); });
+  updateListeners_.ForEach([micros](GameUpdateListener* l) { l->OnLateUpdate(micros); });
+  updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });
+}
+
+void Game::Pause() {
+  if (paused) return;
+  paused = true;
+  {
+    std::lock_guard<std::mutex> lock(touchEvents_->mutex);
+    touchEvents_->events.clear();
+  }
+  pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
+}
+
+void Game::Suspend() {
+  unmountRequest = true;
+  GameBridge::SetIdleTimerDisabled(false);
+}
+
+void Game::Resume() { GameBridge::SetIdleTimerDisabled(true); }
+
+void Game::OnBecomeActive() {
+  if (!paused) return;
+  paused = false;
+  // The first frame after the pause measures from now, not from the pause.
+  frameTimer.last_tick = frameTimer.Now();
+}
+
+void Game::SaveOnEnterBackground() {
+  if (settings_) settings_->SaveSettings();
+}
+
+void Game::OnSecondaryAudioHint(std::int32_t silence) {
+  Game* game = Instance();
+  if (!game) return;
+  game->musicMutedForOtherAudio = silence != 0;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// Game: the single application object. It derives from the engine's application, which the engine
+// keeps as the current one; the host's launch creates it once, and every part of the game reaches
+// it through Game::Instance. This part holds the game's fields with their defaults, its
+// construction (start-up log, settings, the process-wide holders, the data mounts), the display
+// hook, the listener lists and the life-cycle entries the host calls.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KivSystem/Application.h"
+#include "Listeners/ListenerList.h"
+#include "TogglesManager/RenderToggles.h"
+#include "core/KivString.h"
+#include "ios/FrameBufferFormat.h"
+#include "stream/Stream.h"
+#include "thread/FrameTimer.h"
+
+namespace kiv {
+class ZipFileSystem;
+}
+class GameEventHub;
+class SettingsStore;
+class StateSlotsHolder;
+
+// A listener of the game's frame: three passes each frame (update and late update with the scaled
+// frame time in microseconds, then the pass before rendering).
+class GameUpdateListener : public Listener {
+ public:
+  virtual void OnUpdate(std::int64_t) {}
+  virtual void OnLateUpdate(std::int64_t) {}
+  virtual void OnPreRender() {}
+};
+
+// A listener told when the game pauses.
+class GamePauseListener : public Listener {
+ public:
+  virtual void OnPause() {}
+};
+
+// Told when the network becomes available (the game's own does nothing).
+class ConnectivityObserver : public Listener {
+ public:
+  virtual void OnNetworkAvailable() {}
+};
+
+// One pointer event waiting for the GUI: phase 0 began, 1 moved, 2 ended, 3 cancelled, at GUI
+// pixels.
+struct TouchEvent {
+  std::int32_t phase = 0;
+  std::uint32_t id = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// The queue the input layer fills from its thread and the frame drains.
+struct TouchEventQueue {
+  std::mutex mutex;
+  std::deque<TouchEvent> events;
+};
+
+class Game : public kiv::Application {
+ public:
+  // The game's texts.
+  static const kiv::String kUseShadows;
+  static const kiv::String kUnhandledFieldType;
+  static const kiv::String kGuiFolder;
+  static const kiv::String kGuiExtension;
+  static const kiv::String kSpritesFolder;
+  static const kiv::String kWidgetsFolder;
+  static const kiv::String kLoadingScreen;
+  // The packed data archive, registered when it opens.
+  static constexpr const char* kDataArchive = "data01.kiv";
+  // The data folders and their patterns, mounted in this order.
+  struct DataMount {
+    const char* folder;
+    const char* pattern;
+  };
+  static const std::vector<DataMount>& DataMounts();
+
+  // clock: microseconds since the epoch for the frame timer (the wall clock when null).
+  explicit Game(kiv::FrameTimer::Clock clock = nullptr);
+  ~Game() override;
+
+  // The game, from its construction to its destruction; null outside.
+  static Game* Instance();
+
+  // The engine's sub-system hook (the display hook): game options once, then the surface request
+  // for the sub-system from the rendering switches; for the display (index 0) also the skinning
+  // bone limit and the texture loader's minimum size.
+  void OnSubsystemSet(std::uint32_t index) override;
+  virtual void OnDisplayReady() {}
+  void Start() override;
+  // Ends what the start created; a second call finds nothing left to end.
+  void Shutdown() override;
+  void Update() override;
+  virtual void OnFrameEnd() {}
+
+  // Life-cycle entries of the host (virtual, so that the host's tests record them).
+  virtual void Pause();
+  virtual void Suspend();
+  virtual void Resume();
+  virtual void OnBecomeActive();
+  virtual void SaveOnEnterBackground();
+  // The host's memory warning: the next frames purge caches.
+  void OnMemoryWarning() { memoryWarningCounter = 1000; }
+
+  // Runs once: the rendering switches' remote options are read here.
+  void InitGameOptions();
+  // Mounts a data folder with a pattern: as a plain folder while no archive is registered, else
+  // inside each registered archive. Answers the last file system mounted, or empty.
+  std::shared_ptr<kiv::IStreamFactory> MountDataFolder(const char* folder, const char* pattern);
+  // The other applications' audio hint: 1 silences the game's music, 0 lets it play again.
+  static void OnSecondaryAudioHint(std::int32_t silence);
+
+  ListenerList<GameUpdateListener>& UpdateListeners() { return updateListeners_; }
+  ListenerList<GamePauseListener>& PauseListeners() { return pauseListeners_; }
+  ConnectivityObserver& GetConnectivityObserver() { return connectivityObserver_; }
+  TouchEventQueue& GetTouchEventQueue() { return *touchEvents_; }
+  const std::vector<std::shared_ptr<kiv::ZipFileSystem>>& PackedArchives() const { return packedArchives_; }
+  // The surface request the display hook made last.
+  const kiv::FrameBufferFormat& LastSurfaceRequest() const { return surfaceRequest_; }
+
+  bool firstStart = false;
+  std::int64_t lastFrameTime = 0;  // microseconds
+  bool levelPaused = false;
+  kiv::FrameTimer frameTimer;
+  bool gameOptionsReady = false;
+  RenderToggles renderToggles;
+  float screenWidth = 0.0f, screenHeight = 0.0f;
+  bool editorReloadRequest = false;
+  bool paused = false;
+  std::int32_t applicationMode = 0;
+  std::int32_t memoryWarningCounter = 0;
+  bool unmountRequest = false;
+  bool musicWasPlaying = false;
+  bool musicMutedForOtherAudio = false;
+  std::string gpuRendererName;
+  bool internetAvailable = true;
+  bool saveResetPending = false;
+  bool settingsResetPending = false;
+  bool giftRestorePending = false;
+  bool timeScaleAllowed = true;
+  bool managersReady = false;
+
+ private:
+  ListenerList<GameUpdateListener> updateListeners_;
+  ListenerList<GamePauseListener> pauseListeners_;
+  ConnectivityObserver connectivityObserver_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<StateSlotsHolder> stateSlots_;
+  std::unique_ptr<GameEventHub> eventHub_;
+  std::unique_ptr<TouchEventQueue> touchEvents_;
+  std::vector<std::shared_ptr<kiv::ZipFileSystem>> packedArchives_;
+  kiv::FrameBufferFormat surfaceRequest_;
+  bool shutDown_ = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The game's demo data: one writer per data folder, each filling its folder under the output root.
+// Folders the game mounts but whose data is not written yet are made empty, so that every mount
+// finds its folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace demodata {
+
+struct Context {
+  std::filesystem::path out;     // the data root being written
+  std::filesystem::path source;  // the project's data folder (shader techniques, ...)
+};
+
+// Writes one folder; false (with a message on standard error) when it fails.
+using FolderWriter = bool (*)(const Context& context, const std::filesystem::path& folder);
+
+struct Folder {
+  const char* name;
+  FolderWriter write;  // null: the folder stays empty
+};
+
+// Every data folder in the order the game mounts them.
+const std::vector<Folder>& Folders();
+
+// Writes every folder; false when one failed.
+bool WriteAll(const Context& context);
+
+// The writers.
+bool WriteShaders(const Context& context, const std::filesystem::path& folder);
+
+}  // namespace demodata
