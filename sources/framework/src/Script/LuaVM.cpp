@@ -1,0 +1,265 @@
+#include "Script/LuaVM.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include "core/Log.h"
+#include "core/TypeIdentity.h"
+#include "mirel/Entity.h"
+#include "mirel/Project.h"
+
+namespace {
+
+// The state's allocator: the process allocator, a new size of 0 frees.
+void* Allocate(void*, void* block, std::size_t, std::size_t newSize) {
+  if (newSize == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  return std::realloc(block, newSize);
+}
+
+// A script number as a 32-bit integer: truncated towards zero, clamped to the range (NaN gives 0).
+std::int32_t ToInt32(lua_Number value) {
+  if (!(value == value)) return 0;
+  if (value <= static_cast<lua_Number>(INT32_MIN)) return INT32_MIN;
+  if (value >= static_cast<lua_Number>(INT32_MAX)) return INT32_MAX;
+  return static_cast<std::int32_t>(value);
+}
+
+// Sets table[field] = nil for the table in the global name (when it is a table).
+void ClearField(lua_State* lua, const char* table, const char* field) {
+  lua_getfield(lua, LUA_GLOBALSINDEX, table);
+  if (lua_istable(lua, -1)) {
+    lua_pushnil(lua);
+    lua_setfield(lua, -2, field);
+  }
+  lua_pop(lua, 1);
+}
+
+// Takes away every way of starting a process or loading native code: no script function needs
+// them, and scripts can come from a peer.
+void RemoveNativeAccess(lua_State* lua) {
+  ClearField(lua, "os", "execute");
+  ClearField(lua, "io", "popen");
+  ClearField(lua, "package", "loadlib");
+  // require's searchers: 1 preload, 2 Lua files, 3 C libraries, 4 C roots. Keep the first two.
+  lua_getfield(lua, LUA_GLOBALSINDEX, "package");
+  if (lua_istable(lua, -1)) {
+    lua_getfield(lua, -1, "loaders");
+    if (lua_istable(lua, -1)) {
+      for (int i = static_cast<int>(lua_objlen(lua, -1)); i >= 3; --i) {
+        lua_pushnil(lua);
+        lua_rawseti(lua, -2, i);
+      }
+    }
+    lua_pop(lua, 1);
+  }
+  lua_pop(lua, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ScriptSlot
+
+void ScriptSlot::Start(std::int32_t scriptKey, const std::vector<ScriptArg>& args) {
+  lua_State* main = vm->state;
+  owner = vm->owner;
+  other = vm->other;
+  third = vm->third;
+  thread = lua_newthread(main);
+  threadRef = luaL_ref(main, LUA_REGISTRYINDEX);
+  key = scriptKey;
+  lua_settop(thread, 0);
+  lua_rawgeti(thread, LUA_REGISTRYINDEX, key);
+  if (lua_isnil(thread, -1)) {
+    Stop();
+    return;
+  }
+  for (const ScriptArg& arg : args) {
+    switch (arg.kind) {
+      case ScriptArg::kInteger:
+        lua_pushnumber(thread, static_cast<lua_Number>(arg.intValue));
+        break;
+      case ScriptArg::kFloat:
+        lua_pushnumber(thread, static_cast<lua_Number>(arg.floatValue));
+        break;
+      case ScriptArg::kText:
+        lua_pushlstring(thread, arg.text.CStr(), arg.text.Length());
+        break;
+      default:
+        // No caller passes another kind; it arrives as nil so the argument count stays.
+        lua_pushnil(thread);
+        break;
+    }
+  }
+  Run(static_cast<int>(args.size()));
+}
+
+void ScriptSlot::Resume(std::uint32_t elapsedMs) {
+  if (!thread) return;
+  if (waitMs > 0) {
+    const std::int64_t left = static_cast<std::int64_t>(waitMs) - static_cast<std::int64_t>(elapsedMs);
+    waitMs = left < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(left);
+    if (waitMs > 0) return;
+  }
+  lua_settop(thread, 0);
+  Run(0);
+}
+
+void ScriptSlot::Run(int argCount) {
+  lua_State* main = vm->state;
+  lua_State* resumed = thread;
+  // The coroutine stays reachable while it runs, even when a script function stops this slot
+  // (which drops the slot's own reference) and the collector runs before the resume returns.
+  lua_pushthread(resumed);
+  lua_xmove(resumed, main, 1);
+  const int anchor = luaL_ref(main, LUA_REGISTRYINDEX);
+
+  vm->runningSlots.push_back(this);
+  running = true;
+  const int status = lua_resume(resumed, argCount);
+  running = false;
+  vm->runningSlots.pop_back();
+  luaL_unref(main, LUA_REGISTRYINDEX, anchor);
+
+  // Stopped during the resume (and perhaps given to another script since): not ours any more.
+  if (thread != resumed) return;
+  if (status == LUA_YIELD) {
+    waitMs = lua_isnumber(resumed, 1) ? ToInt32(lua_tonumber(resumed, 1)) : 0;
+    return;
+  }
+  // Returned or failed: a failing script ends silently, its message goes with the coroutine.
+  Stop();
+}
+
+void ScriptSlot::Stop() {
+  if (!thread) return;
+  luaL_unref(vm->state, LUA_REGISTRYINDEX, threadRef);
+  thread = nullptr;
+  threadRef = -1;
+}
+
+Entity* ScriptSlot::GetOwner() const { return LuaVM::ResolveEntity(owner); }
+Entity* ScriptSlot::GetOther() const { return LuaVM::ResolveEntity(other); }
+Entity* ScriptSlot::GetThird() const { return LuaVM::ResolveEntity(third); }
+
+// ---------------------------------------------------------------------------------------------
+// LuaVM
+
+LuaVM::LuaVM() {
+  state = lua_newstate(Allocate, nullptr);
+  luaL_openlibs(state);
+  RemoveNativeAccess(state);
+  lua_atpanic(state, OnError);
+  lua_pushcfunction(state, Print);
+  lua_setfield(state, LUA_GLOBALSINDEX, "print");
+  slots = std::make_unique<ScriptSlot[]>(kSlotCount);
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) slots[i].vm = this;
+  lua_settop(state, 0);
+}
+
+LuaVM::~LuaVM() {
+  for (std::uint32_t i = kSlotCount; i-- > 0;) {
+    if (slots[i].thread) luaL_unref(state, LUA_REGISTRYINDEX, slots[i].threadRef);
+  }
+  slots.reset();
+  lua_close(state);
+}
+
+void LuaVM::RegisterFunction(const kiv::String& name, int (*function)(lua_State*)) {
+  lua_pushcclosure(state, function, 0);
+  lua_setfield(state, LUA_GLOBALSINDEX, name.CStr());
+}
+
+int LuaVM::DoString(const kiv::String& text) {
+  if (luaL_loadbuffer(state, text.CStr(), text.Length(), text.CStr()) != 0) return 1;
+  if (lua_pcall(state, 0, LUA_MULTRET, 0) != 0) return 1;
+  lua_settop(state, 0);
+  return 0;
+}
+
+int LuaVM::GetGlobalRef(const kiv::String& name) {
+  lua_getfield(state, LUA_GLOBALSINDEX, name.CStr());
+  if (lua_isnil(state, -1)) return -1;
+  const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+  lua_settop(state, 0);
+  return reference;
+}
+
+LuaVM::StartResult LuaVM::StartScript(std::int32_t key, const std::vector<ScriptArg>& args) {
+  ScriptSlot* free = nullptr;
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) {
+    ScriptSlot& slot = slots[i];
+    if (slot.thread && slot.key == key) return StartResult::AlreadyRunning;
+    if (!slot.thread && !free) free = &slot;
+  }
+  StartResult result = StartResult::NoFreeSlot;
+  if (free) {
+    free->Start(key, args);
+    result = StartResult::Started;
+  }
+  lua_settop(state, 0);
+  return result;
+}
+
+void LuaVM::Update(std::uint32_t elapsedMs) {
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) slots[i].Resume(elapsedMs);
+  lua_settop(state, 0);
+}
+
+bool LuaVM::StopScripts(const DataEntity* ownerEntity, std::int32_t scriptKey) {
+  const std::uint32_t id = ownerEntity ? ownerEntity->GetInstanceId() : 0;
+  bool stopped = false;
+  for (std::uint32_t i = 0; i < kSlotCount; ++i) {
+    ScriptSlot& slot = slots[i];
+    if (!slot.thread || slot.owner != id) continue;
+    if (scriptKey >= 0 && slot.key != scriptKey) continue;
+    slot.Stop();
+    stopped = true;
+  }
+  return stopped;
+}
+
+void LuaVM::SetOwner(const DataEntity* entity) { owner = entity ? entity->GetInstanceId() : 0; }
+void LuaVM::SetOther(const DataEntity* entity) { other = entity ? entity->GetInstanceId() : 0; }
+Entity* LuaVM::GetOwner() const { return ResolveEntity(owner); }
+Entity* LuaVM::GetOther() const { return ResolveEntity(other); }
+Entity* LuaVM::GetThird() const { return ResolveEntity(third); }
+
+Entity* LuaVM::ResolveEntity(std::uint32_t instanceId) {
+  const mirel::Project* project = mirel::Project::Instance();
+  if (instanceId == 0 || !project) return nullptr;
+  return kiv::Cast<Entity>(project->FindEntityById(instanceId));
+}
+
+int LuaVM::Print(lua_State* lua) {
+  const int count = lua_gettop(lua);
+  lua_getfield(lua, LUA_GLOBALSINDEX, "tostring");
+  for (int i = 1; i <= count; ++i) {
+    lua_pushvalue(lua, -1);
+    lua_pushvalue(lua, i);
+    lua_call(lua, 1, 1);
+    if (lua_type(lua, -1) != LUA_TSTRING) return luaL_error(lua, "'tostring' must return a string to 'print'");
+    // The texts would be joined with tabs; script output goes nowhere.
+    lua_pop(lua, 1);
+  }
+  return 0;
+}
+
+int LuaVM::OnError(lua_State* lua) {
+  const char* message = lua_tostring(lua, -1);
+  KIV_LOG(kiv::kLogError, "%s", message ? message : "");
+  lua_pop(lua, 1);
+  lua_pushstring(lua, "ERROR");
+  lua_rawget(lua, LUA_GLOBALSINDEX);
+  const int code = ToInt32(lua_tonumber(lua, -1));
+  lua_pop(lua, 1);
+  KIV_LOG(kiv::kLogError, "%d", code);
+  return 0;
+}

@@ -1,0 +1,327 @@
+// The script machine on real Lua coroutines: slots and keys, waits counted down by updates,
+// stopping by owner (also from inside the running script), the context held as instance ids,
+// the silent "print", the panic lines, the missing process and native-code functions, and a
+// failing native function that unwinds its C++ objects.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lauxlib.h>
+#include <lua.h>
+
+#include "Script/LuaVM.h"
+#include "core/Log.h"
+#include "mirel/Entity.h"
+#include "mirel/Project.h"
+#include "stream/MemoryStream.h"
+#include "testkit/LogCapture.h"
+#include "testkit/SceneWriter.h"
+
+namespace {
+
+using StartResult = LuaVM::StartResult;
+
+LuaVM* g_vm = nullptr;
+
+// The script API's wait: yields its arguments (the first one is the wait in milliseconds).
+int Wait(lua_State* lua) { return lua_yield(lua, lua_gettop(lua)); }
+
+// Stops every script of the running script's owner.
+int StopOwn(lua_State*) {
+  g_vm->StopScripts(g_vm->CurrentSlot()->GetOwner(), -1);
+  return 0;
+}
+
+// Starts the script whose registry reference is in the global "otherKey".
+int StartOther(lua_State* lua) {
+  lua_getfield(lua, LUA_GLOBALSINDEX, "otherKey");
+  const int key = static_cast<int>(lua_tointeger(lua, -1));
+  lua_pop(lua, 1);
+  g_vm->StartScript(key, {});
+  return 0;
+}
+
+kiv::String* g_held = nullptr;
+
+// Holds a text handle and a heap block, then raises a script error through them.
+int RaiseHolding(lua_State* lua) {
+  const kiv::String copy = *g_held;
+  const std::vector<int> block(256, 7);
+  return luaL_error(lua, "raised holding %s (%d)", copy.CStr(), block[3]);
+}
+
+class LuaVMTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_vm = &vm;
+    vm.RegisterFunction("Wait", Wait);
+    vm.RegisterFunction("StopOwn", StopOwn);
+    vm.RegisterFunction("StartOther", StartOther);
+    vm.RegisterFunction("RaiseHolding", RaiseHolding);
+  }
+  void TearDown() override { g_vm = nullptr; }
+
+  // Defines a script function "name" with the body and answers its reference.
+  int Define(const std::string& name, const std::string& body) {
+    EXPECT_EQ(vm.DoString(("function " + name + "() " + body + " end").c_str()), 0);
+    return vm.GetGlobalRef(name.c_str());
+  }
+  // A global as a number, or -1 when it is not one.
+  double Global(const char* name) {
+    lua_getfield(vm.state, LUA_GLOBALSINDEX, name);
+    const double value = lua_isnumber(vm.state, -1) ? lua_tonumber(vm.state, -1) : -1;
+    lua_pop(vm.state, 1);
+    return value;
+  }
+  std::uint32_t BusySlots() {
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) n += vm.Slot(i).IsFree() ? 0 : 1;
+    return n;
+  }
+  // Loads a scene with entities of these names (template "lamp") and answers them in order.
+  std::vector<Entity*> LoadEntities(const std::vector<std::string>& names) {
+    testkit::TemplateLibraryWriter library;
+    library.AddTemplate("lamp");
+    const std::string libraryBytes = library.Bytes();
+    kiv::MemoryStream libraryStream(libraryBytes.data(), static_cast<std::uint32_t>(libraryBytes.size()));
+    EXPECT_TRUE(project.LoadLibrary(libraryStream, &factory, 0xFFFFFFFFu));
+    testkit::SceneFolder root("root");
+    for (const std::string& name : names) {
+      testkit::SceneBody body;
+      body.name = name;
+      root.AddEntity("lamp", testkit::WriteEntityBody(body));
+    }
+    const std::string sceneBytes = testkit::WriteSceneFile("level", root);
+    kiv::MemoryStream sceneStream(sceneBytes.data(), static_cast<std::uint32_t>(sceneBytes.size()));
+    EXPECT_TRUE(project.LoadScene(sceneStream, &factory));
+    std::vector<Entity*> found(names.size(), nullptr);
+    for (std::uint32_t id = 1; id <= project.GetLastInstanceId(); ++id) {
+      Entity* entity = kiv::Cast<Entity>(project.FindEntityById(id));
+      for (std::size_t i = 0; entity && i < names.size(); ++i) {
+        if (entity->GetName() == kiv::String(names[i].c_str())) found[i] = entity;
+      }
+    }
+    for (Entity* entity : found) EXPECT_NE(entity, nullptr);
+    return found;
+  }
+
+  struct Maker : EntityFactory {
+    DataEntity* Create(const EntityTemplate& t) override { return new Entity(t); }
+  };
+
+  mirel::Project project;
+  Maker factory;
+  LuaVM vm;
+};
+
+TEST_F(LuaVMTest, SlotsAndKeys) {
+  // A key whose value is nil starts and frees its slot at once; the main stack is emptied.
+  EXPECT_EQ(vm.GetGlobalRef("Missing"), -1);
+  EXPECT_EQ(vm.StartScript(-1, {}), StartResult::Started);
+  EXPECT_EQ(BusySlots(), 0u);
+  EXPECT_EQ(lua_gettop(vm.state), 0);
+
+  // 50 waiting scripts fill the table; the 51st finds no slot.
+  EXPECT_EQ(vm.DoString("function Loop() while true do Wait(1000) end end"), 0);
+  std::vector<int> keys;
+  for (std::uint32_t i = 0; i <= LuaVM::kSlotCount; ++i) keys.push_back(vm.GetGlobalRef("Loop"));
+  for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) {
+    ASSERT_EQ(vm.StartScript(keys[i], {}), StartResult::Started) << i;
+    EXPECT_EQ(vm.Slot(i).key, keys[i]);
+    EXPECT_EQ(vm.Slot(i).waitMs, 1000);
+  }
+  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), StartResult::NoFreeSlot);
+  // A running key answers AlreadyRunning, whoever the owner is now.
+  const std::vector<Entity*> entities = LoadEntities({"a"});
+  vm.SetOwner(entities[0]);
+  EXPECT_EQ(vm.StartScript(keys[3], {}), StartResult::AlreadyRunning);
+  EXPECT_EQ(vm.Slot(3).owner, 0u);
+  EXPECT_EQ(lua_gettop(vm.state), 0);
+}
+
+TEST_F(LuaVMTest, ArgumentsReachTheScript) {
+  EXPECT_EQ(vm.DoString("function Args(a, b, c) sum = a + b; text = c end"), 0);
+  const int args = vm.GetGlobalRef("Args");
+  ScriptArg a, b, c;
+  a.intValue = 40;
+  b.kind = ScriptArg::kFloat;
+  b.floatValue = 2.5f;
+  c.kind = ScriptArg::kText;
+  c.text = "words";
+  EXPECT_EQ(vm.StartScript(args, {a, b, c}), StartResult::Started);
+  EXPECT_DOUBLE_EQ(Global("sum"), 42.5);
+  lua_getfield(vm.state, LUA_GLOBALSINDEX, "text");
+  EXPECT_STREQ(lua_tostring(vm.state, -1), "words");
+  lua_settop(vm.state, 0);
+  EXPECT_EQ(BusySlots(), 0u);  // returned: released
+}
+
+TEST_F(LuaVMTest, WaitsRunOutOverUpdates) {
+  const struct {
+    const char* wait;
+    std::uint32_t elapsedMs;
+    int resumedAtUpdate;  // 0: not within 20 updates
+  } cases[] = {
+      {"Wait(0)", 16, 1},
+      {"Wait(100)", 16, 7},  // 6 x 16 = 96 < 100, the seventh reaches 112
+      {"Wait(-5)", 16, 1},
+      {"coroutine.yield('soon')", 16, 1},  // not a number: no wait
+      {"Wait(100)", 0, 0},                 // time does not pass
+      {"Wait(1e300)", 1000000, 0},         // clamped, not wrapped into a negative wait
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait);
+    const int key = Define("Waits", std::string("step = 1; ") + c.wait + "; step = 2");
+    ASSERT_EQ(vm.StartScript(key, {}), StartResult::Started);
+    EXPECT_EQ(Global("step"), 1);
+    int resumed = 0;
+    for (int update = 1; update <= 20 && resumed == 0; ++update) {
+      vm.Update(c.elapsedMs);
+      if (Global("step") == 2) resumed = update;
+    }
+    EXPECT_EQ(resumed, c.resumedAtUpdate);
+    EXPECT_EQ(BusySlots(), resumed ? 0u : 1u);
+    EXPECT_EQ(lua_gettop(vm.state), 0);
+    vm.StopScripts(nullptr, -1);
+  }
+}
+
+TEST_F(LuaVMTest, StopScriptsByOwnerAndKey) {
+  const std::vector<Entity*> e = LoadEntities({"a", "b"});
+  EXPECT_EQ(vm.DoString("function Loop() while true do Wait(10) end end"), 0);
+  const int k1 = vm.GetGlobalRef("Loop"), k2 = vm.GetGlobalRef("Loop"), k3 = vm.GetGlobalRef("Loop");
+  vm.SetOwner(e[0]);
+  vm.StartScript(k1, {});
+  vm.StartScript(k2, {});
+  vm.SetOwner(e[1]);
+  vm.StartScript(k3, {});
+  EXPECT_EQ(vm.Slot(0).GetOwner(), e[0]);
+  EXPECT_EQ(vm.Slot(2).GetOwner(), e[1]);
+
+  EXPECT_FALSE(vm.StopScripts(e[1], k1));  // k1 is a's
+  EXPECT_TRUE(vm.StopScripts(e[0], -1));
+  EXPECT_TRUE(vm.Slot(0).IsFree() && vm.Slot(1).IsFree());
+  EXPECT_FALSE(vm.Slot(2).IsFree());
+  EXPECT_FALSE(vm.StopScripts(e[0], -1));  // nothing left of a's
+  EXPECT_TRUE(vm.StopScripts(e[1], k3));
+  EXPECT_EQ(BusySlots(), 0u);
+}
+
+TEST_F(LuaVMTest, AScriptThatStopsItsOwnerRunsOnButIsNeverResumed) {
+  const std::vector<Entity*> e = LoadEntities({"a"});
+  EXPECT_EQ(vm.DoString("function Other() collectgarbage('collect'); while true do Wait(1000) end end"), 0);
+  EXPECT_EQ(vm.DoString(("otherKey = " + std::to_string(vm.GetGlobalRef("Other"))).c_str()), 0);
+  // The slot it frees is taken again while it still runs, and the collector runs inside that other
+  // script while nothing but the outer resume holds the stopped coroutine.
+  const int key = Define("Self", "StopOwn(); StartOther(); ranOn = 1; Wait(10); resumed = 1");
+  vm.SetOwner(e[0]);
+  EXPECT_EQ(vm.StartScript(key, {}), StartResult::Started);
+  EXPECT_EQ(Global("ranOn"), 1);
+  // Slot 0 belongs to the other script, with the other script's wait.
+  EXPECT_EQ(vm.Slot(0).waitMs, 1000);
+  EXPECT_EQ(vm.Slot(0).owner, e[0]->GetInstanceId());  // the context at its start
+  EXPECT_EQ(BusySlots(), 1u);
+  for (int i = 0; i < 5; ++i) {
+    vm.Update(20);
+    lua_gc(vm.state, LUA_GCCOLLECT, 0);
+  }
+  EXPECT_EQ(Global("resumed"), -1);
+}
+
+TEST_F(LuaVMTest, TheContextIsResolvedWhenUsedAndForgetsDestroyedEntities) {
+  const std::vector<Entity*> e = LoadEntities({"owner", "other"});
+  const int key = Define("Loop", "while true do Wait(10) end");
+  vm.SetOwner(e[0]);
+  vm.SetOther(e[1]);
+  vm.StartScript(key, {});
+  EXPECT_EQ(vm.GetOwner(), e[0]);
+  EXPECT_EQ(vm.Slot(0).GetOther(), e[1]);
+  EXPECT_EQ(vm.Slot(0).GetThird(), nullptr);
+  // The scene goes away while the values stay set: nothing dangles.
+  project.UnloadAll();
+  EXPECT_EQ(vm.GetOther(), nullptr);
+  EXPECT_EQ(vm.Slot(0).GetOwner(), nullptr);
+  EXPECT_EQ(vm.Slot(0).GetOther(), nullptr);
+  vm.Update(20);
+  EXPECT_FALSE(vm.Slot(0).IsFree());
+}
+
+TEST_F(LuaVMTest, PrintIsSilentAndInsistsOnStrings) {
+  EXPECT_EQ(vm.DoString("ok1 = pcall(print, 'a', 1, nil, {})\n"
+                        "ok2, message = pcall(print, 'x', setmetatable({}, {__tostring = function() return 5 end}))"),
+            0);
+  EXPECT_EQ(vm.DoString("assert(ok1 == true and ok2 == false)"), 0);
+  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_STREQ(lua_tostring(vm.state, -1), "'tostring' must return a string to 'print'");
+  lua_settop(vm.state, 0);
+}
+
+TEST_F(LuaVMTest, DoStringReportsFailuresByItsResult) {
+  EXPECT_EQ(vm.DoString("x = "), 1);  // does not compile
+  EXPECT_EQ(lua_gettop(vm.state), 1);  // the message stays until the next clearing
+  EXPECT_EQ(vm.DoString("error('no')"), 1);
+  EXPECT_EQ(vm.DoString("y = 3"), 0);
+  EXPECT_EQ(lua_gettop(vm.state), 0);
+  EXPECT_EQ(Global("y"), 3);
+  // A script error inside a coroutine ends the script silently.
+  const int key = Define("Fails", "Wait(0); error('late')");
+  testkit::LogCapture log;
+  vm.StartScript(key, {});
+  vm.Update(16);
+  EXPECT_EQ(BusySlots(), 0u);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(LuaVMTest, NoProcessOrNativeCodeFunctions) {
+  EXPECT_EQ(vm.DoString("assert(os.execute == nil and io.popen == nil and package.loadlib == nil)\n"
+                        "assert(#package.loaders == 2)\n"
+                        "assert(os.time ~= nil and io.write ~= nil and string.format ~= nil)\n"
+                        "assert(not pcall(require, 'socket.core'))"),
+            0);
+}
+
+TEST_F(LuaVMTest, ARaisingNativeFunctionUnwindsWhatItHolds) {
+  kiv::String held("held while raising");
+  g_held = &held;
+  const std::int64_t before = *held.Entry()->shared_count;
+  // Inside a coroutine (the error ends the script) and under a protected call.
+  const int key = Define("Raise", "RaiseHolding()");
+  EXPECT_EQ(vm.StartScript(key, {}), StartResult::Started);
+  EXPECT_EQ(BusySlots(), 0u);
+  EXPECT_EQ(vm.DoString("ok, message = pcall(RaiseHolding)"), 0);
+  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_STREQ(lua_tostring(vm.state, -1), "raised holding held while raising (7)");
+  lua_settop(vm.state, 0);
+  EXPECT_EQ(vm.DoString("RaiseHolding()"), 1);
+  EXPECT_EQ(*held.Entry()->shared_count, before);
+  g_held = nullptr;
+}
+
+TEST_F(LuaVMTest, PanicLogsTheMessageAndTheErrorNumber) {
+  testkit::LogCapture log;
+  EXPECT_EQ(vm.DoString("ERROR = 7.9"), 0);
+  lua_pushstring(vm.state, "went wrong %s %d");
+  EXPECT_EQ(LuaVM::OnError(vm.state), 0);
+  EXPECT_EQ(lua_gettop(vm.state), 0);  // the message is taken
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("went wrong %s %d"), std::string::npos);  // plain text, not a format
+  EXPECT_NE(lines[1].find(": 7"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("error"), std::string::npos) << lines[1];
+}
+
+TEST(LuaVMPanic, AnUnprotectedErrorLogsAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        kiv::ConsoleLogSink console;
+        LuaVM vm;
+        lua_pushstring(vm.state, "unprotected failure");
+        lua_error(vm.state);
+      },
+      testing::ExitedWithCode(EXIT_FAILURE), "unprotected failure(.|\n)*: 0\n");
+}
+
+}  // namespace
