@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <SDL.h>
-
 #include "KivSystem/System.h"
 #include "host/Allocator.h"
 #include "core/Log.h"
@@ -14,7 +12,8 @@
 #include "ios/EAGLView.h"
 #include "ios/Orientation.h"
 #include "stream/editor/RemoteFileSystem.h"
-#include "app/Showcase.h"
+#include "app/FrameLoop.h"
+#include "showcase/ShowcaseScene.h"
 
 int main(int argc, char** argv) {
   host::ConfigureAllocator();
@@ -52,31 +51,25 @@ int main(int argc, char** argv) {
   KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
-  app::ShowcaseOptions showcase;
-  showcase.headless = options.headless;
-  showcase.frames = options.frames;
-  showcase.png_out = options.png_out;
+  app::FrameLoopOptions loop;
+  loop.headless = options.headless;
+  loop.frames = options.frames;
+  loop.png_out = options.png_out;
+  app::ShowcaseScene scene;
   int status = 0;
   if (options.headless) {
-    status = app::RunShowcase(showcase, nullptr, nullptr);
+    status = app::RunFrames(loop, scene, nullptr);
   } else {
     // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed
-    // or the asked number of frames has passed.
+    // or the asked number of frames has passed; the window keeps the frames' pace.
     host::DesktopWindow window;
     if (!window.Open("Brevane", 1280, 720)) {
       kiv::System::RemoveConsoleSink();
       return 1;
     }
     window.AttachController(root_controller);
-    showcase.window = window.Window();
-    // About 60 frames a second: the pump waits a frame's time before handling the events.
-    status = app::RunShowcase(
-        showcase,
-        [](void* w) {
-          SDL_Delay(16);
-          return static_cast<host::DesktopWindow*>(w)->PumpEvents();
-        },
-        &window);
+    loop.window = window.Window();
+    status = app::RunFrames(loop, scene, [&window] { return window.NextFrame(); });
   }
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();

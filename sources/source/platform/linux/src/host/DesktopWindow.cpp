@@ -44,6 +44,11 @@ bool DesktopWindow::Open(const char* title, int width, int height) {
 
 bool DesktopWindow::PumpEvents() { return pump_ && pump_->Pump(); }
 
+bool DesktopWindow::NextFrame() {
+  SDL_Delay(kFrameMilliseconds);
+  return PumpEvents();
+}
+
 void DesktopWindow::AttachController(ios::EAGLViewController& controller) { controller.SetView(view_.get()); }
 
 void DesktopWindow::SetLifecycleHandler(LifecycleHandler* handler) {

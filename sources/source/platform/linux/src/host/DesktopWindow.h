@@ -6,7 +6,7 @@
 //   host::DesktopWindow window;
 //   if (!window.Open("Brevane", 1280, 720)) ...;          // SDL video, the window, the view
 //   display = std::make_unique<host::EglDisplay>(window.Window());
-//   while (window.PumpEvents()) { ...one frame... }
+//   while (window.NextFrame()) { ...one frame... }
 #include <memory>
 
 #include "host/EventPump.h"
@@ -20,6 +20,9 @@ namespace host {
 
 class DesktopWindow {
  public:
+  // The wait of one frame at about 60 frames a second.
+  static constexpr unsigned kFrameMilliseconds = 16;
+
   DesktopWindow();
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
@@ -30,6 +33,9 @@ class DesktopWindow {
   bool Open(const char* title, int width, int height);
   // Handles pending events; false once the window was asked to close.
   bool PumpEvents();
+  // Keeps the frames' pace (about 60 a second: a frame's time passes), then handles the pending
+  // events; false once the window was asked to close.
+  bool NextFrame();
 
   // The root view controller shows the engine view.
   void AttachController(ios::EAGLViewController& controller);

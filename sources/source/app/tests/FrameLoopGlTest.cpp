@@ -19,20 +19,23 @@
 #pragma GCC diagnostic pop
 
 #include "KivSystem/System.h"
-#include "app/Showcase.h"
+#include "app/FrameLoop.h"
+#include "app/Scene.h"
 #include "core/PlatformConfig.h"
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
 #include "testkit/OffscreenWindow.h"
 #include "testkit/TempDir.h"
+#include "showcase/ShowcaseScene.h"
+#include "video/Driver/Driver.h"
 #include "video/GLES20/GlApi.h"
 
 namespace {
 
 using kiv::video::gl;
 
-class GlShowcase : public ::testing::Test {
+class GlFrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
     TESTKIT_REQUIRE_GL();
@@ -81,14 +84,15 @@ bool CaptureThirdFrame(void* context) {
   return false;
 }
 
-TEST_F(GlShowcase, WindowedFramesReachTheWindow) {
+TEST_F(GlFrameLoop, WindowedFramesReachTheWindow) {
   testkit::OffscreenWindow window(160, 90);
   if (!window.Get()) GTEST_SKIP() << window.Error();
-  app::ShowcaseOptions options;
+  app::FrameLoopOptions options;
   options.headless = false;
   options.window = window.Get();
   Capture capture;
-  const int status = app::RunShowcase(options, &CaptureThirdFrame, &capture);
+  app::ShowcaseScene scene;
+  const int status = app::RunFrames(options, scene, [&capture] { return CaptureThirdFrame(&capture); });
   ASSERT_EQ(status, 0);
   ASSERT_EQ(capture.calls, 3);
   if (capture.apiVersion < 3) GTEST_SKIP() << "the window blit needs OpenGL ES 3";
@@ -109,13 +113,14 @@ TEST_F(GlShowcase, WindowedFramesReachTheWindow) {
   EXPECT_GT(colours.size(), 8u) << "the window shows the scene, not one colour";
 }
 
-TEST_F(GlShowcase, HeadlessPngIsTheOpaqueFrame) {
+TEST_F(GlFrameLoop, HeadlessPngIsTheOpaqueFrame) {
   testkit::TempDir dir;
-  app::ShowcaseOptions options;
+  app::FrameLoopOptions options;
   options.headless = true;
   options.frames = 2;
   options.png_out = (dir.Path() / "frame.png").string();
-  ASSERT_EQ(app::RunShowcase(options, nullptr, nullptr), 0);
+  app::ShowcaseScene scene;
+  ASSERT_EQ(app::RunFrames(options, scene, nullptr), 0);
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load(options.png_out.c_str(), &width, &height, &channels, 4);
   ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
@@ -131,6 +136,56 @@ TEST_F(GlShowcase, HeadlessPngIsTheOpaqueFrame) {
   stbi_image_free(pixels);
   EXPECT_EQ(see_through, 0u);
   EXPECT_GT(colours.size(), 8u) << "the picture holds the scene";
+}
+
+// The seat: one load, one draw per frame while the driver is the engine's, one release (also
+// after a load that failed, which ends the run with an error and draws nothing).
+class CountingScene : public app::Scene {
+ public:
+  explicit CountingScene(bool loads) : loads_(loads) {}
+  bool Load(std::uint32_t width, std::uint32_t height) override {
+    ++loads;
+    size = {width, height};
+    return loads_;
+  }
+  void Draw(int frame) override {
+    frames.push_back(frame);
+    if (kiv::video::Driver::Instance() == nullptr) ++draws_without_driver;
+  }
+  void Release() override { ++releases; }
+
+  int loads = 0, releases = 0, draws_without_driver = 0;
+  std::vector<int> frames;
+  kiv::SizeU32 size{};
+
+ private:
+  bool loads_;
+};
+
+TEST_F(GlFrameLoop, TheSceneIsLoadedDrawnEachFrameAndReleasedOnce) {
+  struct Case {
+    bool loads;
+    int status;
+    std::vector<int> frames;
+  };
+  for (const Case& c : {Case{true, 0, {0, 1, 2}}, Case{false, 1, {}}}) {
+    SCOPED_TRACE(c.loads);
+    CountingScene scene(c.loads);
+    app::FrameLoopOptions options;
+    options.frames = 3;
+    int pumps = 0;
+    EXPECT_EQ(app::RunFrames(options, scene, [&pumps] {
+      ++pumps;
+      return true;
+    }), c.status);
+    EXPECT_EQ(scene.loads, 1);
+    EXPECT_EQ(scene.releases, 1);
+    EXPECT_EQ(scene.frames, c.frames);
+    EXPECT_EQ(pumps, static_cast<int>(c.frames.size()));
+    EXPECT_EQ(scene.draws_without_driver, 0);
+    EXPECT_EQ(scene.size, (kiv::SizeU32{640, 360}));
+    EXPECT_EQ(kiv::video::Driver::Instance(), nullptr) << "the loop lets go of its driver";
+  }
 }
 
 }  // namespace
