@@ -5,17 +5,12 @@
 #include <cstdint>
 
 #include "pell_decoder.h"
+#include "pell_descriptions.h"
 #include "pell_json_debug_writer.h"
 #include "pell_memory.h"
 #include "pell_minibus_system.h"
 
 namespace pell {
-
-// How a mixing source queues its audio: the ring's buffer count and the length of each buffer.
-struct VoiceSettings {
-  std::int32_t bufferCount = 3;
-  std::int32_t bufferLengthMs = 250;
-};
 
 // Source states.
 constexpr std::int32_t kSourceFailed = -1;

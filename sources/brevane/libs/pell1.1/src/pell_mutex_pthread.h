@@ -57,6 +57,29 @@ class RWLock {
   Mutex mutex_;
 };
 
+// Holds an RWLock shared, or exclusively, for a scope.
+class ScopedReadLock {
+ public:
+  explicit ScopedReadLock(RWLock& lock) : lock_(lock) { lock_.LockShared(); }
+  ~ScopedReadLock() { lock_.UnlockShared(); }
+  ScopedReadLock(const ScopedReadLock&) = delete;
+  ScopedReadLock& operator=(const ScopedReadLock&) = delete;
+
+ private:
+  RWLock& lock_;
+};
+
+class ScopedWriteLock {
+ public:
+  explicit ScopedWriteLock(RWLock& lock) : lock_(lock) { lock_.LockExclusive(); }
+  ~ScopedWriteLock() { lock_.UnlockExclusive(); }
+  ScopedWriteLock(const ScopedWriteLock&) = delete;
+  ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
+
+ private:
+  RWLock& lock_;
+};
+
 // The platform step of the first engine construction: it sets the process-wide flag and, with
 // pthreads, has nothing to do; the answer is always false.
 bool PellInitializeThreads();
