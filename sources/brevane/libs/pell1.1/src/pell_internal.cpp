@@ -484,18 +484,31 @@ DataSourceHandle PellEngineInternal::LoadDataSourceAsync(const DataSourceParams&
   return handle;
 }
 
+DataSourceObj* PellEngineInternal::FindReady(const DataSourceHandle& source, StreamInterface** stream,
+                                             DecoderInterface** decoder) {
+  if (source.GetId() == -1) return nullptr;
+  DataSourceObj* object = Find(source, sources_);
+  return object && object->GetStreamAndDecoder(stream, decoder) ? object : nullptr;
+}
+
+DataSourceHandle PellEngineInternal::LoadFromMemory(void* buffer, std::int32_t size, DataSourceParams params) {
+  const StreamMemoryBufferParams memory{buffer, size, false, true};
+  params.streamType = kStreamTypeMemoryBuffer;
+  params.streamParameters = &memory;
+  return LoadDataSource(params);
+}
+
 DataSourceHandle PellEngineInternal::ConvertToRawSource(const DataSourceHandle& source) {
-  if (source.GetId() == -1) return {};
   DataSourceParams params;
   TrackParams track;
   void* buffer = nullptr;
   std::int32_t decoded = 0;
   {
     ScopedReadLock lock(sources_.mapLock);
-    DataSourceObj* object = Find(source, sources_);
     StreamInterface* stream = nullptr;
     DecoderInterface* decoder = nullptr;
-    if (!object || !object->GetStreamAndDecoder(&stream, &decoder)) return {};
+    DataSourceObj* object = FindReady(source, &stream, &decoder);
+    if (!object) return {};
     params.defaultGroup = object->GetDefaultGroup();
     SourceCursors cursors(stream, decoder);
     if (!cursors.Decoder()) return {};
@@ -507,26 +520,22 @@ DataSourceHandle PellEngineInternal::ConvertToRawSource(const DataSourceHandle& 
     decoded = DecodeWhole(cursors.Decoder(), static_cast<std::int32_t>(size), &buffer, "ConvertToRawSource");
     if (!buffer) return {};
   }
-  const StreamMemoryBufferParams memory{buffer, decoded, false, true};
-  params.streamType = kStreamTypeMemoryBuffer;
-  params.streamParameters = &memory;
   params.decoderType = kDecoderTypeRaw;
   params.decoderParameters = &track;
-  return LoadDataSource(params);
+  return LoadFromMemory(buffer, decoded, params);
 }
 
 DataSourceHandle PellEngineInternal::ConvertToRamBufferSource(const DataSourceHandle& source) {
-  if (source.GetId() == -1) return {};
   DataSourceParams params;
   TrackParams decoderParameters;
   void* buffer = nullptr;
   std::int32_t size = 0;
   {
     ScopedReadLock lock(sources_.mapLock);
-    DataSourceObj* object = Find(source, sources_);
     StreamInterface* stream = nullptr;
     DecoderInterface* decoder = nullptr;
-    if (!object || !object->GetStreamAndDecoder(&stream, &decoder)) return {};
+    DataSourceObj* object = FindReady(source, &stream, &decoder);
+    if (!object) return {};
     params.defaultGroup = object->GetDefaultGroup();
     params.decoderType = decoder->GetDecoderType();
     if (const TrackParams* given = decoder->GetParameters()) {
@@ -540,10 +549,7 @@ DataSourceHandle PellEngineInternal::ConvertToRamBufferSource(const DataSourceHa
     stream->DestroyCursor(cursor);
     if (!buffer) return {};
   }
-  const StreamMemoryBufferParams memory{buffer, size, false, true};
-  params.streamType = kStreamTypeMemoryBuffer;
-  params.streamParameters = &memory;
-  return LoadDataSource(params);
+  return LoadFromMemory(buffer, size, params);
 }
 
 void PellEngineInternal::SetUserId(const DataSourceHandle& source, std::int32_t userId) {

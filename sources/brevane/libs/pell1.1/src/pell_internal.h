@@ -299,6 +299,10 @@ class PellEngineInternal : public PellAllocated {
   std::int32_t DefaultGroup(std::int32_t group);
   PellUnique<StreamInterface> MakeStream(std::int32_t type, const void* parameters);
   PellUnique<DecoderInterface> MakeDecoder(std::int32_t type, const void* parameters);
+  // The handle's source when it is ready, with its stream and decoder (source map lock held).
+  DataSourceObj* FindReady(const DataSourceHandle& source, StreamInterface** stream, DecoderInterface** decoder);
+  // A new source over a memory stream that takes `buffer` over, as the rest of `params` says.
+  DataSourceHandle LoadFromMemory(void* buffer, std::int32_t size, DataSourceParams params);
   // Puts the new source in the new-source map and gives its handle; empty (and the source
   // destroyed) when the map has no room.
   DataSourceHandle Register(DataSourceObj* source);

@@ -85,38 +85,14 @@ pell::DataSourceParams FileParams(const std::string& path, std::int32_t decoderT
 class ShortStream final : public pell::StreamInterface {
  public:
   explicit ShortStream(const std::string* bytes) : bytes_(bytes) { size_ = static_cast<std::int32_t>(bytes->size()); }
-  pell::StreamCursorInterface* CreateNewCursor() override;
+  pell::StreamCursorInterface* CreateNewCursor() override {
+    return pell::PellNew<pell_test::FailingCursor>(PELL_SITE("test", "ShortCursor"), *bytes_, size_ / 2);
+  }
   std::int32_t GetType() override { return 2; }
-  const std::string* bytes_;
-};
-
-class ShortCursor final : public pell::StreamCursorInterface {
- public:
-  explicit ShortCursor(ShortStream* stream) : pell::StreamCursorInterface(stream) {}
-  std::int32_t Seek(std::int32_t offset, std::int32_t origin) override {
-    const std::int64_t target = pell::StreamSeekTarget(position_, GetSize(), offset, origin);
-    if (target < 0 || target > GetSize()) return -1;
-    position_ = static_cast<std::int32_t>(target);
-    return 0;
-  }
-  bool CanSeek() override { return true; }
-  std::int32_t Tell() override { return position_; }
-  std::int32_t Read(void* destination, std::int32_t length) override {
-    const std::int32_t end = GetSize() / 2;
-    const std::int32_t n = std::max(0, std::min(length, end - position_));
-    std::memcpy(destination, static_cast<ShortStream*>(stream_)->bytes_->data() + position_, static_cast<std::size_t>(n));
-    position_ += n;
-    return n;
-  }
-  bool IsEnd() override { return position_ >= GetSize() / 2; }
 
  private:
-  std::int32_t position_ = 0;
+  const std::string* bytes_;
 };
-
-pell::StreamCursorInterface* ShortStream::CreateNewCursor() {
-  return pell::PellNew<ShortCursor>(PELL_SITE("test", "ShortCursor"), this);
-}
 
 pell::PellUnique<pell::StreamInterface> ShortStreamFactory(const void* parameters) {
   return pell::PellMakeUnique<ShortStream>(PELL_SITE("test", "ShortStream"), static_cast<const std::string*>(parameters));

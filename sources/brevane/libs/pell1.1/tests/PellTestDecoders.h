@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pell_decoder.h"
@@ -58,6 +60,35 @@ inline std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& v, std::
   return std::vector<std::int16_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
                                    v.begin() + static_cast<std::ptrdiff_t>(std::min(v.size(), from + n)));
 }
+
+// A stream cursor over bytes that stops giving anything after a number of bytes, as a failing
+// disk would.
+class FailingCursor final : public pell::StreamCursorInterface {
+ public:
+  FailingCursor(std::string bytes, std::int32_t readable)
+      : StreamCursorInterface(nullptr), bytes_(std::move(bytes)), readable_(readable) {}
+  std::int32_t Seek(std::int32_t offset, std::int32_t origin) override {
+    const std::int64_t target = pell::StreamSeekTarget(position_, GetSize(), offset, origin);
+    if (target < 0 || target > GetSize()) return -1;
+    position_ = static_cast<std::int32_t>(target);
+    return 0;
+  }
+  bool CanSeek() override { return true; }
+  std::int32_t Tell() override { return position_; }
+  std::int32_t Read(void* destination, std::int32_t length) override {
+    const std::int32_t n = std::max(0, std::min({length, GetSize() - position_, readable_ - position_}));
+    if (n > 0) std::memcpy(destination, bytes_.data() + position_, static_cast<std::size_t>(n));
+    position_ += n;
+    return n;
+  }
+  bool IsEnd() override { return position_ >= GetSize(); }
+  std::int32_t GetSize() override { return static_cast<std::int32_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+  std::int32_t readable_;
+  std::int32_t position_ = 0;
+};
 
 // A decoder and one cursor over a stream of the given bytes (kept here) or of a file.
 struct DecoderPlayer {

@@ -441,34 +441,6 @@ TEST(WaveDecoderBuilt, AFailedParseIsRetriedAndASuccessfulOneShared) {
   stream->DestroyCursor(second_stream);
 }
 
-// A stream cursor over bytes that stops giving anything after a number of bytes, as a failing
-// disk would.
-class FailingCursor final : public pell::StreamCursorInterface {
- public:
-  FailingCursor(std::string bytes, std::int32_t readable) : StreamCursorInterface(nullptr), bytes_(std::move(bytes)), readable_(readable) {}
-  std::int32_t Seek(std::int32_t offset, std::int32_t origin) override {
-    const std::int64_t target = pell::StreamSeekTarget(position_, GetSize(), offset, origin);
-    if (target < 0 || target > GetSize()) return -1;
-    position_ = static_cast<std::int32_t>(target);
-    return 0;
-  }
-  bool CanSeek() override { return true; }
-  std::int32_t Tell() override { return position_; }
-  std::int32_t Read(void* destination, std::int32_t length) override {
-    const std::int32_t n = std::max(0, std::min({length, GetSize() - position_, readable_ - position_}));
-    if (n > 0) std::memcpy(destination, bytes_.data() + position_, static_cast<std::size_t>(n));
-    position_ += n;
-    return n;
-  }
-  bool IsEnd() override { return position_ >= GetSize(); }
-  std::int32_t GetSize() override { return static_cast<std::int32_t>(bytes_.size()); }
-
- private:
-  std::string bytes_;
-  std::int32_t readable_;
-  std::int32_t position_ = 0;
-};
-
 // A read that gives less than the file promised ends the cursor (the end flag), for each coding.
 TEST(WaveDecoderBuilt, AStreamThatStopsDeliveringEndsTheCursor) {
   std::string pcm_data;
@@ -486,7 +458,7 @@ TEST(WaveDecoderBuilt, AStreamThatStopsDeliveringEndsTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The header reads whole; the data stops after 100 bytes.
-    FailingCursor stream(c.file, static_cast<std::int32_t>(c.file.find("data") + 8 + 100));
+    pell_test::FailingCursor stream(c.file, static_cast<std::int32_t>(c.file.find("data") + 8 + 100));
     auto decoder = DecoderMSWavFactory(nullptr);
     pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(&stream);
     ASSERT_NE(cursor->GetTrackParams().channels, 0);
