@@ -164,6 +164,110 @@ void PellEngine::SetParameterInt(std::int32_t kind, std::int32_t value) {
   if (PellEngineInternal* internal = Internal()) internal->SetParameterInt(kind, value);
 }
 
+std::int32_t PellEngine::AddPriorityBank(const PriorityBankDesc& desc) {
+  PellEngineInternal* internal = Internal();
+  return internal ? internal->AddPriorityBank(desc) : 0;
+}
+
+bool PellEngine::SetPriorityBank(std::int32_t index, const PriorityBankDesc& desc) {
+  PellEngineInternal* internal = Internal();
+  return internal && internal->SetPriorityBank(index, desc);
+}
+
+bool PellEngine::HasPriorityBank(const char* name) {
+  PellEngineInternal* internal = Internal();
+  return internal && internal->GetPriorityBankIndex(name) >= 0;
+}
+
+std::int32_t PellEngine::GetPriorityBankIndex(const char* name) {
+  PellEngineInternal* internal = Internal();
+  return internal ? internal->GetPriorityBankIndex(name) : -1;
+}
+
+std::int32_t PellEngine::GetEmitters(const DataSourceHandle& source, EmitterHandle* emitters, std::int32_t capacity) {
+  PellEngineInternal* internal = Internal();
+  return internal && source.GetId() != -1 ? internal->GetEmitters(source, emitters, capacity) : 0;
+}
+
+EmitterHandle PellEngine::CreateEmitter(const DataSourceHandle& source, const EmitterParams& params) {
+  PellEngineInternal* internal = Internal();
+  return internal && source.GetId() != -1 ? internal->CreateEmitter(source, params) : EmitterHandle();
+}
+
+EmitterHandle PellEngine::CreateEmitterAsync(const DataSourceHandle& source, const EmitterParams& params) {
+  PellEngineInternal* internal = Internal();
+  return internal && source.GetId() != -1 ? internal->CreateEmitterAsync(source, params) : EmitterHandle();
+}
+
+void PellEngine::SetEmitterCallback(const EmitterHandle& emitter, const EmitterUserRecord& record) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->SetEmitterCallback(emitter, record);
+}
+
+EmitterUserRecord PellEngine::GetEmitterCallback(const EmitterHandle& emitter) {
+  PellEngineInternal* internal = Live(emitter);
+  return internal ? internal->GetEmitterCallback(emitter) : EmitterUserRecord();
+}
+
+void PellEngine::SetEmitterEventCallback(const EmitterHandle& emitter, EmitterEventCallback callback, void* userData) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->SetEmitterEventCallback(emitter, callback, userData);
+}
+
+DataSourceHandle PellEngine::GetDataSource(const EmitterHandle& emitter) {
+  PellEngineInternal* internal = Live(emitter);
+  return internal ? internal->GetDataSource(emitter) : DataSourceHandle();
+}
+
+void PellEngine::SetGain(const EmitterHandle& emitter, float gain, float fade) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->SetGain(emitter, gain, fade);
+}
+
+void PellEngine::SetLooping(const EmitterHandle& emitter, bool loop) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->SetLooping(emitter, loop);
+}
+
+void PellEngine::Play(const EmitterHandle& emitter, float fadeIn) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->Play(emitter, fadeIn);
+}
+
+void PellEngine::Stop(const EmitterHandle& emitter, float fadeOut) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->Stop(emitter, fadeOut);
+}
+
+void PellEngine::Pause(const EmitterHandle& emitter, float fadeOut) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->Pause(emitter, fadeOut);
+}
+
+void PellEngine::Resume(const EmitterHandle& emitter, float fadeIn) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->Resume(emitter, fadeIn);
+}
+
+void PellEngine::PauseGroup(std::int32_t group, float fade) {
+  if (PellEngineInternal* internal = Internal()) internal->PauseGroup(group, fade);
+}
+
+void PellEngine::ResumeGroup(std::int32_t group, float fade) {
+  if (PellEngineInternal* internal = Internal()) internal->ResumeGroup(group, fade);
+}
+
+void PellEngine::SetDSPParameter(const EmitterHandle& emitter, const char* busName) {
+  if (PellEngineInternal* internal = Live(emitter)) internal->SetDSPParameter(emitter, busName);
+}
+
+bool PellEngine::IsValid(const EmitterHandle& emitter) {
+  PellEngineInternal* internal = Live(emitter);
+  return internal && internal->IsValid(emitter);
+}
+
+bool PellEngine::IsPlaying(const EmitterHandle& emitter) {
+  PellEngineInternal* internal = Live(emitter);
+  return internal && internal->IsPlaying(emitter);
+}
+
+std::int32_t PellEngine::GetEmitterState(const EmitterHandle& emitter) {
+  PellEngineInternal* internal = Live(emitter);
+  return internal ? internal->GetEmitterState(emitter) : 0;
+}
+
 double PellEngine::GetStartTime() {
   PellEngineInternal* internal = Internal();
   return internal ? internal->GetStartTime() : 0.0;

@@ -22,6 +22,7 @@ namespace pell {
 class PellEngineInternal;
 class PellThread;
 class DataSourceObj;
+class EmitterObj;
 
 // A counted handle of one engine object. It remembers the object it found and the generation of
 // the object's slot at that time: while the engine's counter of that slot is unchanged (no object
@@ -70,8 +71,12 @@ class CountedHandle {
 
 // A loaded sound.
 class DataSourceHandle final : public CountedHandle<DataSourceObj> {};
+// A playing instance of a loaded sound. Releasing the last handle of an emitter lets it play on
+// to its end; the engine then destroys it.
+class EmitterHandle final : public CountedHandle<EmitterObj> {};
 
 extern template class CountedHandle<DataSourceObj>;
+extern template class CountedHandle<EmitterObj>;
 
 class PellEngine {
  public:
@@ -137,11 +142,62 @@ class PellEngine {
   // Integer kinds 2 and 3; other kinds are ignored.
   void SetParameterInt(std::int32_t kind, std::int32_t value);
 
+  // Priority banks: how many emitters play at once (see PriorityBankManager). The index of the new
+  // bank, -1 when refused (0 without an internal engine).
+  std::int32_t AddPriorityBank(const PriorityBankDesc& desc);
+  bool SetPriorityBank(std::int32_t index, const PriorityBankDesc& desc);
+  bool HasPriorityBank(const char* name);
+  std::int32_t GetPriorityBankIndex(const char* name);
+
+  // Handles of up to `capacity` emitters that play the source (those adopted by an emitter step
+  // first); the count written.
+  std::int32_t GetEmitters(const DataSourceHandle& source, EmitterHandle* emitters, std::int32_t capacity);
+
+  // A playing instance of a loaded source; empty when the source is not loaded, no cursor opens,
+  // or the driver gives no voice.
+  EmitterHandle CreateEmitter(const DataSourceHandle& source, const EmitterParams& params);
+  // An instance that opens its source on a later emitter step (the source may still be loading).
+  EmitterHandle CreateEmitterAsync(const DataSourceHandle& source, const EmitterParams& params);
+  // A copy of the caller's record kept on the emitter; a record without owner, callback or data
+  // when the emitter is gone.
+  void SetEmitterCallback(const EmitterHandle& emitter, const EmitterUserRecord& record);
+  EmitterUserRecord GetEmitterCallback(const EmitterHandle& emitter);
+  // State changes (1 playing, 2 paused, 4 stopped, 0 failed) reach the callback on the emitter
+  // thread after the step, with no engine lock held. Without a callback a change waits for one.
+  void SetEmitterEventCallback(const EmitterHandle& emitter, EmitterEventCallback callback, void* userData);
+  DataSourceHandle GetDataSource(const EmitterHandle& emitter);
+
+  // Commands only record a request; the next emitter step carries it out. Times are seconds.
+  void SetGain(const EmitterHandle& emitter, float gain, float fade);
+  void SetLooping(const EmitterHandle& emitter, bool loop);
+  // Asks the emitter's bank for an entry: admitted, it starts (a playing emitter starts again from
+  // the beginning) with the fade-in; refused, it stops at once and reports stopped.
+  void Play(const EmitterHandle& emitter, float fadeIn);
+  void Stop(const EmitterHandle& emitter, float fadeOut);
+  void Pause(const EmitterHandle& emitter, float fadeOut);
+  void Resume(const EmitterHandle& emitter, float fadeIn);
+  // Every emitter of the group and of the groups below it.
+  void PauseGroup(std::int32_t group, float fade);
+  void ResumeGroup(std::int32_t group, float fade);
+  // The mini-bus the emitter plays on: "AUX1", "AUX2", anything else (or null) the master bus.
+  void SetDSPParameter(const EmitterHandle& emitter, const char* busName);
+  // Whether the handle still finds its emitter.
+  bool IsValid(const EmitterHandle& emitter);
+  // Playing, or play requested.
+  bool IsPlaying(const EmitterHandle& emitter);
+  // 1 playing, 17 fading in, 33 fading out, 2 paused, 4 stopped or idle, 0 failed or gone.
+  std::int32_t GetEmitterState(const EmitterHandle& emitter);
+
   // Engine time (seconds) at which the internal engine was made.
   double GetStartTime();
 
  private:
   PellEngineInternal* Internal() const { return internal_ ? *internal_ : nullptr; }
+  // The internal engine for an operation on a handle that names something.
+  template <class Handle>
+  PellEngineInternal* Live(const Handle& handle) const {
+    return handle.GetId() != -1 ? Internal() : nullptr;
+  }
   static void EmitterThreadMain(void* engine, std::int64_t);
   static void SourceThreadMain(void* engine, std::int64_t);
 

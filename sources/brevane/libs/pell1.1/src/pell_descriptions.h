@@ -9,7 +9,6 @@
 namespace pell {
 
 class EmitterHandle;
-class EmitterUserRecord;
 
 // How a mixing source queues its audio: the ring's buffer count and the length of each buffer.
 struct VoiceSettings {
@@ -103,6 +102,77 @@ struct PriorityBankDesc {
 
 // A playing instance's state changes: 1 playing, 2 paused, 4 stopped, 0 failed.
 using EmitterEventCallback = void (*)(EmitterHandle* emitter, void* userData, std::int32_t code);
+
+// What a user record ties an emitter to (the sound layer's cached sound): it counts the records
+// that name it.
+class EmitterUserRecordOwner {
+ public:
+  // A record now names this owner (it was made with it, copied, or given it).
+  virtual void AddRecordUse() = 0;
+  // A record no longer names this owner (it was destroyed or given another owner).
+  virtual void DropRecordUse() = 0;
+
+ protected:
+  ~EmitterUserRecordOwner() = default;
+};
+
+// The record a caller keeps on an emitter: an owner, a callback and a user datum. The engine only
+// copies it in and out and destroys it with the emitter; it never calls the callback.
+class EmitterUserRecord {
+ public:
+  EmitterUserRecord() = default;
+  EmitterUserRecord(EmitterUserRecordOwner* owner, EmitterEventCallback callback, void* userData)
+      : owner_(owner), callback_(callback), userData_(userData) {
+    if (owner_) owner_->AddRecordUse();
+  }
+  EmitterUserRecord(const EmitterUserRecord& other)
+      : EmitterUserRecord(other.owner_, other.callback_, other.userData_) {}
+  // Hands the owner over without changing its count.
+  EmitterUserRecord(EmitterUserRecord&& other) noexcept
+      : owner_(other.owner_), callback_(other.callback_), userData_(other.userData_) {
+    other.owner_ = nullptr;
+  }
+  EmitterUserRecord& operator=(const EmitterUserRecord& other) {
+    if (this != &other) {
+      SetOwner(other.owner_);
+      callback_ = other.callback_;
+      userData_ = other.userData_;
+    }
+    return *this;
+  }
+  EmitterUserRecord& operator=(EmitterUserRecord&& other) noexcept {
+    if (this != &other) {
+      if (owner_) owner_->DropRecordUse();
+      owner_ = other.owner_;
+      other.owner_ = nullptr;
+      callback_ = other.callback_;
+      userData_ = other.userData_;
+    }
+    return *this;
+  }
+  ~EmitterUserRecord() {
+    if (owner_) owner_->DropRecordUse();
+  }
+
+  EmitterUserRecordOwner* GetOwner() const { return owner_; }
+  EmitterEventCallback GetCallback() const { return callback_; }
+  void* GetUserData() const { return userData_; }
+  // The new owner is counted before the old one is let go.
+  void SetOwner(EmitterUserRecordOwner* owner) {
+    if (owner) owner->AddRecordUse();
+    if (owner_) owner_->DropRecordUse();
+    owner_ = owner;
+  }
+  void SetCallback(EmitterEventCallback callback, void* userData) {
+    callback_ = callback;
+    userData_ = userData;
+  }
+
+ private:
+  EmitterUserRecordOwner* owner_ = nullptr;
+  EmitterEventCallback callback_ = nullptr;
+  void* userData_ = nullptr;
+};
 
 // One playing instance of a loaded sound.
 struct EmitterParams {

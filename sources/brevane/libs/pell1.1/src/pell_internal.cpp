@@ -164,6 +164,7 @@ void CountedHandle<Object>::Clear() {
 }
 
 template class CountedHandle<DataSourceObj>;
+template class CountedHandle<EmitterObj>;
 
 // ---- objects ----
 
@@ -229,6 +230,26 @@ bool DataSourceObj::IsDestroyable() {
   if (GetRefCount() != 0) return false;
   ScopedLock object(ObjectMutex());
   return emitterIds_.Empty();
+}
+
+void DataSourceObj::RegisterEmitter(std::int64_t id) {
+  ScopedLock lock(ObjectMutex());
+  emitterIds_.PushBack(id);
+}
+
+void DataSourceObj::UnregisterEmitter(std::int64_t id) {
+  ScopedLock lock(ObjectMutex());
+  for (std::size_t i = 0; i < emitterIds_.Size(); ++i) {
+    if (emitterIds_[i] == id) {
+      emitterIds_.Erase(i);
+      return;
+    }
+  }
+}
+
+PellArray<std::int64_t> DataSourceObj::TakeEmitterIds() {
+  ScopedLock lock(ObjectMutex());
+  return std::move(emitterIds_);
 }
 
 std::int32_t DataSourceObj::Update() {
@@ -306,6 +327,14 @@ PellEngineInternal::PellEngineInternal(PellEngineInternal* const* reference)
     : reference_(reference), startTime_(PellGetTime()) {}
 
 PellEngineInternal::~PellEngineInternal() {
+  // Events first: their handles release nothing once the engine reference is cleared.
+  events_.Clear();
+  for (IdMap<EmitterObj>* map : {&emitters_.active, &emitters_.fresh}) {
+    for (std::size_t i = 0; i < map->Size(); ++i) {
+      map->At(i)->TearDown(driver_.get());
+      PellDelete(map->At(i));
+    }
+  }
   for (std::size_t i = 0; i < sources_.active.Size(); ++i) PellDelete(sources_.active.At(i));
   for (std::size_t i = 0; i < sources_.fresh.Size(); ++i) PellDelete(sources_.fresh.At(i));
 }
@@ -369,6 +398,9 @@ void PellEngineInternal::ResumeOutput() {
   if (suspendCount_ > 1) {
     --suspendCount_;
   } else if (suspendCount_ == 1) {
+    ForEachEmitter([this](EmitterObj& emitter) {
+      if (emitter.StopsOnResume()) StopEmitter(&emitter, 0.0f);
+    });
     driver_->Resume();
     suspendCount_ = 0;
   }
@@ -408,6 +440,7 @@ Object* PellEngineInternal::Find(const CountedHandle<Object>& handle, ObjectMaps
 
 template DataSourceObj* PellEngineInternal::Find<DataSourceObj>(const CountedHandle<DataSourceObj>&,
                                                                 ObjectMaps<DataSourceObj>&);
+template EmitterObj* PellEngineInternal::Find<EmitterObj>(const CountedHandle<EmitterObj>&, ObjectMaps<EmitterObj>&);
 
 template <class Object>
 void PellEngineInternal::MakeHandle(Object* object, CountedHandle<Object>& handle) {
@@ -585,7 +618,20 @@ std::size_t PellEngineInternal::QueueSize() {
   return releaseQueue_.Size();
 }
 
-void PellEngineInternal::DestroySource(DataSourceObj* source) { PellDelete(source); }
+void PellEngineInternal::DestroySource(DataSourceObj* source) {
+  // Its emitters go with it, out of the emitter maps first, so no step or command finds them.
+  const PellArray<std::int64_t> ids = source->TakeEmitterIds();
+  if (!ids.Empty()) {
+    ScopedWriteLock lock(emitters_.mapLock);
+    for (std::int64_t id : ids) {
+      EmitterObj* emitter = emitters_.FindId(id);
+      if (!emitter) continue;
+      emitters_.Remove(emitter);
+      DestroyEmitter(emitter, false);
+    }
+  }
+  PellDelete(source);
+}
 
 void PellEngineInternal::UpdateSources() {
   if (IsOutputSuspended()) return;
@@ -662,6 +708,7 @@ void PellEngineInternal::SetParameterInt(std::int32_t kind, std::int32_t value) 
   ScopedLock lock(parameterMutex_);
   std::memcpy(const_cast<void*>(parameters_.KindWord(kind)), &value, sizeof(value));
   changed_[kind] = true;
+  if (kind == kParamDistanceModel) listenerSnapshot_.SetDistanceModel(value);
 }
 
 void PellEngineInternal::SetParameters(const EngineParameters& parameters) {
@@ -670,6 +717,7 @@ void PellEngineInternal::SetParameters(const EngineParameters& parameters) {
   for (std::int32_t kind = 0; kind <= kParamLast; ++kind) {
     if (parameters_.KindWord(kind)) changed_[kind] = true;
   }
+  listenerSnapshot_.SetDistanceModel(parameters_.distanceModel);
 }
 
 void PellEngineInternal::SetListenerPosition(float x, float y, float z) {
@@ -678,6 +726,7 @@ void PellEngineInternal::SetListenerPosition(float x, float y, float z) {
   listenerPosition_[1] = y;
   listenerPosition_[2] = z;
   changed_[kParamListenerPosition] = true;
+  listenerSnapshot_.SetPosition(x, y, z);
 }
 
 void PellEngineInternal::SetListenerOrientation(const float forwardThenUp[6]) {
@@ -697,23 +746,338 @@ bool PellEngineInternal::IsParameterChanged(std::int32_t kind) {
   return changed_[kind];
 }
 
-void PellEngineInternal::UpdateEmitters(float dt) {
-  ScopedLock lock(parameterMutex_);
-  if (suspendCount_ > 0) return;
-  dt = dt > 0.0f ? std::fmin(dt, 0.1f) : 0.0f;
-  if (driver_) {
-    for (std::int32_t kind = 0; kind <= kParamLast; ++kind) {
-      if (!changed_[kind]) continue;
-      const void* value = parameters_.KindWord(kind);
-      if (kind == kParamListenerPosition) value = listenerPosition_;
-      if (kind == kParamListenerVelocity) value = listenerVelocity_;
-      if (kind == kParamListenerOrientation) value = listenerOrientation_;
-      driver_->SetParameter(kind, value);
-      changed_[kind] = false;
-    }
-    driver_->Update(dt);
+// ---- emitters ----
+
+void PellEngineInternal::RetainHandle(const CountedHandle<EmitterObj>& handle) {
+  ScopedReadLock lock(emitters_.mapLock);
+  if (EmitterObj* emitter = Find(handle, emitters_)) emitter->AddRef();
+}
+
+void PellEngineInternal::ReleaseHandle(const CountedHandle<EmitterObj>& handle) {
+  // The emitter step collects an emitter without handles once it is done.
+  ScopedReadLock lock(emitters_.mapLock);
+  if (EmitterObj* emitter = Find(handle, emitters_)) emitter->Release();
+}
+
+std::int64_t PellEngineInternal::TrialBufferBytes(DriverSourceInterface* voice, DecoderCursorInterface* cursor) {
+  const TrackParams& track = cursor->GetTrackParams();
+  const std::int64_t frame = static_cast<std::int64_t>(track.channels) * (track.bitsPerSample / 8);
+  if (frame <= 0) return 0;
+  const std::int64_t bytes =
+      voice->AcceptsDirectBuffers() && cursor->IsDirect()
+          ? static_cast<std::int64_t>(track.sampleCount) * track.bitsPerSample / 8
+          : frame * track.sampleRate * 250 / 1000;
+  const std::int64_t whole = bytes / frame * frame;
+  return whole > kMaxEngineSize ? 0 : whole;
+}
+
+DriverSourceInterface* PellEngineInternal::MakeVoice(const TrackParams* track, const VoiceSettings& settings) {
+  if (!driver_) return nullptr;
+  if (track && track->channels <= 0) return nullptr;
+  DriverSourceInterface* voice = driver_->CreateDriverSource();
+  if (voice && track) voice->Init(*track, settings);
+  return voice;
+}
+
+EmitterHandle PellEngineInternal::AddEmitter(EmitterObj* emitter, DataSourceObj* source) {
+  EmitterHandle handle;
+  TakeSlot(emitter);
+  source->RegisterEmitter(emitter->GetId());
+  // Added while the source map is still read-locked: a source that fails meanwhile finds its
+  // emitter in the maps when it is destroyed.
+  if (!emitters_.AddNew(emitter)) {
+    source->UnregisterEmitter(emitter->GetId());
+    emitter->TearDown(driver_.get());
+    PellDelete(emitter);
+    return handle;
   }
-  groups_.Update(dt);
+  MakeHandle(emitter, handle);
+  return handle;
+}
+
+EmitterHandle PellEngineInternal::CreateEmitter(const DataSourceHandle& source, const EmitterParams& params) {
+  if (source.GetId() == -1) return {};
+  ScopedReadLock lock(sources_.mapLock);
+  StreamInterface* stream = nullptr;
+  DecoderInterface* decoder = nullptr;
+  DataSourceObj* object = FindReady(source, &stream, &decoder);
+  if (!object) return {};
+  StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+  DecoderCursorInterface* cursor = streamCursor ? decoder->CreateNewCursor(streamCursor) : nullptr;
+  DriverSourceInterface* voice = cursor ? MakeVoice(&cursor->GetTrackParams(), params.voiceSettings) : nullptr;
+  EmitterObj* emitter = nullptr;
+  if (voice && TrialBufferBytes(voice, cursor) > 0) {
+    const std::int32_t group = params.group == -1 ? object->GetDefaultGroup() : params.group;
+    emitter = PellNew<EmitterObj>(PELL_SITE("pell_internal", "CreateEmitter"), nextEmitterId_++, object, stream,
+                                  decoder, streamCursor, cursor, voice, params, group, NewRandomSeed());
+  }
+  if (!emitter) {
+    if (voice) driver_->DestroyDriverSource(voice);
+    if (cursor) decoder->DestroyCursor(cursor);
+    if (streamCursor) stream->DestroyCursor(streamCursor);
+    return {};
+  }
+  return AddEmitter(emitter, object);
+}
+
+EmitterHandle PellEngineInternal::CreateEmitterAsync(const DataSourceHandle& source, const EmitterParams& params) {
+  if (source.GetId() == -1) return {};
+  ScopedReadLock lock(sources_.mapLock);
+  DataSourceObj* object = Find(source, sources_);
+  if (!object) return {};
+  // A ready source gives its track now; otherwise the voice waits for the track of the cursor the
+  // emitter opens later.
+  const bool ready = object->GetState() == kSourceReady;
+  const TrackParams track = object->GetTrack();
+  DriverSourceInterface* voice = MakeVoice(ready ? &track : nullptr, params.voiceSettings);
+  if (!voice) return {};
+  const std::int32_t group = params.group == -1 ? object->GetDefaultGroup() : params.group;
+  EmitterObj* emitter = PellNew<EmitterObj>(PELL_SITE("pell_internal", "CreateEmitterAsync"), nextEmitterId_++,
+                                            object, voice, ready, params, group, NewRandomSeed());
+  if (!emitter) {
+    driver_->DestroyDriverSource(voice);
+    return {};
+  }
+  return AddEmitter(emitter, object);
+}
+
+std::int32_t PellEngineInternal::GetEmitters(const DataSourceHandle& source, EmitterHandle* out,
+                                             std::int32_t capacity) {
+  if (source.GetId() == -1 || !out || capacity <= 0) return 0;
+  ScopedReadLock sourceLock(sources_.mapLock);
+  DataSourceObj* object = Find(source, sources_);
+  if (!object) return 0;
+  ScopedReadLock mapLock(emitters_.mapLock);
+  ScopedReadLock newLock(emitters_.newLock);
+  std::int32_t written = 0;
+  for (IdMap<EmitterObj>* map : {&emitters_.active, &emitters_.fresh}) {
+    for (std::size_t i = 0; i < map->Size() && written < capacity; ++i) {
+      EmitterObj* emitter = map->At(i);
+      if (emitter->GetSource() != object) continue;
+      EmitterHandle handle;
+      MakeHandle(emitter, handle);
+      out[written++] = std::move(handle);
+    }
+  }
+  return written;
+}
+
+DataSourceHandle PellEngineInternal::GetDataSource(const EmitterHandle& emitter) {
+  std::int64_t id = -1;
+  WithEmitter(emitter, [&id](EmitterObj& object) {
+    if (object.GetSource()) id = object.GetSource()->GetId();
+  });
+  DataSourceHandle handle;
+  if (id == -1) return handle;
+  // Made from the id alone: its first use searches the maps.
+  ScopedReadLock lock(sources_.mapLock);
+  DataSourceObj* source = sources_.FindId(id);
+  if (!source) return handle;
+  handle.id_ = id;
+  handle.engine_ = reference_;
+  source->AddRef();
+  return handle;
+}
+
+void PellEngineInternal::StopEmitter(EmitterObj* emitter, float fade) {
+  banks_.Remove(emitter);
+  emitter->StopFaded(fade);
+}
+
+void PellEngineInternal::Play(const EmitterHandle& emitter, float fade) {
+  WithEmitter(emitter, [this, fade](EmitterObj& object) {
+    banks_.Remove(&object);
+    object.PrepareNativePlay();
+    banks_.Admit(&object, fade);
+  });
+}
+
+void PellEngineInternal::Stop(const EmitterHandle& emitter, float fade) {
+  WithEmitter(emitter, [this, fade](EmitterObj& object) { StopEmitter(&object, fade); });
+}
+
+void PellEngineInternal::Pause(const EmitterHandle& emitter, float fade) {
+  WithEmitter(emitter, [fade](EmitterObj& object) { object.Pause(fade); });
+}
+
+void PellEngineInternal::Resume(const EmitterHandle& emitter, float fade) {
+  WithEmitter(emitter, [fade](EmitterObj& object) { object.Resume(fade); });
+}
+
+void PellEngineInternal::SetGain(const EmitterHandle& emitter, float gain, float fade) {
+  WithEmitter(emitter, [gain, fade](EmitterObj& object) { object.SetGain(gain, fade); });
+}
+
+void PellEngineInternal::SetLooping(const EmitterHandle& emitter, bool loop) {
+  WithEmitter(emitter, [loop](EmitterObj& object) { object.SetLooping(loop); });
+}
+
+void PellEngineInternal::SetDSPParameter(const EmitterHandle& emitter, const char* busName) {
+  WithEmitter(emitter, [busName](EmitterObj& object) { object.SetBusName(busName); });
+}
+
+template <class F>
+void PellEngineInternal::ForEachEmitter(F&& f) {
+  ScopedReadLock mapLock(emitters_.mapLock);
+  ScopedReadLock newLock(emitters_.newLock);
+  for (std::size_t i = 0; i < emitters_.active.Size(); ++i) f(*emitters_.active.At(i));
+  for (std::size_t i = 0; i < emitters_.fresh.Size(); ++i) f(*emitters_.fresh.At(i));
+}
+
+void PellEngineInternal::PauseGroup(std::int32_t group, float fade) {
+  ForEachEmitter([this, group, fade](EmitterObj& object) {
+    if (groups_.IsDescendant(static_cast<std::uint32_t>(object.GetGroup()), static_cast<std::uint32_t>(group))) {
+      object.Pause(fade);
+    }
+  });
+}
+
+void PellEngineInternal::ResumeGroup(std::int32_t group, float fade) {
+  ForEachEmitter([this, group, fade](EmitterObj& object) {
+    if (groups_.IsDescendant(static_cast<std::uint32_t>(object.GetGroup()), static_cast<std::uint32_t>(group))) {
+      object.Resume(fade);
+    }
+  });
+}
+
+bool PellEngineInternal::IsValid(const EmitterHandle& emitter) {
+  return WithEmitter(emitter, [](EmitterObj&) {});
+}
+
+bool PellEngineInternal::IsPlaying(const EmitterHandle& emitter) {
+  bool playing = false;
+  WithEmitter(emitter, [&playing](EmitterObj& object) { playing = object.IsPlaying(); });
+  return playing;
+}
+
+std::int32_t PellEngineInternal::GetEmitterState(const EmitterHandle& emitter) {
+  std::int32_t bits = 0;
+  WithEmitter(emitter, [&bits](EmitterObj& object) { bits = object.GetStateBits(); });
+  return bits;
+}
+
+void PellEngineInternal::SetEmitterCallback(const EmitterHandle& emitter, const EmitterUserRecord& record) {
+  WithEmitter(emitter, [&record](EmitterObj& object) { object.SetUserRecord(record); });
+}
+
+EmitterUserRecord PellEngineInternal::GetEmitterCallback(const EmitterHandle& emitter) {
+  EmitterUserRecord record;
+  WithEmitter(emitter, [&record](EmitterObj& object) { record = object.GetUserRecord(); });
+  return record;
+}
+
+void PellEngineInternal::SetEmitterEventCallback(const EmitterHandle& emitter, EmitterEventCallback callback,
+                                                 void* userData) {
+  WithEmitter(emitter, [callback, userData](EmitterObj& object) { object.SetEventCallback(callback, userData); });
+}
+
+std::size_t PellEngineInternal::GetEmitterCount() { return emitters_.Count(); }
+
+void PellEngineInternal::DestroyEmitter(EmitterObj* emitter, bool fromStep) {
+  NextGeneration(emitter->GetSlot());
+  banks_.Remove(emitter);
+  DataSourceObj* source = emitter->GetSource();
+  if (fromStep && source) {
+    ScopedReadLock lock(sources_.mapLock);
+    emitter->TearDown(driver_.get());
+    source->UnregisterEmitter(emitter->GetId());
+    Queue(source);
+  } else {
+    // The source is being destroyed itself.
+    emitter->TearDown(driver_.get());
+  }
+  PellDelete(emitter);
+}
+
+// ---- banks ----
+
+std::int32_t PellEngineInternal::AddPriorityBank(const PriorityBankDesc& desc) { return banks_.AddPriorityBank(desc); }
+
+bool PellEngineInternal::SetPriorityBank(std::int32_t index, const PriorityBankDesc& desc) {
+  return banks_.SetPriorityBank(index, desc);
+}
+
+std::int32_t PellEngineInternal::GetPriorityBankIndex(const char* name) { return banks_.FindBank(name); }
+
+// ---- the emitter step ----
+
+void PellEngineInternal::UpdateEmitters(float dt) {
+  {
+    ScopedLock lock(parameterMutex_);
+    if (suspendCount_ > 0) return;
+    dt = dt > 0.0f ? std::fmin(dt, 0.1f) : 0.0f;
+    if (driver_) {
+      for (std::int32_t kind = 0; kind <= kParamLast; ++kind) {
+        if (!changed_[kind]) continue;
+        const void* value = parameters_.KindWord(kind);
+        if (kind == kParamListenerPosition) value = listenerPosition_;
+        if (kind == kParamListenerVelocity) value = listenerVelocity_;
+        if (kind == kParamListenerOrientation) value = listenerOrientation_;
+        driver_->SetParameter(kind, value);
+        changed_[kind] = false;
+      }
+      driver_->Update(dt);
+    }
+    groups_.Update(dt);
+  }
+  emitters_.AdoptNew();
+  {
+    ScopedReadLock lock(emitters_.mapLock);
+    for (std::size_t i = 0; i < emitters_.active.Size(); ++i) {
+      EmitterObj* emitter = emitters_.active.At(i);
+      const auto group = static_cast<std::uint32_t>(emitter->GetGroup());
+      emitter->Step(dt, groups_.EffectiveVolume(group), groups_.EffectivePitch(group));
+      EmitterEvent event;
+      if (emitter->TakeEvent(&event.callback, &event.userData, &event.code)) {
+        MakeHandle(emitter, event.handle);
+        PostEvent(std::move(event));
+      }
+    }
+    for (std::size_t i = 0; i < emitters_.active.Size(); ++i) {
+      EmitterObj* emitter = emitters_.active.At(i);
+      if (emitter->IsFinished()) finished_.PushBack(emitter->GetId());
+    }
+    banks_.Purge();
+  }
+  if (!finished_.Empty()) {
+    ScopedWriteLock lock(emitters_.mapLock);
+    while (!finished_.Empty()) {
+      const std::int64_t id = finished_.Back();
+      finished_.PopBack();
+      // The source thread may have destroyed it with its source in between.
+      EmitterObj* emitter = emitters_.active.Find(id);
+      if (!emitter) continue;
+      emitters_.active.Erase(id);
+      DestroyEmitter(emitter, true);
+    }
+  }
+  RunEvents();
+}
+
+void PellEngineInternal::PostEvent(EmitterEvent event) {
+  ScopedLock lock(eventMutex_);
+  events_.PushBack(std::move(event));
+}
+
+void PellEngineInternal::RunEvents() {
+  for (;;) {
+    EmitterEvent event;
+    {
+      ScopedLock lock(eventMutex_);
+      if (events_.Empty()) return;
+      event = std::move(events_[0]);
+      events_.Erase(0);
+    }
+    // An emitter that still exists must still have a callback; one that is gone (a failure
+    // collected in this step) is reported all the same.
+    bool found = false;
+    EmitterEventCallback current = nullptr;
+    WithEmitter(event.handle, [&](EmitterObj& emitter) {
+      found = true;
+      current = emitter.GetEventCallback();
+    });
+    if (event.callback && (!found || current)) event.callback(&event.handle, event.userData, event.code);
+  }
 }
 
 // ---- seeds ----

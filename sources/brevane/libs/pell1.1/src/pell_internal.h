@@ -13,38 +13,14 @@
 #include "pell.h"
 #include "pell_decoder.h"
 #include "pell_driver.h"
+#include "pell_emitter.h"
+#include "pell_engine_object.h"
 #include "pell_group.h"
+#include "pell_priority_bank.h"
 #include "pell_mutex_pthread.h"
 #include "pell_stream.h"
 
 namespace pell {
-
-// What every counted object of the engine has: an id that is never reused, a reference count and
-// the generation slot it took when it was made.
-class EngineObject : public PellAllocated {
- public:
-  explicit EngineObject(std::int64_t id) : id_(id) {}
-  virtual ~EngineObject() = default;
-  EngineObject(const EngineObject&) = delete;
-  EngineObject& operator=(const EngineObject&) = delete;
-
-  void AddRef();
-  // Never below 0.
-  void Release();
-  std::int32_t GetRefCount();
-  std::int64_t GetId() const { return id_; }
-  std::uint32_t GetSlot() const { return slot_; }
-
- protected:
-  Mutex& ObjectMutex() { return mutex_; }
-
- private:
-  friend class PellEngineInternal;
-  const std::int64_t id_;
-  std::int32_t refs_ = 0;
-  std::uint32_t slot_ = 0;
-  Mutex mutex_;
-};
 
 // Data source states.
 constexpr std::int32_t kSourceReady = 0;
@@ -75,6 +51,10 @@ class DataSourceObj final : public EngineObject {
   std::int32_t Update();
   // Nothing refers to it (no handle, no emitter), or it failed.
   bool IsDestroyable();
+  // The emitters made on this source.
+  void RegisterEmitter(std::int64_t id);
+  void UnregisterEmitter(std::int64_t id);
+  PellArray<std::int64_t> TakeEmitterIds();
 
  private:
   friend class PellEngineInternal;
@@ -245,6 +225,51 @@ class PellEngineInternal : public PellAllocated {
   // completed.
   void UpdateSources();
 
+  // Emitters (see the facade). Commands resolve the handle under the read side of the emitter
+  // map lock and only record requests; the emitter step carries them out.
+  EmitterHandle CreateEmitter(const DataSourceHandle& source, const EmitterParams& params);
+  EmitterHandle CreateEmitterAsync(const DataSourceHandle& source, const EmitterParams& params);
+  std::int32_t GetEmitters(const DataSourceHandle& source, EmitterHandle* out, std::int32_t capacity);
+  DataSourceHandle GetDataSource(const EmitterHandle& emitter);
+  void Play(const EmitterHandle& emitter, float fade);
+  void Stop(const EmitterHandle& emitter, float fade);
+  void Pause(const EmitterHandle& emitter, float fade);
+  void Resume(const EmitterHandle& emitter, float fade);
+  void SetGain(const EmitterHandle& emitter, float gain, float fade);
+  void SetLooping(const EmitterHandle& emitter, bool loop);
+  void SetDSPParameter(const EmitterHandle& emitter, const char* busName);
+  void PauseGroup(std::int32_t group, float fade);
+  void ResumeGroup(std::int32_t group, float fade);
+  bool IsValid(const EmitterHandle& emitter);
+  bool IsPlaying(const EmitterHandle& emitter);
+  std::int32_t GetEmitterState(const EmitterHandle& emitter);
+  void SetEmitterCallback(const EmitterHandle& emitter, const EmitterUserRecord& record);
+  EmitterUserRecord GetEmitterCallback(const EmitterHandle& emitter);
+  void SetEmitterEventCallback(const EmitterHandle& emitter, EmitterEventCallback callback, void* userData);
+  // Runs f(EmitterObj&) under the read side of the emitter map lock when the handle finds its
+  // emitter; false when it does not.
+  template <class F>
+  bool WithEmitter(const EmitterHandle& emitter, F&& f) {
+    if (emitter.GetId() == -1) return false;
+    ScopedReadLock lock(emitters_.mapLock);
+    EmitterObj* object = Find(emitter, emitters_);
+    if (!object) return false;
+    f(*object);
+    return true;
+  }
+  // Emitters in both maps.
+  std::size_t GetEmitterCount();
+
+  // Priority banks.
+  std::int32_t AddPriorityBank(const PriorityBankDesc& desc);
+  bool SetPriorityBank(std::int32_t index, const PriorityBankDesc& desc);
+  std::int32_t GetPriorityBankIndex(const char* name);
+  PriorityBankManager& GetPriorityBanks() { return banks_; }
+
+  // The mutex of the parameters, listener, groups and suspension count (for checks of the lock
+  // order).
+  Mutex& GetParameterMutex() { return parameterMutex_; }
+
   // Groups, under the parameter mutex.
   std::int32_t AddGroup(const GroupDesc& desc);
   bool SetGroup(const char* name, const GroupDesc& desc);
@@ -267,7 +292,9 @@ class PellEngineInternal : public PellAllocated {
   bool IsParameterChanged(std::int32_t kind);
 
   // The emitter thread's step: unless the output is suspended, hands the changed parameters to the
-  // driver, then updates the driver and the groups with dt held to 0..0.1 s.
+  // driver and updates the driver and the groups with dt held to 0..0.1 s; adopts the new
+  // emitters; steps every emitter and queues its state change; collects the finished emitters and
+  // purges the banks; then runs the queued events with no engine lock held.
   void UpdateEmitters(float dt);
 
   double GetStartTime() const { return startTime_; }
@@ -283,6 +310,8 @@ class PellEngineInternal : public PellAllocated {
   // What handles call: a copy adds a reference, a release drops it (and queues the source).
   void RetainHandle(const CountedHandle<DataSourceObj>& handle);
   void ReleaseHandle(const CountedHandle<DataSourceObj>& handle);
+  void RetainHandle(const CountedHandle<EmitterObj>& handle);
+  void ReleaseHandle(const CountedHandle<EmitterObj>& handle);
 
  private:
   // The handle's object (map lock of its kind held): the remembered one while its slot's
@@ -312,6 +341,31 @@ class PellEngineInternal : public PellAllocated {
   std::size_t QueueSize();
   void DestroySource(DataSourceObj* source);
 
+  // One state change waiting to be reported; its handle keeps the emitter alive meanwhile.
+  struct EmitterEvent {
+    EmitterHandle handle;
+    EmitterEventCallback callback = nullptr;
+    void* userData = nullptr;
+    std::int32_t code = 0;
+  };
+  // A voice from the driver, initialised with the track when one is given; null without a driver
+  // or a voice, or for a track without channels.
+  DriverSourceInterface* MakeVoice(const TrackParams* track, const VoiceSettings& settings);
+  // The first buffer's size for a new emitter: 0 when it would be empty or not fit 32 bits.
+  static std::int64_t TrialBufferBytes(DriverSourceInterface* voice, DecoderCursorInterface* cursor);
+  // Registers the new emitter with its source and the new-emitter map (source map lock held).
+  EmitterHandle AddEmitter(EmitterObj* emitter, DataSourceObj* source);
+  void StopEmitter(EmitterObj* emitter, float fade);
+  // Every emitter, active and new (takes the read sides of both map locks).
+  template <class F>
+  void ForEachEmitter(F&& f);
+  // Out of the maps already, under the write side of the emitter map lock: gives the emitter's
+  // voice, cursors and bank entry back and deletes it. From the emitter step its source is told
+  // and queued for examination; a source being destroyed does that itself.
+  void DestroyEmitter(EmitterObj* emitter, bool fromStep);
+  void PostEvent(EmitterEvent event);
+  void RunEvents();
+
   PellEngineInternal* const* reference_;
   ObjectMaps<DataSourceObj> sources_;
   std::atomic<std::int64_t> nextSourceId_{1};
@@ -326,6 +380,14 @@ class PellEngineInternal : public PellAllocated {
   DecoderFactory decoderFactories_[kMaxFactories] = {};
   std::int32_t streamFactoryCount_ = 0;
   std::int32_t decoderFactoryCount_ = 0;
+
+  ObjectMaps<EmitterObj> emitters_;
+  std::atomic<std::int64_t> nextEmitterId_{1};
+  PellArray<std::int64_t> finished_;  // the emitter thread's only
+  Mutex eventMutex_;
+  PellArray<EmitterEvent> events_;
+  ListenerSnapshot listenerSnapshot_;
+  PriorityBankManager banks_{&listenerSnapshot_};
 
   Mutex parameterMutex_;  // the parameters, listener, groups and suspend count
   GroupManager groups_;
