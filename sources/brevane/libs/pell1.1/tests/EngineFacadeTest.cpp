@@ -22,22 +22,9 @@ namespace {
 
 using pell::DataSourceHandle;
 using pell_test::RawSound;
+using pell_test::RecordedEngine;
 using pell_test::RecordingDriver;
 using testkit::FreshPellEngine;
-
-// A fresh engine over a recording driver (owned by the engine).
-struct RecordedEngine {
-  RecordingDriver* driver;
-  FreshPellEngine engine;
-  explicit RecordedEngine(FreshPellEngine::Options options = {}) : RecordedEngine(MakeDriver(), options) {}
-
- private:
-  RecordedEngine(pell::PellUnique<RecordingDriver> made, const FreshPellEngine::Options& options)
-      : driver(made.get()), engine(options, pell::PellUnique<pell::DriverInterface>(made.release())) {}
-  static pell::PellUnique<RecordingDriver> MakeDriver() {
-    return pell::PellMakeUnique<RecordingDriver>(PELL_SITE("test", "RecordingDriver"));
-  }
-};
 
 std::int32_t RefCount(pell::PellEngineInternal& internal, const DataSourceHandle& handle) {
   std::int32_t refs = -1;
@@ -89,6 +76,68 @@ TEST(PellEngineFacade, WithoutAnInternalEngineEveryOperationAnswersItsNeutralRes
   EXPECT_FALSE(engine.IsInitialized());
   EXPECT_FALSE(engine.HasThreads());
   EXPECT_EQ(none, nullptr);
+}
+
+TEST(PellEngineFacade, EmitterAndBankOperationsOnEmptyHandlesAnswerTheirNeutralResults) {
+  FreshPellEngine harness;
+  pell::PellEngineInternal* none = nullptr;
+  pell::PellEngine detached(&none);
+  const RawSound sound(100, 1);
+  const DataSourceHandle loaded = harness.Engine().LoadDataSource(sound.Params());
+  const DataSourceHandle emptySource;
+  const pell::EmitterHandle empty;
+  pell::PriorityBankDesc bank;
+  bank.name = "voices";
+  int data = 0;
+  struct Row {
+    const char* operation;
+    std::function<double(pell::PellEngine&)> call;
+    double neutral;
+  };
+  const std::vector<Row> rows = {
+      {"CreateEmitter",
+       [&](pell::PellEngine& e) { return static_cast<double>(e.CreateEmitter(emptySource, {}).GetId()); }, -1},
+      {"CreateEmitterAsync",
+       [&](pell::PellEngine& e) { return static_cast<double>(e.CreateEmitterAsync(emptySource, {}).GetId()); }, -1},
+      {"GetEmitters",
+       [&](pell::PellEngine& e) {
+         pell::EmitterHandle out[2];
+         return static_cast<double>(e.GetEmitters(emptySource, out, 2));
+       },
+       0},
+      {"GetEmitterCallback",
+       [&](pell::PellEngine& e) {
+         const pell::EmitterUserRecord record = e.GetEmitterCallback(empty);
+         return static_cast<double>(!record.GetOwner() && !record.GetCallback() && !record.GetUserData());
+       },
+       1},
+      {"GetDataSource", [&](pell::PellEngine& e) { return static_cast<double>(e.GetDataSource(empty).GetId()); }, -1},
+      {"IsValid", [&](pell::PellEngine& e) { return static_cast<double>(e.IsValid(empty)); }, 0},
+      {"IsPlaying", [&](pell::PellEngine& e) { return static_cast<double>(e.IsPlaying(empty)); }, 0},
+      {"GetEmitterState", [&](pell::PellEngine& e) { return static_cast<double>(e.GetEmitterState(empty)); }, 0},
+  };
+  for (pell::PellEngine* engine : {&harness.Engine(), &detached}) {
+    SCOPED_TRACE(engine == &detached ? "without an internal engine" : "with an empty handle");
+    engine->SetEmitterCallback(empty, pell::EmitterUserRecord(nullptr, nullptr, &data));
+    engine->SetEmitterEventCallback(empty, nullptr, &data);
+    engine->SetGain(empty, 0.5f, 0.0f);
+    engine->SetLooping(empty, true);
+    engine->Play(empty, 0.0f);
+    engine->Stop(empty, 0.0f);
+    engine->Pause(empty, 0.0f);
+    engine->Resume(empty, 0.0f);
+    engine->SetDSPParameter(empty, "AUX1");
+    engine->PauseGroup(0, 0.0f);
+    engine->ResumeGroup(0, 0.0f);
+    for (const Row& row : rows) EXPECT_EQ(row.call(*engine), row.neutral) << row.operation;
+  }
+  EXPECT_EQ(harness.Internal().GetEmitterCount(), 0u);
+  // Without an internal engine the bank operations are neutral too; adding answers 0.
+  EXPECT_EQ(detached.AddPriorityBank(bank), 0);
+  EXPECT_FALSE(detached.SetPriorityBank(0, bank));
+  EXPECT_FALSE(detached.HasPriorityBank("default"));
+  EXPECT_EQ(detached.GetPriorityBankIndex("default"), -1);
+  EXPECT_EQ(detached.CreateEmitter(loaded, {}).GetId(), -1);
 }
 
 TEST(PellEngineFacade, EmptyHandlesAndAnEngineBeforeInitializeChangeNothing) {

@@ -11,11 +11,133 @@
 #include "pell_descriptions.h"
 #include "pell_driver.h"
 #include "pell_stream_memorybuffer.h"
+#include "testkit/PellEngine.h"
 
 namespace pell_test {
 
+// A mixing source without output: it keeps the buffers queued on it until the test consumes them
+// (copying their bytes then, so a buffer the engine freed or reused too early shows), and records
+// what the engine asked of it.
+class FakeVoice final : public pell::DriverSourceInterface {
+ public:
+  explicit FakeVoice(bool acceptsDirect) : acceptsDirect_(acceptsDirect) {}
+
+  void Init(const pell::TrackParams& track, const pell::VoiceSettings& settings) override {
+    format = track;
+    bufferCount = settings.bufferCount > 1 ? settings.bufferCount : 1;
+    ++inits;
+  }
+  void Play() override {
+    if (state != pell::kSourceFailed) state = pell::kSourcePlaying;
+    ++plays;
+  }
+  void Stop() override {
+    if (state == pell::kSourceFailed) return;
+    state = pell::kSourceStopped;
+    queue.clear();
+    ++stops;
+  }
+  void Pause() override {
+    if (state == pell::kSourcePlaying) state = pell::kSourcePaused;
+    ++pauses;
+  }
+  void Rewind() override {
+    if (state == pell::kSourceFailed) return;
+    state = pell::kSourceInitial;
+    queue.clear();
+    position = 0;
+    ++rewinds;
+  }
+  // A playing voice whose queue ran dry reports stopped.
+  std::int32_t GetState() override {
+    return state == pell::kSourcePlaying && queue.empty() ? pell::kSourceStopped : state;
+  }
+  std::int32_t GetBytePosition() override { return position; }
+  void SetBytePosition(std::int32_t bytes) override { position = bytes; }
+  bool CanUpload() override {
+    return state != pell::kSourceFailed && static_cast<std::int32_t>(queue.size()) < bufferCount;
+  }
+  void UploadBuffer(const void* data, std::int32_t bytes) override {
+    queue.push_back({static_cast<const std::uint8_t*>(data), bytes});
+  }
+  void SetGain(float value) override {
+    gain = value;
+    gains.push_back(value);
+  }
+  void SetPitch(float value) override {
+    pitch = value;
+    pitches.push_back(value);
+  }
+  float GetGain() override { return gain; }
+  float GetPitch() override { return pitch; }
+  void Set3DParameter(std::int32_t kind, const void* values) override {
+    std::vector<float> words(kind == 0 ? 1 : kind >= 7 ? 3 : 1);
+    std::memcpy(words.data(), values, words.size() * 4);
+    if (kind == 0) std::memcpy(&relative, values, 4);
+    placement.push_back({kind, words});
+  }
+  void AttachToBus(std::int32_t, const char* busName) override { buses.emplace_back(busName); }
+  void SetUpdatePeriod(float seconds) override { periods.push_back(seconds); }
+  bool AcceptsDirectBuffers() override { return acceptsDirect_; }
+  void DiscardQueued(std::int32_t, std::int32_t* freed, std::int32_t* dropped) override {
+    *freed = 0;
+    *dropped = 0;
+  }
+  std::int32_t Describe(pell::JsonDebugWriter*, std::uint64_t) override { return -1; }
+  std::int32_t GetBufferCount() override { return bufferCount; }
+  void ClearQueue() override { queue.clear(); }
+  void Mix(std::int32_t*, std::int32_t) override {}
+
+  // Plays the oldest `count` queued buffers (fewer when fewer are queued): their bytes are copied
+  // to `played` and their slots are free again.
+  void Consume(std::size_t count = 1) {
+    for (; count > 0 && !queue.empty(); --count) {
+      played.insert(played.end(), queue.front().data, queue.front().data + queue.front().bytes);
+      queue.erase(queue.begin());
+    }
+  }
+  // The played bytes as 16-bit samples.
+  std::vector<std::int16_t> PlayedSamples() const {
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    return out;
+  }
+
+  struct Queued {
+    const std::uint8_t* data;
+    std::int32_t bytes;
+  };
+  struct Placed {
+    std::int32_t kind;
+    std::vector<float> words;
+  };
+  pell::TrackParams format;
+  std::int32_t bufferCount = 1;
+  std::int32_t state = pell::kSourceInitial;
+  std::int32_t position = 0;
+  std::int32_t relative = 0;
+  std::vector<Queued> queue;
+  std::vector<std::uint8_t> played;
+  float gain = 1.0f;
+  float pitch = 1.0f;
+  std::vector<float> gains;
+  std::vector<float> pitches;
+  std::vector<Placed> placement;
+  std::vector<std::string> buses;
+  std::vector<float> periods;
+  int inits = 0;
+  int plays = 0;
+  int stops = 0;
+  int pauses = 0;
+  int rewinds = 0;
+
+ private:
+  bool acceptsDirect_;
+};
+
 // An output driver without output: it records each parameter it is given (kind and the values'
-// words), each update and each suspension and resumption. It gives no mixing sources.
+// words), each update and each suspension and resumption, and gives fake voices (which take no
+// direct buffers, so every sound streams in 250 ms buffers) unless told not to.
 class RecordingDriver final : public pell::DriverInterface {
  public:
   struct Parameter {
@@ -47,8 +169,18 @@ class RecordingDriver final : public pell::DriverInterface {
     parameters.push_back(p);
   }
   void SetBusParameter(std::int32_t, const pell::BusGainRequest*) override {}
-  pell::DriverSourceInterface* CreateDriverSource() override { return nullptr; }
-  void DestroyDriverSource(pell::DriverSourceInterface*) override {}
+  pell::DriverSourceInterface* CreateDriverSource() override {
+    if (!givesVoices) return nullptr;
+    FakeVoice* voice = pell::PellNew<FakeVoice>(PELL_SITE("test", "FakeVoice"), false);
+    voices.push_back(voice);
+    return voice;
+  }
+  void DestroyDriverSource(pell::DriverSourceInterface* source) override {
+    FakeVoice* voice = Find(source);
+    if (!voice) return;
+    destroyed.push_back(voice);
+    pell::PellDelete(voice);
+  }
   std::int32_t Describe(pell::JsonDebugWriter*, std::uint64_t) override { return -1; }
   void FillBuffer(std::int16_t* out, std::int32_t frames) override {
     std::memset(out, 0, static_cast<std::size_t>(frames) * 4);
@@ -75,6 +207,24 @@ class RecordingDriver final : public pell::DriverInterface {
     updates.clear();
   }
 
+  // The fake voice given as this source (null for any other).
+  FakeVoice* Find(const pell::DriverSourceInterface* source) {
+    for (FakeVoice* voice : voices) {
+      if (voice == source && !IsDestroyed(voice)) return voice;
+    }
+    return nullptr;
+  }
+  // Whether the voice was given back (its pointer is not to be used then).
+  bool IsDestroyed(const FakeVoice* voice) const {
+    for (const FakeVoice* gone : destroyed) {
+      if (gone == voice) return true;
+    }
+    return false;
+  }
+
+  bool givesVoices = true;
+  std::vector<FakeVoice*> voices;
+  std::vector<FakeVoice*> destroyed;
   std::vector<Parameter> parameters;
   std::vector<float> updates;
   int suspends = 0;
@@ -119,6 +269,20 @@ struct RawSound {
     p.decoderParameters = &track;
     p.flags = flags;
     return p;
+  }
+};
+
+// A fresh engine over a recording driver (owned by the engine).
+struct RecordedEngine {
+  RecordingDriver* driver;
+  testkit::FreshPellEngine engine;
+  explicit RecordedEngine(testkit::FreshPellEngine::Options options = {}) : RecordedEngine(MakeDriver(), options) {}
+
+ private:
+  RecordedEngine(pell::PellUnique<RecordingDriver> made, const testkit::FreshPellEngine::Options& options)
+      : driver(made.get()), engine(options, pell::PellUnique<pell::DriverInterface>(made.release())) {}
+  static pell::PellUnique<RecordingDriver> MakeDriver() {
+    return pell::PellMakeUnique<RecordingDriver>(PELL_SITE("test", "RecordingDriver"));
   }
 };
 
