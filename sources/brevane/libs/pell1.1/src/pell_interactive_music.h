@@ -1,7 +1,8 @@
 #pragma once
-// What a native music cursor answers beyond decoding: requests to move to a named state, and
-// whether a named state may be requested now. The engine reaches it from the decoder cursor of a
-// native source with kiv::Cast.
+// What the engine asks of a cursor that plays interactive music (the native container's cursor):
+// whether a named state may be entered now, and a request to move to it. The engine reaches it
+// from any decoder cursor with kiv::Cast<pell::InteractiveMusicInterface>(cursor); both calls may
+// come from any thread while the cursor decodes on the engine's source-update thread.
 #include "core/TypeIdentity.h"
 
 namespace pell {
@@ -11,9 +12,13 @@ class InteractiveMusicInterface {
 
  public:
   virtual ~InteractiveMusicInterface() = default;
-  // Whether a request for this state may be made now.
+
+  // True when nothing plays yet, or when a transition leads from the state the music will be in
+  // once the queued requests are served (the playing state when none is queued) to the named
+  // state; false for unknown names and after a read failure.
   virtual bool IsStateTransitionAllowed(const char* name) = 0;
-  // Moves the music towards the named state.
+  // Queues a move to the named state (unknown names are ignored); the decoding thread serves the
+  // queue one request per decode call.
   virtual void RequestState(const char* name) = 0;
 };
 
