@@ -30,6 +30,7 @@ class Probe : public Widget {
   // Logs "name <phase letter><id>", with the movement for Move: "left M1(2,3)".
   void HandlePointerEvent(PointerEvent& e) override {
     if (e.skip.get() == this) return;
+    if (onlyInside && e.phase == PointerPhase::Down && !HitTest(e.Position())) return;
     ++touches;
     if (log_) {
       static const char kLetters[] = "DMUC";
@@ -73,6 +74,8 @@ class Probe : public Widget {
 
   OnDown onDown = OnDown::Ignore;
   bool captureMoves = false;
+  // Ignores a Down outside its rectangle, as a button does.
+  bool onlyInside = false;
   bool releaseOnMove = false;
   std::uint32_t colour = 0;  // 0xAARRGGBB
   Vec2 contentMin;
