@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,6 +67,9 @@ bool ParseAddress(const char* host, in_addr* out) {
       return true;
     }
     if (found) ::freeaddrinfo(found);
+    // "localhost" is reserved for the loopback address; a minimal system without a hosts file
+    // cannot resolve it, yet the editor link on the same machine must still connect.
+    if (::strcasecmp(host, "localhost") == 0) return ::inet_pton(AF_INET, "127.0.0.1", out) == 1;
   }
   return ::inet_pton(AF_INET, host, out) == 1;
 }
