@@ -35,8 +35,8 @@ void BM_JobLane(benchmark::State& state) {
   jobs.CreateWorkers();
   std::atomic<std::int64_t> sum{0};
   for (auto _ : state) {
-    for (int i = 0; i < kJobs; ++i) jobs.Post(std::make_shared<AddJob>(&sum), 4);
-    jobs.WaitChannel(4);
+    for (int i = 0; i < kJobs; ++i) jobs.Post(std::make_shared<AddJob>(&sum), kiv::thread::kChannelBackground);
+    jobs.WaitChannel(kiv::thread::kChannelBackground);
   }
   state.SetItemsProcessed(state.iterations() * kJobs);
   benchmark::DoNotOptimize(sum.load());
@@ -107,11 +107,11 @@ void BM_JobLaneRoundTrip(benchmark::State& state) {
   kiv::thread::JobManager jobs;
   jobs.CreateWorkers();
   std::atomic<std::int64_t> sum{0};
-  jobs.Post(std::make_shared<AddJob>(&sum), 4);  // starts the lane's thread
-  jobs.WaitChannel(4);
+  jobs.Post(std::make_shared<AddJob>(&sum), kiv::thread::kChannelBackground);  // starts the lane's thread
+  jobs.WaitChannel(kiv::thread::kChannelBackground);
   for (auto _ : state) {
-    jobs.Post(std::make_shared<AddJob>(&sum), 4);
-    jobs.WaitChannel(4);
+    jobs.Post(std::make_shared<AddJob>(&sum), kiv::thread::kChannelBackground);
+    jobs.WaitChannel(kiv::thread::kChannelBackground);
   }
   benchmark::DoNotOptimize(sum.load());
 }

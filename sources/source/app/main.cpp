@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     if (colon != std::string::npos) {
       const int port = std::atoi(c.editor_host.c_str() + colon + 1);
       if (port > 0 && port < 65536 && editor.Connect(c.editor_host.substr(0, colon).c_str(), port)) {
-        KIV_LOG(72, "[Host] editor link connected to %s", c.editor_host.c_str());
+        KIV_LOG(kiv::kLogInfo72, "[Host] editor link connected to %s", c.editor_host.c_str());
       }
     }
   }
-  KIV_LOG(72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
+  KIV_LOG(kiv::kLogInfo72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
-  KIV_LOG(72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
+  KIV_LOG(kiv::kLogInfo72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
   app::FrameLoopOptions loop;
   loop.headless = options.headless;
   loop.frames = options.frames;

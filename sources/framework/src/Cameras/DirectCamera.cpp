@@ -48,7 +48,7 @@ void DirectCamera::Load(kiv::IStream& stream) {
   std::uint8_t record[kRecordSize];
   const std::uint32_t got = stream.Read(record, kRecordSize);
   if (got != kRecordSize) {
-    KIV_LOG(32, "[DirectCamera] Camera record is %u bytes short; the camera keeps its viewpoint",
+    KIV_LOG(kiv::kLogError, "[DirectCamera] Camera record is %u bytes short; the camera keeps its viewpoint",
             kRecordSize - got);
     return;
   }

@@ -232,7 +232,7 @@ void PhysicsWorld::StepAsync(float dt) {
   pendingSteps_.fetch_add(1, std::memory_order_acq_rel);
   stepJob_->SetStep(dt);
   if (kiv::thread::JobManager* jobs = kiv::thread::JobManager::Instance()) {
-    jobs->Post(stepJob_, 4);
+    jobs->Post(stepJob_, kiv::thread::kChannelBackground);
   } else {
     stepJob_->Execute();
   }

@@ -82,14 +82,14 @@ class BankReader {
     if (!in_.Str(name)) return;
     if (type == names.module.GetHash()) {
       if (bank_.FindModule(name) >= 0) {
-        KIV_LOG(32, "Module %s already exists.", name.CStr());
+        KIV_LOG(kiv::kLogError, "Module %s already exists.", name.CStr());
         SkipDuplicate(start, size);
         return;
       }
       ReadModule(name);
     } else {
       if (bank_.FindMovie(name) >= 0) {
-        KIV_LOG(32, "Movie %s already exists.", name.CStr());
+        KIV_LOG(kiv::kLogError, "Movie %s already exists.", name.CStr());
         SkipDuplicate(start, size);
         return;
       }
@@ -402,7 +402,7 @@ bool GUILoader::LoadSprites(const std::shared_ptr<kiv::IStream>& stream) {
     if (!in.U32(type) || !in.U32(size)) break;
     const std::uint32_t position = in.Tell();
     if (std::uint64_t{position} + size > in.Size()) {
-      KIV_LOG(32, "Sprite bank %u of %u runs past the end of the sprite data", static_cast<unsigned>(i),
+      KIV_LOG(kiv::kLogError, "Sprite bank %u of %u runs past the end of the sprite data", static_cast<unsigned>(i),
               static_cast<unsigned>(count));
       break;
     }
@@ -444,7 +444,7 @@ std::shared_ptr<SpriteBank> GUILoader::LoadBankTexture(const kiv::String& source
     }
     if (level == 0) break;
   }
-  KIV_LOG(32, "Can't load sprite texture '%s' at mip %d", source.CStr(), static_cast<int>(mipLevel));
+  KIV_LOG(kiv::kLogError, "Can't load sprite texture '%s' at mip %d", source.CStr(), static_cast<int>(mipLevel));
   return std::make_shared<SpriteBank>(nullptr, nullptr, 1, 1);
 }
 

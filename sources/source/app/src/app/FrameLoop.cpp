@@ -36,7 +36,7 @@ bool WritePng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   const int ok = stbi_write_png(path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height), 4,
                                 pixels.data(), static_cast<int>(size.width * 4));
-  if (!ok) KIV_LOG(32, "[Host] cannot write '%s'", path.c_str());
+  if (!ok) KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", path.c_str());
   return ok != 0;
 }
 
@@ -55,13 +55,13 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
   request.depth = 2;
   request.stencil = 2;
   if (!display->Init(request, request)) {
-    KIV_LOG(32, "[Host] the display could not be initialised (no OpenGL ES context)");
+    KIV_LOG(kiv::kLogError, "[Host] the display could not be initialised (no OpenGL ES context)");
     kiv::video::Driver::SetInstance(nullptr);
     return 1;
   }
   kiv::System::SetSubsystem(0, std::move(owned));
   const kiv::SizeU32 size = display->GetSize();
-  KIV_LOG(72, "[Host] display %ux%u, OpenGL ES %d", size.width, size.height,
+  KIV_LOG(kiv::kLogInfo72, "[Host] display %ux%u, OpenGL ES %d", size.width, size.height,
           display->GetContext() ? display->GetContext()->apiVersion : 0);
 
   // The engine's shader techniques are data of the application.
@@ -83,9 +83,9 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
       const bool last = frames != 0 && frame + 1 == frames;
       if (last && !options.png_out.empty()) WritePng(*driver, *display, options.png_out);
     }
-    KIV_LOG(72, "[Host] %d frames run", frame);
+    KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", frame);
   } else {
-    KIV_LOG(32, "[Host] the scene could not be loaded");
+    KIV_LOG(kiv::kLogError, "[Host] the scene could not be loaded");
     status = 1;
   }
 

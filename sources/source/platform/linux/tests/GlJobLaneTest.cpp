@@ -18,7 +18,6 @@ namespace {
 using kiv::video::gl;
 using kiv::video::GLES20Interface;
 
-constexpr std::uint32_t kUploadChannel = 2;
 
 class GlJobLaneConcurrency : public testkit::GlLanesTest {
  protected:
@@ -26,7 +25,7 @@ class GlJobLaneConcurrency : public testkit::GlLanesTest {
   template <class Fn>
   void OnUploadLane(Fn fn) {
     auto job = kiv::thread::FunctionJob::Once(fn);
-    const std::int32_t id = jobs_->Post(job, kUploadChannel);
+    const std::int32_t id = jobs_->Post(job, kiv::thread::kChannelUpload);
     ASSERT_NE(id, 0);
     jobs_->Wait(id);
   }
@@ -53,7 +52,7 @@ TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
   ASSERT_NE(lane_context, nullptr);
   EXPECT_NE(lane_context, display_->GetContext());
   ASSERT_NE(texture, nullptr);
-  const std::uint32_t name = static_cast<kiv::video::GLES20Texture&>(*texture).GetGlName();
+  const std::uint32_t name = static_cast<kiv::video::GLES20Texture&>(*texture).GetTextureId();
   ASSERT_NE(name, 0u);
 
   // The main lane reads the texture through a framebuffer of its own.

@@ -58,13 +58,13 @@ bool ReadBlock(CheckedReader& in, std::vector<std::uint8_t>& out, const char* wh
     return in.Bytes(out.data(), size);
   }
   if (!in.Has(packed) || !PackedSizesFit(size, packed)) {
-    KIV_LOG(32, "Kob mesh: the packed %s (%u bytes from %u) does not fit the stream", what, size, packed);
+    KIV_LOG(kiv::kLogError, "Kob mesh: the packed %s (%u bytes from %u) does not fit the stream", what, size, packed);
     in.Fail();
     return false;
   }
   out.assign(std::max<std::uint32_t>(size, 1), 0);
   if (!kiv::ReadLz4Block(in.Stream(), out.data(), size, packed)) {
-    KIV_LOG(32, "Kob mesh: the packed %s does not unpack to %u bytes", what, size);
+    KIV_LOG(kiv::kLogError, "Kob mesh: the packed %s does not unpack to %u bytes", what, size);
     in.Fail();
     return false;
   }
@@ -128,7 +128,7 @@ void EncodeVector(kob::BlockWriter& w, std::int32_t format, int components, cons
 
 bool TooBig(const KobSubMesh& s, const char* what, std::uint64_t count) {
   if (count <= kMax16) return false;
-  KIV_LOG(32, "Kob mesh: sub-mesh with material '%s' has %llu %s; the file holds at most 65535",
+  KIV_LOG(kiv::kLogError, "Kob mesh: sub-mesh with material '%s' has %llu %s; the file holds at most 65535",
           s.material.c_str(), static_cast<unsigned long long>(count), what);
   return true;
 }
@@ -140,7 +140,7 @@ bool TooBig(const KobSubMesh& s, const char* what, std::uint64_t count) {
 bool KobSubMesh::Read(kiv::IStream& stream, bool skinned) {
   CheckedReader in(stream);
   if (Read(in, skinned)) return true;
-  KIV_LOG(32, "Kob mesh: a sub-mesh ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
+  KIV_LOG(kiv::kLogError, "Kob mesh: a sub-mesh ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
   return false;
 }
 
@@ -211,7 +211,7 @@ bool KobSubMesh::ReadStreams(CheckedReader& in, const KobQuantization& q, std::u
     ReadSkinWeights(c);
   }
   if (!ReadTriangles(c, indexCount / 3)) {
-    KIV_LOG(32, "Kob mesh: the vertex data block of sub-mesh '%s' (%zu bytes) is shorter than its streams and %u indices",
+    KIV_LOG(kiv::kLogError, "Kob mesh: the vertex data block of sub-mesh '%s' (%zu bytes) is shorter than its streams and %u indices",
             material.c_str(), block.size(), indexCount);
     in.Fail();
     return false;
@@ -285,7 +285,7 @@ bool KobSubMesh::ReadBones(CheckedReader& in) {
   std::vector<std::uint8_t> block;
   if (!ReadBlock(in, block, "bone block")) return false;
   if (block.size() < static_cast<std::uint64_t>(count) * kBoneSize) {
-    KIV_LOG(32, "Kob mesh: the bone block of sub-mesh '%s' (%zu bytes) is shorter than its %u bones",
+    KIV_LOG(kiv::kLogError, "Kob mesh: the bone block of sub-mesh '%s' (%zu bytes) is shorter than its %u bones",
             material.c_str(), block.size(), count);
     in.Fail();
     return false;
@@ -307,7 +307,7 @@ bool KobSubMesh::ReadBones(CheckedReader& in) {
 bool KobMeshData::Read(kiv::IStream& stream) {
   CheckedReader in(stream);
   if (Read(in)) return true;
-  KIV_LOG(32, "Kob mesh: the mesh body ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
+  KIV_LOG(kiv::kLogError, "Kob mesh: the mesh body ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
   return false;
 }
 
@@ -548,7 +548,7 @@ Aabb KobMeshData::QuantizationBox() const {
 
 bool KobMeshData::Write(kiv::IWritableStream& stream, const KobWriteContext& context) const {
   if (subMeshes.size() > kMax16) {
-    KIV_LOG(32, "Kob mesh: %zu sub-meshes; the file holds at most 65535", subMeshes.size());
+    KIV_LOG(kiv::kLogError, "Kob mesh: %zu sub-meshes; the file holds at most 65535", subMeshes.size());
     return false;
   }
   const KobWriteOptions defaults;

@@ -118,12 +118,12 @@ KobNode* KobNode::AddChild(KobNode* node) {
   if (!node) return nullptr;
   if (node->parent == this) return node;
   if (HasAncestorOrSelf(node)) {
-    KIV_LOG(32, "Kob node '%s' cannot become a child of itself or of its own subtree ('%s')", node->name.c_str(),
+    KIV_LOG(kiv::kLogError, "Kob node '%s' cannot become a child of itself or of its own subtree ('%s')", node->name.c_str(),
             name.c_str());
     return nullptr;
   }
   if (!node->parent) {
-    KIV_LOG(32, "Kob node '%s' has no parent to take it from; attach it by ownership", node->name.c_str());
+    KIV_LOG(kiv::kLogError, "Kob node '%s' has no parent to take it from; attach it by ownership", node->name.c_str());
     return nullptr;
   }
   return AddChild(node->parent->RemoveChild(node));
@@ -180,7 +180,7 @@ KobNode* KobNode::Merge(std::unique_ptr<KobNode> other, const float offsetScale[
     if (!formerParent) {
       // This node is owned outside any tree and cannot hand itself over: it absorbs the mesh
       // node's transform and children, and the mesh levels are lost.
-      KIV_LOG(40, "Kob node '%s' has no parent: the levels of merged mesh node '%s' are dropped", name.c_str(),
+      KIV_LOG(kiv::kLogWarning, "Kob node '%s' has no parent: the levels of merged mesh node '%s' are dropped", name.c_str(),
               other->name.c_str());
       return Absorb(std::move(other), offsetScale);
     }
@@ -226,7 +226,7 @@ std::int16_t KobNode::Read(CheckedReader& in) { return ReadNodeRecord(in); }
 
 bool KobNode::WriteNodeRecord(kiv::IWritableStream& stream, const KobWriteContext& context) const {
   if (properties.size() > 0xFFFF) {
-    KIV_LOG(32, "Kob node '%s' has %zu properties; the file holds at most 65535", name.c_str(), properties.size());
+    KIV_LOG(kiv::kLogError, "Kob node '%s' has %zu properties; the file holds at most 65535", name.c_str(), properties.size());
     return false;
   }
   const std::int32_t parentIndex = context.IndexOf(parent);
@@ -241,7 +241,7 @@ bool KobNode::WriteNodeRecord(kiv::IWritableStream& stream, const KobWriteContex
   out.Floats(scale, 3);
   out.F32(radius);
   out.Pairs(properties);
-  if (!out.Ok()) KIV_LOG(32, "Kob node '%s' could not be written", name.c_str());
+  if (!out.Ok()) KIV_LOG(kiv::kLogError, "Kob node '%s' could not be written", name.c_str());
   return out.Ok();
 }
 
@@ -308,7 +308,7 @@ std::int16_t KobMeshNode::Read(CheckedReader& in) {
 
 bool KobMeshNode::Write(kiv::IWritableStream& stream, const KobWriteContext& context) const {
   if (levels.size() > 0xFFFF) {
-    KIV_LOG(32, "Kob mesh node '%s' has %zu levels; the file holds at most 65535", name.c_str(), levels.size());
+    KIV_LOG(kiv::kLogError, "Kob mesh node '%s' has %zu levels; the file holds at most 65535", name.c_str(), levels.size());
     return false;
   }
   const std::int32_t index = context.IndexOf(this);
@@ -318,7 +318,7 @@ bool KobMeshNode::Write(kiv::IWritableStream& stream, const KobWriteContext& con
   out.U16(static_cast<std::uint16_t>(levels.size()));
   for (const KobMeshLevel& level : levels) {
     if (!out.U8(static_cast<std::uint8_t>(level.level)) || !level.mesh.Write(stream, context)) {
-      KIV_LOG(32, "Kob mesh node '%s' could not be written", name.c_str());
+      KIV_LOG(kiv::kLogError, "Kob mesh node '%s' could not be written", name.c_str());
       return false;
     }
   }

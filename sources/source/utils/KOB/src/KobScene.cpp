@@ -100,7 +100,7 @@ bool KobScene::Load(const kiv::String& sceneName) {
   std::unique_ptr<kiv::IStream> stream = streams.CreateStreamOrArchived(sceneName);
   if (!stream) return false;
   if (!stream->Open()) {
-    KIV_LOG(32, "Kob scene '%s' cannot be opened", sceneName.CStr());
+    KIV_LOG(kiv::kLogError, "Kob scene '%s' cannot be opened", sceneName.CStr());
     return false;
   }
   const bool parsed = Parse(*stream);
@@ -160,7 +160,7 @@ bool KobScene::Build(CheckedReader& in) {
   }
   if (in.Ok() && !in.AtEnd()) kob::ReadPairs(in, sceneProperties);
   if (!in.Ok()) {
-    KIV_LOG(40, "Kob scene ends early or holds counts beyond its end (at byte %u); what it does not hold keeps its defaults",
+    KIV_LOG(kiv::kLogWarning, "Kob scene ends early or holds counts beyond its end (at byte %u); what it does not hold keeps its defaults",
             in.Tell());
   }
 
@@ -172,7 +172,7 @@ bool KobScene::Build(CheckedReader& in) {
     }
   }
   if (root == nodes.size()) {
-    KIV_LOG(40, "Kob scene has no node named \"%s\": it stays empty", kRootName);
+    KIV_LOG(kiv::kLogWarning, "Kob scene has no node named \"%s\": it stays empty", kRootName);
     return true;
   }
   CopyFrom(*nodes[root]);
@@ -188,7 +188,7 @@ bool KobScene::Build(CheckedReader& in) {
   };
   const std::vector<bool> cyclic = FindCycles(nodes.size(), next);
   const std::size_t cycleCount = static_cast<std::size_t>(std::count(cyclic.begin(), cyclic.end(), true));
-  if (parents[root] != -1) KIV_LOG(40, "Kob scene: the root node names parent %d; it stays the root", parents[root]);
+  if (parents[root] != -1) KIV_LOG(kiv::kLogWarning, "Kob scene: the root node names parent %d; it stays the root", parents[root]);
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (i == root || cyclic[i]) continue;
@@ -199,7 +199,7 @@ bool KobScene::Build(CheckedReader& in) {
   // Nodes still owned here are out of the tree; they go with their subtrees.
   owned.clear();
   if (cycleCount != 0) {
-    KIV_LOG(32, "Kob scene: the parent links of %zu nodes form a cycle; those nodes are left out", cycleCount);
+    KIV_LOG(kiv::kLogError, "Kob scene: the parent links of %zu nodes form a cycle; those nodes are left out", cycleCount);
     return false;
   }
   return true;
@@ -217,7 +217,7 @@ bool KobScene::Write(kiv::IWritableStream& stream, const KobWriteOptions& option
   std::stable_sort(list.begin() + 1, list.end(), byName);
   std::stable_sort(cameras.begin(), cameras.end(), byName);
   if (list.size() > kMaxNodes || cameras.size() > 0xFFFF || sceneProperties.size() > 0xFFFF) {
-    KIV_LOG(32, "Kob scene: %zu nodes, %zu cameras and %zu pairs do not fit the file (at most 32767, 65535, 65535)",
+    KIV_LOG(kiv::kLogError, "Kob scene: %zu nodes, %zu cameras and %zu pairs do not fit the file (at most 32767, 65535, 65535)",
             list.size(), cameras.size(), sceneProperties.size());
     return false;
   }
@@ -249,6 +249,6 @@ bool KobScene::Write(kiv::IWritableStream& stream, const KobWriteOptions& option
     if (!out.Ok() || !camera->Write(stream, context)) return false;
   }
   out.Pairs(sceneProperties);
-  if (!out.Ok()) KIV_LOG(32, "Kob scene could not be written");
+  if (!out.Ok()) KIV_LOG(kiv::kLogError, "Kob scene could not be written");
   return out.Ok();
 }

@@ -161,7 +161,7 @@ bool LODMesh::AddVertices(const KobSubMesh& subMesh) {
   liveVertices_ = liveFaces_ = borderCount_ = 0;
   if (subMesh.positions.size() < count ||
       count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    KIV_LOG(32, "[LODsGenerator] material '%s': %zu positions for %zu vertices, not reduced",
+    KIV_LOG(kiv::kLogError, "[LODsGenerator] material '%s': %zu positions for %zu vertices, not reduced",
             subMesh.material.c_str(), subMesh.positions.size(), count);
     return false;
   }
@@ -221,7 +221,7 @@ void LODMesh::BuildEdges(const KobSubMesh& subMesh) {
   }
   liveFaces_ = static_cast<std::int32_t>(faces_.size());
   if (outOfRange != 0) {
-    KIV_LOG(40, "[LODsGenerator] material '%s': %zu triangles use vertices beyond %zu, dropped",
+    KIV_LOG(kiv::kLogWarning, "[LODsGenerator] material '%s': %zu triangles use vertices beyond %zu, dropped",
             subMesh.material.c_str(), outOfRange, vertexCount);
   }
 
@@ -230,7 +230,7 @@ void LODMesh::BuildEdges(const KobSubMesh& subMesh) {
   edges.reserve(faces_.size() * 3);
   for (const LODFace& face : faces_) {
     for (int k = 0; k < 3; ++k) {
-      KIV_LOG(72, "bad edge hash size");
+      KIV_LOG(kiv::kLogInfo72, "bad edge hash size");
       const auto a = static_cast<std::uint32_t>(face.vertices[k]);
       const auto b = static_cast<std::uint32_t>(face.vertices[(k + 1) % 3]);
       const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
@@ -250,7 +250,7 @@ void LODMesh::BuildEdges(const KobSubMesh& subMesh) {
   borderCount_ = 0;
   for (const LODVertex& v : vertices_) borderCount_ += v.border ? 1 : 0;
   const double share = vertexCount ? static_cast<double>(borderCount_) / static_cast<double>(vertexCount) : 0.0;
-  KIV_LOG(72, "[LODsGenerator] statistics on borders: %f", share);
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] statistics on borders: %f", share);
 
   candidates_->Build(vertices_);
 }
@@ -422,7 +422,7 @@ void LODMesh::Collapse(std::int32_t u) {
 }
 
 void LODMesh::Reduce(float factor) {
-  KIV_LOG(72, "[LODsGenerator] calculator  in: vertices: %d, triangles, %d", liveVertices_, liveFaces_);
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] calculator  in: vertices: %d, triangles, %d", liveVertices_, liveFaces_);
   // Factors outside [0, 1] would draw from an empty candidate list; NaN would make the count undefined.
   float share = factor;
   if (!(share >= 0.0f)) share = 0.0f;
@@ -446,7 +446,7 @@ void LODMesh::Reduce(float factor) {
     }
     Collapse(best);
   }
-  KIV_LOG(72, "[LODsGenerator] calculator out: vertices: %d, triangles: %d", liveVertices_, liveFaces_);
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] calculator out: vertices: %d, triangles: %d", liveVertices_, liveFaces_);
 }
 
 void LODMesh::Apply(KobSubMesh& subMesh) {
@@ -510,7 +510,7 @@ void LODMesh::Apply(KobSubMesh& subMesh) {
 
 void GenerateSubMeshLods(KobSubMesh& subMesh, float factor, const LodGeneratorSettings& settings) {
   if (!settings.genLODs) return;
-  KIV_LOG(72, "[LODsGenerator] material '%s', reduce factor: %.2f", subMesh.material.c_str(),
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] material '%s', reduce factor: %.2f", subMesh.material.c_str(),
           static_cast<double>(factor));
   const std::int64_t start = settings.NowMicros();
 
@@ -524,14 +524,14 @@ void GenerateSubMeshLods(KobSubMesh& subMesh, float factor, const LodGeneratorSe
   const std::int64_t end = settings.NowMicros();
   long long elapsed = static_cast<long long>(end / 1000 - start / 1000);
   if (elapsed < 1) elapsed = 0;
-  KIV_LOG(72, "[LODsGenerator] finished in: %lld, ms", elapsed);
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] finished in: %lld, ms", elapsed);
 }
 
 void KobSubMesh::GenerateLods(float factor) { GenerateSubMeshLods(*this, factor, CurrentLodGeneratorSettings()); }
 
 void GenerateLodLevel(const KobMeshData& previous, KobMeshData& level, std::size_t levelIndex, float lodFactor,
                       const LodGeneratorSettings& settings) {
-  KIV_LOG(72, "[LODsGenerator] LOD: %d", static_cast<int>(levelIndex + 1));
+  KIV_LOG(kiv::kLogInfo72, "[LODsGenerator] LOD: %d", static_cast<int>(levelIndex + 1));
   level.Copy(previous);
   for (KobSubMesh& subMesh : level.subMeshes) {
     if (subMesh.vertexCount > kLodMinReducedVertices) GenerateSubMeshLods(subMesh, lodFactor, settings);

@@ -76,7 +76,7 @@ class GlKobScene : public testkit::GlTechniquesTest {
     kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);
     ASSERT_TRUE(driver_->BeginFrame());
     const kiv::video::View view = camera.MakeView();
-    driver_->PushCamera(&view);
+    driver_->AddView(&view);
     model.RefreshTransforms();
     int prepared = 0;
     for (int i = 0; i < 10 && prepared == 0; ++i) prepared = model.Prepare();

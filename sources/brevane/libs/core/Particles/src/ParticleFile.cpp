@@ -180,7 +180,7 @@ std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter, const kiv::Str
   shape->offset = in.V3();
   std::uint32_t count = in.U32();
   if (count > kMaxCountPerCycle) {
-    KIV_LOG(40, "Particle effect '%s': emitter %u asks for %u particles per cycle; capped at %u", effect.CStr(), emitter,
+    KIV_LOG(kiv::kLogWarning, "Particle effect '%s': emitter %u asks for %u particles per cycle; capped at %u", effect.CStr(), emitter,
             count, kMaxCountPerCycle);
     count = kMaxCountPerCycle;
   }
@@ -381,7 +381,7 @@ bool ParticleSystem::ReadFile() {
     if (shape) {
       emitter->SetSpawner(std::move(shape));
     } else {
-      KIV_LOG(40, "Particle effect '%s': unknown shape letter 0x%02x, emitter %u has no spawner", name.CStr(),
+      KIV_LOG(kiv::kLogWarning, "Particle effect '%s': unknown shape letter 0x%02x, emitter %u has no spawner", name.CStr(),
               shapeLetter, index);
     }
     const std::uint32_t forceCount = in.U32();
@@ -393,7 +393,7 @@ bool ParticleSystem::ReadFile() {
       if (force) {
         emitter->AddModifier(std::move(force));
       } else {
-        KIV_LOG(40, "Particle effect '%s': unknown force letter 0x%02x skipped", name.CStr(), letter);
+        KIV_LOG(kiv::kLogWarning, "Particle effect '%s': unknown force letter 0x%02x skipped", name.CStr(), letter);
       }
     }
     if (!in.Ok()) return false;

@@ -33,7 +33,7 @@ ParticleMgr::ParticleMgr() {
   drawList_.reserve(100);
   stepList_.reserve(100);
   if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) {
-    driver->AddFrameListener(&listener_);
+    driver->AddInitListener(&listener_);
     g_listenedDriver = driver;
     listenerRegistered_ = true;
   }
@@ -87,7 +87,7 @@ std::shared_ptr<ParticleSystem> ParticleMgr::Load(const kiv::String& name) {
   prototype->SetStream(std::move(stream));
   if (!prototype->Load()) return nullptr;  // not remembered: a later call reads the file again
   prototype->source.reset();
-  KIV_LOG(72, "Particle manager loaded: '%s'", name.CStr());
+  KIV_LOG(kiv::kLogInfo72, "Particle manager loaded: '%s'", name.CStr());
   library_.emplace(name, prototype);
   auto instance = Instantiate(*prototype);
   AddLive(instance);

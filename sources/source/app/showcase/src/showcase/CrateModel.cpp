@@ -70,7 +70,7 @@ bool CrateModel::Load() {
 
   auto stream = std::make_unique<kiv::MemoryStream>();
   if (!scene.Write(*stream, KobWriteOptions::GameLoader())) {
-    KIV_LOG(32, "[Showcase] the crate scene could not be written");
+    KIV_LOG(kiv::kLogError, "[Showcase] the crate scene could not be written");
     return false;
   }
   stream->Seek(0);

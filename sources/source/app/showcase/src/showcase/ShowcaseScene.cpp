@@ -78,7 +78,7 @@ bool ShowcaseScene::Load(std::uint32_t width, std::uint32_t height) {
   height_ = height;
   camera_ = PixelCamera(width, height);
   painter_ = std::make_unique<kiv::video::Painter>(20000, 100, 100);
-  if (!crate_.Load()) KIV_LOG(40, "[Host] the crate model is not shown");
+  if (!crate_.Load()) KIV_LOG(kiv::kLogWarning, "[Host] the crate model is not shown");
   return true;
 }
 

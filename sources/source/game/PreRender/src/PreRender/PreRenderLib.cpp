@@ -54,7 +54,7 @@ PreRenderLib::PreRenderLib(PreRenderConfig& source, const PreRenderSettings& set
     camera->SetFieldOfView(camera_entity->fieldOfView);
     camera->SetTransform(camera_entity->GetPosition(), camera_entity->GetRotation());
   } else {
-    KIV_LOG(32, "[PreRender] configuration '%s' names no camera: its icons are not drawn", name.CStr());
+    KIV_LOG(kiv::kLogError, "[PreRender] configuration '%s' names no camera: its icons are not drawn", name.CStr());
   }
 
   if (!list) list = RenderList::Instance();

@@ -100,7 +100,7 @@ void PreRenderDriverRenderer::BeginPage(PreRenderPage& page, const PreRenderSett
   page.renderTarget->Bind();
   inFrame_ = driver->BeginFrame();
   if (!inFrame_) {
-    KIV_LOG(32, "[PreRender] no frame for page '%s': its icons stay empty", page.name.CStr());
+    KIV_LOG(kiv::kLogError, "[PreRender] no frame for page '%s': its icons stay empty", page.name.CStr());
     return;
   }
   // Anti-aliased pages draw the models' first passes in the driver's anti-aliased pass.

@@ -77,7 +77,7 @@ void ProjectiveLightMapManager::Init() {
     if (const std::shared_ptr<kiv::video::Texture>& texture = renderTarget_->GetColorTexture()) {
       ClearTexture(*texture);
     } else {
-      KIV_LOG(32, "Empty projectiveLight color texture");
+      KIV_LOG(kiv::kLogError, "Empty projectiveLight color texture");
     }
     return;
   }
@@ -152,7 +152,7 @@ void ProjectiveLightMapManager::Render() {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     painter_.SetTransform(identity);
     painter_.SetCamera(nullptr);
-    if (Driver* driver = Driver::Instance()) driver->PushCamera(nullptr);
+    if (Driver* driver = Driver::Instance()) driver->AddView(nullptr);
     kiv::video::Material material;
     material.SetTechnique(String(kTechnique));
     using kiv::video::PainterVertex;

@@ -26,14 +26,14 @@ bool DesktopWindow::Open(const char* title, int width, int height) {
 #endif
   EglDisplay::PrepareWindowHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    KIV_LOG(32, "[Host] no window system: %s", SDL_GetError());
+    KIV_LOG(kiv::kLogError, "[Host] no window system: %s", SDL_GetError());
     return false;
   }
   sdl_started_ = true;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
-    KIV_LOG(32, "[Host] cannot open the window: %s", SDL_GetError());
+    KIV_LOG(kiv::kLogError, "[Host] cannot open the window: %s", SDL_GetError());
     return false;
   }
   view_ = std::make_unique<ios::EAGLView>();

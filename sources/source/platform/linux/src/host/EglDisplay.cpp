@@ -41,7 +41,7 @@ EGLDisplay SurfacelessDisplay() {
     EGLDisplay d = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
-      KIV_LOG(32, "[EglDisplay] cannot initialise the surfaceless EGL platform (0x%x)", eglGetError());
+      KIV_LOG(kiv::kLogError, "[EglDisplay] cannot initialise the surfaceless EGL platform (0x%x)", eglGetError());
       return EGL_NO_DISPLAY;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
@@ -69,7 +69,7 @@ int MajorVersion(const char* version) {
 
 std::uint32_t ExtensionCheck(const char* extensions, const char* text, const char* message) {
   if (!kiv::video::ExtensionTextListed(extensions, text)) return 0;
-  KIV_LOG(72, "%s", message);
+  KIV_LOG(kiv::kLogInfo72, "%s", message);
   return 1;
 }
 
@@ -127,14 +127,14 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
       if (record->sdlContext) break;
     }
     if (!record->sdlContext) {
-      KIV_LOG(32, "[EglDisplay] cannot create the window's OpenGL ES context: %s", SDL_GetError());
+      KIV_LOG(kiv::kLogError, "[EglDisplay] cannot create the window's OpenGL ES context: %s", SDL_GetError());
       return nullptr;
     }
     record->context = eglGetCurrentContext();
     record->surface = eglGetCurrentSurface(EGL_DRAW);
     windowEgl_ = eglGetCurrentDisplay();
     if (record->context == EGL_NO_CONTEXT || windowEgl_ == EGL_NO_DISPLAY) {
-      KIV_LOG(32, "[EglDisplay] the window's GL context is not an EGL context");
+      KIV_LOG(kiv::kLogError, "[EglDisplay] the window's GL context is not an EGL context");
       SDL_GL_DeleteContext(record->sdlContext);
       return nullptr;
     }
@@ -158,7 +158,7 @@ std::unique_ptr<EglContext> EglDisplay::CreateContext(EglContext* share) {
       if (record->context != EGL_NO_CONTEXT) break;
     }
     if (record->context == EGL_NO_CONTEXT) {
-      KIV_LOG(32, "[EglDisplay] cannot create an OpenGL ES context (0x%x)", eglGetError());
+      KIV_LOG(kiv::kLogError, "[EglDisplay] cannot create an OpenGL ES context (0x%x)", eglGetError());
       return nullptr;
     }
   }
@@ -284,7 +284,7 @@ bool EglDisplay::Init(const kiv::FrameBufferFormat& surface, const kiv::FrameBuf
   request.height = h;
   kiv::SizeU32 out_size;
   const bool surface_made = CreateSurface(*main_, request, out_size);
-  if (!surface_made) KIV_LOG(32, "[EglDisplay] the surface could not be created");
+  if (!surface_made) KIV_LOG(kiv::kLogError, "[EglDisplay] the surface could not be created");
   // The surface objects changed behind the lane's state cache: let it read the bindings again.
   if (GLES20Interface* cache = GLES20Interface::Current(); cache && cache->Context() == main_.get()) {
     cache->ReadState();
@@ -356,12 +356,12 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
     if (c.apiVersion >= 3) {
       std::int32_t max_samples = 0;
       gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
-      KIV_LOG(72, "\nmax multisampling: %x", static_cast<unsigned>(max_samples));
+      KIV_LOG(kiv::kLogInfo72, "\nmax multisampling: %x", static_cast<unsigned>(max_samples));
       c.samples = max_samples;
       static constexpr std::int32_t kLimits[] = {0, 2, 4, 8, 16};
       if (r.antialiasing >= 1 && r.antialiasing <= 4) c.samples = std::min(c.samples, kLimits[r.antialiasing]);
     } else {
-      KIV_LOG(72, "\nno multisample");
+      KIV_LOG(kiv::kLogInfo72, "\nno multisample");
     }
   }
 
@@ -379,7 +379,7 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
 
   std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    KIV_LOG(32, "\nthere is a problem with the color attachment: %x", status);
+    KIV_LOG(kiv::kLogError, "\nthere is a problem with the color attachment: %x", status);
     return false;
   }
   auto allocate = [&](std::uint32_t format, bool multisample) {
@@ -390,7 +390,7 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
     }
   };
   if (c.samples >= 1) {
-    KIV_LOG(72, "\nusing MSAA %x", static_cast<unsigned>(c.samples));
+    KIV_LOG(kiv::kLogInfo72, "\nusing MSAA %x", static_cast<unsigned>(c.samples));
     gl.GenFramebuffers(1, &c.multisampleFramebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, c.multisampleFramebuffer);
     gl.GenRenderbuffers(1, &c.multisampleColorRenderbuffer);
@@ -399,7 +399,7 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.multisampleColorRenderbuffer);
     status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-      KIV_LOG(32, "\nthere is a problem with the MSAA color buffer attachment(s) %x", status);
+      KIV_LOG(kiv::kLogError, "\nthere is a problem with the MSAA color buffer attachment(s) %x", status);
       return false;
     }
   }
@@ -413,11 +413,11 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
     for (GLenum point : points) gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, renderbuffer);
     status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) return true;
-    KIV_LOG(32, failure, status);
+    KIV_LOG(kiv::kLogError, failure, status);
     return false;
   };
   if (c.packedDepthStencilSupported && r.depth == 2 && r.stencil == 2) {
-    KIV_LOG(72, "\nusing packed depth stencil buffer");
+    KIV_LOG(kiv::kLogInfo72, "\nusing packed depth stencil buffer");
     if (!attach(c.depthRenderbuffer, GL_DEPTH24_STENCIL8_OES, {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT},
                 "\nthere is a problem with the packed depth/stencil attachment(s) %x")) {
       return false;
@@ -429,11 +429,11 @@ bool EglDisplay::CreateSurface(EglContext& c, const kiv::FrameBufferFormat& r, k
         return false;
       }
     } else {
-      KIV_LOG(72, "\nno depth buffer");
+      KIV_LOG(kiv::kLogInfo72, "\nno depth buffer");
     }
     // A separate stencil buffer must match the samples of the buffers it sits beside.
     if (c.stencil8Supported && r.stencil == 2) {
-      KIV_LOG(72, "\nusing separate stencil buffer");
+      KIV_LOG(kiv::kLogInfo72, "\nusing separate stencil buffer");
       if (!attach(c.stencilRenderbuffer, GL_STENCIL_INDEX8, {GL_STENCIL_ATTACHMENT},
                   "\nthere is a problem with the stencil attachment(s) %x")) {
         return false;
@@ -470,8 +470,8 @@ void EglDisplay::PresentRenderbuffer(EglContext& c) {
       const GLenum attachments[3] = {GL_COLOR_ATTACHMENT0, GL_STENCIL_ATTACHMENT, GL_DEPTH_ATTACHMENT};
       gl.InvalidateFramebuffer(GL_READ_FRAMEBUFFER, 3, attachments);
     }
-    // The read binding now differs from what the cache applied: make it send the next bind.
-    cache->applied.framebuffer = ~c.framebuffer;
+    // The read binding now differs from what the cache applied.
+    cache->ForgetAppliedFramebuffer();
   } else if (c.discardSupported && gl.DiscardFramebufferEXT) {
     cache->ApplyState();
     const GLenum attachments[2] = {GL_STENCIL_ATTACHMENT, GL_DEPTH_ATTACHMENT};
@@ -504,11 +504,10 @@ void EglDisplay::ShowInWindow(EglContext& c) {
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.BlitFramebuffer(0, 0, static_cast<GLint>(surfaceFormat_.width), static_cast<GLint>(surfaceFormat_.height), x, y,
                        x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    // The bindings moved behind the cache: make it send the next framebuffer bind.
-    cache->applied.framebuffer = ~cache->wanted.framebuffer.Get();
+    cache->ForgetAppliedFramebuffer();
   } else {
     static bool told = false;
-    if (!told) KIV_LOG(32, "[EglDisplay] showing frames in a window needs an OpenGL ES 3 context");
+    if (!told) KIV_LOG(kiv::kLogError, "[EglDisplay] showing frames in a window needs an OpenGL ES 3 context");
     told = true;
   }
   SDL_GL_SwapWindow(window_);

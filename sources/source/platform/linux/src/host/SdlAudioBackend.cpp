@@ -38,7 +38,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
 #endif
   // Once per process: SDL's audio is never shut down again.
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
-    KIV_LOG(32, "[Host] no audio: %s", SDL_GetError());
+    KIV_LOG(kiv::kLogError, "[Host] no audio: %s", SDL_GetError());
     return false;
   }
   render_ = render;
@@ -60,7 +60,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
   // Opened paused: the driver starts it.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    KIV_LOG(32, "[Host] cannot open the audio device: %s", SDL_GetError());
+    KIV_LOG(kiv::kLogError, "[Host] cannot open the audio device: %s", SDL_GetError());
     return false;
   }
   ++opened_;

@@ -78,9 +78,9 @@ void System::CheckPageAlignment() {
   long size = sysconf(_SC_PAGESIZE);
   if (size < 0) size = 0;
   State().page_size = size;
-  KIV_LOG(72, "Memory page alignment: %d", static_cast<int>(size));
+  KIV_LOG(kLogInfo72, "Memory page alignment: %d", static_cast<int>(size));
   if (size == 0) {
-    KIV_LOG(32, "Wrong memory page alignment. Memory mapping will probably crash!!!");
+    KIV_LOG(kLogError, "Wrong memory page alignment. Memory mapping will probably crash!!!");
     State().page_size = 1;
   }
 }

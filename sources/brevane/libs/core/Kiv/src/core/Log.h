@@ -2,7 +2,7 @@
 // Logging core: one call-site logger per log statement, root loggers that filter by level when a
 // call-site logger connects, and sinks that format each record into one line.
 //
-//   KIV_LOG(32, "[Stream] cannot open '%s'", name);
+//   KIV_LOG(kLogError, "[Stream] cannot open '%s'", name);
 //
 // A line reads "<path>:<line>: <level name>: {tag} [channel] <message>\n".
 #include <cstdarg>

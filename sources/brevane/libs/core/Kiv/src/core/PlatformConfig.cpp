@@ -11,7 +11,7 @@ PlatformConfig& PlatformConfig::Instance() {
 
 std::string FolderText(const std::string& folder) {
   if (folder.empty()) {
-    KIV_LOG(40, "[Platform] a folder is not configured; using the current directory");
+    KIV_LOG(kLogWarning, "[Platform] a folder is not configured; using the current directory");
     return "./";
   }
   std::size_t end = folder.size();

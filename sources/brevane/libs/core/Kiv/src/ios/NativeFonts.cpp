@@ -175,7 +175,7 @@ bool ExportNativeFonts(const char* font_name, const char* output_folder) {
   LogInstalledFonts();
   std::vector<SfntTable> tables;
   if (!LoadInstalledFontTables(font_name, tables) || tables.empty()) {
-    KIV_LOG(40, "[Fonts] no installed font named '%s'", font_name);
+    KIV_LOG(kiv::kLogWarning, "[Fonts] no installed font named '%s'", font_name);
     return false;
   }
   std::string file = font_name;

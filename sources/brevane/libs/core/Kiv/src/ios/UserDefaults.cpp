@@ -53,7 +53,7 @@ std::string UserDefaultsFolder() {
 bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_t size) {
   const std::string path = PathOf(key);
   if (path.empty()) {
-    KIV_LOG(32, "[UserDefaults] key of %zu bytes is too long to store", key.size());
+    KIV_LOG(kiv::kLogError, "[UserDefaults] key of %zu bytes is too long to store", key.size());
     return false;
   }
   std::error_code ec;
@@ -92,7 +92,7 @@ bool UserDefaultsSetData(kiv::IStream& stream, const kiv::String& key) {
   const std::uint8_t* bytes = size ? stream.Map(size) : nullptr;
   bool ok = false;
   if (size && !bytes) {
-    KIV_LOG(32, "[UserDefaults] cannot read the value for '%s'", key.CStr());
+    KIV_LOG(kiv::kLogError, "[UserDefaults] cannot read the value for '%s'", key.CStr());
   } else {
     ok = UserDefaultsSetBytes(KeyText(key), bytes, size);
   }
@@ -106,7 +106,7 @@ bool UserDefaultsGetData(kiv::IStream& stream, const kiv::String& key) {
   if (!UserDefaultsGetBytes(KeyText(key), bytes)) return false;
   auto* writable = kiv::Cast<kiv::IWritableStream>(&stream);
   if (!writable) {
-    KIV_LOG(32, "[UserDefaults] the stream for '%s' cannot be written", key.CStr());
+    KIV_LOG(kiv::kLogError, "[UserDefaults] the stream for '%s' cannot be written", key.CStr());
     return false;
   }
   const auto size = static_cast<std::uint32_t>(bytes.size());

@@ -117,7 +117,7 @@ bool Animation::ReadHeader(std::unique_ptr<IStream> stream) {
   source->Close();
   Unload();  // every channel at its default until the key data is read
   if (!ok) {
-    KIV_LOG(32, "Animation file \"%s\" is truncated or damaged", name.CStr());
+    KIV_LOG(kLogError, "Animation file \"%s\" is truncated or damaged", name.CStr());
     nodeTracks.clear();
     uvEntries.clear();
     nodeTrackCount = 0;
@@ -244,7 +244,7 @@ bool Animation::Load() {
   }
   if (source->IsOpen()) source->Close();
   if (!ok) {
-    KIV_LOG(32, "Animation file \"%s\" is truncated or damaged", name.CStr());
+    KIV_LOG(kLogError, "Animation file \"%s\" is truncated or damaged", name.CStr());
     Unload();
     loadFailed_ = true;
     return false;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // Channel of the render lane: a draw callback on it runs when the driver executes the draw.
-constexpr std::uint32_t kRenderChannel = 1;
 
 void SetUnitBox(float box[6]) {
   for (int c = 0; c < 3; ++c) {
@@ -529,7 +528,7 @@ void SkinnedMeshNode::SubmitGpuSkinned(std::size_t index) {
     sub->SkinMatrix(static_cast<std::uint32_t>(b), world, skin);
     if (quantised) video::RenderItem::FoldOffsetScale(skin, sub->positionOffset, sub->positionScale);
   }
-  if (video::Driver::Instance()->SubmitJob(&item, nullptr, kRenderChannel)) CountDraw(index);
+  if (video::Driver::Instance()->SubmitJob(&item, nullptr, thread::kChannelRender)) CountDraw(index);
 }
 
 void SkinnedMeshNode::SubmitCpuSkinned(std::size_t index) {
@@ -551,7 +550,7 @@ void SkinnedMeshNode::SubmitCpuSkinned(std::size_t index) {
   callback.ReleasePending();
   callback.geometry = item.geometry;
   callback.versionSum = static_cast<std::int32_t>(sum);
-  if (video::Driver::Instance()->SubmitJob(&item, record.callback, kRenderChannel)) CountDraw(index);
+  if (video::Driver::Instance()->SubmitJob(&item, record.callback, thread::kChannelRender)) CountDraw(index);
 }
 
 // --- draw callback --------------------------------------------------------------------------------

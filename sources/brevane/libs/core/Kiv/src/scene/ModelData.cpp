@@ -58,7 +58,7 @@ std::pair<String, std::uint32_t> ModelData::SplitSuffix(const String& node_name)
 }
 
 bool ModelData::Fail(const char* what) {
-  KIV_LOG(32, "Model file \"%s\" is damaged: %s", name.CStr(), what);
+  KIV_LOG(kLogError, "Model file \"%s\" is damaged: %s", name.CStr(), what);
   if (source && source->IsOpen()) source->Close();
   return false;
 }
@@ -105,7 +105,7 @@ bool ModelData::ReadNodes(CheckedReader& in) {
     ReadNodeRecord(in, node);
     if (!in.Ok()) return false;
     if (node.parentIndex < -1 || node.parentIndex >= static_cast<std::int32_t>(count)) {
-      KIV_LOG(40, "Model file \"%s\": node %u names parent %d outside the node table; it has none",
+      KIV_LOG(kLogWarning, "Model file \"%s\": node %u names parent %d outside the node table; it has none",
               name.CStr(), i, node.parentIndex);
       node.parentIndex = -1;
     }

@@ -75,7 +75,7 @@ Model* ModelLoader::LoadWithParams(const String& name, const ModelLoadParams& pa
 
 std::shared_ptr<Model> ModelLoader::LoadModel(const String& name, const ModelLoadParams& params) {
   if (name.Length() == 0) {
-    KIV_LOG(72, "ERROR: empty model name");
+    KIV_LOG(kLogInfo72, "ERROR: empty model name");
     return nullptr;
   }
   return Instantiate(FindOrLoadData(name, nullptr, params));
@@ -84,11 +84,11 @@ std::shared_ptr<Model> ModelLoader::LoadModel(const String& name, const ModelLoa
 Model* ModelLoader::LoadFromStream(const String& name, std::unique_ptr<IStream>& stream,
                                    const ModelLoadParams& params) {
   if (name.Length() == 0) {
-    KIV_LOG(72, "ERROR: empty model name");
+    KIV_LOG(kLogInfo72, "ERROR: empty model name");
     return nullptr;
   }
   if (!stream) {
-    KIV_LOG(32, "ERROR: invalid model stream for '%s'", name.CStr());
+    KIV_LOG(kLogError, "ERROR: invalid model stream for '%s'", name.CStr());
     return nullptr;
   }
   return Instantiate(FindOrLoadData(name, &stream, params)).get();
@@ -121,7 +121,7 @@ std::shared_ptr<ModelData> ModelLoader::FindOrLoadData(const String& name, std::
 std::shared_ptr<ModelData> ModelLoader::LoadData(const String& name, std::unique_ptr<IStream>& stream,
                                                  const ModelLoadParams& params, bool given) {
   if (!stream) {
-    KIV_LOG(32, "ERROR: cannot find stream '%s'", name.CStr());
+    KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", name.CStr());
     cache_[name] = nullptr;
     return nullptr;
   }
@@ -131,7 +131,7 @@ std::shared_ptr<ModelData> ModelLoader::LoadData(const String& name, std::unique
   if (loaded) {
     cache_[name] = data;
   } else {
-    KIV_LOG(32, "ERROR: could not init or load model");
+    KIV_LOG(kLogError, "ERROR: could not init or load model");
     cache_[name] = nullptr;
   }
   if (data->source && data->source->IsOpen()) data->source->Close();

@@ -32,7 +32,7 @@ float Distance(const float a[3], const float b[3]) {
 
 bool BucketValid(std::uint32_t bucket) {
   if (bucket < RenderQueue::kBuckets) return true;
-  KIV_LOG(40, "Render queue bucket %u is outside 0-31", bucket);
+  KIV_LOG(kLogWarning, "Render queue bucket %u is outside 0-31", bucket);
   return false;
 }
 

@@ -180,7 +180,7 @@ bool SubMesh::Read(IStream& stream) {
     copies = wanted > 0 ? static_cast<std::uint32_t>(wanted) : 1;
     // Indices are 16-bit: every copy's vertices must stay addressable.
     if (copies > 1 && static_cast<std::uint64_t>(vertexCount) * copies > 65536) {
-      KIV_LOG(40, "Model \"%s\": %u copies of %u vertices do not fit 16-bit indices; one copy is used",
+      KIV_LOG(kLogWarning, "Model \"%s\": %u copies of %u vertices do not fit 16-bit indices; one copy is used",
               ModelName().CStr(), copies, vertexCount);
       copies = 1;
     }
@@ -197,7 +197,7 @@ bool SubMesh::ReadBones(CheckedReader& in) {
   if (boneCount < limit) {
     formatFlags |= kHardwareSkinning;
   } else {
-    KIV_LOG(40,
+    KIV_LOG(kLogWarning,
             "PERFORMANCE WARNING: Cannot use hardware vertex skinning since model \"%s\" has %d bones, and the "
             "limit is %d",
             ModelName().CStr(), static_cast<int>(boneCount), static_cast<int>(limit));
@@ -239,7 +239,7 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
   const bool read = ReadLz4Block(*stream, block.data(), dataSize, packedSize);
   if (stream->IsOpen()) stream->Close();
   if (!read) {
-    KIV_LOG(32, "The vertex data of model '%s' cannot be read", ModelName().CStr());
+    KIV_LOG(kLogError, "The vertex data of model '%s' cannot be read", ModelName().CStr());
     return false;
   }
   geometry = driver->CreateGeometry();
@@ -296,7 +296,7 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
     const std::uint32_t bones = std::max<std::uint32_t>(boneCount, 1);
     for (std::uint32_t i = 0; i < 4u * vertexCount; ++i) {
       if (node_indices[i] >= bones) {
-        KIV_LOG(32, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), node_indices[i], boneCount);
+        KIV_LOG(kLogError, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), node_indices[i], boneCount);
         geometry.reset();
         return false;
       }
@@ -406,7 +406,7 @@ SubMeshBinding* SubMesh::GetBinding(const void* owner) {
   std::shared_ptr<video::GLES20Geometry> source = GetGeometry();
   std::shared_ptr<video::GLES20Geometry> own = driver && source ? driver->CreateGeometry() : nullptr;
   if (!source || !own) {
-    KIV_LOG(32, "The geometry for model '%s' doesn't have any loaded attributes.", ModelName().CStr());
+    KIV_LOG(kLogError, "The geometry for model '%s' doesn't have any loaded attributes.", ModelName().CStr());
     return nullptr;
   }
   own->SetVertexCount(source->GetVertexCount());

@@ -15,7 +15,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_
   std::string temp = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    KIV_LOG(32, "[Platform] cannot create a file beside '%s' (errno %d)", path.c_str(), errno);
+    KIV_LOG(kLogError, "[Platform] cannot create a file beside '%s' (errno %d)", path.c_str(), errno);
     return false;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -33,7 +33,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  KIV_LOG(32, "[Platform] cannot write '%s' (errno %d)", path.c_str(), errno);
+  KIV_LOG(kLogError, "[Platform] cannot write '%s' (errno %d)", path.c_str(), errno);
   ::unlink(temp.c_str());
   return false;
 }

@@ -20,7 +20,6 @@ namespace {
 
 std::atomic<std::uint32_t> g_next_font_id{1};
 
-constexpr std::uint32_t kMetricsChannel = 4;
 
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name) {
   return node.attribute(name).as_llong(0);
@@ -272,7 +271,7 @@ bool Font::LoadTrueType() {
   metricsJob_ = std::make_shared<FontMetricsJob>(bitmap, static_cast<std::int32_t>(lineHeight));
   metricsJobId_ = 0;
   if (thread::JobManager* jobs = thread::JobManager::Instance()) {
-    metricsJobId_ = jobs->Post(metricsJob_, kMetricsChannel);
+    metricsJobId_ = jobs->Post(metricsJob_, thread::kChannelBackground);
   } else {
     metricsJob_->Execute();  // no job system: measure now
     lineHeight = static_cast<std::uint32_t>(metricsJob_->Result());
@@ -352,7 +351,7 @@ void Font::PackGlyphs(const std::uint32_t* new_codepoints, std::uint32_t count) 
 
   const std::set<std::uint32_t>* chosen = &all;
   if (worst < n) {
-    KIV_LOG(48, "Font %s: Worst case scenario detected (Required (%d) > : Total (%d))", info.fileName.CStr(),
+    KIV_LOG(kLogInfo, "Font %s: Worst case scenario detected (Required (%d) > : Total (%d))", info.fileName.CStr(),
             static_cast<int>(n), static_cast<int>(worst));
   } else if (worst < c) {
     chosen = &wanted;  // the old glyphs are dropped

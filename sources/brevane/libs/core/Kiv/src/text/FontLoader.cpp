@@ -96,7 +96,7 @@ std::shared_ptr<Font> FontLoader::GetFont(const String& key, const FontRequest& 
   auto hit = fonts_.find(key);
   if (hit != fonts_.end()) return hit->second;
   if (!IsPlainFileName(request.fileName)) {
-    KIV_LOG(32, "ERROR: font name '%s' is not a plain file name", request.fileName.CStr());
+    KIV_LOG(kLogError, "ERROR: font name '%s' is not a plain file name", request.fileName.CStr());
     fonts_.emplace(key, nullptr);
     return nullptr;
   }
@@ -106,7 +106,7 @@ std::shared_ptr<Font> FontLoader::GetFont(const String& key, const FontRequest& 
     const String native_name = String::Format("%s.nttf", lower.CStr());
     stream = FindNative(request.fileName, native_name, native_name);
     if (!stream) {
-      KIV_LOG(32, "ERROR: cannot find stream '%s'", request.fileName.CStr());
+      KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", request.fileName.CStr());
       fonts_.emplace(key, nullptr);
       return nullptr;
     }
@@ -128,7 +128,7 @@ std::shared_ptr<FontFace> FontLoader::GetFontFile(const String& file_name) {
   auto hit = faces_.find(file_name);
   if (hit != faces_.end()) return hit->second;
   if (!IsPlainFileName(file_name)) {
-    KIV_LOG(32, "ERROR: font name '%s' is not a plain file name", file_name.CStr());
+    KIV_LOG(kLogError, "ERROR: font name '%s' is not a plain file name", file_name.CStr());
     faces_.emplace(file_name, nullptr);
     return nullptr;
   }
@@ -136,7 +136,7 @@ std::shared_ptr<FontFace> FontLoader::GetFontFile(const String& file_name) {
   if (!stream) {
     stream = FindNative(file_name, file_name, file_name.ToLower());
     if (!stream) {
-      KIV_LOG(32, "ERROR: cannot find stream '%s'", file_name.CStr());
+      KIV_LOG(kLogError, "ERROR: cannot find stream '%s'", file_name.CStr());
       faces_.emplace(file_name, nullptr);
       return nullptr;
     }

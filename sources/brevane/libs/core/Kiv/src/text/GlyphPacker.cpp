@@ -144,14 +144,14 @@ std::int32_t FreetypeBitmap::ComputeMetrics() {
       smallest = std::min(smallest, top);
       largest = std::max(largest, top + static_cast<std::int64_t>(m.height));
     } else {
-      KIV_LOG(48, "Glyph code %x/%d from font '%s' seems to be broken. It's offset is %d pixels.",
+      KIV_LOG(kLogInfo, "Glyph code %x/%d from font '%s' seems to be broken. It's offset is %d pixels.",
               static_cast<unsigned>(c), static_cast<int>(c), fileName.CStr(), static_cast<int>(offset));
     }
   }
   if (visited == 0) return 0;
   const std::int64_t extent = std::llabs(largest - smallest);
   cache[fileName] = static_cast<std::int32_t>(extent);
-  KIV_LOG(72, "Computed %d chars for font '%s'", visited, fileName.CStr());
+  KIV_LOG(kLogInfo72, "Computed %d chars for font '%s'", visited, fileName.CStr());
   return static_cast<std::int32_t>(per_unit * static_cast<double>(extent));
 }
 

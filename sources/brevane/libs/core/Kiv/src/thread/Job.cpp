@@ -173,7 +173,7 @@ JobManager::~JobManager() {
 JobManager* JobManager::Instance() { return g_instance.load(std::memory_order_acquire); }
 
 void JobManager::CreateWorkers() {
-  const std::uint32_t graphics_channels[] = {1, 2, 3};
+  const std::uint32_t graphics_channels[] = {kChannelRender, kChannelUpload, kChannelGraphics};
   for (std::uint32_t lane = 0; lane < lane_count_; ++lane) {
     std::int32_t mask = 0;
     for (std::uint32_t c = 0; c < kChannelCount; ++c) {

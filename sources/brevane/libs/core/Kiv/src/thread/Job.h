@@ -7,8 +7,7 @@
 //   channel: 0  1  2  3  4  5  6  7
 //   lane:    0  0  1  0  2  3  4  5
 //
-// Channel 1 carries the video driver's OpenGL work (inline on the main thread), channel 2 texture
-// uploads (lane 1, a worker with its own shared context), channel 4 font and physics background work.
+// Channels 1, 2 and 3 are graphics channels: a worker lane serving one has a shared GL context.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -135,6 +134,18 @@ class Worker {
   std::condition_variable wake_;
   std::condition_variable settled_;  // a job finished or queued entries were cancelled
   std::mutex mutex_;
+};
+
+// The channels (the table above gives each one's lane).
+enum JobChannel : std::uint32_t {
+  kChannelMain = 0,        // lane 0
+  kChannelRender = 1,      // the video driver's OpenGL work (lane 0: inline on the main thread)
+  kChannelUpload = 2,      // texture uploads (lane 1, a worker with its own shared context)
+  kChannelGraphics = 3,    // other GL work (lane 0)
+  kChannelBackground = 4,  // font metrics and physics steps (lane 2)
+  kChannelLane3 = 5,
+  kChannelLane4 = 6,
+  kChannelLane5 = 7,
 };
 
 class JobManager {

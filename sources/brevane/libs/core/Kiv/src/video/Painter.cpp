@@ -249,8 +249,8 @@ void Painter::Begin() {
   flushListener_ = std::make_unique<Listener>(this, &Painter::Flush);
   reinitListener_ = std::make_unique<Listener>(this, &Painter::OnReinit);
   if (Driver* driver = Driver::Instance()) {
-    driver->AddResourceListener(flushListener_.get());
-    driver->AddFrameListener(reinitListener_.get());
+    driver->AddEndFrameListener(flushListener_.get());
+    driver->AddInitListener(reinitListener_.get());
   }
 }
 
@@ -486,7 +486,7 @@ void Painter::SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometr
       item.flags |= RenderItem::kFlagIgnoreDistance;
     }
     if (driver) {
-      driver->SubmitJob(&item, nullptr, 1);
+      driver->SubmitJob(&item, nullptr, thread::kChannelRender);
       driver->FlushJobs();
     }
     // Items are reused by later flushes, after the material list may have moved: keep no pointer

@@ -114,20 +114,10 @@ class Painter {
   void DrawArc(const PainterVertex& centre, float startAngle, float endAngle, float radius);
   void FillScreen(std::uint32_t colour);
 
-  // The names the GUI toolkit uses for the same operations.
-  void DrawQuads(const PainterVertex& a, const PainterVertex& b) { FillRect(a, b); }
-  void DrawQuadPair(const PainterVertex& a, const PainterVertex& b) { DrawRectOutline(a, b); }
-  void DrawTriangles(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d) {
-    DrawQuad(a, b, c, d);
-  }
   // Indexed triangles: one DrawTriangle per group of three indices (indices past `vertexCount`
   // are skipped).
   void DrawTrianglesIndexed(const PainterVertex* vertices, std::uint32_t vertexCount, const std::uint32_t* indices,
                             std::uint32_t indexCount);
-  void DrawPie(const PainterVertex& centre, float startAngle, float endAngle, float radius) {
-    DrawArc(centre, startAngle, endAngle, radius);
-  }
-  void SetClipTransform(const float matrix[16]) { SetPostClipTransform(matrix); }
 
   // Whether drawing is clipped now: clipping on and an outline pushed.
   bool ClippingApplies() const { return clippingEnabled && clipStack.depth > 0; }

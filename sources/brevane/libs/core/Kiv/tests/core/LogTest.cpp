@@ -13,7 +13,7 @@ std::string Suffix(const std::string& line) {  // the line without its "<path>:"
   return at == std::string::npos ? line : line.substr(at + 4);
 }
 // clang-format off
-void LogAtLine(int value) { KIV_LOG(72, "Memory page alignment: %d", value); } constexpr int kLogAtLine = __LINE__;
+void LogAtLine(int value) { KIV_LOG(kiv::kLogInfo72, "Memory page alignment: %d", value); } constexpr int kLogAtLine = __LINE__;
 // clang-format on
 }  // namespace
 
@@ -47,16 +47,16 @@ TEST(Log, RecordWithoutPathStartsWithLevel) {
 TEST(Log, OneSitePerStatement) {
   testkit::LogCapture capture;
   const std::size_t before = kiv::Logging::SiteCount();
-  for (int i = 0; i < 3; ++i) KIV_LOG(32, "repeat %d", i);
+  for (int i = 0; i < 3; ++i) KIV_LOG(kiv::kLogError, "repeat %d", i);
   EXPECT_EQ(kiv::Logging::SiteCount(), before + 1);
   EXPECT_EQ(capture.Count("error: repeat"), 3u);
 }
 
 TEST(Log, LevelsAboveRootAreDropped) {
   testkit::LogCapture capture;
-  KIV_LOG(88, "no level at all");
+  KIV_LOG(kiv::kLogNoLevel, "no level at all");
   KIV_LOG(96, "too verbose");
-  KIV_LOG(80, "debug passes");
+  KIV_LOG(kiv::kLogDebug, "debug passes");
   EXPECT_FALSE(capture.Contains("no level"));
   EXPECT_FALSE(capture.Contains("too verbose"));
   EXPECT_TRUE(capture.Contains("debug: debug passes"));
@@ -65,10 +65,10 @@ TEST(Log, LevelsAboveRootAreDropped) {
 TEST(Log, MessagesAtTwiceFormatLengthAndOverlong) {
   testkit::LogCapture capture;
   // "%s%s" is 4 bytes; an 8-byte result needs the second formatting pass.
-  KIV_LOG(32, "%s%s", "abcd", "efgh");
+  KIV_LOG(kiv::kLogError, "%s%s", "abcd", "efgh");
   EXPECT_TRUE(capture.Contains("error: abcdefgh\n"));
   std::string huge(20000, 'x');
-  KIV_LOG(32, "%s", huge.c_str());
+  KIV_LOG(kiv::kLogError, "%s", huge.c_str());
   auto lines = capture.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].size(), 16384u);  // 16 383 bytes and the terminator
@@ -79,13 +79,13 @@ TEST(Log, SinkGoneMeansSilence) {
   std::size_t lines_seen;
   {
     testkit::LogCapture capture;
-    KIV_LOG(32, "while the sink lives");
+    KIV_LOG(kiv::kLogError, "while the sink lives");
     lines_seen = capture.Lines().size();
   }
   EXPECT_EQ(lines_seen, 1u);
-  KIV_LOG(32, "nobody listens");  // must neither fail nor crash
+  KIV_LOG(kiv::kLogError, "nobody listens");  // must neither fail nor crash
   testkit::LogCapture later;
-  KIV_LOG(32, "listens again");
+  KIV_LOG(kiv::kLogError, "listens again");
   EXPECT_EQ(later.Lines().size(), 1u);
 }
 
@@ -95,8 +95,8 @@ TEST(LogConcurrency, WholeLinesFromEightThreads) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 200; ++i) {
-        KIV_LOG(48, "thread %d message %d payload-payload-payload", t, i);
-        KIV_LOG(40, "other site %d %d", t, i);
+        KIV_LOG(kiv::kLogInfo, "thread %d message %d payload-payload-payload", t, i);
+        KIV_LOG(kiv::kLogWarning, "other site %d %d", t, i);
       }
     });
   for (auto& th : threads) th.join();

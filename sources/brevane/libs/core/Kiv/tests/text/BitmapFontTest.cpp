@@ -252,7 +252,7 @@ TEST_F(TrueTypeFontTest, MetricsJobRunsOnTheJobSystemAndIsCachedPerFile) {
   const std::uint32_t box_height = font->lineHeight;
   EXPECT_GT(box_height, 24u);
   EXPECT_TRUE(font->MetricsPending());
-  jobs_->WaitChannel(4);
+  jobs_->WaitChannel(kiv::thread::kChannelBackground);
   const kiv::FontPackInfo info = font->GetPackInfo();
   EXPECT_FALSE(font->MetricsPending());
   EXPECT_GT(info.lineHeight, 10u);
@@ -263,7 +263,7 @@ TEST_F(TrueTypeFontTest, MetricsJobRunsOnTheJobSystemAndIsCachedPerFile) {
   // Another size of the same file takes the cached extent: nothing is logged.
   auto bigger = TrueType(48);
   ASSERT_NE(bigger, nullptr);
-  jobs_->WaitChannel(4);
+  jobs_->WaitChannel(kiv::thread::kChannelBackground);
   const std::uint32_t big_height = bigger->GetPackInfo().lineHeight;
   EXPECT_EQ(log.Count("for font 'dejavusans.ttf'"), 1u);
   EXPECT_NEAR(static_cast<double>(big_height), 2.0 * info.lineHeight, 2.0);
@@ -394,7 +394,7 @@ TEST_F(TrueTypeFontTest, WorstCaseWarnsOrPacksOnlyTheNewGlyphs) {
   testkit::LogCapture log;
   auto font = TrueType(32, 512, 1);  // worst case (512 / 32)^2 x 1 = 256
   ASSERT_NE(font, nullptr);
-  jobs_->WaitChannel(4);
+  jobs_->WaitChannel(kiv::thread::kChannelBackground);
   std::vector<std::uint32_t> many;
   for (std::uint32_t c = 0x100; c < 0x100 + 300; ++c) many.push_back(c);
   font->PackGlyphs(many.data(), static_cast<std::uint32_t>(many.size()));

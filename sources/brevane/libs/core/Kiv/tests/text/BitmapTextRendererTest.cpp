@@ -257,7 +257,7 @@ TEST_F(TrueTypeBitmapTextTest, MissingCharactersRepackOnceAndThenDraw) {
   EXPECT_TRUE(renderer_.MapGlyphs(glyphs, "Hi\xD0\x9Cx"));
   EXPECT_EQ(painter_.flushes, 2);
   // With 0x02, one line of a TrueType font is centred on its line height.
-  jobs_->WaitChannel(4);
+  jobs_->WaitChannel(kiv::thread::kChannelBackground);
   painter_.quads.clear();
   renderer_.DrawText("H", 0, 100, 0, 0x02);
   const std::int32_t line_height = static_cast<std::int32_t>(renderer_.font->lineHeight);

@@ -66,7 +66,7 @@ class GlQuadPainter final : public kiv::TextPainter {
     auto* texture = static_cast<kiv::video::GLES20Texture*>(material_.textureSlots[0].texture.get());
     gl.UseProgram(program_);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetTextureId());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.Uniform1i(gl.GetUniformLocation(program_, "diffuse"), 0);

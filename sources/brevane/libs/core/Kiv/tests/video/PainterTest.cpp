@@ -500,10 +500,10 @@ TEST_F(PainterTest, QuadsFromIndicesAndFullScreen) {
   EXPECT_EQ(c.u, 1.0f);
 }
 
-TEST_F(PainterTest, GuiNamesForwardToThePrimitives) {
+TEST_F(PainterTest, RectanglesAndIndexedTrianglesMakeTheirRuns) {
   Painter painter(5000, 100, 100);
-  painter.DrawQuads(PainterVertex{0, 0, 0}, PainterVertex{10, 10, 0});  // FillRect
-  painter.DrawQuadPair(PainterVertex{0, 0, 0}, PainterVertex{10, 10, 0});  // four outline lines
+  painter.FillRect(PainterVertex{0, 0, 0}, PainterVertex{10, 10, 0});
+  painter.DrawRectOutline(PainterVertex{0, 0, 0}, PainterVertex{10, 10, 0});  // four outline lines
   ASSERT_EQ(painter.Runs().size(), 2u);
   EXPECT_EQ(painter.Runs()[0].kind, 1u);
   EXPECT_EQ(painter.Runs()[1].count, 4u);

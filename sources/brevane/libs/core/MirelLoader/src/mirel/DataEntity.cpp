@@ -11,7 +11,7 @@
 namespace {
 
 void LogCantGet(const char* what, const kiv::String& param, const kiv::String& entity) {
-  KIV_LOG(32, "[%s] Can't get %s param '%s' in entity '%s'.", "DataEntity", what, param.CStr(), entity.CStr());
+  KIV_LOG(kiv::kLogError, "[%s] Can't get %s param '%s' in entity '%s'.", "DataEntity", what, param.CStr(), entity.CStr());
 }
 
 // The element index of an "[n]" component: the text between its first and last character, read as
@@ -131,7 +131,7 @@ const std::shared_ptr<EntityParam>* DataEntity::Lookup(const kiv::String& name) 
   for (const std::shared_ptr<EntityParam>& param : params_) {
     if (param->GetName() == name) return &param;
   }
-  KIV_LOG(48, "[%s] Didn't find param '%s' in entity '%s'.", "DataEntity", name.CStr(), name_.CStr());
+  KIV_LOG(kiv::kLogInfo, "[%s] Didn't find param '%s' in entity '%s'.", "DataEntity", name.CStr(), name_.CStr());
   return nullptr;
 }
 
@@ -213,7 +213,7 @@ bool DataEntity::GetString(const kiv::String& name, kiv::String* out, std::uint3
   const EntityParam& param = **found;
   const std::uint32_t kind = param.GetKind();
   if (kind != kKindEnum && kind != kKindText) {
-    KIV_LOG(32, "[%s] Wrong param's '%s' value type - '%d' in entity '%s'", "DataEntity", name.CStr(),
+    KIV_LOG(kiv::kLogError, "[%s] Wrong param's '%s' value type - '%d' in entity '%s'", "DataEntity", name.CStr(),
             static_cast<int>(kind), name_.CStr());
     return false;
   }

@@ -172,7 +172,7 @@ void Entity::UpdateFromNode() {
   Attachment& a = *attachment_;
   float node[3], q[4];
   if (!CurrentNode(node, q)) {
-    KIV_LOG(32, "Entity '%s' is linked to entity '%s' at node '%s', but the node is not found.", name_.CStr(),
+    KIV_LOG(kiv::kLogError, "Entity '%s' is linked to entity '%s' at node '%s', but the node is not found.", name_.CStr(),
             a.target->GetName().CStr(), a.nodeName.CStr());
     return;
   }
@@ -213,7 +213,7 @@ void Entity::UpdateFromNode() {
 bool Entity::AttachToNode(Entity* target, const kiv::String& nodeName, std::uint32_t flags) {
   for (Entity* t = target; t; t = t->GetAttachTarget()) {
     if (t == this) {
-      KIV_LOG(32, "Entity '%s' can't be linked to entity '%s': that entity's links lead back to it.", name_.CStr(),
+      KIV_LOG(kiv::kLogError, "Entity '%s' can't be linked to entity '%s': that entity's links lead back to it.", name_.CStr(),
               target->GetName().CStr());
       return false;
     }

@@ -136,7 +136,7 @@ bool Movie::Load(kiv::scene::CheckedReader& reader) {
       case 'p': track.kind = MovieTrack::kParticles; break;
       case 'b': track.kind = MovieTrack::kBlend; break;
       default:
-        KIV_LOG(32, "Devs: Cannot load movie '%s' track type %c", name.CStr(), static_cast<char>(letter));
+        KIV_LOG(kiv::kLogError, "Devs: Cannot load movie '%s' track type %c", name.CStr(), static_cast<char>(letter));
         track.kind = MovieTrack::kEntity;
         break;
     }
@@ -152,12 +152,12 @@ void Movie::Init(mirel::Project& project) {
     if (track.kind == MovieTrack::kEntity) {
       track.entity = nullptr;
       if (track.path.components.Empty()) {
-        KIV_LOG(48, "Empty track in entity '%s'", name.CStr());
+        KIV_LOG(kiv::kLogInfo, "Empty track in entity '%s'", name.CStr());
         return;
       }
       Entity* entity = kiv::Cast<Entity>(project.FindEntity(track.path));
       if (!entity) {
-        KIV_LOG(32, "Devs: Cannot find entity '%s' for movie '%s'", track.path.ToText().c_str(), name.CStr());
+        KIV_LOG(kiv::kLogError, "Devs: Cannot find entity '%s' for movie '%s'", track.path.ToText().c_str(), name.CStr());
         return;
       }
       track.entity = entity;
@@ -168,7 +168,7 @@ void Movie::Init(mirel::Project& project) {
     if (track.scriptKeys.empty()) continue;
     lua_State* lua = project.GetLuaState();
     if (!lua) {
-      KIV_LOG(32,
+      KIV_LOG(kiv::kLogError,
               "Devs: Please register a lua state to the mirel::Project\nusing mirel::Project::SetLuaState() in order "
               "to run the scripting track of movie '%s'",
               name.CStr());
@@ -181,7 +181,7 @@ void Movie::Init(mirel::Project& project) {
       if (failed == 0) failed = lua_pcall(lua, 0, 0, 0);
       if (failed != 0) {
         const char* error = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : nullptr;
-        KIV_LOG(32, "Devs: error loading time %d, track %d of movie '%s':\n%s", static_cast<int>(key.time),
+        KIV_LOG(kiv::kLogError, "Devs: error loading time %d, track %d of movie '%s':\n%s", static_cast<int>(key.time),
                 static_cast<int>(index), name.CStr(), error ? error : "unknown error");
       }
       lua_settop(lua, top);

@@ -97,7 +97,7 @@ void Project::ApplyEditorMessage(kiv::net::Message& message) {
       ApplyTransformMessage(message);
       break;
     default:
-      KIV_LOG(48, "Unhandled message code %d in UpdateParamServer", static_cast<int>(message.code));
+      KIV_LOG(kiv::kLogInfo, "Unhandled message code %d in UpdateParamServer", static_cast<int>(message.code));
       break;
   }
 }

@@ -155,7 +155,7 @@ bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask)
     const bool read = root->Load(reader, *this) && reader.Ok();
     reader.Leave(part);
     if (!read) {
-      KIV_LOG(32, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded", k + 1,
+      KIV_LOG(kiv::kLogError, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded", k + 1,
               static_cast<unsigned>(folder_count));
       reader.Fail();
       return false;
@@ -177,7 +177,7 @@ bool Project::LoadScene(kiv::IStream& stream, EntityFactory* factory) {
     sceneRoots_.push_back(std::move(root));
     RegisterFolderTree(*sceneRoots_.back(), sceneRoots_.back()->folder);
   } else {
-    KIV_LOG(32, "Devs: Scene '%s' is damaged and is not loaded", root->name.CStr());
+    KIV_LOG(kiv::kLogError, "Devs: Scene '%s' is damaged and is not loaded", root->name.CStr());
   }
   if (stream.IsOpen()) stream.Close();
   return read;

@@ -64,7 +64,7 @@ bool XmlBool(const char* text) {
 
 void RecordDB::SetStorageType(std::uint32_t type) {
   if (redundancyCount != 0 && type != kStorageBinary) {
-    KIV_LOG(32, "Redundancy only works with BINARY formats. Format left to BINARY.");
+    KIV_LOG(kiv::kLogError, "Redundancy only works with BINARY formats. Format left to BINARY.");
     type = kStorageBinary;
   }
   storageType = type;
@@ -383,7 +383,7 @@ void RecordDB::SaveXml(pugi::xml_node& element) {
 void RecordFileStorage::Save(RecordDB& tree) {
   const kiv::String path = tree.GetFullPath();
   if (!stream_.OpenFile(path, kiv::kWriteMode)) {
-    KIV_LOG(32, "Cannot open record for saving - '%s'", path.CStr());
+    KIV_LOG(kiv::kLogError, "Cannot open record for saving - '%s'", path.CStr());
     return;
   }
   tree.Save(stream_);

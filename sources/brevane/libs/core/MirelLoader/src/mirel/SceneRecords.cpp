@@ -7,13 +7,13 @@
 namespace mirel {
 
 bool StopDamaged(kiv::scene::CheckedReader& reader, const kiv::String& holder, const char* what) {
-  KIV_LOG(32, "Devs: Damaged scene data in '%s' at byte %u: %s", holder.CStr(), reader.Tell(), what);
+  KIV_LOG(kiv::kLogError, "Devs: Damaged scene data in '%s' at byte %u: %s", holder.CStr(), reader.Tell(), what);
   reader.Fail();
   return false;
 }
 
 void LogOnlyEntity(const kiv::String& holder, std::uint8_t type) {
-  KIV_LOG(32, "Devs: Illegal node type found in folder '%s' - '%c'. Only entity must be as child", holder.CStr(),
+  KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'. Only entity must be as child", holder.CStr(),
           static_cast<char>(type));
 }
 

@@ -157,7 +157,7 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         if (!tables[next_table++].Load(reader)) return false;
         break;
       default:
-        KIV_LOG(32, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(), static_cast<char>(type));
+        KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(), static_cast<char>(type));
         break;
     }
   }

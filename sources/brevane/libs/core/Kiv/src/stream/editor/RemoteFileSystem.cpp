@@ -55,7 +55,7 @@ bool RemoteHost::Connect(const char* host, int port) {
   std::lock_guard<RecursiveMutex> lock(mutex_);
   Disconnect();
   connection_.reset(socket_.Connect(host, port, 0));
-  if (!connection_) KIV_LOG(40, "[EditorLink] cannot connect to %s:%d", host ? host : "", port);
+  if (!connection_) KIV_LOG(kLogWarning, "[EditorLink] cannot connect to %s:%d", host ? host : "", port);
   return connection_ != nullptr;
 }
 
@@ -71,7 +71,7 @@ void RemoteHost::Disconnect() {
 std::shared_ptr<RemoteFileSystem> RemoteHost::CreateFileSystem(const String& location, const String& cache_directory,
                                                                const String& pattern) {
   if (!stream::IsSafeRelativeName(location)) {
-    KIV_LOG(32, "[EditorLink] refused remote location '%s': it would leave the cache folder", location.CStr());
+    KIV_LOG(kLogError, "[EditorLink] refused remote location '%s': it would leave the cache folder", location.CStr());
     return nullptr;
   }
   std::lock_guard<RecursiveMutex> lock(mutex_);
@@ -132,18 +132,18 @@ bool RemoteHost::ParseListing(net::Message& reply, std::vector<CatalogFile>& fil
   const std::uint32_t count = reply.ReadU32();
   // Each entry takes at least 12 bytes; a count beyond what arrived is malformed.
   if (reply.Overrun() || std::uint64_t{count} * 12 > reply.Remaining()) {
-    KIV_LOG(32, "[EditorLink] malformed directory listing (%u entries in %u bytes)", count, reply.Remaining());
+    KIV_LOG(kLogError, "[EditorLink] malformed directory listing (%u entries in %u bytes)", count, reply.Remaining());
     return false;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string name = reply.ReadName();
     const std::uint64_t time = reply.ReadU64();
     if (reply.Overrun()) {
-      KIV_LOG(32, "[EditorLink] directory listing ends inside entry %u", i);
+      KIV_LOG(kLogError, "[EditorLink] directory listing ends inside entry %u", i);
       return false;
     }
     if (!stream::IsSafeRelativeName(name.c_str(), name.size())) {
-      KIV_LOG(32, "[EditorLink] ignored host file name '%s': it would leave the cache folder", name.c_str());
+      KIV_LOG(kLogError, "[EditorLink] ignored host file name '%s': it would leave the cache folder", name.c_str());
       continue;
     }
     String n{std::string_view(name)};
@@ -216,7 +216,7 @@ void RemoteFileSystem::Refresh() {
 
 std::unique_ptr<IStream> RemoteFileSystem::CreateStream(const String& name) {
   if (!stream::IsSafeRelativeName(name)) {
-    KIV_LOG(32, "[EditorLink] refused file name '%s': it would leave the cache folder", name.CStr());
+    KIV_LOG(kLogError, "[EditorLink] refused file name '%s': it would leave the cache folder", name.CStr());
     return nullptr;
   }
   std::lock_guard<RecursiveMutex> lock(host_.Mutex());
@@ -243,14 +243,14 @@ bool RemoteFileSystem::CreateLocalFile(const String& path, net::Message& reply) 
   const std::uint32_t compressed = reply.ReadU32();
   const std::uint32_t size = reply.ReadU32();
   if (reply.Overrun() || compressed > reply.Remaining()) {
-    KIV_LOG(32, "[EditorLink] malformed file reply for '%s'", path.CStr());
+    KIV_LOG(kLogError, "[EditorLink] malformed file reply for '%s'", path.CStr());
     return false;
   }
   std::vector<std::uint8_t> bytes;
   if (compressed > 0) {
     // The declared size is the peer's word: keep it within the link's message cap.
     if (size > host_.GetSocket().MaxMessageSize()) {
-      KIV_LOG(32, "[EditorLink] refused '%s': %u bytes is over the limit", path.CStr(), size);
+      KIV_LOG(kLogError, "[EditorLink] refused '%s': %u bytes is over the limit", path.CStr(), size);
       return false;
     }
     bytes.resize(size);
@@ -259,7 +259,7 @@ bool RemoteFileSystem::CreateLocalFile(const String& path, net::Message& reply) 
     const int z = ::uncompress(bytes.data(), &out_length, in, compressed);
     if (z != Z_OK || out_length != size) {
       // The old copy (if any) stays as it was.
-      KIV_LOG(32, "[EditorLink] cannot decompress '%s' (zlib %d, %lu of %u bytes)", path.CStr(), z,
+      KIV_LOG(kLogError, "[EditorLink] cannot decompress '%s' (zlib %d, %lu of %u bytes)", path.CStr(), z,
               static_cast<unsigned long>(out_length), size);
       return false;
     }

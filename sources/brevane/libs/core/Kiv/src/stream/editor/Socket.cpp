@@ -222,7 +222,7 @@ bool Socket::Listen(int port, const char* bind_address) {
   in_addr address{};
   if (!bind_address || !*bind_address) bind_address = "127.0.0.1";
   if (::inet_pton(AF_INET, bind_address, &address) != 1) {
-    KIV_LOG(32, "[Net] cannot listen on '%s': not an IPv4 address", bind_address);
+    KIV_LOG(kLogError, "[Net] cannot listen on '%s': not an IPv4 address", bind_address);
     return false;
   }
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -328,7 +328,7 @@ int Socket::ReadMessage(Message& message, Connection* connection, double timeout
   const std::uint32_t code = GetU32(header);
   if (size > max_message_size_) {
     // The payload is not read, so the stream is out of step from here on: fail the connection.
-    KIV_LOG(32, "[Net] refused a message of %u bytes (code %u): the limit is %u bytes", size, code,
+    KIV_LOG(kLogError, "[Net] refused a message of %u bytes (code %u): the limit is %u bytes", size, code,
             max_message_size_);
     connection->SetLastError(EMSGSIZE);
     return kReadTooLarge;

@@ -133,13 +133,13 @@ void Driver::GetFog(std::uint32_t& colour, float& start, float& end) const {
 }
 
 bool Driver::SubmitShared(const std::shared_ptr<RenderItem>& item) {
-  return item ? SubmitJob(item.get(), nullptr, 1) : false;
+  return item ? SubmitJob(item.get(), nullptr, thread::kChannelRender) : false;
 }
 bool Driver::SubmitSharedWithJob(const std::shared_ptr<RenderItem>& item, std::shared_ptr<thread::Job> preparation,
                                  std::uint32_t channel) {
   return item ? SubmitJob(item.get(), std::move(preparation), channel) : false;
 }
-bool Driver::SubmitItem(RenderItem* item) { return SubmitJob(item, nullptr, 1); }
+bool Driver::SubmitItem(RenderItem* item) { return SubmitJob(item, nullptr, thread::kChannelRender); }
 
 void Driver::ReadScreen(std::uint8_t* buffer) {
   if (Display* display = GetDisplay()) ReadPixels(SizeU32{0, 0}, display->GetSize(), buffer);
@@ -158,7 +158,7 @@ Driver::RenderTargetPtr& Driver::GetPreviousRenderTarget() {
 
 bool Driver::IsValidTargetName(const String& name) {
   if (std::strchr(name.CStr(), '.') == nullptr) return true;
-  KIV_LOG(32, "Invalid RT name: %s", name.CStr());
+  KIV_LOG(kLogError, "Invalid RT name: %s", name.CStr());
   return false;
 }
 
@@ -361,7 +361,7 @@ void Driver::Notify(const std::vector<DriverListener*>& list, std::vector<Driver
 
 void Driver::SetSeparateAlphaTextures(bool enabled) {
   if (TechniqueCache::Instance().Count() > 0) {
-    KIV_LOG(32, "SetSeparateAlphaTextures has to be called before loading any shaders. This is a bug most probably.");
+    KIV_LOG(kLogError, "SetSeparateAlphaTextures has to be called before loading any shaders. This is a bug most probably.");
   }
   separateAlphaTextures_ = enabled;
 }
@@ -402,7 +402,7 @@ bool Driver::BeginFrameBase() {
 
 bool Driver::BeginAntiAliasedPass(const std::vector<std::uint32_t>& passes) {
   if (!inFrame_ || !currentRenderTarget_ || passes.empty() || antiAliasedTarget_) {
-    KIV_LOG(32, "[Driver] cannot open an anti-aliased pass (%s)",
+    KIV_LOG(kLogError, "[Driver] cannot open an anti-aliased pass (%s)",
             !inFrame_ ? "outside a frame"
                       : (!currentRenderTarget_ ? "no current render target"
                                                : (passes.empty() ? "no passes listed" : "one is open")));
@@ -435,7 +435,7 @@ bool Driver::EndFrameBase() {
   if (!inFrame_ || !display) return false;
   Notify(endFrameListeners_, endFrameSnapshot_);
   if (antiAliasedTarget_) {
-    KIV_LOG(40, "[Driver] an anti-aliased pass was still open at the frame's end; it is closed");
+    KIV_LOG(kLogWarning, "[Driver] an anti-aliased pass was still open at the frame's end; it is closed");
     EndAntiAliasedPass();
   }
   FlushJobs();

@@ -127,8 +127,6 @@ class Driver : public SubsystemListener {
   virtual void SetCurrentRenderTarget(const RenderTargetPtr& target);
   // Records a view for the draw jobs recorded after it; null: the untransformed view.
   virtual void AddView(const View* view);
-  // The render-resources code's name for AddView.
-  void PushCamera(const View* view) { AddView(view); }
   virtual void SetFogEnabled(bool on) { fogEnabled_ = on; }
   virtual bool IsFogEnabled() const { return fogEnabled_; }
   virtual void SetFog(std::uint32_t colour, float start, float end);
@@ -174,7 +172,7 @@ class Driver : public SubsystemListener {
   virtual bool BindTextures(SamplerDesc& sampler, const String& name);
   // A new shader program for a pass of the technique, owned by the caller.
   virtual std::unique_ptr<GLES20ShaderProgram> CreateShaderProgram(RenderTechnique* technique);
-  // Textures that techniques name directly; sampler codes 0x20000 + index point into this list.
+  // Textures that techniques name directly (pinned sampler sources, video/Driver/SamplerSource.h).
   const std::vector<TexturePtr>& GetPinnedTextures() const { return pinnedTextures_; }
   // Appends a texture to the pinned list (never emptied) and answers its index.
   std::int32_t PinTexture(const TexturePtr& texture) {
@@ -243,9 +241,6 @@ class Driver : public SubsystemListener {
   void AddEndFrameListener(DriverListener* listener) { AddListener(endFrameListeners_, listener); }
   void AddInitListener(DriverListener* listener) { AddListener(initListeners_, listener); }
   void AddFlushListener(DriverListener* listener) { AddListener(flushListeners_, listener); }
-  // Names the render-resources code uses for the first two lists.
-  void AddResourceListener(DriverListener* listener) { AddEndFrameListener(listener); }
-  void AddFrameListener(DriverListener* listener) { AddInitListener(listener); }
   // Takes a listener off every list (an owner that goes away before the driver).
   void RemoveListener(DriverListener* listener);
   const std::vector<DriverListener*>& GetEndFrameListeners() const { return endFrameListeners_; }

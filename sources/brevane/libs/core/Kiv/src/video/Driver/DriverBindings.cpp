@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/Driver/SamplerSource.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/technique/ParameterTable.h"
 #include "video/texture/Texture.h"
@@ -16,11 +17,6 @@ bool Driver::lodDebug = false;
 
 namespace {
 constexpr std::int32_t kGlobalParameterBase = 194;
-constexpr std::int32_t kGlobalTextureBase = 0x30000;
-constexpr std::int32_t kPinnedTextureBase = 0x20000;
-constexpr std::int32_t kColorTargetBase = 0x10000;
-constexpr std::int32_t kDepthTargetBase = 0x15000;
-constexpr std::int32_t kNoTarget = 0x99999;
 }  // namespace
 
 bool Driver::BindUniforms(ShaderParameter& record, const String& name) {
@@ -29,7 +25,7 @@ bool Driver::BindUniforms(ShaderParameter& record, const String& name) {
   std::int32_t index = GetGlobalParameterIndex(global);
   if (index < 0) {
     if (record.type == kParamNone) {
-      KIV_LOG(32, "Please specify the type of global uniform '%s'", name.CStr());
+      KIV_LOG(kLogError, "Please specify the type of global uniform '%s'", name.CStr());
       return false;
     }
     index = SetGlobalParameter(global, ShaderParameter(record.type, record.count));
@@ -62,7 +58,7 @@ bool Driver::BindTextures(SamplerDesc& sampler, const String& name) {
     const String global(text + 1);
     auto found = globalTextureNames_.find(global);
     const std::int32_t index = found != globalTextureNames_.end() ? found->second : RegisterGlobalTexture(global, nullptr);
-    code = kGlobalTextureBase + index;
+    code = EncodeSamplerSource(SamplerSourceKind::kGlobalTexture, index);
   } else if (std::strchr(text, '.')) {
     std::int32_t index = -1;
     for (std::size_t i = 0; i < pinnedTextures_.size(); ++i) {
@@ -76,13 +72,13 @@ bool Driver::BindTextures(SamplerDesc& sampler, const String& name) {
       index = static_cast<std::int32_t>(pinnedTextures_.size());
       pinnedTextures_.push_back(std::move(texture));
     }
-    code = kPinnedTextureBase + index;
+    code = EncodeSamplerSource(SamplerSourceKind::kPinnedTexture, index);
   } else {
     const bool depth = text[0] == '#';
     const String target(depth ? text + 1 : text);
     std::int32_t index = GetRenderTargetIndex(target);
     if (index < 0) index = ReserveRenderTarget(target);
-    code = index < 0 ? kNoTarget : (depth ? kDepthTargetBase : kColorTargetBase) + index;
+    code = EncodeSamplerSource(depth ? SamplerSourceKind::kDepthTarget : SamplerSourceKind::kColorTarget, index);
   }
   sampler.sourceId = code;
   sampler.driverBound = 1;

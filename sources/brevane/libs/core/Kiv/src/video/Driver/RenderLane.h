@@ -15,16 +15,6 @@ namespace kiv::video {
 void RunOnRenderLane(const std::function<void()>& work);
 // Whether the calling thread serves the render lane (then render work runs at once).
 bool CallerServesRenderLane();
-// Ends GL work done on the calling lane: a lane that does not serve the render lane flushes, so
-// that the main context sees its objects.
-void FinishLaneWork();
-// Runs GL work that belongs to the calling lane (texture and buffer uploads: the upload lane has a
-// shared context of its own), then ends it with FinishLaneWork.
-template <class Fn>
-void RunOnCallingLane(Fn fn) {
-  fn();
-  FinishLaneWork();
-}
 // Waits until everything posted to the render lane has run.
 void WaitRenderLane();
 // Posts a job to the render lane's channel; without a job manager the job runs here to its end.

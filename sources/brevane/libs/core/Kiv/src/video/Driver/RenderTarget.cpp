@@ -158,7 +158,7 @@ void RenderTarget::BindJob() {
 bool RenderTarget::OnMainLane() const {
   // Framebuffer objects are not shared between contexts: only the main context may bind them.
   if (thread::CurrentLane().Get() == 0) return true;
-  KIV_LOG(32, "[RenderTarget] '%s' is bound and cleared on the main thread only", name_.CStr());
+  KIV_LOG(kLogError, "[RenderTarget] '%s' is bound and cleared on the main thread only", name_.CStr());
   return false;
 }
 

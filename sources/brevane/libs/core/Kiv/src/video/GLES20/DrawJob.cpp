@@ -21,7 +21,6 @@ namespace kiv::video {
 
 namespace {
 
-constexpr std::uint32_t kRenderChannel = 1;
 
 std::uint64_t SignExtend(std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
 
@@ -50,13 +49,6 @@ bool BackToFrontLess(const DrawJob* a, const DrawJob* b) {
 }
 
 bool RenderBatch::Execute() { return GLES20Driver::ExecuteFrame(*this); }
-
-bool FlushJob::Execute() {
-  if (GLES20Interface* cache = GLES20Interface::Current()) cache->ApplyState();
-  gl.Flush();
-  ++FrameStats::Counter(FrameStats::kFlushes);
-  return true;
-}
 
 std::uint64_t GLES20Driver::HashJob(Material* material, std::uint32_t pass) {
   if (!material || pass >= material->passes.size()) return 0;
@@ -200,7 +192,7 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     ++recorded;
   }
   if (recorded == 0) return false;
-  if (preparation && channel != kRenderChannel) {
+  if (preparation && channel != thread::kChannelRender) {
     if (thread::JobManager* jobs = thread::JobManager::Instance()) {
       jobs->Post(preparation, channel);
     }
@@ -322,7 +314,7 @@ void GLES20Driver::RunEffectChain(const float* transform) {
       target = GetRenderTargetByIndex(m->effectTarget);
     }
     SetCurrentRenderTarget(target);
-    SubmitJob(&item, nullptr, kRenderChannel);
+    SubmitJob(&item, nullptr, thread::kChannelRender);
     FlushJobs();
   }
   s.effectChain.clear();

@@ -34,7 +34,7 @@ struct DrawJob {
   float distance = 0.0f;
   float recordingTime = 0.0f;
   std::shared_ptr<thread::Job> preparation;
-  std::int32_t preparationChannel = 1;
+  std::int32_t preparationChannel = thread::kChannelRender;
   RenderTarget* renderTarget = nullptr;
   std::shared_ptr<RenderTarget> renderTargetRef;  // keeps the target alive while the job waits
   RenderItem item;
@@ -61,12 +61,6 @@ class RenderBatch : public thread::Job {
   std::vector<DrawJob*> jobs;
   std::vector<DrawJob*> postponed;
   bool mayReorder = false;
-};
-
-// Applies the lane's GL state and flushes (posted by EndFrame and Present off the render lane).
-class FlushJob : public thread::Job {
- public:
-  bool Execute() override;
 };
 
 // Copies an array of 4x4 float matrices.
@@ -140,7 +134,6 @@ struct DriverDrawState {
   std::array<float, 3> sceneUp{0, 0, 1}, sceneFront{0, -1, 0}, sceneRight{-1, 0, 0};
 
   std::string lastShaderError;
-  std::shared_ptr<thread::Job> flushJob;
 
   DriverDrawState() { zeroMatrix.m.fill(0.0f); }
 };

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/Driver/SamplerSource.h"
 #include "video/GLES20/DrawJob.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -21,8 +22,6 @@ namespace kiv::video {
 
 namespace {
 
-constexpr std::int32_t kRenderChannel = 1;
-constexpr std::int32_t kNoSource = 0x99999;
 
 const std::uint32_t kBlendFactors[] = {GL_ZERO,
                                        GL_ONE,
@@ -51,7 +50,7 @@ std::uint32_t Code(const std::uint32_t (&table)[N], std::uint32_t code) {
 void FinishPreparation(DrawJob& job) {
   if (!job.preparation) return;
   if (job.preparation->DoneCount() == 0) {
-    if (job.preparationChannel == kRenderChannel) {
+    if (job.preparationChannel == thread::kChannelRender) {
       if (GLES20Interface* cache = GLES20Interface::Current()) cache->ApplyState();
       // Channel 1 runs on this lane: the post runs the job to its end and counts it done.
       PostToRenderLane(job.preparation);
@@ -200,7 +199,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
   batch.postponed.clear();
   for (DrawJob* j : jobs) {
     if (!j) continue;
-    if (!j->preparation || j->preparationChannel == kRenderChannel || j->preparation->DoneCount() != 0) {
+    if (!j->preparation || j->preparationChannel == thread::kChannelRender || j->preparation->DoneCount() != 0) {
       ExecutePass(driver, *j);
     } else if (batch.mayReorder) {
       batch.postponed.push_back(j);
@@ -210,7 +209,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
     }
   }
   if (!batch.postponed.empty()) {
-    KIV_LOG(72, "\npostponed: %d", static_cast<int>(batch.postponed.size()));
+    KIV_LOG(kLogInfo72, "\npostponed: %d", static_cast<int>(batch.postponed.size()));
     for (DrawJob* j : batch.postponed) {
       if (j->preparation && j->preparation->DoneCount() == 0) {
         if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
@@ -237,7 +236,7 @@ bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std
   std::int32_t y0 = umin(rect[1], bottom), y1 = umax(rect[1], bottom);
   out[0] = out[1] = out[2] = out[3] = 0;
   if (!(x0 < w && y0 < h)) {
-    KIV_LOG(48, "Empty viewport. The camera VP is out of the RT size");
+    KIV_LOG(kLogInfo, "Empty viewport. The camera VP is out of the RT size");
     return false;
   }
   // A zero-height rectangle has no aspect: clipping then keeps the height.
@@ -391,7 +390,7 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
     }
     // Every texture this driver makes is an OpenGL ES texture.
     auto* gles = static_cast<GLES20Texture*>(texture.get());
-    if (gles->GetGlName() == 0) {
+    if (gles->GetTextureId() == 0) {
       texture->useFrame = driver.GetFrameNumber();
       texture->age = std::min(texture->age, job.distanceBeyondBounds);
       unbind(unit);
@@ -403,31 +402,36 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
   };
   if (!alpha) {
     // Driver-resolved samplers (render targets, globals, pinned files).
-    for (const ShaderInterface* table : {&r->materialTable, &r->driverTable}) {
+    for (const ParameterTable* table : {&r->materialTable, &r->driverTable}) {
       for (const SamplerDesc& sampler : table->samplers) {
         if (!sampler.driverBound || !sampler.registered) continue;
         const auto index = static_cast<std::size_t>(sampler.programIndex);
         if (index >= v->samplerTable.size() || !v->samplerTable[index].active) continue;
         const std::int32_t unit = v->samplerTable[index].unit;
-        const std::int32_t code = sampler.sourceId;
-        if (code < 0x10000) continue;
+        const SamplerSource source = DecodeSamplerSource(sampler.sourceId);
         TexturePtr texture;
-        if (code == kNoSource) {
-          unbind(unit);
-          continue;
-        }
-        if (code >= 0x30000) {
-          texture = driver.ResolveTexture(driver.GetGlobalTexture(code - 0x30000));
-        } else if (code >= 0x20000) {
-          const auto n = static_cast<std::size_t>(code - 0x20000);
-          const auto& pinned = driver.GetPinnedTextures();
-          texture = driver.ResolveTexture(n < pinned.size() ? pinned[n] : nullptr);
-        } else if (code >= 0x15000) {
-          RenderTargetPtr t = GetTargetByTextureIndex(driver, job, code - 0x15000);
-          if (t) texture = t->GetDepthTexture();
-        } else {
-          RenderTargetPtr t = GetTargetByTextureIndex(driver, job, code - 0x10000);
-          texture = driver.ResolveTexture(t ? t->GetColorTexture() : nullptr);
+        switch (source.kind) {
+          case SamplerSourceKind::kNotDriverBound: continue;
+          case SamplerSourceKind::kNone: unbind(unit); continue;
+          case SamplerSourceKind::kGlobalTexture:
+            texture = driver.ResolveTexture(driver.GetGlobalTexture(source.index));
+            break;
+          case SamplerSourceKind::kPinnedTexture: {
+            const auto n = static_cast<std::size_t>(source.index);
+            const auto& pinned = driver.GetPinnedTextures();
+            texture = driver.ResolveTexture(n < pinned.size() ? pinned[n] : nullptr);
+            break;
+          }
+          case SamplerSourceKind::kDepthTarget: {
+            RenderTargetPtr t = GetTargetByTextureIndex(driver, job, source.index);
+            if (t) texture = t->GetDepthTexture();
+            break;
+          }
+          case SamplerSourceKind::kColorTarget: {
+            RenderTargetPtr t = GetTargetByTextureIndex(driver, job, source.index);
+            texture = driver.ResolveTexture(t ? t->GetColorTexture() : nullptr);
+            break;
+          }
         }
         if (texture) {
           texture->wrapS = sampler.wrapS;
@@ -479,12 +483,12 @@ void GLES20Driver::ReleaseJob(GLES20Driver& driver, DrawJob& job) {
       RenderPass& next = *technique->passes[job.pass + 1];
       bool pinned = false;
       std::int32_t code = 0;
-      for (ShaderInterface* table : {&next.materialTable, &next.driverTable}) {
+      for (ParameterTable* table : {&next.materialTable, &next.driverTable}) {
         for (std::size_t i = 0; i < table->samplers.size(); ++i) {
           if (table->samplers[i].textureName != colour->GetName()) continue;
           if (!pinned) {
             colour->fileBacked = 0;
-            code = 0x20000 + driver.PinTexture(colour);
+            code = EncodeSamplerSource(SamplerSourceKind::kPinnedTexture, driver.PinTexture(colour));
             pinned = true;
           }
           table->samplers[i].sourceId = code;

@@ -38,11 +38,10 @@ GLES20Driver::GLES20Driver() : draw_(std::make_unique<DriverDrawState>()) {
   pthread_key_create(&standardUniformKey_, &FreeStandardUniforms);
   SetMaxLightCount(kMaxLights);
   if (TechniqueCache::Instance().Count() > 0) {
-    KIV_LOG(48, "[%s] Call 'Driver::SetMaxLightCount' this before loading any shaders", "GLES20Driver");
+    KIV_LOG(kLogInfo, "[%s] Call 'Driver::SetMaxLightCount' this before loading any shaders", "GLES20Driver");
   }
   AddDefine(String("MAX_LIGHTS"), String(std::to_string(kMaxLights).c_str()));
   ClearLights();
-  draw_->flushJob = std::make_shared<FlushJob>();
 }
 
 GLES20Driver::~GLES20Driver() {
@@ -60,7 +59,7 @@ GLES20Driver::~GLES20Driver() {
 void GLES20Driver::SetMaxLightCount(std::uint32_t count) {
   if (recording_) return;
   if (count > kMaxLights) {
-    KIV_LOG(32, "[%s] Too many lights! Max amount is - %d. Will be clamped", "GLES20Driver",
+    KIV_LOG(kLogError, "[%s] Too many lights! Max amount is - %d. Will be clamped", "GLES20Driver",
             static_cast<int>(kMaxLights));
     count = kMaxLights;
   }
@@ -86,7 +85,6 @@ bool GLES20Driver::Init(Display* display) {
   Display* previous = display_;
   AttachDisplay(display);
   if (previous && previous != display) AttachDisplay(previous);
-  flushJobMade_ = true;
   AddDefine(String("KIV_APPLE"), String());
   AddDefine(String("KIV_IOS"), String());
   return true;
@@ -146,9 +144,9 @@ void GLES20Driver::ProbeFeatures() {
     supportedFeatures_.insert(MULTISAMPLE_ES3);
     supportedFeatures_.insert(MULTISAMPLE_ES3_RESOLVE);
   }
-  KIV_LOG(72, "Supported GPU Features:");
-  for (std::uint32_t f : supportedFeatures_) KIV_LOG(72, "    %s", GpuFeatureName(f));
-  KIV_LOG(72, "/Supported GPU Features:");
+  KIV_LOG(kLogInfo72, "Supported GPU Features:");
+  for (std::uint32_t f : supportedFeatures_) KIV_LOG(kLogInfo72, "    %s", GpuFeatureName(f));
+  KIV_LOG(kLogInfo72, "/Supported GPU Features:");
 
   // Textures keep a process-wide copy of the features they test.
   GLES20Texture::RefreshFeatureCache();
@@ -294,7 +292,7 @@ void GLES20Driver::ReadDepth(SizeU32 origin, SizeU32 size, float* buffer) const 
   if (!buffer || size.width == 0 || size.height == 0) return;
   GLES20Interface* cache = Cache();
   if (!cache || !cache->HasExtension("GL_NV_read_depth")) {
-    KIV_LOG(32, "[GLES20] reading depth values is not supported by this context");
+    KIV_LOG(kLogError, "[GLES20] reading depth values is not supported by this context");
     std::memset(buffer, 0, sizeof(float) * size.width * size.height);
     return;
   }
@@ -383,7 +381,7 @@ void GLES20Driver::InitResources() {
 void GLES20Driver::ReInit() {
   if (!AreResourcesInitialised()) return;
   ReadState();
-  KIV_LOG(72, "GLES20Driver::ReInit");
+  KIV_LOG(kLogInfo72, "GLES20Driver::ReInit");
   SetupStates();
   ProbeFeatures();
   ReInitBase();

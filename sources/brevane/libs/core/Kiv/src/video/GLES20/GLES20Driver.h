@@ -147,7 +147,6 @@ class GLES20Driver : public Driver {
   bool recording_ = false;
   int maxTextureUnits_ = 0;
   int maxTextureSize_ = 0;
-  bool flushJobMade_ = false;
   std::uint32_t flushCount_ = 0;
   std::uint32_t batchingPeak_ = 0;
   std::int64_t worldKey_ = 0, viewKey_ = -1, projectionKey_ = -1;

@@ -295,12 +295,6 @@ GeometryBufferState& GLES20Geometry::BufferOf(GeometryStream& stream) {
   return stream.usage == 1 ? dynamic_ : static_;
 }
 
-void GLES20Geometry::FlushWhenOffRenderLane() {
-  if (CallerServesRenderLane()) return;
-  gl.Flush();
-  Count(kStatFlushes);
-}
-
 bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage,
                                std::uint32_t bytes, std::uint32_t copy_bytes, bool write,
                                std::uint32_t copy_capacity) {
@@ -367,7 +361,7 @@ void GLES20Geometry::UnmapBuffer(GeometryBufferState& buffer, std::uint32_t targ
 std::uint16_t* GLES20Geometry::MapIndices(bool write) {
   if (index_.link >= 0) {
     if (write) {
-      KIV_LOG(32, "Cannot map linked indices for writing");
+      KIV_LOG(kLogError, "Cannot map linked indices for writing");
       return nullptr;
     }
     GLES20Geometry* owner = IndexOwner();
@@ -378,7 +372,7 @@ std::uint16_t* GLES20Geometry::MapIndices(bool write) {
   }
   const std::uint32_t n = std::max(indexCount_, indexCapacity_);
   if (n == 0) {
-    KIV_LOG(32, "MapIndicesInternal returned NULL because indexCount == 0");
+    KIV_LOG(kLogError, "MapIndicesInternal returned NULL because indexCount == 0");
     return nullptr;
   }
   if (index_.own.mapped) return nullptr;  // one mapping at a time
@@ -391,7 +385,7 @@ std::uint16_t* GLES20Geometry::MapIndices(bool write) {
   const auto bytes = static_cast<std::uint32_t>(bytes64);
   const std::uint32_t usage = indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
   if (!MapBuffer(index_.own, GL_ELEMENT_ARRAY_BUFFER, usage, bytes, (indexCount_ + 1) * 2, write, bytes)) {
-    KIV_LOG(32, "MapIndicesInternal returned NULL");
+    KIV_LOG(kLogError, "MapIndicesInternal returned NULL");
     return nullptr;
   }
   indexCapacity_ = n;
@@ -414,17 +408,17 @@ void GLES20Geometry::UnmapIndices() {
 
 std::uint8_t* GLES20Geometry::MapAttribute(std::int32_t index, bool write) {
   if (vertexCount_ == 0) {
-    KIV_LOG(32, "MapAttributeInternal returned NULL because vertexCount == 0");
+    KIV_LOG(kLogError, "MapAttributeInternal returned NULL because vertexCount == 0");
     return nullptr;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= streams_.size() || !layoutFinished_) {
-    KIV_LOG(32, "MapAttributeInternal returned NULL. Generic error.");
+    KIV_LOG(kLogError, "MapAttributeInternal returned NULL. Generic error.");
     return nullptr;
   }
   GeometryStream& stream = streams_[static_cast<std::size_t>(index)];
   if (stream.link >= 0) {
     if (write) {
-      KIV_LOG(32, "Cannot map linked attribute for writing");
+      KIV_LOG(kLogError, "Cannot map linked attribute for writing");
       return nullptr;
     }
     const GLES20Geometry* owner = nullptr;
@@ -443,19 +437,19 @@ std::uint8_t* GLES20Geometry::MapAttribute(std::int32_t index, bool write) {
   }
   if (buffer.mapped) {
     if (buffer.mappedForWriting != write) {
-      KIV_LOG(32, "MapAttributeInternal returned NULL. Address is NULL.");
+      KIV_LOG(kLogError, "MapAttributeInternal returned NULL. Address is NULL.");
       return nullptr;
     }
   } else {
     const std::uint64_t bytes64 = static_cast<std::uint64_t>(stream.stride) * vertexCount_;
     if (bytes64 > 0x7FFFFFFFu) {
-      KIV_LOG(32, "MapAttributeInternal returned NULL. Generic error.");
+      KIV_LOG(kLogError, "MapAttributeInternal returned NULL. Generic error.");
       return nullptr;
     }
     const auto bytes = static_cast<std::uint32_t>(bytes64);
     const std::uint32_t usage = stream.usage == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
     if (!MapBuffer(buffer, GL_ARRAY_BUFFER, usage, bytes, (bytes / 4 + 1) * 4, write, bytes)) {
-      KIV_LOG(32, "MapAttributeInternal returned NULL. Generic error.");
+      KIV_LOG(kLogError, "MapAttributeInternal returned NULL. Generic error.");
       return nullptr;
     }
   }

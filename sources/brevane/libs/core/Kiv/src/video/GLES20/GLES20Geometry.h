@@ -220,7 +220,6 @@ class GLES20Geometry {
                  std::uint32_t copy_bytes, bool write, std::uint32_t copy_capacity);
   void UnmapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage, bool dynamic_stat,
                    bool keep_copy);
-  void FlushWhenOffRenderLane();
   bool BindInputs(const std::vector<GeometryInput>& inputs, std::uint32_t& mask);
 
   bool keepIndexCopy_ = false;

@@ -89,7 +89,7 @@ GLES20Interface* GLES20Interface::Current() { return ForLane(kiv::thread::Curren
 int GLES20Interface::Load(DisplayContext* context) {
   const int lane = kiv::thread::CurrentLane().Get();
   if (lane < 0 || lane >= kMaxLanes) {
-    KIV_LOG(32, "[GLES20] lane %d has no GL interface slot", lane);
+    KIV_LOG(kLogError, "[GLES20] lane %d has no GL interface slot", lane);
     return 0;
   }
   std::lock_guard<std::mutex> lock(lane_mutex);
@@ -102,7 +102,7 @@ int GLES20Interface::Load(DisplayContext* context) {
   created->laneIndex_ = lane;
   const char* ext = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS)) : nullptr;
   if (ext && *ext) created->extensions_ = ext;
-  KIV_LOG(48, "\nExtensions = %s", ext && *ext ? ext : "<none>");
+  KIV_LOG(kLogInfo, "\nExtensions = %s", ext && *ext ? ext : "<none>");
   created->context_ = context;
   const int units = ReadUnitCount();
   created->wanted.unitCount = units;
@@ -788,7 +788,7 @@ void GLES20Interface::RenderbufferStorageMultisample(std::uint32_t target, std::
   } else if (gl.RenderbufferStorageMultisampleAPPLE) {
     gl.RenderbufferStorageMultisampleAPPLE(target, samples, format, width, height);
   } else {
-    KIV_LOG(32, "[GLES20] multisample renderbuffers are not available on this context");
+    KIV_LOG(kLogError, "[GLES20] multisample renderbuffers are not available on this context");
   }
 }
 
@@ -802,7 +802,7 @@ void GLES20Interface::ResolveMultisampleFramebuffer(std::int32_t src_x0, std::in
   } else if (gl.ResolveMultisampleFramebufferAPPLE) {
     gl.ResolveMultisampleFramebufferAPPLE();
   } else {
-    KIV_LOG(32, "[GLES20] multisample resolve is not available on this context");
+    KIV_LOG(kLogError, "[GLES20] multisample resolve is not available on this context");
   }
 }
 

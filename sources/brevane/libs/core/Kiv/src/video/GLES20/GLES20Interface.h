@@ -202,6 +202,10 @@ class GLES20Interface {
   int LaneIndex() const { return laneIndex_; }
   DisplayContext* Context() const { return context_; }
 
+  // The framebuffer binding moved behind the cache (a blit bound other framebuffers): the next
+  // ApplyState binds the wanted framebuffer again.
+  void ForgetAppliedFramebuffer() { applied.framebuffer = ~wanted.framebuffer.Get(); }
+
   GLStateRecord wanted;
   GLStateRecord applied;
 

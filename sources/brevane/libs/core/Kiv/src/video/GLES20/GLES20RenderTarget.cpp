@@ -110,7 +110,7 @@ void GLES20RenderTarget::Create(const String& name, const String& format, SizeU3
   SizeU32 allocated{RoundUpToPowerOfTwo(size.width), RoundUpToPowerOfTwo(size.height)};
   if (allocated.height < size.height) allocated = size;
   allocatedSize_ = allocated;
-  KIV_LOG(72, "Create RTT: %s %s %d %d", name.CStr(), format.CStr(), static_cast<int>(size.width),
+  KIV_LOG(kLogInfo72, "Create RTT: %s %s %d %d", name.CStr(), format.CStr(), static_cast<int>(size.width),
           static_cast<int>(size.height));
   RunOnRenderLane([this] { CreateJob(); });
 }
@@ -145,7 +145,7 @@ void GLES20RenderTarget::CreateJob() {
         driver->IsFeatureEnabled(MULTISAMPLE_OTHER)) {
       samples = std::min<std::int32_t>(driver->maxMultisampleCount, static_cast<std::int32_t>(f.samples));
     } else {
-      KIV_LOG(72, "AA is not supported");
+      KIV_LOG(kLogInfo72, "AA is not supported");
     }
   }
   std::uint32_t depth_kind = f.depthKind;
@@ -242,7 +242,7 @@ void GLES20RenderTarget::CreateJob() {
   const std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Destroy();
-    KIV_LOG(32, "Bad framebuffer %d ", static_cast<int>(status));
+    KIV_LOG(kLogError, "Bad framebuffer %d ", static_cast<int>(status));
   }
   cache->SetRenderbuffer(previous_renderbuffer);
   cache->SetFramebuffer(previous_framebuffer);
@@ -293,7 +293,7 @@ void GLES20RenderTarget::Invalidate() {
 
 void GLES20RenderTarget::Destroy() {
   format_ = String();
-  KIV_LOG(72, "Destroy RTT: %s", name_.CStr());
+  KIV_LOG(kLogInfo72, "Destroy RTT: %s", name_.CStr());
   Invalidate();
   for (auto& texture : colorTextures_) texture.reset();
   depthTexture_.reset();
@@ -324,17 +324,17 @@ void GLES20RenderTarget::SetColorTexture(const std::shared_ptr<Texture>& texture
   if (!texture) return;
   const std::shared_ptr<Texture>& current = colorTextures_[0];
   if (!current) {
-    KIV_LOG(32, "Render target '%s' doesn't support color textures. Ignoring call to SetColorTexture", name_.CStr());
+    KIV_LOG(kLogError, "Render target '%s' doesn't support color textures. Ignoring call to SetColorTexture", name_.CStr());
     return;
   }
   if (!(texture->size == current->size)) {
-    KIV_LOG(32, "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
+    KIV_LOG(kLogError, "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
             static_cast<int>(texture->size.width), static_cast<int>(texture->size.height),
             static_cast<int>(current->size.width), static_cast<int>(current->size.height), name_.CStr());
     return;
   }
   if (texture->format != current->format) {
-    KIV_LOG(32, "Cannot use texture format %d - required format is %d. Render target '%s'::SetColorTexture",
+    KIV_LOG(kLogError, "Cannot use texture format %d - required format is %d. Render target '%s'::SetColorTexture",
             static_cast<int>(texture->format), static_cast<int>(current->format), name_.CStr());
     return;
   }
@@ -347,7 +347,7 @@ void GLES20RenderTarget::SetColorTextureAt(std::uint32_t index, const std::share
     for (std::uint32_t i = 0; i < colorTextures_.size(); ++i) {
       const std::shared_ptr<Texture>& other = colorTextures_[i];
       if (i == index || !other || other->size == texture->size) continue;
-      KIV_LOG(32, "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
+      KIV_LOG(kLogError, "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
               static_cast<int>(texture->size.width), static_cast<int>(texture->size.height),
               static_cast<int>(other->size.width), static_cast<int>(other->size.height), name_.CStr());
       return;
@@ -370,7 +370,7 @@ void GLES20RenderTarget::AttachJob(std::uint32_t index, const std::shared_ptr<Te
   hasColor_ = GetColorTextureCount() > 0 ? 1 : 0;
   if (texture) {
     const std::uint32_t status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) KIV_LOG(32, "Bad framebuffer %d ", static_cast<int>(status));
+    if (status != GL_FRAMEBUFFER_COMPLETE) KIV_LOG(kLogError, "Bad framebuffer %d ", static_cast<int>(status));
   }
   cache->SetFramebuffer(previous);
   cache->ApplyState();

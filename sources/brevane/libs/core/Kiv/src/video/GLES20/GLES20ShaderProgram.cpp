@@ -105,7 +105,7 @@ void ShaderLimits::Apply(std::int32_t device_uniforms, std::int32_t device_attri
   uniforms = std::min(device_uniforms, 512);
   attributes = device_attributes;
   samplers = device_samplers;
-  KIV_LOG(72,
+  KIV_LOG(kLogInfo72,
           "GPU supports %d uniforms, %d attributes and %d samplers.\n    They are clampped to %d/%d/%d however - "
           "for the minimal platform.",
           device_uniforms, device_attributes, device_samplers, uniforms, attributes, samplers);
@@ -178,7 +178,7 @@ GLES20ShaderProgram::~GLES20ShaderProgram() {
 
 String GLES20ShaderProgram::TechniqueName() const { return technique_ ? technique_->name : String(); }
 
-void GLES20ShaderProgram::SetInterfaces(ShaderInterface* driver_interface, ShaderInterface* material_interface) {
+void GLES20ShaderProgram::SetInterfaces(ParameterTable* driver_interface, ParameterTable* material_interface) {
   interfaces_[1] = driver_interface;
   interfaces_[0] = material_interface;
 }
@@ -253,17 +253,17 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
     if (at == std::string::npos) break;
     const std::size_t open = at + std::strlen(kToken);
     if (open >= copy.size() || copy[open] != '(') {
-      KIV_LOG(32, "(%s): Error parsing %s tag - missing '('", name.CStr(), kToken);
+      KIV_LOG(kLogError, "(%s): Error parsing %s tag - missing '('", name.CStr(), kToken);
       return;
     }
     const std::size_t close = copy.find(')', open);
     if (close == std::string::npos) {
-      KIV_LOG(32, "(%s): Error parsing %s tag - missing ')'", name.CStr(), kToken);
+      KIV_LOG(kLogError, "(%s): Error parsing %s tag - missing ')'", name.CStr(), kToken);
       return;
     }
     const std::size_t comma = copy.find(',', open);
     if (comma == std::string::npos) {
-      KIV_LOG(32, "(%s): Error parsing %s tag - missing ','", name.CStr(), kToken);
+      KIV_LOG(kLogError, "(%s): Error parsing %s tag - missing ','", name.CStr(), kToken);
       return;
     }
     const std::string arguments = Trim(copy.substr(open + 1, close - open - 1));
@@ -276,13 +276,13 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
       const String sampler_name(sampler.c_str());
       const std::string alpha = sampler + "_a_l_p_h_a";
       for (std::uint32_t k = 0; k < 2; ++k) {
-        ShaderInterface* table = interfaces_[k];
+        ParameterTable* table = interfaces_[k];
         if (!table) continue;
         const std::int32_t index = table->FindSampler(sampler_name);
         if (index < 0) continue;
         const SamplerDesc& record = table->samplers[static_cast<std::size_t>(index)];
         if (record.driverBound) {
-          KIV_LOG(32, "(%s): Error parsing %s tag - '%s' is an auto sampler. It cannot be used with %s", name.CStr(),
+          KIV_LOG(kLogError, "(%s): Error parsing %s tag - '%s' is an auto sampler. It cannot be used with %s", name.CStr(),
                   kToken, sampler.c_str(), kToken);
           return;
         }
@@ -295,11 +295,11 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
       replacement = "texture2D(" + arguments + ")";
     }
     copy.replace(at, close - at + 1, replacement);
-    KIV_LOG(72, "(%s): Detected alpha sampler for texture '%s'", name.CStr(), sampler.c_str());
+    KIV_LOG(kLogInfo72, "(%s): Detected alpha sampler for texture '%s'", name.CStr(), sampler.c_str());
   }
   std::string header;
   for (const auto& [alpha, entry] : remembered) {
-    ShaderInterface* table = interfaces_[entry.interface_index];
+    ParameterTable* table = interfaces_[entry.interface_index];
     const String alpha_name(alpha.c_str());
     if (table->alphaSamplerIndex.count(alpha_name) == 0) {
       const std::int32_t slot = table->FindSampler(entry.colour);
@@ -335,7 +335,7 @@ void GLES20ShaderProgram::BindFlavorParameters(ShaderFlavorDef& definition) {
     const ShaderParameter* parameter = nullptr;
     std::int32_t index = -1;
     for (std::uint32_t t = 0; t < 2 && !parameter; ++t) {
-      ShaderInterface* table = interfaces_[t];
+      ParameterTable* table = interfaces_[t];
       if (!table) continue;
       index = table->FindUniform(definition.varNames[k]);
       if (index < 0) continue;
@@ -414,7 +414,7 @@ bool GLES20ShaderProgram::MatchFlavor(const ShaderFlavorDef& definition, const M
   // The material's current value of material uniform p when it has the candidate's type and
   // count; null otherwise.
   auto material_value = [&](std::int32_t p, const ShaderParameter& candidate) -> const std::uint8_t* {
-    const ShaderInterface* table = interfaces_[0];
+    const ParameterTable* table = interfaces_[0];
     if (!table || !material || pass >= material->passes.size()) return nullptr;
     if (p < 0 || static_cast<std::size_t>(p) >= table->uniforms.size()) return nullptr;
     const ShaderParameter& parameter = table->uniforms[static_cast<std::size_t>(p)];
@@ -570,7 +570,7 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
   const String technique = TechniqueName();
   if (skin < 1 || skin > kMaxSkinWeights) return;
   String position, normal, tangent;
-  for (ShaderInterface* table : {interfaces_[0], interfaces_[1]}) {
+  for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {
     if (!table) continue;
     for (std::size_t i = 0; i < table->attributes.size(); ++i) {
       const AttributeDesc& input = table->attributes[i];
@@ -581,27 +581,27 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
     }
   }
   if (position.IsEmpty()) {
-    KIV_LOG(32, "(%s) Cannot find position attribute for skinning.", technique.CStr());
+    KIV_LOG(kLogError, "(%s) Cannot find position attribute for skinning.", technique.CStr());
     return;
   }
   const std::size_t body = FindMainBody(source);
   if (body == std::string::npos) {
-    KIV_LOG(32, "(%s) Cannot find the main function for skinning.", technique.CStr());
+    KIV_LOG(kLogError, "(%s) Cannot find the main function for skinning.", technique.CStr());
     return;
   }
   const std::string position_type = FindAttributeType(source, position, body);
   if (position_type.empty()) {
-    KIV_LOG(32, "(%s) Cannot find %s attribute type.", technique.CStr(), position.CStr());
+    KIV_LOG(kLogError, "(%s) Cannot find %s attribute type.", technique.CStr(), position.CStr());
     return;
   }
   std::string normal_type, tangent_type;
   if (!normal.IsEmpty()) {
     normal_type = FindAttributeType(source, normal, body);
-    if (normal_type.empty()) KIV_LOG(72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
+    if (normal_type.empty()) KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
   }
   if (!tangent.IsEmpty()) {
     tangent_type = FindAttributeType(source, tangent, body);
-    if (tangent_type.empty()) KIV_LOG(72, "(%s) Cannot find %s attribute type.", technique.CStr(), tangent.CStr());
+    if (tangent_type.empty()) KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), tangent.CStr());
   }
 
   std::string header = "uniform highp vec4 _u_node_transforms_[" + std::to_string(3 * boneCapacity_) + "];\n";
@@ -674,18 +674,18 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
 
 // --- compilation ----------------------------------------------------------------------------------
 
-ShaderParameter& GLES20ShaderProgram::AddUniform(ShaderInterface& table, const String& name,
+ShaderParameter& GLES20ShaderProgram::AddUniform(ParameterTable& table, const String& name,
                                                  const ShaderParameter& record) {
   const std::int32_t index = table.AddUniform(name, record);
   return table.uniforms[static_cast<std::size_t>(index)];
 }
 
-std::int32_t GLES20ShaderProgram::AddInput(ShaderInterface& table, const String& name, const AttributeDesc& record) {
+std::int32_t GLES20ShaderProgram::AddInput(ParameterTable& table, const String& name, const AttributeDesc& record) {
   return table.AddAttribute(name, record);
 }
 
 void GLES20ShaderProgram::AddPassInputs(ShaderVariant& variant, std::uint32_t interface_index) {
-  ShaderInterface* table = interfaces_[interface_index & 1u];
+  ParameterTable* table = interfaces_[interface_index & 1u];
   if (!table) return;
   for (std::size_t i = 0; i < table->attributes.size(); ++i) {
     AttributeDesc& record = table->attributes[i];
@@ -715,7 +715,7 @@ void GLES20ShaderProgram::AddPassInputs(ShaderVariant& variant, std::uint32_t in
 }
 
 void GLES20ShaderProgram::EnsureSkinningDeclarations() {
-  ShaderInterface* table = interfaces_[1];
+  ParameterTable* table = interfaces_[1];
   if (!table) return;
   if (table->FindUniform(NodeTransformsName()) < 0) {
     ShaderParameter record(kParamVec4, 1);
@@ -738,7 +738,7 @@ void GLES20ShaderProgram::EnsureSkinningDeclarations() {
 
 void GLES20ShaderProgram::ComputeBoneCapacity() {
   std::uint64_t vectors = 0;
-  for (ShaderInterface* table : {interfaces_[0], interfaces_[1]}) {
+  for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {
     if (!table) continue;
     for (const ShaderParameter& p : table->uniforms) vectors += UniformVectors(p);
   }
@@ -773,7 +773,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
   const String technique = TechniqueName();
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache) {
-    KIV_LOG(32, "(%s) No OpenGL context on this lane to compile the shader", technique.CStr());
+    KIV_LOG(kLogError, "(%s) No OpenGL context on this lane to compile the shader", technique.CStr());
     return;
   }
   // A variant compiled again (the pass's inputs changed) gives up its old GL objects first.
@@ -837,14 +837,14 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
 
   const std::string logs[3] = {ReadLog(true, variant.program), ReadLog(false, variant.vertexShader),
                                ReadLog(false, variant.fragmentShader)};
-  if (!logs[0].empty()) KIV_LOG(72, "<Program Log>\nshader: %s\n%s", technique.CStr(), logs[0].c_str());
-  if (!logs[1].empty()) KIV_LOG(72, "<VShader Log>\nshader: %s\n%s", technique.CStr(), logs[1].c_str());
-  if (!logs[2].empty()) KIV_LOG(72, "<FShader Log>\nshader: %s\n%s", technique.CStr(), logs[2].c_str());
+  if (!logs[0].empty()) KIV_LOG(kLogInfo72, "<Program Log>\nshader: %s\n%s", technique.CStr(), logs[0].c_str());
+  if (!logs[1].empty()) KIV_LOG(kLogInfo72, "<VShader Log>\nshader: %s\n%s", technique.CStr(), logs[1].c_str());
+  if (!logs[2].empty()) KIV_LOG(kLogInfo72, "<FShader Log>\nshader: %s\n%s", technique.CStr(), logs[2].c_str());
 
   GLint status = 0;
   gl.GetProgramiv(variant.program, GL_LINK_STATUS, &status);
   if (!status) {
-    KIV_LOG(32, "(%s) Error linking program:", technique.CStr());
+    KIV_LOG(kLogError, "(%s) Error linking program:", technique.CStr());
     fail();
     return;
   }
@@ -860,11 +860,11 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
     gl.GetActiveAttrib(variant.program, static_cast<GLuint>(a), sizeof(name), &length, &size, &type, name);
     const String attribute(name);
     bool declared = false;
-    for (ShaderInterface* table : {interfaces_[0], interfaces_[1]}) {
+    for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {
       if (table && table->FindAttribute(attribute) >= 0) declared = true;
     }
     if (!declared) {
-      KIV_LOG(32, "(%s) Attribute %s not being set", technique.CStr(), name);
+      KIV_LOG(kLogError, "(%s) Attribute %s not being set", technique.CStr(), name);
       fail();
       return;
     }
@@ -872,7 +872,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
 
   cache->ApplyState();  // the program is current for the uniform calls below
   std::size_t entry = 0;
-  for (ShaderInterface* table : {interfaces_[0], interfaces_[1]}) {
+  for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {
     if (!table) continue;
     for (std::size_t i = 0; i < table->uniforms.size(); ++i, ++entry) {
       ShaderParameter& record = variant.uniformTable[entry];
@@ -919,7 +919,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
   assign_units(variant.alphaSamplerTable, variant.activeAlphaSamplerCount);
 
   entry = 0;
-  for (ShaderInterface* table : {interfaces_[0], interfaces_[1]}) {
+  for (ParameterTable* table : {interfaces_[0], interfaces_[1]}) {
     if (!table) continue;
     for (std::size_t i = 0; i < table->attributes.size(); ++i, ++entry) {
       VariantInput& input = variant.inputTable[entry];
@@ -930,7 +930,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
       }
       const GLint location = gl.GetAttribLocation(variant.program, input.name.CStr());
       if (location < 0) {
-        KIV_LOG(72, "(%s) Attribute shader '%s' , flavor %s not linked ", technique.CStr(), input.name.CStr(),
+        KIV_LOG(kLogInfo72, "(%s) Attribute shader '%s' , flavor %s not linked ", technique.CStr(), input.name.CStr(),
                 SkinningFlavorName(variant.skinCount));
         input.active = false;
         if (!skinning) table->attributes[i].registered = 0;

@@ -73,7 +73,7 @@ class GLES20ShaderProgram {
   GLES20ShaderProgram& operator=(const GLES20ShaderProgram&) = delete;
   virtual ~GLES20ShaderProgram();
 
-  virtual void SetInterfaces(ShaderInterface* driver_interface, ShaderInterface* material_interface);
+  virtual void SetInterfaces(ParameterTable* driver_interface, ParameterTable* material_interface);
   // Alpha-texture expansion, then the base variant and the precompiled ones; true when the base
   // variant linked.
   virtual bool Generate();
@@ -107,8 +107,8 @@ class GLES20ShaderProgram {
                                   std::uint32_t ordinal);
 
   // Declaration helpers for the pass reader (and the driver-supplied skinning inputs).
-  static ShaderParameter& AddUniform(ShaderInterface& table, const String& name, const ShaderParameter& record);
-  static std::int32_t AddInput(ShaderInterface& table, const String& name, const AttributeDesc& record);
+  static ShaderParameter& AddUniform(ParameterTable& table, const String& name, const ShaderParameter& record);
+  static std::int32_t AddInput(ParameterTable& table, const String& name, const AttributeDesc& record);
   void AddPassInputs(ShaderVariant& variant, std::uint32_t interface_index);
 
   RenderTechnique* GetTechnique() const { return technique_; }
@@ -116,9 +116,9 @@ class GLES20ShaderProgram {
   ShaderVariant* GetDefaultVariant() const { return defaultVariant_; }
   std::int32_t GetBoneCapacity() const { return boneCapacity_; }
   const std::vector<std::unique_ptr<ShaderFlavorDef>>& Flavors() const { return flavors_; }
-  ShaderInterface* Interface(std::uint32_t index) const { return interfaces_[index & 1u]; }
-  ShaderInterface* GetDriverInterface() const { return interfaces_[1]; }
-  ShaderInterface* GetMaterialInterface() const { return interfaces_[0]; }
+  ParameterTable* Interface(std::uint32_t index) const { return interfaces_[index & 1u]; }
+  ParameterTable* GetDriverInterface() const { return interfaces_[1]; }
+  ParameterTable* GetMaterialInterface() const { return interfaces_[0]; }
   RenderPass* GetPass() const { return pass_; }
 
  private:
@@ -136,7 +136,7 @@ class GLES20ShaderProgram {
   std::string vertexSource_, fragmentSource_;
   bool skinningBuilt_[kMaxSkinWeights + 1] = {false, false, false, false, false};
   ShaderVariant* defaultVariant_ = nullptr;
-  ShaderInterface* interfaces_[2] = {nullptr, nullptr};
+  ParameterTable* interfaces_[2] = {nullptr, nullptr};
   std::vector<std::unique_ptr<ShaderFlavorDef>> flavors_;
   std::int32_t boneCapacity_ = 0;
 };

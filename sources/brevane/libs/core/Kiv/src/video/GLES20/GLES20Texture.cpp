@@ -182,12 +182,12 @@ const std::uint8_t* GLES20Texture::MapStream(std::uint64_t& length) {
   source->Open();
   length = source->GetSize();
   if (length == 0) {
-    KIV_LOG(32, "File '%s' HAS SIZE ZERO !!!!", name.CStr());
+    KIV_LOG(kLogError, "File '%s' HAS SIZE ZERO !!!!", name.CStr());
     return nullptr;
   }
   source->Seek(0);
   const std::uint8_t* bytes = source->Map(static_cast<std::uint32_t>(length));
-  if (!bytes) KIV_LOG(32, "Cannot map file '%s' !!!!", name.CStr());
+  if (!bytes) KIV_LOG(kLogError, "Cannot map file '%s' !!!!", name.CStr());
   return bytes;
 }
 
@@ -211,7 +211,7 @@ bool GLES20Texture::ParseHeader(const std::uint8_t* bytes, std::uint64_t length)
     format = header.format;
     hasAlpha = header.hasAlpha ? 1 : 0;
   } else {
-    KIV_LOG(32, "WARNING: unknown texture format");
+    KIV_LOG(kLogError, "WARNING: unknown texture format");
   }
   return true;
 }
@@ -229,19 +229,18 @@ bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
   bool ok = true;
   switch (container_) {
     case TextureContainer::Unknown:
-      KIV_LOG(32, "Unknown file format '%s' !!!!", name.CStr());
+      KIV_LOG(kLogError, "Unknown file format '%s' !!!!", name.CStr());
       ok = false;
       break;
     case TextureContainer::Picture: {
       std::uint32_t w = 0, h = 0, components = 0;
       if (!PictureInfo(bytes, length, w, h, components) || (components != 1 && components != 3 && components != 4)) {
-        KIV_LOG(32, "Cannot initialize non-PVR texture '%s'", name.CStr());
+        KIV_LOG(kLogError, "Cannot initialize non-PVR texture '%s'", name.CStr());
         ok = false;
         break;
       }
       size = fileSize = SizeU32{w, h};
       hasMips = 0;
-      managerFlag = 0;
       fileBacked = 1;
       skipCount = 0;
       format = components == 1 ? ToId(TextureFormat::I_8)
@@ -251,7 +250,7 @@ bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
     }
     default:
       if (!ParseHeader(bytes, length)) {
-        KIV_LOG(32, "Cannot initialize PVR texture '%s'", name.CStr());
+        KIV_LOG(kLogError, "Cannot initialize PVR texture '%s'", name.CStr());
         ok = false;
       }
       break;
@@ -271,10 +270,10 @@ bool GLES20Texture::Load() {
   bool ok;
   if (container_ == TextureContainer::Picture) {
     ok = LoadPicture(bytes, length);
-    if (!ok) KIV_LOG(32, "Cannot load non-PVR texture '%s'", name.CStr());
+    if (!ok) KIV_LOG(kLogError, "Cannot load non-PVR texture '%s'", name.CStr());
   } else {
     ok = Upload(bytes, length);
-    if (!ok) KIV_LOG(32, "Cannot load PVR texture '%s'", name.CStr());
+    if (!ok) KIV_LOG(kLogError, "Cannot load PVR texture '%s'", name.CStr());
   }
   UnmapStream();
   if (!ok) return false;
@@ -293,7 +292,7 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
   if (components != 1 && components != 3 && components != 4) return false;
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache || !CreateTextureId()) {
-    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
   }
   {
@@ -304,7 +303,6 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     size = fileSize = SizeU32{w, h};
     hasMips = 0;
-    managerFlag = 0;
     fileBacked = 1;
     skipCount = 0;
     nonPowerOfTwo_ = (PowerOfTwo(w) && PowerOfTwo(h)) ? 0 : 1;
@@ -331,7 +329,7 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
 bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
                                     const std::uint8_t* packed, std::uint64_t packed_size) {
   if (width == 0 || height == 0 || !packed) {
-    KIV_LOG(32, "Error decompression - bad data.");
+    KIV_LOG(kLogError, "Error decompression - bad data.");
     return false;
   }
   buffer.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -347,21 +345,21 @@ bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint
 bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache || !CreateTextureId()) {
-    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
   }
   TextureFileUpload params;
   if (format == 12 || !TextureFileUploadParameters(format, hasAlpha != 0, params)) {
-    KIV_LOG(32, "Unknown texture format while loading '%s'", name.CStr());
+    KIV_LOG(kLogError, "Unknown texture format while loading '%s'", name.CStr());
     return false;
   }
   const bool hardware = IsFormatSupported(format);
-  if (!hardware) KIV_LOG(72, "Texture '%s' is not supported in hardware - will be decompressed.", name.CStr());
+  if (!hardware) KIV_LOG(kLogInfo72, "Texture '%s' is not supported in hardware - will be decompressed.", name.CStr());
 
   TextureHeader header;
   if (!ParseTextureHeader(file, length, container_, header)) return false;
   if (!TextureHeaderSane(header)) {
-    KIV_LOG(32, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
+    KIV_LOG(kLogError, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
     return false;
   }
   // The header's format is the texture's; a file whose code the table does not know loads nothing.
@@ -427,7 +425,7 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
         const std::uint8_t* data = nullptr;
         std::uint64_t bytes = 0;
         if (!reader.Face(level, face, data, bytes)) {
-          KIV_LOG(32, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
+          KIV_LOG(kLogError, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
           break;
         }
         if (destination < 0) continue;
@@ -445,7 +443,7 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
           send(face_target, gl_level, static_cast<GLsizei>(w), static_cast<GLsizei>(h), params, from, bytes);
         } else {
           if (!DecompressLevel(decoded, w, h, data, bytes)) {
-            KIV_LOG(32, "Cannot decompress mip level %d for texture '%s'. It will be black!!!",
+            KIV_LOG(kLogError, "Cannot decompress mip level %d for texture '%s'. It will be black!!!",
                     static_cast<int>(destination), name.CStr());
             decoded.assign(static_cast<std::size_t>(w) * h * 4, 0);
           }
@@ -481,7 +479,7 @@ bool GLES20Texture::CreateFromFormatName(const String& texture_name, const Strin
   for (const Name& n : kNames) {
     if (StringEqualsNoCase(format_text, n.text)) return Create(texture_name, ToId(n.format), texture_size);
   }
-  KIV_LOG(32, "Unknown texture format - '%s'", format_text.CStr());
+  KIV_LOG(kLogError, "Unknown texture format - '%s'", format_text.CStr());
   return false;
 }
 
@@ -495,7 +493,6 @@ bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_for
   nearestOnly_ = 0;
   loaded = 1;
   if (dropStreamAfterLoad) source.reset();
-  managerFlag = 0;
   fileBacked = 0;
   skipCount = 0;
   ResetAppliedSampler();
@@ -506,12 +503,12 @@ bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_for
   mipsAllowed = 0;
   const std::uint32_t bytes = TextureFormatBytes(texture_format);
   if (bytes == 0) {
-    KIV_LOG(32, "Unknown texture format - '%d'", static_cast<int>(texture_format));
+    KIV_LOG(kLogError, "Unknown texture format - '%d'", static_cast<int>(texture_format));
     return false;
   }
   format = static_cast<std::uint8_t>(texture_format);
   if (!CreateTextureId()) {
-    KIV_LOG(32, "Cannot create gl id for texture '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
   }
   memorySize_ = Clamp32(static_cast<std::uint64_t>(size.width) * size.height * bytes);
@@ -532,7 +529,7 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
   const std::uint32_t w = level < 32 ? std::max<std::uint32_t>(size.width >> level, 1) : 1;
   const std::uint32_t h = level < 32 ? std::max<std::uint32_t>(size.height >> level, 1) : 1;
   if (size.width == 0 || size.height == 0) {
-    KIV_LOG(32, "Incorrect texture size: %dx%d", static_cast<int>(size.width), static_cast<int>(size.height));
+    KIV_LOG(kLogError, "Incorrect texture size: %dx%d", static_cast<int>(size.width), static_cast<int>(size.height));
     return false;
   }
   GLES20Interface* cache = GLES20Interface::Current();
@@ -547,7 +544,7 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
       gl.TexImage2D(GL_TEXTURE_2D, gl_level, static_cast<GLint>(row.internalFormat), static_cast<GLsizei>(w),
                     static_cast<GLsizei>(h), 0, row.pixelFormat, row.pixelType, pixels);
     } else {
-      KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
+      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(format));
     }
   }
   FlushWhenOffRenderLane();
@@ -558,7 +555,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
                                    std::uint32_t width, std::uint32_t height) {
   if (level != 0 || source) return false;
   if (width == 0 || height == 0) {
-    KIV_LOG(32, "Incorrect texture size: %dx%d", static_cast<int>(width), static_cast<int>(height));
+    KIV_LOG(kLogError, "Incorrect texture size: %dx%d", static_cast<int>(width), static_cast<int>(height));
     return false;
   }
   GLES20Interface* cache = GLES20Interface::Current();
@@ -573,7 +570,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
       gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                        row.pixelFormat, row.pixelType, pixels);
     } else {
-      KIV_LOG(32, "Uploading format '%s' not supported", FormatName(format));
+      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(format));
     }
   }
   FlushWhenOffRenderLane();
@@ -647,7 +644,7 @@ void GLES20Texture::Unload() {
   if (fileBacked && loaded) ReleaseGLTexture();
 }
 
-std::uint32_t GLES20Texture::EstimateMemorySize(std::uint32_t skip) const {
+std::uint32_t GLES20Texture::GetMemorySizeAt(std::uint32_t skip) const {
   std::uint64_t pixels;
   if (skip == 0) {
     pixels = static_cast<std::uint64_t>(fileSize.width) * fileSize.height;

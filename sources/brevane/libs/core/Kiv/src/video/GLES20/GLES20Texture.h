@@ -37,8 +37,6 @@ class GLES20Texture : public Texture {
  public:
   // Frame-statistics counter of texture switches on a unit.
   static constexpr int kTextureSwitchStatistic = 25;
-  // Levels of at least this many bytes go to the GPU straight from the mapped file.
-  static constexpr std::uint64_t kDirectUploadBytes = 3u << 20;
 
   GLES20Texture();
   ~GLES20Texture() override;
@@ -64,9 +62,7 @@ class GLES20Texture : public Texture {
   virtual bool UploadSubImage(std::uint32_t level, const void* pixels, std::int32_t x, std::int32_t y,
                               std::uint32_t width, std::uint32_t height);
   std::uint32_t GetMemorySize() const override { return memorySize_; }
-  virtual std::uint32_t EstimateMemorySize(std::uint32_t skip) const;
-  // The texture base's name for the estimate.
-  std::uint32_t GetMemorySizeAt(std::uint32_t skip) const override { return EstimateMemorySize(skip); }
+  std::uint32_t GetMemorySizeAt(std::uint32_t skip) const override;
   // The raw bytes of one level of a PVR version 3 file, read from the kept stream.
   virtual bool ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level);
   virtual bool IsAvailable() const { return true; }
@@ -98,7 +94,6 @@ class GLES20Texture : public Texture {
   // Re-reads the driver's features into the process-wide cache (first construction does it).
   static void RefreshFeatureCache();
 
-  std::uint32_t GetGlName() const { return textureId_; }
   std::uint32_t GetTextureId() const { return textureId_; }
   TextureContainer GetContainer() const { return container_; }
   bool IsNonPowerOfTwo() const { return nonPowerOfTwo_ != 0; }

@@ -28,7 +28,7 @@ bool GLES20Driver::AddLight(const Light& light) {
   DriverDrawState& s = *draw_;
   const std::uint32_t total = s.directional.Count() + s.point.Count() + s.spot.Count();
   if (total >= GetMaxLightCount()) {
-    KIV_LOG(48, "[%s] Max amount (%d) of lights has been exceeded!", "GLES20Driver",
+    KIV_LOG(kLogInfo, "[%s] Max amount (%d) of lights has been exceeded!", "GLES20Driver",
             static_cast<int>(GetMaxLightCount()));
     return false;
   }
@@ -100,10 +100,7 @@ std::uint32_t GLES20Driver::CompileStage(int stage, const std::string& prelude, 
   GLint status = 0;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status) {
-    if (!CallerServesRenderLane()) {
-      gl.Flush();
-      ++FrameStats::Counter(FrameStats::kFlushes);
-    }
+    FlushWhenOffRenderLane();
     return shader;
   }
   GLint length = 0;

@@ -552,7 +552,7 @@ void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, Draw
     r.changeCounter = static_cast<std::uint16_t>(list.changeCounter);
   };
 
-  for (ShaderInterface* iface : {&pass.materialTable, &pass.driverTable}) {
+  for (ParameterTable* iface : {&pass.materialTable, &pass.driverTable}) {
     for (const ShaderParameter& rec : iface->uniforms) {
       if (!(rec.flags & ShaderParameter::kFlagSemantic)) continue;
       if (rec.auxValue < 0 || !variant.IsUniformActive(static_cast<std::size_t>(rec.auxValue))) continue;
@@ -696,7 +696,7 @@ void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, Draw
           const auto bones = static_cast<std::int32_t>(job.item.boneMatrices.size());
           const std::int32_t capacity = variant.boneCapacity;
           if (capacity < bones) {
-            KIV_LOG(32, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "", bones,
+            KIV_LOG(kLogError, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "", bones,
                     material.technique->name.CStr(), capacity);
           }
           const std::int32_t n = std::max(0, std::min(bones, capacity));

@@ -71,7 +71,5 @@ class ParameterTable {
   std::vector<SamplerDesc> alphaSamplers;
 };
 
-// The driver side's name for the same table.
-using ShaderInterface = ParameterTable;
 
 }  // namespace kiv::video

@@ -18,7 +18,7 @@ bool LoadInclude(const String& name, std::string& content) {
   StreamManager& streams = StreamManager::Instance();
   std::unique_ptr<IStream> stream = streams.CreateStreamOrArchived(name);
   if (!stream) {
-    KIV_LOG(32, "Preprocessor error: Cannot load file '%s'", name.CStr());
+    KIV_LOG(kLogError, "Preprocessor error: Cannot load file '%s'", name.CStr());
     return false;
   }
   content.clear();
@@ -52,7 +52,7 @@ bool Expand(const std::string& input, std::string& output, std::set<String>& inc
     }
     const String name{std::string_view(name_text)};
     if (std::find(active.begin(), active.end(), name) != active.end()) {
-      KIV_LOG(32, "Preprocessor error: Include cycle through '%s'", name.CStr());
+      KIV_LOG(kLogError, "Preprocessor error: Include cycle through '%s'", name.CStr());
       return false;
     }
     std::string content;

@@ -146,7 +146,7 @@ void RenderPass::Parse(const pugi::xml_node& element, const pugi::xml_node& shad
                        {"renderToTexture", kTypeRenderToTexture}},
         -1);
     if (code < 0) {
-      KIV_LOG(32, "Cannot load render pass of type %s", kind.value());
+      KIV_LOG(kLogError, "Cannot load render pass of type %s", kind.value());
     } else {
       type = code;
     }
@@ -325,7 +325,7 @@ bool RenderTechnique::Load() {
     if (source->IsOpen()) source->Close();
     source.reset();
   }
-  if (passes.empty()) KIV_LOG(32, "An error occured while loading render technique '%s'", name.CStr());
+  if (passes.empty()) KIV_LOG(kLogError, "An error occured while loading render technique '%s'", name.CStr());
   if (source && source->IsOpen()) source->Close();
   return !passes.empty();
 }

@@ -36,7 +36,6 @@ void Texture::SwapBase(Texture& a, Texture& b) {
   std::swap(a.source, b.source);
   std::swap(a.loaded, b.loaded);
   std::swap(a.format, b.format);
-  std::swap(a.managerFlag, b.managerFlag);
   std::swap(a.fileBacked, b.fileBacked);
   std::swap(a.hasMips, b.hasMips);
   std::swap(a.cube, b.cube);

@@ -20,7 +20,6 @@ class Texture : public Resource {
   virtual bool UploadLevel(std::uint32_t level, const void* pixels) = 0;
   // Marks the texture used in the driver's current frame (an unused texture's age restarts).
   virtual void MarkUsed();
-  void Touch() { MarkUsed(); }
   // Exchanges the texture-base state of two textures (their streams included).
   static void SwapBase(Texture& a, Texture& b);
   // Exchanges the loaded contents of two textures: base state, stream and GPU data. Each keeps its
@@ -41,7 +40,6 @@ class Texture : public Resource {
   // Loaded first at preview size and upgraded in the background by the texture manager.
   std::uint8_t progressive = 0;
   std::uint8_t dropStreamAfterLoad = 0;
-  std::uint8_t managerFlag = 1;
   std::uint8_t fileBacked = 0;
   std::uint8_t hasMips = 0;
   std::uint8_t cube = 0;

@@ -32,7 +32,5 @@ class Etc1Decoder {
                                   std::uint32_t height, std::uint8_t* output);
 };
 
-// The driver's name for the ETC1 decoder.
-using EtcDecoder = Etc1Decoder;
 
 }  // namespace kiv::video

@@ -238,7 +238,7 @@ std::shared_ptr<Texture> TextureLoader::Generate(const String& name) {
     // A square of 0 would divide by zero; a negative or huge side would ask for wrapped or
     // gigabyte-sized storage.
     if (side <= 0 || side > kMaxGeneratedSide || square <= 0 || square > kMaxGeneratedSide) {
-      KIV_LOG(32, "Cannot generate texture '%s': size %d or square %d out of range", text, side, square);
+      KIV_LOG(kLogError, "Cannot generate texture '%s': size %d or square %d out of range", text, side, square);
       return nullptr;
     }
     std::snprintf(label, sizeof(label), "#checker %d %d", side, square);
@@ -263,7 +263,7 @@ std::shared_ptr<Texture> TextureLoader::Generate(const String& name) {
       side = 8;
     }
     if (side > kMaxGeneratedSide) {
-      KIV_LOG(32, "Cannot generate texture '%s': size %d out of range", text, side);
+      KIV_LOG(kLogError, "Cannot generate texture '%s': size %d out of range", text, side);
       return nullptr;
     }
     const std::uint32_t rounded = NextPowerOfTwo(static_cast<std::uint32_t>(std::max(side, 1)));
@@ -276,7 +276,7 @@ std::shared_ptr<Texture> TextureLoader::Generate(const String& name) {
   int side = 128;
   if (std::sscanf(text + 7, "%d", &side) != 1) side = 128;
   if (side > kMaxGeneratedSide) {
-    KIV_LOG(32, "Cannot generate texture '%s': size %d out of range", text, side);
+    KIV_LOG(kLogError, "Cannot generate texture '%s': size %d out of range", text, side);
     return nullptr;
   }
   const std::uint32_t rounded = NextPowerOfTwo(static_cast<std::uint32_t>(std::max(side, 1)));
@@ -339,7 +339,7 @@ std::shared_ptr<Texture> TextureLoader::LoadTexture(const String& name, std::uni
     ReleaseUnreferenced();
     ComputeMemory();
     if (usedBytes + size > budget) {
-      KIV_LOG(48, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB",
+      KIV_LOG(kLogInfo, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB",
               static_cast<double>(usedBytes + size) / 1048576.0, static_cast<double>(budget) / 1048576.0);
     }
   }
@@ -382,7 +382,7 @@ std::shared_ptr<Texture> TextureLoader::LoadFromStream(const String& name, std::
   if (name.Length() == 0 || !stream) return nullptr;
   RemoveEntry(name);
   if (entries_.size() != table_.size()) {
-    KIV_LOG(32, "TextureLoader is in an incosistent state (%d != %d)", static_cast<int>(entries_.size()),
+    KIV_LOG(kLogError, "TextureLoader is in an incosistent state (%d != %d)", static_cast<int>(entries_.size()),
             static_cast<int>(table_.size()));
   }
   std::shared_ptr<Texture> texture = LoadTexture(name, std::move(stream), params);
@@ -539,7 +539,7 @@ void TextureLoader::StartAsyncLoads() {
     auto job = std::make_shared<TextureLoadJob>(candidate.entry, candidate.entry->texture->name, candidate.level);
     std::int32_t id = 0;
     if (thread::JobManager* manager = thread::JobManager::Instance()) {
-      id = manager->Post(job, kLoadChannel);
+      id = manager->Post(job, thread::kChannelUpload);
     } else {
       job->Execute();  // no job system: the caller's thread is the lane
     }
@@ -573,7 +573,7 @@ void TextureLoader::FinishLoads() {
   if (usedBytes > budget) {
     FreeMemory(usedBytes - budget);
     if (usedBytes > budget) {
-      KIV_LOG(48, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB", static_cast<double>(usedBytes) / 1048576.0,
+      KIV_LOG(kLogInfo, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB", static_cast<double>(usedBytes) / 1048576.0,
               static_cast<double>(budget) / 1048576.0);
     }
   }
@@ -600,7 +600,7 @@ bool TextureLoader::DropToPreview(TextureEntry& entry) {
       if (preview->source && preview->source->IsOpen()) preview->source->Close();
     }
     if (!ok) {
-      KIV_LOG(32, "Cannot load idle texture '%s'", live->name.CStr());
+      KIV_LOG(kLogError, "Cannot load idle texture '%s'", live->name.CStr());
       return false;
     }
     entry.preview = std::move(preview);
@@ -670,7 +670,7 @@ std::shared_ptr<Texture> WebpLoader::Load(const String& name) {
   const std::uint32_t size = stream->GetSize();
   if (size == 0) {
     stream->Close();
-    KIV_LOG(32, "File '%s' HAS SIZE ZERO !!!!", name.CStr());
+    KIV_LOG(kLogError, "File '%s' HAS SIZE ZERO !!!!", name.CStr());
     return nullptr;
   }
   std::vector<std::uint8_t> file(size);
@@ -679,13 +679,13 @@ std::shared_ptr<Texture> WebpLoader::Load(const String& name) {
   stream->Close();
   int width = 0, height = 0;
   if (read != size || !WebPGetInfo(file.data(), file.size(), &width, &height) || width <= 0 || height <= 0) {
-    KIV_LOG(32, "Cannot decode WebP image '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot decode WebP image '%s'", name.CStr());
     return nullptr;
   }
   constexpr std::size_t kHeader = 52;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
   if (pixels + kHeader > 0xFFFFFFFFull) {
-    KIV_LOG(32, "Cannot decode WebP image '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot decode WebP image '%s'", name.CStr());
     return nullptr;
   }
   std::vector<std::uint8_t> container(kHeader + static_cast<std::size_t>(pixels));
@@ -704,7 +704,7 @@ std::shared_ptr<Texture> WebpLoader::Load(const String& name) {
   PutLe32(h + 44, 1);  // mip levels
   PutLe32(h + 48, 0);  // metadata size
   if (!WebPDecodeRGBAInto(file.data(), file.size(), h + kHeader, static_cast<std::size_t>(pixels), width * 4)) {
-    KIV_LOG(32, "Cannot decode WebP image '%s'", name.CStr());
+    KIV_LOG(kLogError, "Cannot decode WebP image '%s'", name.CStr());
     return nullptr;
   }
   const auto length = static_cast<std::uint32_t>(container.size() & ~static_cast<std::size_t>(3));

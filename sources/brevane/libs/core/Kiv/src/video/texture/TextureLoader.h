@@ -68,7 +68,6 @@ class TextureLoader {
   static constexpr std::uint32_t kFreeAll = 0xFFFFFFFFu;
   static constexpr std::uint32_t kMaxJobs = 4;
   static constexpr std::uint32_t kMaxCandidates = 4;
-  static constexpr std::uint32_t kLoadChannel = 2;
 
   static TextureLoader& Instance();
   // Cancels every background load, releases every entry and deletes the manager.
@@ -100,7 +99,6 @@ class TextureLoader {
   // Start of every frame, after the frame state switched: swaps finished loads in and keeps the
   // memory under the budget.
   void FinishLoads();
-  void CheckBudget() { FinishLoads(); }
   // Reduces idle large textures to their previews, then unloads others; answers the bytes freed.
   std::uint32_t FreeMemory(std::uint32_t bytes);
   void DropAllToPreview();

@@ -227,7 +227,7 @@ TEST_F(DriverBase, ListenersAreUniqueAndNotifiedInOrder) {
 
 TEST_F(DriverBase, ViewsWithoutCameraAndGrowth) {
   ASSERT_TRUE(driver.BeginFrame());
-  driver.PushCamera(nullptr);
+  driver.AddView(nullptr);
   EXPECT_EQ(driver.GetViewCount(), 1u);
   const kiv::video::ViewRecord& v = driver.GetView(0);
   EXPECT_FLOAT_EQ(v.nearPlane, 0.5f);
@@ -276,7 +276,7 @@ TEST_F(DriverBase, ViewWithoutCameraDropsTheMatricesOfAnEarlierCamera) {
   driver.EndFrame();
   // The next frame reuses the same record for a view without a camera.
   ASSERT_TRUE(driver.BeginFrame());
-  driver.PushCamera(nullptr);
+  driver.AddView(nullptr);
   const kiv::video::ViewRecord& v = driver.GetView(0);
   const kiv::video::ViewRecord identity{};
   for (int i = 0; i < 16; ++i) {

@@ -529,7 +529,7 @@ std::shared_ptr<kiv::video::RenderTarget> MakeTarget(GLES20Driver& driver, const
   const std::uint32_t previous = lane->wanted.framebuffer;
   lane->SetFramebuffer(fbo);
   lane->ApplyState();
-  kiv::video::gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gles->GetGlName(), 0);
+  kiv::video::gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gles->GetTextureId(), 0);
   lane->SetFramebuffer(previous);
   auto target = std::make_shared<TextureTarget>(fbo, texture);
   target->Create(String(name), String("8888"), kiv::SizeU32{16, 16});

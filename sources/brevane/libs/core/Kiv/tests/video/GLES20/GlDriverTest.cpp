@@ -51,7 +51,7 @@ std::uint32_t TexturePixel(const kiv::video::GLES20Texture& texture, int x, int 
   const std::uint32_t previous = cache->wanted.framebuffer;
   cache->SetFramebuffer(fbo);
   cache->ApplyState();
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.GetGlName(), 0);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.GetTextureId(), 0);
   std::uint8_t p[4] = {};
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);

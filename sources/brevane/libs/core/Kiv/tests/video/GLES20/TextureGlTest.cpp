@@ -343,7 +343,6 @@ TEST_F(GlTextures, ToolMadePicturesLoad) {
     EXPECT_EQ(texture->GetContainer(), TextureContainer::Picture);
     EXPECT_EQ(texture->format, ToId(c.format)) << c.file;
     EXPECT_EQ(texture->hasAlpha, c.alpha) << c.file;
-    EXPECT_EQ(texture->managerFlag, 0);
     ASSERT_TRUE(texture->Load()) << c.file;
     EXPECT_EQ(texture->size, c.size);
     // Sampled through a draw: a luminance texture cannot be a framebuffer attachment.
@@ -507,14 +506,14 @@ TEST_F(GlTextures, MemoryEstimates) {
   texture.format = ToId(TextureFormat::RGBA_4444);
   texture.fileSize = SizeU32{1024, 1024};
   texture.hasMips = 1;
-  EXPECT_EQ(texture.EstimateMemorySize(1), 697303u);
-  EXPECT_EQ(texture.EstimateMemorySize(0), 1024u * 1024u * 2u * 133u / 100u);
+  EXPECT_EQ(texture.GetMemorySizeAt(1), 697303u);
+  EXPECT_EQ(texture.GetMemorySizeAt(0), 1024u * 1024u * 2u * 133u / 100u);
   texture.hasMips = 0;
   texture.format = ToId(TextureFormat::PVRTC2);
   const bool pvrtc = texture.IsFormatSupported(texture.format);
-  EXPECT_EQ(texture.EstimateMemorySize(2), pvrtc ? 256u * 256u / 4u : 256u * 256u * 4u);
+  EXPECT_EQ(texture.GetMemorySizeAt(2), pvrtc ? 256u * 256u / 4u : 256u * 256u * 4u);
   texture.format = ToId(TextureFormat::RGB_888);
-  EXPECT_EQ(texture.EstimateMemorySize(40), 3u);
+  EXPECT_EQ(texture.GetMemorySizeAt(40), 3u);
 }
 
 TEST_F(GlTextures, ReadLevelDataReadsRawVersion3Levels) {

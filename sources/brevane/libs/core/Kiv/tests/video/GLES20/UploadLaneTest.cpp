@@ -20,7 +20,6 @@ namespace {
 using namespace kiv::video;
 using kiv::String;
 
-constexpr std::uint32_t kUploadChannel = 2;
 
 class GlUploadLaneConcurrency : public ::testing::Test {
  protected:
@@ -75,7 +74,7 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
              texture_->Load();
     flushes = FrameStats::Counter(FrameStats::kFlushes) - before;
   });
-  const std::int32_t id = jobs_->Post(job, kUploadChannel);
+  const std::int32_t id = jobs_->Post(job, kiv::thread::kChannelUpload);
   ASSERT_NE(id, 0);
   jobs_->Wait(id);
   ASSERT_TRUE(loaded);

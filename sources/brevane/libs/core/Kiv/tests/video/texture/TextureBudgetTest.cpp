@@ -81,7 +81,7 @@ class GlTextureBudget : public testkit::GlTechniquesTest {
     driver_->Present();
   }
   void Use(const std::shared_ptr<Texture>& texture, float priority) {
-    texture->Touch();
+    texture->MarkUsed();
     texture->age = priority;
   }
   std::uint64_t now_ = 5000;

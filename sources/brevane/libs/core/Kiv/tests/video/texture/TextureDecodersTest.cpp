@@ -16,7 +16,6 @@
 namespace {
 
 using kiv::video::Etc1Decoder;
-using kiv::video::EtcDecoder;
 using kiv::video::PvrtcDecoder;
 
 void PutLe32(std::uint8_t* p, std::uint32_t v) {
@@ -153,7 +152,7 @@ TEST(Etc1Decoder, SmallLevelKeepsItsRowsAndAlpha) {
   const auto block = EtcBlock(0x80402000u, 0);
   std::vector<std::uint8_t> out(2 * 2 * 4 + 4, 0xCD);
   const std::uint32_t w = 2, h = 2;
-  EXPECT_EQ(EtcDecoder::Decompress(block.data(), w, h, out.data()), 8u);
+  EXPECT_EQ(Etc1Decoder::Decompress(block.data(), w, h, out.data()), 8u);
   for (int p = 0; p < 4; ++p) {
     EXPECT_EQ(out[p * 4 + 0], 8 * 17 + 2);
     EXPECT_EQ(out[p * 4 + 1], 4 * 17 + 2);

@@ -27,7 +27,7 @@ using kiv::video::TextureLoader;
 std::vector<std::uint8_t> ReadLevel0(const Texture& texture) {
   const auto& gles = static_cast<const GLES20Texture&>(texture);
   const int w = static_cast<int>(texture.size.width), h = static_cast<int>(texture.size.height);
-  return testkit::DrawTextureBack(gles.GetGlName(), w, h);
+  return testkit::DrawTextureBack(gles.GetTextureId(), w, h);
 }
 
 class GlTextureManager : public testkit::GlTechniquesTest {};
@@ -81,7 +81,7 @@ TEST_F(GlTextureManager, MipmapLevelsHoldTheirColours) {
   // Drawn at the size of level j with nearest-mipmap-nearest sampling, every pixel reads level j.
   for (int level = 0; level < 8; ++level) {
     const int side = 128 >> level;
-    const auto pixels = testkit::DrawTextureBack(gles.GetGlName(), side, side, GL_NEAREST_MIPMAP_NEAREST);
+    const auto pixels = testkit::DrawTextureBack(gles.GetTextureId(), side, side, GL_NEAREST_MIPMAP_NEAREST);
     for (std::size_t i = 0; i < static_cast<std::size_t>(side * side); ++i) {
       ASSERT_EQ(testkit::Rgba(pixels, i), kColours[level]) << "level " << level << " pixel " << i;
     }

@@ -36,7 +36,7 @@ class GlTextureStreamingConcurrency : public testkit::GlLanesTest {
     kiv::StreamManager::Instance().Mount(String(dir_.Str().c_str()), "*");
   }
   void TearDown() override {
-    if (jobs_) jobs_->WaitChannel(TextureLoader::kLoadChannel);
+    if (jobs_) jobs_->WaitChannel(kiv::thread::kChannelUpload);
     TextureLoader::Destroy();
     testkit::GlLanesTest::TearDown();
     kiv::StreamManager::Destroy();
@@ -71,7 +71,7 @@ TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHo
   EXPECT_EQ(texture->skipCount, 2u);
   auto pixel0 = [&] {
     const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
-    const auto pixels = testkit::DrawTextureBack(gles.GetGlName(), 1, 1);
+    const auto pixels = testkit::DrawTextureBack(gles.GetTextureId(), 1, 1);
     return static_cast<std::uint32_t>(pixels[0]) | static_cast<std::uint32_t>(pixels[1]) << 8 |
            static_cast<std::uint32_t>(pixels[2]) << 16 | static_cast<std::uint32_t>(pixels[3]) << 24;
   };
@@ -84,10 +84,10 @@ TEST_F(GlTextureStreamingConcurrency, PreviewIsUpgradedOnTheUploadLaneForEveryHo
   int frames = 0;
   std::int32_t counted = 0;
   while (holder->size.width != 256 && frames < 5) {
-    texture->Touch();
+    texture->MarkUsed();
     Frame();
     counted += FrameStats::Counter(FrameStats::kTextureLoads);
-    jobs_->WaitChannel(TextureLoader::kLoadChannel);
+    jobs_->WaitChannel(kiv::thread::kChannelUpload);
     ++frames;
   }
   ASSERT_EQ(holder->size, (kiv::SizeU32{256, 256}));
