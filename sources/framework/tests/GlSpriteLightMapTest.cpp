@@ -46,7 +46,7 @@ TEST_F(GlSpriteLightMap, DrawsASpriteInItsVertexColourBrightenedByTheMap) {
   kiv::video::Material sprite = SpriteLightMapMaterial();
   kiv::video::TextureSlot* slot = sprite.GetTextureSlot(0, "diffuse");
   ASSERT_NE(slot, nullptr);
-  slot->texture = kiv::video::TextureLoader::Instance().GetTexture(kiv::video::Painter::kWhiteTexture);
+  slot->texture = kiv::video::TextureLoader::Instance().GetTexture(kiv::video::TextureLoader::kWhiteTexture);
   DefaultTarget()->SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 
   kiv::scene::Camera camera = testkit::PixelCamera(kWidth, kHeight);

@@ -81,7 +81,7 @@ class GlGuiFixture : public GlTechniquesTest {
     kiv::video::Material& m = g.primitiveMaterial;
     if (m.passes[0].textureSlotCount > 0) {
       m.textureSlots[m.passes[0].firstTextureSlot].texture =
-          kiv::video::TextureLoader::Instance().GetTexture(kiv::String(kiv::video::Painter::kWhiteTexture));
+          kiv::video::TextureLoader::Instance().GetTexture(kiv::String(kiv::video::TextureLoader::kWhiteTexture));
     }
     painter_ = std::make_unique<kiv::video::Painter>(5000, 100, 100);
   }

@@ -1,6 +1,10 @@
 #pragma once
 // kiv::Matrix4: a 4x4 float matrix (16 floats) and its general inverse.
+#include <array>
+
 namespace kiv {
+
+inline constexpr std::array<float, 16> kIdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 struct Matrix4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

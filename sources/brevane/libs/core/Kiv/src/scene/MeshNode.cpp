@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Matrix4.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
 #include "scene/ModelData.h"
@@ -17,7 +18,6 @@ namespace kiv::scene {
 
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // Channel of the render lane: a draw callback on it runs when the driver executes the draw.
 
 void SetUnitBox(float box[6]) {
@@ -66,7 +66,7 @@ float RowLength(const float* m, int row) {
 
 // The node's world matrix after bringing it up to date; identity for a missing node.
 const float* WorldOf(Node* node) {
-  if (!node) return kIdentity;
+  if (!node) return kIdentityMatrix.data();
   node->UpdateWorld();
   return node->worldMatrix;
 }
@@ -235,7 +235,7 @@ bool MeshNode::PassesCulling(bool testBox) {
   UpdateBounds();
   if ((queue->flags & RenderQueue::kSmallObjectCulling) && model && model->distanceCullable &&
       radius <= queue->smallRadius) {
-    ++SceneStatistics::counters[8];
+    ++SceneStatistics::counters[SceneStatistics::kCulledByDistance];
     cullState = Renderable::kCulled;
     return false;
   }
@@ -252,9 +252,9 @@ bool MeshNode::PassesCulling(bool testBox) {
     }
   }
   if (queue->flags & RenderQueue::kOcclusionCulling) {
-    ++SceneStatistics::counters[10];
+    ++SceneStatistics::counters[SceneStatistics::kVisibilityTests];
     if (queue->Occluded(centre, radius)) {
-      ++SceneStatistics::counters[9];
+      ++SceneStatistics::counters[SceneStatistics::kCulledByOccluders];
       cullState = Renderable::kCulled;
       return false;
     }
@@ -333,7 +333,7 @@ SkinnedMeshNode::SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh
     for (std::uint32_t b = 0; b < sub->boneCount; ++b) {
       // A bone naming a node outside the model's table stays null and is skipped everywhere.
       record.bones[b] = model ? model->GetNode(sub->BoneNode(b)) : nullptr;
-      std::copy(kIdentity, kIdentity + 16, record.boneMatrices[b].begin());
+      std::copy(kIdentityMatrix.begin(), kIdentityMatrix.end(), record.boneMatrices[b].begin());
     }
     if (!sub->UsesHardwareSkinning()) record.callback = std::make_shared<SkinDrawCallback>(this, static_cast<std::int32_t>(i));
   }
@@ -441,7 +441,7 @@ void SkinnedMeshNode::PrepareSubMesh(std::size_t index) {
     // The bone matrices carry the whole transform.
     video::RenderItem& item = entries[index].item;
     item.variantFlags = static_cast<std::uint8_t>(sub->influences & 0xFF);
-    std::copy(kIdentity, kIdentity + 16, item.world.begin());
+    std::copy(kIdentityMatrix.begin(), kIdentityMatrix.end(), item.world.begin());
     item.flags = static_cast<std::uint8_t>(item.flags | video::RenderItem::kFlagRefreshWorld);
     return;
   }
@@ -515,7 +515,7 @@ void SkinnedMeshNode::Submit() {
 }
 
 void SkinnedMeshNode::SubmitGpuSkinned(std::size_t index) {
-  ++SceneStatistics::counters[15];
+  ++SceneStatistics::counters[SceneStatistics::kGpuSkinnedSubmissions];
   const SubMesh* sub = GetSubMesh(index);
   SkinRecord& record = skins[index];
   video::RenderItem& item = entries[index].item;

@@ -171,7 +171,7 @@ void Model::RefreshTransforms() {
   }
   if (changeCounter == boundsVersion) return;
   boundsVersion = changeCounter;
-  ++SceneStatistics::counters[0];
+  ++SceneStatistics::counters[SceneStatistics::kBoundsComputations];
   bool any = false;
   for (ModelMesh& mesh : meshes) {
     MeshNode* finest = mesh.effective[1];

@@ -267,7 +267,7 @@ void Model::Update(bool force) {
   AnimPlayer& player = PrimaryPlayer();
   const std::int32_t f = player.frame;
   if (f == lastAppliedFrame && !force) return;
-  ++SceneStatistics::counters[4];
+  ++SceneStatistics::counters[SceneStatistics::kPoseApplications];
   anim::Animation& animation = *primary;
   animation.Load();
   if (animation.nodeTableVersion != boundVersion) BindAnimation(animation);
@@ -290,7 +290,7 @@ void Model::Update(bool force) {
   for (auto it = nodeTracks.rbegin(); it != nodeTracks.rend(); ++it) {
     Node* node = GetNode(High(*it));
     if (!node || (node->flags & Node::kFlagGameDriven) || static_cast<std::size_t>(High(*it)) >= poseRecords.size()) continue;
-    ++SceneStatistics::counters[5];
+    ++SceneStatistics::counters[SceneStatistics::kTrackSamples];
     AnimPose& record = poseRecords[static_cast<std::size_t>(High(*it))];
     CursorScope scope(animation, record.cursors);
     float position[3], rotation[4];
@@ -358,7 +358,7 @@ void Model::Update(bool force) {
           static_cast<std::size_t>(track) >= animation.nodeTracks.size()) {
         continue;
       }
-      ++SceneStatistics::counters[5];
+      ++SceneStatistics::counters[SceneStatistics::kTrackSamples];
       float position[3], rotation[4], scale[3];
       const std::uint32_t flags = animation.Sample(position, rotation, track, time);
       const bool scaled = animation.nodeTracks[static_cast<std::size_t>(track)].scale.count != 0 &&

@@ -111,7 +111,7 @@ void Node::SetTransform(const float p[3], const float q[4], const float s[3]) {
 void Node::RebuildLocal() {
   if (localVersion == localMatrixVersion) return;
   localMatrixVersion = localVersion;
-  ++SceneStatistics::counters[1];
+  ++SceneStatistics::counters[SceneStatistics::kLocalMatrixRebuilds];
   float* m = localMatrix;
   if (hasRotation) {
     Quaternion::ToRotationRows(rotation, m, m + 4, m + 8);
@@ -150,7 +150,7 @@ void Node::UpdateWorld() {
 
 void Node::ComputeWorld(std::uint32_t version) {
   worldVersion = version;
-  ++SceneStatistics::counters[2];
+  ++SceneStatistics::counters[SceneStatistics::kWorldMatrixRebuilds];
   parent->UpdateWorld();
   RebuildLocal();
   const float* a = localMatrix;
@@ -215,7 +215,7 @@ void Node::UpdateSubtree(Node* root) {
   list.push_back(root);
   for (std::size_t i = 0; i < list.size(); ++i) {
     Node* entry = list[i];
-    ++SceneStatistics::counters[3];
+    ++SceneStatistics::counters[SceneStatistics::kSubtreeNodesVisited];
     entry->UpdateWorld();
     if (!entry->record || !entry->owner) continue;
     for (std::int32_t child : entry->record->children) {

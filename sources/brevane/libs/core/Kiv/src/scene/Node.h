@@ -18,7 +18,25 @@ class Node;
 // projected size, by distance and by occluders, 10 visibility tests, 11 occluders in use, 12 CPU
 // skinning calls, 13 vertices and 14 bytes they wrote, 15 GPU-skinned submissions.
 struct SceneStatistics {
-  static constexpr std::uint32_t kCount = 16;
+  enum Counter : std::uint32_t {
+    kBoundsComputations,
+    kLocalMatrixRebuilds,
+    kWorldMatrixRebuilds,
+    kSubtreeNodesVisited,
+    kPoseApplications,
+    kTrackSamples,
+    kCulledByFrustum,
+    kCulledBySize,
+    kCulledByDistance,
+    kCulledByOccluders,
+    kVisibilityTests,
+    kOccludersInUse,
+    kCpuSkinningCalls,
+    kSkinnedVertices,  // written by CPU skinning
+    kSkinnedBytes,     // written by CPU skinning
+    kGpuSkinnedSubmissions,
+    kCount
+  };
   struct Counters {
     std::uint32_t& operator[](std::uint32_t index) const;
   };

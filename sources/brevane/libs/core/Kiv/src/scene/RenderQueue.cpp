@@ -216,11 +216,11 @@ void RenderQueue::ClearAll() {
 
 bool RenderQueue::ProjectedSizeCulls(float radius, float distance, float* size) {
   if (!(distance >= 0) || !(flags & kSizeCulling)) return false;
-  ++SceneStatistics::counters[10];
+  ++SceneStatistics::counters[SceneStatistics::kVisibilityTests];
   const float projected = viewportHeight * radius / (tanHalfFov * distance);
   if (size) *size = projected;
   if (projected < minSize || (distance > sizeFarDistance && projected < farMinSize)) {
-    ++SceneStatistics::counters[7];
+    ++SceneStatistics::counters[SceneStatistics::kCulledBySize];
     return true;
   }
   return false;
@@ -278,7 +278,7 @@ void RenderQueue::PrepareOccluders() {
     }
     occluders.resize(kept);
   }
-  SceneStatistics::counters[11] += static_cast<std::uint32_t>(occluders.size());
+  SceneStatistics::counters[SceneStatistics::kOccludersInUse] += static_cast<std::uint32_t>(occluders.size());
 }
 
 void RenderQueue::Render(std::uint32_t bucket) {
@@ -311,11 +311,11 @@ void RenderQueue::Render(std::uint32_t bucket) {
       item->Draw();
       continue;
     }
-    ++SceneStatistics::counters[10];
+    ++SceneStatistics::counters[SceneStatistics::kVisibilityTests];
     const float distance = Distance(item->sphereCentre, c->position);
     item->cameraDistance = distance;
     if (item->distanceCullable && DistanceCulls(item->sphereRadius, distance)) {
-      ++SceneStatistics::counters[8];
+      ++SceneStatistics::counters[SceneStatistics::kCulledByDistance];
       item->cullState = Renderable::kCulled;
       continue;
     }
@@ -335,16 +335,16 @@ void RenderQueue::Render(std::uint32_t bucket) {
         item->cullState = static_cast<std::int32_t>(result);
       }
       if (result == FrustumTest::Outside) {
-        ++SceneStatistics::counters[6];
+        ++SceneStatistics::counters[SceneStatistics::kCulledByFrustum];
         continue;
       }
     } else {
       item->cullState = Renderable::kVisible;
     }
     if (flags & kOcclusionCulling) {
-      ++SceneStatistics::counters[10];
+      ++SceneStatistics::counters[SceneStatistics::kVisibilityTests];
       if (Occluded(item->sphereCentre, item->sphereRadius)) {
-        ++SceneStatistics::counters[9];
+        ++SceneStatistics::counters[SceneStatistics::kCulledByOccluders];
         item->cullState = Renderable::kCulled;
         continue;
       }

@@ -475,9 +475,9 @@ void SubMesh::SkinVertices(const SkinTarget& destination, std::uint32_t count, c
       bytes += 16;
     }
   }
-  ++SceneStatistics::counters[12];
-  SceneStatistics::counters[13] += count;
-  SceneStatistics::counters[14] += static_cast<std::uint32_t>(bytes);
+  ++SceneStatistics::counters[SceneStatistics::kCpuSkinningCalls];
+  SceneStatistics::counters[SceneStatistics::kSkinnedVertices] += count;
+  SceneStatistics::counters[SceneStatistics::kSkinnedBytes] += static_cast<std::uint32_t>(bytes);
 }
 
 }  // namespace kiv::scene

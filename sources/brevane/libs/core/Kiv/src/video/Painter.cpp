@@ -233,7 +233,7 @@ void Painter::Begin() {
       // Untextured drawing samples white, so vertex colours come out as given.
       if (primitive.passes[0].textureSlotCount > 0) {
         primitive.textureSlots[primitive.passes[0].firstTextureSlot].texture =
-            TextureLoader::Instance().GetTexture(String(kWhiteTexture));
+            TextureLoader::Instance().GetTexture(String(TextureLoader::kWhiteTexture));
       }
     }
     if (materials_.empty()) {

@@ -77,7 +77,6 @@ class Painter {
   static constexpr std::uint32_t kMaxLinesPerRun = 32767;
   static constexpr std::uint32_t kArcTableSize = 2048;
   // The texture the default material samples (one white texel).
-  static constexpr const char* kWhiteTexture = "#color #FFFFFFFF 8";
 
   Painter(std::uint16_t vertexCapacity, std::uint32_t triangleGeometries, std::uint32_t lineGeometries);
   ~Painter();

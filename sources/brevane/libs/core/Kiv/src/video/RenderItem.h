@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/Matrix4.h"
+
 namespace kiv::video {
 
 class Material;
@@ -32,7 +34,7 @@ class RenderItem {
   std::int32_t firstIndex = 0;
   std::int32_t indexCount = 0;
   Material* material = nullptr;
-  std::array<float, 16> world{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::array<float, 16> world = kIdentityMatrix;
   std::shared_ptr<Geometry> geometry;
   float sphereCentre[3] = {0, 0, 0};
   float sphereRadius = 0.0f;

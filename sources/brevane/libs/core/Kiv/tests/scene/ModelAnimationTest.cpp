@@ -296,16 +296,16 @@ TEST_F(ModelAnimation, PoseAppliedOncePerFrameAndUnanimatedNodesReset) {
   EXPECT_NEAR(model->GetNode(2)->GetPosition()[0], 2.5f, 1e-5f);
   EXPECT_NEAR(model->GetNode(3)->GetPosition()[0], 25, 1e-4f);
   ExpectVec(model->GetNode(4)->GetPosition(), {3, 0, 0}, 0, "bind pose");
-  EXPECT_EQ(SceneStatistics::counters[4], 1u);
-  EXPECT_EQ(SceneStatistics::counters[5], 2u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kPoseApplications], 1u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kTrackSamples], 2u);
   // World transforms are refreshed in update mode 0: hand is under arm under hip.
   EXPECT_NEAR(model->GetNode(3)->worldMatrix[12], 5 + 2.5f + 25, 1e-4f);
 
   model->Update(false);  // same frame: nothing
-  EXPECT_EQ(SceneStatistics::counters[4], 1u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kPoseApplications], 1u);
   model->Update(true);
-  EXPECT_EQ(SceneStatistics::counters[4], 2u);
-  EXPECT_EQ(SceneStatistics::counters[5], 4u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kPoseApplications], 2u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kTrackSamples], 4u);
 }
 
 TEST_F(ModelAnimation, PrepareAppliesThePoseInUpdateModeOne) {
@@ -340,7 +340,7 @@ TEST_F(ModelAnimation, GameDrivenNodesAreLeftAlone) {
   EXPECT_NEAR(model->GetNode(2)->GetPosition()[0], 5, 1e-5f);
   ExpectVec(model->GetNode(3)->GetPosition(), {-1, -2, -3}, 0, "hand");
   ExpectVec(model->GetNode(4)->GetPosition(), {9, 9, 9}, 0, "fixed");
-  EXPECT_EQ(SceneStatistics::counters[5], 1u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kTrackSamples], 1u);
 }
 
 TEST_F(ModelAnimation, ConstantChannelsAtBinding) {

@@ -123,16 +123,16 @@ TEST_F(ModelInstance, ChangesRefreshTransformsAndBoundsOnce) {
   EXPECT_NE(model.changeCounter, before);
   kiv::scene::SceneStatistics::Reset();
   model.RefreshTransforms();
-  EXPECT_EQ(kiv::scene::SceneStatistics::counters[0], 1u);
-  EXPECT_GT(kiv::scene::SceneStatistics::counters[3], 0u);
+  EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kBoundsComputations], 1u);
+  EXPECT_GT(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kSubtreeNodesVisited], 0u);
   EXPECT_FLOAT_EQ(model.boxMax[0], 21);
   EXPECT_FLOAT_EQ(model.GetNode(3)->worldMatrix[12], 20);
   EXPECT_FLOAT_EQ(model.firstBoxMax[0], 11);  // the first box is kept
 
   kiv::scene::SceneStatistics::Reset();
   model.RefreshTransforms();
-  EXPECT_EQ(kiv::scene::SceneStatistics::counters[0], 0u);
-  EXPECT_EQ(kiv::scene::SceneStatistics::counters[3], 0u);
+  EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kBoundsComputations], 0u);
+  EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kSubtreeNodesVisited], 0u);
 
   float lo[3], hi[3];
   model.ComputeBounds(lo, hi);

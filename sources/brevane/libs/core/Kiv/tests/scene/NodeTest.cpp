@@ -88,14 +88,14 @@ TEST(SceneNode, FreshNodeRebuildsBothMatricesOnce) {
   TestModel model({Record(-1, 4, 5, 6), Record(0, 1, 0, 0)});
   Node& child = *model.nodes[1];
   child.UpdateWorld();
-  EXPECT_EQ(SceneStatistics::counters[1], 2u);  // both local matrices
-  EXPECT_EQ(SceneStatistics::counters[2], 1u);  // the child's world product
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kLocalMatrixRebuilds], 2u);  // both local matrices
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kWorldMatrixRebuilds], 1u);  // the child's world product
   EXPECT_FLOAT_EQ(child.worldMatrix[12], 5.0f);
   EXPECT_FLOAT_EQ(child.worldMatrix[13], 5.0f);
   EXPECT_FLOAT_EQ(child.worldMatrix[14], 6.0f);
   child.UpdateWorld();
-  EXPECT_EQ(SceneStatistics::counters[1], 2u);
-  EXPECT_EQ(SceneStatistics::counters[2], 1u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kLocalMatrixRebuilds], 2u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kWorldMatrixRebuilds], 1u);
 }
 
 TEST(SceneNode, RootWorldIsLocalAndChildFollowsMovedParent) {
@@ -221,12 +221,12 @@ TEST(SceneNode, SubtreeUpdateVisitsBreadthFirst) {
   SceneStatistics::Reset();
   TestModel model({Record(-1, 1, 0, 0, {1, 2}), Record(0, 1, 0, 0, {3}), Record(0, 0, 1, 0), Record(1, 1, 0, 0)});
   Node::UpdateSubtree(model.nodes[0].get());
-  EXPECT_EQ(SceneStatistics::counters[3], 4u);
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kSubtreeNodesVisited], 4u);
   EXPECT_FLOAT_EQ(model.nodes[3]->worldMatrix[12], 3.0f);
   EXPECT_FLOAT_EQ(model.nodes[2]->worldMatrix[13], 1.0f);
-  const std::uint32_t rebuilds = SceneStatistics::counters[2];
+  const std::uint32_t rebuilds = SceneStatistics::counters[SceneStatistics::kWorldMatrixRebuilds];
   Node::UpdateSubtree(model.nodes[0].get());
-  EXPECT_EQ(SceneStatistics::counters[2], rebuilds);  // nothing moved
+  EXPECT_EQ(SceneStatistics::counters[SceneStatistics::kWorldMatrixRebuilds], rebuilds);  // nothing moved
 }
 
 }  // namespace

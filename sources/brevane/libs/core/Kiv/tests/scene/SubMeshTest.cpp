@@ -233,9 +233,9 @@ TEST_F(SubMeshGeometry, CpuSkinningBlendsBindAndNodeMatrices) {
     const float w0 = 128.0f / 255.0f, w1 = 127.0f / 255.0f;
     EXPECT_NEAR(positions[2][0], 2 * w0, 1e-5);
     EXPECT_NEAR(positions[2][1], 10 * w0 + w1, 1e-5);
-    EXPECT_EQ(kiv::scene::SceneStatistics::counters[12], 1u);
-    EXPECT_EQ(kiv::scene::SceneStatistics::counters[13], 3u);
-    EXPECT_EQ(kiv::scene::SceneStatistics::counters[14], 3u * 24u);
+    EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kCpuSkinningCalls], 1u);
+    EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kSkinnedVertices], 3u);
+    EXPECT_EQ(kiv::scene::SceneStatistics::counters[kiv::scene::SceneStatistics::kSkinnedBytes], 3u * 24u);
   }
 }
 

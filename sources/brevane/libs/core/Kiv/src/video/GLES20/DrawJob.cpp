@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/GLES20/FrameExecutor.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -48,7 +49,7 @@ bool BackToFrontLess(const DrawJob* a, const DrawJob* b) {
   return a->sortId < b->sortId;
 }
 
-bool RenderBatch::Execute() { return GLES20Driver::ExecuteFrame(*this); }
+bool RenderBatch::Execute() { return driver->Executor().ExecuteFrame(*this); }
 
 std::uint64_t GLES20Driver::HashJob(Material* material, std::uint32_t pass) {
   if (!material || pass >= material->passes.size()) return 0;
@@ -123,7 +124,7 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
   const std::uint32_t views = GetViewCount();
   const std::uint32_t view_index = views > 0 ? views - 1 : 0;
   const ViewRecord& view = views > 0 ? GetView(view_index) : kNoView;
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   std::uint32_t recorded = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     MaterialPass& p = material->passes[i];
@@ -211,7 +212,7 @@ void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, boo
   } else if (compare) {
     std::sort(list.begin(), list.end(), compare);
   }
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   if (batchPoolUsed_ == s.batchPool.size()) s.batchPool.push_back(std::make_shared<RenderBatch>(this));
   std::shared_ptr<RenderBatch> batch = s.batchPool[batchPoolUsed_++];
   batch->jobs.clear();
@@ -224,7 +225,7 @@ void GLES20Driver::SortJobs(std::vector<DrawJob*>& list, JobCompare compare, boo
 }
 
 void GLES20Driver::FlushJobs() {
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   if (s.sortingEnabled) {
     SortJobs(s.opaque, opaqueSortMode == 1 ? &FrontToBackLess : &StateOrderLess, true);
   } else {
@@ -251,7 +252,7 @@ void GLES20Driver::ResolveJobs(const std::vector<Material*>& materials, std::int
   if (materials.empty()) return;
   Display* display = GetDisplay();
   if (!display) return;
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   if (mode != 1) {
     for (const Material* m : materials) {
       if (m && m->technique && m->technique->readsPrevious) mode = 1;
@@ -280,7 +281,7 @@ void GLES20Driver::ResolveJobs(const std::vector<Material*>& materials, std::int
 
 void GLES20Driver::RunEffectChain(const float* transform) {
   FlushJobs();
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   if (s.effectChain.empty()) return;
   Display* display = GetDisplay();
   const std::uint32_t views = GetViewCount();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Matrix4.h"
 #include "thread/Job.h"
 #include "video/GLES20/Lights.h"
 #include "video/technique/Material.h"
@@ -72,7 +73,7 @@ struct MatrixArray {
 
 // One cached standard matrix.
 struct MatrixEntry {
-  std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::array<float, 16> m = kIdentityMatrix;
   std::int32_t counter = 0;
   std::uint8_t identity = 1;
 };

@@ -1,5 +1,7 @@
 #include "video/GLES20/GLES20Driver.h"
 
+#include "video/GLES20/FrameExecutor.h"
+
 #include <cstring>
 #include <string>
 
@@ -34,7 +36,7 @@ GLES20Interface* Cache() { return GLES20Interface::Current(); }
 
 }  // namespace
 
-GLES20Driver::GLES20Driver() : draw_(std::make_unique<DriverDrawState>()) {
+GLES20Driver::GLES20Driver() : executor_(std::make_unique<FrameExecutor>(*this)) {
   pthread_key_create(&standardUniformKey_, &FreeStandardUniforms);
   SetMaxLightCount(kMaxLights);
   if (TechniqueCache::Instance().Count() > 0) {
@@ -89,6 +91,8 @@ bool GLES20Driver::Init(Display* display) {
   AddDefine(String("KIV_IOS"), String());
   return true;
 }
+
+DriverDrawState& GLES20Driver::DrawState() { return executor_->State(); }
 
 void GLES20Driver::DetachDisplay(Display*) { display_ = nullptr; }
 
@@ -253,7 +257,7 @@ void GLES20Driver::Present() {
   WaitRenderLane();
   // Batch keys change whenever instanced items' geometry or material values do; the table keeps
   // its buckets across frames, but once it holds far more keys than a frame uses, it starts over.
-  auto& table = draw_->batchTable;
+  auto& table = DrawState().batchTable;
   if (table.size() > static_cast<std::size_t>(batchingPeak_) * 5) {
     table.clear();
     table.rehash(kBatchTableTrimBuckets);

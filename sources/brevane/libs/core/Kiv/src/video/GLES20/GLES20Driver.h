@@ -22,18 +22,30 @@ class GLES20Interface;
 class RenderBatch;
 struct DrawJob;
 struct DriverDrawState;
+class FrameExecutor;
 struct Light;
 struct MatrixEntry;
 
-// Per-frame counters, double buffered (the current frame writes one block).
+// Per-frame counters, double buffered (the current frame writes one block). Counters 0-15 are the
+// scene's (scene::SceneStatistics).
 struct FrameStats {
   static constexpr int kCounters = 35;
   static constexpr int kLightsAdded = 16;
+  static constexpr int kPrimitives = 17;  // triangles drawn
+  static constexpr int kLines = 18;       // lines drawn
   static constexpr int kQueries = 19;
+  static constexpr int kDrawCalls = 20;
   static constexpr int kMergedJobs = 21;
+  static constexpr int kVertices = 22;
   static constexpr int kProgramChanges = 23;
-  static constexpr int kTextureLoads = 27;  // background texture loads swapped in at the frame start
+  static constexpr int kRemapsInUse = 24;  // buffers mapped again while the GPU may still read them
+  static constexpr int kTextureSwitches = 25;  // texture changes on a unit
   static constexpr int kUniformBytes = 26;
+  static constexpr int kTextureLoads = 27;  // background texture loads swapped in at the frame start
+  static constexpr int kStaticBufferBytes = 30;
+  static constexpr int kDynamicBufferBytes = 31;
+  static constexpr int kAttributeUnmaps = 32;
+  static constexpr int kIndexUnmaps = 33;
   static constexpr int kFlushes = 34;
   static std::array<std::array<std::int32_t, kCounters>, 2> blocks;
   static int index;
@@ -112,31 +124,27 @@ class GLES20Driver : public Driver {
 
   // --- uniform and texture binding (UniformBinding.cpp) ----------------------------------------
   bool BindUniforms(ShaderParameter& record, const String& name) override;
-  static void ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, RenderTarget& target);
   static std::uint32_t UploadUniform(GLES20Interface& lane, ShaderParameter& record, const void* value);
   const MatrixEntry& GetStandardMatrix(std::int32_t id, const DrawJob& job);
   void RefreshJobParameters(const DrawJob& job, std::uint32_t pass);
   void UpdateProjection2D(SizeU32 size);
   static void RotateForOrientation(std::int32_t orientation, float* matrix, bool projection);
 
-  // --- draw-job recording and frame execution (DrawJob.cpp, FrameExecution.cpp) ---------------
+  // --- draw-job recording (DrawJob.cpp; FrameExecutor executes the jobs) ---------------------
   static std::uint64_t HashJob(Material* material, std::uint32_t pass);
   using JobCompare = bool (*)(const DrawJob*, const DrawJob*);
   void SortJobs(std::vector<DrawJob*>& list, JobCompare compare, bool may_reorder);
   void ResolveJobs(const std::vector<Material*>& materials, std::int32_t mode);
   void RunEffectChain(const float* transform);
-  static bool ExecuteFrame(RenderBatch& batch);
-  static void ExecutePass(GLES20Driver& driver, DrawJob& job);
   // The GL viewport {x, y, right, top} of a camera rectangle {left, top, right, bottom} (0 for
   // right or bottom: the target's edge) on a target of a size and display orientation; false
   // (with a log line and all zeros) when the rectangle starts outside the target.
   static bool ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t orientation,
                               std::int32_t out[4]);
-  static void BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, bool alpha);
-  static RenderTargetPtr GetTargetByTextureIndex(GLES20Driver& driver, const DrawJob& job, std::int32_t index);
-  static void ReleaseJob(GLES20Driver& driver, DrawJob& job);
   static bool IsTexturePinned(const std::vector<TexturePtr>& pinned, const Texture& texture);
-  DriverDrawState& DrawState() { return *draw_; }
+  // The render-lane side that executes the recorded jobs (and owns the draw state).
+  FrameExecutor& Executor() { return *executor_; }
+  DriverDrawState& DrawState();
   std::uint32_t GetBatchingPeak() const { return batchingPeak_; }
   bool HasExecutedJob() const { return executedJob_; }
 
@@ -156,7 +164,9 @@ class GLES20Driver : public Driver {
   std::shared_ptr<GLES20Geometry> builtinQuad_, builtinQuadDynamic_, builtinTriangle_, builtinTriangleDynamic_;
   pthread_key_t standardUniformKey_{};
   std::vector<ShaderParameter> standardUniformTemplate_;
-  std::unique_ptr<DriverDrawState> draw_;
+  std::unique_ptr<FrameExecutor> executor_;
+
+  friend class FrameExecutor;
 };
 
 }  // namespace kiv::video

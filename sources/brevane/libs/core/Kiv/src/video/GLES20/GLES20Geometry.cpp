@@ -312,7 +312,7 @@ bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target
   if (!cache) return false;
   cache->BindBuffer(target, buffer.name);
   if (write) {
-    if (lastDrawnFrame_ + 3 >= Driver::CurrentFrameNumber()) Count(kStatRemapInUse);
+    if (lastDrawnFrame_ + 3 >= Driver::CurrentFrameNumber()) Count(FrameStats::kRemapsInUse);
     cache->BufferData(target, bytes, nullptr, usage);
   } else {
     cache->ApplyState();
@@ -326,7 +326,7 @@ bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target
     pointer = gl.MapBufferOES(target, GL_WRITE_ONLY_OES);
   }
   if (!pointer) return false;
-  Count(usage == GL_DYNAMIC_DRAW ? kStatDynamicBytes : kStatStaticBytes, bytes);
+  Count(usage == GL_DYNAMIC_DRAW ? FrameStats::kDynamicBufferBytes : FrameStats::kStaticBufferBytes, bytes);
   buffer.mapped = static_cast<std::uint8_t*>(pointer);
   buffer.mappedSize = bytes;
   buffer.mappedForWriting = write;
@@ -341,7 +341,7 @@ void GLES20Geometry::UnmapBuffer(GeometryBufferState& buffer, std::uint32_t targ
     if (buffer.mappedForWriting && cache) {
       cache->BindBuffer(target, buffer.name);
       cache->BufferData(target, buffer.mappedSize, buffer.copy.data(), usage);
-      Count(dynamic_stat ? kStatDynamicBytes : kStatStaticBytes, buffer.mappedSize);
+      Count(dynamic_stat ? FrameStats::kDynamicBufferBytes : FrameStats::kStaticBufferBytes, buffer.mappedSize);
       FlushWhenOffRenderLane();
     }
     if (!keep_copy && buffer.name != 0) {
@@ -403,7 +403,7 @@ void GLES20Geometry::UnmapIndices() {
   UnmapBuffer(index_.own, GL_ELEMENT_ARRAY_BUFFER, indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW,
               indicesDynamic_, persistent_ || keepIndexCopy_);
   if (index_.own.name) index_.created = true;
-  Count(kStatIndexUnmaps);
+  Count(FrameStats::kIndexUnmaps);
 }
 
 std::uint8_t* GLES20Geometry::MapAttribute(std::int32_t index, bool write) {
@@ -489,7 +489,7 @@ void GLES20Geometry::UnmapAttribute(std::int32_t index) {
   for (GeometryStream& s : streams_) {
     if (s.link < 0 && (&s == &stream || (s.usage == stream.usage && s.usage != 2))) s.buffer = buffer.name;
   }
-  Count(kStatAttributeUnmaps);
+  Count(FrameStats::kAttributeUnmaps);
 }
 
 void GLES20Geometry::UnmapAll() {
@@ -585,7 +585,7 @@ void GLES20Geometry::Draw(std::uint32_t first, std::uint32_t count, const std::v
   const std::uint32_t n = indexCount_ ? indexCount_ : vertexCount_;
   if (first == 0 && count == 0) count = n;
   if (static_cast<std::uint64_t>(first) + count > n) return;
-  Count(kStatVertices, vertexCount_);
+  Count(FrameStats::kVertices, vertexCount_);
   if (!BindInputs(inputs, mask)) return;
   GLES20Interface* cache = GLES20Interface::Current();
   lastDrawnFrame_ = Driver::CurrentFrameNumber();
@@ -601,8 +601,8 @@ void GLES20Geometry::Draw(std::uint32_t first, std::uint32_t count, const std::v
     cache->ApplyState();
     gl.DrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
   }
-  Count(primitiveType_ > kLineStrip ? kStatPrimitives : kStatLines, PrimitiveCount(primitiveType_, count));
-  Count(kStatDrawCalls);
+  Count(primitiveType_ > kLineStrip ? FrameStats::kPrimitives : FrameStats::kLines, PrimitiveCount(primitiveType_, count));
+  Count(FrameStats::kDrawCalls);
 }
 
 }  // namespace kiv::video

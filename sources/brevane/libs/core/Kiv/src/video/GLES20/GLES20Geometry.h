@@ -120,11 +120,6 @@ struct GeometryInput {
 
 class GLES20Geometry {
  public:
-  // Frame-statistics counters.
-  static constexpr int kStatPrimitives = 17, kStatLines = 18, kStatDrawCalls = 20, kStatVertices = 22,
-                       kStatRemapInUse = 24, kStatStaticBytes = 30, kStatDynamicBytes = 31,
-                       kStatAttributeUnmaps = 32, kStatIndexUnmaps = 33, kStatFlushes = 34;
-
   GLES20Geometry();
   virtual ~GLES20Geometry();
   GLES20Geometry(const GLES20Geometry&) = delete;

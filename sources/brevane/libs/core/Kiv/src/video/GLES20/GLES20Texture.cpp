@@ -586,7 +586,7 @@ void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
   if (unit >= 0 && unit < GLStateRecord::kMaxUnits) {
     const TextureUnitBinding& held = cache.wanted.textureUnits[static_cast<std::size_t>(unit)];
     if (held.name.Get() != textureId_ || (held.isCubeMap != 0) != is_cube) {
-      ++FrameStats::Counter(kTextureSwitchStatistic);
+      ++FrameStats::Counter(FrameStats::kTextureSwitches);
     }
   }
   cache.SetTexture(unit, textureId_, is_cube);

@@ -35,8 +35,6 @@ class SoftwareTextureDecoder {
 
 class GLES20Texture : public Texture {
  public:
-  // Frame-statistics counter of texture switches on a unit.
-  static constexpr int kTextureSwitchStatistic = 25;
 
   GLES20Texture();
   ~GLES20Texture() override;

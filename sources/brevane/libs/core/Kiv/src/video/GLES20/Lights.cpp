@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "video/Driver/RenderLane.h"
 #include "video/GLES20/DrawJob.h"
+#include "video/GLES20/FrameExecutor.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 #include "video/GLES20/GlApi.h"
@@ -25,7 +26,7 @@ void LightList::Clear(std::uint32_t capacity) {
 
 bool GLES20Driver::AddLight(const Light& light) {
   ++FrameStats::Counter(FrameStats::kLightsAdded);
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   const std::uint32_t total = s.directional.Count() + s.point.Count() + s.spot.Count();
   if (total >= GetMaxLightCount()) {
     KIV_LOG(kLogInfo, "[%s] Max amount (%d) of lights has been exceeded!", "GLES20Driver",
@@ -64,7 +65,7 @@ bool GLES20Driver::AddLight(const Light& light) {
 }
 
 void GLES20Driver::ClearLights() {
-  for (LightList* list : {&draw_->point, &draw_->directional, &draw_->spot}) {
+  for (LightList* list : {&DrawState().point, &DrawState().directional, &DrawState().spot}) {
     list->Clear(GetMaxLightCount());
     ++list->changeCounter;
   }
@@ -72,7 +73,7 @@ void GLES20Driver::ClearLights() {
 
 void GLES20Driver::SetFog(std::uint32_t colour, float start, float end) {
   Driver::SetFog(colour, start, end);
-  FogSettings& fog = draw_->fog;
+  FogSettings& fog = DrawState().fog;
   fog.colour = colour;
   fog.start = start;
   fog.end = end;
@@ -80,7 +81,7 @@ void GLES20Driver::SetFog(std::uint32_t colour, float start, float end) {
   fog.inverseRange = fog.range > 0.0f ? 1.0f / fog.range : 1.0f;
 }
 
-const std::string& GLES20Driver::GetLastShaderError() const { return draw_->lastShaderError; }
+const std::string& GLES20Driver::GetLastShaderError() const { return executor_->State().lastShaderError; }
 
 std::uint32_t GLES20Driver::CompileStage(int stage, const std::string& prelude, const std::string& source,
                                          std::string* error) {
@@ -127,7 +128,7 @@ std::uint32_t GLES20Driver::BuildShaderDefines(int stage, const std::string& sou
     }
     prelude += '\n';
   }
-  return CompileStage(stage, prelude, source, &draw_->lastShaderError);
+  return CompileStage(stage, prelude, source, &DrawState().lastShaderError);
 }
 
 }  // namespace kiv::video

@@ -13,6 +13,7 @@
 #include "core/Matrix4.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/GLES20/DrawJob.h"
+#include "video/GLES20/FrameExecutor.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/GLES20/GLES20Interface.h"
@@ -280,7 +281,7 @@ void GLES20Driver::RotateForOrientation(std::int32_t o, float* m, bool projectio
 }
 
 const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJob& job) {
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   if (id < 2 || id > kSemLastMatrix) return s.zeroMatrix;
   MatrixEntry& e = s.matrices[static_cast<std::size_t>(id)];
   const ViewRecord& view = JobView(*this, job);
@@ -377,7 +378,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
           e.m = *m.textureSlots[slot].matrix;
           e.identity = 0;
         } else {
-          e.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+          e.m = kIdentityMatrix;
           e.identity = 1;
         }
         break;
@@ -389,7 +390,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
 }
 
 void GLES20Driver::UpdateProjection2D(SizeU32 size) {
-  DriverDrawState& s = *draw_;
+  DriverDrawState& s = DrawState();
   const std::int32_t o = GetDisplay() ? GetDisplay()->GetOrientation() : 0;
   if (o != s.cachedOrientation) {
     s.cachedOrientation = o;
@@ -470,9 +471,9 @@ void GLES20Driver::RefreshJobParameters(const DrawJob& job, std::uint32_t pass) 
     *r.As<std::int32_t>() = v;
     ++r.changeCounter;
   };
-  write_int(kSemDirectionalCount, static_cast<std::int32_t>(draw_->directional.Count()), false);
-  write_int(kSemPointCount, static_cast<std::int32_t>(draw_->point.Count()), false);
-  write_int(kSemSpotCount, static_cast<std::int32_t>(draw_->spot.Count()), false);
+  write_int(kSemDirectionalCount, static_cast<std::int32_t>(DrawState().directional.Count()), false);
+  write_int(kSemPointCount, static_cast<std::int32_t>(DrawState().point.Count()), false);
+  write_int(kSemSpotCount, static_cast<std::int32_t>(DrawState().spot.Count()), false);
   write_int(kSemFogEnabled, IsFogEnabled() ? 1 : 0, true);
   const std::int32_t textures =
       pass < job.material.passes.size() ? job.material.passes[pass].textureSlotCount : 0;
@@ -480,12 +481,13 @@ void GLES20Driver::RefreshJobParameters(const DrawJob& job, std::uint32_t pass) 
   write_int(kSemMeshLod, job.item.flags & RenderItem::kLodMask, true);
 }
 
-void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, RenderTarget& target) {
+void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, RenderTarget& target) {
+  GLES20Driver& driver = driver_;
   const Material& material = job.material;
   if (!material.technique || job.pass >= material.technique->passes.size() || !job.variant) return;
   RenderPass& pass = *material.technique->passes[job.pass];
   ShaderVariant& variant = *job.variant;
-  DriverDrawState& s = *driver.draw_;
+  DriverDrawState& s = state_;
   const bool on_display = IsDisplayDefault(driver, &target);
   const ViewRecord& view = JobView(driver, job);
   const std::vector<ShaderParameter>& table = driver.StandardUniforms();
@@ -561,7 +563,7 @@ void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, Draw
       if (id >= kSemGlobal) {
         const std::int32_t index = id - kSemGlobal;
         if (static_cast<std::size_t>(index) < driver.GetParameterCount(job.parameterLevel)) {
-          bytes += UploadUniform(lane, r, driver.GetGlobalParameter(job.parameterLevel, index).value);
+          bytes += GLES20Driver::UploadUniform(lane, r, driver.GetGlobalParameter(job.parameterLevel, index).value);
         }
         continue;
       }
@@ -733,7 +735,7 @@ void GLES20Driver::ExecuteJobs(GLES20Driver& driver, GLES20Interface& lane, Draw
           const std::int32_t index = id == base - 2   ? Driver::kDefaultTargetIndex
                                      : id == base - 1 ? Driver::kPreviousTargetIndex
                                                       : id - base;
-          RenderTargetPtr t = GetTargetByTextureIndex(driver, job, index);
+          Driver::RenderTargetPtr t = GetTargetByTextureIndex(job, index);
           if (!t) break;
           const SizeU32 sz = t->GetSize(), allocated = t->GetAllocatedSize();
           float wh[2] = {static_cast<float>(sz.width), static_cast<float>(sz.height)};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Matrix4.h"
 #include "core/FloatCompare.h"
 #include "video/technique/RenderTechnique.h"
 #include "video/technique/ParameterValues.h"
@@ -28,7 +29,7 @@ constexpr std::uint8_t kRegisteredUniform = 0x01;
 
 void TextureSlot::SetHasMatrix(bool on) {
   hasMatrix = on ? 1 : 0;
-  if (on && !matrix) matrix = std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (on && !matrix) matrix = kIdentityMatrix;
 }
 
 bool TextureSlot::SameAs(const TextureSlot& o) const {

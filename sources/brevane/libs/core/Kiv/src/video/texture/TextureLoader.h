@@ -67,6 +67,8 @@ class TextureLoader {
   using Clock = std::function<std::uint64_t()>;  // milliseconds
   static constexpr std::uint32_t kFreeAll = 0xFFFFFFFFu;
   static constexpr std::uint32_t kMaxJobs = 4;
+  // A one-texel opaque white texture (drawing without a texture samples it).
+  static constexpr const char* kWhiteTexture = "#color #FFFFFFFF 8";
   static constexpr std::uint32_t kMaxCandidates = 4;
 
   static TextureLoader& Instance();

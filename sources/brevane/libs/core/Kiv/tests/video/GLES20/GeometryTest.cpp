@@ -221,21 +221,21 @@ INSTANTIATE_TEST_SUITE_P(Gl, GlGeometryPaths, ::testing::Values(Path::Range, Pat
 TEST_F(GlGeometry, DrawRangesAndStatistics) {
   auto quad = LeftQuad(false);
   ASSERT_NE(quad, nullptr);
-  const std::int32_t calls = FrameStats::Counter(GLES20Geometry::kStatDrawCalls);
+  const std::int32_t calls = FrameStats::Counter(FrameStats::kDrawCalls);
   // (4, 4) reaches past the 6 indices: nothing is drawn.
   quad->Draw(4, 4, Inputs(), mask_);
-  EXPECT_EQ(FrameStats::Counter(GLES20Geometry::kStatDrawCalls), calls);
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kDrawCalls), calls);
   EXPECT_EQ(Pixel(8, 16), 0u);
   // (3, 3): the second triangle only (0, 2, 3: the upper left half of the quad).
   quad->Draw(3, 3, Inputs(), mask_);
-  EXPECT_EQ(FrameStats::Counter(GLES20Geometry::kStatDrawCalls), calls + 1);
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kDrawCalls), calls + 1);
   EXPECT_EQ(Pixel(2, 29), 0xFF0080FFu);
   EXPECT_EQ(Pixel(29, 2), 0u);
   // (0, 0): everything.
-  const std::int32_t primitives = FrameStats::Counter(GLES20Geometry::kStatPrimitives);
+  const std::int32_t primitives = FrameStats::Counter(FrameStats::kPrimitives);
   quad->Draw(0, 0, Inputs(), mask_);
   EXPECT_EQ(Pixel(29, 2), 0xFF0080FFu);
-  EXPECT_EQ(FrameStats::Counter(GLES20Geometry::kStatPrimitives), primitives + 2);
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kPrimitives), primitives + 2);
   EXPECT_EQ(mask_, 3u);
 }
 
@@ -324,9 +324,9 @@ TEST_F(GlGeometry, CpuIndexCopiesAreFreedUnlessKept) {
     index[0] = 0;
     index[1] = 1;
     index[2] = 2;
-    const std::int32_t unmaps = FrameStats::Counter(GLES20Geometry::kStatIndexUnmaps);
+    const std::int32_t unmaps = FrameStats::Counter(FrameStats::kIndexUnmaps);
     g.UnmapIndices();
-    EXPECT_EQ(FrameStats::Counter(GLES20Geometry::kStatIndexUnmaps), unmaps + 1);
+    EXPECT_EQ(FrameStats::Counter(FrameStats::kIndexUnmaps), unmaps + 1);
     EXPECT_EQ(g.HasIndexCopy(), c.copyAfter);
     EXPECT_NE(g.GetIndexBuffer(), 0u);
     // The upload reached the GL buffer.
@@ -350,9 +350,9 @@ TEST_F(GlGeometry, AttributeArraysFollowTheInputs) {
   EXPECT_EQ(mask_, 1u);
   EXPECT_EQ(Cache().wanted.vertexAttribEnabled[1], 0);
   // Nothing bound: nothing drawn.
-  const std::int32_t calls = FrameStats::Counter(GLES20Geometry::kStatDrawCalls);
+  const std::int32_t calls = FrameStats::Counter(FrameStats::kDrawCalls);
   quad->Draw(0, 0, {{1, kSemanticNodeWeights, String("a_uv")}}, mask_);
-  EXPECT_EQ(FrameStats::Counter(GLES20Geometry::kStatDrawCalls), calls);
+  EXPECT_EQ(FrameStats::Counter(FrameStats::kDrawCalls), calls);
   EXPECT_EQ(quad->GetLastDrawnFrame(), driver_->GetFrameNumber());
 }
 

@@ -9,6 +9,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/TechniqueBuilder.h"
 #include "video/GLES20/DrawJob.h"
+#include "video/GLES20/FrameExecutor.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/GLES20/Lights.h"
 #include "video/GLES20/UniformBinding.h"
@@ -349,10 +350,10 @@ TEST_F(GlUniforms, UnchangedUniformsAreNotSentAgain) {
   lane_->ApplyState();
   glcalls::SetCounting(true);
   glcalls::Reset();
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(glcalls::Count("glUniformMatrix4fv"), 2u);
   glcalls::Reset();
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(glcalls::Count("glUniformMatrix4fv"), 0u);
   EXPECT_EQ(glcalls::Count("glUniform1fv"), 0u);
   glcalls::SetCounting(false);
@@ -372,11 +373,11 @@ TEST_F(GlUniforms, UnchangedUniformsAreNotSentAgain) {
   // Fog off: range and inverse range go out as 0 whatever the distances.
   driver_->SetFog(0xFFFFFFFFu, 10.0f, 30.0f);
   driver_->SetFogEnabled(false);
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(Read(job.variant->program, "u_range", 1)[0], 0.0f);
   EXPECT_EQ(Read(job.variant->program, "u_rangeI", 1)[0], 0.0f);
   driver_->SetFogEnabled(true);
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(Read(job.variant->program, "u_range", 1)[0], 20.0f);
   EXPECT_FLOAT_EQ(Read(job.variant->program, "u_rangeI", 1)[0], 0.05f);
   driver_->EndFrame();
@@ -407,10 +408,10 @@ TEST_F(GlUniforms, WorldLightArraysGoOutOncePerChange) {
   driver_->RefreshJobParameters(job, 0);
   glcalls::SetCounting(true);
   glcalls::Reset();
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(glcalls::Count("glUniform3fv"), 2u);
   glcalls::Reset();
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(glcalls::Count("glUniform3fv"), 1u);  // only the object-space array, every job
   glcalls::SetCounting(false);
   EXPECT_EQ(Read(v->program, "u_dir[0]", 3), (std::vector<float>{0, 0, -1}));
@@ -421,7 +422,7 @@ TEST_F(GlUniforms, WorldLightArraysGoOutOncePerChange) {
   EXPECT_EQ(count, 1);
   light.direction = {1, 0, 0};
   ASSERT_TRUE(driver_->AddLight(light));
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_EQ(Read(v->program, "u_dir[1]", 3), (std::vector<float>{1, 0, 0}));
   driver_->EndFrame();
 }
@@ -447,7 +448,7 @@ TEST_F(GlUniforms, TooManyBonesAreClampedToTheVariantCapacity) {
   lane_->SetProgram(v->program);
   lane_->ApplyState();
   testkit::LogCapture log;
-  GLES20Driver::ExecuteJobs(*driver_, *lane_, job, *DefaultTarget());
+  driver_->Executor().UploadStandardUniforms(*lane_, job, *DefaultTarget());
   EXPECT_TRUE(log.Contains("Job '/' uses too many skin bones (40) for shader 'skin'. Clamping to 32."));
   // 96 rows went out: row 93 (bone 31's first row) holds its translation; row 96 stays zero.
   EXPECT_EQ(Read(v->program, "_u_node_transforms_[93]", 4), (std::vector<float>{1, 0, 0, 31}));

@@ -5,9 +5,12 @@
 
 #include "core/FloatCompare.h"
 #include "core/Log.h"
+#include "core/Matrix4.h"
 #include "video/Driver/RenderLane.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/Driver/SamplerSource.h"
+#include "video/GLES20/FrameExecutor.h"
+
 #include "video/GLES20/DrawJob.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -76,23 +79,52 @@ bool GLES20Driver::IsTexturePinned(const std::vector<TexturePtr>& pinned, const 
   return false;
 }
 
-Driver::RenderTargetPtr GLES20Driver::GetTargetByTextureIndex(GLES20Driver& driver, const DrawJob& job,
-                                                               std::int32_t index) {
+Driver::RenderTargetPtr FrameExecutor::GetTargetByTextureIndex(const DrawJob& job, std::int32_t index) {
+  GLES20Driver& driver = driver_;
   Display* display = driver.GetDisplay();
-  if (index == kDefaultTargetIndex) return display ? display->GetDefaultRenderTarget() : nullptr;
-  if (index == kPreviousTargetIndex) {
+  if (index == Driver::kDefaultTargetIndex) return display ? display->GetDefaultRenderTarget() : nullptr;
+  if (index == Driver::kPreviousTargetIndex) {
     return display ? display->GetEffectTarget(job.previousEffectBufferIndex, driver.effectTargetSamples) : nullptr;
   }
   return driver.GetRenderTargetByIndex(index);
 }
 
-bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
-  GLES20Driver& driver = *batch.driver;
-  DriverDrawState& s = *driver.draw_;
-  std::vector<DrawJob*>& jobs = batch.jobs;
+FrameExecutor::FrameExecutor(GLES20Driver& driver) : driver_(driver) {}
 
-  // 1. Pseudo-instancing: jobs of one target, pass and geometry with equal material values become
-  // one draw of several baked copies, each copy following its own matrix.
+bool FrameExecutor::ExecuteFrame(RenderBatch& batch) {
+  MergeInstancedJobs(batch);
+  // Execution in list order; in a reorderable batch, jobs still waiting for their preparation go
+  // last.
+  batch.postponed.clear();
+  for (DrawJob* j : batch.jobs) {
+    if (!j) continue;
+    if (!j->preparation || j->preparationChannel == thread::kChannelRender || j->preparation->DoneCount() != 0) {
+      ExecutePass(*j);
+    } else if (batch.mayReorder) {
+      batch.postponed.push_back(j);
+    } else {
+      if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
+      ExecutePass(*j);
+    }
+  }
+  if (!batch.postponed.empty()) {
+    KIV_LOG(kLogInfo72, "\npostponed: %d", static_cast<int>(batch.postponed.size()));
+    for (DrawJob* j : batch.postponed) {
+      if (j->preparation && j->preparation->DoneCount() == 0) {
+        if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
+      }
+      ExecutePass(*j);
+    }
+  }
+  batch.jobs.clear();
+  if (GLES20Interface* lane = GLES20Interface::Current()) lane->ApplyState();
+  return true;
+}
+
+void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
+  GLES20Driver& driver = driver_;
+  DriverDrawState& s = state_;
+  std::vector<DrawJob*>& jobs = batch.jobs;
   s.touched.clear();
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     DrawJob* j = jobs[i];
@@ -100,7 +132,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
     std::uint64_t seed = HashCombine(0, HashAddress(j->renderTarget));
     seed = HashCombine(seed, j->pass);
     seed = HashCombine(seed, HashAddress(j->item.geometry.get()));
-    const auto h = static_cast<std::uint32_t>(HashJob(&j->material, j->pass));
+    const auto h = static_cast<std::uint32_t>(GLES20Driver::HashJob(&j->material, j->pass));
     const auto key = static_cast<std::uint32_t>(HashCombine(seed, h));
     auto& bucket = s.batchTable[key];
     if (bucket.empty()) {
@@ -154,19 +186,18 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
         const DrawJob* j = (*bucket)[index].second;
         for (int a = 0; a < 3; ++a) centre[a] += j->item.world[static_cast<std::size_t>(12 + a)] * share;
       }
-      static const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
       std::size_t out = 0;
       std::shared_ptr<GLES20Geometry> geometry = head->item.geometry;
       for (std::size_t index : collected) {
         DrawJob* j = (*bucket)[index].second;
         FinishPreparation(*j);
         if (j != head) {
-          ReleaseJob(driver, *j);
+          ReleaseJob(*j);
         } else if (geometry) {
           geometry->AddUse(false);
         }
         for (std::size_t b = 0; b < n; ++b) {
-          std::array<float, 16> mtx = had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentity)
+          std::array<float, 16> mtx = had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentityMatrix)
                                                 : j->item.world;
           for (int a = 0; a < 3; ++a) mtx[static_cast<std::size_t>(12 + a)] -= centre[a];
           matrices[out++] = mtx;
@@ -176,7 +207,7 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
       (*bucket)[k].second = nullptr;
       // The head takes the matrices; its old storage becomes the next group's scratch.
       head->item.boneMatrices.swap(matrices);
-      head->item.world = kIdentity;
+      head->item.world = kIdentityMatrix;
       for (int a = 0; a < 3; ++a) head->item.world[static_cast<std::size_t>(12 + a)] = centre[a];
       head->item.flags = static_cast<std::uint8_t>(head->item.flags & ~RenderItem::kFlagRefreshWorld);
       head->item.SetGeometry(geometry);
@@ -193,33 +224,6 @@ bool GLES20Driver::ExecuteFrame(RenderBatch& batch) {
     }
   }
   for (auto* bucket : s.touched) bucket->clear();
-
-  // 2. Execution in list order; in a reorderable batch, jobs still waiting for their preparation
-  // go last.
-  batch.postponed.clear();
-  for (DrawJob* j : jobs) {
-    if (!j) continue;
-    if (!j->preparation || j->preparationChannel == thread::kChannelRender || j->preparation->DoneCount() != 0) {
-      ExecutePass(driver, *j);
-    } else if (batch.mayReorder) {
-      batch.postponed.push_back(j);
-    } else {
-      if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
-      ExecutePass(driver, *j);
-    }
-  }
-  if (!batch.postponed.empty()) {
-    KIV_LOG(kLogInfo72, "\npostponed: %d", static_cast<int>(batch.postponed.size()));
-    for (DrawJob* j : batch.postponed) {
-      if (j->preparation && j->preparation->DoneCount() == 0) {
-        if (thread::JobManager* manager = thread::JobManager::Instance()) manager->Wait(j->preparation->Id());
-      }
-      ExecutePass(driver, *j);
-    }
-  }
-  batch.jobs.clear();
-  if (GLES20Interface* lane = GLES20Interface::Current()) lane->ApplyState();
-  return true;
 }
 
 bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t o, std::int32_t out[4]) {
@@ -259,14 +263,15 @@ bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std
   return true;
 }
 
-void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
+void FrameExecutor::ExecutePass(DrawJob& job) {
+  GLES20Driver& driver = driver_;
   FinishPreparation(job);
   GLES20Interface* lane_ptr = GLES20Interface::Current();
   RenderPass* r = JobPass(job);
   RenderTarget* target = job.renderTarget;
   ShaderVariant* v = job.variant;
   if (!lane_ptr || !r || !target || !v || job.pass >= job.material.passes.size()) {
-    ReleaseJob(driver, job);
+    ReleaseJob(job);
     return;
   }
   GLES20Interface& lane = *lane_ptr;
@@ -283,19 +288,19 @@ void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
   } else {
     std::copy(JobView(driver, job).viewport, JobView(driver, job).viewport + 4, rect);
   }
-  if (job.lastEffectPass && job.pass + 1 == job.material.PassCount()) std::copy(driver.draw_->savedViewport,
-                                                                                 driver.draw_->savedViewport + 4, rect);
+  if (job.lastEffectPass && job.pass + 1 == job.material.PassCount()) std::copy(state_.savedViewport,
+                                                                                 state_.savedViewport + 4, rect);
   Display* display = driver.GetDisplay();
   const bool on_display = display && display->GetDefaultRenderTarget().get() == target;
   const std::int32_t o = on_display ? display->GetOrientation() : 0;
   std::int32_t vp[4];
-  ComputeViewport(rect, size, o, vp);
+  GLES20Driver::ComputeViewport(rect, size, o, vp);
   lane.SetViewport(vp[0], vp[1], vp[2] - vp[0], vp[3] - vp[1]);
 
   // Program and uniforms.
   if (lane.wanted.currentProgram.Get() != v->program) ++FrameStats::Counter(FrameStats::kProgramChanges);
   lane.SetProgram(v->program);
-  ExecuteJobs(driver, lane, job, *target);
+  UploadStandardUniforms(lane, job, *target);
   std::uint32_t bytes = 0;
   const ParameterTable& materials = r->materialTable;
   for (std::size_t k = 0; k < materials.uniforms.size(); ++k) {
@@ -305,11 +310,11 @@ void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
     const std::size_t offset = p.valueOffset + static_cast<std::size_t>(materials.uniformOffsets[k]);
     ShaderParameter& record = v->uniformTable[static_cast<std::size_t>(entry.auxValue)];
     if (offset + record.ByteSize() > job.material.values.size()) continue;
-    bytes += UploadUniform(lane, record, job.material.values.data() + offset);
+    bytes += GLES20Driver::UploadUniform(lane, record, job.material.values.data() + offset);
   }
   FrameStats::Counter(FrameStats::kUniformBytes) += static_cast<std::int32_t>(bytes);
-  BindJobTextures(driver, lane, job, false);
-  BindJobTextures(driver, lane, job, true);
+  BindJobTextures(lane, job, false);
+  BindJobTextures(lane, job, true);
 
   // Render state.
   const RenderState& rs = p.renderState;
@@ -370,10 +375,11 @@ void GLES20Driver::ExecutePass(GLES20Driver& driver, DrawJob& job) {
   }
   if (geometry) geometry->Draw(job.item, job.material, job.pass, *v, driver.enabledAttributeMask);
   driver.executedJob_ = true;
-  ReleaseJob(driver, job);
+  ReleaseJob(job);
 }
 
-void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, DrawJob& job, bool alpha) {
+void FrameExecutor::BindJobTextures(GLES20Interface& lane, DrawJob& job, bool alpha) {
+  GLES20Driver& driver = driver_;
   RenderPass* r = JobPass(job);
   ShaderVariant* v = job.variant;
   if (!r || !v || job.pass >= job.material.passes.size()) return;
@@ -383,7 +389,7 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
     lane.SetTexture(unit, 0);
     lane.wanted.MarkUnit(unit);
   };
-  auto bind = [&](const TexturePtr& texture, std::int32_t unit) {
+  auto bind = [&](const Driver::TexturePtr& texture, std::int32_t unit) {
     if (!texture) {
       unbind(unit);
       return;
@@ -409,7 +415,7 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
         if (index >= v->samplerTable.size() || !v->samplerTable[index].active) continue;
         const std::int32_t unit = v->samplerTable[index].unit;
         const SamplerSource source = DecodeSamplerSource(sampler.sourceId);
-        TexturePtr texture;
+        Driver::TexturePtr texture;
         switch (source.kind) {
           case SamplerSourceKind::kNotDriverBound: continue;
           case SamplerSourceKind::kNone: unbind(unit); continue;
@@ -423,12 +429,12 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
             break;
           }
           case SamplerSourceKind::kDepthTarget: {
-            RenderTargetPtr t = GetTargetByTextureIndex(driver, job, source.index);
+            Driver::RenderTargetPtr t = GetTargetByTextureIndex(job, source.index);
             if (t) texture = t->GetDepthTexture();
             break;
           }
           case SamplerSourceKind::kColorTarget: {
-            RenderTargetPtr t = GetTargetByTextureIndex(driver, job, source.index);
+            Driver::RenderTargetPtr t = GetTargetByTextureIndex(job, source.index);
             texture = driver.ResolveTexture(t ? t->GetColorTexture() : nullptr);
             break;
           }
@@ -454,12 +460,12 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
     const std::size_t slot_index = p.firstTextureSlot + k;
     if (slot_index >= job.material.textureSlots.size()) continue;
     const TextureSlot& slot = job.material.textureSlots[slot_index];
-    TexturePtr texture = alpha ? slot.alphaTexture : slot.texture;
+    Driver::TexturePtr texture = alpha ? slot.alphaTexture : slot.texture;
     if (alpha && !texture) {
-      if (!driver.draw_->whiteTexture) {
-        driver.draw_->whiteTexture = TextureLoader::Instance().GetTexture(String("#color #FFFFFFFF 8"));
+      if (!state_.whiteTexture) {
+        state_.whiteTexture = TextureLoader::Instance().GetTexture(String(TextureLoader::kWhiteTexture));
       }
-      texture = driver.draw_->whiteTexture;
+      texture = state_.whiteTexture;
     }
     texture = driver.ResolveTexture(texture);
     if (texture) {
@@ -474,12 +480,13 @@ void GLES20Driver::BindJobTextures(GLES20Driver& driver, GLES20Interface& lane, 
   }
 }
 
-void GLES20Driver::ReleaseJob(GLES20Driver& driver, DrawJob& job) {
+void FrameExecutor::ReleaseJob(DrawJob& job) {
+  GLES20Driver& driver = driver_;
   RenderPass* r = JobPass(job);
   RenderTechnique* technique = job.material.technique.get();
   if (r && r->type == RenderPass::kTypeRenderToTexture && job.renderTarget && technique) {
-    const TexturePtr colour = job.renderTarget->GetColorTexture();
-    if (colour && !IsTexturePinned(driver.GetPinnedTextures(), *colour) && job.pass + 1 < technique->passes.size()) {
+    const Driver::TexturePtr colour = job.renderTarget->GetColorTexture();
+    if (colour && !GLES20Driver::IsTexturePinned(driver.GetPinnedTextures(), *colour) && job.pass + 1 < technique->passes.size()) {
       RenderPass& next = *technique->passes[job.pass + 1];
       bool pinned = false;
       std::int32_t code = 0;
