@@ -97,6 +97,7 @@ bool InsertStateName(PellArray<NativeStateName>& names, const char* name, std::i
     return true;
   }
   NativeStateName entry;
+  entry.state = state;
   if (!entry.name.Assign(name) || !names.PushBack(std::move(entry))) return false;
   for (std::size_t i = names.Size() - 1; i > at; --i) std::swap(names[i], names[i - 1]);
   return true;
