@@ -1,9 +1,13 @@
 #pragma once
 // Helpers of the native music tests: a player over a written container, reading coded PCM output
 // back as (segment, frame), and the clock that random playlist groups seed themselves from.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "PellTestDecoders.h"
 #include "pell_clock.h"
@@ -60,6 +64,58 @@ inline std::vector<std::int16_t> Concat(std::initializer_list<std::vector<std::i
   std::vector<std::int16_t> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+// Decodes `calls` calls of `frames` frames with the given state requests before some of them; with
+// `rewind_at` >= 0 the cursor rewinds half of what it can before that call and decodes what it
+// rewound in one call, so that the later calls and requests fall on the same output frames. The
+// result is everything decoded from the rewind on, with the output position it starts at.
+struct Played {
+  std::vector<std::int16_t> samples;
+  std::int64_t from = 0;  // output frame of samples[0]
+};
+inline Played PlayScript(const std::string& bytes, int calls, std::int32_t frames,
+                         const std::vector<std::pair<int, const char*>>& requests, int rewind_at) {
+  NativePlayer player(bytes);
+  Played played;
+  std::int64_t position = 0;
+  for (int i = 0; i < calls; ++i) {
+    for (const auto& [at, name] : requests) {
+      if (at == i) player.Native()->RequestState(name);
+    }
+    if (i == rewind_at) {
+      const std::int32_t back = player.cursor->GetRewindableBytes() / 2 / 4 * 4;
+      EXPECT_GT(back, 0);
+      player.cursor->Rewind(back);
+      position -= back / 4;
+      played.from = position;
+      played.samples = player.Call(back / 4);
+      EXPECT_EQ(played.samples.size(), static_cast<std::size_t>(back / 2));
+      position += back / 4;
+    }
+    const auto out = player.Call(frames);
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(2 * frames)) << "call " << i;
+    position += static_cast<std::int64_t>(out.size() / 2);
+    played.samples.insert(played.samples.end(), out.begin(), out.end());
+  }
+  return played;
+}
+
+// Rewinding at any of the given calls and decoding on gives exactly what uninterrupted decoding
+// gives from the rewound position on.
+inline void ExpectRewindsReplayExactly(const std::string& bytes, int calls, std::int32_t frames,
+                                       const std::vector<std::pair<int, const char*>>& requests,
+                                       std::initializer_list<int> rewinds) {
+  const Played whole = PlayScript(bytes, calls, frames, requests, -1);
+  for (const int rewind_at : rewinds) {
+    SCOPED_TRACE(rewind_at);
+    const Played resumed = PlayScript(bytes, calls, frames, requests, rewind_at);
+    ASSERT_FALSE(resumed.samples.empty());
+    ASSERT_LE(2 * resumed.from + static_cast<std::int64_t>(resumed.samples.size()),
+              static_cast<std::int64_t>(whole.samples.size()));
+    const auto begin = whole.samples.begin() + 2 * resumed.from;
+    EXPECT_TRUE(std::equal(resumed.samples.begin(), resumed.samples.end(), begin));
+  }
 }
 
 }  // namespace pell_test
