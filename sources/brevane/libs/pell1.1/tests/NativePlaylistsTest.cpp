@@ -112,7 +112,9 @@ TEST(NativePlaylists, RandomGroupsSeededFromTheClock) {
   int twos = 0;
   for (std::size_t i = 0; i < run.size(); ++i) {
     ASSERT_NE(run[i], -1);
-    if (i > 0) ASSERT_NE(run[i], run[i - 1]) << "pick " << i;
+    if (i > 0) {
+      ASSERT_NE(run[i], run[i - 1]) << "pick " << i;
+    }
     twos += run[i] == 2;
   }
   EXPECT_GT(twos, 100);

@@ -24,16 +24,8 @@ using testkit::NativeContainerWriter;
 
 std::string Sound(const std::string& name) { return pell_test::ReadFileBytes(testkit::ToolSoundsDir() + "/" + name); }
 
-std::uint16_t U16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
 // The parts of a sox-made ADPCM WAV a container needs, and the wave decoder's output of it.
-struct AdpcmWav {
-  std::uint16_t tag = 0, channels = 0, blockAlign = 0, samplesPerBlock = 0;
-  std::uint32_t rate = 0;
-  std::vector<std::pair<std::int16_t, std::int16_t>> coefficients;
-  std::string data;
+struct AdpcmWav : testkit::WavParts {
   std::vector<std::int16_t> decoded;
   std::int32_t Frames() const { return static_cast<std::int32_t>(decoded.size() / channels); }
   std::vector<std::int16_t> FramesOf(std::int64_t first, std::int64_t count) const {
@@ -42,45 +34,16 @@ struct AdpcmWav {
 };
 
 AdpcmWav ReadWav(const std::string& name) {
-  AdpcmWav wav;
   const std::string bytes = Sound(name);
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::string id = bytes.substr(at, 4);
-    const std::uint32_t size = testkit::Get32(bytes, at + 4);
-    const std::size_t body = at + 8;
-    if (id == "fmt ") {
-      wav.tag = U16(bytes, body);
-      wav.channels = U16(bytes, body + 2);
-      wav.rate = testkit::Get32(bytes, body + 4);
-      wav.blockAlign = U16(bytes, body + 12);
-      wav.samplesPerBlock = U16(bytes, body + 18);
-      if (wav.tag == 2) {
-        for (int i = 0; i < U16(bytes, body + 20); ++i) {
-          wav.coefficients.emplace_back(static_cast<std::int16_t>(U16(bytes, body + 22 + 4 * i)),
-                                        static_cast<std::int16_t>(U16(bytes, body + 24 + 4 * i)));
-        }
-      }
-    } else if (id == "data") {
-      wav.data = bytes.substr(body, size);
-    }
-    at = body + size + (size & 1);
-  }
+  AdpcmWav wav;
+  static_cast<testkit::WavParts&>(wav) = testkit::ReadWavParts(bytes);
   DecoderPlayer player;
   player.OpenMemory(pell::DecoderMSWavFactory, bytes);
   wav.decoded = player.DecodeToEnd(4096);
   return wav;
 }
 
-NativeContainerWriter AdpcmPiece(const AdpcmWav& wav) {
-  NativeContainerWriter w;
-  w.formatTag = wav.tag;
-  w.channels = wav.channels;
-  w.sampleRate = wav.rate;
-  w.blockAlign = wav.blockAlign;
-  w.msSamplesPerBlock = wav.samplesPerBlock;
-  w.msCoefficients = wav.coefficients;
-  return w;
-}
+NativeContainerWriter AdpcmPiece(const AdpcmWav& wav) { return testkit::NativeWriterFor(wav); }
 
 const char* const kAdpcmFiles[] = {"ima_mono.wav", "ima_stereo.wav", "ms_mono.wav", "ms_stereo.wav"};
 

@@ -170,6 +170,49 @@ std::string NativeContainerWriter::Assemble(const std::vector<NativeChunk>& chun
   return out + data;
 }
 
+WavParts ReadWavParts(const std::string& wav) {
+  WavParts parts;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8);
+  };
+  for (std::size_t at = 12; at + 8 <= wav.size();) {
+    const std::string id = wav.substr(at, 4);
+    const std::size_t size = Get32(wav, at + 4);
+    const std::size_t body = at + 8;
+    if (body + size > wav.size()) break;
+    if (id == "fmt " && size >= 16) {
+      parts.tag = u16(body);
+      parts.channels = u16(body + 2);
+      parts.rate = Get32(wav, body + 4);
+      parts.blockAlign = u16(body + 12);
+      if (size >= 20) parts.samplesPerBlock = u16(body + 18);
+      if (parts.tag == 2 && size >= 22) {
+        for (std::size_t i = 0; i < u16(body + 20) && body + 26 + 4 * i <= body + size; ++i) {
+          parts.coefficients.emplace_back(static_cast<std::int16_t>(u16(body + 22 + 4 * i)),
+                                          static_cast<std::int16_t>(u16(body + 24 + 4 * i)));
+        }
+      }
+    } else if (id == "data") {
+      parts.data = wav.substr(body, size);
+    }
+    at = body + size + (size & 1);
+  }
+  return parts;
+}
+
+NativeContainerWriter NativeWriterFor(const WavParts& wav) {
+  NativeContainerWriter w;
+  w.formatTag = wav.tag;
+  w.channels = wav.channels;
+  w.sampleRate = wav.rate;
+  w.blockAlign = wav.blockAlign;
+  if (wav.tag == 2) {
+    w.msSamplesPerBlock = wav.samplesPerBlock;
+    w.msCoefficients = wav.coefficients;
+  }
+  return w;
+}
+
 std::int16_t NativeCodedSample(int segment, std::int32_t frame, int channel) {
   return static_cast<std::int16_t>(channel == 0 ? 1000 * (segment + 1) : frame % 30000);
 }

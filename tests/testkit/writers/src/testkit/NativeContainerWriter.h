@@ -94,6 +94,21 @@ class NativeContainerWriter {
   std::vector<NativeRuleSpec> rules_;
 };
 
+// The coding and data of a RIFF/WAVE file (the MS ADPCM coefficients too), for containers whose
+// segments are cut from the file's data.
+struct WavParts {
+  std::uint16_t tag = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t rate = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint16_t samplesPerBlock = 0;  // ADPCM
+  std::vector<std::pair<std::int16_t, std::int16_t>> coefficients;
+  std::string data;
+};
+WavParts ReadWavParts(const std::string& wav);
+// A writer whose format is the WAV's coding, with no segments yet.
+NativeContainerWriter NativeWriterFor(const WavParts& wav);
+
 // The sample a coded PCM segment holds: channel 0 is 1000 x (segment + 1), every other channel the
 // frame index modulo 30000.
 std::int16_t NativeCodedSample(int segment, std::int32_t frame, int channel);

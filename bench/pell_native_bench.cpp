@@ -1,0 +1,99 @@
+// Decoding 60 s of a one-state native music piece whose one IMA ADPCM segment (the blocks of a
+// sox-made stereo WAV, 44 100 Hz) loops for ever, through the native cursor in the engine's 250 ms
+// buffers, against the same blocks through the wave decoder looping the WAV.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pell_decoder_mswav.h"
+#include "pell_decoder_native.h"
+#include "pell_stream_memorybuffer.h"
+#include "testkit/NativeContainerWriter.h"
+#include "testkit/ToolFiles.h"
+
+namespace {
+
+std::string LoadWav() {
+  std::string bytes;
+  FILE* f = std::fopen((testkit::ToolSoundsDir() + "/ima_stereo.wav").c_str(), "rb");
+  if (!f) return bytes;
+  char chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  return bytes;
+}
+
+const std::string& Wav() {
+  static const std::string bytes = LoadWav();
+  return bytes;
+}
+
+// The frames the wave decoder gives for the file.
+std::int32_t WavFrames() {
+  static const std::int32_t frames = [] {
+    pell::StreamMemoryBufferParams params{Wav().data(), static_cast<std::int32_t>(Wav().size()), false, false};
+    auto stream = pell::StreamMemoryBufferFactory(&params);
+    auto decoder = pell::DecoderMSWavFactory(nullptr);
+    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    std::vector<std::int16_t> buffer(8192);
+    std::int32_t total = 0;
+    for (std::int32_t n; (n = cursor->Decode(buffer.data(), 8192 * 2)) > 0;) total += n / 4;
+    decoder->DestroyCursor(cursor);
+    stream->DestroyCursor(stream_cursor);
+    return total;
+  }();
+  return frames;
+}
+
+const std::string& Piece() {
+  static const std::string bytes = [] {
+    const testkit::WavParts wav = testkit::ReadWavParts(Wav());
+    testkit::NativeContainerWriter w = testkit::NativeWriterFor(wav);
+    w.AddSegment(wav.data, WavFrames());
+    const int playlist = w.AddPlaylist(0, -1);
+    w.AddElement(playlist, w.AddGroup(playlist), 0, 0);  // loops for ever
+    w.AddState("main", playlist);
+    return w.Bytes();
+  }();
+  return bytes;
+}
+
+constexpr std::int64_t kFrames = 60 * 44100;
+constexpr std::int32_t kBufferBytes = 2 * 2 * 44100 / 4;
+
+void Decode(benchmark::State& state, const std::string& bytes, pell::DecoderFactory factory, bool loop) {
+  if (Wav().empty()) {
+    state.SkipWithError("ima_stereo.wav is missing");
+    return;
+  }
+  pell::StreamMemoryBufferParams params{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
+  auto stream = pell::StreamMemoryBufferFactory(&params);
+  auto decoder = factory(nullptr);
+  std::vector<std::int16_t> buffer(kBufferBytes / 2);
+  for (auto _ : state) {
+    pell::StreamCursorInterface* stream_cursor = stream->CreateNewCursor();
+    pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
+    cursor->SetLoop(loop);
+    std::int64_t frames = 0;
+    while (frames < kFrames) {
+      const std::int32_t n = cursor->Decode(buffer.data(), kBufferBytes);
+      if (n <= 0) break;
+      frames += n / 4;
+    }
+    if (frames < kFrames) state.SkipWithError("the decoder stopped early");
+    benchmark::DoNotOptimize(buffer.data());
+    decoder->DestroyCursor(cursor);
+    stream->DestroyCursor(stream_cursor);
+  }
+}
+
+void NativeCursor(benchmark::State& state) { Decode(state, Piece(), pell::DecoderNativeFactory, false); }
+BENCHMARK(NativeCursor)->Unit(benchmark::kMillisecond);
+
+void WaveDecoder(benchmark::State& state) { Decode(state, Wav(), pell::DecoderMSWavFactory, true); }
+BENCHMARK(WaveDecoder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
