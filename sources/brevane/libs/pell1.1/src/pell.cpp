@@ -2,6 +2,7 @@
 
 #include "pell_clock.h"
 #include "pell_decoder_mpc8.h"
+#include "pell_decoder_native.h"
 #include "pell_decoder_mswav.h"
 #include "pell_decoder_raw.h"
 #include "pell_driver_iphone_remoteio.h"
@@ -40,7 +41,7 @@ void PellEngine::Initialize() {
   internal->RegisterDecoderFactory(&DecoderMSWavFactory);
   internal->RegisterDecoderFactory(nullptr);  // Vorbis
   internal->RegisterDecoderFactory(&DecoderMPC8Factory);
-  internal->RegisterDecoderFactory(nullptr);  // native containers
+  internal->RegisterDecoderFactory(&DecoderNativeFactory);
   internal->RegisterDecoderFactory(nullptr);  // type 5 loads nothing
   // The first emitter step measures from here; stored before the threads exist to read it.
   lastStepTime_ = PellGetTime();

@@ -107,9 +107,9 @@ TEST(PellDataSources, UnknownStreamOrDecoderTypesGiveNothingAndLeaveNothingBehin
     std::int32_t stream;
     std::int32_t decoder;
   };
-  // Stream types outside the table, decoder types outside it or with an empty entry (2 and 4 are
-  // not built yet, 5 never is).
-  const Case cases[] = {{-1, 1}, {2, 1}, {31, 1}, {1, -1}, {1, 2}, {1, 4}, {1, 5}, {1, 6}, {1, 31}, {-1, -1}};
+  // Stream types outside the table, decoder types outside it or with an empty entry (2 is not
+  // built yet, 5 never is). The native decoder (4) refuses a WAV only when it opens it (NativeEngine).
+  const Case cases[] = {{-1, 1}, {2, 1}, {31, 1}, {1, -1}, {1, 2}, {1, 5}, {1, 6}, {1, 31}, {-1, -1}};
   for (const Case& c : cases) {
     for (std::uint32_t flags : {0u, 1u, 2u, pell::kLoadAsync}) {
       SCOPED_TRACE(testing::Message() << c.stream << "/" << c.decoder << " flags " << flags);
