@@ -130,6 +130,7 @@ class FakeVoice final : public pell::DriverSourceInterface {
   int stops = 0;
   int pauses = 0;
   int rewinds = 0;
+  bool destroyed = false;  // given back to the driver
 
  private:
   bool acceptsDirect_;
@@ -140,6 +141,12 @@ class FakeVoice final : public pell::DriverSourceInterface {
 // direct buffers, so every sound streams in 250 ms buffers) unless told not to.
 class RecordingDriver final : public pell::DriverInterface {
  public:
+  RecordingDriver() = default;
+  RecordingDriver(const RecordingDriver&) = delete;
+  RecordingDriver& operator=(const RecordingDriver&) = delete;
+  ~RecordingDriver() override {
+    for (FakeVoice* voice : voices) pell::PellDelete(voice);
+  }
   struct Parameter {
     std::int32_t kind;
     std::vector<float> floats;  // the values as floats (1, 3 or 6 of them)
@@ -175,11 +182,10 @@ class RecordingDriver final : public pell::DriverInterface {
     voices.push_back(voice);
     return voice;
   }
+  // A voice given back stays in memory until the driver goes, marked destroyed, so no later voice
+  // takes its address.
   void DestroyDriverSource(pell::DriverSourceInterface* source) override {
-    FakeVoice* voice = Find(source);
-    if (!voice) return;
-    destroyed.push_back(voice);
-    pell::PellDelete(voice);
+    if (FakeVoice* voice = Find(source)) voice->destroyed = true;
   }
   std::int32_t Describe(pell::JsonDebugWriter*, std::uint64_t) override { return -1; }
   void FillBuffer(std::int16_t* out, std::int32_t frames) override {
@@ -207,24 +213,18 @@ class RecordingDriver final : public pell::DriverInterface {
     updates.clear();
   }
 
-  // The fake voice given as this source (null for any other).
+  // The live fake voice given as this source (null for any other).
   FakeVoice* Find(const pell::DriverSourceInterface* source) {
     for (FakeVoice* voice : voices) {
-      if (voice == source && !IsDestroyed(voice)) return voice;
+      if (voice == source && !voice->destroyed) return voice;
     }
     return nullptr;
   }
-  // Whether the voice was given back (its pointer is not to be used then).
-  bool IsDestroyed(const FakeVoice* voice) const {
-    for (const FakeVoice* gone : destroyed) {
-      if (gone == voice) return true;
-    }
-    return false;
-  }
+  // Whether the engine gave the voice back.
+  static bool IsDestroyed(const FakeVoice* voice) { return voice->destroyed; }
 
   bool givesVoices = true;
   std::vector<FakeVoice*> voices;
-  std::vector<FakeVoice*> destroyed;
   std::vector<Parameter> parameters;
   std::vector<float> updates;
   int suspends = 0;
