@@ -1,8 +1,14 @@
 #include "pell_descriptor_pack.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "core/Truncate.h"
+
 #include "pell.h"
+#include "pell_clock.h"
+#include "pell_descriptor_random.h"
 
 namespace pell {
 
@@ -100,7 +106,8 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
       if (!rules.hidden) ++visibleSounds_;
       if (rules.childrenCount > 0 || rules.wavesCount != 1) {
         const std::uint64_t members = static_cast<std::uint64_t>(rules.childrenCount) + rules.wavesCount;
-        if (members > static_cast<std::uint64_t>(INT32_MAX / 4)) return fail(kDescriptorDamaged);
+        // The record's counters are 16-bit.
+        if (members > 32767) return fail(kDescriptorDamaged);
         memory_.Reserve(static_cast<std::int32_t>(sizeof(SoundRuntimeRecord)), 8);
         memory_.Reserve(Align4(4 * members), 4);
       }
@@ -384,6 +391,164 @@ std::int32_t DescriptorPack::GetExportedPackUid() {
     return -1;
   }
   return sheet_->GetUid(own);
+}
+
+// ---- resolution ----
+
+namespace {
+
+std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+bool Unavailable(std::int32_t code) {
+  return code == kDescriptorArchiveAbove || code == kDescriptorNoArchive || code == kDescriptorDeviceTooLow;
+}
+
+}  // namespace
+
+std::int32_t DescriptorPack::Resolve(std::int32_t position, std::int32_t* wave_uid, std::int32_t* holder_uid) {
+  std::int32_t wave = -1;
+  std::int32_t holder = -1;
+  const std::int32_t result = ResolveAt(position, true, false, &wave, &holder, 0);
+  if (result == 0 || result == kDescriptorNotNow || result == kDescriptorNoMembers) {
+    if (wave_uid) *wave_uid = wave;
+    if (holder_uid) *holder_uid = holder;
+  }
+  return result;
+}
+
+std::int32_t DescriptorPack::PickMember(SoundRuntimeRecord& r, const PlayRules& rules) {
+  const std::int32_t count = r.count;
+  // Every index stays inside the member array, also when the counters are inconsistent.
+  const auto at = [count](std::int32_t i) { return std::clamp(i, 0, count - 1); };
+  if (rules.playlistType == 0) {
+    if (r.levelStamp != patchLevel_) {
+      r.blocked = 0;
+      r.levelStamp = static_cast<std::int16_t>(patchLevel_);
+    }
+    const std::int32_t n = std::max(r.available - r.blocked, 1);
+    const std::int32_t i = at(static_cast<std::int32_t>(DescriptorRandom::Next() % static_cast<std::uint32_t>(n)));
+    const std::int32_t pick = r.members[i];
+    std::swap(r.members[i], r.members[at(n - 1)]);
+    r.available = static_cast<std::int16_t>(std::max(r.available - 1, 0));
+    std::int32_t window = rules.penalty;
+    if (r.blocked >= 1) {
+      std::swap(r.members[at(std::max(r.available - r.blocked, 0))], r.members[at(r.available)]);
+      const std::int32_t o = count - r.blocked;
+      if (rules.penalty >= count - 1 && o > 1) {
+        window = o - 1;
+      } else {
+        window = rules.penalty != 0 && o > 1 && count != 0
+                     ? Saturate((static_cast<std::int64_t>(rules.penalty) * o - 1) / count + 1)
+                     : 0;
+        if (o >= 2 && window > o - 2) window = o - 2;
+      }
+    }
+    if (count - r.available > window || r.available - r.blocked <= 0) {
+      // The oldest of the history goes back into the pool.
+      const std::int32_t k = at(std::max(r.available - r.blocked, 0));
+      const std::int32_t last = r.members[count - 1];
+      for (std::int32_t j = count - 1; j > k; --j) r.members[j] = r.members[j - 1];
+      r.members[k] = last;
+      r.available = static_cast<std::int16_t>(std::min<std::int32_t>(r.available + 1, count));
+    }
+    return pick;
+  }
+  if (rules.playlistType == 1 || rules.playlistType == 2) {
+    if (r.cursor < 0) {
+      r.cursor = static_cast<std::int16_t>(
+          rules.playlistType == 2 ? DescriptorRandom::Next() % static_cast<std::uint32_t>(std::max(count, 1)) : 0);
+    }
+    if (r.cursor >= count) r.cursor = 0;
+    return r.members[r.cursor++];
+  }
+  return -1;
+}
+
+std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std::int32_t* wave, std::int32_t* holder,
+                                       std::int32_t depth) {
+  if (!sheet_) return NoSheet();
+  // Sounds that hold each other in a loop are cut at the depth of the item count.
+  if (depth > sheet_->GetItemCount()) return kDescriptorDamaged;
+  if (sheet_->GetItemType(p) != soundType_) return kDescriptorNoItem;
+  PlayRules rules;
+  std::int32_t result = ReadInherited(p, &rules, kTargetPlayRules);
+  if (result != 0) return result;
+  if (top && rules.hidden) return kDescriptorNoItem;
+  if (deviceLevel_ < rules.minDeviceLevel) return kDescriptorDeviceTooLow;
+  if (versioned_ && rules.archive == 0) return kDescriptorNoArchive;
+  if (versioned_ && rules.archive > patchLevel_) return kDescriptorArchiveAbove;
+  const bool simple = rules.childrenCount == 0 && rules.wavesCount == 1;
+  auto* record = simple ? nullptr : reinterpret_cast<SoundRuntimeRecord*>(sheet_->GetSlot(p));
+  if (!simple && !record) return kDescriptorNoRecord;
+  std::int64_t value = simple ? static_cast<std::int32_t>(static_cast<std::intptr_t>(sheet_->GetSlot(p))) : record->lastValue;
+  bool plays = true;
+  if (!retry) {
+    const float maximum = std::max(rules.maxCooldown, rules.cooldown);
+    if (rules.cooldownType == 1) {
+      if (value < 0) value = 0;
+      --value;
+      if (value >= 0) {
+        plays = false;
+      } else {
+        const std::int64_t lo = kiv::TruncateToInt32(static_cast<double>(rules.cooldown) + 0.5);
+        const std::int64_t hi = kiv::TruncateToInt32(static_cast<double>(maximum) + 0.5);
+        value += lo + (hi == lo ? 0 : DescriptorRandom::Next() % static_cast<std::uint64_t>(std::max<std::int64_t>(hi - lo + 1, 1)));
+      }
+    } else if (maximum != 0) {
+      PellEngine* engine = GetPellEngine();
+      const double start = engine ? engine->GetStartTime() : 0.0;
+      const std::int64_t now = kiv::TruncateToInt32((PellGetTime() - start) * 1000.0);
+      if (now > value) {
+        const float spread = static_cast<float>(DescriptorRandom::Next() % 1001u) / 1000.0f * (maximum - rules.cooldown);
+        value = now + kiv::TruncateToInt32(static_cast<double>(1000.0f * (rules.cooldown + spread)));
+      } else {
+        plays = false;
+      }
+    }
+    if (plays && rules.probability < 100 &&
+        DescriptorRandom::Next() % 100u >= static_cast<std::uint32_t>(std::max(rules.probability, 0))) {
+      plays = false;
+    }
+  }
+  if (simple) {
+    sheet_->SetSlot(p, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(Saturate(value))));
+    if (!plays) {
+      *wave = *holder = -1;
+      return kDescriptorNotNow;
+    }
+    std::int32_t first = -1;
+    if (rules.waves.Positions(&first, 1) != 1) return kDescriptorNoRecord;
+    *wave = sheet_->GetUid(first);
+    *holder = sheet_->GetUid(p);
+    return 0;
+  }
+  record->lastValue = Saturate(value);
+  if (!plays) {
+    *wave = *holder = -1;
+    return kDescriptorNotNow;
+  }
+  if (record->count <= 0) {
+    *wave = *holder = -1;
+    return kDescriptorNoMembers;
+  }
+  if (!record->members) return kDescriptorNoRecord;
+  const std::int32_t pick = PickMember(*record, rules);
+  const DescriptorType* type = sheet_->GetItemType(pick);
+  if (type == waveType_) {
+    *wave = sheet_->GetUid(pick);
+    *holder = sheet_->GetUid(p);
+    return 0;
+  }
+  if (type != soundType_) return kDescriptorBadVersion;
+  result = ResolveAt(pick, false, false, wave, holder, depth + 1);
+  if (!Unavailable(result)) return result;
+  ++record->blocked;
+  if (record->available >= 0 && record->available < record->count && record->members[record->available] == pick) {
+    ++record->available;
+  }
+  if (!retry && rules.playlistType != 0) record->blocked = 0;
+  if (record->blocked < record->count) return ResolveAt(p, top, true, wave, holder, depth + 1);
+  return result;
 }
 
 std::int32_t DescriptorPack::GetSoundPosition(std::int32_t uid) const {

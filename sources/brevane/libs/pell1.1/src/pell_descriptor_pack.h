@@ -13,8 +13,6 @@
 
 namespace pell {
 
-constexpr std::int32_t kDescriptorArrayTooSmall = static_cast<std::int32_t>(0x80010008u);
-constexpr std::int32_t kDescriptorUnknownCodec = static_cast<std::int32_t>(0x8001000au);
 
 // The runtime record of a sound with children, or with a number of waves other than one.
 struct SoundRuntimeRecord {
@@ -49,6 +47,11 @@ class DescriptorPack {
   std::int32_t GetWaveCount() const { return playableWaves_; }
   std::int32_t GetGroupId(std::int32_t position);
   std::int32_t GetPriorityBankId(std::int32_t position);
+
+  // Which wave a trigger of the sound plays: 0 with the wave's UID and the UID of the sound that
+  // holds it; kDescriptorNotNow (both -1) when it does not play this time; another code otherwise
+  // (the outputs untouched).
+  std::int32_t Resolve(std::int32_t position, std::int32_t* wave_uid, std::int32_t* holder_uid);
 
   std::int32_t ApplyConfig();
   std::int32_t CreateGroups();
@@ -89,6 +92,10 @@ class DescriptorPack {
   // The engine id cached in a group's or bank's slot, resolved by name on first use.
   std::int32_t CachedId(std::int32_t position, bool bank);
   bool IsFolder(std::int32_t position);
+  std::int32_t ResolveAt(std::int32_t position, bool top, bool retry, std::int32_t* wave, std::int32_t* holder,
+                         std::int32_t depth);
+  // The member a record's playlist type picks (-1 for an unknown type).
+  std::int32_t PickMember(SoundRuntimeRecord& record, const PlayRules& rules);
   void Drop();
 
   PellUnique<DescriptorSheet> sheet_;

@@ -15,6 +15,7 @@ namespace pell {
 // Results of the data layer.
 constexpr std::int32_t kDescriptorNotLoaded = static_cast<std::int32_t>(0x80010000u);
 constexpr std::int32_t kDescriptorNotFound = static_cast<std::int32_t>(0x80010001u);
+// Also a sound member that is neither a wave nor a sound.
 constexpr std::int32_t kDescriptorBadVersion = static_cast<std::int32_t>(0x80010002u);
 constexpr std::int32_t kDescriptorBadMagic = static_cast<std::int32_t>(0x80010003u);
 constexpr std::int32_t kDescriptorDamaged = static_cast<std::int32_t>(0x80010004u);
@@ -22,6 +23,14 @@ constexpr std::int32_t kDescriptorNoTarget = static_cast<std::int32_t>(0x8001000
 constexpr std::int32_t kDescriptorNoPath = static_cast<std::int32_t>(0x80010006u);
 constexpr std::int32_t kDescriptorNoMemory = static_cast<std::int32_t>(0x80010007u);
 constexpr std::int32_t kDescriptorNoItem = static_cast<std::int32_t>(0x80010009u);
+constexpr std::int32_t kDescriptorArrayTooSmall = static_cast<std::int32_t>(0x80010008u);
+constexpr std::int32_t kDescriptorUnknownCodec = static_cast<std::int32_t>(0x8001000au);
+constexpr std::int32_t kDescriptorNoRecord = static_cast<std::int32_t>(0x8001000bu);
+constexpr std::int32_t kDescriptorNoMembers = static_cast<std::int32_t>(0x8001000cu);
+constexpr std::int32_t kDescriptorNotNow = static_cast<std::int32_t>(0x8001000du);
+constexpr std::int32_t kDescriptorArchiveAbove = static_cast<std::int32_t>(0x8001000eu);
+constexpr std::int32_t kDescriptorNoArchive = static_cast<std::int32_t>(0x8001000fu);
+constexpr std::int32_t kDescriptorDeviceTooLow = static_cast<std::int32_t>(0x80010015u);
 
 // Field kinds: how a value is encoded (and stepped over).
 enum DescriptorKind : std::uint32_t {
