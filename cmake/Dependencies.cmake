@@ -21,6 +21,8 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # JsonCpp: the resolution profiles of the rendering switches.
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+# libuuid: UUID texts of the online client's device identity.
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 # stb is header-only; its headers live in /usr/include/stb.
 set(STB_INCLUDE_DIR /usr/include/stb)
 # libcurl (OpenSSL flavour): the HTTP layer's transfers and the plain client its tests compare with.

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the online fuzz targets: small event streams, Base64 texts and
-XXTEA blocks, JSON documents, and answers as a transfer handler receives them, all made here."""
+XXTEA blocks, JSON documents, answers as a transfer handler receives them, and stored identity
+texts, all made here."""
 import base64
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -49,4 +51,41 @@ write("transfer_handler", {
               b"\x00data: a\r\n\r\nevent: b\ndata: c\n\n",
     "chunked": b"\x05HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\x00id: 1\rdata: x\r\r",
     "odd": b"\xffHTTP\r\n :\r\nA\x7f:\x01b\r\nName :  ::v\x00\x00\xff\xfe",
+})
+
+
+def xxtea_encrypt(data, key):
+    """XXTEA over little-endian words (data zero-padded to a multiple of 4, at least 8 bytes)."""
+    data = data + b"\0" * ((-len(data)) % 4)
+    data = data + b"\0" * max(0, 8 - len(data))
+    v = list(struct.unpack("<%dI" % (len(data) // 4), data))
+    n = len(v)
+    delta, mask = 0x9E3779B9, 0xFFFFFFFF
+    rounds = 6 + 52 // n
+    total, z = 0, v[n - 1]
+    for _ in range(rounds):
+        total = (total + delta) & mask
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = v[(p + 1) % n]
+            mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (key[(p & 3) ^ e] ^ z))
+            v[p] = (v[p] + mx) & mask
+            z = v[p]
+    return struct.pack("<%dI" % n, *v)
+
+
+# The platform configuration's default keys.
+STORE_KEY = [0x286bdb25, 0xb4597188, 0xee63893c, 0x5bf24607]
+GLOBAL_ID_KEY = [int(g, 16) for g in ["53d46104", "29c04207", "bd2aede7", "e3a58732"]]
+
+# A selector byte (0 description, 1 user-id record, 2 stored global id, 3 item file), the text.
+write("identity_decoders", {
+    "description": b"\x00<0a1b2c3d 4e5f6071 8293a4b5 c6d7e8f9 10>",
+    "description_odd": b"\x00<0a1b2c3 d>",
+    "user_id": b"\x01" + base64.b64encode(xxtea_encrypt(bytes(range(1, 17)), STORE_KEY)),
+    "password": b"\x01" + base64.b64encode(xxtea_encrypt(b"abcd    ", STORE_KEY)),
+    "global_id": b"\x02" + base64.b64encode(xxtea_encrypt(b"123456789012", GLOBAL_ID_KEY)),
+    "global_id_low": b"\x02" + base64.b64encode(xxtea_encrypt(b"100000000", GLOBAL_ID_KEY)),
+    "item": b"\x03BKI1\naccount\n4\nuser\ngeneric\n0\n\nvalue\n5\na\nb\0c\n",
+    "item_short": b"\x03BKI1\nvalue\n50\nabc\n",
 })

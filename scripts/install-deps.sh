@@ -34,6 +34,8 @@ packages=(
   libbullet-dev
   # scripting: Lua 5.1 (the C++ build, pkg-config lua5.1-c++, is the one the program links)
   liblua5.1-0-dev
+  # online client: UUID texts of the device identity
+  uuid-dev
 )
 
 missing=()

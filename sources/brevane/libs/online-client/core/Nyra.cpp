@@ -101,6 +101,9 @@ void Nyra::Setup() {
   remake(assetFrontEnd);
   remake(globalDeviceIdFrontEnd);
 
+  globalDeviceIdManager.reset();
+  globalDeviceIdManager = std::make_unique<GlobalDeviceIdManager>();
+
   running.store(false);
   threadPriorityClass = 1;
   std::lock_guard<std::mutex> lock(HttpMutex());

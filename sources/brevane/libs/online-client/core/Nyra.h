@@ -14,16 +14,20 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/NyraAccounts.h"
 #include "core/NyraRequest.h"
 #include "core/NyraTask.h"
 #include "core/ThreadManager.h"
 #include "vtwebtools/Clock.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/Thread.h"
+#include "identity/GlobalDeviceIdManager.h"
+#include "identity/NyraDeviceId.h"
 #include "vtwebtools/VtWebTools.h"
 
 class BaseServiceManager;
@@ -115,7 +119,38 @@ class Nyra {
   static void SetClock(vtwebtools::Clock* clock);
   static vtwebtools::Clock& GetClock();
 
+  // Accounts. Credential kinds of GetCredentialInfo.
+  enum CredentialKind : std::int32_t {
+    kCredentialUsername = 0,
+    kCredentialPassword = 1,
+    kCredentialText = 2,  // type text, ":", user name
+    kCredentialType = 3,
+  };
+  // Under the client lock: the asked part of the account type's login into out (replaced), and 0;
+  // -21 for a type other than 20 before initialisation; -19 for a type without a login. A kind
+  // outside 0 to 3 gives "ERROR". Before initialisation type 20 is built from a fresh user id.
+  std::int32_t GetCredentialInfo(std::int32_t accountType, std::int32_t kind, std::string& out);
+  // Under the client lock: 0 when the type is logged in (20 always), -19 when not, -21 before
+  // initialisation. The authentication front-end changes the logins under the same lock.
+  std::int32_t IsAccountLoggedIn(std::int32_t accountType);
+  // Copies the device's user id (taken under the identity lock) into userIdRecord.
+  void RefreshDeviceIds();
+  // The client's entry point to the user id, under the identity lock.
+  NyraDeviceId GetUserIdLocked();
+  // The global device id received in this run, else the stored one: 0, or 807 when none is known
+  // (out unchanged).
+  std::int32_t GetGlobalDeviceId(std::string& out);
+
   // Fields, read and written by the client's own parts and the front-ends.
+  // Under clientLock: the anonymous login, the linked accounts' logins by type, the user id.
+  NyraLoginInfo anonymousLogin;
+  std::map<std::int32_t, NyraLoginInfo> logins;
+  NyraDeviceId userIdRecord;
+  // The device information record collected at initialisation, under deviceInfoLock.
+  NyraDeviceInfo deviceInfo;
+  vtwebtools::Mutex deviceInfoLock;
+  // Made at set-up, enabled at initialisation and when the worker thread starts.
+  std::unique_ptr<GlobalDeviceIdManager> globalDeviceIdManager;
   // The client of each service index, created on first use by the front-end of that index.
   std::array<std::shared_ptr<BaseServiceManager>, kServiceCount> serviceClients;
   // The locator's name of each service index; 0 and 17 have none.

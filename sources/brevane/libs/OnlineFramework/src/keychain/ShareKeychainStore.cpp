@@ -1,12 +1,16 @@
 #include "keychain/ShareKeychainStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "core/PlatformConfig.h"
 #include "sdkutils/Sha1.h"
@@ -75,7 +79,8 @@ ShareKeychainStore& ShareKeychainStore::Instance() {
 }
 
 ShareKeychainStore::ShareKeychainStore()
-    : access_group_(std::string(kTeamIdentifier) + kAccessGroupSuffix), service_(kBundleIdentifier) {}
+    : access_group_(kiv::PlatformConfig::Instance().keychain_team_identifier + kAccessGroupSuffix),
+      service_(kiv::PlatformConfig::Instance().bundle_identifier) {}
 
 std::string ShareKeychainStore::EncodeKey(const std::string& key) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -93,10 +98,12 @@ std::string ShareKeychainStore::EncodeKey(const std::string& key) {
   return name;
 }
 
-std::string ShareKeychainStore::ScopeFolder(bool shared) const {
+std::string ShareKeychainStore::ScopeFolder(bool shared) const { return ServiceFolder(shared ? access_group_ : service_); }
+
+std::string ShareKeychainStore::ServiceFolder(const std::string& service) const {
   const std::string& root = kiv::PlatformConfig::Instance().keychain;
   if (root.empty()) return {};
-  return root + "/" + EncodeKey(shared ? access_group_ : service_);
+  return root + "/" + EncodeKey(service);
 }
 
 std::string ShareKeychainStore::Read(const char* key, bool shared) const {
@@ -141,4 +148,232 @@ int ShareKeychainStore::Remove(const char* key, bool shared) const {
   const std::string path = folder + "/" + EncodeKey(key);
   if (!IsRegularFile(path) || ::unlink(path.c_str()) != 0) return kDeleteFailed;
   return kDone;
+}
+
+// ---- Generic-password items ----
+
+namespace {
+
+constexpr std::string_view kItemMagic = "BKI1\n";
+constexpr std::size_t kMaxItemFile = 1u << 20;  // items are small texts; a bigger file is no item
+
+// An attribute the item does not have reads as the empty text.
+const std::string& AttributeOf(const ShareKeychainStore::Attributes& item, const std::string& name) {
+  static const std::string empty;
+  const auto it = item.find(name);
+  return it == item.end() ? empty : it->second;
+}
+
+bool Matches(const ShareKeychainStore::Attributes& item, const ShareKeychainStore::Attributes& query) {
+  for (const auto& [name, value] : query) {
+    if (name == ShareKeychainStore::kClass) continue;
+    if (AttributeOf(item, name) != value) return false;
+  }
+  return true;
+}
+
+ShareKeychainStore::Attributes WithoutClass(ShareKeychainStore::Attributes item) {
+  item.erase(ShareKeychainStore::kClass);
+  return item;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char chunk[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || out.size() + static_cast<std::size_t>(n) > kMaxItemFile) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The attribute files of a folder ("g_" names), sorted so the search order is fixed.
+std::vector<std::string> AttributeFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 2 && name.compare(0, 2, "g_") == 0) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FreshAttributeFileName(const std::string& folder) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) continue;
+    std::string name = "g_";
+    for (unsigned char b : bytes) {
+      name += kHex[b >> 4];
+      name += kHex[b & 15];
+    }
+    if (!Exists(folder + "/" + name)) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ShareKeychainStore::EncodeItem(const Attributes& item) {
+  std::string out(kItemMagic);
+  for (const auto& [name, value] : item) {
+    out += name;
+    out += '\n';
+    out += std::to_string(value.size());
+    out += '\n';
+    out += value;
+    out += '\n';
+  }
+  return out;
+}
+
+bool ShareKeychainStore::DecodeItem(std::string_view bytes, Attributes& item) {
+  item.clear();
+  if (bytes.substr(0, kItemMagic.size()) != kItemMagic) return false;
+  bytes.remove_prefix(kItemMagic.size());
+  while (!bytes.empty()) {
+    const std::size_t name_end = bytes.find('\n');
+    if (name_end == std::string_view::npos || name_end == 0) return false;
+    std::string name(bytes.substr(0, name_end));
+    bytes.remove_prefix(name_end + 1);
+    const std::size_t count_end = bytes.find('\n');
+    if (count_end == std::string_view::npos || count_end == 0 || count_end > 9) return false;
+    std::size_t count = 0;
+    for (char c : bytes.substr(0, count_end)) {
+      if (c < '0' || c > '9') return false;
+      count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    bytes.remove_prefix(count_end + 1);
+    if (count >= bytes.size() || bytes[count] != '\n') return false;
+    if (!item.emplace(std::move(name), std::string(bytes.substr(0, count))).second) return false;
+    bytes.remove_prefix(count + 1);
+  }
+  return true;
+}
+
+bool ShareKeychainStore::IsPlainItem(const Attributes& item, bool* shared) const {
+  for (const auto& [name, value] : item) {
+    const bool allowed = name == kServiceAttribute || name == kAccount || name == kValue || name == kAccessGroupAttribute;
+    // A generic, label or description attribute that is empty does not make an item special.
+    if (!allowed && !(name == kClass || ((name == kGeneric || name == kLabel || name == kDescription) && value.empty())))
+      return false;
+  }
+  if (item.find(kAccount) == item.end()) return false;
+  const std::string& service = AttributeOf(item, kServiceAttribute);
+  const std::string& group = AttributeOf(item, kAccessGroupAttribute);
+  if (service == service_ && group.empty()) {
+    *shared = false;
+    return true;
+  }
+  if (service == access_group_ && group == access_group_) {
+    *shared = true;
+    return true;
+  }
+  return false;
+}
+
+bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const {
+  const auto service = query.find(kServiceAttribute);
+  if (service == query.end()) return false;
+  const std::string folder = ServiceFolder(service->second);
+  if (folder.empty()) return false;
+  // The plain item of the account, when the service is a scope's.
+  const auto account = query.find(kAccount);
+  if (account != query.end() && (service->second == service_ || service->second == access_group_)) {
+    const bool shared = service->second == access_group_;
+    const std::string path = folder + "/" + EncodeKey(account->second);
+    if (IsRegularFile(path)) {
+      Attributes plain = {{kServiceAttribute, service->second}, {kAccount, account->second},
+                          {kValue, Read(account->second.c_str(), shared)}};
+      if (shared) plain[kAccessGroupAttribute] = access_group_;
+      if (Matches(plain, query)) {
+        *match = Match{path, std::move(plain), true, shared};
+        return true;
+      }
+    }
+  }
+  for (const std::string& name : AttributeFiles(folder)) {
+    const std::string path = folder + "/" + name;
+    std::string bytes;
+    Attributes item;
+    // An unreadable file is no item.
+    if (!IsRegularFile(path) || !ReadSmallFile(path, bytes) || !DecodeItem(bytes, item)) continue;
+    if (AttributeOf(item, kServiceAttribute) != service->second || !Matches(item, query)) continue;
+    *match = Match{path, std::move(item), false, false};
+    return true;
+  }
+  return false;
+}
+
+int ShareKeychainStore::StoreItem(const Attributes& item, int failure) const {
+  bool shared = false;
+  if (IsPlainItem(item, &shared)) {
+    const int code = Write(AttributeOf(item, kAccount).c_str(), AttributeOf(item, kValue).c_str(), shared);
+    return code == kDone ? kDone : failure;
+  }
+  const std::string folder = ServiceFolder(AttributeOf(item, kServiceAttribute));
+  if (folder.empty() || !MakeFolders(folder)) return failure;
+  const std::string name = FreshAttributeFileName(folder);
+  if (name.empty() || !ReplaceFile(folder, folder + "/" + name, EncodeItem(item))) return failure;
+  return kDone;
+}
+
+bool ShareKeychainStore::FindItem(const Attributes& query, Attributes* found) const {
+  Match match;
+  if (!FindMatch(query, &match)) return false;
+  if (found) *found = std::move(match.attributes);
+  return true;
+}
+
+int ShareKeychainStore::AddItem(const Attributes& item) const {
+  const Attributes stored = WithoutClass(item);
+  if (stored.find(kServiceAttribute) == stored.end()) return kAddFailed;
+  const Attributes key = {{kServiceAttribute, AttributeOf(stored, kServiceAttribute)},
+                          {kAccount, AttributeOf(stored, kAccount)},
+                          {kAccessGroupAttribute, AttributeOf(stored, kAccessGroupAttribute)}};
+  Match existing;
+  if (FindMatch(key, &existing)) return kAddFailed;
+  return StoreItem(stored, kAddFailed);
+}
+
+int ShareKeychainStore::UpdateItem(const Attributes& query, const Attributes& changes) const {
+  Match match;
+  if (!FindMatch(query, &match)) return kUpdateFailed;
+  Attributes updated = match.attributes;
+  for (const auto& [name, value] : WithoutClass(changes)) updated[name] = value;
+  if (updated.find(kServiceAttribute) == updated.end()) return kUpdateFailed;
+  bool shared = false;
+  const bool plain = IsPlainItem(updated, &shared);
+  if (!plain && !match.plain && AttributeOf(updated, kServiceAttribute) == AttributeOf(match.attributes, kServiceAttribute)) {
+    // Rewritten in place.
+    const std::size_t slash = match.path.rfind('/');
+    return ReplaceFile(match.path.substr(0, slash), match.path, EncodeItem(updated)) ? kDone : kUpdateFailed;
+  }
+  // The item moves (to a plain item's file, or out of one): the new file is written before the old
+  // one goes, so a failure leaves the old item in place.
+  if (StoreItem(updated, kUpdateFailed) != kDone) return kUpdateFailed;
+  const std::string new_path =
+      plain ? ScopeFolder(shared) + "/" + EncodeKey(AttributeOf(updated, kAccount)) : std::string();
+  if (match.path != new_path) ::unlink(match.path.c_str());
+  return kDone;
+}
+
+int ShareKeychainStore::DeleteItem(const Attributes& query) const {
+  Match match;
+  if (!FindMatch(query, &match)) return kDeleteFailed;
+  return ::unlink(match.path.c_str()) == 0 ? kDone : kDeleteFailed;
 }

@@ -4,9 +4,19 @@
 // bundle identifier).
 //
 // On Linux the store is a folder, kiv::PlatformConfig::Instance().keychain, with one sub-folder per
-// scope and one file per item, created with mode 0600 (folders 0700). Item keys are encoded into
-// file names that cannot leave the scope folder. Values are never logged; nothing here logs.
+// service and one file per item, created with mode 0600 (folders 0700). Item keys are encoded into
+// file names that cannot leave the service folder. Values are never logged; nothing here logs.
+//
+// Besides the plain items of a scope (a key and its value), the store keeps generic-password items
+// described by attributes (generic, service, account, label, description, value, access group),
+// as older versions of the application wrote them. A plain item is the generic-password item whose
+// service is the scope's (the access group in the shared scope, which also carries the access
+// group attribute), whose account is its key and that has no other attribute: the attribute
+// operations see plain items as such items, and an item changed into that shape becomes a plain
+// item again.
+#include <map>
 #include <string>
+#include <string_view>
 
 class ShareKeychainStore {
  public:
@@ -18,11 +28,21 @@ class ShareKeychainStore {
     kUpdateFailed = 5,
   };
 
-  // The developer team identifier of the signing configuration, and the application's bundle
-  // identifier; the access group is the team identifier followed by kAccessGroupSuffix.
-  static constexpr const char* kTeamIdentifier = "BRVNTEAM01";
+  // The access group is the developer team identifier of the platform configuration followed by
+  // this suffix; the application scope's service is the configuration's bundle identifier.
   static constexpr const char* kAccessGroupSuffix = ".com.vantorel.SingleSignonGames";
-  static constexpr const char* kBundleIdentifier = "com.vantorel.brevane";
+
+  // Attributes of a generic-password item, by name. "class" is accepted and dropped (every item is
+  // a generic password).
+  using Attributes = std::map<std::string, std::string>;
+  static constexpr const char* kClass = "class";
+  static constexpr const char* kGeneric = "generic";
+  static constexpr const char* kServiceAttribute = "service";
+  static constexpr const char* kAccount = "account";
+  static constexpr const char* kLabel = "label";
+  static constexpr const char* kDescription = "description";
+  static constexpr const char* kValue = "value";
+  static constexpr const char* kAccessGroupAttribute = "access_group";
 
   // The process-wide store, created on first use (once, also under concurrent first calls).
   static ShareKeychainStore& Instance();
@@ -39,6 +59,25 @@ class ShareKeychainStore {
   int Write(const char* key, const char* value, bool shared) const;
   int Remove(const char* key, bool shared) const;
 
+  // Generic-password items. A query names the service and any further attributes; an item
+  // matches when it holds every one of them with the same value. The first match in a fixed order
+  // (the plain item of the query's account first) counts.
+  // The matching item's attributes, its value included; false when none matches.
+  bool FindItem(const Attributes& query, Attributes* found) const;
+  // Adds an item; kAddFailed when it has no service, an item with the same service, account and
+  // access group exists, or writing fails.
+  int AddItem(const Attributes& item) const;
+  // Sets the given attributes on the matching item; kUpdateFailed when none matches or writing fails.
+  int UpdateItem(const Attributes& query, const Attributes& changes) const;
+  // Deletes the matching item; kDeleteFailed when none matches or deleting fails.
+  int DeleteItem(const Attributes& query) const;
+
+  // The file form of an attribute item: "BKI1\n", then per attribute its name, a line feed, the
+  // decimal byte count of its value, a line feed, the value and a line feed. DecodeItem rejects
+  // anything else (a truncated file, a count past the end, a repeated name).
+  static std::string EncodeItem(const Attributes& item);
+  static bool DecodeItem(std::string_view bytes, Attributes& item);
+
   const std::string& AccessGroup() const { return access_group_; }
   const std::string& Service() const { return service_; }
 
@@ -49,6 +88,19 @@ class ShareKeychainStore {
 
  private:
   std::string ScopeFolder(bool shared) const;
+  std::string ServiceFolder(const std::string& service) const;
+  // Whether the attributes describe a plain item, and of which scope.
+  bool IsPlainItem(const Attributes& item, bool* shared) const;
+  // Every item of the service folder that matches, with the path of its file, in search order.
+  struct Match {
+    std::string path;
+    Attributes attributes;
+    bool plain = false;
+    bool shared = false;
+  };
+  bool FindMatch(const Attributes& query, Match* match) const;
+  // Writes the item where its shape says (a plain item's file or a fresh attribute file).
+  int StoreItem(const Attributes& item, int failure) const;
 
   std::string access_group_;
   std::string service_;

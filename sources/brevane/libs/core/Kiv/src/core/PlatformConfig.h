@@ -41,8 +41,9 @@ struct PlatformConfig {
   // editor's port that a query to a named host connects to.
   int param_server_port = 7940;
   int param_query_port = 6511;
-  // Network interface whose IPv4 address is reported as the local address; empty: the first
-  // interface that is not loopback.
+  // Network interface whose IPv4 address is reported as the local address, and whose hardware
+  // address identifies the device to the online services; empty: the first interface that is not
+  // loopback.
   std::string network_interface;
   // The application's name and version as the host gives them (the HTTP layer's User-Agent begins
   // with them); empty when the host does not know them.
@@ -63,6 +64,12 @@ struct PlatformConfig {
   std::string online_ca_certificate_path;
   // Pause of the online client's worker loop after each pass, in milliseconds.
   std::int32_t online_loop_period_ms = 100;
+
+  // The application's bundle identifier (the keychain's application scope and the service of its
+  // items) and the developer team identifier of the signing configuration (the first part of the
+  // access group the maker's games share).
+  std::string bundle_identifier = "com.vantorel.brevane";
+  std::string keychain_team_identifier = "BRVNTEAM01";
 
   // Built-in keys. Stored files depend on these values, so they never change; they are never
   // logged or shown.

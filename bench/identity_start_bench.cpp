@@ -1,0 +1,85 @@
+// The device identity's start with everything stored: the user id loaded 1 000 times from the
+// keychain store and the user defaults (six texts read, two deciphered), against reading the same
+// six files with plain file reads.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/PlatformConfig.h"
+#include "identity/NyraDeviceId.h"
+#include "ios/UserDefaults.h"
+#include "keychain/ShareKeychainStore.h"
+
+namespace {
+
+constexpr int kStarts = 1000;
+
+// A temporary installation with the user id stored, for the life of the benchmark.
+class Installation {
+ public:
+  Installation() {
+    char pattern[] = "/tmp/identity_bench_XXXXXX";
+    root_ = ::mkdtemp(pattern) ? pattern : "";
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.keychain = root_ + "/keychain";
+    config.preferences = root_ + "/preferences";
+    config.network_interface = "brv-none0";
+    NyraDeviceId::ForgetUserIdForTesting();
+    NyraDeviceId::GetUserId();
+    const ShareKeychainStore& store = ShareKeychainStore::Instance();
+    for (const char* key : {"VT_VTUN", "VT_PS"}) {
+      for (const std::string& scope : {store.Service(), store.AccessGroup()})
+        paths_.push_back(config.keychain + "/" + ShareKeychainStore::EncodeKey(scope) + "/" +
+                         ShareKeychainStore::EncodeKey(key));
+      paths_.push_back(ios::UserDefaultsFolder() + "/" + ios::EncodeUserDefaultsKey(key));
+    }
+  }
+  ~Installation() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  const std::vector<std::string>& Paths() const { return paths_; }
+
+ private:
+  std::string root_;
+  std::vector<std::string> paths_;
+};
+
+void BM_IdentityStart(benchmark::State& state) {
+  Installation installation;
+  std::size_t total = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kStarts; ++i) {
+      NyraDeviceId::ForgetUserIdForTesting();
+      total += NyraDeviceId::GetUserId().password.size();
+    }
+  }
+  if (total != static_cast<std::size_t>(state.iterations()) * kStarts * 16) state.SkipWithError("id not loaded");
+  state.SetItemsProcessed(state.iterations() * kStarts);
+}
+BENCHMARK(BM_IdentityStart)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFileReads(benchmark::State& state) {
+  Installation installation;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kStarts; ++i) {
+      for (const std::string& path : installation.Paths()) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) continue;  // the shared scope holds nothing
+        char buffer[256];
+        bytes += std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+      }
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kStarts);
+}
+BENCHMARK(BM_PlainFileReads)->Unit(benchmark::kMillisecond);
+
+}  // namespace

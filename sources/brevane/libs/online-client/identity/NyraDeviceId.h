@@ -1,0 +1,96 @@
+#pragma once
+// The device's identities and its information record.
+//
+// - The device id: the lower-case MD5 hex of the device's hardware address text, or, without an
+//   address, a UUID text kept in the keychain store.
+// - The user id (NyraDeviceId): 16 random bytes and a password text, made once per installation,
+//   kept enciphered under "VT_VTUN" and "VT_PS" in the keychain store (application scope; the
+//   shared scope is read too) and in the user defaults, so that either store restores the other.
+//   An installation of the older layout (the id in "VANTOREL_VTUID" and in a keychain item keyed
+//   by the bundle identifier) is converted on its first start.
+// - The device information record the client collects at initialisation.
+//
+// Stored texts are outside bytes: every decoder checks sizes before it writes, and an unreadable
+// text counts as missing. The password is never logged.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vtwebtools/Mutex.h"
+
+struct NyraDeviceInfo {
+  std::string model;
+  std::string carrier;
+  std::string country;
+  std::string language;
+  std::string osVersion;
+  std::string deviceId;
+  // Width in the low 32 bits, height in the high ones; 0 when the platform does not tell.
+  std::uint64_t screenSize = 0;
+  std::string deviceIdAgain;
+  std::string globalDeviceId;
+};
+
+class NyraDeviceId {
+ public:
+  static constexpr std::int32_t kTypeId = 1;     // made from 16 id bytes
+  static constexpr std::int32_t kTypeEmpty = 2;  // made by the default constructor
+  static constexpr std::size_t kIdSize = 16;
+
+  // Keys of the stored items.
+  static constexpr const char* kUserIdKey = "VT_VTUN";
+  static constexpr const char* kPasswordKey = "VT_PS";
+  static constexpr const char* kOlderUserIdKey = "VANTOREL_VTUID";
+  static constexpr const char* kFallbackDeviceIdKey = "VANTOREL_VTDID";
+
+  NyraDeviceId();
+  explicit NyraDeviceId(const std::uint8_t idBytes[kIdSize]);
+  NyraDeviceId(const NyraDeviceId& other) = default;
+  NyraDeviceId& operator=(const NyraDeviceId& other) = default;
+
+  // The i-th id word (0 to 3), little-endian.
+  std::uint32_t Word(int index) const;
+  // The four id words in decimal, separated by single blanks.
+  std::string ToString() const;
+
+  // The device id, computed anew on every call.
+  static std::string GetDeviceId();
+  // A copy of the process-wide user id, loaded or made on the first call.
+  static NyraDeviceId GetUserId();
+  // The same, under the identity lock.
+  static NyraDeviceId GetUserIdLocked();
+  // Writes both texts to the keychain store and the user defaults; false when a text could not be
+  // made or reached neither store.
+  static bool SaveUserIdToKeychain(const NyraDeviceId& record);
+  // Base64 of the bytes enciphered with the user-id key; empty below 8 bytes.
+  static std::string EncryptUserIdRecord(const std::uint8_t* bytes, std::size_t count);
+  // The deciphered bytes (the cipher's zero padding included); none when the text does not decode
+  // to a non-zero multiple of 4 bytes.
+  static std::optional<std::string> DecryptUserIdRecord(std::string_view text);
+  // Under the identity lock: the client's platform facts, the device id and the global device id;
+  // empty when there is no client.
+  static NyraDeviceInfo CollectDeviceInfo();
+
+  // The older layout's text form of a data object: "<" hexadecimal bytes, in groups split by
+  // blanks, ">" ("<0a1b2c3d 4e5f>"). Parse is false for anything else.
+  static bool ParseDataDescription(std::string_view text, std::vector<std::uint8_t>& bytes);
+  static std::string MakeDataDescription(const std::vector<std::uint8_t>& bytes);
+  // The id bytes of a record text: its first 16 bytes, missing ones zero.
+  static void ReadIdBytes(std::string_view bytes, std::uint8_t id[kIdSize]);
+  // The password of a deciphered text: up to its first zero byte, then up to its first blank.
+  static std::string ReadPassword(std::string_view deciphered);
+
+  static vtwebtools::Mutex& IdentityLock();
+  // Forgets the process-wide user id, so the next GetUserId loads again (a restart in tests).
+  static void ForgetUserIdForTesting();
+
+  std::int32_t type = kTypeEmpty;
+  std::uint8_t id[kIdSize] = {};
+  std::string text1;
+  std::string password;
+  std::int32_t number = 0;
+  std::string text2;
+  std::string text3;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The online client's small device queries. Each asks the system afresh and returns a text the
+// caller owns; where the system cannot answer, the fallback below, never an error.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace NyraPlatform {
+
+// The system version text; empty when it cannot be read.
+std::string GetSystemVersion();
+// The hardware address of the interface kiv::PlatformConfig::network_interface names, else of the
+// first interface that is not loopback and has one: six upper-case hexadecimal pairs joined by ":".
+// Empty when there is none.
+std::string GetMacAddress();
+// A desktop has no identifier for vendor: the empty text.
+std::string GetIdentifierForVendor();
+// Advertising tracking is off here.
+bool IsAdvertisingTrackingEnabled();
+// The advertising id; the all-zero UUID while tracking is off.
+std::string GetAdvertisingId();
+// The caches folder followed by "/".
+std::string GetCachesPath();
+
+// One entry of the system's interface list, as GetMacAddress picks from it.
+struct HardwareInterface {
+  std::string name;
+  std::vector<std::uint8_t> address;
+  bool loopback = false;
+};
+// The formatted address of the named interface (an empty name: the first non-loopback interface
+// with a six-byte address that is not all zero); empty when none fits.
+std::string PickHardwareAddress(const std::vector<HardwareInterface>& interfaces, const std::string& name);
+
+}  // namespace NyraPlatform
