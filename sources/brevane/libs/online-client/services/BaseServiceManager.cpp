@@ -1,0 +1,412 @@
+#include "services/BaseServiceManager.h"
+
+#include <cstring>
+
+#include "core/Nyra.h"
+#include "vtwebtools/Codec.h"
+#include "vtwebtools/Json.h"
+#include "vtwebtools/UrlRequest.h"
+#include "vtwebtools/UrlResponse.h"
+
+// ---- ServiceRequest ----
+
+ServiceRequest::ServiceRequest(const NyraRequest* origin_request) {
+  if (origin_request) origin = std::make_unique<NyraRequest>(*origin_request);
+}
+
+std::string ServiceRequest::GetFullUrl(const std::string& baseUrl) const {
+  if (!url.empty()) return url;
+  return urlPrefix + baseUrl + path;
+}
+
+void ServiceRequest::FinishCancelled() {
+  std::lock_guard<std::mutex> guard(requestLock);
+  response = "606";
+  resultCode = kCancelled;
+  FinishLocked();
+}
+
+void ServiceRequest::FinishLocked() {
+  state = kDone;
+  done.notify_all();
+}
+
+// ---- BaseServiceManager ----
+
+BaseServiceManager::BaseServiceManager(const std::string& service_name, const std::string& client_id,
+                                       std::int32_t maxSlots)
+    : serviceName(service_name), clientId(client_id) {
+  http = Nyra::InitializeHttp();
+  lastRefreshTime_ = NowSeconds();
+  maxSlots_ = maxSlots > 0 ? maxSlots : 1;
+  active_.resize(static_cast<std::size_t>(maxSlots_));
+  connections_.resize(static_cast<std::size_t>(maxSlots_));
+  connections_[0] = http->CreateUrlConnection();
+  slotCount_ = 1;
+}
+
+BaseServiceManager::~BaseServiceManager() {
+  vtwebtools::MutexLock guard(lock);
+  for (std::size_t slot = 0; slot < active_.size(); ++slot) {
+    if (active_[slot]) {
+      if (connections_[slot].IsHandleValid()) connections_[slot].CancelRequest();
+      active_[slot]->FinishCancelled();
+      active_[slot].reset();
+    }
+    connections_[slot] = vtwebtools::UrlConnection();
+  }
+  for (const ServiceRequestPtr& request : pending_) request->FinishCancelled();
+  pending_.clear();
+  slotCount_ = 0;
+}
+
+std::uint64_t BaseServiceManager::NowSeconds() const { return Nyra::GetClock().NowMs() / 1000; }
+
+void BaseServiceManager::SetBaseUrl(const std::string& url) {
+  vtwebtools::MutexLock guard(lock);
+  baseUrl_ = url;
+}
+
+std::string BaseServiceManager::GetBaseUrl() {
+  vtwebtools::MutexLock guard(lock);
+  return baseUrl_;
+}
+
+void BaseServiceManager::ResetUrlRefresh() {
+  vtwebtools::MutexLock guard(lock);
+  lastRefreshTime_ = NowSeconds();
+  startedCount_ = 0;
+  needsUrlRefresh_ = false;
+}
+
+bool BaseServiceManager::NeedsUrlRefresh() {
+  vtwebtools::MutexLock guard(lock);
+  return needsUrlRefresh_;
+}
+
+void BaseServiceManager::SetServerDate(const std::string&) {}
+std::string BaseServiceManager::GetServerDate() { return {}; }
+void BaseServiceManager::ParseLocatorResponse(const std::string&, ServiceRequest&) {}
+void BaseServiceManager::OnStreamData(vtwebtools::UrlConnection&) {}
+
+std::int32_t BaseServiceManager::GetSlotCount() {
+  vtwebtools::MutexLock guard(lock);
+  return slotCount_;
+}
+
+std::size_t BaseServiceManager::GetPendingCount() {
+  vtwebtools::MutexLock guard(lock);
+  return pending_.size();
+}
+
+std::int32_t BaseServiceManager::WaitDone(const ServiceRequestPtr& request) {
+  {
+    vtwebtools::MutexLock guard(lock);
+    pending_.push_back(request);
+  }
+  std::unique_lock<std::mutex> request_lock(request->requestLock);
+  request->done.wait(request_lock, [&] { return request->state == ServiceRequest::kDone; });
+  request->waiterReturned.store(true);
+  return request->resultCode;
+}
+
+std::int32_t BaseServiceManager::SendCompleteRequest(const ServiceRequestPtr& request) {
+  const std::int32_t result = WaitDone(request);
+  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  request->state = ServiceRequest::kTaken;
+  return result;
+}
+
+std::int32_t BaseServiceManager::SendCompleteRequestString(const ServiceRequestPtr& request, std::string& text) {
+  const std::int32_t result = WaitDone(request);
+  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  text.assign(request->response.c_str());
+  request->state = ServiceRequest::kTaken;
+  return result;
+}
+
+std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr& request, std::uint8_t*& bytes,
+                                                         std::int32_t& size) {
+  bytes = nullptr;
+  size = 0;
+  const std::int32_t result = WaitDone(request);
+  std::lock_guard<std::mutex> request_lock(request->requestLock);
+  if (!request->response.empty()) {
+    size = static_cast<std::int32_t>(request->response.size());
+    bytes = new std::uint8_t[request->response.size()];
+    std::memcpy(bytes, request->response.data(), request->response.size());
+  }
+  request->state = ServiceRequest::kTaken;
+  return result;
+}
+
+vtwebtools::UrlConnection BaseServiceManager::NewConnection(const ServiceRequest& request) {
+  vtwebtools::UrlConnection::CreationSettings settings;
+  settings.followRedirects = request.followRedirects;
+  settings.eventStream = request.eventStream;
+  return http->CreateUrlConnectionWithSettings(settings);
+}
+
+void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceRequest& request) {
+  vtwebtools::UrlConnection::CreationSettings settings;
+  vtwebtools::UrlConnection& connection = connections_[slot];
+  if (connection.IsHandleValid() && connection.GetCreationSettings(&settings) == 0 &&
+      settings.eventStream == request.eventStream && settings.followRedirects == request.followRedirects)
+    return;
+  connection = NewConnection(request);
+}
+
+ServiceRequestPtr BaseServiceManager::LiveHeadLocked() {
+  while (!pending_.empty()) {
+    ServiceRequestPtr head = pending_.front();
+    if (head->origin && head->origin->IsCancelled()) {
+      // Cancelled while it waited: finished without a transfer.
+      pending_.pop_front();
+      head->FinishCancelled();
+      continue;
+    }
+    return head;
+  }
+  return nullptr;
+}
+
+bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, ServiceRequest& request) {
+  if (!connection.IsHandleValid() || !connection.IsReady()) connection = NewConnection(request);
+  if (!connection.IsHandleValid() || !connection.IsReady()) return false;
+  vtwebtools::UrlRequest url_request = http->CreateUrlRequest();
+  if (!url_request.IsHandleValid()) return false;
+  switch (request.method) {
+    case ServiceRequest::kGet: url_request.SetMethod(vtwebtools::UrlRequest::kMethodGet); break;
+    case ServiceRequest::kPost: url_request.SetMethod(vtwebtools::UrlRequest::kMethodPost); break;
+    case ServiceRequest::kDelete: url_request.SetMethod(vtwebtools::UrlRequest::kMethodDelete); break;
+    case ServiceRequest::kHead: url_request.SetMethod(vtwebtools::UrlRequest::kMethodHead); break;
+    default: break;
+  }
+  for (const auto& [name, value] : request.requestHeaders) url_request.AddHeader(name, value);
+  url_request.SetUrl(request.GetFullUrl(baseUrl_).c_str(), 0);
+  if (!request.data.empty()) url_request.SetData(request.data);
+  // A start that fails shows as an ended connection on the next tick, which completes the request
+  // with the connection's last error.
+  connection.StartRequest(url_request);
+  ++startedCount_;
+  url_request.Release();
+  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  request.state = ServiceRequest::kStarted;
+  return true;
+}
+
+std::int32_t BaseServiceManager::GetConnectionState(const vtwebtools::UrlConnection& connection) {
+  if (!connection.IsHandleValid() || connection.IsCompleted()) return kEnded;
+  return connection.IsRunning() ? kRunning : kIdle;
+}
+
+void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection, ServiceRequest& request) {
+  {
+    std::lock_guard<std::mutex> request_lock(request.requestLock);
+    if (request.resultCode == ServiceRequest::kCancelled) {
+      request.response = "606";
+      request.FinishLocked();
+      return;
+    }
+  }
+  std::string body;
+  connection.GetUrlResponse().GetData(body);
+  const std::string body_text(body.c_str());
+  if (request.origin) {
+    vtwebtools::MutexLock origin_lock(request.origin->Lock());
+    NyraRawResponse& raw = request.origin->RawResponse();
+    if (raw.keepRaw) raw.text = body_text;
+  }
+  std::int32_t result = -1;
+  std::string response = request.response;
+  if (connection.IsHandleValid()) {
+    const vtwebtools::UrlResponse answer = connection.GetUrlResponse();
+    if (connection.IsCompleted()) {
+      result = connection.GetLastError();
+    } else if (answer.IsHandleValid()) {
+      for (auto& [name, value] : request.responseHeaders) {
+        if (const char* found = answer.GetHeaderField(name.c_str())) value = found;
+      }
+      const std::int64_t status = answer.GetResponseCode();
+      if (answer.IsHTTPError()) {
+        result = static_cast<std::int32_t>(status);
+        if (status != 0) {
+          response += std::to_string(status);
+        } else {
+          result = -220;
+        }
+        if (request.origin) {
+          vtwebtools::MutexLock origin_lock(request.origin->Lock());
+          request.origin->RawResponse().errorText = body;
+        }
+      } else {
+        if (const char* date = answer.GetHeaderField("Date")) SetServerDate(date);
+        result = (status == 200 || status == 202) ? 0 : static_cast<std::int32_t>(status);
+        response = body;
+      }
+    }
+  } else {
+    // The layer released the connection: the body's leading number is the result.
+    std::int64_t number = 0;
+    std::size_t i = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9' && number < 100000000) number = number * 10 + (body[i++] - '0');
+    result = static_cast<std::int32_t>(number);
+    response += body;
+  }
+  if (request.opCode == 3005) ParseLocatorResponse(body, request);
+  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  // A cancellation by operation code that came while the answer was read still wins.
+  if (request.resultCode == ServiceRequest::kCancelled) {
+    request.response = "606";
+  } else {
+    request.resultCode = result;
+    request.response = response;
+  }
+  request.FinishLocked();
+}
+
+void BaseServiceManager::Update() {
+  vtwebtools::MutexLock guard(lock);
+  const std::uint64_t now = NowSeconds();
+  if (startedCount_ > 14 || (now - lastRefreshTime_ >= 16 && startedCount_ != 0)) needsUrlRefresh_ = true;
+
+  // Running slots.
+  for (std::int32_t s = 0; s < slotCount_; ++s) {
+    const std::size_t slot = static_cast<std::size_t>(s);
+    const ServiceRequestPtr request = active_[slot];
+    if (!request) continue;
+    vtwebtools::UrlConnection& connection = connections_[slot];
+    if (request->origin && request->origin->IsCancelled()) connection.CancelRequest();
+    const std::int32_t state = GetConnectionState(connection);
+    if (state == kIdle || state == kEnded) {
+      if (request->eventStream) OnStreamData(connection);
+      OnRequestComplete(connection, *request);
+      active_[slot].reset();
+    } else if (state == kRunning && request->eventStream) {
+      if (request->waiterReturned.load()) {
+        OnStreamData(connection);
+      } else {
+        // The waiter returns while the stream keeps running.
+        std::lock_guard<std::mutex> request_lock(request->requestLock);
+        if (request->state != ServiceRequest::kDone) {
+          request->resultCode = 0;
+          request->FinishLocked();
+        }
+      }
+    }
+  }
+
+  // Free slots take queued requests.
+  for (std::int32_t s = 0; s < slotCount_ && !pending_.empty(); ++s) {
+    const std::size_t slot = static_cast<std::size_t>(s);
+    if (active_[slot]) continue;
+    const ServiceRequestPtr head = LiveHeadLocked();
+    if (!head) break;
+    PrepareConnection(slot, *head);
+    if (StartRequest(connections_[slot], *head)) {
+      active_[slot] = head;
+      pending_.pop_front();
+    }
+  }
+
+  // More slots while requests wait.
+  while (!pending_.empty() && slotCount_ < maxSlots_) {
+    const ServiceRequestPtr head = LiveHeadLocked();
+    if (!head) break;
+    const std::size_t slot = static_cast<std::size_t>(slotCount_++);
+    connections_[slot] = NewConnection(*head);
+    active_[slot].reset();
+    if (!StartRequest(connections_[slot], *head)) break;
+    active_[slot] = head;
+    pending_.pop_front();
+  }
+
+  // Busy slots move to the front; idle connections are released.
+  std::int32_t busy = 0;
+  for (std::int32_t s = 0; s < slotCount_; ++s) {
+    const std::size_t slot = static_cast<std::size_t>(s);
+    if (!active_[slot]) continue;
+    if (s != busy) {
+      std::swap(active_[static_cast<std::size_t>(busy)], active_[slot]);
+      std::swap(connections_[static_cast<std::size_t>(busy)], connections_[slot]);
+    }
+    ++busy;
+  }
+  const std::int32_t keep = busy > 0 ? busy : 1;
+  for (std::int32_t s = keep; s < slotCount_; ++s) connections_[static_cast<std::size_t>(s)] = vtwebtools::UrlConnection();
+  slotCount_ = keep;
+}
+
+std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
+  vtwebtools::MutexLock guard(lock);
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if ((*it)->opCode == opCode) {
+      (*it)->FinishCancelled();
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (std::int32_t s = 0; s < slotCount_; ++s) {
+    const std::size_t slot = static_cast<std::size_t>(s);
+    if (!active_[slot] || active_[slot]->opCode != opCode) continue;
+    {
+      std::lock_guard<std::mutex> request_lock(active_[slot]->requestLock);
+      active_[slot]->resultCode = ServiceRequest::kCancelled;
+    }
+    connections_[slot].CancelRequest();
+  }
+  return 0;
+}
+
+std::int32_t BaseServiceManager::ParseResponse(const char* text, std::size_t length, std::vector<NyraResponse>& records,
+                                               std::int32_t tag) {
+  if (!text) return -22;
+  Json::Value document;
+  if (vtwebtools::JsonReader::Parse(document, std::string_view(text, length)) != 0) return -12;
+  if (document.isNull()) return 0;
+  if (document.isArray()) {
+    records.reserve(records.size() + document.size());
+    for (const Json::Value& element : document) records.push_back(NyraResponse{element, tag});
+    return 0;
+  }
+  records.push_back(NyraResponse{document, tag});
+  return 0;
+}
+
+void BaseServiceManager::AppendEncodedParam(std::string& text, const std::string& prefix, const std::string& value) {
+  if (prefix.empty() || value.empty()) return;
+  text += prefix;
+  vtwebtools::Codec::EncodeUrlRFC3986(value, text);
+}
+
+void BaseServiceManager::AppendEncodedIntParam(std::string& text, const std::string& name, std::int32_t value,
+                                               bool allowZero) {
+  if (name.empty() || value < 0 || (value == 0 && !allowZero)) return;
+  text += name;
+  vtwebtools::Codec::EncodeUrlRFC3986(std::to_string(value), text);
+}
+
+void BaseServiceManager::AppendEncodedUIntParam(std::string& text, const std::string& name, std::uint32_t value,
+                                                bool allowZero) {
+  if (name.empty() || (value == 0 && !allowZero)) return;
+  text += name;
+  vtwebtools::Codec::EncodeUrlRFC3986(std::to_string(value), text);
+}
+
+namespace NyraUtils {
+
+std::string CopyString(const std::string& text, std::int32_t n) {
+  std::string out = text;
+  for (char& c : out) {
+    for (std::int32_t step = 0; step < n; ++step) {
+      if (c == '9') c = '0';
+      else if (c == 'z') c = 'a';
+      else if (c == 'Z') c = 'A';
+      else c = static_cast<char>(c + 1);
+    }
+  }
+  return out;
+}
+
+}  // namespace NyraUtils

@@ -1,0 +1,155 @@
+#pragma once
+// The base of every online service client: a small pool of HTTP connections, a queue of service
+// requests and the machinery that moves each request through the HTTP layer.
+//
+// A job thread of the thread manager builds a ServiceRequest and hands it to one of the send
+// calls, which queue it and block until it is done. The client's worker loop calls Update on each
+// pass: it collects finished transfers (waking their waiters), cancels transfers whose originating
+// request was cancelled, and starts queued requests on free slots (at most maxSlots at a time).
+//
+// Locks, in this order: the manager's lock, a request's lock, the originating request's lock.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/NyraRequest.h"
+#include "vtwebtools/Mutex.h"
+#include "vtwebtools/UrlConnection.h"
+#include "vtwebtools/VtWebTools.h"
+
+// One HTTP exchange, shared by the waiting thread and the client's update.
+class ServiceRequest {
+ public:
+  enum State : std::uint32_t { kNew = 0, kStarted = 1, kDone = 2, kTaken = 4 };
+  enum Method : std::int32_t { kGet = 0, kPost = 1, kDelete = 2, kHead = 3 };
+  static constexpr std::int32_t kCancelled = 606;
+
+  // The origin, when given, is copied: the copy shares its state, lock and cancellation flag.
+  explicit ServiceRequest(const NyraRequest* origin = nullptr);
+
+  // url when it is set, else urlPrefix + baseUrl + path.
+  std::string GetFullUrl(const std::string& baseUrl) const;
+  // Under the request's lock: result 606, response "606", done.
+  void FinishCancelled();
+  // Under the request's lock: done, and the waiter woken.
+  void FinishLocked();
+
+  std::uint32_t state = kNew;  // under requestLock
+  std::mutex requestLock;
+  std::condition_variable done;
+  std::int32_t method = kGet;
+  std::int32_t resultCode = -1;
+  std::int32_t opCode = 0;
+  std::string url;
+  std::string urlPrefix;
+  std::string path;
+  std::string data;  // the query (GET, HEAD, DELETE) or the body (POST)
+  std::string response;
+  std::map<std::string, std::string> requestHeaders;
+  // Names of the answer's header fields wanted back; each one present receives its value.
+  std::map<std::string, std::string> responseHeaders;
+  bool followRedirects = true;
+  bool eventStream = false;
+  std::atomic<bool> waiterReturned{false};
+  std::unique_ptr<NyraRequest> origin;
+};
+
+using ServiceRequestPtr = std::shared_ptr<ServiceRequest>;
+
+class BaseServiceManager {
+ public:
+  // Connection states of GetConnectionState.
+  enum ConnectionState : std::int32_t { kRunning = 1, kIdle = 2, kEnded = 3 };
+
+  BaseServiceManager(const std::string& serviceName, const std::string& clientId, std::int32_t maxSlots);
+  // Every running and queued request finishes as cancelled (606); transfers are cancelled.
+  virtual ~BaseServiceManager();
+  BaseServiceManager(const BaseServiceManager&) = delete;
+  BaseServiceManager& operator=(const BaseServiceManager&) = delete;
+
+  // Collects a finished transfer's result into the request and wakes its waiter.
+  virtual void OnRequestComplete(vtwebtools::UrlConnection& connection, ServiceRequest& request);
+  // Starts the request on the connection (made anew when missing or busy); false when the HTTP
+  // layer gives no request handle.
+  virtual bool StartRequest(vtwebtools::UrlConnection& connection, ServiceRequest& request);
+  virtual std::int32_t GetConnectionState(const vtwebtools::UrlConnection& connection);
+  // One tick of the client's worker loop.
+  virtual void Update();
+  virtual bool NeedsUrlRefresh();
+  // Hooks of the locator client: the "Date" of each answer, and completed requests of 3005.
+  virtual void SetServerDate(const std::string& date);
+  virtual std::string GetServerDate();
+  virtual void ParseLocatorResponse(const std::string& body, ServiceRequest& request);
+  virtual void OnStreamData(vtwebtools::UrlConnection& connection);
+
+  // Queue the request and wait until it is done: the result code; the answer up to its first zero
+  // byte; or a copy of every byte of the answer (none and 0 for an empty answer; the caller frees
+  // the buffer with delete[]).
+  std::int32_t SendCompleteRequest(const ServiceRequestPtr& request);
+  std::int32_t SendCompleteRequestString(const ServiceRequestPtr& request, std::string& text);
+  std::int32_t SendCompleteRequestData(const ServiceRequestPtr& request, std::uint8_t*& bytes, std::int32_t& size);
+
+  // A JSON answer as response records: an array gives one per element, null none, anything else
+  // one; -22 without text, -12 for a syntax error, else 0.
+  static std::int32_t ParseResponse(const char* text, std::size_t length, std::vector<NyraResponse>& records,
+                                    std::int32_t tag);
+  // Query helpers: the prefix and the percent-encoded value when both are non-empty; the name and
+  // the encoded decimal number when the name is non-empty and the number positive (or 0 with
+  // allowZero).
+  static void AppendEncodedParam(std::string& text, const std::string& prefix, const std::string& value);
+  static void AppendEncodedIntParam(std::string& text, const std::string& name, std::int32_t value, bool allowZero);
+  static void AppendEncodedUIntParam(std::string& text, const std::string& name, std::uint32_t value,
+                                     bool allowZero);
+  // Cancels every queued and running request of the operation code; the others keep their order. 0.
+  std::int32_t CancelAllRequests(std::int32_t opCode);
+
+  // The service's address, under the lock.
+  void SetBaseUrl(const std::string& url);
+  std::string GetBaseUrl();
+  // After the worker loop asked for a fresh address: the refresh time, the count and the flag reset.
+  void ResetUrlRefresh();
+
+  // Inspection, under the lock.
+  std::int32_t GetSlotCount();
+  std::size_t GetPendingCount();
+
+  const std::string serviceName;
+  const std::string clientId;
+  bool refreshWithCredential = false;
+  std::int32_t refreshAccountType = 20;
+
+ protected:
+  vtwebtools::Mutex lock;
+  vtwebtools::VtWebTools* http = nullptr;
+
+ private:
+  // A free slot's connection fit for the request (its two flags), made anew otherwise.
+  void PrepareConnection(std::size_t slot, const ServiceRequest& request);
+  vtwebtools::UrlConnection NewConnection(const ServiceRequest& request);
+  // Under the lock: the live head of the queue (cancelled heads are finished on the way), or none.
+  ServiceRequestPtr LiveHeadLocked();
+  std::int32_t WaitDone(const ServiceRequestPtr& request);
+  std::uint64_t NowSeconds() const;
+
+  std::deque<ServiceRequestPtr> pending_;
+  std::vector<ServiceRequestPtr> active_;
+  std::vector<vtwebtools::UrlConnection> connections_;
+  std::string baseUrl_;
+  std::int32_t startedCount_ = 0;
+  std::uint64_t lastRefreshTime_ = 0;
+  bool needsUrlRefresh_ = false;
+  std::int32_t slotCount_ = 1;
+  std::int32_t maxSlots_ = 1;
+};
+
+namespace NyraUtils {
+// Every character advanced n times: '9' to '0', 'z' to 'a', 'Z' to 'A', anything else to the next
+// character code.
+std::string CopyString(const std::string& text, std::int32_t n);
+}  // namespace NyraUtils
