@@ -5,6 +5,9 @@
 
 #include "core/NyraLog.h"
 #include "core/PlatformConfig.h"
+#include "services/BaseServiceManager.h"
+#include "services/Nyra_Arvo.h"
+#include "services/Nyra_Dressin.h"
 #include "services/Nyra_GlobalDeviceID.h"
 #include "services/Nyra_Keld.h"
 #include "services/Nyra_Movran.h"
@@ -100,6 +103,8 @@ void Nyra::Setup() {
   remake(socialFrontEnd);
   remake(assetFrontEnd);
   remake(globalDeviceIdFrontEnd);
+  remake(locatorFrontEnd);
+  remake(dataCenterFrontEnd);
 
   globalDeviceIdManager.reset();
   globalDeviceIdManager = std::make_unique<GlobalDeviceIdManager>();
@@ -140,8 +145,27 @@ vtwebtools::Mutex& Nyra::ServiceLock(std::int32_t index) {
     case 5: return socialFrontEnd->lock;
     case 6: return assetFrontEnd->lock;
     case 10: return authFrontEnd->lock;
+    case 11: return locatorFrontEnd->lock;
+    case 17: return dataCenterFrontEnd->lock;
     default: return sharedServiceLock;
   }
+}
+
+std::shared_ptr<BaseServiceManager> Nyra::GetServiceClient(std::int32_t index) {
+  if (index < 0 || index >= kServiceCount) return nullptr;
+  vtwebtools::MutexLock lock(ServiceLock(index));
+  return serviceClients[static_cast<std::size_t>(index)];
+}
+
+void Nyra::SetServiceClient(std::int32_t index, std::shared_ptr<BaseServiceManager> serviceClient) {
+  if (index < 0 || index >= kServiceCount) return;
+  std::shared_ptr<BaseServiceManager> previous;
+  {
+    vtwebtools::MutexLock lock(ServiceLock(index));
+    previous.swap(serviceClients[static_cast<std::size_t>(index)]);
+    serviceClients[static_cast<std::size_t>(index)] = std::move(serviceClient);
+  }
+  // A client replaced here goes with its last user, outside the lock.
 }
 
 void Nyra::StopThread() {

@@ -39,6 +39,8 @@ class Nyra_Sorvel;
 class Nyra_Movran;
 class Nyra_Quen;
 class Nyra_GlobalDeviceID;
+class Nyra_Dressin;
+class Nyra_Arvo;
 
 class Nyra {
  public:
@@ -67,6 +69,10 @@ class Nyra {
 
   // The lock the worker loop and StopThread hold around a service index.
   vtwebtools::Mutex& ServiceLock(std::int32_t index);
+  // The service client of an index, copied under its lock: a caller inside it keeps it alive while
+  // the client is stopped. Null when there is none.
+  std::shared_ptr<BaseServiceManager> GetServiceClient(std::int32_t index);
+  void SetServiceClient(std::int32_t index, std::shared_ptr<BaseServiceManager> serviceClient);
 
   // True from a successful initialisation until StopThread.
   static bool IsInitialized();
@@ -177,6 +183,10 @@ class Nyra {
   std::unique_ptr<Nyra_Movran> socialFrontEnd;
   std::unique_ptr<Nyra_Quen> assetFrontEnd;
   std::unique_ptr<Nyra_GlobalDeviceID> globalDeviceIdFrontEnd;
+  std::unique_ptr<Nyra_Dressin> locatorFrontEnd;
+  std::unique_ptr<Nyra_Arvo> dataCenterFrontEnd;
+  // Set while the initialisation runs (the configuration answer may be fetched then).
+  std::atomic<bool> initialising{false};
   std::weak_ptr<PlatformLayer> platform;
 
  private:

@@ -4,6 +4,9 @@
 
 #include "core/Nyra.h"
 #include "core/NyraTaskParameters.h"
+#include "services/Dressin.h"
+#include "services/Nyra_Arvo.h"
+#include "services/Nyra_Dressin.h"
 #include "services/Nyra_Movran.h"
 #include "services/Nyra_Pilvo.h"
 #include "services/Nyra_Sorvel.h"
@@ -160,6 +163,22 @@ bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
       break;
   }
   switch (request.State().opCode) {
+    case 503:
+      if (!nyra.locatorFrontEnd) return false;
+      result = nyra.locatorFrontEnd->HandleRefreshServiceUrls(request);
+      return true;
+    case 3001:
+      if (!nyra.locatorFrontEnd) return false;
+      result = nyra.locatorFrontEnd->HandleGetServerTime(request);
+      return true;
+    case 3002:
+      if (!nyra.locatorFrontEnd) return false;
+      result = nyra.locatorFrontEnd->HandleGetServiceUrl(request);
+      return true;
+    case 9001:
+      if (!nyra.dataCenterFrontEnd) return false;
+      result = nyra.dataCenterFrontEnd->HandleGetDataCenters(request);
+      return true;
     case 9003:
     case 9004:
       // Data-centre notices: completed through this path to reach the callback, nothing to run.
@@ -436,11 +455,31 @@ std::int32_t DispatchSocial(Nyra_Movran& f, NyraTask& task, bool& known) {
   }
 }
 
-#undef NYRA_SYNC
-
 // Makes the public call of the task's operation code; false when the code has none.
 bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::int32_t& result) {
   bool known = true;
+  Args a(task);
+  switch (task.opCode) {
+    case 3001:
+      if (!nyra.locatorFrontEnd) return false;
+      result = nyra.locatorFrontEnd->GetServerTime(a.Slot1<std::int64_t>(), NYRA_SYNC);
+      return true;
+    case 3002:
+    case 3003: {
+      if (!nyra.locatorFrontEnd) return false;
+      // The completion reports the service's locate code, by which the worker loop knows whose
+      // address arrived.
+      const std::string name = a.T("serviceName");
+      const bool credential = task.opCode == 3003;
+      task.opCode = Dressin::GetLocateOpCode(name);
+      result = credential ? nyra.locatorFrontEnd->GetServiceUrlFromTable(a.I("accountType"), name,
+                                                                         a.Slot1<std::string>(), NYRA_SYNC)
+                          : nyra.locatorFrontEnd->GetServiceUrl(name, a.Slot1<std::string>(), NYRA_SYNC);
+      return true;
+    }
+    default:
+      break;
+  }
   switch (task.opCode / 500) {
     case 2:
       if (!nyra.storageFrontEnd) return false;
@@ -462,6 +501,8 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::i
       return false;
   }
 }
+
+#undef NYRA_SYNC
 
 // The job of code 10000.
 constexpr std::int32_t kJobCode = 10000;

@@ -253,15 +253,14 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     result = static_cast<std::int32_t>(number);
     response += body;
   }
-  if (request.opCode == 3005) ParseLocatorResponse(body, request);
-  std::lock_guard<std::mutex> request_lock(request.requestLock);
-  // A cancellation by operation code that came while the answer was read still wins.
-  if (request.resultCode == ServiceRequest::kCancelled) {
-    request.response = "606";
-  } else {
+  {
+    std::lock_guard<std::mutex> request_lock(request.requestLock);
     request.resultCode = result;
     request.response = response;
   }
+  // The locator's hook sees the final result; the waiter wakes after it.
+  if (request.opCode == 3005) ParseLocatorResponse(body, request);
+  std::lock_guard<std::mutex> request_lock(request.requestLock);
   request.FinishLocked();
 }
 

@@ -125,6 +125,10 @@ class BaseServiceManager {
   std::int32_t refreshAccountType = 20;
 
  protected:
+  // The address, for overrides that run inside the tick (the manager's lock is held there).
+  const std::string& BaseUrlLocked() const { return baseUrl_; }
+  void SetBaseUrlLocked(const std::string& url) { baseUrl_ = url; }
+
   vtwebtools::Mutex lock;
   vtwebtools::VtWebTools* http = nullptr;
 

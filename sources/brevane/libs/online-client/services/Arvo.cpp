@@ -1,0 +1,21 @@
+#include "services/Arvo.h"
+
+#include <memory>
+
+Arvo::Arvo(const std::string& host) : BaseServiceManager("arvo", kClientId, 3) { SetBaseUrl(host); }
+
+Arvo::~Arvo() = default;
+
+bool Arvo::NeedsUrlRefresh() { return false; }
+
+std::int32_t Arvo::GetDataCenters(std::string& answer, const std::string& clientId, const std::string& country,
+                                  const NyraRequest* origin) {
+  auto request = std::make_shared<ServiceRequest>(origin);
+  request->opCode = kOpCode;
+  request->method = ServiceRequest::kGet;
+  request->urlPrefix = "https://";
+  AppendEncodedParam(request->path, "/config/", clientId);
+  request->path += "/datacenters";
+  AppendEncodedParam(request->data, "country=", country);
+  return SendCompleteRequestString(request, answer);
+}

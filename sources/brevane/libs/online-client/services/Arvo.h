@@ -1,0 +1,22 @@
+#pragma once
+// The data-centre service's client: the one service whose address (the configured data-centre
+// host) is known before the locator answers, and which is never re-resolved.
+#include <cstdint>
+#include <string>
+
+#include "services/BaseServiceManager.h"
+
+class Arvo : public BaseServiceManager {
+ public:
+  static constexpr std::int32_t kOpCode = 9001;
+  static constexpr const char* kClientId = "Arvo doesn't need clientID";
+
+  explicit Arvo(const std::string& host);
+  ~Arvo() override;
+
+  bool NeedsUrlRefresh() override;
+  // GET "https://" host "/config/" + the encoded client identifier (left out when empty) +
+  // "/datacenters", with "country=" and the encoded country when one is given; the answer's body.
+  std::int32_t GetDataCenters(std::string& answer, const std::string& clientId, const std::string& country,
+                              const NyraRequest* origin);
+};

@@ -1,0 +1,345 @@
+// The service locator's client and front-end and the data-centre service, over HTTPS on the
+// loopback back end, with a worker loop of the test's own ticking the service clients and the
+// thread manager.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ClientFixture.h"
+#include "IdentityFixture.h"
+#include "LocatorBackEnd.h"
+#include "core/PlatformConfig.h"
+#include "services/Arvo.h"
+#include "services/Dressin.h"
+#include "services/Nyra_Arvo.h"
+#include "services/Nyra_Dressin.h"
+#include "testkit/RunTool.h"
+#include "testkit/TempDir.h"
+#include "testkit/TestCertificates.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+TEST(DressinDates, HttpDatesAreReadInUtc) {
+  const char* saved = ::getenv("TZ");
+  const std::string saved_zone = saved ? saved : "";
+  ::setenv("TZ", "America/New_York", 1);
+  ::tzset();
+  std::int64_t seconds = 0;
+  EXPECT_TRUE(Dressin::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT", seconds));
+  EXPECT_EQ(seconds, 784111777);
+  if (saved) {
+    ::setenv("TZ", saved_zone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  for (const char* bad : {"", "Sun, 06 Nov 1994 08:49:37 EST", "Sunday, 06-Nov-94 08:49:37 GMT",
+                          "Sun Nov  6 08:49:37 1994", "Sun, 06 Xyz 1994 08:49:37 GMT", "Sun, 6 Nov 1994 08:49:37 GMT",
+                          "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMTX"}) {
+    EXPECT_FALSE(Dressin::ParseHttpDate(bad, seconds)) << bad;
+  }
+}
+
+TEST(DressinDates, DatesWrittenByTheDateToolRoundTrip) {
+  for (const std::int64_t value : {0LL, 784111777LL, 951782400LL, 2147483647LL, 2147483648LL, 4102444800LL,
+                                   253402300799LL}) {
+    const testkit::ToolResult tool = testkit::RunTool(
+        {"env", "LC_ALL=C", "date", "-u", "-d", "@" + std::to_string(value), "+%a, %d %b %Y %H:%M:%S GMT"});
+    ASSERT_EQ(tool.exit_code, 0) << tool.errors;
+    const std::string text = tool.output.substr(0, tool.output.find('\n'));
+    std::int64_t seconds = -7;
+    EXPECT_TRUE(Dressin::ParseHttpDate(text, seconds)) << text;
+    EXPECT_EQ(seconds, value) << text;
+  }
+}
+
+TEST(DressinTables, LocateCodes) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"auth", 3006},     {"storage", 3007}, {"message", 3008},  {"feeds", 3009},     {"leaderboard", 3010},
+      {"social", 3011},   {"asset", 3012},   {"matchmaker", 3013}, {"lobby", 3013},   {"lottery", 3014},
+      {"voice", 3015},    {"config", 3016},  {"alert", 3017},    {"schedule", 3018},  {"transaction", 3019},
+      {"Lobby", 0},       {"AUTH", 0},       {"", 0},            {"dressin", 0}};
+  for (const auto& [name, code] : cases) EXPECT_EQ(Dressin::GetLocateOpCode(name), code) << name;
+}
+
+class LocatorTest : public online_test::ClientTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(certificates_.Ok());
+    ASSERT_TRUE(server_.Ok());
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    saved_ca_ = config.online_ca_certificate_path;
+    saved_host_ = config.online_datacenter_host;
+    config.online_ca_certificate_path = certificates_.CaFile();
+    config.online_datacenter_host = "127.0.0.1:" + std::to_string(server_.Port());
+    ClientTest::SetUp();
+    Nyra::SetInitializedForTesting(true);
+    locator_ = std::make_shared<Dressin>("game id");
+    nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, locator_);
+    backend_.SetConfig("/config/game%20id", ConfigText());
+    ticker_ = std::thread([this] {
+      while (!stop_.load()) {
+        for (std::int32_t index : {Nyra_Dressin::kServiceIndex, Nyra_Arvo::kServiceIndex}) {
+          if (const auto service = nyra_->GetServiceClient(index)) service->Update();
+        }
+        ThreadManager::GetInstance()->Update();
+        std::this_thread::yield();
+      }
+    });
+  }
+  void TearDown() override {
+    stop_.store(true);
+    if (ticker_.joinable()) ticker_.join();
+    locator_.reset();
+    ClientTest::TearDown();
+    server_.Stop();
+    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
+    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
+  }
+  std::string ConfigText() const {
+    return R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current", "auth": "auth.example:1",
+               "crm_iap": "https://shop.example/iap", "ndid": 7})";
+  }
+  std::size_t Hits(const std::string& path) const {
+    std::size_t count = 0;
+    for (const auto& record : server_.Requests()) count += record.path == path ? 1 : 0;
+    return count;
+  }
+  // Delivers completions on this (the game) thread until the condition holds.
+  template <typename Condition>
+  void DeliverUntil(Condition done) {
+    while (!done()) {
+      Nyra::DispatchPendingCallbacks();
+      std::this_thread::yield();
+    }
+  }
+
+  testkit::TempDir dir_;
+  testkit::TestCertificates certificates_{dir_.Path()};
+  testkit::LoopbackHttpServer server_{certificates_, testkit::TestCertificates::Leaf::kLoopback};
+  online_test::LocatorBackEnd backend_{server_};
+  online_test::IdentityFolders folders_;
+  std::string saved_ca_;
+  std::string saved_host_;
+  std::shared_ptr<Dressin> locator_;
+  std::atomic<bool> stop_{false};
+  std::thread ticker_;
+};
+
+TEST_F(LocatorTest, ServerTimeFromTheDateOfLocatorAnswers) {
+  std::int64_t seconds = 77;
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), -4);
+  EXPECT_EQ(seconds, 77);
+  std::string url;
+  ASSERT_EQ(locator_->GetServiceUrls(url, nullptr), 0);
+  EXPECT_EQ(url, server_.BaseUrl());
+  EXPECT_EQ(locator_->GetVersionStatus(), "current");
+  backend_.SetAddress("auth", "auth.example:1");
+  backend_.SetDate("Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), 0);
+  EXPECT_EQ(seconds, 784111777);
+  // An answer without a Date keeps the earlier one.
+  backend_.SetDate("");
+  seconds = 0;
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), 0);
+  EXPECT_EQ(seconds, 784111777);
+  // After 2038 the time keeps every bit.
+  backend_.SetDate("Fri, 01 Jan 2100 00:00:00 GMT");
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), 0);
+  EXPECT_EQ(seconds, 4102444800LL);
+  backend_.FailUnder("/locate", 503);
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), 503);
+  EXPECT_EQ(seconds, -1);
+  const auto requests = server_.Requests();
+  EXPECT_EQ(requests.back().query, "service=auth");
+}
+
+TEST_F(LocatorTest, AddressesFromTheConfigurationAnswerOrLocated) {
+  std::string url;
+  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("crm_iap", url), -3);  // nothing fetched yet
+  EXPECT_TRUE(server_.Requests().empty());
+  // "dressin" without a configuration answer fetches it: the whole text.
+  ASSERT_EQ(locator_->GetServiceUrl("dressin", url, nullptr), 0);
+  EXPECT_EQ(url, ConfigText());
+  const std::size_t after_config = server_.Requests().size();
+  // Names the answer holds are served from it.
+  EXPECT_EQ(locator_->GetServiceUrl("auth", url, nullptr), 0);
+  EXPECT_EQ(url, "auth.example:1");
+  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("crm_iap", url), 0);
+  EXPECT_EQ(url, "https://shop.example/iap");
+  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("ndid", url), -34);
+  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("nothing", url), -3);
+  EXPECT_EQ(server_.Requests().size(), after_config);
+  // Others are located.
+  backend_.SetAddress("storage", "storage.example:2");
+  EXPECT_EQ(locator_->GetServiceUrl("storage", url, nullptr), 0);
+  EXPECT_EQ(url, "storage.example:2");
+  EXPECT_EQ(server_.Requests().back().query, "service=storage");
+  EXPECT_EQ(locator_->GetServiceUrl("", url, nullptr), -3);
+  EXPECT_EQ(locator_->GetServiceUrl("missing", url, nullptr), 404);
+}
+
+TEST_F(LocatorTest, CredentialLocatesAndTheLocatorsOwnAddress) {
+  std::string url;
+  ASSERT_EQ(locator_->GetServiceUrls(url, nullptr), 0);
+  backend_.SetAddress("social", "social.example:3");
+  {
+    vtwebtools::MutexLock lock(nyra_->clientLock);
+    nyra_->anonymousLogin = NyraLoginInfo{20, "anon user", "pw"};
+  }
+  ASSERT_EQ(locator_->GetServiceUrlForCredential(20, "social", url, nullptr), 0);
+  EXPECT_EQ(url, "social.example:3");
+  EXPECT_EQ(server_.Requests().back().query, "service=social&client_id=game%20id&credential=anonymous%3Aanon%20user");
+  EXPECT_EQ(locator_->GetServiceUrlForCredential(14, "social", url, nullptr), -4);  // no login
+  // Without a client identifier the query has no "client_id".
+  auto anonymous = std::make_shared<Dressin>("");
+  nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, anonymous);
+  backend_.SetConfig("/config/", ConfigText());
+  ASSERT_EQ(anonymous->GetServiceUrls(url, nullptr), 0);
+  ASSERT_EQ(anonymous->GetServiceUrlForCredential(20, "social", url, nullptr), 0);
+  EXPECT_EQ(server_.Requests().back().query, "service=social&credential=anonymous%3Aanon%20user");
+  nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, locator_);
+  // A "dressin" that is no text empties the address; an answer without one keeps it.
+  backend_.SetConfig("/config/game%20id", R"({"status": "old"})");
+  EXPECT_EQ(locator_->GetServiceUrls(url, nullptr), -34);
+  EXPECT_EQ(locator_->GetBaseUrl(), server_.BaseUrl());
+  EXPECT_EQ(locator_->GetVersionStatus(), "old");
+  backend_.SetConfig("/config/game%20id", R"({"dressin": 5})");
+  EXPECT_EQ(locator_->GetServiceUrls(url, nullptr), -34);
+  EXPECT_EQ(locator_->GetBaseUrl(), "");
+  std::int64_t seconds = 0;
+  EXPECT_EQ(locator_->GetServerTime(seconds, nullptr), -4);
+  // A data centre's name stays one path segment.
+  backend_.SetConfig("/config/game%20id/datacenters/eu%20west%2F1/urls", ConfigText());
+  backend_.SetConfig("/config/game%20id/datacenters/plain/urls", ConfigText());
+  EXPECT_EQ(locator_->GetDataCenterServiceUrls("eu west/1", url, nullptr), 0);
+  EXPECT_EQ(locator_->GetDataCenterServiceUrls("plain", url, nullptr), 0);
+  EXPECT_EQ(url, server_.BaseUrl());
+  // A configuration answer that is no JSON changes nothing.
+  backend_.SetConfig("/config/game%20id", "not json");
+  EXPECT_EQ(locator_->GetServiceUrls(url, nullptr), -34);
+  EXPECT_EQ(locator_->GetBaseUrl(), server_.BaseUrl());
+}
+
+TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
+  // Queued calls: the server time reaches a game-thread callback; an address task completes with
+  // the service's locate code.
+  std::string url;
+  ASSERT_EQ(locator_->GetServiceUrls(url, nullptr), 0);
+  backend_.SetAddress("auth", "auth.example:1");
+  backend_.SetDate("Sun, 06 Nov 1994 08:49:37 GMT");
+  std::int64_t seconds = 0;
+  std::int32_t delivered_op = 0;
+  std::int32_t delivered_error = 1;
+  int calls = 0;
+  const NyraCallback callback = [&](std::int32_t op, const std::string&, std::int32_t error, void* user) {
+    delivered_op = op;
+    delivered_error = error;
+    EXPECT_EQ(user, &calls);
+    ++calls;
+  };
+  ASSERT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), 0);
+  DeliverUntil([&] { return calls == 1; });
+  EXPECT_EQ(delivered_op, 3001);
+  EXPECT_EQ(delivered_error, 0);
+  EXPECT_EQ(seconds, 784111777);
+  std::string located;
+  ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("storage", &located, true, callback, &calls), 0);
+  backend_.SetAddress("storage", "storage.example:2");
+  DeliverUntil([&] { return calls == 2; });
+  EXPECT_EQ(delivered_op, 3007);
+  EXPECT_EQ(located, "storage.example:2");
+  // Before initialisation nothing is queued.
+  Nyra::SetInitializedForTesting(false);
+  EXPECT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), -21);
+  EXPECT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), -21);
+  Nyra::DispatchPendingCallbacks();
+  EXPECT_EQ(calls, 2);
+  Nyra::SetInitializedForTesting(true);
+
+  // Request handlers.
+  NyraRequest typed;
+  typed.State().params["serviceName"] = "auth";
+  typed.State().params["accountType"] = "20";
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServiceUrl(typed), -22);
+  EXPECT_FALSE(typed.IsParamsValid());
+  NyraRequest refresh;
+  refresh.State().params["dataCenter"] = "";
+  std::string out;
+  refresh.SetOutText(&out);
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(refresh), 0);
+  EXPECT_EQ(out, server_.BaseUrl());
+  EXPECT_EQ(server_.Requests().back().path, "/config/game%20id");
+  NyraRequest time_request;
+  std::int64_t number = 0;
+  time_request.SetOutNumber(&number);
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServerTime(time_request), 0);
+  EXPECT_EQ(number, 784111777);
+  EXPECT_EQ(time_request.GetResultKind(), NyraRequest::kResultNumber);
+  Nyra::SetInitializedForTesting(false);
+  NyraRequest early;
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), -21);
+  nyra_->initialising.store(true);
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), 0);
+  nyra_->initialising.store(false);
+}
+
+TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
+  Nyra_Arvo& front_end = *nyra_->dataCenterFrontEnd;
+  // Parameter errors: nothing is sent or queued.
+  for (const char* params : {R"({})", R"({"client_id": 5})", R"({"client_id": "game id", "country": 33})"}) {
+    NyraRequest request;
+    ASSERT_EQ(vtwebtools::JsonReader::Parse(request.State().params, params), 0);
+    request.State().async = true;
+    EXPECT_EQ(front_end.HandleGetDataCenters(request), -22) << params;
+    EXPECT_FALSE(request.IsParamsValid());
+  }
+  EXPECT_TRUE(Manager().GetWorker(ThreadManager::WorkerIndexForOpCode(9001)).QueuedOpCodes().empty());
+  EXPECT_TRUE(server_.Requests().empty());
+
+  backend_.SetDataCenters("FR", "[]");
+  backend_.SetDataCenters("", R"([{"name": "eu"}, {"name": "us"}])");
+  backend_.SetDataCenters("DE", "not json");
+  struct Case {
+    const char* country;  // null: no "country" parameter
+    std::int32_t result;
+    std::size_t records;
+    const char* query;
+  };
+  const Case cases[] = {{"FR", 0, 0, "country=FR"}, {nullptr, 0, 2, ""}, {"", 0, 2, ""}, {"DE", -12, 0, "country=DE"}};
+  for (const Case& c : cases) {
+    NyraRequest request;
+    request.State().params["client_id"] = "game id";
+    if (c.country) request.State().params["country"] = c.country;
+    EXPECT_EQ(front_end.HandleGetDataCenters(request), c.result) << c.query;
+    std::vector<NyraResponse> records;
+    request.GetResponses(records);
+    EXPECT_EQ(records.size(), c.records) << c.query;
+    for (const NyraResponse& record : records) EXPECT_EQ(record.tag, Nyra_Arvo::kDataCenterTag);
+    EXPECT_EQ(server_.Requests().back().path, "/config/game%20id/datacenters");
+    EXPECT_EQ(server_.Requests().back().query, c.query);
+  }
+  // Queued: run by the request runner on a job thread, completed with 9001.
+  NyraRequest queued;
+  queued.State().params["client_id"] = "game id";
+  int done = 0;
+  std::int32_t op = 0;
+  queued.SetCallback(
+      [&](NyraRequest& r) {
+        op = r.State().opCode;
+        ++done;
+      },
+      nullptr, false);
+  EXPECT_EQ(front_end.HandleGetDataCenters(queued), 0);
+  DeliverUntil([&] { return done == 1; });
+  EXPECT_EQ(op, 9001);
+  EXPECT_EQ(queued.State().error, 0);
+}
+
+}  // namespace
