@@ -89,3 +89,13 @@ write("identity_decoders", {
     "item": b"\x03BKI1\naccount\n4\nuser\ngeneric\n0\n\nvalue\n5\na\nb\0c\n",
     "item_short": b"\x03BKI1\nvalue\n50\nabc\n",
 })
+
+# A selector byte (0 configuration answer, 1 Date text, 2 data-centre list), the answer.
+write("locator_answers", {
+    "config": b'\x00{"dressin": "https://loc.example", "status": "current", "auth": "a:1", "ndid": 7}',
+    "config_bad": b'\x00{"dressin": 5, "status": [1]}',
+    "date": b"\x01Sun, 06 Nov 1994 08:49:37 GMT",
+    "date_late": b"\x01Fri, 31 Dec 9999 23:59:59 GMT",
+    "list": b'\x02[{"name": "eu", "preferred": true, "status": "up", "country": "FR", "dc": 1}, {"name": "us"}]',
+    "list_bad": b"\x02[{\"name\": ",
+})

@@ -158,10 +158,21 @@ std::int32_t Dressin::FetchConfig(const std::string& configUrl, std::string& url
   std::string answer;
   const std::int32_t result = SendCompleteRequestString(request, answer);
   if (result != 0) return result;
+  return ReadServiceUrls(answer, url);
+}
+
+std::int32_t Dressin::ReadServiceUrls(const std::string& answer, std::string& url) {
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, answer) != 0 || !document.isObject() || !document["dressin"].isString())
     return -34;
   url = document["dressin"].asString();
+  return 0;
+}
+
+std::int32_t Dressin::FindServiceUrlIn(const Json::Value& configAnswer, const std::string& name, std::string& url) {
+  if (name.empty() || !configAnswer.isObject() || !configAnswer.isMember(name)) return -3;
+  if (!configAnswer[name].isString()) return -34;
+  url = configAnswer[name].asString();
   return 0;
 }
 
@@ -228,10 +239,7 @@ std::int32_t Dressin::GetServiceUrlForCredential(std::int32_t accountType, const
 
 std::int32_t Dressin::FindServiceUrl(const std::string& name, std::string& url) {
   std::lock_guard<std::mutex> guard(answerLock_);
-  if (name.empty() || configAnswer_.isNull() || !configAnswer_.isObject() || !configAnswer_.isMember(name)) return -3;
-  if (!configAnswer_[name].isString()) return -34;
-  url = configAnswer_[name].asString();
-  return 0;
+  return FindServiceUrlIn(configAnswer_, name, url);
 }
 
 void Dressin::ParseLocatorResponse(const std::string& body, ServiceRequest& request) {

@@ -47,6 +47,12 @@ class Dressin : public BaseServiceManager {
   // zone and locale; false for any other text.
   static bool ParseHttpDate(const std::string& text, std::int64_t& seconds);
 
+  // The readers of answers: the locator's address in a configuration answer (0, or -34 when the
+  // answer is no JSON object with a text "dressin"); a named address in a configuration answer
+  // (-3 none, -34 not a text, 0).
+  static std::int32_t ReadServiceUrls(const std::string& answer, std::string& url);
+  static std::int32_t FindServiceUrlIn(const Json::Value& configAnswer, const std::string& name, std::string& url);
+
   bool NeedsUrlRefresh() override;
   void SetServerDate(const std::string& date) override;
   std::string GetServerDate() override;

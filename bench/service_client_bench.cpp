@@ -1,0 +1,82 @@
+// 1 000 sequential GETs over loopback: through a service client whose ticks a thread drives
+// without pause, together with the HTTP layer's update that hands transfers to its workers (queue,
+// start on a pooled connection, transfer on a task-group worker, collection by the next tick),
+// against one reused plain libcurl easy handle.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/Nyra.h"
+#include "services/BaseServiceManager.h"
+#include "testkit/HttpServer.h"
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+void BM_ServiceClient(benchmark::State& state) {
+  testkit::LoopbackHttpServer server;
+  server.On("/ping", testkit::HttpReply::Text(200, "pong"));
+  auto client = std::make_unique<BaseServiceManager>("bench", "client", 3);
+  client->SetBaseUrl("127.0.0.1:" + std::to_string(server.Port()));
+  vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
+  std::atomic<bool> stop{false};
+  std::thread ticker([&] {
+    while (!stop.load()) {
+      client->Update();
+      http->Update();
+      std::this_thread::yield();
+    }
+  });
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kRequests; ++i) {
+      auto request = std::make_shared<ServiceRequest>();
+      request->urlPrefix = "http://";
+      request->path = "/ping";
+      std::string answer;
+      if (client->SendCompleteRequestString(request, answer) != 0) state.SkipWithError("request failed");
+      bytes += answer.size();
+    }
+  }
+  stop.store(true);
+  ticker.join();
+  client.reset();
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(BM_ServiceClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+void BM_PlainCurl(benchmark::State& state) {
+  testkit::LoopbackHttpServer server;
+  server.On("/ping", testkit::HttpReply::Text(200, "pong"));
+  CURL* easy = curl_easy_init();
+  const std::string url = server.BaseUrl() + "/ping";
+  std::string answer;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kRequests; ++i) {
+      answer.clear();
+      if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("request failed");
+      bytes += answer.size();
+    }
+  }
+  curl_easy_cleanup(easy);
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
