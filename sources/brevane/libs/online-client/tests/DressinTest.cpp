@@ -255,12 +255,16 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   DeliverUntil([&] { return calls == 2; });
   EXPECT_EQ(delivered_op, 3007);
   EXPECT_EQ(located, "storage.example:2");
+  ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), 0);
+  DeliverUntil([&] { return calls == 3; });
+  EXPECT_EQ(delivered_op, 3006);
+  EXPECT_EQ(located, "auth.example:1");
   // Before initialisation nothing is queued.
   Nyra::SetInitializedForTesting(false);
   EXPECT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), -21);
   EXPECT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), -21);
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 3);
   Nyra::SetInitializedForTesting(true);
 
   // Request handlers.
