@@ -108,6 +108,8 @@ void Nyra::Setup() {
 
   globalDeviceIdManager.reset();
   globalDeviceIdManager = std::make_unique<GlobalDeviceIdManager>();
+  eventNotifier.reset();
+  eventNotifier = std::make_unique<NyraEventNotifier>();
 
   running.store(false);
   threadPriorityClass = 1;

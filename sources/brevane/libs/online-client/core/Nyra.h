@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/NyraAccounts.h"
+#include "core/NyraEventNotifier.h"
 #include "core/NyraRequest.h"
 #include "core/NyraTask.h"
 #include "core/ThreadManager.h"
@@ -147,7 +148,56 @@ class Nyra {
   // (out unchanged).
   std::int32_t GetGlobalDeviceId(std::string& out);
 
+  // Forwarding calls of the game and the cloud save: the locator's and the authentication
+  // front-end's calls, with their asynchronous flag, callback and user data.
+  std::int32_t GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback, void* userData);
+  std::int32_t GetServiceUrl(const std::string& serviceName, std::string* url, bool async,
+                             const NyraCallback& callback, void* userData);
+  std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback,
+                         void* userData);
+
+  // Synchronous forms the dispatcher runs a queued job with: the front-end's operation of the same
+  // name, not asynchronous, without user data.
+  static std::int32_t GetServiceUrlFromTable(Nyra_Dressin& locator, std::int32_t accountType,
+                                             const std::string& serviceName, std::string* url,
+                                             const NyraCallback& callback);
+  static std::int32_t GetCredentialsList(Nyra_Keld& keld, std::vector<NyraResponse>* resultList,
+                                         const NyraCallback& callback);
+  static std::int32_t Authenticate(Nyra_Keld& keld, const std::string& username, const std::string& password,
+                                   std::int32_t credentialType, const NyraCallback& callback);
+  static std::int32_t CreateAccount(Nyra_Keld& keld, const std::string& username, std::int32_t credentialType,
+                                    const std::string& password, const std::string& contactAddress,
+                                    const std::string& language, const NyraCallback& callback);
+  static std::int32_t ResetPassword(Nyra_Keld& keld, const std::string& username, std::int32_t accountType,
+                                    const NyraCallback& callback);
+  static std::int32_t AddCredential(Nyra_Keld& keld, const std::string& username, const std::string& password,
+                                    std::int32_t credentialType, std::int32_t credentialsToLinkTo,
+                                    const std::string& ifExists, const NyraCallback& callback);
+  static std::int32_t GetPermissions(Nyra_Keld& keld, const std::string& username, std::int32_t accountType,
+                                     std::int32_t credentialsToLinkTo, const std::string& scopes,
+                                     const NyraCallback& callback);
+  static std::int32_t EncryptToken(Nyra_Keld& keld, const std::string& token, const std::string& nonce,
+                                   std::uint8_t** data, std::int32_t* dataSize, const NyraCallback& callback);
+  static std::int32_t RefreshAccessToken(Nyra_Keld& keld, std::string* answer, const std::string& grantType,
+                                         const std::string& refreshToken, const std::string& scope,
+                                         const NyraCallback& callback);
+  static std::int32_t CreateAlias(Nyra_Keld& keld, std::int32_t accountType, std::string* alias,
+                                  const NyraCallback& callback);
+  static std::int32_t FindAlias(Nyra_Keld& keld, std::int32_t accountType, std::string* found,
+                                const std::string& alias, const NyraCallback& callback);
+  static std::int32_t RegisterDevice(Nyra_Keld& keld, std::int32_t accountType, const std::string& model,
+                                     const std::string& carrier, const std::string& country,
+                                     const std::string& language, const std::string& firmware,
+                                     const std::uint32_t* width, const std::uint32_t* height,
+                                     const NyraCallback& callback);
+  static std::int32_t LoginWithPassword(Nyra_Keld& keld, std::int32_t accountType, const std::string& username,
+                                        const std::string& password, const NyraCallback& callback);
+  static std::int32_t Login(Nyra_Keld& keld, std::int32_t accountType, const std::string& username,
+                            const std::string& password, const std::string& scope, const NyraCallback& callback);
+
   // Fields, read and written by the client's own parts and the front-ends.
+  // The client's event notifier, made at set-up.
+  std::unique_ptr<NyraEventNotifier> eventNotifier;
   // Under clientLock: the anonymous login, the linked accounts' logins by type, the user id.
   NyraLoginInfo anonymousLogin;
   std::map<std::int32_t, NyraLoginInfo> logins;

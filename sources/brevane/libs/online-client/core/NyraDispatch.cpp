@@ -7,8 +7,11 @@
 #include "services/Dressin.h"
 #include "services/Nyra_Arvo.h"
 #include "services/Nyra_Dressin.h"
+#include "services/Nyra_GlobalDeviceID.h"
+#include "services/Nyra_Keld.h"
 #include "services/Nyra_Movran.h"
 #include "services/Nyra_Pilvo.h"
+#include "services/Nyra_Quen.h"
 #include "services/Nyra_Sorvel.h"
 #include "services/Nyra_Tavik.h"
 
@@ -18,6 +21,60 @@ namespace {
 bool HasParameter(const NyraRequest& request, const char* name) {
   const Json::Value& params = request.State().params;
   return params.isObject() && params.isMember(name) && !params[name].isNull();
+}
+
+std::int32_t RunAuth(Nyra_Keld& f, NyraRequest& r, bool& known) {
+  switch (r.State().opCode) {
+    case 2501: return f.HandleLogin(r);
+    case 2502: return f.HandleAuthorize(r);
+    case 2503: return f.HandleAuthorizeWithAccessToken(r);
+    case 2508: return f.HandleAuthenticate(r);
+    case 2509: return f.HandleRegisterDevice(r);
+    case 2511: return f.HandleCreateAccount(r);
+    case 2512: return f.HandleResetPassword(r);
+    case 2513: return f.HandleAddCredential(r);
+    case 2514: return f.HandleAddCredentialAndSwitch(r);
+    case 2515: return f.HandleUnlinkCredential(r);
+    case 2516: return f.HandleGetPermissions(r);
+    case 2517: return f.HandleEncryptToken(r);
+    case 2519: return f.HandleRefreshAccessToken(r);
+    case 2520: return f.HandleCreateAlias(r);
+    case 2521: return f.HandleSetAlias(r);
+    case 2522: return f.HandleFindAlias(r);
+    case 2523: return f.HandleSetApproval(r);
+    case 2525: return f.HandleChangePassword(r);
+    case 2526: return f.HandleGetTransferCode(r);
+    case 2527: return f.HandleLoginWithTransferCode(r);
+    default: known = false; return -1996;
+  }
+}
+
+std::int32_t RunGlobalDeviceId(Nyra_GlobalDeviceID& f, NyraRequest& r, bool& known) {
+  switch (r.State().opCode) {
+    case 8001: return f.HandleAssignGlobalId(r);
+    case 8002: return f.HandleUpdateDeviceId(r);
+    case 8003: return f.HandleGetDeviceId(r);
+    case 8004: return f.HandleGetGlobalId(r);
+    default: known = false; return -1996;
+  }
+}
+
+std::int32_t RunAsset(Nyra_Quen& f, NyraRequest& r, bool& known) {
+  switch (r.State().opCode) {
+    case 4501: return f.HandleGetAsset(r);
+    case 4502: return f.HandleGetAssetRange(r);
+    case 4503: return f.HandleUploadAsset(r);
+    case 4504: return f.HandleGetAssetMetadata(r);
+    case 4505: return f.HandleGetAssetSize(r);
+    case 4506: return f.HandleCreateCoupons(r);
+    case 4507: return f.HandleRedeemCoupon(r);
+    case 4508: return f.HandleGetAssetUrl(r);
+    case 4509: return f.HandleGetAssetETag(r);
+    case 4510: return f.HandleDownloadAssetToFile(r);
+    case 4511: return f.HandleGetCoupon(r);
+    case 4512: return f.HandleUploadAssetWithGeolocation(r);
+    default: known = false; return -1996;
+  }
 }
 
 std::int32_t RunStorage(Nyra_Tavik& f, NyraRequest& r, bool& known) {
@@ -147,6 +204,18 @@ bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
       if (!nyra.storageFrontEnd) return false;
       result = RunStorage(*nyra.storageFrontEnd, request, known);
       return known;
+    case 5:
+      if (!nyra.authFrontEnd) return false;
+      result = RunAuth(*nyra.authFrontEnd, request, known);
+      return known;
+    case 9:
+      if (!nyra.assetFrontEnd) return false;
+      result = RunAsset(*nyra.assetFrontEnd, request, known);
+      return known;
+    case 16:
+      if (!nyra.globalDeviceIdFrontEnd) return false;
+      result = RunGlobalDeviceId(*nyra.globalDeviceIdFrontEnd, request, known);
+      return known;
     case 4:
       if (!nyra.leaderboardFrontEnd) return false;
       result = RunLeaderboard(*nyra.leaderboardFrontEnd, request, known);
@@ -214,6 +283,81 @@ class Args {
 
 // Each call ends with: asynchronous false, an empty callback, no user data.
 #define NYRA_SYNC false, NyraCallback(), nullptr
+
+std::int32_t DispatchAuth(Nyra& nyra, Nyra_Keld& f, NyraTask& task, bool& known) {
+  Args a(task);
+  const NyraCallback none;
+  switch (task.opCode) {
+    case 2501: {
+      // A "scope" that is present and not null selects the scope form, even when empty.
+      const Json::Value& params = task.params;
+      const bool scoped = params.isObject() && params.isMember("scope") && !params["scope"].isNull();
+      if (scoped)
+        return Nyra::Login(f, a.I("accountType"), a.T("username"), a.T("password"), a.T("scope"), none);
+      return Nyra::LoginWithPassword(f, a.I("accountType"), a.T("username"), a.T("password"), none);
+    }
+    case 2502: return nyra.Authorize(a.T("serviceName"), a.I("accountType"), NYRA_SYNC);
+    case 2503:
+      return f.AuthorizeWithAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), NYRA_SYNC);
+    case 2504:
+      return f.AuthorizeWithPassword(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), a.T("username"),
+                                     a.T("password"), NYRA_SYNC);
+    case 2505: return Nyra::GetCredentialsList(f, a.List(), none);
+    case 2506:
+      return f.MergeAccounts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
+                             NYRA_SYNC);
+    case 2507: return f.GetUserInfo(a.I("accountType"), a.T("username"), a.T("password"), a.List(), NYRA_SYNC);
+    case 2508: return Nyra::Authenticate(f, a.T("username"), a.T("password"), a.I("credentialType"), none);
+    case 2509: {
+      const auto width = static_cast<std::uint32_t>(a.I("width"));
+      const auto height = static_cast<std::uint32_t>(a.I("height"));
+      return Nyra::RegisterDevice(f, a.I("accountType"), a.T("model"), a.T("carrier"), a.T("country"),
+                                  a.T("language"), a.T("firmware"), &width, &height, none);
+    }
+    case 2511:
+      return Nyra::CreateAccount(f, a.T("username"), a.I("credentialType"), a.T("password"), a.T("contact_address"),
+                                 a.T("language"), none);
+    case 2512: return Nyra::ResetPassword(f, a.T("username"), a.I("accountType"), none);
+    case 2513:
+      return Nyra::AddCredential(f, a.T("username"), a.T("password"), a.I("credential_type"),
+                                 a.I("credentialsToLinkTo"), a.T("if_exists"), none);
+    case 2515:
+      return f.UnlinkCredential(a.I("account_type"), a.I("credential_type"), a.T("credential_username"), NYRA_SYNC);
+    case 2516:
+      return Nyra::GetPermissions(f, a.T("username"), a.I("accountType"), a.I("credentialsToLinkTo"), a.T("scopes"),
+                                  none);
+    case 2517:
+      return Nyra::EncryptToken(f, a.T("token"), a.T("nonce"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
+                                none);
+    case 2519:
+      return Nyra::RefreshAccessToken(f, a.Slot1<std::string>(), a.T("grant_type"), a.T("refresh_token"),
+                                      a.T("scope"), none);
+    case 2520: return Nyra::CreateAlias(f, a.I("accountType"), a.Slot1<std::string>(), none);
+    case 2522: return Nyra::FindAlias(f, a.I("accountType"), a.Slot1<std::string>(), a.T("alias"), none);
+    default: known = false; return -1996;
+  }
+}
+
+std::int32_t DispatchAsset(Nyra_Quen& f, NyraTask& task, bool& known) {
+  Args a(task);
+  switch (task.opCode) {
+    case 4501:
+      return f.GetAsset(a.T("asset_name"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I("fromOffset"),
+                        a.I("toOffset"), NYRA_SYNC);
+    case 4503:
+      return f.UploadAsset(a.I("accountType"), a.T("asset_name"), a.Slot1<const std::uint8_t>(), a.I("dataSize"),
+                           a.F("_override"), a.F("only_this_client"), NYRA_SYNC);
+    case 4504: return f.GetAssetMetadata(a.T("asset_name"), a.List(), NYRA_SYNC);
+    case 4505: return f.GetAssetSize(a.T("asset_name"), a.List(), NYRA_SYNC);
+    case 4506:
+      return f.CreateCoupons(a.I("accountType"), a.T("data"), a.Slot1<std::string>(), a.I("coupon_length"),
+                             a.I("number_of_coupons"), a.I("coupon_uses"), NYRA_SYNC);
+    case 4507: return f.RedeemCoupon(a.T("coupon_code"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
+    case 4508: return f.GetAssetUrl(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+    case 4509: return f.GetAssetETag(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
+    default: known = false; return -1996;
+  }
+}
 
 std::int32_t DispatchStorage(Nyra_Tavik& f, NyraTask& task, bool& known) {
   Args a(task);
@@ -462,7 +606,7 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::i
   switch (task.opCode) {
     case 3001:
       if (!nyra.locatorFrontEnd) return false;
-      result = nyra.locatorFrontEnd->GetServerTime(a.Slot1<std::int64_t>(), NYRA_SYNC);
+      result = nyra.GetServerTime(a.Slot1<std::int64_t>(), NYRA_SYNC);
       return true;
     case 3002:
     case 3003: {
@@ -472,9 +616,9 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::i
       const std::string name = a.T("serviceName");
       const bool credential = task.opCode == 3003;
       task.opCode = Dressin::GetLocateOpCode(name);
-      result = credential ? nyra.locatorFrontEnd->GetServiceUrlFromTable(a.I("accountType"), name,
-                                                                         a.Slot1<std::string>(), NYRA_SYNC)
-                          : nyra.locatorFrontEnd->GetServiceUrl(name, a.Slot1<std::string>(), NYRA_SYNC);
+      result = credential ? Nyra::GetServiceUrlFromTable(*nyra.locatorFrontEnd, a.I("accountType"), name,
+                                                         a.Slot1<std::string>(), NyraCallback())
+                          : nyra.GetServiceUrl(name, a.Slot1<std::string>(), NYRA_SYNC);
       return true;
     }
     default:
@@ -484,6 +628,14 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::i
     case 2:
       if (!nyra.storageFrontEnd) return false;
       result = DispatchStorage(*nyra.storageFrontEnd, task, known);
+      return known;
+    case 5:
+      if (!nyra.authFrontEnd) return false;
+      result = DispatchAuth(nyra, *nyra.authFrontEnd, task, known);
+      return known;
+    case 9:
+      if (!nyra.assetFrontEnd) return false;
+      result = DispatchAsset(*nyra.assetFrontEnd, task, known);
       return known;
     case 4:
       if (!nyra.leaderboardFrontEnd) return false;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
+#include "platform/PlatformLayer.h"
 
 namespace NyraPlatform {
 
@@ -64,5 +66,13 @@ std::string GetAdvertisingId() {
 }
 
 std::string GetCachesPath() { return ios::GetCachesDirectory(); }
+
+std::string GetFilePath(const std::string& name) {
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  if (!client) return {};
+  const std::shared_ptr<PlatformLayer> platform = client->platform.lock();
+  if (!platform || !platform->fileSystem) return {};
+  return platform->fileSystem->GetDocumentsPath() + name;
+}
 
 }  // namespace NyraPlatform

@@ -21,6 +21,9 @@ bool IsAdvertisingTrackingEnabled();
 std::string GetAdvertisingId();
 // The caches folder followed by "/".
 std::string GetCachesPath();
+// The platform layer's documents folder (with its "/") followed by the name; empty when the client
+// or its platform layer is gone.
+std::string GetFilePath(const std::string& name);
 
 // One entry of the system's interface list, as GetMacAddress picks from it.
 struct HardwareInterface {

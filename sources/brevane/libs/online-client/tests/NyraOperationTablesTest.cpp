@@ -37,7 +37,14 @@ constexpr const char* kParams = R"({
   "percentile": "P", "object_type": 3, "object_id": "OID", "text": "TX", "language": "LA",
   "sort_type": "SO", "trophy_id": "TR", "game": "GM", "activity_id": "AID", "activity_type": "AT",
   "URL": "http://u", "group_field_name": "GFN", "group_field_value": "GFV", "type": 4, "groupID": "GI",
-  "field": "F", "object": "O", "participantId": "PID"
+  "field": "F", "object": "O", "participantId": "PID",
+  "password": "PW", "scope": "SC", "serviceName": "SVC", "accountType1": 1, "accountType2": 2,
+  "username2": "U2", "password2": "P2", "credentialType": 5, "model": "MO", "carrier": "CA",
+  "firmware": "FW", "width": 640, "height": 480.5, "contact_address": "CAD", "credential_type": 6,
+  "credentialsToLinkTo": 7, "if_exists": "IE", "account_type": 9, "credential_username": "CU",
+  "scopes": "SCS", "token": "TK", "nonce": "NO", "grant_type": "GT", "refresh_token": "RT", "alias": "AL",
+  "asset_name": "AN", "fromOffset": 10, "toOffset": 20, "dataSize": 30, "_override": 1,
+  "only_this_client": "", "coupon_length": 8, "number_of_coupons": 2, "coupon_uses": 3, "coupon_code": "CC"
 })";
 
 class NyraOperationTablesTest : public ClientTest {
@@ -49,6 +56,15 @@ class NyraOperationTablesTest : public ClientTest {
     auto leaderboard = std::make_unique<online_test::RecordingSorvel>(self);
     auto messaging = std::make_unique<online_test::RecordingPilvo>(self);
     auto social = std::make_unique<online_test::RecordingMovran>(self);
+    auto auth = std::make_unique<online_test::RecordingKeld>(self);
+    auto asset = std::make_unique<online_test::RecordingQuen>(self);
+    auto global_id = std::make_unique<online_test::RecordingGlobalDeviceID>(self);
+    auth_ = auth.get();
+    asset_ = asset.get();
+    global_id_ = global_id.get();
+    nyra_->authFrontEnd = std::move(auth);
+    nyra_->assetFrontEnd = std::move(asset);
+    nyra_->globalDeviceIdFrontEnd = std::move(global_id);
     storage_ = storage.get();
     leaderboard_ = leaderboard.get();
     messaging_ = messaging.get();
@@ -64,7 +80,8 @@ class NyraOperationTablesTest : public ClientTest {
   // Every record the four front-ends made since the last call.
   std::vector<std::string> Records() {
     std::vector<std::string> all;
-    for (online_test::Calls* calls : {&storage_->calls, &leaderboard_->calls, &messaging_->calls, &social_->calls}) {
+    for (online_test::Calls* calls : {&storage_->calls, &leaderboard_->calls, &messaging_->calls, &social_->calls,
+                                      &auth_->calls, &asset_->calls, &global_id_->calls}) {
       for (std::string& record : calls->Take()) all.push_back(std::move(record));
     }
     return all;
@@ -121,6 +138,9 @@ class NyraOperationTablesTest : public ClientTest {
   online_test::RecordingSorvel* leaderboard_ = nullptr;
   online_test::RecordingPilvo* messaging_ = nullptr;
   online_test::RecordingMovran* social_ = nullptr;
+  online_test::RecordingKeld* auth_ = nullptr;
+  online_test::RecordingQuen* asset_ = nullptr;
+  online_test::RecordingGlobalDeviceID* global_id_ = nullptr;
   std::vector<NyraResponse> list_;
   std::map<std::string, std::string> extra_;
   long slot1_ = 0;
@@ -313,6 +333,76 @@ TEST_F(NyraOperationTablesTest, ArgumentsThatChooseTheOperation) {
   for (const auto& r : requests) {
     EXPECT_EQ(Run(r.code, r.params), 0) << r.params;
     EXPECT_EQ(Records(), std::vector<std::string>{r.handler}) << r.code << r.params;
+  }
+}
+
+TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
+  ExpectRows({
+      {2501, R"(Login(14,"UN","PW","SC"))"},
+      {2502, R"(Authorize("SVC",14))"},
+      {2503, R"(AuthorizeWithAccessToken(slot1,"SC",14))"},
+      {2504, R"(AuthorizeWithPassword(slot1,"SC",14,"UN","PW"))"},
+      {2505, R"(GetCredentialsList(list))"},
+      {2506, R"(MergeAccounts(1,2,"U2","P2",list))"},
+      {2507, R"(GetUserInfo(14,"UN","PW",list))"},
+      {2508, R"(Authenticate("UN","PW",5))"},
+      {2509, R"(RegisterDevice(14,"MO","CA","CO","LA","FW",*640,*480))"},
+      {2510, nullptr},
+      {2511, R"(CreateAccount("UN",5,"PW","CAD","LA"))"},
+      {2512, R"(ResetPassword("UN",14))"},
+      {2513, R"(AddCredential("UN","PW",6,7,"IE"))"},
+      {2514, nullptr},
+      {2515, R"(UnlinkCredential(9,6,"CU"))"},
+      {2516, R"(GetPermissions("UN",14,7,"SCS"))"},
+      {2517, R"(EncryptToken("TK","NO",slot1,slot2))"},
+      {2518, nullptr},
+      {2519, R"(RefreshAccessToken(slot1,"GT","RT","SC"))"},
+      {2520, R"(CreateAlias(14,slot1))"},
+      {2521, nullptr},
+      {2522, R"(FindAlias(14,slot1,"AL"))"},
+      {2523, nullptr}, {2524, nullptr}, {2525, nullptr}, {2526, nullptr}, {2527, nullptr},
+      {8001, nullptr}, {8002, nullptr}, {8003, nullptr}, {8004, nullptr},
+      {4501, R"(GetAsset("AN",slot1,slot2,10,20))"},
+      {4502, nullptr},
+      {4503, R"(UploadAsset(14,"AN",slot1,30,true,false))"},
+      {4504, R"(GetAssetMetadata("AN",list))"},
+      {4505, R"(GetAssetSize("AN",list))"},
+      {4506, R"(CreateCoupons(14,"D",slot1,8,2,3))"},
+      {4507, R"(RedeemCoupon("CC",slot1,slot2))"},
+      {4508, R"(GetAssetUrl("AN",slot1))"},
+      {4509, R"(GetAssetETag("AN",slot1))"},
+      {4510, nullptr}, {4511, nullptr}, {4512, nullptr},
+  }, [this](std::int32_t code) { return Dispatch(code); });
+  ExpectRows({
+      {2501, "HandleLogin"}, {2502, "HandleAuthorize"}, {2503, "HandleAuthorizeWithAccessToken"}, {2504, nullptr},
+      {2505, nullptr}, {2506, nullptr}, {2507, nullptr}, {2508, "HandleAuthenticate"},
+      {2509, "HandleRegisterDevice"}, {2510, nullptr}, {2511, "HandleCreateAccount"}, {2512, "HandleResetPassword"},
+      {2513, "HandleAddCredential"}, {2514, "HandleAddCredentialAndSwitch"}, {2515, "HandleUnlinkCredential"},
+      {2516, "HandleGetPermissions"}, {2517, "HandleEncryptToken"}, {2518, nullptr},
+      {2519, "HandleRefreshAccessToken"}, {2520, "HandleCreateAlias"}, {2521, "HandleSetAlias"},
+      {2522, "HandleFindAlias"}, {2523, "HandleSetApproval"}, {2524, nullptr}, {2525, "HandleChangePassword"},
+      {2526, "HandleGetTransferCode"}, {2527, "HandleLoginWithTransferCode"},
+      {8001, "HandleAssignGlobalId"}, {8002, "HandleUpdateDeviceId"}, {8003, "HandleGetDeviceId"},
+      {8004, "HandleGetGlobalId"}, {8005, nullptr},
+      {4501, "HandleGetAsset"}, {4502, "HandleGetAssetRange"}, {4503, "HandleUploadAsset"},
+      {4504, "HandleGetAssetMetadata"}, {4505, "HandleGetAssetSize"}, {4506, "HandleCreateCoupons"},
+      {4507, "HandleRedeemCoupon"}, {4508, "HandleGetAssetUrl"}, {4509, "HandleGetAssetETag"},
+      {4510, "HandleDownloadAssetToFile"}, {4511, "HandleGetCoupon"}, {4512, "HandleUploadAssetWithGeolocation"},
+  }, [this](std::int32_t code) { return Run(code); });
+  // Login chooses its form by "scope" being there and not null; Authorize reads only "serviceName".
+  const struct {
+    std::int32_t code;
+    const char* params;
+    const char* call;
+  } cases[] = {
+      {2501, R"({"scope": ""})", R"(Login(0,"","",""))"},
+      {2501, R"({"scope": null, "username": "u"})", R"(LoginWithPassword(0,"u",""))"},
+      {2501, R"({})", R"(LoginWithPassword(0,"",""))"},
+      {2502, R"({"scope": "storage", "accountType": 3})", R"(Authorize("",3))"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Dispatch(c.code, c.params), 0) << c.params;
+    EXPECT_EQ(Records(), std::vector<std::string>{c.call}) << c.params;
   }
 }
 

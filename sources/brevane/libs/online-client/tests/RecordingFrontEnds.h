@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "services/Nyra_GlobalDeviceID.h"
+#include "services/Nyra_Keld.h"
 #include "services/Nyra_Movran.h"
 #include "services/Nyra_Pilvo.h"
+#include "services/Nyra_Quen.h"
 #include "services/Nyra_Sorvel.h"
 #include "services/Nyra_Tavik.h"
 
@@ -33,6 +36,8 @@ inline std::string Show(const Json::Value& value) {
   builder["indentation"] = "";
   return Json::writeString(builder, value);
 }
+// An integer the caller passes by address: its value.
+inline std::string Show(const std::uint32_t* value) { return value ? "*" + std::to_string(*value) : "null"; }
 template <typename T>
 std::string Show(T* pointer) {
   if (!pointer) return "null";
@@ -443,5 +448,140 @@ class RecordingMovran : public Nyra_Movran {
   }
 };
 
+
+class RecordingKeld : public Nyra_Keld {
+ public:
+  using Nyra_Keld::Nyra_Keld;
+  Calls calls;
+  std::int32_t HandleLogin(NyraRequest&) override { return calls.Add("HandleLogin"); }
+  std::int32_t HandleAuthorize(NyraRequest&) override { return calls.Add("HandleAuthorize"); }
+  std::int32_t HandleAuthorizeWithAccessToken(NyraRequest&) override { return calls.Add("HandleAuthorizeWithAccessToken"); }
+  std::int32_t HandleAuthenticate(NyraRequest&) override { return calls.Add("HandleAuthenticate"); }
+  std::int32_t HandleRegisterDevice(NyraRequest&) override { return calls.Add("HandleRegisterDevice"); }
+  std::int32_t HandleCreateAccount(NyraRequest&) override { return calls.Add("HandleCreateAccount"); }
+  std::int32_t HandleResetPassword(NyraRequest&) override { return calls.Add("HandleResetPassword"); }
+  std::int32_t HandleAddCredential(NyraRequest&) override { return calls.Add("HandleAddCredential"); }
+  std::int32_t HandleAddCredentialAndSwitch(NyraRequest&) override { return calls.Add("HandleAddCredentialAndSwitch"); }
+  std::int32_t HandleUnlinkCredential(NyraRequest&) override { return calls.Add("HandleUnlinkCredential"); }
+  std::int32_t HandleGetPermissions(NyraRequest&) override { return calls.Add("HandleGetPermissions"); }
+  std::int32_t HandleEncryptToken(NyraRequest&) override { return calls.Add("HandleEncryptToken"); }
+  std::int32_t HandleRefreshAccessToken(NyraRequest&) override { return calls.Add("HandleRefreshAccessToken"); }
+  std::int32_t HandleCreateAlias(NyraRequest&) override { return calls.Add("HandleCreateAlias"); }
+  std::int32_t HandleSetAlias(NyraRequest&) override { return calls.Add("HandleSetAlias"); }
+  std::int32_t HandleFindAlias(NyraRequest&) override { return calls.Add("HandleFindAlias"); }
+  std::int32_t HandleSetApproval(NyraRequest&) override { return calls.Add("HandleSetApproval"); }
+  std::int32_t HandleChangePassword(NyraRequest&) override { return calls.Add("HandleChangePassword"); }
+  std::int32_t HandleGetTransferCode(NyraRequest&) override { return calls.Add("HandleGetTransferCode"); }
+  std::int32_t HandleLoginWithTransferCode(NyraRequest&) override { return calls.Add("HandleLoginWithTransferCode"); }
+  std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("Authorize", {Show(scope), Show(accountType)}, async, callback, userData);
+  }
+  std::int32_t Login(std::int32_t accountType, const std::string& username, const std::string& password, const std::string& scope, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("Login", {Show(accountType), Show(username), Show(password), Show(scope)}, async, callback, userData);
+  }
+  std::int32_t LoginWithPassword(std::int32_t accountType, const std::string& username, const std::string& password, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("LoginWithPassword", {Show(accountType), Show(username), Show(password)}, async, callback, userData);
+  }
+  std::int32_t AuthorizeWithAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("AuthorizeWithAccessToken", {Show(accessToken), Show(scope), Show(accountType)}, async, callback, userData);
+  }
+  std::int32_t AuthorizeWithPassword(std::string* accessToken, const std::string& scope, std::int32_t accountType, const std::string& username, const std::string& password, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("AuthorizeWithPassword", {Show(accessToken), Show(scope), Show(accountType), Show(username), Show(password)}, async, callback, userData);
+  }
+  std::int32_t GetCredentialsList(std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetCredentialsList", {Show(resultList)}, async, callback, userData);
+  }
+  std::int32_t MergeAccounts(std::int32_t accountType1, std::int32_t accountType2, const std::string& username2, const std::string& password2, std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("MergeAccounts", {Show(accountType1), Show(accountType2), Show(username2), Show(password2), Show(resultList)}, async, callback, userData);
+  }
+  std::int32_t GetUserInfo(std::int32_t accountType, const std::string& username, const std::string& password, std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetUserInfo", {Show(accountType), Show(username), Show(password), Show(resultList)}, async, callback, userData);
+  }
+  std::int32_t Authenticate(const std::string& username, const std::string& password, std::int32_t credentialType, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("Authenticate", {Show(username), Show(password), Show(credentialType)}, async, callback, userData);
+  }
+  std::int32_t RegisterDevice(std::int32_t accountType, const std::string& model, const std::string& carrier, const std::string& country, const std::string& language, const std::string& firmware, const std::uint32_t* width, const std::uint32_t* height, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("RegisterDevice", {Show(accountType), Show(model), Show(carrier), Show(country), Show(language), Show(firmware), Show(width), Show(height)}, async, callback, userData);
+  }
+  std::int32_t CreateAccount(const std::string& username, std::int32_t credentialType, const std::string& password, const std::string& contactAddress, const std::string& language, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("CreateAccount", {Show(username), Show(credentialType), Show(password), Show(contactAddress), Show(language)}, async, callback, userData);
+  }
+  std::int32_t ResetPassword(const std::string& username, std::int32_t accountType, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("ResetPassword", {Show(username), Show(accountType)}, async, callback, userData);
+  }
+  std::int32_t AddCredential(const std::string& username, const std::string& password, std::int32_t credentialType, std::int32_t credentialsToLinkTo, const std::string& ifExists, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("AddCredential", {Show(username), Show(password), Show(credentialType), Show(credentialsToLinkTo), Show(ifExists)}, async, callback, userData);
+  }
+  std::int32_t UnlinkCredential(std::int32_t accountType, std::int32_t credentialType, const std::string& credentialUsername, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("UnlinkCredential", {Show(accountType), Show(credentialType), Show(credentialUsername)}, async, callback, userData);
+  }
+  std::int32_t GetPermissions(const std::string& username, std::int32_t accountType, std::int32_t credentialsToLinkTo, const std::string& scopes, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetPermissions", {Show(username), Show(accountType), Show(credentialsToLinkTo), Show(scopes)}, async, callback, userData);
+  }
+  std::int32_t EncryptToken(const std::string& token, const std::string& nonce, std::uint8_t** data, std::int32_t* dataSize, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("EncryptToken", {Show(token), Show(nonce), Show(data), Show(dataSize)}, async, callback, userData);
+  }
+  std::int32_t RefreshAccessToken(std::string* answer, const std::string& grantType, const std::string& refreshToken, const std::string& scope, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("RefreshAccessToken", {Show(answer), Show(grantType), Show(refreshToken), Show(scope)}, async, callback, userData);
+  }
+  std::int32_t CreateAlias(std::int32_t accountType, std::string* alias, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("CreateAlias", {Show(accountType), Show(alias)}, async, callback, userData);
+  }
+  std::int32_t FindAlias(std::int32_t accountType, std::string* found, const std::string& alias, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("FindAlias", {Show(accountType), Show(found), Show(alias)}, async, callback, userData);
+  }
+};
+
+class RecordingQuen : public Nyra_Quen {
+ public:
+  using Nyra_Quen::Nyra_Quen;
+  Calls calls;
+  std::int32_t HandleGetAsset(NyraRequest&) override { return calls.Add("HandleGetAsset"); }
+  std::int32_t HandleGetAssetRange(NyraRequest&) override { return calls.Add("HandleGetAssetRange"); }
+  std::int32_t HandleUploadAsset(NyraRequest&) override { return calls.Add("HandleUploadAsset"); }
+  std::int32_t HandleGetAssetMetadata(NyraRequest&) override { return calls.Add("HandleGetAssetMetadata"); }
+  std::int32_t HandleGetAssetSize(NyraRequest&) override { return calls.Add("HandleGetAssetSize"); }
+  std::int32_t HandleCreateCoupons(NyraRequest&) override { return calls.Add("HandleCreateCoupons"); }
+  std::int32_t HandleRedeemCoupon(NyraRequest&) override { return calls.Add("HandleRedeemCoupon"); }
+  std::int32_t HandleGetAssetUrl(NyraRequest&) override { return calls.Add("HandleGetAssetUrl"); }
+  std::int32_t HandleGetAssetETag(NyraRequest&) override { return calls.Add("HandleGetAssetETag"); }
+  std::int32_t HandleDownloadAssetToFile(NyraRequest&) override { return calls.Add("HandleDownloadAssetToFile"); }
+  std::int32_t HandleGetCoupon(NyraRequest&) override { return calls.Add("HandleGetCoupon"); }
+  std::int32_t HandleUploadAssetWithGeolocation(NyraRequest&) override { return calls.Add("HandleUploadAssetWithGeolocation"); }
+  std::int32_t GetAsset(const std::string& assetName, std::uint8_t** data, std::int32_t* dataSize, std::int32_t fromOffset, std::int32_t toOffset, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAsset", {Show(assetName), Show(data), Show(dataSize), Show(fromOffset), Show(toOffset)}, async, callback, userData);
+  }
+  std::int32_t UploadAsset(std::int32_t accountType, const std::string& assetName, const std::uint8_t* bytes, std::int32_t dataSize, bool overrideExisting, bool onlyThisClient, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("UploadAsset", {Show(accountType), Show(assetName), Show(bytes), Show(dataSize), Show(overrideExisting), Show(onlyThisClient)}, async, callback, userData);
+  }
+  std::int32_t GetAssetMetadata(const std::string& assetName, std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAssetMetadata", {Show(assetName), Show(resultList)}, async, callback, userData);
+  }
+  std::int32_t GetAssetSize(const std::string& assetName, std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAssetSize", {Show(assetName), Show(resultList)}, async, callback, userData);
+  }
+  std::int32_t CreateCoupons(std::int32_t accountType, const std::string& data, std::string* coupons, std::int32_t couponLength, std::int32_t numberOfCoupons, std::int32_t couponUses, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("CreateCoupons", {Show(accountType), Show(data), Show(coupons), Show(couponLength), Show(numberOfCoupons), Show(couponUses)}, async, callback, userData);
+  }
+  std::int32_t RedeemCoupon(const std::string& couponCode, std::uint8_t** data, std::int32_t* dataSize, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("RedeemCoupon", {Show(couponCode), Show(data), Show(dataSize)}, async, callback, userData);
+  }
+  std::int32_t GetAssetUrl(const std::string& assetName, std::string* url, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAssetUrl", {Show(assetName), Show(url)}, async, callback, userData);
+  }
+  std::int32_t GetAssetETag(const std::string& assetName, std::string* etag, bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAssetETag", {Show(assetName), Show(etag)}, async, callback, userData);
+  }
+};
+
+class RecordingGlobalDeviceID : public Nyra_GlobalDeviceID {
+ public:
+  using Nyra_GlobalDeviceID::Nyra_GlobalDeviceID;
+  Calls calls;
+  std::int32_t HandleAssignGlobalId(NyraRequest&) override { return calls.Add("HandleAssignGlobalId"); }
+  std::int32_t HandleUpdateDeviceId(NyraRequest&) override { return calls.Add("HandleUpdateDeviceId"); }
+  std::int32_t HandleGetDeviceId(NyraRequest&) override { return calls.Add("HandleGetDeviceId"); }
+  std::int32_t HandleGetGlobalId(NyraRequest&) override { return calls.Add("HandleGetGlobalId"); }
+};
 
 }  // namespace online_test

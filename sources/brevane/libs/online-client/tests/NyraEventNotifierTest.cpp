@@ -1,0 +1,107 @@
+// The client's event notifier, its UTC time texts, the file paths of the platform layer and the
+// forwarding calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "core/NyraEventNotifier.h"
+#include "core/NyraTime.h"
+#include "core/PlatformConfig.h"
+#include "identity/NyraPlatform.h"
+#include "platform/PlatformLayer.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+struct Calls {
+  std::vector<std::string> seen;
+  NyraEventNotifier* notifier = nullptr;
+};
+
+void First(void* user, std::uintptr_t argument) {
+  static_cast<Calls*>(user)->seen.push_back("first " + std::to_string(argument));
+}
+void Second(void* user, std::uintptr_t argument) {
+  static_cast<Calls*>(user)->seen.push_back("second " + std::to_string(argument));
+}
+// Adds Second to event 0 while a raise delivers.
+void Adder(void* user, std::uintptr_t argument) {
+  auto* calls = static_cast<Calls*>(user);
+  calls->seen.push_back("adder " + std::to_string(argument));
+  calls->notifier->AddListener(0, &Second, user);
+}
+// Raises event 1 from inside a delivery of event 0.
+void Raiser(void* user, std::uintptr_t argument) {
+  auto* calls = static_cast<Calls*>(user);
+  calls->seen.push_back("raiser " + std::to_string(argument));
+  calls->notifier->Raise(1, argument + 1);
+}
+
+TEST(NyraEventNotifier, ListenersOnceInOrderAndSnapshotsPerRaise) {
+  NyraEventNotifier notifier;
+  EXPECT_EQ(NyraEventNotifier::GetInstance(), &notifier);
+  Calls calls;
+  calls.notifier = &notifier;
+  notifier.Raise(5, 1);  // nobody listens: the event's list is made, nothing is called
+  EXPECT_TRUE(notifier.HasEvent(5));
+  EXPECT_TRUE(notifier.GetListeners(5).empty());
+  notifier.AddListener(0, nullptr, &calls);  // ignored
+  notifier.AddListener(0, &First, &calls);
+  notifier.AddListener(0, &First, &calls);  // the same entry
+  notifier.AddListener(0, &Adder, &calls);
+  EXPECT_EQ(notifier.GetListeners(0).size(), 2u);
+  notifier.Raise(0, 1);
+  EXPECT_EQ(calls.seen, (std::vector<std::string>{"first 1", "adder 1"}));
+  calls.seen.clear();
+  notifier.Raise(0, 2);  // now the one added during the last raise is called too
+  EXPECT_EQ(calls.seen, (std::vector<std::string>{"first 2", "adder 2", "second 2"}));
+  // A listener may raise from inside a delivery.
+  calls.seen.clear();
+  notifier.AddListener(1, &First, &calls);
+  notifier.AddListener(7, &Raiser, &calls);
+  notifier.Raise(7, 10);
+  EXPECT_EQ(calls.seen, (std::vector<std::string>{"raiser 10", "first 11"}));
+}
+
+TEST(NyraHelpers, UtcTimeTexts) {
+  const struct {
+    std::int64_t seconds;
+    const char* text;
+  } cases[] = {{0, "1970-01-01 00:00:00Z"}, {784111777, "1994-11-06 08:49:37Z"}, {4102444800LL, "2100-01-01 00:00:00Z"},
+               {-1, "1969-12-31 23:59:59Z"}};
+  for (const auto& c : cases) {
+    std::string out;
+    NyraUtils::FormatUtcTime(c.seconds, out);
+    EXPECT_EQ(out, c.text) << c.seconds;
+  }
+  std::string out = "kept";
+  NyraUtils::FormatUtcTime(std::int64_t{1} << 62, out);  // beyond any calendar year
+  EXPECT_EQ(out, "kept");
+}
+
+TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
+  testkit::TempDir dir;
+  kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  const std::string saved = config.documents;
+  config.documents = dir.Path().string();
+  {
+    std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create();
+    ASSERT_TRUE(platform);
+    std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("paths", platform);
+    ASSERT_TRUE(nyra);
+    EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), dir.Path().string() + "/userProfileG.txt");
+    // The forwarding calls reach the front-ends, which refuse before initialisation.
+    std::int64_t seconds = 0;
+    EXPECT_EQ(nyra->GetServerTime(&seconds, true, {}, nullptr), -21);
+    std::string url;
+    EXPECT_EQ(nyra->GetServiceUrl("auth", &url, false, {}, nullptr), -21);
+    nyra.reset();
+    Nyra::DispatchPendingCallbacks();
+    EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), "");
+  }
+  config.documents = saved;
+}
+
+}  // namespace
