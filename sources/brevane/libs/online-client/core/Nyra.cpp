@@ -177,6 +177,12 @@ void Nyra::StopThread() {
     workerThread->Join();
     workerThread.reset();
   }
+  {
+    std::shared_ptr<BaseServiceManager> own_client;
+    vtwebtools::MutexLock front_lock(globalDeviceIdFrontEnd->lock);
+    own_client.swap(globalDeviceIdFrontEnd->serviceClient);
+    globalDeviceIdFrontEnd->started = false;
+  }
   g_initialised.store(false);
   for (std::int32_t i = 0; i < kServiceCount; ++i) {
     std::shared_ptr<BaseServiceManager> client;
@@ -186,6 +192,9 @@ void Nyra::StopThread() {
     }
     // A job inside that client keeps its own reference; the client goes with the last one.
   }
+  // An assignment in flight is cancelled; its late completion is dropped by the manager, so there
+  // is nothing to wait for (its delivery may need this very thread).
+  if (globalDeviceIdManager) globalDeviceIdManager->CancelInFlight();
 }
 
 vtwebtools::VtWebTools* Nyra::InitializeHttp() {
@@ -202,7 +211,8 @@ vtwebtools::VtWebTools* Nyra::InitializeHttp() {
 }
 
 bool Nyra::IsInitialized() { return g_initialised.load(); }
-void Nyra::SetInitializedForTesting(bool initialised) { g_initialised.store(initialised); }
+void Nyra::SetInitializedForTesting(bool initialised) { MarkInitialized(initialised); }
+void Nyra::MarkInitialized(bool initialised) { g_initialised.store(initialised); }
 
 void Nyra::EnterClientThread() { t_client_thread = true; }
 

@@ -63,7 +63,25 @@ class Nyra {
   // front-ends, each with a weak handle to the client.
   void Setup();
   // Stops the worker thread and destroys the service clients; the client is no longer initialised.
+  // An assignment of the global device id in flight is cancelled (606), not awaited.
   void StopThread();
+  // Starts "Nyra Thread", the worker loop, unless one runs already; on an initialised client it
+  // refreshes the service addresses and restarts the global device id manager instead. 0, or the
+  // refresh's code.
+  std::int32_t StartThread();
+  // Operation 501: the anonymous initialisation from the configuration answer; result receives the
+  // answer's text. 0 (also when already initialised), -23 while another initialisation runs, or the
+  // locator's code (the client is then stopped: no worker thread, no service client).
+  std::int32_t Initialize(std::string& result);
+  // Operation 502: the same for a named data centre (empty: the plain configuration answer).
+  std::int32_t InitializeAndLoadServiceUrls(const std::string& dataCenter, std::string& result);
+  // Operation 502 as a request ("dataCenter"); queued when it is asynchronous.
+  std::int32_t HandleInitializeAndLoadServiceUrls(NyraRequest& request);
+  // Completion of a service address refresh (on the game thread): the locate code names the
+  // service; a non-empty address becomes its client's base URL.
+  static void OnServiceUrlRefreshed(std::int32_t opCode, const std::string& text, std::int32_t error, void* userData);
+  // One pass of the worker loop without its pause (the thread runs passes until it is stopped).
+  void RunWorkerPass();
   // The process-wide HTTP layer instance, created and initialised (with the configured CA file and
   // the client's clock) on first use.
   static vtwebtools::VtWebTools* InitializeHttp();
@@ -241,6 +259,10 @@ class Nyra {
 
  private:
   Nyra(const std::string& client_id, std::weak_ptr<PlatformLayer> platform_layer);
+  static void WorkerMain(void* client, void* argument);
+  static void MarkInitialized(bool initialised);
+  // Operations 501 and 502 after their first checks; the origin, when given, receives the answer.
+  std::int32_t RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin);
   // The handle's deleter: destroys the client, or hands it to the game thread's next delivery when
   // called on one of the client's own threads.
   static void Release(Nyra* nyra);

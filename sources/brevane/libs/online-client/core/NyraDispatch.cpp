@@ -244,6 +244,9 @@ bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.locatorFrontEnd->HandleGetServiceUrl(request);
       return true;
+    case 502:
+      result = nyra.HandleInitializeAndLoadServiceUrls(request);
+      return true;
     case 9001:
       if (!nyra.dataCenterFrontEnd) return false;
       result = nyra.dataCenterFrontEnd->HandleGetDataCenters(request);
@@ -600,10 +603,16 @@ std::int32_t DispatchSocial(Nyra_Movran& f, NyraTask& task, bool& known) {
 }
 
 // Makes the public call of the task's operation code; false when the code has none.
-bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& /*text*/, std::int32_t& result) {
+bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32_t& result) {
   bool known = true;
   Args a(task);
   switch (task.opCode) {
+    case 501:
+      result = nyra.Initialize(text);
+      return true;
+    case 502:
+      result = nyra.InitializeAndLoadServiceUrls(a.T("dataCenter"), text);
+      return true;
     case 3001:
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.GetServerTime(a.Slot1<std::int64_t>(), NYRA_SYNC);

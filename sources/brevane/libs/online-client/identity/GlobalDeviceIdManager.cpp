@@ -70,6 +70,11 @@ void GlobalDeviceIdManager::Reset() {
   retryDelay_ = 0.0f;
 }
 
+void GlobalDeviceIdManager::CancelInFlight() {
+  vtwebtools::MutexLock lock(lock_);
+  CancelInFlightLocked();
+}
+
 void GlobalDeviceIdManager::Enable() {
   vtwebtools::MutexLock lock(lock_);
   FillDeviceInfo(deviceInfo_);

@@ -55,6 +55,8 @@ class GlobalDeviceIdManager {
   void Reset();
   // Refills the device list and enables the manager (the client's initialisation).
   void Enable();
+  // Cancels an assignment in flight (606); the manager is idle afterwards.
+  void CancelInFlight();
   void Update();
   // The assignment's completion; one that is not the assignment in flight is dropped.
   void OnAssignDone(NyraRequest& request);

@@ -24,6 +24,8 @@ Thread::~Thread() { Join(); }
 
 void* Thread::Body(void* self) {
   auto* thread = static_cast<Thread*>(self);
+  // The system keeps 15 characters of a thread's name (debuggers and /proc show it).
+  if (thread->name_) ::pthread_setname_np(::pthread_self(), thread->name_->substr(0, 15).c_str());
   if (thread->entry_) thread->entry_(thread->user_data_, thread->argument_);
   thread->state_.store(kStateIdle);
   return nullptr;

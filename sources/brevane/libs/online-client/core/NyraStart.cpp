@@ -1,0 +1,179 @@
+// The client's start: the worker thread and its loop, the initialisation from the configuration
+// answer (operations 501 and 502), and the refresh of the services' addresses.
+#include <mutex>
+
+#include "core/Nyra.h"
+#include "core/PlatformConfig.h"
+#include "services/BaseServiceManager.h"
+#include "services/Dressin.h"
+#include "services/Nyra_Dressin.h"
+#include "services/Nyra_GlobalDeviceID.h"
+
+std::int32_t Nyra::StartThread() {
+  vtwebtools::MutexLock lock(clientLock);
+  if (IsInitialized()) {
+    // Started again once running: fresh addresses and a new global device id assignment.
+    NyraRequest refresh;
+    refresh.State().params["dataCenter"] = "";
+    const std::int32_t result = locatorFrontEnd->HandleRefreshServiceUrls(refresh);
+    globalDeviceIdManager->Reset();
+    return result;
+  }
+  RefreshDeviceIds();
+  // One worker thread per client: a second start leaves the running one in place.
+  if (workerThread) return 0;
+  running.store(true);
+  workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
+  workerThread->Start(threadPriorityClass);
+  return 0;
+}
+
+void Nyra::WorkerMain(void* client, void*) {
+  auto* nyra = static_cast<Nyra*>(client);
+  if (!nyra || !nyra->running.load()) return;
+  EnterClientThread();
+  nyra->globalDeviceIdManager->Reset();
+  while (nyra->running.load()) {
+    nyra->RunWorkerPass();
+    GetClock().SleepMs(kiv::PlatformConfig::Instance().online_loop_period_ms);
+  }
+}
+
+void Nyra::RunWorkerPass() {
+  ThreadManager::GetInstance()->Update();
+  globalDeviceIdManager->Update();
+  {
+    vtwebtools::MutexLock lock(globalDeviceIdFrontEnd->lock);
+    if (globalDeviceIdFrontEnd->serviceClient) globalDeviceIdFrontEnd->serviceClient->Update();
+  }
+  for (std::int32_t index = 0; index < kServiceCount; ++index) {
+    const std::size_t slot = static_cast<std::size_t>(index);
+    vtwebtools::MutexLock lock(ServiceLock(index));
+    const std::shared_ptr<BaseServiceManager> service = serviceClients[slot];
+    if (!service) continue;
+    if (service->NeedsUrlRefresh() && serviceNames[slot]) {
+      service->ResetUrlRefresh();
+      // The answer arrives on the game thread through OnServiceUrlRefreshed.
+      if (service->refreshWithCredential) {
+        locatorFrontEnd->GetServiceUrlFromTable(service->refreshAccountType, serviceNames[slot], &serviceUrls[slot],
+                                                true, &Nyra::OnServiceUrlRefreshed, this);
+      } else {
+        locatorFrontEnd->GetServiceUrl(serviceNames[slot], &serviceUrls[slot], true, &Nyra::OnServiceUrlRefreshed,
+                                       this);
+      }
+    }
+    service->Update();
+  }
+}
+
+void Nyra::OnServiceUrlRefreshed(std::int32_t opCode, const std::string&, std::int32_t error, void*) {
+  if (error != 0) return;
+  std::int32_t index = -1;
+  switch (opCode) {
+    case 3005: index = 17; break;
+    case 3006: index = 10; break;
+    case 3007: index = 1; break;
+    case 3008: index = 2; break;
+    case 3010: index = 4; break;
+    case 3011: index = 5; break;
+    case 3012: index = 6; break;
+    case 3016: index = 12; break;
+    default: return;
+  }
+  // The client is reached through the process-wide handle: the one that asked may be gone.
+  const std::shared_ptr<Nyra> nyra = GetInstance().lock();
+  if (!nyra) return;
+  const std::size_t slot = static_cast<std::size_t>(index);
+  vtwebtools::MutexLock lock(nyra->ServiceLock(index));
+  const std::shared_ptr<BaseServiceManager> service = nyra->serviceClients[slot];
+  if (!service || nyra->serviceUrls[slot].empty()) return;
+  service->SetBaseUrl(nyra->serviceUrls[slot]);
+  service->ResetUrlRefresh();
+}
+
+std::int32_t Nyra::Initialize(std::string& result) {
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (IsInitialized()) return 0;
+    RefreshDeviceIds();
+  }
+  return RunInitialization("", result, nullptr);
+}
+
+std::int32_t Nyra::InitializeAndLoadServiceUrls(const std::string& dataCenter, std::string& result) {
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (IsInitialized()) return 0;
+    RefreshDeviceIds();
+  }
+  return RunInitialization(dataCenter, result, nullptr);
+}
+
+std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (IsInitialized()) return 0;
+    RefreshDeviceIds();
+  }
+  if (request.State().async) {
+    request.State().opCode = 502;
+    return ThreadManager::GetInstance()->PushRequest(request);
+  }
+  const Json::Value& params = request.State().params;
+  const std::string dataCenter =
+      params.isObject() && params["dataCenter"].isString() ? params["dataCenter"].asString() : std::string();
+  std::string result;
+  return RunInitialization(dataCenter, result, &request);
+}
+
+std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin) {
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (initialising.load()) return -23;
+    initialising.store(true);
+    if (IsInitialized()) {
+      initialising.store(false);
+      return 0;
+    }
+    anonymousLogin = NyraUtils::MakeAnonymousLogin(userIdRecord);
+    if (!GetServiceClient(Nyra_Dressin::kServiceIndex))
+      SetServiceClient(Nyra_Dressin::kServiceIndex, std::make_shared<Dressin>(clientId));
+  }
+  NyraRequest local;
+  local.State().opCode = Dressin::kConfigOpCode;
+  local.State().params["serviceName"] = "dressin";
+  if (!dataCenter.empty()) local.State().params["dataCenter"] = dataCenter;
+  {
+    vtwebtools::MutexLock raw_lock(local.Lock());
+    local.RawResponse().keepRaw = true;
+  }
+  // The refresh waits for the worker loop's ticks: the client lock is not held across it.
+  const std::int32_t code = locatorFrontEnd->HandleRefreshServiceUrls(local);
+  {
+    vtwebtools::MutexLock raw_lock(local.Lock());
+    result = local.RawResponse().text;
+    if (origin) {
+      vtwebtools::MutexLock origin_lock(origin->Lock());
+      if (origin->RawResponse().keepRaw) origin->RawResponse().text = local.RawResponse().text;
+      origin->RawResponse().errorText = local.RawResponse().errorText;
+    }
+  }
+  if (code != 0) {
+    StopThread();
+    initialising.store(false);
+    return code;
+  }
+  const NyraDeviceInfo info = NyraDeviceId::CollectDeviceInfo();
+  {
+    vtwebtools::MutexLock info_lock(deviceInfoLock);
+    deviceInfo = info;
+  }
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    MarkInitialized(true);
+    initialising.store(false);
+  }
+  globalDeviceIdFrontEnd->StartGlobalDeviceID(clientId);
+  globalDeviceIdManager->Enable();
+  return code;
+}

@@ -1,0 +1,205 @@
+// The client's start against the loopback back end: the worker thread, operation 501 (once, one at
+// a time, and its failure), and the refresh of a service's address by the worker loop.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ClientFixture.h"
+#include "IdentityFixture.h"
+#include "LocatorBackEnd.h"
+#include "core/PlatformConfig.h"
+#include "services/BaseServiceManager.h"
+#include "services/Dressin.h"
+#include "services/Nyra_Dressin.h"
+#include "testkit/TempDir.h"
+#include "testkit/TestCertificates.h"
+
+namespace {
+
+// Threads of this process with the given name.
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/task");
+  if (!dir) return -1;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string text;
+    std::getline(comm, text);
+    count += text == name ? 1 : 0;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+// The worker loop sleeps on the client's clock after every pass; on a hand-driven clock each sleep
+// would move time on and run the HTTP layer's transfer time-outs out. Here time stands still and
+// a sleep only lets other threads run.
+class StillClock final : public vtwebtools::Clock {
+ public:
+  std::uint64_t NowMs() override { return 5000; }
+  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
+};
+
+class NyraStartTest : public online_test::ClientTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(certificates_.Ok());
+    ASSERT_TRUE(server_.Ok());
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    saved_ca_ = config.online_ca_certificate_path;
+    saved_host_ = config.online_datacenter_host;
+    config.online_ca_certificate_path = certificates_.CaFile();
+    config.online_datacenter_host = "127.0.0.1:" + std::to_string(server_.Port());
+    ClientTest::SetUp();
+    Nyra::SetClock(&still_);
+    backend_.SetConfig("/config/game", R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
+  }
+  void TearDown() override {
+    nyra_.reset();
+    ClientTest::TearDown();
+    server_.Stop();
+    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
+    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
+  }
+  bool HasWorkerThread() {
+    vtwebtools::MutexLock lock(nyra_->clientLock);
+    return nyra_->workerThread != nullptr;
+  }
+  std::size_t ServiceClientCount() {
+    std::size_t count = 0;
+    for (std::int32_t i = 0; i < Nyra::kServiceCount; ++i) count += nyra_->GetServiceClient(i) ? 1 : 0;
+    return count;
+  }
+  template <typename Condition>
+  void DeliverUntil(Condition done) {
+    while (!done()) {
+      Nyra::DispatchPendingCallbacks();
+      std::this_thread::yield();
+    }
+  }
+
+  StillClock still_;
+  testkit::TempDir dir_;
+  testkit::TestCertificates certificates_{dir_.Path()};
+  testkit::LoopbackHttpServer server_{certificates_, testkit::TestCertificates::Leaf::kLoopback};
+  online_test::LocatorBackEnd backend_{server_};
+  online_test::IdentityFolders folders_;
+  std::string saved_ca_;
+  std::string saved_host_;
+};
+
+TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  EXPECT_EQ(result, R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
+  EXPECT_TRUE(Nyra::IsInitialized());
+  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  ASSERT_TRUE(locator);
+  EXPECT_EQ(locator->GetBaseUrl(), server_.BaseUrl());
+  EXPECT_EQ(locator->GetVersionStatus(), "current");
+  {
+    vtwebtools::MutexLock lock(nyra_->deviceInfoLock);
+    EXPECT_FALSE(nyra_->deviceInfo.deviceId.empty());
+  }
+  // The credential texts answer from the stored anonymous login.
+  std::string credential;
+  EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialText, credential), 0);
+  EXPECT_EQ(credential, "anonymous:" + NyraUtils::MakeAnonymousLogin(NyraDeviceId::GetUserId()).username);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(20), 0);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(14), -19);
+  // Once initialised nothing more is sent.
+  const std::size_t sent = server_.Requests().size();
+  EXPECT_EQ(nyra_->Initialize(result), 0);
+  EXPECT_EQ(nyra_->InitializeAndLoadServiceUrls("eu", result), 0);
+  EXPECT_EQ(server_.Requests().size(), sent);
+  // Starting again keeps the one worker thread.
+  EXPECT_EQ(nyra_->StartThread(), 0);
+  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 1);
+}
+
+TEST_F(NyraStartTest, OneInitialisationAtATime) {
+  nyra_->clientId = "game";
+  testkit::HttpReply held = testkit::HttpReply::Text(
+      200, R"({"dressin": ")" + server_.BaseUrl() + R"("})", "application/json");
+  held.hold = "config";
+  server_.On("/config/game", held);
+  ASSERT_EQ(nyra_->StartThread(), 0);
+  std::atomic<std::int32_t> first{1};
+  std::thread starter([&] {
+    std::string result;
+    first.store(nyra_->Initialize(result));
+  });
+  const bool arrived = server_.WaitForRequests(1, std::chrono::seconds(30));
+  std::string result;
+  if (arrived) {
+    EXPECT_EQ(nyra_->Initialize(result), -23);
+  }
+  server_.Release("config");
+  starter.join();
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_TRUE(Nyra::IsInitialized());
+}
+
+TEST_F(NyraStartTest, AFailedInitialisationLeavesTheClientStopped) {
+  nyra_->clientId = "game";
+  backend_.FailUnder("/config", 503);
+  ASSERT_EQ(nyra_->StartThread(), 0);
+  ASSERT_TRUE(HasWorkerThread());
+  std::string result;
+  EXPECT_EQ(nyra_->Initialize(result), 503);
+  EXPECT_FALSE(Nyra::IsInitialized());
+  EXPECT_FALSE(HasWorkerThread());
+  EXPECT_EQ(ServiceClientCount(), 0u);
+  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 0);
+  // Started again, once or twice: exactly one worker thread.
+  EXPECT_EQ(nyra_->StartThread(), 0);
+  EXPECT_EQ(nyra_->StartThread(), 0);
+  EXPECT_TRUE(HasWorkerThread());
+  // The thread names itself once it runs.
+  while (ThreadsNamed("Nyra Thread") < 1) std::this_thread::yield();
+  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 1);
+}
+
+TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  server_.On("/work", testkit::HttpReply::Text(200, "done"));
+  backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(server_.Port()));
+  // A storage client at a stale address; its requests go to the loopback server by full URL.
+  auto storage = std::make_shared<BaseServiceManager>("storage", "game", 3);
+  storage->SetBaseUrl("stale.example:1");
+  nyra_->SetServiceClient(1, storage);
+  for (int i = 0; i < 15; ++i) {
+    auto request = std::make_shared<ServiceRequest>();
+    request->url = server_.BaseUrl() + "/work";
+    ASSERT_EQ(storage->SendCompleteRequest(request), 0);
+  }
+  // Fifteen starts ask for the address again; the answer arrives with the game thread's delivery.
+  DeliverUntil([&] { return storage->GetBaseUrl() != "stale.example:1"; });
+  EXPECT_EQ(storage->GetBaseUrl(), "127.0.0.1:" + std::to_string(server_.Port()));
+  // Codes of other services and empty addresses change nothing.
+  storage->SetBaseUrl("kept");
+  Nyra::OnServiceUrlRefreshed(3009, "", 0, nullptr);
+  Nyra::OnServiceUrlRefreshed(3013, "", 0, nullptr);
+  Nyra::OnServiceUrlRefreshed(3007, "", 5, nullptr);
+  EXPECT_EQ(storage->GetBaseUrl(), "kept");
+  {
+    vtwebtools::MutexLock lock(nyra_->ServiceLock(1));
+    nyra_->serviceUrls[1].clear();
+  }
+  Nyra::OnServiceUrlRefreshed(3007, "", 0, nullptr);
+  EXPECT_EQ(storage->GetBaseUrl(), "kept");
+}
+
+}  // namespace
