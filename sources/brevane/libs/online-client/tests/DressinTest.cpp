@@ -71,13 +71,7 @@ TEST(DressinTables, LocateCodes) {
 class LocatorTest : public online_test::ClientTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(certificates_.Ok());
-    ASSERT_TRUE(server_.Ok());
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_ca_ = config.online_ca_certificate_path;
-    saved_host_ = config.online_datacenter_host;
-    config.online_ca_certificate_path = certificates_.CaFile();
-    config.online_datacenter_host = "127.0.0.1:" + std::to_string(server_.Port());
+    ASSERT_TRUE(services_.Ok());
     ClientTest::SetUp();
     Nyra::SetInitializedForTesting(true);
     locator_ = std::make_shared<Dressin>("game id");
@@ -98,9 +92,6 @@ class LocatorTest : public online_test::ClientTest {
     if (ticker_.joinable()) ticker_.join();
     locator_.reset();
     ClientTest::TearDown();
-    server_.Stop();
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
-    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
   }
   std::string ConfigText() const {
     return R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current", "auth": "auth.example:1",
@@ -120,13 +111,10 @@ class LocatorTest : public online_test::ClientTest {
     }
   }
 
-  testkit::TempDir dir_;
-  testkit::TestCertificates certificates_{dir_.Path()};
-  testkit::LoopbackHttpServer server_{certificates_, testkit::TestCertificates::Leaf::kLoopback};
-  online_test::LocatorBackEnd backend_{server_};
+  online_test::LoopbackServices services_;
+  testkit::LoopbackHttpServer& server_ = services_.server;
+  online_test::LocatorBackEnd& backend_ = services_.backend;
   online_test::IdentityFolders folders_;
-  std::string saved_ca_;
-  std::string saved_host_;
   std::shared_ptr<Dressin> locator_;
   std::atomic<bool> stop_{false};
   std::thread ticker_;

@@ -8,7 +8,10 @@
 #include <mutex>
 #include <string>
 
+#include "core/PlatformConfig.h"
 #include "testkit/HttpServer.h"
+#include "testkit/TempDir.h"
+#include "testkit/TestCertificates.h"
 
 namespace online_test {
 
@@ -72,6 +75,36 @@ class LocatorBackEnd {
   std::map<std::string, std::string> addresses_;  // by service
   std::map<std::string, int> failures_;
   std::string date_;
+};
+
+// The HTTPS loopback back end with these routes, made the data-centre host of the configuration
+// (and its CA the one the online side trusts) for the life of the object.
+class LoopbackServices {
+ public:
+  LoopbackServices() {
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    saved_ca_ = config.online_ca_certificate_path;
+    saved_host_ = config.online_datacenter_host;
+    config.online_ca_certificate_path = certificates.CaFile();
+    config.online_datacenter_host = "127.0.0.1:" + std::to_string(server.Port());
+  }
+  ~LoopbackServices() {
+    server.Stop();
+    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
+    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
+  }
+  LoopbackServices(const LoopbackServices&) = delete;
+  LoopbackServices& operator=(const LoopbackServices&) = delete;
+  bool Ok() const { return certificates.Ok() && server.Ok(); }
+
+  testkit::TempDir dir;
+  testkit::TestCertificates certificates{dir.Path()};
+  testkit::LoopbackHttpServer server{certificates, testkit::TestCertificates::Leaf::kLoopback};
+  LocatorBackEnd backend{server};
+
+ private:
+  std::string saved_ca_;
+  std::string saved_host_;
 };
 
 }  // namespace online_test

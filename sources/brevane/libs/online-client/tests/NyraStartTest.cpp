@@ -49,13 +49,7 @@ class StillClock final : public vtwebtools::Clock {
 class NyraStartTest : public online_test::ClientTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(certificates_.Ok());
-    ASSERT_TRUE(server_.Ok());
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_ca_ = config.online_ca_certificate_path;
-    saved_host_ = config.online_datacenter_host;
-    config.online_ca_certificate_path = certificates_.CaFile();
-    config.online_datacenter_host = "127.0.0.1:" + std::to_string(server_.Port());
+    ASSERT_TRUE(services_.Ok());
     ClientTest::SetUp();
     Nyra::SetClock(&still_);
     backend_.SetConfig("/config/game", R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
@@ -63,9 +57,6 @@ class NyraStartTest : public online_test::ClientTest {
   void TearDown() override {
     nyra_.reset();
     ClientTest::TearDown();
-    server_.Stop();
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
-    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
   }
   bool HasWorkerThread() {
     vtwebtools::MutexLock lock(nyra_->clientLock);
@@ -85,13 +76,10 @@ class NyraStartTest : public online_test::ClientTest {
   }
 
   StillClock still_;
-  testkit::TempDir dir_;
-  testkit::TestCertificates certificates_{dir_.Path()};
-  testkit::LoopbackHttpServer server_{certificates_, testkit::TestCertificates::Leaf::kLoopback};
-  online_test::LocatorBackEnd backend_{server_};
+  online_test::LoopbackServices services_;
+  testkit::LoopbackHttpServer& server_ = services_.server;
+  online_test::LocatorBackEnd& backend_ = services_.backend;
   online_test::IdentityFolders folders_;
-  std::string saved_ca_;
-  std::string saved_host_;
 };
 
 TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
