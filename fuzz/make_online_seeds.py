@@ -99,3 +99,12 @@ write("locator_answers", {
     "list": b'\x02[{"name": "eu", "preferred": true, "status": "up", "country": "FR", "dc": 1}, {"name": "us"}]',
     "list_bad": b"\x02[{\"name\": ",
 })
+
+# Change messages of the data-centre selection and data-centre lists.
+write("change_messages", {
+    "switch": b'{"type": "gift", "gift_type": "alter_DC", "action": "switch", "dataCenterName": "eu"}',
+    "reset": b'{"type": "gift", "gift_type": "alter_DC", "action": "reset"}',
+    "numeric": b'{"type": "gift", "gift_type": "alter_DC", "action": "switch", "dataCenterName": 5}',
+    "list": b'[{"name": "eu", "status": "up", "preferred": true, "country_code": "FR", "_datacenter_id": "1"},'
+            b' {"name": "us", "preferred": "true"}, null, 7]',
+})

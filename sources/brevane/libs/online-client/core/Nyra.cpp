@@ -6,6 +6,7 @@
 #include "core/NyraLog.h"
 #include "core/PlatformConfig.h"
 #include "services/BaseServiceManager.h"
+#include "services/DataCenterSelector.h"
 #include "services/Nyra_Arvo.h"
 #include "services/Nyra_Dressin.h"
 #include "services/Nyra_GlobalDeviceID.h"
@@ -104,6 +105,8 @@ void Nyra::Setup() {
   remake(assetFrontEnd);
   remake(globalDeviceIdFrontEnd);
   remake(locatorFrontEnd);
+  dataCenterSelector.reset();
+  dataCenterSelector = std::make_unique<DataCenterSelector>(self);
   remake(dataCenterFrontEnd);
 
   globalDeviceIdManager.reset();
@@ -179,9 +182,12 @@ void Nyra::StopThread() {
   }
   {
     std::shared_ptr<BaseServiceManager> own_client;
-    vtwebtools::MutexLock front_lock(globalDeviceIdFrontEnd->lock);
-    own_client.swap(globalDeviceIdFrontEnd->serviceClient);
-    globalDeviceIdFrontEnd->started = false;
+    {
+      vtwebtools::MutexLock front_lock(globalDeviceIdFrontEnd->lock);
+      own_client.swap(globalDeviceIdFrontEnd->serviceClient);
+      globalDeviceIdFrontEnd->started = false;
+    }
+    if (own_client) own_client->Shutdown();
   }
   g_initialised.store(false);
   for (std::int32_t i = 0; i < kServiceCount; ++i) {
@@ -190,7 +196,9 @@ void Nyra::StopThread() {
       vtwebtools::MutexLock index_lock(ServiceLock(i));
       client.swap(serviceClients[static_cast<std::size_t>(i)]);
     }
-    // A job inside that client keeps its own reference; the client goes with the last one.
+    // A job inside that client keeps its own reference (the client goes with the last one); its
+    // requests end as cancelled now, since no tick drives them any more.
+    if (client) client->Shutdown();
   }
   // An assignment in flight is cancelled; its late completion is dropped by the manager, so there
   // is nothing to wait for (its delivery may need this very thread).

@@ -42,6 +42,7 @@ class Nyra_Quen;
 class Nyra_GlobalDeviceID;
 class Nyra_Dressin;
 class Nyra_Arvo;
+class DataCenterSelector;
 
 class Nyra {
  public:
@@ -65,10 +66,16 @@ class Nyra {
   // Stops the worker thread and destroys the service clients; the client is no longer initialised.
   // An assignment of the global device id in flight is cancelled (606), not awaited.
   void StopThread();
-  // Starts "Nyra Thread", the worker loop, unless one runs already; on an initialised client it
-  // refreshes the service addresses and restarts the global device id manager instead. 0, or the
-  // refresh's code.
-  std::int32_t StartThread();
+  // Starts "Nyra Thread", the worker loop (unless one runs already), and the data-centre
+  // selection, whose end (operation 502's completion, or 9001/9003 with an error) reaches the
+  // callback, called on the completing thread. On an initialised client it refreshes the service
+  // addresses and restarts the global device id manager instead. 0, the refresh's code or the
+  // selection's start code.
+  std::int32_t StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
+                           const std::string& oldDataCenter);
+  // The data centre in use and its identifier from the list; empty when none is selected.
+  std::string GetSelectedDataCenter();
+  std::string GetSelectedDataCenterId();
   // Operation 501: the anonymous initialisation from the configuration answer; result receives the
   // answer's text. 0 (also when already initialised), -23 while another initialisation runs, or the
   // locator's code (the client is then stopped: no worker thread, no service client).
@@ -253,6 +260,7 @@ class Nyra {
   std::unique_ptr<Nyra_GlobalDeviceID> globalDeviceIdFrontEnd;
   std::unique_ptr<Nyra_Dressin> locatorFrontEnd;
   std::unique_ptr<Nyra_Arvo> dataCenterFrontEnd;
+  std::unique_ptr<DataCenterSelector> dataCenterSelector;
   // Set while the initialisation runs (the configuration answer may be fetched then).
   std::atomic<bool> initialising{false};
   std::weak_ptr<PlatformLayer> platform;

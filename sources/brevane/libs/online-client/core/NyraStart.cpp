@@ -4,28 +4,55 @@
 
 #include "core/Nyra.h"
 #include "core/PlatformConfig.h"
+#include "platform/PlatformLayer.h"
 #include "services/BaseServiceManager.h"
+#include "services/DataCenterSelector.h"
 #include "services/Dressin.h"
 #include "services/Nyra_Dressin.h"
 #include "services/Nyra_GlobalDeviceID.h"
 
-std::int32_t Nyra::StartThread() {
-  vtwebtools::MutexLock lock(clientLock);
-  if (IsInitialized()) {
-    // Started again once running: fresh addresses and a new global device id assignment.
-    NyraRequest refresh;
-    refresh.State().params["dataCenter"] = "";
-    const std::int32_t result = locatorFrontEnd->HandleRefreshServiceUrls(refresh);
-    globalDeviceIdManager->Reset();
-    return result;
+std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
+                               const std::string& oldDataCenter) {
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (IsInitialized()) {
+      // Started again once running: fresh addresses and a new global device id assignment.
+      NyraRequest refresh;
+      refresh.State().params["dataCenter"] = GetSelectedDataCenter();
+      const std::int32_t result = locatorFrontEnd->HandleRefreshServiceUrls(refresh);
+      globalDeviceIdManager->Reset();
+      return result;
+    }
+    RefreshDeviceIds();
+    // One worker thread per client: a second start leaves the running one in place.
+    if (!workerThread) {
+      running.store(true);
+      workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
+      workerThread->Start(threadPriorityClass);
+    }
   }
-  RefreshDeviceIds();
-  // One worker thread per client: a second start leaves the running one in place.
-  if (workerThread) return 0;
-  running.store(true);
-  workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
-  workerThread->Start(threadPriorityClass);
-  return 0;
+  std::string country = "US";
+  if (const std::shared_ptr<PlatformLayer> layer = platform.lock()) country = layer->deviceInfo->GetCountry();
+  NyraRequest start;
+  start.SetCallback(callback, userData, true);
+  Json::Value& params = start.State().params;
+  params["country"] = country;
+  params["client_id"] = clientId;
+  params["automaticDCSelection"] = automaticSelection;
+  params["old_DC"] = oldDataCenter;
+  return dataCenterSelector->Start(start);
+}
+
+std::string Nyra::GetSelectedDataCenter() { return dataCenterSelector ? dataCenterSelector->GetSelectedName() : ""; }
+
+std::string Nyra::GetSelectedDataCenterId() {
+  if (!dataCenterSelector) return {};
+  const std::string name = dataCenterSelector->GetSelectedName();
+  if (name.empty()) return {};
+  for (const DataCenter& entry : dataCenterSelector->GetDataCenters()) {
+    if (entry.name == name) return entry._datacenter_id;
+  }
+  return {};
 }
 
 void Nyra::WorkerMain(void* client, void*) {
@@ -46,6 +73,7 @@ void Nyra::RunWorkerPass() {
     vtwebtools::MutexLock lock(globalDeviceIdFrontEnd->lock);
     if (globalDeviceIdFrontEnd->serviceClient) globalDeviceIdFrontEnd->serviceClient->Update();
   }
+  dataCenterSelector->Update();
   for (std::int32_t index = 0; index < kServiceCount; ++index) {
     const std::size_t slot = static_cast<std::size_t>(index);
     vtwebtools::MutexLock lock(ServiceLock(index));
@@ -119,11 +147,9 @@ std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
     request.State().opCode = 502;
     return ThreadManager::GetInstance()->PushRequest(request);
   }
-  const Json::Value& params = request.State().params;
-  const std::string dataCenter =
-      params.isObject() && params["dataCenter"].isString() ? params["dataCenter"].asString() : std::string();
+  // The addresses of the data centre the selection chose.
   std::string result;
-  return RunInitialization(dataCenter, result, &request);
+  return RunInitialization(GetSelectedDataCenter(), result, &request);
 }
 
 std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin) {

@@ -45,8 +45,11 @@ BaseServiceManager::BaseServiceManager(const std::string& service_name, const st
   slotCount_ = 1;
 }
 
-BaseServiceManager::~BaseServiceManager() {
+BaseServiceManager::~BaseServiceManager() { Shutdown(); }
+
+void BaseServiceManager::Shutdown() {
   vtwebtools::MutexLock guard(lock);
+  stopped_ = true;
   for (std::size_t slot = 0; slot < active_.size(); ++slot) {
     if (active_[slot]) {
       if (connections_[slot].IsHandleValid()) connections_[slot].CancelRequest();
@@ -102,7 +105,11 @@ std::size_t BaseServiceManager::GetPendingCount() {
 std::int32_t BaseServiceManager::WaitDone(const ServiceRequestPtr& request) {
   {
     vtwebtools::MutexLock guard(lock);
-    pending_.push_back(request);
+    if (stopped_) {
+      request->FinishCancelled();
+    } else {
+      pending_.push_back(request);
+    }
   }
   std::unique_lock<std::mutex> request_lock(request->requestLock);
   request->done.wait(request_lock, [&] { return request->state == ServiceRequest::kDone; });

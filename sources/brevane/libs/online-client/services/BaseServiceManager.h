@@ -108,6 +108,10 @@ class BaseServiceManager {
                                      bool allowZero);
   // Cancels every queued and running request of the operation code; the others keep their order. 0.
   std::int32_t CancelAllRequests(std::int32_t opCode);
+  // Finishes every running and queued request as cancelled (606) and takes no more: a request sent
+  // afterwards is finished as cancelled at once. The client's stop runs it, since a job still inside
+  // a stopped client keeps the client alive but nothing drives it any more.
+  void Shutdown();
 
   // The service's address, under the lock.
   void SetBaseUrl(const std::string& url);
@@ -150,6 +154,7 @@ class BaseServiceManager {
   bool needsUrlRefresh_ = false;
   std::int32_t slotCount_ = 1;
   std::int32_t maxSlots_ = 1;
+  bool stopped_ = false;
 };
 
 namespace NyraUtils {

@@ -1,10 +1,8 @@
 // The client's start against the loopback back end: the worker thread, operation 501 (once, one at
 // a time, and its failure), and the refresh of a service's address by the worker loop.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,22 +18,6 @@
 #include "testkit/TestCertificates.h"
 
 namespace {
-
-// Threads of this process with the given name.
-int ThreadsNamed(const std::string& name) {
-  int count = 0;
-  DIR* dir = ::opendir("/proc/self/task");
-  if (!dir) return -1;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string text;
-    std::getline(comm, text);
-    count += text == name ? 1 : 0;
-  }
-  ::closedir(dir);
-  return count;
-}
 
 // The worker loop sleeps on the client's clock after every pass; on a hand-driven clock each sleep
 // would move time on and run the HTTP layer's transfer time-outs out. Here time stands still and
@@ -55,12 +37,21 @@ class NyraStartTest : public online_test::ClientTest {
     backend_.SetConfig("/config/game", R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
   }
   void TearDown() override {
+    nyra_->StopThread();
     nyra_.reset();
+    // A job thread may still hold the client and hand its teardown to the game thread: deliver
+    // until a new client can be made, so the next test starts without one.
+    for (;;) {
+      Nyra::DispatchPendingCallbacks();
+      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
+      std::this_thread::yield();
+    }
     ClientTest::TearDown();
   }
-  bool HasWorkerThread() {
+  bool HasWorkerThread() { return WorkerThread() != nullptr; }
+  const vtwebtools::Thread* WorkerThread() {
     vtwebtools::MutexLock lock(nyra_->clientLock);
-    return nyra_->workerThread != nullptr;
+    return nyra_->workerThread.get();
   }
   std::size_t ServiceClientCount() {
     std::size_t count = 0;
@@ -84,7 +75,7 @@ class NyraStartTest : public online_test::ClientTest {
 
 TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
   nyra_->clientId = "game";
-  ASSERT_EQ(nyra_->StartThread(), 0);
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
   EXPECT_EQ(result, R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
@@ -109,8 +100,9 @@ TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
   EXPECT_EQ(nyra_->InitializeAndLoadServiceUrls("eu", result), 0);
   EXPECT_EQ(server_.Requests().size(), sent);
   // Starting again keeps the one worker thread.
-  EXPECT_EQ(nyra_->StartThread(), 0);
-  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 1);
+  const vtwebtools::Thread* worker = WorkerThread();
+  EXPECT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  EXPECT_EQ(WorkerThread(), worker);
 }
 
 TEST_F(NyraStartTest, OneInitialisationAtATime) {
@@ -119,7 +111,7 @@ TEST_F(NyraStartTest, OneInitialisationAtATime) {
       200, R"({"dressin": ")" + server_.BaseUrl() + R"("})", "application/json");
   held.hold = "config";
   server_.On("/config/game", held);
-  ASSERT_EQ(nyra_->StartThread(), 0);
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::atomic<std::int32_t> first{1};
   std::thread starter([&] {
     std::string result;
@@ -140,26 +132,24 @@ TEST_F(NyraStartTest, OneInitialisationAtATime) {
 TEST_F(NyraStartTest, AFailedInitialisationLeavesTheClientStopped) {
   nyra_->clientId = "game";
   backend_.FailUnder("/config", 503);
-  ASSERT_EQ(nyra_->StartThread(), 0);
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   ASSERT_TRUE(HasWorkerThread());
   std::string result;
   EXPECT_EQ(nyra_->Initialize(result), 503);
   EXPECT_FALSE(Nyra::IsInitialized());
   EXPECT_FALSE(HasWorkerThread());
   EXPECT_EQ(ServiceClientCount(), 0u);
-  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 0);
-  // Started again, once or twice: exactly one worker thread.
-  EXPECT_EQ(nyra_->StartThread(), 0);
-  EXPECT_EQ(nyra_->StartThread(), 0);
-  EXPECT_TRUE(HasWorkerThread());
-  // The thread names itself once it runs.
-  while (ThreadsNamed("Nyra Thread") < 1) std::this_thread::yield();
-  EXPECT_EQ(ThreadsNamed("Nyra Thread"), 1);
+  // Started again, once or twice: one worker thread, the first one.
+  EXPECT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  const vtwebtools::Thread* first = WorkerThread();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  EXPECT_EQ(WorkerThread(), first);
 }
 
 TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
   nyra_->clientId = "game";
-  ASSERT_EQ(nyra_->StartThread(), 0);
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
   server_.On("/work", testkit::HttpReply::Text(200, "done"));

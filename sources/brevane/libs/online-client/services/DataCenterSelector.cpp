@@ -1,0 +1,252 @@
+#include "services/DataCenterSelector.h"
+
+#include "core/Nyra.h"
+#include "identity/SecureStorageManager.h"
+#include "identity/UserDefaults.h"
+#include "services/Nyra_Arvo.h"
+
+namespace {
+// The text of a list record that could not be read.
+std::string RecordText(const Json::Value& value) {
+  if (value.isString()) return value.asString();
+  if (value.isInt64()) return std::to_string(value.asInt64());
+  if (value.isUInt64()) return std::to_string(value.asUInt64());
+  if (value.isBool()) return value.asBool() ? "true" : "false";
+  return {};
+}
+}  // namespace
+
+DataCenterSelector::DataCenterSelector(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
+
+DataCenterSelector::~DataCenterSelector() = default;
+
+std::string DataCenterSelector::GetSelectedName() {
+  vtwebtools::MutexLock lock(selectionLock_);
+  return selected_ ? selectedName_ : std::string();
+}
+
+std::vector<DataCenter> DataCenterSelector::GetDataCenters() {
+  vtwebtools::MutexLock lock(listLock_);
+  return dataCenters_;
+}
+
+void DataCenterSelector::Select(const std::string& name) {
+  vtwebtools::MutexLock lock(selectionLock_);
+  selectedName_ = name;
+  selected_ = true;
+}
+
+std::int32_t DataCenterSelector::ParseDataCenters(DataCenter& entry, const Json::Value& object) {
+  if (!object.isObject()) return -24;
+  if (!object["name"].isString()) return -24;
+  entry.name = object["name"].asString();
+  if (!object["status"].isString()) return -24;
+  entry.status = object["status"].asString();
+  if (!object["preferred"].isBool()) return -24;
+  entry.preferred = object["preferred"].asBool();
+  if (!object["country_code"].isString()) return -24;
+  entry.country_code = object["country_code"].asString();
+  if (!object["_datacenter_id"].isString()) return -24;
+  entry._datacenter_id = object["_datacenter_id"].asString();
+  return 0;
+}
+
+bool DataCenterSelector::GetSelectedDataCenter(DataCenter& entry) {
+  SecureStorageManager& storage = SecureStorageManager::GetInstance();
+  const std::string from_keychain = storage.GetValue(kStoreKey, false);
+  if (!from_keychain.empty()) {
+    storage.DeleteValue(kStoreKey, false);
+    entry.name = from_keychain;
+    return true;
+  }
+  entry.name = UserDefaults::GetString(kStoreKey);
+  return !entry.name.empty();
+}
+
+std::int32_t DataCenterSelector::SaveSelectedDataCenter(const DataCenter& entry) {
+  return UserDefaults::SetString(kStoreKey, entry.name.c_str()) == 0 ? 0 : 804;
+}
+
+std::int32_t DataCenterSelector::ClearSelectedDataCenter() {
+  UserDefaults::Remove(kStoreKey);
+  return SecureStorageManager::GetInstance().DeleteValue(kStoreKey, false);
+}
+
+std::int32_t DataCenterSelector::SelectSingleDataCenter(const DataCenter& entry) {
+  if (SaveSelectedDataCenter(entry) != 0) return 804;
+  Select(entry.name);
+  return 0;
+}
+
+std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
+  {
+    const std::shared_ptr<Nyra> nyra = client_.lock();
+    if (!nyra) return 811;
+    const std::int32_t started = nyra->dataCenterFrontEnd->StartArvo();
+    if (started != 0) return started;
+  }
+  const Json::Value& params = request.State().params;
+  if (params.isObject() && params.isMember("automaticDCSelection"))
+    automaticSelection_.store(params["automaticDCSelection"].asBool());
+  {
+    vtwebtools::MutexLock lock(startRequestLock_);
+    startRequest_.CopyFrom(request);
+  }
+  DataCenter entry;
+  const bool stored = GetSelectedDataCenter(entry);
+  const std::string old_name = params.isObject() && params["old_DC"].isString() ? params["old_DC"].asString() : "";
+  if (stored || !old_name.empty()) {
+    if (!stored) entry.name = old_name;
+    urlsRequested_.store(false, std::memory_order_release);
+    if (SaveSelectedDataCenter(entry) != 0) return 804;
+    Select(entry.name);
+  } else {
+    // Nothing stored or given (the choice was cleared): this start selects anew.
+    vtwebtools::MutexLock lock(selectionLock_);
+    selected_ = false;
+    selectedName_.clear();
+    urlsRequested_.store(false, std::memory_order_release);
+  }
+  return RequestDataCenters(request);
+}
+
+std::int32_t DataCenterSelector::RequestDataCenters(const NyraRequest& request) {
+  NyraRequest list;
+  list.CopyFrom(request);
+  DataCenterSelector* self = this;
+  // Delivered on the game thread; the selector is reached through the client again there, since
+  // the client may be gone by then.
+  list.SetCallback(
+      [self](NyraRequest& finished) {
+        const std::shared_ptr<Nyra> nyra = Nyra::GetInstance().lock();
+        if (nyra && nyra->dataCenterSelector.get() == self) self->OnDataCenters(finished);
+      },
+      this, false);
+  list.State().async = true;
+  const std::shared_ptr<Nyra> nyra = client_.lock();
+  if (!nyra) return 811;
+  return nyra->dataCenterFrontEnd->HandleGetDataCenters(list);
+}
+
+void DataCenterSelector::CompleteStart(std::int32_t opCode, std::int32_t error, const std::string& text) {
+  NyraRequest done;
+  {
+    vtwebtools::MutexLock lock(startRequestLock_);
+    done.CopyFrom(startRequest_);
+  }
+  done.State().opCode = opCode;
+  done.State().error = error;
+  NyraUtils::AssignString(done, text);
+  done.InvokeCallback();
+}
+
+void DataCenterSelector::OnDataCenters(NyraRequest& request) {
+  const NyraRequestState& state = request.State();
+  if (state.opCode != kListOpCode || state.error != 0) {
+    CompleteStart(state.opCode, state.error, "");
+    return;
+  }
+  std::vector<DataCenter> list;
+  if (request.GetResultKind() == NyraRequest::kResultResponses) {
+    for (const NyraResponse& record : state.responses) {
+      DataCenter entry;
+      if (ParseDataCenters(entry, record.value) != 0) {
+        CompleteStart(kListOpCode, 801, RecordText(record.value));
+        return;
+      }
+      list.push_back(std::move(entry));
+    }
+  }
+  {
+    vtwebtools::MutexLock lock(listLock_);
+    dataCenters_ = list;
+  }
+  {
+    vtwebtools::MutexLock lock(selectionLock_);
+    if (selected_) return;
+  }
+  if (automaticSelection_.load()) {
+    for (const DataCenter& entry : list) {
+      if (!entry.preferred) continue;
+      if (SaveSelectedDataCenter(entry) != 0) {
+        CompleteStart(kListOpCode, 804, "");
+      } else {
+        Select(entry.name);
+      }
+      return;
+    }
+    CompleteStart(kListOpCode, 802, "Couldn't get the cached preferred data center!\n");
+    return;
+  }
+  if (list.empty()) {
+    CompleteStart(kListOpCode, 803,
+                  "Couldn't get the list with data centers!\n There is no data center for your client id!\n Maybe you "
+                  "didn't add any DC to your client id!\n");
+  } else if (list.size() == 1) {
+    if (SelectSingleDataCenter(list.front()) != 0) CompleteStart(kListOpCode, 804, "");
+  } else {
+    CompleteStart(kChooseOpCode, 0, "");
+  }
+}
+
+void DataCenterSelector::Update() {
+  bool selected = false;
+  {
+    vtwebtools::MutexLock lock(selectionLock_);
+    selected = selected_;
+  }
+  if (selected && !urlsRequested_.load(std::memory_order_acquire)) {
+    urlsRequested_.store(true, std::memory_order_release);
+    NyraRequest initialise;
+    {
+      vtwebtools::MutexLock lock(startRequestLock_);
+      initialise.CopyFrom(startRequest_);
+    }
+    initialise.State().async = true;
+    if (const std::shared_ptr<Nyra> nyra = client_.lock()) nyra->HandleInitializeAndLoadServiceUrls(initialise);
+    return;
+  }
+  if (changeNotified_) return;
+  {
+    vtwebtools::MutexLock lock(changeLock_);
+    if (!changeRequested_) return;
+  }
+  NyraRequest notice;
+  {
+    vtwebtools::MutexLock lock(startRequestLock_);
+    notice.CopyFrom(startRequest_);
+  }
+  notice.State().opCode = kChangedOpCode;
+  notice.State().error = 0;
+  if (ThreadManager::GetInstance()->PushRequest(notice) == 0) changeNotified_ = true;
+}
+
+DataCenterSelector::ChangeMessage DataCenterSelector::ReadChangeMessage(const Json::Value& message) {
+  ChangeMessage change;
+  if (!message.isObject() || message["type"] != "gift" || message["gift_type"] != "alter_DC" ||
+      !message["action"].isString())
+    return change;
+  const std::string action = message["action"].asString();
+  if (action == "reset") {
+    change.kind = ChangeMessage::kReset;
+  } else if (action == "switch" && message["dataCenterName"].isString()) {
+    change.kind = ChangeMessage::kSwitch;
+    change.dataCenterName = message["dataCenterName"].asString();
+  }
+  return change;
+}
+
+bool DataCenterSelector::SelectDataCenter(const Json::Value& message) {
+  const ChangeMessage change = ReadChangeMessage(message);
+  if (change.kind == ChangeMessage::kNone) return false;
+  if (change.kind == ChangeMessage::kReset) {
+    ClearSelectedDataCenter();
+  } else {
+    DataCenter entry;
+    entry.name = change.dataCenterName;
+    SaveSelectedDataCenter(entry);
+  }
+  vtwebtools::MutexLock lock(changeLock_);
+  changeRequested_ = true;
+  return true;
+}
