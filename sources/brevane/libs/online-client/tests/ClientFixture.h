@@ -74,6 +74,27 @@ inline std::unique_ptr<NyraTask> JobTask(std::function<void()> job, NyraCallback
   return task;
 }
 
+// A clock that stands still: a sleep only lets other threads run. The worker loop sleeps on the
+// client's clock after every pass; on a hand-driven clock each sleep would move time on and run the
+// HTTP layer's transfer time-outs out.
+class StillClock final : public vtwebtools::Clock {
+ public:
+  std::uint64_t NowMs() override { return 5000; }
+  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
+};
+
+// Stops the client's worker thread and lets the client go; a job thread may still hold it and
+// hand its teardown to the game thread, so this delivers until a new client can be made.
+inline void StopAndRelease(std::shared_ptr<Nyra>& nyra) {
+  if (nyra) nyra->StopThread();
+  nyra.reset();
+  for (;;) {
+    Nyra::DispatchPendingCallbacks();
+    if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
+    std::this_thread::yield();
+  }
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -17,11 +17,6 @@
 
 namespace {
 
-class StillClock final : public vtwebtools::Clock {
- public:
-  std::uint64_t NowMs() override { return 5000; }
-  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
-};
 
 // What the start's callback received, from whichever thread completed it.
 class Endings {
@@ -71,13 +66,7 @@ class DataCenterSelectorTest : public online_test::ClientTest {
       services_.backend.SetConfig(std::string("/config/game/datacenters/") + dc + "/urls", config);
   }
   void TearDown() override {
-    nyra_->StopThread();
-    nyra_.reset();
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    online_test::StopAndRelease(nyra_);
     ClientTest::TearDown();
   }
   void SetList(const std::string& entries) { services_.backend.SetDataCenters("US", "[" + entries + "]"); }
@@ -92,7 +81,7 @@ class DataCenterSelectorTest : public online_test::ClientTest {
     return nyra_->StartThread(automatic, endings_.Callback(), nullptr, old);
   }
 
-  StillClock still_;
+  online_test::StillClock still_;
   online_test::LoopbackServices services_;
   online_test::IdentityFolders folders_;
   Endings endings_;

@@ -19,14 +19,6 @@
 
 namespace {
 
-// The worker loop sleeps on the client's clock after every pass; on a hand-driven clock each sleep
-// would move time on and run the HTTP layer's transfer time-outs out. Here time stands still and
-// a sleep only lets other threads run.
-class StillClock final : public vtwebtools::Clock {
- public:
-  std::uint64_t NowMs() override { return 5000; }
-  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
-};
 
 class NyraStartTest : public online_test::ClientTest {
  protected:
@@ -37,15 +29,7 @@ class NyraStartTest : public online_test::ClientTest {
     backend_.SetConfig("/config/game", R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
   }
   void TearDown() override {
-    nyra_->StopThread();
-    nyra_.reset();
-    // A job thread may still hold the client and hand its teardown to the game thread: deliver
-    // until a new client can be made, so the next test starts without one.
-    for (;;) {
-      Nyra::DispatchPendingCallbacks();
-      if (std::shared_ptr<Nyra> probe = Nyra::CreateInstance("probe", {})) break;
-      std::this_thread::yield();
-    }
+    online_test::StopAndRelease(nyra_);
     ClientTest::TearDown();
   }
   bool HasWorkerThread() { return WorkerThread() != nullptr; }
@@ -66,7 +50,7 @@ class NyraStartTest : public online_test::ClientTest {
     }
   }
 
-  StillClock still_;
+  online_test::StillClock still_;
   online_test::LoopbackServices services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
   online_test::LocatorBackEnd& backend_ = services_.backend;
