@@ -19,6 +19,16 @@
 
 namespace {
 
+// A clock the test moves by hand; a sleep only lets other threads run.
+class HandClock final : public vtwebtools::Clock {
+ public:
+  std::uint64_t NowMs() override { return now_.load(); }
+  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
+  void Advance(std::uint64_t ms) { now_.fetch_add(ms); }
+
+ private:
+  std::atomic<std::uint64_t> now_{5000};
+};
 
 class NyraStartTest : public online_test::ClientTest {
  protected:
@@ -51,6 +61,7 @@ class NyraStartTest : public online_test::ClientTest {
   }
 
   online_test::StillClock still_;
+  HandClock hand_;  // outlives the client, whose HTTP layer keeps the clock it started with
   online_test::LoopbackServices services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
   online_test::LocatorBackEnd& backend_ = services_.backend;
@@ -162,6 +173,60 @@ TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
   }
   Nyra::OnServiceUrlRefreshed(3007, "", 0, nullptr);
   EXPECT_EQ(storage->GetBaseUrl(), "kept");
+}
+
+TEST_F(NyraStartTest, SixteenSecondsAfterAStartTheAddressIsAskedAgain) {
+  Nyra::SetClock(&hand_);
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  server_.On("/work", testkit::HttpReply::Text(200, "done"));
+  backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(server_.Port()));
+  auto storage = std::make_shared<BaseServiceManager>("storage", "game", 3);
+  storage->SetBaseUrl("stale.example:1");
+  nyra_->SetServiceClient(1, storage);
+  auto request = std::make_shared<ServiceRequest>();
+  request->url = server_.BaseUrl() + "/work";
+  ASSERT_EQ(storage->SendCompleteRequest(request), 0);
+  const std::size_t before = server_.Requests().size();
+  hand_.Advance(15000);
+  // Not yet: nothing is asked before 16 seconds.
+  for (int i = 0; i < 20; ++i) nyra_->RunWorkerPass();
+  EXPECT_EQ(server_.Requests().size(), before);
+  hand_.Advance(1000);
+  DeliverUntil([&] { return storage->GetBaseUrl() != "stale.example:1"; });
+  EXPECT_EQ(storage->GetBaseUrl(), "127.0.0.1:" + std::to_string(server_.Port()));
+}
+
+TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) {
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  testkit::HttpReply held = testkit::HttpReply::Text(200, "auth.example:1");
+  held.hold = "never";
+  server_.On("/locate", held);
+  std::int64_t seconds = 0;
+  std::atomic<int> calls{0};
+  std::atomic<std::int32_t> error{1};
+  ASSERT_EQ(nyra_->GetServerTime(&seconds, true,
+                                 [&](std::int32_t, const std::string&, std::int32_t code, void*) {
+                                   error.store(code);
+                                   calls.fetch_add(1);
+                                 },
+                                 nullptr),
+            0);
+  const std::size_t before = server_.Requests().size();
+  while (server_.Requests().size() == before) std::this_thread::yield();
+  // The job waits inside the locator; the client goes.
+  online_test::StopAndRelease(nyra_);
+  while (calls.load() == 0) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(error.load(), 606);
 }
 
 }  // namespace
