@@ -79,12 +79,7 @@ struct Screen {
     Frame();  // lays out and fills the glyph atlas
   }
   void Frame() {
-    video.driver.BeginFrame();
-    gui.Update(16);
-    gui.Render(painter, 16);
-    painter.Flush();
-    video.driver.EndFrame();
-    video.driver.submitted.clear();
+    testkit::FakeGuiFrame(video, gui, painter, 16);
   }
   std::size_t Glyphs() const {
     std::size_t n = 0;

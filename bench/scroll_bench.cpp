@@ -84,12 +84,7 @@ struct Screen {
     return row;
   }
   void Frame() {
-    video.driver.BeginFrame();
-    gui.Update(16);
-    gui.Render(painter, 16);
-    painter.Flush();
-    video.driver.EndFrame();
-    video.driver.submitted.clear();
+    testkit::FakeGuiFrame(video, gui, painter, 16);
   }
   int Drawn() {
     int n = 0;

@@ -30,6 +30,15 @@ PointerEvent Touch(std::uint32_t id, PointerPhase phase, Vec2 at) {
   return e;
 }
 
+void FakeGuiFrame(FakeVideo& video, GUIManager& gui, kiv::video::Painter& painter, std::uint32_t ms) {
+  video.driver.BeginFrame();
+  gui.Update(ms);
+  gui.Render(painter, ms);
+  painter.Flush();
+  video.driver.EndFrame();
+  video.driver.submitted.clear();
+}
+
 kiv::video::Material GuiTestMaterial(std::int32_t key) {
   // One pass, so the painter keeps the material as given rather than taking its own default.
   static const std::shared_ptr<kiv::video::RenderTechnique> technique = [] {

@@ -49,6 +49,10 @@ class GuiObjects {
 
 // A touch event as the game's input observer builds it: id, phase and that phase's position.
 PointerEvent Touch(std::uint32_t id, PointerPhase phase, Vec2 at);
+// One frame of the GUI over the fake driver, as a benchmark runs it: the driver's frame begun,
+// GUIManager::Update and Render (ms), Painter::Flush, the frame ended and the submitted items
+// dropped.
+void FakeGuiFrame(FakeVideo& video, GUIManager& gui, kiv::video::Painter& painter, std::uint32_t ms);
 // A material without GL behind it, told apart from others by its variant key.
 kiv::video::Material GuiTestMaterial(std::int32_t key);
 
