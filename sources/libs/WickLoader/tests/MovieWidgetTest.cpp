@@ -166,13 +166,13 @@ TEST_F(MovieWidgetTest, FitFillAndAlignmentPlaceTheFrame) {
     Box box;
   };
   const Case cases[] = {
-      {"fit, centred", 1, MovieWidget::kFit, MovieWidget::kCenter, {50, 0, 150, 100}},
-      {"fit, left", 1, MovieWidget::kFit, MovieWidget::kTopOrLeft, {0, 0, 100, 100}},
-      {"fit, right", 1, MovieWidget::kFit, MovieWidget::kBottomOrRight, {100, 0, 200, 100}},
-      {"fill, centred", 1, MovieWidget::kFill, MovieWidget::kCenter, {0, -50, 200, 150}},
-      {"fill, top", 1, MovieWidget::kFill, MovieWidget::kTopOrLeft, {0, 0, 200, 200}},
-      {"fill, bottom", 1, MovieWidget::kFill, MovieWidget::kBottomOrRight, {0, -100, 200, 100}},
-      {"stretched", 0, MovieWidget::kFill, MovieWidget::kBottomOrRight, {0, 0, 200, 100}},
+      {"fit, centred", 1, AspectFit::kFit, AspectFit::kCenter, {50, 0, 150, 100}},
+      {"fit, left", 1, AspectFit::kFit, AspectFit::kTopOrLeft, {0, 0, 100, 100}},
+      {"fit, right", 1, AspectFit::kFit, AspectFit::kBottomOrRight, {100, 0, 200, 100}},
+      {"fill, centred", 1, AspectFit::kFill, AspectFit::kCenter, {0, -50, 200, 150}},
+      {"fill, top", 1, AspectFit::kFill, AspectFit::kTopOrLeft, {0, 0, 200, 200}},
+      {"fill, bottom", 1, AspectFit::kFill, AspectFit::kBottomOrRight, {0, -100, 200, 100}},
+      {"stretched", 0, AspectFit::kFill, AspectFit::kBottomOrRight, {0, 0, 200, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,7 +199,7 @@ TEST_F(MovieWidgetTest, ClipImageCutsAFilledFrameAtTheEdges) {
   auto w = Make(0, true);
   w->SetPosition({10, 10});
   w->SetSize({100, 50});
-  w->fitting = MovieWidget::kFill;
+  w->fitting = AspectFit::kFill;
   EXPECT_EQ(Drawn(*w), (Box{20, -30, 220, 170}));
   w->clipImage = 1;
   kiv::video::Painter painter(5000, 100, 100);
@@ -230,8 +230,8 @@ TEST_F(MovieWidgetTest, NothingIsDrawnOrRaisedWithoutAMovie) {
 TEST_F(MovieWidgetTest, ClonesKeepSettingsAndPlayStateButNotListeners) {
   auto w = Make(1, false);
   w->SetName(kiv::String("mc_portrait"));
-  w->fitting = MovieWidget::kFill;
-  w->alignment = MovieWidget::kBottomOrRight;
+  w->fitting = AspectFit::kFill;
+  w->alignment = AspectFit::kBottomOrRight;
   w->clipImage = 1;
   w->keepAspectRatio = 0;
   w->Update(40);
@@ -239,8 +239,8 @@ TEST_F(MovieWidgetTest, ClonesKeepSettingsAndPlayStateButNotListeners) {
   EXPECT_STREQ(copy->GetTypeName(), "MovieWidget");
   EXPECT_TRUE(copy->IsKindOf(Widget::StaticTypeId()));
   EXPECT_STREQ(copy->GetName().CStr(), "mc_portrait");
-  EXPECT_EQ(copy->fitting, MovieWidget::kFill);
-  EXPECT_EQ(copy->alignment, MovieWidget::kBottomOrRight);
+  EXPECT_EQ(copy->fitting, AspectFit::kFill);
+  EXPECT_EQ(copy->alignment, AspectFit::kBottomOrRight);
   EXPECT_EQ(copy->clipImage, 1);
   EXPECT_EQ(copy->keepAspectRatio, 0);
   EXPECT_EQ(copy->GetAspect(), 2.0f);

@@ -13,7 +13,7 @@ TEST(TextureWidget, AspectFollowsTheTextureAndFallsBackToOne) {
   EXPECT_FLOAT_EQ(widget.aspect, 1.0f);
   EXPECT_FLOAT_EQ(widget.texCoords[TextureWidget::kBottomRight][0], 1.0f);
   auto wide = std::make_shared<SizedTexture>(512, 128);
-  widget.SetSprite(wide);
+  widget.SetTexture(wide);
   EXPECT_EQ(widget.GetTexture(), wide);
   EXPECT_FLOAT_EQ(widget.aspect, 4.0f);
   widget.SetTexture(std::make_shared<SizedTexture>(16, 0));
@@ -47,7 +47,7 @@ TEST(GUILoader, PreRenderReferencesAskForTheirImageThenKeepTheirAspectFlag) {
     asked = name;
     alias = use_alias;
     image->keepAspectRatio = 7;  // overwritten by the node's flag afterwards
-    image->SetSprite(texture);
+    image->SetTexture(texture);
   });
   node.keepAspectRatio = false;
   auto image = GUILoader::LoadPreRenderReference(node);

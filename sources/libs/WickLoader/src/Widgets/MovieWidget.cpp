@@ -74,22 +74,13 @@ void MovieWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
   const GUIManager* gui = GUIManager::Instance();
   if (!gui || !movie_.bank) return;
   const Vec2 p = GetGlobalPosition();
-  const float w = size_.x, h = size_.y;
   if (!keepAspectRatio) {
     gui->DrawSprite(painter, movie_, p, size_);
     return;
   }
-  const float a = aspect_;
-  const bool fullHeight = fitting == kFill ? a * h > w : a * h < w;
-  drawSize_ = fullHeight ? Vec2{a * h, h} : Vec2{w, w / a};
-  const float dx = (w - drawSize_.x) / 2, dy = (h - drawSize_.y) / 2;
-  Vec2 offset{dx, dy};
-  if (alignment == kTopOrLeft) {
-    offset = fullHeight ? Vec2{0, dy} : Vec2{dx, 0};
-  } else if (alignment == kBottomOrRight) {
-    offset = fullHeight ? Vec2{w - drawSize_.x, dy} : Vec2{dx, h - drawSize_.y};
-  }
-  drawPosition_ = p + offset;
+  const AspectFit fit = AspectFit::Place(size_, aspect_, fitting, alignment);
+  drawSize_ = fit.size;
+  drawPosition_ = p + fit.offset;
   std::uint8_t clippingBefore = 0;
   if (clipImage) {
     const float k = gui->pixelScale;

@@ -12,6 +12,7 @@
 
 #include "SpriteDesc.h"
 #include "WidgetEvent.h"
+#include "Widgets/AspectFit.h"
 #include "Widgets/Widget.h"
 
 class MovieWidget : public Widget {
@@ -19,9 +20,6 @@ class MovieWidget : public Widget {
 
  public:
   using Event = WidgetEvent<std::shared_ptr<Widget>>;
-  static constexpr std::int32_t kFit = 0, kFill = 1;
-  static constexpr std::int32_t kCenter = 0, kTopOrLeft = 1, kBottomOrRight = 2;
-
   MovieWidget();
 
   // Takes a copy of the description (play state and queue included) unless the one held is equal
@@ -49,8 +47,8 @@ class MovieWidget : public Widget {
 
   std::uint8_t keepAspectRatio = 1;  // "KeepAspectRatio"
   std::uint8_t clipImage = 0;        // "ClipImage"
-  std::int32_t fitting = kFit;       // "Fitting"
-  std::int32_t alignment = kCenter;  // "Alignment"
+  std::int32_t fitting = AspectFit::kFit;       // "Fitting"
+  std::int32_t alignment = AspectFit::kCenter;  // "Alignment"
 
  private:
   SpriteDesc movie_;

@@ -20,11 +20,11 @@ Vec2 TransformContainer2::GetChildOrigin() const {
   return (parent_ ? parent_->GetChildOrigin() : Vec2{}) + position_ + ComponentProduct(inner, contentFactor);
 }
 
-std::uint32_t TransformContainer2::MultiplyColours(std::uint32_t a, std::uint32_t b) {
+std::uint32_t TransformContainer2::MultiplyColours(std::uint32_t a, std::uint32_t b, float byteToUnit) {
   std::uint32_t out = 0;
   for (const int shift : {0, 8, 16, 24}) {
-    const float product = static_cast<float>(Channel(a, shift)) * kByteToUnit *
-                          (static_cast<float>(Channel(b, shift)) * kByteToUnit);
+    const float product = static_cast<float>(Channel(a, shift)) * byteToUnit *
+                          (static_cast<float>(Channel(b, shift)) * byteToUnit);
     out |= (static_cast<std::uint32_t>(product * 255.0f) & 0xFFu) << shift;
   }
   return out;

@@ -32,8 +32,9 @@ class TransformContainer2 : public StackContainer {
   // The pixel-space matrix (row vectors, translation in elements 12 and 13) that scales and
   // rotates about the pivot; its depth row is zero.
   void ContentMatrix(float out[16]) const;
-  // The channel-wise product of two colours (0xAARRGGBB), each channel truncated.
-  static std::uint32_t MultiplyColours(std::uint32_t a, std::uint32_t b);
+  // The channel-wise product of two colours (0xAARRGGBB): each byte times `byteToUnit`, the two
+  // multiplied, times 255, truncated.
+  static std::uint32_t MultiplyColours(std::uint32_t a, std::uint32_t b, float byteToUnit = kByteToUnit);
 
   Vec2 contentFactor;                       // "ContentFactor", a share of the inner size
   Vec2 contentScale{1.0f, 1.0f};            // "ContentScale"

@@ -5,7 +5,7 @@
 
 void PreRenderIcon::ApplyToImage(const PreRenderIcon& icon, TextureWidget* image) {
   if (!image) return;
-  image->SetSprite(icon.texture);
+  image->SetTexture(icon.texture);
   if (!icon.texture) return;
   const kiv::SizeU32 size = icon.texture->GetSize();
   if (size.width == 0 || size.height == 0) return;
