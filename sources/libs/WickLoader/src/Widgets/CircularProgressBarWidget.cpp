@@ -10,6 +10,7 @@ namespace {
 
 using kiv::video::RenderState;
 
+
 // The render state's stencil codes.
 constexpr std::uint8_t kFuncEqual = 2, kFuncAlways = 6, kOpKeep = 0, kOpReplace = 2;
 // The stencil value that marks the sector.
@@ -28,14 +29,21 @@ void SetStencil(RenderState& rs, std::uint8_t func, std::uint8_t op, std::int32_
 
 }  // namespace
 
-kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::int32_t ref, std::uint32_t mask) {
+kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::int32_t ref, std::uint32_t mask,
+                                         bool writeColour) {
   kiv::video::Material m = base;
   for (kiv::video::MaterialPass& pass : m.passes) {
     SetStencil(pass.renderState, kFuncAlways, kOpReplace, ref, mask);
-    pass.renderState.colorMask = 0;
+    if (!writeColour) pass.renderState.colorMask = 0;
   }
   m.MarkStale();
   return m;
+}
+
+void ClearStencilRect(kiv::video::Painter& painter, const kiv::video::Material& base, Vec2 p0, Vec2 p1) {
+  painter.SetMaterial(StencilMaskMaterial(base, 0, 0));
+  painter.DrawQuads(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode},
+                    kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode});
 }
 
 void DrawOnlyOnStencil(kiv::video::Material& material, std::int32_t ref, std::uint32_t mask) {
@@ -71,10 +79,7 @@ void CircularProgressBarWidget::Render(kiv::video::Painter& painter, std::uint32
     return;
   }
   // Clear the stencil under the widget, mark the sector, draw the foreground on the mark.
-  painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, 0, 0));
-  const Vec2 p0 = p * k, p1 = (p + size_) * k;
-  painter.DrawQuads(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode},
-                    kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode});
+  ClearStencilRect(painter, gui->default2dMaterial, p * k, (p + size_) * k);
   painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, kSectorMark, static_cast<std::uint32_t>(kSectorMark)));
   painter.DrawPie(sector, lo, hi, radius);
   DrawOnlyOnStencil(foreground.material, kSectorMark, static_cast<std::uint32_t>(kSectorMark));

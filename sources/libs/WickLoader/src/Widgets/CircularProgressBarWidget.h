@@ -42,8 +42,13 @@ class CircularProgressBarWidget : public ProgressBarWidget {
 };
 
 // Stencil helpers of the circular widgets. The mask material is a copy of `base` whose passes
-// write `ref` wherever they draw, whatever the stencil holds, and leave the colour buffer alone.
-kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::int32_t ref, std::uint32_t mask);
+// write `ref` wherever they draw, whatever the stencil holds, and leave the colour buffer alone
+// unless `writeColour`.
+kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::int32_t ref, std::uint32_t mask,
+                                         bool writeColour = false);
+// Resets the stencil to 0 over the pixel rectangle p0-p1 (nothing else is drawn), so that marks
+// made earlier in the frame do not count there.
+void ClearStencilRect(kiv::video::Painter& painter, const kiv::video::Material& base, Vec2 p0, Vec2 p1);
 // Makes `material` draw only where the stencil equals `ref` (under `mask`), once: a material that
 // tests the stencil already is left as it is.
 void DrawOnlyOnStencil(kiv::video::Material& material, std::int32_t ref, std::uint32_t mask);
