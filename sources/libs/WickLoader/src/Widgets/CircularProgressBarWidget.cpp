@@ -42,7 +42,7 @@ kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::
 
 void ClearStencilRect(kiv::video::Painter& painter, const kiv::video::Material& base, Vec2 p0, Vec2 p1) {
   painter.SetMaterial(StencilMaskMaterial(base, 0, 0));
-  painter.DrawQuads(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode},
+  painter.FillRect(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode},
                     kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode});
 }
 
@@ -75,13 +75,13 @@ void CircularProgressBarWidget::Render(kiv::video::Painter& painter, std::uint32
   const kiv::video::PainterVertex sector{centre.x, centre.y, 0, 0, 0, kSectorColour, kColourMode};
   if (!foreground.bank) {
     painter.SetMaterial(gui->primitiveMaterial);
-    painter.DrawPie(sector, lo, hi, radius);
+    painter.DrawArc(sector, lo, hi, radius);
     return;
   }
   // Clear the stencil under the widget, mark the sector, draw the foreground on the mark.
   ClearStencilRect(painter, gui->default2dMaterial, p * k, (p + size_) * k);
   painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, kSectorMark, static_cast<std::uint32_t>(kSectorMark)));
-  painter.DrawPie(sector, lo, hi, radius);
+  painter.DrawArc(sector, lo, hi, radius);
   DrawOnlyOnStencil(foreground.material, kSectorMark, static_cast<std::uint32_t>(kSectorMark));
   gui->DrawSprite(painter, foreground, p, size_);
   painter.SetMaterial(gui->default2dMaterial);

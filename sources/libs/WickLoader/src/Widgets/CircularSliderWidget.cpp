@@ -95,13 +95,13 @@ void CircularSliderWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
       ClearStencilRect(painter, gui->default2dMaterial, p * k, (p + size_) * k);
       painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, kSectorMark,
                                               static_cast<std::uint32_t>(kSectorMark), true));
-      painter.DrawPie(sector, start, end, radius);
+      painter.DrawArc(sector, start, end, radius);
       DrawOnlyOnStencil(fillBackground_.material, kSectorMark, static_cast<std::uint32_t>(kSectorMark));
       gui->DrawSprite(painter, fillBackground_, p, size_);
       painter.SetMaterial(gui->default2dMaterial);
     } else {
       painter.SetMaterial(gui->primitiveMaterial);
-      painter.DrawPie(sector, start, end, radius);
+      painter.DrawArc(sector, start, end, radius);
     }
   }
   if (knobFactor > kMinDrawn) RenderKnob(painter, centre * k, radius, v);
@@ -126,7 +126,7 @@ void CircularSliderWidget::RenderKnob(kiv::video::Painter& painter, Vec2 centre,
     gui->DrawSprite(painter, knobBackground_, {0, 0}, {2.0f * half / k, radius / k});
   } else {
     painter.SetMaterial(gui->default2dMaterial);
-    painter.DrawQuads(kiv::video::PainterVertex{-half, 0, 0, 0, 0, kWhite, kColourMode},
+    painter.FillRect(kiv::video::PainterVertex{-half, 0, 0, 0, 0, kWhite, kColourMode},
                       kiv::video::PainterVertex{half, radius, 0, 0, 0, kWhite, kColourMode});
   }
   painter.SetTransform(saved.matrix);

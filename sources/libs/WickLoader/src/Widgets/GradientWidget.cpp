@@ -27,7 +27,7 @@ void GradientWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
     return TransformContainer2::MultiplyColours(a, b, kGradientByteToUnit);
   };
   painter.SetMaterial(material);
-  painter.DrawTriangles(corner(p0.x, p0.y, product(leftColour, topColour)),
+  painter.DrawQuad(corner(p0.x, p0.y, product(leftColour, topColour)),
                         corner(p1.x, p0.y, product(rightColour, topColour)),
                         corner(p1.x, p1.y, product(rightColour, bottomColour)),
                         corner(p0.x, p1.y, product(leftColour, bottomColour)));

@@ -62,13 +62,13 @@ void TransformContainer2::Render(kiv::video::Painter& painter, std::uint32_t ms)
   float combined[16];
   kiv::Matrix4::Multiply(saved.matrix, content, combined);
   painter.SetTransform(combined);
-  painter.SetClipTransform(kIdentity);
+  painter.SetPostClipTransform(kIdentity);
   painter.colourMultiplier = static_cast<std::int32_t>(MultiplyColours(static_cast<std::uint32_t>(savedColour), contentColour));
   WidgetContainer::Render(painter, ms);
   // A byte taken to [0, 1] and back comes out unchanged, so the saved word is put back as it was.
   painter.colourMultiplier = savedColour;
   painter.SetTransform(saved.matrix);
-  painter.SetClipTransform(savedClip.matrix);
+  painter.SetPostClipTransform(savedClip.matrix);
 }
 
 void TransformContainer2::CopyFrom(const TransformContainer2& other) {
