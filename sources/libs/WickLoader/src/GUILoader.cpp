@@ -5,6 +5,35 @@
 #include <utility>
 
 #include "GUIManager.h"
+#include "TextStyle.h"
+#include "Widgets/AspectRatioContainer.h"
+#include "Widgets/AutoSizeContainer.h"
+#include "Widgets/ButtonContainer.h"
+#include "Widgets/ButtonWidget.h"
+#include "Widgets/CircularProgressBarWidget.h"
+#include "Widgets/CircularSliderWidget.h"
+#include "Widgets/CoverFlowContainer.h"
+#include "Widgets/FixedSizeContainer.h"
+#include "Widgets/GradientWidget.h"
+#include "Widgets/GridContainer.h"
+#include "Widgets/HVContainer.h"
+#include "Widgets/LabelWidget.h"
+#include "Widgets/MarginContainer.h"
+#include "Widgets/MovieWidget.h"
+#include "Widgets/MultiProgressWidget.h"
+#include "Widgets/PageContainer.h"
+#include "Widgets/PreRenderReferenceWidget.h"
+#include "Widgets/ReferenceWidget.h"
+#include "Widgets/ScrollContainer.h"
+#include "Widgets/SensorWidget.h"
+#include "Widgets/SequenceContainer.h"
+#include "Widgets/SliderWidget.h"
+#include "Widgets/SpringWidget.h"
+#include "Widgets/StackContainer.h"
+#include "Widgets/SwitchWidget.h"
+#include "Widgets/TextAreaWidget.h"
+#include "Widgets/TransformContainer.h"
+#include "Widgets/TransformContainer2.h"
 #include "Widgets/Widget.h"
 #include "core/Log.h"
 #include "core/Truncate.h"
@@ -523,4 +552,343 @@ void GUILoader::ReleaseUnusedModules() {
 std::optional<SpriteDesc> GUILoader::ReadSpriteProperty(const GuiProperty& property) {
   if (property.path.components.Empty()) return std::nullopt;
   return GetSprite(property.path);
+}
+
+// --- Widget trees -------------------------------------------------------------------------------
+
+namespace {
+
+// What a node type builds: the widget, whether it reads child nodes, and which appliers see its
+// properties.
+enum class NodeKind { Widget, Container, Reference, PreRenderReference };
+
+struct NodeType {
+  std::uint32_t hash = 0;
+  NodeKind kind = NodeKind::Widget;
+  std::function<std::shared_ptr<Widget>()> make;
+};
+
+template <class W, class... Args>
+std::function<std::shared_ptr<Widget>()> Make(Args... args) {
+  return [=] { return std::make_shared<W>(args...); };
+}
+
+// The node types, their names interned once.
+const std::vector<NodeType>& NodeTypes() {
+  static const std::vector<NodeType> types = [] {
+    const auto entry = [](const char* name, NodeKind kind, std::function<std::shared_ptr<Widget>()> make) {
+      return NodeType{kiv::String(name).GetHash(), kind, std::move(make)};
+    };
+    using K = NodeKind;
+    return std::vector<NodeType>{
+        entry("HorizontalContainer", K::Container, Make<HVContainer>(0)),
+        entry("VerticalContainer", K::Container, Make<HVContainer>(1)),
+        entry("StackContainer", K::Container, Make<StackContainer>()),
+        entry("GridContainer", K::Container, Make<GridContainer>()),
+        entry("PageContainer", K::Container, Make<PageContainer>()),
+        entry("ScrollContainer", K::Container, Make<ScrollContainer>()),
+        entry("MarginContainer", K::Container, Make<MarginContainer>()),
+        entry("CoverFlowContainer", K::Container, Make<CoverFlowContainer>()),
+        entry("AspectRatioContainer", K::Container, Make<AspectRatioContainer>()),
+        entry("TransformContainer", K::Container, Make<TransformContainer>()),
+        entry("ButtonContainer", K::Container, Make<ButtonContainer>()),
+        entry("TransformContainer2", K::Container, Make<TransformContainer2>()),
+        entry("SequenceContainer", K::Container, Make<SequenceContainer>()),
+        entry("FixedSizeContainer", K::Container, Make<FixedSizeContainer>()),
+        entry("AutoSizeContainer", K::Container, Make<AutoSizeContainer>()),
+        entry("Label", K::Widget, Make<LabelWidget>()),
+        entry("Button", K::Widget, Make<ButtonWidget>()),
+        entry("Slider", K::Widget, Make<SliderWidget>()),
+        entry("Progress", K::Widget,
+              [] {
+                auto slider = std::make_shared<SliderWidget>();
+                slider->SetKnobAspectRatio(0);
+                return slider;
+              }),
+        entry("HorizontalSpring", K::Widget, Make<SpringWidget>(0)),
+        entry("VerticalSpring", K::Widget, Make<SpringWidget>(1)),
+        entry("MultiProgress", K::Widget, Make<MultiProgressWidget>()),
+        entry("Switch", K::Widget, Make<SwitchWidget>()),
+        entry("Movie", K::Widget, Make<MovieWidget>()),
+        entry("TextStyle", K::Widget, Make<LabelWidget>()),
+        entry("CircularSlider", K::Widget, Make<CircularSliderWidget>()),
+        entry("CircularProgress", K::Widget,
+              [] {
+                auto dial = std::make_shared<CircularSliderWidget>();
+                dial->SetEnabled(false);
+                return dial;
+              }),
+        entry("TextArea", K::Widget, Make<TextAreaWidget>()),
+        entry("Gradient", K::Widget, Make<GradientWidget>()),
+        entry("Sensor", K::Widget, Make<SensorWidget>()),
+        entry("CircularProgressBar", K::Widget, Make<CircularProgressBarWidget>()),
+        entry("Reference", K::Reference, Make<ReferenceWidget>()),
+        entry("PreRenderReference", K::PreRenderReference, Make<PreRenderReferenceWidget>()),
+    };
+  }();
+  return types;
+}
+
+const NodeType* FindNodeType(std::uint32_t hash) {
+  for (const NodeType& type : NodeTypes()) {
+    if (type.hash == hash) return &type;
+  }
+  return nullptr;
+}
+
+// Property names of the appliers below.
+struct TreeNames {
+  std::uint32_t size, minSize, maxSize, stretchFactor, renderLayer, enabled, visible;
+  std::uint32_t spacing, clipChildrenEvents, clipRender, localizeLayout, margins, marginFactors, marginsUnitType;
+  std::uint32_t percents, referencePath, frameName, useFrameNameAsAlias, keepAspectRatio;
+};
+
+const TreeNames& TreePropertyNames() {
+  static const TreeNames names = [] {
+    const auto h = [](const char* name) { return kiv::String(name).GetHash(); };
+    return TreeNames{h("Size"),          h("MinSize"),    h("MaxSize"),
+                 h("StretchFactor"), h("RenderLayer"), h("Enabled"),
+                 h("Visible"),       h("Spacing"),    h("ClipChildrenEvents"),
+                 h("ClipRender"),    h("LocalizeLayout"), h("Margins"),
+                 h("MarginFactors"), h("MarginsUnitType"), h("Percents"),
+                 h("ReferencePath"), h("FrameName"),  h("UseFrameNameAsAlias"),
+                 h("KeepAspectRatio")};
+  }();
+  return names;
+}
+
+bool Flag(const GuiProperty& p) { return p.numbers[0] > 0.5f; }
+
+// The properties every widget takes.
+void ApplyWidgetProperty(const GuiProperty& p, Widget& w) {
+  const TreeNames& n = TreePropertyNames();
+  const Vec2 pair{p.numbers[0], p.numbers[1]};
+  if (p.nameHash == n.size) w.SetSize(pair);
+  else if (p.nameHash == n.minSize) w.SetMinSize(pair);
+  else if (p.nameHash == n.maxSize) w.SetMaxSize(pair);
+  else if (p.nameHash == n.stretchFactor) w.SetStretchFactor(p.numbers[0]);
+  else if (p.nameHash == n.renderLayer) w.SetRenderLayer(static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])));
+  else if (p.nameHash == n.enabled) w.SetEnabled(Flag(p));
+  else if (p.nameHash == n.visible) w.SetVisible(Flag(p));
+}
+
+// The properties every container takes.
+void ApplyContainerProperty(const GuiProperty& p, WidgetContainer& c) {
+  const TreeNames& n = TreePropertyNames();
+  if (p.nameHash == n.spacing) {
+    c.SetSpacing(p.numbers[0]);
+  } else if (p.nameHash == n.clipChildrenEvents) {
+    c.SetClipChildrenEvents(Flag(p));
+  } else if (p.nameHash == n.clipRender) {
+    c.clipRender = Flag(p) ? 1 : 0;
+  } else if (p.nameHash == n.localizeLayout) {
+    c.SetLocalizeLayout(Flag(p));
+  } else if (p.nameHash == n.margins || p.nameHash == n.marginFactors) {
+    // The file gives left, right, top, bottom; percentages under the unit set so far.
+    Margins m = c.GetMargins();
+    const float k = m.unitType == MarginsUnitType::Percents ? 0.01f : 1.0f;
+    m.left = p.numbers[0] * k;
+    m.right = p.numbers[1] * k;
+    m.top = p.numbers[2] * k;
+    m.bottom = p.numbers[3] * k;
+    c.SetMargins(m);
+  } else if (p.nameHash == n.marginsUnitType) {
+    Margins m = c.GetMargins();
+    m.unitType = p.valueHash == n.percents ? MarginsUnitType::Percents : MarginsUnitType::Millimeters;
+    c.SetMargins(m);
+  }
+}
+
+bool SamePath(const mirel::Path& a, const mirel::Path& b) {
+  return &a == &b || (a.absolute == b.absolute && a.components == b.components);
+}
+
+// Makes the reader fail from here on: the rest of the file is not read.
+void EndData(kiv::scene::CheckedReader& reader) { reader.Skip(reader.Remaining() + 1); }
+
+}  // namespace
+
+std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader) {
+  std::uint32_t typeHash = 0, size = 0;
+  if (!reader.U32(typeHash) || !reader.U32(size)) return nullptr;
+  const std::uint64_t bodyStart = reader.Tell();
+  const NodeType* type = FindNodeType(typeHash);
+  if (!type) {
+    // Passed over by its size word when that fits; otherwise the rest of the file is unusable.
+    if (!SkipNode(reader, bodyStart, size)) EndData(reader);
+    return nullptr;
+  }
+  if (depth_ >= kMaxNodeDepth) {
+    KIV_LOG(kiv::kLogError, "GUI file nests nodes deeper than %d; the rest of the file is not read", kMaxNodeDepth);
+    EndData(reader);
+    return nullptr;
+  }
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } nesting(depth_);
+
+  std::shared_ptr<Widget> widget = type->make();
+  ReadCommonProperties(reader, *widget);
+  WidgetContainer* container = kiv::Cast<WidgetContainer>(widget.get());
+  const TreeNames& n = TreePropertyNames();
+  kiv::String referencePath;
+  PreRenderReferenceNode preRender;
+  GuiProperty property;
+  std::uint16_t count = 0;
+  reader.U16(count);
+  for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
+    ReadProperty(reader, property);
+    if (!reader.Ok()) break;
+    ApplyWidgetProperty(property, *widget);
+    if (type->kind == NodeKind::Container && container) ApplyContainerProperty(property, *container);
+    if (type->kind == NodeKind::Reference && property.nameHash == n.referencePath) referencePath = property.text;
+    if (type->kind == NodeKind::PreRenderReference) {
+      if (property.nameHash == n.frameName) preRender.frameName = property.text;
+      if (property.nameHash == n.useFrameNameAsAlias) preRender.useFrameNameAsAlias = property.numbers[0] > 0.0f;
+      if (property.nameHash == n.keepAspectRatio) preRender.keepAspectRatio = property.numbers[0] > 0.0f;
+    }
+  }
+  ReadChildren(reader, *widget);
+
+  if (type->kind == NodeKind::Reference) {
+    if (!resolveReferences_ || referencePath.IsEmpty()) return nullptr;
+    mirel::Path path;
+    path.Parse(referencePath.CStr(), referencePath.Length());
+    // FindWidget puts back the position of the data it reads, which may be this reader's own.
+    std::shared_ptr<Widget> found = FindWidget(path);
+    if (!found) return nullptr;
+    found->SetName(widget->GetName());
+    found->SetStretchFactor(widget->GetStretchFactor());
+    return found;
+  }
+  if (type->kind == NodeKind::PreRenderReference) {
+    if (!resolveReferences_ || preRender.frameName.IsEmpty()) return nullptr;
+    std::shared_ptr<TextureWidget> image = LoadPreRenderReference(preRender);
+    image->SetName(widget->GetName());
+    image->SetStretchFactor(widget->GetStretchFactor());
+    return image;
+  }
+  return widget;
+}
+
+void GUILoader::ReadChildren(kiv::scene::CheckedReader& reader, Widget& widget) {
+  std::uint16_t count = 0;
+  if (!reader.U16(count)) return;
+  WidgetContainer* container = kiv::Cast<WidgetContainer>(&widget);
+  if (!container) return;
+  for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
+    if (std::shared_ptr<Widget> child = LoadWidget(reader)) container->AddChild(std::move(child));
+  }
+}
+
+namespace {
+
+// Reads a widget file's header; answers its root count.
+std::uint16_t ReadHeader(kiv::scene::CheckedReader& in) {
+  std::uint32_t word = 0;
+  std::uint16_t count = 0;
+  in.U32(word);
+  in.U32(word);
+  kiv::String name;
+  in.Str(name);
+  in.U16(count);
+  return count;
+}
+
+}  // namespace
+
+bool GUILoader::LoadWidgets(const std::shared_ptr<kiv::IStream>& stream) {
+  if (!stream || !stream->Open()) return true;
+  kiv::scene::CheckedReader in(*stream);
+  const std::uint16_t count = ReadHeader(in);
+  for (std::uint16_t i = 0; i < count && in.Ok(); ++i) roots_.push_back(LoadWidget(in));
+  if (stream->IsOpen()) stream->Close();
+  return true;
+}
+
+bool GUILoader::LoadFile(const mirel::Path& path, const std::shared_ptr<kiv::IStream>& stream) {
+  for (const LoadedFile& file : files_) {
+    if (SamePath(file.path, path)) return true;
+  }
+  if (!stream || !stream->Open()) return true;
+  LoadedFile file;
+  file.path = path;
+  const std::uint32_t start = stream->Tell();
+  // Root positions are kept relative to the data: a copy starts where the stream stood.
+  std::uint32_t base = 0;
+  if (kiv::IsKindOf<kiv::MMapStream>(stream.get())) {
+    file.data = stream;
+  } else {
+    const std::uint32_t size = stream->GetSize();
+    std::vector<std::uint8_t> bytes(size > start ? size - start : 0);
+    const std::uint32_t got = bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    file.data = std::make_shared<kiv::MemoryStream>(bytes.data(), got);
+    stream->Seek(start);
+    base = start;
+  }
+  kiv::scene::CheckedReader in(*stream);
+  const std::uint16_t count = ReadHeader(in);
+  resolveReferences_ = false;
+  for (std::uint16_t i = 0; i < count && in.Ok(); ++i) {
+    const std::uint32_t position = in.Tell();
+    if (std::shared_ptr<Widget> root = LoadWidget(in)) file.roots.push_back({root->GetName(), position - base});
+  }
+  resolveReferences_ = true;
+  files_.push_back(std::move(file));
+  if (stream->IsOpen()) stream->Close();
+  return true;
+}
+
+std::shared_ptr<Widget> GUILoader::FindWidget(const mirel::Path& path) {
+  const std::uint32_t n = path.components.Count();
+  if (n == 0) return nullptr;
+  mirel::Path directory = n >= 2 ? StringArray::Slice(path, 0, -1) : mirel::Path();
+  directory.absolute = path.absolute && n >= 2;
+  const kiv::String& name = path.components[n - 1];
+  const LoadedFile* file = nullptr;
+  for (const LoadedFile& f : files_) {
+    if (SamePath(f.path, directory)) {
+      file = &f;
+      break;
+    }
+  }
+  if (!file) return nullptr;
+  const auto root = std::find_if(file->roots.begin(), file->roots.end(),
+                                 [&](const LoadedFile::Root& r) { return r.name == name; });
+  if (root == file->roots.end()) return nullptr;
+  // A reference back to a tree still being built would never end.
+  for (const Building& b : building_) {
+    if (b.file == file && b.root == name) {
+      KIV_LOG(kiv::kLogError, "GUI reference to %s leads back to itself; left out", path.ToText().c_str());
+      return nullptr;
+    }
+  }
+  kiv::IStream& data = *file->data;
+  const bool wasOpen = data.IsOpen();
+  if (!wasOpen) data.Open();
+  const std::uint32_t before = data.Tell();
+  data.Seek(root->position);
+  building_.push_back({file, name});
+  kiv::scene::CheckedReader in(data);
+  std::shared_ptr<Widget> widget = LoadWidget(in);
+  building_.pop_back();
+  data.Seek(before);
+  if (!wasOpen) data.Close();
+  return widget;
+}
+
+void GUILoader::FindTextStyle(const mirel::Path& path, TextStyle& style) const {
+  const std::uint32_t n = path.components.Count();
+  if (n == 0) return;
+  const kiv::String& name = path.components[n - 1];
+  for (const std::shared_ptr<Widget>& root : roots_) {
+    if (!root || !(root->GetName() == name)) continue;
+    const LabelWidget* label = kiv::Cast<LabelWidget>(root.get());
+    if (!label) return;
+    const GUIManager* gui = GUIManager::Instance();
+    style = !label->GetTextStyle().GetFontName().IsEmpty() || !gui ? label->GetTextStyle() : gui->defaultTextStyle;
+    return;
+  }
 }

@@ -33,6 +33,7 @@
 #include "scene/CheckedReader.h"
 #include "stream/Stream.h"
 
+class TextStyle;
 class Widget;
 
 // The properties of a "PreRenderReference" node.
@@ -57,6 +58,18 @@ class GUILoader {
     kiv::String name;
     std::shared_ptr<SpriteBank> bank;
   };
+  // A widget file loaded under a path: its bytes and where each named root's node starts in them.
+  struct LoadedFile {
+    struct Root {
+      kiv::String name;
+      std::uint32_t position = 0;
+    };
+    mirel::Path path;
+    std::shared_ptr<kiv::IStream> data;
+    std::vector<Root> roots;
+  };
+  // Nodes nested deeper than this end the file (with a log line) instead of the stack.
+  static constexpr int kMaxNodeDepth = 64;
 
   GUILoader() = default;
   GUILoader(const GUILoader&) = delete;
@@ -82,6 +95,31 @@ class GUILoader {
   // Four numbers r, g, b, a from 0 to 1 as 0xAARRGGBB: each times 255, cut towards zero, kept to
   // its low 8 bits.
   static std::uint32_t PackColor(const float rgba[4]);
+
+  // --- Widget trees -----------------------------------------------------------------------------
+  // Builds every root tree of the widget file and keeps them (a root of unknown type as null).
+  // Always true.
+  bool LoadWidgets(const std::shared_ptr<kiv::IStream>& stream);
+  // Keeps the file's bytes under the path and indexes its named roots (each root tree is built
+  // once and dropped, references unresolved). A path loaded already reads nothing. Always true.
+  bool LoadFile(const mirel::Path& path, const std::shared_ptr<kiv::IStream>& stream);
+  // A new tree of the root named by the last component (ASCII case ignored) of the file loaded
+  // under the other components; null when there is none, for an empty path, and for a reference
+  // back to a tree being built (itself, or through other files).
+  std::shared_ptr<Widget> FindWidget(const mirel::Path& path);
+  // Reads one node with its properties and children at the reader's position; null for an
+  // unknown type (passed over by its size word when that fits), an unresolved reference, or a
+  // node nested too deep.
+  std::shared_ptr<Widget> LoadWidget(kiv::scene::CheckedReader& reader);
+  // Reads the child count and, into a container, that many nodes; null children are left out.
+  void ReadChildren(kiv::scene::CheckedReader& reader, Widget& widget);
+  // The style of the widget file's root "TextStyle" node named by the path's last component
+  // (the GUI manager's default style when that one names no font); `style` unchanged when no
+  // root has the name.
+  void FindTextStyle(const mirel::Path& path, TextStyle& style) const;
+
+  const std::vector<std::shared_ptr<Widget>>& RootWidgets() const { return roots_; }
+  const std::vector<LoadedFile>& LoadedFiles() const { return files_; }
 
   // --- Sprites --------------------------------------------------------------------------------
   // Keeps the sprite file's bytes (the stream itself when it is memory-mapped, else a copy of the
@@ -112,6 +150,17 @@ class GUILoader {
   std::shared_ptr<SpriteBank> ReadBank(const BankIndexEntry& entry);
   std::shared_ptr<SpriteBank> LoadBankTexture(const kiv::String& source);
 
+  struct Building {
+    const LoadedFile* file;
+    kiv::String root;
+  };
+
+  std::vector<std::shared_ptr<Widget>> roots_;
+  std::vector<LoadedFile> files_;
+  bool resolveReferences_ = true;
+  int depth_ = 0;
+  // The trees FindWidget is building, outermost first: a reference back to one of them is refused.
+  std::vector<Building> building_;
   std::vector<LoadedBank> banks_;
   std::shared_ptr<kiv::IStream> spriteData_;
   std::vector<BankIndexEntry> bankIndex_;

@@ -1,0 +1,186 @@
+// Widget files: the widget file's roots built at once, other files indexed by path and their roots
+// built anew on each FindWidget, unknown nodes left out with their siblings kept, references
+// between trees (missing, to itself, between two files), pre-rendered images, nesting too deep,
+// and the widget and container properties every node takes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GUILoader.h"
+#include "SpriteKit.h"
+#include "Widgets/HVContainer.h"
+#include "Widgets/LabelWidget.h"
+#include "Widgets/StackContainer.h"
+#include "Widgets/TextureWidget.h"
+#include "testkit/GuiFixture.h"
+#include "testkit/LogCapture.h"
+#include "testkit/SizedTexture.h"
+#include "testkit/WickWriter.h"
+
+namespace {
+
+using testkit::WickFile;
+using testkit::WickNode;
+using wick_test::PathOf;
+using wick_test::StreamOf;
+
+WickNode Node(const char* type, const char* name, std::vector<std::string> children = {}) {
+  WickNode n(type, name);
+  n.children = std::move(children);
+  return n;
+}
+
+std::string Reference(const char* name, const char* path) {
+  WickNode n("Reference", name);
+  n.properties.Text("ReferencePath", path).Numbers("StretchFactor", {5});
+  return n.Bytes();
+}
+
+class TreeLoading : public testkit::GuiFixture {
+ protected:
+  GUILoader& loader = gui.loader;
+};
+
+TEST_F(TreeLoading, FindWidgetBuildsANewTreeOfAnIndexedRootInAnyLetterCase) {
+  WickNode screen = Node("StackContainer", "fade_screen",
+                         {Node("Label", "a").Bytes(), Node("Bogus", "x").Bytes(), Node("Label", "b").Bytes()});
+  screen.properties.Numbers("Size", {120, 80});
+  ASSERT_TRUE(loader.LoadFile(PathOf("ingame"), StreamOf(WickFile({screen.Bytes(), Node("Bogus", "skip").Bytes(),
+                                                                     Node("Label", "other").Bytes()}))));
+  ASSERT_EQ(loader.LoadedFiles().size(), 1u);
+  EXPECT_EQ(loader.LoadedFiles()[0].roots.size(), 2u);  // the unknown root is not indexed
+  const auto first = loader.FindWidget(PathOf("ingame/fade_screen"));
+  const auto second = loader.FindWidget(PathOf("INGAME/Fade_Screen"));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->GetSize(), Vec2(120, 80));
+  const auto stack = std::static_pointer_cast<StackContainer>(first);
+  ASSERT_EQ(stack->GetChildCount(), 2u);  // the unknown child is left out, its siblings kept
+  EXPECT_STREQ(stack->GetChildAt(0)->GetName().CStr(), "a");
+  EXPECT_STREQ(stack->GetChildAt(1)->GetName().CStr(), "b");
+  EXPECT_TRUE(loader.FindWidget(PathOf("ingame/other")));
+  for (const char* missing : {"ingame/nothing", "elsewhere/fade_screen", "fade_screen", ""}) {
+    EXPECT_FALSE(loader.FindWidget(PathOf(missing))) << missing;
+  }
+  // A second load under the same path reads nothing.
+  EXPECT_TRUE(loader.LoadFile(PathOf("InGame"), StreamOf(WickFile({Node("Label", "new").Bytes()}))));
+  EXPECT_EQ(loader.LoadedFiles().size(), 1u);
+  EXPECT_FALSE(loader.FindWidget(PathOf("ingame/new")));
+}
+
+TEST_F(TreeLoading, TheWidgetFileKeepsItsRootsAndALeafReadsNoChildren) {
+  WickNode label = Node("Label", "leaf", {Node("Label", "never").Bytes()});
+  WickNode row = Node("HorizontalContainer", "row", {Node("Label", "one").Bytes()});
+  row.properties.Numbers("Spacing", {3}).Enum("MarginsUnitType", 1, "Percents").Numbers("Margins", {10, 20, 30, 40});
+  loader.LoadWidgets(StreamOf(WickFile({row.Bytes(), Node("Bogus", "x").Bytes(), label.Bytes()})));
+  ASSERT_EQ(loader.RootWidgets().size(), 3u);
+  const auto built = std::static_pointer_cast<HVContainer>(loader.RootWidgets()[0]);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->GetDirection(), 0);
+  EXPECT_EQ(built->GetSpacing(), 3.0f);
+  const Margins& m = built->GetMargins();
+  EXPECT_EQ(m.unitType, MarginsUnitType::Percents);
+  EXPECT_FLOAT_EQ(m.left, 0.1f);
+  EXPECT_FLOAT_EQ(m.right, 0.2f);
+  EXPECT_FLOAT_EQ(m.top, 0.3f);
+  EXPECT_FLOAT_EQ(m.bottom, 0.4f);
+  EXPECT_EQ(built->GetChildCount(), 1u);
+  EXPECT_FALSE(loader.RootWidgets()[1]);  // unknown: kept as null
+  ASSERT_TRUE(loader.RootWidgets()[2]);
+  EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(loader.RootWidgets()[2].get()));
+}
+
+TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
+  testkit::LogCapture log;
+  const auto stack = [](const char* name, std::vector<std::string> children) {
+    return Node("StackContainer", name, std::move(children)).Bytes();
+  };
+  // "a": x holds a reference to b/y; self holds one to itself; holder one to a missing tree;
+  // round holds one to b/back, which holds one back to a/round.
+  loader.LoadFile(PathOf("a"), StreamOf(WickFile({stack("x", {Reference("ref", "b/y")}),
+                                                   stack("self", {Reference("again", "a/self"), Node("Label", "l").Bytes()}),
+                                                   stack("holder", {Reference("gone", "b/none"), Node("Label", "kept").Bytes()}),
+                                                   stack("round", {Reference("there", "b/back")}),
+                                                   Reference("top", "b/y")})));
+  loader.LoadFile(PathOf("b"), StreamOf(WickFile({stack("y", {Node("Label", "inner").Bytes()}),
+                                                   stack("back", {Reference("home", "a/round")})})));
+  // A root that is itself a reference yields nothing while the file is indexed: not findable.
+  EXPECT_FALSE(loader.FindWidget(PathOf("a/top")));
+  const auto x = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/x")));
+  ASSERT_TRUE(x);
+  ASSERT_EQ(x->GetChildCount(), 1u);
+  const std::shared_ptr<Widget> y = x->GetChildAt(0);
+  EXPECT_STREQ(y->GetName().CStr(), "ref");  // the reference's name and stretch factor carry over
+  EXPECT_EQ(y->GetStretchFactor(), 5.0f);
+  EXPECT_EQ(std::static_pointer_cast<StackContainer>(y)->GetChildCount(), 1u);
+  // A reference back to a tree being built gives null: its parent leaves it out.
+  const auto self = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/self")));
+  ASSERT_TRUE(self);
+  ASSERT_EQ(self->GetChildCount(), 1u);
+  EXPECT_STREQ(self->GetChildAt(0)->GetName().CStr(), "l");
+  const auto round = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/round")));
+  ASSERT_TRUE(round);
+  ASSERT_EQ(round->GetChildCount(), 1u);  // b/back, without its way home
+  EXPECT_EQ(std::static_pointer_cast<StackContainer>(round->GetChildAt(0))->GetChildCount(), 0u);
+  EXPECT_TRUE(log.Contains("leads back"));
+  const auto holder = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/holder")));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->GetChildCount(), 1u);  // the missing reference is left out
+  EXPECT_STREQ(holder->GetChildAt(0)->GetName().CStr(), "kept");
+  // References in the widget file are resolved against the files loaded so far.
+  loader.LoadWidgets(StreamOf(WickFile({Reference("early", "c/y")})));
+  EXPECT_FALSE(loader.RootWidgets().back());
+}
+
+TEST_F(TreeLoading, APreRenderReferenceAsksTheHandlerForItsImage) {
+  WickNode node("PreRenderReference", "icon");
+  node.properties.Text("FrameName", "boot").Numbers("UseFrameNameAsAlias", {1}).Numbers("KeepAspectRatio", {1});
+  WickNode unnamed("PreRenderReference", "blank");
+  loader.LoadFile(PathOf("shop"), StreamOf(WickFile({Node("StackContainer", "page", {node.Bytes(), unnamed.Bytes()}).Bytes()})));
+  const auto icon = [this]() -> std::shared_ptr<TextureWidget> {
+    const auto page = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("shop/page")));
+    // The image without a frame name is left out.
+    if (!page || page->GetChildCount() != 1) return nullptr;
+    return std::static_pointer_cast<TextureWidget>(page->GetChildAt(0));
+  };
+  // Without a handler the image stays empty.
+  auto empty = icon();
+  ASSERT_TRUE(empty);
+  EXPECT_FALSE(empty->GetTexture());
+  auto texture = std::make_shared<testkit::SizedTexture>(8, 4);
+  std::vector<std::string> asked;
+  GUILoader::SetPreRenderImageRequest([&](const kiv::String& name, bool alias, TextureWidget* image) {
+    asked.push_back(std::string(name.CStr()) + (alias ? " alias" : ""));
+    image->SetTexture(texture);
+  });
+  auto image = icon();
+  GUILoader::SetPreRenderImageRequest(nullptr);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(asked, std::vector<std::string>{"boot alias"});
+  EXPECT_EQ(image->GetTexture(), texture);
+  EXPECT_EQ(image->keepAspectRatio, 1);
+  EXPECT_STREQ(image->GetName().CStr(), "icon");
+}
+
+TEST_F(TreeLoading, NodesNestedTooDeepEndTheFileWithALogLine) {
+  testkit::LogCapture log;
+  std::string bytes = Node("Label", "bottom").Bytes();
+  for (int i = 0; i < 200; ++i) bytes = Node("StackContainer", ("s" + std::to_string(i)).c_str(), {bytes}).Bytes();
+  loader.LoadWidgets(StreamOf(WickFile({bytes, Node("Label", "after").Bytes()})));
+  ASSERT_EQ(loader.RootWidgets().size(), 1u);  // the file ends at the deep node
+  ASSERT_TRUE(loader.RootWidgets()[0]);
+  int depth = 0;
+  std::shared_ptr<Widget> w = loader.RootWidgets()[0];
+  while (const auto* c = kiv::Cast<WidgetContainer>(w.get())) {
+    if (c->GetChildCount() == 0) break;
+    w = c->GetChildAt(0);
+    ++depth;
+  }
+  EXPECT_EQ(depth, GUILoader::kMaxNodeDepth - 1);
+  EXPECT_TRUE(log.Contains("deeper"));
+}
+
+}  // namespace
