@@ -6,6 +6,7 @@
 
 #include "GUIManager.h"
 #include "TextStyle.h"
+#include "core/EaseCurve.h"
 #include "Widgets/AspectRatioContainer.h"
 #include "Widgets/AutoSizeContainer.h"
 #include "Widgets/ButtonContainer.h"
@@ -699,6 +700,161 @@ void ApplyContainerProperty(const GuiProperty& p, WidgetContainer& c) {
   }
 }
 
+// Interned once: the hash of a name as files store it.
+struct Hash {
+  explicit Hash(const char* name) : value(kiv::String(name).GetHash()) {}
+  bool operator==(std::uint32_t h) const { return value == h; }
+  std::uint32_t value;
+};
+
+// The easing kind a GUI file names; unknown names are linear.
+std::uint32_t EasingKind(std::uint32_t valueHash) {
+  static const std::vector<std::uint32_t> names = [] {
+    std::vector<std::uint32_t> v;
+    for (const char* n : {"step", "linear", "smooth", "smoother", "quadratic_i", "quadratic_o", "quadratic_io",
+                          "quartic_i", "quartic_o", "quartic_io", "octic_i", "octic_o", "octic_io"}) {
+      v.push_back(kiv::String(n).GetHash());
+    }
+    return v;
+  }();
+  for (std::uint32_t k = 0; k < names.size(); ++k) {
+    if (names[k] == valueHash) return k;
+  }
+  return kEaseLinear;
+}
+
+// "Horizontal" 0, any other value 1.
+std::int32_t DirectionOf(const GuiProperty& p) {
+  static const Hash horizontal("Horizontal");
+  return horizontal == p.valueHash ? 0 : 1;
+}
+
+constexpr float kRadiansPerDegree = 3.1415927f / 180.0f;
+
+std::uint32_t Millis(float v) { return static_cast<std::uint32_t>(kiv::TruncateToInt32(v)); }
+
+// What the sliding and sequence containers gather before their closing step.
+struct Timeline {
+  std::uint32_t delay = 0, duration = 0, easing = kEaseLinear;
+  std::int32_t transition = kTransitionNone;
+  Vec2 factor[2] = {{0, 0}, {0, 0}};
+  Vec2 scale[2] = {{1, 1}, {1, 1}};
+  float angle[2] = {0, 0};
+  SequenceContainer::Colour colour[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+};
+
+void ApplyTransformProperty(const GuiProperty& p, TransformContainer2& t) {
+  static const Hash pivotH("PivotH"), pivotV("PivotV"), factor("ContentFactor"), scale("ContentScale"),
+      angle("ContentAngle"), colour("ContentColor"), left("Left"), right("Right"), top("Top"), bottom("Bottom");
+  if (pivotH == p.nameHash) {
+    t.pivotH = left == p.valueHash ? TransformContainer2::PivotLeft
+                                   : right == p.valueHash ? TransformContainer2::PivotRight : TransformContainer2::PivotCentreH;
+  } else if (pivotV == p.nameHash) {
+    t.pivotV = top == p.valueHash ? TransformContainer2::PivotTop
+                                  : bottom == p.valueHash ? TransformContainer2::PivotBottom : TransformContainer2::PivotCentreV;
+  } else if (factor == p.nameHash) {
+    t.contentFactor = Vec2{p.numbers[0], p.numbers[1]} * 0.01f;
+  } else if (scale == p.nameHash) {
+    t.contentScale = Vec2{p.numbers[0], p.numbers[1]} * 0.01f;
+  } else if (angle == p.nameHash) {
+    t.contentAngle = p.numbers[0] * kRadiansPerDegree;
+  } else if (colour == p.nameHash) {
+    t.contentColour = GUILoader::PackColor(p.numbers);
+  }
+}
+
+void ApplySequenceProperty(const GuiProperty& p, SequenceContainer& s, Timeline& line) {
+  static const Hash delay("SequenceDelay"), duration("SequenceDuration"), easing("SequenceInterpolation"),
+      paused("SequenceIsPaused"), cycled("SequenceIsCycled"), initialFactor("InitialFactor"), finalFactor("FinalFactor"),
+      initialScale("InitialScale"), finalScale("FinalScale"), initialAngle("InitialAngle"), finalAngle("FinalAngle"),
+      initialColour("InitialColor"), finalColour("FinalColor");
+  const Vec2 pair = Vec2{p.numbers[0], p.numbers[1]} * 0.01f;
+  const SequenceContainer::Colour rgba{p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3]};
+  if (delay == p.nameHash) line.delay = Millis(p.numbers[0] * 1000.0f);
+  else if (duration == p.nameHash) line.duration = Millis(p.numbers[0] * 1000.0f);
+  else if (easing == p.nameHash) line.easing = EasingKind(p.valueHash);
+  else if (paused == p.nameHash) s.SetPaused(Flag(p));
+  else if (cycled == p.nameHash) s.SetCycled(Flag(p));
+  else if (initialFactor == p.nameHash) line.factor[0] = pair;
+  else if (finalFactor == p.nameHash) line.factor[1] = pair;
+  else if (initialScale == p.nameHash) line.scale[0] = pair;
+  else if (finalScale == p.nameHash) line.scale[1] = pair;
+  else if (initialAngle == p.nameHash) line.angle[0] = p.numbers[0] * kRadiansPerDegree;
+  else if (finalAngle == p.nameHash) line.angle[1] = p.numbers[0] * kRadiansPerDegree;
+  else if (initialColour == p.nameHash) line.colour[0] = rgba;
+  else if (finalColour == p.nameHash) line.colour[1] = rgba;
+}
+
+// The sequence's keys: the initial state held from 0 (when there is a delay) to the delay, the
+// final state at delay + duration.
+void BuildKeys(SequenceContainer& s, const Timeline& line) {
+  const auto keys = [&](std::uint32_t at, int state) {
+    s.AddFactorKey(at, line.factor[state], line.easing);
+    s.AddScaleKey(at, line.scale[state], line.easing);
+    s.AddAngleKey(at, line.angle[state], line.easing);
+    s.AddColourKey(at, line.colour[state], line.easing);
+  };
+  if (line.delay != 0) keys(0, 0);
+  keys(line.delay, 0);
+  keys(line.delay + line.duration, 1);
+  s.SetDuration(line.delay + line.duration);
+}
+
+void ApplySlidingProperty(const GuiProperty& p, Timeline& line) {
+  static const Hash delay("Delay"), duration("Duration"), transition("TransitionType"), easing("InterpolationMode");
+  static const std::vector<std::uint32_t> sides = {kiv::String("None").GetHash(), kiv::String("Top").GetHash(),
+                                                    kiv::String("Bottom").GetHash(), kiv::String("Left").GetHash(),
+                                                    kiv::String("Right").GetHash()};
+  if (delay == p.nameHash) line.delay = Millis(p.numbers[0]);
+  else if (duration == p.nameHash) line.duration = Millis(p.numbers[0]);
+  else if (easing == p.nameHash) line.easing = EasingKind(p.valueHash);
+  else if (transition == p.nameHash) {
+    line.transition = kTransitionNone;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      if (sides[k] == p.valueHash) line.transition = static_cast<std::int32_t>(k);
+    }
+  }
+}
+
+void ApplyScrollProperty(const GuiProperty& p, ScrollContainer& c, GUILoader& loader) {
+  static const Hash direction("Direction"), snap("SnapAtChildren"), wrap("WrapContent"), autoEnabled("AutoScrollEnabled"),
+      mode("AutoScrollMode"), delay("AutoScrollDelay"), speed("AutoScrollSpeed"), accel("AutoScrollAccelTime"),
+      barVisible("BarVisible"), barWidth("BarWidth"), barTime("BarDisplayTime"), barBackground("BarBackground"),
+      barKnob("BarKnob"), continuous("Continuous"), pauseAtStart("PauseAtStart"), pauseAtItem("PauseAtItem");
+  if (direction == p.nameHash) c.SetDirection(DirectionOf(p));
+  else if (snap == p.nameHash) c.SetSnapAtChildren(Millis(p.numbers[0]));
+  else if (wrap == p.nameHash) c.wrapContent = Flag(p);
+  else if (autoEnabled == p.nameHash) c.autoScrollEnabled = Flag(p);
+  else if (mode == p.nameHash) {
+    if (continuous == p.valueHash) c.autoScrollMode = ScrollContainer::Continuous;
+    if (pauseAtStart == p.valueHash) c.autoScrollMode = ScrollContainer::PauseAtStart;
+    if (pauseAtItem == p.valueHash) c.autoScrollMode = ScrollContainer::PauseAtItem;
+  } else if (delay == p.nameHash) c.autoScrollDelay = static_cast<std::uint16_t>(Millis(p.numbers[0] * 1000.0f));
+  else if (speed == p.nameHash) c.autoScrollSpeed = p.numbers[0];
+  else if (accel == p.nameHash) c.autoScrollAccelTime = static_cast<std::uint16_t>(Millis(p.numbers[0]));
+  else if (barVisible == p.nameHash) c.barVisible = Flag(p);
+  else if (barWidth == p.nameHash) c.barWidth = p.numbers[0];
+  else if (barTime == p.nameHash) c.barDisplayTime = Millis(p.numbers[0] * 1000.0f);
+  else if (barBackground == p.nameHash) {
+    if (auto sprite = loader.ReadSpriteProperty(p)) c.barBackground = *sprite;
+  } else if (barKnob == p.nameHash) {
+    if (auto sprite = loader.ReadSpriteProperty(p)) c.barKnob = *sprite;
+  }
+}
+
+void ApplyCoverFlowProperty(const GuiProperty& p, CoverFlowContainer& c) {
+  static const Hash direction("Direction"), spacing("SpacingFactor"), columns("ColumnCount"), mainScale("ItemMainScale"),
+      ratio("ItemHeightAspectRatio"), fadeBegin("FadeBeginFactor"), fadeEnd("FadeEndFactor"), fadeFloor("FadeFloorFactor");
+  if (direction == p.nameHash) c.SetDirection(DirectionOf(p));
+  else if (spacing == p.nameHash) c.SetSpacingFactor(p.numbers[0] / 100.0f);
+  else if (columns == p.nameHash) c.SetColumnCount(Millis(p.numbers[0]));
+  else if (mainScale == p.nameHash) c.SetItemMainScale(p.numbers[0]);
+  else if (ratio == p.nameHash) c.SetItemHeightRatio(p.numbers[0]);
+  else if (fadeBegin == p.nameHash) c.fadeBegin = p.numbers[0] / 100.0f;
+  else if (fadeEnd == p.nameHash) c.fadeEnd = p.numbers[0] / 100.0f;
+  else if (fadeFloor == p.nameHash) c.fadeFloor = std::min(p.numbers[0] / 100.0f, 1.0f);
+}
+
 bool SamePath(const mirel::Path& a, const mirel::Path& b) {
   return &a == &b || (a.absolute == b.absolute && a.components == b.components);
 }
@@ -735,6 +891,14 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
   const TreeNames& n = TreePropertyNames();
   kiv::String referencePath;
   PreRenderReferenceNode preRender;
+  Timeline line;
+  auto* scroll = kiv::Cast<ScrollContainer>(widget.get());
+  auto* page = kiv::Cast<PageContainer>(widget.get());
+  auto* cover = kiv::Cast<CoverFlowContainer>(widget.get());
+  auto* sliding = kiv::Cast<TransformContainer>(widget.get());
+  auto* transform2 = kiv::Cast<TransformContainer2>(widget.get());
+  auto* sequence = kiv::Cast<SequenceContainer>(widget.get());
+  static const Hash directionName("Direction");
   GuiProperty property;
   std::uint16_t count = 0;
   reader.U16(count);
@@ -743,6 +907,12 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
     if (!reader.Ok()) break;
     ApplyWidgetProperty(property, *widget);
     if (type->kind == NodeKind::Container && container) ApplyContainerProperty(property, *container);
+    if (scroll) ApplyScrollProperty(property, *scroll, *this);
+    if (page && directionName == property.nameHash) page->SetDirection(DirectionOf(property));
+    if (cover) ApplyCoverFlowProperty(property, *cover);
+    if (sliding) ApplySlidingProperty(property, line);
+    if (transform2) ApplyTransformProperty(property, *transform2);
+    if (sequence) ApplySequenceProperty(property, *sequence, line);
     if (type->kind == NodeKind::Reference && property.nameHash == n.referencePath) referencePath = property.text;
     if (type->kind == NodeKind::PreRenderReference) {
       if (property.nameHash == n.frameName) preRender.frameName = property.text;
@@ -750,6 +920,12 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
       if (property.nameHash == n.keepAspectRatio) preRender.keepAspectRatio = property.numbers[0] > 0.0f;
     }
   }
+  // Closing steps: the slide-in queued, the sequence's keys built.
+  if (sliding && line.transition != kTransitionNone) {
+    if (line.delay != 0) sliding->AddUniformTween(line.transition, line.easing, line.delay, 0.0f);
+    sliding->AddTween(line.transition, line.easing, line.duration, 0.0f, 1.0f);
+  }
+  if (sequence) BuildKeys(*sequence, line);
   ReadChildren(reader, *widget);
 
   if (type->kind == NodeKind::Reference) {

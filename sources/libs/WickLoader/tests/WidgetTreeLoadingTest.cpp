@@ -10,7 +10,12 @@
 
 #include "GUILoader.h"
 #include "SpriteKit.h"
+#include "Widgets/CoverFlowContainer.h"
 #include "Widgets/HVContainer.h"
+#include "Widgets/PageContainer.h"
+#include "Widgets/ScrollContainer.h"
+#include "Widgets/SequenceContainer.h"
+#include "Widgets/TransformContainer.h"
 #include "Widgets/LabelWidget.h"
 #include "Widgets/StackContainer.h"
 #include "Widgets/TextureWidget.h"
@@ -181,6 +186,82 @@ TEST_F(TreeLoading, NodesNestedTooDeepEndTheFileWithALogLine) {
   }
   EXPECT_EQ(depth, GUILoader::kMaxNodeDepth - 1);
   EXPECT_TRUE(log.Contains("deeper"));
+}
+
+TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
+  WickNode scroll("ScrollContainer", "scroll");
+  scroll.properties.Enum("Direction", 1, "Vertical")
+      .Numbers("SnapAtChildren", {0.7})
+      .Numbers("WrapContent", {1})
+      .Numbers("AutoScrollEnabled", {0.6})
+      .Enum("AutoScrollMode", 1, "PauseAtStart")
+      .Enum("AutoScrollMode", 7, "Sideways")  // unknown: the mode stays
+      .Numbers("AutoScrollDelay", {1.5})
+      .Numbers("AutoScrollSpeed", {42})
+      .Numbers("AutoScrollAccelTime", {250})
+      .Numbers("BarVisible", {1})
+      .Numbers("BarWidth", {2})
+      .Numbers("BarDisplayTime", {0.75});
+  WickNode page("PageContainer", "page");
+  page.properties.Enum("Direction", 0, "Horizontal");
+  WickNode cover("CoverFlowContainer", "cover");
+  cover.properties.Enum("Direction", 1, "Vertical")
+      .Numbers("SpacingFactor", {25})
+      .Numbers("ColumnCount", {0})
+      .Numbers("ItemMainScale", {0.5})
+      .Numbers("ItemHeightAspectRatio", {2})
+      .Numbers("FadeBeginFactor", {40})
+      .Numbers("FadeEndFactor", {90})
+      .Numbers("FadeFloorFactor", {150});
+  WickNode slide("TransformContainer", "slide");
+  slide.properties.Numbers("Delay", {100}).Numbers("Duration", {300}).Enum("TransitionType", 3, "Left").Enum(
+      "InterpolationMode", 5, "quadratic_o");
+  WickNode still("TransformContainer", "still");
+  still.properties.Numbers("Delay", {100}).Numbers("Duration", {300}).Enum("TransitionType", 0, "None");
+  WickNode sequence("SequenceContainer", "sequence");
+  sequence.properties.Numbers("SequenceDelay", {0.5})
+      .Numbers("SequenceDuration", {1})
+      .Numbers("InitialScale", {50, 50})
+      .Numbers("FinalScale", {100, 100})
+      .Enum("PivotH", 1, "Left")
+      .Numbers("ContentAngle", {90});
+  loader.LoadWidgets(StreamOf(WickFile({scroll.Bytes(), page.Bytes(), cover.Bytes(), slide.Bytes(), still.Bytes(),
+                                         sequence.Bytes()})));
+  ASSERT_EQ(loader.RootWidgets().size(), 6u);
+  const auto s = std::static_pointer_cast<ScrollContainer>(loader.RootWidgets()[0]);
+  EXPECT_EQ(s->GetDirection(), 1);
+  EXPECT_EQ(s->GetSnapAtChildren(), 0u);  // 0.7 truncated
+  EXPECT_TRUE(s->wrapContent && s->autoScrollEnabled && s->barVisible);
+  EXPECT_EQ(s->autoScrollMode, ScrollContainer::PauseAtStart);
+  EXPECT_EQ(s->autoScrollDelay, 1500);
+  EXPECT_EQ(s->autoScrollSpeed, 42.0f);
+  EXPECT_EQ(s->autoScrollAccelTime, 250);
+  EXPECT_EQ(s->barWidth, 2.0f);
+  EXPECT_EQ(s->barDisplayTime, 750u);
+  EXPECT_EQ(std::static_pointer_cast<PageContainer>(loader.RootWidgets()[1])->GetDirection(), 0);
+  const auto c = std::static_pointer_cast<CoverFlowContainer>(loader.RootWidgets()[2]);
+  EXPECT_EQ(c->GetDirection(), 1);
+  EXPECT_FLOAT_EQ(c->GetSpacingFactor(), 0.25f);
+  EXPECT_EQ(c->GetColumnCount(), 1u);
+  EXPECT_EQ(c->GetItemMainScale(), 0.5f);
+  EXPECT_EQ(c->GetItemHeightRatio(), 2.0f);
+  EXPECT_FLOAT_EQ(c->fadeBegin, 0.4f);
+  EXPECT_FLOAT_EQ(c->fadeEnd, 0.9f);
+  EXPECT_EQ(c->fadeFloor, 1.0f);
+  const auto slid = std::static_pointer_cast<TransformContainer>(loader.RootWidgets()[3]);
+  EXPECT_EQ(slid->GetStepCount(), 2u);  // a hold for the delay, then the slide
+  EXPECT_EQ(std::static_pointer_cast<TransformContainer>(loader.RootWidgets()[4])->GetStepCount(), 0u);
+  const auto seq = std::static_pointer_cast<SequenceContainer>(loader.RootWidgets()[5]);
+  EXPECT_EQ(seq->GetDuration(), 1500u);
+  EXPECT_TRUE(seq->IsPaused());
+  EXPECT_EQ(seq->pivotH, TransformContainer2::PivotLeft);
+  seq->Sample();  // at 0: the initial state
+  EXPECT_FLOAT_EQ(seq->contentScale.x, 0.5f);
+  seq->Play();
+  seq->Update(1000);
+  seq->Sample();
+  EXPECT_FLOAT_EQ(seq->contentScale.x, 0.75f);
+  EXPECT_EQ(seq->contentAngle, 0.0f);  // the tracks own the angle; the file's ContentAngle is drawn over
 }
 
 }  // namespace
