@@ -855,6 +855,85 @@ void ApplyCoverFlowProperty(const GuiProperty& p, CoverFlowContainer& c) {
   else if (fadeFloor == p.nameHash) c.fadeFloor = std::min(p.numbers[0] / 100.0f, 1.0f);
 }
 
+// "Left"/"Top" 1, "Right"/"Bottom" 2, any other value 0 (centre).
+std::int32_t AlignmentOf(const GuiProperty& p, const char* first, const char* second) {
+  const Hash a(first), b(second);
+  return a == p.valueHash ? 1 : b == p.valueHash ? 2 : 0;
+}
+
+// Answers whether the grid took the property (its Spacing is the cell spacing).
+bool ApplyGridProperty(const GuiProperty& p, GridContainer& g) {
+  static const Hash direction("Direction"), columns("ColumnCount"), mode("ItemAspectRatioMode"),
+      ratio("ItemAspectRatio"), spacing("Spacing");
+  if (direction == p.nameHash) g.SetDirection(DirectionOf(p));
+  else if (columns == p.nameHash) g.SetColumnCount(Millis(p.numbers[0]));
+  else if (mode == p.nameHash) g.SetRatioMode(DirectionOf(p));
+  else if (ratio == p.nameHash) g.SetItemRatio(p.numbers[0]);
+  else if (spacing == p.nameHash) g.SetCellSpacing({p.numbers[0], p.numbers[1]});
+  else return false;
+  return true;
+}
+
+void ApplyAspectRatioProperty(const GuiProperty& p, AspectRatioContainer& c) {
+  static const Hash mode("ItemAspectRatioMode"), ratio("ItemAspectRatio"), h("HorizontalAlignment"),
+      v("VerticalAlignment");
+  if (mode == p.nameHash) c.SetRatioMode(DirectionOf(p));
+  else if (ratio == p.nameHash) c.SetRatio(p.numbers[0]);
+  else if (h == p.nameHash) c.SetHorizontalAlignment(AlignmentOf(p, "Left", "Right"));
+  else if (v == p.nameHash) c.SetVerticalAlignment(AlignmentOf(p, "Top", "Bottom"));
+}
+
+void ApplyFixedSizeProperty(const GuiProperty& p, FixedSizeContainer& c) {
+  static const Hash width("EnableFixedWidth"), height("EnableFixedHeight"), widthFactor("FixedWidthFactor"),
+      heightFactor("FixedHeightFactor"), aspect("EnableAspectRatio"), ratio("AspectRatio"), widthMode("FixedWidthMode"),
+      heightMode("FixedHeightMode"), min("Min"), max("Max");
+  const auto mode = [&] {
+    return min == p.valueHash ? FixedSizeContainer::Min : max == p.valueHash ? FixedSizeContainer::Max : FixedSizeContainer::Fixed;
+  };
+  if (width == p.nameHash) c.SetFixedWidthEnabled(Flag(p));
+  else if (height == p.nameHash) c.SetFixedHeightEnabled(Flag(p));
+  else if (widthFactor == p.nameHash) c.SetWidthFactor(p.numbers[0] / 100.0f);
+  else if (heightFactor == p.nameHash) c.SetHeightFactor(p.numbers[0] / 100.0f);
+  else if (aspect == p.nameHash) c.SetAspectRatioEnabled(Flag(p));
+  else if (ratio == p.nameHash) c.SetAspectRatio(p.numbers[0]);
+  else if (widthMode == p.nameHash) c.SetWidthMode(mode());
+  else if (heightMode == p.nameHash) c.SetHeightMode(mode());
+}
+
+void ApplyAutoSizeProperty(const GuiProperty& p, AutoSizeContainer& c) {
+  static const Hash direction("Direction"), undersize("UndersizeMode");
+  static const std::vector<std::uint32_t> modes = {kiv::String("AlignCenter").GetHash(), kiv::String("AlignTopLeft").GetHash(),
+                                                    kiv::String("AlignBottomRight").GetHash(),
+                                                    kiv::String("Distribute").GetHash()};
+  if (direction == p.nameHash) {
+    c.SetDirection(DirectionOf(p));
+  } else if (undersize == p.nameHash) {
+    for (std::uint32_t k = 0; k < modes.size(); ++k) {
+      if (modes[k] == p.valueHash) c.SetUndersizeMode(k);
+    }
+  }
+}
+
+void ApplySensorProperty(const GuiProperty& p, SensorWidget& sensor) {
+  static const Hash capture("CaptureCursor"), intercept("InterceptCursor"), multi("MultiTouch"), check("IsCheckBox");
+  if (capture == p.nameHash) sensor.captureCursor = Flag(p);
+  else if (intercept == p.nameHash) sensor.interceptCursor = Flag(p);
+  else if (multi == p.nameHash) sensor.multiTouch = Flag(p);
+  else if (check == p.nameHash) sensor.isCheckBox = Flag(p);
+}
+
+void ApplyButtonContainerProperty(const GuiProperty& p, ButtonContainer& c) {
+  static const Hash grow("TouchAreaGrowFactors");
+  if (!c.GetSensors().empty()) ApplySensorProperty(p, *c.GetSensors().front());
+  if (!(grow == p.nameHash)) return;
+  Margins m;
+  m.left = p.numbers[0] / 100.0f;
+  m.right = p.numbers[1] / 100.0f;
+  m.top = p.numbers[2] / 100.0f;
+  m.bottom = p.numbers[3] / 100.0f;
+  for (const auto& sensor : c.GetSensors()) sensor->touchGrow = m;
+}
+
 bool SamePath(const mirel::Path& a, const mirel::Path& b) {
   return &a == &b || (a.absolute == b.absolute && a.components == b.components);
 }
@@ -898,6 +977,12 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
   auto* sliding = kiv::Cast<TransformContainer>(widget.get());
   auto* transform2 = kiv::Cast<TransformContainer2>(widget.get());
   auto* sequence = kiv::Cast<SequenceContainer>(widget.get());
+  auto* grid = kiv::Cast<GridContainer>(widget.get());
+  auto* aspect = kiv::Cast<AspectRatioContainer>(widget.get());
+  auto* fixed = kiv::Cast<FixedSizeContainer>(widget.get());
+  auto* autoSize = kiv::Cast<AutoSizeContainer>(widget.get());
+  auto* buttons = kiv::Cast<ButtonContainer>(widget.get());
+  auto* sensorNode = kiv::Cast<SensorWidget>(widget.get());
   static const Hash directionName("Direction");
   GuiProperty property;
   std::uint16_t count = 0;
@@ -905,8 +990,14 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
   for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
     ReadProperty(reader, property);
     if (!reader.Ok()) break;
+    if (grid && ApplyGridProperty(property, *grid)) continue;
     ApplyWidgetProperty(property, *widget);
     if (type->kind == NodeKind::Container && container) ApplyContainerProperty(property, *container);
+    if (aspect) ApplyAspectRatioProperty(property, *aspect);
+    if (fixed) ApplyFixedSizeProperty(property, *fixed);
+    if (autoSize) ApplyAutoSizeProperty(property, *autoSize);
+    if (buttons) ApplyButtonContainerProperty(property, *buttons);
+    if (sensorNode) ApplySensorProperty(property, *sensorNode);
     if (scroll) ApplyScrollProperty(property, *scroll, *this);
     if (page && directionName == property.nameHash) page->SetDirection(DirectionOf(property));
     if (cover) ApplyCoverFlowProperty(property, *cover);

@@ -10,7 +10,12 @@
 
 #include "GUILoader.h"
 #include "SpriteKit.h"
+#include "Widgets/AspectRatioContainer.h"
+#include "Widgets/AutoSizeContainer.h"
+#include "Widgets/ButtonContainer.h"
 #include "Widgets/CoverFlowContainer.h"
+#include "Widgets/FixedSizeContainer.h"
+#include "Widgets/GridContainer.h"
 #include "Widgets/HVContainer.h"
 #include "Widgets/PageContainer.h"
 #include "Widgets/ScrollContainer.h"
@@ -262,6 +267,49 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
   seq->Sample();
   EXPECT_FLOAT_EQ(seq->contentScale.x, 0.75f);
   EXPECT_EQ(seq->contentAngle, 0.0f);  // the tracks own the angle; the file's ContentAngle is drawn over
+}
+
+TEST_F(TreeLoading, LayoutContainerNodesTakeTheirSettings) {
+  WickNode grid("GridContainer", "grid");
+  grid.properties.Numbers("Spacing", {3, 4}).Numbers("ColumnCount", {0}).Enum("Direction", 1, "Vertical").Numbers(
+      "ItemAspectRatio", {1.5});
+  WickNode aspect("AspectRatioContainer", "aspect");
+  aspect.properties.Enum("ItemAspectRatioMode", 1, "Vertical")
+      .Numbers("ItemAspectRatio", {2})
+      .Enum("HorizontalAlignment", 2, "Right")
+      .Enum("VerticalAlignment", 1, "Top");
+  WickNode fixed("FixedSizeContainer", "fixed");
+  fixed.properties.Numbers("EnableFixedWidth", {1}).Numbers("FixedWidthFactor", {40}).Enum("FixedHeightMode", 2, "Max");
+  WickNode autoSize("AutoSizeContainer", "auto");
+  autoSize.properties.Enum("UndersizeMode", 3, "Distribute").Enum("UndersizeMode", 9, "Sideways");
+  WickNode buttons("ButtonContainer", "buttons");
+  buttons.properties.Numbers("TouchAreaGrowFactors", {10, 20, 30, 40}).Numbers("IsCheckBox", {1});
+  loader.LoadWidgets(StreamOf(WickFile({grid.Bytes(), aspect.Bytes(), fixed.Bytes(), autoSize.Bytes(), buttons.Bytes()})));
+  ASSERT_EQ(loader.RootWidgets().size(), 5u);
+  const auto g = std::static_pointer_cast<GridContainer>(loader.RootWidgets()[0]);
+  EXPECT_EQ(g->GetCellSpacing(), Vec2(3, 4));
+  EXPECT_EQ(g->GetSpacing(), 0.0f);  // the container's own spacing is left alone
+  EXPECT_EQ(g->GetColumnCount(), 1u);
+  EXPECT_EQ(g->GetDirection(), 1);
+  EXPECT_EQ(g->GetItemRatio(), 1.5f);
+  const auto a = std::static_pointer_cast<AspectRatioContainer>(loader.RootWidgets()[1]);
+  EXPECT_EQ(a->GetRatioMode(), 1);
+  EXPECT_EQ(a->GetRatio(), 2.0f);
+  EXPECT_EQ(a->GetHorizontalAlignment(), 2);
+  EXPECT_EQ(a->GetVerticalAlignment(), 1);
+  const auto f = std::static_pointer_cast<FixedSizeContainer>(loader.RootWidgets()[2]);
+  EXPECT_FLOAT_EQ(f->GetWidthFactor(), 0.4f);
+  EXPECT_EQ(f->GetHeightMode(), FixedSizeContainer::Max);
+  EXPECT_EQ(std::static_pointer_cast<AutoSizeContainer>(loader.RootWidgets()[3])->GetUndersizeMode(),
+            AutoSizeContainer::Distribute);  // the unknown value after it keeps it
+  const auto b = std::static_pointer_cast<ButtonContainer>(loader.RootWidgets()[4]);
+  ASSERT_FALSE(b->GetSensors().empty());
+  const SensorWidget& sensor = *b->GetSensors().front();
+  EXPECT_TRUE(sensor.isCheckBox);
+  EXPECT_FLOAT_EQ(sensor.touchGrow.left, 0.1f);
+  EXPECT_FLOAT_EQ(sensor.touchGrow.right, 0.2f);
+  EXPECT_FLOAT_EQ(sensor.touchGrow.top, 0.3f);
+  EXPECT_FLOAT_EQ(sensor.touchGrow.bottom, 0.4f);
 }
 
 }  // namespace
