@@ -613,12 +613,7 @@ const std::vector<NodeType>& NodeTypes() {
         entry("Movie", K::Widget, Make<MovieWidget>()),
         entry("TextStyle", K::Widget, Make<LabelWidget>()),
         entry("CircularSlider", K::Widget, Make<CircularSliderWidget>()),
-        entry("CircularProgress", K::Widget,
-              [] {
-                auto dial = std::make_shared<CircularSliderWidget>();
-                dial->SetEnabled(false);
-                return dial;
-              }),
+        entry("CircularProgress", K::Widget, Make<CircularSliderWidget>()),
         entry("TextArea", K::Widget, Make<TextAreaWidget>()),
         entry("Gradient", K::Widget, Make<GradientWidget>()),
         entry("Sensor", K::Widget, Make<SensorWidget>()),
@@ -660,6 +655,17 @@ const TreeNames& TreePropertyNames() {
 
 bool Flag(const GuiProperty& p) { return p.numbers[0] > 0.5f; }
 
+// Margins from a property: the file gives left, right, top, bottom, as percentages when the unit
+// set so far is Percents.
+Margins MarginsFrom(const GuiProperty& p, Margins m) {
+  const float d = m.unitType == MarginsUnitType::Percents ? 100.0f : 1.0f;
+  m.left = p.numbers[0] / d;
+  m.right = p.numbers[1] / d;
+  m.top = p.numbers[2] / d;
+  m.bottom = p.numbers[3] / d;
+  return m;
+}
+
 // The properties every widget takes.
 void ApplyWidgetProperty(const GuiProperty& p, Widget& w) {
   const TreeNames& n = TreePropertyNames();
@@ -685,14 +691,7 @@ void ApplyContainerProperty(const GuiProperty& p, WidgetContainer& c) {
   } else if (p.nameHash == n.localizeLayout) {
     c.SetLocalizeLayout(Flag(p));
   } else if (p.nameHash == n.margins || p.nameHash == n.marginFactors) {
-    // The file gives left, right, top, bottom; percentages under the unit set so far.
-    Margins m = c.GetMargins();
-    const float k = m.unitType == MarginsUnitType::Percents ? 0.01f : 1.0f;
-    m.left = p.numbers[0] * k;
-    m.right = p.numbers[1] * k;
-    m.top = p.numbers[2] * k;
-    m.bottom = p.numbers[3] * k;
-    c.SetMargins(m);
+    c.SetMargins(MarginsFrom(p, c.GetMargins()));
   } else if (p.nameHash == n.marginsUnitType) {
     Margins m = c.GetMargins();
     m.unitType = p.valueHash == n.percents ? MarginsUnitType::Percents : MarginsUnitType::Millimeters;
@@ -934,6 +933,325 @@ void ApplyButtonContainerProperty(const GuiProperty& p, ButtonContainer& c) {
   for (const auto& sensor : c.GetSensors()) sensor->touchGrow = m;
 }
 
+// The alignment flags a file names (labels and text areas).
+std::uint32_t AlignmentFlags(std::uint32_t valueHash) {
+  static const std::vector<std::pair<std::uint32_t, std::uint32_t>> table = [] {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> t;
+    for (const auto& [name, flags] : std::initializer_list<std::pair<const char*, std::uint32_t>>{
+             {"Center", 24}, {"TopLeft", 6}, {"TopRight", 34}, {"Top", 10}, {"Left", 20}, {"Right", 48},
+             {"BottomLeft", 68}, {"Bottom", 72}, {"BottomRight", 96}}) {
+      t.emplace_back(kiv::String(name).GetHash(), flags);
+    }
+    return t;
+  }();
+  for (const auto& [hash, flags] : table) {
+    if (hash == valueHash) return flags;
+  }
+  return 24;
+}
+
+// Percentages in file order left, right, top, bottom.
+Margins GrowFactors(const GuiProperty& p) {
+  Margins m;
+  m.left = p.numbers[0] / 100.0f;
+  m.right = p.numbers[1] / 100.0f;
+  m.top = p.numbers[2] / 100.0f;
+  m.bottom = p.numbers[3] / 100.0f;
+  return m;
+}
+
+// The leaf widgets' own settings; the loader reads their sprites and text styles.
+class LeafApplier {
+ public:
+  explicit LeafApplier(GUILoader& loader) : loader_(loader) {}
+
+  std::optional<SpriteDesc> Sprite(const GuiProperty& p) { return loader_.ReadSpriteProperty(p); }
+  TextStyle Style(const GuiProperty& p) {
+    TextStyle style;
+    loader_.FindTextStyle(p.path, style);
+    return style;
+  }
+
+  void Label(const GuiProperty& p, LabelWidget& l) {
+    static const Hash background("Background"), icon("Icon"), factors("MarginFactors"), unit("MarginsUnitType"),
+        alignment("Alignment"), textStyle("TextStyle"), policy("TextPolicy"), vertical("VerticalTextPolicy"),
+        speed("ScrollSpeed"), delay("ScrollDelay"), test("TestString"), height("HeightFactor"), spacing("Spacing"),
+        iconLocation("IconLocation"), iconSize("IconSizeFactor"), merge("MergeContent"),
+        rtl("InvertedAlignmentForRTL"), rtlIcon("InvertedIconLocationForRTL"), percents("Percents");
+    static const std::vector<std::uint32_t> policies = {kiv::String("Grow").GetHash(), kiv::String("Scroll").GetHash(),
+                                                         kiv::String("ScrollWrap").GetHash(),
+                                                         kiv::String("Scale").GetHash()};
+    static const std::vector<std::uint32_t> verticals = {kiv::String("Default").GetHash(),
+                                                          kiv::String("HeightFactor").GetHash(),
+                                                          kiv::String("Fit").GetHash()};
+    const auto indexOf = [&](const std::vector<std::uint32_t>& names) {
+      for (std::uint32_t k = 0; k < names.size(); ++k) {
+        if (names[k] == p.valueHash) return k;
+      }
+      return 0u;
+    };
+    if (background == p.nameHash) {
+      if (auto sprite = Sprite(p)) l.SetBackground(*sprite);
+    } else if (icon == p.nameHash) {
+      if (auto sprite = Sprite(p)) l.SetIcon(*sprite);
+    } else if (factors == p.nameHash) {
+      l.SetMargins(MarginsFrom(p, l.GetMargins()));
+    } else if (unit == p.nameHash) {
+      Margins m = l.GetMargins();
+      m.unitType = percents == p.valueHash ? MarginsUnitType::Percents : MarginsUnitType::Millimeters;
+      l.SetMargins(m);
+    } else if (alignment == p.nameHash) {
+      l.SetAlignment(AlignmentFlags(p.valueHash));
+    } else if (textStyle == p.nameHash) {
+      l.SetTextStyle(Style(p));
+    } else if (policy == p.nameHash) {
+      l.SetTextPolicy(indexOf(policies));
+    } else if (vertical == p.nameHash) {
+      l.SetVerticalTextPolicy(indexOf(verticals));
+    } else if (speed == p.nameHash) {
+      l.SetScrollSpeed(p.numbers[0]);
+    } else if (delay == p.nameHash) {
+      l.SetScrollDelay(p.numbers[0] > 0.0f ? kiv::TruncateToInt32(p.numbers[0]) : 0);
+    } else if (test == p.nameHash) {
+      l.SetText(p.text);
+    } else if (height == p.nameHash) {
+      l.SetHeightFactor(p.numbers[0] / 100.0f);
+    } else if (spacing == p.nameHash) {
+      l.spacing = p.numbers[0];
+    } else if (iconLocation == p.nameHash) {
+      l.SetIconLocationById(p.valueHash);
+    } else if (iconSize == p.nameHash) {
+      l.SetIconSizeFactor(p.numbers[0] / 100.0f);
+    } else if (merge == p.nameHash) {
+      l.mergeContent = Flag(p);
+    } else if (rtl == p.nameHash) {
+      l.invertedAlignmentForRTL = Flag(p);
+    } else if (rtlIcon == p.nameHash) {
+      l.invertedIconLocationForRTL = Flag(p);
+    }
+  }
+
+  void Button(const GuiProperty& p, ButtonWidget& b) {
+    static const Hash toggleable("Toggleable"), grow("TouchAreaGrowFactors"), policy("ButtonEventPolicy"),
+        multi("MultiTouch"), autopress("Autopress");
+    static const std::vector<std::uint32_t> backgrounds = {
+        kiv::String("DefaultBackground").GetHash(), kiv::String("PressedBackground").GetHash(),
+        kiv::String("ToggledBackground").GetHash(), kiv::String("DisabledBackground").GetHash()};
+    static const std::vector<std::uint32_t> icons = {kiv::String("DefaultIcon").GetHash(), kiv::String("PressedIcon").GetHash(),
+                                                      kiv::String("ToggledIcon").GetHash(),
+                                                      kiv::String("DisabledIcon").GetHash()};
+    static const std::vector<std::uint32_t> styles = {
+        kiv::String("DefaultTextStyle").GetHash(), kiv::String("PressedTextStyle").GetHash(),
+        kiv::String("ToggledTextStyle").GetHash(), kiv::String("DisabledTextStyle").GetHash()};
+    for (std::uint32_t state = 0; state < 4; ++state) {
+      if (backgrounds[state] == p.nameHash) {
+        if (auto sprite = Sprite(p)) b.SetStateBackground(state, *sprite);
+        return;
+      }
+      if (icons[state] == p.nameHash) {
+        if (auto sprite = Sprite(p)) b.SetStateIcon(state, *sprite);
+        return;
+      }
+      if (styles[state] == p.nameHash) {
+        b.SetStateTextStyle(state, Style(p));
+        return;
+      }
+    }
+    if (toggleable == p.nameHash) b.SetToggleable(Flag(p));
+    else if (grow == p.nameHash) b.touchGrow = GrowFactors(p);
+    else if (policy == p.nameHash) b.eventPolicy = autopress == p.valueHash ? ButtonWidget::Autopress : ButtonWidget::Normal;
+    else if (multi == p.nameHash) b.multiTouch = Flag(p);
+  }
+
+  void Slider(const GuiProperty& p, SliderWidget& s) {
+    static const Hash direction("Direction"), ratio("KnobAspectRatio"), normalBackground("NormalBackground"),
+        normalKnob("NormalKnob"), pressedBackground("PressedBackground"), pressedKnob("PressedKnob"),
+        fill("FillBackground");
+    if (direction == p.nameHash) {
+      s.SetDirection(DirectionOf(p));
+    } else if (ratio == p.nameHash) {
+      s.SetKnobAspectRatio(p.numbers[0]);
+    } else if (auto sprite = (normalBackground == p.nameHash || normalKnob == p.nameHash || pressedBackground == p.nameHash ||
+                              pressedKnob == p.nameHash || fill == p.nameHash)
+                                 ? Sprite(p)
+                                 : std::nullopt) {
+      if (normalBackground == p.nameHash) s.SetNormalBackground(*sprite);
+      if (normalKnob == p.nameHash) s.SetNormalKnob(*sprite);
+      if (pressedBackground == p.nameHash) s.SetPressedBackground(*sprite);
+      if (pressedKnob == p.nameHash) s.SetPressedKnob(*sprite);
+      if (fill == p.nameHash) s.SetFillBackground(*sprite);
+    }
+  }
+
+  void Switch(const GuiProperty& p, SwitchWidget& s) {
+    static const Hash offStyle("DisabledTextStyle"), onStyle("EnabledTextStyle"), offMargin("DisabledMargin"),
+        onMargin("EnabledMargin");
+    if (offStyle == p.nameHash) s.SetTextStyle(SwitchWidget::Off, Style(p));
+    else if (onStyle == p.nameHash) s.SetTextStyle(SwitchWidget::On, Style(p));
+    else if (offMargin == p.nameHash) s.margins[SwitchWidget::Off] = p.numbers[0];
+    else if (onMargin == p.nameHash) s.margins[SwitchWidget::On] = p.numbers[0];
+  }
+
+  static void Spring(const GuiProperty& p, SpringWidget& s) {
+    static const Hash minSize("MinSize"), maxSize("MaxSize");
+    const float v = p.numbers[0];
+    const bool vertical = s.GetOrientation() != 0;
+    if (minSize == p.nameHash) s.SetMinSize(vertical ? Vec2{0, v} : Vec2{v, 0});
+    else if (maxSize == p.nameHash) s.SetMaxSize(vertical ? Vec2{5000, v} : Vec2{v, 5000});
+  }
+
+  void MultiProgress(const GuiProperty& p, MultiProgressWidget& m) {
+    static const std::vector<std::uint32_t> fills = {kiv::String("FillBackground0").GetHash(),
+                                                      kiv::String("FillBackground1").GetHash(),
+                                                      kiv::String("FillBackground2").GetHash()};
+    for (std::uint32_t i = 0; i < fills.size(); ++i) {
+      if (fills[i] != p.nameHash) continue;
+      if (auto sprite = Sprite(p)) m.SetFill(i, *sprite);
+    }
+  }
+
+  void Movie(const GuiProperty& p, MovieWidget& m) {
+    static const Hash movie("Movie"), clip("ClipImage"), keep("KeepAspectRatio"), fitting("Fitting"),
+        alignment("Alignment"), fit("Fit"), fill("Fill"), centre("Center"), topLeft("TopOrLeft"),
+        bottomRight("BottomOrRight");
+    if (movie == p.nameHash) {
+      if (auto sprite = Sprite(p)) m.SetMovie(*sprite);
+    } else if (clip == p.nameHash) {
+      m.clipImage = Flag(p) ? 1 : 0;
+    } else if (keep == p.nameHash) {
+      m.keepAspectRatio = Flag(p) ? 1 : 0;
+    } else if (fitting == p.nameHash) {
+      if (fit == p.valueHash) m.fitting = AspectFit::kFit;
+      if (fill == p.valueHash) m.fitting = AspectFit::kFill;
+    } else if (alignment == p.nameHash) {
+      if (centre == p.valueHash) m.alignment = AspectFit::kCenter;
+      if (topLeft == p.valueHash) m.alignment = AspectFit::kTopOrLeft;
+      if (bottomRight == p.valueHash) m.alignment = AspectFit::kBottomOrRight;
+    }
+  }
+
+  void Dial(const GuiProperty& p, CircularSliderWidget& d) {
+    static const Hash background("NormalBackground"), fill("FillBackground"), knob("KnobBackground"),
+        factor("KnobFactor");
+    if (factor == p.nameHash) {
+      d.knobFactor = p.numbers[0] / 100.0f;
+    } else if (background == p.nameHash || fill == p.nameHash || knob == p.nameHash) {
+      if (auto sprite = Sprite(p)) {
+        if (background == p.nameHash) d.SetNormalBackground(*sprite);
+        if (fill == p.nameHash) d.SetFillBackground(*sprite);
+        if (knob == p.nameHash) d.SetKnobBackground(*sprite);
+      }
+    }
+  }
+
+  void TextArea(const GuiProperty& p, TextAreaWidget& t) {
+    static const Hash height("FontHeightFactor"), style("TextStyle"), test("TestString"), alignment("Alignment"),
+        rtl("InvertedAlignmentForRTL");
+    if (height == p.nameHash) t.SetFontHeightFactor(p.numbers[0] / 100.0f);
+    else if (style == p.nameHash) t.SetTextStyle(Style(p));
+    else if (test == p.nameHash) t.SetText(p.text);
+    else if (alignment == p.nameHash) t.SetAlignment(AlignmentFlags(p.valueHash));
+    else if (rtl == p.nameHash) t.invertedAlignmentForRTL = Flag(p);
+  }
+
+  void CircularBar(const GuiProperty& p, CircularProgressBarWidget& c) {
+    static const Hash background("BackgroundImage"), foreground("ForegroundImage"), offset("OffsetAngle"),
+        minAngle("MinAngle"), maxAngle("MaxAngle");
+    if (offset == p.nameHash) c.offsetAngle = p.numbers[0] * kRadiansPerDegree;
+    else if (minAngle == p.nameHash) c.minAngle = p.numbers[0] * kRadiansPerDegree;
+    else if (maxAngle == p.nameHash) c.maxAngle = p.numbers[0] * kRadiansPerDegree;
+    else if (background == p.nameHash || foreground == p.nameHash) {
+      if (auto sprite = Sprite(p)) (background == p.nameHash ? c.background : c.foreground) = *sprite;
+    }
+  }
+
+ private:
+  GUILoader& loader_;
+};
+
+// The gradient's colours, gathered while reading and combined after the last property.
+struct GradientColours {
+  std::uint32_t mode = 0, direction = 0;
+  std::uint32_t flat = 0, a = 0, b = 0, left = 0, right = 0, top = 0, bottom = 0;
+
+  void Take(const GuiProperty& p) {
+    static const Hash modeName("GradientMode"), directionName("Direction"), flatName("FlatColor"),
+        aName("GradientColorA"), bName("GradientColorB"), leftName("GradientColorLeft"), rightName("GradientColorRight"),
+        topName("GradientColorTop"), bottomName("GradientColorBottom");
+    const std::uint32_t c = GUILoader::PackColor(p.numbers);
+    if (modeName == p.nameHash) mode = p.valueHash;
+    else if (directionName == p.nameHash) direction = p.valueHash;
+    else if (flatName == p.nameHash) flat = c;
+    else if (aName == p.nameHash) a = c;
+    else if (bName == p.nameHash) b = c;
+    else if (leftName == p.nameHash) left = c;
+    else if (rightName == p.nameHash) right = c;
+    else if (topName == p.nameHash) top = c;
+    else if (bottomName == p.nameHash) bottom = c;
+  }
+  void Apply(GradientWidget& g) const {
+    static const Hash flatMode("Flat"), gradientMode("Gradient"), crossMode("CrossGradient"), horizontal("Horizontal");
+    constexpr std::uint32_t W = GradientWidget::kWhite;
+    const auto set = [&g](std::uint32_t l, std::uint32_t r, std::uint32_t t, std::uint32_t bt) {
+      g.leftColour = l;
+      g.rightColour = r;
+      g.topColour = t;
+      g.bottomColour = bt;
+    };
+    if (flatMode == mode) set(flat, flat, W, W);
+    else if (gradientMode == mode && horizontal == direction) set(a, b, W, W);
+    else if (gradientMode == mode) set(W, W, a, b);
+    else if (crossMode == mode) set(left, right, top, bottom);
+  }
+};
+
+// A "TextStyle" node's properties edit the style its label carries (starting from the GUI
+// manager's default style while the label's names no font).
+void ApplyTextStyleProperty(const GuiProperty& p, LabelWidget& holder) {
+  static const Hash fontName("FontName"), fontHeight("FontHeight"), styleName("Style"), shadowColour("ShadowColor"),
+      outlineColour("OutlineColor"), shadowThickness("ShadowThickness"), outlineThickness("OutlineThickness"),
+      colourMode("ColorMode"), primary("PrimaryColor"), secondary("SecondaryColor"), fontTH("FontNameTH"),
+      scaleTH("FontScalingTH"), fontAR("FontNameAR"), scaleAR("FontScalingAR");
+  static const std::vector<std::uint32_t> effects = {kiv::String("Normal").GetHash(), kiv::String("Shadow").GetHash(),
+                                                      kiv::String("Outline").GetHash()};
+  static const std::vector<std::uint32_t> modes = {
+      kiv::String("Normal").GetHash(), kiv::String("GradientLeftRight").GetHash(),
+      kiv::String("GradientRightLeft").GetHash(), kiv::String("GradientTopBottom").GetHash(),
+      kiv::String("GradientBottomTop").GetHash()};
+  const GUIManager* gui = GUIManager::Instance();
+  TextStyle style = !holder.GetTextStyle().GetFontName().IsEmpty() || !gui ? holder.GetTextStyle() : gui->defaultTextStyle;
+  const std::uint32_t c = GUILoader::PackColor(p.numbers);
+  const std::uint32_t thickness = p.numbers[0] > 0.0f ? static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])) : 0u;
+  if (fontName == p.nameHash) style.fontName.name = p.text;
+  else if (fontHeight == p.nameHash) {
+    style.minHeight = p.numbers[0];
+    style.maxHeight = p.numbers[1];
+  } else if (styleName == p.nameHash) {
+    for (std::uint32_t k = 0; k < effects.size(); ++k) {
+      if (effects[k] == p.valueHash) style.effect = k;
+    }
+  } else if (shadowColour == p.nameHash || outlineColour == p.nameHash) {
+    const std::uint32_t wanted = shadowColour == p.nameHash ? TextStyle::Shadow : TextStyle::Outline;
+    if (style.effect != wanted) return;  // a colour for the other effect is dropped
+    style.effectColor = c;
+  } else if (shadowThickness == p.nameHash || outlineThickness == p.nameHash) {
+    const std::uint32_t wanted = shadowThickness == p.nameHash ? TextStyle::Shadow : TextStyle::Outline;
+    if (style.effect != wanted) return;
+    style.effectThickness = thickness;
+  } else if (colourMode == p.nameHash) {
+    for (std::uint32_t k = 0; k < modes.size(); ++k) {
+      if (modes[k] == p.valueHash) style.colorMode = k;
+    }
+  } else if (primary == p.nameHash) style.primaryColor = c;
+  else if (secondary == p.nameHash) style.secondaryColor = c;
+  else if (fontTH == p.nameHash) style.fontNameTH.name = p.text;
+  else if (scaleTH == p.nameHash) style.fontNameTH.scale = p.numbers[0] / 100.0f;
+  else if (fontAR == p.nameHash) style.fontNameAR.name = p.text;
+  else if (scaleAR == p.nameHash) style.fontNameAR.scale = p.numbers[0] / 100.0f;
+  else return;
+  holder.SetTextStyle(style);
+}
+
 bool SamePath(const mirel::Path& a, const mirel::Path& b) {
   return &a == &b || (a.absolute == b.absolute && a.components == b.components);
 }
@@ -983,6 +1301,25 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
   auto* autoSize = kiv::Cast<AutoSizeContainer>(widget.get());
   auto* buttons = kiv::Cast<ButtonContainer>(widget.get());
   auto* sensorNode = kiv::Cast<SensorWidget>(widget.get());
+  static const Hash textStyleType("TextStyle"), labelType("Label"), multiType("MultiProgress"),
+      gaugeType("CircularProgress");
+  const bool styleHolder = textStyleType == typeHash;
+  auto* label = kiv::Cast<LabelWidget>(widget.get());
+  auto* button = kiv::Cast<ButtonWidget>(widget.get());
+  auto* slider = kiv::Cast<SliderWidget>(widget.get());
+  auto* toggle = kiv::Cast<SwitchWidget>(widget.get());
+  auto* spring = kiv::Cast<SpringWidget>(widget.get());
+  auto* multi = kiv::Cast<MultiProgressWidget>(widget.get());
+  auto* movie = kiv::Cast<MovieWidget>(widget.get());
+  auto* dial = kiv::Cast<CircularSliderWidget>(widget.get());
+  auto* area = kiv::Cast<TextAreaWidget>(widget.get());
+  auto* circularBar = kiv::Cast<CircularProgressBarWidget>(widget.get());
+  auto* gradient = kiv::Cast<GradientWidget>(widget.get());
+  if (multi && multiType == typeHash) {
+    for (std::uint32_t i = 0; i < 3; ++i) multi->SetFill(i, multi->GetFill(i));
+  }
+  LeafApplier leaf(*this);
+  GradientColours gradientColours;
   static const Hash directionName("Direction");
   GuiProperty property;
   std::uint16_t count = 0;
@@ -990,8 +1327,23 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
   for (std::uint16_t i = 0; i < count && reader.Ok(); ++i) {
     ReadProperty(reader, property);
     if (!reader.Ok()) break;
+    if (styleHolder) {
+      ApplyTextStyleProperty(property, *label);
+      continue;
+    }
     if (grid && ApplyGridProperty(property, *grid)) continue;
     ApplyWidgetProperty(property, *widget);
+    if (label) leaf.Label(property, *label);
+    if (button) leaf.Button(property, *button);
+    if (slider) leaf.Slider(property, *slider);
+    if (toggle) leaf.Switch(property, *toggle);
+    if (spring) LeafApplier::Spring(property, *spring);
+    if (multi) leaf.MultiProgress(property, *multi);
+    if (movie) leaf.Movie(property, *movie);
+    if (dial) leaf.Dial(property, *dial);
+    if (area) leaf.TextArea(property, *area);
+    if (circularBar) leaf.CircularBar(property, *circularBar);
+    if (gradient) gradientColours.Take(property);
     if (type->kind == NodeKind::Container && container) ApplyContainerProperty(property, *container);
     if (aspect) ApplyAspectRatioProperty(property, *aspect);
     if (fixed) ApplyFixedSizeProperty(property, *fixed);
@@ -1017,6 +1369,12 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
     sliding->AddTween(line.transition, line.easing, line.duration, 0.0f, 1.0f);
   }
   if (sequence) BuildKeys(*sequence, line);
+  if (gradient) gradientColours.Apply(*gradient);
+  // A circular gauge takes no touches, whatever its file says.
+  if (gaugeType == typeHash) widget->SetEnabled(false);
+  if (label && labelType == typeHash) {
+    if (const GUIManager* gui = GUIManager::Instance()) label->SetTextMaterial(gui->textMaterial);
+  }
   ReadChildren(reader, *widget);
 
   if (type->kind == NodeKind::Reference) {

@@ -13,7 +13,17 @@
 #include "Widgets/AspectRatioContainer.h"
 #include "Widgets/AutoSizeContainer.h"
 #include "Widgets/ButtonContainer.h"
+#include "Widgets/ButtonWidget.h"
+#include "Widgets/CircularProgressBarWidget.h"
+#include "Widgets/CircularSliderWidget.h"
 #include "Widgets/CoverFlowContainer.h"
+#include "Widgets/GradientWidget.h"
+#include "Widgets/MovieWidget.h"
+#include "Widgets/MultiProgressWidget.h"
+#include "Widgets/SliderWidget.h"
+#include "Widgets/SpringWidget.h"
+#include "Widgets/SwitchWidget.h"
+#include "Widgets/TextAreaWidget.h"
 #include "Widgets/FixedSizeContainer.h"
 #include "Widgets/GridContainer.h"
 #include "Widgets/HVContainer.h"
@@ -310,6 +320,96 @@ TEST_F(TreeLoading, LayoutContainerNodesTakeTheirSettings) {
   EXPECT_FLOAT_EQ(sensor.touchGrow.right, 0.2f);
   EXPECT_FLOAT_EQ(sensor.touchGrow.top, 0.3f);
   EXPECT_FLOAT_EQ(sensor.touchGrow.bottom, 0.4f);
+}
+
+TEST_F(TreeLoading, LeafNodesAndTextStylesTakeTheirSettings) {
+  WickNode style("TextStyle", "title_style");
+  style.properties.Text("FontName", "dejavusans.ttf")
+      .Numbers("FontHeight", {0.5, 2})
+      .Numbers("ShadowColor", {1, 0, 0, 1})  // before the style: dropped
+      .Enum("Style", 1, "Shadow")
+      .Numbers("OutlineColor", {0, 1, 0, 1})  // not the current effect: dropped
+      .Numbers("ShadowThickness", {3})
+      .Numbers("PrimaryColor", {1, 1, 1, 0.5});
+  WickNode label("Label", "label");
+  label.properties.Enum("Alignment", 5, "BottomLeft")
+      .Numbers("Margins", {1, 2, 3, 4})  // the label knows MarginFactors only
+      .Enum("MarginsUnitType", 1, "Percents")
+      .Numbers("MarginFactors", {10, 20, 30, 40})
+      .Path("TextStyle", "widgets/title_style")
+      .Text("TestString", "Hello")
+      .Numbers("Spacing", {1.5});
+  WickNode odd("Label", "odd");
+  odd.properties.Enum("Alignment", 9, "Sideways");
+  WickNode button("Button", "button");
+  button.properties.Numbers("Toggleable", {1}).Enum("ButtonEventPolicy", 0, "Whatever").Numbers(
+      "TouchAreaGrowFactors", {10, 20, 30, 40});
+  WickNode progress("Progress", "progress");
+  progress.properties.Enum("Direction", 1, "Vertical");
+  WickNode toggle("Switch", "switch");
+  toggle.properties.Numbers("KnobAspectRatio", {2}).Numbers("DisabledMargin", {10}).Numbers("EnabledMargin", {6});
+  WickNode spring("HorizontalSpring", "spring");
+  spring.properties.Numbers("MinSize", {3, 9}).Numbers("MaxSize", {7, 9});
+  WickNode gauge("CircularProgress", "gauge");
+  gauge.properties.Numbers("Enabled", {1}).Numbers("KnobFactor", {20});
+  WickNode gradient("Gradient", "gradient");
+  gradient.properties.Enum("GradientMode", 1, "Gradient").Colour("GradientColorA", 1, 0, 0, 1).Colour(
+      "GradientColorB", 0, 0, 1, 1);
+  WickNode movie("Movie", "movie");
+  movie.properties.Enum("Fitting", 1, "Fill").Enum("Fitting", 7, "Sideways").Numbers("ClipImage", {1});
+  WickNode bar("CircularProgressBar", "bar");
+  bar.properties.Numbers("OffsetAngle", {90}).Numbers("MaxAngle", {180});
+  WickNode multi("MultiProgress", "multi");
+  WickNode area("TextArea", "area");
+  area.properties.Numbers("FontHeightFactor", {50}).Enum("Alignment", 1, "TopRight");
+  loader.LoadWidgets(StreamOf(WickFile({style.Bytes(), label.Bytes(), odd.Bytes(), button.Bytes(), progress.Bytes(),
+                                         toggle.Bytes(), spring.Bytes(), gauge.Bytes(), gradient.Bytes(), movie.Bytes(),
+                                         bar.Bytes(), multi.Bytes(), area.Bytes()})));
+  const auto& roots = loader.RootWidgets();
+  ASSERT_EQ(roots.size(), 13u);
+  for (const auto& r : roots) ASSERT_TRUE(r);
+  const TextStyle& held = std::static_pointer_cast<LabelWidget>(roots[0])->GetTextStyle();
+  EXPECT_STREQ(held.fontName.name.CStr(), "dejavusans.ttf");
+  EXPECT_EQ(held.minHeight, 0.5f);
+  EXPECT_EQ(held.maxHeight, 2.0f);
+  EXPECT_EQ(held.effect, TextStyle::Shadow);
+  EXPECT_EQ(held.effectColor, 0u);
+  EXPECT_EQ(held.effectThickness, 3u);
+  EXPECT_EQ(held.primaryColor, 0x7FFFFFFFu);
+  const auto l = std::static_pointer_cast<LabelWidget>(roots[1]);
+  EXPECT_EQ(l->GetAlignment(), 68u);
+  EXPECT_EQ(l->GetMargins().unitType, MarginsUnitType::Percents);
+  EXPECT_FLOAT_EQ(l->GetMargins().left, 0.1f);
+  EXPECT_FLOAT_EQ(l->GetMargins().bottom, 0.4f);
+  EXPECT_STREQ(l->GetTextStyle().fontName.name.CStr(), "dejavusans.ttf");  // found among the roots
+  EXPECT_STREQ(l->GetText().CStr(), "Hello");
+  EXPECT_EQ(l->spacing, 1.5f);
+  EXPECT_EQ(std::static_pointer_cast<LabelWidget>(roots[2])->GetAlignment(), 24u);
+  const auto b = std::static_pointer_cast<ButtonWidget>(roots[3]);
+  EXPECT_EQ(b->eventPolicy, ButtonWidget::Normal);
+  EXPECT_FLOAT_EQ(b->touchGrow.top, 0.3f);
+  EXPECT_EQ(std::static_pointer_cast<SliderWidget>(roots[4])->GetKnobAspectRatio(), 0.0f);  // no knob
+  EXPECT_EQ(std::static_pointer_cast<SliderWidget>(roots[4])->GetDirection(), 1);
+  const auto sw = std::static_pointer_cast<SwitchWidget>(roots[5]);
+  EXPECT_EQ(sw->GetKnobAspectRatio(), 2.0f);
+  EXPECT_EQ(sw->margins[0], 10.0f);
+  EXPECT_EQ(sw->margins[1], 6.0f);
+  EXPECT_EQ(roots[6]->GetMinSize(), Vec2(3, 0));
+  EXPECT_EQ(roots[6]->GetMaxSize(), Vec2(7, 5000));
+  EXPECT_FALSE(roots[7]->GetEnabledFlag());  // a gauge, whatever the file says
+  EXPECT_FLOAT_EQ(std::static_pointer_cast<CircularSliderWidget>(roots[7])->knobFactor, 0.2f);
+  const auto g = std::static_pointer_cast<GradientWidget>(roots[8]);
+  EXPECT_EQ(g->leftColour, GradientWidget::kWhite);
+  EXPECT_EQ(g->topColour, 0xFFFF0000u);
+  EXPECT_EQ(g->bottomColour, 0xFF0000FFu);
+  const auto mv = std::static_pointer_cast<MovieWidget>(roots[9]);
+  EXPECT_EQ(mv->fitting, AspectFit::kFill);  // the unknown value after it keeps it
+  EXPECT_EQ(mv->clipImage, 1);
+  const auto cb = std::static_pointer_cast<CircularProgressBarWidget>(roots[10]);
+  EXPECT_FLOAT_EQ(cb->offsetAngle, 3.1415927f / 2);
+  EXPECT_FLOAT_EQ(cb->maxAngle, 3.1415927f);
+  EXPECT_EQ(std::static_pointer_cast<MultiProgressWidget>(roots[11])->GetFillCount(), 3u);
+  EXPECT_EQ(std::static_pointer_cast<TextAreaWidget>(roots[12])->GetAlignment(), 34u);
 }
 
 }  // namespace
