@@ -73,6 +73,9 @@ class Nyra {
   // selection's start code.
   std::int32_t StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
                            const std::string& oldDataCenter);
+  // The device's facts as the platform layer answers them now (model, carrier, country, language,
+  // firmware; the screen size stays 0 while the layer does not tell it); empty without a layer.
+  NyraDeviceInfo GetDeviceInfo();
   // The data centre in use and its identifier from the list; empty when none is selected.
   std::string GetSelectedDataCenter();
   std::string GetSelectedDataCenterId();

@@ -203,3 +203,16 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
   globalDeviceIdManager->Enable();
   return code;
 }
+
+NyraDeviceInfo Nyra::GetDeviceInfo() {
+  NyraDeviceInfo info;
+  const std::shared_ptr<PlatformLayer> layer = platform.lock();
+  if (!layer) return info;
+  PlatformDeviceInfo& device = *layer->deviceInfo;
+  info.model = device.GetModel();
+  info.carrier = device.GetCarrierCode();
+  info.country = device.GetCountry();
+  info.language = device.GetLanguage();
+  info.osVersion = device.GetOsVersion();
+  return info;
+}

@@ -92,6 +92,13 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
     std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("paths", platform);
     ASSERT_TRUE(nyra);
     EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), dir.Path().string() + "/userProfileG.txt");
+    // The device facts come from the same layer.
+    const NyraDeviceInfo info = nyra->GetDeviceInfo();
+    EXPECT_EQ(info.model, platform->deviceInfo->GetModel());
+    EXPECT_EQ(info.carrier, "N/A");
+    EXPECT_EQ(info.country, platform->deviceInfo->GetCountry());
+    EXPECT_EQ(info.osVersion, platform->deviceInfo->GetOsVersion());
+    EXPECT_FALSE(info.model.empty());
     // The forwarding calls reach the front-ends, which refuse before initialisation.
     std::int64_t seconds = 0;
     EXPECT_EQ(nyra->GetServerTime(&seconds, true, {}, nullptr), -21);
