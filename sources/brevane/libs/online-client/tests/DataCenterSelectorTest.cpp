@@ -82,8 +82,9 @@ class DataCenterSelectorTest : public online_test::ClientTest {
   }
 
   online_test::StillClock still_;
-  online_test::LoopbackServices services_;
+  // Made before the back end and gone after it: the server stops before the folders go.
   online_test::IdentityFolders folders_;
+  online_test::LoopbackServices services_;
   Endings endings_;
 };
 

@@ -111,10 +111,11 @@ class LocatorTest : public online_test::ClientTest {
     }
   }
 
+  // Made before the back end and gone after it: the server stops before the folders go.
+  online_test::IdentityFolders folders_;
   online_test::LoopbackServices services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
   online_test::LocatorBackEnd& backend_ = services_.backend;
-  online_test::IdentityFolders folders_;
   std::shared_ptr<Dressin> locator_;
   std::atomic<bool> stop_{false};
   std::thread ticker_;

@@ -62,10 +62,11 @@ class NyraStartTest : public online_test::ClientTest {
 
   online_test::StillClock still_;
   HandClock hand_;  // outlives the client, whose HTTP layer keeps the clock it started with
+  // Made before the back end and gone after it: the server stops before the folders go.
+  online_test::IdentityFolders folders_;
   online_test::LoopbackServices services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
   online_test::LocatorBackEnd& backend_ = services_.backend;
-  online_test::IdentityFolders folders_;
 };
 
 TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
