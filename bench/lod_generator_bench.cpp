@@ -3,7 +3,7 @@
 // of the level before); the ratio of the two is the cost of the reduction itself.
 #include <benchmark/benchmark.h>
 
-#include "LodGenerator.h"
+#include "Kob/LodGenerator.h"
 #include "testkit/LodMeshes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ParticleMgr.h"
+#include "Particles/ParticleMgr.h"
 #include "stream/StreamManager.h"
 #include "testkit/ParticleWriter.h"
 #include "testkit/TempDir.h"

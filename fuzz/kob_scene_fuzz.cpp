@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "KobNode.h"
-#include "KobScene.h"
+#include "Kob/KobNode.h"
+#include "Kob/KobScene.h"
 #include "stream/MemoryStream.h"
 
 namespace {

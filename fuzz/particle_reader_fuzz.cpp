@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ParticleSystem.h"
+#include "Particles/ParticleSystem.h"
 #include "stream/MemoryStream.h"
 
 namespace {

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The folders that follow the house style stay formatted.
+bash scripts/check-format.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"

@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 
 namespace testkit {
 

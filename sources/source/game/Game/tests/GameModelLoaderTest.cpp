@@ -19,7 +19,7 @@
 
 #include "Game/ContentStampRegistry.h"
 #include "Game/GameModelLoader.h"
-#include "KobScene.h"
+#include "Kob/KobScene.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "scene/Model.h"

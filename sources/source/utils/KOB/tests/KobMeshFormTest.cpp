@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 #include "KobTestMeshes.h"
 #include "scene/ModelData.h"
 #include "scene/SubMesh.h"

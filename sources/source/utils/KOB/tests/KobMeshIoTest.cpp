@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 #include "KobTestMeshes.h"
 #include "scene/ModelData.h"
 #include "scene/SubMesh.h"
@@ -195,7 +195,8 @@ TEST(KobMeshIoTest, StaleBoundsStillHoldEveryWrittenPosition) {
   // In the stale frame (extent 1) x = 30 would lie far outside the 16-bit range.
   KobMeshData back;
   ASSERT_TRUE(ReadBody(WriteBody(mesh, KobWriteOptions::GameLoader()), back));
-  for (int v = 0; v < 4; ++v) ExpectNear3(back.subMeshes[0].positions[v], mesh.subMeshes[0].positions[v], 30.0f / 32767);
+  for (int v = 0; v < 4; ++v)
+    ExpectNear3(back.subMeshes[0].positions[v], mesh.subMeshes[0].positions[v], 30.0f / 32767);
 }
 
 TEST(KobMeshIoTest, TheEngineReadsTheQuantisationFrameAndDecodesTheSamePositions) {

@@ -1,4 +1,4 @@
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ TEST(KobMeshTest, EnsureStreamAndResizeFillNewEntriesByStream) {
   s.EnsureStream(KobSubMesh::kColors);
   s.EnsureStream(KobSubMesh::kUv0 << 2);
   s.EnsureStream(KobSubMesh::kSkin);
-  EXPECT_EQ(s.attributeMask, KobSubMesh::kPositions | KobSubMesh::kColors | (KobSubMesh::kUv0 << 2) | KobSubMesh::kSkin);
+  EXPECT_EQ(s.attributeMask,
+            KobSubMesh::kPositions | KobSubMesh::kColors | (KobSubMesh::kUv0 << 2) | KobSubMesh::kSkin);
   ASSERT_EQ(s.colors.size(), 3u);
   EXPECT_EQ(s.colors[2], 0xFFFFFFFFu);
   EXPECT_EQ(s.uv[2].size(), 3u);
@@ -201,7 +202,7 @@ TEST(KobMeshTest, GeneralTransformMovesPositionsAndKeepsNormalsPerpendicular) {
   // Scale x by 2, shear y into x, translate.
   const float m[16] = {2, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
   s.Transform(m);
-  EXPECT_EQ(s.positions[2], (KobFloat3{8, 7, 7}));  // (1, 1, 0) -> (2 + 1 + 5, 1 + 6, 7)
+  EXPECT_EQ(s.positions[2], (KobFloat3{8, 7, 7}));    // (1, 1, 0) -> (2 + 1 + 5, 1 + 6, 7)
   EXPECT_EQ(s.triangles[0], (KobTriangle{0, 1, 2}));  // positive determinant: winding kept
   EXPECT_FLOAT_EQ(s.normals[0][2], 1);
   // The surface tangent (1, -1, 0) maps to (1, -1, 0) . A = (2 - 1, -1, 0) = (1, -1, 0); the normal

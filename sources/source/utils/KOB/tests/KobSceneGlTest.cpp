@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "KobNode.h"
-#include "KobScene.h"
+#include "Kob/KobNode.h"
+#include "Kob/KobScene.h"
 #include "KobTestMeshes.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "KobNode.h"
-#include "KobScene.h"
+#include "Kob/KobNode.h"
+#include "Kob/KobScene.h"
 #include "KobTestMeshes.h"
 #include "scene/ModelData.h"
 #include "scene/SubMesh.h"
@@ -189,8 +189,8 @@ TEST(KobSceneTest, WithoutARootNodeTheSceneIsEmpty) {
 TEST(KobSceneTest, CyclicParentLinksAreRefused) {
   ModelFile file;
   // a and b name each other; c names itself; d hangs under a; e is fine.
-  file.nodes = {FileNode("<root>", -1), FileNode("a", 2), FileNode("b", 1), FileNode("c", 3), FileNode("d", 1),
-                FileNode("e", 0)};
+  file.nodes = {FileNode("<root>", -1), FileNode("a", 2), FileNode("b", 1),
+                FileNode("c", 3),       FileNode("d", 1), FileNode("e", 0)};
   testkit::LogCapture log;
   KobScene scene;
   EXPECT_FALSE(ParseBytes(scene, testkit::WriteModel(file)));
@@ -349,7 +349,8 @@ TEST(KobSceneTest, AWrittenSceneRoundTripsAndTheEngineReadsIt) {
   ASSERT_EQ(w->levels[0].mesh.subMeshes.size(), 1u);
   for (int v = 0; v < 4; ++v) {
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(w->levels[0].mesh.subMeshes[0].positions[v][k], wheel->levels[0].mesh.subMeshes[0].positions[v][k], 1e-4);
+      EXPECT_NEAR(w->levels[0].mesh.subMeshes[0].positions[v][k], wheel->levels[0].mesh.subMeshes[0].positions[v][k],
+                  1e-4);
   }
   EXPECT_TRUE(kiv::IsKindOf<KobCameraNode>(back.children[1].get()));
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LittleEndian.h"
 

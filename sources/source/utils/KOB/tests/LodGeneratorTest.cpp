@@ -1,4 +1,4 @@
-#include "LodGenerator.h"
+#include "Kob/LodGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +153,8 @@ std::vector<std::uint32_t> ExpectCarriedFromSources(const KobSubMesh& original, 
 }
 
 std::size_t CountAbove(const std::vector<std::string>& lines, const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 }  // namespace
@@ -178,7 +178,8 @@ TEST(LodGraph, GridOutlineIsBorderAndInteriorAreCandidatesInOrder) {
   }
   EXPECT_EQ(mesh.BorderCount(), 36);
   ASSERT_EQ(mesh.CandidateCount(), static_cast<std::int32_t>(interior.size()));
-  for (std::size_t k = 0; k < interior.size(); ++k) EXPECT_EQ(mesh.Candidate(static_cast<std::int32_t>(k)), interior[k]);
+  for (std::size_t k = 0; k < interior.size(); ++k)
+    EXPECT_EQ(mesh.Candidate(static_cast<std::int32_t>(k)), interior[k]);
   EXPECT_TRUE(log.Contains("[LODsGenerator] statistics on borders: 0.360000"));
   // One "bad edge hash size" line per edge of every face.
   EXPECT_EQ(log.Count("bad edge hash size"), 3u * 162u);
@@ -651,8 +652,8 @@ TEST_F(LodCurrentSettings, SubMeshMemberUsesTheCurrentSettings) {
 
 TEST(LodLevels, OnlySubMeshesAboveAThousandVerticesAreReduced) {
   KobMeshData previous;
-  previous.subMeshes.push_back(Grid(40, 25, "exact"));   // 1000 vertices
-  previous.subMeshes.push_back(Grid(7, 143, "above"));   // 1001 vertices
+  previous.subMeshes.push_back(Grid(40, 25, "exact"));  // 1000 vertices
+  previous.subMeshes.push_back(Grid(7, 143, "above"));  // 1001 vertices
   previous.tag = 100;
   KobMeshData level;
   level.subMeshes.push_back(Grid(3, 3, "stale"));

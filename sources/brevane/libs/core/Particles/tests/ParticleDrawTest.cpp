@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "ParticleMaterial.h"
-#include "ParticleMgr.h"
+#include "Particles/ParticleMaterial.h"
+#include "Particles/ParticleMgr.h"
 #include "ParticleTestSupport.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/ParticleWriter.h"
@@ -274,7 +274,8 @@ TEST_F(ParticleDrawing, CachedAxesAreReusedOnAlternatingParticles) {
   // to the first, so vertices 0-3 belong to particle 1.
   const auto moved = [](const std::vector<Vertex>& a, const std::vector<Vertex>& b, int particle) {
     float most = 0.0f;
-    for (int c = 0; c < 4; ++c) most = std::max(most, ps::Length(a[particle * 4 + c].position - b[particle * 4 + c].position));
+    for (int c = 0; c < 4; ++c)
+      most = std::max(most, ps::Length(a[particle * 4 + c].position - b[particle * 4 + c].position));
     return most;
   };
   EXPECT_EQ(moved(first, second, 0), 0.0f) << "particle 1 keeps its axes";

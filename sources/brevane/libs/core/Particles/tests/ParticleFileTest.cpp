@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "ParticleMaterial.h"
-#include "ParticleMgr.h"
-#include "ParticleSystem.h"
+#include "Particles/ParticleMaterial.h"
+#include "Particles/ParticleMgr.h"
+#include "Particles/ParticleSystem.h"
 #include "ParticleTestSupport.h"
 #include "core/TypeIdentity.h"
 #include "testkit/LogCapture.h"
@@ -45,8 +45,8 @@ TEST(ParticleFile, EveryShapeAndForceLetterLoadsItsClass) {
   EXPECT_EQ(system->enabled, 0) << "a loaded prototype is not enabled";
 
   const char* shapes[] = {"ps::Box", "ps::Disk", "ps::Rectangle", "ps::Sphere"};
-  const char* forces[] = {"ps::Angular", "ps::Brownian", "ps::CircularMagnet", "ps::Force",
-                          "ps::Gravity", "ps::Magnet",   "ps::Wind"};
+  const char* forces[] = {"ps::Angular", "ps::Brownian", "ps::CircularMagnet", "ps::Force", "ps::Gravity",
+                          "ps::Magnet",  "ps::Wind"};
   for (std::size_t i = 0; i < 4; ++i) {
     const ps::Emitter& e = *system->emitters[i];
     ASSERT_NE(e.spawner, nullptr);
@@ -178,8 +178,8 @@ TEST(ParticleFile, KeysAreConverted) {
   e.keys[0].colour = 0x44332211u;  // bytes 11 22 33 44
   e.keys[0].spin = 1000.0f;        // 1 radian per millisecond
   e.keys[0].u0 = 1, e.keys[0].v0 = 2, e.keys[0].u1 = 3, e.keys[0].v1 = 4, e.keys[0].frame = 77;
-  e.keys[1].spin = -500.0f;        // negative steps are stored as 0
-  e.keys[2].spin = 7000.0f;        // 7 rad/ms is reduced modulo 2pi
+  e.keys[1].spin = -500.0f;  // negative steps are stored as 0
+  e.keys[2].spin = 7000.0f;  // 7 rad/ms is reduced modulo 2pi
   e.keys[2].damping = 0.5f;
   bool ok = false;
   auto system = LoadBytes(ParticleWriter().Add(e).Bytes(), &ok);
@@ -253,8 +253,11 @@ TEST(ParticleFile, ParticlesPerCycleAreCappedWithALogLine) {
     std::uint32_t stored;
     float kept;
     bool logged;
-  } cases[] = {{0, 1.0f, false}, {100, 100.0f, false}, {16000, 16000.0f, false},
-               {16001, 16000.0f, true}, {0xFFFFFFFFu, 16000.0f, true}};
+  } cases[] = {{0, 1.0f, false},
+               {100, 100.0f, false},
+               {16000, 16000.0f, false},
+               {16001, 16000.0f, true},
+               {0xFFFFFFFFu, 16000.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     testkit::LogCapture log;

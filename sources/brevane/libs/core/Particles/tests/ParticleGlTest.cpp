@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "ParticleMaterial.h"
-#include "ParticleMgr.h"
-#include "ParticleSystem.h"
+#include "Particles/ParticleMaterial.h"
+#include "Particles/ParticleMgr.h"
+#include "Particles/ParticleSystem.h"
 #include "ParticleTestSupport.h"
 #include "host/EglDisplay.h"
 #include "scene/Camera.h"

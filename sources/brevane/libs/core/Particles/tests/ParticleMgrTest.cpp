@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ParticleMgr.h"
+#include "Particles/ParticleMgr.h"
 #include "ParticleTestSupport.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ParticleWriter.h"

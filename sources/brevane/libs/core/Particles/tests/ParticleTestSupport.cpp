@@ -1,6 +1,6 @@
 #include "ParticleTestSupport.h"
 
-#include "Random.h"
+#include "Particles/Random.h"
 
 #include "stream/MemoryStream.h"
 #include "video/technique/TechniqueCache.h"
@@ -45,7 +45,9 @@ ParticleFolderTest::ParticleFolderTest() {
   ps::SharedRandom::SeedInstance(kTestTimeOfDayMs);
 }
 ParticleFolderTest::~ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
-void ParticleFolderTest::Technique(const std::string& name, bool withoutFade) { File(name + ".xml", TechniqueXml(withoutFade)); }
+void ParticleFolderTest::Technique(const std::string& name, bool withoutFade) {
+  File(name + ".xml", TechniqueXml(withoutFade));
+}
 
 testkit::ParticleEmitterSpec SimpleEmitter() {
   testkit::ParticleEmitterSpec e;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ParticleSystem.h"
+#include "Particles/ParticleSystem.h"
 #include "testkit/MountedDir.h"
 #include "testkit/ParticleWriter.h"
 

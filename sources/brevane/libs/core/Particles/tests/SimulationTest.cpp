@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "ParticleSystem.h"
+#include "Particles/ParticleSystem.h"
 #include "ParticleTestSupport.h"
-#include "Random.h"
+#include "Particles/Random.h"
 #include "testkit/ParticleWriter.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "KobNode.h"
-#include "KobScene.h"
+#include "Kob/KobNode.h"
+#include "Kob/KobScene.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "scene/Camera.h"

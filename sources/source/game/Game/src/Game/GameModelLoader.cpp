@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "KobScene.h"
+#include "Kob/KobScene.h"
 #include "core/Log.h"
 #include "ios/PlatformQueries.h"
 #include "stream/FileStream.h"

@@ -10,7 +10,7 @@ Application::~Application() { started = false; }
 
 void Application::Start() {
   started = true;
-  delete ios::KeyboardInput::Current();  // a repeated start keeps one input
+  delete ios::KeyboardInput::Current();           // a repeated start keeps one input
   ios::KeyboardInput::Make(kTextInputMaxLength);  // becomes the current text input
 }
 

@@ -45,7 +45,8 @@ bool FloatTween::Advance(std::int32_t ms) {
 bool FloatTween::AdvanceLinear(std::int32_t ms) {
   if (!running) return false;
   if (Step(ms)) {
-    current = elapsed < 0 ? from : from + (target - from) * (static_cast<float>(elapsed) / static_cast<float>(duration));
+    current =
+        elapsed < 0 ? from : from + (target - from) * (static_cast<float>(elapsed) / static_cast<float>(duration));
   }
   return true;
 }

@@ -210,9 +210,9 @@ std::uint32_t StringPool::Hash(const char* bytes, std::size_t n) {
   std::uint32_t h = 0xFF4F5u ^ static_cast<std::uint32_t>(n);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes);
   while (n >= 4) {
-    std::uint32_t k = (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                       std::uint32_t(p[3]) << 24) |
-                      0x20202020u;
+    std::uint32_t k =
+        (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24) |
+        0x20202020u;
     k *= m;
     k ^= k >> 24;
     k *= m;

@@ -35,9 +35,7 @@ class String {
   bool IsNull() const { return entry_ == nullptr; }
   std::string_view View() const { return {CStr(), Length()}; }
 
-  bool operator==(const String& other) const {
-    return entry_ == other.entry_ || Canonical() == other.Canonical();
-  }
+  bool operator==(const String& other) const { return entry_ == other.entry_ || Canonical() == other.Canonical(); }
   bool operator!=(const String& other) const { return !(*this == other); }
   // Ordering for ordered maps: case-folded byte order; equal canonical entries are equal.
   bool operator<(const String& other) const { return Compare(*this, other) < 0; }

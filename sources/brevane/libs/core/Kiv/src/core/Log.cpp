@@ -147,8 +147,8 @@ void LogText::FormatV(const char* format, va_list args) {
 // ---------------------------------------------------------------------------------------------
 // LogRecord
 
-void LogRecord::Init(std::int32_t lvl, const char* p, std::int32_t ln, const char* t, const char* ch,
-                     const char* msg, double tm) {
+void LogRecord::Init(std::int32_t lvl, const char* p, std::int32_t ln, const char* t, const char* ch, const char* msg,
+                     double tm) {
   flags = 0;
   path.Borrow(p);
   tag.Borrow(t);
@@ -196,11 +196,11 @@ void LogNode::Attach(LogNode* target) {
   if (!target || !target->Accepts(this)) return;
   bool inserted;
   {
-    std::lock_guard<std::mutex> lock(targets_mutex_);
+    std::lock_guard<std::mutex> lock(targetsMutex_);
     inserted = targets_.insert(target).second;
   }
   if (inserted) {
-    std::lock_guard<std::mutex> lock(target->sources_mutex_);
+    std::lock_guard<std::mutex> lock(target->sourcesMutex_);
     target->sources_.insert(this);
   }
 }
@@ -211,21 +211,21 @@ void LogNode::AttachAll(const std::set<LogNode*>& targets) {
 
 void LogNode::Detach(LogNode* target) {
   {
-    std::lock_guard<std::mutex> lock(targets_mutex_);
+    std::lock_guard<std::mutex> lock(targetsMutex_);
     targets_.erase(target);
   }
-  std::lock_guard<std::mutex> lock(target->sources_mutex_);
+  std::lock_guard<std::mutex> lock(target->sourcesMutex_);
   target->sources_.erase(this);
 }
 
 void LogNode::DetachAll() {
   std::set<LogNode*> targets;
   {
-    std::lock_guard<std::mutex> lock(targets_mutex_);
+    std::lock_guard<std::mutex> lock(targetsMutex_);
     targets.swap(targets_);
   }
   for (LogNode* t : targets) {
-    std::lock_guard<std::mutex> lock(t->sources_mutex_);
+    std::lock_guard<std::mutex> lock(t->sourcesMutex_);
     t->sources_.erase(this);
   }
 }
@@ -234,51 +234,51 @@ void LogNode::AttachSource(LogNode* source) {
   if (!source || !Accepts(source)) return;
   bool inserted;
   {
-    std::lock_guard<std::mutex> lock(sources_mutex_);
+    std::lock_guard<std::mutex> lock(sourcesMutex_);
     inserted = sources_.insert(source).second;
   }
   if (inserted) {
-    std::lock_guard<std::mutex> lock(source->targets_mutex_);
+    std::lock_guard<std::mutex> lock(source->targetsMutex_);
     source->targets_.insert(this);
   }
 }
 
 void LogNode::DetachSource(LogNode* source) {
   {
-    std::lock_guard<std::mutex> lock(sources_mutex_);
+    std::lock_guard<std::mutex> lock(sourcesMutex_);
     sources_.erase(source);
   }
-  std::lock_guard<std::mutex> lock(source->targets_mutex_);
+  std::lock_guard<std::mutex> lock(source->targetsMutex_);
   source->targets_.erase(this);
 }
 
 void LogNode::DetachSources() {
   std::set<LogNode*> sources;
   {
-    std::lock_guard<std::mutex> lock(sources_mutex_);
+    std::lock_guard<std::mutex> lock(sourcesMutex_);
     sources.swap(sources_);
   }
   for (LogNode* s : sources) {
-    std::lock_guard<std::mutex> lock(s->targets_mutex_);
+    std::lock_guard<std::mutex> lock(s->targetsMutex_);
     s->targets_.erase(this);
   }
 }
 
 int LogNode::Broadcast(const LogRecord& record) {
   int sum = 0;
-  std::lock_guard<std::mutex> lock(targets_mutex_);
+  std::lock_guard<std::mutex> lock(targetsMutex_);
   for (LogNode* t : targets_)
     if (t->IsEnabled()) sum += t->Receive(record);
   return sum;
 }
 
 std::size_t LogNode::TargetCount() {
-  std::lock_guard<std::mutex> lock(targets_mutex_);
+  std::lock_guard<std::mutex> lock(targetsMutex_);
   return targets_.size();
 }
 
 std::size_t LogNode::SourceCount() {
-  std::lock_guard<std::mutex> lock(sources_mutex_);
+  std::lock_guard<std::mutex> lock(sourcesMutex_);
   return sources_.size();
 }
 
@@ -287,15 +287,15 @@ std::size_t LogNode::SourceCount() {
 
 LogSite::LogSite(std::int32_t level, const char* path, std::int32_t line, const char* tag, const char* channel,
                  int* once_flag)
-    : once_flag_(once_flag) {
+    : onceFlag_(once_flag) {
   record_.Init(level, path, line, tag, channel, "", 0);
-  if (once_flag_) *once_flag_ = 1;
+  if (onceFlag_) *onceFlag_ = 1;
   G().site_count.fetch_add(1);
   AttachAll(G().roots.Snapshot());
 }
 
 LogSite::~LogSite() {
-  if (once_flag_) *once_flag_ = 0;
+  if (onceFlag_) *onceFlag_ = 0;
   G().site_count.fetch_sub(1);
 }
 

@@ -62,7 +62,13 @@ class LogText {
 
 struct LogRecord {
   enum Flags : std::uint32_t {
-    kLevel = 1, kLine = 2, kPath = 4, kTag = 8, kChannel = 16, kMessage = 32, kTime = 64,
+    kLevel = 1,
+    kLine = 2,
+    kPath = 4,
+    kTag = 8,
+    kChannel = 16,
+    kMessage = 32,
+    kTime = 64,
   };
   LogText path, tag, channel, message;
   std::int32_t level = 0;
@@ -105,9 +111,9 @@ class LogNode {
 
  protected:
   LogRecord record_;
-  std::mutex targets_mutex_;
+  std::mutex targetsMutex_;
   std::set<LogNode*> targets_;
-  std::mutex sources_mutex_;
+  std::mutex sourcesMutex_;
   std::set<LogNode*> sources_;
 };
 
@@ -131,7 +137,7 @@ class LogSite final : public LogNode {
 
  private:
   std::mutex mutex_;
-  int* once_flag_;
+  int* onceFlag_;
 };
 
 class RootLogger final : public LogNode {
@@ -204,9 +210,9 @@ void Statement(LogSite** site, int* once_flag, std::int32_t level, const char* p
 
 }  // namespace kiv
 
-#define KIV_LOG(level, ...)                                                                     \
-  do {                                                                                          \
-    static ::kiv::LogSite* kiv_log_site_ = nullptr;                                            \
-    static int kiv_log_once_ = 0;                                                              \
-    ::kiv::Logging::Statement(&kiv_log_site_, &kiv_log_once_, (level), __FILE__, __LINE__, __VA_ARGS__); \
+#define KIV_LOG(level, ...)                                                                          \
+  do {                                                                                               \
+    static ::kiv::LogSite* kivLogSite_ = nullptr;                                                    \
+    static int kivLogOnce_ = 0;                                                                      \
+    ::kiv::Logging::Statement(&kivLogSite_, &kivLogOnce_, (level), __FILE__, __LINE__, __VA_ARGS__); \
   } while (0)

@@ -44,8 +44,7 @@ void PolygonClipper::SetPlanes(const ClipPoint* points, std::uint32_t n, bool cl
   if (close) edges_.push_back({points[n - 1], points[0]});
 }
 
-void PolygonClipper::Intersect(const ClipLine& edge, const float* s, const float* e, std::uint32_t stride,
-                               float* out) {
+void PolygonClipper::Intersect(const ClipLine& edge, const float* s, const float* e, std::uint32_t stride, float* out) {
   const float dx = edge.end.x - edge.start.x;
   const float dy = edge.end.y - edge.start.y;
   const float num = dx * (edge.start.y - s[1]) - dy * (edge.start.x - s[0]);
@@ -54,11 +53,11 @@ void PolygonClipper::Intersect(const ClipLine& edge, const float* s, const float
   // infinite coordinates must still not divide by zero.
   const float t = den != 0 ? num / den : 0.0f;
   for (std::uint32_t k = 0; k < stride; ++k) out[k] = s[k] + (e[k] - s[k]) * t;
-  ++intersection_count_;
+  ++intersectionCount_;
 }
 
-std::uint32_t PolygonClipper::ClipEdge(const ClipLine& edge, const float* in, std::uint32_t count,
-                                       std::uint32_t stride, float* out) {
+std::uint32_t PolygonClipper::ClipEdge(const ClipLine& edge, const float* in, std::uint32_t count, std::uint32_t stride,
+                                       float* out) {
   std::uint32_t n = 0;
   for (std::uint32_t j = 0; j < count; ++j) {
     const float* s = in + static_cast<std::size_t>(j) * stride;
@@ -72,8 +71,8 @@ std::uint32_t PolygonClipper::ClipEdge(const ClipLine& edge, const float* in, st
 }
 
 void PolygonClipper::ClipPolygon(const float* vertices, std::uint32_t count, std::uint32_t stride) {
-  output_count_ = 0;
-  intersection_count_ = 0;
+  outputCount_ = 0;
+  intersectionCount_ = 0;
   if (count == 0 || stride < 2) return;
   const std::uint64_t edges = edges_.size();
   Ensure(output_, std::uint64_t{stride} * (count + 2 * edges));
@@ -97,7 +96,7 @@ void PolygonClipper::ClipPolygon(const float* vertices, std::uint32_t count, std
     Ensure(output_, std::uint64_t{stride} * current);
     std::memcpy(output_.data(), from->data(), std::size_t{stride} * current * sizeof(float));
   }
-  output_count_ = static_cast<std::int32_t>(current);
+  outputCount_ = static_cast<std::int32_t>(current);
 }
 
 void PolygonClipper::Clip(ClipRegionStack& stack, const ClipPoint* points, std::uint32_t n, PolygonClipper* clipper,

@@ -61,8 +61,8 @@ class PolygonClipper {
                    std::uint8_t closed);
 
   const float* Output() const { return output_.data(); }
-  std::int32_t OutputCount() const { return output_count_; }
-  std::int32_t IntersectionCount() const { return intersection_count_; }
+  std::int32_t OutputCount() const { return outputCount_; }
+  std::int32_t IntersectionCount() const { return intersectionCount_; }
   std::uint32_t EdgeCount() const { return static_cast<std::uint32_t>(edges_.size()); }
   const std::vector<ClipLine>& Edges() const { return edges_; }
 
@@ -72,8 +72,8 @@ class PolygonClipper {
   // The crossing of polygon edge (s, e) with the clip edge, all stride components, into out.
   void Intersect(const ClipLine& edge, const float* s, const float* e, std::uint32_t stride, float* out);
 
-  std::int32_t output_count_ = 0;
-  std::int32_t intersection_count_ = 0;
+  std::int32_t outputCount_ = 0;
+  std::int32_t intersectionCount_ = 0;
   std::vector<float> output_;
   std::vector<float> work_;
   std::vector<float> points_;  // a pushed outline as floats, for Clip

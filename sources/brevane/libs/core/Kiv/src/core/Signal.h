@@ -73,7 +73,7 @@ class SignalCore {
     if (--emitting_ == 0 && pending_) Sweep();
   }
 
-  virtual void GrowSlots() = 0;         // appends one empty callback
+  virtual void GrowSlots() = 0;                     // appends one empty callback
   virtual void ResetSlot(std::uint32_t index) = 0;  // destroys the slot's callback
 
   std::vector<std::uint32_t> links_;

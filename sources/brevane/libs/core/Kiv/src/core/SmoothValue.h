@@ -16,10 +16,10 @@ class SmoothValue : private FloatTween {
   // Advances by dt milliseconds; answers whether the value was moving.
   bool Update(std::int32_t dt);
 
-  using FloatTween::from;
   using FloatTween::current;
-  using FloatTween::target;
   using FloatTween::duration;
   using FloatTween::elapsed;
+  using FloatTween::from;
   using FloatTween::running;
+  using FloatTween::target;
 };

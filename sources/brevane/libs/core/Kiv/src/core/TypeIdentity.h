@@ -42,36 +42,36 @@ inline T* Cast(U* object) {
 
 }  // namespace kiv
 
-#define KIV_TYPE_IDENTITY_COMMON_(Class, NameText, ...)                                                  \
- public:                                                                                                 \
-  static ::kiv::TypeId StaticTypeId() {                                                                  \
-    static const char kiv_type_id_static_ = 0;                                                           \
-    return &kiv_type_id_static_;                                                                         \
-  }                                                                                                      \
-  static bool StaticIsKindOf(::kiv::TypeId id) {                                                         \
-    return ::kiv::type_identity_detail::Chain<Class __VA_OPT__(, ) __VA_ARGS__>::IsKindOf(id);           \
-  }                                                                                                      \
-  static void* StaticCast(Class* self, ::kiv::TypeId id) {                                               \
-    return ::kiv::type_identity_detail::Chain<Class __VA_OPT__(, ) __VA_ARGS__>::Cast(self, id);         \
-  }                                                                                                      \
+#define KIV_TYPE_IDENTITY_COMMON_(Class, NameText, ...)                                          \
+ public:                                                                                         \
+  static ::kiv::TypeId StaticTypeId() {                                                          \
+    static const char kivTypeIdStatic_ = 0;                                                      \
+    return &kivTypeIdStatic_;                                                                    \
+  }                                                                                              \
+  static bool StaticIsKindOf(::kiv::TypeId id) {                                                 \
+    return ::kiv::type_identity_detail::Chain<Class __VA_OPT__(, ) __VA_ARGS__>::IsKindOf(id);   \
+  }                                                                                              \
+  static void* StaticCast(Class* self, ::kiv::TypeId id) {                                       \
+    return ::kiv::type_identity_detail::Chain<Class __VA_OPT__(, ) __VA_ARGS__>::Cast(self, id); \
+  }                                                                                              \
   static const char* StaticTypeName() { return NameText; }
 
 // A class with no identified base.
-#define DECLARE_ROOT_TYPE_IDENTITY(Class, NameText)                                          \
-  KIV_TYPE_IDENTITY_COMMON_(Class, NameText)                                                 \
-  virtual bool IsKindOf(::kiv::TypeId id) const { return StaticIsKindOf(id); }               \
-  virtual void* Cast(::kiv::TypeId id) { return StaticCast(this, id); }                      \
-  virtual const char* GetTypeName() const { return NameText; }                               \
-  virtual ::kiv::TypeId GetTypeId() const { return StaticTypeId(); }                         \
-                                                                                             \
+#define DECLARE_ROOT_TYPE_IDENTITY(Class, NameText)                            \
+  KIV_TYPE_IDENTITY_COMMON_(Class, NameText)                                   \
+  virtual bool IsKindOf(::kiv::TypeId id) const { return StaticIsKindOf(id); } \
+  virtual void* Cast(::kiv::TypeId id) { return StaticCast(this, id); }        \
+  virtual const char* GetTypeName() const { return NameText; }                 \
+  virtual ::kiv::TypeId GetTypeId() const { return StaticTypeId(); }           \
+                                                                               \
  private:
 
 // A class over one or more identified bases, named in declaration order.
-#define DECLARE_TYPE_IDENTITY(Class, NameText, ...)                                          \
-  KIV_TYPE_IDENTITY_COMMON_(Class, NameText, __VA_ARGS__)                                    \
-  bool IsKindOf(::kiv::TypeId id) const override { return StaticIsKindOf(id); }              \
-  void* Cast(::kiv::TypeId id) override { return StaticCast(this, id); }                     \
-  const char* GetTypeName() const override { return NameText; }                              \
-  ::kiv::TypeId GetTypeId() const override { return StaticTypeId(); }                        \
-                                                                                             \
+#define DECLARE_TYPE_IDENTITY(Class, NameText, ...)                             \
+  KIV_TYPE_IDENTITY_COMMON_(Class, NameText, __VA_ARGS__)                       \
+  bool IsKindOf(::kiv::TypeId id) const override { return StaticIsKindOf(id); } \
+  void* Cast(::kiv::TypeId id) override { return StaticCast(this, id); }        \
+  const char* GetTypeName() const override { return NameText; }                 \
+  ::kiv::TypeId GetTypeId() const override { return StaticTypeId(); }           \
+                                                                                \
  private:

@@ -27,11 +27,21 @@ bool IsLegalUtf8(const std::uint8_t* bytes, int length) {
   }
   const std::uint8_t second = bytes[1];
   switch (lead) {
-    case 0xE0: if (second < 0xA0 || second > 0xBF) return false; break;
-    case 0xED: if (second < 0x80 || second > 0x9F) return false; break;
-    case 0xF0: if (second < 0x90 || second > 0xBF) return false; break;
-    case 0xF4: if (second < 0x80 || second > 0x8F) return false; break;
-    default: if (second < 0x80 || second > 0xBF) return false; break;
+    case 0xE0:
+      if (second < 0xA0 || second > 0xBF) return false;
+      break;
+    case 0xED:
+      if (second < 0x80 || second > 0x9F) return false;
+      break;
+    case 0xF0:
+      if (second < 0x90 || second > 0xBF) return false;
+      break;
+    case 0xF4:
+      if (second < 0x80 || second > 0x8F) return false;
+      break;
+    default:
+      if (second < 0x80 || second > 0xBF) return false;
+      break;
   }
   if (lead >= 0x80 && lead < 0xC2) return false;
   return lead <= 0xF4;
@@ -96,9 +106,12 @@ std::uint32_t DecodeUtf8Char(const char*& cursor, const char* end) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(cursor);
   const std::uint8_t lead = p[0];
   int n = 0;
-  if ((lead & 0xE0) == 0xC0) n = 1;
-  else if ((lead & 0xF0) == 0xE0) n = 2;
-  else if ((lead & 0xF8) == 0xF0) n = 3;
+  if ((lead & 0xE0) == 0xC0)
+    n = 1;
+  else if ((lead & 0xF0) == 0xE0)
+    n = 2;
+  else if ((lead & 0xF8) == 0xF0)
+    n = 3;
   if (n == 0) {
     ++cursor;
     return lead;

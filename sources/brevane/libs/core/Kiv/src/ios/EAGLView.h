@@ -60,14 +60,14 @@ class EAGLView {
 
   EAGLViewDelegate* delegate() const { return delegate_; }
   void setDelegate(EAGLViewDelegate* d) { delegate_ = d; }
-  bool autoresizesSurface() const { return autoresizes_surface_; }
-  void setAutoresizesSurface(bool on) { autoresizes_surface_ = on; }
-  SurfaceSize surfaceSize() const { return surface_size_; }
+  bool autoresizesSurface() const { return autoresizesSurface_; }
+  void setAutoresizesSurface(bool on) { autoresizesSurface_ = on; }
+  SurfaceSize surfaceSize() const { return surfaceSize_; }
 
  private:
   EAGLViewDelegate* delegate_ = nullptr;
-  bool autoresizes_surface_ = false;
-  SurfaceSize surface_size_;
+  bool autoresizesSurface_ = false;
+  SurfaceSize surfaceSize_;
 };
 
 class EAGLViewController {

@@ -34,8 +34,8 @@ struct GameBridge {
   // What the host does for the bridge where the desktop needs its window system; each hook may be
   // left empty (headless runs and tests).
   struct Hooks {
-    std::function<void(bool disabled)> setIdleTimerDisabled;   // the screen saver stays off while set
-    std::function<void(bool shown)> setActivityIndicator;      // shows or removes the busy overlay
+    std::function<void(bool disabled)> setIdleTimerDisabled;  // the screen saver stays off while set
+    std::function<void(bool shown)> setActivityIndicator;     // shows or removes the busy overlay
   };
   static void SetHooks(Hooks hooks);
 

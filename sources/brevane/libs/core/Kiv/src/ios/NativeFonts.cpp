@@ -48,7 +48,8 @@ class FreeTypeLibrary {
 
 bool IsFontFile(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc";
 }
 
@@ -179,9 +180,11 @@ bool ExportNativeFonts(const char* font_name, const char* output_folder) {
     return false;
   }
   std::string file = font_name;
-  std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(file.begin(), file.end(), file.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const std::vector<std::uint8_t> bytes = BuildSfnt(tables);
-  return kiv::stream::WriteFileAtomically(std::string(output_folder) + "/" + file + ".nttf", bytes.data(), bytes.size());
+  return kiv::stream::WriteFileAtomically(std::string(output_folder) + "/" + file + ".nttf", bytes.data(),
+                                          bytes.size());
 }
 
 bool ExportNativeFont(const char* font_name, const char* output_folder) {

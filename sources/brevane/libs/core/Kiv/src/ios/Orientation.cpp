@@ -29,30 +29,44 @@ State& TheState() {
 
 std::int32_t EngineOrientationOf(int platform_value) {
   switch (platform_value) {
-    case kPlatformLandscapeLeft: return kLandscapeLeft;
-    case kPlatformLandscapeRight: return kLandscapeRight;
-    case kPlatformPortrait: return kPortrait;
-    case kPlatformPortraitUpsideDown: return kPortraitUpsideDown;
-    default: return kLandscapeRight;
+    case kPlatformLandscapeLeft:
+      return kLandscapeLeft;
+    case kPlatformLandscapeRight:
+      return kLandscapeRight;
+    case kPlatformPortrait:
+      return kPortrait;
+    case kPlatformPortraitUpsideDown:
+      return kPortraitUpsideDown;
+    default:
+      return kLandscapeRight;
   }
 }
 
 int PlatformOrientationOf(std::int32_t engine_code) {
   switch (engine_code) {
-    case kLandscapeLeft: return kPlatformLandscapeLeft;
-    case kPortrait: return kPlatformPortrait;
-    case kPortraitUpsideDown: return kPlatformPortraitUpsideDown;
-    default: return kPlatformLandscapeRight;
+    case kLandscapeLeft:
+      return kPlatformLandscapeLeft;
+    case kPortrait:
+      return kPlatformPortrait;
+    case kPortraitUpsideDown:
+      return kPlatformPortraitUpsideDown;
+    default:
+      return kPlatformLandscapeRight;
   }
 }
 
 std::uint32_t OrientationMaskBit(std::int32_t engine_code) {
   switch (engine_code) {
-    case kLandscapeLeft: return 16;
-    case kLandscapeRight: return 8;
-    case kPortrait: return 2;
-    case kPortraitUpsideDown: return 4;
-    default: return 0;
+    case kLandscapeLeft:
+      return 16;
+    case kLandscapeRight:
+      return 8;
+    case kPortrait:
+      return 2;
+    case kPortraitUpsideDown:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -96,7 +110,8 @@ void SetAllowedOrientations(const std::vector<std::int32_t>& codes) {
 bool RotationNotificationsEnabled() { return TheState().notifications; }
 
 void NotifyOrientationListeners(std::int32_t old_code, std::int32_t new_code) {
-  kiv::System::OrientationListeners().Notify(static_cast<std::uint32_t>(old_code), static_cast<std::uint32_t>(new_code));
+  kiv::System::OrientationListeners().Notify(static_cast<std::uint32_t>(old_code),
+                                             static_cast<std::uint32_t>(new_code));
 }
 
 }  // namespace ios

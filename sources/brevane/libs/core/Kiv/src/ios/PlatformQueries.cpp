@@ -42,7 +42,8 @@ std::string SystemVersion(const utsname* names) {
   while (std::getline(in, line)) {
     if (line.rfind("VERSION_ID=", 0) != 0) continue;
     std::string v = line.substr(11);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     if (!v.empty()) return v;
   }
   return names ? names->sysname : "Linux";

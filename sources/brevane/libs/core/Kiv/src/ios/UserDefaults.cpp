@@ -29,7 +29,8 @@ std::string EncodeUserDefaultsKey(const std::string& key) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string name = "k";
   for (unsigned char c : key) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (plain) {
       name += static_cast<char>(c);
     } else {

@@ -73,7 +73,8 @@ bool Animation::ReadNames(scene::CheckedReader& in, bool fill_index) {
   for (std::uint32_t i = 0; i < tracks; ++i) {
     in.Str(nodeTracks[i].name);
     in.U8(nodeTracks[i].flags);
-    if (fill_index && in.Ok() && !trackIndex.Find(nodeTracks[i].name)) trackIndex.Set(nodeTracks[i].name, static_cast<std::int32_t>(i));
+    if (fill_index && in.Ok() && !trackIndex.Find(nodeTracks[i].name))
+      trackIndex.Set(nodeTracks[i].name, static_cast<std::int32_t>(i));
   }
   if (!in.Ok()) return false;
   if (!fill_index) ++nodeTableVersion;  // Load counts its reads of the names
@@ -202,7 +203,8 @@ bool Animation::ReadKeys(scene::CheckedReader& in, bool quantised) {
   }
   for (NodeTrack& track : nodeTracks) {
     std::uint8_t flag = 0;
-    if (!in.U8(flag) || !ReadChannel(in, track.scale, 3, flag ? Encoding::kQuantisable : Encoding::kFloats)) return false;
+    if (!in.U8(flag) || !ReadChannel(in, track.scale, 3, flag ? Encoding::kQuantisable : Encoding::kFloats))
+      return false;
   }
   for (UVEntry& entry : uvEntries) {
     for (UVLayer& layer : entry.layers) {

@@ -23,13 +23,27 @@ namespace kiv::anim {
 class Animation : public Resource {
  public:
   // Records of the key values as stored in the file.
-  struct PosKeyFrame { float x, y, z; };
-  struct RotKeyFrame { std::int16_t x, y, z, w; };
-  struct CompressedRotKeyFrame { std::int16_t x, y, z; };
-  struct ScaleKeyFrame { float x, y, z; };
-  struct UVPosKeyFrame { float u, v; };
-  struct UVRotKeyFrame { float angle; };
-  struct UVScaleKeyFrame { float u, v; };
+  struct PosKeyFrame {
+    float x, y, z;
+  };
+  struct RotKeyFrame {
+    std::int16_t x, y, z, w;
+  };
+  struct CompressedRotKeyFrame {
+    std::int16_t x, y, z;
+  };
+  struct ScaleKeyFrame {
+    float x, y, z;
+  };
+  struct UVPosKeyFrame {
+    float u, v;
+  };
+  struct UVRotKeyFrame {
+    float angle;
+  };
+  struct UVScaleKeyFrame {
+    float u, v;
+  };
 
   static constexpr std::uint8_t kCompressedRotations = 2;
   static constexpr std::uint16_t kHoldFlag = 0x8000;

@@ -17,14 +17,12 @@ namespace {
 
 constexpr float kEpsilon = kFloatEpsilon;
 
-
 void Normalise(float v[3]) {
   const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (length > kEpsilon) {
     for (int i = 0; i < 3; ++i) v[i] /= length;
   }
 }
-
 
 }  // namespace
 
@@ -195,7 +193,7 @@ void Camera::UpdateMatrices() {
     float rx[3], ry[3], rz[3];
     Quaternion::ToRotationRows(q, rx, ry, rz);
     // The camera's world matrix: rows are its right, up and backward axes, then its position.
-    const float world[16] = {-rx[0], -rx[1], -rx[2], 0, rz[0], rz[1], rz[2], 0,
+    const float world[16] = {-rx[0], -rx[1], -rx[2], 0, rz[0],       rz[1],       rz[2],       0,
                              ry[0],  ry[1],  ry[2],  0, position[0], position[1], position[2], 1};
     std::copy(world, world + 16, view);
     Matrix4::Invert(view);

@@ -19,10 +19,10 @@ constexpr float kDeviceCorners[8][3] = {{-1, 1, 1},  {-1, -1, 1},  {1, 1, 1},  {
 
 // Reference corner P and corners A, B of each plane: n = normalise(cross(A - P, B - P)).
 constexpr int kPlaneCorners[6][3] = {
-    {Frustum::kFarBottomRight, Frustum::kFarBottomLeft, Frustum::kFarTopLeft},     // far
-    {Frustum::kNearBottomLeft, Frustum::kNearBottomRight, Frustum::kNearTopRight},  // near
-    {Frustum::kFarBottomLeft, Frustum::kNearBottomLeft, Frustum::kNearTopLeft},     // left
-    {Frustum::kNearBottomRight, Frustum::kFarBottomRight, Frustum::kFarTopRight},   // right
+    {Frustum::kFarBottomRight, Frustum::kFarBottomLeft, Frustum::kFarTopLeft},       // far
+    {Frustum::kNearBottomLeft, Frustum::kNearBottomRight, Frustum::kNearTopRight},   // near
+    {Frustum::kFarBottomLeft, Frustum::kNearBottomLeft, Frustum::kNearTopLeft},      // left
+    {Frustum::kNearBottomRight, Frustum::kFarBottomRight, Frustum::kFarTopRight},    // right
     {Frustum::kNearBottomRight, Frustum::kNearBottomLeft, Frustum::kFarBottomLeft},  // bottom
     {Frustum::kNearTopRight, Frustum::kFarTopRight, Frustum::kFarTopLeft},           // top
 };

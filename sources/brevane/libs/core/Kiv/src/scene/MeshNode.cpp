@@ -335,7 +335,8 @@ SkinnedMeshNode::SkinnedMeshNode(ModelMesh* mesh, std::shared_ptr<MeshBody> mesh
       record.bones[b] = model ? model->GetNode(sub->BoneNode(b)) : nullptr;
       std::copy(kIdentityMatrix.begin(), kIdentityMatrix.end(), record.boneMatrices[b].begin());
     }
-    if (!sub->UsesHardwareSkinning()) record.callback = std::make_shared<SkinDrawCallback>(this, static_cast<std::int32_t>(i));
+    if (!sub->UsesHardwareSkinning())
+      record.callback = std::make_shared<SkinDrawCallback>(this, static_cast<std::int32_t>(i));
   }
 }
 

@@ -19,7 +19,7 @@
 namespace kiv::video {
 class Driver;
 class Material;
-}
+}  // namespace kiv::video
 
 namespace kiv::scene {
 

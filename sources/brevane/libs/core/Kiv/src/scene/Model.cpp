@@ -298,8 +298,9 @@ void Model::RefreshAttributeMasks() {
     for (std::size_t i = 0; i < node.SubMeshCount(); ++i) {
       SubMesh* sub = node.GetSubMesh(i);
       const std::int32_t m = node.MaterialOf(i);
-      const std::uint32_t material_mask =
-          m >= 0 && static_cast<std::size_t>(m) < materials.size() ? materials[static_cast<std::size_t>(m)].attributeMask : 0;
+      const std::uint32_t material_mask = m >= 0 && static_cast<std::size_t>(m) < materials.size()
+                                              ? materials[static_cast<std::size_t>(m)].attributeMask
+                                              : 0;
       const std::uint32_t mask = material_mask | sub->requestedMask;
       if (mask != sub->requestedMask) sub->SetAttributeMask(mask);
     }

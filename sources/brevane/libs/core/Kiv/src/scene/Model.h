@@ -36,7 +36,7 @@ struct Attachment {
 struct ModelMesh {
   Model* owner = nullptr;
   std::unique_ptr<MeshNode> levels[MeshRecord::kSlots];  // level slots 0-5 of the data's mesh
-  MeshNode* effective[ModelData::kMaxLevels + 1] = {};    // nodes drawn at levels 1-5 (index 0 unused)
+  MeshNode* effective[ModelData::kMaxLevels + 1] = {};   // nodes drawn at levels 1-5 (index 0 unused)
   Node* attach = nullptr;
   std::uint16_t nodeIndex = 0;
   std::uint16_t topLevel = 1;

@@ -131,7 +131,8 @@ std::int32_t Model::BindAnimation(anim::Animation& animation) {
 
 bool Model::BindTracks(anim::Animation& animation) {
   animation.Load();
-  const std::int32_t track_count = static_cast<std::int32_t>(std::min<std::size_t>(animation.nodeTracks.size(), kMaxPacked + 1));
+  const std::int32_t track_count =
+      static_cast<std::int32_t>(std::min<std::size_t>(animation.nodeTracks.size(), kMaxPacked + 1));
   auto node_of = [&](std::int32_t i) -> std::int32_t {
     const std::int32_t n = data ? data->FindNode(animation.nodeTracks[static_cast<std::size_t>(i)].name) : -1;
     // Indices the map gives must still name a node of this instance; anything else is skipped.
@@ -139,7 +140,8 @@ bool Model::BindTracks(anim::Animation& animation) {
   };
   auto camera_of = [&](std::int32_t i) -> std::int32_t {
     const std::int32_t c = data ? data->FindCamera(animation.nodeTracks[static_cast<std::size_t>(i)].name) : -1;
-    return c >= 0 && static_cast<std::size_t>(c) < cameras.size() && static_cast<std::uint32_t>(c) <= kMaxPacked ? c : -1;
+    return c >= 0 && static_cast<std::size_t>(c) < cameras.size() && static_cast<std::uint32_t>(c) <= kMaxPacked ? c
+                                                                                                                 : -1;
   };
   std::int32_t first = 0;
   while (first < track_count && node_of(first) < 0 && camera_of(first) < 0) ++first;
@@ -169,7 +171,8 @@ bool Model::BindTracks(anim::Animation& animation) {
       if (track.scale.count == 0) node.SetScale(track.scale.constant);
     } else if (const std::int32_t c = camera_of(i); c >= 0) {
       cameraTracks.push_back(Pack(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(i)));
-      ApplyCameraTrack(cameras[static_cast<std::size_t>(c)], preset && track.position.count == 0 ? track.position.constant : nullptr,
+      ApplyCameraTrack(cameras[static_cast<std::size_t>(c)],
+                       preset && track.position.count == 0 ? track.position.constant : nullptr,
                        preset && track.rotation.count == 0 ? track.rotation.constant : nullptr,
                        track.scale.count == 0 ? track.scale.constant : nullptr);
     }
@@ -289,7 +292,8 @@ void Model::Update(bool force) {
 
   for (auto it = nodeTracks.rbegin(); it != nodeTracks.rend(); ++it) {
     Node* node = GetNode(High(*it));
-    if (!node || (node->flags & Node::kFlagGameDriven) || static_cast<std::size_t>(High(*it)) >= poseRecords.size()) continue;
+    if (!node || (node->flags & Node::kFlagGameDriven) || static_cast<std::size_t>(High(*it)) >= poseRecords.size())
+      continue;
     ++SceneStatistics::counters[SceneStatistics::kTrackSamples];
     AnimPose& record = poseRecords[static_cast<std::size_t>(High(*it))];
     CursorScope scope(animation, record.cursors);
@@ -299,11 +303,20 @@ void Model::Update(bool force) {
       const PoseOverride& o = (*overrides)[static_cast<std::size_t>(High(*it))];
       for (int c = 0; c < 3; ++c) {
         switch (o.kind) {
-          case 1: position[c] = o.position[c]; break;
-          case 2: position[c] *= o.scale[c]; break;
-          case 3: position[c] = position[c] - o.origin[c] + o.position[c]; break;
-          case 4: position[c] = (position[c] - o.origin[c]) * o.scale[c] + o.position[c]; break;
-          default: break;
+          case 1:
+            position[c] = o.position[c];
+            break;
+          case 2:
+            position[c] *= o.scale[c];
+            break;
+          case 3:
+            position[c] = position[c] - o.origin[c] + o.position[c];
+            break;
+          case 4:
+            position[c] = (position[c] - o.origin[c]) * o.scale[c] + o.position[c];
+            break;
+          default:
+            break;
         }
       }
     }
@@ -376,7 +389,8 @@ std::int32_t Model::BindTextureTracks(anim::Animation& animation, std::vector<st
   const std::size_t count = std::min<std::size_t>(animation.uvEntries.size(), kMaxPacked + 1);
   for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t m = data ? data->FindMaterial(animation.uvEntries[i].name) : -1;
-    if (m < 0 || static_cast<std::size_t>(m) >= materials.size() || static_cast<std::uint32_t>(m) > kMaxPacked) continue;
+    if (m < 0 || static_cast<std::size_t>(m) >= materials.size() || static_cast<std::uint32_t>(m) > kMaxPacked)
+      continue;
     tracks.push_back(Pack(static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(i)));
   }
   return static_cast<std::int32_t>(tracks.size());

@@ -53,7 +53,8 @@ std::pair<String, std::uint32_t> ModelData::SplitSuffix(const String& node_name)
   std::size_t digits_at = text.size();
   while (digits_at > 0 && IsDigit(text[digits_at - 1])) --digits_at;
   std::uint32_t suffix = 0;
-  for (std::size_t i = digits_at; i < text.size(); ++i) suffix = suffix * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  for (std::size_t i = digits_at; i < text.size(); ++i)
+    suffix = suffix * 10 + static_cast<std::uint32_t>(text[i] - '0');
   return {String(text.substr(0, digits_at)), suffix};
 }
 

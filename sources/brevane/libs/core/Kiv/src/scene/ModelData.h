@@ -26,11 +26,11 @@ class SubMesh;
 
 // What the model loader hands the data before a load.
 struct ModelLoadParams {
-  std::uint8_t geometryTag = 0;        // handed to every geometry the sub-meshes create
-  std::uint8_t defaultTechnique = 1;   // new materials get the "_default3d" technique
-  std::uint8_t loadTextures = 1;       // texture names of sub-meshes are resolved to textures
-  std::int32_t copies = 1;             // copies of an unskinned sub-mesh placed in one geometry
-  std::uint8_t geometryFlag = 0;       // copied to every geometry's flag byte
+  std::uint8_t geometryTag = 0;       // handed to every geometry the sub-meshes create
+  std::uint8_t defaultTechnique = 1;  // new materials get the "_default3d" technique
+  std::uint8_t loadTextures = 1;      // texture names of sub-meshes are resolved to textures
+  std::int32_t copies = 1;            // copies of an unskinned sub-mesh placed in one geometry
+  std::uint8_t geometryFlag = 0;      // copied to every geometry's flag byte
 };
 
 // One node record of the file: the transform record nodes are bound to, plus what only the data

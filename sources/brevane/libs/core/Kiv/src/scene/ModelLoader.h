@@ -76,7 +76,7 @@ class ModelLoader {
   const std::vector<std::shared_ptr<Model>>& Live() const { return live_; }
 
   std::uint8_t trimEnabled = 0;
-  std::uint32_t trimAge = 1000;    // minimum idle age, in driver frames, of GPU data that trimming drops
+  std::uint32_t trimAge = 1000;     // minimum idle age, in driver frames, of GPU data that trimming drops
   std::int32_t trimCountdown = 10;  // TrimMemory works when this counts down to 0
 
  private:

@@ -70,8 +70,8 @@ void Node::StoreRotation(const float q[4]) {
 
 void Node::StoreScale(const float s[3]) {
   std::copy(s, s + 3, scale);
-  const bool unit = std::fabs(s[0] - 1.0f) <= kEpsilon && std::fabs(s[1] - 1.0f) <= kEpsilon &&
-                    std::fabs(s[2] - 1.0f) <= kEpsilon;
+  const bool unit =
+      std::fabs(s[0] - 1.0f) <= kEpsilon && std::fabs(s[1] - 1.0f) <= kEpsilon && std::fabs(s[2] - 1.0f) <= kEpsilon;
   hasScale = unit ? 0 : 1;
 }
 

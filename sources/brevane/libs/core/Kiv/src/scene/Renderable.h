@@ -31,7 +31,7 @@ class Renderable {
 
   float sphereCentre[3] = {0, 0, 0};
   float sphereRadius = 0;
-  float cameraDistance = 0;              // from the culling camera to sphereCentre
+  float cameraDistance = 0;                // from the culling camera to sphereCentre
   float projectedSize = kSizeNotComputed;  // pixels, from the last projected-size test
   std::int32_t cullState = kVisible;
   float boxMin[3] = {-1, -1, -1};

@@ -12,7 +12,6 @@
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
 
-
 namespace kiv::scene {
 
 std::uint32_t SubMesh::bindingReuses = 0;
@@ -75,8 +74,8 @@ std::uint32_t StoredStreamStride(std::uint32_t formatFlags, std::uint32_t attrib
 
 const std::array<String, 13>& SubMesh::StreamNames() {
   static const std::array<String, 13> names = {
-      String("positions"), String("normals"), String("tangents0"), String("tangents1"), String("tangents2"),
-      String("tangents3"), String("colors"),  String("uv0"),       String("uv1"),       String("uv2"),
+      String("positions"), String("normals"),     String("tangents0"),  String("tangents1"), String("tangents2"),
+      String("tangents3"), String("colors"),      String("uv0"),        String("uv1"),       String("uv2"),
       String("uv3"),       String("nodeindices"), String("nodeweights")};
   return names;
 }
@@ -167,7 +166,8 @@ bool SubMesh::Read(IStream& stream) {
   }
   std::uint64_t needed = 2ull * indexCount;
   for (std::uint32_t a = 0; a < kAttributeCount; ++a) {
-    if (attributeMask & (1u << a)) needed += static_cast<std::uint64_t>(StoredStreamStride(formatFlags, a)) * vertexCount;
+    if (attributeMask & (1u << a))
+      needed += static_cast<std::uint64_t>(StoredStreamStride(formatFlags, a)) * vertexCount;
   }
   if (IsSkinned()) needed += 8ull * vertexCount;
   if (needed > dataSize || !PackedSizesFit(dataSize, packedSize)) return false;
@@ -225,7 +225,8 @@ bool SubMesh::CopyStream(const std::uint8_t* data, std::uint32_t attribute, std:
   const std::uint32_t element = length / vertexCount;
   for (std::uint32_t copy = 0; copy < copies; ++copy) {
     for (std::uint32_t v = 0; v < vertexCount; ++v)
-      std::memcpy(out + (static_cast<std::size_t>(copy) * vertexCount + v) * stride, data + static_cast<std::size_t>(v) * element, element);
+      std::memcpy(out + (static_cast<std::size_t>(copy) * vertexCount + v) * stride,
+                  data + static_cast<std::size_t>(v) * element, element);
   }
   return true;
 }
@@ -296,7 +297,8 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
     const std::uint32_t bones = std::max<std::uint32_t>(boneCount, 1);
     for (std::uint32_t i = 0; i < 4u * vertexCount; ++i) {
       if (node_indices[i] >= bones) {
-        KIV_LOG(kLogError, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), node_indices[i], boneCount);
+        KIV_LOG(kLogError, "Model '%s' has a vertex naming bone %u of %u", ModelName().CStr(), node_indices[i],
+                boneCount);
         geometry.reset();
         return false;
       }
@@ -310,7 +312,8 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
     const std::uint32_t stride = geometry->GetStream(index).stride;
     std::uint8_t* out = geometry->MapAttribute(index, true);
     for (std::uint32_t copy = 0; out && copy < copies; ++copy) {
-      for (std::uint32_t v = 0; v < vertexCount; ++v) out[(static_cast<std::size_t>(copy) * vertexCount + v) * stride] = static_cast<std::uint8_t>(copy);
+      for (std::uint32_t v = 0; v < vertexCount; ++v)
+        out[(static_cast<std::size_t>(copy) * vertexCount + v) * stride] = static_cast<std::uint8_t>(copy);
     }
   }
   if (software) {
@@ -322,9 +325,15 @@ bool SubMesh::LoadGeometry(std::uint32_t mask) {
       SkinVertex& out = skinBuffer[v];
       std::memcpy(out.nodes, node_indices + 4u * v, 4);
       for (int k = 0; k < 4; ++k) out.weights[k] = static_cast<float>(node_weights[4u * v + k]) / 255.0f;
-      if (starts[0]) DecodeVector(starts[0] + StoredStreamStride(formatFlags, 0) * v, position_format, 3, positionScale, positionOffset, out.position);
-      if (starts[1]) DecodeVector(starts[1] + StoredStreamStride(formatFlags, 1) * v, normal_format, normal_format == 0 ? 3 : 4, nullptr, nullptr, out.normal);
-      if (starts[2]) DecodeVector(starts[2] + StoredStreamStride(formatFlags, 2) * v, tangent_format, 4, nullptr, nullptr, out.tangent);
+      if (starts[0])
+        DecodeVector(starts[0] + StoredStreamStride(formatFlags, 0) * v, position_format, 3, positionScale,
+                     positionOffset, out.position);
+      if (starts[1])
+        DecodeVector(starts[1] + StoredStreamStride(formatFlags, 1) * v, normal_format, normal_format == 0 ? 3 : 4,
+                     nullptr, nullptr, out.normal);
+      if (starts[2])
+        DecodeVector(starts[2] + StoredStreamStride(formatFlags, 2) * v, tangent_format, 4, nullptr, nullptr,
+                     out.tangent);
     }
   }
 

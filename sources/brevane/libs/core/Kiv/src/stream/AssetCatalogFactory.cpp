@@ -69,8 +69,8 @@ String AssetCatalogFactory::AssetFolder() {
 AssetCatalogFactory::AssetCatalogFactory(const String& location, const String& pattern)
     : location_(location), pattern_(pattern) {
   const int at = FindNoCase(location, ".xcassets/");
-  if (at >= 0) catalog_folder_ = StringSubstr(location, at + 10);
-  String contents_name = catalog_folder_;
+  if (at >= 0) catalogFolder_ = StringSubstr(location, at + 10);
+  String contents_name = catalogFolder_;
   contents_name.AppendCStr("_contents");
   std::unique_ptr<IStream> contents = OpenAsset(contents_name);
   if (!contents) return;

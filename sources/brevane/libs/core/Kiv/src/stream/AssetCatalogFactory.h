@@ -22,13 +22,13 @@ class AssetCatalogStream : public IStream {
   explicit AssetCatalogStream(AssetData data) : data_(std::move(data)) {}
 
   bool Open() override {
-    ++open_count_;
+    ++openCount_;
     return true;
   }
   void Close() override {
-    if (open_count_ > 0) --open_count_;
+    if (openCount_ > 0) --openCount_;
   }
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   // All or nothing: 0 when fewer than count bytes remain.
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return Read(value, 1); }
@@ -49,7 +49,7 @@ class AssetCatalogStream : public IStream {
   AssetData data_;
   std::uint32_t position_ = 0;
   bool mapped_ = false;
-  std::int32_t open_count_ = 0;
+  std::int32_t openCount_ = 0;
 };
 
 class AssetCatalogFactory : public IStreamFactory {
@@ -66,12 +66,12 @@ class AssetCatalogFactory : public IStreamFactory {
   // Every indexed name, whatever the pattern.
   std::vector<String> List(const String& pattern) override;
   std::uint32_t Count() override;
-  String GetName() override { return catalog_folder_; }
+  String GetName() override { return catalogFolder_; }
   String GetPattern() override { return pattern_; }
   bool Exists(const String& name) override;
 
  private:
-  String catalog_folder_;
+  String catalogFolder_;
   String location_;
   String pattern_;
   std::set<String> index_;  // lower-case names, ordered without ASCII case

@@ -50,13 +50,13 @@ bool AtomicFileStream::OpenFile(const String& name, std::int32_t mode) {
 
 bool AtomicFileStream::Open() {
   if (!open_ && !OpenFile(name_, mode_)) return false;
-  ++open_count_;
+  ++openCount_;
   return true;
 }
 
 void AtomicFileStream::Close() {
-  if (open_count_ <= 0) return;
-  if (--open_count_ == 0 && open_) Commit();
+  if (openCount_ <= 0) return;
+  if (--openCount_ == 0 && open_) Commit();
 }
 
 void AtomicFileStream::DropContent() {
@@ -131,7 +131,7 @@ const std::uint8_t* AtomicFileStream::Map(std::uint32_t) {
 
 bool AtomicFileStream::IsModified() {
   std::uint64_t time = 0;
-  return !stream::GetFileTime(name_, time) || time != modification_time_;
+  return !stream::GetFileTime(name_, time) || time != modificationTime_;
 }
 
 std::uint32_t AtomicFileStream::Write(const void* source, std::uint32_t count) {

@@ -25,7 +25,7 @@ class AtomicFileStream : public IWritableStream {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return ReadTyped(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return ReadTyped(value, 2); }
@@ -47,11 +47,11 @@ class AtomicFileStream : public IWritableStream {
   void Commit();
   void DropContent();
 
-  std::uint64_t modification_time_ = 0;
+  std::uint64_t modificationTime_ = 0;
   String name_;
   bool mapped_ = false;
   bool open_ = false;
-  std::int32_t open_count_ = 0;
+  std::int32_t openCount_ = 0;
   std::vector<std::uint8_t> content_;
   std::int32_t mode_ = kReadMode;
   std::uint32_t position_ = 0;

@@ -63,7 +63,7 @@ bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise
   if (open_) Release();
   mode_ = mode;
   position_ = 0;
-  cached_size_ = -1;
+  cachedSize_ = -1;
   if (!name_.IsEmpty()) {
     int fd;
     do {
@@ -75,7 +75,7 @@ bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise
       // Appending writes land at the end of the file whatever the position says: start there.
       if (Appends(mode_)) position_ = EndOffset(fd, SEEK_END);
       // The state IsModified compares against is the file's as it was opened.
-      stream::GetFileTime(name_, modification_time_);
+      stream::GetFileTime(name_, modificationTime_);
     }
   }
   IsValid();
@@ -84,25 +84,25 @@ bool FileStream::OpenFile(const String& name, std::uint32_t mode, bool normalise
 
 bool FileStream::Open() {
   if (open_) {
-    ++open_count_;
+    ++openCount_;
     return true;
   }
   if (!OpenFile(name_, mode_, normalise_)) return false;
-  ++open_count_;
+  ++openCount_;
   return true;
 }
 
 void FileStream::Close() {
   // A stream opened with OpenFile alone has a count of 0; its Close releases it too.
-  if (open_count_ > 0) --open_count_;
-  if (open_count_ == 0 && open_) Release();
+  if (openCount_ > 0) --openCount_;
+  if (openCount_ == 0 && open_) Release();
 }
 
 void FileStream::Release() {
   ::close(descriptor_);
   descriptor_ = -1;
   position_ = 0;
-  cached_size_ = -1;
+  cachedSize_ = -1;
   open_ = false;
 }
 
@@ -131,38 +131,38 @@ void FileStream::Skip(std::int32_t delta) {
 
 const std::uint8_t* FileStream::Map(std::uint32_t count) {
   if (!open_ || GetSize() == 0) return nullptr;
-  std::free(map_copy_);
-  map_copy_ = static_cast<std::uint8_t*>(std::calloc(count ? count : 1, 1));
-  if (!map_copy_) return nullptr;
+  std::free(mapCopy_);
+  mapCopy_ = static_cast<std::uint8_t*>(std::calloc(count ? count : 1, 1));
+  if (!mapCopy_) return nullptr;
   // Positioned reads: neither the stream's position nor the descriptor's offset moves.
-  ReadAt(map_copy_, RoomAfter(position_, count), position_);
+  ReadAt(mapCopy_, RoomAfter(position_, count), position_);
   mapped_ = true;
-  return map_copy_;
+  return mapCopy_;
 }
 
 void FileStream::Unmap() {
-  std::free(map_copy_);
-  map_copy_ = nullptr;
+  std::free(mapCopy_);
+  mapCopy_ = nullptr;
   mapped_ = false;
 }
 
 std::uint32_t FileStream::GetSize() {
-  if (cached_size_ >= 0) return static_cast<std::uint32_t>(cached_size_);
+  if (cachedSize_ >= 0) return static_cast<std::uint32_t>(cachedSize_);
   struct stat st;
   if (!name_.IsEmpty() && ::stat(name_.CStr(), &st) == 0) {
-    cached_size_ = st.st_size;
+    cachedSize_ = st.st_size;
   } else if (open_ && ::fstat(descriptor_, &st) == 0) {
-    cached_size_ = st.st_size;
+    cachedSize_ = st.st_size;
   } else {
     return 0;
   }
-  if (cached_size_ > static_cast<std::int64_t>(UINT32_MAX)) cached_size_ = UINT32_MAX;
-  return static_cast<std::uint32_t>(cached_size_);
+  if (cachedSize_ > static_cast<std::int64_t>(UINT32_MAX)) cachedSize_ = UINT32_MAX;
+  return static_cast<std::uint32_t>(cachedSize_);
 }
 
 bool FileStream::IsModified() {
   std::uint64_t time = 0;
-  return !stream::GetFileTime(name_, time) || time != modification_time_;
+  return !stream::GetFileTime(name_, time) || time != modificationTime_;
 }
 
 std::uint32_t FileStream::Write(const void* source, std::uint32_t count) {
@@ -181,7 +181,7 @@ std::uint32_t FileStream::Write(const void* source, std::uint32_t count) {
     }
     if (done) {
       position_ = EndOffset(descriptor_, SEEK_CUR);
-      cached_size_ = -1;
+      cachedSize_ = -1;
     }
     return done;
   }
@@ -193,7 +193,7 @@ std::uint32_t FileStream::Write(const void* source, std::uint32_t count) {
   }
   position_ += done;
   // The file grew: the size learnt earlier no longer holds.
-  if (done) cached_size_ = -1;
+  if (done) cachedSize_ = -1;
   return done;
 }
 

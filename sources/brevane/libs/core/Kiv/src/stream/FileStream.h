@@ -27,7 +27,7 @@ class FileStream : public IWritableStream {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return Read(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return Read(value, 2); }
@@ -50,17 +50,17 @@ class FileStream : public IWritableStream {
   // Positioned reads of count bytes at offset until done, the end or an error.
   std::uint32_t ReadAt(std::uint8_t* destination, std::uint32_t count, std::uint32_t offset);
 
-  std::uint64_t modification_time_ = 0;
+  std::uint64_t modificationTime_ = 0;
   bool normalise_ = true;
   String name_;
   bool mapped_ = false;
   bool open_ = false;  // descriptor acquired
-  std::uint8_t* map_copy_ = nullptr;
-  std::int32_t open_count_ = 0;
+  std::uint8_t* mapCopy_ = nullptr;
+  std::int32_t openCount_ = 0;
   std::uint32_t position_ = 0;
   std::uint32_t mode_ = kRead;
   int descriptor_ = -1;
-  std::int64_t cached_size_ = -1;
+  std::int64_t cachedSize_ = -1;
 };
 
 }  // namespace kiv

@@ -6,16 +6,16 @@ namespace kiv {
 
 FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSystem> file_system, const String& path,
                                                        const String& pattern)
-    : file_system_(std::move(file_system)), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
+    : fileSystem_(std::move(file_system)), pattern_(pattern.IsEmpty() ? String("*") : pattern) {
   std::lock_guard<RecursiveMutex> guard(lock_);
-  if (!file_system_) {
+  if (!fileSystem_) {
     KIV_LOG(kLogError, "Null filesystem");
     return;
   }
   name_ = path;
   if (name_.Length() > 0 && name_.CStr()[name_.Length() - 1] == '/')
     name_ = StringSubstr(name_, 0, static_cast<int>(name_.Length()) - 1);
-  directory_ = HeadOf(file_system_->FindPath(0, name_));
+  directory_ = HeadOf(fileSystem_->FindPath(0, name_));
   if (directory_.index < 0) {
     KIV_LOG(kLogError, "Cannot find directory '%s'", name_.CStr());
     return;
@@ -31,9 +31,9 @@ FileSystemDirStreamFactory::FileSystemDirStreamFactory(std::shared_ptr<IFileSyst
 void FileSystemDirStreamFactory::Refresh() {
   std::lock_guard<RecursiveMutex> guard(lock_);
   index_.clear();
-  if (directory_.index < 0 || !file_system_) return;
+  if (directory_.index < 0 || !fileSystem_) return;
   for (std::uint32_t i = 0; i < directory_.child_count; ++i) {
-    const FileEntry& child = file_system_->GetChild(directory_.index, i);
+    const FileEntry& child = fileSystem_->GetChild(directory_.index, i);
     if (child.index < 0) continue;
     index_[child.name] = HeadOf(child);  // a later equal name replaces an earlier one
   }
@@ -44,7 +44,7 @@ std::unique_ptr<IStream> FileSystemDirStreamFactory::CreateStream(const String& 
   if (directory_.index < 0) return nullptr;
   const auto it = index_.find(name);
   if (it == index_.end()) return nullptr;
-  return file_system_->OpenEntry(it->second.index);
+  return fileSystem_->OpenEntry(it->second.index);
 }
 
 std::vector<String> FileSystemDirStreamFactory::List(const String& pattern) {

@@ -35,7 +35,7 @@ class FileSystemDirStreamFactory : public IStreamFactory {
 
   String name_;
   EntryHead directory_;
-  std::shared_ptr<IFileSystem> file_system_;
+  std::shared_ptr<IFileSystem> fileSystem_;
   String pattern_;
   std::unordered_map<String, EntryHead> index_;
   RecursiveMutex lock_;

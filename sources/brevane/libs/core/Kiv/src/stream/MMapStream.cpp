@@ -25,23 +25,23 @@ std::uint64_t PageSize() {
 MMapStream::MMapStream(const String& name) : MMapStream(name, 0, 0) {}
 
 MMapStream::MMapStream(const String& name, std::uint64_t offset, std::uint32_t size)
-    : name_(stream::NormalizePath(name)), offset_(offset), requested_size_(size) {
+    : name_(stream::NormalizePath(name)), offset_(offset), requestedSize_(size) {
   IsValid();
 }
 
 MMapStream::~MMapStream() {
-  if (address_) ::munmap(address_, mapped_length_);
+  if (address_) ::munmap(address_, mappedLength_);
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 bool MMapStream::Open() {
   if (open_) {
-    ++open_count_;
+    ++openCount_;
     return true;
   }
   open_ = PrepareMapping();
-  delta_ = static_cast<std::uint32_t>(offset_ - aligned_offset_);
-  if (open_) ++open_count_;
+  delta_ = static_cast<std::uint32_t>(offset_ - alignedOffset_);
+  if (open_) ++openCount_;
   return open_;
 }
 
@@ -58,21 +58,22 @@ bool MMapStream::PrepareMapping() {
     return false;
   }
   // The state IsModified compares against is the file's as it was opened.
-  modification_time_ = static_cast<std::uint64_t>(st.st_mtime);
+  modificationTime_ = static_cast<std::uint64_t>(st.st_mtime);
   const std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
-  const std::uint64_t length = requested_size_ ? requested_size_ : (file_size > offset_ ? file_size - offset_ : 0);
+  const std::uint64_t length = requestedSize_ ? requestedSize_ : (file_size > offset_ ? file_size - offset_ : 0);
   // Everything in 64 bits: a view never reaches past the end of the file and never exceeds 4 GiB.
-  if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) ||
-      offset_ + length > file_size || length > UINT32_MAX) {
-    KIV_LOG(kLogError, "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
+  if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) || offset_ + length > file_size ||
+      length > UINT32_MAX) {
+    KIV_LOG(kLogError,
+            "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
             name_.CStr(), static_cast<unsigned long long>(offset_), static_cast<unsigned long long>(offset_ + length),
             static_cast<unsigned long long>(file_size));
     ::close(fd);
     return false;
   }
   length_ = static_cast<std::uint32_t>(length);
-  aligned_offset_ = PageSize() * (offset_ / PageSize());
-  mapped_length_ = length_ + (offset_ - aligned_offset_);
+  alignedOffset_ = PageSize() * (offset_ / PageSize());
+  mappedLength_ = length_ + (offset_ - alignedOffset_);
   position_ = 0;
   descriptor_ = fd;
   return true;
@@ -81,7 +82,7 @@ bool MMapStream::PrepareMapping() {
 bool MMapStream::MapFile() {
   if (address_) return true;
   if (!open_ || descriptor_ < 0 || length_ == 0) return false;
-  void* p = ::mmap(nullptr, mapped_length_, PROT_READ, MAP_SHARED, descriptor_, static_cast<off_t>(aligned_offset_));
+  void* p = ::mmap(nullptr, mappedLength_, PROT_READ, MAP_SHARED, descriptor_, static_cast<off_t>(alignedOffset_));
   ::close(descriptor_);
   descriptor_ = -1;
   if (p == MAP_FAILED) return false;
@@ -90,9 +91,9 @@ bool MMapStream::MapFile() {
 }
 
 void MMapStream::Close() {
-  if (open_count_ > 0) --open_count_;
-  if (open_count_ != 0) return;
-  if (address_) ::munmap(address_, mapped_length_);
+  if (openCount_ > 0) --openCount_;
+  if (openCount_ != 0) return;
+  if (address_) ::munmap(address_, mappedLength_);
   address_ = nullptr;
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
@@ -138,7 +139,7 @@ const std::uint8_t* MMapStream::Map(std::uint32_t) {
 
 bool MMapStream::IsModified() {
   std::uint64_t time = 0;
-  return !stream::GetFileTime(name_, time) || time != modification_time_;
+  return !stream::GetFileTime(name_, time) || time != modificationTime_;
 }
 
 }  // namespace kiv

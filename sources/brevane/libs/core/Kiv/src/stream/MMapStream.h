@@ -26,7 +26,7 @@ class MMapStream : public IStream {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return ReadTyped(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return ReadTyped(value, 2); }
@@ -47,20 +47,20 @@ class MMapStream : public IStream {
   std::uint32_t ReadDirect(void* destination, std::uint32_t count);
   std::uint32_t ReadTyped(void* value, std::uint32_t width);
 
-  std::uint64_t modification_time_ = 0;
+  std::uint64_t modificationTime_ = 0;
   String name_;
   std::uint64_t offset_ = 0;
-  std::uint64_t aligned_offset_ = 0;
-  std::uint32_t requested_size_ = 0;
+  std::uint64_t alignedOffset_ = 0;
+  std::uint32_t requestedSize_ = 0;
   std::uint32_t delta_ = 0;
   std::uint8_t* address_ = nullptr;
   std::uint32_t length_ = 0;
   std::uint32_t position_ = 0;
   bool mapped_ = false;
   bool open_ = false;
-  std::int32_t open_count_ = 0;
+  std::int32_t openCount_ = 0;
   int descriptor_ = -1;
-  std::uint64_t mapped_length_ = 0;
+  std::uint64_t mappedLength_ = 0;
 };
 
 }  // namespace kiv

@@ -71,12 +71,12 @@ std::uint32_t MemoryStream::WriteInPlace(const void* source, std::uint32_t count
 
 MemoryViewStream::MemoryViewStream(void* bytes, std::uint32_t size) { content_.Borrow(bytes, size); }
 
-MemoryViewStream::MemoryViewStream(const void* bytes, std::uint32_t size) : read_only_(true) {
+MemoryViewStream::MemoryViewStream(const void* bytes, std::uint32_t size) : readOnly_(true) {
   content_.Borrow(const_cast<void*>(bytes), size);
 }
 
 std::uint32_t MemoryViewStream::Write(const void* source, std::uint32_t count) {
-  return read_only_ ? 0 : WriteInPlace(source, count);
+  return readOnly_ ? 0 : WriteInPlace(source, count);
 }
 
 AlignedMemoryStream::AlignedMemoryStream(std::uint32_t size, std::uint32_t alignment) {

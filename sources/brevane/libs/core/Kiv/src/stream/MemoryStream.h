@@ -18,13 +18,13 @@ class MemoryStream : public IWritableStream {
   ~MemoryStream() override = default;
 
   bool Open() override {
-    ++open_count_;
+    ++openCount_;
     return true;
   }
   void Close() override {
-    if (open_count_ > 0) --open_count_;
+    if (openCount_ > 0) --openCount_;
   }
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return ReadTyped(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return ReadTyped(value, 2); }
@@ -55,7 +55,7 @@ class MemoryStream : public IWritableStream {
   Buffer content_;
   std::uint32_t position_ = 0;
   bool mapped_ = false;
-  std::int32_t open_count_ = 0;
+  std::int32_t openCount_ = 0;
 };
 
 // A stream over a block owned elsewhere; never grows and never frees it.
@@ -68,7 +68,7 @@ class MemoryViewStream : public MemoryStream {
   std::uint32_t Write(const void* source, std::uint32_t count) override;
 
  private:
-  bool read_only_ = false;
+  bool readOnly_ = false;
 };
 
 // A zero-filled block of a fixed size whose start is a multiple of the alignment (a power of two).

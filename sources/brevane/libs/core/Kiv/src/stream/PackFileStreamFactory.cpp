@@ -14,8 +14,7 @@ PackFileStreamFactory::PackFileStreamFactory(const std::shared_ptr<IFileSystem>&
                                              const String& pattern)
     : PackFileStreamFactory(path, parent ? parent->OpenEntry(parent->FindPath(0, path).index) : nullptr, pattern) {}
 
-PackFileStreamFactory::PackFileStreamFactory(const String& name, std::unique_ptr<IStream> stream,
-                                             const String& pattern)
+PackFileStreamFactory::PackFileStreamFactory(const String& name, std::unique_ptr<IStream> stream, const String& pattern)
     : name_(name), pattern_(pattern), stream_(std::move(stream)) {
   ReadIndex();
 }

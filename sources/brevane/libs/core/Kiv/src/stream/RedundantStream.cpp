@@ -148,7 +148,7 @@ bool RedundantStream::SelectCopy() {
   }
   if (found) {
     copy_ = std::make_unique<SubStream>(reading_, static_cast<std::uint32_t>(start), length);
-  } else if (!require_copy_) {
+  } else if (!requireCopy_) {
     copy_ = std::make_unique<SubStream>(reading_, 0u, static_cast<std::uint32_t>(size));
   } else {
     reading_->Close();

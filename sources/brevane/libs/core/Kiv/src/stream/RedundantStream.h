@@ -56,7 +56,7 @@ class RedundantStream : public IWritableStream {
   bool IsValid() override;
   std::uint32_t Write(const void* source, std::uint32_t count) override;
 
-  void SetRequireCopy(bool on) { require_copy_ = on; }
+  void SetRequireCopy(bool on) { requireCopy_ = on; }
   std::uint32_t Copies() const { return copies_; }
 
  private:
@@ -69,7 +69,7 @@ class RedundantStream : public IWritableStream {
   std::unique_ptr<SubStream> copy_;
   std::unique_ptr<MemoryStream> buffer_;
   std::uint32_t copies_ = 0;
-  bool require_copy_ = false;
+  bool requireCopy_ = false;
 };
 
 }  // namespace kiv

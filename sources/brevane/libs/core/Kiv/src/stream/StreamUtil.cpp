@@ -207,8 +207,10 @@ std::shared_ptr<IStreamFactory> CreateFileSystem(const std::shared_ptr<IFileSyst
     if (scheme >= 0) {
       const RemoteFileSystemMaker maker = g_remote_maker.load();
       if (!maker) {
-        KIV_LOG(kLogError, "Cannot mount remote location '%s': no remote file system is installed (the engine start "
-                "installs the editor link's)", location.CStr());
+        KIV_LOG(kLogError,
+                "Cannot mount remote location '%s': no remote file system is installed (the engine start "
+                "installs the editor link's)",
+                location.CStr());
         return nullptr;
       }
       const String host = StringSubstr(location, scheme + 3);

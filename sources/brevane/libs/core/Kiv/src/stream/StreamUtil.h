@@ -24,7 +24,7 @@ std::shared_ptr<IStreamFactory> OpenMountedPack(const String& location, const St
 // refused with a log line. The maker receives the text after the first "://", the local cache
 // folder and the pattern.
 using RemoteFileSystemMaker = std::shared_ptr<IStreamFactory> (*)(const String& host, const String& cache_folder,
-                                                                   const String& pattern);
+                                                                  const String& pattern);
 // Installs the maker and answers the one it replaces.
 RemoteFileSystemMaker SetRemoteFileSystemMaker(RemoteFileSystemMaker maker);
 

@@ -9,19 +9,19 @@ SubStream::SubStream(IWritableStream* writing, std::uint32_t start, std::uint32_
     : writing_(writing), start_(start), length_(length) {}
 
 bool SubStream::Open() {
-  if (open_count_ == 0) {
+  if (openCount_ == 0) {
     IStream* wrapped = Wrapped();
     if (!wrapped) return false;
     wrapped->Open();
     if (!wrapped->IsOpen()) return false;
   }
-  ++open_count_;
+  ++openCount_;
   return true;
 }
 
 void SubStream::Close() {
-  if (open_count_ <= 0) return;
-  if (--open_count_ == 0 && Wrapped()) Wrapped()->Close();
+  if (openCount_ <= 0) return;
+  if (--openCount_ == 0 && Wrapped()) Wrapped()->Close();
 }
 
 std::uint32_t SubStream::Read(void* destination, std::uint32_t count) {

@@ -15,7 +15,7 @@ class SubStream : public IWritableStream {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return Read(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return Read(value, 2); }
@@ -39,7 +39,7 @@ class SubStream : public IWritableStream {
   std::uint32_t start_ = 0;
   std::uint32_t length_ = 0;
   std::uint32_t position_ = 0;
-  std::int32_t open_count_ = 0;
+  std::int32_t openCount_ = 0;
 };
 
 }  // namespace kiv

@@ -175,9 +175,7 @@ class InflatedEntryStream final : public MemoryStream {
 }  // namespace
 
 ZipFileSystem::ZipFileSystem(const String& archive_name, std::uint32_t central_signature)
-    : archive_name_(archive_name),
-      central_signature_(central_signature),
-      blocks_(std::make_shared<InflateBlockCache>()) {
+    : archiveName_(archive_name), centralSignature_(central_signature), blocks_(std::make_shared<InflateBlockCache>()) {
   FileStream file(stream::NormalizePath(archive_name), FileStream::kRead);
   Load(&file, [](const ZipCentralHeader&) { return true; });
 }
@@ -223,19 +221,18 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
     corrupted = stream->ReadU32(&directory_offset) != 4 || directory_offset >= stream->Tell();
   }
   if (corrupted) {
-    KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archive_name_.CStr());
+    KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archiveName_.CStr());
   } else {
     stream->Seek(directory_offset);
     std::vector<std::uint8_t> name(512);
     while (stream->Tell() < size) {
       std::uint8_t fixed[kCentralHeaderSize];
       const std::uint32_t got = stream->Read(fixed, kCentralHeaderSize);
-      if (got < 4 || U32(fixed) != central_signature_) break;  // normally the end record
+      if (got < 4 || U32(fixed) != centralSignature_) break;  // normally the end record
       const std::uint64_t after_fixed = static_cast<std::uint64_t>(stream->Tell());
       const ZipCentralHeader h = got == kCentralHeaderSize ? ParseCentral(fixed) : ZipCentralHeader{};
-      if (got < kCentralHeaderSize ||
-          after_fixed + h.name_length + h.extra_length + h.comment_length > size) {
-        KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archive_name_.CStr());
+      if (got < kCentralHeaderSize || after_fixed + h.name_length + h.extra_length + h.comment_length > size) {
+        KIV_LOG(kLogError, "Corrupted zip file '{%s}'", archiveName_.CStr());
         break;
       }
       if (!filter(h)) break;
@@ -248,7 +245,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
       // before the name is judged, so that only what leaves the root is refused.
       std::uint32_t length = NormaliseSeparators(name.data(), h.name_length);
       if (!stream::IsSafeRelativeName(reinterpret_cast<const char*>(name.data()), length)) {
-        KIV_LOG(kLogError, "Zip '%s': entry name '%s' is not allowed. File is ignored.", archive_name_.CStr(),
+        KIV_LOG(kLogError, "Zip '%s': entry name '%s' is not allowed. File is ignored.", archiveName_.CStr(),
                 full.CStr());
         continue;
       }
@@ -261,7 +258,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
       const String leaf(std::string_view(text + leaf_start, length - leaf_start));
       if (h.method != 0 && h.method != 8) {
         KIV_LOG(kLogError, "Zip '%s' file '%s' is compressed with an unsupported compression - %d. File ignored.",
-                archive_name_.CStr(), full.CStr(), h.method);
+                archiveName_.CStr(), full.CStr(), h.method);
         continue;
       }
       // The folders above the entry: listed ones are found, unlisted ones are made now, in the
@@ -300,7 +297,7 @@ void ZipFileSystem::Load(IStream* stream, const HeaderFilter& filter) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double kilobytes = static_cast<double>(entries_.capacity() * sizeof(ZipEntry)) / 1024.0;
-    KIV_LOG(kLogInfo, "Loaded file system '%s' (%d files, %d directories): %4.2fs, %4.2fKb", archive_name_.CStr(),
+    KIV_LOG(kLogInfo, "Loaded file system '%s' (%d files, %d directories): %4.2fs, %4.2fKb", archiveName_.CStr(),
             static_cast<int>(files), static_cast<int>(folders), seconds, kilobytes);
   }
   if (stream->IsOpen()) stream->Close();
@@ -355,7 +352,8 @@ String ZipFileSystem::GetPath(std::int32_t index) {
   if (!InRange(index)) return String();
   std::vector<const String*> names;
   // Parents always come before their children, so the walk ends; the bound guards it anyway.
-  for (std::int32_t at = index; at > 0 && names.size() <= entries_.size(); at = entries_[static_cast<std::size_t>(at)].parent)
+  for (std::int32_t at = index; at > 0 && names.size() <= entries_.size();
+       at = entries_[static_cast<std::size_t>(at)].parent)
     names.push_back(&entries_[static_cast<std::size_t>(at)].name);
   std::string path;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -370,9 +368,9 @@ bool ZipFileSystem::IsFile(std::int32_t index) {
 }
 
 bool ZipFileSystem::Resolve(ZipEntry& e) {
-  std::lock_guard<std::mutex> guard(resolve_mutex_);
+  std::lock_guard<std::mutex> guard(resolveMutex_);
   if (e.resolved) return !e.broken;
-  FileStream file(stream::NormalizePath(archive_name_), FileStream::kRead);
+  FileStream file(stream::NormalizePath(archiveName_), FileStream::kRead);
   std::uint8_t local[kLocalHeaderSize];
   bool ok = file.Open();
   const std::uint64_t size = ok ? file.GetSize() : 0;
@@ -384,8 +382,8 @@ bool ZipFileSystem::Resolve(ZipEntry& e) {
   if (ok) {
     const std::uint32_t local_compressed = U32(local + 18);
     const std::uint32_t local_uncompressed = U32(local + 22);
-    const std::uint64_t data = static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + U16(local + 26) +
-                               U16(local + 28);
+    const std::uint64_t data =
+        static_cast<std::uint64_t>(e.local_header_offset) + kLocalHeaderSize + U16(local + 26) + U16(local + 28);
     // An entry written with a data descriptor carries its sizes only in the central directory.
     const bool described = (e.flags & kDataDescriptorFlag) != 0 && local_compressed == 0 && local_uncompressed == 0;
     if (!described) {
@@ -399,7 +397,7 @@ bool ZipFileSystem::Resolve(ZipEntry& e) {
   e.resolved = true;
   e.broken = !ok;
   if (!ok)
-    KIV_LOG(kLogError, "Zip '%s': entry '%s' lies outside the archive. File ignored.", archive_name_.CStr(),
+    KIV_LOG(kLogError, "Zip '%s': entry '%s' lies outside the archive. File ignored.", archiveName_.CStr(),
             e.name.CStr());
   return ok;
 }
@@ -410,31 +408,30 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   if (!Resolve(e)) return nullptr;
   const std::uint32_t data = e.local_header_offset;
   if (e.method == 0) {
-    if (e.compressed_size > 0) return std::make_unique<MMapStream>(archive_name_, data, e.compressed_size);
+    if (e.compressed_size > 0) return std::make_unique<MMapStream>(archiveName_, data, e.compressed_size);
     return std::make_unique<MemoryStream>();
   }
   if (e.method != 8) {
     KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': Compression method %d not supported.",
-            e.name.CStr(), archive_name_.CStr(), e.method);
+            e.name.CStr(), archiveName_.CStr(), e.method);
     return nullptr;
   }
   if (e.uncompressed_size == 0) {
-    if (inflate_on_demand_) return std::make_unique<MemoryStream>();
+    if (inflateOnDemand_) return std::make_unique<MemoryStream>();
     return std::make_unique<AlignedMemoryStream>(0u, 16u);
   }
   if (e.compressed_size == 0 || !Plausible(e.compressed_size, e.uncompressed_size)) {
-    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archive_name_.CStr());
+    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archiveName_.CStr());
     return nullptr;
   }
-  if (inflate_on_demand_)
-    return std::make_unique<ZipStream>(archive_name_, data, e.compressed_size, e.uncompressed_size);
+  if (inflateOnDemand_) return std::make_unique<ZipStream>(archiveName_, data, e.compressed_size, e.uncompressed_size);
 
   std::unique_ptr<MemoryStream> out;
   if (e.uncompressed_size >= InflateBlockCache::kMinSize) {
     const InflateBlockCache::Block block = blocks_->Take(e.uncompressed_size);
     if (!block.data) {
       KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': out of memory", e.name.CStr(),
-              archive_name_.CStr());
+              archiveName_.CStr());
       return nullptr;
     }
     out = std::make_unique<InflatedEntryStream>(blocks_, block, e.uncompressed_size);
@@ -442,9 +439,9 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
     out = std::make_unique<AlignedMemoryStream>(e.uncompressed_size, 16u);
   }
   if (e.uncompressed_size > 32000)
-    KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archive_name_.CStr(),
+    KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archiveName_.CStr(),
             static_cast<int>(e.compressed_size / 1024), static_cast<int>(e.uncompressed_size / 1024));
-  MMapStream view(archive_name_, data, e.compressed_size);
+  MMapStream view(archiveName_, data, e.compressed_size);
   const std::uint8_t* in = view.Open() ? view.Map(e.compressed_size) : nullptr;
   bool ok = false;
   if (in) {
@@ -464,7 +461,7 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   }
   if (view.IsOpen()) view.Close();
   if (!ok) {
-    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archive_name_.CStr());
+    KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s'", e.name.CStr(), archiveName_.CStr());
     return nullptr;
   }
   return out;

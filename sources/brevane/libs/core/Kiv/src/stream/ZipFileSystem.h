@@ -83,21 +83,21 @@ class ZipFileSystem : public IFileSystem {
   std::unique_ptr<IStream> OpenEntry(std::int32_t index) override;
 
   // Deflated entries become inflate-on-demand streams instead of being inflated at once.
-  void SetInflateOnDemand(bool on) { inflate_on_demand_ = on; }
+  void SetInflateOnDemand(bool on) { inflateOnDemand_ = on; }
   std::size_t EntryCount() const { return entries_.size(); }
   const ZipEntry& Record(std::int32_t index) const { return entries_[static_cast<std::size_t>(index)]; }
-  const String& GetArchiveName() const { return archive_name_; }
+  const String& GetArchiveName() const { return archiveName_; }
 
  private:
   bool InRange(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < entries_.size(); }
   bool Resolve(ZipEntry& entry);
 
-  String archive_name_;
-  std::uint32_t central_signature_;
+  String archiveName_;
+  std::uint32_t centralSignature_;
   FileEntry invalid_;
   std::vector<ZipEntry> entries_;
-  bool inflate_on_demand_ = false;
-  std::mutex resolve_mutex_;  // the first open of an entry writes its resolved fields
+  bool inflateOnDemand_ = false;
+  std::mutex resolveMutex_;                    // the first open of an entry writes its resolved fields
   std::shared_ptr<InflateBlockCache> blocks_;  // shared with the streams that hold a block
 };
 

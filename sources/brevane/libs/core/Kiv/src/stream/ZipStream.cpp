@@ -6,10 +6,10 @@ namespace kiv {
 
 ZipStream::ZipStream(const String& archive_name, std::uint64_t data_offset, std::uint32_t compressed_size,
                      std::uint32_t uncompressed_size)
-    : archive_name_(archive_name),
-      data_offset_(data_offset),
-      compressed_size_(compressed_size),
-      uncompressed_size_(uncompressed_size) {
+    : archiveName_(archive_name),
+      dataOffset_(data_offset),
+      compressedSize_(compressed_size),
+      uncompressedSize_(uncompressed_size) {
   std::memset(&inflater_, 0, sizeof(inflater_));
 }
 
@@ -19,39 +19,39 @@ ZipStream::~ZipStream() {
 }
 
 bool ZipStream::Open() {
-  if (open_count_++ > 0) return true;
-  inner_ = std::make_unique<MMapStream>(archive_name_, data_offset_, compressed_size_);
+  if (openCount_++ > 0) return true;
+  inner_ = std::make_unique<MMapStream>(archiveName_, dataOffset_, compressedSize_);
   input_.assign(kBufferSize, 0);
   window_.assign(kBufferSize, 0);
-  window_start_ = window_end_ = 0;
+  windowStart_ = windowEnd_ = 0;
   finished_ = failed_ = false;
   return inner_->Open();
 }
 
 void ZipStream::Close() {
-  if (open_count_ <= 0) return;
-  if (--open_count_ != 0) return;
+  if (openCount_ <= 0) return;
+  if (--openCount_ != 0) return;
   if (inner_ && inner_->IsOpen()) inner_->Close();
   EndInflater();
   std::vector<std::uint8_t>().swap(input_);
   std::vector<std::uint8_t>().swap(window_);
   inner_.reset();
-  window_start_ = window_end_ = 0;
+  windowStart_ = windowEnd_ = 0;
   position_ = 0;
-  std::vector<std::uint8_t>().swap(map_buffer_);
-  has_map_buffer_ = false;
+  std::vector<std::uint8_t>().swap(mapBuffer_);
+  hasMapBuffer_ = false;
   mapped_ = false;
 }
 
 bool ZipStream::StartInflater() {
   std::memset(&inflater_, 0, sizeof(inflater_));
-  inflater_active_ = inflateInit2(&inflater_, -15) == Z_OK;
-  return inflater_active_;
+  inflaterActive_ = inflateInit2(&inflater_, -15) == Z_OK;
+  return inflaterActive_;
 }
 
 void ZipStream::EndInflater() {
-  if (inflater_active_) inflateEnd(&inflater_);
-  inflater_active_ = false;
+  if (inflaterActive_) inflateEnd(&inflater_);
+  inflaterActive_ = false;
 }
 
 bool ZipStream::Restart() {
@@ -59,14 +59,14 @@ bool ZipStream::Restart() {
   finished_ = failed_ = false;
   if (!inner_ || !StartInflater()) return false;
   inner_->Seek(0);
-  window_start_ = window_end_ = 0;
+  windowStart_ = windowEnd_ = 0;
   const std::uint32_t target = position_;
   position_ = 0;
   return DiscardTo(target);
 }
 
 bool ZipStream::DiscardTo(std::uint32_t target) {
-  position_ = static_cast<std::uint32_t>(window_end_);
+  position_ = static_cast<std::uint32_t>(windowEnd_);
   std::uint8_t scratch[kDiscardPiece];
   while (position_ < target) {
     const std::uint32_t want = target - position_ < kDiscardPiece ? target - position_ : kDiscardPiece;
@@ -79,7 +79,7 @@ ZipStream::Step ZipStream::InflateSome(std::uint8_t* out, std::uint32_t room, st
   produced = 0;
   if (failed_) return Step::kFailed;
   if (finished_) return Step::kEnded;
-  if (!inflater_active_ && !StartInflater()) return Step::kFailed;
+  if (!inflaterActive_ && !StartInflater()) return Step::kFailed;
   for (;;) {
     if (inflater_.avail_in == 0 && inner_->Tell() < inner_->GetSize()) {
       const std::uint32_t left = inner_->GetSize() - inner_->Tell();
@@ -114,10 +114,10 @@ ZipStream::Step ZipStream::InflateSome(std::uint8_t* out, std::uint32_t room, st
 std::uint32_t ZipStream::Fill(std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t n = 0;
   while (n < count) {
-    if (position_ < window_end_) {
-      const std::uint64_t in_window = window_end_ - position_;
+    if (position_ < windowEnd_) {
+      const std::uint64_t in_window = windowEnd_ - position_;
       const std::uint32_t take = count - n < in_window ? count - n : static_cast<std::uint32_t>(in_window);
-      std::memcpy(destination + n, window_.data() + (position_ - window_start_), take);
+      std::memcpy(destination + n, window_.data() + (position_ - windowStart_), take);
       n += take;
       position_ += take;
       continue;
@@ -132,22 +132,22 @@ std::uint32_t ZipStream::Fill(std::uint8_t* destination, std::uint32_t count) {
     if (direct) {
       n += produced;
       position_ += produced;
-      window_start_ = window_end_ = position_;
+      windowStart_ = windowEnd_ = position_;
     } else {
-      window_start_ = position_;
-      window_end_ = static_cast<std::uint64_t>(position_) + produced;
+      windowStart_ = position_;
+      windowEnd_ = static_cast<std::uint64_t>(position_) + produced;
     }
   }
   return n;
 }
 
 std::uint32_t ZipStream::Read(void* destination, std::uint32_t count) {
-  if (open_count_ == 0 || !inner_ || position_ >= uncompressed_size_) return 0;
-  const std::uint32_t left = uncompressed_size_ - position_;
+  if (openCount_ == 0 || !inner_ || position_ >= uncompressedSize_) return 0;
+  const std::uint32_t left = uncompressedSize_ - position_;
   if (count > left) count = left;
   if (count == 0) return 0;
-  if (position_ < window_start_ && !Restart()) return 0;
-  if (position_ > window_end_) {
+  if (position_ < windowStart_ && !Restart()) return 0;
+  if (position_ > windowEnd_) {
     const std::uint32_t target = position_;
     if (!DiscardTo(target)) return 0;
   }
@@ -155,20 +155,20 @@ std::uint32_t ZipStream::Read(void* destination, std::uint32_t count) {
 }
 
 const std::uint8_t* ZipStream::Map(std::uint32_t count) {
-  if (uncompressed_size_ == 0) return nullptr;
-  if (has_map_buffer_ && map_position_ == position_ && map_length_ == count) {
+  if (uncompressedSize_ == 0) return nullptr;
+  if (hasMapBuffer_ && mapPosition_ == position_ && mapLength_ == count) {
     mapped_ = true;
-    return map_buffer_.data();
+    return mapBuffer_.data();
   }
-  map_buffer_.assign(count ? count : 1, 0);
-  has_map_buffer_ = true;
+  mapBuffer_.assign(count ? count : 1, 0);
+  hasMapBuffer_ = true;
   mapped_ = true;
   const std::uint32_t at = position_;
-  Read(map_buffer_.data(), count);
+  Read(mapBuffer_.data(), count);
   position_ = at;
-  map_position_ = at;
-  map_length_ = count;
-  return map_buffer_.data();
+  mapPosition_ = at;
+  mapLength_ = count;
+  return mapBuffer_.data();
 }
 
 }  // namespace kiv

@@ -25,7 +25,7 @@ class ZipStream : public IStream {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return open_count_ != 0; }
+  bool IsOpen() const override { return openCount_ != 0; }
   std::uint32_t Read(void* destination, std::uint32_t count) override;
   std::uint32_t ReadU8(std::uint8_t* value) override { return Read(value, 1); }
   std::uint32_t ReadU16(std::uint16_t* value) override { return Read(value, 2); }
@@ -33,14 +33,14 @@ class ZipStream : public IStream {
   void Seek(std::uint32_t position) override { position_ = position; }
   // Clamped to 0 .. size like every other stream (a negative delta never wraps around).
   void Skip(std::int32_t delta) override {
-    if (delta != 0) position_ = ClampedSkip(position_, delta, uncompressed_size_);
+    if (delta != 0) position_ = ClampedSkip(position_, delta, uncompressedSize_);
   }
   std::uint32_t Tell() override { return position_; }
   const std::uint8_t* Map(std::uint32_t count) override;
   void Unmap() override { mapped_ = false; }
   bool IsMapped() const override { return mapped_; }
-  std::uint32_t GetSize() override { return uncompressed_size_; }
-  bool IsModified() override { return open_count_ != 0 && inner_ ? inner_->IsModified() : false; }
+  std::uint32_t GetSize() override { return uncompressedSize_; }
+  bool IsModified() override { return openCount_ != 0 && inner_ ? inner_->IsModified() : false; }
   bool IsValid() override { return true; }
 
  private:
@@ -55,23 +55,23 @@ class ZipStream : public IStream {
   std::uint32_t Fill(std::uint8_t* destination, std::uint32_t count);
 
   std::unique_ptr<MMapStream> inner_;
-  std::int32_t open_count_ = 0;
-  String archive_name_;
-  std::uint64_t data_offset_;
-  std::uint32_t compressed_size_;
-  std::uint32_t uncompressed_size_;
+  std::int32_t openCount_ = 0;
+  String archiveName_;
+  std::uint64_t dataOffset_;
+  std::uint32_t compressedSize_;
+  std::uint32_t uncompressedSize_;
   std::uint32_t position_ = 0;
   bool mapped_ = false;
-  std::uint32_t map_position_ = 0;
-  std::uint32_t map_length_ = 0;
-  std::vector<std::uint8_t> map_buffer_;
-  bool has_map_buffer_ = false;
+  std::uint32_t mapPosition_ = 0;
+  std::uint32_t mapLength_ = 0;
+  std::vector<std::uint8_t> mapBuffer_;
+  bool hasMapBuffer_ = false;
   std::vector<std::uint8_t> input_;
   std::vector<std::uint8_t> window_;
   z_stream inflater_;
-  std::uint64_t window_start_ = 0;
-  std::uint64_t window_end_ = 0;
-  bool inflater_active_ = false;
+  std::uint64_t windowStart_ = 0;
+  std::uint64_t windowEnd_ = 0;
+  bool inflaterActive_ = false;
   bool finished_ = false;  // the inflater reached the end of the entry's data
   bool failed_ = false;    // a damaged or truncated entry: new bytes fail until a restart
 };

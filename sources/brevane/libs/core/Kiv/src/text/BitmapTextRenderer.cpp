@@ -10,7 +10,14 @@ namespace {
 
 bool SpaceKeepsWord(std::uint32_t next) {
   switch (next) {
-    case '?': case '!': case ';': case ':': case '%': case '$': case '-': case '+':
+    case '?':
+    case '!':
+    case ';':
+    case ':':
+    case '%':
+    case '$':
+    case '-':
+    case '+':
       return true;
     default:
       return false;
@@ -266,8 +273,10 @@ BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset
     if (g->id == '\n') {
       x = start.x;
       y += line;
-      if (flags & kBitmapAlignRight) x -= MeasureLineWidth(glyphs, i);
-      else if (flags & kBitmapAlignHCenter) x -= MeasureLineWidth(glyphs, i) / 2;
+      if (flags & kBitmapAlignRight)
+        x -= MeasureLineWidth(glyphs, i);
+      else if (flags & kBitmapAlignHCenter)
+        x -= MeasureLineWidth(glyphs, i) / 2;
       continue;
     }
     video::Texture* page = font->PageOf(*g);
@@ -287,7 +296,8 @@ BitmapTextRenderer::Point BitmapTextRenderer::EmitGlyphs(Point pen, Point offset
     const float u_left = g->x / pw, u_right = (g->x + g->width) / pw;
     const float v_top = g->y / ph, v_bottom = (g->y + g->height) / ph;
     EmitTextQuad(*painter, static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
-                 static_cast<float>(bottom), u_left, v_top, u_right, v_bottom, GradientColours(c, gradientColour, kind));
+                 static_cast<float>(bottom), u_left, v_top, u_right, v_bottom,
+                 GradientColours(c, gradientColour, kind));
     last_u = u_right;
     last_v = v_top;
     x = kerned + g->xadvance;

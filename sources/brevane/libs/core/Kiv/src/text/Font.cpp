@@ -20,10 +20,7 @@ namespace {
 
 std::atomic<std::uint32_t> g_next_font_id{1};
 
-
-std::int64_t IntAttribute(const pugi::xml_node& node, const char* name) {
-  return node.attribute(name).as_llong(0);
-}
+std::int64_t IntAttribute(const pugi::xml_node& node, const char* name) { return node.attribute(name).as_llong(0); }
 
 bool KerningLess(const FontKerning& a, const FontKerning& b) {
   return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -67,9 +64,12 @@ void Font::ReleasePages() {
 bool Font::Load() {
   if (!source) return false;
   switch (kind) {
-    case FontKind::Descriptor: return LoadDescriptor();
-    case FontKind::Sprite: return LoadSprite();
-    case FontKind::TrueType: return LoadTrueType();
+    case FontKind::Descriptor:
+      return LoadDescriptor();
+    case FontKind::Sprite:
+      return LoadSprite();
+    case FontKind::TrueType:
+      return LoadTrueType();
   }
   return false;
 }
@@ -152,8 +152,8 @@ bool Font::LoadDescriptor() {
   const pugi::xml_node kerning_list = font.child("kernings");
   if (!kerning_list) return true;
   const std::int64_t kerning_count = std::max<std::int64_t>(IntAttribute(kerning_list, "count"), 0);
-  for (pugi::xml_node k = kerning_list.child("kerning"); k && static_cast<std::int64_t>(kernings.size()) < kerning_count;
-       k = k.next_sibling("kerning")) {
+  for (pugi::xml_node k = kerning_list.child("kerning");
+       k && static_cast<std::int64_t>(kernings.size()) < kerning_count; k = k.next_sibling("kerning")) {
     FontKerning pair;
     pair.first = static_cast<std::uint32_t>(IntAttribute(k, "first"));
     pair.second = static_cast<std::uint32_t>(IntAttribute(k, "second"));
@@ -195,7 +195,8 @@ bool Font::LoadSprite() {
       Frame f;
       std::uint16_t module = 0, fx = 0, fy = 0;
       std::uint8_t frame_flag_byte = 0;
-      if (in.ReadU16(&module) != 2 || in.ReadU16(&fx) != 2 || in.ReadU16(&fy) != 2 || in.ReadU8(&frame_flag_byte) != 1) {
+      if (in.ReadU16(&module) != 2 || in.ReadU16(&fx) != 2 || in.ReadU16(&fy) != 2 ||
+          in.ReadU8(&frame_flag_byte) != 1) {
         return false;
       }
       if (frame_flags & 1u) {
@@ -311,15 +312,18 @@ void Font::InstallPages(const PackResult& packed) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(page.width) * page.height;
     auto stream = std::make_unique<MemoryStream>();
     stream->Open();
-    const std::uint32_t header[13] = {52, page.height, page.width, 0, 27, static_cast<std::uint32_t>(bytes), 8,
-                                      0,  0,           0,          0, 0x21525650u /* "PVR!" */, 1};
+    const std::uint32_t header[13] = {52, page.height, page.width, 0, 27, static_cast<std::uint32_t>(bytes),
+                                      8,  0,           0,          0, 0,  0x21525650u /* "PVR!" */,
+                                      1};
     stream->Write(header, sizeof header);
-    stream->Write(page.coverage.data(), static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, page.coverage.size())));
+    stream->Write(page.coverage.data(),
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, page.coverage.size())));
     stream->Seek(0);
     stream->Close();
-    const String page_name = String::Format("%s_%d_%x/page%02d.ram", fileName.CStr(), static_cast<int>(pixelSize), id_,
-                                            static_cast<int>(i));
-    std::shared_ptr<video::Texture> texture = loader.LoadFromStream(page_name, std::move(stream), PinnedPageParams(true));
+    const String page_name =
+        String::Format("%s_%d_%x/page%02d.ram", fileName.CStr(), static_cast<int>(pixelSize), id_, static_cast<int>(i));
+    std::shared_ptr<video::Texture> texture =
+        loader.LoadFromStream(page_name, std::move(stream), PinnedPageParams(true));
     if (texture) {
       if (!texture->loaded) texture->Load();
       texture->dropStreamAfterLoad = 1;

@@ -29,12 +29,18 @@ const AtlasGlyph& EmptyGlyph() {
 // The directional formatting character an arrow stands for, or the code point itself.
 std::uint32_t ArrowToMark(std::uint32_t c) {
   switch (c) {
-    case 0x2190: return 0x202B;  // right-to-left embedding
-    case 0x2191: return 0x202C;  // pop directional formatting
-    case 0x2192: return 0x202A;  // left-to-right embedding
-    case 0x21C7: return 0x202E;  // right-to-left override
-    case 0x21C9: return 0x202D;  // left-to-right override
-    default: return c;
+    case 0x2190:
+      return 0x202B;  // right-to-left embedding
+    case 0x2191:
+      return 0x202C;  // pop directional formatting
+    case 0x2192:
+      return 0x202A;  // left-to-right embedding
+    case 0x21C7:
+      return 0x202E;  // right-to-left override
+    case 0x21C9:
+      return 0x202D;  // left-to-right override
+    default:
+      return c;
   }
 }
 

@@ -41,7 +41,7 @@ struct GlyphMetrics {
 
 // Where a glyph lies in the atlas. A cell is the glyph bitmap with a 1-texel empty border.
 struct AtlasGlyph {
-  std::int32_t page = -1;  // -1: none
+  std::int32_t page = -1;                 // -1: none
   std::int16_t xOffset = 0, yOffset = 0;  // pen position on the baseline -> cell's top-left
   std::uint16_t cellLeft = 0, cellRight = 0, cellTop = 0, cellBottom = 0;  // right, bottom exclusive
 };

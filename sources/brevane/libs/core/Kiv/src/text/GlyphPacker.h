@@ -19,7 +19,7 @@ namespace kiv {
 
 // One glyph of a bitmap font (20 bytes, the same layout in every kind of font).
 struct FontChar {
-  std::uint32_t id = 0;  // code point
+  std::uint32_t id = 0;        // code point
   std::uint16_t x = 0, y = 0;  // top-left on the page, texels
   std::uint16_t width = 0, height = 0;
   std::int16_t xoffset = 0, yoffset = 0;  // pen position -> top-left corner

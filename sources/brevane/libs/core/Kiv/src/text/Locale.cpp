@@ -135,24 +135,42 @@ void Locale::ToFileName(String& out) const {
 
 String Locale::GameLanguageCode() const {
   switch (language) {
-    case Pack2("ar"): return "AR";
-    case Pack2("de"): return "DE";
-    case Pack2("en"): return "EN";
-    case Pack2("es"): return region == kLatinAmerica ? "LA" : "SP";
-    case Pack2("fr"): return "FR";
-    case Pack2("id"): return "ID";
-    case Pack2("it"): return "IT";
-    case Pack2("ja"): return "JP";
-    case Pack2("ko"): return "KR";
-    case Pack2("la"): return "LA";
-    case Pack2("pl"): return "PL";
-    case Pack2("pt"): return "BR";
-    case Pack2("ru"): return "RU";
-    case Pack2("th"): return "TH";
-    case Pack2("tr"): return "TR";
-    case Pack2("vi"): return "VI";
-    case Pack2("zh"): return script == Pack4("hant") ? "ZT" : "CN";
-    default: return String();
+    case Pack2("ar"):
+      return "AR";
+    case Pack2("de"):
+      return "DE";
+    case Pack2("en"):
+      return "EN";
+    case Pack2("es"):
+      return region == kLatinAmerica ? "LA" : "SP";
+    case Pack2("fr"):
+      return "FR";
+    case Pack2("id"):
+      return "ID";
+    case Pack2("it"):
+      return "IT";
+    case Pack2("ja"):
+      return "JP";
+    case Pack2("ko"):
+      return "KR";
+    case Pack2("la"):
+      return "LA";
+    case Pack2("pl"):
+      return "PL";
+    case Pack2("pt"):
+      return "BR";
+    case Pack2("ru"):
+      return "RU";
+    case Pack2("th"):
+      return "TH";
+    case Pack2("tr"):
+      return "TR";
+    case Pack2("vi"):
+      return "VI";
+    case Pack2("zh"):
+      return script == Pack4("hant") ? "ZT" : "CN";
+    default:
+      return String();
   }
 }
 

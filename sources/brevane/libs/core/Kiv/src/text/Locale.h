@@ -35,10 +35,9 @@ struct Locale {
     return static_cast<std::int32_t>(static_cast<unsigned char>(s[0]) << 8 | static_cast<unsigned char>(s[1]));
   }
   static constexpr std::int32_t Pack4(const char (&s)[5]) {
-    return static_cast<std::int32_t>(std::uint32_t(static_cast<unsigned char>(s[0])) << 24 |
-                                     std::uint32_t(static_cast<unsigned char>(s[1])) << 16 |
-                                     std::uint32_t(static_cast<unsigned char>(s[2])) << 8 |
-                                     std::uint32_t(static_cast<unsigned char>(s[3])));
+    return static_cast<std::int32_t>(
+        std::uint32_t(static_cast<unsigned char>(s[0])) << 24 | std::uint32_t(static_cast<unsigned char>(s[1])) << 16 |
+        std::uint32_t(static_cast<unsigned char>(s[2])) << 8 | std::uint32_t(static_cast<unsigned char>(s[3])));
   }
 
   constexpr bool operator==(const Locale& o) const {
@@ -108,8 +107,23 @@ inline constexpr Locale kTraditionalChinese{Locale::Pack2("zh"), Locale::Pack4("
 
 // Every supported locale, in the order in which per-locale override files are read.
 inline constexpr Locale kSupported[] = {
-    kEnglish, kFrench,  kItalian, kSpanish,    kGerman,     kJapanese, kPortuguese,         kKorean,            kChinese,
-    kRussian, kTurkish, kArabic,  kIndonesian, kVietnamese, kThai,     kBrazilianPortuguese, kTraditionalChinese,
+    kEnglish,
+    kFrench,
+    kItalian,
+    kSpanish,
+    kGerman,
+    kJapanese,
+    kPortuguese,
+    kKorean,
+    kChinese,
+    kRussian,
+    kTurkish,
+    kArabic,
+    kIndonesian,
+    kVietnamese,
+    kThai,
+    kBrazilianPortuguese,
+    kTraditionalChinese,
 };
 inline constexpr std::size_t kSupportedCount = sizeof(kSupported) / sizeof(kSupported[0]);
 }  // namespace locales

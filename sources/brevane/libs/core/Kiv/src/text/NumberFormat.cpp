@@ -44,15 +44,15 @@ void NumberFormat::FormatMagnitude(String& out, bool negative, std::uint64_t who
   char* p = end;
   if (fraction > 0) {
     p = WriteDigits(p, fraction, ClampDecimals(decimals));
-    *--p = decimal_mark_;
+    *--p = decimalMark_;
   }
-  if (whole < grouping_from_) {
+  if (whole < groupingFrom_) {
     p = WriteDigits(p, whole, 1);
   } else {
     // Groups of three from the right; inner groups are zero-padded, the leftmost is not.
     while (whole >= 1000) {
       p = WriteDigits(p, whole % 1000, 3);
-      *--p = group_separator_;
+      *--p = groupSeparator_;
       whole /= 1000;
     }
     p = WriteDigits(p, whole, 1);

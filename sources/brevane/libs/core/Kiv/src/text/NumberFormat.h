@@ -43,13 +43,13 @@ class NumberFormat {
   // unit carries into the whole part (2.999 with two decimals writes like 3.0: "3").
   void FormatFloat(String& out, std::int32_t decimals, float value) const;
 
-  char GroupSeparator() const { return group_separator_; }
-  char DecimalMark() const { return decimal_mark_; }
-  std::uint32_t GroupingFrom() const { return grouping_from_; }
+  char GroupSeparator() const { return groupSeparator_; }
+  char DecimalMark() const { return decimalMark_; }
+  std::uint32_t GroupingFrom() const { return groupingFrom_; }
 
  protected:
   constexpr NumberFormat(char group_separator, std::uint32_t grouping_from, char decimal_mark)
-      : group_separator_(group_separator), grouping_from_(grouping_from), decimal_mark_(decimal_mark) {}
+      : groupSeparator_(group_separator), groupingFrom_(grouping_from), decimalMark_(decimal_mark) {}
 
   // The writer behind every style's Format.
   void FormatParts(String& out, std::int32_t whole, std::int32_t fraction, std::int32_t decimals) const;
@@ -58,9 +58,9 @@ class NumberFormat {
                        std::int32_t decimals) const;
 
  private:
-  char group_separator_;
-  std::uint32_t grouping_from_;
-  char decimal_mark_;
+  char groupSeparator_;
+  std::uint32_t groupingFrom_;
+  char decimalMark_;
 };
 
 // The five styles differ only in their separators and where grouping starts.

@@ -26,9 +26,17 @@ bool ReadNumber(std::string_view f, std::size_t& i, int limit, int& value) {
 
 FormatArg::Kind KindOf(char conversion) {
   switch (conversion) {
-    case 's': return FormatArg::Kind::kText;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': return FormatArg::Kind::kFloat;
-    default: return FormatArg::Kind::kInt;
+    case 's':
+      return FormatArg::Kind::kText;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+      return FormatArg::Kind::kFloat;
+    default:
+      return FormatArg::Kind::kInt;
   }
 }
 
@@ -67,15 +75,26 @@ bool ParseSpec(std::string_view f, std::size_t& i, Spec& spec) {
     if (!ReadNumber(f, i, kMaxWidth, spec.precision)) return false;
   }
   // Length modifiers do not matter: every argument is passed at its full width.
-  while (i < f.size() && (f[i] == 'h' || f[i] == 'l' || f[i] == 'j' || f[i] == 'z' || f[i] == 't' || f[i] == 'L' ||
-                          f[i] == 'q')) {
+  while (i < f.size() &&
+         (f[i] == 'h' || f[i] == 'l' || f[i] == 'j' || f[i] == 'z' || f[i] == 't' || f[i] == 'L' || f[i] == 'q')) {
     ++i;
   }
   if (i >= f.size()) return false;
   spec.conversion = f[i++];
   switch (spec.conversion) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+    case 'c':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
     case 's':
       return true;
     default:
@@ -93,10 +112,12 @@ bool KindMatches(FormatArg::Kind want, FormatArg::Kind have) {
 void Emit(std::string& out, const Spec& spec, const FormatArg& arg) {
   if (spec.conversion == 's') {
     std::string_view text = arg.AsText();
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) text = text.substr(0, spec.precision);
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+      text = text.substr(0, spec.precision);
     bool left = false;
     for (int k = 0; k < spec.flag_count; ++k) left |= spec.flags[k] == '-';
-    const std::size_t pad = spec.width > 0 && text.size() < static_cast<std::size_t>(spec.width) ? spec.width - text.size() : 0;
+    const std::size_t pad =
+        spec.width > 0 && text.size() < static_cast<std::size_t>(spec.width) ? spec.width - text.size() : 0;
     if (!left) out.append(pad, ' ');
     out.append(text);
     if (left) out.append(pad, ' ');

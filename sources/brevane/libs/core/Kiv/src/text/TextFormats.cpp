@@ -31,9 +31,9 @@ std::vector<std::uint32_t> Codepoints(const String& text) {
 
 constexpr const char* kPlainNames[kPlainAtomCount] = {"day",    "day_separator",    "hour",  "hour_separator",
                                                       "minute", "minute_separator", "second"};
-constexpr const char* kFullNames[kFullAtomCount] = {"day",     "days",    "day_separator",    "hour",
-                                                    "hours",   "hour_separator", "minute", "minutes",
-                                                    "minute_separator", "second", "seconds"};
+constexpr const char* kFullNames[kFullAtomCount] = {
+    "day",    "days",    "day_separator",    "hour",   "hours",  "hour_separator",
+    "minute", "minutes", "minute_separator", "second", "seconds"};
 
 template <std::size_t N>
 void ReadAtoms(const rapidjson::Value& atoms, const char* group, const char* const (&names)[N],
@@ -185,7 +185,7 @@ LocaleFormat LocaleFormat::UnsetLocaleRecord() {
 TextFormats::TextFormats(const LocalizationManager& manager) : manager_(manager) {
   capitalization_.LoadFile("capitalization.json", CharMap::kInToOut);
   decapitalization_.LoadFile("capitalization.json", CharMap::kOutToIn);
-  no_accent_.LoadFile("noaccent.json", CharMap::kInToOut);
+  noAccent_.LoadFile("noaccent.json", CharMap::kInToOut);
 
   formatters_[kNumberStyleComma] = std::make_unique<CommaNumberFormat>();
   formatters_[kNumberStyleDot] = std::make_unique<DotNumberFormat>();

@@ -57,10 +57,30 @@ class CharMap {
 enum CapitalMode : std::int32_t { kCapitalDefault = 0, kCapitalNoAccents = 1, kCapitalNone = 2 };
 
 // Atoms: the building blocks of durations.
-enum PlainAtom { kPlainDay, kPlainDaySeparator, kPlainHour, kPlainHourSeparator, kPlainMinute,
-                 kPlainMinuteSeparator, kPlainSecond, kPlainAtomCount };
-enum FullAtom { kAtomDay, kAtomDays, kAtomDaySeparator, kAtomHour, kAtomHours, kAtomHourSeparator, kAtomMinute,
-                kAtomMinutes, kAtomMinuteSeparator, kAtomSecond, kAtomSeconds, kFullAtomCount };
+enum PlainAtom {
+  kPlainDay,
+  kPlainDaySeparator,
+  kPlainHour,
+  kPlainHourSeparator,
+  kPlainMinute,
+  kPlainMinuteSeparator,
+  kPlainSecond,
+  kPlainAtomCount
+};
+enum FullAtom {
+  kAtomDay,
+  kAtomDays,
+  kAtomDaySeparator,
+  kAtomHour,
+  kAtomHours,
+  kAtomHourSeparator,
+  kAtomMinute,
+  kAtomMinutes,
+  kAtomMinuteSeparator,
+  kAtomSecond,
+  kAtomSeconds,
+  kFullAtomCount
+};
 
 struct LocaleFormat {
   std::int32_t currency_style = kNumberStyleComma;
@@ -108,7 +128,7 @@ class TextFormats {
 
   const CharMap& Capitalization() const { return capitalization_; }
   const CharMap& Decapitalization() const { return decapitalization_; }
-  const CharMap& NoAccent() const { return no_accent_; }
+  const CharMap& NoAccent() const { return noAccent_; }
 
   // The format table (tests and tools).
   const std::unordered_map<Locale, LocaleFormat>& Table() const { return table_; }
@@ -121,7 +141,7 @@ class TextFormats {
   LocaleFormat current_;
   CharMap capitalization_;
   CharMap decapitalization_;
-  CharMap no_accent_;
+  CharMap noAccent_;
   const LocalizationManager& manager_;
 };
 

@@ -28,8 +28,24 @@ bool IsWordChar(std::uint32_t c) {
 
 bool IsNoBreakBefore(std::uint32_t c) {
   switch (c) {
-    case '?': case '!': case ';': case ':': case '%': case '$': case '-': case '+': case ',': case '.': case ')':
-    case 0xFF01: case 0xFF1A: case 0x3001: case 0x3002: case 0xFF0C: case 0xFF1F: case 0xFF09:
+    case '?':
+    case '!':
+    case ';':
+    case ':':
+    case '%':
+    case '$':
+    case '-':
+    case '+':
+    case ',':
+    case '.':
+    case ')':
+    case 0xFF01:
+    case 0xFF1A:
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF1F:
+    case 0xFF09:
       return true;
     default:
       return false;
@@ -59,9 +75,12 @@ std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_
     } else if (p == '|') {
       allowed = true;
     } else if (IsSpaceOrTab(p)) {
-      if (c == 0x0E46) allowed = false;
-      else if (IsNoBreakBefore(c)) allowed = character_wrapping;
-      else allowed = true;
+      if (c == 0x0E46)
+        allowed = false;
+      else if (IsNoBreakBefore(c))
+        allowed = character_wrapping;
+      else
+        allowed = true;
     } else {
       allowed = character_wrapping && !((IsWordChar(p) && IsWordChar(c)) || IsNoBreakBefore(c));
     }
@@ -75,7 +94,8 @@ std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_
       records.insert(records.begin() + static_cast<std::ptrdiff_t>(b), line_break);
       std::size_t end = b + 1;
       while (end < records.size() && IsSpaceOrTab(records[end].codepoint)) ++end;
-      records.erase(records.begin() + static_cast<std::ptrdiff_t>(b + 1), records.begin() + static_cast<std::ptrdiff_t>(end));
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(b + 1),
+                    records.begin() + static_cast<std::ptrdiff_t>(end));
       ++lines;
       x = 0;
       brk = -1;
@@ -90,8 +110,8 @@ std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_
 BidiClass GetBidiClass(std::uint32_t codepoint) {
   const BidiRange* begin = std::begin(kBidiRanges);
   const BidiRange* end = std::end(kBidiRanges);
-  const BidiRange* it = std::upper_bound(begin, end, codepoint,
-                                         [](std::uint32_t cp, const BidiRange& r) { return cp < r.first; });
+  const BidiRange* it =
+      std::upper_bound(begin, end, codepoint, [](std::uint32_t cp, const BidiRange& r) { return cp < r.first; });
   if (it == begin) return BidiClass::ON;
   --it;
   return codepoint <= it->last ? it->cls : BidiClass::ON;
@@ -121,8 +141,10 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::v
   C last_strong = sos;
   for (std::size_t k = 0; k < n; ++k) {
     const C c = at(k);
-    if (c == C::L || c == C::R || c == C::AL) last_strong = c;
-    else if (c == C::EN && last_strong == C::AL) at(k) = C::AN;
+    if (c == C::L || c == C::R || c == C::AL)
+      last_strong = c;
+    else if (c == C::EN && last_strong == C::AL)
+      at(k) = C::AN;
   }
   // W3: AL becomes R.
   for (std::size_t k = 0; k < n; ++k) {
@@ -131,8 +153,10 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::v
   // W4: a single ES between ENs becomes EN; a single CS between two numbers of one type takes it.
   for (std::size_t k = 1; k + 1 < n; ++k) {
     const C before = at(k - 1), after = at(k + 1);
-    if (at(k) == C::ES && before == C::EN && after == C::EN) at(k) = C::EN;
-    else if (at(k) == C::CS && before == after && (before == C::EN || before == C::AN)) at(k) = before;
+    if (at(k) == C::ES && before == C::EN && after == C::EN)
+      at(k) = C::EN;
+    else if (at(k) == C::CS && before == after && (before == C::EN || before == C::AN))
+      at(k) = before;
   }
   // W5: a sequence of ETs next to an EN becomes EN.
   for (std::size_t k = 0; k < n; ++k) {
@@ -154,8 +178,10 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::v
   last_strong = sos;
   for (std::size_t k = 0; k < n; ++k) {
     const C c = at(k);
-    if (c == C::L || c == C::R) last_strong = c;
-    else if (c == C::EN && last_strong == C::L) at(k) = C::L;
+    if (c == C::L || c == C::R)
+      last_strong = c;
+    else if (c == C::EN && last_strong == C::L)
+      at(k) = C::L;
   }
   // N1, N2: a sequence of neutrals between two strong types of one direction takes it (numbers
   // count as R); otherwise the embedding direction.
@@ -176,8 +202,10 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::v
     int& level = levels[run[k]];
     const C c = at(k);
     if ((level & 1) == 0) {
-      if (c == C::R) level += 1;
-      else if (c == C::AN || c == C::EN) level += 2;
+      if (c == C::R)
+        level += 1;
+      else if (c == C::AN || c == C::EN)
+        level += 2;
     } else if (c == C::L || c == C::EN || c == C::AN) {
       level += 1;
     }
@@ -235,8 +263,10 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
       continue;
     }
     if (c == C::PDF) {
-      if (overflow > 0) --overflow;
-      else if (stack.size() > 1) stack.pop_back();
+      if (overflow > 0)
+        --overflow;
+      else if (stack.size() > 1)
+        stack.pop_back();
       levels[i] = stack.back().level;
       removed[i] = true;
       cls[i] = C::BN;
@@ -271,15 +301,18 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
     const int level = levels[kept[k]];
     const int before = k == 0 ? kParagraphLevel : levels[kept[k - 1]];
     const int after = e == kept.size() ? kParagraphLevel : levels[kept[e]];
-    std::vector<std::size_t> run(kept.begin() + static_cast<std::ptrdiff_t>(k), kept.begin() + static_cast<std::ptrdiff_t>(e));
+    std::vector<std::size_t> run(kept.begin() + static_cast<std::ptrdiff_t>(k),
+                                 kept.begin() + static_cast<std::ptrdiff_t>(e));
     ResolveRun(run, cls, levels, DirectionOfLevel(std::max(level, before)), DirectionOfLevel(std::max(level, after)));
     k = e;
   }
   // Removed characters take the level of the character before them (the paragraph level first).
   int previous = kParagraphLevel;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (removed[i]) levels[i] = previous;
-    else previous = levels[i];
+    if (removed[i])
+      levels[i] = previous;
+    else
+      previous = levels[i];
   }
 
   // L1: separators, and whitespace before them and at the end of the line, take the paragraph level.

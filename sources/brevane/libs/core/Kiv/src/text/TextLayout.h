@@ -57,7 +57,25 @@ std::uint32_t WrapRecordLines(std::vector<CodepointRecord>& records, float wrap_
 
 // Unicode bidirectional classes (values as stored in the class table).
 enum class BidiClass : std::uint8_t {
-  L = 0, LRE, LRO, R, AL, RLE, RLO, PDF, EN, ES, ET, AN, CS, NSM, BN, B, S, WS, ON
+  L = 0,
+  LRE,
+  LRO,
+  R,
+  AL,
+  RLE,
+  RLO,
+  PDF,
+  EN,
+  ES,
+  ET,
+  AN,
+  CS,
+  NSM,
+  BN,
+  B,
+  S,
+  WS,
+  ON
 };
 BidiClass GetBidiClass(std::uint32_t codepoint);
 // Number of ranges in the class table.

@@ -10,11 +10,16 @@ void SetMaterialTexture(video::Material& material, const std::shared_ptr<video::
 
 QuadColours GradientColours(std::uint32_t c, std::uint32_t g, std::uint32_t kind) {
   switch (kind) {
-    case 1: return {c, c, g, g};
-    case 2: return {g, g, c, c};
-    case 3: return {c, g, c, g};
-    case 4: return {g, c, g, c};
-    default: return {c, c, c, c};
+    case 1:
+      return {c, c, g, g};
+    case 2:
+      return {g, g, c, c};
+    case 3:
+      return {c, g, c, g};
+    case 4:
+      return {g, c, g, c};
+    default:
+      return {c, c, c, c};
   }
 }
 

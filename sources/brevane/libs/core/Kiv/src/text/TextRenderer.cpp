@@ -77,9 +77,12 @@ TextPen TextRenderer::DrawLayout(TextPainter& painter, const std::vector<ShapedG
   for (const ShapedGlyph& g : shaped) {
     if (g.codepoint == '\n') ++n;
   }
-  if (flags & kTextAlignBottom) y = y - s * m.descender - static_cast<float>(n - 1) * a;
-  else if (flags & kTextAlignVCenter) y = y - static_cast<float>(n - 1) * a / 2 + s * m.capHeight / 2;
-  else if (flags & kTextAlignTop) y = y + s * m.ascender;
+  if (flags & kTextAlignBottom)
+    y = y - s * m.descender - static_cast<float>(n - 1) * a;
+  else if (flags & kTextAlignVCenter)
+    y = y - static_cast<float>(n - 1) * a / 2 + s * m.capHeight / 2;
+  else if (flags & kTextAlignTop)
+    y = y + s * m.ascender;
   placed_.clear();
 
   if (style.effect != 0) {

@@ -16,9 +16,7 @@ const String& EmptyText() {
   return empty;
 }
 
-std::uint32_t KeyHash(std::string_view key) {
-  return key.empty() ? 0 : StringPool::Hash(key.data(), key.size());
-}
+std::uint32_t KeyHash(std::string_view key) { return key.empty() ? 0 : StringPool::Hash(key.data(), key.size()); }
 
 bool ReadU32(IStream& stream, std::uint32_t& value) { return stream.ReadU32(&value) == 4; }
 
@@ -61,7 +59,7 @@ const String& TextTable::MissingText() {
 }
 
 TextTable::TextTable(const LocalizationManager& manager) : manager_(manager) {
-  french_fix_.LoadFile("frenchfix.json", CharMap::kInToOut);
+  frenchFix_.LoadFile("frenchfix.json", CharMap::kInToOut);
 }
 
 TextTable::~TextTable() { CloseOpenedStreams(); }
@@ -105,22 +103,22 @@ void TextTable::LoadFile(const std::shared_ptr<IStream>& stream) {
     entry.stream_index = stream_index;
     entry.offset = StoredOffset(offset);
     table_.emplace(hash, std::move(entry));  // an existing entry stays unchanged
-    loaded_keys_.push_back(hash);
+    loadedKeys_.push_back(hash);
   });
   if (!whole) {
     KIV_LOG(kLogWarning, "[TextTable] damaged text file: index read up to entry %u of %u", read, count);
   }
-  std::sort(loaded_keys_.begin(), loaded_keys_.end());
-  loaded_keys_.erase(std::unique(loaded_keys_.begin(), loaded_keys_.end()), loaded_keys_.end());
+  std::sort(loadedKeys_.begin(), loadedKeys_.end());
+  loadedKeys_.erase(std::unique(loadedKeys_.begin(), loadedKeys_.end()), loadedKeys_.end());
   CloseOpenedStreams();
 
-  for (const std::uint32_t hash : loaded_keys_) {
+  for (const std::uint32_t hash : loadedKeys_) {
     const auto it = table_.find(hash);
     if (it != table_.end()) LoadEntryText(it->second);
   }
   CloseOpenedStreams();
-  if (read_faults_ > 0) {
-    KIV_LOG(kLogWarning, "[TextTable] damaged text file: %u text record(s) outside the file", read_faults_);
+  if (readFaults_ > 0) {
+    KIV_LOG(kLogWarning, "[TextTable] damaged text file: %u text record(s) outside the file", readFaults_);
   }
 }
 
@@ -152,14 +150,14 @@ void TextTable::ReadText(IStream& stream, TextEntry& entry) {
     }
   }
   if (!ok) {
-    ++read_faults_;
+    ++readFaults_;
     raw.clear();
   }
 
   std::string expanded;
   Expand(raw, expanded);
   String text(std::string_view{expanded});
-  if (manager_.CurrentLocale().Normalized() == locales::kFrench) text = french_fix_.Apply(text);
+  if (manager_.CurrentLocale().Normalized() == locales::kFrench) text = frenchFix_.Apply(text);
   entry.text = std::move(text);
   entry.read = true;
 
@@ -178,7 +176,8 @@ void TextTable::Expand(std::string_view text, std::string& out) {
   while (pos != std::string_view::npos) {
     const std::size_t start = pos + 2;
     const std::size_t next = text.find("{{", start);
-    const std::string_view piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+    const std::string_view piece =
+        text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
     pos = next;
     if (piece.empty()) continue;
     const std::size_t close = piece.find("}}");
@@ -202,8 +201,8 @@ void TextTable::Expand(std::string_view text, std::string& out) {
         if (!target.read) {
           if (depth_ < kMaxReferenceDepth) {
             LoadEntryText(target);
-          } else if (!depth_logged_) {
-            depth_logged_ = true;
+          } else if (!depthLogged_) {
+            depthLogged_ = true;
             KIV_LOG(kLogWarning, "[TextTable] text references nest deeper than %d; deeper ones are left empty",
                     kMaxReferenceDepth);
           }
@@ -211,11 +210,11 @@ void TextTable::Expand(std::string_view text, std::string& out) {
         inserted = &target.text;
       }
     }
-    if (inserted->Length() <= expansion_left_) {
-      expansion_left_ -= inserted->Length();
+    if (inserted->Length() <= expansionLeft_) {
+      expansionLeft_ -= inserted->Length();
       out.append(inserted->View());
-    } else if (!budget_logged_) {
-      budget_logged_ = true;
+    } else if (!budgetLogged_) {
+      budgetLogged_ = true;
       KIV_LOG(kLogWarning, "[TextTable] text references expand beyond %llu bytes; further ones are left empty",
               static_cast<unsigned long long>(kExpansionBudget));
     }
@@ -257,10 +256,10 @@ void TextTable::ResetTexts() {
 }
 
 void TextTable::ResetLoadGuards() {
-  expansion_left_ = kExpansionBudget;
-  read_faults_ = 0;
-  depth_logged_ = false;
-  budget_logged_ = false;
+  expansionLeft_ = kExpansionBudget;
+  readFaults_ = 0;
+  depthLogged_ = false;
+  budgetLogged_ = false;
 }
 
 void TextTable::CloseOpenedStreams() {
@@ -273,7 +272,7 @@ void TextTable::Clear() {
   CloseOpenedStreams();
   table_.clear();
   streams_.clear();
-  loaded_keys_.clear();
+  loadedKeys_.clear();
   overrides_.clear();
 }
 
@@ -299,19 +298,19 @@ bool TextTable::LoadOverrides(const Locale& locale, const String& prefix) {
     TextEntry entry;
     entry.stream_index = kOverrideStream;
     entry.offset = StoredOffset(offset);
-    const std::uint32_t faults_before = read_faults_;
+    const std::uint32_t faults_before = readFaults_;
     ReadText(stream, entry);
     // A text record that does not fit is no override: the main text stays in use.
-    if (read_faults_ == faults_before) overrides_[String(key)][key_locale] = entry.text;
+    if (readFaults_ == faults_before) overrides_[String(key)][key_locale] = entry.text;
   });
   CloseOpenedStreams();
   if (!whole) {
-    KIV_LOG(kLogWarning, "[TextTable] damaged override file '%s': index read up to entry %u of %u", path.CStr(),
-            read, count);
+    KIV_LOG(kLogWarning, "[TextTable] damaged override file '%s': index read up to entry %u of %u", path.CStr(), read,
+            count);
   }
-  if (read_faults_ > 0) {
+  if (readFaults_ > 0) {
     KIV_LOG(kLogWarning, "[TextTable] damaged override file '%s': %u text record(s) outside the file", path.CStr(),
-            read_faults_);
+            readFaults_);
   }
   if (stream.IsOpen()) stream.Close();
   return true;

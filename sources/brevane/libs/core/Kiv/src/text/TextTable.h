@@ -34,11 +34,11 @@ class IStream;
 class LocalizationManager;
 
 struct TextEntry {
-  String text;                      // empty while not read
-  std::uint8_t stream_index = 0;    // position in the stream list; kOverrideStream for override files
-  std::uint32_t offset = 0;         // absolute position of the text record in that stream
-  bool loading = false;             // set while the text is being read (reference cycles)
-  bool read = false;                // the text was read since the last reset
+  String text;                    // empty while not read
+  std::uint8_t stream_index = 0;  // position in the stream list; kOverrideStream for override files
+  std::uint32_t offset = 0;       // absolute position of the text record in that stream
+  bool loading = false;           // set while the text is being read (reference cycles)
+  bool read = false;              // the text was read since the last reset
 };
 
 class TextTable {
@@ -77,7 +77,7 @@ class TextTable {
   bool LoadOverrides(const Locale& locale, const String& prefix);
 
   static const String& MissingText();  // "???"
-  const CharMap& FrenchFix() const { return french_fix_; }
+  const CharMap& FrenchFix() const { return frenchFix_; }
   std::size_t Size() const { return table_.size(); }
   std::size_t StreamCount() const { return streams_.size(); }
 
@@ -92,19 +92,19 @@ class TextTable {
   void Expand(std::string_view text, std::string& out);
 
   std::unordered_map<std::uint32_t, TextEntry> table_;
-  std::vector<std::uint32_t> loaded_keys_;  // ascending, unique
+  std::vector<std::uint32_t> loadedKeys_;  // ascending, unique
   std::vector<std::shared_ptr<IStream>> streams_;
   std::vector<std::shared_ptr<IStream>> opened_;
   const LocalizationManager& manager_;
-  CharMap french_fix_;
+  CharMap frenchFix_;
   std::unordered_map<String, std::unordered_map<Locale, String>> overrides_;
 
   // Per-load guards against damaged or hostile files.
   int depth_ = 0;
-  std::uint64_t expansion_left_ = kExpansionBudget;
-  std::uint32_t read_faults_ = 0;
-  bool depth_logged_ = false;
-  bool budget_logged_ = false;
+  std::uint64_t expansionLeft_ = kExpansionBudget;
+  std::uint32_t readFaults_ = 0;
+  bool depthLogged_ = false;
+  bool budgetLogged_ = false;
 };
 
 }  // namespace kiv

@@ -83,7 +83,7 @@ void Worker::Run() {
         sleeping_ = false;
         continue;
       }
-      current_id_ = queue_.front().id;
+      currentId_ = queue_.front().id;
       job = std::move(queue_.front().job);
       queue_.pop_front();
     }
@@ -97,7 +97,7 @@ void Worker::Run() {
     }
     lock.lock();
     if (done) {
-      current_id_ = 0;
+      currentId_ = 0;
       finished = std::move(job);
       WakeWaitersLocked();
     }
@@ -108,11 +108,11 @@ void Worker::Run() {
 bool Worker::IsBusy() {
   if (!IsRunning()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  return !queue_.empty() || current_id_ != 0;
+  return !queue_.empty() || currentId_ != 0;
 }
 
 bool Worker::HoldsLocked(std::int32_t id) const {
-  if (current_id_ == id) return true;
+  if (currentId_ == id) return true;
   for (const Entry& e : queue_) {
     if (e.id == id) return true;
   }
@@ -135,9 +135,8 @@ void Worker::WaitIdle() {
   if (!IsRunning()) return;
   std::unique_lock<std::mutex> lock(mutex_);
   ++waiters_;
-  settled_.wait(lock, [this] {
-    return !running_.load(std::memory_order_relaxed) || (queue_.empty() && current_id_ == 0);
-  });
+  settled_.wait(lock,
+                [this] { return !running_.load(std::memory_order_relaxed) || (queue_.empty() && currentId_ == 0); });
   --waiters_;
 }
 
@@ -157,7 +156,7 @@ void Worker::WaitReleased(std::int32_t id) {
 // Manager.
 
 JobManager::JobManager(ContextProvider* contexts) : contexts_(contexts) {
-  for (std::uint32_t c = 0; c < kChannelCount; ++c) channel_map_[c] = kChannelLanes[c];
+  for (std::uint32_t c = 0; c < kChannelCount; ++c) channelMap_[c] = kChannelLanes[c];
   previous_ = g_instance.exchange(this, std::memory_order_acq_rel);
 }
 
@@ -174,14 +173,14 @@ JobManager* JobManager::Instance() { return g_instance.load(std::memory_order_ac
 
 void JobManager::CreateWorkers() {
   const std::uint32_t graphics_channels[] = {kChannelRender, kChannelUpload, kChannelGraphics};
-  for (std::uint32_t lane = 0; lane < lane_count_; ++lane) {
+  for (std::uint32_t lane = 0; lane < laneCount_; ++lane) {
     std::int32_t mask = 0;
     for (std::uint32_t c = 0; c < kChannelCount; ++c) {
-      if (channel_map_[c] == lane) mask |= 1 << c;
+      if (channelMap_[c] == lane) mask |= 1 << c;
     }
     masks_[lane] = mask;
     bool graphics = false;
-    for (std::uint32_t c : graphics_channels) graphics = graphics || channel_map_[c] == lane;
+    for (std::uint32_t c : graphics_channels) graphics = graphics || channelMap_[c] == lane;
     workers_[lane] = std::make_unique<Worker>(static_cast<std::int32_t>(lane), graphics, contexts_);
   }
 }
@@ -189,9 +188,9 @@ void JobManager::CreateWorkers() {
 std::int32_t JobManager::Post(std::shared_ptr<Job> job, std::uint32_t channel) {
   if (!job || channel >= kChannelCount) return 0;
   job->ResetDone();
-  const std::int32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+  const std::int32_t id = nextId_.fetch_add(1, std::memory_order_relaxed);
   job->id_.store(id, std::memory_order_relaxed);
-  const std::uint32_t lane = channel_map_[channel];
+  const std::uint32_t lane = channelMap_[channel];
   if (lane != 0 && workers_[lane]) {
     Worker& worker = *workers_[lane];
     worker.Start();
@@ -216,12 +215,12 @@ void JobManager::Wait(std::int32_t id) {
 
 void JobManager::WaitChannel(std::uint32_t channel) {
   if (channel >= kChannelCount) return;
-  if (Worker* worker = workers_[channel_map_[channel]].get()) worker->WaitIdle();
+  if (Worker* worker = workers_[channelMap_[channel]].get()) worker->WaitIdle();
 }
 
 bool JobManager::IsChannelBusy(std::uint32_t channel) {
   if (channel >= kChannelCount) return false;
-  Worker* worker = workers_[channel_map_[channel]].get();
+  Worker* worker = workers_[channelMap_[channel]].get();
   return worker && worker->IsBusy();
 }
 

@@ -124,12 +124,12 @@ class Worker {
   std::deque<Entry> queue_;
   ContextProvider* contexts_;
   DisplayContext* context_ = nullptr;
-  std::int32_t current_id_ = 0;
+  std::int32_t currentId_ = 0;
   std::unique_ptr<Thread> thread_;
   std::int32_t lane_;
   std::atomic<bool> running_{false};
   bool graphics_;
-  bool sleeping_ = false;    // the thread waits for work: a post must wake it
+  bool sleeping_ = false;     // the thread waits for work: a post must wake it
   std::int32_t waiters_ = 0;  // threads in WaitIdle or WaitReleased
   std::condition_variable wake_;
   std::condition_variable settled_;  // a job finished or queued entries were cancelled
@@ -185,10 +185,10 @@ class JobManager {
  private:
   ContextProvider* contexts_;
   std::unique_ptr<Worker> workers_[kLaneCount];
-  std::uint32_t channel_map_[kChannelCount];
+  std::uint32_t channelMap_[kChannelCount];
   std::int32_t masks_[kLaneCount] = {};
-  std::atomic<std::int32_t> next_id_{1};
-  std::uint32_t lane_count_ = kLaneCount;
+  std::atomic<std::int32_t> nextId_{1};
+  std::uint32_t laneCount_ = kLaneCount;
   JobManager* previous_ = nullptr;
 };
 

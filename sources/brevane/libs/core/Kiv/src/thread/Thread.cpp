@@ -20,7 +20,7 @@ Thread::~Thread() {
   pthread_mutex_unlock(&mutex_);
   if (!done) std::abort();  // destroying a running thread is a programming error of its owner
   // A finished thread that nobody joined still holds its resources; release them.
-  if (has_handle_ && !joined_) pthread_join(handle_, nullptr);
+  if (hasHandle_ && !joined_) pthread_join(handle_, nullptr);
   pthread_mutex_destroy(&mutex_);
 }
 
@@ -29,8 +29,8 @@ Thread& Thread::Start(Callback callback, void* user_data) {
   started_ = true;
   auto* record = new StartRecord{callback, user_data, this};
   finished_ = false;
-  has_handle_ = pthread_create(&handle_, nullptr, &Thread::Main, record) == 0;
-  if (!has_handle_) {
+  hasHandle_ = pthread_create(&handle_, nullptr, &Thread::Main, record) == 0;
+  if (!hasHandle_) {
     finished_ = true;
     delete record;
   }
@@ -57,7 +57,7 @@ bool Thread::IsFinished() {
 }
 
 void Thread::Join() {
-  if (!has_handle_ || joined_) return;
+  if (!hasHandle_ || joined_) return;
   // Always join a created thread, finished or not, so that its resources are released.
   pthread_join(handle_, nullptr);
   joined_ = true;
@@ -82,7 +82,7 @@ thread_local std::int32_t* last_slot = nullptr;
 }  // namespace
 
 ThreadLocalInt::ThreadLocalInt(std::int32_t default_value)
-    : default_value_(default_value), id_(next_slot_id.fetch_add(1, std::memory_order_relaxed)) {
+    : defaultValue_(default_value), id_(next_slot_id.fetch_add(1, std::memory_order_relaxed)) {
   pthread_key_create(&key_, [](void* slot) { std::free(slot); });
 }
 
@@ -98,7 +98,7 @@ std::int32_t& ThreadLocalInt::Get() {
   if (!slot) {
     slot = static_cast<std::int32_t*>(std::calloc(1, sizeof(std::int32_t)));
     if (!slot) std::abort();
-    *slot = default_value_;
+    *slot = defaultValue_;
     pthread_setspecific(key_, slot);
   }
   last_slot_id = id_;

@@ -28,7 +28,7 @@ class Thread {
   static void* Main(void* record);
 
   pthread_t handle_{};
-  bool has_handle_ = false;
+  bool hasHandle_ = false;
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   bool finished_ = false;
   bool started_ = false;
@@ -51,7 +51,7 @@ class ThreadLocalInt {
 
  private:
   pthread_key_t key_;
-  std::int32_t default_value_;
+  std::int32_t defaultValue_;
   std::uint64_t id_;  // never reused, unlike an address: names the slot in each thread's last-used cache
 };
 

@@ -18,8 +18,6 @@ namespace {
 
 constexpr float kEpsilon = kFloatEpsilon;
 
-
-
 template <class T>
 void Put(std::uint8_t*& at, T value) {
   std::memcpy(at, &value, sizeof(T));
@@ -182,7 +180,8 @@ std::shared_ptr<GLES20Geometry> Painter::MakePoolGeometry(bool triangles) {
   geometry->SetStream(String("colors"), kSemanticColors, 1, kVertexUByteNorm, 4);
   geometry->FinishLayout();
   // Map once so that storage exists.
-  for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i) geometry->MapAttribute(static_cast<std::int32_t>(i), true);
+  for (std::uint32_t i = 0; i < geometry->GetStreamCount(); ++i)
+    geometry->MapAttribute(static_cast<std::int32_t>(i), true);
   if (triangles) geometry->MapIndices(true);
   geometry->UnmapAll();
   return geometry;
@@ -344,7 +343,8 @@ std::uint32_t Painter::StoredColour(std::uint32_t colour) const {
 }
 
 void Painter::OpenOrExtendRun(std::uint8_t kind, std::uint32_t bytes) {
-  const bool extends = kind == kKindLine ? lastKind_ == kKindLine : (lastKind_ == kKindQuad || lastKind_ == kKindTriangle);
+  const bool extends =
+      kind == kKindLine ? lastKind_ == kKindLine : (lastKind_ == kKindQuad || lastKind_ == kKindTriangle);
   // A run holds no more commands than one geometry takes; the next ones open a run of their own
   // (and are drawn from the next geometry) instead of being left out at the flush.
   const std::uint32_t limit = kind == kKindLine ? kMaxLinesPerRun : kMaxQuadsPerRun;

@@ -198,7 +198,7 @@ void Painter::DrawArc(const PainterVertex& centre, float a0, float a1, float rad
   auto point = [&](std::uint32_t entry) {
     const float cs = table[2 * entry], sn = table[2 * entry + 1];
     return PainterVertex{centre.x + radius * cs, centre.y + radius * sn, centre.z, centre.u + 0.5f * cs,
-                         centre.v + 0.5f * sn, centre.colour, 3};
+                         centre.v + 0.5f * sn,   centre.colour,          3};
   };
   auto entry_of = [&](std::uint32_t k) { return ((start * 65536u + k * step) >> 16) & (kArcTableSize - 1); };
   PainterVertex previous = point(entry_of(0));

@@ -15,8 +15,8 @@ void RenderToTexture::PrepareLayer() {
   effectTarget = -1;
   pingPong = 1;
   for (MaterialPass& pass : passes) {
-    pass.renderState.flags = static_cast<std::uint8_t>(pass.renderState.flags &
-                                                       ~(RenderState::kDepthTest | RenderState::kDepthWrite));
+    pass.renderState.flags =
+        static_cast<std::uint8_t>(pass.renderState.flags & ~(RenderState::kDepthTest | RenderState::kDepthWrite));
   }
 }
 

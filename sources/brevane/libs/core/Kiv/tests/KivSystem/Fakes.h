@@ -73,10 +73,10 @@ class FakeDisplay final : public kiv::Display {
   std::int32_t GetOrientation() const override { return 0; }
   kiv::SizeU32 GetSize() const override { return {}; }
   kiv::SizeU32 GetScreenSize() const override { return {}; }
-  std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return no_target_; }
+  std::shared_ptr<kiv::video::RenderTarget>& GetDefaultRenderTarget() override { return noTarget_; }
   std::shared_ptr<kiv::video::RenderTarget> CreateRenderTarget() override { return nullptr; }
   std::shared_ptr<kiv::video::RenderTarget>& GetEffectTarget(std::uint32_t, std::uint32_t) override {
-    return no_target_;
+    return noTarget_;
   }
   std::shared_ptr<kiv::video::RenderTarget> FindEffectTarget(std::uint32_t) override { return nullptr; }
   bool IsLocked() const override { return false; }
@@ -95,7 +95,7 @@ class FakeDisplay final : public kiv::Display {
   std::string name_;
   EventLog* log_;
   kiv::DisplayContext context_;
-  std::shared_ptr<kiv::video::RenderTarget> no_target_;
+  std::shared_ptr<kiv::video::RenderTarget> noTarget_;
   std::mutex mutex_;
   std::vector<Call> current_calls;
 };
@@ -112,7 +112,9 @@ class FakeDriver final : public kiv::video::Driver {
     log_->Add("driver.Init(" + DisplayName(display) + ")");
     return true;
   }
-  void DetachDisplay(kiv::Display* display) override { log_->Add("driver.DetachDisplay(" + DisplayName(display) + ")"); }
+  void DetachDisplay(kiv::Display* display) override {
+    log_->Add("driver.DetachDisplay(" + DisplayName(display) + ")");
+  }
 
  private:
   EventLog* log_;

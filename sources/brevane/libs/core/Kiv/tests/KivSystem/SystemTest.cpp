@@ -72,12 +72,11 @@ TEST(SystemInit, OpenFilesPlanTable) {
     rlim_t cur, max, want_soft, want_hard, plan_cur, plan_max;
   };
   const Case cases[] = {
-      {256, 4096, 1024, 10240, 1024, 10240},        // both raised
-      {1024, 524288, 1024, 10240, 1024, 524288},    // a higher hard limit is never lowered
-      {4096, 524288, 1024, 10240, 4096, 524288},    // a higher soft limit is kept
-      {256, 512, 1024, 512, 512, 512},              // fallback: soft as far as the hard limit allows
-      {256, inf, 1024, 10240, 1024, inf},
-      {inf, inf, 1024, 10240, inf, inf},
+      {256, 4096, 1024, 10240, 1024, 10240},      // both raised
+      {1024, 524288, 1024, 10240, 1024, 524288},  // a higher hard limit is never lowered
+      {4096, 524288, 1024, 10240, 4096, 524288},  // a higher soft limit is kept
+      {256, 512, 1024, 512, 512, 512},            // fallback: soft as far as the hard limit allows
+      {256, inf, 1024, 10240, 1024, inf},        {inf, inf, 1024, 10240, inf, inf},
   };
   for (const Case& c : cases) {
     const rlimit plan = System::PlanOpenFilesLimit(rlimit{c.cur, c.max}, c.want_soft, c.want_hard);
@@ -119,8 +118,8 @@ TEST_F(SubsystemTest, ReplacingDetachesAndDeletesTheOldFirst) {
   System::SetSubsystem(0, std::make_unique<FakeDisplay>("first", &log_));
   log_.Clear();
   System::SetSubsystem(0, std::make_unique<FakeDisplay>("second", &log_));
-  EXPECT_EQ(log_.Events(), (Events{"driver.DetachDisplay(first)", "first.destroyed", "app.OnSubsystemSet(0)",
-                                   "driver.Init(second)"}));
+  EXPECT_EQ(log_.Events(),
+            (Events{"driver.DetachDisplay(first)", "first.destroyed", "app.OnSubsystemSet(0)", "driver.Init(second)"}));
   EXPECT_EQ(systest::DisplayName(System::GetSubsystem(0)), "second");
 }
 

@@ -15,12 +15,14 @@ TEST(FloatArray, InlineUntilSixteen) {
 }
 
 TEST(FloatArray, GrowthTable) {
-  struct Case { std::uint32_t before, append, capacity; };
+  struct Case {
+    std::uint32_t before, append, capacity;
+  };
   const Case cases[] = {
-      {3, 20, 64},    // 4 x 16 covers 23
-      {10, 100, 110}, // needed beats 4 x 16
+      {3, 20, 64},     // 4 x 16 covers 23
+      {10, 100, 110},  // needed beats 4 x 16
       {16, 1, 64},
-      {0, 16, 16},    // fits inline
+      {0, 16, 16},  // fits inline
   };
   for (const Case& c : cases) {
     FloatArray a;

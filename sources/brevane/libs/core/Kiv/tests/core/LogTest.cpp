@@ -29,9 +29,8 @@ TEST(Log, LineFormatAndLevelNames) {
   struct Case {
     int level;
     const char* name;
-  } cases[] = {{-3, "none"}, {0, "none"},     {8, "emergency"}, {16, "alert"}, {24, "critical"},
-               {32, "error"}, {40, "warning"}, {48, "info"},      {72, "info"},  {80, "debug"},
-               {81, "unknown"}};
+  } cases[] = {{-3, "none"},    {0, "none"},  {8, "emergency"}, {16, "alert"}, {24, "critical"}, {32, "error"},
+               {40, "warning"}, {48, "info"}, {72, "info"},     {80, "debug"}, {81, "unknown"}};
   for (const Case& c : cases) EXPECT_STREQ(kiv::LogLevelName(c.level), c.name) << c.level;
 }
 

@@ -53,9 +53,9 @@ TEST_F(PolygonClipperTest, TriangleOutsideLeavesNothing) {
 TEST_F(PolygonClipperTest, CrossingOneSideInterpolatesEveryComponent) {
   // x, y, then an RGBA colour. The right vertex pokes 10 units past x = 10.
   const std::vector<float> tri = {
-      2, 2, 1, 0, 0, 1,  //
+      2,  2, 1, 0, 0, 1,  //
       20, 5, 0, 1, 0, 0,  //
-      2, 8, 0, 0, 1, 1,   //
+      2,  8, 0, 0, 1, 1,  //
   };
   clipper_.ClipPolygon(tri.data(), 3, 6);
   ASSERT_EQ(clipper_.OutputCount(), 4);
@@ -64,10 +64,7 @@ TEST_F(PolygonClipperTest, CrossingOneSideInterpolatesEveryComponent) {
   // Against the right edge (x = 10): (2,2)-(20,5) crosses at t = 8/18, (20,5)-(2,8) at t = 10/18.
   const float t1 = 8.0f / 18.0f, t2 = 10.0f / 18.0f;
   const std::vector<float> expected = {
-      2, 2, 1, 0, 0, 1,
-      10, 2 + 3 * t1, 1 - t1, t1, 0, 1 - t1,
-      10, 5 + 3 * t2, 0, 1 - t2, t2, t2,
-      2, 8, 0, 0, 1, 1,
+      2, 2, 1, 0, 0, 1, 10, 2 + 3 * t1, 1 - t1, t1, 0, 1 - t1, 10, 5 + 3 * t2, 0, 1 - t2, t2, t2, 2, 8, 0, 0, 1, 1,
   };
   ASSERT_EQ(out.size(), expected.size());
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], 1e-5f) << i;
@@ -203,8 +200,8 @@ TEST(ClipRegionStack, PopEmptiesTheEntryAndKeepsItForReuse) {
 
 TEST(ClipRegionStack, AxisAlignedRectangleTest) {
   using P = std::vector<ClipPoint>;
-  EXPECT_TRUE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {0, 10}, {10, 10}, {10, 0}}));    // first side vertical
-  EXPECT_TRUE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));    // first side horizontal
+  EXPECT_TRUE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {0, 10}, {10, 10}, {10, 0}}));              // first side vertical
+  EXPECT_TRUE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));              // first side horizontal
   EXPECT_TRUE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {0.5f, 10}, {10, 10.5f}, {10.5f, 0.5f}}));  // within one unit
   EXPECT_FALSE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {10, 0.5f}, {10, 10}, {0, 10}}));  // horizontal needs exact y
   EXPECT_FALSE(kiv::IsAxisAlignedRectangle(P{{0, 0}, {5, 5}, {10, 0}, {5, -5}}));       // a diamond

@@ -55,8 +55,8 @@ TEST(Signal, DisconnectAnswersTrueOnceAndStaleHandlesFail) {
   EXPECT_EQ(h2 & 0x3ff, h & 0x3ff);
   EXPECT_FALSE(s.Disconnect(h));
   EXPECT_FALSE(s.Disconnect(0));
-  EXPECT_FALSE(s.Disconnect(5));        // out of range
-  EXPECT_FALSE(s.Disconnect(0x3ff));    // index beyond the array
+  EXPECT_FALSE(s.Disconnect(5));      // out of range
+  EXPECT_FALSE(s.Disconnect(0x3ff));  // index beyond the array
   s.Emit();
   EXPECT_EQ(calls, 1);
 }
@@ -154,7 +154,9 @@ TEST(Signal, ConnectionListDestructorDisconnects) {
 TEST(Signal, DroppedConnectionStaysConnected) {
   Signal<> s;
   int calls = 0;
-  { ScopedConnection dropped = s.Connect([&] { ++calls; }); }
+  {
+    ScopedConnection dropped = s.Connect([&] { ++calls; });
+  }
   s.Emit();
   EXPECT_EQ(calls, 1);
 }
@@ -224,7 +226,10 @@ TEST(Signal, ConnectedDuringEmissionIsCalledInSameEmission) {
     if (!added) {
       added = true;
       // Enough new entries to make the slot array grow under the running callback.
-      for (int i = 0; i < 64; ++i) keep.push_back(s.Connect([&, i] { if (i == 63) log += 'N'; }));
+      for (int i = 0; i < 64; ++i)
+        keep.push_back(s.Connect([&, i] {
+          if (i == 63) log += 'N';
+        }));
     }
   });
   s.Emit();

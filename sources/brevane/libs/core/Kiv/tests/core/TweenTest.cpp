@@ -18,23 +18,34 @@ double ReferenceEase(std::uint32_t kind, double t) {
   if (!(t > 0.0)) t = 0.0;
   if (t > 1.0) t = 1.0;
   const double u = 2.0 * t;
-  auto in_out = [u](int power) {
-    return u < 1.0 ? 0.5 * std::pow(u, power) : -0.5 * (std::pow(u - 2.0, power) - 2.0);
-  };
+  auto in_out = [u](int power) { return u < 1.0 ? 0.5 * std::pow(u, power) : -0.5 * (std::pow(u - 2.0, power) - 2.0); };
   switch (kind) {
-    case 0: return t < 1.0 ? 0.0 : 1.0;
-    case 2: return t * t * (3.0 - 2.0 * t);
-    case 3: return t * t * t * (t * (6.0 * t - 15.0) + 10.0);
-    case 4: return t * t;
-    case 5: return 1.0 - (1.0 - t) * (1.0 - t);
-    case 6: return in_out(2);
-    case 7: return std::pow(t, 4);
-    case 8: return 1.0 - std::pow(1.0 - t, 4);
-    case 9: return in_out(4);
-    case 10: return std::pow(t, 8);
-    case 11: return 1.0 - std::pow(1.0 - t, 8);
-    case 12: return in_out(8);
-    default: return t;
+    case 0:
+      return t < 1.0 ? 0.0 : 1.0;
+    case 2:
+      return t * t * (3.0 - 2.0 * t);
+    case 3:
+      return t * t * t * (t * (6.0 * t - 15.0) + 10.0);
+    case 4:
+      return t * t;
+    case 5:
+      return 1.0 - (1.0 - t) * (1.0 - t);
+    case 6:
+      return in_out(2);
+    case 7:
+      return std::pow(t, 4);
+    case 8:
+      return 1.0 - std::pow(1.0 - t, 4);
+    case 9:
+      return in_out(4);
+    case 10:
+      return std::pow(t, 8);
+    case 11:
+      return 1.0 - std::pow(1.0 - t, 8);
+    case 12:
+      return in_out(8);
+    default:
+      return t;
   }
 }
 
@@ -42,9 +53,8 @@ std::vector<float> SampleInputs() {
   std::vector<float> ts;
   for (int i = 0; i <= 4096; ++i) ts.push_back(static_cast<float>(i) / 4096.0f);
   // Irregular points, points next to the ends and the in-out midpoint, and inputs to clamp.
-  for (float t : {0.1f, 0.3f, 0.7f, 0.9f, 1e-6f, 0.49999997f, 0.50000006f, 0.99999994f, 1.0e-30f, -0.5f,
-                  -1e-20f, 1.5f, 1e30f, std::numeric_limits<float>::infinity(),
-                  -std::numeric_limits<float>::infinity()}) {
+  for (float t : {0.1f, 0.3f, 0.7f, 0.9f, 1e-6f, 0.49999997f, 0.50000006f, 0.99999994f, 1.0e-30f, -0.5f, -1e-20f, 1.5f,
+                  1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     ts.push_back(t);
   }
   return ts;

@@ -86,9 +86,9 @@ TEST(TypeIdentity, CastDisplacesToBaseParts) {
   ASSERT_NE(static_cast<void*>(as_client), static_cast<void*>(&leaf));  // a real displacement
   ASSERT_NE(static_cast<void*>(as_v), static_cast<void*>(&leaf));
   // Through every base pointer the object answers for itself.
-  for (void* through : {static_cast<void*>(as_client->Cast(Leaf::StaticTypeId())),
-                        static_cast<void*>(as_v->Cast(Leaf::StaticTypeId())),
-                        static_cast<void*>(static_cast<Root*>(&leaf)->Cast(Leaf::StaticTypeId()))})
+  for (void* through :
+       {static_cast<void*>(as_client->Cast(Leaf::StaticTypeId())), static_cast<void*>(as_v->Cast(Leaf::StaticTypeId())),
+        static_cast<void*>(static_cast<Root*>(&leaf)->Cast(Leaf::StaticTypeId()))})
     EXPECT_EQ(through, static_cast<void*>(&leaf));
   EXPECT_EQ(as_client->Cast(Client::StaticTypeId()), static_cast<void*>(as_client));
   EXPECT_EQ(static_cast<Root*>(&leaf)->Cast(VBase::StaticTypeId()), static_cast<void*>(as_v));

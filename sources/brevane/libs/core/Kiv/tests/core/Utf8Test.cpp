@@ -30,30 +30,28 @@ TEST_P(Utf8Decode, StrictDecoderTable) {
   EXPECT_EQ(vec, c.ok ? c.codepoints : std::vector<std::uint32_t>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8Decode,
-    ::testing::Values(
-        DecodeCase{"empty", "", true, {}},
-        DecodeCase{"ascii", "Ab1", true, {'A', 'b', '1'}},
-        DecodeCase{"two_byte", "\xC3\xA9", true, {0xE9}},
-        DecodeCase{"three_byte", "\xE2\x82\xAC", true, {0x20AC}},
-        DecodeCase{"four_byte", "\xF0\x9F\x98\x80", true, {0x1F600}},
-        DecodeCase{"max_code_point", "\xF4\x8F\xBF\xBF", true, {0x10FFFF}},
-        DecodeCase{"overlong_three", "A\xE0\x80\x80", false, {'A'}},
-        DecodeCase{"overlong_two", "A\xC0\xAF", false, {'A'}},
-        DecodeCase{"overlong_c1", "\xC1\xBF", false, {}},
-        DecodeCase{"overlong_four", "\xF0\x80\x80\x80", false, {}},
-        DecodeCase{"surrogate", "x\xED\xA0\x80y", false, {'x'}},
-        DecodeCase{"above_max", "\xF4\x90\x80\x80", false, {}},
-        DecodeCase{"lead_f8", "ab\xF8\x88\x80\x80\x80", false, {'a', 'b'}},
-        DecodeCase{"lead_ff", "\xFF", false, {}},
-        DecodeCase{"truncated_at_end", "ok\xE2", false, {'o', 'k'}},
-        DecodeCase{"truncated_two_of_three", "\xE2\x82", false, {}},
-        DecodeCase{"truncated_four", "\xF0\x9F\x98", false, {}},
-        DecodeCase{"stray_continuation", "a\x80", false, {'a'}},
-        DecodeCase{"bad_continuation", "\xE2\x28\xA1", false, {}},
-        DecodeCase{"lead_f5", "\xF5\x80\x80\x80", false, {}}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Decode,
+                         ::testing::Values(DecodeCase{"empty", "", true, {}},
+                                           DecodeCase{"ascii", "Ab1", true, {'A', 'b', '1'}},
+                                           DecodeCase{"two_byte", "\xC3\xA9", true, {0xE9}},
+                                           DecodeCase{"three_byte", "\xE2\x82\xAC", true, {0x20AC}},
+                                           DecodeCase{"four_byte", "\xF0\x9F\x98\x80", true, {0x1F600}},
+                                           DecodeCase{"max_code_point", "\xF4\x8F\xBF\xBF", true, {0x10FFFF}},
+                                           DecodeCase{"overlong_three", "A\xE0\x80\x80", false, {'A'}},
+                                           DecodeCase{"overlong_two", "A\xC0\xAF", false, {'A'}},
+                                           DecodeCase{"overlong_c1", "\xC1\xBF", false, {}},
+                                           DecodeCase{"overlong_four", "\xF0\x80\x80\x80", false, {}},
+                                           DecodeCase{"surrogate", "x\xED\xA0\x80y", false, {'x'}},
+                                           DecodeCase{"above_max", "\xF4\x90\x80\x80", false, {}},
+                                           DecodeCase{"lead_f8", "ab\xF8\x88\x80\x80\x80", false, {'a', 'b'}},
+                                           DecodeCase{"lead_ff", "\xFF", false, {}},
+                                           DecodeCase{"truncated_at_end", "ok\xE2", false, {'o', 'k'}},
+                                           DecodeCase{"truncated_two_of_three", "\xE2\x82", false, {}},
+                                           DecodeCase{"truncated_four", "\xF0\x9F\x98", false, {}},
+                                           DecodeCase{"stray_continuation", "a\x80", false, {'a'}},
+                                           DecodeCase{"bad_continuation", "\xE2\x28\xA1", false, {}},
+                                           DecodeCase{"lead_f5", "\xF5\x80\x80\x80", false, {}}),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(Utf8, NullTextSucceedsEmpty) {
   std::uint32_t out[1] = {7};
@@ -66,13 +64,28 @@ TEST(Utf8, NullTextSucceedsEmpty) {
 }
 
 TEST(Utf8, IsLegalUtf8Table) {
-  struct Case { std::vector<std::uint8_t> bytes; bool legal; };
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    bool legal;
+  };
   const Case cases[] = {
-      {{0x41}, true},          {{0x80}, false},         {{0xC1}, false},         {{0xC2}, true},
-      {{0xF4}, true},          {{0xF5}, false},         {{0xC2, 0x80}, true},    {{0xC2, 0x7F}, false},
-      {{0xE0, 0x9F, 0x80}, false}, {{0xE0, 0xA0, 0x80}, true}, {{0xED, 0x9F, 0xBF}, true},
-      {{0xED, 0xA0, 0x80}, false}, {{0xEF, 0xBF, 0xC0}, false}, {{0xF0, 0x8F, 0x80, 0x80}, false},
-      {{0xF0, 0x90, 0x80, 0x80}, true}, {{0xF4, 0x8F, 0xBF, 0xBF}, true}, {{0xF4, 0x90, 0x80, 0x80}, false},
+      {{0x41}, true},
+      {{0x80}, false},
+      {{0xC1}, false},
+      {{0xC2}, true},
+      {{0xF4}, true},
+      {{0xF5}, false},
+      {{0xC2, 0x80}, true},
+      {{0xC2, 0x7F}, false},
+      {{0xE0, 0x9F, 0x80}, false},
+      {{0xE0, 0xA0, 0x80}, true},
+      {{0xED, 0x9F, 0xBF}, true},
+      {{0xED, 0xA0, 0x80}, false},
+      {{0xEF, 0xBF, 0xC0}, false},
+      {{0xF0, 0x8F, 0x80, 0x80}, false},
+      {{0xF0, 0x90, 0x80, 0x80}, true},
+      {{0xF4, 0x8F, 0xBF, 0xBF}, true},
+      {{0xF4, 0x90, 0x80, 0x80}, false},
       {{0xF1, 0x80, 0x80, 0x7F}, false},
   };
   for (const Case& c : cases) {
@@ -90,8 +103,8 @@ TEST(Utf8, EncoderTable) {
   std::uint8_t out[6 * 4];
   std::uint32_t n = 0;
   EXPECT_TRUE(Utf32ToUtf8(cps, 6, out, &n));
-  const std::vector<std::uint8_t> expect = {0xEF, 0xBF, 0xBD, 0xED, 0xA0, 0x80, 0x41, 0xDF, 0xBF,
-                                            0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80};
+  const std::vector<std::uint8_t> expect = {0xEF, 0xBF, 0xBD, 0xED, 0xA0, 0x80, 0x41, 0xDF,
+                                            0xBF, 0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80};
   EXPECT_EQ(std::vector<std::uint8_t>(out, out + n), expect);
 }
 
@@ -118,15 +131,18 @@ TEST(Utf8, RoundTripThroughEncoderAndStrictDecoder) {
 }
 
 TEST(Utf8, LenientDecoderTable) {
-  struct Case { std::string bytes; std::vector<std::uint32_t> cps; };
+  struct Case {
+    std::string bytes;
+    std::vector<std::uint32_t> cps;
+  };
   const Case cases[] = {
-      {"\x80", {0x80}},                         // stray continuation is its own value
+      {"\x80", {0x80}},  // stray continuation is its own value
       {"a\xC3\xA9", {'a', 0xE9}},
       {"\xE2\x82\xAC", {0x20AC}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\xC3\x29", {(0x03u << 6) | 0x29}},     // continuation bits taken unchecked
+      {"\xC3\x29", {(0x03u << 6) | 0x29}},  // continuation bits taken unchecked
       {"\xF8\x41", {0xF8, 'A'}},
-      {"\xE2\x82", {0xE2, 0x82}},              // cut off by the end of the range
+      {"\xE2\x82", {0xE2, 0x82}},  // cut off by the end of the range
       {"x\xF0\x9F", {'x', 0xF0, 0x9F}},
   };
   for (const Case& c : cases) {

@@ -25,8 +25,13 @@ std::string S(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 TEST(EngineBase64, EncodeTable) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"A", "QQ=="}, {"AB", "QUI="}, {"ABC", "QUJD"}, {"foobar", "Zm9vYmFy"},
-      {std::string("\xFF\xFE\x00", 3), "//4A"}, {"sure.", "c3VyZS4="},
+      {"", ""},
+      {"A", "QQ=="},
+      {"AB", "QUI="},
+      {"ABC", "QUJD"},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xFF\xFE\x00", 3), "//4A"},
+      {"sure.", "c3VyZS4="},
   };
   for (const auto& [raw, text] : cases) {
     Bytes out{9, 9};
@@ -87,7 +92,10 @@ TEST(EngineBase64, RoundTripsEveryLength) {
 // Frame buffer format text.
 
 TEST(FrameBufferFormat, TextTable) {
-  struct Case { std::uint32_t color, depth, stencil, aa; const char* text; };
+  struct Case {
+    std::uint32_t color, depth, stencil, aa;
+    const char* text;
+  };
   const Case cases[] = {
       {1, 1, 0, 2, "T565 D16 A4"},
       {4, 2, 2, 4, "T8888 D32 S8 A16"},

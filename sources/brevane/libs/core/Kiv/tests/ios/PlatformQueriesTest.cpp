@@ -178,7 +178,8 @@ TEST(Sfnt, HeaderFieldsForTableCounts) {
   } cases[] = {{1, 16, 0, 0}, {12, 128, 3, 64}, {16, 256, 4, 0}, {3, 32, 1, 16}};
   for (const Case& c : cases) {
     std::vector<ios::SfntTable> tables(static_cast<std::size_t>(c.tables));
-    for (int i = 0; i < c.tables; ++i) tables[static_cast<std::size_t>(i)].tag = 0x61616100u + static_cast<std::uint32_t>(i);
+    for (int i = 0; i < c.tables; ++i)
+      tables[static_cast<std::size_t>(i)].tag = 0x61616100u + static_cast<std::uint32_t>(i);
     const std::vector<std::uint8_t> b = ios::BuildSfnt(tables);
     SCOPED_TRACE(c.tables);
     ASSERT_EQ(b.size(), 12u + 16u * static_cast<std::size_t>(c.tables));
@@ -258,7 +259,8 @@ TEST_F(NativeFontExport, DejaVuSansReopensWithSameGlyphCount) {
 }
 
 TEST_F(NativeFontExport, FullNameWithCapitalsGivesLowerCaseFile) {
-  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")) GTEST_SKIP() << "fonts-dejavu-core";
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))
+    GTEST_SKIP() << "fonts-dejavu-core";
   ASSERT_TRUE(ios::ExportNativeFonts("DejaVu Sans Bold", dir_.Str().c_str()));
   EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "dejavu sans bold.nttf"));
 }

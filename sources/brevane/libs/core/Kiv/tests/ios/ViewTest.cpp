@@ -201,8 +201,8 @@ TEST(TouchScaling, TowardZeroThenScaleThenTowardZero) {
     double points;
     float scale;
     std::int32_t pixels;
-  } cases[] = {{100.7, 2.0f, 200}, {50.2, 2.0f, 100}, {3.9, 1.5f, 4}, {-0.9, 2.0f, 0}, {-3.5, 1.5f, -4},
-               {0.0, 3.0f, 0},    {1023.99, 1.0f, 1023}};
+  } cases[] = {{100.7, 2.0f, 200}, {50.2, 2.0f, 100}, {3.9, 1.5f, 4},       {-0.9, 2.0f, 0},
+               {-3.5, 1.5f, -4},   {0.0, 3.0f, 0},    {1023.99, 1.0f, 1023}};
   for (const Case& c : cases) EXPECT_EQ(ios::ScaleTouchCoordinate(c.points, c.scale), c.pixels) << c.points;
 }
 
@@ -293,8 +293,8 @@ TEST_F(TextField, LengthCountsUtf16UnitsOutsideTheBmpAsTwo) {
   } cases[] = {
       {"abc", 3, true},
       {"abcd", 3, false},
-      {"a\xF0\x9F\x98\x80", 3, true},    // a + U+1F600: 3 units
-      {"ab\xF0\x9F\x98\x80", 3, false},  // 4 units
+      {"a\xF0\x9F\x98\x80", 3, true},         // a + U+1F600: 3 units
+      {"ab\xF0\x9F\x98\x80", 3, false},       // 4 units
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, true},  // three 2-byte characters: 3 units
   };
   for (const Case& c : cases) {
@@ -367,7 +367,9 @@ TEST(Utf16, RoundTripAndLoneSurrogates) {
   EXPECT_EQ(ios::Utf8ToUtf16("a\xF0\x9F\x98\x80z"), std::u16string(u"a\U0001F600z"));
   EXPECT_EQ(ios::Utf8ToUtf16("a\xF0\x9F\x98\x80z").size(), 4u);
   EXPECT_EQ(ios::Utf16ToUtf8(u"a\U0001F600z"), "a\xF0\x9F\x98\x80z");
-  EXPECT_EQ(ios::Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"b"), "\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ios::Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"b"),
+            "\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(ios::Utf8ToUtf16(nullptr), u"");
 }
 

@@ -68,9 +68,12 @@ TEST_F(AnimationFile, EveryEncodingSamplesAtAndBetweenKeys) {
     float tolerance;
   };
   const Case cases[] = {
-      {"floats", false, 0, false, false, 1e-6f},     {"int16", true, 1, false, false, 1e-3f},
-      {"int8", true, 2, false, false, 0.05f},        {"quantised floats", true, 0, false, false, 1e-6f},
-      {"compressed rotations", false, 0, true, false, 1e-6f}, {"lz4", true, 1, true, true, 1e-3f},
+      {"floats", false, 0, false, false, 1e-6f},
+      {"int16", true, 1, false, false, 1e-3f},
+      {"int8", true, 2, false, false, 0.05f},
+      {"quantised floats", true, 0, false, false, 1e-6f},
+      {"compressed rotations", false, 0, true, false, 1e-6f},
+      {"lz4", true, 1, true, true, 1e-3f},
   };
   for (const Case& c : cases) {
     AnimFile file;
@@ -179,7 +182,8 @@ TEST_F(AnimationFile, CursorsPlayForwardsAndJumpBackwards) {
   for (std::uint32_t start : {0u, 10u, 49u, 50u, 999999999u}) {
     for (std::uint32_t t = 0; t < 1700; t += 24) {
       std::uint32_t cursor = start;
-      EXPECT_EQ(Animation::FindKey(t, times.data(), 50, &cursor), std::min<std::uint32_t>(t / 32, 49)) << start << " " << t;
+      EXPECT_EQ(Animation::FindKey(t, times.data(), 50, &cursor), std::min<std::uint32_t>(t / 32, 49))
+          << start << " " << t;
     }
   }
 }

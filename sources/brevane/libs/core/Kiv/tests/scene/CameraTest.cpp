@@ -31,7 +31,7 @@ TEST_F(CameraTest, ViewportIsCompletedFromTheTarget) {
     std::uint32_t out[4];
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, {0, 0, 1023, 767}},        // the whole target
+      {{0, 0, 0, 0}, {0, 0, 1023, 767}},         // the whole target
       {{10, 20, 110, 220}, {10, 20, 110, 220}},  // a real viewport is kept
       {{5, 5, 5, 400}, {5, 5, 1018, 389}},       // zero width only: both axes re-derived
       {{0, 0, 1, 1}, {0, 0, 0, 0}},              // a difference of 1 is kept

@@ -264,7 +264,7 @@ TEST_F(MeshNodeTest, TrimmedGeometryIsPreparedAgainAndQuantisedPositionsDecodeOn
   EXPECT_EQ(item.geometry, first);
   EXPECT_EQ(item.ownerValues[0], static_cast<std::int32_t>(mesh.generation));
   EXPECT_EQ(item.ownerValues[1], 1);
-  EXPECT_FLOAT_EQ(item.world[0], 2);    // scale folded into the rows
+  EXPECT_FLOAT_EQ(item.world[0], 2);  // scale folded into the rows
   EXPECT_FLOAT_EQ(item.world[5], 3);
   EXPECT_FLOAT_EQ(item.world[10], 4);
   EXPECT_FLOAT_EQ(item.world[12], 10);  // offset through the node's (identity) matrix
@@ -330,7 +330,7 @@ TEST_F(MeshNodeTest, QuantisedGpuSkinnedPositionsDecodeThroughTheBoneMatrices) {
   EXPECT_FLOAT_EQ(bone[0], 2);
   EXPECT_FLOAT_EQ(bone[5], 3);
   EXPECT_FLOAT_EQ(bone[10], 4);
-  EXPECT_FLOAT_EQ(bone[12], 12);  // the bone's x plus the offset
+  EXPECT_FLOAT_EQ(bone[12], 12);                          // the bone's x plus the offset
   EXPECT_FLOAT_EQ(driver.submitted[0].item.world[0], 1);  // the world matrix stays the identity
 }
 

@@ -92,7 +92,8 @@ AnimFile File(std::vector<AnimTrack> tracks) {
 }
 
 void ExpectVec(const float* actual, std::vector<float> expected, float tolerance, const char* what) {
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " [" << i << "]";
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " [" << i << "]";
 }
 
 }  // namespace
@@ -129,12 +130,12 @@ TEST(AnimPlayerTest, LoopRangeEnds) {
     std::uint8_t expectWrapped, expectPlaying;
   };
   const Case cases[] = {
-      {0, 1000, 990, 25, 1, 15, 1, 1, 1},       // wraps by the overshoot
-      {0, 1000, 990, 10, 1, 0, 1, 1, 1},        // reaching the end counts as a wrap
-      {0, 1000, 990, 5, 1, 995, 0, 0, 1},       // inside the range
-      {200, 300, 290, 235, 1, 225, 1, 1, 1},    // overshoot 225 over a span of 100
-      {0, 1000, 990, 25, 0, 1000, 0, 1, 0},     // not looping: stops at the end
-      {50, 50, 40, 30, 1, 50, 1, 1, 1},         // empty span: back to the start
+      {0, 1000, 990, 25, 1, 15, 1, 1, 1},     // wraps by the overshoot
+      {0, 1000, 990, 10, 1, 0, 1, 1, 1},      // reaching the end counts as a wrap
+      {0, 1000, 990, 5, 1, 995, 0, 0, 1},     // inside the range
+      {200, 300, 290, 235, 1, 225, 1, 1, 1},  // overshoot 225 over a span of 100
+      {0, 1000, 990, 25, 0, 1000, 0, 1, 0},   // not looping: stops at the end
+      {50, 50, 40, 30, 1, 50, 1, 1, 1},       // empty span: back to the start
   };
   for (const Case& c : cases) {
     AnimPlayer player(nullptr, true);
@@ -221,8 +222,8 @@ namespace {
 // "#scale" (5, under root, scale 2); camera "cam".
 testkit::ModelFile Skeleton() {
   testkit::ModelFile file;
-  file.nodes = {NamedNode("root", -1), NamedNode("hip", 0, 0, 5), NamedNode("arm", 1, 0, 1), NamedNode("hand", 2),
-                NamedNode("fixed", 0, 0, 3), NamedNode("#scale", 0)};
+  file.nodes = {NamedNode("root", -1), NamedNode("hip", 0, 0, 5),   NamedNode("arm", 1, 0, 1),
+                NamedNode("hand", 2),  NamedNode("fixed", 0, 0, 3), NamedNode("#scale", 0)};
   for (float& s : file.nodes[5].scale) s = 2;
   testkit::ModelFileCamera camera;
   camera.node.name = "cam";
@@ -456,11 +457,11 @@ TEST_F(ModelAnimation, CrossFadeNeedsItsModeChannelsAndVisibility) {
     float expected;
   };
   const Case cases[] = {
-      {0xFF, 0, 4},                                 // blended halfway
-      {0x7F, 0, 8},                                 // bit 7 clear: never a cross-fade
-      {0xFF & ~Model::kBlendPositions, 0, 8},       // positions not blended
-      {0xFF, 1, 8},                                 // culled in its last drawing
-      {0xFF, 2, 4},                                 // partly inside: still blended
+      {0xFF, 0, 4},                            // blended halfway
+      {0x7F, 0, 8},                            // bit 7 clear: never a cross-fade
+      {0xFF & ~Model::kBlendPositions, 0, 8},  // positions not blended
+      {0xFF, 1, 8},                            // culled in its last drawing
+      {0xFF, 2, 4},                            // partly inside: still blended
   };
   for (const Case& c : cases) {
     auto model = MakeModel();
@@ -508,7 +509,8 @@ testkit::ModelFile WorldBlendModel() {
 TEST_F(ModelAnimation, CrossFadeInWorldSpace) {
   AnimTrack parent_first = HeldAt("parent", 0);
   AnimTrack parent_second = HeldAt("parent", 10);
-  parent_second.rotation = Keys({0, 125}, {0, 0, std::sin(kPi / 4), std::cos(kPi / 4), 0, 0, std::sin(kPi / 4), std::cos(kPi / 4)});
+  parent_second.rotation =
+      Keys({0, 125}, {0, 0, std::sin(kPi / 4), std::cos(kPi / 4), 0, 0, std::sin(kPi / 4), std::cos(kPi / 4)});
   auto first = MakeAnimation(File({parent_first, HeldAt("child", 1)}));
   auto second = MakeAnimation(File({parent_second, HeldAt("child", 1)}));
 

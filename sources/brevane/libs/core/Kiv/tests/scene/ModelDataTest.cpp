@@ -23,10 +23,11 @@ namespace {
 // Nodes, mesh-node names, levels, cameras and pairs of one file.
 ModelFile RichFile() {
   ModelFile file;
-  file.nodes = {NamedNode("root", -1),          NamedNode("body", 0, 1),   NamedNode("lod10", 0, 1),
-                NamedNode("lod2", 0, 1),        NamedNode("lod1", 0, 1),   NamedNode("Camera"),
-                NamedNode("CAMERA"),            NamedNode("camera1"),      NamedNode("signed", 0, static_cast<std::int8_t>(0x81)),
-                NamedNode("123", 0, 1)};
+  file.nodes = {
+      NamedNode("root", -1),   NamedNode("body", 0, 1), NamedNode("lod10", 0, 1),
+      NamedNode("lod2", 0, 1), NamedNode("lod1", 0, 1), NamedNode("Camera"),
+      NamedNode("CAMERA"),     NamedNode("camera1"),    NamedNode("signed", 0, static_cast<std::int8_t>(0x81)),
+      NamedNode("123", 0, 1)};
   file.nodes[2].properties = {{"key", "value"}, {"", "x"}};
   file.lodCount = 3;
   testkit::ModelFileBody a, b, c;
@@ -208,7 +209,8 @@ TEST_F(ModelFileRead, CountsAndSizesBeyondTheFileFail) {
       {"short data", [](ModelFile& f) { f.meshes[0].entries[0].second.subMeshes[0].dataSizeOverride = 8; }},
       {"vertex count", [](ModelFile& f) { f.meshes[0].entries[0].second.subMeshes[0].vertexCount = 60000; }},
       {"format 3", [](ModelFile& f) { f.meshes[0].entries[0].second.subMeshes[0].formatFlags = 3; }},
-      {"packed size", [](ModelFile& f) {
+      {"packed size",
+       [](ModelFile& f) {
          auto& sub = f.meshes[0].entries[0].second.subMeshes[0];
          sub.packVertices = true;
          sub.dataSizeOverride = 0x7FFFFFF0;

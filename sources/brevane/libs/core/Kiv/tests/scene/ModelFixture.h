@@ -45,7 +45,7 @@ inline testkit::ModelFileSubMesh Triangle(const std::string& material, std::vect
 }
 
 inline std::shared_ptr<kiv::scene::ModelData> LoadModel(const std::string& bytes, bool* ok = nullptr,
-                                                       kiv::scene::ModelLoadParams params = {}) {
+                                                        kiv::scene::ModelLoadParams params = {}) {
   auto data = std::make_shared<kiv::scene::ModelData>(kiv::String("test_model"));
   params.defaultTechnique = 0;
   data->params = params;
@@ -97,8 +97,7 @@ inline testkit::ModelFile QuadModel(float x0, float y0, float x1, float y1) {
 // `bone_position`); every vertex follows the bone with full weight over `influences` slots. The bone
 // record's box is the quad's, the bind matrix the given one, the bone node's radius `bone_radius`.
 inline testkit::ModelFile SkinnedQuadModel(float x0, float y0, float x1, float y1, const float bone_position[3],
-                                           const float bind[16], std::uint16_t influences = 4,
-                                           float bone_radius = 1) {
+                                           const float bind[16], std::uint16_t influences = 4, float bone_radius = 1) {
   testkit::ModelFile file = QuadModel(x0, y0, x1, y1);
   testkit::ModelFileNode bone;
   bone.name = "bone";
@@ -122,7 +121,7 @@ inline testkit::ModelFile SkinnedQuadModel(float x0, float y0, float x1, float y
 
 // A one-pass technique (pass tag `tag`) that reads the streams named in `streams` (e.g. "positions").
 inline std::shared_ptr<kiv::video::RenderTechnique> StreamTechnique(const std::vector<std::string>& streams,
-                                                                  int tag = 0) {
+                                                                    int tag = 0) {
   std::string declarations, sum = "vec4(0.0)", inputs;
   for (std::size_t i = 0; i < streams.size(); ++i) {
     const std::string name = "a" + std::to_string(i);
@@ -130,10 +129,12 @@ inline std::shared_ptr<kiv::video::RenderTechnique> StreamTechnique(const std::v
     sum += " + " + name;
     inputs += "<input name=\"" + name + "\" stream=\"" + streams[i] + "\"/>";
   }
-  auto technique = testkit::TechniqueFromXml("<technique name=\"streams\"><pass tag=\"" + std::to_string(tag) +
-                                   "\"><shader><vshader>" + declarations + "void main() { gl_Position = " + sum +
-                                   "; }</vshader><fshader>void main() { gl_FragColor = vec4(1.0); }</fshader>"
-                                   "</shader>" + inputs + "</pass></technique>");
+  auto technique =
+      testkit::TechniqueFromXml("<technique name=\"streams\"><pass tag=\"" + std::to_string(tag) +
+                                "\"><shader><vshader>" + declarations + "void main() { gl_Position = " + sum +
+                                "; }</vshader><fshader>void main() { gl_FragColor = vec4(1.0); }</fshader>"
+                                "</shader>" +
+                                inputs + "</pass></technique>");
   // Without a GL context no program registers its inputs; the materials read only registered ones.
   for (auto& pass : technique->passes) {
     for (auto& input : pass->driverTable.attributes) input.registered = 1;

@@ -56,10 +56,8 @@ TEST_F(ModelInstance, EffectiveLevelTables) {
     int top;
   };
   const Case cases[] = {
-      {{1, 3}, 5, {1, 3, 3, -1, -1}, 3},
-      {{0}, 3, {0, 0, 0, -1, -1}, 1},
-      {{4}, 5, {4, 4, 4, 4, -1}, 4},
-      {{2, 0}, 5, {0, 2, 0, 0, 0}, 2},  // slot 0 fills every empty level first
+      {{1, 3}, 5, {1, 3, 3, -1, -1}, 3}, {{0}, 3, {0, 0, 0, -1, -1}, 1},
+      {{4}, 5, {4, 4, 4, 4, -1}, 4},     {{2, 0}, 5, {0, 2, 0, 0, 0}, 2},  // slot 0 fills every empty level first
       {{}, 5, {-1, -1, -1, -1, -1}, 1},
   };
   for (const Case& c : cases) {
@@ -187,7 +185,8 @@ TEST_F(ModelInstance, MaterialMasksGrowAndDrawSubmitsTheChosenLevel) {
   model.meshes[1].visible = 0;
   model.Draw();
   ASSERT_EQ(driver.submitted.size(), 3u);
-  EXPECT_EQ(driver.submitted[2].item.material, &model.materials[static_cast<std::size_t>(data->FindMaterial("paint2"))]);
+  EXPECT_EQ(driver.submitted[2].item.material,
+            &model.materials[static_cast<std::size_t>(data->FindMaterial("paint2"))]);
 
   Model::meshKindFilter = 2;  // skinned only
   model.Draw();

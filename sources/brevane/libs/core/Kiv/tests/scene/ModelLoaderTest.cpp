@@ -66,7 +66,8 @@ class ModelLoaderTest : public testkit::MountedDirTest {
   std::vector<Model*> LoadMany(int count) {
     std::vector<Model*> models;
     for (int i = 0; i < count; ++i) {
-      Model* model = Loader().LoadFromStream(String::Format("m%d", i), MemoryOf(Triangle(static_cast<float>(i))), Bare());
+      Model* model =
+          Loader().LoadFromStream(String::Format("m%d", i), MemoryOf(Triangle(static_cast<float>(i))), Bare());
       EXPECT_NE(model, nullptr);
       if (!model) continue;
       WantPositions(*model);
@@ -229,14 +230,14 @@ TEST_F(ModelLoaderTest, StreamsAreTakenOnlyWhenDataIsReadFromThem) {
 TEST_F(ModelLoaderTest, UpdatePreparesWithinTheBudget) {
   struct Case {
     std::uint32_t budgetMs;
-    std::uint64_t clockStep;  // the fake clock moves this much at every reading
+    std::uint64_t clockStep;             // the fake clock moves this much at every reading
     std::vector<std::uint32_t> cursors;  // after each call
   };
   const Case cases[] = {
-      {0, 100, {5}},           // no limit
-      {1, 1, {1, 2, 3, 4, 5}}, // one model per call
+      {0, 100, {5}},            // no limit
+      {1, 1, {1, 2, 3, 4, 5}},  // one model per call
       {3, 1, {3, 5}},
-      {1, 0, {5}},             // the clock stands still: the budget is never used up
+      {1, 0, {5}},  // the clock stands still: the budget is never used up
       {2, 1000, {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
@@ -315,12 +316,10 @@ TEST_F(ModelLoaderTest, TrimMemoryCountsObjectsThatGaveSomethingBack) {
     std::uint32_t age;
   };
   const Case cases[] = {
-      {0, {false, true}, 2, 5},   // the first model is always asked
-      {1, {false, true}, 2, 5},
-      {2, {false, false}, 2, 5},
-      {3, {false, false}, 1, 5},  // then the cache, one data object
-      {1000, {false, false}, 0, 5},
-      {1000, {true, true}, 2, 50},  // nothing idle that long
+      {0, {false, true}, 2, 5},  // the first model is always asked
+      {1, {false, true}, 2, 5},     {2, {false, false}, 2, 5},
+      {3, {false, false}, 1, 5},                                  // then the cache, one data object
+      {1000, {false, false}, 0, 5}, {1000, {true, true}, 2, 50},  // nothing idle that long
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "amount " << c.amount << " age " << c.age);

@@ -127,9 +127,7 @@ TEST_F(RenderQueueTest, RenderDrawsOneBucketUnderItsPassMaskAndEmptiesIt) {
   EXPECT_EQ(queue.rendering, 0);
   EXPECT_EQ(RenderQueue::LastRendering(), &queue);
   EXPECT_FLOAT_EQ(a.cameraDistance, 10);
-  {
-    RenderQueue other;
-  }
+  { RenderQueue other; }
   EXPECT_EQ(RenderQueue::LastRendering(), nullptr);
 }
 
@@ -245,8 +243,8 @@ TEST_F(RenderQueueTest, OccludersHideWhatLiesBehindThemAndNearerOnesDropFartherO
   Probe hidden(0, -40, 0, 1), beside(30, -40, 0, 1), in_front(0, -10, 0, 1);
   EXPECT_EQ(Run({&hidden, &beside, &in_front}), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(Counter(9), 1u);
-  EXPECT_EQ(Counter(11), 1u);            // the post was eliminated by the wall
-  EXPECT_EQ(Counter(10), 3u + 3u);       // a visibility test and an occlusion pass per drawable
+  EXPECT_EQ(Counter(11), 1u);       // the post was eliminated by the wall
+  EXPECT_EQ(Counter(10), 3u + 3u);  // a visibility test and an occlusion pass per drawable
   EXPECT_EQ(hidden.cullState, 1);
   EXPECT_EQ(queue.OccluderCount(), 0u);  // occluders are per Render
 
@@ -348,12 +346,12 @@ TEST(LevelOfDetail, HysteresisMovesOneStepPastWidenedThresholds) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {1, bound(1), 1}, {1, below(1), 2}, {1, 1e6f, 1},        {2, bound(1), 2}, {2, above(1), 1},
-      {2, bound(2), 2}, {2, below(2), 3}, {3, above(2), 2},    {3, below(3), 4}, {3, bound(3), 3},
-      {4, below(4), 5}, {4, above(3), 3}, {4, 0.0f, 5},        {5, above(4), 4}, {5, bound(4), 5},
-      {5, 1e6f, 4},     {0, 1.0f, 0},     {6, 1e6f, 6},
+      {1, bound(1), 1}, {1, below(1), 2}, {1, 1e6f, 1},     {2, bound(1), 2}, {2, above(1), 1}, {2, bound(2), 2},
+      {2, below(2), 3}, {3, above(2), 2}, {3, below(3), 4}, {3, bound(3), 3}, {4, below(4), 5}, {4, above(3), 3},
+      {4, 0.0f, 5},     {5, above(4), 4}, {5, bound(4), 5}, {5, 1e6f, 4},     {0, 1.0f, 0},     {6, 1e6f, 6},
   };
-  for (const Case& c : cases) EXPECT_EQ(Model::NextLevel(c.current, c.size, t), c.expected) << c.current << " " << c.size;
+  for (const Case& c : cases)
+    EXPECT_EQ(Model::NextLevel(c.current, c.size, t), c.expected) << c.current << " " << c.size;
 }
 
 class ModelLevelOfDetail : public RenderQueueTest {

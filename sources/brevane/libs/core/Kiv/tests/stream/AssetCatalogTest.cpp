@@ -30,7 +30,7 @@ TEST_F(AssetCatalogTest, IndexComesFromTheContentsAsset) {
   ASSERT_TRUE(fs);
   EXPECT_STREQ(fs->GetName().CStr(), "levels");
   EXPECT_STREQ(fs->GetPattern().CStr(), "txt");
-  EXPECT_EQ(fs->Count(), 4u);  // three names and the empty one
+  EXPECT_EQ(fs->Count(), 4u);             // three names and the empty one
   EXPECT_EQ(fs->List("txt").size(), 4u);  // every name, whatever the pattern
   EXPECT_TRUE(fs->Exists("A.TXT"));
   EXPECT_TRUE(fs->Exists("c.xml"));

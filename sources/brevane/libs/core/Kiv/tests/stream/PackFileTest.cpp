@@ -35,7 +35,7 @@ TEST_F(PackFileTest, MountsOnItsOwnThroughAMountedFolder) {
   EXPECT_STREQ(pack->GetTypeName(), "IStreamFactory");
   EXPECT_STREQ(pack->GetName().CStr(), "data.pak");
   EXPECT_STREQ(pack->GetPattern().CStr(), "xml");
-  EXPECT_EQ(pack->Count(), 3u);  // a.xml, B.XML, zero.xml
+  EXPECT_EQ(pack->Count(), 3u);            // a.xml, B.XML, zero.xml
   EXPECT_FALSE(pack->Exists("zero.xml"));  // empty files are invisible
   EXPECT_FALSE(pack->CreateStream("zero.xml"));
   EXPECT_FALSE(pack->Exists("c.json"));
@@ -82,7 +82,10 @@ TEST_F(PackFileTest, BadIndexesGiveEmptyOrPartialPacks) {
 
   testkit::LogCapture log;
   PackBuilder outside;
-  outside.File("ok.txt", "fine").Record("past.txt", 10, 1000).Record("wrap.txt", 0xFFFFFFF0u, 0x20).File("../up.txt", "u");
+  outside.File("ok.txt", "fine")
+      .Record("past.txt", 10, 1000)
+      .Record("wrap.txt", 0xFFFFFFF0u, 0x20)
+      .File("../up.txt", "u");
   auto pack = Over(outside.Build(), "*");
   EXPECT_EQ(pack->Count(), 1u);
   EXPECT_TRUE(pack->Exists("ok.txt"));
@@ -101,7 +104,9 @@ TEST_F(PackFileTest, BadIndexesGiveEmptyOrPartialPacks) {
 
 TEST_F(PackFileTest, MountsInsideAnArchive) {
   testkit::ZipBuilder zip;
-  zip.Directory("packs").File("packs/level.pak", Sample().Build()).File("packs/deflated.pak", Sample().Build(), testkit::ZipBuilder::kDeflated);
+  zip.Directory("packs")
+      .File("packs/level.pak", Sample().Build())
+      .File("packs/deflated.pak", Sample().Build(), testkit::ZipBuilder::kDeflated);
   auto archive = std::make_shared<kiv::ZipFileSystem>(dir_.Write("data01.kiv", zip.Build()).c_str());
   kiv::StreamManager& registry = kiv::StreamManager::Instance();
   for (const char* name : {"packs/level.pak", "packs/deflated.pak"}) {

@@ -49,8 +49,8 @@ TEST(RedundantStreamTest, FourCopiesHaveTheExactLayout) {
   const std::uint32_t size = 1000;
   head.append(reinterpret_cast<const char*>(&size), 4);
   const std::string block = std::string(reinterpret_cast<const char*>(marker), kMarker) + data;
-  const std::string expected = head + head + block + head + head + block + head + head + block + head + head +
-                               head + head + head + head + head + block;
+  const std::string expected = head + head + block + head + head + block + head + head + block + head + head + head +
+                               head + head + head + head + block;
   EXPECT_EQ(file, expected);
   EXPECT_TRUE(ReadBack(file) == data);
 }
@@ -80,7 +80,7 @@ TEST(RedundantStreamTest, ReadsThroughDamage) {
   two_headers[10] ^= 0x10;
   two_headers[kHeader + 10] ^= 0x10;
   std::string header_values = file;
-  header_values[176] ^= 0x01;  // CRC of the first header
+  header_values[176] ^= 0x01;            // CRC of the first header
   header_values[kHeader + 180] ^= 0x01;  // size of the second
   std::string first_marker = file;
   first_marker[2 * kHeader + 3] ^= 0x01;

@@ -116,8 +116,7 @@ struct MemoryCase {
 struct MemoryViewCase : MemoryCase {
   static Made Make(const std::string& content, const testkit::TempDir&) {
     auto block = std::make_shared<std::string>(content);
-    return {std::make_unique<kiv::MemoryViewStream>(block->data(), static_cast<std::uint32_t>(block->size())),
-            {block}};
+    return {std::make_unique<kiv::MemoryViewStream>(block->data(), static_cast<std::uint32_t>(block->size())), {block}};
   }
 };
 
@@ -150,8 +149,9 @@ struct EncryptedCase {
   static Made Make(const std::string& content, const testkit::TempDir&) {
     const std::string stored = EncipheredFile(content, "contract key");
     auto inner = std::make_unique<kiv::MemoryStream>(stored.data(), static_cast<std::uint32_t>(stored.size()));
-    return {std::make_unique<kiv::EncryptedStream>(std::move(inner), kiv::EncryptedVariant{"contract key", ".xtea", "xml"}),
-            {}};
+    return {
+        std::make_unique<kiv::EncryptedStream>(std::move(inner), kiv::EncryptedVariant{"contract key", ".xtea", "xml"}),
+        {}};
   }
 };
 
@@ -170,7 +170,8 @@ struct AssetCase {
   static constexpr bool kMaps = true;
   static constexpr bool kAllOrNothingReads = true;
   static Made Make(const std::string& content, const testkit::TempDir&) {
-    return {std::make_unique<kiv::AssetCatalogStream>(std::make_shared<std::vector<std::uint8_t>>(content.begin(), content.end())),
+    return {std::make_unique<kiv::AssetCatalogStream>(
+                std::make_shared<std::vector<std::uint8_t>>(content.begin(), content.end())),
             {}};
   }
 };

@@ -200,9 +200,8 @@ TEST(StreamUtilTest, SafeRelativeNames) {
     const char* name;
     bool safe;
   } cases[] = {
-      {"a.txt", true},      {"dir/a.txt", true},  {"a..b", true},        {"..", false},
-      {"../a", false},      {"a/../b", false},    {"a/..", false},       {"/etc/passwd", false},
-      {"c:/x", false},      {"a\\b", false},      {"", false},           {"./a", true},
+      {"a.txt", true}, {"dir/a.txt", true},    {"a..b", true},  {"..", false},   {"../a", false}, {"a/../b", false},
+      {"a/..", false}, {"/etc/passwd", false}, {"c:/x", false}, {"a\\b", false}, {"", false},     {"./a", true},
   };
   for (const Case& c : cases) EXPECT_EQ(kiv::stream::IsSafeRelativeName(kiv::String(c.name)), c.safe) << c.name;
 }

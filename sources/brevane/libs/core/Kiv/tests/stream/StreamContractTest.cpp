@@ -313,7 +313,13 @@ TYPED_TEST(StreamWriteContract, StringFormIsByteExact) {
   kiv::WriteString(*s, kiv::String());
   kiv::WriteCStr(*s, "de");
   s->Close();
-  const std::string expected("\x03\x00" "abc" "\x00\x00" "\x02\x00" "de", 11);
+  const std::string expected(
+      "\x03\x00"
+      "abc"
+      "\x00\x00"
+      "\x02\x00"
+      "de",
+      11);
   EXPECT_EQ(this->case_.Stored(*s).substr(0, 11), expected);
 }
 

@@ -140,8 +140,9 @@ TEST_F(StreamManagerTest, MountFailuresAndUnmount) {
   // "://" locations go to the remote file system's maker with the text after the scheme.
   static kiv::String asked_host;
   static kiv::String asked_cache;
-  const kiv::stream::RemoteFileSystemMaker previous = kiv::stream::SetRemoteFileSystemMaker(
-      [](const kiv::String& host, const kiv::String& cache, const kiv::String&) -> std::shared_ptr<kiv::IStreamFactory> {
+  const kiv::stream::RemoteFileSystemMaker previous =
+      kiv::stream::SetRemoteFileSystemMaker([](const kiv::String& host, const kiv::String& cache,
+                                               const kiv::String&) -> std::shared_ptr<kiv::IStreamFactory> {
         asked_host = host;
         asked_cache = cache;
         return nullptr;

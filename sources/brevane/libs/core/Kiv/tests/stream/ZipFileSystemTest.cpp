@@ -49,9 +49,16 @@ TEST_F(ZipFileSystemTest, LoadsTheTreeAndAnswersLookups) {
     const char* path;
     const char* leaf;  // null: the invalid entry; "" the root
   } paths[] = {
-      {"", ""},         {".", ""},           {"/", nullptr},        {"textures/a.png", "a.png"},
-      {"TEXTURES/A.PNG", "a.png"},           {"textures//a.png", "a.png"}, {"textures/b.png", "B.PNG"},
-      {"textures/sub/x.png", "x.png"},       {"textures/none", nullptr},   {"textures/a.png/x", nullptr},
+      {"", ""},
+      {".", ""},
+      {"/", nullptr},
+      {"textures/a.png", "a.png"},
+      {"TEXTURES/A.PNG", "a.png"},
+      {"textures//a.png", "a.png"},
+      {"textures/b.png", "B.PNG"},
+      {"textures/sub/x.png", "x.png"},
+      {"textures/none", nullptr},
+      {"textures/a.png/x", nullptr},
       {"textures/", "textures"},
   };
   for (const PathCase& c : paths) {
@@ -96,11 +103,19 @@ TEST_F(ZipFileSystemTest, UnlistedFoldersAreMadeInTheOrderEntriesNameThem) {
   ZipBuilder flat;
   flat.File("top.txt", "t").File("dir/inner.txt", "i").File("dir/sub/deep.txt", "d").File("Dir/second.txt", "s");
   ZipBuilder late;
-  late.File("dir/inner.txt", "i").File("dir/sub/deep.txt", "d").File("top.txt", "t").Directory("dir/sub").Directory(
-      "DIR").File("dir/second.txt", "s");
+  late.File("dir/inner.txt", "i")
+      .File("dir/sub/deep.txt", "d")
+      .File("top.txt", "t")
+      .Directory("dir/sub")
+      .Directory("DIR")
+      .File("dir/second.txt", "s");
   ZipBuilder listed;
-  listed.Directory("dir").File("dir/inner.txt", "i").Directory("dir/sub").File("dir/sub/deep.txt", "d").File(
-      "top.txt", "t").File("dir/second.txt", "s");
+  listed.Directory("dir")
+      .File("dir/inner.txt", "i")
+      .Directory("dir/sub")
+      .File("dir/sub/deep.txt", "d")
+      .File("top.txt", "t")
+      .File("dir/second.txt", "s");
   Case cases[] = {{"flat", flat, 7u, 2u}, {"late", late, 7u, 2u}, {"listed", listed, 7u, 2u}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -108,8 +123,8 @@ TEST_F(ZipFileSystemTest, UnlistedFoldersAreMadeInTheOrderEntriesNameThem) {
     const std::string path = Write(std::string(c.label) + ".zip", c.zip);
     kiv::ZipFileSystem zip(path.c_str());
     EXPECT_EQ(zip.EntryCount(), c.entries);
-    EXPECT_TRUE(log.Contains("Loaded file system '" + path + "' (4 files, " + std::to_string(c.folders) +
-                             " directories): "));
+    EXPECT_TRUE(
+        log.Contains("Loaded file system '" + path + "' (4 files, " + std::to_string(c.folders) + " directories): "));
     EXPECT_FALSE(log.Contains("Cannot find the parent"));
     for (const char* file : {"top.txt", "dir/inner.txt", "dir/sub/deep.txt", "DIR/SECOND.TXT"}) {
       const kiv::FileEntry& e = zip.FindPath(0, file);
@@ -141,8 +156,11 @@ TEST_F(ZipFileSystemTest, ArchivesWithoutFolderEntriesMadeByPythonsZipfile) {
     const char* path;
     std::size_t size;
     int seed;
-  } files[] = {{"pkg/module.py", 300, 6}, {"pkg/data/table.bin", 2000, 7}, {"pkg-1.0.dist-info/RECORD", 120, 8},
-               {"textures/foo.png", 64, 9}, {"Textures/Sub/Bar.PNG", 65, 10}};
+  } files[] = {{"pkg/module.py", 300, 6},
+               {"pkg/data/table.bin", 2000, 7},
+               {"pkg-1.0.dist-info/RECORD", 120, 8},
+               {"textures/foo.png", 64, 9},
+               {"Textures/Sub/Bar.PNG", 65, 10}};
   for (const File& f : files) {
     auto s = zip.OpenEntry(zip.FindPath(0, f.path).index);
     ASSERT_TRUE(s) << f.path;
@@ -237,7 +255,8 @@ TEST_F(ZipFileSystemTest, UnsafeNamesAndUnsupportedMethodsAreLeftOut) {
   EXPECT_TRUE(log.Contains("Zip '" + path + "': entry name '../evil.txt' is not allowed. File is ignored."));
   // The name is reported as the archive stores it.
   EXPECT_TRUE(log.Contains("Zip '" + path + "': entry name 'dir\\..\\back.txt' is not allowed. File is ignored."));
-  EXPECT_TRUE(log.Contains("Zip '" + path + "' file 'packed.bin' is compressed with an unsupported compression - 12. File ignored."));
+  EXPECT_TRUE(log.Contains("Zip '" + path +
+                           "' file 'packed.bin' is compressed with an unsupported compression - 12. File ignored."));
   EXPECT_EQ(fs.EntryCount(), 3u);  // root, dir, dir/ok.txt
   auto ok = fs.OpenEntry(fs.FindPath(0, "dir/ok.txt").index);
   ASSERT_TRUE(ok);
@@ -315,11 +334,10 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
 
 TEST_F(ZipFileSystemTest, LargeEntriesInflatedAtOpenShareNoBlockAndReuseClosedOnes) {
   const std::string a = Bytes(300000, 11), b = Bytes(250000, 12), small = Bytes(100000, 13);
-  const std::string path =
-      Write("big.zip", ZipBuilder()
-                           .File("a.bin", a, ZipBuilder::kDeflated)
-                           .File("b.bin", b, ZipBuilder::kDeflated)
-                           .File("small.bin", small, ZipBuilder::kDeflated));
+  const std::string path = Write("big.zip", ZipBuilder()
+                                                .File("a.bin", a, ZipBuilder::kDeflated)
+                                                .File("b.bin", b, ZipBuilder::kDeflated)
+                                                .File("small.bin", small, ZipBuilder::kDeflated));
   auto fs = std::make_unique<kiv::ZipFileSystem>(path.c_str());
   auto data = [](kiv::IStream& s) { return static_cast<kiv::MemoryStream&>(s).Data(); };
   // Whole content from the start (memory streams keep their position across opens).
@@ -363,8 +381,8 @@ TEST_F(ZipFileSystemTest, DecompressingLineRoundsDown) {
   kiv::ZipFileSystem fs(path.c_str());
   auto s = fs.OpenEntry(1);
   ASSERT_TRUE(s);
-  const std::string expected = "Decompressing 'k.bin' file from '" + path + "' fs: " +
-                               std::to_string(packed.size() / 1024) + "K -> 39K.";
+  const std::string expected =
+      "Decompressing 'k.bin' file from '" + path + "' fs: " + std::to_string(packed.size() / 1024) + "K -> 39K.";
   EXPECT_TRUE(log.Contains(expected)) << expected;
 }
 
@@ -455,8 +473,8 @@ TEST_F(ZipFileSystemTest, ShortDeclaredDataStopsInsteadOfLooping) {
 }
 
 TEST_F(ZipFileSystemTest, ArchivesMadeByPythonsZipfile) {
-  for (const char* name : {"tool_stored.zip", "tool_deflated.zip", "tool_stored_descriptor.zip",
-                           "tool_deflated_descriptor.zip"}) {
+  for (const char* name :
+       {"tool_stored.zip", "tool_deflated.zip", "tool_stored_descriptor.zip", "tool_deflated_descriptor.zip"}) {
     const std::string path = testkit::ToolZipsDir() + "/" + name;
     for (bool on_demand : {false, true}) {
       kiv::ZipFileSystem zip(path.c_str());
@@ -466,8 +484,11 @@ TEST_F(ZipFileSystemTest, ArchivesMadeByPythonsZipfile) {
         const char* path;
         std::size_t size;
         int seed;
-      } files[] = {{"data/small.bin", 100, 1}, {"data/big.bin", 70001, 2}, {"data/empty.bin", 0, 3},
-                   {"data/sub/deep.txt", 5000, 4}, {"top.txt", 1234, 5}};
+      } files[] = {{"data/small.bin", 100, 1},
+                   {"data/big.bin", 70001, 2},
+                   {"data/empty.bin", 0, 3},
+                   {"data/sub/deep.txt", 5000, 4},
+                   {"top.txt", 1234, 5}};
       for (const File& f : files) {
         auto s = zip.OpenEntry(zip.FindPath(0, f.path).index);
         ASSERT_TRUE(s) << name << " " << f.path;

@@ -15,11 +15,11 @@
 
 namespace {
 
-using testkit::FontDirTest;
-using testkit::MemoryTexture;
 using kiv::Font;
 using kiv::FontKind;
 using kiv::String;
+using testkit::FontDirTest;
+using testkit::MemoryTexture;
 
 std::unique_ptr<kiv::MemoryStream> Bytes(const std::string& text) {
   return std::make_unique<kiv::MemoryStream>(text.data(), static_cast<std::uint32_t>(text.size()));
@@ -99,19 +99,18 @@ TEST_P(DescriptorCases, LoadOrFail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DescriptorCases,
-    ::testing::Values(
-        DescriptorCase{"no kernings", "kernings", "kernx", true},
-        DescriptorCase{"kerning names an absent character", "first=\"66\" second=\"65\"", "first=\"66\" second=\"67\"",
-                       false},
-        DescriptorCase{"page equal to the page count", "page=\"1\"/>", "page=\"2\"/>", false},
-        DescriptorCase{"page below the page count", "page=\"1\"/>", "page=\"0\"/>", true},
-        DescriptorCase{"no info", "<info", "<inf", false},
-        DescriptorCase{"no pages", "pages>", "pagex>", false},
-        DescriptorCase{"page texture missing", "page1.png", "page9.png", false},
-        DescriptorCase{"no chars", "chars", "charx", false},
-        DescriptorCase{"not XML", "</font>", "</fon", false},
-        // More elements than announced: the table holds the announced count.
-        DescriptorCase{"count below the elements", "<chars count=\"3\">", "<chars count=\"2\">", true}));
+    ::testing::Values(DescriptorCase{"no kernings", "kernings", "kernx", true},
+                      DescriptorCase{"kerning names an absent character", "first=\"66\" second=\"65\"",
+                                     "first=\"66\" second=\"67\"", false},
+                      DescriptorCase{"page equal to the page count", "page=\"1\"/>", "page=\"2\"/>", false},
+                      DescriptorCase{"page below the page count", "page=\"1\"/>", "page=\"0\"/>", true},
+                      DescriptorCase{"no info", "<info", "<inf", false},
+                      DescriptorCase{"no pages", "pages>", "pagex>", false},
+                      DescriptorCase{"page texture missing", "page1.png", "page9.png", false},
+                      DescriptorCase{"no chars", "chars", "charx", false},
+                      DescriptorCase{"not XML", "</font>", "</fon", false},
+                      // More elements than announced: the table holds the announced count.
+                      DescriptorCase{"count below the elements", "<chars count=\"3\">", "<chars count=\"2\">", true}));
 
 TEST_F(DescriptorFontTest, TablesHoldTheAnnouncedCounts) {
   std::string xml = kDescriptor;
@@ -213,8 +212,8 @@ TEST_F(SpriteFontTest, DamagedInputFails) {
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
     EXPECT_EQ(Load("menu_fnt.bsp", good.substr(0, cut), {'a', 'b'}), nullptr) << cut;
   }
-  EXPECT_EQ(Load("menu_fnt.bsp", good, {'a'}), nullptr);  // a frame without a code point
-  EXPECT_EQ(Load("short", good, {'a', 'b'}), nullptr);  // a name shorter than eight characters
+  EXPECT_EQ(Load("menu_fnt.bsp", good, {'a'}), nullptr);       // a frame without a code point
+  EXPECT_EQ(Load("short", good, {'a', 'b'}), nullptr);         // a name shorter than eight characters
   EXPECT_EQ(Load("othr_fnt.bsp", good, {'a', 'b'}), nullptr);  // no texture "sprite_othr.tga"
   EXPECT_EQ(Load("menu_fnt.bsp", SpriteFile({{0, 0, 0, 4, 4}}, {{0, 0, 0}, {3, 0, 0}}, false), {'a', 'b'}), nullptr);
 }
@@ -374,7 +373,8 @@ TEST_F(TrueTypeFontTest, ShelvesFillLeftToRightAndTallerGlyphsDropByTheDifferenc
   ASSERT_TRUE(packer.Build(request, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                            static_cast<std::uint32_t>(bytes.size())));
   auto order = packer.result.glyphs;  // placement order: by height, then by code point
-  std::stable_sort(order.begin(), order.end(), [](const kiv::FontChar& a, const kiv::FontChar& b) { return a.height < b.height; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const kiv::FontChar& a, const kiv::FontChar& b) { return a.height < b.height; });
   int same_row = 0;
   for (std::size_t i = 1; i < order.size(); ++i) {
     const auto& p = order[i - 1];

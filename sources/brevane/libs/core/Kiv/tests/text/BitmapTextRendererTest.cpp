@@ -12,11 +12,11 @@
 
 namespace {
 
+using kiv::BitmapTextRenderer;
+using kiv::Font;
 using testkit::FontDirTest;
 using testkit::RecordedQuad;
 using testkit::RecordingPainter;
-using kiv::BitmapTextRenderer;
-using kiv::Font;
 
 // Every printable ASCII character, '\n' and '\t': 8 x 12 boxes at (id % 16 x 8, id / 16 x 12) on a
 // 128 x 128 page, offsets (1, 2), advance 10; '_' is one texel high; "AV" kerns by -2.
@@ -24,8 +24,9 @@ std::string Descriptor() {
   std::ostringstream xml;
   xml << "<font><info size=\"16\"/><pages><page id=\"0\" file=\"glyphs.png\"/></pages><chars count=\"97\">";
   for (int id = 32; id < 127; ++id) {
-    xml << "<char id=\"" << id << "\" x=\"" << (id % 16) * 8 << "\" y=\"" << (id / 16) * 12 << "\" width=\"8\" height=\""
-        << (id == '_' ? 1 : 12) << "\" xoffset=\"1\" yoffset=\"2\" xadvance=\"10\" page=\"0\"/>";
+    xml << "<char id=\"" << id << "\" x=\"" << (id % 16) * 8 << "\" y=\"" << (id / 16) * 12
+        << "\" width=\"8\" height=\"" << (id == '_' ? 1 : 12)
+        << "\" xoffset=\"1\" yoffset=\"2\" xadvance=\"10\" page=\"0\"/>";
   }
   xml << "<char id=\"10\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" xadvance=\"0\" page=\"0\"/>";
   xml << "<char id=\"9\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" xadvance=\"0\" page=\"0\"/></chars>";

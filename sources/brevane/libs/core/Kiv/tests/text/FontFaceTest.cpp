@@ -11,12 +11,12 @@
 
 namespace {
 
-using testkit::DejaVuSansBytes;
-using testkit::MemoryDriver;
 using kiv::AtlasGlyph;
 using kiv::FontFace;
 using kiv::GlyphAtlas;
 using kiv::GlyphAtlasSettings;
+using testkit::DejaVuSansBytes;
+using testkit::MemoryDriver;
 
 std::shared_ptr<FontFace> LoadDejaVu() {
   auto face = std::make_shared<FontFace>(kiv::String("dejavusans.ttf"));

@@ -12,9 +12,9 @@
 
 namespace {
 
-using testkit::FontDirTest;
 using kiv::FontLoader;
 using kiv::String;
+using testkit::FontDirTest;
 
 class FontLoaderTest : public FontDirTest {
  protected:
@@ -26,7 +26,7 @@ class FontLoaderTest : public FontDirTest {
     loader_ = std::make_unique<FontLoader>();
     loader_->exporter = [this](const char* font, const char* folder) {
       exported_.push_back(font);
-      return real_export_ ? kiv::FontLoader::NativeExporter(ios::ExportNativeFont)(font, folder) : false;
+      return realExport_ ? kiv::FontLoader::NativeExporter(ios::ExportNativeFont)(font, folder) : false;
     };
   }
   void TearDown() override {
@@ -38,7 +38,7 @@ class FontLoaderTest : public FontDirTest {
   kiv::PlatformConfig saved_;
   std::unique_ptr<FontLoader> loader_;
   std::vector<std::string> exported_;
-  bool real_export_ = false;
+  bool realExport_ = false;
 };
 
 TEST_F(FontLoaderTest, FaceLoadsOnceThroughTheStreamRegistry) {
@@ -83,7 +83,7 @@ TEST_F(FontLoaderTest, NamesWithPathSeparatorsAreRefused) {
 }
 
 TEST_F(FontLoaderTest, SystemFontIsExportedIntoTheNativeFolder) {
-  real_export_ = true;
+  realExport_ = true;
   EXPECT_EQ(loader_->GetNativeFontDirectory(), String(((dir_.Path() / "caches").string() + "/__native_fonts").c_str()));
   auto face = loader_->GetFontFile("DejaVuSans.nttf");
   ASSERT_NE(face, nullptr);

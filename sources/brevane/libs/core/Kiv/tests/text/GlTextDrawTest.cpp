@@ -104,9 +104,9 @@ TEST_F(GlTextDraw, HelloMirShowsItsGlyphsOnAnEmptyBackground) {
   ASSERT_NE(face, nullptr);
   auto technique = kiv::video::TechniqueCache::Instance().Load(String("_cl_text"));
   ASSERT_TRUE(technique);
-  const GLuint program = testkit::LinkProgram(technique->passes[0]->shaderProgram->GetVertexSource(),
-                                              technique->passes[0]->shaderProgram->GetFragmentSource(),
-                                              {"position", "uv", "color"});
+  const GLuint program =
+      testkit::LinkProgram(technique->passes[0]->shaderProgram->GetVertexSource(),
+                           technique->passes[0]->shaderProgram->GetFragmentSource(), {"position", "uv", "color"});
   ASSERT_NE(program, 0u);
 
   constexpr int kWidth = 256, kHeight = 64;

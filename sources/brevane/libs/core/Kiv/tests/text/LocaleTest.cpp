@@ -16,27 +16,27 @@ struct ParseCase {
 
 TEST(Locale, ParseNamesAndCodesTable) {
   const ParseCase cases[] = {
-      {"zh_HK", "zh_hant", "ZT", "zt"},   // the one special tag
+      {"zh_HK", "zh_hant", "ZT", "zt"},  // the one special tag
       {"ZH_hk", "zh_hant", "ZT", "zt"},
-      {"zh-HK", "zh_hk", "CN", "zh"},     // with a hyphen it is an ordinary region
+      {"zh-HK", "zh_hk", "CN", "zh"},  // with a hyphen it is an ordinary region
       {"pt-BR", "pt_br", "BR", "pt"},
-      {"es-419", "es", "SP", "es"},       // three digits are not a region
+      {"es-419", "es", "SP", "es"},  // three digits are not a region
       {"zh-Hans-CN", "zh_cn", "CN", "zh"},
       {"zh_Hant", "zh_hant", "ZT", "zt"},
       {"en_US", "en_us", "EN", "en"},
       {"EN", "en", "EN", "en"},
-      {"sr-Latn", "sr_latn", "", "sr"},   // latn is the default only for the listed languages
+      {"sr-Latn", "sr_latn", "", "sr"},  // latn is the default only for the listed languages
       {"en-Latn", "en", "EN", "en"},
       {"ru-Cyrl-RU", "ru_ru", "RU", "ru"},
-      {"de-AUT", "de", "DE", "de"},       // three letters: neither script nor region
-      {"english", "en", "EN", "en"},      // bytes after the first two are ignored
-      {"fr__ca", "fr", "FR", "fr"},       // an empty part is not a region
+      {"de-AUT", "de", "DE", "de"},   // three letters: neither script nor region
+      {"english", "en", "EN", "en"},  // bytes after the first two are ignored
+      {"fr__ca", "fr", "FR", "fr"},   // an empty part is not a region
       {"pl", "pl", "PL", "pl"},
       {"la", "la", "LA", "la"},
       {"xx", "xx", "", "xx"},
       {"", "--", "", "--"},
       {"-pt", "--_pt", "", "--"},     // empty language, region pt
-      {"../../etc", "--", "", "--"},      // never a path: only letters are taken
+      {"../../etc", "--", "", "--"},  // never a path: only letters are taken
       {"p/", "--", "", "--"},
       {"en-../", "en", "EN", "en"},
       {"en-\xC3\xA9t\xC3\xA9", "en", "EN", "en"},
@@ -113,7 +113,7 @@ TEST(Locale, MalformedWordsNeverReachTheFileName) {
 }
 
 TEST(Locale, SupportedTableOrderAndCodes) {
-  const char* files[] = {"en", "fr", "it", "es", "de", "ja", "pt", "ko", "zh",
+  const char* files[] = {"en", "fr", "it", "es", "de", "ja", "pt",    "ko",     "zh",
                          "ru", "tr", "ar", "id", "vi", "th", "pt_br", "zh_hant"};
   const char* games[] = {"EN", "FR", "IT", "SP", "DE", "JP", "BR", "KR", "CN",
                          "RU", "TR", "AR", "ID", "VI", "TH", "BR", "ZT"};

@@ -51,8 +51,8 @@ TEST_F(LocalizationManagerTest, SwitchTakesFileAndFormatFallbacks) {
       {"pt-BR", false, "Portuguese", kNumberStyleSpace},  // pt.texts, record of pt_br
       {"pt-BR", true, "Brasileiro", kNumberStyleSpace},   // pt_br.texts
       {"pt", true, "Portuguese", kNumberStyleDot5},
-      {"en-US", false, "English", kNumberStyleComma},     // en.texts, record of en
-      {"pt-PT", false, "Portuguese", kNumberStyleDot5},   // record of pt
+      {"en-US", false, "English", kNumberStyleComma},    // en.texts, record of en
+      {"pt-PT", false, "Portuguese", kNumberStyleDot5},  // record of pt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + (c.with_pt_br_file ? " with pt_br.texts" : ""));

@@ -34,8 +34,8 @@ TEST(NumberFormat, ParseNumberStyleNamesExactLength) {
   struct {
     const char* name;
     std::int32_t style;
-  } cases[] = {{"COMMA", 0}, {"comma", 0}, {"DOT5", 2},    {"dOt5", 2},   {"SPACE", 3}, {"Space5", 4},
-               {"DOT", 1},   {"", 1},      {"COMMAS", 1},  {"SPACE55", 1}, {"DOT55", 1}, {"SPAC", 1}};
+  } cases[] = {{"COMMA", 0}, {"comma", 0}, {"DOT5", 2},   {"dOt5", 2},    {"SPACE", 3}, {"Space5", 4},
+               {"DOT", 1},   {"", 1},      {"COMMAS", 1}, {"SPACE55", 1}, {"DOT55", 1}, {"SPAC", 1}};
   for (auto& c : cases) EXPECT_EQ(ParseNumberStyle(c.name), c.style) << c.name;
 }
 
@@ -68,12 +68,24 @@ TEST(NumberFormat, FloatsRoundAndDropAZeroFraction) {
     float value;
     const char* out;
   } cases[] = {
-      {0, 2, 1234.5f, "1,234.50"}, {1, 2, 1234.5f, "1.234,50"}, {0, 2, 12.0f, "12"},  {3, 2, 12.0f, "12"},
-      {0, 2, 0.05f, "0.05"},       {0, 2, 2.004f, "2"},         {0, 0, -0.2f, "-0"}, {0, 0, 2.5f, "3"},
-      {0, 1, -3.25f, "-3.3"},      {4, 1, 12345.5f, "12 345,5"}, {0, 3, 0.001f, "0.001"},
+      {0, 2, 1234.5f, "1,234.50"},
+      {1, 2, 1234.5f, "1.234,50"},
+      {0, 2, 12.0f, "12"},
+      {3, 2, 12.0f, "12"},
+      {0, 2, 0.05f, "0.05"},
+      {0, 2, 2.004f, "2"},
+      {0, 0, -0.2f, "-0"},
+      {0, 0, 2.5f, "3"},
+      {0, 1, -3.25f, "-3.3"},
+      {4, 1, 12345.5f, "12 345,5"},
+      {0, 3, 0.001f, "0.001"},
       // A fraction that rounds up to a whole unit carries into the whole part.
-      {0, 2, 2.999f, "3"},         {0, 2, 999.999f, "1,000"},   {1, 1, 9999.96f, "10.000"}, {0, 2, -2.999f, "-3"},
-      {0, 2, 2.996f, "3"},         {0, 2, 2.994f, "2.99"},
+      {0, 2, 2.999f, "3"},
+      {0, 2, 999.999f, "1,000"},
+      {1, 1, 9999.96f, "10.000"},
+      {0, 2, -2.999f, "-3"},
+      {0, 2, 2.996f, "3"},
+      {0, 2, 2.994f, "2.99"},
   };
   for (auto& c : cases) EXPECT_EQ(Float(c.style, c.decimals, c.value), c.out) << c.value << " / " << c.decimals;
 }

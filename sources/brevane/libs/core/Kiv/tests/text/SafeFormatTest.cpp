@@ -26,12 +26,12 @@ TEST(SafeFormat, FillsTheAcceptedConversions) {
 
 TEST(SafeFormat, RefusesUnsafeOrMismatchedFormatsAndKeepsTheText) {
   const char* refused[] = {
-      "%n",  "%p",  "%*d", "%.*s", "%s",   // %s given an int
-      "%f",                                // %f given an int
-      "%d %d",                             // a missing argument
-      "%3$d",                              // position out of range
-      "%100d",                             // width over the limit
-      "%.65f", "trailing %", "%ls %", "%q", "%0$d",
+      "%n",    "%p",         "%*d",   "%.*s", "%s",  // %s given an int
+      "%f",                                          // %f given an int
+      "%d %d",                                       // a missing argument
+      "%3$d",                                        // position out of range
+      "%100d",                                       // width over the limit
+      "%.65f", "trailing %", "%ls %", "%q",   "%0$d",
   };
   for (const char* f : refused) {
     SCOPED_TRACE(f);

@@ -88,7 +88,8 @@ TEST_F(TextInputTest, BeginActivatesShowsAndCloseEnds) {
   TextInput input;
   input.AppendText("old");
   int returns = 0;
-  input.Begin(NotDigit, [&] { ++returns; }, 8);
+  input.Begin(
+      NotDigit, [&] { ++returns; }, 8);
   EXPECT_TRUE(input.active);
   EXPECT_EQ(shows_, 1);
   EXPECT_TRUE(input.code_points.empty());

@@ -15,10 +15,10 @@
 
 namespace {
 
-using testkit::DejaVuSansBytes;
 using kiv::CodepointRecord;
 using kiv::FontFace;
 using kiv::ShapedGlyph;
+using testkit::DejaVuSansBytes;
 
 std::u32string Codepoints(const std::vector<CodepointRecord>& records) {
   std::u32string s;
@@ -51,7 +51,7 @@ class FaceFixture : public ::testing::Test {
 
 struct ScanCase {
   const char* text;
-  const char* expected;        // code points produced
+  const char* expected;              // code points produced
   std::vector<std::uint32_t> words;  // word of each record
 };
 
@@ -66,20 +66,20 @@ TEST_P(ScanTextTest, ColourCodesAndArrows) {
 }
 
 constexpr std::uint32_t kRed = 0x01FF0000u;  // bit 24 + 0xFF0000
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanTextTest,
-    ::testing::Values(ScanCase{"#FF0000red#00FF00", "red", {kRed, kRed, kRed}},
-                      // A code takes the six characters after '#' when all are hexadecimal digits.
-                      ScanCase{"a#12345g", "a12345g", {0, 0, 0, 0, 0, 0, 0}},
-                      ScanCase{"a#12345bc", "ac", {0, 0x0112345Bu}},
-                      ScanCase{"#FF0000ABC", "ABC", {kRed, kRed, kRed}},
-                      ScanCase{"##", "#", {0}},
-                      ScanCase{"ab#", "ab", {0, 0}},
-                      ScanCase{"#000000x#zy", "xzy", {0x01000000u, 0, 0}},
-                      ScanCase{"#FF0000#FF", "#FF", {kRed, kRed, kRed}},
-                      ScanCase{"\xE2\x86\x90x\xE2\x86\x91\xE2\x86\x92\xE2\x87\x87\xE2\x87\x89",
-                               "\xE2\x80\xAB" "x" "\xE2\x80\xAC\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAD",
-                               {0, 0, 0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ScanTextTest,
+                         ::testing::Values(ScanCase{"#FF0000red#00FF00", "red", {kRed, kRed, kRed}},
+                                           // A code takes the six characters after '#' when all are hexadecimal digits.
+                                           ScanCase{"a#12345g", "a12345g", {0, 0, 0, 0, 0, 0, 0}},
+                                           ScanCase{"a#12345bc", "ac", {0, 0x0112345Bu}},
+                                           ScanCase{"#FF0000ABC", "ABC", {kRed, kRed, kRed}}, ScanCase{"##", "#", {0}},
+                                           ScanCase{"ab#", "ab", {0, 0}},
+                                           ScanCase{"#000000x#zy", "xzy", {0x01000000u, 0, 0}},
+                                           ScanCase{"#FF0000#FF", "#FF", {kRed, kRed, kRed}},
+                                           ScanCase{"\xE2\x86\x90x\xE2\x86\x91\xE2\x86\x92\xE2\x87\x87\xE2\x87\x89",
+                                                    "\xE2\x80\xAB"
+                                                    "x"
+                                                    "\xE2\x80\xAC\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAD",
+                                                    {0, 0, 0, 0, 0, 0}}));
 
 TEST_F(FaceFixture, ScanMeasuresEveryCharacter) {
   const auto records = Scan("Wi\xF0\x9F\x98\x80");  // W, i and a character DejaVu Sans lacks
@@ -129,27 +129,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WrapTest,
     ::testing::Values(
         // The break goes before the word that crosses the width; the space ends the first line.
-        WrapCase{"aaaa bbbb", 100, false, "aaaa \nbbbb", 2},
-        WrapCase{"aaaa bbbb", 200, false, "aaaa bbbb", 1},
+        WrapCase{"aaaa bbbb", 100, false, "aaaa \nbbbb", 2}, WrapCase{"aaaa bbbb", 200, false, "aaaa bbbb", 1},
         // No break before '?' after a space without character wrapping; with it, the space after
         // the inserted break is removed.
-        WrapCase{"Hello ?", 40, false, "Hello ?", 1},
-        WrapCase{"Hello ?", 40, true, "Hello\n?", 2},
+        WrapCase{"Hello ?", 40, false, "Hello ?", 1}, WrapCase{"Hello ?", 40, true, "Hello\n?", 2},
         // A line without a break position is never broken.
         WrapCase{"abcdefghijklmnop", 30, false, "abcdefghijklmnop", 1},
         WrapCase{"abcdefghijklmnop", 30, true, "abcdefghijklmnop", 1},
         // Ideographs break anywhere with character wrapping; a Latin word inside stays whole.
-        WrapCase{"\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89" "abc123" "\xE5\x9B\x9B\xE4\xBA\x94", 25, true,
-                 "\xE4\xB8\x80\xE4\xBA\x8C\n\xE4\xB8\x89\n" "abc123\n" "\xE5\x9B\x9B\xE4\xBA\x94", 4},
+        WrapCase{"\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89"
+                 "abc123"
+                 "\xE5\x9B\x9B\xE4\xBA\x94",
+                 25, true,
+                 "\xE4\xB8\x80\xE4\xBA\x8C\n\xE4\xB8\x89\n"
+                 "abc123\n"
+                 "\xE5\x9B\x9B\xE4\xBA\x94",
+                 4},
         // Existing line breaks restart the measure; '|' allows a break after it.
         WrapCase{"aaaaaa\nbb cc", 70, false, "aaaaaa\nbb cc", 2},
-        WrapCase{"aaaaaa\nbb cc", 60, false, "aaaaaa\nbb \ncc", 3},
-        WrapCase{"aaa|bbbb", 50, false, "aaa|\nbbbb", 2},
+        WrapCase{"aaaaaa\nbb cc", 60, false, "aaaaaa\nbb \ncc", 3}, WrapCase{"aaa|bbbb", 50, false, "aaa|\nbbbb", 2},
         // A space before U+0E46 does not allow a break.
         WrapCase{"aaa \xE0\xB9\x86\xE0\xB9\x86", 50, false, "aaa \xE0\xB9\x86\xE0\xB9\x86", 1},
         // Spaces and tabs right after an inserted break are removed; those before it stay.
-        WrapCase{"aaaa   \tbbbb", 80, true, "aaaa  \nbbbb", 2},
-        WrapCase{"aaaa \t bbbb", 50, true, "aaaa\nbbbb", 2}));
+        WrapCase{"aaaa   \tbbbb", 80, true, "aaaa  \nbbbb", 2}, WrapCase{"aaaa \t bbbb", 50, true, "aaaa\nbbbb", 2}));
 
 TEST(WrapTabTest, TabGrowsByFourSpacesScaledTwice) {
   // Tab advance 0, space width 5, scale 2: a tab adds 4 x 5 x 2 x 2 = 80.
@@ -174,7 +176,7 @@ TEST(BidiTest, ClassTable) {
   EXPECT_EQ(kiv::GetBidiClass(0x0300), kiv::BidiClass::NSM);
   EXPECT_EQ(kiv::GetBidiClass(0x202B), kiv::BidiClass::RLE);
   EXPECT_EQ(kiv::GetBidiClass(0x202E), kiv::BidiClass::RLO);
-  EXPECT_EQ(kiv::GetBidiClass(0x4E00), kiv::BidiClass::L);   // an ideograph inside a range
+  EXPECT_EQ(kiv::GetBidiClass(0x4E00), kiv::BidiClass::L);  // an ideograph inside a range
   EXPECT_EQ(kiv::GetBidiClass(0x10FFFF), kiv::BidiClass::ON);
   EXPECT_GT(kiv::BidiTableSize(), 400u);
 }
@@ -200,21 +202,24 @@ TEST_P(BidiOrderTest, LinesComeOutInVisualOrder) {
 // Hebrew: alef bet gimel = \xD7\x90 \xD7\x91 \xD7\x92.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BidiOrderTest,
-    ::testing::Values(
-        BidiCase{"plain latin", "plain latin", "00000000000"},
-        BidiCase{"\xD7\x90\xD7\x91\xD7\x92", "\xD7\x92\xD7\x91\xD7\x90", "111"},
-        // Latin words keep their own order inside a right-to-left line.
-        BidiCase{"abc \xD7\x90\xD7\x91\xD7\x92 def", "def \xD7\x92\xD7\x91\xD7\x90 abc", "00011111000"},
-        // Numbers after Hebrew keep their digit order.
-        BidiCase{"\xD7\x90\xD7\x91 123", "123 \xD7\x91\xD7\x90", "000111"},
-        // Each line on its own: the Latin line stays in logical order.
-        BidiCase{"ab\n\xD7\x90\xD7\x91", "ab\n\xD7\x91\xD7\x90", "00011"},
-        // Trailing whitespace goes to the paragraph's (right-to-left) end, that is the left.
-        BidiCase{"\xD7\x90\xD7\x91  ", "  \xD7\x91\xD7\x90", "1111"}));
+    ::testing::Values(BidiCase{"plain latin", "plain latin", "00000000000"},
+                      BidiCase{"\xD7\x90\xD7\x91\xD7\x92", "\xD7\x92\xD7\x91\xD7\x90", "111"},
+                      // Latin words keep their own order inside a right-to-left line.
+                      BidiCase{"abc \xD7\x90\xD7\x91\xD7\x92 def", "def \xD7\x92\xD7\x91\xD7\x90 abc", "00011111000"},
+                      // Numbers after Hebrew keep their digit order.
+                      BidiCase{"\xD7\x90\xD7\x91 123", "123 \xD7\x91\xD7\x90", "000111"},
+                      // Each line on its own: the Latin line stays in logical order.
+                      BidiCase{"ab\n\xD7\x90\xD7\x91", "ab\n\xD7\x91\xD7\x90", "00011"},
+                      // Trailing whitespace goes to the paragraph's (right-to-left) end, that is the left.
+                      BidiCase{"\xD7\x90\xD7\x91  ", "  \xD7\x91\xD7\x90", "1111"}));
 
 TEST(BidiTest, EmbeddingMarksBecomeInvisible) {
   // RLE x PDF inside a Hebrew line: the marks turn into U+001F.
-  auto records = Records("\xD7\x90\xE2\x80\xAB" "x" "\xE2\x80\xAC", 1);
+  auto records = Records(
+      "\xD7\x90\xE2\x80\xAB"
+      "x"
+      "\xE2\x80\xAC",
+      1);
   EXPECT_TRUE(kiv::ReorderBidiLine(records.data(), static_cast<std::uint32_t>(records.size())));
   int invisible = 0;
   for (const auto& r : records) invisible += r.codepoint == kiv::kInvisibleCodepoint;
@@ -236,7 +241,11 @@ TEST_F(FaceFixture, ArrowInAHebrewLineBecomesAnInvisibleRecord) {
 
 TEST(BidiTest, OverrideForcesDirection) {
   // RLO abc PDF: the Latin letters are laid out right to left.
-  auto records = Records("\xE2\x80\xAE" "abc" "\xE2\x80\xAC", 1);
+  auto records = Records(
+      "\xE2\x80\xAE"
+      "abc"
+      "\xE2\x80\xAC",
+      1);
   EXPECT_TRUE(kiv::ReorderBidiLine(records.data(), static_cast<std::uint32_t>(records.size())));
   std::u32string letters;
   for (const auto& r : records)

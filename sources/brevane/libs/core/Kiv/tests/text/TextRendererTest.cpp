@@ -11,10 +11,10 @@
 
 namespace {
 
+using kiv::TextRenderer;
 using testkit::DejaVuSansBytes;
 using testkit::MemoryDriver;
 using testkit::RecordingPainter;
-using kiv::TextRenderer;
 
 class TextRendererTest : public ::testing::Test {
  protected:
@@ -188,8 +188,17 @@ TEST_F(TextRendererTest, ColourCodesBarsAndInvisibleRecords) {
   EXPECT_EQ(Draw("a|b", 0, 30, 0).size(), 2u);
   EXPECT_EQ(Draw("a||b", 0, 30, 0).size(), 3u);
   EXPECT_FLOAT_EQ(renderer_.MeasureText("a|b", 0).width, renderer_.MeasureText("ab", 0).width);
-  EXPECT_EQ(Draw("a\x1F" "b", 0, 30, 0).size(), 2u);
-  EXPECT_FLOAT_EQ(renderer_.MeasureText("a\x1F" "b", 0).width, renderer_.MeasureText("ab", 0).width);
+  EXPECT_EQ(Draw("a\x1F"
+                 "b",
+                 0, 30, 0)
+                .size(),
+            2u);
+  EXPECT_FLOAT_EQ(renderer_
+                      .MeasureText("a\x1F"
+                                   "b",
+                                   0)
+                      .width,
+                  renderer_.MeasureText("ab", 0).width);
 }
 
 TEST_F(TextRendererTest, MeasuringLinesTabsAndWrapping) {

@@ -79,8 +79,16 @@ TEST_F(TextTableTest, ExpandsReferences) {
     const char* key;
     const char* text;
   } cases[] = {
-      {"HELLO", "Hello World!"}, {"AB", "abWorld"},     {"TRAILING", "end"}, {"SELF", "xy"},
-      {"MISSING", "[???]"},      {"OPEN", "a{{NAME"},   {"NESTED", "???}"},  {"EMPTY_KEY", "<???" ">"},
+      {"HELLO", "Hello World!"},
+      {"AB", "abWorld"},
+      {"TRAILING", "end"},
+      {"SELF", "xy"},
+      {"MISSING", "[???]"},
+      {"OPEN", "a{{NAME"},
+      {"NESTED", "???}"},
+      {"EMPTY_KEY",
+       "<???"
+       ">"},
       {"CASE", "World"},
   };
   for (auto& c : cases) EXPECT_EQ(Text(table.Lookup(c.key)), c.text) << c.key;
@@ -218,7 +226,7 @@ TEST_F(TextTableTest, HostileIndexValuesAreRefused) {
   testkit::Put32(text_len, 0);
   testkit::Put32(text_len, 1);
   text_len += "K";
-  testkit::Put32(text_len, 17);  // offset of the record, just after the index
+  testkit::Put32(text_len, 17);           // offset of the record, just after the index
   testkit::Put32(text_len, 0xFFFFFFFFu);  // text length
   text_len += "abc";
   auto& t2 = LoadBytes(text_len);

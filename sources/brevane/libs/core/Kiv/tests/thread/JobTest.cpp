@@ -22,11 +22,11 @@ using systest::Gate;
 // A job that runs `steps` times (false until the last) and records where it ran.
 class ProbeJob final : public Job {
  public:
-  explicit ProbeJob(int steps = 1, std::function<void()> on_run = {}) : steps_(steps), on_run_(std::move(on_run)) {}
+  explicit ProbeJob(int steps = 1, std::function<void()> on_run = {}) : steps_(steps), onRun_(std::move(on_run)) {}
   bool Execute() override {
     lane = kiv::thread::CurrentLane().Get();
     thread = std::this_thread::get_id();
-    if (on_run_) on_run_();
+    if (onRun_) onRun_();
     return ++runs >= steps_;
   }
   std::atomic<int> runs{0};
@@ -35,7 +35,7 @@ class ProbeJob final : public Job {
 
  private:
   int steps_;
-  std::function<void()> on_run_;
+  std::function<void()> onRun_;
 };
 
 class JobManagerTest : public ::testing::Test {
@@ -250,13 +250,14 @@ TEST_F(JobManagerTest, LaneChannelTable) {
 // A job whose destructor posts a follow-up to the same lane (as resource releases do).
 class PostingOnDestruction final : public Job {
  public:
-  PostingOnDestruction(JobManager* jobs, std::shared_ptr<ProbeJob> follow_up) : jobs_(jobs), follow_up_(std::move(follow_up)) {}
-  ~PostingOnDestruction() override { jobs_->Post(follow_up_, 4); }
+  PostingOnDestruction(JobManager* jobs, std::shared_ptr<ProbeJob> follow_up)
+      : jobs_(jobs), followUp_(std::move(follow_up)) {}
+  ~PostingOnDestruction() override { jobs_->Post(followUp_, 4); }
   bool Execute() override { return true; }
 
  private:
   JobManager* jobs_;
-  std::shared_ptr<ProbeJob> follow_up_;
+  std::shared_ptr<ProbeJob> followUp_;
 };
 
 TEST_F(JobManagerTest, JobDestroyedOnItsLaneMayPostToIt) {
@@ -347,7 +348,8 @@ TEST(JobStress, ManyPostersManyLanes) {
         });
         const std::int32_t id = jobs.Post(runner, channel);
         ids[static_cast<std::size_t>(p)].push_back(id);
-        if (rng() % 50 == 0) jobs.IsPending(ids[static_cast<std::size_t>(p)][rng() % ids[static_cast<std::size_t>(p)].size()]);
+        if (rng() % 50 == 0)
+          jobs.IsPending(ids[static_cast<std::size_t>(p)][rng() % ids[static_cast<std::size_t>(p)].size()]);
         if (rng() % 400 == 0) jobs.Wait(id);
         posted[static_cast<std::size_t>(p)].push_back(job);
       }

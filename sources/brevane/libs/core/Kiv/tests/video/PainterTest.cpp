@@ -114,7 +114,6 @@ class PainterTest : public ::testing::Test {
   std::vector<std::shared_ptr<CpuGeometry>> made;
 };
 
-
 TEST_F(PainterTest, ItemsSplitWhereTheMaterialChanges) {
   Painter painter(5000, 100, 100);
   const Material a = Variant(1), b = Variant(2);
@@ -203,7 +202,8 @@ TEST_F(PainterTest, FullRunsContinueInTheNextGeometry) {
   Painter painter(5000, 100, 100);
   const std::uint32_t quads = Painter::kMaxQuadsPerRun + 10;
   for (std::uint32_t i = 0; i < quads; ++i) Quad(painter, 0, 0, 1, 1);
-  for (std::uint32_t i = 0; i < Painter::kMaxLinesPerRun + 1; ++i) painter.DrawLine(PainterVertex{0, 0, 0}, PainterVertex{1, 1, 0});
+  for (std::uint32_t i = 0; i < Painter::kMaxLinesPerRun + 1; ++i)
+    painter.DrawLine(PainterVertex{0, 0, 0}, PainterVertex{1, 1, 0});
   ASSERT_EQ(painter.Runs().size(), 4u);
   EXPECT_EQ(painter.Runs()[0].count, Painter::kMaxQuadsPerRun);
   EXPECT_EQ(painter.Runs()[1].count, 10u);
@@ -241,7 +241,8 @@ TEST_F(PainterTest, ReusedItemsKeepNoPointerIntoAnEarlierMaterialList) {
   }
   painter.Flush();
   ASSERT_EQ(video.driver.submitted.size(), 39u);
-  for (std::size_t i = 0; i < 39; ++i) EXPECT_EQ(video.driver.submitted[i].material.variantKey, static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < 39; ++i)
+    EXPECT_EQ(video.driver.submitted[i].material.variantKey, static_cast<int>(i) + 1);
 }
 
 TEST_F(PainterTest, MaterialLimitFlushes) {

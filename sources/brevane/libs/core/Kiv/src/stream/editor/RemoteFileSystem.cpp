@@ -83,7 +83,7 @@ std::shared_ptr<RemoteFileSystem> RemoteHost::CreateFileSystem(const String& loc
     }
     break;
   }
-  file_systems_.push_back(fs);
+  fileSystems_.push_back(fs);
   return fs;
 }
 
@@ -91,7 +91,7 @@ void RemoteHost::UnmountAll() {
   std::vector<std::shared_ptr<RemoteFileSystem>> list;
   {
     std::lock_guard<RecursiveMutex> lock(mutex_);
-    list.swap(file_systems_);
+    list.swap(fileSystems_);
   }
   // The registry's lock is taken before any file system's: unmount without holding the host's.
   for (const auto& fs : list) StreamManager::Instance().Unmount(fs.get());
@@ -158,9 +158,9 @@ bool RemoteHost::ParseListing(net::Message& reply, std::vector<CatalogFile>& fil
 
 RemoteFileSystem::RemoteFileSystem(RemoteHost& host, const String& location, const String& cache_directory,
                                    const String& pattern)
-    : host_(host), location_(location), cache_directory_(cache_directory), pattern_(pattern) {
+    : host_(host), location_(location), cacheDirectory_(cache_directory), pattern_(pattern) {
   // Without a cache folder the copies would land at the file-system root.
-  if (cache_directory_.IsEmpty()) cache_directory_ = String(FolderText(PlatformConfig::Instance().caches).c_str());
+  if (cacheDirectory_.IsEmpty()) cacheDirectory_ = String(FolderText(PlatformConfig::Instance().caches).c_str());
 }
 
 void RemoteFileSystem::AddName(const String& name, std::int64_t time) {
@@ -170,7 +170,7 @@ void RemoteFileSystem::AddName(const String& name, std::int64_t time) {
 }
 
 String RemoteFileSystem::LocalPath(const String& name) const {
-  String path = cache_directory_;
+  String path = cacheDirectory_;
   path.AppendChar('/');
   path.Append(location_);
   path.AppendChar('/');

@@ -70,7 +70,7 @@ class RemoteHost {
   bool LoadCatalogDirectory(const String& directory);
   const std::vector<CatalogDirectory>& Catalog() const { return catalog_; }
 
-  const std::vector<std::shared_ptr<RemoteFileSystem>>& FileSystems() const { return file_systems_; }
+  const std::vector<std::shared_ptr<RemoteFileSystem>>& FileSystems() const { return fileSystems_; }
   RecursiveMutex& Mutex() { return mutex_; }
   net::Socket& GetSocket() { return socket_; }
 
@@ -85,7 +85,7 @@ class RemoteHost {
   net::Socket socket_;
   std::unique_ptr<net::Connection> connection_;
   RecursiveMutex mutex_;
-  std::vector<std::shared_ptr<RemoteFileSystem>> file_systems_;
+  std::vector<std::shared_ptr<RemoteFileSystem>> fileSystems_;
   std::vector<CatalogDirectory> catalog_;
 };
 
@@ -123,7 +123,7 @@ class RemoteFileSystem final : public IStreamFactory {
  private:
   RemoteHost& host_;
   String location_;
-  String cache_directory_;
+  String cacheDirectory_;
   String pattern_;
   std::vector<String> names_;
   std::unordered_map<String, std::int64_t> times_;

@@ -45,8 +45,7 @@ void PutU32(std::uint8_t* out, std::uint32_t v) {
 }
 
 std::uint32_t GetU32(const std::uint8_t* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-         std::uint32_t{in[3]} << 24;
+  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
 }
 
 bool MakeNonBlocking(int fd) {
@@ -183,14 +182,14 @@ void MessageBuffer::Finish() {
 
 // --- Socket ------------------------------------------------------------------------------------
 
-Socket::Socket() : max_message_size_(0), clock_(&Clock::System()) {
+Socket::Socket() : maxMessageSize_(0), clock_(&Clock::System()) {
   SetMaxMessageSize(PlatformConfig::Instance().editor_max_message_size);
 }
 
 void Socket::Close() {
-  if (descriptor_ >= 0 && owns_descriptor_) ::close(descriptor_);
+  if (descriptor_ >= 0 && ownsDescriptor_) ::close(descriptor_);
   descriptor_ = -1;
-  owns_descriptor_ = false;
+  ownsDescriptor_ = false;
 }
 
 Connection* Socket::Connect(const char* host, int port, int kind) {
@@ -210,7 +209,7 @@ Connection* Socket::Connect(const char* host, int port, int kind) {
   }
   // The connection owns the descriptor; the socket remembers the number only.
   descriptor_ = fd;
-  owns_descriptor_ = false;
+  ownsDescriptor_ = false;
   return new Connection(fd);
 }
 
@@ -233,8 +232,7 @@ bool Socket::Listen(int port, const char* bind_address) {
   at.sin_family = AF_INET;
   at.sin_port = htons(static_cast<std::uint16_t>(port));
   at.sin_addr = address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 128) != 0 ||
-      !MakeNonBlocking(fd)) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 128) != 0 || !MakeNonBlocking(fd)) {
     ::close(fd);
     return false;
   }
@@ -242,7 +240,7 @@ bool Socket::Listen(int port, const char* bind_address) {
   socklen_t length = sizeof at;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0) port_ = ntohs(at.sin_port);
   descriptor_ = fd;
-  owns_descriptor_ = true;
+  ownsDescriptor_ = true;
   return true;
 }
 
@@ -326,10 +324,10 @@ int Socket::ReadMessage(Message& message, Connection* connection, double timeout
   if (got == 0 && connection->LastError() == 0) return kReadNothing;
   if (got < 4 || connection->LastError() != 0) return kReadBadCode;
   const std::uint32_t code = GetU32(header);
-  if (size > max_message_size_) {
+  if (size > maxMessageSize_) {
     // The payload is not read, so the stream is out of step from here on: fail the connection.
     KIV_LOG(kLogError, "[Net] refused a message of %u bytes (code %u): the limit is %u bytes", size, code,
-            max_message_size_);
+            maxMessageSize_);
     connection->SetLastError(EMSGSIZE);
     return kReadTooLarge;
   }

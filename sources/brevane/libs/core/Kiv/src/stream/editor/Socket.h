@@ -76,14 +76,14 @@ class Connection {
 
   int Descriptor() const { return descriptor_; }
   // 0 until a receive or a poll fails, then that error number; never cleared.
-  int LastError() const { return last_error_; }
-  void SetLastError(int error) { last_error_ = error; }
+  int LastError() const { return lastError_; }
+  void SetLastError(int error) { lastError_ = error; }
   // Closes the descriptor (once) and marks the connection as having none.
   void Close();
 
  private:
   int descriptor_;
-  int last_error_ = 0;
+  int lastError_ = 0;
 };
 
 // An incoming message. Reads past the payload answer zero and mark the message as overrun.
@@ -149,10 +149,10 @@ class MessageBuffer {
 
 // ReadMessage results below zero.
 enum ReadResult : int {
-  kReadBadSize = -1,    // incomplete size field, or the connection had failed
-  kReadBadCode = -2,    // incomplete code field, or the connection had failed
-  kReadNothing = -3,    // nothing arrived before the time-out, or the peer closed
-  kReadTooLarge = -4,   // the declared payload exceeds the cap; the connection is marked failed
+  kReadBadSize = -1,   // incomplete size field, or the connection had failed
+  kReadBadCode = -2,   // incomplete code field, or the connection had failed
+  kReadNothing = -3,   // nothing arrived before the time-out, or the peer closed
+  kReadTooLarge = -4,  // the declared payload exceeds the cap; the connection is marked failed
 };
 
 class Socket {
@@ -185,15 +185,15 @@ class Socket {
   int Port() const { return port_; }
   int Descriptor() const { return descriptor_; }
   // Largest payload accepted from a peer (defaults to the platform configuration's cap).
-  std::uint32_t MaxMessageSize() const { return max_message_size_; }
-  void SetMaxMessageSize(std::uint32_t bytes) { max_message_size_ = bytes > 0x7FFFFFFFu ? 0x7FFFFFFFu : bytes; }
+  std::uint32_t MaxMessageSize() const { return maxMessageSize_; }
+  void SetMaxMessageSize(std::uint32_t bytes) { maxMessageSize_ = bytes > 0x7FFFFFFFu ? 0x7FFFFFFFu : bytes; }
   void SetClock(Clock* clock) { clock_ = clock ? clock : &Clock::System(); }
 
  private:
   int port_ = 0;
   int descriptor_ = -1;
-  bool owns_descriptor_ = false;
-  std::uint32_t max_message_size_;
+  bool ownsDescriptor_ = false;
+  std::uint32_t maxMessageSize_;
   Clock* clock_;
 };
 

@@ -17,11 +17,30 @@ namespace kiv::video {
 namespace {
 
 const char* const kFeatureNames[] = {
-    "TEXTURE_STORAGE", "TEXTURE_MAX_MIPMAP_LEVEL", "SHADER_FRAMEBUFFER_FETCH", "DEPTH_FULL", "DEPTH_TEXTURE",
-    "DEPTH_STENCIL_PACKED", "ANISOTROPIC_FILTERING", "PVRTC_COMPRESSION", "ETC1_COMPRESSION", "DXT_COMPRESSION",
-    "ATC_COMPRESSION", "", "", "", "FLOAT_TEXTURE", "HALF_FLOAT_TEXTURE", "FLOAT_RENDER_TARGET",
-    "HALF_FLOAT_RENDER_TARGET", "MAP_BUFFER", "MAP_BUFFER_RANGE", "NPOT_TEXTURES", "RG_TEXTURE",
-    "INTEGER_RENDER_TARGET", "DRAW_BUFFERS",
+    "TEXTURE_STORAGE",
+    "TEXTURE_MAX_MIPMAP_LEVEL",
+    "SHADER_FRAMEBUFFER_FETCH",
+    "DEPTH_FULL",
+    "DEPTH_TEXTURE",
+    "DEPTH_STENCIL_PACKED",
+    "ANISOTROPIC_FILTERING",
+    "PVRTC_COMPRESSION",
+    "ETC1_COMPRESSION",
+    "DXT_COMPRESSION",
+    "ATC_COMPRESSION",
+    "",
+    "",
+    "",
+    "FLOAT_TEXTURE",
+    "HALF_FLOAT_TEXTURE",
+    "FLOAT_RENDER_TARGET",
+    "HALF_FLOAT_RENDER_TARGET",
+    "MAP_BUFFER",
+    "MAP_BUFFER_RANGE",
+    "NPOT_TEXTURES",
+    "RG_TEXTURE",
+    "INTEGER_RENDER_TARGET",
+    "DRAW_BUFFERS",
 };
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -314,7 +333,8 @@ bool Driver::ParseCondition(const String& condition) const {
   const std::size_t length = condition.Length();
   for (std::size_t i = 0; i < length; ++i) {
     const char ch = c[i];
-    const bool name_char = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+    const bool name_char =
+        (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
     if (name_char) {
       tokens.back() += ch;
     } else if (ch == '&' || ch == '|') {
@@ -361,7 +381,8 @@ void Driver::Notify(const std::vector<DriverListener*>& list, std::vector<Driver
 
 void Driver::SetSeparateAlphaTextures(bool enabled) {
   if (TechniqueCache::Instance().Count() > 0) {
-    KIV_LOG(kLogError, "SetSeparateAlphaTextures has to be called before loading any shaders. This is a bug most probably.");
+    KIV_LOG(kLogError,
+            "SetSeparateAlphaTextures has to be called before loading any shaders. This is a bug most probably.");
   }
   separateAlphaTextures_ = enabled;
 }

@@ -57,7 +57,8 @@ bool Driver::BindTextures(SamplerDesc& sampler, const String& name) {
   if (text[0] == '$') {
     const String global(text + 1);
     auto found = globalTextureNames_.find(global);
-    const std::int32_t index = found != globalTextureNames_.end() ? found->second : RegisterGlobalTexture(global, nullptr);
+    const std::int32_t index =
+        found != globalTextureNames_.end() ? found->second : RegisterGlobalTexture(global, nullptr);
     code = EncodeSamplerSource(SamplerSourceKind::kGlobalTexture, index);
   } else if (std::strchr(text, '.')) {
     std::int32_t index = -1;

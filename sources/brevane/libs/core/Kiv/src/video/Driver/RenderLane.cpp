@@ -5,8 +5,7 @@
 
 namespace kiv::video {
 
-namespace {
-}
+namespace {}
 
 bool CallerServesRenderLane() {
   thread::JobManager* jobs = thread::JobManager::Instance();

@@ -64,10 +64,14 @@ std::array<std::int32_t, 4> RenderTarget::ComputeScissorBox(std::int32_t orienta
   const std::int32_t rw = x1 - x0 + 1, rh = y1 - y0 + 1;
   const auto w = static_cast<std::int32_t>(size_.width), h = static_cast<std::int32_t>(size_.height);
   switch (orientation) {
-    case 1: return {y0, x0, rh, rw};
-    case 2: return {w - 1 - x1, y0, rw, rh};
-    case 3: return {w - 1 - y1, h - 1 - x1, rh, rw};
-    default: return {x0, h - 1 - y1, rw, rh};
+    case 1:
+      return {y0, x0, rh, rw};
+    case 2:
+      return {w - 1 - x1, y0, rw, rh};
+    case 3:
+      return {w - 1 - y1, h - 1 - x1, rh, rw};
+    default:
+      return {x0, h - 1 - y1, rw, rh};
   }
 }
 

@@ -44,12 +44,22 @@ constexpr std::int32_t EncodeSamplerSource(SamplerSourceKind kind, std::int32_t 
   using namespace sampler_source;
   std::int32_t base = 0, end = 0;
   switch (kind) {
-    case SamplerSourceKind::kColorTarget: base = kColorTargetBase, end = kDepthTargetBase; break;
-    case SamplerSourceKind::kDepthTarget: base = kDepthTargetBase, end = kPinnedTextureBase; break;
-    case SamplerSourceKind::kPinnedTexture: base = kPinnedTextureBase, end = kGlobalTextureBase; break;
-    case SamplerSourceKind::kGlobalTexture: base = kGlobalTextureBase, end = kGlobalTextureEnd; break;
-    case SamplerSourceKind::kNotDriverBound: return index >= 0 && index < kColorTargetBase ? index : kNoSource;
-    case SamplerSourceKind::kNone: return kNoSource;
+    case SamplerSourceKind::kColorTarget:
+      base = kColorTargetBase, end = kDepthTargetBase;
+      break;
+    case SamplerSourceKind::kDepthTarget:
+      base = kDepthTargetBase, end = kPinnedTextureBase;
+      break;
+    case SamplerSourceKind::kPinnedTexture:
+      base = kPinnedTextureBase, end = kGlobalTextureBase;
+      break;
+    case SamplerSourceKind::kGlobalTexture:
+      base = kGlobalTextureBase, end = kGlobalTextureEnd;
+      break;
+    case SamplerSourceKind::kNotDriverBound:
+      return index >= 0 && index < kColorTargetBase ? index : kNoSource;
+    case SamplerSourceKind::kNone:
+      return kNoSource;
   }
   return index >= 0 && index < end - base ? base + index : kNoSource;
 }

@@ -22,7 +22,6 @@ namespace kiv::video {
 
 namespace {
 
-
 std::uint64_t SignExtend(std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
 
 }  // namespace
@@ -99,7 +98,8 @@ std::uint64_t GLES20Driver::HashJob(Material* material, std::uint32_t pass) {
         t = HashCombine(t, SignExtend(bits));
       }
     }
-    for (std::uint8_t byte : {slot.anisotropy, slot.wrapS, slot.wrapT, slot.filter, slot.mipmaps}) t = HashCombine(t, byte);
+    for (std::uint8_t byte : {slot.anisotropy, slot.wrapS, slot.wrapT, slot.filter, slot.mipmaps})
+      t = HashCombine(t, byte);
     h = HashCombine(h, t);
   }
   p.stateHash = h;
@@ -175,8 +175,8 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     job.depthRange[1] = depthRangeFar;
     job.pass = i;
     RefreshJobParameters(job, i);
-    job.variant = r->shaderProgram->GetVariant(item->variantFlags, material, i,
-                                                  &GetParameterLevelValues(GetParameterLevel()));
+    job.variant =
+        r->shaderProgram->GetVariant(item->variantFlags, material, i, &GetParameterLevelValues(GetParameterLevel()));
     job.recordingTime = totalTime;
     job.preparation = preparation;
     job.preparationChannel = static_cast<std::int32_t>(channel);
@@ -302,7 +302,8 @@ void GLES20Driver::RunEffectChain(const float* transform) {
     item.SetMaterial(m);
     if (transform) std::copy(transform, transform + 16, item.world.begin());
     std::copy(view.position, view.position + 3, item.sphereCentre);
-    item.flags = static_cast<std::uint8_t>(item.flags & ~(RenderItem::kFlagRefreshWorld | RenderItem::kFlagIgnoreDistance));
+    item.flags =
+        static_cast<std::uint8_t>(item.flags & ~(RenderItem::kFlagRefreshWorld | RenderItem::kFlagIgnoreDistance));
     s.previousEffectBufferIndex = effectBufferIndex;
     if (m && m->pingPong) effectBufferIndex = effectBufferIndex == 0 ? 1 : 0;
     RenderTargetPtr target;

@@ -25,7 +25,6 @@ namespace kiv::video {
 
 namespace {
 
-
 const std::uint32_t kBlendFactors[] = {GL_ZERO,
                                        GL_ONE,
                                        GL_SRC_COLOR,
@@ -38,9 +37,9 @@ const std::uint32_t kBlendFactors[] = {GL_ZERO,
                                        GL_ONE_MINUS_DST_ALPHA,
                                        GL_SRC_ALPHA_SATURATE,
                                        GL_CONSTANT_COLOR};
-const std::uint32_t kComparisons[] = {GL_LESS,     GL_LEQUAL, GL_EQUAL,  GL_GEQUAL,
-                                      GL_GREATER,  GL_NOTEQUAL, GL_ALWAYS, GL_NEVER};
-const std::uint32_t kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INVERT,
+const std::uint32_t kComparisons[] = {GL_LESS,    GL_LEQUAL,   GL_EQUAL,  GL_GEQUAL,
+                                      GL_GREATER, GL_NOTEQUAL, GL_ALWAYS, GL_NEVER};
+const std::uint32_t kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE,   GL_INVERT,
                                      GL_INCR, GL_DECR, GL_INCR_WRAP, GL_DECR_WRAP};
 
 template <std::size_t N>
@@ -160,7 +159,8 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
         if ((*bucket)[m].first != h + 1 && !batch.mayReorder) break;
         const bool merges = c->renderTarget == head->renderTarget && c->pass == head->pass &&
                             NearlyEqual(c->recordingTime, head->recordingTime) &&
-                            c->item.geometry == head->item.geometry && c->item.instanceCount == head->item.instanceCount &&
+                            c->item.geometry == head->item.geometry &&
+                            c->item.instanceCount == head->item.instanceCount &&
                             Material::MatchesPass(head->material, c->material, head->pass) && head_pass &&
                             (head_pass->renderState.flags & RenderState::kBatching) != 0;
         if (!merges) {
@@ -197,8 +197,8 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
           geometry->AddUse(false);
         }
         for (std::size_t b = 0; b < n; ++b) {
-          std::array<float, 16> mtx = had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentityMatrix)
-                                                : j->item.world;
+          std::array<float, 16> mtx =
+              had_bones ? (b < j->item.boneMatrices.size() ? j->item.boneMatrices[b] : kIdentityMatrix) : j->item.world;
           for (int a = 0; a < 3; ++a) mtx[static_cast<std::size_t>(12 + a)] -= centre[a];
           matrices[out++] = mtx;
         }
@@ -214,13 +214,13 @@ void FrameExecutor::MergeInstancedJobs(RenderBatch& batch) {
       if (geometry) geometry->AddUse(true);
       if (RenderPass* pass = JobPass(*head); pass && pass->shaderProgram) {
         head->variant = pass->shaderProgram->GetVariant(1, &head->material, head->pass,
-                                                         &driver.GetParameterLevelValues(head->parameterLevel));
+                                                        &driver.GetParameterLevelValues(head->parameterLevel));
       }
       head->item.firstIndex = 0;
-      const std::uint32_t elements = geometry ? (geometry->GetIndexCount() ? geometry->GetIndexCount()
-                                                                            : geometry->GetVertexCount())
-                                              : 0;
-      head->item.indexCount = static_cast<std::int32_t>(elements / std::max<std::uint32_t>(head->item.instanceCount, 1) * count);
+      const std::uint32_t elements =
+          geometry ? (geometry->GetIndexCount() ? geometry->GetIndexCount() : geometry->GetVertexCount()) : 0;
+      head->item.indexCount =
+          static_cast<std::int32_t>(elements / std::max<std::uint32_t>(head->item.instanceCount, 1) * count);
     }
   }
   for (auto* bucket : s.touched) bucket->clear();
@@ -254,11 +254,20 @@ bool GLES20Driver::ComputeViewport(const std::int32_t rect[4], SizeU32 size, std
     y1 = h;
   }
   switch (o) {
-    case 0: out[0] = x0, out[1] = h - y1, out[2] = x1, out[3] = h - y0; break;
-    case 1: out[0] = y0, out[1] = x0, out[2] = y1, out[3] = x1; break;
-    case 2: out[0] = w - x1, out[1] = y0, out[2] = w - x0, out[3] = y1; break;
-    case 3: out[0] = h - y1, out[1] = w - x1, out[2] = h - y0, out[3] = w - x0; break;
-    default: break;
+    case 0:
+      out[0] = x0, out[1] = h - y1, out[2] = x1, out[3] = h - y0;
+      break;
+    case 1:
+      out[0] = y0, out[1] = x0, out[2] = y1, out[3] = x1;
+      break;
+    case 2:
+      out[0] = w - x1, out[1] = y0, out[2] = w - x0, out[3] = y1;
+      break;
+    case 3:
+      out[0] = h - y1, out[1] = w - x1, out[2] = h - y0, out[3] = w - x0;
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -288,8 +297,8 @@ void FrameExecutor::ExecutePass(DrawJob& job) {
   } else {
     std::copy(JobView(driver, job).viewport, JobView(driver, job).viewport + 4, rect);
   }
-  if (job.lastEffectPass && job.pass + 1 == job.material.PassCount()) std::copy(state_.savedViewport,
-                                                                                 state_.savedViewport + 4, rect);
+  if (job.lastEffectPass && job.pass + 1 == job.material.PassCount())
+    std::copy(state_.savedViewport, state_.savedViewport + 4, rect);
   Display* display = driver.GetDisplay();
   const bool on_display = display && display->GetDefaultRenderTarget().get() == target;
   const std::int32_t o = on_display ? display->GetOrientation() : 0;
@@ -417,8 +426,11 @@ void FrameExecutor::BindJobTextures(GLES20Interface& lane, DrawJob& job, bool al
         const SamplerSource source = DecodeSamplerSource(sampler.sourceId);
         Driver::TexturePtr texture;
         switch (source.kind) {
-          case SamplerSourceKind::kNotDriverBound: continue;
-          case SamplerSourceKind::kNone: unbind(unit); continue;
+          case SamplerSourceKind::kNotDriverBound:
+            continue;
+          case SamplerSourceKind::kNone:
+            unbind(unit);
+            continue;
           case SamplerSourceKind::kGlobalTexture:
             texture = driver.ResolveTexture(driver.GetGlobalTexture(source.index));
             break;
@@ -486,7 +498,8 @@ void FrameExecutor::ReleaseJob(DrawJob& job) {
   RenderTechnique* technique = job.material.technique.get();
   if (r && r->type == RenderPass::kTypeRenderToTexture && job.renderTarget && technique) {
     const Driver::TexturePtr colour = job.renderTarget->GetColorTexture();
-    if (colour && !GLES20Driver::IsTexturePinned(driver.GetPinnedTextures(), *colour) && job.pass + 1 < technique->passes.size()) {
+    if (colour && !GLES20Driver::IsTexturePinned(driver.GetPinnedTextures(), *colour) &&
+        job.pass + 1 < technique->passes.size()) {
       RenderPass& next = *technique->passes[job.pass + 1];
       bool pinned = false;
       std::int32_t code = 0;

@@ -123,8 +123,8 @@ void GLES20Driver::ProbeFeatures() {
   add(ANISOTROPIC_FILTERING, has("GL_EXT_texture_filter_anisotropic"));
   add(PVRTC_COMPRESSION, contains("pvrtc"));
   add(ETC1_COMPRESSION, contains("etc1"));
-  add(DXT_COMPRESSION, has("GL_EXT_texture_compression_s3tc") || has("GL_OES_texture_compression_S3TC") ||
-                           contains("dxt"));
+  add(DXT_COMPRESSION,
+      has("GL_EXT_texture_compression_s3tc") || has("GL_OES_texture_compression_S3TC") || contains("dxt"));
   add(HALF_FLOAT_TEXTURE, has("GL_OES_texture_half_float"));
   add(FLOAT_TEXTURE, has("GL_OES_texture_float"));
   add(HALF_FLOAT_RENDER_TARGET, contains("_color_buffer_half_float"));

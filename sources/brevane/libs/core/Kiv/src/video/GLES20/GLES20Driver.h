@@ -38,7 +38,7 @@ struct FrameStats {
   static constexpr int kMergedJobs = 21;
   static constexpr int kVertices = 22;
   static constexpr int kProgramChanges = 23;
-  static constexpr int kRemapsInUse = 24;  // buffers mapped again while the GPU may still read them
+  static constexpr int kRemapsInUse = 24;      // buffers mapped again while the GPU may still read them
   static constexpr int kTextureSwitches = 25;  // texture changes on a unit
   static constexpr int kUniformBytes = 26;
   static constexpr int kTextureLoads = 27;  // background texture loads swapped in at the frame start
@@ -139,8 +139,7 @@ class GLES20Driver : public Driver {
   // The GL viewport {x, y, right, top} of a camera rectangle {left, top, right, bottom} (0 for
   // right or bottom: the target's edge) on a target of a size and display orientation; false
   // (with a log line and all zeros) when the rectangle starts outside the target.
-  static bool ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t orientation,
-                              std::int32_t out[4]);
+  static bool ComputeViewport(const std::int32_t rect[4], SizeU32 size, std::int32_t orientation, std::int32_t out[4]);
   static bool IsTexturePinned(const std::vector<TexturePtr>& pinned, const Texture& texture);
   // The render-lane side that executes the recorded jobs (and owns the draw state).
   FrameExecutor& Executor() { return *executor_; }

@@ -31,25 +31,39 @@ struct FormatInfo {
 
 FormatInfo GlFormat(std::uint32_t format) {
   switch (format) {
-    case kVertexUByte: return {GL_UNSIGNED_BYTE, false};
-    case kVertexShort: return {GL_SHORT, false};
-    case kVertexByteNorm: return {GL_BYTE, true};
-    case kVertexUByteNorm: return {GL_UNSIGNED_BYTE, true};
-    case kVertexShortNorm: return {GL_SHORT, true};
-    case kVertexUShortNorm: return {GL_UNSIGNED_SHORT, true};
-    default: return {GL_FLOAT, false};
+    case kVertexUByte:
+      return {GL_UNSIGNED_BYTE, false};
+    case kVertexShort:
+      return {GL_SHORT, false};
+    case kVertexByteNorm:
+      return {GL_BYTE, true};
+    case kVertexUByteNorm:
+      return {GL_UNSIGNED_BYTE, true};
+    case kVertexShortNorm:
+      return {GL_SHORT, true};
+    case kVertexUShortNorm:
+      return {GL_UNSIGNED_SHORT, true};
+    default:
+      return {GL_FLOAT, false};
   }
 }
 
 std::uint32_t GlMode(std::uint32_t type) {
   switch (type) {
-    case kLines: return GL_LINES;
-    case kLineLoop: return GL_LINE_LOOP;
-    case kLineStrip: return GL_LINE_STRIP;
-    case kTriangleStrip: return GL_TRIANGLE_STRIP;
-    case kTriangleFan: return GL_TRIANGLE_FAN;
-    case kPoints: return GL_POINTS;
-    default: return GL_TRIANGLES;
+    case kLines:
+      return GL_LINES;
+    case kLineLoop:
+      return GL_LINE_LOOP;
+    case kLineStrip:
+      return GL_LINE_STRIP;
+    case kTriangleStrip:
+      return GL_TRIANGLE_STRIP;
+    case kTriangleFan:
+      return GL_TRIANGLE_FAN;
+    case kPoints:
+      return GL_POINTS;
+    default:
+      return GL_TRIANGLES;
   }
 }
 
@@ -57,22 +71,36 @@ std::uint32_t GlMode(std::uint32_t type) {
 
 std::uint32_t VertexFormatSize(std::uint32_t format) {
   switch (format) {
-    case kVertexFloat: return 4;
-    case kVertexUByte: case kVertexByteNorm: case kVertexUByteNorm: return 1;
-    case kVertexShort: case kVertexShortNorm: case kVertexUShortNorm: return 2;
-    default: return 0;
+    case kVertexFloat:
+      return 4;
+    case kVertexUByte:
+    case kVertexByteNorm:
+    case kVertexUByteNorm:
+      return 1;
+    case kVertexShort:
+    case kVertexShortNorm:
+    case kVertexUShortNorm:
+      return 2;
+    default:
+      return 0;
   }
 }
 
 std::uint32_t PrimitiveCount(std::uint32_t type, std::uint32_t n) {
   switch (type) {
-    case kLines: return n / 2;
-    case kLineLoop: return n;
-    case kLineStrip: return n > 0 ? n - 1 : 0;
-    case kTriangles: return n / 3;
+    case kLines:
+      return n / 2;
+    case kLineLoop:
+      return n;
+    case kLineStrip:
+      return n > 0 ? n - 1 : 0;
+    case kTriangles:
+      return n / 3;
     case kTriangleStrip:
-    case kTriangleFan: return n > 2 ? n - 2 : 0;
-    default: return 0;
+    case kTriangleFan:
+      return n > 2 ? n - 2 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -296,8 +324,7 @@ GeometryBufferState& GLES20Geometry::BufferOf(GeometryStream& stream) {
 }
 
 bool GLES20Geometry::MapBuffer(GeometryBufferState& buffer, std::uint32_t target, std::uint32_t usage,
-                               std::uint32_t bytes, std::uint32_t copy_bytes, bool write,
-                               std::uint32_t copy_capacity) {
+                               std::uint32_t bytes, std::uint32_t copy_bytes, bool write, std::uint32_t copy_capacity) {
   if (UsesCpuCopies()) {
     if (buffer.copyCapacity < bytes || buffer.copy.empty()) {
       buffer.copy.assign(copy_bytes, 0);
@@ -400,8 +427,8 @@ void GLES20Geometry::UnmapIndices() {
     return;
   }
   if (index_.own.mappedForWriting) index_.dirty = true;
-  UnmapBuffer(index_.own, GL_ELEMENT_ARRAY_BUFFER, indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW,
-              indicesDynamic_, persistent_ || keepIndexCopy_);
+  UnmapBuffer(index_.own, GL_ELEMENT_ARRAY_BUFFER, indicesDynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW, indicesDynamic_,
+              persistent_ || keepIndexCopy_);
   if (index_.own.name) index_.created = true;
   Count(FrameStats::kIndexUnmaps);
 }
@@ -575,8 +602,8 @@ void GLES20Geometry::Draw(const RenderItem& item, const Material& material, std:
 }
 
 void GLES20Geometry::Draw(const RenderItem& item, const std::vector<GeometryInput>& inputs, std::uint32_t& mask) {
-  Draw(static_cast<std::uint32_t>(std::max(item.firstIndex, 0)), static_cast<std::uint32_t>(std::max(item.indexCount, 0)),
-       inputs, mask);
+  Draw(static_cast<std::uint32_t>(std::max(item.firstIndex, 0)),
+       static_cast<std::uint32_t>(std::max(item.indexCount, 0)), inputs, mask);
 }
 
 void GLES20Geometry::Draw(std::uint32_t first, std::uint32_t count, const std::vector<GeometryInput>& inputs,
@@ -601,7 +628,8 @@ void GLES20Geometry::Draw(std::uint32_t first, std::uint32_t count, const std::v
     cache->ApplyState();
     gl.DrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
   }
-  Count(primitiveType_ > kLineStrip ? FrameStats::kPrimitives : FrameStats::kLines, PrimitiveCount(primitiveType_, count));
+  Count(primitiveType_ > kLineStrip ? FrameStats::kPrimitives : FrameStats::kLines,
+        PrimitiveCount(primitiveType_, count));
   Count(FrameStats::kDrawCalls);
 }
 

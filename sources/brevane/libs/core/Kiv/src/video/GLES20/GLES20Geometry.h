@@ -77,23 +77,23 @@ struct GeometryBufferState {
 };
 
 struct GeometryStream {
-  std::int32_t link = -1;                   // stream index in the linked geometry, -1 for own data
-  std::shared_ptr<GLES20Geometry> linked;   // empty: this geometry
-  std::uint32_t buffer = 0;                 // GL buffer name holding the stream
-  bool separate = false;                    // the stream has its own buffer (usage 2)
+  std::int32_t link = -1;                  // stream index in the linked geometry, -1 for own data
+  std::shared_ptr<GLES20Geometry> linked;  // empty: this geometry
+  std::uint32_t buffer = 0;                // GL buffer name holding the stream
+  bool separate = false;                   // the stream has its own buffer (usage 2)
   std::uint32_t componentSize = 0;
-  std::uint32_t offset = 0;                 // byte offset inside a vertex
-  std::uint8_t* mapped = nullptr;           // mapped pointer (buffer pointer plus offset)
+  std::uint32_t offset = 0;        // byte offset inside a vertex
+  std::uint8_t* mapped = nullptr;  // mapped pointer (buffer pointer plus offset)
   std::uint32_t mappedSize = 0;
   bool mappedForWriting = false;
   bool dirty = false;
-  GeometryBufferState own;                  // the buffer of a separate stream
+  GeometryBufferState own;  // the buffer of a separate stream
   float factor = 1.0f;
   String name;
   std::uint8_t semantic = kSemanticNamed;
   std::uint8_t format = kVertexFloat;
   bool enabled = true;
-  std::uint8_t usage = 0;                   // 0 static, 1 dynamic, 2 separate
+  std::uint8_t usage = 0;  // 0 static, 1 dynamic, 2 separate
   std::uint32_t components = 0;
   std::uint32_t stride = 0;
 };

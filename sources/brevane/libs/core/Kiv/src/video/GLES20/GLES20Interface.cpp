@@ -274,7 +274,8 @@ void GLES20Interface::Invalidate() {
   a.readFramebuffer = Complement(w.readFramebuffer);
   a.renderbuffer = Complement(w.renderbuffer.Get());
   for (int i = 0; i < GLStateRecord::kMaxUnits; ++i) {
-    a.textureUnits[static_cast<std::size_t>(i)].name = Complement(w.textureUnits[static_cast<std::size_t>(i)].name.Get());
+    a.textureUnits[static_cast<std::size_t>(i)].name =
+        Complement(w.textureUnits[static_cast<std::size_t>(i)].name.Get());
     a.textureUnits[static_cast<std::size_t>(i)].isCubeMap = w.textureUnits[static_cast<std::size_t>(i)].isCubeMap;
   }
   for (int i = 0; i < 4; ++i) a.blendColor[i] = w.blendColor[i] * 0.5f;
@@ -305,7 +306,8 @@ void GLES20Interface::Invalidate() {
   a.scissorTestEnabled = ComplementByte(w.scissorTestEnabled);
   a.stencilTestEnabled = ComplementByte(w.stencilTestEnabled);
   a.vertexAttribEnabled.resize(w.vertexAttribEnabled.size());
-  for (std::size_t i = 0; i < w.vertexAttribEnabled.size(); ++i) a.vertexAttribEnabled[i] = ComplementByte(w.vertexAttribEnabled[i]);
+  for (std::size_t i = 0; i < w.vertexAttribEnabled.size(); ++i)
+    a.vertexAttribEnabled[i] = ComplementByte(w.vertexAttribEnabled[i]);
   a.frontFace = Complement(w.frontFace);
   a.generateMipmapHint = Complement(w.generateMipmapHint);
   a.lineWidth = w.lineWidth * 0.5f;
@@ -339,7 +341,8 @@ void GLES20Interface::Invalidate() {
 }
 
 void GLES20Interface::ApplyState() {
-  if (invalidatePending_.load(std::memory_order_relaxed) && invalidatePending_.exchange(false, std::memory_order_acquire)) {
+  if (invalidatePending_.load(std::memory_order_relaxed) &&
+      invalidatePending_.exchange(false, std::memory_order_acquire)) {
     Invalidate();
   }
   GLStateRecord& w = wanted;
@@ -553,9 +556,7 @@ void GLES20Interface::ApplyState() {
 
 bool GLES20Interface::HasExtension(const char* name) const { return ExtensionListed(Extensions(), name); }
 
-bool GLES20Interface::ContainsExtensionText(const char* text) const {
-  return ExtensionTextListed(Extensions(), text);
-}
+bool GLES20Interface::ContainsExtensionText(const char* text) const { return ExtensionTextListed(Extensions(), text); }
 
 void GLES20Interface::SetBlendFuncSeparate(std::uint32_t src_rgb, std::uint32_t dst_rgb, std::uint32_t src_alpha,
                                            std::uint32_t dst_alpha) {
@@ -622,7 +623,8 @@ void GLES20Interface::EnableVertexAttribArray(std::uint32_t index) {
   }
   if (index >= wanted.vertexAttribEnabled.size()) return;
   wanted.vertexAttribEnabled[index] = 1;
-  wanted.highestChangedAttribute = std::max<std::int32_t>(wanted.highestChangedAttribute, static_cast<std::int32_t>(index));
+  wanted.highestChangedAttribute =
+      std::max<std::int32_t>(wanted.highestChangedAttribute, static_cast<std::int32_t>(index));
 }
 
 void GLES20Interface::DisableVertexAttribArray(std::uint32_t index) {
@@ -633,7 +635,8 @@ void GLES20Interface::DisableVertexAttribArray(std::uint32_t index) {
   }
   if (index >= wanted.vertexAttribEnabled.size()) return;
   wanted.vertexAttribEnabled[index] = 0;
-  wanted.highestChangedAttribute = std::max<std::int32_t>(wanted.highestChangedAttribute, static_cast<std::int32_t>(index));
+  wanted.highestChangedAttribute =
+      std::max<std::int32_t>(wanted.highestChangedAttribute, static_cast<std::int32_t>(index));
 }
 
 void GLES20Interface::BindBuffer(std::uint32_t target, std::uint32_t name) {
@@ -752,16 +755,35 @@ void GLES20Interface::SetStencilWriteMask(std::uint32_t mask) {
 void GLES20Interface::SetEnabled(std::uint32_t capability, bool on) {
   std::uint8_t* flag = nullptr;
   switch (capability) {
-    case GL_BLEND: flag = &wanted.blendEnabled; break;
-    case GL_CULL_FACE: flag = &wanted.cullFaceEnabled; break;
-    case GL_DEPTH_TEST: flag = &wanted.depthTestEnabled; break;
-    case GL_DITHER: flag = &wanted.ditherEnabled; break;
-    case GL_POLYGON_OFFSET_FILL: flag = &wanted.polygonOffsetFillEnabled; break;
-    case GL_SAMPLE_ALPHA_TO_COVERAGE: flag = &wanted.sampleAlphaToCoverageEnabled; break;
-    case GL_SAMPLE_COVERAGE: flag = &wanted.sampleCoverageEnabled; break;
-    case GL_SCISSOR_TEST: flag = &wanted.scissorTestEnabled; break;
-    case GL_STENCIL_TEST: flag = &wanted.stencilTestEnabled; break;
-    default: return;
+    case GL_BLEND:
+      flag = &wanted.blendEnabled;
+      break;
+    case GL_CULL_FACE:
+      flag = &wanted.cullFaceEnabled;
+      break;
+    case GL_DEPTH_TEST:
+      flag = &wanted.depthTestEnabled;
+      break;
+    case GL_DITHER:
+      flag = &wanted.ditherEnabled;
+      break;
+    case GL_POLYGON_OFFSET_FILL:
+      flag = &wanted.polygonOffsetFillEnabled;
+      break;
+    case GL_SAMPLE_ALPHA_TO_COVERAGE:
+      flag = &wanted.sampleAlphaToCoverageEnabled;
+      break;
+    case GL_SAMPLE_COVERAGE:
+      flag = &wanted.sampleCoverageEnabled;
+      break;
+    case GL_SCISSOR_TEST:
+      flag = &wanted.scissorTestEnabled;
+      break;
+    case GL_STENCIL_TEST:
+      flag = &wanted.stencilTestEnabled;
+      break;
+    default:
+      return;
   }
   if ((*flag != 0) == on) return;
   *flag = on ? 1 : 0;
@@ -780,8 +802,8 @@ bool GLES20Interface::UnmapBuffer(std::uint32_t target) {
   return false;
 }
 
-void GLES20Interface::RenderbufferStorageMultisample(std::uint32_t target, std::int32_t samples,
-                                                     std::uint32_t format, std::int32_t width, std::int32_t height) {
+void GLES20Interface::RenderbufferStorageMultisample(std::uint32_t target, std::int32_t samples, std::uint32_t format,
+                                                     std::int32_t width, std::int32_t height) {
   ApplyState();
   if (IsGles3() && gl.RenderbufferStorageMultisample) {
     gl.RenderbufferStorageMultisample(target, samples, format, width, height);
@@ -873,17 +895,27 @@ void GLES20Interface::GetIntegerv(std::uint32_t pname, std::int32_t* out) {
     case GL_VIEWPORT:
       std::copy(w.viewport, w.viewport + 4, out);
       return;
-    case GL_UNPACK_ALIGNMENT: *out = w.unpackAlignment; return;
-    case GL_ACTIVE_TEXTURE: *out = static_cast<std::int32_t>(w.activeTexture); return;
+    case GL_UNPACK_ALIGNMENT:
+      *out = w.unpackAlignment;
+      return;
+    case GL_ACTIVE_TEXTURE:
+      *out = static_cast<std::int32_t>(w.activeTexture);
+      return;
     case GL_TEXTURE_BINDING_2D:
       *out = active && !active->isCubeMap ? static_cast<std::int32_t>(active->name.Get()) : 0;
       return;
     case GL_TEXTURE_BINDING_CUBE_MAP:
       *out = active && active->isCubeMap ? static_cast<std::int32_t>(active->name.Get()) : 0;
       return;
-    case GL_CURRENT_PROGRAM: *out = static_cast<std::int32_t>(w.currentProgram.Get()); return;
-    case GL_FRAMEBUFFER_BINDING: *out = static_cast<std::int32_t>(w.framebuffer.Get()); return;
-    case GL_READ_FRAMEBUFFER_BINDING: *out = static_cast<std::int32_t>(w.readFramebuffer); return;
+    case GL_CURRENT_PROGRAM:
+      *out = static_cast<std::int32_t>(w.currentProgram.Get());
+      return;
+    case GL_FRAMEBUFFER_BINDING:
+      *out = static_cast<std::int32_t>(w.framebuffer.Get());
+      return;
+    case GL_READ_FRAMEBUFFER_BINDING:
+      *out = static_cast<std::int32_t>(w.readFramebuffer);
+      return;
     default:
       ApplyState();
       gl.GetIntegerv(pname, out);

@@ -185,10 +185,9 @@ class GLES20Interface {
   bool UnmapBuffer(std::uint32_t target);
   void RenderbufferStorageMultisample(std::uint32_t target, std::int32_t samples, std::uint32_t format,
                                       std::int32_t width, std::int32_t height);
-  void ResolveMultisampleFramebuffer(std::int32_t src_x0, std::int32_t src_y0, std::int32_t src_x1,
-                                     std::int32_t src_y1, std::int32_t dst_x0, std::int32_t dst_y0,
-                                     std::int32_t dst_x1, std::int32_t dst_y1, std::uint32_t mask,
-                                     std::uint32_t filter);
+  void ResolveMultisampleFramebuffer(std::int32_t src_x0, std::int32_t src_y0, std::int32_t src_x1, std::int32_t src_y1,
+                                     std::int32_t dst_x0, std::int32_t dst_y0, std::int32_t dst_x1, std::int32_t dst_y1,
+                                     std::uint32_t mask, std::uint32_t filter);
 
   // Delete wrappers: the GL delete, then the name is forgotten on every lane's wanted record.
   void DeleteBuffers(std::int32_t count, const std::uint32_t* names);

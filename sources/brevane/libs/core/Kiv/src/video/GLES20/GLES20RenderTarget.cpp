@@ -64,7 +64,8 @@ RenderTargetFormat ParseRenderTargetFormat(const String& text) {
     const char* rest = word.CStr() + 1;
     bool known = false;
     switch (kind) {
-      case 'T': case 't':
+      case 'T':
+      case 't':
         for (const ColourWord& c : kColourWords) {
           if (!Same(rest, c.text)) continue;
           known = true;
@@ -73,19 +74,24 @@ RenderTargetFormat ParseRenderTargetFormat(const String& text) {
           break;
         }
         break;
-      case 'D': case 'd':
+      case 'D':
+      case 'd':
         if (Same(rest, "16")) f.depthKind = 1, known = true;
         if (Same(rest, "24") || Same(rest, "32")) f.depthKind = 2, known = true;
         break;
-      case 'A': case 'a':
+      case 'A':
+      case 'a':
         for (std::uint32_t n : {2u, 4u, 8u, 16u}) {
           if (Same(rest, std::to_string(n).c_str())) f.samples = n, known = true;
         }
         break;
-      case 'S': case 's':
+      case 'S':
+      case 's':
         if (Same(rest, "1") || Same(rest, "8")) f.stencil = true, known = true;
         break;
-      default: known = true; break;  // other words are ignored
+      default:
+        known = true;
+        break;  // other words are ignored
     }
     if (!known) f.unreadable = true;
   }
@@ -324,7 +330,8 @@ void GLES20RenderTarget::SetColorTexture(const std::shared_ptr<Texture>& texture
   if (!texture) return;
   const std::shared_ptr<Texture>& current = colorTextures_[0];
   if (!current) {
-    KIV_LOG(kLogError, "Render target '%s' doesn't support color textures. Ignoring call to SetColorTexture", name_.CStr());
+    KIV_LOG(kLogError, "Render target '%s' doesn't support color textures. Ignoring call to SetColorTexture",
+            name_.CStr());
     return;
   }
   if (!(texture->size == current->size)) {
@@ -347,7 +354,8 @@ void GLES20RenderTarget::SetColorTextureAt(std::uint32_t index, const std::share
     for (std::uint32_t i = 0; i < colorTextures_.size(); ++i) {
       const std::shared_ptr<Texture>& other = colorTextures_[i];
       if (i == index || !other || other->size == texture->size) continue;
-      KIV_LOG(kLogError, "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
+      KIV_LOG(kLogError,
+              "Cannot use texture sized %dx%d - required size is %dx%xd. Render target '%s'::SetColorTexture",
               static_cast<int>(texture->size.width), static_cast<int>(texture->size.height),
               static_cast<int>(other->size.width), static_cast<int>(other->size.height), name_.CStr());
       return;

@@ -21,7 +21,7 @@ struct RenderTargetFormat {
   std::uint32_t depthKind = 0;        // 0 none, 1 16-bit, 2 24-bit or more
   std::uint32_t samples = 0;          // requested sample count
   bool stencil = false;
-  bool unreadable = false;            // a T, D, A or S word outside the table
+  bool unreadable = false;  // a T, D, A or S word outside the table
 };
 
 RenderTargetFormat ParseRenderTargetFormat(const String& text);

@@ -58,7 +58,7 @@ std::string Trim(const std::string& s) {
 std::vector<String> SplitValues(const char* text) {
   std::vector<String> out;
   std::string piece;
-  for (const char* p = text; ; ++p) {
+  for (const char* p = text;; ++p) {
     const char c = *p;
     if (c == 0 || c == ',' || IsBlank(c)) {
       if (!piece.empty()) out.emplace_back(piece.c_str());
@@ -74,12 +74,17 @@ std::vector<String> SplitValues(const char* text) {
 // Vectors of uniform storage a record takes.
 std::uint32_t UniformVectors(const ShaderParameter& p) {
   switch (p.type) {
-    case kParamNone: return 0;
+    case kParamNone:
+      return 0;
     case kParamMat3:
-    case kParamMat43: return 3u * p.count;
-    case kParamMat4: return 4u * p.count;
-    case kParam2Vec3: return 2u * p.count;
-    default: return p.count;
+    case kParamMat43:
+      return 3u * p.count;
+    case kParamMat4:
+      return 4u * p.count;
+    case kParam2Vec3:
+      return 2u * p.count;
+    default:
+      return p.count;
   }
 }
 
@@ -282,15 +287,15 @@ void GLES20ShaderProgram::ExpandAlphaTextures() {
         if (index < 0) continue;
         const SamplerDesc& record = table->samplers[static_cast<std::size_t>(index)];
         if (record.driverBound) {
-          KIV_LOG(kLogError, "(%s): Error parsing %s tag - '%s' is an auto sampler. It cannot be used with %s", name.CStr(),
-                  kToken, sampler.c_str(), kToken);
+          KIV_LOG(kLogError, "(%s): Error parsing %s tag - '%s' is an auto sampler. It cannot be used with %s",
+                  name.CStr(), kToken, sampler.c_str(), kToken);
           return;
         }
         remembered.emplace(alpha, Remembered{k, record, sampler_name});
         break;
       }
-      replacement = "(texture2D(" + arguments + ")" + "* vec4(vec3(1.0), texture2D(" + alpha + ", " + coordinate +
-                    ").r))";
+      replacement =
+          "(texture2D(" + arguments + ")" + "* vec4(vec3(1.0), texture2D(" + alpha + ", " + coordinate + ").r))";
     } else {
       replacement = "texture2D(" + arguments + ")";
     }
@@ -597,18 +602,21 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
   std::string normal_type, tangent_type;
   if (!normal.IsEmpty()) {
     normal_type = FindAttributeType(source, normal, body);
-    if (normal_type.empty()) KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
+    if (normal_type.empty())
+      KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), normal.CStr());
   }
   if (!tangent.IsEmpty()) {
     tangent_type = FindAttributeType(source, tangent, body);
-    if (tangent_type.empty()) KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), tangent.CStr());
+    if (tangent_type.empty())
+      KIV_LOG(kLogInfo72, "(%s) Cannot find %s attribute type.", technique.CStr(), tangent.CStr());
   }
 
   std::string header = "uniform highp vec4 _u_node_transforms_[" + std::to_string(3 * boneCapacity_) + "];\n";
   header += "attribute highp vec4 _a_node_indices_;\n";
   if (skin >= 2) header += "attribute highp vec4 _a_node_weights_;\n";
   static const char* kFunctions =
-      "highp vec4 mul4x3(highp vec4 trans[3], highp vec4 v)\n{\n\thighp vec4 ret;\n\tret.x = dot(trans[0], v);\n\tret.y "
+      "highp vec4 mul4x3(highp vec4 trans[3], highp vec4 v)\n{\n\thighp vec4 ret;\n\tret.x = dot(trans[0], "
+      "v);\n\tret.y "
       "= dot(trans[1], v);\n\tret.z = dot(trans[2], v);\n\tret.w = 1.0;\n\treturn ret;\n}\nhighp vec3 mul3x3(highp "
       "vec4 trans[3], highp vec3 v)\n{\n\thighp vec3 ret;\n\tret.x = dot(trans[0].xyz, v);\n\tret.y = "
       "dot(trans[1].xyz, v);\n\tret.z = dot(trans[2].xyz, v);\n\treturn ret;\n}\n";
@@ -620,19 +628,21 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
         "_u_node_transforms_[_kiv_indices_];\n_kiv_skin_trans_[1] = "
         "_u_node_transforms_[_kiv_indices_+1];\n_kiv_skin_trans_[2] = _u_node_transforms_[_kiv_indices_+2];\n";
   } else {
-    static const char* kIndexLines[] = {
-        "", "", "\nivec2 _kiv_indices_ = ivec2(3.0*_a_node_indices_.xy);\n",
-        "\nivec3 _kiv_indices_ = ivec3(3.0*_a_node_indices_.xyz);\n",
-        "\nivec4 _kiv_indices_ = ivec4(3.0 * _a_node_indices_);\n"};
+    static const char* kIndexLines[] = {"", "", "\nivec2 _kiv_indices_ = ivec2(3.0*_a_node_indices_.xy);\n",
+                                        "\nivec3 _kiv_indices_ = ivec3(3.0*_a_node_indices_.xyz);\n",
+                                        "\nivec4 _kiv_indices_ = ivec4(3.0 * _a_node_indices_);\n"};
     prologue = kIndexLines[skin];
     prologue += "highp vec4 _kiv_skin_trans_[3];\n";
     static const char kComponents[] = {'x', 'y', 'z', 'w'};
     for (std::uint32_t c = 0; c < skin; ++c) {
       const std::string x(1, kComponents[c]);
       const std::string op = c == 0 ? " = " : " += ";
-      prologue += "_kiv_skin_trans_[0]" + op + "_u_node_transforms_[_kiv_indices_." + x + " ]*_a_node_weights_." + x + ";\n";
-      prologue += "_kiv_skin_trans_[1]" + op + "_u_node_transforms_[_kiv_indices_." + x + "+1]*_a_node_weights_." + x + ";\n";
-      prologue += "_kiv_skin_trans_[2]" + op + "_u_node_transforms_[_kiv_indices_." + x + "+2]*_a_node_weights_." + x + ";\n";
+      prologue +=
+          "_kiv_skin_trans_[0]" + op + "_u_node_transforms_[_kiv_indices_." + x + " ]*_a_node_weights_." + x + ";\n";
+      prologue +=
+          "_kiv_skin_trans_[1]" + op + "_u_node_transforms_[_kiv_indices_." + x + "+1]*_a_node_weights_." + x + ";\n";
+      prologue +=
+          "_kiv_skin_trans_[2]" + op + "_u_node_transforms_[_kiv_indices_." + x + "+2]*_a_node_weights_." + x + ";\n";
     }
   }
   prologue += "\nhighp " + position_type + " _kiv_inPos_ = " + position_type + "(mul4x3(_kiv_skin_trans_, vec4(" +
@@ -666,8 +676,7 @@ void GLES20ShaderProgram::InjectSkinning(std::string& source, std::uint32_t skin
   rename(position, position_type, "_kiv_inPos_");
   rename(normal, normal_type, "_kiv_inNormal_");
   rename(tangent, tangent_type, "_kiv_inTangent_");
-  std::sort(edits.begin(), edits.end(),
-            [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
   for (const auto& [at, length, text] : edits) source.replace(at, length, text);
   source = header + kFunctions + source;
 }
@@ -887,13 +896,26 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
       const auto* f = static_cast<const GLfloat*>(record.value);
       if (!record.value || count == 0) continue;
       switch (record.type) {
-        case kParamInt: gl.Uniform1iv(location, count, static_cast<const GLint*>(record.value)); break;
-        case kParamFloat: gl.Uniform1fv(location, count, f); break;
-        case kParamMat4: gl.UniformMatrix4fv(location, count, GL_FALSE, f); break;
-        case kParamVec2: gl.Uniform2fv(location, count, f); break;
-        case kParamVec3: gl.Uniform3fv(location, count, f); break;
-        case kParamVec4: gl.Uniform4fv(location, count, f); break;
-        default: break;
+        case kParamInt:
+          gl.Uniform1iv(location, count, static_cast<const GLint*>(record.value));
+          break;
+        case kParamFloat:
+          gl.Uniform1fv(location, count, f);
+          break;
+        case kParamMat4:
+          gl.UniformMatrix4fv(location, count, GL_FALSE, f);
+          break;
+        case kParamVec2:
+          gl.Uniform2fv(location, count, f);
+          break;
+        case kParamVec3:
+          gl.Uniform3fv(location, count, f);
+          break;
+        case kParamVec4:
+          gl.Uniform4fv(location, count, f);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -902,8 +924,7 @@ void GLES20ShaderProgram::CompileVariant(ShaderFlavorDef& definition, ShaderVari
   auto assign_units = [&variant, &unit](std::vector<VariantSampler>& samplers, std::int32_t& active) {
     active = 0;
     for (VariantSampler& sampler : samplers) {
-      const GLint location =
-          sampler.name.IsEmpty() ? -1 : gl.GetUniformLocation(variant.program, sampler.name.CStr());
+      const GLint location = sampler.name.IsEmpty() ? -1 : gl.GetUniformLocation(variant.program, sampler.name.CStr());
       if (location < 0) {
         sampler.active = false;
         continue;

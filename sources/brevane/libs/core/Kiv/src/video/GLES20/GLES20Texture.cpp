@@ -53,8 +53,11 @@ std::uint32_t Clamp32(std::uint64_t v) {
 class UploadBinding {
  public:
   UploadBinding(GLES20Interface& cache, std::uint32_t texture, bool cube)
-      : cache_(cache), activeUnit_(cache.wanted.activeTexture), unit0_(cache.wanted.textureUnits[0].name.Get()),
-        unit0Cube_(cache.wanted.textureUnits[0].isCubeMap != 0), alignment_(cache.wanted.unpackAlignment) {
+      : cache_(cache),
+        activeUnit_(cache.wanted.activeTexture),
+        unit0_(cache.wanted.textureUnits[0].name.Get()),
+        unit0Cube_(cache.wanted.textureUnits[0].isCubeMap != 0),
+        alignment_(cache.wanted.unpackAlignment) {
     cache_.wanted.activeTexture = GL_TEXTURE0;
     cache_.SetTexture(0, texture, cube);
     cache_.ApplyState();
@@ -134,15 +137,45 @@ GLES20Texture::~GLES20Texture() { ReleaseGLTexture(); }
 
 bool GLES20Texture::IsFormatSupported(std::uint32_t format) const {
   switch (format) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: return true;
-    case 9: case 10: return features.pvrtc;
-    case 11: return features.etc1;
-    case 13: case 14: case 15: return features.dxt;
-    case 19: case 20: return features.depth;
-    case 22: case 23: case 26: case 27: return features.floats;
-    case 24: case 25: case 30: case 31: return features.floats && features.rg;
-    case 28: case 29: case 32: case 33: return features.halfFloats;
-    default: return false;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      return true;
+    case 9:
+    case 10:
+      return features.pvrtc;
+    case 11:
+      return features.etc1;
+    case 13:
+    case 14:
+    case 15:
+      return features.dxt;
+    case 19:
+    case 20:
+      return features.depth;
+    case 22:
+    case 23:
+    case 26:
+    case 27:
+      return features.floats;
+    case 24:
+    case 25:
+    case 30:
+    case 31:
+      return features.floats && features.rg;
+    case 28:
+    case 29:
+    case 32:
+    case 33:
+      return features.halfFloats;
+    default:
+      return false;
   }
 }
 
@@ -243,8 +276,9 @@ bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
       hasMips = 0;
       fileBacked = 1;
       skipCount = 0;
-      format = components == 1 ? ToId(TextureFormat::I_8)
-                               : components == 3 ? ToId(TextureFormat::RGB_888) : ToId(TextureFormat::RGBA_8888);
+      format = components == 1   ? ToId(TextureFormat::I_8)
+               : components == 3 ? ToId(TextureFormat::RGB_888)
+                                 : ToId(TextureFormat::RGBA_8888);
       hasAlpha = components == 4 ? 1 : 0;
       break;
     }
@@ -335,10 +369,14 @@ bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint
   buffer.assign(static_cast<std::size_t>(width) * height * 4, 0);
   SoftwareTextureDecoder* decoder = software_decoder.load();
   switch (static_cast<TextureFormat>(format)) {
-    case TextureFormat::PVRTC2: return decoder->DecodePvrtc(packed, packed_size, width, height, true, buffer.data());
-    case TextureFormat::PVRTC4: return decoder->DecodePvrtc(packed, packed_size, width, height, false, buffer.data());
-    case TextureFormat::ETC: return decoder->DecodeEtc1(packed, packed_size, width, height, buffer.data());
-    default: return false;
+    case TextureFormat::PVRTC2:
+      return decoder->DecodePvrtc(packed, packed_size, width, height, true, buffer.data());
+    case TextureFormat::PVRTC4:
+      return decoder->DecodePvrtc(packed, packed_size, width, height, false, buffer.data());
+    case TextureFormat::ETC:
+      return decoder->DecodeEtc1(packed, packed_size, width, height, buffer.data());
+    default:
+      return false;
   }
 }
 
@@ -384,7 +422,8 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
     allocated = true;
     const auto levels = static_cast<GLsizei>(total_levels - skipCount);
     if (IsGles3() && gl.TexStorage2D) {
-      gl.TexStorage2D(target, levels, storage_format, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+      gl.TexStorage2D(target, levels, storage_format, static_cast<GLsizei>(size.width),
+                      static_cast<GLsizei>(size.height));
     } else {
       gl.TexStorage2DEXT(target, levels, storage_format, static_cast<GLsizei>(size.width),
                          static_cast<GLsizei>(size.height));
@@ -401,7 +440,8 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
     } else if (storage) {
       gl.TexSubImage2D(face_target, level, 0, 0, w, h, p.pixelFormat, p.pixelType, data);
     } else {
-      gl.TexImage2D(face_target, level, static_cast<GLint>(p.internalFormat), w, h, 0, p.pixelFormat, p.pixelType, data);
+      gl.TexImage2D(face_target, level, static_cast<GLint>(p.internalFormat), w, h, 0, p.pixelFormat, p.pixelType,
+                    data);
     }
   };
 
@@ -618,7 +658,9 @@ void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
     } else {
       mag_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
       if (mip) {
-        min_filter = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        min_filter = filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
+                     : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
+                                   : GL_LINEAR_MIPMAP_LINEAR;
       } else {
         min_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
       }
@@ -657,16 +699,38 @@ std::uint32_t GLES20Texture::GetMemorySizeAt(std::uint32_t skip) const {
   std::uint64_t quarters = 16;
   if (IsFormatSupported(format)) {
     switch (static_cast<TextureFormat>(format)) {
-      case TextureFormat::RGBA_4444: case TextureFormat::RGBA_5551: case TextureFormat::RGB_565:
-      case TextureFormat::AI_88: case TextureFormat::DEPTH_HALF: quarters = 8; break;
-      case TextureFormat::RGBA_8888: case TextureFormat::BGRA_8888: case TextureFormat::DEPTH_FULL: quarters = 16; break;
-      case TextureFormat::RGB_888: quarters = 12; break;
-      case TextureFormat::I_8: case TextureFormat::A_8: case TextureFormat::DXT3: case TextureFormat::DXT5:
+      case TextureFormat::RGBA_4444:
+      case TextureFormat::RGBA_5551:
+      case TextureFormat::RGB_565:
+      case TextureFormat::AI_88:
+      case TextureFormat::DEPTH_HALF:
+        quarters = 8;
+        break;
+      case TextureFormat::RGBA_8888:
+      case TextureFormat::BGRA_8888:
+      case TextureFormat::DEPTH_FULL:
+        quarters = 16;
+        break;
+      case TextureFormat::RGB_888:
+        quarters = 12;
+        break;
+      case TextureFormat::I_8:
+      case TextureFormat::A_8:
+      case TextureFormat::DXT3:
+      case TextureFormat::DXT5:
         quarters = 4;
         break;
-      case TextureFormat::PVRTC2: quarters = 1; break;
-      case TextureFormat::PVRTC4: case TextureFormat::ETC: case TextureFormat::DXT1: quarters = 2; break;
-      default: quarters = 0; break;
+      case TextureFormat::PVRTC2:
+        quarters = 1;
+        break;
+      case TextureFormat::PVRTC4:
+      case TextureFormat::ETC:
+      case TextureFormat::DXT1:
+        quarters = 2;
+        break;
+      default:
+        quarters = 0;
+        break;
     }
   }
   std::uint64_t estimate = pixels * quarters / 4;

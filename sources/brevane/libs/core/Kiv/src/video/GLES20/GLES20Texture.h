@@ -35,7 +35,6 @@ class SoftwareTextureDecoder {
 
 class GLES20Texture : public Texture {
  public:
-
   GLES20Texture();
   ~GLES20Texture() override;
 

@@ -13,7 +13,7 @@ enum Slot : std::size_t {
 #define KIV_GL_SLOT_(type, name, ...) kSlot_##name,
   KIV_GL_CORE2(KIV_GL_SLOT_) KIV_GL_CORE3(KIV_GL_SLOT_) KIV_GL_EXT(KIV_GL_SLOT_)
 #undef KIV_GL_SLOT_
-  kSlotCount
+      kSlotCount
 };
 
 const char* const kSlotNames[kSlotCount] = {
@@ -47,8 +47,8 @@ void Publish() {
     gl = real_api;
     return;
   }
-#define KIV_GL_THUNK_(type, name, ...)                               \
-  CountingThunk<kSlot_##name, type>::target = real_api.name;         \
+#define KIV_GL_THUNK_(type, name, ...)                       \
+  CountingThunk<kSlot_##name, type>::target = real_api.name; \
   gl.name = real_api.name ? &CountingThunk<kSlot_##name, type>::Call : nullptr;
   KIV_GL_CORE2(KIV_GL_THUNK_) KIV_GL_CORE3(KIV_GL_THUNK_) KIV_GL_EXT(KIV_GL_THUNK_)
 #undef KIV_GL_THUNK_

@@ -42,23 +42,36 @@ const std::unordered_map<String, NameEntry>& SemanticNames() {
     auto add = [&t](const char* name, std::int32_t id, std::uint8_t type, std::int32_t count = 1) {
       t.emplace(String(name), NameEntry{name, id, type, count});
     };
-    static const std::pair<const char*, std::int32_t> kMatrices[] = {
-        {"matrix.world", 2},           {"matrix.view", 3},           {"matrix.proj", 5},
-        {"matrix.worldI", 15},         {"matrix.worldT", 16},        {"matrix.worldIT", 17},
-        {"matrix.viewI", 18},          {"matrix.viewT", 20},         {"matrix.viewIT", 22},
-        {"matrix.projI", 26},          {"matrix.worldViewProj", 28}, {"matrix.worldViewProjI", 30},
-        {"matrix.worldViewProjT", 32}, {"matrix.worldViewProjIT", 34}, {"matrix.worldView", 36},
-        {"matrix.worldViewI", 38},     {"matrix.worldViewT", 40},    {"matrix.worldViewIT", 42},
-        {"matrix.viewProj", 44},       {"matrix.viewProjI", 46},     {"matrix.proj2d", 116}};
+    static const std::pair<const char*, std::int32_t> kMatrices[] = {{"matrix.world", 2},
+                                                                     {"matrix.view", 3},
+                                                                     {"matrix.proj", 5},
+                                                                     {"matrix.worldI", 15},
+                                                                     {"matrix.worldT", 16},
+                                                                     {"matrix.worldIT", 17},
+                                                                     {"matrix.viewI", 18},
+                                                                     {"matrix.viewT", 20},
+                                                                     {"matrix.viewIT", 22},
+                                                                     {"matrix.projI", 26},
+                                                                     {"matrix.worldViewProj", 28},
+                                                                     {"matrix.worldViewProjI", 30},
+                                                                     {"matrix.worldViewProjT", 32},
+                                                                     {"matrix.worldViewProjIT", 34},
+                                                                     {"matrix.worldView", 36},
+                                                                     {"matrix.worldViewI", 38},
+                                                                     {"matrix.worldViewT", 40},
+                                                                     {"matrix.worldViewIT", 42},
+                                                                     {"matrix.viewProj", 44},
+                                                                     {"matrix.viewProjI", 46},
+                                                                     {"matrix.proj2d", 116}};
     for (const auto& [name, id] : kMatrices) add(name, id, kParamMat4);
     static const char* kTextures[] = {"matrix.texture0", "matrix.texture1", "matrix.texture2", "matrix.texture3",
                                       "matrix.texture4", "matrix.texture5", "matrix.texture6", "matrix.texture7"};
-    static const char* kTexture2Vec3[] = {
-        "matrix.texture0.2vec3", "matrix.texture1.2vec3", "matrix.texture2.2vec3", "matrix.texture3.2vec3",
-        "matrix.texture4.2vec3", "matrix.texture5.2vec3", "matrix.texture6.2vec3", "matrix.texture7.2vec3"};
-    static const char* kTextureMat32[] = {
-        "matrix.texture0.mat32", "matrix.texture1.mat32", "matrix.texture2.mat32", "matrix.texture3.mat32",
-        "matrix.texture4.mat32", "matrix.texture5.mat32", "matrix.texture6.mat32", "matrix.texture7.mat32"};
+    static const char* kTexture2Vec3[] = {"matrix.texture0.2vec3", "matrix.texture1.2vec3", "matrix.texture2.2vec3",
+                                          "matrix.texture3.2vec3", "matrix.texture4.2vec3", "matrix.texture5.2vec3",
+                                          "matrix.texture6.2vec3", "matrix.texture7.2vec3"};
+    static const char* kTextureMat32[] = {"matrix.texture0.mat32", "matrix.texture1.mat32", "matrix.texture2.mat32",
+                                          "matrix.texture3.mat32", "matrix.texture4.mat32", "matrix.texture5.mat32",
+                                          "matrix.texture6.mat32", "matrix.texture7.mat32"};
     for (std::int32_t k = 0; k < 8; ++k) {
       add(kTextures[k], 7 + k, kParamMat4);
       add(kTexture2Vec3[k], 7 + k, kParam2Vec3);
@@ -73,31 +86,32 @@ const std::unordered_map<String, NameEntry>& SemanticNames() {
     add("matrix.proj2d.2vec3", 116, kParam2Vec3);
     add("matrix.proj2d.mat32", 116, kParam2Vec3);
     static const std::pair<const char*, std::int32_t> kVec3[] = {
-        {"scene.up", 49},          {"scene.front", 50},       {"scene.right", 51},    {"camera.position", 53},
-        {"camera.positionOS", 54}, {"camera.front", 55},      {"camera.frontOS", 56}, {"camera.right", 57},
-        {"camera.rightOS", 58},    {"camera.up", 59},         {"camera.upOS", 60},    {"mesh.center", 107},
+        {"scene.up", 49},          {"scene.front", 50},  {"scene.right", 51},    {"camera.position", 53},
+        {"camera.positionOS", 54}, {"camera.front", 55}, {"camera.frontOS", 56}, {"camera.right", 57},
+        {"camera.rightOS", 58},    {"camera.up", 59},    {"camera.upOS", 60},    {"mesh.center", 107},
         {"fog.color", 96}};
     for (const auto& [name, id] : kVec3) add(name, id, kParamVec3);
     add("camera.linearDepthPlane", 61, kParamVec4);
     static const std::pair<const char*, std::int32_t> kFloats[] = {
-        {"camera.nearDistance", 62}, {"camera.farDistance", 63}, {"fog.start", 97},       {"fog.end", 98},
-        {"fog.range", 99},           {"fog.rangeI", 100},        {"driver.time", 118},    {"driver.fractime", 119},
+        {"camera.nearDistance", 62}, {"camera.farDistance", 63}, {"fog.start", 97},    {"fog.end", 98},
+        {"fog.range", 99},           {"fog.rangeI", 100},        {"driver.time", 118}, {"driver.fractime", 119},
         {"driver.wraptime", 120}};
     for (const auto& [name, id] : kFloats) add(name, id, kParamFloat);
     static const std::pair<const char*, std::int32_t> kInts[] = {
-        {"dlight.count", 66}, {"plight.count", 74},           {"slight.count", 83}, {"fog.enabled", 95},
-        {"material.textureCount", 103}, {"mesh.lod", 108}, {"driver.frame", 117}};
+        {"dlight.count", 66},           {"plight.count", 74}, {"slight.count", 83}, {"fog.enabled", 95},
+        {"material.textureCount", 103}, {"mesh.lod", 108},    {"driver.frame", 117}};
     for (const auto& [name, id] : kInts) add(name, id, kParamInt);
     static const std::pair<const char*, std::int32_t> kLightVec3[] = {
-        {"dlight.direction", 67},  {"dlight.directionOS", 68}, {"dlight.ambient", 69},    {"dlight.diffuse", 70},
-        {"dlight.specular", 71},   {"dlight.shadow", 72},      {"plight.position", 75},   {"plight.positionOS", 76},
-        {"plight.ambient", 77},    {"plight.diffuse", 78},     {"plight.specular", 79},   {"slight.position", 84},
+        {"dlight.direction", 67},  {"dlight.directionOS", 68}, {"dlight.ambient", 69},     {"dlight.diffuse", 70},
+        {"dlight.specular", 71},   {"dlight.shadow", 72},      {"plight.position", 75},    {"plight.positionOS", 76},
+        {"plight.ambient", 77},    {"plight.diffuse", 78},     {"plight.specular", 79},    {"slight.position", 84},
         {"slight.positionOS", 85}, {"slight.direction", 86},   {"slight.directionOS", 87}, {"slight.ambient", 88},
         {"slight.diffuse", 89},    {"slight.specular", 90}};
     for (const auto& [name, id] : kLightVec3) add(name, id, kParamVec3, kLightArray);
     static const std::pair<const char*, std::int32_t> kLightFloat[] = {
-        {"dlight.maxshadow", 73},          {"plight.attenuationConstant", 80}, {"plight.attenuationLinear", 81},
-        {"plight.attenuationQuadratic", 82}, {"slight.coneAngle", 91},         {"slight.smoothBeginAngle", 92}};
+        {"dlight.maxshadow", 73},         {"plight.attenuationConstant", 80},
+        {"plight.attenuationLinear", 81}, {"plight.attenuationQuadratic", 82},
+        {"slight.coneAngle", 91},         {"slight.smoothBeginAngle", 92}};
     for (const auto& [name, id] : kLightFloat) add(name, id, kParamFloat, kLightArray);
     add("material.color", 104, kParamVec4);
     add("mesh.lodColor", 109, kParamVec4);
@@ -131,15 +145,32 @@ void Send(std::uint8_t type, GLint location, GLsizei count, const void* value) {
         gl.Uniform1iv(location, count, static_cast<const GLint*>(value));
       }
       break;
-    case kParamFloat: gl.Uniform1fv(location, count, f); break;
-    case kParamMat3: gl.UniformMatrix3fv(location, count, GL_FALSE, f); break;
-    case kParamMat4: gl.UniformMatrix4fv(location, count, GL_FALSE, f); break;
-    case kParamVec2: gl.Uniform2fv(location, count, f); break;
-    case kParamVec3: gl.Uniform3fv(location, count, f); break;
-    case kParamVec4: gl.Uniform4fv(location, count, f); break;
-    case kParamMat43: gl.Uniform4fv(location, 3 * count, f); break;
-    case kParam2Vec3: gl.Uniform3fv(location, 2 * count, f); break;
-    default: break;
+    case kParamFloat:
+      gl.Uniform1fv(location, count, f);
+      break;
+    case kParamMat3:
+      gl.UniformMatrix3fv(location, count, GL_FALSE, f);
+      break;
+    case kParamMat4:
+      gl.UniformMatrix4fv(location, count, GL_FALSE, f);
+      break;
+    case kParamVec2:
+      gl.Uniform2fv(location, count, f);
+      break;
+    case kParamVec3:
+      gl.Uniform3fv(location, count, f);
+      break;
+    case kParamVec4:
+      gl.Uniform4fv(location, count, f);
+      break;
+    case kParamMat43:
+      gl.Uniform4fv(location, 3 * count, f);
+      break;
+    case kParam2Vec3:
+      gl.Uniform3fv(location, 2 * count, f);
+      break;
+    default:
+      break;
   }
 }
 
@@ -205,21 +236,26 @@ SemanticInfo LookupSemantic(const String& name, const Driver& driver) {
   if (found != table.end()) {
     info.id = found->second.id;
     info.type = found->second.type;
-    info.count = static_cast<std::uint16_t>(found->second.count == kLightArray ? std::max(driver.GetMaxLightCount(), 1u)
-                                                                               : 1u);
+    info.count =
+        static_cast<std::uint16_t>(found->second.count == kLightArray ? std::max(driver.GetMaxLightCount(), 1u) : 1u);
     return info;
   }
   std::size_t rest = 0;
   std::int32_t base = -1;
-  if (StartsWith(name.CStr(), "rendertarget.ratio.", &rest)) base = kSemTargetRatio;
-  else if (StartsWith(name.CStr(), "rendertarget.size.", &rest)) base = kSemTargetSize;
+  if (StartsWith(name.CStr(), "rendertarget.ratio.", &rest))
+    base = kSemTargetRatio;
+  else if (StartsWith(name.CStr(), "rendertarget.size.", &rest))
+    base = kSemTargetSize;
   if (base < 0) return info;
   const std::int32_t index = driver.GetRenderTargetIndex(String(name.CStr() + rest));
   std::int32_t id = -1;
-  if (index == Driver::kDefaultTargetIndex) id = base - 2;
-  else if (index == Driver::kPreviousTargetIndex) id = base - 1;
+  if (index == Driver::kDefaultTargetIndex)
+    id = base - 2;
+  else if (index == Driver::kPreviousTargetIndex)
+    id = base - 1;
   // Only the first 32 registered targets have ids; later ones would run into other semantics.
-  else if (index >= 0 && index < kAddressableTargets) id = base + index;
+  else if (index >= 0 && index < kAddressableTargets)
+    id = base + index;
   if (id < 0) return info;
   info.id = id;
   info.type = kParamVec2;
@@ -292,16 +328,20 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
     if (e.counter == src.counter) return;
     e.m = src.m;
     e.identity = 0;
-    if (!(source == kSemWorld && src.identity)) Matrix4::Invert(e.m.data());
-    else e.identity = 1;
+    if (!(source == kSemWorld && src.identity))
+      Matrix4::Invert(e.m.data());
+    else
+      e.identity = 1;
     e.counter = src.counter;
   };
   auto transpose_of = [&](std::int32_t source) {
     const MatrixEntry& src = GetStandardMatrix(source, job);
     if (e.counter == src.counter) return;
     const bool keep = (id == 16 || id == 17) && src.identity;
-    if (keep) e.m = src.m;
-    else Transpose(src.m.data(), e.m.data());
+    if (keep)
+      e.m = src.m;
+    else
+      Transpose(src.m.data(), e.m.data());
     e.identity = keep ? 1 : 0;
     e.counter = src.counter;
   };
@@ -310,8 +350,10 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
     const MatrixEntry& b = GetStandardMatrix(right, job);
     const std::int32_t sum = a.counter + b.counter;
     if (e.counter == sum) return;
-    if (right == kSemWorld && b.identity) e.m = a.m;
-    else Matrix4::Multiply(b.m.data(), a.m.data(), e.m.data());  // right applied first, then left
+    if (right == kSemWorld && b.identity)
+      e.m = a.m;
+    else
+      Matrix4::Multiply(b.m.data(), a.m.data(), e.m.data());  // right applied first, then left
     e.identity = 0;
     e.counter = sum;
   };
@@ -348,24 +390,75 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
       }
       break;
     }
-    case 15: invert_of(kSemWorld); break;
-    case 16: transpose_of(kSemWorld); break;
-    case 17: transpose_of(15); break;
-    case 18: case 19: invert_of(id - 15); break;
-    case 20: case 21: transpose_of(id - 17); break;
-    case 22: case 23: transpose_of(id - 4); break;
-    case 24: case 25: transpose_of(id - 19); break;
-    case 26: case 27: invert_of(id - 21); break;
-    case 28: case 29: product_of(id + 16, kSemWorld); break;
-    case 30: case 31: invert_of(id - 2); break;
-    case 32: case 33: transpose_of(id - 4); break;
-    case 34: case 35: transpose_of(id - 4); break;
-    case 36: case 37: product_of(id - 33, kSemWorld); break;
-    case 38: case 39: invert_of(id - 2); break;
-    case 40: case 41: transpose_of(id - 4); break;
-    case 42: case 43: transpose_of(id - 4); break;
-    case 44: case 45: product_of(id - 39, id - 41); break;
-    case 46: case 47: invert_of(id - 2); break;
+    case 15:
+      invert_of(kSemWorld);
+      break;
+    case 16:
+      transpose_of(kSemWorld);
+      break;
+    case 17:
+      transpose_of(15);
+      break;
+    case 18:
+    case 19:
+      invert_of(id - 15);
+      break;
+    case 20:
+    case 21:
+      transpose_of(id - 17);
+      break;
+    case 22:
+    case 23:
+      transpose_of(id - 4);
+      break;
+    case 24:
+    case 25:
+      transpose_of(id - 19);
+      break;
+    case 26:
+    case 27:
+      invert_of(id - 21);
+      break;
+    case 28:
+    case 29:
+      product_of(id + 16, kSemWorld);
+      break;
+    case 30:
+    case 31:
+      invert_of(id - 2);
+      break;
+    case 32:
+    case 33:
+      transpose_of(id - 4);
+      break;
+    case 34:
+    case 35:
+      transpose_of(id - 4);
+      break;
+    case 36:
+    case 37:
+      product_of(id - 33, kSemWorld);
+      break;
+    case 38:
+    case 39:
+      invert_of(id - 2);
+      break;
+    case 40:
+    case 41:
+      transpose_of(id - 4);
+      break;
+    case 42:
+    case 43:
+      transpose_of(id - 4);
+      break;
+    case 44:
+    case 45:
+      product_of(id - 39, id - 41);
+      break;
+    case 46:
+    case 47:
+      invert_of(id - 2);
+      break;
     default: {
       if (id >= kSemTexture0 && id < kSemTexture0 + 8) {
         ++e.counter;
@@ -438,9 +531,9 @@ std::uint32_t GLES20Driver::UploadUniform(GLES20Interface& lane, ShaderParameter
     if (!value) return 0;
   } else if (value && record.value) {
     bool equal;
-    const bool words = record.count == 1 && (record.type == kParamInt || record.type == kParamFloat ||
-                                             record.type == kParamVec2 || record.type == kParamVec3 ||
-                                             record.type == kParamVec4);
+    const bool words =
+        record.count == 1 && (record.type == kParamInt || record.type == kParamFloat || record.type == kParamVec2 ||
+                              record.type == kParamVec3 || record.type == kParamVec4);
     if (words) {
       equal = true;
       const auto* a = static_cast<const std::uint32_t*>(record.value);
@@ -475,8 +568,7 @@ void GLES20Driver::RefreshJobParameters(const DrawJob& job, std::uint32_t pass) 
   write_int(kSemPointCount, static_cast<std::int32_t>(DrawState().point.Count()), false);
   write_int(kSemSpotCount, static_cast<std::int32_t>(DrawState().spot.Count()), false);
   write_int(kSemFogEnabled, IsFogEnabled() ? 1 : 0, true);
-  const std::int32_t textures =
-      pass < job.material.passes.size() ? job.material.passes[pass].textureSlotCount : 0;
+  const std::int32_t textures = pass < job.material.passes.size() ? job.material.passes[pass].textureSlotCount : 0;
   write_int(kSemTextureCount, textures, true);
   write_int(kSemMeshLod, job.item.flags & RenderItem::kLodMask, true);
 }
@@ -518,7 +610,9 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
         send_floats(r, kParamMat3, m3, 9, 36, true);
         break;
       }
-      case kParamMat4: send_floats(r, kParamMat4, m.data(), 16, 64, false); break;
+      case kParamMat4:
+        send_floats(r, kParamMat4, m.data(), 16, 64, false);
+        break;
       case kParamMat43: {
         const float rows[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
         send_floats(r, kParamMat43, rows, 12, 48, false);
@@ -529,7 +623,8 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
         send_floats(r, kParam2Vec3, rows, 6, 24, false);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   };
   auto send_int = [&lane, &bytes](ShaderParameter& r, std::int32_t v) {
@@ -586,25 +681,51 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
         return world_inverse->m.data();
       };
       switch (id) {
-        case 49: vec3(s.sceneUp.data()); break;
-        case 50: vec3(s.sceneFront.data()); break;
-        case 51: vec3(s.sceneRight.data()); break;
-        case 53: vec3(view.position); break;
-        case 54: vec3(TransformPoint(inverse(), view.position).data()); break;
-        case 55: vec3(view.forward); break;
-        case 56: vec3(RotateNormalised(inverse(), view.forward).data()); break;
-        case 57: vec3(view.right); break;
-        case 58: vec3(RotateNormalised(inverse(), view.right).data()); break;
-        case 59: vec3(view.up); break;
-        case 60: vec3(RotateNormalised(inverse(), view.up).data()); break;
+        case 49:
+          vec3(s.sceneUp.data());
+          break;
+        case 50:
+          vec3(s.sceneFront.data());
+          break;
+        case 51:
+          vec3(s.sceneRight.data());
+          break;
+        case 53:
+          vec3(view.position);
+          break;
+        case 54:
+          vec3(TransformPoint(inverse(), view.position).data());
+          break;
+        case 55:
+          vec3(view.forward);
+          break;
+        case 56:
+          vec3(RotateNormalised(inverse(), view.forward).data());
+          break;
+        case 57:
+          vec3(view.right);
+          break;
+        case 58:
+          vec3(RotateNormalised(inverse(), view.right).data());
+          break;
+        case 59:
+          vec3(view.up);
+          break;
+        case 60:
+          vec3(RotateNormalised(inverse(), view.up).data());
+          break;
         case 61: {
           const float scale = view.farPlane != 0.0f ? -1.0f / view.farPlane : 0.0f;
           v[0] = view.view[2] * scale, v[1] = view.view[6] * scale, v[2] = view.view[10] * scale;
           v[3] = view.view[14] * scale;
           break;
         }
-        case 62: v[0] = view.nearPlane; break;
-        case 63: v[0] = view.farPlane; break;
+        case 62:
+          v[0] = view.nearPlane;
+          break;
+        case 63:
+          v[0] = view.farPlane;
+          break;
         case kSemMeshCenter:
           vec3((job.item.flags & RenderItem::kFlagIgnoreDistance) ? view.position : job.item.sphereCentre);
           break;
@@ -615,16 +736,35 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
           UnpackColour(colour, 0.00392157f, v);
           break;
         }
-        case 97: v[0] = s.fog.start; break;
-        case 98: v[0] = s.fog.end; break;
-        case 99: v[0] = driver.IsFogEnabled() ? s.fog.range : 0.0f; break;
-        case 100: v[0] = driver.IsFogEnabled() ? s.fog.inverseRange : 0.0f; break;
-        case kSemMaterialColor: UnpackColour(material.color, 0.003921569f, v); break;
-        case 109: UnpackColour(job.item.lodColor, 0.003921569f, v); break;
-        case 118: v[0] = driver.time; break;
-        case 119: v[0] = driver.fractionalTime; break;
-        case 120: v[0] = driver.wrappedTime; break;
-        default: break;
+        case 97:
+          v[0] = s.fog.start;
+          break;
+        case 98:
+          v[0] = s.fog.end;
+          break;
+        case 99:
+          v[0] = driver.IsFogEnabled() ? s.fog.range : 0.0f;
+          break;
+        case 100:
+          v[0] = driver.IsFogEnabled() ? s.fog.inverseRange : 0.0f;
+          break;
+        case kSemMaterialColor:
+          UnpackColour(material.color, 0.003921569f, v);
+          break;
+        case 109:
+          UnpackColour(job.item.lodColor, 0.003921569f, v);
+          break;
+        case 118:
+          v[0] = driver.time;
+          break;
+        case 119:
+          v[0] = driver.fractionalTime;
+          break;
+        case 120:
+          v[0] = driver.wrappedTime;
+          break;
+        default:
+          break;
       }
       switch (id) {
         case kSemDirectionalCount:
@@ -637,13 +777,38 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
           send_int(r, t.value ? *t.As<std::int32_t>() : 0);
           break;
         }
-        case 117: send_int(r, static_cast<std::int32_t>(driver.GetFrameNumber())); break;
-        case 49: case 50: case 51: case 53: case 54: case 55: case 56: case 57: case 58: case 59: case 60:
-        case kSemMeshCenter: case 96:
+        case 117:
+          send_int(r, static_cast<std::int32_t>(driver.GetFrameNumber()));
+          break;
+        case 49:
+        case 50:
+        case 51:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+        case 60:
+        case kSemMeshCenter:
+        case 96:
           send_floats(r, kParamVec3, v, 3, 12, false);
           break;
-        case 61: case kSemMaterialColor: case 109: send_floats(r, kParamVec4, v, 4, 16, false); break;
-        case 62: case 63: case 97: case 98: case 99: case 100: case 118: case 119: case 120: {
+        case 61:
+        case kSemMaterialColor:
+        case 109:
+          send_floats(r, kParamVec4, v, 4, 16, false);
+          break;
+        case 62:
+        case 63:
+        case 97:
+        case 98:
+        case 99:
+        case 100:
+        case 118:
+        case 119:
+        case 120: {
           auto* cached = r.value ? static_cast<float*>(r.value) : nullptr;
           if (cached && *cached == v[0]) break;
           lane.ApplyState();
@@ -661,27 +826,70 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
           send_matrix(r, m);
           break;
         }
-        case 67: send_light_array(r, s.directional, s.directional.direction.data(), kParamVec3, false); break;
-        case 69: send_light_array(r, s.directional, s.directional.ambient.data(), kParamVec3, false); break;
-        case 70: send_light_array(r, s.directional, s.directional.diffuse.data(), kParamVec3, false); break;
-        case 71: send_light_array(r, s.directional, s.directional.specular.data(), kParamVec3, false); break;
-        case 72: send_light_array(r, s.directional, s.directional.shadow.data(), kParamVec3, false); break;
-        case 73: send_light_array(r, s.directional, s.directional.maxShadow.data(), kParamFloat, false); break;
-        case 75: send_light_array(r, s.point, s.point.position.data(), kParamVec3, false); break;
-        case 77: send_light_array(r, s.point, s.point.ambient.data(), kParamVec3, false); break;
-        case 78: send_light_array(r, s.point, s.point.diffuse.data(), kParamVec3, false); break;
-        case 79: send_light_array(r, s.point, s.point.specular.data(), kParamVec3, false); break;
-        case 80: send_light_array(r, s.point, s.point.attenuationConstant.data(), kParamFloat, false); break;
-        case 81: send_light_array(r, s.point, s.point.attenuationLinear.data(), kParamFloat, false); break;
-        case 82: send_light_array(r, s.point, s.point.attenuationQuadratic.data(), kParamFloat, false); break;
-        case 84: send_light_array(r, s.spot, s.spot.position.data(), kParamVec3, false); break;
-        case 86: send_light_array(r, s.spot, s.spot.direction.data(), kParamVec3, false); break;
-        case 88: send_light_array(r, s.spot, s.spot.ambient.data(), kParamVec3, false); break;
-        case 89: send_light_array(r, s.spot, s.spot.diffuse.data(), kParamVec3, false); break;
-        case 90: send_light_array(r, s.spot, s.spot.specular.data(), kParamVec3, false); break;
-        case 91: send_light_array(r, s.spot, s.spot.coneCos.data(), kParamFloat, false); break;
-        case 92: send_light_array(r, s.spot, s.spot.smoothCos.data(), kParamFloat, false); break;
-        case 68: case 76: case 85: case 87: {
+        case 67:
+          send_light_array(r, s.directional, s.directional.direction.data(), kParamVec3, false);
+          break;
+        case 69:
+          send_light_array(r, s.directional, s.directional.ambient.data(), kParamVec3, false);
+          break;
+        case 70:
+          send_light_array(r, s.directional, s.directional.diffuse.data(), kParamVec3, false);
+          break;
+        case 71:
+          send_light_array(r, s.directional, s.directional.specular.data(), kParamVec3, false);
+          break;
+        case 72:
+          send_light_array(r, s.directional, s.directional.shadow.data(), kParamVec3, false);
+          break;
+        case 73:
+          send_light_array(r, s.directional, s.directional.maxShadow.data(), kParamFloat, false);
+          break;
+        case 75:
+          send_light_array(r, s.point, s.point.position.data(), kParamVec3, false);
+          break;
+        case 77:
+          send_light_array(r, s.point, s.point.ambient.data(), kParamVec3, false);
+          break;
+        case 78:
+          send_light_array(r, s.point, s.point.diffuse.data(), kParamVec3, false);
+          break;
+        case 79:
+          send_light_array(r, s.point, s.point.specular.data(), kParamVec3, false);
+          break;
+        case 80:
+          send_light_array(r, s.point, s.point.attenuationConstant.data(), kParamFloat, false);
+          break;
+        case 81:
+          send_light_array(r, s.point, s.point.attenuationLinear.data(), kParamFloat, false);
+          break;
+        case 82:
+          send_light_array(r, s.point, s.point.attenuationQuadratic.data(), kParamFloat, false);
+          break;
+        case 84:
+          send_light_array(r, s.spot, s.spot.position.data(), kParamVec3, false);
+          break;
+        case 86:
+          send_light_array(r, s.spot, s.spot.direction.data(), kParamVec3, false);
+          break;
+        case 88:
+          send_light_array(r, s.spot, s.spot.ambient.data(), kParamVec3, false);
+          break;
+        case 89:
+          send_light_array(r, s.spot, s.spot.diffuse.data(), kParamVec3, false);
+          break;
+        case 90:
+          send_light_array(r, s.spot, s.spot.specular.data(), kParamVec3, false);
+          break;
+        case 91:
+          send_light_array(r, s.spot, s.spot.coneCos.data(), kParamFloat, false);
+          break;
+        case 92:
+          send_light_array(r, s.spot, s.spot.smoothCos.data(), kParamFloat, false);
+          break;
+        case 68:
+        case 76:
+        case 85:
+        case 87: {
           LightList& list = id == 68 ? s.directional : id == 76 ? s.point : s.spot;
           std::vector<Vec3>& world = (id == 68 || id == 87) ? list.direction : list.position;
           std::vector<Vec3>& local = (id == 68 || id == 87) ? list.directionOS : list.positionOS;
@@ -698,8 +906,8 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
           const auto bones = static_cast<std::int32_t>(job.item.boneMatrices.size());
           const std::int32_t capacity = variant.boneCapacity;
           if (capacity < bones) {
-            KIV_LOG(kLogError, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "", bones,
-                    material.technique->name.CStr(), capacity);
+            KIV_LOG(kLogError, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "",
+                    bones, material.technique->name.CStr(), capacity);
           }
           const std::int32_t n = std::max(0, std::min(bones, capacity));
           if (n == 0) break;

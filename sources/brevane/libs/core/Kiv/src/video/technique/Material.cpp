@@ -15,7 +15,6 @@ namespace kiv::video {
 
 namespace {
 
-
 // The pass's material table, or null when the technique has no such pass.
 const ParameterTable* MaterialTable(const RenderTechnique* technique, std::uint32_t pass) {
   if (!technique || pass >= technique->passes.size() || !technique->passes[pass]) return nullptr;
@@ -71,7 +70,8 @@ void Material::SetTechniqueObject(const std::shared_ptr<RenderTechnique>& bound)
   values.resize(pass_count ? value_bytes : 0);
   const std::size_t kept_slots = std::min(textureSlots.size(), slot_count);
   textureSlots.resize(slot_count);
-  for (std::size_t s = kept_slots; s < slot_count; ++s) textureSlots[s].filter = TextureLoader::Instance().defaultFilter;
+  for (std::size_t s = kept_slots; s < slot_count; ++s)
+    textureSlots[s].filter = TextureLoader::Instance().defaultFilter;
 
   std::size_t offset = 0, slot = 0;
   for (std::size_t p = 0; p < pass_count; ++p) {
@@ -84,7 +84,8 @@ void Material::SetTechniqueObject(const std::shared_ptr<RenderTechnique>& bound)
     for (std::size_t u = 0; u < table.uniforms.size(); ++u) {
       const ParameterValue& value = table.uniforms[u];
       const std::size_t at = offset + static_cast<std::size_t>(table.uniformOffsets[u]);
-      const std::size_t bytes = std::min<std::size_t>(value.ByteSize(), static_cast<std::size_t>(table.uniformSizes[u]));
+      const std::size_t bytes =
+          std::min<std::size_t>(value.ByteSize(), static_cast<std::size_t>(table.uniformSizes[u]));
       if (value.value && at + bytes <= values.size()) std::memcpy(values.data() + at, value.value, bytes);
     }
     offset += static_cast<std::size_t>(std::max(table.totalSize, 0));
@@ -214,12 +215,12 @@ bool Material::PassStateEquals(const MaterialPass& a, const MaterialPass& b) {
   // Every field but the blend constant colour.
   return x.flags == y.flags && x.cullFace == y.cullFace && x.winding == y.winding && x.depthFunc == y.depthFunc &&
          x.stencilFunc == y.stencilFunc && x.colorMask == y.colorMask && x.frontPass == y.frontPass &&
-         x.frontStencilFail == y.frontStencilFail && x.frontDepthFail == y.frontDepthFail &&
-         x.backPass == y.backPass && x.backStencilFail == y.backStencilFail && x.backDepthFail == y.backDepthFail &&
-         x.srcColor == y.srcColor && x.srcAlpha == y.srcAlpha && x.dstColor == y.dstColor &&
-         x.dstAlpha == y.dstAlpha && x.blendEquation == y.blendEquation && x.stencilRef == y.stencilRef &&
-         x.stencilMask == y.stencilMask && x.polygonOffsetFactor == y.polygonOffsetFactor &&
-         x.polygonOffsetUnits == y.polygonOffsetUnits && x.lineWidth == y.lineWidth;
+         x.frontStencilFail == y.frontStencilFail && x.frontDepthFail == y.frontDepthFail && x.backPass == y.backPass &&
+         x.backStencilFail == y.backStencilFail && x.backDepthFail == y.backDepthFail && x.srcColor == y.srcColor &&
+         x.srcAlpha == y.srcAlpha && x.dstColor == y.dstColor && x.dstAlpha == y.dstAlpha &&
+         x.blendEquation == y.blendEquation && x.stencilRef == y.stencilRef && x.stencilMask == y.stencilMask &&
+         x.polygonOffsetFactor == y.polygonOffsetFactor && x.polygonOffsetUnits == y.polygonOffsetUnits &&
+         x.lineWidth == y.lineWidth;
 }
 
 bool Material::SlotsEqual(const Material& other, std::uint32_t first, std::uint32_t otherFirst,

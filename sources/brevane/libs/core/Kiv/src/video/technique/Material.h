@@ -92,7 +92,7 @@ class Material {
   SmallVector<MaterialPass, 1> passes;
   std::uint32_t attributeMask = 0;
   std::uint32_t passMask = 0;
-  std::uint64_t stateHash = 0;  // 0 = stale
+  std::uint64_t stateHash = 0;     // 0 = stale
   std::int32_t effectTarget = -1;  // render target index of an effect pass, negative = effect buffer
   std::uint8_t pingPong = 0;       // an effect pass flips the effect buffer
 

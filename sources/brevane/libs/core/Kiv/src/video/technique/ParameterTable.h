@@ -12,7 +12,7 @@ namespace kiv::video {
 
 // A vertex input of a pass.
 struct AttributeDesc {
-  std::uint8_t registered = 0;    // set when the shader program registered the input
+  std::uint8_t registered = 0;     // set when the shader program registered the input
   std::uint32_t programIndex = 0;  // index in the program variant's input table
   std::int32_t streamCode = 13;    // vertex stream code (13 = custom)
   String streamName;               // short stream name ("uv0", "positions", ...)
@@ -70,6 +70,5 @@ class ParameterTable {
   std::vector<String> alphaSamplerNames;
   std::vector<SamplerDesc> alphaSamplers;
 };
-
 
 }  // namespace kiv::video

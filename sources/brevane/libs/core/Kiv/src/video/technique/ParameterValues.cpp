@@ -51,9 +51,15 @@ void ReadElement(ParameterValue& value, std::uint32_t slot, const char* text) {
 
 std::uint8_t ParameterTypeCode(const char* keyword) {
   return static_cast<std::uint8_t>(KeywordCode(keyword,
-                                               {{"int", kParamInt}, {"float", kParamFloat}, {"mat3", kParamMat3},
-                                                {"mat4", kParamMat4}, {"vec2", kParamVec2}, {"vec3", kParamVec3},
-                                                {"vec4", kParamVec4}, {"3vec4", kParamMat43}, {"mat43", kParamMat43},
+                                               {{"int", kParamInt},
+                                                {"float", kParamFloat},
+                                                {"mat3", kParamMat3},
+                                                {"mat4", kParamMat4},
+                                                {"vec2", kParamVec2},
+                                                {"vec3", kParamVec3},
+                                                {"vec4", kParamVec4},
+                                                {"3vec4", kParamMat43},
+                                                {"mat43", kParamMat43},
                                                 {"2vec3", kParam2Vec3}},
                                                kParam2Vec3));
 }

@@ -12,16 +12,32 @@ namespace {
 
 std::int32_t BlendFactor(const char* text, std::int32_t fallback) {
   return KeywordCode(text,
-                     {{"zero", 0}, {"0", 0}, {"one", 1}, {"1", 1}, {"srcColor", 2}, {"invSrcColor", 3},
-                      {"dstColor", 4}, {"invDstColor", 5}, {"srcAlpha", 6}, {"invSrcAlpha", 7},
-                      {"dstAlpha", 8}, {"invDstAlpha", 9}},
+                     {{"zero", 0},
+                      {"0", 0},
+                      {"one", 1},
+                      {"1", 1},
+                      {"srcColor", 2},
+                      {"invSrcColor", 3},
+                      {"dstColor", 4},
+                      {"invDstColor", 5},
+                      {"srcAlpha", 6},
+                      {"invSrcAlpha", 7},
+                      {"dstAlpha", 8},
+                      {"invDstAlpha", 9}},
                      fallback);
 }
 
 std::int32_t Comparison(const char* text) {
   return KeywordCode(text,
-                     {{"less", 0}, {"lequal", 1}, {"equal", 2}, {"gequal", 3}, {"greater", 4},
-                      {"notequal", 5}, {"different", 5}, {"always", 6}, {"never", 7}},
+                     {{"less", 0},
+                      {"lequal", 1},
+                      {"equal", 2},
+                      {"gequal", 3},
+                      {"greater", 4},
+                      {"notequal", 5},
+                      {"different", 5},
+                      {"always", 6},
+                      {"never", 7}},
                      0);
 }
 
@@ -29,8 +45,14 @@ std::int32_t Comparison(const char* text) {
 std::uint8_t StencilOp(const pugi::xml_attribute& attribute) {
   if (!attribute) return 4;
   return static_cast<std::uint8_t>(KeywordCode(attribute.value(),
-                                               {{"keep", 0}, {"zero", 1}, {"clear", 1}, {"replace", 2}, {"invert", 3},
-                                                {"increment", 4}, {"decrement", 5}, {"incrementWrap", 6},
+                                               {{"keep", 0},
+                                                {"zero", 1},
+                                                {"clear", 1},
+                                                {"replace", 2},
+                                                {"invert", 3},
+                                                {"increment", 4},
+                                                {"decrement", 5},
+                                                {"incrementWrap", 6},
                                                 {"decrementWrap", 7}},
                                                4));
 }
@@ -91,7 +113,8 @@ void RenderState::Read(const pugi::xml_node& element) {
   }
   if (const pugi::xml_node node = element.child("culling")) {
     Switch(node, flags, kCull);
-    if (const pugi::xml_attribute face = node.attribute("face")) cullFace = KeywordEquals(face.value(), "front") ? 1 : 0;
+    if (const pugi::xml_attribute face = node.attribute("face"))
+      cullFace = KeywordEquals(face.value(), "front") ? 1 : 0;
   }
   if (const pugi::xml_node node = element.child("depthTest")) Switch(node, flags, kDepthTest);
   if (const pugi::xml_node node = element.child("depthWrite")) Switch(node, flags, kDepthWrite);

@@ -12,8 +12,8 @@ struct RenderState {
   // Applies a technique file's `renderstate` element to this state (normally a fresh one).
   void Read(const pugi::xml_node& element);
 
-  static constexpr std::uint8_t kBlend = 0x01, kCull = 0x02, kDepthTest = 0x04, kDepthWrite = 0x08,
-                                kStencil = 0x20, kPolygonOffset = 0x40, kBatching = 0x80;
+  static constexpr std::uint8_t kBlend = 0x01, kCull = 0x02, kDepthTest = 0x04, kDepthWrite = 0x08, kStencil = 0x20,
+                                kPolygonOffset = 0x40, kBatching = 0x80;
 
   std::uint8_t flags = 0x8E;
   std::uint8_t cullFace = 0;  // 1 front faces, 0 back faces

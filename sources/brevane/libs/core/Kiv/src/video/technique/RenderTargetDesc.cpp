@@ -42,8 +42,9 @@ void RenderTargetDesc::Parse(RenderTarget& target, const pugi::xml_node& element
   const auto colour = static_cast<std::uint32_t>(std::strtoul(element.attribute("color").value(), nullptr, 16));
   target.SetClearColorEnabled(clearColor);
   target.SetClearDepthEnabled(clearDepth);
-  target.SetClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                       static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+  target.SetClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                       static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+                       static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
   target.Create(name, format, SizeU32{width, height});
 }
 

@@ -28,8 +28,18 @@ bool VersionAccepted(const pugi::xml_node& element) {
 
 std::int32_t AttributeType(const char* text) {
   return KeywordCode(text,
-                     {{"float", 0}, {"vec2", 1}, {"vec3", 2}, {"vec4", 3}, {"uint", 4}, {"uint2", 5}, {"uint3", 6},
-                      {"uint4", 7}, {"int", 8}, {"ivec2", 9}, {"ivec3", 10}, {"ivec4", 11}},
+                     {{"float", 0},
+                      {"vec2", 1},
+                      {"vec3", 2},
+                      {"vec4", 3},
+                      {"uint", 4},
+                      {"uint2", 5},
+                      {"uint3", 6},
+                      {"uint4", 7},
+                      {"int", 8},
+                      {"ivec2", 9},
+                      {"ivec3", 10},
+                      {"ivec4", 11}},
                      3);
 }
 
@@ -104,10 +114,12 @@ void ReadSamplers(RenderPass& pass, const pugi::xml_node& samplers, Driver* driv
       sampler.kind = KeywordCode(kind.value(), {{"1d", 1}, {"2d", 1}, {"3d", 2}, {"cube", 3}}, sampler.kind);
     }
     if (const pugi::xml_attribute wrap = var.attribute("wrapS")) {
-      sampler.wrapS = static_cast<std::uint8_t>(KeywordCode(wrap.value(), {{"repeat", 0}, {"clamp", 1}}, sampler.wrapS));
+      sampler.wrapS =
+          static_cast<std::uint8_t>(KeywordCode(wrap.value(), {{"repeat", 0}, {"clamp", 1}}, sampler.wrapS));
     }
     if (const pugi::xml_attribute wrap = var.attribute("wrapT")) {
-      sampler.wrapT = static_cast<std::uint8_t>(KeywordCode(wrap.value(), {{"repeat", 0}, {"clamp", 1}}, sampler.wrapT));
+      sampler.wrapT =
+          static_cast<std::uint8_t>(KeywordCode(wrap.value(), {{"repeat", 0}, {"clamp", 1}}, sampler.wrapT));
     }
     if (const pugi::xml_attribute filter = var.attribute("filter")) {
       sampler.filter = static_cast<std::uint8_t>(
@@ -115,9 +127,18 @@ void ReadSamplers(RenderPass& pass, const pugi::xml_node& samplers, Driver* driv
     }
     if (const pugi::xml_attribute semantic = var.attribute("semantic")) {
       sampler.channel = KeywordCode(semantic.value(),
-                                    {{"Diffuse", 0}, {"Ambient", 1}, {"Bump", 2}, {"SpecularCol", 3},
-                                     {"SpecularLvl", 4}, {"Glossiness", 5}, {"SelfIllum", 6}, {"Opacity", 7},
-                                     {"FilterCol", 8}, {"Reflection", 9}, {"Refraction", 10}, {"Displacement", 11}},
+                                    {{"Diffuse", 0},
+                                     {"Ambient", 1},
+                                     {"Bump", 2},
+                                     {"SpecularCol", 3},
+                                     {"SpecularLvl", 4},
+                                     {"Glossiness", 5},
+                                     {"SelfIllum", 6},
+                                     {"Opacity", 7},
+                                     {"FilterCol", 8},
+                                     {"Reflection", 9},
+                                     {"Refraction", 10},
+                                     {"Displacement", 11}},
                                     sampler.channel);
     }
     const String name(var.attribute("name").value());
@@ -141,10 +162,12 @@ void RenderPass::Parse(const pugi::xml_node& element, const pugi::xml_node& shad
   Driver* driver = Driver::Instance();
   name = String(element.attribute("name").value());
   if (const pugi::xml_attribute kind = element.attribute("type")) {
-    const std::int32_t code = KeywordCode(
-        kind.value(), {{"auto", kTypeQuad}, {"quad", kTypeQuad}, {"invisible", kTypeInvisible},
-                       {"renderToTexture", kTypeRenderToTexture}},
-        -1);
+    const std::int32_t code = KeywordCode(kind.value(),
+                                          {{"auto", kTypeQuad},
+                                           {"quad", kTypeQuad},
+                                           {"invisible", kTypeInvisible},
+                                           {"renderToTexture", kTypeRenderToTexture}},
+                                          -1);
     if (code < 0) {
       KIV_LOG(kLogError, "Cannot load render pass of type %s", kind.value());
     } else {
@@ -174,7 +197,8 @@ void RenderPass::Parse(const pugi::xml_node& element, const pugi::xml_node& shad
   for (pugi::xml_node var = element.child("vertexOutputs").child("var"); var; var = var.next_sibling("var")) {
     if (!ConditionHolds(var, driver)) continue;
     vertexOutputs.emplace_back(var.attribute("name").value());
-    const std::int32_t code = Precision(var.attribute("precision").value()) * 256 + AttributeType(var.attribute("type").value());
+    const std::int32_t code =
+        Precision(var.attribute("precision").value()) * 256 + AttributeType(var.attribute("type").value());
     vertexOutputCodes.push_back(static_cast<std::uint16_t>(code));
   }
   if (const pugi::xml_node outputs = element.child("fragmentOutputs")) {
@@ -225,10 +249,19 @@ bool RenderTechnique::ParseUniformValue(ShaderParameter& record, const char* tex
 
 void RenderTechnique::ParseVertexStreams(AttributeDesc& record, const String& stream, const char* type) {
   record.streamCode = KeywordCode(stream.CStr(),
-                                  {{"mesh.positions", 0}, {"mesh.normals", 1}, {"mesh.tangents", 2},
-                                   {"mesh.tangents0", 2}, {"mesh.tangents1", 3}, {"mesh.tangents2", 4},
-                                   {"mesh.tangents3", 5}, {"mesh.colors", 6}, {"mesh.uv0", 7}, {"mesh.uv1", 8},
-                                   {"mesh.uv2", 9}, {"mesh.uv3", 10}, {"mesh.nodeindices", 11},
+                                  {{"mesh.positions", 0},
+                                   {"mesh.normals", 1},
+                                   {"mesh.tangents", 2},
+                                   {"mesh.tangents0", 2},
+                                   {"mesh.tangents1", 3},
+                                   {"mesh.tangents2", 4},
+                                   {"mesh.tangents3", 5},
+                                   {"mesh.colors", 6},
+                                   {"mesh.uv0", 7},
+                                   {"mesh.uv1", 8},
+                                   {"mesh.uv2", 9},
+                                   {"mesh.uv3", 10},
+                                   {"mesh.nodeindices", 11},
                                    {"mesh.nodeweights", 12}},
                                   13);
   const char* text = stream.CStr();
@@ -269,7 +302,8 @@ bool RenderTechnique::Load() {
   const pugi::xml_node root = document.child("technique");
   if (root && VersionAccepted(root)) {
     const String api = driver ? driver->GetApiName() : String("GLES2.0");
-    for (pugi::xml_node targets = root.child("rendertargets"); targets; targets = targets.next_sibling("rendertargets")) {
+    for (pugi::xml_node targets = root.child("rendertargets"); targets;
+         targets = targets.next_sibling("rendertargets")) {
       for (pugi::xml_node target = targets.child("target"); target; target = target.next_sibling("target")) {
         const pugi::xml_attribute targetName = target.attribute("name");
         if (!targetName || !driver || driver->GetRenderTarget(String(targetName.value()))) continue;
@@ -281,7 +315,8 @@ bool RenderTechnique::Load() {
     for (pugi::xml_node element = root.child("pass"); element; element = element.next_sibling("pass")) {
       pugi::xml_node shader;
       if (element.child("shader")) {
-        for (pugi::xml_node candidate = element.child("shader"); candidate; candidate = candidate.next_sibling("shader")) {
+        for (pugi::xml_node candidate = element.child("shader"); candidate;
+             candidate = candidate.next_sibling("shader")) {
           const pugi::xml_attribute target = candidate.attribute("target");
           if (!target || String(target.value()) == api) {
             shader = candidate;

@@ -38,21 +38,58 @@ bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alp
   TextureFormat f;
   bool alpha;
   switch (flags & 0xFF) {
-    case 0x10: f = TextureFormat::RGBA_4444; alpha = true; break;
-    case 0x11: f = TextureFormat::RGBA_5551; alpha = true; break;
-    case 0x12: f = TextureFormat::RGBA_8888; alpha = true; break;
-    case 0x1A: f = TextureFormat::BGRA_8888; alpha = true; break;
-    case 0x13: f = TextureFormat::RGB_565; alpha = false; break;
-    case 0x15: f = TextureFormat::RGB_888; alpha = false; break;
-    case 0x16: f = TextureFormat::I_8; alpha = false; break;
-    case 0x1B: f = TextureFormat::A_8; alpha = true; break;
-    case 0x17: f = TextureFormat::AI_88; alpha = true; break;
+    case 0x10:
+      f = TextureFormat::RGBA_4444;
+      alpha = true;
+      break;
+    case 0x11:
+      f = TextureFormat::RGBA_5551;
+      alpha = true;
+      break;
+    case 0x12:
+      f = TextureFormat::RGBA_8888;
+      alpha = true;
+      break;
+    case 0x1A:
+      f = TextureFormat::BGRA_8888;
+      alpha = true;
+      break;
+    case 0x13:
+      f = TextureFormat::RGB_565;
+      alpha = false;
+      break;
+    case 0x15:
+      f = TextureFormat::RGB_888;
+      alpha = false;
+      break;
+    case 0x16:
+      f = TextureFormat::I_8;
+      alpha = false;
+      break;
+    case 0x1B:
+      f = TextureFormat::A_8;
+      alpha = true;
+      break;
+    case 0x17:
+      f = TextureFormat::AI_88;
+      alpha = true;
+      break;
     case 0x0C:
-    case 0x18: f = TextureFormat::PVRTC2; alpha = pvrtc_alpha; break;
+    case 0x18:
+      f = TextureFormat::PVRTC2;
+      alpha = pvrtc_alpha;
+      break;
     case 0x0D:
-    case 0x19: f = TextureFormat::PVRTC4; alpha = pvrtc_alpha; break;
-    case 0x36: f = TextureFormat::ETC; alpha = false; break;
-    default: return false;
+    case 0x19:
+      f = TextureFormat::PVRTC4;
+      alpha = pvrtc_alpha;
+      break;
+    case 0x36:
+      f = TextureFormat::ETC;
+      alpha = false;
+      break;
+    default:
+      return false;
   }
   format = ToId(f);
   has_alpha = alpha;
@@ -63,24 +100,76 @@ bool MapPvr3PixelFormat(std::uint64_t pixel_format, std::uint8_t& format, bool& 
   TextureFormat f;
   bool alpha;
   switch (pixel_format) {
-    case 0x0404040461626772ull: f = TextureFormat::RGBA_4444; alpha = true; break;
-    case 0x0105050561626772ull: f = TextureFormat::RGBA_5551; alpha = true; break;
-    case 0x0808080861626772ull: f = TextureFormat::RGBA_8888; alpha = true; break;
-    case 0x0808080861726762ull: f = TextureFormat::BGRA_8888; alpha = true; break;
-    case 0x0005060500626772ull: f = TextureFormat::RGB_565; alpha = false; break;
-    case 0x0008080800626772ull: f = TextureFormat::RGB_888; alpha = false; break;
-    case 0x0000000800000069ull: f = TextureFormat::I_8; alpha = false; break;
-    case 0x0000000800000061ull: f = TextureFormat::A_8; alpha = true; break;
-    case 0x0000080800006961ull: f = TextureFormat::AI_88; alpha = true; break;
-    case 0: f = TextureFormat::PVRTC2; alpha = false; break;
-    case 1: f = TextureFormat::PVRTC2; alpha = true; break;
-    case 2: f = TextureFormat::PVRTC4; alpha = false; break;
-    case 3: f = TextureFormat::PVRTC4; alpha = true; break;
-    case 6: f = TextureFormat::ETC; alpha = false; break;
-    case 11: f = TextureFormat::DXT5; alpha = true; break;
-    case 9: f = TextureFormat::DXT3; alpha = true; break;
-    case 7: f = TextureFormat::DXT1; alpha = true; break;
-    default: return false;
+    case 0x0404040461626772ull:
+      f = TextureFormat::RGBA_4444;
+      alpha = true;
+      break;
+    case 0x0105050561626772ull:
+      f = TextureFormat::RGBA_5551;
+      alpha = true;
+      break;
+    case 0x0808080861626772ull:
+      f = TextureFormat::RGBA_8888;
+      alpha = true;
+      break;
+    case 0x0808080861726762ull:
+      f = TextureFormat::BGRA_8888;
+      alpha = true;
+      break;
+    case 0x0005060500626772ull:
+      f = TextureFormat::RGB_565;
+      alpha = false;
+      break;
+    case 0x0008080800626772ull:
+      f = TextureFormat::RGB_888;
+      alpha = false;
+      break;
+    case 0x0000000800000069ull:
+      f = TextureFormat::I_8;
+      alpha = false;
+      break;
+    case 0x0000000800000061ull:
+      f = TextureFormat::A_8;
+      alpha = true;
+      break;
+    case 0x0000080800006961ull:
+      f = TextureFormat::AI_88;
+      alpha = true;
+      break;
+    case 0:
+      f = TextureFormat::PVRTC2;
+      alpha = false;
+      break;
+    case 1:
+      f = TextureFormat::PVRTC2;
+      alpha = true;
+      break;
+    case 2:
+      f = TextureFormat::PVRTC4;
+      alpha = false;
+      break;
+    case 3:
+      f = TextureFormat::PVRTC4;
+      alpha = true;
+      break;
+    case 6:
+      f = TextureFormat::ETC;
+      alpha = false;
+      break;
+    case 11:
+      f = TextureFormat::DXT5;
+      alpha = true;
+      break;
+    case 9:
+      f = TextureFormat::DXT3;
+      alpha = true;
+      break;
+    case 7:
+      f = TextureFormat::DXT1;
+      alpha = true;
+      break;
+    default:
+      return false;
   }
   format = ToId(f);
   has_alpha = alpha;
@@ -143,8 +232,7 @@ std::uint64_t TextureLevelReader::LevelSize(std::uint32_t level) const {
   return TextureLevelSize(header_.format, LevelWidth(level), LevelHeight(level));
 }
 
-bool TextureLevelReader::Face(std::uint32_t level, std::uint32_t face, const std::uint8_t*& data,
-                              std::uint64_t& size) {
+bool TextureLevelReader::Face(std::uint32_t level, std::uint32_t face, const std::uint8_t*& data, std::uint64_t& size) {
   size = LevelSize(level);
   if (size == 0) return false;
   if (header_.container == TextureContainer::Pvr3Packed) {

@@ -34,7 +34,7 @@ constexpr std::uint32_t kMaxTextureLevels = 15;
 constexpr std::uint32_t kMaxTextureFaces = 6;
 
 struct PackedLevelEntry {
-  std::uint32_t offset = 0;        // from the start of the level data
+  std::uint32_t offset = 0;  // from the start of the level data
   std::uint32_t packedSize = 0;
   std::uint32_t unpackedSize = 0;
 };

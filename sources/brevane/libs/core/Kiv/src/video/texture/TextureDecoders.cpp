@@ -291,13 +291,13 @@ std::uint32_t PvrtcDecoder::LevelBytes(bool twoBitMode, std::uint32_t width, std
   return bytes > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(bytes);
 }
 
-std::uint32_t PvrtcDecoder::Decompress(const void* blocks, bool twoBitMode, std::uint32_t width,
-                                       std::uint32_t height, std::uint8_t* output) {
+std::uint32_t PvrtcDecoder::Decompress(const void* blocks, bool twoBitMode, std::uint32_t width, std::uint32_t height,
+                                       std::uint8_t* output) {
   return Decompress(blocks, LevelBytes(twoBitMode, width, height), twoBitMode, width, height, output);
 }
 
-std::uint32_t PvrtcDecoder::Decompress(const void* blocks, std::size_t sourceSize, bool twoBitMode,
-                                       std::uint32_t width, std::uint32_t height, std::uint8_t* output) {
+std::uint32_t PvrtcDecoder::Decompress(const void* blocks, std::size_t sourceSize, bool twoBitMode, std::uint32_t width,
+                                       std::uint32_t height, std::uint8_t* output) {
   const std::uint32_t bytes = LevelBytes(twoBitMode, width, height);
   if (!blocks || !output || width == 0 || height == 0 || bytes == 0 || sourceSize < bytes) return 0;
   const auto [paddedW, paddedH] = PvrtcPaddedSize(twoBitMode, width, height);
@@ -309,8 +309,8 @@ std::uint32_t PvrtcDecoder::Decompress(const void* blocks, std::size_t sourceSiz
   std::vector<std::uint8_t> padded(static_cast<std::size_t>(paddedW) * paddedH * 4);
   DecodePvrtc(src, bytes, twoBitMode, paddedW, paddedH, padded.data());
   for (std::uint32_t y = 0; y < height; ++y) {
-    std::memcpy(output + static_cast<std::size_t>(y) * width * 4, padded.data() + static_cast<std::size_t>(y) * paddedW * 4,
-                static_cast<std::size_t>(width) * 4);
+    std::memcpy(output + static_cast<std::size_t>(y) * width * 4,
+                padded.data() + static_cast<std::size_t>(y) * paddedW * 4, static_cast<std::size_t>(width) * 4);
   }
   return bytes;
 }

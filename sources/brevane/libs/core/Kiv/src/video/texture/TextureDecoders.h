@@ -28,9 +28,8 @@ class Etc1Decoder {
   // `mode` is accepted for the callers that pass one and not used.
   static std::uint32_t Decompress(const void* blocks, const std::uint32_t& width, const std::uint32_t& height,
                                   std::uint8_t* output, int mode = 0);
-  static std::uint32_t Decompress(const void* blocks, std::size_t sourceSize, std::uint32_t width,
-                                  std::uint32_t height, std::uint8_t* output);
+  static std::uint32_t Decompress(const void* blocks, std::size_t sourceSize, std::uint32_t width, std::uint32_t height,
+                                  std::uint8_t* output);
 };
-
 
 }  // namespace kiv::video

@@ -9,22 +9,22 @@ namespace kiv::video {
 namespace {
 
 constexpr const char* kNames[kTextureFormatCount] = {
-    "RGBA_4444", "RGBA_5551", "RGBA_8888", "BGRA_8888", "RGB_565",  "RGB_888",  "I_8",      "A_8",
-    "AI_88",     "PVRTC2",    "PVRTC4",    "ETC",       "",         "DXT1",     "DXT3",     "DXT5",
+    "RGBA_4444", "RGBA_5551", "RGBA_8888", "BGRA_8888",  "RGB_565",    "RGB_888",       "I_8",      "A_8",
+    "AI_88",     "PVRTC2",    "PVRTC4",    "ETC",        "",           "DXT1",          "DXT3",     "DXT5",
     "ATC",       "ATCA",      "ATCI",      "DEPTH_HALF", "DEPTH_FULL", "DEPTH_STENCIL", "RGBA_32F", "RGB_32F",
-    "RG_32F",    "R_32F",     "I_32F",     "A_32F",     "RGBA_16F", "RGB_16F",  "RG_16F",   "R_16F",
-    "I_16F",     "A_16F",     "",          "",          "RG_32I",   "R_32I",    "",         "",
-    "RG_16I",    "R_16I",     "",          "",          "RG_32UI",  "R_32UI",   "",         "",
+    "RG_32F",    "R_32F",     "I_32F",     "A_32F",      "RGBA_16F",   "RGB_16F",       "RG_16F",   "R_16F",
+    "I_16F",     "A_16F",     "",          "",           "RG_32I",     "R_32I",         "",         "",
+    "RG_16I",    "R_16I",     "",          "",           "RG_32UI",    "R_32UI",        "",         "",
     "RG_16UI",   "R_16UI",
 };
 
 constexpr std::uint8_t kBytes[kTextureFormatCount] = {
-    2, 2, 4, 4, 2, 3, 0, 1,      // 0-7 (I_8 books nothing: it cannot be created)
-    0, 0, 0, 0, 0, 0, 0, 0,      // 8-15
-    0, 0, 0, 2, 4, 4, 16, 12,    // 16-23
-    8, 4, 4, 4, 8, 6, 4, 2,      // 24-31
-    2, 2, 16, 12, 8, 4, 8, 6,    // 32-39
-    4, 2, 16, 12, 8, 4, 8, 6,    // 40-47
+    2, 2, 4,  4,  2, 3, 0,  1,   // 0-7 (I_8 books nothing: it cannot be created)
+    0, 0, 0,  0,  0, 0, 0,  0,   // 8-15
+    0, 0, 0,  2,  4, 4, 16, 12,  // 16-23
+    8, 4, 4,  4,  8, 6, 4,  2,   // 24-31
+    2, 2, 16, 12, 8, 4, 8,  6,   // 32-39
+    4, 2, 16, 12, 8, 4, 8,  6,   // 40-47
     4, 2,                        // 48-49
 };
 
@@ -45,8 +45,20 @@ constexpr Row kRows[kTextureFormatCount] = {
     {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24},
     {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8},
     {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8},
-    {}, {}, {}, {}, {}, {}, {}, {},  // 8-15: compressed and AI_88
-    {}, {}, {}, {}, {}, {},          // 16-21: ATC, depth (version dependent)
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},  // 8-15: compressed and AI_88
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},  // 16-21: ATC, depth (version dependent)
     {GL_RGBA32F, GL_RGBA, GL_FLOAT, 128},
     {GL_RGB32F, GL_RGB, GL_FLOAT, 96},
     {GL_RG32F, GL_RG, GL_FLOAT, 64},
@@ -111,7 +123,8 @@ bool TextureUploadParameters(std::uint32_t id, bool gles3, bool sub_image, Textu
       row.pixelType = GL_UNSIGNED_INT_24_8_OES;
       row.bitsPerPixel = 32;
       return true;
-    default: break;
+    default:
+      break;
   }
   const Row& r = kRows[id];
   if (r.internal == 0) return false;
@@ -140,47 +153,70 @@ bool TextureFileUploadParameters(std::uint32_t id, bool has_alpha, TextureFileUp
     return true;
   };
   switch (static_cast<TextureFormat>(id)) {
-    case TextureFormat::RGBA_4444: return plain(GL_RGBA4, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16);
-    case TextureFormat::RGBA_5551: return plain(GL_RGB5_A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16);
-    case TextureFormat::RGBA_8888: return plain(GL_RGBA8, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32);
-    case TextureFormat::BGRA_8888: return plain(GL_RGBA8, GL_RGBA, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32);
-    case TextureFormat::RGB_565: return plain(GL_RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16);
-    case TextureFormat::RGB_888: return plain(GL_RGB8, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24);
-    case TextureFormat::I_8: return plain(GL_LUMINANCE8_EXT, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8);
-    case TextureFormat::A_8: return plain(GL_ALPHA8_EXT, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8);
+    case TextureFormat::RGBA_4444:
+      return plain(GL_RGBA4, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16);
+    case TextureFormat::RGBA_5551:
+      return plain(GL_RGB5_A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16);
+    case TextureFormat::RGBA_8888:
+      return plain(GL_RGBA8, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32);
+    case TextureFormat::BGRA_8888:
+      return plain(GL_RGBA8, GL_RGBA, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32);
+    case TextureFormat::RGB_565:
+      return plain(GL_RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16);
+    case TextureFormat::RGB_888:
+      return plain(GL_RGB8, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24);
+    case TextureFormat::I_8:
+      return plain(GL_LUMINANCE8_EXT, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8);
+    case TextureFormat::A_8:
+      return plain(GL_ALPHA8_EXT, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8);
     case TextureFormat::AI_88:
       return plain(GL_LUMINANCE8_ALPHA8_EXT, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16);
     case TextureFormat::PVRTC2:
       return packed(has_alpha ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 2);
     case TextureFormat::PVRTC4:
       return packed(has_alpha ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 4);
-    case TextureFormat::ETC: return packed(GL_ETC1_RGB8_OES, 4);
-    case TextureFormat::DXT1: return packed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4);
-    case TextureFormat::DXT3: return packed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 8);
-    case TextureFormat::DXT5: return packed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 8);
-    default: return false;
+    case TextureFormat::ETC:
+      return packed(GL_ETC1_RGB8_OES, 4);
+    case TextureFormat::DXT1:
+      return packed(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4);
+    case TextureFormat::DXT3:
+      return packed(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 8);
+    case TextureFormat::DXT5:
+      return packed(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 8);
+    default:
+      return false;
   }
 }
 
 std::uint64_t TextureLevelSize(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
   const std::uint64_t w = width, h = height;
   switch (static_cast<TextureFormat>(id)) {
-    case TextureFormat::PVRTC2: return std::max<std::uint64_t>(w / 8, 2) * std::max<std::uint64_t>(h / 4, 2) * 8;
-    case TextureFormat::PVRTC4: return std::max<std::uint64_t>(w / 4, 2) * std::max<std::uint64_t>(h / 4, 2) * 8;
-    case TextureFormat::ETC: return std::max<std::uint64_t>(w, 4) * std::max<std::uint64_t>(h, 4) / 2;
-    case TextureFormat::DXT1: return ((w + 3) / 4) * ((h + 3) / 4) * 8;
+    case TextureFormat::PVRTC2:
+      return std::max<std::uint64_t>(w / 8, 2) * std::max<std::uint64_t>(h / 4, 2) * 8;
+    case TextureFormat::PVRTC4:
+      return std::max<std::uint64_t>(w / 4, 2) * std::max<std::uint64_t>(h / 4, 2) * 8;
+    case TextureFormat::ETC:
+      return std::max<std::uint64_t>(w, 4) * std::max<std::uint64_t>(h, 4) / 2;
+    case TextureFormat::DXT1:
+      return ((w + 3) / 4) * ((h + 3) / 4) * 8;
     case TextureFormat::DXT3:
-    case TextureFormat::DXT5: return ((w + 3) / 4) * ((h + 3) / 4) * 16;
+    case TextureFormat::DXT5:
+      return ((w + 3) / 4) * ((h + 3) / 4) * 16;
     case TextureFormat::RGBA_8888:
-    case TextureFormat::BGRA_8888: return w * h * 4;
-    case TextureFormat::RGB_888: return w * h * 3;
+    case TextureFormat::BGRA_8888:
+      return w * h * 4;
+    case TextureFormat::RGB_888:
+      return w * h * 3;
     case TextureFormat::RGBA_4444:
     case TextureFormat::RGBA_5551:
     case TextureFormat::RGB_565:
-    case TextureFormat::AI_88: return w * h * 2;
+    case TextureFormat::AI_88:
+      return w * h * 2;
     case TextureFormat::I_8:
-    case TextureFormat::A_8: return w * h;
-    default: return 0;
+    case TextureFormat::A_8:
+      return w * h;
+    default:
+      return 0;
   }
 }
 

@@ -33,7 +33,9 @@ constexpr int kMaxGeneratedSide = 4096;
 
 bool LessNoCase(const String& a, const String& b) { return ::strcasecmp(a.CStr(), b.CStr()) < 0; }
 
-bool StartsWithNoCase(const char* text, const char* prefix) { return ::strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  return ::strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 // Names whose contents the manager generates instead of reading a file.
 bool IsGeneratedName(const char* text) {
@@ -133,9 +135,9 @@ bool TextureLoadJob::Execute() {
 
 TextureLoader::TextureLoader() : params_(LessNoCase) {
   clock_ = [] {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   };
 }
 
@@ -318,7 +320,8 @@ std::shared_ptr<Texture> TextureLoader::LoadTexture(const String& name, std::uni
   const bool progressive = streaming && params.progressive;
   if (texture->HasSizeInfo()) {
     std::int32_t maxLevel = 0;
-    for (std::uint32_t side = std::max(texture->fileSize.width, texture->fileSize.height); side > 1; side >>= 1) ++maxLevel;
+    for (std::uint32_t side = std::max(texture->fileSize.width, texture->fileSize.height); side > 1; side >>= 1)
+      ++maxLevel;
     if (!progressive) {
       skip = std::max(minSkip, std::min(maxLevel, std::max(initial, 0)));
     } else if (initial < 0) {
@@ -531,7 +534,8 @@ void TextureLoader::StartAsyncLoads() {
   }
   for (const Candidate& candidate : candidates) {
     if (jobs_.size() >= kMaxJobs) break;
-    const std::uint64_t size = candidate.entry->texture->GetMemorySizeAt(static_cast<std::uint32_t>(std::max(candidate.level, 0)));
+    const std::uint64_t size =
+        candidate.entry->texture->GetMemorySizeAt(static_cast<std::uint32_t>(std::max(candidate.level, 0)));
     const bool bytesAllowed = (loadsThisSecond == 0 && jobs_.empty()) || bytesThisSecond + size < bytesPerSecondLimit;
     const bool loadsAllowed = static_cast<std::uint64_t>(loadsThisSecond) + jobs_.size() + 1 < loadsPerSecondLimit;
     if (!bytesAllowed || !loadsAllowed) continue;
@@ -573,8 +577,8 @@ void TextureLoader::FinishLoads() {
   if (usedBytes > budget) {
     FreeMemory(usedBytes - budget);
     if (usedBytes > budget) {
-      KIV_LOG(kLogInfo, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB", static_cast<double>(usedBytes) / 1048576.0,
-              static_cast<double>(budget) / 1048576.0);
+      KIV_LOG(kLogInfo, "Textures are over budget!!! Used: %4.2fMB, budget: %4.2fMB",
+              static_cast<double>(usedBytes) / 1048576.0, static_cast<double>(budget) / 1048576.0);
     }
   }
 }
@@ -690,12 +694,12 @@ std::shared_ptr<Texture> WebpLoader::Load(const String& name) {
   }
   std::vector<std::uint8_t> container(kHeader + static_cast<std::size_t>(pixels));
   std::uint8_t* h = container.data();
-  PutLe32(h + 0, 0x03525650u);  // version
-  PutLe32(h + 4, 0);            // flags
-  PutLe32(h + 8, 0x61626772u);  // pixel format: channels r, g, b, a ...
+  PutLe32(h + 0, 0x03525650u);   // version
+  PutLe32(h + 4, 0);             // flags
+  PutLe32(h + 8, 0x61626772u);   // pixel format: channels r, g, b, a ...
   PutLe32(h + 12, 0x08080808u);  // ... of 8 bits each
-  PutLe32(h + 16, 0);           // colour space
-  PutLe32(h + 20, 0);           // channel type
+  PutLe32(h + 16, 0);            // colour space
+  PutLe32(h + 20, 0);            // channel type
   PutLe32(h + 24, static_cast<std::uint32_t>(height));
   PutLe32(h + 28, static_cast<std::uint32_t>(width));
   PutLe32(h + 32, 1);  // depth
@@ -713,7 +717,8 @@ std::shared_ptr<Texture> WebpLoader::Load(const String& name) {
   params.minSkip = -1;
   params.initialLevel = -1;
   params.releaseStream = 1;
-  return TextureLoader::Instance().LoadFromStream(name, std::make_unique<MemoryStream>(container.data(), length), params);
+  return TextureLoader::Instance().LoadFromStream(name, std::make_unique<MemoryStream>(container.data(), length),
+                                                  params);
 }
 
 }  // namespace kiv::video

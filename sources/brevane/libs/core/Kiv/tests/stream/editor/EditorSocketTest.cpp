@@ -186,7 +186,8 @@ TEST_F(EditorSocket, SendToClosedPeerDoesNotKillTheProcess) {
   // The first sends may still be queued; later ones meet a reset connection. Without MSG_NOSIGNAL
   // SIGPIPE would end the test process here.
   std::uint32_t last = 0;
-  for (int i = 0; i < 8; ++i) last = socket_.SendAll(connection_.get(), big.data(), static_cast<std::uint32_t>(big.size()), 1);
+  for (int i = 0; i < 8; ++i)
+    last = socket_.SendAll(connection_.get(), big.data(), static_cast<std::uint32_t>(big.size()), 1);
   EXPECT_LT(last, big.size());
 }
 

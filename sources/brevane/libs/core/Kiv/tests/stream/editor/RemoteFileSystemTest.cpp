@@ -63,10 +63,11 @@ TEST(RemoteNames, ListingPatternTable) {
     const char* name;
     const char* pattern;
     bool matches;
-  } cases[] = {{"a.xml", "xml", true},     {"a.XML", "xml", true},   {"a.xml.bak", "xml", false},
-               {"README", "readme", true}, {"x.bin", "*", true},     {"x.bin", "", true},
+  } cases[] = {{"a.xml", "xml", true},     {"a.XML", "xml", true},        {"a.xml.bak", "xml", false},
+               {"README", "readme", true}, {"x.bin", "*", true},          {"x.bin", "", true},
                {"x.bin", "xml", false},    {"archive.tar.gz", "gz", true}};
-  for (const Case& c : cases) EXPECT_EQ(kiv::RemoteNameMatches(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(kiv::RemoteNameMatches(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 TEST_F(RemoteFs, RefreshListsEachHostFileOnce) {
@@ -154,7 +155,8 @@ TEST_F(RemoteFs, FailedDecompressionKeepsOldCopy) {
   EXPECT_EQ(ModTime(Local("a.xml")), 1000u);
   // No temporary file is left beside the copy.
   std::size_t entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(Local("a.xml").parent_path())) entries += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(Local("a.xml").parent_path()))
+    entries += e.is_regular_file();
   EXPECT_EQ(entries, 1u);
 }
 
@@ -270,8 +272,8 @@ class RemoteFsConcurrency : public RemoteFs {};
 TEST_F(RemoteFsConcurrency, ParallelRefreshesAndFetchesStayInStep) {
   constexpr int kThreads = 4;
   for (int i = 0; i < kThreads; ++i) {
-    server_.SetFile("levels/city", "f" + std::to_string(i) + ".dat", std::string(200 + 50 * i, static_cast<char>('a' + i)),
-                    100 + static_cast<std::uint64_t>(i));
+    server_.SetFile("levels/city", "f" + std::to_string(i) + ".dat",
+                    std::string(200 + 50 * i, static_cast<char>('a' + i)), 100 + static_cast<std::uint64_t>(i));
   }
   auto fs = Make();
   fs->Refresh();

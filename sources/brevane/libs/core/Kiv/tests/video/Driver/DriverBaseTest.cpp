@@ -311,15 +311,15 @@ TEST_P(DriverConditions, EvaluateLeftToRight) {
   EXPECT_EQ(driver.ParseCondition(String(GetParam().condition)), GetParam().expected) << GetParam().condition;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DriverConditions,
-    ::testing::Values(ConditionCase{"KIV_IOS", true}, ConditionCase{"kiv_ios", true}, ConditionCase{"USE_FOG", false},
-                      ConditionCase{"USE_FOG || KIV_APPLE", true},
-                      ConditionCase{"KIV_APPLE && USE_FOG || KIV_IOS", true},
-                      ConditionCase{"KIV_IOS || USE_FOG && USE_FOG", false},
-                      ConditionCase{"(KIV_IOS || USE_FOG) && USE_FOG", false}, ConditionCase{"A&B", false},
-                      ConditionCase{"A&&", false}, ConditionCase{"(KIV_APPLE)", true}, ConditionCase{"!KIV_IOS", true},
-                      ConditionCase{"", false}, ConditionCase{"|A", false}));
+INSTANTIATE_TEST_SUITE_P(Table, DriverConditions,
+                         ::testing::Values(ConditionCase{"KIV_IOS", true}, ConditionCase{"kiv_ios", true},
+                                           ConditionCase{"USE_FOG", false}, ConditionCase{"USE_FOG || KIV_APPLE", true},
+                                           ConditionCase{"KIV_APPLE && USE_FOG || KIV_IOS", true},
+                                           ConditionCase{"KIV_IOS || USE_FOG && USE_FOG", false},
+                                           ConditionCase{"(KIV_IOS || USE_FOG) && USE_FOG", false},
+                                           ConditionCase{"A&B", false}, ConditionCase{"A&&", false},
+                                           ConditionCase{"(KIV_APPLE)", true}, ConditionCase{"!KIV_IOS", true},
+                                           ConditionCase{"", false}, ConditionCase{"|A", false}));
 
 TEST(DriverDefines, OrderedIgnoringCase) {
   BaseDriver driver;

@@ -17,9 +17,9 @@ TEST(SamplerSource, EveryKindRoundTripsAtTheEdgesOfItsRange) {
     std::int32_t index;
   };
   const Case cases[] = {
-      {Kind::kNotDriverBound, 0},   {Kind::kNotDriverBound, 0xFFFF}, {Kind::kColorTarget, 0},
-      {Kind::kColorTarget, 0x4FFF}, {Kind::kDepthTarget, 0},         {Kind::kDepthTarget, 0xAFFF},
-      {Kind::kPinnedTexture, 0},    {Kind::kPinnedTexture, 0xFFFF},  {Kind::kGlobalTexture, 0},
+      {Kind::kNotDriverBound, 0},     {Kind::kNotDriverBound, 0xFFFF}, {Kind::kColorTarget, 0},
+      {Kind::kColorTarget, 0x4FFF},   {Kind::kDepthTarget, 0},         {Kind::kDepthTarget, 0xAFFF},
+      {Kind::kPinnedTexture, 0},      {Kind::kPinnedTexture, 0xFFFF},  {Kind::kGlobalTexture, 0},
       {Kind::kGlobalTexture, 0xFFFF},
   };
   for (const Case& c : cases) {
@@ -40,8 +40,8 @@ TEST(SamplerSource, CodesWrittenBeforeKeepTheirMeaning) {
 }
 
 TEST(SamplerSource, IndexesOutsideTheirRangeGiveNoSource) {
-  for (Kind kind : {Kind::kNotDriverBound, Kind::kColorTarget, Kind::kDepthTarget, Kind::kPinnedTexture,
-                    Kind::kGlobalTexture}) {
+  for (Kind kind :
+       {Kind::kNotDriverBound, Kind::kColorTarget, Kind::kDepthTarget, Kind::kPinnedTexture, Kind::kGlobalTexture}) {
     EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, -1)).kind, Kind::kNone) << static_cast<int>(kind);
     EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, 0x10000)).kind, Kind::kNone) << static_cast<int>(kind);
   }

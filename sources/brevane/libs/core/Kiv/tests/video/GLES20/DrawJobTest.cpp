@@ -129,8 +129,7 @@ TEST_F(GlDrawJobs, NothingIsRecordedOutsideAFrameOrWithoutAReadyItem) {
 }
 
 TEST_F(GlDrawJobs, PassFilteringAndClassification) {
-  auto technique = testkit::TechniqueFromXml(std::string(R"(<technique name="three">)") +
-                                             R"(<pass type="2"/>)" +
+  auto technique = testkit::TechniqueFromXml(std::string(R"(<technique name="three">)") + R"(<pass type="2"/>)" +
                                              std::string(kFlat).substr(std::strlen(R"(<technique name="flat">)")));
   // A second and third pass: the same program made twice more.
   auto extra = testkit::TechniqueFromXml(kFlat);
@@ -190,12 +189,11 @@ TEST(DrawViewport, CameraRectanglesBecomeGlViewports) {
     std::int32_t expected[4];  // x, y, right, top
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, 0, {0, 0, 640, 480}},          // zero right/bottom: the whole target
-      {{0, 0, 320, 240}, 0, {0, 240, 320, 480}},    // top-left quarter, GL counts from the bottom
-      {{0, 0, 100, 50}, 1, {0, 0, 50, 100}},        // turned display: width and height swap
+      {{0, 0, 0, 0}, 0, {0, 0, 640, 480}},            // zero right/bottom: the whole target
+      {{0, 0, 320, 240}, 0, {0, 240, 320, 480}},      // top-left quarter, GL counts from the bottom
+      {{0, 0, 100, 50}, 1, {0, 0, 50, 100}},          // turned display: width and height swap
       {{600, 0, 700, 100}, 0, {600, 440, 640, 480}},  // clipped at the right edge, aspect kept
-      {{10, 20, 110, 70}, 2, {530, 20, 630, 70}},
-      {{10, 20, 110, 70}, 3, {410, 530, 460, 630}},
+      {{10, 20, 110, 70}, 2, {530, 20, 630, 70}},    {{10, 20, 110, 70}, 3, {410, 530, 460, 630}},
   };
   for (const Case& c : cases) {
     std::int32_t out[4];

@@ -104,10 +104,14 @@ TEST(GeometryLayout, MappingWithoutCountsLogs) {
 enum class Path { Range, Oes, Copy, Persistent };
 const char* PathName(Path p) {
   switch (p) {
-    case Path::Range: return "map buffer range";
-    case Path::Oes: return "map buffer";
-    case Path::Copy: return "CPU copy";
-    default: return "persistent";
+    case Path::Range:
+      return "map buffer range";
+    case Path::Oes:
+      return "map buffer";
+    case Path::Copy:
+      return "CPU copy";
+    default:
+      return "persistent";
   }
 }
 
@@ -151,7 +155,8 @@ class GlGeometry : public testkit::GlDriverTest {
         Disable(MAP_BUFFER);
         Disable(MAP_BUFFER_RANGE);
         return true;
-      default: return true;
+      default:
+        return true;
     }
   }
 

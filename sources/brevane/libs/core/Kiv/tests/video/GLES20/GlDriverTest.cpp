@@ -222,9 +222,9 @@ TEST_F(GlDriver, StandardUniformTableTypes) {
   EXPECT_EQ(table[52].type, kiv::video::kParamNone);
   EXPECT_EQ(table[52].count, 0);
   EXPECT_EQ(table[0].type, kiv::video::kParamNone);
-  const std::pair<int, std::uint8_t> expected[] = {
-      {49, 6}, {53, 6}, {60, 6}, {96, 6}, {107, 6}, {61, 7}, {109, 7}, {110, 7}, {62, 2}, {63, 2},
-      {97, 2}, {98, 2}, {66, 1}, {74, 1}, {83, 1}, {95, 1}, {103, 1}, {108, 1}};
+  const std::pair<int, std::uint8_t> expected[] = {{49, 6},  {53, 6},  {60, 6}, {96, 6}, {107, 6}, {61, 7},
+                                                   {109, 7}, {110, 7}, {62, 2}, {63, 2}, {97, 2},  {98, 2},
+                                                   {66, 1},  {74, 1},  {83, 1}, {95, 1}, {103, 1}, {108, 1}};
   for (const auto& [id, type] : expected) EXPECT_EQ(table[static_cast<std::size_t>(id)].type, type) << id;
   EXPECT_EQ(table[1].changeCounter, 1);
   // Another thread starts with an empty table of its own.
@@ -234,10 +234,12 @@ TEST_F(GlDriver, StandardUniformTableTypes) {
     GLES20Driver* driver;
     std::size_t* size;
   } args{driver_.get(), &other_size};
-  thread.Start([](void* p) {
-    auto* a = static_cast<Args*>(p);
-    *a->size = a->driver->StandardUniforms().size();
-  }, &args);
+  thread.Start(
+      [](void* p) {
+        auto* a = static_cast<Args*>(p);
+        *a->size = a->driver->StandardUniforms().size();
+      },
+      &args);
   thread.Join();
   EXPECT_EQ(other_size, 0u);
 }
@@ -257,7 +259,8 @@ TEST_F(GlDriver, BuiltinGeometriesHoldTheirData) {
   GLES20Interface* cache = GLES20Interface::Current();
   cache->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad->GetIndexBuffer());
   cache->ApplyState();
-  const auto* indices = static_cast<const std::uint16_t*>(gl.MapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 12, GL_MAP_READ_BIT));
+  const auto* indices =
+      static_cast<const std::uint16_t*>(gl.MapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 12, GL_MAP_READ_BIT));
   ASSERT_NE(indices, nullptr);
   EXPECT_EQ(std::vector<std::uint16_t>(indices, indices + 6), (std::vector<std::uint16_t>{0, 2, 1, 0, 3, 2}));
   gl.UnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
@@ -309,15 +312,14 @@ TEST_P(GlGeneratedTextures, NamesSizesAndContents) {
   EXPECT_EQ(kiv::video::TextureLoader::Instance().GetTexture(String(c.request)), texture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gl, GlGeneratedTextures,
-    ::testing::Values(GeneratedCase{"#checker", "#checker 32 16", 32, 0},
-                      GeneratedCase{"#checker 64", "#checker 32 16", 32, 0},
-                      GeneratedCase{"#checker 256 16", "#checker 256 16", 256, 0},
-                      GeneratedCase{"#color #FF0000FF", "#color #ffffffff 8", 8, 0xFFFFFFFFu},
-                      GeneratedCase{"#color #FF0000FF 5", "#color #ff0000ff 8", 8, 0xFF0000FFu},
-                      GeneratedCase{"#mipmap 100", "#mipmap 128", 128, 0xFF00FF00u},
-                      GeneratedCase{"#MIPMAP", "#mipmap 128", 128, 0xFF00FF00u}));
+INSTANTIATE_TEST_SUITE_P(Gl, GlGeneratedTextures,
+                         ::testing::Values(GeneratedCase{"#checker", "#checker 32 16", 32, 0},
+                                           GeneratedCase{"#checker 64", "#checker 32 16", 32, 0},
+                                           GeneratedCase{"#checker 256 16", "#checker 256 16", 256, 0},
+                                           GeneratedCase{"#color #FF0000FF", "#color #ffffffff 8", 8, 0xFFFFFFFFu},
+                                           GeneratedCase{"#color #FF0000FF 5", "#color #ff0000ff 8", 8, 0xFF0000FFu},
+                                           GeneratedCase{"#mipmap 100", "#mipmap 128", 128, 0xFF00FF00u},
+                                           GeneratedCase{"#MIPMAP", "#mipmap 128", 128, 0xFF00FF00u}));
 
 TEST_F(GlDriver, GeneratedNamesIgnoreCaseAndRefuseSillySizes) {
   auto& loader = kiv::video::TextureLoader::Instance();

@@ -102,7 +102,7 @@ TEST_F(GlStateCache, InvalidateResendsExactlyWhatIsSet) {
   glcalls::Reset();
   cache_->ApplyState();
   EXPECT_EQ(glcalls::Count("glClearColor"), 0u);
-  EXPECT_EQ(glcalls::Count("glClearDepthf"), 1u);  // 1.0 differs from its half
+  EXPECT_EQ(glcalls::Count("glClearDepthf"), 1u);   // 1.0 differs from its half
   EXPECT_EQ(glcalls::Count("glClearStencil"), 1u);  // complements always differ
 
   cache_->SetClearColor(1, 0, 0, 1);

@@ -34,8 +34,18 @@ TEST(RenderTargetFormatText, Table) {
       {"T16161616 T161616 T1616 T16",
        {ToId(TextureFormat::RGBA_16F), ToId(TextureFormat::RGB_16F), ToId(TextureFormat::RG_16F),
         ToId(TextureFormat::R_16F)},
-       4, 0, 0, false, false},
-      {"T32323232 T32 T4444", {ToId(TextureFormat::RGBA_32F), ToId(TextureFormat::R_32F), ToId(TextureFormat::RGBA_4444)}, 1, 0, 0, false, false},
+       4,
+       0,
+       0,
+       false,
+       false},
+      {"T32323232 T32 T4444",
+       {ToId(TextureFormat::RGBA_32F), ToId(TextureFormat::R_32F), ToId(TextureFormat::RGBA_4444)},
+       1,
+       0,
+       0,
+       false,
+       false},
       {"T888 T888 T888 T888 T888", {5, 5, 5, 5}, 4, 0, 0, false, false},
       {"T8888 D12", {kRgba}, 4, 0, 0, false, true},
       {"T8888 X5 T", {kRgba}, 4, 0, 0, false, false},
@@ -279,13 +289,17 @@ TEST_F(GlRenderTargets, ColourTextureReplacementRules) {
   auto target = Make("swap", "T8888", SizeU32{16, 16});
   testkit::LogCapture log;
   auto wrong_size = driver_->CreateTexture();
-  ASSERT_TRUE(static_cast<GLES20Texture&>(*wrong_size).Create(String("w"), ToId(TextureFormat::RGBA_8888), SizeU32{8, 8}));
+  ASSERT_TRUE(
+      static_cast<GLES20Texture&>(*wrong_size).Create(String("w"), ToId(TextureFormat::RGBA_8888), SizeU32{8, 8}));
   target->SetColorTexture(wrong_size);
-  EXPECT_TRUE(log.Contains("Cannot use texture sized 8x8 - required size is 16x10d. Render target 'swap'::SetColorTexture"));
+  EXPECT_TRUE(
+      log.Contains("Cannot use texture sized 8x8 - required size is 16x10d. Render target 'swap'::SetColorTexture"));
   auto wrong_format = driver_->CreateTexture();
-  ASSERT_TRUE(static_cast<GLES20Texture&>(*wrong_format).Create(String("f"), ToId(TextureFormat::RGB_565), SizeU32{16, 16}));
+  ASSERT_TRUE(
+      static_cast<GLES20Texture&>(*wrong_format).Create(String("f"), ToId(TextureFormat::RGB_565), SizeU32{16, 16}));
   target->SetColorTexture(wrong_format);
-  EXPECT_TRUE(log.Contains("Cannot use texture format 4 - required format is 2. Render target 'swap'::SetColorTexture"));
+  EXPECT_TRUE(
+      log.Contains("Cannot use texture format 4 - required format is 2. Render target 'swap'::SetColorTexture"));
   auto good = driver_->CreateTexture();
   ASSERT_TRUE(static_cast<GLES20Texture&>(*good).Create(String("g"), ToId(TextureFormat::RGBA_8888), SizeU32{16, 16}));
   target->SetColorTexture(good);

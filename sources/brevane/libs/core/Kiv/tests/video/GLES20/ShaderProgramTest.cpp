@@ -121,7 +121,8 @@ TEST(ShaderProgram, PreludeTexts) {
   v.valueIndices = {1};
   EXPECT_EQ(GLES20ShaderProgram::BuildPrelude(x, v, 2), "#define IS_FLAVOR 2\n#define DU_X A\n\n\n\n");
   v.skinCount = 3;
-  EXPECT_EQ(GLES20ShaderProgram::BuildPrelude(x, v, 2), "#define IS_FLAVOR 2\n#define DU_X A\n\n\n\n#define HAS_SKINNING 3\n");
+  EXPECT_EQ(GLES20ShaderProgram::BuildPrelude(x, v, 2),
+            "#define IS_FLAVOR 2\n#define DU_X A\n\n\n\n#define HAS_SKINNING 3\n");
   EXPECT_STREQ(GLES20ShaderProgram::SkinningFlavorName(2), "SKINNING_2");
   EXPECT_STREQ(GLES20ShaderProgram::SkinningFlavorName(5), "COUNT");
   EXPECT_STREQ(GLES20ShaderProgram::SkinningFlavorName(9), "");
@@ -129,11 +130,11 @@ TEST(ShaderProgram, PreludeTexts) {
 
 TEST(ShaderProgram, ComposeReadsFlavoursAndPrecompiledCombinations) {
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string(
-      "<shader><vshader>void main() {}</vshader><fshader>void main() {}</fshader>"
-      "<flavor><var name='Mode' val='a, b,c'/><var name='Q' val='1 2'/>"
-      "<precompiled><flavor><var name='mode' val='B'/><var name='q' val='2'/></flavor>"
-      "<flavor><var name='MODE' val='zz'/></flavor></precompiled></flavor></shader>"));
+  ASSERT_TRUE(
+      doc.load_string("<shader><vshader>void main() {}</vshader><fshader>void main() {}</fshader>"
+                      "<flavor><var name='Mode' val='a, b,c'/><var name='Q' val='1 2'/>"
+                      "<precompiled><flavor><var name='mode' val='B'/><var name='q' val='2'/></flavor>"
+                      "<flavor><var name='MODE' val='zz'/></flavor></precompiled></flavor></shader>"));
   GLES20ShaderProgram program(nullptr);
   program.Compose(nullptr, doc.child("shader"));
   ASSERT_EQ(program.Flavors().size(), 2u);
@@ -301,7 +302,9 @@ TEST_F(GlShaderProgram, DeclaredInputMissingFromTheProgramIsUnregistered) {
   auto& pass = *technique->passes[0];
   ASSERT_TRUE(pass.shaderProgram->IsReady());
   EXPECT_TRUE(log.Contains("(spare) Attribute shader 'a_uv' , flavor NORMAL not linked "));
-  EXPECT_EQ(pass.driverTable.attributes[static_cast<std::size_t>(pass.driverTable.FindAttribute(String("a_uv")))].registered, 0);
+  EXPECT_EQ(
+      pass.driverTable.attributes[static_cast<std::size_t>(pass.driverTable.FindAttribute(String("a_uv")))].registered,
+      0);
   // The unused first sampler spends no unit: the second gets unit 0.
   ShaderVariant* v = pass.shaderProgram->GetDefaultVariant();
   EXPECT_FALSE(v->samplerTable[0].active);

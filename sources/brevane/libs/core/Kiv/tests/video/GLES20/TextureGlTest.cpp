@@ -28,8 +28,8 @@
 namespace {
 
 using namespace kiv::video;
-using kiv::String;
 using kiv::SizeU32;
+using kiv::String;
 using testkit::Bytes;
 using testkit::Pvr3Spec;
 using testkit::PvrLegacySpec;
@@ -42,9 +42,8 @@ std::unique_ptr<kiv::IStream> Stream(const Bytes& bytes) {
 std::vector<Bytes> RgbaLevels(std::uint32_t width, std::uint32_t height, std::uint32_t count) {
   std::vector<Bytes> levels;
   for (std::uint32_t i = 0; i < count; ++i) {
-    levels.push_back(testkit::PatternBytes(TextureLevelSize(ToId(TextureFormat::RGBA_8888),
-                                                            std::max(width >> i, 1u), std::max(height >> i, 1u)),
-                                           i + 3));
+    levels.push_back(testkit::PatternBytes(
+        TextureLevelSize(ToId(TextureFormat::RGBA_8888), std::max(width >> i, 1u), std::max(height >> i, 1u)), i + 3));
   }
   return levels;
 }
@@ -148,8 +147,7 @@ TEST_F(GlTextures, CubeMapFacesLoad) {
   ASSERT_TRUE(texture->Load());
   for (std::uint32_t f = 0; f < 6; ++f) {
     const Bytes face(faces.begin() + f * 16, faces.begin() + (f + 1) * 16);
-    EXPECT_EQ(ReadTexture(texture->GetTextureId(), 2, 2, 0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), face)
-        << f;
+    EXPECT_EQ(ReadTexture(texture->GetTextureId(), 2, 2, 0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), face) << f;
   }
 }
 
@@ -271,19 +269,21 @@ TEST_F(GlTextures, CorruptAndHostileFilesAreRefusedCleanly) {
     const Bytes packed = testkit::Lz4Pack(level);
     cases.push_back({"packed offset", testkit::WritePvr3PackedRaw(v3, {{0x7FFFFFF0u, 10, 64}}, packed), true,
                      "Texture file 'bad' is corrupted. Delete it and export it again."});
-    cases.push_back({"packed metadata size", [&] {
-                       Bytes f = testkit::WritePvr3PackedRaw(v3, {{0, static_cast<std::uint32_t>(packed.size()), 64}},
-                                                             packed);
-                       f[48] = 0xF0;
-                       f[51] = 0x7F;
-                       return f;
-                     }(),
-                     true, "Texture file 'bad' is corrupted. Delete it and export it again."});
+    cases.push_back(
+        {"packed metadata size",
+         [&] {
+           Bytes f = testkit::WritePvr3PackedRaw(v3, {{0, static_cast<std::uint32_t>(packed.size()), 64}}, packed);
+           f[48] = 0xF0;
+           f[51] = 0x7F;
+           return f;
+         }(),
+         true, "Texture file 'bad' is corrupted. Delete it and export it again."});
   }
   {
     Pvr3Spec odd = v3;
     odd.pixelFormat = 0x1234;
-    cases.push_back({"unknown pixel format", testkit::WritePvr3(odd, {level}), true, "WARNING: unknown texture format"});
+    cases.push_back(
+        {"unknown pixel format", testkit::WritePvr3(odd, {level}), true, "WARNING: unknown texture format"});
   }
   cases.push_back({"garbage", Bytes(100, 0xAB), false, "Unknown file format 'bad' !!!!"});
   cases.push_back({"empty", Bytes(), false, "File 'bad' HAS SIZE ZERO !!!!"});

@@ -40,14 +40,22 @@ TEST_F(Uniforms, StandardNamesResolveIgnoringCase) {
     std::uint8_t type;
   };
   const Case cases[] = {
-      {"MATRIX.WORLDVIEW", 36, kiv::video::kParamMat4},     {"matrix.worldView", 36, kiv::video::kParamMat4},
-      {"matrix.world.mat3", 2, kiv::video::kParamMat3},     {"matrix.worldIT.3vec4", 17, kiv::video::kParamMat43},
-      {"matrix.world.mat43", 2, kiv::video::kParamMat43},   {"matrix.texture3.mat32", 10, kiv::video::kParam2Vec3},
-      {"matrix.proj2d.2vec3", 116, kiv::video::kParam2Vec3}, {"matrix.viewProjI", 46, kiv::video::kParamMat4},
-      {"camera.positionOS", 54, kiv::video::kParamVec3},    {"camera.linearDepthPlane", 61, kiv::video::kParamVec4},
-      {"fog.rangeI", 100, kiv::video::kParamFloat},         {"mesh.lod", 108, kiv::video::kParamInt},
-      {"driver.viewportSize", 115, kiv::video::kParamVec2}, {"material.color", 104, kiv::video::kParamVec4},
-      {"slight.smoothBeginAngle", 92, kiv::video::kParamFloat}, {"mesh.nodetransforms", 110, kiv::video::kParamVec4},
+      {"MATRIX.WORLDVIEW", 36, kiv::video::kParamMat4},
+      {"matrix.worldView", 36, kiv::video::kParamMat4},
+      {"matrix.world.mat3", 2, kiv::video::kParamMat3},
+      {"matrix.worldIT.3vec4", 17, kiv::video::kParamMat43},
+      {"matrix.world.mat43", 2, kiv::video::kParamMat43},
+      {"matrix.texture3.mat32", 10, kiv::video::kParam2Vec3},
+      {"matrix.proj2d.2vec3", 116, kiv::video::kParam2Vec3},
+      {"matrix.viewProjI", 46, kiv::video::kParamMat4},
+      {"camera.positionOS", 54, kiv::video::kParamVec3},
+      {"camera.linearDepthPlane", 61, kiv::video::kParamVec4},
+      {"fog.rangeI", 100, kiv::video::kParamFloat},
+      {"mesh.lod", 108, kiv::video::kParamInt},
+      {"driver.viewportSize", 115, kiv::video::kParamVec2},
+      {"material.color", 104, kiv::video::kParamVec4},
+      {"slight.smoothBeginAngle", 92, kiv::video::kParamFloat},
+      {"mesh.nodetransforms", 110, kiv::video::kParamVec4},
   };
   for (const Case& c : cases) {
     ShaderParameter record;
@@ -214,7 +222,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   for (int c = 0; c < 4; ++c) {
     for (int row = 0; row < 4; ++row) {
       float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(c * 4 + k)];
+      for (int k = 0; k < 4; ++k)
+        sum += a[static_cast<std::size_t>(k * 4 + row)] * b[static_cast<std::size_t>(c * 4 + k)];
       r[static_cast<std::size_t>(c * 4 + row)] = sum;
     }
   }
@@ -260,7 +269,8 @@ TEST_F(GlUniforms, MatrixSemanticsMatchHandComputedMatrices) {
   ExpectNear(m(15), world_inverse, "worldI");
   Matrix transposed{};
   for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) transposed[static_cast<std::size_t>(r * 4 + c)] = world_inverse[static_cast<std::size_t>(c * 4 + r)];
+    for (int r = 0; r < 4; ++r)
+      transposed[static_cast<std::size_t>(r * 4 + c)] = world_inverse[static_cast<std::size_t>(c * 4 + r)];
   }
   ExpectNear(m(17), transposed, "worldIT");
   ExpectNear(m(36), Multiply(view_, world_), "worldView");

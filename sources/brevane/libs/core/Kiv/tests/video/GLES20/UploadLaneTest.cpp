@@ -20,7 +20,6 @@ namespace {
 using namespace kiv::video;
 using kiv::String;
 
-
 class GlUploadLaneConcurrency : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,8 +69,9 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
     texture_ = std::make_shared<GLES20Texture>();
     texture_->name = String("lane");
     const std::int32_t before = FrameStats::Counter(FrameStats::kFlushes);
-    loaded = texture_->ReadInfo(std::make_unique<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size()))) &&
-             texture_->Load();
+    loaded =
+        texture_->ReadInfo(std::make_unique<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size()))) &&
+        texture_->Load();
     flushes = FrameStats::Counter(FrameStats::kFlushes) - before;
   });
   const std::int32_t id = jobs_->Post(job, kiv::thread::kChannelUpload);
@@ -118,8 +118,8 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
     int x, y;
     std::uint8_t r, g, b;
   };
-  for (const Probe& probe : {Probe{2, 2, 255, 0, 0}, Probe{13, 2, 0, 255, 0}, Probe{2, 13, 0, 0, 255},
-                             Probe{13, 13, 255, 255, 255}}) {
+  for (const Probe& probe :
+       {Probe{2, 2, 255, 0, 0}, Probe{13, 2, 0, 255, 0}, Probe{2, 13, 0, 0, 255}, Probe{13, 13, 255, 255, 255}}) {
     gl.ReadPixels(probe.x, probe.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     EXPECT_EQ(p[0], probe.r) << probe.x << "," << probe.y;
     EXPECT_EQ(p[1], probe.g) << probe.x << "," << probe.y;

@@ -23,9 +23,9 @@ TEST(ParameterValues, TypeTexts) {
   };
   const Case cases[] = {
       {"vec4[3]", 7, 3, 48}, {"vec4[3", 7, 3, 48},  // the last character is dropped whatever it is
-      {"VEC3", 6, 1, 12},    {"bool", 9, 1, 24},    {"[2]", 9, 2, 48},  {"int", 1, 1, 4},
+      {"VEC3", 6, 1, 12},    {"bool", 9, 1, 24},     {"[2]", 9, 2, 48},   {"int", 1, 1, 4},
       {"mat3", 3, 1, 36},    {"mat4[2]", 4, 2, 128}, {"3vec4", 8, 1, 48}, {"Mat43", 8, 1, 48},
-      {"2vec3", 9, 1, 24},   {"float[0]", 2, 0, 0}, {"vec2", 5, 1, 8},
+      {"2vec3", 9, 1, 24},   {"float[0]", 2, 0, 0},  {"vec2", 5, 1, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -102,8 +102,8 @@ TEST(RenderStateRead, Stencil) {
   EXPECT_EQ(s.stencilFunc, 0);
   EXPECT_EQ(s.stencilRef, 1);
   EXPECT_EQ(s.stencilMask, 0xFFFFFFFFu);
-  for (std::uint8_t op : {s.frontPass, s.frontStencilFail, s.frontDepthFail, s.backPass, s.backStencilFail,
-                          s.backDepthFail}) {
+  for (std::uint8_t op :
+       {s.frontPass, s.frontStencilFail, s.frontDepthFail, s.backPass, s.backStencilFail, s.backDepthFail}) {
     EXPECT_EQ(op, 4);
   }
   s = Read(R"(<renderstate><stencil val="true" func="different" SFail="keep" frontZFail="replace"/></renderstate>)");
@@ -127,7 +127,8 @@ TEST(RenderStateRead, Stencil) {
 }
 
 TEST(RenderStateRead, WrongVersionKeepsDefaults) {
-  const RenderState s = Read(R"(<renderstate version="101"><blending val="true"/><culling val="false"/></renderstate>)");
+  const RenderState s =
+      Read(R"(<renderstate version="101"><blending val="true"/><culling val="false"/></renderstate>)");
   EXPECT_EQ(s.flags, 0x8E);
   EXPECT_EQ(Read(R"(<renderstate version="100"><culling val="false"/></renderstate>)").flags, 0x8C);
 }
@@ -152,10 +153,11 @@ TEST(RenderStateRead, KeywordTables) {
     EXPECT_EQ(s.frontStencilFail, code) << ops[code];
   }
   EXPECT_EQ(Read("<renderstate><stencil SFail='keepx'/></renderstate>").frontStencilFail, 4);
-  const char* factors[] = {"zero", "one", "srcColor", "invSrcColor", "dstColor", "invDstColor", "srcAlpha",
-                           "invSrcAlpha", "dstAlpha", "invDstAlpha"};
+  const char* factors[] = {"zero",        "one",      "srcColor",    "invSrcColor", "dstColor",
+                           "invDstColor", "srcAlpha", "invSrcAlpha", "dstAlpha",    "invDstAlpha"};
   for (int code = 0; code < 10; ++code) {
-    const RenderState s = Read(std::string("<renderstate><blending val='true' src='") + factors[code] + "'/></renderstate>");
+    const RenderState s =
+        Read(std::string("<renderstate><blending val='true' src='") + factors[code] + "'/></renderstate>");
     EXPECT_EQ(s.srcColor, code) << factors[code];
   }
 }

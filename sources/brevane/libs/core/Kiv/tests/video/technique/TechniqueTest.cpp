@@ -267,7 +267,8 @@ TEST_F(GlTechnique, EveryElementKindLoadsIntoItsTables) {
 
   // The full render state.
   const RenderState& state = main.renderState;
-  EXPECT_EQ(state.flags, RenderState::kBlend | RenderState::kCull | RenderState::kStencil | RenderState::kPolygonOffset);
+  EXPECT_EQ(state.flags,
+            RenderState::kBlend | RenderState::kCull | RenderState::kStencil | RenderState::kPolygonOffset);
   EXPECT_EQ(state.srcColor, 6);
   EXPECT_EQ(state.dstAlpha, 7);
   EXPECT_EQ(state.blendEquation, 1);
@@ -335,7 +336,9 @@ TEST_F(GlTechnique, CacheKeysFollowCaseAndExtension) {
   EXPECT_EQ(a, c);
   EXPECT_EQ(cache.Count(), 1u);
   // Other prefixes: another technique from the same file, with its prefixes in its sources.
-  File("lit.xml", R"(<technique><pass><shader><vshader>void main() {}</vshader><fshader>void f() {}</fshader></shader></pass></technique>)");
+  File(
+      "lit.xml",
+      R"(<technique><pass><shader><vshader>void main() {}</vshader><fshader>void f() {}</fshader></shader></pass></technique>)");
   auto plain = cache.Load(String("lit"));
   auto fading = cache.Load(String("lit"), String("#define FADE 1\n"), String("#define FADE 2\n"));
   auto fadingAgain = cache.Load(String("lit.xml"), String("#define FADE 1\n"), String("#define fade 2\n"));
@@ -420,9 +423,9 @@ TEST_F(GlTechnique, ProjectTechniquesCompile) {
       ASSERT_TRUE(pass->shaderProgram);
       ASSERT_TRUE(pass->shaderProgram->GetDefaultVariant());
       EXPECT_TRUE(pass->shaderProgram->GetDefaultVariant()->linked);
-      EXPECT_EQ(testkit::CompileAndLink(pass->shaderProgram->GetVertexSource(),
-                                            pass->shaderProgram->GetFragmentSource()),
-                "");
+      EXPECT_EQ(
+          testkit::CompileAndLink(pass->shaderProgram->GetVertexSource(), pass->shaderProgram->GetFragmentSource()),
+          "");
     }
   }
 }

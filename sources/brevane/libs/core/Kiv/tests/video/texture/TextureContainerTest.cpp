@@ -22,11 +22,25 @@ TEST(TextureFormatTable, NamesAndBytes) {
     const char* name;
     std::uint32_t bytes;
   };
-  const Case cases[] = {{0, "RGBA_4444", 2}, {2, "RGBA_8888", 4}, {3, "BGRA_8888", 4}, {5, "RGB_888", 3},
-                        {6, "I_8", 0},       {7, "A_8", 1},       {8, "AI_88", 0},     {9, "PVRTC2", 0},
-                        {12, "", 0},         {19, "DEPTH_HALF", 2}, {21, "DEPTH_STENCIL", 4}, {23, "RGB_32F", 12},
-                        {29, "RGB_16F", 6},  {34, "", 16},        {36, "RG_32I", 8},   {47, "", 6},
-                        {49, "R_16UI", 2},   {50, "", 0},         {255, "", 0}};
+  const Case cases[] = {{0, "RGBA_4444", 2},
+                        {2, "RGBA_8888", 4},
+                        {3, "BGRA_8888", 4},
+                        {5, "RGB_888", 3},
+                        {6, "I_8", 0},
+                        {7, "A_8", 1},
+                        {8, "AI_88", 0},
+                        {9, "PVRTC2", 0},
+                        {12, "", 0},
+                        {19, "DEPTH_HALF", 2},
+                        {21, "DEPTH_STENCIL", 4},
+                        {23, "RGB_32F", 12},
+                        {29, "RGB_16F", 6},
+                        {34, "", 16},
+                        {36, "RG_32I", 8},
+                        {47, "", 6},
+                        {49, "R_16UI", 2},
+                        {50, "", 0},
+                        {255, "", 0}};
   for (const Case& c : cases) {
     EXPECT_STREQ(TextureFormatName(c.id), c.name) << c.id;
     EXPECT_EQ(TextureFormatBytes(c.id), c.bytes) << c.id;
@@ -72,11 +86,20 @@ TEST(TextureFormatTable, LevelSizes) {
     std::uint64_t bytes;
   };
   const Case cases[] = {
-      {TextureFormat::PVRTC4, 1, 1, 32},     {TextureFormat::PVRTC2, 1, 1, 32},   {TextureFormat::PVRTC2, 64, 64, 1024},
-      {TextureFormat::PVRTC4, 64, 64, 2048}, {TextureFormat::ETC, 1, 1, 8},       {TextureFormat::ETC, 16, 8, 64},
-      {TextureFormat::DXT1, 2, 2, 8},        {TextureFormat::DXT1, 5, 5, 32},     {TextureFormat::DXT5, 4, 4, 16},
-      {TextureFormat::RGBA_8888, 3, 5, 60},  {TextureFormat::RGB_888, 3, 5, 45},  {TextureFormat::AI_88, 3, 5, 30},
-      {TextureFormat::A_8, 3, 5, 15},        {TextureFormat::DEPTH_HALF, 4, 4, 0},
+      {TextureFormat::PVRTC4, 1, 1, 32},
+      {TextureFormat::PVRTC2, 1, 1, 32},
+      {TextureFormat::PVRTC2, 64, 64, 1024},
+      {TextureFormat::PVRTC4, 64, 64, 2048},
+      {TextureFormat::ETC, 1, 1, 8},
+      {TextureFormat::ETC, 16, 8, 64},
+      {TextureFormat::DXT1, 2, 2, 8},
+      {TextureFormat::DXT1, 5, 5, 32},
+      {TextureFormat::DXT5, 4, 4, 16},
+      {TextureFormat::RGBA_8888, 3, 5, 60},
+      {TextureFormat::RGB_888, 3, 5, 45},
+      {TextureFormat::AI_88, 3, 5, 30},
+      {TextureFormat::A_8, 3, 5, 15},
+      {TextureFormat::DEPTH_HALF, 4, 4, 0},
       {TextureFormat::RGBA_8888, 65536, 65536, 17179869184ull},
   };
   for (const Case& c : cases) EXPECT_EQ(TextureLevelSize(ToId(c.f), c.w, c.h), c.bytes) << int(ToId(c.f));
@@ -123,7 +146,8 @@ TEST(TextureContainers, PixelFormatMapping) {
   }
   std::uint8_t f = 0;
   bool a = false;
-  for (std::uint64_t unread : {4ull, 5ull, 8ull, 10ull, 0x0808080861626700ull}) EXPECT_FALSE(MapPvr3PixelFormat(unread, f, a));
+  for (std::uint64_t unread : {4ull, 5ull, 8ull, 10ull, 0x0808080861626700ull})
+    EXPECT_FALSE(MapPvr3PixelFormat(unread, f, a));
   ASSERT_TRUE(MapLegacyPixelType(0x18 | 0x8000, f, a));
   EXPECT_EQ(f, ToId(TextureFormat::PVRTC2));
   EXPECT_TRUE(a);
@@ -223,7 +247,8 @@ std::vector<Bytes> ReadAll(const Bytes& file) {
 TEST(TextureContainers, LevelsReadBackExactlyInEveryContainer) {
   // 8x4 RGBA: levels 128, 32, 8, 4 bytes.
   std::vector<Bytes> levels;
-  for (std::uint32_t i = 0; i < 4; ++i) levels.push_back(testkit::PatternBytes(TextureLevelSize(2, std::max(8u >> i, 1u), std::max(4u >> i, 1u)), i + 1));
+  for (std::uint32_t i = 0; i < 4; ++i)
+    levels.push_back(testkit::PatternBytes(TextureLevelSize(2, std::max(8u >> i, 1u), std::max(4u >> i, 1u)), i + 1));
   Pvr3Spec v3;
   v3.width = 8;
   v3.height = 4;
@@ -273,10 +298,8 @@ TEST(TextureContainers, HostilePackedTablesAreRefused) {
     testkit::PackedEntry entry;
   };
   const Case cases[] = {
-      {"offset past the end", {0xFFFFFFF0u, n, 64}},
-      {"packed size past the end", {0, 0xFFFFFFFFu, 64}},
-      {"packed size one short", {0, n - 1, 64}},
-      {"wrong unpacked size", {0, n, 63}},
+      {"offset past the end", {0xFFFFFFF0u, n, 64}}, {"packed size past the end", {0, 0xFFFFFFFFu, 64}},
+      {"packed size one short", {0, n - 1, 64}},     {"wrong unpacked size", {0, n, 63}},
       {"huge unpacked size", {0, n, 0xFFFFFFFFu}},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,7 @@ struct PvrtcCase {
 
 TEST(PvrtcDecoder, SizesAndSolidColours) {
   // Small levels decode through a padded image; the byte count is that of the padded level.
-  const PvrtcCase cases[] = {{false, 4, 4, 32}, {true, 32, 8, 64}, {false, 16, 16, 128},
+  const PvrtcCase cases[] = {{false, 4, 4, 32}, {true, 32, 8, 64},   {false, 16, 16, 128},
                              {true, 8, 2, 32},  {false, 32, 8, 128}, {true, 64, 64, 1024}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.twoBit ? "2bpp " : "4bpp ") << c.width << "x" << c.height);
@@ -170,7 +170,7 @@ TEST(Etc1Decoder, ChannelsSaturate) {
   const auto block = EtcBlock(high, low);
   std::vector<std::uint8_t> out(4 * 4 * 4);
   ASSERT_EQ(Etc1Decoder::Decompress(block.data(), 4u, 4u, out.data()), 8u);
-  EXPECT_EQ(out[0], 255);                 // (0,0): white + 183
+  EXPECT_EQ(out[0], 255);                  // (0,0): white + 183
   EXPECT_EQ(out[(0 * 4 + 3) * 4 + 0], 0);  // (3,0): black - 183
 }
 
@@ -217,7 +217,11 @@ TEST(GlTextureDecoders, Etc1MatchesGlDecode) {
   cache->DeleteTextures(1, &texture);
   for (std::size_t i = 0; i < mine.size(); ++i) {
     const std::size_t px = i / 4 % kSize, py = i / 4 / kSize, blk = (py / 4) * (kSize / 4) + px / 4;
-    ASSERT_EQ(mine[i], theirs[i]) << "pixel " << px << "," << py << " channel " << i % 4 << " block " << std::hex << int(blocks[blk*8]) << " " << int(blocks[blk*8+1]) << " " << int(blocks[blk*8+2]) << " " << int(blocks[blk*8+3]) << " " << int(blocks[blk*8+4]) << " " << int(blocks[blk*8+5]) << " " << int(blocks[blk*8+6]) << " " << int(blocks[blk*8+7]);
+    ASSERT_EQ(mine[i], theirs[i]) << "pixel " << px << "," << py << " channel " << i % 4 << " block " << std::hex
+                                  << int(blocks[blk * 8]) << " " << int(blocks[blk * 8 + 1]) << " "
+                                  << int(blocks[blk * 8 + 2]) << " " << int(blocks[blk * 8 + 3]) << " "
+                                  << int(blocks[blk * 8 + 4]) << " " << int(blocks[blk * 8 + 5]) << " "
+                                  << int(blocks[blk * 8 + 6]) << " " << int(blocks[blk * 8 + 7]);
   }
 }
 

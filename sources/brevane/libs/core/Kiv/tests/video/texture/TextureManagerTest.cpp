@@ -18,8 +18,8 @@
 namespace {
 
 using kiv::String;
-using kiv::video::GLES20Texture;
 using kiv::video::gl;
+using kiv::video::GLES20Texture;
 using kiv::video::Texture;
 using kiv::video::TextureLoader;
 
@@ -50,7 +50,8 @@ TEST_F(GlTextureManager, CheckerIsPixelExact) {
     for (int y = 0; y < c.side; ++y) {
       for (int x = 0; x < c.side; ++x) {
         const bool white = (x % (2 * c.square) < c.square) != (y % (2 * c.square) < c.square);
-        ASSERT_EQ(testkit::Rgba(pixels, static_cast<std::size_t>(y * c.side + x)), white ? 0xFFFFFFFFu : 0u) << x << "," << y;
+        ASSERT_EQ(testkit::Rgba(pixels, static_cast<std::size_t>(y * c.side + x)), white ? 0xFFFFFFFFu : 0u)
+            << x << "," << y;
       }
     }
   }
@@ -70,8 +71,8 @@ TEST_F(GlTextureManager, ColorIsPixelExact) {
 }
 
 TEST_F(GlTextureManager, MipmapLevelsHoldTheirColours) {
-  static constexpr std::uint32_t kColours[] = {0xFF00FF00, 0xFF00FFC0, 0xFF00D4FF, 0xFF006AFF, 0xFF0000FF,
-                                               0xFF8000FF, 0xFFFF00FF, 0xFFFF0080};
+  static constexpr std::uint32_t kColours[] = {0xFF00FF00, 0xFF00FFC0, 0xFF00D4FF, 0xFF006AFF,
+                                               0xFF0000FF, 0xFF8000FF, 0xFFFF00FF, 0xFFFF0080};
   auto texture = TextureLoader::Instance().GetTexture(String("#mipmap 100"));
   ASSERT_TRUE(texture);
   EXPECT_STREQ(texture->name.CStr(), "#mipmap 128");
@@ -222,7 +223,8 @@ TEST_F(GlTextureManager, LoadFromStreamReplacesTheEntry) {
   const auto second = testkit::EncodePng(3, 1, secondPixels);
   auto a = loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(first.data(), first.size()));
   ASSERT_TRUE(a);
-  auto b = loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(second.data(), second.size()));
+  auto b =
+      loader.LoadFromStream(String("page00.ram"), std::make_unique<kiv::MemoryStream>(second.data(), second.size()));
   ASSERT_TRUE(b);
   EXPECT_NE(a, b);
   EXPECT_EQ(loader.GetTexture(String("page00.ram")), b);

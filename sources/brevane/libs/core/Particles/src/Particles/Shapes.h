@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Particle.h"
-#include "ParticleMath.h"
+#include "Particles/Particle.h"
+#include "Particles/ParticleMath.h"
 #include "core/TypeIdentity.h"
 
 namespace ps {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "KobNode.h"
+#include "Kob/KobNode.h"
 #include "core/KivString.h"
 
 class KobScene : public KobNode {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ParticleMath.h"
+#include "Particles/ParticleMath.h"
 #include "video/technique/Material.h"
 
 namespace ps {

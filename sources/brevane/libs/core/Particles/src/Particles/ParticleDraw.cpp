@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "ParticleMaterial.h"
-#include "ParticleMgr.h"
-#include "Random.h"
+#include "Particles/ParticleMaterial.h"
+#include "Particles/ParticleMgr.h"
+#include "Particles/Random.h"
 #include "video/technique/RenderTechnique.h"
 #include "video/GLES20/GLES20Geometry.h"
 
@@ -166,7 +166,8 @@ void ParticleMgr::BuildGeometry() {
   for (auto& [index, group] : groups_) {
     const std::uint32_t first = counters_.indexCount;
     auto& list = group.emitters;
-    std::sort(list.begin(), list.end(), [](const Emitter* a, const Emitter* b) { return a->cameraDistance > b->cameraDistance; });
+    std::sort(list.begin(), list.end(),
+              [](const Emitter* a, const Emitter* b) { return a->cameraDistance > b->cameraDistance; });
     for (Emitter* e : list)
       if (!full && e->HasParticles()) WriteEmitter(*e, full);
     const std::uint32_t count = counters_.indexCount - first;
@@ -240,9 +241,7 @@ void ParticleMgr::WriteEmitter(Emitter& emitter, bool& full) {
       Vec3 W, H;
       const float* sc = p.angle ? SinCos(p.angle) : nullptr;
       auto velocity = [&] { return FastNormalise(local ? sys.DirectionToWorld(p.velocity) : p.velocity); };
-      auto viewDirection = [&] {
-        return camera_.forwardAxis ? -camera_.forward : FastNormalise(camera_.position - P);
-      };
+      auto viewDirection = [&] { return camera_.forwardAxis ? -camera_.forward : FastNormalise(camera_.position - P); };
       switch (def.orientation) {
         case 1: {
           const Vec3 V = velocity();

@@ -1,4 +1,4 @@
-#include "LodGenerator.h"
+#include "Kob/LodGenerator.h"
 
 #include <sys/time.h>
 
@@ -159,8 +159,7 @@ bool LODMesh::AddVertices(const KobSubMesh& subMesh) {
   vertices_.clear();
   faces_.clear();
   liveVertices_ = liveFaces_ = borderCount_ = 0;
-  if (subMesh.positions.size() < count ||
-      count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (subMesh.positions.size() < count || count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     KIV_LOG(kiv::kLogError, "[LODsGenerator] material '%s': %zu positions for %zu vertices, not reduced",
             subMesh.material.c_str(), subMesh.positions.size(), count);
     return false;
@@ -434,8 +433,8 @@ void LODMesh::Reduce(float factor) {
     std::int32_t best = -1;
     float bestCost = 0;
     for (int draw = 0; draw < kDrawsPerCollapse; ++draw) {
-      const auto pick = static_cast<std::int32_t>(static_cast<std::uint32_t>(Random()) %
-                                                  static_cast<std::uint32_t>(count));
+      const auto pick =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(Random()) % static_cast<std::uint32_t>(count));
       const std::int32_t u = candidates_->Kth(pick);
       ComputeCost(u);
       const float cost = vertices_[static_cast<std::size_t>(u)].cost;
@@ -465,7 +464,8 @@ void LODMesh::Apply(KobSubMesh& subMesh) {
   for (const LODFace& face : faces_) {
     if (!face.alive) continue;
     KobTriangle t{};
-    for (std::size_t k = 0; k < 3; ++k) t[k] = static_cast<std::uint32_t>(newIndex[static_cast<std::size_t>(face.vertices[k])]);
+    for (std::size_t k = 0; k < 3; ++k)
+      t[k] = static_cast<std::uint32_t>(newIndex[static_cast<std::size_t>(face.vertices[k])]);
     triangles.push_back(t);
   }
 

@@ -1,4 +1,4 @@
-#include "ParticleMaterial.h"
+#include "Particles/ParticleMaterial.h"
 
 #include <cstring>
 #include <vector>
@@ -59,11 +59,10 @@ bool UniformBytes(const Material& m, std::int32_t index, std::uint32_t n, std::s
 }
 
 void AppendState(std::vector<std::uint8_t>& out, const RenderState& s) {
-  const std::uint8_t bytes[] = {s.flags,          s.cullFace,      s.winding,         s.depthFunc,
-                                s.stencilFunc,    s.colorMask,     s.frontPass,       s.frontStencilFail,
-                                s.frontDepthFail, s.backPass,      s.backStencilFail, s.backDepthFail,
-                                s.srcColor,       s.srcAlpha,      s.dstColor,        s.dstAlpha,
-                                s.blendEquation};
+  const std::uint8_t bytes[] = {s.flags,           s.cullFace,      s.winding,          s.depthFunc,      s.stencilFunc,
+                                s.colorMask,       s.frontPass,     s.frontStencilFail, s.frontDepthFail, s.backPass,
+                                s.backStencilFail, s.backDepthFail, s.srcColor,         s.srcAlpha,       s.dstColor,
+                                s.dstAlpha,        s.blendEquation};
   out.insert(out.end(), bytes, bytes + sizeof bytes);
   auto put = [&out](const void* p, std::size_t n) {
     const auto* b = static_cast<const std::uint8_t*>(p);
@@ -81,7 +80,8 @@ void AppendState(std::vector<std::uint8_t>& out, const RenderState& s) {
 std::vector<std::uint8_t> Signature(const Material& m) {
   std::vector<std::uint8_t> out;
   const auto* t = m.technique.get();
-  out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&t), reinterpret_cast<const std::uint8_t*>(&t) + sizeof t);
+  out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&t),
+             reinterpret_cast<const std::uint8_t*>(&t) + sizeof t);
   out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&m.renderOrder),
              reinterpret_cast<const std::uint8_t*>(&m.renderOrder) + 4);
   for (const auto& pass : m.passes) AppendState(out, pass.renderState);
@@ -94,7 +94,8 @@ std::vector<std::uint8_t> Signature(const Material& m) {
     std::memset(out.data() + valuesAt + offset, 0, 3 * sizeof(float));
   for (const auto& slot : m.textureSlots) {
     const void* pair[2] = {slot.texture.get(), slot.alphaTexture.get()};
-    out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(pair), reinterpret_cast<const std::uint8_t*>(pair) + sizeof pair);
+    out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(pair),
+               reinterpret_cast<const std::uint8_t*>(pair) + sizeof pair);
   }
   return out;
 }

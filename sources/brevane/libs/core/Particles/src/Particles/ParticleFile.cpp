@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ParticleMaterial.h"
-#include "ParticleMgr.h"
-#include "ParticleSystem.h"
+#include "Particles/ParticleMaterial.h"
+#include "Particles/ParticleMgr.h"
+#include "Particles/ParticleSystem.h"
 #include "core/Log.h"
 #include "video/Driver/Driver.h"
 #include "video/texture/Texture.h"
@@ -165,11 +165,20 @@ constexpr std::uint32_t kMaxCountPerCycle = ParticleMgr::kMaxQuads;
 std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter, const kiv::String& effect, std::uint32_t emitter) {
   std::unique_ptr<Shape> shape;
   switch (letter) {
-    case 'b': shape = std::make_unique<Box>(); break;
-    case 'd': shape = std::make_unique<Disk>(); break;
-    case 'r': shape = std::make_unique<Rectangle>(); break;
-    case 's': shape = std::make_unique<Sphere>(); break;
-    default: return nullptr;
+    case 'b':
+      shape = std::make_unique<Box>();
+      break;
+    case 'd':
+      shape = std::make_unique<Disk>();
+      break;
+    case 'r':
+      shape = std::make_unique<Rectangle>();
+      break;
+    case 's':
+      shape = std::make_unique<Sphere>();
+      break;
+    default:
+      return nullptr;
   }
   const std::uint32_t cycle = in.U32();
   const std::uint32_t prewarm = in.U32();
@@ -180,15 +189,17 @@ std::unique_ptr<Shape> ReadShape(Cursor& in, std::uint8_t letter, const kiv::Str
   shape->offset = in.V3();
   std::uint32_t count = in.U32();
   if (count > kMaxCountPerCycle) {
-    KIV_LOG(kiv::kLogWarning, "Particle effect '%s': emitter %u asks for %u particles per cycle; capped at %u", effect.CStr(), emitter,
-            count, kMaxCountPerCycle);
+    KIV_LOG(kiv::kLogWarning, "Particle effect '%s': emitter %u asks for %u particles per cycle; capped at %u",
+            effect.CStr(), emitter, count, kMaxCountPerCycle);
     count = kMaxCountPerCycle;
   }
   shape->SetCount(count);
   shape->speed = in.F32();
   shape->fill = in.U32();
   switch (letter) {
-    case 'b': static_cast<Box&>(*shape).size = in.V3(); break;
+    case 'b':
+      static_cast<Box&>(*shape).size = in.V3();
+      break;
     case 'd': {
       auto& disk = static_cast<Disk&>(*shape);
       disk.radius = in.F32();
@@ -260,7 +271,8 @@ std::shared_ptr<ForceBase> ReadForce(Cursor& in, std::uint8_t letter) {
       f->strength = AtLeast(in.F32(), 0.01f);
       return f;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -381,8 +393,8 @@ bool ParticleSystem::ReadFile() {
     if (shape) {
       emitter->SetSpawner(std::move(shape));
     } else {
-      KIV_LOG(kiv::kLogWarning, "Particle effect '%s': unknown shape letter 0x%02x, emitter %u has no spawner", name.CStr(),
-              shapeLetter, index);
+      KIV_LOG(kiv::kLogWarning, "Particle effect '%s': unknown shape letter 0x%02x, emitter %u has no spawner",
+              name.CStr(), shapeLetter, index);
     }
     const std::uint32_t forceCount = in.U32();
     if (!in.Ok() || forceCount > in.Remaining()) return false;

@@ -1,11 +1,11 @@
-#include "KobNode.h"
+#include "Kob/KobNode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "KobBinary.h"
-#include "LodGenerator.h"
+#include "Kob/KobBinary.h"
+#include "Kob/LodGenerator.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 
@@ -118,8 +118,8 @@ KobNode* KobNode::AddChild(KobNode* node) {
   if (!node) return nullptr;
   if (node->parent == this) return node;
   if (HasAncestorOrSelf(node)) {
-    KIV_LOG(kiv::kLogError, "Kob node '%s' cannot become a child of itself or of its own subtree ('%s')", node->name.c_str(),
-            name.c_str());
+    KIV_LOG(kiv::kLogError, "Kob node '%s' cannot become a child of itself or of its own subtree ('%s')",
+            node->name.c_str(), name.c_str());
     return nullptr;
   }
   if (!node->parent) {
@@ -180,8 +180,8 @@ KobNode* KobNode::Merge(std::unique_ptr<KobNode> other, const float offsetScale[
     if (!formerParent) {
       // This node is owned outside any tree and cannot hand itself over: it absorbs the mesh
       // node's transform and children, and the mesh levels are lost.
-      KIV_LOG(kiv::kLogWarning, "Kob node '%s' has no parent: the levels of merged mesh node '%s' are dropped", name.c_str(),
-              other->name.c_str());
+      KIV_LOG(kiv::kLogWarning, "Kob node '%s' has no parent: the levels of merged mesh node '%s' are dropped",
+              name.c_str(), other->name.c_str());
       return Absorb(std::move(other), offsetScale);
     }
     const std::string formerName = name;
@@ -226,7 +226,8 @@ std::int16_t KobNode::Read(CheckedReader& in) { return ReadNodeRecord(in); }
 
 bool KobNode::WriteNodeRecord(kiv::IWritableStream& stream, const KobWriteContext& context) const {
   if (properties.size() > 0xFFFF) {
-    KIV_LOG(kiv::kLogError, "Kob node '%s' has %zu properties; the file holds at most 65535", name.c_str(), properties.size());
+    KIV_LOG(kiv::kLogError, "Kob node '%s' has %zu properties; the file holds at most 65535", name.c_str(),
+            properties.size());
     return false;
   }
   const std::int32_t parentIndex = context.IndexOf(parent);
@@ -308,7 +309,8 @@ std::int16_t KobMeshNode::Read(CheckedReader& in) {
 
 bool KobMeshNode::Write(kiv::IWritableStream& stream, const KobWriteContext& context) const {
   if (levels.size() > 0xFFFF) {
-    KIV_LOG(kiv::kLogError, "Kob mesh node '%s' has %zu levels; the file holds at most 65535", name.c_str(), levels.size());
+    KIV_LOG(kiv::kLogError, "Kob mesh node '%s' has %zu levels; the file holds at most 65535", name.c_str(),
+            levels.size());
     return false;
   }
   const std::int32_t index = context.IndexOf(this);

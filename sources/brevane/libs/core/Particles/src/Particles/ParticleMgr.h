@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ParticleSystem.h"
+#include "Particles/ParticleSystem.h"
 #include "core/KivString.h"
 #include "video/Driver/Driver.h"
 #include "video/RenderItem.h"

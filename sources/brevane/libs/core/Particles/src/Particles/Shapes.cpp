@@ -1,10 +1,10 @@
-#include "Shapes.h"
+#include "Particles/Shapes.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ParticleSystem.h"
-#include "Random.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/Random.h"
 
 namespace ps {
 

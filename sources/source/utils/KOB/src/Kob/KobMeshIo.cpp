@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "KobBinary.h"
-#include "KobMesh.h"
+#include "Kob/KobBinary.h"
+#include "Kob/KobMesh.h"
 #include "core/Log.h"
 #include "stream/StreamLz4.h"
 
@@ -30,7 +30,9 @@ constexpr std::uint32_t kFileMaskBits = 0x7FF;
 constexpr std::uint32_t kEmptyBlockBytes = 4;
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
-std::int32_t FormatAt(std::uint32_t flags, std::uint32_t shift) { return static_cast<std::int32_t>((flags >> shift) & 3); }
+std::int32_t FormatAt(std::uint32_t flags, std::uint32_t shift) {
+  return static_cast<std::int32_t>((flags >> shift) & 3);
+}
 
 // Truncation toward zero into [lo, hi]; NaN gives 0. Values outside the range are clamped instead
 // of overflowing the conversion.
@@ -140,7 +142,8 @@ bool TooBig(const KobSubMesh& s, const char* what, std::uint64_t count) {
 bool KobSubMesh::Read(kiv::IStream& stream, bool skinned) {
   CheckedReader in(stream);
   if (Read(in, skinned)) return true;
-  KIV_LOG(kiv::kLogError, "Kob mesh: a sub-mesh ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
+  KIV_LOG(kiv::kLogError, "Kob mesh: a sub-mesh ends early or holds counts beyond the stream's end (at byte %u)",
+          in.Tell());
   return false;
 }
 
@@ -211,7 +214,8 @@ bool KobSubMesh::ReadStreams(CheckedReader& in, const KobQuantization& q, std::u
     ReadSkinWeights(c);
   }
   if (!ReadTriangles(c, indexCount / 3)) {
-    KIV_LOG(kiv::kLogError, "Kob mesh: the vertex data block of sub-mesh '%s' (%zu bytes) is shorter than its streams and %u indices",
+    KIV_LOG(kiv::kLogError,
+            "Kob mesh: the vertex data block of sub-mesh '%s' (%zu bytes) is shorter than its streams and %u indices",
             material.c_str(), block.size(), indexCount);
     in.Fail();
     return false;
@@ -227,7 +231,8 @@ void KobSubMesh::ReadPositions(kob::BlockReader& c, const KobQuantization& q) {
 
 void KobSubMesh::ReadNormals(kob::BlockReader& c, const KobQuantization& q) {
   EnsureStream(kNormals);
-  for (std::uint32_t v = 0; v < vertexCount; ++v) DecodeVector(c, q.normalFormat, 3, normals[v].data(), nullptr, nullptr);
+  for (std::uint32_t v = 0; v < vertexCount; ++v)
+    DecodeVector(c, q.normalFormat, 3, normals[v].data(), nullptr, nullptr);
 }
 
 void KobSubMesh::ReadTangents(kob::BlockReader& c, const KobQuantization& q, std::uint32_t set) {
@@ -307,7 +312,8 @@ bool KobSubMesh::ReadBones(CheckedReader& in) {
 bool KobMeshData::Read(kiv::IStream& stream) {
   CheckedReader in(stream);
   if (Read(in)) return true;
-  KIV_LOG(kiv::kLogError, "Kob mesh: the mesh body ends early or holds counts beyond the stream's end (at byte %u)", in.Tell());
+  KIV_LOG(kiv::kLogError, "Kob mesh: the mesh body ends early or holds counts beyond the stream's end (at byte %u)",
+          in.Tell());
   return false;
 }
 

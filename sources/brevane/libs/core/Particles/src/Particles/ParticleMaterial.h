@@ -3,7 +3,7 @@
 // the render state of its blend mode, and look-up and setting of named material parameters.
 #include <cstdint>
 
-#include "Particle.h"
+#include "Particles/Particle.h"
 #include "core/KivString.h"
 #include "video/technique/Material.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "Particle.h"
-#include "ParticleMath.h"
+#include "Particles/Particle.h"
+#include "Particles/ParticleMath.h"
 #include "core/TypeIdentity.h"
 
 namespace ps {

@@ -1,9 +1,9 @@
-#include "ParticleMgr.h"
+#include "Particles/ParticleMgr.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ParticleMaterial.h"
+#include "Particles/ParticleMaterial.h"
 #include "core/Log.h"
 #include "stream/StreamManager.h"
 
@@ -17,9 +17,9 @@ kiv::video::Driver* g_listenedDriver = nullptr;
 ParticleMgr* ParticleMgr::Instance() { return g_instance; }
 
 const std::vector<kiv::String>& ParticleMgr::BlendModeNames() {
-  static const std::vector<kiv::String> names = {"u",        "- None -",  "Blending", "Additive",
-                                                 "Transparent", "Multiply", "ColorBurn", "Screen",
-                                                 "Substractive", "Solid",   "DoubleFace"};
+  static const std::vector<kiv::String> names = {"u",         "- None -",  "Blending", "Additive",     "Transparent",
+                                                 "Multiply",  "ColorBurn", "Screen",   "Substractive", "Solid",
+                                                 "DoubleFace"};
   return names;
 }
 

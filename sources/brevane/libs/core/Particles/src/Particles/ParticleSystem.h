@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "Forces.h"
+#include "Particles/Forces.h"
 #include "KivSystem/Resource.h"
-#include "Particle.h"
-#include "ParticleMath.h"
-#include "Shapes.h"
+#include "Particles/Particle.h"
+#include "Particles/ParticleMath.h"
+#include "Particles/Shapes.h"
 
 namespace ps {
 

@@ -43,7 +43,7 @@ struct KobSkinVertex {
 
 // One bone of a skinned sub-mesh.
 struct KobSkinBone {
-  std::uint16_t node = 0;  // index of the scene node that drives the bone
+  std::uint16_t node = 0;                                               // index of the scene node that drives the bone
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // in stored order
   float boxMin[3] = {-1, -1, -1};
   float boxMax[3] = {1, 1, 1};
@@ -51,10 +51,10 @@ struct KobSkinBone {
 
 // How the caller wants the streams stored.
 struct KobWriteOptions {
-  std::int32_t normalFormat = 0;     // 0 floats, 1 signed 16-bit, 2 signed 8-bit
-  std::int32_t tangentFormat = 0;    // as normalFormat
-  float positionPrecision = 0;       // largest acceptable step of a quantised position; 0: floats
-  std::uint8_t quantizeUVs = 0;      // store uv sets in 16 bits where every triangle allows it
+  std::int32_t normalFormat = 0;   // 0 floats, 1 signed 16-bit, 2 signed 8-bit
+  std::int32_t tangentFormat = 0;  // as normalFormat
+  float positionPrecision = 0;     // largest acceptable step of a quantised position; 0: floats
+  std::uint8_t quantizeUVs = 0;    // store uv sets in 16 bits where every triangle allows it
 
   // The settings with which the game's model loader writes its scenes.
   static KobWriteOptions GameLoader() { return {2, 2, 0.0005f, 1}; }
@@ -91,8 +91,8 @@ class KobSubMesh {
   static constexpr std::uint32_t kNormals = 0x002;
   static constexpr std::uint32_t kTangents0 = 0x004;  // tangent set i: kTangents0 << i, i = 0-3
   static constexpr std::uint32_t kColors = 0x040;
-  static constexpr std::uint32_t kUv0 = 0x080;        // uv set i: kUv0 << i, i = 0-3
-  static constexpr std::uint32_t kSkin = 0x800;       // nodeindices and nodeweights
+  static constexpr std::uint32_t kUv0 = 0x080;   // uv set i: kUv0 << i, i = 0-3
+  static constexpr std::uint32_t kSkin = 0x800;  // nodeindices and nodeweights
   static constexpr std::uint32_t kSets = 4;
   static constexpr std::uint32_t kWhiteColor = 0xFFFFFFFFu;  // value of new colour entries
 

@@ -1,10 +1,10 @@
-#include "Forces.h"
+#include "Particles/Forces.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ParticleSystem.h"
-#include "Random.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/Random.h"
 
 namespace ps {
 

@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "Particles/Random.h"
 
 namespace ps {
 

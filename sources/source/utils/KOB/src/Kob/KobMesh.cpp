@@ -1,6 +1,6 @@
 // Geometry operations on the editable mesh records: copy, merge, append, resize, transform and
 // bounds. Reading and writing are in KobMeshIo.cpp.
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,10 +140,11 @@ void KobSubMesh::Transform(const float m[16]) {
   const float a00 = m[0], a01 = m[1], a02 = m[2];
   const float a10 = m[4], a11 = m[5], a12 = m[6];
   const float a20 = m[8], a21 = m[9], a22 = m[10];
-  const double c[9] = {
-      double(a11) * a22 - double(a12) * a21, double(a12) * a20 - double(a10) * a22, double(a10) * a21 - double(a11) * a20,
-      double(a02) * a21 - double(a01) * a22, double(a00) * a22 - double(a02) * a20, double(a01) * a20 - double(a00) * a21,
-      double(a01) * a12 - double(a02) * a11, double(a02) * a10 - double(a00) * a12, double(a00) * a11 - double(a01) * a10};
+  const double c[9] = {double(a11) * a22 - double(a12) * a21, double(a12) * a20 - double(a10) * a22,
+                       double(a10) * a21 - double(a11) * a20, double(a02) * a21 - double(a01) * a22,
+                       double(a00) * a22 - double(a02) * a20, double(a01) * a20 - double(a00) * a21,
+                       double(a01) * a12 - double(a02) * a11, double(a02) * a10 - double(a00) * a12,
+                       double(a00) * a11 - double(a01) * a10};
   const double det = a00 * c[0] + a01 * c[1] + a02 * c[2];
 
   for (KobFloat3& p : positions) {

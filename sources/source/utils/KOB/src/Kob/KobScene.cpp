@@ -1,11 +1,11 @@
-#include "KobScene.h"
+#include "Kob/KobScene.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 #include <vector>
 
-#include "KobBinary.h"
+#include "Kob/KobBinary.h"
 #include "core/Log.h"
 #include "stream/StreamManager.h"
 
@@ -160,8 +160,10 @@ bool KobScene::Build(CheckedReader& in) {
   }
   if (in.Ok() && !in.AtEnd()) kob::ReadPairs(in, sceneProperties);
   if (!in.Ok()) {
-    KIV_LOG(kiv::kLogWarning, "Kob scene ends early or holds counts beyond its end (at byte %u); what it does not hold keeps its defaults",
-            in.Tell());
+    KIV_LOG(
+        kiv::kLogWarning,
+        "Kob scene ends early or holds counts beyond its end (at byte %u); what it does not hold keeps its defaults",
+        in.Tell());
   }
 
   std::size_t root = nodes.size();
@@ -188,7 +190,8 @@ bool KobScene::Build(CheckedReader& in) {
   };
   const std::vector<bool> cyclic = FindCycles(nodes.size(), next);
   const std::size_t cycleCount = static_cast<std::size_t>(std::count(cyclic.begin(), cyclic.end(), true));
-  if (parents[root] != -1) KIV_LOG(kiv::kLogWarning, "Kob scene: the root node names parent %d; it stays the root", parents[root]);
+  if (parents[root] != -1)
+    KIV_LOG(kiv::kLogWarning, "Kob scene: the root node names parent %d; it stays the root", parents[root]);
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (i == root || cyclic[i]) continue;
@@ -199,7 +202,8 @@ bool KobScene::Build(CheckedReader& in) {
   // Nodes still owned here are out of the tree; they go with their subtrees.
   owned.clear();
   if (cycleCount != 0) {
-    KIV_LOG(kiv::kLogError, "Kob scene: the parent links of %zu nodes form a cycle; those nodes are left out", cycleCount);
+    KIV_LOG(kiv::kLogError, "Kob scene: the parent links of %zu nodes form a cycle; those nodes are left out",
+            cycleCount);
     return false;
   }
   return true;
@@ -217,7 +221,8 @@ bool KobScene::Write(kiv::IWritableStream& stream, const KobWriteOptions& option
   std::stable_sort(list.begin() + 1, list.end(), byName);
   std::stable_sort(cameras.begin(), cameras.end(), byName);
   if (list.size() > kMaxNodes || cameras.size() > 0xFFFF || sceneProperties.size() > 0xFFFF) {
-    KIV_LOG(kiv::kLogError, "Kob scene: %zu nodes, %zu cameras and %zu pairs do not fit the file (at most 32767, 65535, 65535)",
+    KIV_LOG(kiv::kLogError,
+            "Kob scene: %zu nodes, %zu cameras and %zu pairs do not fit the file (at most 32767, 65535, 65535)",
             list.size(), cameras.size(), sceneProperties.size());
     return false;
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 #include "Math/Aabb.h"
 #include "core/TypeIdentity.h"
 
@@ -34,7 +34,7 @@ class KobNode {
   std::uint32_t tag = 0xFFFFFFFFu;
   std::uint8_t flags = 0;
   std::map<std::string, std::string> properties;  // byte-wise key order
-  float lodFactor = 1.0f;  // reduce factor of level generation
+  float lodFactor = 1.0f;                         // reduce factor of level generation
 
   // Destroys the children, empties name and properties and resets transform, bounds, tag and
   // flags; parent and lodFactor are kept.

@@ -1,11 +1,11 @@
-#include "ParticleSystem.h"
+#include "Particles/ParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "ParticleMgr.h"
-#include "Random.h"
+#include "Particles/ParticleMgr.h"
+#include "Particles/Random.h"
 
 namespace ps {
 
@@ -85,7 +85,8 @@ void ParticleSystem::SetListed(bool on, bool drawList) {
     return;
   }
   // Only systems held by shared pointers can be listed.
-  if (auto self = weak_from_this().lock()) drawList ? mgr->AddToDrawList(std::move(self)) : mgr->AddToStepList(std::move(self));
+  if (auto self = weak_from_this().lock())
+    drawList ? mgr->AddToDrawList(std::move(self)) : mgr->AddToStepList(std::move(self));
 }
 
 namespace {
@@ -215,7 +216,8 @@ void ParticleSystem::SimulateEmitter(Emitter& e, std::uint32_t ms, float s) {
     p.velocity = v * key.damping;
     if (def.spinVariationOn) {
       const float w = SignedUnit(p.seed * kMul1);
-      const float keyRate = static_cast<float>(static_cast<std::int32_t>(key.spinStep)) * 2.3283064e-10f * kTwoPi * 1000.0f;
+      const float keyRate =
+          static_cast<float>(static_cast<std::int32_t>(key.spinStep)) * 2.3283064e-10f * kTwoPi * 1000.0f;
       const float radians = std::fmod((variationRate * w + keyRate) * static_cast<float>(p.spinSign) * s, kTwoPi);
       // A negative step turns backwards (two's-complement wrap), as without variation.
       const float units = radians * kAngleUnitsPerRadian;

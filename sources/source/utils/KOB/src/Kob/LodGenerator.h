@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "KobMesh.h"
+#include "Kob/KobMesh.h"
 
 // The switch, random source and clock of the generator.
 struct LodGeneratorSettings {
