@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target brevane
-# The program reads its data (shader techniques, ...) from the project's data folder.
-exec build/release/sources/source/app/brevane --data "$PWD/data" "$@"
+# The program reads the demo data the build writes (the data folders and "data01.kiv").
+exec build/release/sources/source/app/brevane --data "$PWD/build/release/demo" "$@"

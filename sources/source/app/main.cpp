@@ -1,4 +1,5 @@
-// Entry point of the program on Linux: the host stands in for the phone's application loop.
+// Entry point of the program on Linux: the host stands in for the phone's application loop and its
+// delegate. It runs the game (or, with --showcase, the engine showcase).
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,32 +8,91 @@
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "host/DesktopWindow.h"
+#include "host/EventsFile.h"
 #include "host/HostConfig.h"
 #include "host/HostTextField.h"
 #include "ios/EAGLView.h"
+#include "ios/GameBridge.h"
 #include "ios/Orientation.h"
 #include "stream/editor/RemoteFileSystem.h"
 #include "app/FrameLoop.h"
+#include "app/GameLaunch.h"
 #include "showcase/ShowcaseScene.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brevane [--headless] [--frames N] [--png FILE] [--size WxH] [--events FILE] [--step-us N] [--tablet]\n"
+    "               [--editor] [--level NAME] [--nosound] [--showcase] [--data DIR] [--documents DIR] [--caches DIR]\n"
+    "               [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR]\n"
+    "               [--net-interface NAME]\n";
+
+int RunShowcase(const host::HostOptions& options) {
+  app::FrameLoopOptions loop;
+  loop.headless = options.headless;
+  loop.frames = options.frames;
+  loop.png_out = options.png_out;
+  app::ShowcaseScene scene;
+  if (options.headless) return app::RunFrames(loop, scene, nullptr);
+  // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed or
+  // the asked number of frames has passed; the window keeps the frames' pace.
+  host::DesktopWindow window;
+  if (!window.Open("Brevane", 1280, 720)) return 1;
+  ios::EAGLViewController root_controller;
+  window.AttachController(root_controller);
+  loop.window = window.Window();
+  return app::RunFrames(loop, scene, [&window] { return window.NextFrame(); });
+}
+
+int RunTheGame(const host::HostOptions& options, const host::EventsFile& events) {
+  app::GameRunOptions run;
+  run.frames = options.frames;
+  run.png_out = options.png_out;
+  run.step_us = options.step_us;
+  run.events = events;
+  run.parameters = options.parameters;
+  if (options.width) {
+    run.width = options.width;
+    run.height = options.height;
+  }
+  GameBridge::SetTablet(options.tablet);
+  if (options.headless) return app::RunGame(run, nullptr);
+  host::DesktopWindow window;
+  if (!window.Open("Brevane", options.width ? static_cast<int>(options.width) : 1280,
+                   options.height ? static_cast<int>(options.height) : 720))
+    return 1;
+  // The root view controller shows the engine view of the window.
+  ios::EAGLViewController root_controller;
+  window.AttachController(root_controller);
+  return app::RunGame(run, &window);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   host::ConfigureAllocator();
   host::HostOptions options = host::Configure(argc, argv, std::getenv("HOME"));
   host::ApplyLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   if (!options.ok) {
-    std::fprintf(stderr, "brevane: %s\n", options.error.c_str());
-    std::fprintf(stderr, "usage: brevane [--headless] [--frames N] [--png FILE] [--data DIR] [--documents DIR] "
-                         "[--caches DIR] [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR] [--net-interface NAME]\n");
+    std::fprintf(stderr, "brevane: %s\n%s", options.error.c_str(), kUsage);
     return 2;
+  }
+  host::EventsFile events;
+  if (!options.events_file.empty()) {
+    if (!options.headless) {
+      std::fprintf(stderr, "brevane: --events is for headless runs (a window delivers its own events)\n");
+      return 2;
+    }
+    events = host::EventsFile::Read(options.events_file);
+    if (!events.ok) {
+      std::fprintf(stderr, "brevane: events file '%s': %s\n", options.events_file.c_str(), events.error.c_str());
+      return 2;
+    }
   }
   // The engine start: logging with its console sink, the page-size check, the job lanes and the
   // open-files limit.
   kiv::System::Init();
   const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
-  // The root view controller; the game runs in landscape either way (a desktop window stays in
-  // landscape right).
-  ios::EAGLViewController root_controller;
-  ios::SetAllowedOrientations({ios::kLandscapeLeft, ios::kLandscapeRight});
   // Keyboard entry: the field is shown while the engine's text input runs (no SDL when headless).
   host::HostTextField text_field(!options.headless);
   text_field.Install();
@@ -51,26 +111,7 @@ int main(int argc, char** argv) {
   KIV_LOG(kiv::kLogInfo72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(kiv::kLogInfo72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
-  app::FrameLoopOptions loop;
-  loop.headless = options.headless;
-  loop.frames = options.frames;
-  loop.png_out = options.png_out;
-  app::ShowcaseScene scene;
-  int status = 0;
-  if (options.headless) {
-    status = app::RunFrames(loop, scene, nullptr);
-  } else {
-    // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed
-    // or the asked number of frames has passed; the window keeps the frames' pace.
-    host::DesktopWindow window;
-    if (!window.Open("Brevane", 1280, 720)) {
-      kiv::System::RemoveConsoleSink();
-      return 1;
-    }
-    window.AttachController(root_controller);
-    loop.window = window.Window();
-    status = app::RunFrames(loop, scene, [&window] { return window.NextFrame(); });
-  }
+  const int status = options.showcase ? RunShowcase(options) : RunTheGame(options, events);
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();
   return status;

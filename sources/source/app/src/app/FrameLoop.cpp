@@ -1,9 +1,9 @@
 #include "app/FrameLoop.h"
 
 #include <memory>
-#include <vector>
 
 #include "KivSystem/System.h"
+#include "app/FrameTools.h"
 #include "app/Scene.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
@@ -11,34 +11,14 @@
 #include "ios/FrameBufferFormat.h"
 #include "stream/StreamManager.h"
 #include "video/GLES20/GLES20Driver.h"
-#include "video/GLES20/GLES20Interface.h"
 #include "video/technique/TechniqueCache.h"
 #include "video/texture/TextureLoader.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace app {
 namespace {
 
 constexpr std::uint32_t kHeadlessWidth = 640, kHeadlessHeight = 360;
-
-bool WritePng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const std::string& path) {
-  const kiv::SizeU32 size = display.GetSize();
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
-  if (auto* cache = kiv::video::GLES20Interface::Current()) cache->SetFramebuffer(display.GetMainFramebuffer());
-  driver.ReadPixels(kiv::SizeU32{0, 0}, size, pixels.data());
-  // The frame is what a window shows, and a window is opaque: what blending left in the alpha
-  // channel (the crate's see-through squares) must not become holes in the picture.
-  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
-  const int ok = stbi_write_png(path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height), 4,
-                                pixels.data(), static_cast<int>(size.width * 4));
-  if (!ok) KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", path.c_str());
-  return ok != 0;
-}
 
 }  // namespace
 
@@ -81,7 +61,7 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
       // in the window (headless, it stays there to be read).
       display->Present();
       const bool last = frames != 0 && frame + 1 == frames;
-      if (last && !options.png_out.empty()) WritePng(*driver, *display, options.png_out);
+      if (last && !options.png_out.empty()) WriteDisplayPng(*driver, *display, options.png_out);
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", frame);
   } else {

@@ -33,6 +33,7 @@ const kiv::String Game::kGuiExtension = "bwick";
 const kiv::String Game::kSpritesFolder = "sprites";
 const kiv::String Game::kWidgetsFolder = "widgets";
 const kiv::String Game::kLoadingScreen = "loading";
+const kiv::String Game::kGameSession = "GameSession";
 
 const std::vector<Game::DataMount>& Game::DataMounts() {
   static const std::vector<DataMount> mounts = {
@@ -144,6 +145,17 @@ void Game::OnSubsystemSet(std::uint32_t index) {
 void Game::Start() {
   kiv::Application::Start();
   shutDown_ = false;
+  // Every start counts the session in the settings and saves them; a record of another type
+  // restarts the count.
+  RecordDB& settings = settings_->Settings();
+  RecordDB::Record& session = settings.GetOrAdd(kGameSession, RecordDB::Record::Int32(0));
+  if (session.type == RecordDB::kInt32) {
+    session.SetInt32(session.AsInt32() + 1);
+  } else {
+    settings.Remove(kGameSession);
+    settings.Set(kGameSession, RecordDB::Record::Int32(1));
+  }
+  settings_->SaveSettings();
 }
 
 void Game::Shutdown() {

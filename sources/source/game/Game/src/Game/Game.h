@@ -44,7 +44,7 @@ class GamePauseListener : public Listener {
 // Told when the network becomes available (the game's own does nothing).
 class ConnectivityObserver : public Listener {
  public:
-  virtual void OnNetworkAvailable() {}
+  virtual void OnConnectionRestored() {}
 };
 
 // One pointer event waiting for the GUI: phase 0 began, 1 moved, 2 ended, 3 cancelled, at GUI
@@ -72,6 +72,8 @@ class Game : public kiv::Application {
   static const kiv::String kSpritesFolder;
   static const kiv::String kWidgetsFolder;
   static const kiv::String kLoadingScreen;
+  // The settings key of the start counter.
+  static const kiv::String kGameSession;
   // The packed data archive, registered when it opens.
   static constexpr const char* kDataArchive = "data01.kiv";
   // The data folders and their patterns, mounted in this order.

@@ -44,6 +44,13 @@ bool DesktopWindow::Open(const char* title, int width, int height) {
 
 bool DesktopWindow::PumpEvents() { return pump_ && pump_->Pump(); }
 
+void DesktopWindow::Wait(std::uint32_t ms) { SDL_Delay(ms); }
+
+void DesktopWindow::SetScreenSaverEnabled(bool enabled) {
+  if (enabled) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
+
 bool DesktopWindow::NextFrame() {
   SDL_Delay(kFrameMilliseconds);
   return PumpEvents();

@@ -7,6 +7,7 @@
 //   if (!window.Open("Brevane", 1280, 720)) ...;          // SDL video, the window, the view
 //   display = std::make_unique<host::EglDisplay>(window.Window());
 //   while (window.NextFrame()) { ...one frame... }
+#include <cstdint>
 #include <memory>
 
 #include "host/EventPump.h"
@@ -36,6 +37,10 @@ class DesktopWindow {
   // Keeps the frames' pace (about 60 a second: a frame's time passes), then handles the pending
   // events; false once the window was asked to close.
   bool NextFrame();
+  // Waits ms milliseconds (the game's launch paces its frames itself).
+  static void Wait(std::uint32_t ms);
+  // The desktop's idle timer is the screen saver: the game keeps it off while it runs.
+  static void SetScreenSaverEnabled(bool enabled);
 
   // The root view controller shows the engine view.
   void AttachController(ios::EAGLViewController& controller);

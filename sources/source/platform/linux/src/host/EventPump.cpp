@@ -82,7 +82,11 @@ void EventPump::HandleEvent(const SDL_Event& event) {
     case SDL_APP_DIDENTERFOREGROUND:
       if (lifecycle_) lifecycle_->OnBecomeActive();
       return;
+    case SDL_APP_LOWMEMORY:
+      if (lifecycle_) lifecycle_->OnMemoryWarning();
+      return;
     case SDL_QUIT:
+    case SDL_APP_TERMINATING:
       quit_ = true;
       if (lifecycle_) lifecycle_->OnQuit();
       return;

@@ -2,7 +2,8 @@
 // The desktop's event pump: turns SDL window events into what the phone platform would deliver
 // to the engine — touches for the engine view (fingers, and the left mouse button as one finger),
 // keyboard text for the keyboard text field, and application lifecycle calls (focus lost: resign
-// active; minimised: enter background; focus back: become active). Headless runs have no SDL at
+// active; minimised: enter background; focus back: become active; low memory: memory warning;
+// quit or the system terminating the application: quit). Headless runs have no SDL at
 // all and create no pump.
 #include <SDL.h>
 
@@ -26,6 +27,7 @@ class LifecycleHandler {
   virtual void OnEnterBackground() {}
   virtual void OnBecomeActive() {}
   virtual void OnQuit() {}
+  virtual void OnMemoryWarning() {}
 };
 
 class EventPump {

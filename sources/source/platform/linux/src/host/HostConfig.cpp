@@ -1,6 +1,7 @@
 #include "host/HostConfig.h"
 
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -14,6 +15,27 @@ const char* kApplicationName = "Brevane";
 const char* kApplicationVersion = "1.0";
 
 std::string Under(const std::string& base, const char* sub) { return (std::filesystem::path(base) / sub).string(); }
+
+// A whole decimal number from min to max; false for anything else.
+bool ParseNumber(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& out) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+// "WxH" with each side from 1 to 16384.
+bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& height) {
+  const std::size_t x = text.find('x');
+  std::int64_t w = 0, h = 0;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), 1, 16384, w) ||
+      !ParseNumber(text.substr(x + 1), 1, 16384, h))
+    return false;
+  width = static_cast<std::uint32_t>(w);
+  height = static_cast<std::uint32_t>(h);
+  return true;
+}
 }  // namespace
 
 HostOptions Configure(int argc, char** argv, const char* home) {
@@ -45,6 +67,34 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       if (options.ok) options.frames = std::atoi(n.c_str());
     } else if (a == "--png") {
       value(options.png_out);
+    } else if (a == "--showcase") {
+      options.showcase = true;
+    } else if (a == "--events") {
+      value(options.events_file);
+    } else if (a == "--step-us") {
+      std::string n;
+      value(n);
+      if (options.ok && !ParseNumber(n, 1, 10'000'000, options.step_us)) {
+        options.ok = false;
+        options.error = "--step-us takes a number of microseconds from 1 to 10000000";
+      }
+    } else if (a == "--size") {
+      std::string n;
+      value(n);
+      if (options.ok && !ParseSize(n, options.width, options.height)) {
+        options.ok = false;
+        options.error = "--size takes WIDTHxHEIGHT in points (1 to 16384 each)";
+      }
+    } else if (a == "--tablet") {
+      options.tablet = true;
+    } else if (a == "--editor") {
+      options.parameters.emplace_back("editor", "");
+    } else if (a == "--level") {
+      std::string name;
+      value(name);
+      if (options.ok) options.parameters.emplace_back("level", name);
+    } else if (a == "--nosound") {
+      options.parameters.emplace_back("nosound", "");
     } else if (a == "--data") {
       value(c.application_root);
     } else if (a == "--documents") {

@@ -1,6 +1,8 @@
 #pragma once
 // Fills the platform configuration from XDG defaults under the user's home and the command line.
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -9,6 +11,14 @@ struct HostOptions {
   bool headless = false;
   int frames = 0;  // headless runs step this many frames (0: the default)
   std::string png_out;
+  bool showcase = false;         // --showcase: the engine showcase instead of the game
+  std::string events_file;       // --events FILE: headless life-cycle and touch events
+  std::int64_t step_us = 16666;  // --step-us N: the headless clock's step per frame
+  std::uint32_t width = 0;       // --size WxH: the screen in points (0: the default)
+  std::uint32_t height = 0;
+  bool tablet = false;           // --tablet: the device is a tablet
+  // The application parameters: --editor ("editor"), --level NAME ("level"), --nosound ("nosound").
+  std::vector<std::pair<std::string, std::string>> parameters;
   bool ok = true;
   std::string error;
 };

@@ -1,0 +1,43 @@
+#include "app/FrameTools.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/Log.h"
+#include "host/EglDisplay.h"
+#include "video/GLES20/GLES20Driver.h"
+#include "video/GLES20/GLES20Interface.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace app {
+
+kiv::scene::Camera PixelCamera(std::uint32_t width, std::uint32_t height) {
+  const float half = std::sqrt(0.5f);
+  const float rotation[4] = {0, half, -half, 0};
+  const float position[3] = {static_cast<float>(width) / 2, static_cast<float>(height) / 2, -10};
+  kiv::scene::Camera camera(position, rotation);
+  camera.SetOrthographic(true, static_cast<float>(height) / 2);
+  camera.SetFarPlane(100.0f);
+  return camera;
+}
+
+bool WriteDisplayPng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const std::string& path) {
+  const kiv::SizeU32 size = display.GetSize();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
+  if (auto* cache = kiv::video::GLES20Interface::Current()) cache->SetFramebuffer(display.GetMainFramebuffer());
+  driver.ReadPixels(kiv::SizeU32{0, 0}, size, pixels.data());
+  // The frame is what a window shows, and a window is opaque: what blending left in the alpha
+  // channel must not become holes in the picture.
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
+  const int ok = stbi_write_png(path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height), 4,
+                                pixels.data(), static_cast<int>(size.width * 4));
+  if (!ok) KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", path.c_str());
+  return ok != 0;
+}
+
+}  // namespace app

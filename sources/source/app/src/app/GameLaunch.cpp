@@ -1,0 +1,233 @@
+#include "app/GameLaunch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Game/Game.h"
+#include "KivSystem/System.h"
+#include "app/FrameTools.h"
+#include "core/Log.h"
+#include "core/Memory.h"
+#include "core/PlatformConfig.h"
+#include "host/DesktopWindow.h"
+#include "host/EglDisplay.h"
+#include "ios/EAGLView.h"
+#include "ios/GameBridge.h"
+#include "ios/Orientation.h"
+#include "video/GLES20/GLES20Driver.h"
+#include "video/Painter.h"
+#include "video/texture/TextureLoader.h"
+#include "video/technique/TechniqueCache.h"
+
+namespace app {
+namespace {
+
+constexpr std::int64_t kDefaultFrameMicros = 16666;  // 60 Hz
+// The simulated clock starts here (microseconds), so that no frame time is measured from 0.
+constexpr std::int64_t kHeadlessClockStart = 1'000'000;
+// The busy indicator: black at 60 % over the whole screen.
+constexpr std::uint32_t kIndicatorColour = 0x99000000u;
+
+// Makes the application's data folder the current directory, so that the game's data folders and
+// "data01.kiv" are found by their relative names. An unusable folder leaves the current one.
+void ChangeCurrentDirToApplicationDir() {
+  std::string path = kiv::PlatformConfig::Instance().application_root;
+  if (path.empty() || path.size() >= 1024) return;
+  if (path.back() != '/') path += '/';
+  if (::chdir(path.c_str()) != 0) KIV_LOG(kiv::kLogError, "[Host] cannot enter the data folder '%s'", path.c_str());
+}
+
+kiv::video::PainterVertex Corner(float x, float y) {
+  kiv::video::PainterVertex v;
+  v.x = x;
+  v.y = y;
+  v.colour = kIndicatorColour;
+  v.flags = 3;
+  return v;
+}
+
+}  // namespace
+
+void AppDelegate::OnBecomeActive() {
+  state_ = State::kActive;
+  game_.Resume();
+  game_.OnBecomeActive();
+}
+
+void AppDelegate::OnResignActive() {
+  state_ = State::kInactive;
+  game_.Pause();
+  game_.Suspend();
+}
+
+void AppDelegate::OnEnterBackground() {
+  state_ = State::kBackground;
+  game_.SaveOnEnterBackground();
+  game_.Pause();
+  game_.Suspend();
+}
+
+void AppDelegate::OnQuit() {
+  if (terminated_) return;
+  terminated_ = true;
+  game_.Shutdown();
+}
+
+void AppDelegate::OnMemoryWarning() { game_.OnMemoryWarning(); }
+
+bool AppDelegate::DrawView() {
+  if (state_ != State::kActive || terminated_) return false;
+  frame_();
+  return true;
+}
+
+std::int64_t FrameIntervalMicros(float measured_rate) {
+  if (!(measured_rate > 0.0f)) return kDefaultFrameMicros;
+  return static_cast<std::int64_t>(1'000'000.0 / measured_rate);
+}
+
+void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view) {
+  switch (event.kind) {
+    case host::ScriptedEventKind::kResignActive: delegate.OnResignActive(); return;
+    case host::ScriptedEventKind::kEnterBackground: delegate.OnEnterBackground(); return;
+    case host::ScriptedEventKind::kBecomeActive: delegate.OnBecomeActive(); return;
+    case host::ScriptedEventKind::kTerminate: delegate.OnQuit(); return;
+    case host::ScriptedEventKind::kMemoryWarning: delegate.OnMemoryWarning(); return;
+    case host::ScriptedEventKind::kTouch: {
+      const std::vector<ios::Touch> touches{event.touch};
+      switch (event.touch.phase) {
+        case ios::TouchPhase::kBegan: view.TouchesBegan(touches); return;
+        case ios::TouchPhase::kMoved: view.TouchesMoved(touches); return;
+        case ios::TouchPhase::kEnded: view.TouchesEnded(touches); return;
+        default: view.TouchesCancelled(touches); return;
+      }
+    }
+  }
+}
+
+int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
+                      const std::function<void()>& advance_clock) {
+  std::size_t next = 0;
+  int ran = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    events.ForFrame(frame, next, [&](const host::ScriptedEvent& e) { DeliverScriptedEvent(e, delegate, view); });
+    if (delegate.Terminated()) break;
+    if (delegate.DrawView()) ++ran;
+    advance_clock();
+  }
+  return ran;
+}
+
+int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
+  const bool headless = window == nullptr;
+  // The launch, in the delegate's order. Landscape only: the desktop window stays in landscape right.
+  ios::SetAllowedOrientations({ios::kLandscapeLeft, ios::kLandscapeRight});
+  // The window and its root view controller are the caller's; a headless run has a view of its own
+  // for the events file's touches.
+  std::unique_ptr<ios::EAGLView> headless_view;
+  ios::EAGLView* view = headless ? nullptr : window->View();
+  if (!view) {
+    headless_view = std::make_unique<ios::EAGLView>();
+    view = headless_view.get();
+  }
+  ChangeCurrentDirToApplicationDir();
+  kiv::System::Init();
+
+  std::int64_t simulated_now = kHeadlessClockStart;
+  kiv::FrameTimer::Clock clock;
+  if (headless) clock = [&simulated_now] { return simulated_now; };
+  std::unique_ptr<Game> game = options.make_game ? options.make_game(clock) : std::make_unique<Game>(clock);
+  for (const auto& [key, value] : options.parameters)
+    game->parameters[kiv::String(key.c_str())] = kiv::String(value.c_str());
+  kiv::System::SetApplication(game.get());
+
+  auto driver = std::make_unique<kiv::video::GLES20Driver>();
+  std::unique_ptr<host::EglDisplay> owned = headless ? std::make_unique<host::EglDisplay>(options.width, options.height)
+                                                     : std::make_unique<host::EglDisplay>(window->Window());
+  host::EglDisplay* display = owned.get();
+  kiv::SetBufferHooks(&kiv::ReallocHook, &kiv::FreeHook);
+  kiv::video::Driver::SetInstance(driver.get());
+
+  // What the host does for the bridge: the screen saver is the idle timer; the busy indicator is
+  // drawn over each frame while shown.
+  bool indicator = false;
+  GameBridge::Hooks hooks;
+  hooks.setActivityIndicator = [&indicator](bool shown) { indicator = shown; };
+  if (!headless) {
+    hooks.setIdleTimerDisabled = [](bool disabled) { host::DesktopWindow::SetScreenSaverEnabled(!disabled); };
+  }
+  GameBridge::SetHooks(hooks);
+
+  // The display becomes sub-system 0: the game's display hook asks it for its surface.
+  kiv::System::SetSubsystem(0, std::move(owned));
+  int status = 0;
+  std::unique_ptr<kiv::video::Painter> painter;
+  if (!display->GetContext()) {
+    KIV_LOG(kiv::kLogError, "[Host] the display could not be initialised (no OpenGL ES context)");
+    status = 1;
+  } else {
+    display->SetOrientation(0);
+    game->Start();
+    const kiv::SizeU32 size = display->GetSize();
+    KIV_LOG(kiv::kLogInfo72, "[Host] display %ux%u, OpenGL ES %d", size.width, size.height,
+            display->GetContext()->apiVersion);
+    kiv::scene::Camera camera = PixelCamera(size.width, size.height);
+
+    auto frame = [&] {
+      driver->BeginFrame();
+      game->Update();
+      if (indicator) {
+        if (!painter) painter = std::make_unique<kiv::video::Painter>(64, 1, 1);
+        const kiv::video::View pixels = camera.MakeView();
+        painter->SetCamera(&pixels);
+        painter->FillRect(Corner(0, 0), Corner(static_cast<float>(size.width), static_cast<float>(size.height)));
+        painter->Flush();
+      }
+      driver->EndFrame();
+      display->Present();
+    };
+    AppDelegate delegate(*game, frame);
+    GameBridge::HideActivityIndicator();
+    // The platform makes the application active right after its launch.
+    delegate.OnBecomeActive();
+
+    int ran = 0;
+    if (headless) {
+      const int frames = options.frames > 0 ? options.frames : 60;
+      ran = RunHeadlessFrames(delegate, *view, options.events, frames,
+                              [&] { simulated_now += options.step_us; });
+    } else {
+      window->SetLifecycleHandler(&delegate);
+      // The display link: a frame at each deadline, one measured frame interval after the last.
+      std::int64_t deadline = kiv::FrameTimer::WallClockMicros();
+      while (window->PumpEvents() && !delegate.Terminated() && (options.frames == 0 || ran < options.frames)) {
+        const std::int64_t now = kiv::FrameTimer::WallClockMicros();
+        if (now < deadline) {
+          host::DesktopWindow::Wait(static_cast<std::uint32_t>((deadline - now + 999) / 1000));
+          continue;
+        }
+        if (delegate.DrawView()) ++ran;
+        deadline = std::max(deadline + FrameIntervalMicros(game->frameTimer.measured_rate), now);
+      }
+      window->SetLifecycleHandler(nullptr);
+    }
+    KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
+    if (!options.png_out.empty() && !WriteDisplayPng(*driver, *display, options.png_out)) status = 1;
+  }
+
+  // The delegate's end: the game shuts down (once, whatever ran before) and goes.
+  game->Shutdown();
+  painter.reset();
+  kiv::System::SetApplication(nullptr);
+  game.reset();
+  GameBridge::SetHooks({});
+  kiv::video::TechniqueCache::Destroy();
+  kiv::video::TextureLoader::Instance().Clear();
+  kiv::System::SetSubsystem(0, nullptr);
+  kiv::video::Driver::SetInstance(nullptr);
+  return status;
+}
+
+}  // namespace app

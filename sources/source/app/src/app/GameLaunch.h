@@ -1,0 +1,85 @@
+#pragma once
+// The game on the Linux host: the launch in the application delegate's order, then the frame loop.
+// The host stands in for the phone's application loop: the delegate turns life-cycle events (from
+// SDL, or from an events file when headless) into the Game's pause, suspend and resume entries,
+// and frames run only while the application is active, paced at the Game's measured rate (60 Hz
+// while that is 0). Headless runs use the surfaceless display and a simulated clock that advances
+// a fixed step per frame.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/EventPump.h"
+#include "host/EventsFile.h"
+#include "thread/FrameTimer.h"
+
+class Game;
+namespace host {
+class DesktopWindow;
+}
+namespace ios {
+class EAGLView;
+}
+
+namespace app {
+
+struct GameRunOptions {
+  int frames = 0;  // headless: 0 runs 60 frames; windowed: 0 runs until the window closes
+  std::string png_out;  // the display's last frame is written here
+  std::uint32_t width = 640, height = 360;  // the headless screen in points
+  std::int64_t step_us = 16666;             // the headless clock's step per frame
+  host::EventsFile events;                  // headless life-cycle and touch events by frame
+  // The application parameters ("editor", "level" with its scene, "nosound").
+  std::vector<std::pair<std::string, std::string>> parameters;
+  // Makes the game over the given frame clock; the real Game when empty (tests record with theirs).
+  std::function<std::unique_ptr<Game>(kiv::FrameTimer::Clock)> make_game;
+};
+
+// The application delegate: forwards the platform's life-cycle callbacks to the Game, keeps the
+// application state, and runs a frame from the display link only while active.
+class AppDelegate : public host::LifecycleHandler {
+ public:
+  enum class State { kActive, kInactive, kBackground };
+
+  // frame: what one frame does (the game's update inside the driver's frame); it runs only while
+  // active.
+  AppDelegate(Game& game, std::function<void()> frame) : game_(game), frame_(std::move(frame)) {}
+
+  void OnBecomeActive() override;     // Resume, then OnBecomeActive
+  void OnResignActive() override;     // Pause, then Suspend
+  void OnEnterBackground() override;  // SaveOnEnterBackground, Pause, then Suspend
+  void OnQuit() override;             // Shutdown (the run ends)
+  void OnMemoryWarning() override;    // the memory-warning counter becomes 1000
+
+  // The display link's target: a frame when active; answers whether one ran.
+  bool DrawView();
+  State GetState() const { return state_; }
+  bool Terminated() const { return terminated_; }
+
+ private:
+  Game& game_;
+  std::function<void()> frame_;
+  State state_ = State::kActive;
+  bool terminated_ = false;
+};
+
+// The pause between frames: 1/rate of the measured rate, 1/60 s while it is 0 or less.
+std::int64_t FrameIntervalMicros(float measured_rate);
+
+// Hands an events-file event to the delegate (life-cycle, memory) or the view (touches).
+void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view);
+
+// Runs the frames of a launched game headless, delivering each frame's scripted events first and
+// advancing the clock by the step after each frame; stops early once terminated. Answers the
+// frames that ran.
+int RunHeadlessFrames(AppDelegate& delegate, ios::EAGLView& view, const host::EventsFile& events, int frames,
+                      const std::function<void()>& advance_clock);
+
+// Launches and runs the game; the process exit code. A window (not owned) makes a windowed run,
+// null a headless one.
+int RunGame(const GameRunOptions& options, host::DesktopWindow* window);
+
+}  // namespace app

@@ -1,0 +1,213 @@
+// The host's launch and frame loop against a recording Game: the life-cycle table from SDL events
+// (SDL's dummy video driver) and from an events file, frames only while active, the memory
+// warning, the frame pacing, and a headless run on the surfaceless display that writes its PNG.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "Game/Game.h"
+#include "KivSystem/System.h"
+#include "app/GameLaunch.h"
+#include "core/PlatformConfig.h"
+#include "host/EventPump.h"
+#include "ios/EAGLView.h"
+#include "ios/GameBridge.h"
+#include "ios/PlatformQueries.h"
+#include "stream/StreamManager.h"
+#include "testkit/GlContext.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+// A Game that writes down the host's calls.
+class RecordingGame : public Game {
+ public:
+  RecordingGame(kiv::FrameTimer::Clock clock, std::vector<std::string>* calls) : Game(std::move(clock)), calls_(calls) {}
+  void Start() override { Note("start"); Game::Start(); }
+  void Shutdown() override { Note("shutdown"); Game::Shutdown(); }
+  void Update() override {
+    Note("update");
+    Game::Update();
+    if (rates) rates->push_back(frameTimer.measured_rate);
+  }
+  void Pause() override { Note("pause"); Game::Pause(); }
+  void Suspend() override { Note("suspend"); Game::Suspend(); }
+  void Resume() override { Note("resume"); Game::Resume(); }
+  void OnBecomeActive() override { Note("active"); Game::OnBecomeActive(); }
+  void SaveOnEnterBackground() override { Note("save"); Game::SaveOnEnterBackground(); }
+
+ private:
+  void Note(const char* what) { calls_->push_back(what); }
+  std::vector<std::string>* calls_;
+
+ public:
+  std::vector<float>* rates = nullptr;
+};
+
+using Calls = std::vector<std::string>;
+
+// The Game's stage: a data root with a Documents folder, current while the test runs.
+class LaunchStage : public testkit::TempDirTest {
+ protected:
+  LaunchStage() {
+    saved_ = kiv::PlatformConfig::Instance();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::create_directories(dir_.Path() / "documents");
+    kiv::PlatformConfig::Instance().application_root = dir_.Str();
+    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
+    std::filesystem::current_path(dir_.Path());
+    ios::ResetPlatformQueryCache();
+    kiv::StreamManager::Destroy();
+  }
+  ~LaunchStage() override {
+    kiv::StreamManager::Destroy();
+    std::filesystem::current_path(previous_);
+    kiv::PlatformConfig::Instance() = saved_;
+    ios::ResetPlatformQueryCache();
+  }
+  kiv::PlatformConfig saved_;
+  std::filesystem::path previous_;
+};
+
+class LifecycleTable : public LaunchStage {
+ protected:
+  LifecycleTable() : game_(nullptr, &calls_), delegate_(game_, [this] { game_.Update(); }) {}
+  Calls calls_;
+  RecordingGame game_;
+  app::AppDelegate delegate_;
+  ios::EAGLView view_;
+};
+
+TEST_F(LifecycleTable, AnEventsFileDrivesTheDelegateFrameByFrame) {
+  const host::EventsFile events = host::EventsFile::Parse(
+      "# frame event\n"
+      "0 memory-warning\n"
+      "2 resign\n"
+      "3 background\n"
+      "5 active\n"
+      "6 terminate\n"
+      "7 active\n");
+  ASSERT_TRUE(events.ok) << events.error;
+  const int ran = app::RunHeadlessFrames(delegate_, view_, events, 10, [] {});
+  // Frames 0, 1 and 5 ran; 2 to 4 were inactive or in the background; frame 6 ended the run.
+  EXPECT_EQ(ran, 3);
+  EXPECT_EQ(calls_, (Calls{"update", "update",                          // frames 0, 1
+                           "pause", "suspend",                          // resign
+                           "save", "pause", "suspend",                  // background: saved first
+                           "resume", "active", "update",                // active again: resume first
+                           "shutdown"}));                               // terminate
+  EXPECT_TRUE(delegate_.Terminated());
+  // The warning came before the first frame and still counts.
+  EXPECT_EQ(game_.memoryWarningCounter, 1000);
+}
+
+TEST_F(LifecycleTable, SdlEventsReachTheGameThroughTheEventPump) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  host::EventPump pump(nullptr);
+  pump.SetLifecycleHandler(&delegate_);
+  auto push = [](Uint32 type, Uint8 window_event = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = window_event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+  push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+  push(SDL_APP_LOWMEMORY);
+  EXPECT_TRUE(pump.Pump());
+  EXPECT_FALSE(delegate_.DrawView());  // no frame in the background
+  push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(pump.Pump());
+  EXPECT_TRUE(delegate_.DrawView());
+  push(SDL_QUIT);
+  EXPECT_FALSE(pump.Pump());
+  EXPECT_FALSE(delegate_.DrawView());
+  SDL_Quit();
+  EXPECT_EQ(calls_, (Calls{"pause", "suspend", "save", "pause", "suspend", "resume", "active", "update", "shutdown"}));
+  EXPECT_EQ(game_.memoryWarningCounter, 1000);
+}
+
+TEST(FramePacing, TheMeasuredRateOrSixtyHertz) {
+  struct Case {
+    float rate;
+    std::int64_t micros;
+  };
+  for (const Case c : {Case{0.0f, 16666}, Case{-3.0f, 16666}, Case{30.0f, 33333}, Case{60.0f, 16666},
+                       Case{120.0f, 8333}})
+    EXPECT_EQ(app::FrameIntervalMicros(c.rate), c.micros) << c.rate;
+}
+
+class GlGameLaunch : public LaunchStage {
+ protected:
+  void SetUp() override { TESTKIT_REQUIRE_GL(); }
+};
+
+TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
+  Calls calls;
+  std::vector<float> rates;
+  app::GameRunOptions options;
+  options.frames = 4;
+  options.width = 200;
+  options.height = 120;
+  options.step_us = 40'000;
+  options.png_out = (dir_.Path() / "last.png").string();
+  options.parameters = {{"level", "mvl.bmirel"}, {"nosound", ""}};
+  options.events = host::EventsFile::Parse("1 touch began 7 10.5 20\n1 touch ended 7 11 21\n");
+  ASSERT_TRUE(options.events.ok);
+  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+    auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
+    game->rates = &rates;
+    return game;
+  };
+  struct Seen {
+    ios::TouchPhase phase;
+    std::int32_t x, y;
+  };
+  std::vector<Seen> touches;
+  std::vector<std::string> parameters;
+  GameBridge::SetTouchHandler([&](const ios::Touch& t, std::int32_t x, std::int32_t y) {
+    touches.push_back({t.phase, x, y});
+    if (!parameters.empty()) return;
+    for (const auto& [key, value] : Game::Instance()->parameters) parameters.push_back(std::string(key.CStr()) + "=" + value.CStr());
+  });
+  const int status = app::RunGame(options, nullptr);
+  GameBridge::SetTouchHandler({});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(calls, (Calls{"start", "resume", "active", "update", "update", "update", "update", "shutdown"}));
+  EXPECT_EQ(Game::Instance(), nullptr);
+
+  // Both touches of frame 1 arrived before that frame ran, after one step of the clock.
+  ASSERT_EQ(touches.size(), 2u);
+  EXPECT_EQ(touches[0].phase, ios::TouchPhase::kBegan);
+  EXPECT_EQ(touches[0].x, 10);
+  EXPECT_EQ(touches[0].y, 20);
+  EXPECT_EQ(touches[1].phase, ios::TouchPhase::kEnded);
+  // Each frame is one 40 ms step of the simulated clock after the one before (25 Hz); the first
+  // measures nothing.
+  EXPECT_EQ(rates, (std::vector<float>{0.0f, 25.0f, 25.0f, 25.0f}));
+  EXPECT_EQ(parameters, (std::vector<std::string>{"level=mvl.bmirel", "nosound="}));
+
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(stbi_info(options.png_out.c_str(), &w, &h, &n)) << "no PNG written";
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 120);
+}
+
+}  // namespace

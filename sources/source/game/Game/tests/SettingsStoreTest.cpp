@@ -1,0 +1,145 @@
+// The settings store: first start, save with the marker, reset, the free-space edge, foreign keys
+// and damaged files, and the start counter of the game's start.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Game/Game.h"
+#include "Game/SettingsStore.h"
+#include "GameFixture.h"
+#include "Profile/ProfileMarker.h"
+#include "core/PlatformConfig.h"
+
+namespace {
+
+class SettingsStoreTest : public GameStage {
+ protected:
+  bool SettingsFile() const { return std::filesystem::exists(Documents() / "settings"); }
+  std::string SettingsBytes() const {
+    std::ifstream in(Documents() / "settings", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(SettingsStoreTest, FirstStartSavesTheMarkerAndTheKeysEnciphered) {
+  {
+    SettingsStore store;
+    EXPECT_FALSE(store.LoadSettings());
+    EXPECT_FALSE(store.SettingsFileExists());
+    EXPECT_TRUE(store.Settings().GetRecords().empty());
+    store.Settings().Set("Localization", RecordDB::Record::String("fr"));
+    store.SaveSettings();
+    EXPECT_TRUE(store.SettingsFileExists());
+  }
+  // Enciphered: neither the marker nor the key's value can be read in the file.
+  const std::string bytes = SettingsBytes();
+  EXPECT_EQ(bytes.find(ProfileMarker::kMarker), std::string::npos);
+  EXPECT_EQ(bytes.find("Localization"), std::string::npos);
+
+  SettingsStore again;
+  EXPECT_TRUE(again.LoadSettings());
+  EXPECT_TRUE(ProfileMarker::Check(again.Settings()));
+  EXPECT_EQ(again.Settings().Find("Localization").text, "fr");
+}
+
+TEST_F(SettingsStoreTest, TheFreeSpaceEdge) {
+  struct Case {
+    std::uint64_t free;
+    bool written;
+  };
+  for (const Case c : {Case{0, false}, Case{10485760, false}, Case{10485761, true}}) {
+    std::filesystem::remove(Documents() / "settings");
+    free_space_ = c.free;
+    SettingsStore store;
+    store.Settings().Set("MusicVolume", RecordDB::Record::Float(0.5f));
+    store.SaveSettings();
+    EXPECT_EQ(SettingsFile(), c.written) << c.free;
+    // The tree in memory keeps the change either way.
+    EXPECT_EQ(store.Settings().Find("MusicVolume").AsFloat(), 0.5f);
+  }
+  // A reset without room empties the tree and leaves the file.
+  free_space_ = 10485760;
+  SettingsStore store;
+  EXPECT_TRUE(store.LoadSettings());
+  store.ResetSettings();
+  EXPECT_TRUE(store.Settings().GetRecords().empty());
+  EXPECT_TRUE(store.LoadSettings());
+}
+
+TEST_F(SettingsStoreTest, AResetFileLoadsAsEmptyAndFalse) {
+  SettingsStore store;
+  store.Settings().Set("SoundVolume", RecordDB::Record::Float(0.25f));
+  store.SaveSettings();
+  store.ResetSettings();
+  EXPECT_TRUE(SettingsFile());
+  EXPECT_FALSE(store.LoadSettings());
+  EXPECT_TRUE(store.Settings().GetRecords().empty());
+}
+
+TEST_F(SettingsStoreTest, AForeignKeyOrADamagedFileLeavesNoStaleKeys) {
+  {
+    SettingsStore store;
+    store.Settings().Set("GPU", RecordDB::Record::String("GPU_1"));
+    store.SaveSettings();
+  }
+  const std::string good = SettingsBytes();
+  const std::string key = kiv::PlatformConfig::Instance().settings_key;
+  SettingsStore store;
+  ASSERT_TRUE(store.LoadSettings());
+  EXPECT_EQ(store.Settings().Find("GPU").text, "GPU_1");
+
+  // Another key cannot decipher the file: it loads like a missing one.
+  kiv::PlatformConfig::Instance().settings_key = "other words make some other key for this !";
+  EXPECT_FALSE(store.LoadSettings());
+  EXPECT_TRUE(store.Settings().GetRecords().empty());
+
+  kiv::PlatformConfig::Instance().settings_key = key;
+  ASSERT_TRUE(store.LoadSettings());
+  for (const std::string& damaged : {good.substr(0, good.size() / 2), std::string(good.size(), '\xED'), std::string()}) {
+    std::ofstream(Documents() / "settings", std::ios::binary | std::ios::trunc) << damaged;
+    EXPECT_FALSE(store.LoadSettings());
+    EXPECT_TRUE(store.Settings().GetRecords().empty());
+  }
+}
+
+TEST_F(SettingsStoreTest, TheDebugSettingsHaveTheirOwnFile) {
+  SettingsStore store;
+  store.DebugSettings().Set("cheat", RecordDB::Record::Bool(true));
+  store.SaveDebugSettings();
+  EXPECT_FALSE(SettingsFile());
+  EXPECT_FALSE(store.LoadSettings());
+  EXPECT_TRUE(store.LoadDebugSettings());
+  EXPECT_TRUE(store.DebugSettings().Find("cheat").AsBool());
+  store.ResetDebugSettings();
+  EXPECT_FALSE(store.LoadDebugSettings());
+}
+
+TEST_F(SettingsStoreTest, EachStartCountsTheSessionAndAStrangeRecordRestartsAtOne) {
+  {
+    Game game;
+    EXPECT_TRUE(game.firstStart);
+    game.Start();
+    game.Shutdown();
+  }
+  {
+    Game game;
+    EXPECT_FALSE(game.firstStart);
+    EXPECT_EQ(SettingsStore::Instance()->Settings().Find("GameSession").AsInt32(), 1);
+    game.Start();
+    EXPECT_EQ(SettingsStore::Instance()->Settings().Find("GameSession").AsInt32(), 2);
+    // A float under the key: the next start counts from 1 again.
+    SettingsStore::Instance()->Settings().Remove("GameSession");
+    SettingsStore::Instance()->Settings().Set("GameSession", RecordDB::Record::Float(7.0f));
+    SettingsStore::Instance()->SaveSettings();
+    game.Shutdown();
+  }
+  Game game;
+  game.Start();
+  const RecordDB::Record& session = SettingsStore::Instance()->Settings().Find("GameSession");
+  EXPECT_EQ(session.type, RecordDB::kInt32);
+  EXPECT_EQ(session.AsInt32(), 1);
+  game.Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# check_demo_run.sh BREVANE DEMO_DIR: runs the program headless for 3 frames on the demo data, once
+# with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
+# serve), and checks the exit status, the start-up log and the PNG of the last frame.
+set -euo pipefail
+brevane=$1
+demo=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+count() { grep -cF -- "$1" "$2" || true; }
+
+check_run() {  # label data-folder expected-PHD-lines
+  local log=$work/$1.log
+  "$brevane" --headless --data "$2" --documents "$work/$1-docs" --frames 3 --size 320x200 --png "$work/$1.png" >"$log" 2>&1 \
+    || fail "$1: exit status $?"
+  for line in "[Game] version: '1.0.10'" "[Game] version micronano:" "[Game] code: 'ZRQN'" "[Game] pid:" \
+              "[Game] vgi:" "[Game] operator:" "[Game] store type: 'appstore'" "[Game] is Premium" "[Game] is on Gold"; do
+    [ "$(count "$line" "$log")" = 1 ] || fail "$1: '$line' not logged once"
+  done
+  [ "$(count "[Game] mount '" "$log")" = 21 ] || fail "$1: not 21 mounts"
+  [ "$(count "nothing there" "$log")" = 0 ] || fail "$1: a mount found nothing"
+  [ "$(count "PHD LOG: m_zipFileSystemArray = 1" "$log")" = "$3" ] || fail "$1: PHD LOG lines are not $3"
+  [ "$(count "[Host] 3 frames run" "$log")" = 1 ] || fail "$1: not 3 frames"
+  python3 - "$work/$1.png" <<'PY' || fail "$1: the PNG is not 320 x 200"
+import struct, sys
+data = open(sys.argv[1], "rb").read(24)
+assert data[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", data[16:24]) == (320, 200)
+PY
+}
+
+[ -f "$demo/data01.kiv" ] || fail "no data01.kiv in $demo"
+check_run packed "$demo" 21
+mkdir "$work/plain"
+cp -r "$demo"/. "$work/plain/"
+rm "$work/plain/data01.kiv"
+check_run plain "$work/plain" 0
+echo "demo runs: ok"
