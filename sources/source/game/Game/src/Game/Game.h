@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Connectivity/ConnectivityWatcher.h"
 #include "KivSystem/Application.h"
 #include "Listeners/ListenerList.h"
 #include "TogglesManager/RenderToggles.h"
@@ -41,11 +42,6 @@ class GamePauseListener : public Listener {
   virtual void OnPause() {}
 };
 
-// Told when the network becomes available (the game's own does nothing).
-class ConnectivityObserver : public Listener {
- public:
-  virtual void OnConnectionRestored() {}
-};
 
 // One pointer event waiting for the GUI: phase 0 began, 1 moved, 2 ended, 3 cancelled, at GUI
 // pixels.
@@ -151,6 +147,7 @@ class Game : public kiv::Application {
  private:
   ListenerList<GameUpdateListener> updateListeners_;
   ListenerList<GamePauseListener> pauseListeners_;
+  // Registered with the connectivity watcher at the start; the game's own does nothing.
   ConnectivityObserver connectivityObserver_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<StateSlotsHolder> stateSlots_;
