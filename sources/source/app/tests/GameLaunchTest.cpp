@@ -25,6 +25,7 @@
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "host/EventPump.h"
+#include "Input/InputManager.h"
 #include "ios/EAGLView.h"
 #include "ios/GameBridge.h"
 #include "ios/PlatformQueries.h"
@@ -208,6 +209,35 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   ASSERT_TRUE(stbi_info(options.png_out.c_str(), &w, &h, &n)) << "no PNG written";
   EXPECT_EQ(w, 200);
   EXPECT_EQ(h, 120);
+}
+
+struct TouchLog : InputObserver {
+  void OnTouchBegan(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("began", t, x, y); }
+  void OnTouchEnded(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("ended", t, x, y); }
+  void Note(const char* what, const ios::Touch& t, std::int32_t x, std::int32_t y) {
+    seen.push_back(std::string(what) + " " + std::to_string(InputManager::TouchId(t)) + " " + std::to_string(x) + "," +
+                   std::to_string(y));
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
+  Calls calls;
+  TouchLog observer;
+  observer.enabled = true;
+  std::unique_ptr<InputManager> input;
+  app::GameRunOptions options;
+  options.frames = 3;
+  options.events = host::EventsFile::Parse("1 touch began 4 30 40\n1 touch ended 4 31 41\n");
+  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+    auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
+    input = std::make_unique<InputManager>();
+    input->AddObserver(&observer);
+    return game;
+  };
+  EXPECT_EQ(app::RunGame(options, nullptr), 0);
+  input.reset();
+  EXPECT_EQ(observer.seen, (std::vector<std::string>{"began 4 30,40", "ended 4 31,41"}));
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOn
   calls.clear();
   {
     std::lock_guard<std::mutex> lock(game.GetTouchEventQueue().mutex);
-    game.GetTouchEventQueue().events.push_back(TouchEvent{0, 1, 2.0f, 3.0f});
+    game.GetTouchEventQueue().events.push_back(PointerEvent{});
   }
   game.Pause();
   game.Pause();

@@ -13,6 +13,7 @@
 
 #include "Connectivity/ConnectivityWatcher.h"
 #include "KivSystem/Application.h"
+#include "PointerEvent.h"
 #include "Listeners/ListenerList.h"
 #include "TogglesManager/RenderToggles.h"
 #include "core/KivString.h"
@@ -43,19 +44,10 @@ class GamePauseListener : public Listener {
 };
 
 
-// One pointer event waiting for the GUI: phase 0 began, 1 moved, 2 ended, 3 cancelled, at GUI
-// pixels.
-struct TouchEvent {
-  std::int32_t phase = 0;
-  std::uint32_t id = 0;
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
-// The queue the input layer fills from its thread and the frame drains.
+// The GUI pointer events the input layer queues and the frame hands to the GUI, under the mutex.
 struct TouchEventQueue {
   std::mutex mutex;
-  std::deque<TouchEvent> events;
+  std::deque<PointerEvent> events;
 };
 
 class Game : public kiv::Application {

@@ -16,6 +16,9 @@ struct BridgeState {
   bool idleTimerDisabled = false;
   bool rotationAllowed = false;
   bool activityIndicator = false;
+  std::unique_ptr<GameBridge::MotionManager> motion;
+  GameBridge::MotionSensorsHandler motionSensors;
+  bool motionChecked = false;
 };
 BridgeState& State() {
   static BridgeState* state = new BridgeState();
@@ -51,6 +54,28 @@ void GameBridge::HideActivityIndicator() {
 bool GameBridge::IsActivityIndicatorShown() { return State().activityIndicator; }
 
 void GameBridge::RequestTrackingAuthorization() {}
+
+void GameBridge::SetMotionManager(std::unique_ptr<MotionManager> manager) {
+  State().motion = std::move(manager);
+  State().motionChecked = false;
+}
+
+void GameBridge::SetMotionSensorsHandler(MotionSensorsHandler handler) { State().motionSensors = std::move(handler); }
+
+void GameBridge::EnableMotion() {
+  BridgeState& s = State();
+  const bool accelerometer = s.motion && s.motion->HasAccelerometer();
+  const bool gyroscope = s.motion && s.motion->HasGyroscope();
+  if (!s.motionChecked) {
+    s.motionChecked = true;
+    if (s.motionSensors) s.motionSensors(accelerometer, gyroscope);
+  }
+  if (s.motion && (accelerometer || gyroscope)) s.motion->StartUpdates();
+}
+
+void GameBridge::DisableMotion() {
+  if (State().motion) State().motion->StopUpdates();
+}
 
 void GameBridge::SetTouchHandler(TouchHandler handler) { Handler() = std::move(handler); }
 

@@ -3,6 +3,7 @@
 // installs the handler; until it does (or while the game has no input manager) touches go nowhere.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ios {
@@ -59,4 +60,23 @@ struct GameBridge {
   // Tracking authorisation is not available on the desktop: nothing is asked and no completion
   // follows, as on systems without the authorisation prompt.
   static void RequestTrackingAuthorization();
+
+  // The motion manager: what sensors the device has, and starting and stopping their updates. A
+  // desktop has none (the default); tests install one with sensors.
+  class MotionManager {
+   public:
+    virtual ~MotionManager() = default;
+    virtual bool HasAccelerometer() const = 0;
+    virtual bool HasGyroscope() const = 0;
+    virtual void StartUpdates() = 0;
+    virtual void StopUpdates() = 0;
+  };
+  // Told once, at the first motion request, which sensors the device has (the motion input
+  // installs it).
+  using MotionSensorsHandler = std::function<void(bool accelerometer, bool gyroscope)>;
+  static void SetMotionManager(std::unique_ptr<MotionManager> manager);
+  static void SetMotionSensorsHandler(MotionSensorsHandler handler);
+  // Starts the motion updates; the first request reports the sensors found first.
+  static void EnableMotion();
+  static void DisableMotion();
 };

@@ -66,7 +66,7 @@ struct CountingObserver : ConnectivityObserver {
   std::atomic<int> restores{0};
 };
 
-class ConnectivityWatcherTest : public ::testing::Test {
+class ConnectivityWatcherThread : public ::testing::Test {
  protected:
   void Start() {
     auto provider = std::make_unique<ScriptedProvider>();
@@ -82,7 +82,7 @@ class ConnectivityWatcherTest : public ::testing::Test {
   std::unique_ptr<ConnectivityWatcher> watcher_;
 };
 
-TEST_F(ConnectivityWatcherTest, OfflineToOnlineGivesOneRestoreAtTheNextPeriodicCheck) {
+TEST_F(ConnectivityWatcherThread, OfflineToOnlineGivesOneRestoreAtTheNextPeriodicCheck) {
   Start();
   clock_->Advance(29);
   EXPECT_EQ(provider_->reads.load(), 0);  // no check before 30 steps
@@ -104,7 +104,7 @@ TEST_F(ConnectivityWatcherTest, OfflineToOnlineGivesOneRestoreAtTheNextPeriodicC
   EXPECT_EQ(observer_.referenceCount, 0);
 }
 
-TEST_F(ConnectivityWatcherTest, AForcedRefreshNotifiesNobodyNorDoesTheCheckAfterIt) {
+TEST_F(ConnectivityWatcherThread, AForcedRefreshNotifiesNobodyNorDoesTheCheckAfterIt) {
   Start();
   clock_->Advance(30);
   provider_->flags = kReachabilityReachable | kReachabilityIsWWAN;
@@ -116,7 +116,7 @@ TEST_F(ConnectivityWatcherTest, AForcedRefreshNotifiesNobodyNorDoesTheCheckAfter
   EXPECT_EQ(observer_.restores.load(), 0);
 }
 
-TEST_F(ConnectivityWatcherTest, DestructionReturnsWithinAStepAndACheck) {
+TEST_F(ConnectivityWatcherThread, DestructionReturnsWithinAStepAndACheck) {
   std::atomic<int> late_sleeps{0};
   std::atomic<int> reads{0};
   auto provider = std::make_unique<ScriptedProvider>();
