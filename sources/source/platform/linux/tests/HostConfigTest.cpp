@@ -40,6 +40,28 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
   EXPECT_FALSE(c.application_version.empty());
 }
 
+TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
+  const host::HostOptions o = Run({"--headless", "--size", "320x200", "--step-us", "40000", "--events", "e.txt",
+                                   "--tablet", "--editor", "--level", "mvl.bmirel", "--nosound", "--showcase"});
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.width, 320u);
+  EXPECT_EQ(o.height, 200u);
+  EXPECT_EQ(o.step_us, 40000);
+  EXPECT_EQ(o.events_file, "e.txt");
+  EXPECT_TRUE(o.tablet);
+  EXPECT_TRUE(o.showcase);
+  using Parameters = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(o.parameters, (Parameters{{"editor", ""}, {"level", "mvl.bmirel"}, {"nosound", ""}}));
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--size", "320"}, {"--size", "0x200"}, {"--size", "320x"}, {"--size", "99999x2"},
+        {"--size", "32ox200"}, {"--step-us", "0"}, {"--step-us", "-5"}, {"--step-us", "12ms"},
+        {"--step-us", "99999999999"}, {"--level"}}) {
+    const host::HostOptions r = Run(bad);
+    EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
+    EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;
+  }
+}
+
 TEST_F(HostConfigOptions, MissingValueIsAnError) {
   const host::HostOptions o = Run({"--net-interface"});
   EXPECT_FALSE(o.ok);
