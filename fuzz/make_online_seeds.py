@@ -3,6 +3,7 @@
 XXTEA blocks, JSON documents, answers as a transfer handler receives them, and stored identity
 texts, all made here."""
 import base64
+import hashlib
 import os
 import struct
 
@@ -107,4 +108,22 @@ write("change_messages", {
     "numeric": b'{"type": "gift", "gift_type": "alter_DC", "action": "switch", "dataCenterName": 5}',
     "list": b'[{"name": "eu", "status": "up", "preferred": true, "country_code": "FR", "_datacenter_id": "1"},'
             b' {"name": "us", "preferred": "true"}, null, 7]',
+})
+
+
+def store_blob(text):
+    """The config store's file: length, data, upper-case MD5 hex of both, enciphered."""
+    head = struct.pack("<I", len(text)) + text
+    return xxtea_encrypt(head + hashlib.md5(head).hexdigest().upper().encode(), STORE_KEY)
+
+
+# A selector byte (0 a stored blob, 1 the stored-config list text), the bytes.
+LIST = (b'[{"key": "1000", "fileName": "config1000", "etag": "\\"a\\"", "UTC": 0, "monotonic": 0.0},'
+        b' {"key": "2145938400", "fileName": "config2145938400", "etag": "b", "UTC": true}]')
+write("config_store", {
+    "blob_empty": b"\x00" + store_blob(b""),
+    "blob_default": b"\x00" + store_blob(b'{"offline_store":{}}'),
+    "blob_list": b"\x00" + store_blob(LIST),
+    "list": b"\x01" + LIST,
+    "list_doctored": b'\x01[{"key": "-5", "fileName": "config1/../../x"}, {"key": "9", "fileName": "../x"}, 3]',
 })

@@ -24,14 +24,6 @@ namespace {
 constexpr char kPasswordAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
 constexpr std::size_t kAlphabetSize = sizeof kPasswordAlphabet - 1;  // 62
 
-// The user-id key as the codec takes it: the four words, little-endian.
-void UserIdKey(std::uint8_t key[16]) {
-  const auto& words = kiv::PlatformConfig::Instance().online_store_key;
-  for (std::size_t i = 0; i < 4; ++i) {
-    for (std::size_t b = 0; b < 4; ++b) key[i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
-  }
-}
-
 bool RandomBytes(void* out, std::size_t count) {
   auto* bytes = static_cast<std::uint8_t*>(out);
   while (count > 0) {
@@ -203,12 +195,19 @@ std::string NyraDeviceId::ReadPassword(std::string_view deciphered) {
   return std::string(deciphered.substr(0, deciphered.find(' ')));
 }
 
+void NyraDeviceId::GetStoreKey(std::uint8_t key[16]) {
+  const auto& words = kiv::PlatformConfig::Instance().online_store_key;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t b = 0; b < 4; ++b) key[i * 4 + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+  }
+}
+
 std::string NyraDeviceId::EncryptUserIdRecord(const std::uint8_t* bytes, std::size_t count) {
   if (!bytes || count < 8) return {};
   const std::uint64_t size = vtwebtools::Codec::GetEncryptedXXTEASize(count);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size), 0);
   std::uint8_t key[16];
-  UserIdKey(key);
+  GetStoreKey(key);
   std::string text;
   if (!vtwebtools::Codec::EncryptXXTEA(bytes, count, buffer.data(), buffer.size(), key) ||
       !vtwebtools::Codec::EncodeBase64(buffer.data(), buffer.size(), text, 0))
@@ -223,7 +222,7 @@ std::optional<std::string> NyraDeviceId::DecryptUserIdRecord(std::string_view te
   if (vtwebtools::Codec::DecodeBase64(text, decoded.data(), size, false) != size) return std::nullopt;
   std::string deciphered(static_cast<std::size_t>(size), '\0');
   std::uint8_t key[16];
-  UserIdKey(key);
+  GetStoreKey(key);
   if (!vtwebtools::Codec::DecryptXXTEA(decoded.data(), size, deciphered.data(), size, key)) return std::nullopt;
   return deciphered;
 }

@@ -57,6 +57,9 @@ class NyraDeviceId {
 
   // The device id, computed anew on every call.
   static std::string GetDeviceId();
+  // The online key (kiv::PlatformConfig::online_store_key) as the codec takes it: the four words,
+  // little-endian. The user-id record, the config store and the user profile share it.
+  static void GetStoreKey(std::uint8_t key[16]);
   // A copy of the process-wide user id, loaded or made on the first call.
   static NyraDeviceId GetUserId();
   // The same, under the identity lock.

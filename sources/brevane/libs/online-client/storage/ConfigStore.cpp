@@ -1,0 +1,370 @@
+#include "storage/ConfigStore.h"
+
+#include <json/json.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+#include "core/Nyra.h"
+#include "core/NyraLog.h"
+#include "core/NyraTime.h"
+#include "identity/NyraDeviceId.h"
+#include "platform/PlatformLayer.h"
+#include "vtwebtools/Codec.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+constexpr std::size_t kDigestSize = 32;
+constexpr std::size_t kHeaderSize = 4;
+constexpr const char* kTemporarySuffix = ".tmp";
+
+// The client's file system, with the client kept alive while it is used; code 811 when the client
+// is gone, otherwise file system may be null (no platform layer).
+struct FileAccess {
+  std::shared_ptr<Nyra> client;
+  std::shared_ptr<PlatformLayer> platform;
+  PlatformFileSystem* files = nullptr;
+};
+
+bool Reach(const std::weak_ptr<Nyra>& weak, FileAccess& access) {
+  access.client = weak.lock();
+  if (!access.client) return false;
+  access.platform = access.client->platform.lock();
+  if (access.platform) access.files = access.platform->fileSystem.get();
+  return true;
+}
+
+bool WriteAll(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Writes the bytes under a temporary name and renames it over the name, so a reader never sees a
+// half-written file and a failed write leaves the old one. 0, or the given failure codes.
+std::int32_t ReplaceFile(PlatformFileSystem& files, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                         std::int32_t open_failed, std::int32_t write_failed) {
+  const std::string temporary = name + kTemporarySuffix;
+  std::FILE* file = files.Open(temporary, "wb");
+  if (!file) return open_failed;
+  const bool written = WriteAll(file, bytes) && std::fflush(file) == 0;
+  const bool closed = files.Close(file) == 0;
+  if (!written || !closed || files.Rename(temporary, name) != 0) {
+    files.Remove(temporary);
+    return write_failed;
+  }
+  return 0;
+}
+
+// Reads the whole named file: 0; open_failed when it cannot be opened or sized; short_read when it
+// is empty or shorter than its size.
+std::int32_t ReadWhole(PlatformFileSystem& files, const std::string& name, std::vector<std::uint8_t>& out,
+                       std::int32_t open_failed, std::int32_t short_read) {
+  std::FILE* file = files.Open(name, "rb");
+  if (!file) return open_failed;
+  std::int64_t size = 0;
+  if (files.GetFileSize(name, size) != 0) {
+    files.Close(file);
+    return open_failed;
+  }
+  if (size <= 0) {
+    files.Close(file);
+    return short_read;
+  }
+  out.assign(static_cast<std::size_t>(size), 0);
+  const std::size_t read = std::fread(out.data(), 1, out.size(), file);
+  files.Close(file);
+  return read == out.size() ? 0 : short_read;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A decimal 64-bit integer with an optional leading sign and nothing else.
+bool ParseKey(const std::string& text, std::int64_t& key) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (!AllDigits(digits)) return false;
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), key);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// A number of the list file: booleans count as 0 or 1, other kinds as 0.
+double NumberOf(const Json::Value& value) {
+  if (value.isBool()) return value.asBool() ? 1.0 : 0.0;
+  if (value.isNumeric()) return value.asDouble();
+  return 0.0;
+}
+
+std::uint32_t UnsignedOf(const Json::Value& value) {
+  if (value.isBool()) return value.asBool() ? 1u : 0u;
+  if (value.isUInt()) return value.asUInt();
+  if (value.isNumeric()) {
+    const double number = value.asDouble();
+    if (number >= 0.0 && number <= 4294967295.0) return static_cast<std::uint32_t>(number);
+  }
+  return 0;
+}
+
+std::string TextOf(const Json::Value& value) { return value.isString() ? value.asString() : std::string(); }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Days from 1970-01-01 to the date (proleptic Gregorian).
+std::int64_t DaysFromEpoch(int year, int month, int day) {
+  year -= month <= 2;
+  const std::int64_t era = year / 400;
+  const std::int64_t year_of_era = year - era * 400;
+  const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+}  // namespace
+
+ConfigStore::ConfigStore(std::weak_ptr<Nyra> client_handle) : client(std::move(client_handle)) {}
+
+ConfigStore::~ConfigStore() = default;
+
+std::int32_t ConfigStore::EncryptBlob(std::string_view text, std::vector<std::uint8_t>& out) {
+  if (text.size() > 0xFFFFFFFFu - kHeaderSize - kDigestSize) return -2;
+  const std::size_t plain = text.size() + kHeaderSize + kDigestSize;
+  const std::size_t block = static_cast<std::size_t>(vtwebtools::Codec::GetEncryptedXXTEASize(plain));
+  std::vector<std::uint8_t> buffer(block, 0);
+  const auto n = static_cast<std::uint32_t>(text.size());
+  for (std::size_t b = 0; b < kHeaderSize; ++b) buffer[b] = static_cast<std::uint8_t>(n >> (8 * b));
+  if (!text.empty()) std::memcpy(buffer.data() + kHeaderSize, text.data(), text.size());
+  if (!vtwebtools::Codec::GenerateMD5Hex(buffer.data(), kHeaderSize + text.size(),
+                                         reinterpret_cast<char*>(buffer.data() + kHeaderSize + text.size())))
+    return -2;
+  std::uint8_t key[16];
+  NyraDeviceId::GetStoreKey(key);
+  out.assign(block, 0);
+  if (!vtwebtools::Codec::EncryptXXTEA(buffer.data(), plain, out.data(), out.size(), key)) return -2;
+  return 0;
+}
+
+std::int32_t ConfigStore::DecryptBlob(const std::uint8_t* first, const std::uint8_t* end, std::string& out) {
+  if (!first || !end || end < first) return -3;
+  const auto count = static_cast<std::size_t>(end - first);
+  if (count == 0 || count % 4 != 0) return -3;
+  std::vector<std::uint8_t> plain(count, 0);
+  std::uint8_t key[16];
+  NyraDeviceId::GetStoreKey(key);
+  if (!vtwebtools::Codec::DecryptXXTEA(first, count, plain.data(), plain.size(), key)) return -3;
+  std::uint32_t n = 0;
+  for (std::size_t b = 0; b < kHeaderSize; ++b) n |= static_cast<std::uint32_t>(plain[b]) << (8 * b);
+  // The length is checked in 64 bits, before anything is copied, so no claimed size can wrap.
+  if (std::uint64_t{kHeaderSize} + n + kDigestSize > count) return -3;
+  char digest[kDigestSize];
+  if (!vtwebtools::Codec::GenerateMD5Hex(plain.data(), kHeaderSize + n, digest)) return -4;
+  if (std::memcmp(digest, plain.data() + kHeaderSize + n, kDigestSize) != 0) return -4;
+  out.assign(reinterpret_cast<const char*>(plain.data() + kHeaderSize), n);
+  return 0;
+}
+
+std::int64_t ConfigStore::ParseUtcTime(std::string_view text) {
+  if (text.size() != 20) return kNoExpiry;
+  auto field = [&](std::size_t at, std::size_t width, int& value) {
+    value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour) ||
+      !field(14, 2, minute) || !field(17, 2, second))
+    return kNoExpiry;
+  static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1) return kNoExpiry;
+  const int month_days = kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  if (day > month_days || hour >= 24 || minute >= 60 || second >= 60) return kNoExpiry;
+  return DaysFromEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+bool ConfigStore::IsConfigFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = "config";
+  return name.size() > kPrefix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
+         AllDigits(name.substr(kPrefix.size()));
+}
+
+std::int32_t ConfigStore::WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+  FileAccess access;
+  if (!Reach(client, access)) return 811;
+  if (!access.files) return 240;
+  if (name != kFilesConfigName && !IsConfigFileName(name)) {
+    NyraLog(1, "ConfigStore: refused to write \"%s\"", name.c_str());
+    return 250;
+  }
+  return ReplaceFile(*access.files, name, bytes, 250, 250);
+}
+
+std::int32_t ConfigStore::SaveFilesConfig() {
+  std::lock_guard<std::mutex> lock(filesLock);
+  return SaveLocked();
+}
+
+std::int32_t ConfigStore::SaveLocked() {
+  if (storedFiles.empty()) return -12;
+  Json::Value root(Json::arrayValue);
+  for (const auto& [key, entry] : storedFiles) {
+    Json::Value item(Json::objectValue);
+    item["key"] = std::to_string(static_cast<std::uint64_t>(key));
+    item["fileName"] = entry.fileName;
+    item["etag"] = entry.etag;
+    item["UTC"] = Json::Value(static_cast<Json::UInt>(entry.UTC));
+    item["monotonic"] = Json::Value(entry.monotonic);
+    root.append(item);
+  }
+  const std::string text = vtwebtools::JsonWriter::StyledText(root);
+  FileAccess access;
+  if (!Reach(client, access)) return 811;
+  if (!access.files) return -16;
+  std::vector<std::uint8_t> blob;
+  if (const std::int32_t code = EncryptBlob(text, blob); code != 0) return code;
+  return ReplaceFile(*access.files, kFilesConfigName, blob, -12, -6);
+}
+
+std::int32_t ConfigStore::LoadFilesConfig() {
+  std::lock_guard<std::mutex> lock(filesLock);
+  return LoadLocked();
+}
+
+std::int32_t ConfigStore::LoadLocked() {
+  FileAccess access;
+  if (!Reach(client, access)) return 811;
+  if (!access.files) return 240;
+  std::vector<std::uint8_t> bytes;
+  if (const std::int32_t code = ReadWhole(*access.files, kFilesConfigName, bytes, 249, 251); code != 0) return code;
+  std::string text;
+  if (DecryptBlob(bytes.data(), bytes.data() + bytes.size(), text) != 0) return 253;
+  return ParseFilesConfig(text, storedFiles);
+}
+
+std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::int64_t, StoredConfigFile>& into) {
+  Json::Value root;
+  if (vtwebtools::JsonReader::Parse(root, text) != 0) return 241;
+  if (!root.isArray() && !root.isObject()) return 0;
+  for (const Json::Value& item : root) {
+    if (!item.isObject()) {
+      NyraLog(1, "ConfigStore: dropped a stored-config entry that is not an object");
+      continue;
+    }
+    std::int64_t key = 0;
+    StoredConfigFile entry;
+    entry.fileName = TextOf(item["fileName"]);
+    entry.etag = TextOf(item["etag"]);
+    entry.UTC = UnsignedOf(item["UTC"]);
+    entry.monotonic = NumberOf(item["monotonic"]);
+    // The list names the files the store opens and removes: only its own names get through.
+    if (!ParseKey(TextOf(item["key"]), key) || !IsConfigFileName(entry.fileName)) {
+      NyraLog(1, "ConfigStore: dropped a stored-config entry with key \"%s\" and file \"%s\"",
+              TextOf(item["key"]).c_str(), entry.fileName.c_str());
+      continue;
+    }
+    into.emplace(key, std::move(entry));
+  }
+  return 0;
+}
+
+std::int32_t ConfigStore::PurgeExpiredFiles() {
+  std::lock_guard<std::mutex> lock(filesLock);
+  FileAccess access;
+  if (!Reach(client, access)) return 811;
+  if (!access.files) return -16;
+  const std::int64_t now = Now();
+  for (auto it = storedFiles.begin(); it != storedFiles.end() && storedFiles.size() > 1;) {
+    if (it->first >= now) break;  // keys ascend: the rest are in force later
+    access.files->Remove(it->second.fileName);
+    it = storedFiles.erase(it);
+  }
+  SaveLocked();
+  return 0;
+}
+
+std::int32_t ConfigStore::TrimStoredFiles(std::size_t position) {
+  std::lock_guard<std::mutex> lock(filesLock);
+  FileAccess access;
+  Reach(client, access);
+  if (position < storedFiles.size()) {
+    auto it = std::next(storedFiles.begin(), static_cast<std::ptrdiff_t>(position));
+    while (it != storedFiles.end()) {
+      if (access.files) access.files->Remove(it->second.fileName);
+      it = storedFiles.erase(it);
+    }
+  }
+  return SaveLocked();
+}
+
+std::int32_t ConfigStore::ReadCachedConfig(std::string& out) {
+  FileAccess access;
+  if (!Reach(client, access)) return 811;
+  if (!access.files) return -16;
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(filesLock);
+    if (storedFiles.empty()) return -12;
+    name = storedFiles.begin()->second.fileName;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (const std::int32_t code = ReadWhole(*access.files, name, bytes, -12, -5); code != 0) return code;
+  return DecryptBlob(bytes.data(), bytes.data() + bytes.size(), out);
+}
+
+bool ConfigStore::EnsureLoaded() {
+  if (filesLoaded) return true;
+  if (LoadLocked() != 0) return false;
+  filesLoaded = true;
+  return true;
+}
+
+std::int32_t ConfigStore::GetStoredConfigCount() {
+  if (!downloadFinished.load()) return -11;
+  std::lock_guard<std::mutex> lock(filesLock);
+  if (!EnsureLoaded()) return 0;
+  return static_cast<std::int32_t>(storedFiles.size());
+}
+
+std::int32_t ConfigStore::GetConfigTime(std::string& out) {
+  if (!downloadFinished.load()) return -11;
+  std::int64_t key = 0;
+  {
+    std::lock_guard<std::mutex> lock(filesLock);
+    if (!EnsureLoaded() || storedFiles.empty()) return -12;
+    key = storedFiles.begin()->first;
+  }
+  std::string text;
+  NyraUtils::FormatUtcTime(key, text);
+  if (text.empty()) return -5001;
+  out = text;
+  return 0;
+}
+
+void ConfigStore::SetOfflineStoreCallback(Consumer consumer) { catalogueInitConsumer = std::move(consumer); }
+
+void ConfigStore::SetIapCallback(Consumer consumer) { catalogueRefreshConsumer = std::move(consumer); }
+
+void ConfigStore::PutStoredFile(std::int64_t key, const StoredConfigFile& entry) {
+  std::lock_guard<std::mutex> lock(filesLock);
+  storedFiles[key] = entry;
+}
+
+std::map<std::int64_t, StoredConfigFile> ConfigStore::GetStoredFiles() {
+  std::lock_guard<std::mutex> lock(filesLock);
+  return storedFiles;
+}
+
+void ConfigStore::SetTimeSource(std::function<std::int64_t()> now) { timeSource = std::move(now); }
+
+std::int64_t ConfigStore::Now() {
+  if (timeSource) return timeSource();
+  return static_cast<std::int64_t>(std::time(nullptr));
+}

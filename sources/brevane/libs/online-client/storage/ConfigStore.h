@@ -1,0 +1,119 @@
+#pragma once
+// The client's store of downloaded remote configurations (store catalogue, CRM campaigns, the
+// game's settings). Each configuration is kept in its own enciphered file in the documents folder,
+// listed in "filesConfig.dat" under its expiry time, so the game can start offline with the last
+// known configuration and configurations published for later dates are on the device in time.
+//
+// Every file here is outside bytes: a blob's length is checked against the bytes read before any
+// copy and its digest before its data is used, and a list entry must name "config" plus decimal
+// digits, so nothing but the store's own files is ever opened or removed. Files are written to a
+// temporary name and renamed over the old one, so a writer stopped mid-save leaves the old file.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Nyra;
+
+// One stored configuration; its key (the expiry time) is the key of the list.
+struct StoredConfigFile {
+  std::string fileName;  // "config" followed by the key in decimal
+  std::string etag;      // the entity tag the configuration service gave with it
+  std::uint32_t UTC = 0;         // 0 for entries made here; a read value is carried over
+  double monotonic = 0.0;        // 0 for entries made here; a read value is carried over
+};
+
+class ConfigStore {
+ public:
+  // The key of a configuration without expiry: 2038-01-01 06:00:00 UTC.
+  static constexpr std::int64_t kNoExpiry = 2145938400;
+  static constexpr const char* kFilesConfigName = "filesConfig.dat";
+
+  // Takes a section of the configuration; returns a 32-bit code.
+  using Consumer = std::function<std::int32_t(const std::string&)>;
+
+  explicit ConfigStore(std::weak_ptr<Nyra> client);
+  ~ConfigStore();
+  ConfigStore(const ConfigStore&) = delete;
+  ConfigStore& operator=(const ConfigStore&) = delete;
+
+  // The enciphered blob of the text: 0, or -2 when enciphering fails.
+  static std::int32_t EncryptBlob(std::string_view text, std::vector<std::uint8_t>& out);
+  // The data of a blob: 0; -3 when it cannot be deciphered or its length field claims more than
+  // the bytes hold; -4 when its digest does not match.
+  static std::int32_t DecryptBlob(const std::uint8_t* first, const std::uint8_t* end, std::string& out);
+  // Seconds since 1970 UTC of a "YYYY-MM-DDTHH:MM:SSZ" text (years 1970 to 2038); kNoExpiry for
+  // any other text.
+  static std::int64_t ParseUtcTime(std::string_view text);
+  // Adds the entries of a list text to the map (see LoadFilesConfig): 0, or 241 when it is not JSON.
+  static std::int32_t ParseFilesConfig(std::string_view text, std::map<std::int64_t, StoredConfigFile>& into);
+  // Whether the name is one the store writes for a configuration: "config" and decimal digits.
+  static bool IsConfigFileName(std::string_view name);
+
+  // Writes the bytes to the named file, replacing it whole: 0; 240 without the platform layer;
+  // 250 when the file cannot be written; 811 when the client is gone. Only "filesConfig.dat" and
+  // configuration names are taken (250 for others).
+  std::int32_t WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& name);
+  // Writes the list to "filesConfig.dat": 0; -12 for an empty list (the old file stays) or when
+  // the file cannot be opened; -2 when enciphering fails; -6 when writing fails; -16 without the
+  // platform layer; 811 when the client is gone.
+  std::int32_t SaveFilesConfig();
+  // Reads "filesConfig.dat" into the list (entries already there stay; a key read twice keeps its
+  // first entry; entries with a malformed key or file name are dropped with a log line): 0; 240
+  // without the platform layer; 249 when the file cannot be opened; 251 when it is empty or short;
+  // 253 when the blob is damaged; 241 when its text is not JSON; 811 when the client is gone.
+  std::int32_t LoadFilesConfig();
+  // Drops expired configurations and their files, always keeping the last one: 0, -16, 811.
+  std::int32_t PurgeExpiredFiles();
+  // Drops the entries from the zero-based position on, with their files; the result of
+  // SaveFilesConfig.
+  std::int32_t TrimStoredFiles(std::size_t position);
+  // The configuration in force (the lowest key): 0; -3, -4 for a damaged file; -5 when it is empty
+  // or short; -12 for an empty list or a file that cannot be opened; -16 without the platform
+  // layer; 811 when the client is gone.
+  std::int32_t ReadCachedConfig(std::string& out);
+  // The number of stored configurations (0 when the list cannot be loaded), or -11 while a
+  // download runs.
+  std::int32_t GetStoredConfigCount();
+  // The expiry of the configuration in force as "%Y-%m-%d %H:%M:%SZ": 0; -11 while a download
+  // runs; -12 when there is none; -5001 when it cannot be formatted.
+  std::int32_t GetConfigTime(std::string& out);
+
+  void SetOfflineStoreCallback(Consumer consumer);
+  void SetIapCallback(Consumer consumer);
+
+  // Adds an entry under its key, replacing one there (a download stores what it fetched this way).
+  void PutStoredFile(std::int64_t key, const StoredConfigFile& entry);
+  // A copy of the list.
+  std::map<std::int64_t, StoredConfigFile> GetStoredFiles();
+  // The current time in seconds since 1970; tests set their own. Null restores the system time.
+  void SetTimeSource(std::function<std::int64_t()> now);
+
+  std::weak_ptr<Nyra> client;
+  std::string language;
+  std::int32_t accountType = 20;
+  bool saveToFiles = true;
+  // False while a download runs; readers on the game thread look at it without a lock.
+  std::atomic<bool> downloadFinished{true};
+
+ private:
+  // Loads the list once (under filesLock); false when it cannot be loaded.
+  bool EnsureLoaded();
+  std::int32_t SaveLocked();
+  std::int32_t LoadLocked();
+  std::int64_t Now();
+
+  std::mutex serviceLock;
+  // Guards the list and its loading: every access to storedFiles takes it.
+  std::mutex filesLock;
+  std::map<std::int64_t, StoredConfigFile> storedFiles;
+  bool filesLoaded = false;
+  Consumer catalogueRefreshConsumer;
+  Consumer catalogueInitConsumer;
+  std::function<std::int64_t()> timeSource;
+};
