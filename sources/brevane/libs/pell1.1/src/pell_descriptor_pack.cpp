@@ -33,6 +33,17 @@ std::int32_t DecoderTypeOf(const char* name) {
 
 }  // namespace
 
+bool IsSafeWaveName(const char* name) {
+  if (!name || !name[0] || name[0] == '/' || std::strchr(name, ':') || std::strchr(name, '\\')) return false;
+  for (const char* part = name; part;) {
+    const char* end = std::strchr(part, '/');
+    const std::size_t length = end ? static_cast<std::size_t>(end - part) : std::strlen(part);
+    if (length == 2 && part[0] == '.' && part[1] == '.') return false;
+    part = end ? end + 1 : nullptr;
+  }
+  return true;
+}
+
 DescriptorPack::DescriptorPack(SetsRegistry* sets) : sets_(sets) {}
 
 DescriptorPack::~DescriptorPack() { Drop(); }
@@ -199,6 +210,11 @@ std::int32_t DescriptorPack::GetDataSourceInfo(std::int32_t position, DataSource
   const std::int32_t result = ReadInherited(position, &params, kTargetDataSource);
   if (result != 0) return result;
   params.streamType = 1;
+  if (!IsSafeWaveName(static_cast<const char*>(params.streamParameters))) {
+    params.streamParameters = nullptr;
+    params.decoderType = -1;
+    return kDescriptorNotFound;
+  }
   params.decoderType = DecoderTypeOf(static_cast<const char*>(params.streamParameters));
   params.decoderParameters = nullptr;
   params.userId = sheet_->GetUid(position);

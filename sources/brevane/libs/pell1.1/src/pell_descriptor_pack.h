@@ -25,6 +25,10 @@ struct SoundRuntimeRecord {
   std::int16_t levelStamp = 1;
 };
 
+// A wave file name read from a pack that stays inside the pack's folder and the engine's
+// directories: not empty, not absolute, and without "..", ':' or '\\'.
+bool IsSafeWaveName(const char* name);
+
 // The throttle value a simple sound keeps in its slot at load.
 constexpr std::int32_t kThrottleAtLoad = -999999;
 
@@ -38,6 +42,8 @@ class DescriptorPack {
 
   std::int32_t LoadPack(const char* path, std::int32_t device_level);
 
+  // A wave whose file name would lead out of the pack's folder gives kDescriptorNotFound and no
+  // stream parameters.
   std::int32_t GetDataSourceInfo(std::int32_t position, DataSourceParams& params);
   std::int32_t GetDataSourceInfoByUid(std::int32_t uid, DataSourceParams& params);
   std::int32_t GetEmitterInfo(std::int32_t position, EmitterParams& params);

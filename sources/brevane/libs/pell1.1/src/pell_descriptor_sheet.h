@@ -30,6 +30,10 @@ constexpr std::int32_t kDescriptorNoMembers = static_cast<std::int32_t>(0x800100
 constexpr std::int32_t kDescriptorNotNow = static_cast<std::int32_t>(0x8001000du);
 constexpr std::int32_t kDescriptorArchiveAbove = static_cast<std::int32_t>(0x8001000eu);
 constexpr std::int32_t kDescriptorNoArchive = static_cast<std::int32_t>(0x8001000fu);
+constexpr std::int32_t kDescriptorNotInitialised = static_cast<std::int32_t>(0x80010010u);
+constexpr std::int32_t kDescriptorNoSetupPack = static_cast<std::int32_t>(0x80010011u);
+constexpr std::int32_t kDescriptorNoPackInfo = static_cast<std::int32_t>(0x80010012u);
+constexpr std::int32_t kDescriptorSetupPackStays = static_cast<std::int32_t>(0x80010013u);
 constexpr std::int32_t kDescriptorDeviceTooLow = static_cast<std::int32_t>(0x80010015u);
 
 // Field kinds: how a value is encoded (and stepped over).

@@ -1,0 +1,196 @@
+// The descriptor manager over packs in indexed archives, folders with "tags.packinfo", patch
+// archives and container segments: initialising from the setup pack, lookups across packs in load
+// order, unloading with the archives the packs registered, and wave names that would lead out of a
+// pack's folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pell_descriptor_manager.h"
+#include "testkit/DescriptorPackWriter.h"
+#include "testkit/PellArchiveWriters.h"
+#include "testkit/PellEngine.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+using pell::DescriptorLoadParams;
+using pell::DescriptorManager;
+using W = testkit::DescriptorPackWriter;
+
+// A pack's data file: its own item (label, setup flag), one group "music" under the master, one
+// bank, and sounds playing waves named as given.
+std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
+                     const std::vector<std::pair<std::string, std::string>>& sounds) {
+  W w;
+  const std::string no_yes = W::EnumValues({"no", "yes"});
+  const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}});
+  const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
+  const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
+  const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
+  const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
+  w.AddItem(own_uid, -1, pack, {{0, W::Text(label)}, {1, W::Varint(setup ? 1 : 0)}});
+  w.AddItem(own_uid + 1, -1, config, {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(own_uid))}});
+  w.AddItem(own_uid + 2, -1, group, {{0, W::Text(label + "_master")}, {1, W::Links({own_uid + 3})}});
+  w.AddItem(own_uid + 3, -1, group, {{0, W::Text(label + "_music")}});
+  w.AddItem(own_uid + 4, -1, bank, {{0, W::Text(label + "_bank")}});
+  w.AddItem(own_uid + 5, -1, config, {});
+  std::vector<std::pair<std::string, std::int32_t>> names;
+  std::int32_t uid = own_uid + 10;
+  for (const auto& [name, file] : sounds) {
+    w.AddItem(uid + 1, -1, wave, {{0, W::Text(file)}});
+    w.AddItem(uid, -1, sound, {{0, W::Links({uid + 1})}});
+    names.emplace_back(name, uid);
+    uid += 2;
+  }
+  w.AddNameTable("config", {{"config", own_uid + 1}, {"enhanced3d", own_uid + 5}});
+  w.AddNameTable("default", {{"default", own_uid + 4}});
+  w.AddNameTable("master", {{"master", own_uid + 2}});
+  w.AddNameTable("sounds", names);
+  return w.Bytes();
+}
+
+std::string Archive(const std::string& name, std::int32_t id, std::int32_t level, const std::string& data,
+                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  testkit::IndexedArchiveWriter a;
+  a.Info(name, id, level, false, false);
+  if (!data.empty()) a.File(name + ".pelldata", data);
+  for (const auto& [path, bytes] : files) a.File(path, bytes);
+  return a.Build();
+}
+
+struct Disk {
+  testkit::TempDir dir;
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = dir.Path() / name;
+    std::filesystem::create_directories(path.parent_path());
+    FILE* f = std::fopen(path.string().c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path.string();
+  }
+};
+
+DescriptorLoadParams Params(const std::string& name, std::int32_t level = 4) {
+  DescriptorLoadParams p;
+  p.name = name.c_str();
+  p.deviceLevel = level;
+  return p;
+}
+
+TEST(DescriptorManager, InitialisesFromTheSetupPackAndAnswersAcrossPacks) {
+  testkit::FreshPellEngine harness;
+  Disk disk;
+  const std::string setup = disk.Write("setup.pellpack", Archive("setup", 1, 1, PackData("setup", true, 100, {})));
+  const std::string base =
+      disk.Write("base.pellpack", Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}, {"hiss", "hiss.wav"}})));
+  const std::string other =
+      disk.Write("other.pellpack", Archive("other", 8, 1, PackData("other", false, 200, {{"boom", "late.wav"}})));
+  DescriptorManager manager;
+  std::int32_t id = -1;
+  EXPECT_EQ(manager.OpenPack(Params(base), &id), pell::kDescriptorNotInitialised);
+  EXPECT_EQ(manager.Initialize(Params(base)), pell::kDescriptorNoSetupPack);  // base is no setup pack
+  EXPECT_FALSE(manager.IsInitialized());
+  ASSERT_EQ(manager.Initialize(Params(setup)), 0);
+  EXPECT_GE(harness.Engine().GetGroupId("setup_music"), 0);
+  EXPECT_GE(harness.Engine().GetPriorityBankIndex("setup_bank"), 0);
+  ASSERT_EQ(manager.OpenPack(Params(base), &id), 0);
+  EXPECT_EQ(id, 7);
+  ASSERT_EQ(manager.OpenPack(Params(other), &id), 0);
+  EXPECT_EQ(manager.GetPackCount(), 3);
+  // The first pack in load order answers.
+  const std::int32_t boom = manager.GetUid("BOOM");
+  EXPECT_EQ(boom, 210);
+  std::int32_t wave = 0, holder = 0;
+  ASSERT_EQ(manager.ResolveSound("boom", &wave, &holder), 0);
+  EXPECT_EQ(wave, 211);
+  EXPECT_EQ(holder, 210);
+  pell::DataSourceParams source;
+  ASSERT_EQ(manager.GetDataSourceInfo(wave, source), 0);
+  EXPECT_STREQ(static_cast<const char*>(source.streamParameters), "boom.wav");
+  EXPECT_EQ(manager.GetUid("nothing"), -1);
+  EXPECT_EQ(manager.ResolveSound(999999, &wave, &holder), pell::kDescriptorNoItem);
+  EXPECT_STREQ(manager.GetPackName(200), "base");
+  // The setup pack stays; another pack goes with its archive.
+  EXPECT_EQ(manager.UnloadPack("setup"), pell::kDescriptorSetupPackStays);
+  ASSERT_EQ(manager.UnloadPack("base"), 0);
+  EXPECT_EQ(manager.GetPackCount(), 2);
+  const char* container = nullptr;
+  pell::FileSegment segment;
+  EXPECT_FALSE(harness.FileSystem()->FindInArchives("base.pelldata", &container, &segment));
+  EXPECT_EQ(manager.UnloadPack("base"), pell::kDescriptorNoItem);  // no pack and no archives of that name
+  // Loading a name again leaves one pack of that name.
+  ASSERT_EQ(manager.OpenPack(Params(other), &id), 0);
+  EXPECT_EQ(manager.GetPackCount(), 2);
+  manager.Shutdown();
+  EXPECT_FALSE(harness.FileSystem()->FindInArchives("other.pelldata", &container, &segment));
+}
+
+TEST(DescriptorManager, FoldersPatchesAndContainerSegments) {
+  testkit::FreshPellEngine harness;
+  Disk disk;
+  const std::string setup = disk.Write("setup.pellpack", Archive("setup", 1, 1, PackData("setup", true, 100, {})));
+  // A folder pack named without the extension the caller gives; one wave name leads outside.
+  disk.Write("music/tags.packinfo", Archive("tunes", 3, 1, ""));
+  disk.Write("music/tunes.pelldata",
+             PackData("tunes", false, 300, {{"song", "song.wav"}, {"escape", "../secret.wav"}}));
+  disk.Write("music/song.wav", "RIFF");
+  disk.Write("secret.wav", "RIFF");
+  disk.Write("empty/tags.packinfo", Archive("quiet", 4, 1, ""));
+  disk.Write("empty/quiet.pelldata", PackData("quiet", false, 400, {}));
+  DescriptorManager manager;
+  ASSERT_EQ(manager.Initialize(Params(setup)), 0);
+  std::int32_t id = -1;
+  const std::string folder = (disk.dir.Path() / "music.pack").string();
+  ASSERT_EQ(manager.OpenPack(Params(folder), &id), 0);
+  EXPECT_EQ(id, 3);
+  const char* container = nullptr;
+  pell::FileSegment segment;
+  EXPECT_TRUE(harness.FileSystem()->FindInArchives("song.wav", &container, &segment));
+  EXPECT_FALSE(harness.FileSystem()->FindInArchives("../secret.wav", &container, &segment));
+  EXPECT_FALSE(harness.FileSystem()->FindInArchives("secret.wav", &container, &segment));
+  // A path ending in a separator loads the folder behind it; without playable waves the pack has
+  // no archive to remove.
+  const std::string empty = (disk.dir.Path() / "empty").string() + "/";
+  ASSERT_EQ(manager.OpenPack(Params(empty), &id), 0);
+  EXPECT_EQ(manager.UnloadPack("quiet"), pell::kDescriptorNoItem);
+  EXPECT_EQ(manager.GetUid("song"), 310);
+  // Nor does the plain-file fallback get the name.
+  pell::DataSourceParams escape;
+  EXPECT_EQ(manager.GetDataSourceInfo(313, escape), pell::kDescriptorNotFound);
+  EXPECT_EQ(escape.streamParameters, nullptr);
+  for (const char* name : {"/etc/x.wav", "a/../../x.wav", "c:x.wav", "a\\x.wav", ""}) EXPECT_FALSE(pell::IsSafeWaveName(name)) << name;
+  for (const char* name : {"x.wav", "sfx/x.wav", "a..b.wav"}) EXPECT_TRUE(pell::IsSafeWaveName(name)) << name;
+
+  // Patches: level 3 for a pack at level 1 is refused; level 2 raises it.
+  const std::string base = disk.Write("base.pellpack", Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}})));
+  ASSERT_EQ(manager.OpenPack(Params(base), &id), 0);
+  const std::string level3 = disk.Write("base3.pellpack", Archive("base", 7, 3, "", {{"boom.wav", "RIFF"}}));
+  EXPECT_EQ(manager.OpenPack(Params(level3), &id), pell::kDescriptorNotFound);
+  const std::string level2 = disk.Write("base2.pellpack", Archive("base", 7, 2, "", {{"boom.wav", "RIFF"}}));
+  ASSERT_EQ(manager.OpenPack(Params(level2), &id), 0);
+  pell::EmitterParams params;
+  EXPECT_EQ(manager.GetEmitterInfo(210, params), 0);
+  EXPECT_EQ(params.reserved1, 210);
+
+  // A pack archive inside a container file.
+  const std::string archive = Archive("boxed", 9, 1, PackData("boxed", false, 500, {{"box", "box.wav"}}));
+  const std::string path = disk.Write("container.bin", std::string(100, 'x') + archive + std::string(10, 'y'));
+  const std::string boxed_name = "boxed.pellpack";
+  DescriptorLoadParams boxed = Params(boxed_name);
+  boxed.inContainer = true;
+  boxed.containerPath = path.c_str();
+  boxed.offset = 100;
+  boxed.size = static_cast<std::int32_t>(archive.size());
+  ASSERT_EQ(manager.OpenPack(boxed, &id), 0);
+  EXPECT_EQ(id, 9);
+  EXPECT_EQ(manager.GetUid("box"), 510);
+  boxed.containerPath = nullptr;
+  EXPECT_EQ(manager.OpenPack(boxed, &id), pell::kDescriptorNoPath);
+}
+
+}  // namespace
