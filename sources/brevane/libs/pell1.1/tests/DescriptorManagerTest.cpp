@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PellTestEngine.h"
 #include "pell_descriptor_manager.h"
 #include "testkit/DescriptorPackWriter.h"
 #include "testkit/PellArchiveWriters.h"
@@ -31,10 +32,13 @@ std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
-  const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
+  const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
+                                          {"exportedpackuid", 8, "link", ""},
+                                          {"3dmodel", 2, "enum", W::EnumValues({"inverse", "linear", "exponential"})}});
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
   w.AddItem(own_uid, -1, pack, {{0, W::Text(label)}, {1, W::Varint(setup ? 1 : 0)}});
-  w.AddItem(own_uid + 1, -1, config, {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(own_uid))}});
+  w.AddItem(own_uid + 1, -1, config,
+            {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(own_uid))}, {2, W::Varint(2)}});
   w.AddItem(own_uid + 2, -1, group, {{0, W::Text(label + "_master")}, {1, W::Links({own_uid + 3})}});
   w.AddItem(own_uid + 3, -1, group, {{0, W::Text(label + "_music")}});
   w.AddItem(own_uid + 4, -1, bank, {{0, W::Text(label + "_bank")}});
@@ -191,6 +195,18 @@ TEST(DescriptorManager, FoldersPatchesAndContainerSegments) {
   EXPECT_EQ(manager.GetUid("box"), 510);
   boxed.containerPath = nullptr;
   EXPECT_EQ(manager.OpenPack(boxed, &id), pell::kDescriptorNoPath);
+}
+
+TEST(DescriptorManager, TheSetupPacksConfigurationReachesTheDriver) {
+  pell_test::RecordedEngine recorded;
+  Disk disk;
+  const std::string setup = disk.Write("setup.pellpack", Archive("setup", 1, 1, PackData("setup", true, 100, {})));
+  DescriptorManager manager;
+  ASSERT_EQ(manager.Initialize(Params(setup)), 0);
+  recorded.engine.StepEmitters(0.01f);
+  bool model = false;
+  for (const auto& p : recorded.driver->parameters) model = model || (p.kind == 2 && p.integer == 3);
+  EXPECT_TRUE(model);  // "exponential"
 }
 
 }  // namespace
