@@ -31,7 +31,7 @@ packages=(
   # openssl tools the back end's tests check it with
   libcurl4-openssl-dev libcpp-httplib-dev curl openssl
   # audio: Musepack decoding (libmpcdec), and the tools that write and decode the test sounds
-  libmpcdec-dev sox musepack-tools
+  libmpcdec-dev sox musepack-tools vorbis-tools
   # physics: Bullet (single precision, through pkg-config "bullet")
   libbullet-dev
   # scripting: Lua 5.1 (the C++ build, pkg-config lua5.1-c++, is the one the program links)

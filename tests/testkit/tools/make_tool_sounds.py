@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the audio test files with outside tools: WAVs made by sox (16- and 24-bit PCM, IMA and
 MS ADPCM, mono and stereo), one of them with an odd-sized "LIST" chunk put before its data, and
-Musepack (SV8) streams made by mpcenc. Beside each sound lies the tool's own decode of it, the
-reference the engine's decoders are held to: "<name>.s16" (sox, or mpcdec for Musepack) is raw
+Musepack (SV8) streams made by mpcenc, and Vorbis streams made by oggenc. Beside each sound lies the tool's own decode of it, the
+reference the engine's decoders are held to: "<name>.s16" (sox, or mpcdec for Musepack, oggdec for Vorbis) is raw
 signed 16-bit little-endian interleaved PCM; the 24-bit files also get "<name>.s24", sox's decode
 at their full width.
 
@@ -83,5 +83,13 @@ for name in ("tone_stereo.mpc", "tone_mono.mpc"):
     # -r: raw samples in the machine's byte order (little-endian here).
     subprocess.run(["mpcdec", "-r", path(name), path(name + ".s16")], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+# Vorbis: oggenc with a fixed stream serial (the same file on every run); oggdec's raw signed
+# 16-bit little-endian decode beside each short one.
+for source, name in (("pcm16_stereo.wav", "tone_stereo.ogg"), ("pcm16_mono.wav", "tone_mono.ogg"),
+                     ("mpc_long_source.wav", "long_stereo.ogg")):
+    run("oggenc", "--quiet", "--serial", "1", "-q", "4", "-o", path(name), path(source))
+for name in ("tone_stereo.ogg", "tone_mono.ogg"):
+    run("oggdec", "--quiet", "--raw", "--bits", "16", "--endianness", "0", "--sign", "1", "-o", path(name + ".s16"),
+        path(name))
 for name in ("mpc_mono_source.wav", "mpc_long_source.wav"):
     os.remove(path(name))

@@ -3,6 +3,7 @@
 #include "pell_clock.h"
 #include "pell_decoder_mpc8.h"
 #include "pell_decoder_native.h"
+#include "pell_decoder_stbvorbis.h"
 #include "pell_decoder_mswav.h"
 #include "pell_decoder_raw.h"
 #include "pell_driver_iphone_remoteio.h"
@@ -39,7 +40,7 @@ void PellEngine::Initialize() {
   internal->RegisterStreamFactory(&StreamCFileFactory);
   internal->RegisterDecoderFactory(&DecoderRawFactory);
   internal->RegisterDecoderFactory(&DecoderMSWavFactory);
-  internal->RegisterDecoderFactory(nullptr);  // Vorbis
+  internal->RegisterDecoderFactory(&DecoderStbVorbisFactory);
   internal->RegisterDecoderFactory(&DecoderMPC8Factory);
   internal->RegisterDecoderFactory(&DecoderNativeFactory);
   internal->RegisterDecoderFactory(nullptr);  // type 5 loads nothing

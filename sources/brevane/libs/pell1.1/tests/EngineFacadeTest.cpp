@@ -185,17 +185,18 @@ TEST(PellEngineFacade, InitializeMakesTheDriverOnTheInstalledBackendAndFixesTheF
   EXPECT_EQ(internal.GetStreamFactoryCount(), 2);
   EXPECT_EQ(internal.GetDecoderFactoryCount(), 6);
 
-  // The indexes are the types: a wave file by path is stream 1, decoder 1; Musepack is 3; the
-  // entries not built yet (2, 4) and type 5 load nothing.
+  // The indexes are the types: a wave file by path is stream 1, decoder 1; Vorbis is 2; Musepack
+  // is 3; a wave through another decoder and type 5 load nothing.
   const std::string wav = testkit::ToolSoundsDir() + "/pcm16_mono.wav";
   const std::string mpc = testkit::ToolSoundsDir() + "/tone_mono.mpc";
+  const std::string ogg = testkit::ToolSoundsDir() + "/tone_mono.ogg";
   struct Case {
     std::int32_t stream;
     const std::string* path;
     std::int32_t decoder;
     bool loads;
   };
-  const Case cases[] = {{1, &wav, 1, true},  {1, &mpc, 3, true},  {1, &wav, 2, false},
+  const Case cases[] = {{1, &wav, 1, true},  {1, &mpc, 3, true},  {1, &ogg, 2, true},  {1, &wav, 2, false},
                         {1, &wav, 4, false}, {1, &wav, 5, false}, {2, &wav, 1, false}};
   for (const Case& c : cases) {
     pell::DataSourceParams params;
