@@ -58,8 +58,20 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
     : DecoderCursorInterface(decoder, stream) {
   file_ = OpenStreamCursorFile(stream);
   if (!file_) return;
-  int error = 0;
-  vorbis_ = stb_vorbis_open_file(file_, 0, &error, nullptr);
+  // The library works in an arena of engine memory: its own heap use leaks on some error paths of
+  // damaged streams, and an arena is freed whole. A stream that needs more gets a larger one.
+  for (std::int32_t size = kFirstArenaBytes; size <= kLastArenaBytes && !vorbis_; size *= 4) {
+    arena_ = PellAllocUncategorized(static_cast<std::size_t>(size), "pell_decoder_stbvorbis", "DecoderStbVorbisCursor",
+                                    __LINE__);
+    if (!arena_ || std::fseek(file_, 0, SEEK_SET) != 0) break;
+    const stb_vorbis_alloc arena{static_cast<char*>(arena_), size};
+    int error = 0;
+    vorbis_ = stb_vorbis_open_file(file_, 0, &error, &arena);
+    if (vorbis_) break;
+    PellFree(arena_);
+    arena_ = nullptr;
+    if (error != VORBIS_outofmem) break;
+  }
   if (!vorbis_) return;
   const stb_vorbis_info info = stb_vorbis_get_info(vorbis_);
   const unsigned int length = stb_vorbis_stream_length_in_samples(vorbis_);
@@ -67,6 +79,8 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
   if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > INT32_MAX || length > INT32_MAX) {
     stb_vorbis_close(vorbis_);
     vorbis_ = nullptr;
+    PellFree(arena_);
+    arena_ = nullptr;
     return;
   }
   track_.channels = info.channels;
@@ -77,6 +91,7 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
 
 DecoderStbVorbisCursor::~DecoderStbVorbisCursor() {
   if (vorbis_) stb_vorbis_close(vorbis_);
+  PellFree(arena_);
   if (file_) std::fclose(file_);
 }
 

@@ -44,7 +44,12 @@ class DecoderStbVorbisCursor final : public DecoderCursorInterface {
  private:
   void Restart();
 
+  // The library's arena grows from the first size to the last, four times each step.
+  static constexpr std::int32_t kFirstArenaBytes = 256 * 1024;
+  static constexpr std::int32_t kLastArenaBytes = 16 * 1024 * 1024;
+
   std::FILE* file_ = nullptr;
+  void* arena_ = nullptr;
   stb_vorbis* vorbis_ = nullptr;
   std::int32_t delivered_ = 0;
 };

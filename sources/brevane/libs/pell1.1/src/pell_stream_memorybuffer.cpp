@@ -83,8 +83,13 @@ std::int32_t StreamMemoryBufferCursor::WriteDebugInfo(JsonDebugWriter* writer, s
 }
 
 PellUnique<StreamInterface> StreamMemoryBufferFactory(const void* parameters) {
-  return PellMakeUnique<StreamMemoryBuffer>(PELL_SITE("pell_stream_memorybuffer", "StreamMemoryBufferFactory"),
-                                            static_cast<const StreamMemoryBufferParams*>(parameters));
+  const auto* params = static_cast<const StreamMemoryBufferParams*>(parameters);
+  PellUnique<StreamInterface> stream =
+      PellMakeUnique<StreamMemoryBuffer>(PELL_SITE("pell_stream_memorybuffer", "StreamMemoryBufferFactory"), params);
+  // Ownership passes with the call: a buffer handed over is freed even when no stream holds it,
+  // so the caller never has to guess whether to free it.
+  if (!stream && params && params->takeOwnership && !params->copy) PellFree(const_cast<void*>(params->data));
+  return stream;
 }
 
 }  // namespace pell

@@ -57,6 +57,8 @@ class StreamMemoryBufferCursor final : public StreamCursorInterface {
 };
 
 // Stream type 0: parameters are a StreamMemoryBufferParams record (null gives an empty stream).
+// A buffer handed over with take ownership belongs to the stream from the call on: it is freed
+// even when the stream cannot be made.
 PellUnique<StreamInterface> StreamMemoryBufferFactory(const void* parameters);
 
 }  // namespace pell

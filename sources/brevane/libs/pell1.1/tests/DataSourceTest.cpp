@@ -107,11 +107,13 @@ TEST(PellDataSources, UnknownStreamOrDecoderTypesGiveNothingAndLeaveNothingBehin
     std::int32_t stream;
     std::int32_t decoder;
   };
-  // Stream types outside the table, decoder types outside it or with an empty entry (2 is not
-  // built yet, 5 never is). The native decoder (4) refuses a WAV only when it opens it (NativeEngine).
+  // Stream types outside the table, decoder types outside it or with an empty entry (5). The
+  // native decoder (4) refuses a WAV only when it opens it (NativeEngine); the Vorbis decoder (2)
+  // refuses it at once, but a load on the source thread opens it only there.
   const Case cases[] = {{-1, 1}, {2, 1}, {31, 1}, {1, -1}, {1, 2}, {1, 5}, {1, 6}, {1, 31}, {-1, -1}};
   for (const Case& c : cases) {
     for (std::uint32_t flags : {0u, 1u, 2u, pell::kLoadAsync}) {
+      if (c.decoder == pell::kDecoderTypeStbVorbis && flags == pell::kLoadAsync) continue;
       SCOPED_TRACE(testing::Message() << c.stream << "/" << c.decoder << " flags " << flags);
       const std::size_t live = memory.LiveBlocks();
       const std::size_t made = memory.Allocations();

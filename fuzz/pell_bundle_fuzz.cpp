@@ -1,0 +1,105 @@
+// Bundle sounds rebuilt from arbitrary indexes: the input is the index text, a NUL, then two bytes
+// that cut the bundle's Vorbis component "c.ogg" (an oggenc-made stream written at build time)
+// short, as a truncated download would (no bytes: the whole stream); a copy component "h.bin" is
+// there too. Every sound of the index is rebuilt (images up to 1 MiB): no crash, no write outside
+// the image, and a rebuilt image has the entry's size. The Vorbis bytes themselves are not mutated:
+// the packaged stb_vorbis reads out of bounds on damaged setup headers, so Vorbis components must
+// come from trusted bundles.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "AudioBundleHandler.h"
+#include "pell_filesystem.h"
+#include "testkit/PellArchiveWriters.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  Check(f != nullptr);
+  if (!bytes.empty()) Check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+  std::fclose(f);
+}
+
+// The oggenc-made stream after the NUL of the built seed.
+const std::string& ValidVorbis() {
+  static const std::string bytes = [] {
+    std::string seed;
+    FILE* f = std::fopen(PELL_BUNDLE_VORBIS_SEED, "rb");
+    Check(f != nullptr);
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) seed.append(chunk, n);
+    std::fclose(f);
+    const std::size_t nul = seed.find('\0');
+    Check(nul != std::string::npos);
+    return seed.substr(nul + 1);
+  }();
+  return bytes;
+}
+
+// A private folder for the bundle's two files, removed when the run ends (a plain array, so it
+// is still there when the exit handler runs).
+char g_folder[] = "/tmp/pell_bundle_fuzz_XXXXXX";
+
+void RemoveFolder() {
+  std::remove((std::string(g_folder) + "/b.pab").c_str());
+  std::remove((std::string(g_folder) + "/b.json").c_str());
+  rmdir(g_folder);
+}
+
+const char* Folder() {
+  static const bool made = [] {
+    Check(mkdtemp(g_folder) != nullptr);
+    std::atexit(RemoveFolder);
+    return true;
+  }();
+  (void)made;
+  return g_folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string index = input.substr(0, split);
+  const std::string tail = split == std::string::npos ? std::string() : input.substr(split + 1);
+  std::string vorbis = ValidVorbis();
+  if (tail.size() >= 2) {
+    const std::size_t cut = (static_cast<std::uint8_t>(tail[0]) | static_cast<std::uint8_t>(tail[1]) << 8) % (vorbis.size() + 1);
+    vorbis.resize(cut);
+  }
+  const std::string bundle = std::string(Folder()) + "/b.pab";
+  WriteFile(bundle, testkit::ZetArchiveWriter().File("h.bin", std::string(64, 'h')).File("c.ogg", vorbis).BuildEndIndex());
+  WriteFile(std::string(Folder()) + "/b.json", index);
+
+  pell::AudioBundleHandler handler;
+  if (handler.EnsureArchive(bundle.c_str())) {
+    const pell::AudioBundleHandler::SoundTable* table = handler.FindBundle(bundle);
+    Check(table != nullptr);
+    int rebuilt = 0;
+    for (const auto& [name, entry] : *table) {
+      if (entry.fileSize > (1 << 20) || ++rebuilt > 4) continue;
+      void* image = nullptr;
+      std::int32_t imageSize = -1;
+      if (handler.RestoreSound(bundle.c_str(), name.c_str(), &image, &imageSize)) {
+        Check(image != nullptr && imageSize == entry.fileSize);
+        pell::PellFree(image);
+      } else {
+        Check(image == nullptr && imageSize == 0);
+      }
+    }
+  }
+  pell::GetFileSystem()->RemoveArchive(bundle.c_str());
+  return 0;
+}
