@@ -1,6 +1,11 @@
 #include "DemoData.h"
 
+#include "testkit/PngWriter.h"
+#include "testkit/WickWriter.h"
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace demodata {
@@ -11,7 +16,7 @@ const std::vector<Folder>& Folders() {
       {"collisions", nullptr},          {"ps", nullptr},       {"textures", nullptr},
       {"textures_sbs_neon_pvr", nullptr}, {"textures_raw", nullptr}, {"text", nullptr},
       {"texter_fonts", nullptr},        {"shaders", &WriteShaders}, {"levels", nullptr},
-      {"levelsSequences", nullptr},     {"gui", nullptr},      {"xml", nullptr},
+      {"levelsSequences", nullptr},     {"gui", &WriteGui},      {"xml", nullptr},
       {"lists", nullptr},               {"gameprofiles", nullptr}, {"misc", nullptr},
       {"states", nullptr},
   };
@@ -42,6 +47,69 @@ bool WriteShaders(const Context& context, const std::filesystem::path& folder) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "demodata: cannot write '%s'\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A sprite bank over one texture: a 4 x 4 module and a movie "m" showing it.
+std::string SolidBank(const char* name, const char* source) {
+  testkit::WickNode module("Module", "a");
+  module.properties.Numbers("Size", {4, 4});
+  testkit::WickMovie movie("m");
+  movie.layers.push_back(testkit::WickLayer::Showing("a"));
+  testkit::WickNode bank("SpriteBank", name);
+  bank.properties.Text("Source", source);
+  bank.children = {module.Bytes(), movie.Bytes()};
+  return bank.Bytes();
+}
+
+}  // namespace
+
+// The GUI files the game loads at start-up ("widgets", "sprites", "loading") and the showcase's
+// screen "hud": a "$" counter over a button in the top-left corner, the rest of the screen left
+// to the scene. The label's font is the system's DejaVu Sans Mono, copied in under its lower-case
+// name; without it the label shows no glyphs and the rest still loads.
+bool WriteGui(const Context&, const std::filesystem::path& folder) {
+  const char* kFont = "dejavusansmono.ttf";
+  std::error_code ec;
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", folder / kFont,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) std::fprintf(stderr, "demodata: the DejaVu Sans Mono font is not copied: %s\n", ec.message().c_str());
+  testkit::WickNode style("TextStyle", "counter_style");
+  style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
+  testkit::WickNode counter("Label", "coins");
+  counter.properties.Numbers("MinSize", {0, 5}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/counter_style")
+      .Text("TestString", "$ 120");
+  testkit::WickNode button("Button", "pause");
+  button.properties.Numbers("MinSize", {24, 8}).Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/button/m").Path("PressedBackground", "Sprites/button_pressed/m");
+  testkit::WickNode rest_of_row("HorizontalSpring", "rest");
+  rest_of_row.properties.Numbers("StretchFactor", {1});
+  testkit::WickNode row("HorizontalContainer", "row");
+  row.properties.Numbers("StretchFactor", {0});
+  row.children = {button.Bytes(), rest_of_row.Bytes()};
+  testkit::WickNode rest_of_column("VerticalSpring", "rest");
+  rest_of_column.properties.Numbers("StretchFactor", {1});
+  testkit::WickNode hud("VerticalContainer", "main");
+  hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
+  return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
+         WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
+         WriteFile(folder / "widgets.bwick", testkit::WickFile({style.Bytes()}, "widgets")) &&
+         WriteFile(folder / "sprites.bwick",
+                   testkit::WickFile({SolidBank("button", "button.png"), SolidBank("button_pressed", "button_pressed.png")},
+                                     "sprites")) &&
+         WriteFile(folder / "loading.bwick", testkit::WickFile({testkit::WickNode("Label", "progress").Bytes()}, "loading")) &&
+         WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
 }
 
 }  // namespace demodata

@@ -29,5 +29,6 @@ bool WriteAll(const Context& context);
 
 // The writers.
 bool WriteShaders(const Context& context, const std::filesystem::path& folder);
+bool WriteGui(const Context& context, const std::filesystem::path& folder);
 
 }  // namespace demodata

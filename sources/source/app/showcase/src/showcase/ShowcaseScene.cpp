@@ -79,6 +79,7 @@ bool ShowcaseScene::Load(std::uint32_t width, std::uint32_t height) {
   camera_ = PixelCamera(width, height);
   painter_ = std::make_unique<kiv::video::Painter>(20000, 100, 100);
   if (!crate_.Load()) KIV_LOG(kiv::kLogWarning, "[Host] the crate model is not shown");
+  hud_.Load(width, height);
   return true;
 }
 
@@ -89,9 +90,14 @@ void ShowcaseScene::Draw(int frame) {
   DrawTrack(*painter_, static_cast<float>(width_), static_cast<float>(height_), frame);
   painter_->Flush();
   crate_.Draw(width_, height_, frame);
+  // The GUI over the scene, through the painter and its pixel camera (16 ms a frame).
+  painter_->SetCamera(&view);
+  hud_.Draw(*painter_, 16);
+  painter_->Flush();
 }
 
 void ShowcaseScene::Release() {
+  hud_.Release();
   crate_.Release();
   painter_.reset();
 }

@@ -1,0 +1,115 @@
+// The showcase's GUI on the data the demo-data tool writes, through the program's own frame loop
+// headless: the screen's button and the "$" counter's glyphs are in the PNG frame over the scene;
+// host touches reach the button through the platform bridge (a tap clicks it once; a held touch
+// shows its pressed background).
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "app/FrameLoop.h"
+#include "core/PlatformConfig.h"
+#include "ios/GameBridge.h"
+#include "showcase/ShowcaseScene.h"
+#include "stream/StreamManager.h"
+#include "testkit/GlContext.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+// The button's centre in surface pixels (640 x 360 at 4 pixels a unit: the counter's row is 5
+// units high, the button 24 x 8 units below it at the left edge).
+constexpr std::int32_t kButtonX = 48, kButtonY = 36;
+
+class GlShowcaseGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TESTKIT_REQUIRE_GL();
+    saved_ = kiv::PlatformConfig::Instance();
+    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+  }
+  void TearDown() override {
+    kiv::PlatformConfig::Instance() = saved_;
+    kiv::StreamManager::Destroy();
+  }
+  // Runs `frames` headless frames, `before(call)` ahead of each, and decodes the last frame's PNG
+  // (RGBA rows from the top).
+  template <typename Before>
+  void Run(int frames, Before before) {
+    app::FrameLoopOptions options;
+    options.headless = true;
+    options.frames = frames;
+    options.png_out = (dir_.Path() / "frame.png").string();
+    int call = 0;
+    ASSERT_EQ(app::RunFrames(options, scene_, [&] {
+      before(call++);
+      return true;
+    }), 0);
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(options.png_out.c_str(), &width_, &height_, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    png_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_ * 4);
+    stbi_image_free(pixels);
+  }
+  // 'b' the button, 'p' pressed, 'y' the counter's yellow, '~' anything else.
+  char Kind(int x, int y) const {
+    const std::uint8_t* p = &png_[static_cast<std::size_t>(y * width_ + x) * 4];
+    if (p[0] < 0x50 && p[1] > 0x50 && p[1] < 0x90 && p[2] > 0xC0) return 'b';
+    if (p[0] > 0xC0 && p[1] > 0x80 && p[1] < 0xC0 && p[2] < 0x50) return 'p';
+    if (p[0] > 0xC0 && p[1] > 0xB0 && p[2] < 0x80) return 'y';
+    return '~';
+  }
+  static void Touch(std::uint64_t id, ios::TouchPhase phase) {
+    ios::Touch t;
+    t.id = id;
+    t.phase = phase;
+    t.x = kButtonX;
+    t.y = kButtonY;
+    GameBridge::ForwardTouch(t, kButtonX, kButtonY);
+  }
+
+  kiv::PlatformConfig saved_;
+  testkit::TempDir dir_;
+  app::ShowcaseScene scene_;
+  std::vector<std::uint8_t> png_;
+  int width_ = 0, height_ = 0;
+};
+
+TEST_F(GlShowcaseGui, TheScreenIsDrawnOverTheScene) {
+  Run(2, [](int) {});
+  ASSERT_EQ(width_, 640);
+  EXPECT_EQ(Kind(4, 24), 'b');
+  EXPECT_EQ(Kind(90, 48), 'b');
+  EXPECT_NE(Kind(100, 36), 'b');  // the button ends at 96 pixels
+  EXPECT_NE(Kind(48, 56), 'b');   // and at 52
+  int glyphs = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 240; x < 400; ++x) glyphs += Kind(x, y) == 'y' ? 1 : 0;
+  }
+  EXPECT_GT(glyphs, 20) << "the counter's glyphs";
+  EXPECT_EQ(scene_.Hud().Clicks(), 0);
+}
+
+TEST_F(GlShowcaseGui, HostTouchesTapAndHoldTheButton) {
+  Run(4, [](int call) {
+    if (call == 1) {
+      Touch(1, ios::TouchPhase::kBegan);
+      Touch(1, ios::TouchPhase::kEnded);
+    }
+    if (call == 3) Touch(2, ios::TouchPhase::kBegan);
+  });
+  EXPECT_EQ(scene_.Hud().Clicks(), 1);
+  EXPECT_EQ(Kind(4, 24), 'p');  // held: the pressed background
+}
+
+}  // namespace
