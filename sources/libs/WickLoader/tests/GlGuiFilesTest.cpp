@@ -7,10 +7,6 @@
 // background.
 #include <gtest/gtest.h>
 
-// The decoder for reading the written frame back (the engine keeps its own copy private).
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +21,7 @@
 #include "testkit/PngWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WickWriter.h"
+#include "testkit/PngReader.h"
 #include "text/FontLoader.h"
 
 namespace {
@@ -97,13 +94,9 @@ class GlGuiFiles : public testkit::GlGuiFixture {
       }
     }
     const std::string png = testkit::EncodePng(static_cast<int>(kWidth), static_cast<int>(kHeight), rgba);
-    int w = 0, h = 0, n = 0;
-    stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
-                                             &w, &h, &n, 4);
-    std::vector<std::uint8_t> out;
-    if (decoded && w == static_cast<int>(kWidth) && h == static_cast<int>(kHeight)) out.assign(decoded, decoded + w * h * 4);
-    stbi_image_free(decoded);
-    return out;
+    const testkit::RgbaPicture decoded = testkit::DecodePng(png.data(), png.size());
+    if (decoded.width != static_cast<int>(kWidth) || decoded.height != static_cast<int>(kHeight)) return {};
+    return decoded.rgba;
   }
   static char Kind(const std::vector<std::uint8_t>& rgba, int x, int y) {
     const std::uint8_t* p = &rgba[static_cast<std::size_t>((y * static_cast<int>(kWidth) + x) * 4)];

@@ -8,15 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 #include "KivSystem/System.h"
 #include "app/FrameLoop.h"
@@ -27,6 +18,7 @@
 #include "testkit/GlContext.h"
 #include "testkit/OffscreenWindow.h"
 #include "testkit/TempDir.h"
+#include "testkit/PngReader.h"
 #include "showcase/ShowcaseScene.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GlApi.h"
@@ -121,19 +113,18 @@ TEST_F(GlFrameLoop, HeadlessPngIsTheOpaqueFrame) {
   options.png_out = (dir.Path() / "frame.png").string();
   app::ShowcaseScene scene;
   ASSERT_EQ(app::RunFrames(options, scene, nullptr), 0);
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(options.png_out.c_str(), &width, &height, &channels, 4);
-  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 360);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  ASSERT_FALSE(frame.Empty()) << frame.error;
+  EXPECT_EQ(frame.width, 640);
+  EXPECT_EQ(frame.height, 360);
+  const std::uint8_t* pixels = frame.rgba.data();
   std::size_t see_through = 0;
   std::set<std::uint32_t> colours;
-  for (std::size_t p = 0; p < static_cast<std::size_t>(width) * height; ++p) {
+  for (std::size_t p = 0; p < static_cast<std::size_t>(frame.width) * frame.height; ++p) {
     if (pixels[p * 4 + 3] != 255) ++see_through;
     colours.insert(static_cast<std::uint32_t>(pixels[p * 4]) | static_cast<std::uint32_t>(pixels[p * 4 + 1]) << 8 |
                    static_cast<std::uint32_t>(pixels[p * 4 + 2]) << 16);
   }
-  stbi_image_free(pixels);
   EXPECT_EQ(see_through, 0u);
   EXPECT_GT(colours.size(), 8u) << "the picture holds the scene";
 }

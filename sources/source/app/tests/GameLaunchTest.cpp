@@ -10,15 +10,6 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 #include "Game/Game.h"
 #include "KivSystem/System.h"
@@ -32,6 +23,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
 #include "testkit/TempDir.h"
+#include "testkit/PngReader.h"
 
 namespace {
 
@@ -205,10 +197,10 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   EXPECT_EQ(rates, (std::vector<float>{0.0f, 25.0f, 25.0f, 25.0f}));
   EXPECT_EQ(parameters, (std::vector<std::string>{"level=mvl.bmirel", "nosound="}));
 
-  int w = 0, h = 0, n = 0;
-  ASSERT_TRUE(stbi_info(options.png_out.c_str(), &w, &h, &n)) << "no PNG written";
-  EXPECT_EQ(w, 200);
-  EXPECT_EQ(h, 120);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  ASSERT_FALSE(frame.Empty()) << "no PNG written: " << frame.error;
+  EXPECT_EQ(frame.width, 200);
+  EXPECT_EQ(frame.height, 120);
 }
 
 struct TouchLog : InputObserver {

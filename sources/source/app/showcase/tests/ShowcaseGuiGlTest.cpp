@@ -4,18 +4,10 @@
 // shows its pressed background).
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 #include "app/FrameLoop.h"
 #include "core/PlatformConfig.h"
@@ -24,6 +16,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
 #include "testkit/TempDir.h"
+#include "testkit/PngReader.h"
 
 namespace {
 
@@ -55,11 +48,11 @@ class GlShowcaseGui : public ::testing::Test {
       before(call++);
       return true;
     }), 0);
-    int channels = 0;
-    stbi_uc* pixels = stbi_load(options.png_out.c_str(), &width_, &height_, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-    png_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_ * 4);
-    stbi_image_free(pixels);
+    testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+    ASSERT_FALSE(frame.Empty()) << frame.error;
+    width_ = frame.width;
+    height_ = frame.height;
+    png_ = std::move(frame.rgba);
   }
   // 'b' the button, 'p' pressed, 'y' the counter's yellow, '~' anything else.
   char Kind(int x, int y) const {
