@@ -1,6 +1,5 @@
 #include "identity/SecureStorageManager.h"
 
-using Store = ShareKeychainStore;
 
 SecureStorageManager& SecureStorageManager::GetInstance() {
   // A function-local static is made once, also when threads ask at the same time.
@@ -9,19 +8,19 @@ SecureStorageManager& SecureStorageManager::GetInstance() {
 }
 
 SecureStorageManager::SecureStorageManager()
-    : store_(Store::Instance()), accessGroup_(store_.AccessGroup()), serviceName_(store_.Service()) {}
+    : store_(ShareKeychainStore::Instance()), accessGroup_(store_.AccessGroup()), serviceName_(store_.Service()) {}
 
-SecureStorageManager::Attributes SecureStorageManager::MakeLegacyQuery(const std::string& key, bool shared) const {
-  Attributes query = {{Store::kClass, "genp"}, {Store::kGeneric, key}, {Store::kServiceAttribute, serviceName_}};
-  if (shared) query[Store::kAccessGroupAttribute] = accessGroup_;
+ShareKeychainStore::Attributes SecureStorageManager::MakeLegacyQuery(const std::string& key, bool shared) const {
+  ShareKeychainStore::Attributes query = {{ShareKeychainStore::kClass, "genp"}, {ShareKeychainStore::kGeneric, key}, {ShareKeychainStore::kServiceAttribute, serviceName_}};
+  if (shared) query[ShareKeychainStore::kAccessGroupAttribute] = accessGroup_;
   return query;
 }
 
-SecureStorageManager::Attributes SecureStorageManager::MakeItemQuery(const std::string& key, bool shared) const {
-  Attributes query = {{Store::kClass, "genp"},
-                      {Store::kServiceAttribute, shared ? accessGroup_ : serviceName_},
-                      {Store::kAccount, key}};
-  if (shared) query[Store::kAccessGroupAttribute] = accessGroup_;
+ShareKeychainStore::Attributes SecureStorageManager::MakeItemQuery(const std::string& key, bool shared) const {
+  ShareKeychainStore::Attributes query = {{ShareKeychainStore::kClass, "genp"},
+                      {ShareKeychainStore::kServiceAttribute, shared ? accessGroup_ : serviceName_},
+                      {ShareKeychainStore::kAccount, key}};
+  if (shared) query[ShareKeychainStore::kAccessGroupAttribute] = accessGroup_;
   return query;
 }
 
@@ -31,48 +30,48 @@ SecureStorageManager::Conversion SecureStorageManager::MakeLegacyConversion(cons
                                                                             bool shared) const {
   Conversion conversion;
   conversion.query = MakeLegacyQuery(key, shared);
-  conversion.query[Store::kAccount] = oldAccount;
-  conversion.changes = {{Store::kGeneric, ""}, {Store::kAccount, key}, {Store::kValue, value}};
+  conversion.query[ShareKeychainStore::kAccount] = oldAccount;
+  conversion.changes = {{ShareKeychainStore::kGeneric, ""}, {ShareKeychainStore::kAccount, key}, {ShareKeychainStore::kValue, value}};
   // A shared item moves to the shared scope's service, where the current-layout search of that
   // scope finds it; under the application's service it would drop out of the shared scope.
-  if (shared) conversion.changes[Store::kServiceAttribute] = accessGroup_;
+  if (shared) conversion.changes[ShareKeychainStore::kServiceAttribute] = accessGroup_;
   return conversion;
 }
 
 int SecureStorageManager::SetValue(const char* key, const char* value, bool shared) {
   if (!key || !value) return kStorageMissingArgument;
-  Attributes legacy;
+  ShareKeychainStore::Attributes legacy;
   if (store_.FindItem(MakeLegacyQuery(key, shared), &legacy)) {
-    const auto account = legacy.find(Store::kAccount);
+    const auto account = legacy.find(ShareKeychainStore::kAccount);
     const Conversion conversion =
         MakeLegacyConversion(key, account == legacy.end() ? std::string() : account->second, value, shared);
-    return store_.UpdateItem(conversion.query, conversion.changes) == Store::kDone ? kStorageDone : kStorageUpdateFailed;
+    return store_.UpdateItem(conversion.query, conversion.changes) == ShareKeychainStore::kDone ? kStorageDone : kStorageUpdateFailed;
   }
   if (!store_.FindItem(MakeItemQuery(key, shared), nullptr)) {
-    Attributes item = {{Store::kServiceAttribute, shared ? accessGroup_ : serviceName_},
-                       {Store::kAccount, key},
-                       {Store::kValue, value}};
-    if (shared) item[Store::kAccessGroupAttribute] = accessGroup_;
-    return store_.AddItem(item) == Store::kDone ? kStorageDone : kStorageAddFailed;
+    ShareKeychainStore::Attributes item = {{ShareKeychainStore::kServiceAttribute, shared ? accessGroup_ : serviceName_},
+                       {ShareKeychainStore::kAccount, key},
+                       {ShareKeychainStore::kValue, value}};
+    if (shared) item[ShareKeychainStore::kAccessGroupAttribute] = accessGroup_;
+    return store_.AddItem(item) == ShareKeychainStore::kDone ? kStorageDone : kStorageAddFailed;
   }
-  const Attributes changes = {{Store::kGeneric, ""}, {Store::kAccount, key}, {Store::kValue, value}};
-  return store_.UpdateItem(MakeItemQuery(key, shared), changes) == Store::kDone ? kStorageDone : kStorageUpdateFailed;
+  const ShareKeychainStore::Attributes changes = {{ShareKeychainStore::kGeneric, ""}, {ShareKeychainStore::kAccount, key}, {ShareKeychainStore::kValue, value}};
+  return store_.UpdateItem(MakeItemQuery(key, shared), changes) == ShareKeychainStore::kDone ? kStorageDone : kStorageUpdateFailed;
 }
 
 std::string SecureStorageManager::GetValue(const char* key, bool shared) {
   if (!key) return {};
-  Attributes legacy;
+  ShareKeychainStore::Attributes legacy;
   if (store_.FindItem(MakeLegacyQuery(key, shared), &legacy)) {
-    const auto account = legacy.find(Store::kAccount);
+    const auto account = legacy.find(ShareKeychainStore::kAccount);
     std::string value = account == legacy.end() ? std::string() : account->second;
     const Conversion conversion = MakeLegacyConversion(key, value, value, shared);
     // The value is read either way; a conversion that fails is tried again on the next read.
     store_.UpdateItem(conversion.query, conversion.changes);
     return value;
   }
-  Attributes item;
+  ShareKeychainStore::Attributes item;
   if (!store_.FindItem(MakeItemQuery(key, shared), &item)) return {};
-  const auto value = item.find(Store::kValue);
+  const auto value = item.find(ShareKeychainStore::kValue);
   return value == item.end() ? std::string() : value->second;
 }
 
@@ -80,6 +79,6 @@ std::string SecureStorageManager::GetLocalValue(const char* key) { return GetVal
 
 int SecureStorageManager::DeleteValue(const char* key, bool shared) {
   if (!key) return kStorageMissingArgument;
-  if (store_.DeleteItem(MakeLegacyQuery(key, shared)) == Store::kDone) return kStorageDone;
-  return store_.DeleteItem(MakeItemQuery(key, shared)) == Store::kDone ? kStorageDone : kStorageDeleteFailed;
+  if (store_.DeleteItem(MakeLegacyQuery(key, shared)) == ShareKeychainStore::kDone) return kStorageDone;
+  return store_.DeleteItem(MakeItemQuery(key, shared)) == ShareKeychainStore::kDone ? kStorageDone : kStorageDeleteFailed;
 }

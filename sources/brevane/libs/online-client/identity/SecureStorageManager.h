@@ -9,7 +9,6 @@
 
 class SecureStorageManager {
  public:
-  using Attributes = ShareKeychainStore::Attributes;
 
   // Result codes of the storage and user-defaults operations.
   enum StorageErrors : int {
@@ -35,11 +34,11 @@ class SecureStorageManager {
   int DeleteValue(const char* key, bool shared);
 
   // Searches and the conversion of an older item.
-  Attributes MakeLegacyQuery(const std::string& key, bool shared) const;
-  Attributes MakeItemQuery(const std::string& key, bool shared) const;
+  ShareKeychainStore::Attributes MakeLegacyQuery(const std::string& key, bool shared) const;
+  ShareKeychainStore::Attributes MakeItemQuery(const std::string& key, bool shared) const;
   struct Conversion {
-    Attributes query;    // finds the older item
-    Attributes changes;  // turns it into the current layout with the given value
+    ShareKeychainStore::Attributes query;    // finds the older item
+    ShareKeychainStore::Attributes changes;  // turns it into the current layout with the given value
   };
   Conversion MakeLegacyConversion(const std::string& key, const std::string& oldAccount, const std::string& value,
                                   bool shared) const;

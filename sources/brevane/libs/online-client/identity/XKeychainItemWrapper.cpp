@@ -2,22 +2,21 @@
 
 #include "core/NyraLog.h"
 
-using Store = ShareKeychainStore;
 
 XKeychainItemWrapper::XKeychainItemWrapper(const std::string& identifier, const std::string& service,
                                            const std::string& accessGroup)
-    : store_(Store::Instance()) {
-  genericPasswordQuery_ = {{Store::kClass, "genp"}, {Store::kGeneric, identifier}, {Store::kServiceAttribute, service}};
-  if (!accessGroup.empty()) genericPasswordQuery_[Store::kAccessGroupAttribute] = accessGroup;
-  Attributes found;
+    : store_(ShareKeychainStore::Instance()) {
+  genericPasswordQuery_ = {{ShareKeychainStore::kClass, "genp"}, {ShareKeychainStore::kGeneric, identifier}, {ShareKeychainStore::kServiceAttribute, service}};
+  if (!accessGroup.empty()) genericPasswordQuery_[ShareKeychainStore::kAccessGroupAttribute] = accessGroup;
+  ShareKeychainStore::Attributes found;
   if (!store_.FindItem(genericPasswordQuery_, &found)) {
     resetKeychainItem();
-    keychainItemData_[Store::kGeneric] = identifier;
-    keychainItemData_[Store::kServiceAttribute] = service;
-    if (!accessGroup.empty()) keychainItemData_[Store::kAccessGroupAttribute] = accessGroup;
+    keychainItemData_[ShareKeychainStore::kGeneric] = identifier;
+    keychainItemData_[ShareKeychainStore::kServiceAttribute] = service;
+    if (!accessGroup.empty()) keychainItemData_[ShareKeychainStore::kAccessGroupAttribute] = accessGroup;
     return;
   }
-  Attributes held;
+  ShareKeychainStore::Attributes held;
   if (secItemFormatToDictionary(found, held)) setKeychainItemData(held);
 }
 
@@ -27,7 +26,7 @@ bool XKeychainItemWrapper::Fail(const char* text) {
   return false;
 }
 
-void XKeychainItemWrapper::setKeychainItemData(const Attributes& data) {
+void XKeychainItemWrapper::setKeychainItemData(const ShareKeychainStore::Attributes& data) {
   keychainItemData_ = data;
   hasItemData_ = true;
 }
@@ -52,49 +51,49 @@ bool XKeychainItemWrapper::deleteKeychainItem() {
     hasItemData_ = true;
     return true;
   }
-  const Attributes query = dictionaryToSecItemFormat(keychainItemData_);
+  const ShareKeychainStore::Attributes query = dictionaryToSecItemFormat(keychainItemData_);
   // An item that is not there is already deleted.
   if (!store_.FindItem(query, nullptr)) return true;
-  if (store_.DeleteItem(query) != Store::kDone) return Fail(kDeleteError);
+  if (store_.DeleteItem(query) != ShareKeychainStore::kDone) return Fail(kDeleteError);
   return true;
 }
 
 bool XKeychainItemWrapper::resetKeychainItem() {
   const bool ok = deleteKeychainItem();
   if (!ok) return false;
-  keychainItemData_[Store::kAccount] = "";
-  keychainItemData_[Store::kLabel] = "";
-  keychainItemData_[Store::kDescription] = "";
-  keychainItemData_[Store::kValue] = "";
+  keychainItemData_[ShareKeychainStore::kAccount] = "";
+  keychainItemData_[ShareKeychainStore::kLabel] = "";
+  keychainItemData_[ShareKeychainStore::kDescription] = "";
+  keychainItemData_[ShareKeychainStore::kValue] = "";
   return true;
 }
 
-XKeychainItemWrapper::Attributes XKeychainItemWrapper::dictionaryToSecItemFormat(const Attributes& attributes) {
-  Attributes item = attributes;
-  item[Store::kClass] = "genp";
+ShareKeychainStore::Attributes XKeychainItemWrapper::dictionaryToSecItemFormat(const ShareKeychainStore::Attributes& attributes) {
+  ShareKeychainStore::Attributes item = attributes;
+  item[ShareKeychainStore::kClass] = "genp";
   return item;
 }
 
-bool XKeychainItemWrapper::secItemFormatToDictionary(const Attributes& attributes, Attributes& dictionary) {
-  Attributes query = attributes;
-  query.erase(Store::kValue);
-  query[Store::kClass] = "genp";
-  Attributes found;
+bool XKeychainItemWrapper::secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes, ShareKeychainStore::Attributes& dictionary) {
+  ShareKeychainStore::Attributes query = attributes;
+  query.erase(ShareKeychainStore::kValue);
+  query[ShareKeychainStore::kClass] = "genp";
+  ShareKeychainStore::Attributes found;
   if (!store_.FindItem(query, &found)) return Fail(kNoMatchError);
   dictionary = attributes;
-  dictionary.erase(Store::kClass);
-  dictionary[Store::kValue] = found[Store::kValue];
+  dictionary.erase(ShareKeychainStore::kClass);
+  dictionary[ShareKeychainStore::kValue] = found[ShareKeychainStore::kValue];
   return true;
 }
 
 bool XKeychainItemWrapper::writeToKeychain() {
   if (store_.FindItem(genericPasswordQuery_, nullptr)) {
-    Attributes changes = keychainItemData_;
-    changes.erase(Store::kClass);
-    if (store_.UpdateItem(genericPasswordQuery_, dictionaryToSecItemFormat(changes)) != Store::kDone)
+    ShareKeychainStore::Attributes changes = keychainItemData_;
+    changes.erase(ShareKeychainStore::kClass);
+    if (store_.UpdateItem(genericPasswordQuery_, dictionaryToSecItemFormat(changes)) != ShareKeychainStore::kDone)
       return Fail(kUpdateError);
     return true;
   }
-  if (store_.AddItem(dictionaryToSecItemFormat(keychainItemData_)) != Store::kDone) return Fail(kAddError);
+  if (store_.AddItem(dictionaryToSecItemFormat(keychainItemData_)) != ShareKeychainStore::kDone) return Fail(kAddError);
   return true;
 }

@@ -11,7 +11,6 @@
 
 class XKeychainItemWrapper {
  public:
-  using Attributes = ShareKeychainStore::Attributes;
 
   // Finds the item of that identifier and service (and access group, when one is given) and holds
   // its attributes; without one, holds a fresh item's attributes (nothing is written yet).
@@ -28,15 +27,15 @@ class XKeychainItemWrapper {
 
   // The store's form of held attributes (the class added), and the held form of found ones (the
   // item's value read from the store); false when the item is not in the store.
-  static Attributes dictionaryToSecItemFormat(const Attributes& attributes);
-  bool secItemFormatToDictionary(const Attributes& attributes, Attributes& dictionary);
+  static ShareKeychainStore::Attributes dictionaryToSecItemFormat(const ShareKeychainStore::Attributes& attributes);
+  bool secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes, ShareKeychainStore::Attributes& dictionary);
   // Updates the item the query finds, or adds it.
   bool writeToKeychain();
 
-  const Attributes& keychainItemData() const { return keychainItemData_; }
-  void setKeychainItemData(const Attributes& data);
-  const Attributes& genericPasswordQuery() const { return genericPasswordQuery_; }
-  void setGenericPasswordQuery(const Attributes& query) { genericPasswordQuery_ = query; }
+  const ShareKeychainStore::Attributes& keychainItemData() const { return keychainItemData_; }
+  void setKeychainItemData(const ShareKeychainStore::Attributes& data);
+  const ShareKeychainStore::Attributes& genericPasswordQuery() const { return genericPasswordQuery_; }
+  void setGenericPasswordQuery(const ShareKeychainStore::Attributes& query) { genericPasswordQuery_ = query; }
 
   // The text of the last internal error; empty when there was none.
   const std::string& lastError() const { return lastError_; }
@@ -50,8 +49,8 @@ class XKeychainItemWrapper {
   bool Fail(const char* text);
 
   ShareKeychainStore& store_;
-  Attributes keychainItemData_;
+  ShareKeychainStore::Attributes keychainItemData_;
   bool hasItemData_ = false;
-  Attributes genericPasswordQuery_;
+  ShareKeychainStore::Attributes genericPasswordQuery_;
   std::string lastError_;
 };

@@ -19,7 +19,6 @@
 
 namespace {
 
-using Store = ShareKeychainStore;
 
 class NyraDeviceIdTest : public ::testing::Test {
  protected:
@@ -130,7 +129,7 @@ TEST_F(NyraDeviceIdTest, TheOlderLayoutIsConvertedAndRemoved) {
       XKeychainItemWrapper older(Bundle(), Bundle(), "");
       // When the two differ, the keychain's id wins.
       older.setObject(where == kDiffering ? "<11121314 15161718 191a1b1c 1d1e1f20>" : description.c_str(),
-                      Store::kValue);
+                      ShareKeychainStore::kValue);
       ASSERT_TRUE(older.lastError().empty());
     }
     const NyraDeviceId converted = NyraDeviceId::GetUserId();
@@ -140,7 +139,7 @@ TEST_F(NyraDeviceIdTest, TheOlderLayoutIsConvertedAndRemoved) {
     for (int i = 0; i < 4; ++i) letters += static_cast<char>('a' + converted.Word(i) % 25);
     EXPECT_EQ(converted.password, letters);
     EXPECT_EQ(Defaults("VANTOREL_VTUID"), "");
-    EXPECT_FALSE(Store::Instance().FindItem({{Store::kGeneric, Bundle()}, {Store::kServiceAttribute, Bundle()}}, nullptr));
+    EXPECT_FALSE(ShareKeychainStore::Instance().FindItem({{ShareKeychainStore::kGeneric, Bundle()}, {ShareKeychainStore::kServiceAttribute, Bundle()}}, nullptr));
     // The next start reads the current layout.
     NyraDeviceId::ForgetUserIdForTesting();
     const NyraDeviceId again = NyraDeviceId::GetUserId();
@@ -282,7 +281,7 @@ TEST_F(NyraDeviceIdTest, WithoutAnAddressTheDeviceIdIsAStoredUuid) {
   EXPECT_EQ(NyraDeviceId::GetDeviceId(), first);
   // Kept in the keychain item of "VANTOREL_VTDID".
   XKeychainItemWrapper item("VANTOREL_VTDID", Bundle(), "");
-  EXPECT_EQ(item.objectForKey(Store::kAccount), first);
+  EXPECT_EQ(item.objectForKey(ShareKeychainStore::kAccount), first);
   folders_.ExpectPrivateKeychain();
   folders_.Wipe();
   EXPECT_NE(NyraDeviceId::GetDeviceId(), first);

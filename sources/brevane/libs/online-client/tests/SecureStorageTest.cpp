@@ -14,20 +14,19 @@
 
 namespace {
 
-using Store = ShareKeychainStore;
 
 class SecureStorageTest : public ::testing::Test {
  protected:
   // An item as an older version wrote it: the key in the generic attribute, the value in the
   // account attribute, under the service name (and the access group in the shared scope).
   void WriteOlderItem(const std::string& key, const std::string& value, bool shared) {
-    Store::Attributes item = {{Store::kGeneric, key}, {Store::kServiceAttribute, storage_.serviceName()},
-                              {Store::kAccount, value}, {Store::kValue, "whatever"}};
-    if (shared) item[Store::kAccessGroupAttribute] = storage_.accessGroup();
-    ASSERT_EQ(Store::Instance().AddItem(item), Store::kDone);
+    ShareKeychainStore::Attributes item = {{ShareKeychainStore::kGeneric, key}, {ShareKeychainStore::kServiceAttribute, storage_.serviceName()},
+                              {ShareKeychainStore::kAccount, value}, {ShareKeychainStore::kValue, "whatever"}};
+    if (shared) item[ShareKeychainStore::kAccessGroupAttribute] = storage_.accessGroup();
+    ASSERT_EQ(ShareKeychainStore::Instance().AddItem(item), ShareKeychainStore::kDone);
   }
   bool HasOlderItem(const std::string& key, bool shared) {
-    return Store::Instance().FindItem(storage_.MakeLegacyQuery(key, shared), nullptr);
+    return ShareKeychainStore::Instance().FindItem(storage_.MakeLegacyQuery(key, shared), nullptr);
   }
 
   online_test::IdentityFolders folders_;
@@ -51,7 +50,7 @@ TEST_F(SecureStorageTest, OlderItemsMoveToTheCurrentLayoutOnFirstUse) {
     EXPECT_EQ(storage_.GetValue(get_key.c_str(), shared), "kept");
     // A converted item stays in its scope.
     EXPECT_EQ(storage_.GetValue(get_key.c_str(), !shared), "");
-    EXPECT_EQ(Store::Instance().Read(get_key.c_str(), shared), "kept");
+    EXPECT_EQ(ShareKeychainStore::Instance().Read(get_key.c_str(), shared), "kept");
   }
   folders_.ExpectPrivateKeychain();
 }
@@ -83,10 +82,10 @@ TEST_F(SecureStorageTest, ScopesAndItemsOfTheStoreItself) {
   EXPECT_EQ(storage_.GetLocalValue("scoped"), "app");
   EXPECT_EQ(storage_.GetValue("scoped", true), "group");
   // Items the keychain store wrote read back through this face, and the reverse.
-  ASSERT_EQ(Store::Instance().Write("written_by_store", "v1", true), Store::kDone);
+  ASSERT_EQ(ShareKeychainStore::Instance().Write("written_by_store", "v1", true), ShareKeychainStore::kDone);
   EXPECT_EQ(storage_.GetValue("written_by_store", true), "v1");
   ASSERT_EQ(storage_.SetValue("written_here", "v2", false), 0);
-  EXPECT_EQ(Store::Instance().ReadLocal("written_here"), "v2");
+  EXPECT_EQ(ShareKeychainStore::Instance().ReadLocal("written_here"), "v2");
   // The identifiers come from the platform configuration.
   EXPECT_EQ(storage_.serviceName(), "com.vantorel.brevane");
   EXPECT_EQ(storage_.accessGroup(), "BRVNTEAM01.com.vantorel.SingleSignonGames");
@@ -119,73 +118,73 @@ TEST_F(SecureStorageTest, UserDefaults) {
 TEST_F(SecureStorageTest, TheItemWrapperWritesThroughOnlyOnChange) {
   {
     XKeychainItemWrapper item("identifier", "service.a", "");
-    EXPECT_EQ(item.objectForKey(Store::kAccount), "");
-    EXPECT_EQ(item.objectForKey(Store::kGeneric), "identifier");
-    item.setObject("account text", Store::kAccount);
-    item.setObject(nullptr, Store::kLabel);  // ignored
+    EXPECT_EQ(item.objectForKey(ShareKeychainStore::kAccount), "");
+    EXPECT_EQ(item.objectForKey(ShareKeychainStore::kGeneric), "identifier");
+    item.setObject("account text", ShareKeychainStore::kAccount);
+    item.setObject(nullptr, ShareKeychainStore::kLabel);  // ignored
     EXPECT_TRUE(item.lastError().empty());
   }
   XKeychainItemWrapper again("identifier", "service.a", "");
-  EXPECT_EQ(again.objectForKey(Store::kAccount), "account text");
-  EXPECT_EQ(again.objectForKey(Store::kValue), "");
+  EXPECT_EQ(again.objectForKey(ShareKeychainStore::kAccount), "account text");
+  EXPECT_EQ(again.objectForKey(ShareKeychainStore::kValue), "");
   // The same value again writes nothing: an item deleted behind the wrapper's back stays deleted.
-  const Store::Attributes query = again.genericPasswordQuery();
-  ASSERT_EQ(Store::Instance().DeleteItem(query), Store::kDone);
-  again.setObject("account text", Store::kAccount);
-  EXPECT_FALSE(Store::Instance().FindItem(query, nullptr));
+  const ShareKeychainStore::Attributes query = again.genericPasswordQuery();
+  ASSERT_EQ(ShareKeychainStore::Instance().DeleteItem(query), ShareKeychainStore::kDone);
+  again.setObject("account text", ShareKeychainStore::kAccount);
+  EXPECT_FALSE(ShareKeychainStore::Instance().FindItem(query, nullptr));
   // A new value writes the item again.
-  again.setObject("other", Store::kValue);
-  Store::Attributes found;
-  ASSERT_TRUE(Store::Instance().FindItem(query, &found));
-  EXPECT_EQ(found[Store::kValue], "other");
-  EXPECT_EQ(found[Store::kAccount], "account text");
+  again.setObject("other", ShareKeychainStore::kValue);
+  ShareKeychainStore::Attributes found;
+  ASSERT_TRUE(ShareKeychainStore::Instance().FindItem(query, &found));
+  EXPECT_EQ(found[ShareKeychainStore::kValue], "other");
+  EXPECT_EQ(found[ShareKeychainStore::kAccount], "account text");
   folders_.ExpectPrivateKeychain();
   // Reset deletes the item and empties the held attributes.
   EXPECT_TRUE(again.resetKeychainItem());
-  EXPECT_FALSE(Store::Instance().FindItem(query, nullptr));
-  EXPECT_EQ(again.objectForKey(Store::kValue), "");
+  EXPECT_FALSE(ShareKeychainStore::Instance().FindItem(query, nullptr));
+  EXPECT_EQ(again.objectForKey(ShareKeychainStore::kValue), "");
 }
 
 TEST_F(SecureStorageTest, AttributeItemsOfTheStore) {
-  Store& store = Store::Instance();
-  const Store::Attributes item = {{Store::kGeneric, "g"}, {Store::kServiceAttribute, "svc"},
-                                  {Store::kAccount, "a"}, {Store::kLabel, "l"},
-                                  {Store::kDescription, "d"}, {Store::kValue, std::string("v\0\n9\n", 5)}};
-  ASSERT_EQ(store.AddItem(item), Store::kDone);
-  EXPECT_EQ(store.AddItem(item), Store::kAddFailed);  // same service and account
-  EXPECT_EQ(store.AddItem({{Store::kAccount, "no service"}}), Store::kAddFailed);
-  Store::Attributes found;
-  ASSERT_TRUE(store.FindItem({{Store::kServiceAttribute, "svc"}, {Store::kLabel, "l"}}, &found));
+  ShareKeychainStore& store = ShareKeychainStore::Instance();
+  const ShareKeychainStore::Attributes item = {{ShareKeychainStore::kGeneric, "g"}, {ShareKeychainStore::kServiceAttribute, "svc"},
+                                  {ShareKeychainStore::kAccount, "a"}, {ShareKeychainStore::kLabel, "l"},
+                                  {ShareKeychainStore::kDescription, "d"}, {ShareKeychainStore::kValue, std::string("v\0\n9\n", 5)}};
+  ASSERT_EQ(store.AddItem(item), ShareKeychainStore::kDone);
+  EXPECT_EQ(store.AddItem(item), ShareKeychainStore::kAddFailed);  // same service and account
+  EXPECT_EQ(store.AddItem({{ShareKeychainStore::kAccount, "no service"}}), ShareKeychainStore::kAddFailed);
+  ShareKeychainStore::Attributes found;
+  ASSERT_TRUE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "l"}}, &found));
   EXPECT_EQ(found, item);
-  EXPECT_FALSE(store.FindItem({{Store::kServiceAttribute, "svc"}, {Store::kLabel, "other"}}, nullptr));
-  EXPECT_FALSE(store.FindItem({{Store::kGeneric, "g"}}, nullptr));  // no service named
-  EXPECT_EQ(store.UpdateItem({{Store::kServiceAttribute, "svc"}, {Store::kGeneric, "g"}}, {{Store::kLabel, "l2"}}),
-            Store::kDone);
-  ASSERT_TRUE(store.FindItem({{Store::kServiceAttribute, "svc"}, {Store::kAccount, "a"}}, &found));
-  EXPECT_EQ(found[Store::kLabel], "l2");
-  EXPECT_EQ(store.UpdateItem({{Store::kServiceAttribute, "none"}}, {{Store::kLabel, "x"}}), Store::kUpdateFailed);
-  EXPECT_EQ(store.DeleteItem({{Store::kServiceAttribute, "svc"}, {Store::kGeneric, "g"}}), Store::kDone);
-  EXPECT_EQ(store.DeleteItem({{Store::kServiceAttribute, "svc"}, {Store::kGeneric, "g"}}), Store::kDeleteFailed);
+  EXPECT_FALSE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "other"}}, nullptr));
+  EXPECT_FALSE(store.FindItem({{ShareKeychainStore::kGeneric, "g"}}, nullptr));  // no service named
+  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}, {{ShareKeychainStore::kLabel, "l2"}}),
+            ShareKeychainStore::kDone);
+  ASSERT_TRUE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kAccount, "a"}}, &found));
+  EXPECT_EQ(found[ShareKeychainStore::kLabel], "l2");
+  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "none"}}, {{ShareKeychainStore::kLabel, "x"}}), ShareKeychainStore::kUpdateFailed);
+  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}), ShareKeychainStore::kDone);
+  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}), ShareKeychainStore::kDeleteFailed);
   // A file that is no item is passed over.
-  const auto folder = folders_.Keychain() / Store::EncodeKey("svc");
+  const auto folder = folders_.Keychain() / ShareKeychainStore::EncodeKey("svc");
   std::ofstream(folder / "g_broken") << "BKI1\nname\n99\nshort\n";
-  EXPECT_FALSE(store.FindItem({{Store::kServiceAttribute, "svc"}}, nullptr));
+  EXPECT_FALSE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}}, nullptr));
 }
 
 TEST(ShareKeychainStoreItems, TheFileFormRoundTripsAndRejectsDamage) {
-  const Store::Attributes item = {{"account", ""}, {"value", std::string("a\nb\0c", 5)}, {"generic", "g"}};
-  Store::Attributes back;
-  ASSERT_TRUE(Store::DecodeItem(Store::EncodeItem(item), back));
+  const ShareKeychainStore::Attributes item = {{"account", ""}, {"value", std::string("a\nb\0c", 5)}, {"generic", "g"}};
+  ShareKeychainStore::Attributes back;
+  ASSERT_TRUE(ShareKeychainStore::DecodeItem(ShareKeychainStore::EncodeItem(item), back));
   EXPECT_EQ(back, item);
-  ASSERT_TRUE(Store::DecodeItem("BKI1\n", back));
+  ASSERT_TRUE(ShareKeychainStore::DecodeItem("BKI1\n", back));
   EXPECT_TRUE(back.empty());
-  const std::string good = Store::EncodeItem({{"a", "xyz"}});
+  const std::string good = ShareKeychainStore::EncodeItem({{"a", "xyz"}});
   for (const std::string& bad : {std::string(""), std::string("BKI2\n"), good.substr(0, good.size() - 1),
                                  std::string("BKI1\na\n4\nxyz\n"), std::string("BKI1\na\n-1\n\n"),
                                  std::string("BKI1\na\n\nxyz\n"), std::string("BKI1\n\n3\nxyz\n"),
                                  good + "a\n3\nxyz\n", std::string("BKI1\na\n9999999999\nx\n"),
                                  std::string("BKI1\na\n3\nxyzz")}) {
-    EXPECT_FALSE(Store::DecodeItem(bad, back)) << bad;
+    EXPECT_FALSE(ShareKeychainStore::DecodeItem(bad, back)) << bad;
   }
 }
 

@@ -41,7 +41,7 @@ struct CollisionMeshSpec {
 
 std::string WriteCollisionMesh(const CollisionMeshSpec& spec);
 
-// Byte offsets of the fields in a file written from the spec (for damaging one in place).
+// Byte offsets of the fields in a file that WriteCollisionMesh wrote (for damaging one in place).
 struct CollisionMeshLayout {
   std::size_t vertexCount = 4;
   std::size_t materialCount = 0;

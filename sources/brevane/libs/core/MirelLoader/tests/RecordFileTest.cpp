@@ -24,7 +24,6 @@
 
 namespace {
 
-using Record = RecordDB::Record;
 
 std::string Le32(std::uint32_t v) {
   std::string out;
@@ -62,15 +61,15 @@ bool Load(RecordDB& db, const std::string& bytes) {
 
 // A tree with one record of every type, a nested tree among them.
 void Fill(RecordDB& db) {
-  db.Set("flag", Record::Bool(true));
-  db.Set("big", Record::Int64(-5000000000LL));
-  db.Set("count", Record::Int32(-7));
-  db.Set("volume", Record::Float(0.75f));
-  db.Set("ratio", Record::Double(0.125));
-  db.Set("name", Record::String("Vexil"));
-  db.Set("blob", Record::Binary("\x00\x01\xFF", 3));
-  db.Set("list/first", Record::Int32(1));
-  db.Set("list/second", Record::String("two"));
+  db.Set("flag", RecordDB::Record::Bool(true));
+  db.Set("big", RecordDB::Record::Int64(-5000000000LL));
+  db.Set("count", RecordDB::Record::Int32(-7));
+  db.Set("volume", RecordDB::Record::Float(0.75f));
+  db.Set("ratio", RecordDB::Record::Double(0.125));
+  db.Set("name", RecordDB::Record::String("Vexil"));
+  db.Set("blob", RecordDB::Record::Binary("\x00\x01\xFF", 3));
+  db.Set("list/first", RecordDB::Record::Int32(1));
+  db.Set("list/second", RecordDB::Record::String("two"));
 }
 
 void ExpectFilled(const RecordDB& db) {
@@ -95,16 +94,16 @@ TEST(RecordFile, BinaryLayoutByteForByte) {
   EXPECT_EQ(ZlibCrc(std::string(4, '\0')), 0x2144DF1Cu);
 
   RecordDB one;
-  one.Set("a", Record::Int32(5));
+  one.Set("a", RecordDB::Record::Int32(5));
   const std::string body("\x01\x00\x00\x00\x01\x00\x61\x03\x04\x00\x00\x00\x05\x00\x00\x00", 16);
   EXPECT_EQ(Save(one), std::string("\xED\x00\x00\x00\x00\xE8\x3B\x4A\x6D", 9) + body);
   EXPECT_EQ(ZlibCrc(body), 0x6D4A3BE8u);
 
   // Size fields: a string counts its length and 2; a tree 4 and its records' size fields.
   RecordDB sized;
-  sized.Set("s", Record::String("abc"));
-  sized.Set("t/i", Record::Int32(1));
-  sized.Set("t/d", Record::Double(2));
+  sized.Set("s", RecordDB::Record::String("abc"));
+  sized.Set("t/i", RecordDB::Record::Int32(1));
+  sized.Set("t/d", RecordDB::Record::Double(2));
   const std::string file = Save(sized);
   EXPECT_NE(file.find(RecordBytes("s", 6, 5, std::string("\x03\x00" "abc", 5))), std::string::npos);
   EXPECT_NE(file.find(RecordBytes("t", 8, 16, Le32(2))), std::string::npos);
@@ -128,7 +127,7 @@ TEST(RecordFile, AnyFlippedByteFailsTheLoadAndLeavesTheTreeEmpty) {
       std::string damaged = file;
       damaged[at] = static_cast<char>(damaged[at] ^ mask);
       RecordDB db;
-      db.Set("stale", Record::Int32(1));
+      db.Set("stale", RecordDB::Record::Int32(1));
       EXPECT_FALSE(Load(db, damaged)) << at;
       EXPECT_TRUE(db.GetRecords().empty()) << at;
     }
@@ -203,7 +202,7 @@ TEST(RecordFile, EncipheredFilesRoundTripAndTheirLengthsAreChecked) {
 
   // A sealed body of 16 bytes is enciphered to 24; L is 28.
   RecordDB small;
-  small.Set("a", Record::Typed(0));
+  small.Set("a", RecordDB::Record::Typed(0));
   small.cipherMode = RecordDB::kCipherXtea;
   const std::string small_file = Save(small);
   ASSERT_EQ(small_file.size(), 1u + 4 + 8 + 24);
@@ -240,7 +239,7 @@ TEST(RecordFile, ADamagedCipherModeIsNotKeptSoTheNextSaveKeepsTheRecords) {
   damaged[1] = 7;
   EXPECT_FALSE(Load(db, damaged));
   EXPECT_EQ(db.cipherMode, RecordDB::kCipherXtea);
-  db.Set("kept", Record::Int32(3));
+  db.Set("kept", RecordDB::Record::Int32(3));
   RecordDB back;
   back.cipherKey = "k";
   ASSERT_TRUE(Load(back, Save(db)));
@@ -331,7 +330,7 @@ TEST(RecordFile, LayoutsAreFixedOnceChosen) {
 TEST(RecordFile, XmlLayoutAsWritten) {
   RecordDB db;
   db.storageType = RecordDB::kStorageXml;
-  db.Set("list/n", Record::Int64(-5));
+  db.Set("list/n", RecordDB::Record::Int64(-5));
   const std::string text = Save(db);
   EXPECT_EQ(text,
             "<?xml version=\"1.0\"?>\n"
@@ -343,12 +342,12 @@ TEST(RecordFile, XmlLayoutAsWritten) {
 
   RecordDB values;
   values.storageType = RecordDB::kStorageXml;
-  values.Set("f", Record::Float(0.1f));
-  values.Set("d", Record::Double(3.14159265358979));
-  values.Set("b", Record::Binary("hi!", 3));
-  values.Set("e", Record::Binary("", 0));
-  values.Set("nine", Record::Typed(9));
-  values.Set("yes", Record::Bool(true));
+  values.Set("f", RecordDB::Record::Float(0.1f));
+  values.Set("d", RecordDB::Record::Double(3.14159265358979));
+  values.Set("b", RecordDB::Record::Binary("hi!", 3));
+  values.Set("e", RecordDB::Record::Binary("", 0));
+  values.Set("nine", RecordDB::Record::Typed(9));
+  values.Set("yes", RecordDB::Record::Bool(true));
   RecordDB back;
   ASSERT_TRUE(Load(back, Save(values)));
   EXPECT_EQ(back.Find("f").AsFloat(), 0.1f);
@@ -439,7 +438,7 @@ class RecordStorageTest : public testkit::TempDirTest {
 TEST_F(RecordStorageTest, TheFileNameIsLowerCasedAndExistsAgrees) {
   EXPECT_FALSE(db.GetStorage().Exists(db));
   EXPECT_FALSE(db.GetStorage().Load(db));
-  db.Set("x", Record::Int32(1));
+  db.Set("x", RecordDB::Record::Int32(1));
   db.GetStorage().Save(db);
   EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "debugsettings"));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "debugsettings_tmp"));
@@ -461,7 +460,7 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
   db.redundancyCount = 4;
   db.cipherMode = RecordDB::kCipherXtea;
   db.cipherKey = "key";
-  db.Set("generation", Record::Int32(1));
+  db.Set("generation", RecordDB::Record::Int32(1));
   db.GetStorage().Save(db);
   const std::string before = dir_.Read("debugsettings");
   ASSERT_FALSE(before.empty());
@@ -470,7 +469,7 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The save of a new generation runs whole, but the file's last close never comes.
-    db.Set("generation", Record::Int32(2));
+    db.Set("generation", RecordDB::Record::Int32(2));
     kiv::AtomicFileStream stream;
     stream.OpenFile(db.GetFullPath(), kiv::kWriteMode);
     stream.Open();
@@ -492,13 +491,13 @@ TEST_F(RecordStorageTest, AWriterKilledBeforeItsLastCloseLeavesTheOldFile) {
 }
 
 TEST_F(RecordStorageTest, AFileThatCannotBeWrittenLeavesThePreviousOne) {
-  db.Set("x", Record::Int32(1));
+  db.Set("x", RecordDB::Record::Int32(1));
   db.GetStorage().Save(db);
   const std::string before = dir_.Read("debugsettings");
   // The temporary file's place is taken by a directory: the write fails and is logged.
   std::filesystem::create_directory(dir_.Path() / "debugsettings_tmp");
   testkit::LogCapture log;
-  db.Set("x", Record::Int32(2));
+  db.Set("x", RecordDB::Record::Int32(2));
   db.GetStorage().Save(db);
   EXPECT_EQ(dir_.Read("debugsettings"), before);
   EXPECT_FALSE(log.Lines().empty());

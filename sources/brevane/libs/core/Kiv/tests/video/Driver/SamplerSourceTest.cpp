@@ -9,18 +9,18 @@ namespace {
 using kiv::video::DecodeSamplerSource;
 using kiv::video::EncodeSamplerSource;
 using kiv::video::SamplerSourceKind;
-using Kind = SamplerSourceKind;
 
 TEST(SamplerSource, EveryKindRoundTripsAtTheEdgesOfItsRange) {
   struct Case {
-    Kind kind;
+    SamplerSourceKind kind;
     std::int32_t index;
   };
   const Case cases[] = {
-      {Kind::kNotDriverBound, 0},     {Kind::kNotDriverBound, 0xFFFF}, {Kind::kColorTarget, 0},
-      {Kind::kColorTarget, 0x4FFF},   {Kind::kDepthTarget, 0},         {Kind::kDepthTarget, 0xAFFF},
-      {Kind::kPinnedTexture, 0},      {Kind::kPinnedTexture, 0xFFFF},  {Kind::kGlobalTexture, 0},
-      {Kind::kGlobalTexture, 0xFFFF},
+      {SamplerSourceKind::kNotDriverBound, 0}, {SamplerSourceKind::kNotDriverBound, 0xFFFF},
+      {SamplerSourceKind::kColorTarget, 0},    {SamplerSourceKind::kColorTarget, 0x4FFF},
+      {SamplerSourceKind::kDepthTarget, 0},    {SamplerSourceKind::kDepthTarget, 0xAFFF},
+      {SamplerSourceKind::kPinnedTexture, 0},  {SamplerSourceKind::kPinnedTexture, 0xFFFF},
+      {SamplerSourceKind::kGlobalTexture, 0},  {SamplerSourceKind::kGlobalTexture, 0xFFFF},
   };
   for (const Case& c : cases) {
     const auto source = DecodeSamplerSource(EncodeSamplerSource(c.kind, c.index));
@@ -31,21 +31,24 @@ TEST(SamplerSource, EveryKindRoundTripsAtTheEdgesOfItsRange) {
 
 TEST(SamplerSource, CodesWrittenBeforeKeepTheirMeaning) {
   // Technique files' samplers were bound with these numbers; the frame reads them the same way.
-  EXPECT_EQ(EncodeSamplerSource(Kind::kColorTarget, 3), 0x10003);
-  EXPECT_EQ(EncodeSamplerSource(Kind::kDepthTarget, 3), 0x15003);
-  EXPECT_EQ(EncodeSamplerSource(Kind::kPinnedTexture, 3), 0x20003);
-  EXPECT_EQ(EncodeSamplerSource(Kind::kGlobalTexture, 3), 0x30003);
-  EXPECT_EQ(EncodeSamplerSource(Kind::kNone, 3), 0x99999);
-  EXPECT_EQ(DecodeSamplerSource(0x99999).kind, Kind::kNone);
+  EXPECT_EQ(EncodeSamplerSource(SamplerSourceKind::kColorTarget, 3), 0x10003);
+  EXPECT_EQ(EncodeSamplerSource(SamplerSourceKind::kDepthTarget, 3), 0x15003);
+  EXPECT_EQ(EncodeSamplerSource(SamplerSourceKind::kPinnedTexture, 3), 0x20003);
+  EXPECT_EQ(EncodeSamplerSource(SamplerSourceKind::kGlobalTexture, 3), 0x30003);
+  EXPECT_EQ(EncodeSamplerSource(SamplerSourceKind::kNone, 3), 0x99999);
+  EXPECT_EQ(DecodeSamplerSource(0x99999).kind, SamplerSourceKind::kNone);
 }
 
 TEST(SamplerSource, IndexesOutsideTheirRangeGiveNoSource) {
-  for (Kind kind :
-       {Kind::kNotDriverBound, Kind::kColorTarget, Kind::kDepthTarget, Kind::kPinnedTexture, Kind::kGlobalTexture}) {
-    EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, -1)).kind, Kind::kNone) << static_cast<int>(kind);
-    EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, 0x10000)).kind, Kind::kNone) << static_cast<int>(kind);
+  for (SamplerSourceKind kind :
+       {SamplerSourceKind::kNotDriverBound, SamplerSourceKind::kColorTarget, SamplerSourceKind::kDepthTarget,
+        SamplerSourceKind::kPinnedTexture, SamplerSourceKind::kGlobalTexture}) {
+    EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, -1)).kind, SamplerSourceKind::kNone)
+        << static_cast<int>(kind);
+    EXPECT_EQ(DecodeSamplerSource(EncodeSamplerSource(kind, 0x10000)).kind, SamplerSourceKind::kNone)
+        << static_cast<int>(kind);
   }
-  EXPECT_EQ(DecodeSamplerSource(0x40000).kind, Kind::kNone);
+  EXPECT_EQ(DecodeSamplerSource(0x40000).kind, SamplerSourceKind::kNone);
 }
 
 }  // namespace
