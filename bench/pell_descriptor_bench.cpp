@@ -17,28 +17,27 @@
 
 namespace {
 
-using W = testkit::DescriptorPackWriter;
 
 // A pack of `sounds` sounds named "<label>_<i>", each playing its own wave; the setup pack also
 // carries the configuration, master group and default bank.
 std::string Pack(const std::string& label, bool setup, std::int32_t base, int sounds) {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
-  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", W::EnumValues({"no", "yes"})}});
-  w.AddItem(base, -1, pack, {{0, W::Text(label)}, {1, W::Varint(setup ? 1 : 0)}});
-  w.AddItem(base + 1, -1, config, {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(base))}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})}});
+  w.AddItem(base, -1, pack, {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
+  w.AddItem(base + 1, -1, config, {{0, testkit::DescriptorPackWriter::Text("1.2.0")}, {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
   w.AddItem(base + 2, -1, config, {});
-  w.AddItem(base + 3, -1, group, {{0, W::Text(label + "_master")}});
-  w.AddItem(base + 4, -1, bank, {{0, W::Text(label + "_bank")}});
+  w.AddItem(base + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}});
+  w.AddItem(base + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
   std::vector<std::pair<std::string, std::int32_t>> names;
   for (int i = 0; i < sounds; ++i) {
     const std::int32_t uid = base + 100 + 2 * i;
-    w.AddItem(uid + 1, -1, wave, {{0, W::Text(label + std::to_string(i) + ".wav")}});
-    w.AddItem(uid, -1, sound, {{0, W::Links({uid + 1})}});
+    w.AddItem(uid + 1, -1, wave, {{0, testkit::DescriptorPackWriter::Text(label + std::to_string(i) + ".wav")}});
+    w.AddItem(uid, -1, sound, {{0, testkit::DescriptorPackWriter::Links({uid + 1})}});
     names.emplace_back(label + "_" + std::to_string(i), uid);
   }
   w.AddNameTable("config", {{"config", base + 1}, {"enhanced3d", base + 2}});

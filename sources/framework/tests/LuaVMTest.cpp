@@ -21,7 +21,6 @@
 
 namespace {
 
-using StartResult = LuaVM::StartResult;
 
 LuaVM* g_vm = nullptr;
 
@@ -119,7 +118,7 @@ class LuaVMTest : public testing::Test {
 TEST_F(LuaVMTest, SlotsAndKeys) {
   // A key whose value is nil starts and frees its slot at once; the main stack is emptied.
   EXPECT_EQ(vm.GetGlobalRef("Missing"), -1);
-  EXPECT_EQ(vm.StartScript(-1, {}), StartResult::Started);
+  EXPECT_EQ(vm.StartScript(-1, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(BusySlots(), 0u);
   EXPECT_EQ(lua_gettop(vm.state), 0);
 
@@ -128,15 +127,15 @@ TEST_F(LuaVMTest, SlotsAndKeys) {
   std::vector<int> keys;
   for (std::uint32_t i = 0; i <= LuaVM::kSlotCount; ++i) keys.push_back(vm.GetGlobalRef("Loop"));
   for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) {
-    ASSERT_EQ(vm.StartScript(keys[i], {}), StartResult::Started) << i;
+    ASSERT_EQ(vm.StartScript(keys[i], {}), LuaVM::StartResult::Started) << i;
     EXPECT_EQ(vm.Slot(i).key, keys[i]);
     EXPECT_EQ(vm.Slot(i).waitMs, 1000);
   }
-  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), StartResult::NoFreeSlot);
+  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::NoFreeSlot);
   // A running key answers AlreadyRunning, whoever the owner is now.
   const std::vector<Entity*> entities = LoadEntities({"a"});
   vm.SetOwner(entities[0]);
-  EXPECT_EQ(vm.StartScript(keys[3], {}), StartResult::AlreadyRunning);
+  EXPECT_EQ(vm.StartScript(keys[3], {}), LuaVM::StartResult::AlreadyRunning);
   EXPECT_EQ(vm.Slot(3).owner, 0u);
   EXPECT_EQ(lua_gettop(vm.state), 0);
 }
@@ -150,7 +149,7 @@ TEST_F(LuaVMTest, ArgumentsReachTheScript) {
   b.floatValue = 2.5f;
   c.kind = ScriptArg::kText;
   c.text = "words";
-  EXPECT_EQ(vm.StartScript(args, {a, b, c}), StartResult::Started);
+  EXPECT_EQ(vm.StartScript(args, {a, b, c}), LuaVM::StartResult::Started);
   EXPECT_DOUBLE_EQ(Global("sum"), 42.5);
   lua_getfield(vm.state, LUA_GLOBALSINDEX, "text");
   EXPECT_STREQ(lua_tostring(vm.state, -1), "words");
@@ -174,7 +173,7 @@ TEST_F(LuaVMTest, WaitsRunOutOverUpdates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait);
     const int key = Define("Waits", std::string("step = 1; ") + c.wait + "; step = 2");
-    ASSERT_EQ(vm.StartScript(key, {}), StartResult::Started);
+    ASSERT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
     EXPECT_EQ(Global("step"), 1);
     int resumed = 0;
     for (int update = 1; update <= 20 && resumed == 0; ++update) {
@@ -217,7 +216,7 @@ TEST_F(LuaVMTest, AScriptThatStopsItsOwnerRunsOnButIsNeverResumed) {
   // script while nothing but the outer resume holds the stopped coroutine.
   const int key = Define("Self", "StopOwn(); StartOther(); ranOn = 1; Wait(10); resumed = 1");
   vm.SetOwner(e[0]);
-  EXPECT_EQ(vm.StartScript(key, {}), StartResult::Started);
+  EXPECT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(Global("ranOn"), 1);
   // Slot 0 belongs to the other script, with the other script's wait.
   EXPECT_EQ(vm.Slot(0).waitMs, 1000);
@@ -288,7 +287,7 @@ TEST_F(LuaVMTest, ARaisingNativeFunctionUnwindsWhatItHolds) {
   const std::int64_t before = *held.Entry()->shared_count;
   // Inside a coroutine (the error ends the script) and under a protected call.
   const int key = Define("Raise", "RaiseHolding()");
-  EXPECT_EQ(vm.StartScript(key, {}), StartResult::Started);
+  EXPECT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(BusySlots(), 0u);
   EXPECT_EQ(vm.DoString("ok, message = pcall(RaiseHolding)"), 0);
   lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");

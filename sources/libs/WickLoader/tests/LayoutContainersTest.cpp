@@ -87,11 +87,10 @@ TEST_F(LayoutTest, RowsAndColumnsLayOutAlongTheirDirectionAndCloneIt) {
 }
 
 TEST_F(LayoutTest, AutoSizeSharesByNaturalLengthAndPutsTheRestInMargins) {
-  using Mode = AutoSizeContainer::UndersizeMode;
   struct Row {
     const char* what;
     std::int32_t direction;
-    Mode mode;
+    AutoSizeContainer::UndersizeMode mode;
     float natural[2];
     float start, end;       // margin fractions before and after the children along the axis
     float factors[2];

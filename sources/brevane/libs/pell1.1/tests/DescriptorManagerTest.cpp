@@ -20,34 +20,33 @@ namespace {
 
 using pell::DescriptorLoadParams;
 using pell::DescriptorManager;
-using W = testkit::DescriptorPackWriter;
 
 // A pack's data file: its own item (label, setup flag), one group "music" under the master, one
 // bank, and sounds playing waves named as given.
 std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
                      const std::vector<std::pair<std::string, std::string>>& sounds) {
-  W w;
-  const std::string no_yes = W::EnumValues({"no", "yes"});
+  testkit::DescriptorPackWriter w;
+  const std::string no_yes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
   const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
                                           {"exportedpackuid", 8, "link", ""},
-                                          {"3dmodel", 2, "enum", W::EnumValues({"inverse", "linear", "exponential"})}});
+                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear", "exponential"})}});
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
-  w.AddItem(own_uid, -1, pack, {{0, W::Text(label)}, {1, W::Varint(setup ? 1 : 0)}});
+  w.AddItem(own_uid, -1, pack, {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
   w.AddItem(own_uid + 1, -1, config,
-            {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(own_uid))}, {2, W::Varint(2)}});
-  w.AddItem(own_uid + 2, -1, group, {{0, W::Text(label + "_master")}, {1, W::Links({own_uid + 3})}});
-  w.AddItem(own_uid + 3, -1, group, {{0, W::Text(label + "_music")}});
-  w.AddItem(own_uid + 4, -1, bank, {{0, W::Text(label + "_bank")}});
+            {{0, testkit::DescriptorPackWriter::Text("1.2.0")}, {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))}, {2, testkit::DescriptorPackWriter::Varint(2)}});
+  w.AddItem(own_uid + 2, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}, {1, testkit::DescriptorPackWriter::Links({own_uid + 3})}});
+  w.AddItem(own_uid + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_music")}});
+  w.AddItem(own_uid + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
   w.AddItem(own_uid + 5, -1, config, {});
   std::vector<std::pair<std::string, std::int32_t>> names;
   std::int32_t uid = own_uid + 10;
   for (const auto& [name, file] : sounds) {
-    w.AddItem(uid + 1, -1, wave, {{0, W::Text(file)}});
-    w.AddItem(uid, -1, sound, {{0, W::Links({uid + 1})}});
+    w.AddItem(uid + 1, -1, wave, {{0, testkit::DescriptorPackWriter::Text(file)}});
+    w.AddItem(uid, -1, sound, {{0, testkit::DescriptorPackWriter::Links({uid + 1})}});
     names.emplace_back(name, uid);
     uid += 2;
   }

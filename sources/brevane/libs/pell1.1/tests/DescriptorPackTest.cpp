@@ -16,18 +16,17 @@
 namespace {
 
 using pell::DescriptorPack;
-using W = testkit::DescriptorPackWriter;
 
-std::string Num(float v) { return W::CompactFloat(v); }
-const std::string kNoYes = W::EnumValues({"no", "yes"});
+std::string Num(float v) { return testkit::DescriptorPackWriter::CompactFloat(v); }
+const std::string kNoYes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
 
 struct PackOptions {
   std::string apiVersion = "1.2.0";
   bool withBankType = true;
 };
 
-W BasePack(const PackOptions& o = {}) {
-  W w;
+testkit::DescriptorPackWriter BasePack(const PackOptions& o = {}) {
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
                                         {"waves", 9, "array link", ""},
                                         {"cooldown", 14, "num", ""},
@@ -46,29 +45,29 @@ W BasePack(const PackOptions& o = {}) {
                                   : -1;
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
                                           {"exportedpackuid", 8, "link", ""},
-                                          {"3dmodel", 2, "enum", W::EnumValues({"inverse", "linear"})},
+                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
                                           {"enableenhanced3d", 2, "enum", kNoYes},
                                           {"enableenhanced3d4", 2, "enum", kNoYes}});
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", kNoYes}});
   const int set = w.AddType("set", {{"label", 12, "string", ""}, {"set_members", 9, "array link", ""}});
-  w.AddItem(1, -1, config, {{0, W::Text(o.apiVersion)}, {1, W::U32(2)}, {2, W::Varint(1)}});
-  w.AddItem(3, -1, config, {{4, W::Varint(1)}});
-  w.AddItem(2, -1, pack, {{0, W::Text("base")}, {1, W::Varint(1)}});
-  w.AddItem(10, -1, group, {{0, W::Text("packmaster")}, {2, W::Links({11})}});
-  w.AddItem(11, -1, group, {{0, W::Text("music")}, {1, Num(-6.0f)}});
+  w.AddItem(1, -1, config, {{0, testkit::DescriptorPackWriter::Text(o.apiVersion)}, {1, testkit::DescriptorPackWriter::U32(2)}, {2, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(3, -1, config, {{4, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(2, -1, pack, {{0, testkit::DescriptorPackWriter::Text("base")}, {1, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(10, -1, group, {{0, testkit::DescriptorPackWriter::Text("packmaster")}, {2, testkit::DescriptorPackWriter::Links({11})}});
+  w.AddItem(11, -1, group, {{0, testkit::DescriptorPackWriter::Text("music")}, {1, Num(-6.0f)}});
   if (bank >= 0) {
-    w.AddItem(20, -1, bank, {{0, W::Text("packdefault")}, {1, W::Compact(8, 0)}, {3, W::Links({21})}});
-    w.AddItem(21, -1, bank, {{0, W::Text("voices")}, {1, W::Compact(4, 0)}, {2, W::Compact(2, 0)}});
+    w.AddItem(20, -1, bank, {{0, testkit::DescriptorPackWriter::Text("packdefault")}, {1, testkit::DescriptorPackWriter::Compact(8, 0)}, {3, testkit::DescriptorPackWriter::Links({21})}});
+    w.AddItem(21, -1, bank, {{0, testkit::DescriptorPackWriter::Text("voices")}, {1, testkit::DescriptorPackWriter::Compact(4, 0)}, {2, testkit::DescriptorPackWriter::Compact(2, 0)}});
   }
-  w.AddItem(30, -1, wave, {{0, W::Text("sfx/boom.WAV")}});
-  w.AddItem(31, -1, wave, {{0, W::Text("noext")}});
-  w.AddItem(32, -1, wave, {{1, W::Varint(1)}});  // a folder
-  w.AddItem(40, -1, sound, {{1, W::Links({30})}, {4, Num(-6.0f)}, {5, W::U32(11)}, {6, W::U32(21)}});
-  w.AddItem(41, -1, sound, {{0, W::Links({40})}});
-  w.AddItem(43, -1, sound, {{2, Num(2.5f)}, {0, W::Links({40})}, {3, W::Varint(1)}});
-  w.AddItem(42, 43, sound, {{1, W::Links({30})}});
-  w.AddItem(44, -1, sound, {{1, W::Links({31})}});
-  w.AddItem(50, -1, set, {{0, W::Text("drums")}, {1, W::Links({30, 31})}});
+  w.AddItem(30, -1, wave, {{0, testkit::DescriptorPackWriter::Text("sfx/boom.WAV")}});
+  w.AddItem(31, -1, wave, {{0, testkit::DescriptorPackWriter::Text("noext")}});
+  w.AddItem(32, -1, wave, {{1, testkit::DescriptorPackWriter::Varint(1)}});  // a folder
+  w.AddItem(40, -1, sound, {{1, testkit::DescriptorPackWriter::Links({30})}, {4, Num(-6.0f)}, {5, testkit::DescriptorPackWriter::U32(11)}, {6, testkit::DescriptorPackWriter::U32(21)}});
+  w.AddItem(41, -1, sound, {{0, testkit::DescriptorPackWriter::Links({40})}});
+  w.AddItem(43, -1, sound, {{2, Num(2.5f)}, {0, testkit::DescriptorPackWriter::Links({40})}, {3, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(42, 43, sound, {{1, testkit::DescriptorPackWriter::Links({30})}});
+  w.AddItem(44, -1, sound, {{1, testkit::DescriptorPackWriter::Links({31})}});
+  w.AddItem(50, -1, set, {{0, testkit::DescriptorPackWriter::Text("drums")}, {1, testkit::DescriptorPackWriter::Links({30, 31})}});
   w.AddNameTable("config", {{"config", 1}, {"enhanced3d", 3}});
   w.AddNameTable("default", {{"default", 20}});
   w.AddNameTable("master", {{"master", 10}});
@@ -79,7 +78,7 @@ W BasePack(const PackOptions& o = {}) {
 struct Loaded {
   testkit::TempDir dir;
   std::string path;
-  explicit Loaded(const W& w) {
+  explicit Loaded(const testkit::DescriptorPackWriter& w) {
     path = dir.Str() + "/base.pelldata";
     const std::string bytes = w.Bytes();
     FILE* f = std::fopen(path.c_str(), "wb");

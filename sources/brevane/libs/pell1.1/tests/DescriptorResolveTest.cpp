@@ -18,7 +18,6 @@
 namespace {
 
 using pell::DescriptorPack;
-using W = testkit::DescriptorPackWriter;
 
 class TestClock {
  public:
@@ -40,17 +39,17 @@ struct SoundSpec {
 enum Field { kChildren, kWaves, kPlaylistType, kCooldown, kMaxCooldown, kCooldownType, kPenalty, kProbability,
              kArchive, kMinDeviceLevel };
 
-std::string Num(float v) { return W::CompactFloat(v); }
+std::string Num(float v) { return testkit::DescriptorPackWriter::CompactFloat(v); }
 
 // A pack with the given sounds over waves 1..5; `api` decides whether archive levels count.
 std::string Pack(const std::vector<SoundSpec>& sounds, const std::string& api = "1.2.0") {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
                                         {"waves", 9, "array link", ""},
-                                        {"playlisttype", 2, "enum", W::EnumValues({"random", "playlist", "playlistrandom"})},
+                                        {"playlisttype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"random", "playlist", "playlistrandom"})},
                                         {"cooldown", 14, "num", ""},
                                         {"maxcooldown", 14, "num", ""},
-                                        {"cooldowntype", 2, "enum", W::EnumValues({"time", "plays"})},
+                                        {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
                                         {"penalty", 14, "num", ""},
                                         {"probability", 14, "num", ""},
                                         {"archive", 14, "num", ""},
@@ -59,12 +58,12 @@ std::string Pack(const std::vector<SoundSpec>& sounds, const std::string& api = 
   w.AddType("group", {});
   w.AddType("bank", {});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""}});
-  w.AddItem(900, -1, config, {{0, W::Text(api)}});
+  w.AddItem(900, -1, config, {{0, testkit::DescriptorPackWriter::Text(api)}});
   for (std::int32_t uid = 1; uid <= 5; ++uid) w.AddItem(uid, -1, wave, {});
   for (const SoundSpec& s : sounds) {
     std::vector<std::pair<int, std::string>> fields = s.rules;
-    if (!s.children.empty()) fields.push_back({kChildren, W::Links(s.children)});
-    if (!s.waves.empty()) fields.push_back({kWaves, W::Links(s.waves)});
+    if (!s.children.empty()) fields.push_back({kChildren, testkit::DescriptorPackWriter::Links(s.children)});
+    if (!s.waves.empty()) fields.push_back({kWaves, testkit::DescriptorPackWriter::Links(s.waves)});
     w.AddItem(s.uid, -1, sound, fields);
   }
   w.AddNameTable("config", {{"config", 900}});
@@ -101,7 +100,7 @@ TEST(DescriptorResolve, CooldownsByPlaysAndByTime) {
   TestClock clock;  // before the engine, whose start time it gives
   testkit::FreshPellEngine harness;
   pell::DescriptorRandom::Seed(1, 2);
-  const std::string plays = W::Varint(1);
+  const std::string plays = testkit::DescriptorPackWriter::Varint(1);
   Loaded l(Pack({{10, {}, {1}, {{kCooldown, Num(2)}, {kMaxCooldown, Num(2)}, {kCooldownType, plays}}},
                  {11, {}, {2}, {{kCooldown, Num(1)}, {kCooldownType, plays}}},
                  {12, {}, {3}, {{kCooldownType, plays}}},
@@ -119,7 +118,7 @@ TEST(DescriptorResolve, CooldownsByPlaysAndByTime) {
 
 TEST(DescriptorResolve, ProbabilitiesZeroAndHundred) {
   testkit::FreshPellEngine harness;
-  Loaded l(Pack({{10, {}, {1}, {{kProbability, W::Compact(0, 0)}}}, {11, {}, {2}, {}}}));
+  Loaded l(Pack({{10, {}, {1}, {{kProbability, testkit::DescriptorPackWriter::Compact(0, 0)}}}, {11, {}, {2}, {}}}));
   pell::DescriptorRandom::Seed(5, 6);
   EXPECT_EQ(l.Trigger(10, 5), (std::vector<std::int32_t>(5, -1)));
   // Probability 100 (the default) draws nothing from the generator.
@@ -133,12 +132,12 @@ TEST(DescriptorResolve, ProbabilitiesZeroAndHundred) {
 TEST(DescriptorResolve, PlaylistsAndRandomChoice) {
   testkit::FreshPellEngine harness;
   pell::DescriptorRandom::Seed(12345, 678);
-  const std::string playlist = W::Varint(1), from_random = W::Varint(2);
+  const std::string playlist = testkit::DescriptorPackWriter::Varint(1), from_random = testkit::DescriptorPackWriter::Varint(2);
   Loaded l(Pack({{10, {}, {1, 2, 3}, {{kPlaylistType, playlist}}},
                  {11, {}, {1, 2, 3}, {{kPlaylistType, from_random}}},
-                 {12, {}, {1, 2, 3}, {{kPenalty, W::Compact(0, 0)}}},
+                 {12, {}, {1, 2, 3}, {{kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}},
                  {13, {}, {1, 2, 3}, {}},
-                 {14, {}, {1, 2, 3}, {{kPenalty, W::Compact(2, 0)}}}}));
+                 {14, {}, {1, 2, 3}, {{kPenalty, testkit::DescriptorPackWriter::Compact(2, 0)}}}}));
   EXPECT_EQ(l.Trigger(10, 7), (std::vector<std::int32_t>{1, 2, 3, 1, 2, 3, 1}));
   const auto shifted = l.Trigger(11, 6);
   for (int i = 1; i < 6; ++i) EXPECT_EQ(shifted[i], shifted[i - 1] % 3 + 1) << i;  // in order from a random start
@@ -161,14 +160,14 @@ TEST(DescriptorResolve, UnavailableMembersAndPatchLevels) {
   pell::DescriptorRandom::Seed(9, 9);
   {
     // The only child needs a higher device level.
-    Loaded l(Pack({{20, {}, {1}, {{kMinDeviceLevel, W::Compact(3, 0)}}}, {21, {20}, {}, {}}}), 1);
+    Loaded l(Pack({{20, {}, {1}, {{kMinDeviceLevel, testkit::DescriptorPackWriter::Compact(3, 0)}}}, {21, {20}, {}, {}}}), 1);
     std::int32_t wave = 0, holder = 0;
     EXPECT_EQ(l.pack.Resolve(l.pack.GetSoundPosition(21), &wave, &holder), pell::kDescriptorDeviceTooLow);
   }
   // A versioned pack: the child of archive level 2 plays once the patch level reaches 2.
-  Loaded l(Pack({{20, {}, {1}, {{kArchive, W::Compact(2, 0)}}},
-                 {22, {}, {2}, {{kArchive, W::Compact(1, 0)}}},
-                 {21, {20, 22}, {}, {{kArchive, W::Compact(1, 0)}, {kPenalty, W::Compact(0, 0)}}}},
+  Loaded l(Pack({{20, {}, {1}, {{kArchive, testkit::DescriptorPackWriter::Compact(2, 0)}}},
+                 {22, {}, {2}, {{kArchive, testkit::DescriptorPackWriter::Compact(1, 0)}}},
+                 {21, {20, 22}, {}, {{kArchive, testkit::DescriptorPackWriter::Compact(1, 0)}, {kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}}},
                 "1.3.0"));
   ASSERT_TRUE(l.pack.IsVersioned());
   EXPECT_EQ(l.Trigger(21, 10), (std::vector<std::int32_t>(10, 2)));  // 20 is blocked

@@ -13,13 +13,12 @@ namespace {
 using pell::DescriptorSheet;
 using pell::DescriptorTarget;
 using pell::SetDescription;
-using W = testkit::DescriptorPackWriter;
 
 const DescriptorTarget kTargets[] = {{pell::ReadSetField, pell::kSetTargetFields, 2, nullptr}, {}};
 
 // One pack: "set" items with members, then a note field after the member list.
 std::string Pack(const std::vector<std::tuple<std::int32_t, const char*, std::vector<std::int32_t>>>& sets) {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int set = w.AddType("set", {{"label", 12, "string", ""},
                                     {"set_members", 9, "array link", ""},
                                     {"#note", 12, "string", ""}});
@@ -27,8 +26,8 @@ std::string Pack(const std::vector<std::tuple<std::int32_t, const char*, std::ve
   w.AddItem(1, -1, 1, {});
   w.AddItem(2, -1, 1, {});
   for (const auto& [uid, label, members] : sets) {
-    std::vector<std::pair<int, std::string>> fields = {{1, W::Links(members)}, {2, W::Text("after")}};
-    if (label) fields.push_back({0, W::Text(label)});
+    std::vector<std::pair<int, std::string>> fields = {{1, testkit::DescriptorPackWriter::Links(members)}, {2, testkit::DescriptorPackWriter::Text("after")}};
+    if (label) fields.push_back({0, testkit::DescriptorPackWriter::Text(label)});
     w.AddItem(uid, -1, set, fields);
   }
   return w.Bytes();

@@ -24,7 +24,6 @@ using pell::DescriptorTarget;
 using pell::DescriptorValueName;
 using testkit::DescriptorFieldSpec;
 using testkit::DescriptorPackWriter;
-using W = testkit::DescriptorPackWriter;
 
 struct Probe {
   std::string label = "default";
@@ -70,12 +69,12 @@ const DescriptorTarget kTargets[] = {{ReadProbe, kProbeFields, 7, kProbeTables},
 
 // "sound": label, gain, count, mode (enum), junk (unknown to the target), target (link), friends
 // (array link), #custom. "wave": no fields. "wide": nine flags, the last a string. "set": members.
-W Pack() {
-  W w;
+testkit::DescriptorPackWriter Pack() {
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"label", 12, "string", ""},
                                         {"gain", 14, "num", ""},
                                         {"count", 14, "num", ""},
-                                        {"mode", 2, "enum", W::EnumValues({"Quiet", "loud", "odd"})},
+                                        {"mode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"Quiet", "loud", "odd"})},
                                         {"junk", 5, "bytes", ""},
                                         {"target", 8, "link", ""},
                                         {"friends", 9, "array link", ""},
@@ -89,13 +88,13 @@ W Pack() {
   // Out of order on purpose.
   w.AddItem(20, -1, wave, {});
   w.AddItem(30, 777, sound,
-            {{0, W::Text("boom")}, {3, W::Varint(1)}, {4, W::Varint(3) + "abc"}, {5, W::U32(20)},
-             {6, W::Links({10, 20, 4444})}, {1, "\x25"}, {2, std::string("\x85\x01", 2)}, {7, W::Text("x")}});
-  w.AddItem(10, 30, sound, {{3, W::Varint(2)}, {5, W::U32(4444)}});
-  w.AddItem(-5, -1, sound, {{3, W::Varint(7)}});
+            {{0, testkit::DescriptorPackWriter::Text("boom")}, {3, testkit::DescriptorPackWriter::Varint(1)}, {4, testkit::DescriptorPackWriter::Varint(3) + "abc"}, {5, testkit::DescriptorPackWriter::U32(20)},
+             {6, testkit::DescriptorPackWriter::Links({10, 20, 4444})}, {1, "\x25"}, {2, std::string("\x85\x01", 2)}, {7, testkit::DescriptorPackWriter::Text("x")}});
+  w.AddItem(10, 30, sound, {{3, testkit::DescriptorPackWriter::Varint(2)}, {5, testkit::DescriptorPackWriter::U32(4444)}});
+  w.AddItem(-5, -1, sound, {{3, testkit::DescriptorPackWriter::Varint(7)}});
   w.AddItem(7, -1, wave, {});
-  w.AddItem(50, -1, wide, {{0, ""}, {8, W::Text("ninth")}});
-  w.AddItem(60, -1, set, {{0, W::Links({30, 7})}, {1, W::Text("after members")}});
+  w.AddItem(50, -1, wide, {{0, ""}, {8, testkit::DescriptorPackWriter::Text("ninth")}});
+  w.AddItem(60, -1, set, {{0, testkit::DescriptorPackWriter::Links({30, 7})}, {1, testkit::DescriptorPackWriter::Text("after members")}});
   w.AddNameTable("sounds", {{"Boom", 30}, {"hiss", 10}, {"missing", 999}});
   w.AddNameTable("waves", {{"w7", 7}});
   return w;
@@ -187,14 +186,14 @@ TEST(DescriptorSheet, CompactNumbers) {
       {"\x25", 0.5f, 0},
       {"\x45", -5.0f, -5},
       {std::string("\x85\x01", 2), 37.0f, 37},
-      {W::CompactFloat(2.5f), 2.5f, 2},
-      {W::CompactDouble(-7.75), -7.75f, -7},
-      {W::Compact(3, 8), 30000.0f, 30000},
-      {W::Compact(3, 13), 30.0f, 30},
-      {W::Compact(3, 15), -30.0f, -30},
-      {W::Compact(40000, 16), 40000 * 1e-8f, 0},
-      {W::Compact(65535, 0), 65535.0f, 65535},
-      {W::Compact(12, 4), 0.12f, 0},
+      {testkit::DescriptorPackWriter::CompactFloat(2.5f), 2.5f, 2},
+      {testkit::DescriptorPackWriter::CompactDouble(-7.75), -7.75f, -7},
+      {testkit::DescriptorPackWriter::Compact(3, 8), 30000.0f, 30000},
+      {testkit::DescriptorPackWriter::Compact(3, 13), 30.0f, 30},
+      {testkit::DescriptorPackWriter::Compact(3, 15), -30.0f, -30},
+      {testkit::DescriptorPackWriter::Compact(40000, 16), 40000 * 1e-8f, 0},
+      {testkit::DescriptorPackWriter::Compact(65535, 0), 65535.0f, 65535},
+      {testkit::DescriptorPackWriter::Compact(12, 4), 0.12f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asInteger);
@@ -207,7 +206,7 @@ TEST(DescriptorSheet, CompactNumbers) {
     EXPECT_FALSE(i.Failed());
   }
   // A number cut short reads what is there and fails, never beyond.
-  const std::string cut = W::CompactFloat(1.0f).substr(0, 3);
+  const std::string cut = testkit::DescriptorPackWriter::CompactFloat(1.0f).substr(0, 3);
   DescriptorCursor c(reinterpret_cast<const std::uint8_t*>(cut.data()),
                      reinterpret_cast<const std::uint8_t*>(cut.data()) + cut.size());
   c.ReadFloat();
@@ -258,8 +257,8 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
     testkit::Set32(s, at, value);
     return s;
   };
-  const std::size_t names = header(W::kNamesHeaderAt), index = header(W::kIndexHeaderAt);
-  const std::size_t schema = header(W::kSchemaHeaderAt), items = header(W::kItemsHeaderAt);
+  const std::size_t names = header(testkit::DescriptorPackWriter::kNamesHeaderAt), index = header(testkit::DescriptorPackWriter::kIndexHeaderAt);
+  const std::size_t schema = header(testkit::DescriptorPackWriter::kSchemaHeaderAt), items = header(testkit::DescriptorPackWriter::kItemsHeaderAt);
   const std::size_t schema_block = testkit::Get32(good, schema + 16);
   const std::size_t item_block = testkit::Get32(good, items + 16);
   const std::size_t index_data = testkit::Get32(good, index + 16);
@@ -268,7 +267,7 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"name section past the file", edit(W::kNamesHeaderAt, static_cast<std::uint32_t>(good.size() - 8))},
+      {"name section past the file", edit(testkit::DescriptorPackWriter::kNamesHeaderAt, static_cast<std::uint32_t>(good.size() - 8))},
       {"name block past the file", edit(names + 16, static_cast<std::uint32_t>(good.size()))},
       {"more name tables than the block holds", edit(names + 8, 1000)},
       {"keys past the key block", edit(names + 4, 8)},

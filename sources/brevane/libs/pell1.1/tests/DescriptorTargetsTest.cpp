@@ -13,13 +13,12 @@
 namespace {
 
 using pell::DescriptorSheet;
-using W = testkit::DescriptorPackWriter;
 
-std::string Num(float v) { return W::CompactFloat(v); }
+std::string Num(float v) { return testkit::DescriptorPackWriter::CompactFloat(v); }
 
 struct Fixture {
   DescriptorSheet sheet{pell::DescriptorTargets()};
-  explicit Fixture(const W& w) {
+  explicit Fixture(const testkit::DescriptorPackWriter& w) {
     const std::string bytes = w.Bytes();
     EXPECT_EQ(sheet.LoadBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
   }
@@ -27,15 +26,15 @@ struct Fixture {
 };
 
 TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"priority", 14, "num", ""},
                                         {"group", 8, "link", ""},
                                         {"volume", 14, "num", ""},
                                         {"pitch", 14, "num", ""},
                                         {"minpitchmod", 14, "num", ""},
                                         {"mingainmod", 14, "num", ""},
-                                        {"3dmode", 2, "enum", W::EnumValues({"No", "yes", "relative"})},
-                                        {"killonresume", 2, "enum", W::EnumValues({"no", "yes"})},
+                                        {"3dmode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"No", "yes", "relative"})},
+                                        {"killonresume", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
                                         {"defaultmusicstate", 12, "string", ""},
                                         {"bus", 8, "link", ""}});
   const int group = w.AddType("group", {});
@@ -49,9 +48,9 @@ TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
     w.AddItem(i, -1, sound, {{2, Num(cases[i].volume)}});
   }
   w.AddItem(10, -1, sound,
-            {{0, W::Compact(7, 0)}, {1, W::U32(100)}, {3, Num(1200.0f)}, {4, Num(-50.0f)}, {5, Num(0.0f)},
-             {6, W::Varint(0)}, {7, W::Varint(0)}, {8, W::Text("")}, {9, W::U32(555)}});
-  w.AddItem(11, -1, sound, {{6, W::Varint(2)}, {8, W::Text("battle")}});
+            {{0, testkit::DescriptorPackWriter::Compact(7, 0)}, {1, testkit::DescriptorPackWriter::U32(100)}, {3, Num(1200.0f)}, {4, Num(-50.0f)}, {5, Num(0.0f)},
+             {6, testkit::DescriptorPackWriter::Varint(0)}, {7, testkit::DescriptorPackWriter::Varint(0)}, {8, testkit::DescriptorPackWriter::Text("")}, {9, testkit::DescriptorPackWriter::U32(555)}});
+  w.AddItem(11, -1, sound, {{6, testkit::DescriptorPackWriter::Varint(2)}, {8, testkit::DescriptorPackWriter::Text("battle")}});
   Fixture f(w);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].volume);
@@ -81,35 +80,35 @@ TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
 }
 
 TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int group = w.AddType("group", {{"label", 12, "string", ""},
                                         {"gain", 14, "num", ""},
                                         {"pitch", 14, "num", ""},
-                                        {"enable", 2, "enum", W::EnumValues({"yes", "no"})}});
+                                        {"enable", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"yes", "no"})}});
   std::vector<testkit::DescriptorFieldSpec> bank_fields = {
       {"label", 12, "string", ""},
       {"threshold", 14, "num", ""},
-      {"behaviour", 2, "enum", W::EnumValues({"donothing", "StealQuietest"})},
-      {"setpriority", 2, "enum", W::EnumValues({"no", "yes"})}};
+      {"behaviour", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"donothing", "StealQuietest"})},
+      {"setpriority", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})}};
   for (const char* name : {"maxplaybacks", "maxplaybacks2", "maxplaybacks3", "maxplaybacks4", "maxplaybacks5"}) {
     bank_fields.push_back({name, 14, "num", ""});
   }
   const int bank = w.AddType("bank", bank_fields);
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
                                           {"nameofgame", 12, "string", ""},
-                                          {"3dmodel", 2, "enum", W::EnumValues({"inverse", "linear"})},
-                                          {"enableenhanced3d4", 2, "enum", W::EnumValues({"no", "yes"})},
+                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
+                                          {"enableenhanced3d4", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
                                           {"enhanced3dnotchwidth", 14, "num", ""},
                                           {"enhanced3ddistancefrequency", 14, "num", ""}});
-  w.AddItem(1, -1, group, {{0, W::Text("music")}, {1, Num(-6.0f)}, {2, Num(-1200.0f)}, {3, W::Varint(1)}});
+  w.AddItem(1, -1, group, {{0, testkit::DescriptorPackWriter::Text("music")}, {1, Num(-6.0f)}, {2, Num(-1200.0f)}, {3, testkit::DescriptorPackWriter::Varint(1)}});
   w.AddItem(2, -1, bank,
-            {{0, W::Text("voices")}, {1, W::Compact(5, 0)}, {2, W::Varint(1)}, {3, W::Varint(1)},
-             {4, W::Compact(40, 0)}, {5, W::Compact(30, 0)}, {6, W::Compact(20, 0)}, {7, W::Compact(10, 0)},
-             {8, W::Compact(1, 0)}});
+            {{0, testkit::DescriptorPackWriter::Text("voices")}, {1, testkit::DescriptorPackWriter::Compact(5, 0)}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(1)},
+             {4, testkit::DescriptorPackWriter::Compact(40, 0)}, {5, testkit::DescriptorPackWriter::Compact(30, 0)}, {6, testkit::DescriptorPackWriter::Compact(20, 0)}, {7, testkit::DescriptorPackWriter::Compact(10, 0)},
+             {8, testkit::DescriptorPackWriter::Compact(1, 0)}});
   w.AddItem(3, -1, config,
-            {{0, W::Text("1.2.3")}, {1, W::Text("runner")}, {2, W::Varint(1)}, {3, W::Varint(1)},
+            {{0, testkit::DescriptorPackWriter::Text("1.2.3")}, {1, testkit::DescriptorPackWriter::Text("runner")}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(1)},
              {4, Num(0.5f)}, {5, Num(900.0f)}});
-  w.AddItem(4, -1, config, {{0, W::Text("1.3")}});
+  w.AddItem(4, -1, config, {{0, testkit::DescriptorPackWriter::Text("1.3")}});
   Fixture f(w);
   pell::GroupDesc g;
   ASSERT_EQ(f.sheet.ReadItem(f.At(1), &g, pell::kTargetGroup), 0);
@@ -146,20 +145,20 @@ TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
 }
 
 TEST(DescriptorTargets, PlayRulesListsAndCustomFields) {
-  W w;
+  testkit::DescriptorPackWriter w;
   const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
                                         {"waves", 9, "array link", ""},
-                                        {"cooldowntype", 2, "enum", W::EnumValues({"time", "plays"})},
-                                        {"mindevicelevel", 2, "enum", W::EnumValues({"verylow", "low", "medium", "high"})},
+                                        {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
+                                        {"mindevicelevel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"verylow", "low", "medium", "high"})},
                                         {"probability", 14, "num", ""},
-                                        {"#mood", 2, "enum", W::EnumValues({"calm", "angry"})},
+                                        {"#mood", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"calm", "angry"})},
                                         {"#weight", 14, "num", ""}});
   const int wave = w.AddType("wave", {});
   w.AddItem(7, -1, wave, {});
   w.AddItem(8, -1, wave, {});
-  w.AddItem(1, -1, sound, {{1, W::Links({8, 7})}, {2, W::Varint(1)}, {3, W::Varint(3)}, {5, W::Varint(1)},
+  w.AddItem(1, -1, sound, {{1, testkit::DescriptorPackWriter::Links({8, 7})}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(3)}, {5, testkit::DescriptorPackWriter::Varint(1)},
                            {6, Num(2.5f)}});
-  w.AddItem(2, -1, sound, {{4, W::Compact(30, 0)}});
+  w.AddItem(2, -1, sound, {{4, testkit::DescriptorPackWriter::Compact(30, 0)}});
   Fixture f(w);
   pell::PlayRules rules;
   ASSERT_EQ(f.sheet.ReadItem(f.At(1), &rules, pell::kTargetPlayRules), 0);

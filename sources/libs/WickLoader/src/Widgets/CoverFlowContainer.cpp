@@ -13,7 +13,6 @@
 
 namespace {
 
-using P = ScrollPhysics;
 // The carousel rests once it is this near its snap target and this slow.
 constexpr float kSettledDistance = 1.0f, kSettledSpeed = 0.5f;
 // The painter's colour multiplier for drawing unchanged: opaque white.
@@ -127,12 +126,12 @@ void CoverFlowContainer::Step() {
   const bool vertical = IsVertical(direction_);
   bool moved = false;
   if (touch_.dragging) {
-    moved = P::FollowFinger(drag_, true, vertical, scrollRange_, offset_, velocity_);
+    moved = ScrollPhysics::FollowFinger(drag_, true, vertical, scrollRange_, offset_, velocity_);
   } else {
-    moved = P::Coast(offset_, velocity_);
+    moved = ScrollPhysics::Coast(offset_, velocity_);
     bool passedEnd = false;
     const auto pullTowards = [&passedEnd](float& o, float end) {
-      o += (end - o) * P::kPullBack;
+      o += (end - o) * ScrollPhysics::kPullBack;
       passedEnd = true;
     };
     if (offset_.x < 0.0f) pullTowards(offset_.x, 0.0f);
@@ -140,11 +139,11 @@ void CoverFlowContainer::Step() {
     if (vertical && offset_.y > scrollRange_.y) pullTowards(offset_.y, scrollRange_.y);
     if (!vertical && offset_.x > scrollRange_.x) pullTowards(offset_.x, scrollRange_.x);
     // Always towards the nearest item, so the carousel comes to rest centred.
-    if (!passedEnd) offset_ = offset_ * (1.0f - P::kPullBack) + GetSnapTarget() * P::kPullBack;
+    if (!passedEnd) offset_ = offset_ * (1.0f - ScrollPhysics::kPullBack) + GetSnapTarget() * ScrollPhysics::kPullBack;
   }
   drag_ = {};
   const float before = Along(fraction_, direction_);
-  const float after = P::Fraction(Along(offset_, direction_), Along(scrollRange_, direction_));
+  const float after = ScrollPhysics::Fraction(Along(offset_, direction_), Along(scrollRange_, direction_));
   Along(fraction_, direction_) = after;
   if (after != before || moved) OnScroll->Raise(self);
   const bool rests = (GetSnapTarget() - offset_).Length() < kSettledDistance && velocity_.Length() < kSettledSpeed &&
@@ -159,7 +158,7 @@ void CoverFlowContainer::Step() {
 
 void CoverFlowContainer::Update(std::uint32_t ms) {
   const std::shared_ptr<CoverFlowContainer> self = Self();
-  P::Run(stepAccumulator_, ms, [this] { Step(); });
+  ScrollPhysics::Run(stepAccumulator_, ms, [this] { Step(); });
   if (centring_.active) {
     centring_.elapsed = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         static_cast<std::uint64_t>(centring_.elapsed) + ms, std::numeric_limits<std::uint32_t>::max()));

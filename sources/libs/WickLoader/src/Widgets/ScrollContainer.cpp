@@ -13,7 +13,6 @@
 
 namespace {
 
-using P = ScrollPhysics;
 // Auto-scroll goes home when the offset is this close to the far end.
 constexpr float kAtFarEnd = 1.0f;
 // An item counts as the next one when its start is at least this far from the current position.
@@ -172,27 +171,27 @@ void ScrollContainer::Step() {
   if (touch_.dragging) {
     // Wrapped content has no ends to resist at.
     if (wrapping) WrapOffset();
-    scrolled = P::FollowFinger(drag_, !wrapping, vertical, range, offset_, velocity_);
+    scrolled = ScrollPhysics::FollowFinger(drag_, !wrapping, vertical, range, offset_, velocity_);
   } else {
-    if (!IsAnimating()) scrolled = P::Coast(offset_, velocity_);
+    if (!IsAnimating()) scrolled = ScrollPhysics::Coast(offset_, velocity_);
     if (wrapping) {
       WrapOffset();
     } else {
       float& o = Along(offset_, direction_);
       const float end = Along(range, direction_);
       if (o < 0.0f) {
-        o += (0.0f - o) * P::kPullBack;
-        if (o > end) o += (end - o) * P::kPullBack;
+        o += (0.0f - o) * ScrollPhysics::kPullBack;
+        if (o > end) o += (end - o) * ScrollPhysics::kPullBack;
       } else if (o > end) {
-        o += (end - o) * P::kPullBack;
+        o += (end - o) * ScrollPhysics::kPullBack;
       } else {
-        o = o * (1.0f - P::kPullBack) + Along(GetSnapTarget(), direction_) * P::kPullBack;
+        o = o * (1.0f - ScrollPhysics::kPullBack) + Along(GetSnapTarget(), direction_) * ScrollPhysics::kPullBack;
       }
     }
   }
   drag_ = {};
   fraction_ = {};
-  Along(fraction_, direction_) = P::Fraction(Along(offset_, direction_), Along(range, direction_));
+  Along(fraction_, direction_) = ScrollPhysics::Fraction(Along(offset_, direction_), Along(range, direction_));
   if (scrolled) OnScroll->Raise(self);
 }
 
@@ -329,7 +328,7 @@ void ScrollContainer::Update(std::uint32_t ms) {
     }
   }
   // 2. Physics in whole steps; the rest of the frame carries over.
-  P::Run(stepAccumulator_, ms, [this] { Step(); });
+  ScrollPhysics::Run(stepAccumulator_, ms, [this] { Step(); });
   // 3. Auto-scroll, once the content rests untouched for the delay.
   if (!touch_.dragging && !touch_.pressed && VelocityStill() && autoScrollEnabled && !IsAnimating()) {
     if (countdown_ > ms) {
