@@ -24,17 +24,28 @@ struct BenchFile {
     path = folder + "/big.bin";
     std::vector<char> bytes(kSize);
     for (std::size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(kSize));
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(kSize));
+    out.close();
+    written = static_cast<bool>(out);
     kiv::StreamManager::Instance().Mount(folder.c_str(), "bin");
   }
   ~BenchFile() { std::filesystem::remove_all(folder); }
   std::string folder;
   std::string path;
+  bool written = false;  // false when the folder's disk could not take the whole file
 };
 
 BenchFile& File() {
   static BenchFile file;
   return file;
+}
+
+// Names the cause instead of timing reads of a truncated file.
+bool FileReady(benchmark::State& state) {
+  if (File().written) return true;
+  state.SkipWithError(("could not write the 64 MiB file in " + File().folder).c_str());
+  return false;
 }
 
 std::vector<char>& Buffer() {
@@ -43,6 +54,7 @@ std::vector<char>& Buffer() {
 }
 
 void BM_ReadSyscall(benchmark::State& state) {
+  if (!FileReady(state)) return;
   const std::string& path = File().path;
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -62,7 +74,7 @@ BENCHMARK(BM_ReadSyscall)->Unit(benchmark::kMillisecond);
 
 // The registry's stream for a mounted folder (a mapped view of the file).
 void BM_ReadRegistryStream(benchmark::State& state) {
-  File();
+  if (!FileReady(state)) return;
   for (auto _ : state) {
     auto s = kiv::StreamManager::Instance().CreateStream("big.bin");
     s->Open();
@@ -77,6 +89,7 @@ BENCHMARK(BM_ReadRegistryStream)->Unit(benchmark::kMillisecond);
 
 // The descriptor-backed file stream.
 void BM_ReadFileStream(benchmark::State& state) {
+  if (!FileReady(state)) return;
   const kiv::String path(File().path.c_str());
   for (auto _ : state) {
     kiv::FileStream s(path);

@@ -28,8 +28,15 @@ namespace {
 constexpr int kTextures = 200;
 constexpr int kSide = 64;
 
+// The pictures' folder lives apart from the GL objects: the set-up below is never destroyed (the
+// context must outlive every texture), but the folder is removed when the program ends.
+testkit::TempDir& Folder() {
+  static testkit::TempDir folder;
+  return folder;
+}
+
 struct Setup {
-  Setup() {
+  Setup() : dir(Folder()) {
     driver = std::make_unique<kiv::video::GLES20Driver>();
     kiv::video::Driver::SetInstance(driver.get());
     display = std::make_unique<host::EglDisplay>(64, 32);
@@ -52,7 +59,7 @@ struct Setup {
     }
     kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
   }
-  testkit::TempDir dir;
+  const testkit::TempDir& dir;
   std::unique_ptr<kiv::video::GLES20Driver> driver;
   std::unique_ptr<host::EglDisplay> display;
   std::vector<std::string> names;
