@@ -44,6 +44,18 @@ class GamePauseListener : public Listener {
 };
 
 
+// The screens' flags from which the application mode is computed (Game::UpdateAppMode). Each kind
+// of screen sets and clears its own flag and then recomputes the mode.
+struct AppModeFlags {
+  bool popUp = false;      // a pop-up screen is active
+  bool countdown = false;  // the pre-run countdown screen exists
+  bool cinematic = false;  // a cinematic screen exists
+  bool gameplay = false;   // the gameplay screen exists
+  bool loading = false;    // the loading screen exists
+  bool menu = false;       // a menu screen's scene is shown
+  bool scripted = false;   // set and cleared by the level script
+};
+
 // The GUI pointer events the input layer queues and the frame hands to the GUI, under the mutex.
 struct TouchEventQueue {
   std::mutex mutex;
@@ -98,6 +110,39 @@ class Game : public kiv::Application {
   // The host's memory warning: the next frames purge caches.
   void OnMemoryWarning() { memoryWarningCounter = 1000; }
 
+  // The kinds of connection the connectivity queries ask for.
+  enum ConnectionKind : std::int32_t {
+    kConnectionWiFi = 0,
+    kConnectionInternet = 1,
+    kConnectionEither = 2,
+    kConnectionBoth = 3,
+  };
+  // The application modes.
+  enum AppMode : std::int32_t {
+    kAppModeNone = 0,
+    kAppModeScripted = 1,
+    kAppModeLoading = 2,
+    kAppModeCinematic = 3,
+    kAppModeGameplay = 4,
+    kAppModeMenu = 5,
+    kAppModeMenuPopUp = 6,
+    kAppModeMenuInGameplay = 7,
+    kAppModeMenuPopUpInGameplay = 8,
+    kAppModeCountdown = 9,
+  };
+
+  // Connectivity (read from the watcher under its lock; false without a watcher). With force the
+  // watcher is refreshed first, which is slow: for user actions, never every frame.
+  bool IsConnectionAvailable(std::int32_t kind, bool force);
+  void InternetConnectionForceCheck();
+
+  // Recomputes applicationMode from appModeFlags and tells the input manager.
+  void UpdateAppMode();
+  // Whether the frame runs the CRM manager in the current mode (loading and the menu modes).
+  bool AppModeRunsCrm() const;
+  // Screens call it when the back key is refused.
+  static void LogBackNotAllowed();
+
   // Runs once: the rendering switches' remote options are read here.
   void InitGameOptions();
   // Mounts a data folder with a pattern: as a plain folder while no archive is registered, else
@@ -123,7 +168,10 @@ class Game : public kiv::Application {
   float screenWidth = 0.0f, screenHeight = 0.0f;
   bool editorReloadRequest = false;
   bool paused = false;
-  std::int32_t applicationMode = 0;
+  std::int32_t applicationMode = kAppModeNone;
+  AppModeFlags appModeFlags;
+  // The process-wide connectivity watcher: the start creates it, the shutdown ends it.
+  std::unique_ptr<ConnectivityWatcher> connectivityWatcher;
   std::int32_t memoryWarningCounter = 0;
   bool unmountRequest = false;
   bool musicWasPlaying = false;
