@@ -16,6 +16,7 @@
 #include "services/Nyra_Quen.h"
 #include "services/Nyra_Sorvel.h"
 #include "services/Nyra_Tavik.h"
+#include "storage/ConfigStore.h"
 
 
 namespace {
@@ -103,6 +104,7 @@ void Nyra::Setup() {
   remake(leaderboardFrontEnd);
   remake(socialFrontEnd);
   remake(assetFrontEnd);
+  remake(configStore);
   remake(globalDeviceIdFrontEnd);
   remake(locatorFrontEnd);
   dataCenterSelector.reset();
@@ -151,6 +153,7 @@ vtwebtools::Mutex& Nyra::ServiceLock(std::int32_t index) {
     case 6: return assetFrontEnd->lock;
     case 10: return authFrontEnd->lock;
     case 11: return locatorFrontEnd->lock;
+    case 12: return configStore->lock;
     case 17: return dataCenterFrontEnd->lock;
     default: return sharedServiceLock;
   }

@@ -43,6 +43,7 @@ class Nyra_GlobalDeviceID;
 class Nyra_Dressin;
 class Nyra_Arvo;
 class DataCenterSelector;
+class ConfigStore;
 
 class Nyra {
  public:
@@ -260,6 +261,8 @@ class Nyra {
   std::unique_ptr<Nyra_Sorvel> leaderboardFrontEnd;
   std::unique_ptr<Nyra_Movran> socialFrontEnd;
   std::unique_ptr<Nyra_Quen> assetFrontEnd;
+  // The config store, which is also the configuration service's front-end.
+  std::unique_ptr<ConfigStore> configStore;
   std::unique_ptr<Nyra_GlobalDeviceID> globalDeviceIdFrontEnd;
   std::unique_ptr<Nyra_Dressin> locatorFrontEnd;
   std::unique_ptr<Nyra_Arvo> dataCenterFrontEnd;

@@ -14,6 +14,7 @@
 #include "services/Nyra_Quen.h"
 #include "services/Nyra_Sorvel.h"
 #include "services/Nyra_Tavik.h"
+#include "storage/ConfigStore.h"
 
 namespace {
 
@@ -246,6 +247,10 @@ bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
       return true;
     case 502:
       result = nyra.HandleInitializeAndLoadServiceUrls(request);
+      return true;
+    case 6501:
+      if (!nyra.configStore) return false;
+      result = nyra.configStore->HandleGetConfig(request);
       return true;
     case 9001:
       if (!nyra.dataCenterFrontEnd) return false;
@@ -602,6 +607,32 @@ std::int32_t DispatchSocial(Nyra_Movran& f, NyraTask& task, bool& known) {
   }
 }
 
+// The result consumer the queuing call left in a slot: the call gets a copy, and the task's own
+// object is released and the slot cleared before the call runs.
+template <typename Consumer>
+Consumer TakeSlotConsumer(NyraTask& task, void*& slot) {
+  Consumer consumer;
+  if (slot) consumer = *static_cast<Consumer*>(slot);
+  slot = nullptr;
+  task.slotObject.reset();
+  return consumer;
+}
+
+std::int32_t DispatchConfig(ConfigStore& store, NyraTask& task, bool& known) {
+  Args a(task);
+  switch (task.opCode) {
+    case 6501:
+      return store.GetConfig(a.I("accountType"), a.T("Etag"), a.List(), a.T("profile_name"), a.T("clusters_space"),
+                             a.T("selector"), a.T("now"), NYRA_SYNC);
+    case 6502: {
+      const std::int32_t count = a.I("number");
+      return store.DownloadConfig(count, TakeSlotConsumer<ConfigStore::DownloadResultConsumer>(task, task.slot1),
+                                  NYRA_SYNC);
+    }
+    default: known = false; return -1996;
+  }
+}
+
 // Makes the public call of the task's operation code; false when the code has none.
 bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32_t& result) {
   bool known = true;
@@ -657,6 +688,10 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32
     case 8:
       if (!nyra.socialFrontEnd) return false;
       result = DispatchSocial(*nyra.socialFrontEnd, task, known);
+      return known;
+    case 13:
+      if (!nyra.configStore) return false;
+      result = DispatchConfig(*nyra.configStore, task, known);
       return known;
     default:
       return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,8 @@ struct NyraTask {
   // Caller-owned objects of the operation: output destinations or inputs, as each operation says.
   void* slot1 = nullptr;
   void* slot2 = nullptr;
+  // An object the queuing call made for the operation and a slot points to (the result consumer
+  // of the config store's calls): the task owns it, so it goes with the task also when the task is
+  // cancelled before it runs.
+  std::shared_ptr<void> slotObject;
 };

@@ -128,7 +128,7 @@ std::int64_t DaysFromEpoch(int year, int month, int day) {
 
 }  // namespace
 
-ConfigStore::ConfigStore(std::weak_ptr<Nyra> client_handle) : client(std::move(client_handle)) {}
+ConfigStore::ConfigStore(std::weak_ptr<Nyra> client_handle) : Nyra_Domra(std::move(client_handle)) {}
 
 ConfigStore::~ConfigStore() = default;
 

@@ -18,6 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/NyraRequest.h"
+#include "services/Nyra_Domra.h"
+
 class Nyra;
 
 // One stored configuration; its key (the expiry time) is the key of the list.
@@ -28,7 +31,17 @@ struct StoredConfigFile {
   double monotonic = 0.0;        // 0 for entries made here; a read value is carried over
 };
 
-class ConfigStore {
+// What a download reports to its result consumer.
+struct DownloadStatus {
+  bool failed = false;     // a step failed in a way that is reported
+  bool upToDate = false;   // the last reported step left the configuration current
+  bool newConfig = false;  // the configuration in force was downloaded and stored anew
+  std::int32_t errorCode = 0;
+  std::string message;     // the failure texts, in order
+};
+
+// The store is the client's configuration front-end: the service's operations are the base's.
+class ConfigStore : public Nyra_Domra {
  public:
   // The key of a configuration without expiry: 2038-01-01 06:00:00 UTC.
   static constexpr std::int64_t kNoExpiry = 2145938400;
@@ -36,9 +49,13 @@ class ConfigStore {
 
   // Takes a section of the configuration; returns a 32-bit code.
   using Consumer = std::function<std::int32_t(const std::string&)>;
+  using DownloadResultConsumer = std::function<void(const DownloadStatus&)>;
+
+  // Operation codes of the store's queued calls.
+  static constexpr std::int32_t kDownloadConfigOp = 6502;
 
   explicit ConfigStore(std::weak_ptr<Nyra> client);
-  ~ConfigStore();
+  ~ConfigStore() override;
   ConfigStore(const ConfigStore&) = delete;
   ConfigStore& operator=(const ConfigStore&) = delete;
 
@@ -84,6 +101,15 @@ class ConfigStore {
   // runs; -12 when there is none; -5001 when it cannot be formatted.
   std::int32_t GetConfigTime(std::string& out);
 
+  // Brings the stored configurations up to date: the one in force, then for each stored one the one
+  // that follows it, count requests at most. Queued (0) with the flag; otherwise run here, and the
+  // code of the last step: 0 stored; 304 unchanged; 305 the chain ends at a configuration without
+  // expiry; -12 the answer held no configuration; -34 it has no usable "expiry"; -5001 the time
+  // could not be formed; the service's and the file operations' codes. The status goes to the
+  // consumer. One download runs at a time: a second waits for the first to end.
+  std::int32_t DownloadConfig(std::int32_t count, DownloadResultConsumer consumer, bool async,
+                              const NyraCallback& callback, void* userData);
+
   void SetOfflineStoreCallback(Consumer consumer);
   void SetIapCallback(Consumer consumer);
 
@@ -94,7 +120,6 @@ class ConfigStore {
   // The current time in seconds since 1970; tests set their own. Null restores the system time.
   void SetTimeSource(std::function<std::int64_t()> now);
 
-  std::weak_ptr<Nyra> client;
   std::string language;
   std::int32_t accountType = 20;
   bool saveToFiles = true;
@@ -104,15 +129,21 @@ class ConfigStore {
  private:
   // Loads the list once (under filesLock); false when it cannot be loaded.
   bool EnsureLoaded();
+  // Stores the first record of a downloaded answer under its expiry with the entity tag: 0, also
+  // when that expiry is stored already; -12 without a record; -34 without a usable "expiry"; the
+  // codes of EncryptBlob and WriteFile.
+  std::int32_t StoreDownloaded(const std::vector<NyraResponse>& answer, const std::string& etag);
   std::int32_t SaveLocked();
   std::int32_t LoadLocked();
   std::int64_t Now();
 
-  std::mutex serviceLock;
   // Guards the list and its loading: every access to storedFiles takes it.
   std::mutex filesLock;
   std::map<std::int64_t, StoredConfigFile> storedFiles;
   bool filesLoaded = false;
+  // Held for the whole of a download, so two never run at once.
+  std::mutex downloadLock;
+  DownloadResultConsumer downloadResultConsumer;
   Consumer catalogueRefreshConsumer;
   Consumer catalogueInitConsumer;
   std::function<std::int64_t()> timeSource;

@@ -14,80 +14,20 @@
 #include "identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
-#include "testkit/TempDir.h"
 #include "vtwebtools/Codec.h"
+
+#include "ConfigStoreFixture.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Decrypt(const std::vector<std::uint8_t>& bytes, std::int32_t* code = nullptr) {
-  std::string text;
-  const std::int32_t result = ConfigStore::DecryptBlob(bytes.data(), bytes.data() + bytes.size(), text);
-  if (code) *code = result;
-  return text;
-}
-
-// A client whose platform layer's documents folder is a fresh temporary folder.
-class ConfigStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_documents_ = config.documents;
-    config.documents = dir_.Path().string();
-    ios::ResetPlatformQueryCache();
-    platform_ = PlatformLayer::Create();
-    ASSERT_TRUE(platform_);
-    nyra_ = Nyra::CreateInstance("config-store", platform_);
-    ASSERT_TRUE(nyra_);
-    store_ = std::make_unique<ConfigStore>(nyra_);
-  }
-  void TearDown() override {
-    store_.reset();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
-    platform_.reset();
-    kiv::PlatformConfig::Instance().documents = saved_documents_;
-    ios::ResetPlatformQueryCache();
-  }
-
-  std::filesystem::path Doc(const std::string& name) const { return dir_.Path() / name; }
-  // Stores a configuration file and its list entry, as a download does.
-  void Store(std::int64_t key, const std::string& text, const std::string& etag = "e") {
-    std::vector<std::uint8_t> blob;
-    ASSERT_EQ(ConfigStore::EncryptBlob(text, blob), 0);
-    const std::string name = "config" + std::to_string(key);
-    ASSERT_EQ(store_->WriteFile(blob, name), 0);
-    store_->PutStoredFile(key, StoredConfigFile{name, etag, 0, 0.0});
-  }
-  // A list file holding the given JSON text.
-  void WriteList(const std::string& json) {
-    std::vector<std::uint8_t> blob;
-    ASSERT_EQ(ConfigStore::EncryptBlob(json, blob), 0);
-    WriteBytes(Doc("filesConfig.dat"), blob);
-  }
-
-  testkit::TempDir dir_;
-  std::string saved_documents_;
-  std::shared_ptr<PlatformLayer> platform_;
-  std::shared_ptr<Nyra> nyra_;
-  std::unique_ptr<ConfigStore> store_;
-};
+class ConfigStoreTest : public online_test::ConfigStoreFixture {};
 
 TEST(ConfigStoreBlob, SizesRoundTripAndDamage) {
   std::vector<std::uint8_t> blob;
   ASSERT_EQ(ConfigStore::EncryptBlob("", blob), 0);
   EXPECT_EQ(blob.size(), 36u);
   std::int32_t code = 1;
-  EXPECT_EQ(Decrypt(blob, &code), "");
+  EXPECT_EQ(online_test::Decrypt(blob, &code), "");
   EXPECT_EQ(code, 0);
 
   ASSERT_EQ(ConfigStore::EncryptBlob("x", blob), 0);
@@ -95,7 +35,7 @@ TEST(ConfigStoreBlob, SizesRoundTripAndDamage) {
 
   const std::string text = "{\"offline_store\":{}}";
   ASSERT_EQ(ConfigStore::EncryptBlob(text, blob), 0);
-  EXPECT_EQ(Decrypt(blob, &code), text);
+  EXPECT_EQ(online_test::Decrypt(blob, &code), text);
   EXPECT_EQ(code, 0);
   // The text is not readable in the file.
   EXPECT_EQ(std::string(blob.begin(), blob.end()).find("offline_store"), std::string::npos);
@@ -198,7 +138,7 @@ TEST_F(ConfigStoreTest, ListFileIsTheStyledListByteForByte) {
       "      \"monotonic\" : 0.0\n"
       "   }\n"
       "]\n";
-  EXPECT_EQ(Decrypt(ReadBytes(Doc("filesConfig.dat"))), expected);
+  EXPECT_EQ(online_test::Decrypt(online_test::ReadBytes(Doc("filesConfig.dat"))), expected);
   EXPECT_FALSE(std::filesystem::exists(Doc("filesConfig.dat.tmp")));
 
   // A second store reads it back, and the configuration in force is the lowest key.
@@ -215,10 +155,10 @@ TEST_F(ConfigStoreTest, ListFileIsTheStyledListByteForByte) {
 TEST_F(ConfigStoreTest, EmptyListKeepsTheOldFile) {
   Store(5000, "{}");
   ASSERT_EQ(store_->SaveFilesConfig(), 0);
-  const std::vector<std::uint8_t> before = ReadBytes(Doc("filesConfig.dat"));
+  const std::vector<std::uint8_t> before = online_test::ReadBytes(Doc("filesConfig.dat"));
   EXPECT_EQ(store_->TrimStoredFiles(0), -12);
   EXPECT_EQ(store_->SaveFilesConfig(), -12);
-  EXPECT_EQ(ReadBytes(Doc("filesConfig.dat")), before);
+  EXPECT_EQ(online_test::ReadBytes(Doc("filesConfig.dat")), before);
   EXPECT_FALSE(std::filesystem::exists(Doc("config5000")));
   std::string text;
   EXPECT_EQ(store_->ReadCachedConfig(text), -12);
@@ -227,11 +167,11 @@ TEST_F(ConfigStoreTest, EmptyListKeepsTheOldFile) {
 TEST_F(ConfigStoreTest, InterruptedSaveLeavesTheOldFileWhole) {
   Store(5000, "{}");
   ASSERT_EQ(store_->SaveFilesConfig(), 0);
-  const std::vector<std::uint8_t> before = ReadBytes(Doc("filesConfig.dat"));
+  const std::vector<std::uint8_t> before = online_test::ReadBytes(Doc("filesConfig.dat"));
   // A writer stopped mid-save leaves only its temporary file; the list file is untouched and still
   // reads, and the next save replaces the leftover.
-  WriteBytes(Doc("filesConfig.dat.tmp"), {1, 2, 3});
-  EXPECT_EQ(ReadBytes(Doc("filesConfig.dat")), before);
+  online_test::WriteBytes(Doc("filesConfig.dat.tmp"), {1, 2, 3});
+  EXPECT_EQ(online_test::ReadBytes(Doc("filesConfig.dat")), before);
   ConfigStore reader(nyra_);
   EXPECT_EQ(reader.GetStoredConfigCount(), 1);
   Store(6000, "{}");
@@ -240,18 +180,18 @@ TEST_F(ConfigStoreTest, InterruptedSaveLeavesTheOldFileWhole) {
   ConfigStore after(nyra_);
   EXPECT_EQ(after.GetStoredConfigCount(), 2);
   // A save that cannot write (the temporary name is taken by a folder) keeps the old file too.
-  const std::vector<std::uint8_t> saved = ReadBytes(Doc("filesConfig.dat"));
+  const std::vector<std::uint8_t> saved = online_test::ReadBytes(Doc("filesConfig.dat"));
   std::filesystem::create_directory(Doc("filesConfig.dat.tmp"));
   EXPECT_EQ(store_->SaveFilesConfig(), -12);
-  EXPECT_EQ(ReadBytes(Doc("filesConfig.dat")), saved);
+  EXPECT_EQ(online_test::ReadBytes(Doc("filesConfig.dat")), saved);
 }
 
 TEST_F(ConfigStoreTest, DoctoredNamesNeverReachTheFileSystem) {
   // A file outside the documents folder that the list tries to reach.
   const std::filesystem::path outside = dir_.Path().parent_path() / ("outside-" + dir_.Path().filename().string());
-  WriteBytes(outside, {1, 2, 3, 4});
+  online_test::WriteBytes(outside, {1, 2, 3, 4});
   std::filesystem::create_directory(Doc("config1"));
-  WriteBytes(Doc("x"), {5});
+  online_test::WriteBytes(Doc("x"), {5});
   WriteList("[{\"key\":\"100\",\"fileName\":\"../" + outside.filename().string() +
             "\"},"
             "{\"key\":\"200\",\"fileName\":\"" + outside.string() +
@@ -283,7 +223,7 @@ TEST_F(ConfigStoreTest, DoctoredNamesNeverReachTheFileSystem) {
   for (const char* name : {"../x", "/tmp/x", "config1/../../x", "config", "configs1", ""}) {
     EXPECT_EQ(store_->WriteFile({1}, name), 250) << name;
   }
-  EXPECT_EQ(ReadBytes(Doc("x")), std::vector<std::uint8_t>{5});
+  EXPECT_EQ(online_test::ReadBytes(Doc("x")), std::vector<std::uint8_t>{5});
 }
 
 TEST_F(ConfigStoreTest, PurgeKeepsTheLastExpiredConfiguration) {
@@ -323,9 +263,9 @@ TEST_F(ConfigStoreTest, DamagedAndMissingFilesGiveTheirCodes) {
   std::string text;
   EXPECT_EQ(store_->GetConfigTime(text), -12);
 
-  WriteBytes(Doc("filesConfig.dat"), {});
+  online_test::WriteBytes(Doc("filesConfig.dat"), {});
   EXPECT_EQ(store_->LoadFilesConfig(), 251);
-  WriteBytes(Doc("filesConfig.dat"), {1, 2, 3, 4, 5, 6, 7, 8});
+  online_test::WriteBytes(Doc("filesConfig.dat"), {1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(store_->LoadFilesConfig(), 253);
   WriteList("[{\"key\":");
   EXPECT_EQ(store_->LoadFilesConfig(), 241);
@@ -339,9 +279,9 @@ TEST_F(ConfigStoreTest, DamagedAndMissingFilesGiveTheirCodes) {
 
   // The configuration file itself: missing, empty, damaged.
   EXPECT_EQ(store_->ReadCachedConfig(text), -12);
-  WriteBytes(Doc("config7"), {});
+  online_test::WriteBytes(Doc("config7"), {});
   EXPECT_EQ(store_->ReadCachedConfig(text), -5);
-  WriteBytes(Doc("config7"), {1, 2, 3, 4, 5, 6, 7, 8});
+  online_test::WriteBytes(Doc("config7"), {1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_NE(store_->ReadCachedConfig(text), 0);
 
   // While a download runs, the game thread's readers wait.
@@ -351,6 +291,9 @@ TEST_F(ConfigStoreTest, DamagedAndMissingFilesGiveTheirCodes) {
 }
 
 TEST_F(ConfigStoreTest, WithoutClientOrPlatform) {
+  // A store of its own, which outlives the client.
+  const auto own = std::make_unique<ConfigStore>(nyra_);
+  store_ = own.get();
   Store(1000, "a");
   platform_.reset();
   std::string text;

@@ -1,0 +1,17 @@
+#include "services/Nyra_Domra.h"
+
+Nyra_Domra::Nyra_Domra(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+
+Nyra_Domra::~Nyra_Domra() = default;
+
+std::int32_t Nyra_Domra::StartDomra() { return kNoOperation; }
+
+std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest&) { return kNoOperation; }
+
+std::int32_t Nyra_Domra::GetConfig(std::int32_t, const std::string&, std::vector<NyraResponse>*, const std::string&,
+                                   const std::string&, const std::string&, const std::string&, bool,
+                                   const NyraCallback&, void*) {
+  return kNoOperation;
+}
+
+std::string Nyra_Domra::GetLastEtag() { return std::string(); }

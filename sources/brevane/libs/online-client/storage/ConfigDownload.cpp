@@ -1,0 +1,130 @@
+// The config store's download: the chain of configurations from the one in force on, each stored
+// under its expiry time.
+#include <json/value.h>
+
+#include <iterator>
+
+#include "core/NyraTime.h"
+#include "core/ThreadManager.h"
+#include "storage/ConfigStore.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+// A configuration's successor is asked for this long after the configuration expires.
+constexpr std::int64_t kNextConfigDelay = 150;
+
+// The entry at a zero-based position of the list (key order), or null.
+const std::pair<const std::int64_t, StoredConfigFile>* EntryAt(const std::map<std::int64_t, StoredConfigFile>& list,
+                                                               std::size_t position) {
+  if (position >= list.size()) return nullptr;
+  return &*std::next(list.begin(), static_cast<std::ptrdiff_t>(position));
+}
+
+}  // namespace
+
+std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsumer consumer, bool async,
+                                         const NyraCallback& callback, void* userData) {
+  if (async) {
+    auto task = std::make_unique<NyraTask>();
+    task->opCode = kDownloadConfigOp;
+    task->params["number"] = count;
+    auto owned = std::make_shared<DownloadResultConsumer>(std::move(consumer));
+    task->slot1 = owned.get();
+    task->slotObject = std::move(owned);
+    task->callback = callback;
+    task->userData = userData;
+    return ThreadManager::GetInstance()->PushTask(std::move(task));
+  }
+
+  std::lock_guard<std::mutex> one_at_a_time(downloadLock);
+  downloadResultConsumer = std::move(consumer);
+  downloadFinished.store(false);
+  {
+    std::lock_guard<std::mutex> lock(filesLock);
+    EnsureLoaded();
+  }
+  std::int32_t code = PurgeExpiredFiles();
+  DownloadStatus status;
+  for (std::int32_t step = 0; step < count; ++step) {
+    const auto position = static_cast<std::size_t>(step);
+    const std::map<std::int64_t, StoredConfigFile> list = GetStoredFiles();
+    const auto* stored = EntryAt(list, position);
+    const std::string etag = stored ? stored->second.etag : std::string();
+    std::vector<NyraResponse> answer;
+    if (step == 0) {
+      code = GetConfig(accountType, etag, &answer, "myprofile", "default", "", "", false, NyraCallback(), nullptr);
+    } else {
+      // The anchor is the configuration the asked one follows. Without one (or with a key no
+      // expiry text gives) there is no time to ask for: the step keeps the code before it.
+      const auto* anchor = EntryAt(list, position - 1);
+      if (!anchor || anchor->first == 0) continue;
+      if (anchor->first == kNoExpiry) {
+        code = 305;
+        break;
+      }
+      std::string time;
+      NyraUtils::FormatUtcTime(anchor->first + kNextConfigDelay, time);
+      code = time.empty() ? -5001
+                          : GetConfig(accountType, etag, &answer, "", "", "", time, false, NyraCallback(), nullptr);
+    }
+
+    if (code == 304) {
+      if (step == 0) downloadFinished.store(true);
+      status.upToDate = true;
+      status.newConfig = false;
+      continue;
+    }
+    if (code != 0) {
+      // Only the configuration in force decides the download; a later one that cannot be had
+      // leaves the chain as it is.
+      if (step != 0) continue;
+      status.failed = true;
+      status.upToDate = false;
+      status.newConfig = false;
+      status.errorCode = code;
+      status.message += "Failed to download config, error: " + std::to_string(code) + " \n";
+      downloadFinished.store(true);
+      break;
+    }
+
+    // A changed configuration replaces the chain from here on.
+    if (!etag.empty()) TrimStoredFiles(position);
+    code = StoreDownloaded(answer, GetLastEtag());
+    if (code == 0) {
+      status.upToDate = true;
+      if (step == 0) {
+        downloadFinished.store(true);
+        status.newConfig = true;
+      }
+    } else {
+      status.failed = true;
+      status.upToDate = false;
+      status.newConfig = false;
+      status.errorCode = code;
+      status.message += "Config not stored";
+    }
+  }
+  if (downloadResultConsumer) downloadResultConsumer(status);
+  return code;
+}
+
+std::int32_t ConfigStore::StoreDownloaded(const std::vector<NyraResponse>& answer, const std::string& etag) {
+  if (answer.empty()) return -12;
+  const Json::Value& record = answer.front().value;
+  if (!record.isObject() || !record.isMember("expiry")) return -34;
+  const Json::Value& expiry = record["expiry"];
+  if (!expiry.isString() && !expiry.isNull()) return -34;
+  std::vector<std::uint8_t> blob;
+  if (const std::int32_t code = EncryptBlob(vtwebtools::JsonWriter::StyledText(record), blob); code != 0) return code;
+  if (!saveToFiles) return 0;
+  const std::string expiry_text = expiry.isString() ? expiry.asString() : std::string();
+  const std::int64_t key = expiry_text.empty() ? kNoExpiry : ParseUtcTime(expiry_text);
+  const std::string name = "config" + std::to_string(key);
+  {
+    std::lock_guard<std::mutex> lock(filesLock);
+    if (!storedFiles.emplace(key, StoredConfigFile{name, etag, 0, 0.0}).second) return 0;
+    SaveLocked();
+  }
+  return WriteFile(blob, name);
+}
