@@ -1,0 +1,117 @@
+#pragma once
+// The sound layer on a fresh audio engine (capture backend; update threads off unless asked, the
+// test steps them) with the game's file hooks, a fake wall clock, and a setup pack and a sound pack
+// written on disk by the pack writers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sound/SoundFileHooks.h"
+#include "Sound/SoundMgr.h"
+#include "testkit/LogCapture.h"
+#include "testkit/PellEngine.h"
+#include "testkit/SoundPackWriter.h"
+#include "testkit/TempDir.h"
+#include "testkit/WavBuilder.h"
+
+namespace sound_test {
+
+// A mono 16-bit 44.1 kHz tone of the given length.
+inline std::string ToneWav(double seconds, double frequency) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * 44100));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 44100));
+  }
+  testkit::WavBuilder wav;
+  wav.Format({}).Data(testkit::Pcm16Bytes(samples));
+  return wav.Bytes();
+}
+
+inline testkit::SoundPackSpec SetupPack() {
+  testkit::SoundPackSpec spec;
+  spec.name = "setup";
+  spec.uid = 1000;
+  spec.setup = true;
+  spec.groups = {"k_bgm", "k_sfx"};
+  return spec;
+}
+
+inline testkit::SoundPackSpec BaseSounds() {
+  testkit::SoundPackSpec spec;
+  spec.name = "base_sounds";
+  spec.uid = 2000;
+  spec.groups = {"k_bgm", "k_sfx"};
+  spec.sounds = {
+      {"click", {"click.wav"}, {}, "k_sfx"},
+      {"alias", {"click.wav"}, {}, "k_sfx"},  // the same wave as "click"
+      {"music", {"music.wav"}, {}, "k_bgm", true},
+      {"jingle", {"jingle.wav"}, {}, "k_bgm"},
+      {"secret", {"click.wav"}, {}, "k_sfx", false, false, true},
+      {"silent", {}, {}, "k_sfx"},  // nothing to play
+      {"strange", {"strange.aiff"}, {}, "k_sfx"},
+      {"kit", {}, {"click", "jingle"}, "k_sfx"},
+      {"placed", {"placed.wav"}, {}, "k_sfx", false, true},
+  };
+  spec.files = {{"click.wav", ToneWav(0.05, 1000)},
+                {"music.wav", ToneWav(1.0, 220)},
+                {"jingle.wav", ToneWav(0.1, 660)},
+                {"placed.wav", ToneWav(0.05, 500)},
+                {"strange.aiff", "FORM"}};
+  return spec;
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  explicit SoundTest(bool threads = false) : engine_(Options(threads)) {
+    setup_ = dir_.Write("setup.pellpack", testkit::WriteSoundPack(SetupPack())).string();
+    base_ = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(BaseSounds())).string();
+    manager_ = std::make_unique<SoundMgr>();
+    manager_->SetWallClock([this] { return now_; });
+  }
+  ~SoundTest() override {
+    manager_.reset();
+    pell::PellSetFileOps(saved_ops_);
+  }
+
+  static testkit::FreshPellEngine::Options Options(bool threads) {
+    testkit::FreshPellEngine::Options options;
+    options.threads = threads;
+    return options;
+  }
+
+  // The game's start: engine with the game's hooks, the setup pack, the sound pack.
+  void Start() {
+    manager_->Init(3, SoundFileHooks::Table());
+    LoadPacks();
+  }
+  void LoadPacks() {
+    ASSERT_TRUE(manager_->InitDescriptorManager(setup_.c_str(), 2)) << LogText();
+    ASSERT_EQ(manager_->LoadSoundPack(base_.c_str()), kiv::String("base_sounds"));
+  }
+  std::string LogText() {
+    std::string text;
+    for (const std::string& line : log_.Lines()) text += line;
+    return text;
+  }
+  // One source step (asynchronous loads), one emitter step of dt seconds, and dt seconds of output
+  // (the mixer plays its queued buffers only as the output pulls).
+  void Step(float dt = 0.02f) {
+    engine_.StepSources();
+    engine_.StepEmitters(dt);
+    if (engine_.Backend()) engine_.Backend()->PullSeconds(dt);
+  }
+
+  testkit::LogCapture log_;
+  testkit::TempDir dir_;
+  pell::PellFileOps saved_ops_ = pell::PellGetFileOps();
+  testkit::FreshPellEngine engine_;
+  std::string setup_, base_;
+  std::int64_t now_ = 1'000'000;
+  std::unique_ptr<SoundMgr> manager_;
+};
+
+}  // namespace sound_test

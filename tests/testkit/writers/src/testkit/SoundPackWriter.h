@@ -1,0 +1,36 @@
+#pragma once
+// Writes whole descriptor packs as the game loads them ("setup.pellpack", "base_sounds.pellpack"):
+// an indexed archive whose information record names the pack, holding the pack's data file
+// "<name>.pelldata" and its wave files. The data file has the pack and configuration items, a
+// master group with the named groups under it, a default bank, one wave item per wave file and
+// the sounds by name.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testkit {
+
+struct SoundPackSound {
+  std::string name;
+  std::vector<std::string> waves;     // the wave files it plays (one of them at random)
+  std::vector<std::string> children;  // or: other sounds of the pack, by name
+  std::string group;                  // the label of one of the pack's groups; empty: none
+  bool loop = false;
+  bool positional = false;            // 3-D placement ("3dmode" yes), else "no"
+  bool hidden = false;
+};
+
+struct SoundPackSpec {
+  std::string name;                 // the pack's name (archive information and data file name)
+  std::int32_t uid = 1000;          // the pack's UID and the archive's id; items follow it
+  bool setup = false;               // a setup pack creates its groups in the engine
+  std::vector<std::string> groups;  // group labels, children of the master group
+  std::vector<SoundPackSound> sounds;
+  std::vector<std::pair<std::string, std::string>> files;  // wave files (name, bytes)
+};
+
+// The archive's bytes.
+std::string WriteSoundPack(const SoundPackSpec& spec);
+
+}  // namespace testkit
