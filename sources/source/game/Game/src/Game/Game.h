@@ -24,6 +24,9 @@
 namespace kiv {
 class ZipFileSystem;
 }
+namespace kiv {
+struct Locale;
+}
 class GameEventHub;
 class SettingsStore;
 class StateSlotsHolder;
@@ -135,6 +138,40 @@ class Game : public kiv::Application {
   // watcher is refreshed first, which is slow: for user actions, never every frame.
   bool IsConnectionAvailable(std::int32_t kind, bool force);
   void InternetConnectionForceCheck();
+
+  // The connection-error and request-timeout message keys.
+  static constexpr const char* kNoWiFiMessage = "$STR_MULTIPLAYER_ERROR_NO_WIFI_CONNECTION";
+  static constexpr const char* kNoInternetMessage = "$STR_MULTIPLAYER_ERROR_NO_INTERNET_CONNECTION";
+  static constexpr const char* kNoConnectivityMessage = "$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY";
+  static constexpr const char* kStandardErrorTitle = "$STR_STANDARD_ERROR";
+  static constexpr const char* kRequestTimeoutMessage = "$STR_POPUP_REQUEST_TIMEOUT";
+  // Answers whether the connection of the kind is there; when not, queues the error pop-up that
+  // names what is missing.
+  bool CheckConnectionOrShowError(std::int32_t kind, bool force);
+  // Queues a message pop-up for the key, except during gameplay.
+  void ShowConnectionError(const std::string& messageKey);
+  // Without the internet, closes the online screens and, when there were some, says why.
+  void CheckConnectivityAndWarn();
+  // Asks the online screens of layer 0, and every screen above the first of them, to close;
+  // answers whether there was one.
+  bool CloseOnlineScreens();
+  // Back to the lobby: asks every screen above it on layer 0 to close; answers whether the lobby
+  // was on the stack.
+  bool CloseScreensAbove();
+  // A request timed out: with the internet there, over a screen that made requests (or any screen),
+  // one timeout pop-up at a time; force reports it during gameplay too.
+  void ShowRequestTimeoutError(bool anyScreen, bool force);
+
+  // Switches the language: texts reload, the CRM learns the language and the level's managers
+  // refresh their texts. The current language changes nothing.
+  void ChangeLanguage(const kiv::Locale& locale);
+  // The online client finished initialising.
+  void OnInitializeNyraSuccess();
+  // The online manager asks for the device information to be sent; the CRM's start-up task that
+  // waited for it is released.
+  void QueueDeviceInfoUpdate();
+  // The player confirmed the exit: CRM pauses and the debug settings are saved.
+  void PrepareForExit();
 
   // Recomputes applicationMode from appModeFlags and tells the input manager.
   void UpdateAppMode();

@@ -19,3 +19,7 @@ inline const std::string kCrmConfigFileName = "crmconfig.xtea";
 // The version text: one copy, made on the first call (safe for concurrent first calls) and the
 // same object on every call.
 const std::string& GetGameVersion();
+
+// The text that names this build to the online services: product code, game code, version,
+// platform and store type joined by ':'. Built anew on every call.
+std::string BuildClientId();

@@ -1,0 +1,37 @@
+// The language switch and the game's reactions to the online client: everything that shows texts
+// is told, and the online side learns the new language.
+#include "Game/Game.h"
+#include "Game/SettingsStore.h"
+#include "GameLevel/GameLevel.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/CrmManager.h"
+#include "core/Log.h"
+#include "text/LocalizationManager.h"
+
+void Game::ChangeLanguage(const kiv::Locale& locale) {
+  kiv::LocalizationManager* texts = kiv::LocalizationManager::Instance();
+  if (!texts) {
+    KIV_LOG(kiv::kLogError, "[Game] no localization manager: the language stays");
+    return;
+  }
+  const kiv::Locale wanted = locale.Normalized();
+  if (wanted == texts->CurrentLocale().Normalized()) return;
+  texts->SetLocale(wanted, true, false);
+  if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance()) crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
+  if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
+}
+
+void Game::OnInitializeNyraSuccess() { KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess"); }
+
+void Game::QueueDeviceInfoUpdate() {
+  CrmConfigMgr* crmConfig = CrmConfigMgr::Instance();
+  if (crmConfig && !crmConfig->started) {
+    crmConfig->started = true;
+    crmConfig->ClearPendingTask();
+  }
+}
+
+void Game::PrepareForExit() {
+  if (CrmManager* crm = CrmManager::Instance()) crm->Pause();
+  if (settings_) settings_->SaveDebugSettings();
+}

@@ -1,0 +1,200 @@
+// The connection-error and request-timeout pop-ups, the screen walks that close the online screens
+// or return to the lobby, and the language switch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectivityFakes.h"
+#include "GameLevel/GameLevel.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/CrmManager.h"
+#include "ScreenFixture.h"
+#include "testkit/LogCapture.h"
+#include "text/LocalizationManager.h"
+
+namespace {
+
+class GameErrorsTest : public GameScreensStage {
+ protected:
+  GameErrorsTest() { game_.connectivityWatcher = ScriptedWatcher(provider_); }
+  void Set(bool wifi, bool internet) { SetConnectivity(*game_.connectivityWatcher, *provider_, wifi, internet); }
+  // The message pop-ups queued on the hub since the last call, as (title, text, kind, priority).
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const GameEventHub::Entry& e : TakeHub()) {
+      // Every entry these operations queue is a message pop-up.
+      const PopUpMessageDesc& d = std::static_pointer_cast<GS_PopUpMessage>(e.handler)->Desc();
+      out.push_back(d.titleKey + "|" + d.textKey + "|" + std::to_string(d.kind) + "|" + std::to_string(e.priority) +
+                    "|" + std::to_string(e.kind));
+    }
+    return out;
+  }
+  ScriptedReachability* provider_ = nullptr;
+};
+
+const std::string kNoWiFi = "|$STR_MULTIPLAYER_ERROR_NO_WIFI_CONNECTION|0|51|2";
+const std::string kNoInternet = "|$STR_MULTIPLAYER_ERROR_NO_INTERNET_CONNECTION|0|51|2";
+const std::string kNoConnectivity = "|$STR_MULTIPLAYER_ERROR_NO_CONNECTIVITY|0|51|2";
+
+TEST_F(GameErrorsTest, AMissingConnectionShowsTheErrorOfItsKind) {
+  struct Case {
+    std::int32_t kind;
+    bool wifi, internet;
+    bool available;
+    std::string message;  // empty: none
+  };
+  const Case cases[] = {
+      {0, false, true, false, kNoWiFi},
+      {1, true, false, false, kNoInternet},
+      {2, true, false, true, ""},  // Wi-Fi is enough
+      {2, false, false, false, kNoConnectivity},
+      {3, true, false, false, kNoInternet},
+      {3, false, true, false, kNoWiFi},
+      {3, false, false, false, kNoConnectivity},
+      {3, true, true, true, ""},
+      {7, true, true, false, ""},  // an unknown kind shows nothing
+  };
+  for (const Case& c : cases) {
+    Set(c.wifi, c.internet);
+    EXPECT_EQ(game_.CheckConnectionOrShowError(c.kind, false), c.available) << c.kind << c.wifi << c.internet;
+    const std::vector<std::string> expected = c.message.empty() ? std::vector<std::string>{} : std::vector{c.message};
+    EXPECT_EQ(Messages(), expected) << c.kind << c.wifi << c.internet;
+  }
+}
+
+TEST_F(GameErrorsTest, ForceReadsTheConnectionBeforeDeciding) {
+  Set(false, false);
+  {
+    std::lock_guard<std::mutex> lock(provider_->mutex);
+    provider_->readings = {kWiFiReading};
+  }
+  EXPECT_TRUE(game_.CheckConnectionOrShowError(Game::kConnectionBoth, true));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(GameErrorsTest, NoErrorPopUpInterruptsGameplay) {
+  Set(false, true);
+  Push({12});
+  game_.appModeFlags.gameplay = true;
+  game_.UpdateAppMode();
+  ASSERT_EQ(game_.applicationMode, Game::kAppModeGameplay);
+  EXPECT_FALSE(game_.CheckConnectionOrShowError(Game::kConnectionWiFi, false));
+  game_.ShowRequestTimeoutError(true, false);
+  EXPECT_TRUE(Messages().empty());
+  // Forced, the timeout is reported even in gameplay.
+  game_.ShowRequestTimeoutError(true, true);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"$STR_STANDARD_ERROR|$STR_POPUP_REQUEST_TIMEOUT|4|0|2"});
+}
+
+TEST_F(GameErrorsTest, ATimeoutIsReportedOverARequestScreenWithTheInternetOnceAtATime) {
+  const std::string timeout = "$STR_STANDARD_ERROR|$STR_POPUP_REQUEST_TIMEOUT|4|0|2";
+  Set(true, true);
+  Push({3});
+  game_.ShowRequestTimeoutError(false, false);
+  EXPECT_TRUE(Messages().empty());  // the lobby asks for nothing
+  game_.ShowRequestTimeoutError(true, false);
+  EXPECT_EQ(Messages(), std::vector<std::string>{timeout});
+  Push({10});
+  game_.ShowRequestTimeoutError(false, false);
+  EXPECT_EQ(Messages(), std::vector<std::string>{timeout});
+  Set(false, false);
+  game_.ShowRequestTimeoutError(true, false);
+  EXPECT_TRUE(Messages().empty());  // without the internet the connection error is what matters
+
+  Set(true, true);
+  ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
+  ScreenGroup::Instance()->AddScreen(std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 4}), 0, 2);
+  game_.ShowRequestTimeoutError(true, true);
+  EXPECT_TRUE(Messages().empty());  // one is held already
+  ScreenGroup::SetOwner(nullptr);
+}
+
+TEST_F(GameErrorsTest, OnlineScreensCloseFromTheFirstOneUp) {
+  Push({3, 5, 16, 7, 12, 9});
+  EXPECT_TRUE(game_.CloseOnlineScreens());
+  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16, 7, 12, 9}));
+  screens_.Update(16);
+  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{3, 5}));
+  EXPECT_FALSE(game_.CloseOnlineScreens());
+}
+
+TEST_F(GameErrorsTest, ReturningToTheLobbyClosesWhatIsAboveIt) {
+  EXPECT_FALSE(game_.CloseScreensAbove());
+  Push({1, 3, 17, 18});
+  EXPECT_TRUE(game_.CloseScreensAbove());
+  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{17, 18}));
+  screens_.Update(16);
+  EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{1, 3}));
+  // A lobby that is only queued has nothing above it yet.
+  screens_.QueueScreen(std::make_shared<GameState>(3), 0);
+  Push({17});
+  screens_.QueueScreen(std::make_shared<GameState>(3), 0);
+  EXPECT_FALSE(game_.CloseScreensAbove());
+  EXPECT_TRUE(Closing().empty());
+}
+
+TEST_F(GameErrorsTest, TheTutorialsCheckClosesTheOnlineScreensAndWarnsOnce) {
+  Set(true, true);
+  Push({3, 16});
+  game_.CheckConnectivityAndWarn();
+  EXPECT_TRUE(Closing().empty());
+  Set(false, false);
+  game_.CheckConnectivityAndWarn();
+  EXPECT_EQ(Closing(), (std::vector<std::int32_t>{16}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kNoInternet});
+  screens_.Update(16);
+  game_.CheckConnectivityAndWarn();  // no online screen left: nothing to warn about
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A level manager that counts its text refreshes.
+struct TextsManager : LevelManagerBase {
+  explicit TextsManager(int& refreshes) : refreshes_(refreshes) {}
+  void RefreshTexts() override { ++refreshes_; }
+  int& refreshes_;
+};
+
+TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
+  kiv::LocalizationManager texts;
+  texts.SetLocale(kiv::locales::kEnglish, false, false);
+  CrmConfigMgr crmConfig;
+  int refreshes = 0;
+  GameLevel level;
+  level.AddManager(std::make_unique<TextsManager>(refreshes));
+
+  game_.ChangeLanguage(kiv::Locale::Parse("pt-BR"));
+  EXPECT_EQ(texts.CurrentLocale(), kiv::locales::kBrazilianPortuguese);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(crmConfig.Language(), "pt");
+  game_.ChangeLanguage(kiv::Locale::Parse("pt_BR"));  // the same locale: nothing happens
+  crmConfig.SetLanguage("unchanged");
+  game_.ChangeLanguage(kiv::Locale::Parse("pt-br"));
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(crmConfig.Language(), "unchanged");
+  game_.ChangeLanguage(kiv::Locale::Parse("zh-Hant"));
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(crmConfig.Language(), "zt");
+}
+
+TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
+  CrmConfigMgr crmConfig;
+  crmConfig.pending = true;
+  game_.QueueDeviceInfoUpdate();
+  EXPECT_TRUE(crmConfig.started);
+  EXPECT_FALSE(crmConfig.pending);
+
+  CrmManager crm;
+  testkit::LogCapture log;
+  game_.OnInitializeNyraSuccess();
+  EXPECT_TRUE(log.Contains("[Game] Game::OnInitializeNyraSuccess"));
+  ASSERT_FALSE(std::filesystem::exists(Documents() / "debugsettings"));
+  game_.PrepareForExit();
+  EXPECT_TRUE(crm.paused);
+  EXPECT_TRUE(std::filesystem::exists(Documents() / "debugsettings"));
+}
+
+}  // namespace

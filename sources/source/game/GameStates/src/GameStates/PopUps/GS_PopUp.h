@@ -1,0 +1,26 @@
+#pragma once
+// GS_PopUp: the base of the pop-up screens. A pop-up is queued on the game event hub, which shows
+// the queued pop-ups by priority on screen layer 2; its kind tells the screen lists which pop-up it
+// is. Closing a pop-up that is not shown yet keeps it from being shown.
+#include <cstdint>
+#include <string>
+
+#include "Characters/GameEventHub.h"
+#include "GameStates/GameState.h"
+
+class GS_PopUp : public GameState, public GameEventHandler {
+ public:
+  static constexpr std::int32_t kStateId = 1;
+  static constexpr std::int32_t kPopUpLayer = 2;
+
+  explicit GS_PopUp(std::int32_t popUpKind, std::string scene = std::string());
+
+  // Takes the pop-up away: asks the screen stack to close it when it is shown, and marks it so
+  // that it is not shown later when it still waits.
+  virtual void Close();
+  bool Closed() const { return closed_; }
+  std::int32_t Kind() const { return groupKind; }
+
+ private:
+  bool closed_ = false;
+};
