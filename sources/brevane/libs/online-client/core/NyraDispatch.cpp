@@ -629,6 +629,12 @@ std::int32_t DispatchConfig(ConfigStore& store, NyraTask& task, bool& known) {
       return store.DownloadConfig(count, TakeSlotConsumer<ConfigStore::DownloadResultConsumer>(task, task.slot1),
                                   NYRA_SYNC);
     }
+    case 6504:
+      return store.RefreshFromCachedConfig(TakeSlotConsumer<ConfigStore::RefreshResultConsumer>(task, task.slot2),
+                                           NYRA_SYNC);
+    case 6505:
+      return store.RefreshOfflineItemsFromCache(
+          TakeSlotConsumer<ConfigStore::RefreshResultConsumer>(task, task.slot2), NYRA_SYNC);
     default: known = false; return -1996;
   }
 }

@@ -26,15 +26,11 @@ const std::pair<const std::int64_t, StoredConfigFile>* EntryAt(const std::map<st
 std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsumer consumer, bool async,
                                          const NyraCallback& callback, void* userData) {
   if (async) {
-    auto task = std::make_unique<NyraTask>();
-    task->opCode = kDownloadConfigOp;
-    task->params["number"] = count;
-    auto owned = std::make_shared<DownloadResultConsumer>(std::move(consumer));
-    task->slot1 = owned.get();
-    task->slotObject = std::move(owned);
-    task->callback = callback;
-    task->userData = userData;
-    return ThreadManager::GetInstance()->PushTask(std::move(task));
+    Json::Value params(Json::objectValue);
+    params["number"] = count;
+    return QueueTask(kDownloadConfigOp, std::move(params),
+                     std::make_shared<DownloadResultConsumer>(std::move(consumer)), &NyraTask::slot1, callback,
+                     userData);
   }
 
   std::lock_guard<std::mutex> one_at_a_time(downloadLock);
@@ -107,6 +103,18 @@ std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsu
   }
   if (downloadResultConsumer) downloadResultConsumer(status);
   return code;
+}
+
+std::int32_t ConfigStore::QueueTask(std::int32_t opCode, Json::Value params, std::shared_ptr<void> object,
+                                    void* NyraTask::*slot, const NyraCallback& callback, void* userData) {
+  auto task = std::make_unique<NyraTask>();
+  task->opCode = opCode;
+  task->params = std::move(params);
+  (*task).*slot = object.get();
+  task->slotObject = std::move(object);
+  task->callback = callback;
+  task->userData = userData;
+  return ThreadManager::GetInstance()->PushTask(std::move(task));
 }
 
 std::int32_t ConfigStore::StoreDownloaded(const std::vector<NyraResponse>& answer, const std::string& etag) {

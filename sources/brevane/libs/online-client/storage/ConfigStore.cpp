@@ -348,9 +348,24 @@ std::int32_t ConfigStore::GetConfigTime(std::string& out) {
   return 0;
 }
 
-void ConfigStore::SetOfflineStoreCallback(Consumer consumer) { catalogueInitConsumer = std::move(consumer); }
+void ConfigStore::SetOfflineStoreCallback(Consumer consumer) {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  catalogueInitConsumer = std::move(consumer);
+}
 
-void ConfigStore::SetIapCallback(Consumer consumer) { catalogueRefreshConsumer = std::move(consumer); }
+void ConfigStore::SetIapCallback(Consumer consumer) {
+  std::lock_guard<std::mutex> lock(settingsLock);
+  catalogueRefreshConsumer = std::move(consumer);
+}
+
+void ConfigStore::RemoveAllStoredFiles() {
+  TrimStoredFiles(0);
+  // Saving an empty list keeps the old list file; left there, it would bring the removed
+  // configurations back (without their files) at the next start.
+  FileAccess access;
+  if (Reach(client, access) && access.files) access.files->Remove(kFilesConfigName);
+}
+
 
 void ConfigStore::PutStoredFile(std::int64_t key, const StoredConfigFile& entry) {
   std::lock_guard<std::mutex> lock(filesLock);

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/NyraRequest.h"
+#include "core/NyraTask.h"
+#include "crm/CrmListenerRegistry.h"
 #include "services/Nyra_Domra.h"
 
 class Nyra;
@@ -40,6 +42,34 @@ struct DownloadStatus {
   std::string message;     // the failure texts, in order
 };
 
+// What a start-up reports to its result consumer. The message grows with every start-up and the
+// flags, once set, stay set.
+struct InitStatus {
+  std::string message;
+  bool initError = false;          // a part was left unusable
+  bool offlineItemsReady = false;  // the store catalogue accepted a configuration section
+  bool crmReady = false;           // the CRM manager took the configuration in force
+  bool userProfileReady = false;   // the local user profile was initialised
+};
+
+// What a refresh reports to its result consumer; cleared after every report.
+struct RefreshStatus {
+  std::string message;
+  bool refreshError = false;
+  bool offlineItemsRefreshed = false;
+  bool crmRefreshed = false;
+};
+
+// What the game passes to the start-up.
+struct ConfigInitParams {
+  std::int32_t accountType = 20;
+  std::string language = "en";
+  // The built-in default configuration: a blob of the store's format under the store key.
+  std::vector<std::uint8_t> defaultConfig;
+  // The game's listener for the CRM manager's actions (its enabled flag is not used).
+  CrmListenerRegistry::CrmListener crmListener;
+};
+
 // The store is the client's configuration front-end: the service's operations are the base's.
 class ConfigStore : public Nyra_Domra {
  public:
@@ -50,9 +80,14 @@ class ConfigStore : public Nyra_Domra {
   // Takes a section of the configuration; returns a 32-bit code.
   using Consumer = std::function<std::int32_t(const std::string&)>;
   using DownloadResultConsumer = std::function<void(const DownloadStatus&)>;
+  using InitResultConsumer = std::function<void(const InitStatus&)>;
+  using RefreshResultConsumer = std::function<void(const RefreshStatus&)>;
 
   // Operation codes of the store's queued calls.
   static constexpr std::int32_t kDownloadConfigOp = 6502;
+  static constexpr std::int32_t kInitializeOp = 6503;
+  static constexpr std::int32_t kRefreshFromCachedConfigOp = 6504;
+  static constexpr std::int32_t kRefreshOfflineItemsFromCacheOp = 6505;
 
   explicit ConfigStore(std::weak_ptr<Nyra> client);
   ~ConfigStore() override;
@@ -110,6 +145,27 @@ class ConfigStore : public Nyra_Domra {
   std::int32_t DownloadConfig(std::int32_t count, DownloadResultConsumer consumer, bool async,
                               const NyraCallback& callback, void* userData);
 
+  // The start-up: the default configuration's store-catalogue section, the stored list, the local
+  // user profile of the account (a profile of another credential drops every stored configuration
+  // first) with the device registered, the game's CRM listener (the previous one disabled), then
+  // the configuration in force to the catalogue and the CRM manager, or the default section to the
+  // catalogue. Queued (0) with the flag; the queued run takes the parameters kept from this call.
+  // -22 without a consumer or a default configuration; -24 when the configuration in force is not
+  // JSON (nothing reported); 811 when the client is gone; else 0 and the status reported.
+  std::int32_t Initialize(const ConfigInitParams& params, InitResultConsumer consumer, bool async,
+                          const NyraCallback& callback, void* userData);
+  // The configuration in force to the catalogue's refresh and the CRM manager: the CRM manager's
+  // code (0, -47 without one); -11 while a download runs; -12 without a stored configuration; the
+  // read's code; -15 when it is not JSON; 811 when the client is gone. Queued (0) with the flag.
+  std::int32_t RefreshFromCachedConfig(RefreshResultConsumer consumer, bool async, const NyraCallback& callback,
+                                       void* userData);
+  // The default section to the catalogue's refresh, and the CRM manager reset: the catalogue's
+  // code (-47 without a consumer); 811 when the client is gone. Queued (0) with the flag.
+  std::int32_t RefreshOfflineItemsFromCache(RefreshResultConsumer consumer, bool async,
+                                            const NyraCallback& callback, void* userData);
+  // A copy of the parameters of the last start-up (what a queued start-up runs with).
+  ConfigInitParams GetInitParams();
+
   void SetOfflineStoreCallback(Consumer consumer);
   void SetIapCallback(Consumer consumer);
 
@@ -133,6 +189,18 @@ class ConfigStore : public Nyra_Domra {
   // when that expiry is stored already; -12 without a record; -34 without a usable "expiry"; the
   // codes of EncryptBlob and WriteFile.
   std::int32_t StoreDownloaded(const std::vector<NyraResponse>& answer, const std::string& etag);
+  // Queues a task of the operation whose slot points to the object, which the task owns.
+  static std::int32_t QueueTask(std::int32_t opCode, Json::Value params, std::shared_ptr<void> object,
+                                void* NyraTask::*slot, const NyraCallback& callback, void* userData);
+  // Start-up steps and the consumers' calls (-47 for a missing consumer or CRM manager).
+  void StartUserProfile(Nyra& nyra, std::int32_t type);
+  void RemoveAllStoredFiles();
+  void SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener);
+  std::int32_t InitCatalogue(const std::string& section);
+  std::int32_t RefreshCatalogue(const std::string& section);
+  std::int32_t ApplyToCrm(const Json::Value& configuration);
+  // Hands the refresh status to its consumer, then clears it.
+  void ReportRefresh();
   std::int32_t SaveLocked();
   std::int32_t LoadLocked();
   std::int64_t Now();
@@ -144,7 +212,19 @@ class ConfigStore : public Nyra_Domra {
   // Held for the whole of a download, so two never run at once.
   std::mutex downloadLock;
   DownloadResultConsumer downloadResultConsumer;
+  InitResultConsumer initResultConsumer;
+  RefreshResultConsumer refreshResultConsumer;
+  // Held for the whole of a start-up or a refresh, so their reports never mix; a download does
+  // not take it, and a refresh during a download is refused at once.
+  std::mutex statusLock;
+  // Guards what the game sets while operations run: the catalogue consumers and initParams.
+  std::mutex settingsLock;
   Consumer catalogueRefreshConsumer;
   Consumer catalogueInitConsumer;
+  ConfigInitParams initParams;
+  CrmListenerRegistry::CrmListener crmListener{nullptr, nullptr, false};
+  std::string defaultOfflineStoreSection;
+  InitStatus initStatus;
+  RefreshStatus refreshStatus;
   std::function<std::int64_t()> timeSource;
 };

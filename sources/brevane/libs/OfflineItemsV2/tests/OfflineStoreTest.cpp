@@ -1,0 +1,62 @@
+#include "OfflineStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Nyra.h"
+#include "storage/ConfigStore.h"
+
+namespace {
+
+// The catalogue's consumers as the config store holds them: reached by their effect on a test
+// store that records what they answered.
+class OfflineStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nyra_ = Nyra::CreateInstance("catalogue", {});
+    ASSERT_TRUE(nyra_);
+  }
+  void TearDown() override {
+    nyra_.reset();
+    Nyra::DispatchPendingCallbacks();
+  }
+  std::shared_ptr<Nyra> nyra_;
+};
+
+TEST_F(OfflineStoreTest, OneCatalogueLoadedOnceThenRefreshed) {
+  const std::shared_ptr<OfflineStore> store = OfflineStore::Create(nyra_);
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(OfflineStore::Create(nyra_));
+  EXPECT_FALSE(store->IsReady());
+  EXPECT_EQ(store->Refresh("{}"), -1);
+  EXPECT_EQ(store->Initialize("[1]"), -4);
+  EXPECT_EQ(store->Initialize("{\"prices\":"), -4);
+  EXPECT_FALSE(store->IsReady());
+  EXPECT_EQ(store->Initialize("{\"prices\": []}"), 0);
+  EXPECT_TRUE(store->IsReady());
+  EXPECT_EQ(store->Initialize("{}"), -2);
+  EXPECT_EQ(store->Refresh("null"), -4);
+  EXPECT_TRUE(store->IsReady());  // a failed refresh leaves it initialised
+  EXPECT_EQ(store->Refresh("{}"), 0);
+}
+
+TEST_F(OfflineStoreTest, ConfigStoreReachesTheCatalogueThroughItsConsumers) {
+  std::shared_ptr<OfflineStore> store = OfflineStore::Create(nyra_);
+  ASSERT_TRUE(store);
+  RefreshStatus status;
+  auto refresh = [&] {
+    return nyra_->configStore->RefreshOfflineItemsFromCache([&](const RefreshStatus& s) { status = s; }, false,
+                                                            NyraCallback(), nullptr);
+  };
+  // No default section was read yet: the catalogue's refresh answers for itself.
+  EXPECT_EQ(refresh(), -1);
+  EXPECT_EQ(status.message, "Failed to refresh offline items with cached config, error: -1\n");
+  ASSERT_EQ(store->Initialize("{}"), 0);
+  EXPECT_EQ(refresh(), -4);
+  store.reset();
+  EXPECT_EQ(refresh(), OfflineStore::kNoCatalogue);
+}
+
+}  // namespace

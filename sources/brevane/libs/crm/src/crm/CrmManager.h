@@ -1,0 +1,40 @@
+#pragma once
+// The CRM campaign manager: one per process, created by the game's services and reached by the
+// others through GetInstance. A configuration takes effect through Reset, then Initialize with the
+// whole configuration; Initialize does nothing while the manager is initialised.
+//
+// For now it keeps only what its users rely on: the instance, the initialised state and the
+// listener lists; the campaigns, their files and their tracking come with the live operations.
+#include <json/value.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "crm/CrmListenerRegistry.h"
+
+class CrmManager : public CrmListenerRegistry {
+ public:
+  // The action type of the notice that the manager was initialised.
+  static constexpr std::int32_t kConfigAppliedAction = 18;
+
+  // Makes the process-wide manager; an empty pointer while one made earlier is alive.
+  static std::shared_ptr<CrmManager> CreateInstance();
+  // The process-wide manager, empty when there is none (or it is being destroyed). A holder keeps
+  // it alive.
+  static std::shared_ptr<CrmManager> GetInstance();
+  // Set by a successful Initialize, cleared by Reset and by the destructor.
+  static bool IsInitialized();
+
+  ~CrmManager() override;
+
+  // Marks the manager not initialised (nothing when it is not); always 0.
+  std::int32_t Reset();
+  // 0 at once when initialised; -44 when the configuration is not a JSON object. Otherwise the
+  // manager becomes initialised and notifies kConfigAppliedAction with {"crm_action_type": 18,
+  // "config_object": configuration}; 0.
+  std::int32_t Initialize(const Json::Value& configuration, bool log);
+
+ private:
+  CrmManager();
+};
