@@ -1,6 +1,8 @@
 #include "DemoData.h"
 
 #include "testkit/PngWriter.h"
+#include "testkit/SoundPackWriter.h"
+#include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
 
 #include <cstdio>
@@ -34,7 +36,7 @@ bool WriteAll(const Context& context) {
     }
     if (f.write && !f.write(context, folder)) return false;
   }
-  return true;
+  return WriteSounds(context, context.out);
 }
 
 // The engine's shader techniques, as the project keeps them.
@@ -110,6 +112,26 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
                                      "sprites")) &&
          WriteFile(folder / "loading.bwick", testkit::WickFile({testkit::WickNode("Label", "progress").Bytes()}, "loading")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
+}
+
+// The sound packs the game's start loads from the data root: the setup pack with the music and
+// sound-effects groups, and the base sounds: a short sound and a looping music track.
+bool WriteSounds(const Context&, const std::filesystem::path& folder) {
+  testkit::SoundPackSpec setup;
+  setup.name = "setup";
+  setup.uid = 1000;
+  setup.setup = true;
+  setup.groups = {"k_bgm", "k_sfx"};
+  testkit::SoundPackSpec base;
+  base.name = "base_sounds";
+  base.uid = 2000;
+  base.groups = setup.groups;
+  base.sounds = {{"demo_click", {"demo_click.wav"}, {}, "k_sfx"},
+                 {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true}};
+  base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
+                {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)}};
+  return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
+         WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }
 
 }  // namespace demodata

@@ -24,11 +24,14 @@ struct Folder {
 // Every data folder in the order the game mounts them.
 const std::vector<Folder>& Folders();
 
-// Writes every folder; false when one failed.
+// Writes every folder, then the sound packs at the root; false when one failed.
 bool WriteAll(const Context& context);
 
 // The writers.
 bool WriteShaders(const Context& context, const std::filesystem::path& folder);
 bool WriteGui(const Context& context, const std::filesystem::path& folder);
+// The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
+// data root by name).
+bool WriteSounds(const Context& context, const std::filesystem::path& folder);
 
 }  // namespace demodata

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_demo_run.sh BREVANE DEMO_DIR: runs the program headless for 3 frames on the demo data, once
 # with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
-# serve), and checks the exit status, the start-up log and the PNG of the last frame.
+# serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame.
 set -euo pipefail
 brevane=$1
 demo=$2
@@ -23,6 +23,12 @@ check_run() {  # label data-folder expected-PHD-lines
   [ "$(count "nothing there" "$log")" = 0 ] || fail "$1: a mount found nothing"
   [ "$(count "PHD LOG: m_zipFileSystemArray = 1" "$log")" = "$3" ] || fail "$1: PHD LOG lines are not $3"
   [ "$(count "[Host] 3 frames run" "$log")" = 1 ] || fail "$1: not 3 frames"
+  # The sound layer starts on the sound packs and its output (the capture backend) is not silent.
+  [ "$(count "[SoundMgr] Loading binary soundpack base_sounds.pellpack" "$log")" = 1 ] || fail "$1: the sound pack was not loaded"
+  [ "$(count "[SoundMgr] " "$log")" = 1 ] || fail "$1: the sound layer logged a failure"
+  [ "$(count "[Host] sound: playing 'demo_click' and the music track 'demo_music'" "$log")" = 1 ] || fail "$1: no sound played"
+  peak=$(sed -n 's/.*\[Host\] sound output peak \([0-9]*\).*/\1/p' "$log")
+  [ "${peak:-0}" -gt 1000 ] || fail "$1: the sound output is silent (peak ${peak:-none})"
   python3 - "$work/$1.png" <<'PY' || fail "$1: the PNG is not 320 x 200"
 import struct, sys
 data = open(sys.argv[1], "rb").read(24)

@@ -4,7 +4,6 @@
 // written on disk by the pack writers.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,17 +18,6 @@
 #include "testkit/WavBuilder.h"
 
 namespace sound_test {
-
-// A mono 16-bit 44.1 kHz tone of the given length.
-inline std::string ToneWav(double seconds, double frequency) {
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * 44100));
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 44100));
-  }
-  testkit::WavBuilder wav;
-  wav.Format({}).Data(testkit::Pcm16Bytes(samples));
-  return wav.Bytes();
-}
 
 inline testkit::SoundPackSpec SetupPack() {
   testkit::SoundPackSpec spec;
@@ -56,10 +44,10 @@ inline testkit::SoundPackSpec BaseSounds() {
       {"kit", {}, {"click", "jingle"}, "k_sfx"},
       {"placed", {"placed.wav"}, {}, "k_sfx", false, true},
   };
-  spec.files = {{"click.wav", ToneWav(0.05, 1000)},
-                {"music.wav", ToneWav(1.0, 220)},
-                {"jingle.wav", ToneWav(0.1, 660)},
-                {"placed.wav", ToneWav(0.05, 500)},
+  spec.files = {{"click.wav", testkit::ToneWav(0.05, {1000}, 12000)},
+                {"music.wav", testkit::ToneWav(1.0, {220}, 12000)},
+                {"jingle.wav", testkit::ToneWav(0.1, {660}, 12000)},
+                {"placed.wav", testkit::ToneWav(0.05, {500}, 12000)},
                 {"strange.aiff", "FORM"}};
   return spec;
 }

@@ -8,6 +8,7 @@
 #include "Game/Game.h"
 #include "KivSystem/System.h"
 #include "app/FrameTools.h"
+#include "app/SoundStart.h"
 #include "core/Log.h"
 #include "core/Memory.h"
 #include "core/PlatformConfig.h"
@@ -134,6 +135,8 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   }
   ChangeCurrentDirToApplicationDir();
   kiv::System::Init();
+  // The audio output and memory hooks come before anything starts the audio engine.
+  SoundStart sound(headless);
 
   std::int64_t simulated_now = kHeadlessClockStart;
   kiv::FrameTimer::Clock clock;
@@ -170,6 +173,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   } else {
     display->SetOrientation(0);
     game->Start();
+    sound.Start();
     const kiv::SizeU32 size = display->GetSize();
     KIV_LOG(kiv::kLogInfo72, "[Host] display %ux%u, OpenGL ES %d", size.width, size.height,
             display->GetContext()->apiVersion);
@@ -187,6 +191,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
       }
       driver->EndFrame();
       display->Present();
+      sound.Frame(static_cast<double>(options.step_us) / 1e6);
     };
     AppDelegate delegate(*game, frame);
     GameBridge::HideActivityIndicator();

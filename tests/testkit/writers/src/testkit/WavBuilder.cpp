@@ -1,5 +1,8 @@
 #include "testkit/WavBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "testkit/LittleEndian.h"
 
 namespace testkit {
@@ -68,6 +71,22 @@ std::string MsAdpcmExtension(std::uint16_t samples_per_block,
 
 std::vector<std::pair<std::int16_t, std::int16_t>> StandardMsAdpcmCoefficients() {
   return {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+}
+
+std::string ToneWav(double seconds, const std::vector<double>& frequencies, double amplitude) {
+  const std::size_t count = static_cast<std::size_t>(seconds * 44100);
+  std::vector<std::int16_t> samples(count);
+  const double fade = 0.005 * 44100;
+  for (std::size_t i = 0; i < count; ++i) {
+    double sum = 0;
+    for (const double f : frequencies) sum += std::sin(2 * M_PI * f * static_cast<double>(i) / 44100);
+    const double edge = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(count - i) / fade});
+    const double mean = frequencies.empty() ? 0.0 : sum / static_cast<double>(frequencies.size());
+    samples[i] = static_cast<std::int16_t>(amplitude * edge * mean);
+  }
+  WavBuilder wav;
+  wav.Format({}).Data(Pcm16Bytes(samples));
+  return wav.Bytes();
 }
 
 }  // namespace testkit

@@ -50,4 +50,8 @@ std::string MsAdpcmExtension(std::uint16_t samples_per_block,
 // The seven coefficient pairs every MS ADPCM encoder writes.
 std::vector<std::pair<std::int16_t, std::int16_t>> StandardMsAdpcmCoefficients();
 
+// A whole mono 16-bit 44.1 kHz WAV file: the mean of sine tones of the given frequencies scaled to
+// `amplitude`, faded in and out over 5 ms so it starts and ends without a click.
+std::string ToneWav(double seconds, const std::vector<double>& frequencies, double amplitude);
+
 }  // namespace testkit
