@@ -8,12 +8,9 @@
 
 #include "scene/Animation.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 bool Same(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * static_cast<std::size_t>(n)) == 0; }
 
@@ -46,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   animation.cursors = nullptr;
   animation.Unload();
-  Check(animation.Load() == loaded);
-  Check(animation.GetDuration() == duration);
+  fuzz::Check(animation.Load() == loaded);
+  fuzz::Check(animation.GetDuration() == duration);
   for (std::int32_t t = 0; t < tracks; ++t) {
     float p[3], q[4], s[3];
     animation.Sample(p, q, t, duration);
@@ -56,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(again, p, 12);
     std::memcpy(again + 3, q, 16);
     std::memcpy(again + 7, s, 12);
-    Check(Same(first[0][t], again, 10));
+    fuzz::Check(Same(first[0][t], again, 10));
   }
   return 0;
 }

@@ -6,12 +6,7 @@
 
 #include "services/DataCenterSelector.h"
 #include "vtwebtools/Json.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Json::Value document;
@@ -19,17 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const DataCenterSelector::ChangeMessage change = DataCenterSelector::ReadChangeMessage(document);
   if (change.kind != DataCenterSelector::ChangeMessage::kNone) {
-    Check(document.isObject() && document["gift_type"] == "alter_DC");
-    if (change.kind == DataCenterSelector::ChangeMessage::kSwitch) Check(document["dataCenterName"].isString());
+    fuzz::Check(document.isObject() && document["gift_type"] == "alter_DC");
+    if (change.kind == DataCenterSelector::ChangeMessage::kSwitch) fuzz::Check(document["dataCenterName"].isString());
   } else {
-    Check(change.dataCenterName.empty());
+    fuzz::Check(change.dataCenterName.empty());
   }
   if (document.isArray()) {
     for (const Json::Value& entry : document) {
       DataCenter parsed;
       const std::int32_t result = DataCenterSelector::ParseDataCenters(parsed, entry);
-      Check(result == 0 || result == -24);
-      if (result == 0) Check(entry.isObject() && entry["preferred"].isBool());
+      fuzz::Check(result == 0 || result == -24);
+      if (result == 0) fuzz::Check(entry.isObject() && entry["preferred"].isBool());
     }
   }
   return 0;

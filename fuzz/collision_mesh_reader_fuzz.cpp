@@ -9,14 +9,7 @@
 #include "Physics/CollisionMeshLoader.h"
 #include "Physics/PhysicsShape.h"
 #include "stream/MemoryStream.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
@@ -24,24 +17,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mesh.AttachSource(std::make_unique<kiv::MemoryViewStream>(static_cast<const void*>(data),
                                                             static_cast<std::uint32_t>(size)));
   const bool ok = mesh.Load();
-  Check(!mesh.source->IsOpen());
+  fuzz::Check(!mesh.source->IsOpen());
   if (!ok) {
-    Check(mesh.vertices.empty() && mesh.indices.empty() && mesh.triangleMaterials.empty());
+    fuzz::Check(mesh.vertices.empty() && mesh.indices.empty() && mesh.triangleMaterials.empty());
     return 0;
   }
-  Check(12ull * mesh.vertices.size() + 7ull * mesh.triangleCount <= size);
-  Check(mesh.indices.size() == 3ull * mesh.triangleCount);
-  Check(mesh.triangleMaterials.size() == mesh.triangleCount);
-  Check(mesh.materialNames.size() == mesh.materialIds.size());
-  for (std::uint32_t index : mesh.indices) Check(index < mesh.vertices.size());
+  fuzz::Check(12ull * mesh.vertices.size() + 7ull * mesh.triangleCount <= size);
+  fuzz::Check(mesh.indices.size() == 3ull * mesh.triangleCount);
+  fuzz::Check(mesh.triangleMaterials.size() == mesh.triangleCount);
+  fuzz::Check(mesh.materialNames.size() == mesh.materialIds.size());
+  for (std::uint32_t index : mesh.indices) fuzz::Check(index < mesh.vertices.size());
   if (!mesh.materialIds.empty()) {
-    for (std::uint8_t material : mesh.triangleMaterials) Check(material < mesh.materialIds.size());
+    for (std::uint8_t material : mesh.triangleMaterials) fuzz::Check(material < mesh.materialIds.size());
   }
 
   CollisionDef def;
   def.AddShape(*mesh.Clone());
   PhysicsShape shape(def);
   shape.BuildCollisionShape();
-  Check((shape.GetCollisionShape() != nullptr) == (mesh.triangleCount > 0));
+  fuzz::Check((shape.GetCollisionShape() != nullptr) == (mesh.triangleCount > 0));
   return 0;
 }

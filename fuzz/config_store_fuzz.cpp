@@ -8,12 +8,7 @@
 #include <vector>
 
 #include "storage/ConfigStore.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -23,17 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     if (ConfigStore::DecryptBlob(first, end, text) == 0) {
       // What reads is sealed again into a blob that reads to the same text.
-      Check(text.size() + 36 <= static_cast<std::size_t>(end - first));
+      fuzz::Check(text.size() + 36 <= static_cast<std::size_t>(end - first));
       std::vector<std::uint8_t> blob;
-      Check(ConfigStore::EncryptBlob(text, blob) == 0);
+      fuzz::Check(ConfigStore::EncryptBlob(text, blob) == 0);
       std::string again;
-      Check(ConfigStore::DecryptBlob(blob.data(), blob.data() + blob.size(), again) == 0 && again == text);
+      fuzz::Check(ConfigStore::DecryptBlob(blob.data(), blob.data() + blob.size(), again) == 0 && again == text);
     }
   } else {
     std::map<std::int64_t, StoredConfigFile> files;
     ConfigStore::ParseFilesConfig(std::string_view(reinterpret_cast<const char*>(first), size - 1), files);
     // Only the store's own names get into the list.
-    for (const auto& [key, entry] : files) Check(ConfigStore::IsConfigFileName(entry.fileName));
+    for (const auto& [key, entry] : files) fuzz::Check(ConfigStore::IsConfigFileName(entry.fileName));
   }
   return 0;
 }

@@ -5,17 +5,14 @@
 #include <string>
 
 #include "vtwebtools/ServerSideEventStreamParser.h"
+#include "fuzz_check.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 std::string Run(vtwebtools::ServerSideEventStreamParser& parser, const std::uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) Check(parser.Push(static_cast<char>(data[i])) == 0);
+  for (std::size_t i = 0; i < size; ++i) fuzz::Check(parser.Push(static_cast<char>(data[i])) == 0);
   std::string all;
   for (const auto& event : parser.Events()) {
-    Check(event.hasData);
+    fuzz::Check(event.hasData);
     std::string text;
     event.ToString(text);
     all += text;
@@ -29,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vtwebtools::ServerSideEventStreamParser parser;
   const std::string first = Run(parser, data, size);
   parser.Reset();
-  Check(parser.Events().empty());
+  fuzz::Check(parser.Events().empty());
   // A leading line break makes no difference to the events.
   const std::uint8_t lf = '\n';
   Run(parser, &lf, 1);
-  Check(Run(parser, data, size) == first);
+  fuzz::Check(Run(parser, data, size) == first);
   return 0;
 }

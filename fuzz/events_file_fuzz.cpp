@@ -6,34 +6,29 @@
 #include <string_view>
 
 #include "host/EventsFile.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const host::EventsFile file = host::EventsFile::Parse(text);
   if (!file.ok) {
-    Check(file.events.empty() && file.error.rfind("line ", 0) == 0);
+    fuzz::Check(file.events.empty() && file.error.rfind("line ", 0) == 0);
     return 0;
   }
   std::int64_t last = 0;
   for (const host::ScriptedEvent& e : file.events) {
-    Check(e.frame >= last && e.frame <= host::EventsFile::kMaxFrame);
+    fuzz::Check(e.frame >= last && e.frame <= host::EventsFile::kMaxFrame);
     last = e.frame;
-    Check(e.kind <= host::ScriptedEventKind::kTouch);
+    fuzz::Check(e.kind <= host::ScriptedEventKind::kTouch);
     if (e.kind == host::ScriptedEventKind::kTouch) {
-      Check(std::isfinite(e.touch.x) && std::isfinite(e.touch.y));
-      Check(std::fabs(e.touch.x) <= host::EventsFile::kMaxCoordinate);
-      Check(e.touch.phase != ios::TouchPhase::kStationary);
+      fuzz::Check(std::isfinite(e.touch.x) && std::isfinite(e.touch.y));
+      fuzz::Check(std::fabs(e.touch.x) <= host::EventsFile::kMaxCoordinate);
+      fuzz::Check(e.touch.phase != ios::TouchPhase::kStationary);
     }
   }
   std::size_t next = 0;
   std::size_t seen = 0;
   for (std::int64_t frame = 0; frame < 64; ++frame) file.ForFrame(frame, next, [&](const host::ScriptedEvent&) { ++seen; });
-  Check(seen <= file.events.size());
+  fuzz::Check(seen <= file.events.size());
   return 0;
 }

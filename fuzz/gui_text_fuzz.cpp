@@ -27,14 +27,11 @@
 #include "text/Locale.h"
 #include "text/LocalizationManager.h"
 #include "video/Painter.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void CheckSize(Vec2 v) { Check(std::isfinite(v.x) && std::isfinite(v.y) && v.x >= 0.0f && v.y >= 0.0f); }
+void CheckSize(Vec2 v) { fuzz::Check(std::isfinite(v.x) && std::isfinite(v.y) && v.x >= 0.0f && v.y >= 0.0f); }
 
 const char* const kLanguages[] = {"en", "ar", "zh", "th"};
 
@@ -42,7 +39,7 @@ struct World {
   World() {
     // The installed fonts under lower-case names in a folder of our own, removed at exit.
     char folder[] = "/tmp/gui_text_fuzz.XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
+    fuzz::Check(mkdtemp(folder) != nullptr);
     fontFolder = folder;
     for (const char* name : {"DejaVuSans.ttf", "DejaVuSansMono.ttf"}) {
       std::string lower = name;
@@ -102,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   label->SetSize({width, 4.0f});
   for (std::uint32_t ms : {16u, 1000u, 16u, 400u}) {
     label->Update(ms);
-    Check(std::isfinite(label->GetScroll().current));
+    fuzz::Check(std::isfinite(label->GetScroll().current));
   }
   CheckSize(label->GetTextSize());
   CheckSize(label->GetIconSize());
   CheckSize(label->GetContentMinSize());
-  Check(std::isfinite(label->GetTextScale()) && label->GetTextScale() >= 0.0f);
-  Check(std::isfinite(label->GetWidthForHeight(3.0f)));
-  Check(std::isfinite(label->GetHeightForWidth(width)));
+  fuzz::Check(std::isfinite(label->GetTextScale()) && label->GetTextScale() >= 0.0f);
+  fuzz::Check(std::isfinite(label->GetWidthForHeight(3.0f)));
+  fuzz::Check(std::isfinite(label->GetHeightForWidth(width)));
   label->Render(painter, 16);
 
   auto area = std::make_shared<TextAreaWidget>(value);
@@ -117,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   area->SetSize({width, 20.0f});
   area->Update(16);
   CheckSize(area->GetTextSize());
-  Check(std::isfinite(area->GetTextScale()) && area->GetTextScale() > 0.0f && area->GetTextScale() <= 1.0f);
-  Check(std::isfinite(area->GetHeightForWidth(width * 2.0f)));
+  fuzz::Check(std::isfinite(area->GetTextScale()) && area->GetTextScale() > 0.0f && area->GetTextScale() <= 1.0f);
+  fuzz::Check(std::isfinite(area->GetHeightForWidth(width * 2.0f)));
   area->Render(painter, 16);
   return 0;
 }

@@ -11,12 +11,7 @@
 #include "identity/NyraDeviceId.h"
 #include "keychain/ShareKeychainStore.h"
 #include "vtwebtools/Codec.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -27,35 +22,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (NyraDeviceId::ParseDataDescription(text, bytes)) {
         // What parses is written back in a form that parses to the same bytes.
         std::vector<std::uint8_t> again;
-        Check(NyraDeviceId::ParseDataDescription(NyraDeviceId::MakeDataDescription(bytes), again));
-        Check(again == bytes);
-        Check(bytes.size() <= text.size() / 2);
+        fuzz::Check(NyraDeviceId::ParseDataDescription(NyraDeviceId::MakeDataDescription(bytes), again));
+        fuzz::Check(again == bytes);
+        fuzz::Check(bytes.size() <= text.size() / 2);
       }
       break;
     }
     case 1: {
       const auto record = NyraDeviceId::DecryptUserIdRecord(text);
       if (record) {
-        Check(record->size() == vtwebtools::Codec::GetDecodedBase64Size(text, false));
-        Check(record->size() % 4 == 0 && !record->empty());
+        fuzz::Check(record->size() == vtwebtools::Codec::GetDecodedBase64Size(text, false));
+        fuzz::Check(record->size() % 4 == 0 && !record->empty());
         std::uint8_t id[NyraDeviceId::kIdSize];
         NyraDeviceId::ReadIdBytes(*record, id);
         const std::string password = NyraDeviceId::ReadPassword(*record);
-        Check(password.size() <= record->size());
-        Check(password.find(' ') == std::string::npos && password.find('\0') == std::string::npos);
+        fuzz::Check(password.size() <= record->size());
+        fuzz::Check(password.find(' ') == std::string::npos && password.find('\0') == std::string::npos);
       }
       break;
     }
     case 2: {
       std::string id;
       if (GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(text, id)) {
-        Check(!id.empty() && id.size() < 20);
-        Check(id.find_first_not_of("0123456789") == std::string::npos);
+        fuzz::Check(!id.empty() && id.size() < 20);
+        fuzz::Check(id.find_first_not_of("0123456789") == std::string::npos);
         // A valid id stores and reads back unchanged.
         std::string back;
-        Check(GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(GlobalDeviceIdManager::EncodeStoredGlobalDeviceId(id),
+        fuzz::Check(GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(GlobalDeviceIdManager::EncodeStoredGlobalDeviceId(id),
                                                                 back));
-        Check(back == id);
+        fuzz::Check(back == id);
       }
       break;
     }
@@ -63,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ShareKeychainStore::Attributes item;
       if (ShareKeychainStore::DecodeItem(text, item)) {
         ShareKeychainStore::Attributes again;
-        Check(ShareKeychainStore::DecodeItem(ShareKeychainStore::EncodeItem(item), again));
-        Check(again == item);
+        fuzz::Check(ShareKeychainStore::DecodeItem(ShareKeychainStore::EncodeItem(item), again));
+        fuzz::Check(again == item);
       }
       break;
     }

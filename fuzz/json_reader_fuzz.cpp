@@ -5,18 +5,13 @@
 #include <string_view>
 
 #include "vtwebtools/Json.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   vtwebtools::JsonValue value;
   if (vtwebtools::JsonReader::Parse(value, text) != 0) {
-    Check(value.isNull());
+    fuzz::Check(value.isNull());
     return 0;
   }
   std::int32_t i = 0;
@@ -32,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // though JsonCpp's styled writer cuts member names at a zero character, so it may differ.
   const std::string compact = vtwebtools::JsonWriter::CompactText(value);
   const std::string styled = vtwebtools::JsonWriter::StyledText(value);
-  Check(!compact.empty() && compact.back() == '\n');
-  Check(!styled.empty() && styled.back() == '\n');
+  fuzz::Check(!compact.empty() && compact.back() == '\n');
+  fuzz::Check(!styled.empty() && styled.back() == '\n');
   vtwebtools::JsonValue again;
-  Check(vtwebtools::JsonReader::Parse(again, compact) == 0);
+  fuzz::Check(vtwebtools::JsonReader::Parse(again, compact) == 0);
   const std::string second = vtwebtools::JsonWriter::CompactText(again);
   vtwebtools::JsonValue third;
-  Check(vtwebtools::JsonReader::Parse(third, second) == 0);
-  Check(vtwebtools::JsonWriter::CompactText(third) == second);
-  Check(vtwebtools::JsonReader::Parse(again, styled) == 0);
+  fuzz::Check(vtwebtools::JsonReader::Parse(third, second) == 0);
+  fuzz::Check(vtwebtools::JsonWriter::CompactText(third) == second);
+  fuzz::Check(vtwebtools::JsonReader::Parse(again, styled) == 0);
   vtwebtools::JsonWriter writer;
   writer.GetCurrent() = value;
-  Check(writer.AddMember("added", "x") == 0);
-  Check(writer.GetCurrent().isObject());
+  fuzz::Check(writer.AddMember("added", "x") == 0);
+  fuzz::Check(writer.GetCurrent().isObject());
   return 0;
 }

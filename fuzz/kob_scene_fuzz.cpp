@@ -7,18 +7,15 @@
 #include "Kob/KobNode.h"
 #include "Kob/KobScene.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 std::size_t CheckTree(KobScene& scene) {
   std::vector<KobNode*> all;
   scene.CollectNodes(all);
   for (KobNode* node : all) {
-    for (const auto& child : node->children) Check(child->parent == node);
+    for (const auto& child : node->children) fuzz::Check(child->parent == node);
   }
   return all.size();
 }
@@ -37,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.Parse(output);
   // Cameras under cameras and nodes whose parent is a camera are not kept by the file form, so
   // the second tree may be smaller, never larger.
-  Check(CheckTree(again) <= count);
+  fuzz::Check(CheckTree(again) <= count);
   return 0;
 }

@@ -8,29 +8,26 @@
 
 #include "stream/MemoryStream.h"
 #include "utils/LevelSequenceLabel.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 // Every element of a parsed tree has a kind the parser makes and consistent fields.
 void CheckTree(const LevelSequence* e, int depth) {
-  Check(depth <= utils::kMaxLabelNesting);
+  fuzz::Check(depth <= utils::kMaxLabelNesting);
   switch (e->kind) {
     case LevelSequence::kPlain:
-      Check(e->repeat_count == 1 && e->ChildCount() == 0 && e->text.find_first_of("[]{},*") == std::string::npos);
+      fuzz::Check(e->repeat_count == 1 && e->ChildCount() == 0 && e->text.find_first_of("[]{},*") == std::string::npos);
       break;
     case LevelSequence::kBraced:
-      Check(!e->parts.empty() && e->ChildCount() == 0);
+      fuzz::Check(!e->parts.empty() && e->ChildCount() == 0);
       break;
     case LevelSequence::kGroup:
-      Check(e->repeat_count >= 0);
+      fuzz::Check(e->repeat_count >= 0);
       for (std::size_t i = 0; i < e->ChildCount(); ++i) CheckTree(e->Child(i), depth + 1);
       break;
     default:
-      Check(false);
+      fuzz::Check(false);
   }
 }
 
@@ -43,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto tree = utils::ParseListNoSpaces(text);  // also on text the validator refused
   CheckTree(tree.get(), 1);
   if (valid) {
-    Check(tree->repeat_mode != LevelSequence::kOnce && tree->ChildCount() >= 1);
+    fuzz::Check(tree->repeat_mode != LevelSequence::kOnce && tree->ChildCount() >= 1);
     const std::string described = utils::DescribeSequence(tree.get());
-    Check(!described.empty());
+    fuzz::Check(!described.empty());
   }
   // Labels are terminated texts; a zero byte would end a string of the stream form.
   if (valid && text.find('\0') == std::string_view::npos) {
@@ -56,21 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiv::MemoryStream in(out.Data(), out.GetSize());
     in.Open();
     auto back = LevelSequence::Read(in);
-    Check(back && utils::DescribeSequence(back.get()) == described);
+    fuzz::Check(back && utils::DescribeSequence(back.get()) == described);
   }
 
   kiv::MemoryStream raw(data, static_cast<std::uint32_t>(size));
   raw.Open();
   auto read = LevelSequence::Read(raw);
-  Check(size >= 4 || !read);
+  fuzz::Check(size >= 4 || !read);
 
   LevelSequence parent;
   utils::ParseList(&parent, text);
   CheckTree(&parent, 1);
 
   const std::ptrdiff_t comma = utils::FindTopLevelComma(text);
-  Check(comma >= -1 && comma <= static_cast<std::ptrdiff_t>(size));
-  if (utils::HasBracedParams(text)) Check(utils::ParseBracedParams(text).size() >= 2);
+  fuzz::Check(comma >= -1 && comma <= static_cast<std::ptrdiff_t>(size));
+  if (utils::HasBracedParams(text)) fuzz::Check(utils::ParseBracedParams(text).size() >= 2);
   (void)utils::ParseBracedParams(text);
   return 0;
 }

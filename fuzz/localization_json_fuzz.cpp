@@ -8,14 +8,7 @@
 
 #include "text/LocalizationManager.h"
 #include "text/SafeFormat.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto* manager = new kiv::LocalizationManager();
@@ -24,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The input as a data-driven format with one argument of each kind.
   std::string out = "<";
   const kiv::FormatArg args[] = {kiv::FormatArg(-7), kiv::FormatArg(3.5), kiv::FormatArg("text"), kiv::FormatArg(9u)};
-  if (!kiv::SafeFormatAppend(out, bytes, args)) Check(out.substr(1) == bytes);
+  if (!kiv::SafeFormatAppend(out, bytes, args)) fuzz::Check(out.substr(1) == bytes);
 
   rapidjson::Document document;
   if (!kiv::ParseJsonBytes(data, size, document)) return 0;
@@ -32,20 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kiv::CharMap forward, reverse;
   forward.Build(document, kiv::CharMap::kInToOut);
   reverse.Build(document, kiv::CharMap::kOutToIn);
-  Check(forward.Size() == reverse.Size() || !forward.Empty() || !reverse.Empty());
+  fuzz::Check(forward.Size() == reverse.Size() || !forward.Empty() || !reverse.Empty());
   const std::string mapped = forward.Apply(bytes);
-  Check(mapped.size() <= 4 * bytes.size());
+  fuzz::Check(mapped.size() <= 4 * bytes.size());
 
   kiv::TextFormats formats(*manager);
   formats.AddRecords(document);
   for (const auto& [locale, record] : formats.Table()) {
-    Check(formats.SelectLocale(locale));
-    Check(formats.Current().currency_style >= 0 && formats.Current().currency_style < kiv::kNumberStyleCount);
+    fuzz::Check(formats.SelectLocale(locale));
+    fuzz::Check(formats.Current().currency_style >= 0 && formats.Current().currency_style < kiv::kNumberStyleCount);
     for (std::uint32_t seconds : {0u, 59u, 86400u + 3661u, 2u * 86400u + 3u}) formats.FormatDuration(seconds);
     formats.FormatDate(1700000000u);
     kiv::String amount;
     formats.CurrencyFormat().FormatInt(amount, -1234567);
-    Check(amount.Length() > 0);
+    fuzz::Check(amount.Length() > 0);
   }
   return 0;
 }

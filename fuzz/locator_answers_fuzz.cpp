@@ -9,12 +9,7 @@
 #include "services/BaseServiceManager.h"
 #include "services/Dressin.h"
 #include "vtwebtools/Json.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -23,27 +18,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       std::string url = "unchanged";
       const std::int32_t result = Dressin::ReadServiceUrls(answer, url);
-      Check(result == 0 || (result == -34 && url == "unchanged"));
+      fuzz::Check(result == 0 || (result == -34 && url == "unchanged"));
       Json::Value document;
       if (vtwebtools::JsonReader::Parse(document, answer) == 0) {
         for (const char* name : {"dressin", "status", "auth", "ndid", ""}) {
           std::string found;
           const std::int32_t code = Dressin::FindServiceUrlIn(document, name, found);
-          Check(code == 0 || code == -3 || code == -34);
+          fuzz::Check(code == 0 || code == -3 || code == -34);
         }
       }
       break;
     }
     case 1: {
       std::int64_t seconds = 0;
-      if (Dressin::ParseHttpDate(answer, seconds)) Check(answer.size() == 29);
+      if (Dressin::ParseHttpDate(answer, seconds)) fuzz::Check(answer.size() == 29);
       break;
     }
     default: {
       std::vector<NyraResponse> records;
       const std::int32_t result = BaseServiceManager::ParseResponse(answer.data(), answer.size(), records, 28);
-      Check(result == 0 || (result == -12 && records.empty()));
-      for (const NyraResponse& record : records) Check(record.tag == 28);
+      fuzz::Check(result == 0 || (result == -12 && records.empty()));
+      for (const NyraResponse& record : records) fuzz::Check(record.tag == 28);
       break;
     }
   }

@@ -11,12 +11,9 @@
 #include "stream/MemoryStream.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 // A driver that only makes CPU-side geometries.
 class GeometryDriver final : public kiv::video::Driver {
@@ -49,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto count = static_cast<std::int32_t>(model->nodes.size());
   for (const auto& node : model->nodes) {
-    Check(node.parentIndex >= -1 && node.parentIndex < count);
+    fuzz::Check(node.parentIndex >= -1 && node.parentIndex < count);
     std::int32_t at = node.parentIndex;
     for (std::int32_t steps = 0; at >= 0; ++steps) {
-      Check(steps < count);
+      fuzz::Check(steps < count);
       at = model->nodes[static_cast<std::size_t>(at)].parentIndex;
     }
   }
@@ -61,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& body : mesh.levels) {
       if (!body) continue;
       for (auto& sub : body->subMeshes) {
-        Check(static_cast<std::uint64_t>(sub->dataOffset) + (sub->packedSize ? sub->packedSize : sub->dataSize) <= size);
+        fuzz::Check(static_cast<std::uint64_t>(sub->dataOffset) + (sub->packedSize ? sub->packedSize : sub->dataSize) <= size);
         sub->SetAttributeMask(kiv::scene::SubMesh::kAllAttributes);
         auto geometry = sub->GetGeometry();
-        if (geometry) Check(geometry->GetIndexCount() == static_cast<std::uint64_t>(sub->indexCount) * sub->copies);
+        if (geometry) fuzz::Check(geometry->GetIndexCount() == static_cast<std::uint64_t>(sub->indexCount) * sub->copies);
         if (!sub->SkinBuffer().empty()) {
           static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
           std::vector<const float*> matrices(sub->boneCount, identity);

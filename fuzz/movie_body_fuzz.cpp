@@ -17,10 +17,10 @@
 #include "stream/MemoryStream.h"
 #include "scene_fuzz_kit.h"
 #include "testkit/SceneWriter.h"
+#include "fuzz_check.h"
 
 namespace {
 
-using scene_fuzz::Check;
 
 // A scene with the entities the tracks may name, loaded once.
 struct Scene {
@@ -29,7 +29,7 @@ struct Scene {
     library.AddValueType(2, "float", 3).AddTemplate("lamp", {{"Power", 0}}).AddTemplate("plain", {{"Power", 0}});
     const std::string library_bytes = library.Bytes();
     kiv::MemoryStream library_stream(library_bytes.data(), static_cast<std::uint32_t>(library_bytes.size()));
-    Check(project.LoadLibrary(library_stream, &factory, 1));
+    fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
     testkit::SceneBody runner;
     runner.name = "runner";
     runner.animation = "idle";
@@ -43,7 +43,7 @@ struct Scene {
                      .AddEntity("lamp", testkit::WriteEntityBody(other))
                      .AddEntity("plain", testkit::WriteEntityBody(prop)));
     kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-    Check(project.LoadScene(scene_stream, &factory));
+    fuzz::Check(project.LoadScene(scene_stream, &factory));
   }
 
   class Factory : public EntityFactory {
@@ -80,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kiv::MemoryStream stream(body.data(), static_cast<std::uint32_t>(body.size()));
   kiv::scene::CheckedReader reader(stream);
   const bool whole = movie.Load(reader);
-  Check(stream.Tell() <= body.size());
+  fuzz::Check(stream.Tell() <= body.size());
   Movie again;
   kiv::MemoryStream stream_again(body.data(), static_cast<std::uint32_t>(body.size()));
   kiv::scene::CheckedReader reader_again(stream_again);
-  Check(again.Load(reader_again) == whole);
-  Check(again.tracks.size() == movie.tracks.size() && KeyCount(again) == KeyCount(movie));
+  fuzz::Check(again.Load(reader_again) == whole);
+  fuzz::Check(again.tracks.size() == movie.tracks.size() && KeyCount(again) == KeyCount(movie));
 
   movie.Init(scene.project);
   // What the level's scripts do to start it, then frames.
@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   movie.Seek(static_cast<std::int32_t>(step_a) - 100);
   movie.clock.loop = static_cast<std::uint8_t>(!movie.clock.loop);
   movie.Update(step_b);
-  if (movie.clock.playing && !movie.clock.loop) Check(!movie.clock.ended);
+  if (movie.clock.playing && !movie.clock.loop) fuzz::Check(!movie.clock.ended);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "stream/MemoryStream.h"
 #include "stream/PackFileStreamFactory.h"
 #include "stream_fuzz_file.h"
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* pattern : {"*", "xml"}) {
@@ -14,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const kiv::String& name : pack.List("*")) {
       auto s = pack.CreateStream(name);
       if (!s) continue;
-      Check(s->GetSize() <= size);
+      fuzz::Check(s->GetSize() <= size);
       s->Open();
       std::vector<std::uint8_t> buffer(s->GetSize());
-      Check(s->Read(buffer.data(), s->GetSize()) == s->GetSize());
+      fuzz::Check(s->Read(buffer.data(), s->GetSize()) == s->GetSize());
       s->Close();
     }
   }

@@ -16,10 +16,10 @@
 #include "stream/editor/Socket.h"
 #include "scene_fuzz_kit.h"
 #include "testkit/SceneWriter.h"
+#include "fuzz_check.h"
 
 namespace {
 
-using scene_fuzz::Check;
 using scene_fuzz::Counted;
 using scene_fuzz::g_destroyed;
 using scene_fuzz::g_made;
@@ -46,7 +46,7 @@ void Load(mirel::Project& project, Factory& factory) {
       .AddTemplate("holder", {{"Items", 1}, {"Targets", 2}});
   const std::string library_bytes = library.Bytes();
   kiv::MemoryStream library_stream(library_bytes.data(), static_cast<std::uint32_t>(library_bytes.size()));
-  Check(project.LoadLibrary(library_stream, &factory, 1));
+  fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
   testkit::SceneBody inner;
   inner.name = "inner";
   inner.params = {testkit::SceneWriter().Header(1).Number(3, 3).bytes};
@@ -62,7 +62,7 @@ void Load(mirel::Project& project, Factory& factory) {
                    .AddEntity("lamp", testkit::WriteEntityBody(runner))
                    .AddEntity("holder", testkit::WriteEntityBody(box)));
   kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-  Check(project.LoadScene(scene_stream, &factory));
+  fuzz::Check(project.LoadScene(scene_stream, &factory));
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every registered entity is alive and found by what its flags allow.
     for (std::size_t i = 0; i < project.Entities().Size(); ++i) {
       const auto& entry = project.Entities().At(i);
-      if (entry.flags & mirel::RegisterById) Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
+      if (entry.flags & mirel::RegisterById) fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
     }
     std::uint32_t cursor = 0;
     project.InitEntities(cursor, 0);
@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     project.PostInitEntities(cursor, 0);
     project.UnloadAllFolders();
   }
-  Check(g_made == g_destroyed);
+  fuzz::Check(g_made == g_destroyed);
   return 0;
 }

@@ -8,12 +8,9 @@
 
 #include "Particles/ParticleSystem.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 std::shared_ptr<ps::ParticleSystem> Read(const std::uint8_t* data, std::size_t size, bool& ok) {
   auto system = std::make_shared<ps::ParticleSystem>();
@@ -30,26 +27,26 @@ bool Ordered(float low, float high) { return std::isnan(low) || std::isnan(high)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   bool ok = false;
   auto system = Read(data, size, ok);
-  Check(ok || system->emitters.empty());
-  Check(system->enabled == 0);
+  fuzz::Check(ok || system->emitters.empty());
+  fuzz::Check(system->enabled == 0);
   for (const auto& e : system->emitters) {
     const ps::EmitterDef& d = *e->def;
-    Check(d.keys.size() == d.rects.size());
-    Check(static_cast<std::uint64_t>(d.lifetime) == std::min<std::uint64_t>(d.keys.size() * 64ull, 0x7FFFFFFF));
-    Check(d.keys.size() * 42ull <= size);
-    Check(Ordered(d.angleMin, d.angleMax));
-    Check(Ordered(d.nearDistance + 1.0f, d.farDistance));
-    Check(e->referenceDistance >= 1.0f || std::isnan(e->referenceDistance));
-    Check(e->modifiers.size() >= e->uniformModifiers.size());
+    fuzz::Check(d.keys.size() == d.rects.size());
+    fuzz::Check(static_cast<std::uint64_t>(d.lifetime) == std::min<std::uint64_t>(d.keys.size() * 64ull, 0x7FFFFFFF));
+    fuzz::Check(d.keys.size() * 42ull <= size);
+    fuzz::Check(Ordered(d.angleMin, d.angleMax));
+    fuzz::Check(Ordered(d.nearDistance + 1.0f, d.farDistance));
+    fuzz::Check(e->referenceDistance >= 1.0f || std::isnan(e->referenceDistance));
+    fuzz::Check(e->modifiers.size() >= e->uniformModifiers.size());
     if (e->spawner) {
-      Check(e->spawner->windowStart <= e->spawner->windowEnd);
-      Check(e->spawner->windowEnd <= e->spawner->cycleLength);
-      Check(e->spawner->count >= 1.0f);
+      fuzz::Check(e->spawner->windowStart <= e->spawner->windowEnd);
+      fuzz::Check(e->spawner->windowEnd <= e->spawner->cycleLength);
+      fuzz::Check(e->spawner->count >= 1.0f);
     }
   }
   bool again = false;
   auto second = Read(data, size, again);
-  Check(again == ok);
-  Check(second->emitters.size() == system->emitters.size());
+  fuzz::Check(again == ok);
+  fuzz::Check(second->emitters.size() == system->emitters.size());
   return 0;
 }

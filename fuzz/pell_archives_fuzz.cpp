@@ -11,12 +11,9 @@
 
 #include "pell_archive.h"
 #include "pell_filesystem.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 const char* const kNames[] = {"a.wav", "b.wav", "sounds/a.wav", "inner.pab", "small.bin", "x", "", "/a.wav"};
 
@@ -28,8 +25,8 @@ void ReadNames(pell::FileSystemInterface* fs, std::int64_t limit) {
     char buffer[512];
     std::int64_t total = 0;
     for (std::int32_t n; (n = file->Read(buffer, 1, sizeof(buffer))) > 0;) total += n;
-    Check(total <= limit);
-    if (file->Seek(0, 2) == 0) Check(file->Tell() >= 0 && file->Tell() <= limit);
+    fuzz::Check(total <= limit);
+    if (file->Seek(0, 2) == 0) fuzz::Check(file->Tell() >= 0 && file->Tell() <= limit);
     fs->CloseFile(file);
   }
 }
@@ -40,10 +37,10 @@ void CheckWindows(pell::ArchiveInterface& archive, std::int64_t start, std::int6
     std::int32_t offset = -1;
     std::int32_t length = -1;
     if (!archive.GetFileSegment(name, &offset, &length)) continue;
-    Check(offset >= start && length >= 0 && offset + static_cast<std::int64_t>(length) <= start + size);
+    fuzz::Check(offset >= start && length >= 0 && offset + static_cast<std::int64_t>(length) <= start + size);
   }
   pell::ArchiveInfo info;
-  if (archive.GetInfo(&info)) Check(std::strlen(info.text) <= static_cast<std::size_t>(size));
+  if (archive.GetInfo(&info)) fuzz::Check(std::strlen(info.text) <= static_cast<std::size_t>(size));
 }
 
 }  // namespace

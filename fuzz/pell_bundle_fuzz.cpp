@@ -17,17 +17,14 @@
 #include "AudioBundleHandler.h"
 #include "pell_filesystem.h"
 #include "testkit/PellArchiveWriters.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  Check(f != nullptr);
-  if (!bytes.empty()) Check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+  fuzz::Check(f != nullptr);
+  if (!bytes.empty()) fuzz::Check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   std::fclose(f);
 }
 
@@ -36,12 +33,12 @@ const std::string& ValidVorbis() {
   static const std::string bytes = [] {
     std::string seed;
     FILE* f = std::fopen(PELL_BUNDLE_VORBIS_SEED, "rb");
-    Check(f != nullptr);
+    fuzz::Check(f != nullptr);
     char chunk[4096];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) seed.append(chunk, n);
     std::fclose(f);
     const std::size_t nul = seed.find('\0');
-    Check(nul != std::string::npos);
+    fuzz::Check(nul != std::string::npos);
     return seed.substr(nul + 1);
   }();
   return bytes;
@@ -59,7 +56,7 @@ void RemoveFolder() {
 
 const char* Folder() {
   static const bool made = [] {
-    Check(mkdtemp(g_folder) != nullptr);
+    fuzz::Check(mkdtemp(g_folder) != nullptr);
     std::atexit(RemoveFolder);
     return true;
   }();
@@ -86,17 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pell::AudioBundleHandler handler;
   if (handler.EnsureArchive(bundle.c_str())) {
     const pell::AudioBundleHandler::SoundTable* table = handler.FindBundle(bundle);
-    Check(table != nullptr);
+    fuzz::Check(table != nullptr);
     int rebuilt = 0;
     for (const auto& [name, entry] : *table) {
       if (entry.fileSize > (1 << 20) || ++rebuilt > 4) continue;
       void* image = nullptr;
       std::int32_t imageSize = -1;
       if (handler.RestoreSound(bundle.c_str(), name.c_str(), &image, &imageSize)) {
-        Check(image != nullptr && imageSize == entry.fileSize);
+        fuzz::Check(image != nullptr && imageSize == entry.fileSize);
         pell::PellFree(image);
       } else {
-        Check(image == nullptr && imageSize == 0);
+        fuzz::Check(image == nullptr && imageSize == 0);
       }
     }
   }

@@ -12,12 +12,9 @@
 #include "pell_decoder_mpc8.h"
 #include "pell_decoder_mswav.h"
 #include "pell_stream_memorybuffer.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 // Output with guard words behind it, so a decoder writing past its request shows.
 constexpr std::int32_t kRequestBytes = 4096;
@@ -27,15 +24,15 @@ void Play(pell::DecoderCursorInterface* cursor) {
   const pell::TrackParams& t = cursor->GetTrackParams();
   if (t.channels == 0) {
     std::int16_t none[8];
-    Check(cursor->Decode(none, sizeof(none)) == 0);
+    fuzz::Check(cursor->Decode(none, sizeof(none)) == 0);
     return;
   }
-  Check(t.channels >= 1 && t.channels <= 2 && t.bitsPerSample == 16 && t.sampleRate > 0 && t.sampleCount > 0);
+  fuzz::Check(t.channels >= 1 && t.channels <= 2 && t.bitsPerSample == 16 && t.sampleRate > 0 && t.sampleCount > 0);
   std::vector<std::int16_t> buffer(kRequestBytes / 2 + 16, kGuard);
   auto decode = [&](std::int32_t bytes) {
     const std::int32_t n = cursor->Decode(buffer.data(), bytes);
-    Check(n >= 0 && n <= bytes && n % (2 * t.channels) == 0);
-    for (std::size_t i = kRequestBytes / 2; i < buffer.size(); ++i) Check(buffer[i] == kGuard);
+    fuzz::Check(n >= 0 && n <= bytes && n % (2 * t.channels) == 0);
+    for (std::size_t i = kRequestBytes / 2; i < buffer.size(); ++i) fuzz::Check(buffer[i] == kGuard);
     return n;
   };
   // To the end (bounded), then seeks, then looping across the end.
@@ -53,7 +50,7 @@ void Play(pell::DecoderCursorInterface* cursor) {
   cursor->Seek(std::numeric_limits<std::int32_t>::max());
   cursor->HasData();
   pell::JsonDebugWriter writer;
-  Check(cursor->Describe(&writer, ~0ull) == 0);
+  fuzz::Check(cursor->Describe(&writer, ~0ull) == 0);
 }
 
 void Decode(pell::DecoderFactory factory, const std::uint8_t* data, std::size_t size) {
@@ -64,7 +61,7 @@ void Decode(pell::DecoderFactory factory, const std::uint8_t* data, std::size_t 
   // Two cursors: the first parses, the second reads what the first parsed.
   for (int i = 0; i < 2; ++i) {
     pell::DecoderCursorInterface* cursor = decoder->CreateNewCursor(stream_cursor);
-    Check(cursor != nullptr);
+    fuzz::Check(cursor != nullptr);
     if (stream_cursor) stream_cursor->Seek(0, 0);
     Play(cursor);
     decoder->DestroyCursor(cursor);
@@ -81,11 +78,11 @@ void DecodeBlocks(const std::uint8_t* data, std::size_t size) {
   const auto bytes = static_cast<std::int32_t>(std::min<std::size_t>(size - 2, 2048));
   std::vector<std::int16_t> out(static_cast<std::size_t>(pell::AdpcmMaxSamples(bytes)) + 16, kGuard);
   const std::int32_t ima = pell::ImaAdpcmDecodeBlock(block, bytes, channels, out.data());
-  Check(ima >= 0 && static_cast<std::int64_t>(ima) * channels <= pell::AdpcmMaxSamples(bytes));
+  fuzz::Check(ima >= 0 && static_cast<std::int64_t>(ima) * channels <= pell::AdpcmMaxSamples(bytes));
   pell::MsAdpcmCoefficient coefficients[8] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}, {-32768, 32767}};
   const std::int32_t ms = pell::MsAdpcmDecodeBlock(block, bytes, channels, coefficients, count, out.data());
-  Check(ms >= 0 && static_cast<std::int64_t>(ms) * channels <= pell::AdpcmMaxSamples(bytes));
-  for (std::size_t i = out.size() - 16; i < out.size(); ++i) Check(out[i] == kGuard);
+  fuzz::Check(ms >= 0 && static_cast<std::int64_t>(ms) * channels <= pell::AdpcmMaxSamples(bytes));
+  for (std::size_t i = out.size() - 16; i < out.size(); ++i) fuzz::Check(out[i] == kGuard);
 }
 
 }  // namespace

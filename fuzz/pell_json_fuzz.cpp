@@ -7,26 +7,23 @@
 #include <vector>
 
 #include "pell_json.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 void Walk(const pell::JsonValue* node, const char* begin, const char* end, int depth) {
-  Check(depth < 5000);
+  fuzz::Check(depth < 5000);
   auto inside = [&](const char* p) { return p >= begin && p < end; };
-  if (node->name) Check(inside(node->name));
-  if (node->type == pell::JsonType::String) Check(inside(node->value.string) && std::strlen(node->value.string) < static_cast<std::size_t>(end - node->value.string));
+  if (node->name) fuzz::Check(inside(node->name));
+  if (node->type == pell::JsonType::String) fuzz::Check(inside(node->value.string) && std::strlen(node->value.string) < static_cast<std::size_t>(end - node->value.string));
   std::int32_t count = 0;
   for (const pell::JsonValue* child = node->firstChild; child; child = child->nextSibling) {
-    Check(child->parent == node);
+    fuzz::Check(child->parent == node);
     Walk(child, begin, end, depth + 1);
     ++count;
   }
-  Check(count == node->GetChildCount());
-  if (node->type == pell::JsonType::Array && count > 0) Check(node->GetElement(count - 1) == node->lastChild);
+  fuzz::Check(count == node->GetChildCount());
+  if (node->type == pell::JsonType::Array && count > 0) fuzz::Check(node->GetElement(count - 1) == node->lastChild);
 }
 
 }  // namespace
@@ -41,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t line = 0;
   const pell::JsonValue* root = pell::JsonParse(text, &position, &message, &line, &allocator);
   if (root) {
-    Check(message == nullptr);
+    fuzz::Check(message == nullptr);
     Walk(root, text, text + size + 1, 0);
     root->GetMember("filesize");
   } else if (message) {
-    Check(position >= text && position <= text + size);
+    fuzz::Check(position >= text && position <= text + size);
   }
   allocator.Release();
   delete[] text;

@@ -7,12 +7,9 @@
 
 #include "pell_decoder_native.h"
 #include "pell_stream_memorybuffer.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 constexpr std::int16_t kGuard = 0x5A5A;
 
@@ -20,18 +17,18 @@ void Play(pell::DecoderNativeCursor* cursor, const pell::NativeContainer& contai
   const pell::TrackParams& t = cursor->GetTrackParams();
   if (t.channels == 0) {
     std::int16_t none[8];
-    Check(cursor->Decode(none, sizeof(none)) == 0);
+    fuzz::Check(cursor->Decode(none, sizeof(none)) == 0);
     return;
   }
-  Check(t.channels >= 1 && t.channels <= 8 && t.bitsPerSample == 16 && t.sampleRate > 0);
+  fuzz::Check(t.channels >= 1 && t.channels <= 8 && t.bitsPerSample == 16 && t.sampleRate > 0);
   const std::int32_t frame_bytes = 2 * t.channels;
   std::vector<std::int16_t> buffer(static_cast<std::size_t>(1024 * t.channels) + 16, kGuard);
   for (int call = 0; call < 48 && cursor->HasData(); ++call) {
     seed = seed * 1103515245u + 12345u;
     const std::int32_t frames = 1 + static_cast<std::int32_t>((seed >> 16) % 1024);
     const std::int32_t n = cursor->Decode(buffer.data(), frames * frame_bytes);
-    Check(n >= 0 && n <= frames * frame_bytes && n % frame_bytes == 0);
-    for (std::size_t i = static_cast<std::size_t>(1024 * t.channels); i < buffer.size(); ++i) Check(buffer[i] == kGuard);
+    fuzz::Check(n >= 0 && n <= frames * frame_bytes && n % frame_bytes == 0);
+    for (std::size_t i = static_cast<std::size_t>(1024 * t.channels); i < buffer.size(); ++i) fuzz::Check(buffer[i] == kGuard);
     if (container.StateCount() > 0 && (seed & 7) == 0) {
       const char* name = container.StateName(static_cast<std::int32_t>((seed >> 8) % container.StateCount()));
       cursor->IsStateTransitionAllowed(name);

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "core/PolygonClipper.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 // Bytes as a little reader: coordinates are 16-bit integers scaled to a few hundred units.
 struct Reader {
@@ -44,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kiv::PolygonClipper clipper;
   clipper.SetPlanes(outline.data(), outline_n, close);
-  Check(clipper.EdgeCount() == outline_n - 1 + (close ? 1 : 0));
+  fuzz::Check(clipper.EdgeCount() == outline_n - 1 + (close ? 1 : 0));
   clipper.ClipPolygon(polygon.data(), count, stride);
   // Each edge at most doubles the vertex count.
   std::uint64_t bound = count;
   for (std::uint32_t i = 0; i < clipper.EdgeCount() && bound < (1u << 20); ++i) bound *= 2;
-  Check(clipper.OutputCount() >= 0 && static_cast<std::uint64_t>(clipper.OutputCount()) <= bound);
+  fuzz::Check(clipper.OutputCount() >= 0 && static_cast<std::uint64_t>(clipper.OutputCount()) <= bound);
   volatile float sink = 0;
   const std::int32_t floats = clipper.OutputCount() * static_cast<std::int32_t>(stride);
   for (std::int32_t i = 0; i < floats; ++i) sink = sink + clipper.Output()[i];
@@ -61,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kiv::PolygonClipper::Clip(stack, outline.data(), outline_n, &clipper, 1);
   kiv::PolygonClipper::Clip(stack, shape.data(), count, &clipper, 1);
   kiv::PolygonClipper::Clip(stack, outline.data(), outline_n, &clipper, 0);
-  Check(stack.depth == 3);
+  fuzz::Check(stack.depth == 3);
   stack.Pop();
   stack.Pop();
-  Check(stack.regions[1].outline.empty());
+  fuzz::Check(stack.regions[1].outline.empty());
   return 0;
 }

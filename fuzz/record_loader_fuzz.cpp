@@ -18,10 +18,10 @@
 #include "stream/MemoryStream.h"
 #include "scene_fuzz_kit.h"
 #include "stream/Xtea.h"
+#include "fuzz_check.h"
 
 namespace {
 
-using scene_fuzz::Check;
 
 const char* const kTestKey = "fixed fuzzing key";
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Configure(db, redundancy, storage == 3 ? 0 : storage);
   kiv::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
   db.Load(stream);
-  Check(!stream.IsOpen());
+  fuzz::Check(!stream.IsOpen());
 
   // Saving never fails to write the records it holds: a binary tree reads back the same.
   kiv::MemoryStream saved;
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Configure(back, redundancy, RecordDB::kStorageBinary);
     back.cipherMode = db.cipherMode;
     saved.Seek(0);
-    Check(back.Load(saved));
-    Check(Canonical(back) == Canonical(db));
+    fuzz::Check(back.Load(saved));
+    fuzz::Check(Canonical(back) == Canonical(db));
   }
   return 0;
 }

@@ -7,15 +7,16 @@
 #include "stream/MemoryStream.h"
 #include "stream/RedundantStream.h"
 #include "stream_fuzz_file.h"
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kiv::MemoryViewStream file(static_cast<const void*>(data), static_cast<std::uint32_t>(size));
   kiv::RedundantStream reader(&file);
   if (!reader.Open()) return 0;
   const std::uint32_t copy = reader.GetSize();
-  Check(copy <= size);
+  fuzz::Check(copy <= size);
   std::vector<std::uint8_t> buffer(copy + 4);
-  Check(reader.Read(buffer.data(), copy + 4) == copy);
+  fuzz::Check(reader.Read(buffer.data(), copy + 4) == copy);
   reader.Close();
   return 0;
 }

@@ -7,14 +7,7 @@
 #include <string>
 
 #include "TogglesManager/TogglesManager.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;
@@ -25,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   in.diagonalInches = (static_cast<int>(data[4]) - 16) / 10.0f;
   in.resolutionProfiles.assign(reinterpret_cast<const char*>(data) + 5, size - 5);
   const RenderToggles t = TogglesManager(in);
-  Check(t.preRenderAALevel >= 0 && t.preRenderAALevel <= 16);
-  Check(t.displayPPI >= 0);
-  if (in.diagonalInches <= 0.0f) Check(t.displayPPI == 0);
-  Check(!(t.preRenderTargetSizeFactor > 1.0f));  // the profile only lowers it
-  Check(t.defaultTextureFiltering == 0);
+  fuzz::Check(t.preRenderAALevel >= 0 && t.preRenderAALevel <= 16);
+  fuzz::Check(t.displayPPI >= 0);
+  if (in.diagonalInches <= 0.0f) fuzz::Check(t.displayPPI == 0);
+  fuzz::Check(!(t.preRenderTargetSizeFactor > 1.0f));  // the profile only lowers it
+  fuzz::Check(t.defaultTextureFiltering == 0);
   return 0;
 }

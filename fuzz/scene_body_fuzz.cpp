@@ -17,12 +17,9 @@
 #include "mirel/EntityParam.h"
 #include "mirel/Project.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 class EntityMaker : public EntityFactory {
  public:
@@ -106,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t consumed = 0, again = 0;
     auto first = ReadBody(scene, entities, rest, rest_size, body_size, consumed);
     auto second = ReadBody(scene, entities, rest, rest_size, body_size, again);
-    Check(consumed <= rest_size);
+    fuzz::Check(consumed <= rest_size);
     // A plain record reads its body only; an entity also steps over the children block after it.
-    Check(entities || consumed <= body_size);
-    Check(again == consumed);
-    Check(first->ParamCount() == second->ParamCount());
-    Check(first->GetName() == second->GetName());
-    Check(Depth(*first) <= EntityParam::kMaxEmbeddedDepth);
+    fuzz::Check(entities || consumed <= body_size);
+    fuzz::Check(again == consumed);
+    fuzz::Check(first->ParamCount() == second->ParamCount());
+    fuzz::Check(first->GetName() == second->GetName());
+    fuzz::Check(Depth(*first) <= EntityParam::kMaxEmbeddedDepth);
     first->Init();
     first->PostInit();
     mirel::Path path;
@@ -120,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first->FindEmbeddedEntity(path);
     if (Entity* entity = kiv::Cast<Entity>(first.get())) {
       kiv::MemoryStream state;
-      Check(entity->SaveState(state));
+      fuzz::Check(entity->SaveState(state));
       state.Seek(0);
       Entity restored(entity->GetTemplate());
       restored.LoadState(state);
-      Check(state.Tell() == state.GetSize());
+      fuzz::Check(state.Tell() == state.GetSize());
     }
     Release(first);
     Release(second);
@@ -137,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(rest_size));
     kiv::scene::CheckedReader reader(stream);
     param->Load(reader, scene.project);
-    Check(stream.Tell() <= rest_size);
+    fuzz::Check(stream.Tell() <= rest_size);
     // Values are made only as far as the data can hold them.
-    Check(!param->StorageAddress() || param->GetCount() <= std::max<std::size_t>(1, rest_size));
+    fuzz::Check(!param->StorageAddress() || param->GetCount() <= std::max<std::size_t>(1, rest_size));
     for (std::uint32_t i = 0; i < param->GetCount(); ++i) {
       param->GetFloatAt(i);
       param->GetIntAt(i);
@@ -152,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Entity entity(all);
     kiv::MemoryViewStream stream(static_cast<const void*>(rest), static_cast<std::uint32_t>(rest_size));
     entity.LoadState(stream);
-    Check(stream.Tell() <= rest_size);
-    Check((entity.GetFlags() & 3) == 3);
+    fuzz::Check(stream.Tell() <= rest_size);
+    fuzz::Check((entity.GetFlags() & 3) == 3);
   }
   return 0;
 }

@@ -18,10 +18,10 @@
 #include "stream/MemoryStream.h"
 #include "scene_fuzz_kit.h"
 #include "testkit/SceneWriter.h"
+#include "fuzz_check.h"
 
 namespace {
 
-using scene_fuzz::Check;
 using scene_fuzz::Counted;
 using scene_fuzz::g_destroyed;
 using scene_fuzz::g_made;
@@ -84,32 +84,32 @@ Shape ShapeOf(mirel::Project& project) {
 void CheckLookups(mirel::Project& project) {
   for (std::size_t i = 0; i < project.Entities().Size(); ++i) {
     const auto& entry = project.Entities().At(i);
-    if (entry.flags & mirel::RegisterById) Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
+    if (entry.flags & mirel::RegisterById) fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
     if ((entry.flags & mirel::RegisterByName) && !entry.node->GetName().IsNull()) {
       DataEntity* found = project.FindRootEntity(entry.node->GetName());
-      Check(found && found->GetName() == entry.node->GetName());
+      fuzz::Check(found && found->GetName() == entry.node->GetName());
     }
   }
   for (std::size_t i = 0; i < project.Groups().Size(); ++i) {
     const EntityGroup* group = project.Groups().At(i).node;
-    Check(group->members.size() == group->memberPaths.size());
+    fuzz::Check(group->members.size() == group->memberPaths.size());
     for (std::size_t m = 0; m < group->members.size(); ++m) {
-      Check(group->members[m] == kiv::Cast<Entity>(project.FindEntity(group->memberPaths[m])));
+      fuzz::Check(group->members[m] == kiv::Cast<Entity>(project.FindEntity(group->memberPaths[m])));
     }
   }
   for (std::size_t i = 0; i < project.Tables().Size(); ++i) {
     const UNode* table = project.Tables().At(i).node;
-    Check(table->columnEntities.size() == table->columnPaths.size());
-    for (const UNode::Row& row : table->rows) Check(row.cells.size() == table->columnPaths.size());
+    fuzz::Check(table->columnEntities.size() == table->columnPaths.size());
+    for (const UNode::Row& row : table->rows) fuzz::Check(row.cells.size() == table->columnPaths.size());
   }
 }
 
 void RunPasses(mirel::Project& project, std::uint32_t budget) {
   std::uint32_t cursor = 0;
   int calls = 0;
-  while (!project.InitEntities(cursor, budget)) Check(++calls < 100000);
+  while (!project.InitEntities(cursor, budget)) fuzz::Check(++calls < 100000);
   cursor = 0;
-  while (!project.PostInitEntities(cursor, budget)) Check(++calls < 200000);
+  while (!project.PostInitEntities(cursor, budget)) fuzz::Check(++calls < 200000);
 }
 
 }  // namespace
@@ -132,11 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool loaded = false;
       if (scene) {
         kiv::MemoryStream library_stream(library.data(), static_cast<std::uint32_t>(library.size()));
-        if (round == 0) Check(project.LoadLibrary(library_stream, &factory, 1));
+        if (round == 0) fuzz::Check(project.LoadLibrary(library_stream, &factory, 1));
         kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         loaded = project.LoadScene(stream, &factory);
-        Check(loaded == !project.SceneRoots().empty());
-        Check(project.LibraryRoots().size() == 1);
+        fuzz::Check(loaded == !project.SceneRoots().empty());
+        fuzz::Check(project.LibraryRoots().size() == 1);
       } else {
         kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         loaded = project.LoadLibrary(stream, &factory, mask);
@@ -144,16 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)loaded;
       const Shape shape = ShapeOf(project);
       if (round == 0) first = shape;
-      Check(shape == first);
+      fuzz::Check(shape == first);
       RunPasses(project, budget);
       CheckLookups(project);
     }
     project.UnloadAll();
-    Check(project.SceneRoots().empty());
-    if (scene) Check(project.FindRootEntity("libLamp") != nullptr);
+    fuzz::Check(project.SceneRoots().empty());
+    if (scene) fuzz::Check(project.FindRootEntity("libLamp") != nullptr);
     project.UnloadAllFolders();
-    Check(project.Entities().Size() == 0 && project.LibraryRoots().empty());
-    Check(g_made == g_destroyed);
+    fuzz::Check(project.Entities().Size() == 0 && project.LibraryRoots().empty());
+    fuzz::Check(g_made == g_destroyed);
   }
   return 0;
 }

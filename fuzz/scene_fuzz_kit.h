@@ -1,14 +1,11 @@
 #pragma once
-// Shared pieces of the scene database's fuzz targets: the failing check, and entity classes that
+// Shared pieces of the scene database's fuzz targets: entity classes that
 // count how many of them are made and destroyed (every target checks that an unload releases
 // everything it made, once).
 #include "mirel/DataEntity.h"
+#include "fuzz_check.h"
 
 namespace scene_fuzz {
-
-inline void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 inline int g_made = 0;
 inline int g_destroyed = 0;

@@ -7,24 +7,17 @@
 
 #include "Game/ContentStampRegistry.h"
 #include "stream/MemoryStream.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   kiv::MemoryViewStream stream(static_cast<const void*>(data), static_cast<std::uint32_t>(size));
   ContentStampRegistry registry;
   if (!registry.Read(stream)) {
-    Check(registry.entries.empty());
+    fuzz::Check(registry.entries.empty());
     return 0;
   }
-  Check(4 + 6ull * registry.entries.size() <= size);
+  fuzz::Check(4 + 6ull * registry.entries.size() <= size);
   // Names without a zero byte come back byte for byte.
   bool plain = true;
   for (std::uint32_t at = 4; plain && at < stream.Tell();) {
@@ -35,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plain) {
     kiv::MemoryStream out;
     registry.Write(out);
-    Check(out.GetSize() == stream.Tell() && std::memcmp(out.Data(), data, out.GetSize()) == 0);
+    fuzz::Check(out.GetSize() == stream.Tell() && std::memcmp(out.Data(), data, out.GetSize()) == 0);
   }
   return 0;
 }

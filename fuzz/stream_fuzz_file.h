@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/KivString.h"
+#include "fuzz_check.h"
 
 class FuzzFile {
  public:
@@ -30,6 +31,3 @@ class FuzzFile {
   kiv::String name_;
 };
 
-inline void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}

@@ -11,12 +11,9 @@
 
 #include "stream/MemoryStream.h"
 #include "text/LocalizationManager.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 std::uint32_t U32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -59,18 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> keys = IndexKeys(data, size);
   std::set<std::uint32_t> hashes;
   for (const auto& k : keys) hashes.insert(k.empty() ? 0 : kiv::StringPool::Hash(k.data(), k.size()));
-  Check(table.Size() == hashes.size());
+  fuzz::Check(table.Size() == hashes.size());
 
   std::vector<std::string> first;
   for (const auto& k : keys) {
     const kiv::String& text = table.Lookup(std::string_view(k));
-    Check(text.Length() <= kiv::TextTable::kExpansionBudget + size);
+    fuzz::Check(text.Length() <= kiv::TextTable::kExpansionBudget + size);
     first.emplace_back(text.View());
   }
 
   // The same bytes loaded again as a second file: no new keys, the same texts.
   load();
-  Check(table.Size() == hashes.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) Check(table.Lookup(std::string_view(keys[i])).View() == first[i]);
+  fuzz::Check(table.Size() == hashes.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) fuzz::Check(table.Lookup(std::string_view(keys[i])).View() == first[i]);
   return 0;
 }

@@ -6,24 +6,19 @@
 
 #include "video/texture/TextureContainer.h"
 #include "video/texture/TextureFormat.h"
-
-namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kiv::video;
   const TextureContainer kind = DetectTextureContainer(data, size);
   if (kind == TextureContainer::Picture) {
     std::uint32_t w = 0, h = 0, c = 0;
-    Check(PictureInfo(data, size, w, h, c));
+    fuzz::Check(PictureInfo(data, size, w, h, c));
     return 0;
   }
   if (kind == TextureContainer::Unknown) return 0;
   TextureHeader header;
-  Check(ParseTextureHeader(data, size, kind, header));
+  fuzz::Check(ParseTextureHeader(data, size, kind, header));
   if (!header.formatKnown || !TextureHeaderSane(header)) return 0;
   TextureLevelReader reader(data, size, header);
   for (std::uint32_t level = 0; level < header.levels; ++level) {
@@ -31,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint8_t* bytes = nullptr;
       std::uint64_t n = 0;
       if (!reader.Face(level, face, bytes, n)) continue;
-      Check(n == reader.LevelSize(level));
-      if (kind != TextureContainer::Pvr3Packed) Check(bytes >= data && bytes + n <= data + size);
+      fuzz::Check(n == reader.LevelSize(level));
+      if (kind != TextureContainer::Pvr3Packed) fuzz::Check(bytes >= data && bytes + n <= data + size);
       volatile std::uint8_t sink = 0;
       for (std::uint64_t i = 0; i < n; i += 61) sink = static_cast<std::uint8_t>(sink ^ bytes[i]);
       if (n) sink = static_cast<std::uint8_t>(sink ^ bytes[n - 1]);

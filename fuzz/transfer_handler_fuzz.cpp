@@ -21,12 +21,9 @@
 #include "vtwebtools/Result.h"
 #include "vtwebtools/TransferHandler.h"
 #include "vtwebtools/UrlResponse.h"
+#include "fuzz_check.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
@@ -58,23 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start < headers.size();) {
     std::size_t end = headers.find('\n', start);
     end = end == std::string_view::npos ? headers.size() : end + 1;
-    Check(handler->OnHeader(headers.data() + start, end - start) == end - start);
+    fuzz::Check(handler->OnHeader(headers.data() + start, end - start) == end - start);
     start = end;
   }
   for (std::size_t start = 0; start < body.size(); start += block) {
     const std::size_t length = std::min(block, body.size() - start);
-    Check(handler->OnData(body.data() + start, length) == length);
+    fuzz::Check(handler->OnData(body.data() + start, length) == length);
   }
-  Check(handler->OnProgress(0, 0, 0, 0) == 0);
+  fuzz::Check(handler->OnProgress(0, 0, 0, 0) == 0);
 
   // The body is kept byte for byte, unless an event stream's parser took it.
   const std::string kept = response.body->Data() ? std::string(reinterpret_cast<const char*>(response.body->Data()),
                                                                static_cast<std::size_t>(response.body->Size()))
                                                  : std::string();
   std::deque<vtwebtools::ServerSideEvent> events;
-  Check(handler->TakeEvents(events) == event_stream);
-  Check(kept == body || (event_stream && kept.empty()));
-  for (const auto& event : events) Check(event.hasData);
+  fuzz::Check(handler->TakeEvents(events) == event_stream);
+  fuzz::Check(kept == body || (event_stream && kept.empty()));
+  for (const auto& event : events) fuzz::Check(event.hasData);
 
   // The header pairs go into the record as the transfer job stores them; a later name in any letter
   // case replaces the value.
@@ -82,23 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string, CaseLess> expected;
   std::string name, value;
   for (const std::string& line : handler->HeaderLines()) {
-    Check(line.empty() || (line.front() >= 33 && line.front() <= 126 && line.back() >= 33 && line.back() <= 126));
+    fuzz::Check(line.empty() || (line.front() >= 33 && line.front() <= 126 && line.back() >= 33 && line.back() <= 126));
     if (!vtwebtools::SplitHeaderLine(line, name, value)) continue;
-    Check(!name.empty() && !value.empty());
-    Check(response.SetHeaders(name.c_str(), value.c_str()));
+    fuzz::Check(!name.empty() && !value.empty());
+    fuzz::Check(response.SetHeaders(name.c_str(), value.c_str()));
     record.AddHeader(name, value);
     expected[UpToZero(name)] = UpToZero(value);
     const std::string shown = vtwebtools::RedactHeaderValue(name, value);
-    Check(vtwebtools::RedactSecrets(shown) == shown);
+    fuzz::Check(vtwebtools::RedactSecrets(shown) == shown);
   }
-  Check(response.headers.size() == expected.size());
+  fuzz::Check(response.headers.size() == expected.size());
   for (const auto& [key, stored] : expected) {
     const char* found = response.FindHeader(key.c_str());
-    Check(found && stored == found);
+    fuzz::Check(found && stored == found);
   }
   response.status = 200;
   record.AddResponse(response);
   Json::Value parsed;
-  Check(vtwebtools::JsonReader::Parse(parsed, record.Text()) == vtwebtools::kSuccess);
+  fuzz::Check(vtwebtools::JsonReader::Parse(parsed, record.Text()) == vtwebtools::kSuccess);
   return 0;
 }

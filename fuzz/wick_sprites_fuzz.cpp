@@ -15,12 +15,9 @@
 #include "mirel/Path.h"
 #include "scene/CheckedReader.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 void ReadProperties(const std::uint8_t* data, std::uint32_t size) {
   kiv::MemoryViewStream stream(static_cast<const void*>(data), size);
@@ -29,8 +26,8 @@ void ReadProperties(const std::uint8_t* data, std::uint32_t size) {
   while (reader.Ok()) {
     const std::uint32_t before = stream.Tell();
     GUILoader::ReadProperty(reader, property);
-    Check(stream.Tell() <= size);
-    if (reader.Ok()) Check(stream.Tell() >= before + 8);  // a whole property moves on
+    fuzz::Check(stream.Tell() <= size);
+    if (reader.Ok()) fuzz::Check(stream.Tell() >= before + 8);  // a whole property moves on
   }
 }
 
@@ -44,15 +41,15 @@ mirel::Path SpritePath(const kiv::String& bank, const kiv::String& movie) {
 
 void CheckBank(const SpriteBank& bank) {
   for (const SpriteModule& m : bank.modules) {
-    Check(m.size.x >= 1 && m.size.y >= 1);
-    Check(m.left >= 0 && m.left <= m.size.x && m.right >= 0 && m.right <= m.size.x);
-    Check(m.top >= 0 && m.top <= m.size.y && m.bottom >= 0 && m.bottom <= m.size.y);
+    fuzz::Check(m.size.x >= 1 && m.size.y >= 1);
+    fuzz::Check(m.left >= 0 && m.left <= m.size.x && m.right >= 0 && m.right <= m.size.x);
+    fuzz::Check(m.top >= 0 && m.top <= m.size.y && m.bottom >= 0 && m.bottom <= m.size.y);
   }
   for (const SpriteMovie& movie : bank.movies) {
-    Check(movie.length >= 1 && movie.length <= 65536);
+    fuzz::Check(movie.length >= 1 && movie.length <= 65536);
     for (const SpriteLayer& layer : movie.layers) {
-      Check(layer.module >= -1);
-      Check(layer.length <= movie.length);
+      fuzz::Check(layer.module >= -1);
+      fuzz::Check(layer.length <= movie.length);
     }
   }
 }
@@ -62,7 +59,7 @@ void ReadSprites(const std::uint8_t* data, std::uint32_t size) {
   loader.LoadSprites(std::make_shared<kiv::MemoryStream>(data, size));
   const std::uint32_t kept = loader.SpriteData() ? loader.SpriteData()->GetSize() : 0;
   for (const GUILoader::BankIndexEntry& entry : loader.BankIndex()) {
-    Check(std::uint64_t{entry.position} + entry.size <= kept);
+    fuzz::Check(std::uint64_t{entry.position} + entry.size <= kept);
   }
   std::vector<GUILoader::BankIndexEntry> index = loader.BankIndex();
   for (const GUILoader::BankIndexEntry& entry : index) {
@@ -71,11 +68,11 @@ void ReadSprites(const std::uint8_t* data, std::uint32_t size) {
     for (const GUILoader::LoadedBank& b : loader.LoadedBanks()) {
       if (b.name == entry.name) bank = b.bank;
     }
-    Check(bank != nullptr);
+    fuzz::Check(bank != nullptr);
     CheckBank(*bank);
     for (std::uint32_t m = 0; m < bank->movies.size(); ++m) {
       SpriteDesc d = loader.GetSprite(SpritePath(entry.name, bank->movies[m].name));
-      Check(d.bank == bank);
+      fuzz::Check(d.bank == bank);
       // Frames at the ends of the movie and a few steps of playing.
       d.GetFrameBounds(0, SpriteTransform{});
       d.GetFrameBounds(d.Movie()->length - 1, SpriteTransform::Scale(2, 3));
@@ -85,9 +82,9 @@ void ReadSprites(const std::uint8_t* data, std::uint32_t size) {
   // Dropped banks read again the same way.
   const std::size_t loaded = loader.LoadedBanks().size();
   loader.ReleaseUnusedModules();
-  Check(loader.LoadedBanks().empty());
+  fuzz::Check(loader.LoadedBanks().empty());
   for (const GUILoader::BankIndexEntry& entry : index) loader.GetSprite(SpritePath(entry.name, kiv::String()));
-  Check(loader.LoadedBanks().size() == loaded);
+  fuzz::Check(loader.LoadedBanks().size() == loaded);
 }
 
 }  // namespace

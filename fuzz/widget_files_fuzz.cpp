@@ -14,12 +14,9 @@
 #include "Widgets/WidgetContainer.h"
 #include "mirel/Path.h"
 #include "stream/MemoryStream.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 int Depth(const Widget& w) {
   const auto* c = kiv::Cast<WidgetContainer>(&w);
@@ -37,23 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(data[0] & 1)) {
     loader.LoadWidgets(std::make_shared<kiv::MemoryStream>(data + 1, rest));
     for (const std::shared_ptr<Widget>& root : loader.RootWidgets()) {
-      if (root) Check(Depth(*root) <= GUILoader::kMaxNodeDepth);
+      if (root) fuzz::Check(Depth(*root) <= GUILoader::kMaxNodeDepth);
     }
     return 0;
   }
   mirel::Path file;
   file.components.Append(kiv::String("f"));
   loader.LoadFile(file, std::make_shared<kiv::MemoryStream>(data + 1, rest));
-  Check(loader.LoadedFiles().size() == 1);
+  fuzz::Check(loader.LoadedFiles().size() == 1);
   const std::vector<GUILoader::LoadedFile::Root> roots = loader.LoadedFiles()[0].roots;
   for (const GUILoader::LoadedFile::Root& root : roots) {
     mirel::Path path = file;
     path.components.Append(root.name);
     const std::shared_ptr<Widget> a = loader.FindWidget(path);
     const std::shared_ptr<Widget> b = loader.FindWidget(path);
-    Check(a && b && a != b);
+    fuzz::Check(a && b && a != b);
     // References may nest trees in trees, each within the depth limit of its own reading.
-    Check(Depth(*a) == Depth(*b));
+    fuzz::Check(Depth(*a) == Depth(*b));
   }
   return 0;
 }

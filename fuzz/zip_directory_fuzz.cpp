@@ -7,6 +7,7 @@
 #include "stream/MemoryStream.h"
 #include "stream/ZipFileSystem.h"
 #include "stream_fuzz_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ void ReadEverything(kiv::IStream& s) {
   if (!s.Open()) return;
   const std::uint32_t size = s.GetSize();
   std::vector<std::uint8_t> buffer(size + 16);
-  Check(s.Read(buffer.data(), size + 16) <= size);
+  fuzz::Check(s.Read(buffer.data(), size + 16) <= size);
   if (size > 3) {
     s.Seek(size / 2);
-    Check(s.Read(buffer.data(), 3) <= 3);
+    fuzz::Check(s.Read(buffer.data(), 3) <= 3);
     s.Seek(1);
     s.Map(size - 1);
     s.Unmap();
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     empty.Load(&view, [](const kiv::ZipCentralHeader&) { return true; });
     for (std::size_t i = 0; i < empty.EntryCount(); ++i) {
       const kiv::FileEntry& e = empty.GetEntry(static_cast<std::int32_t>(i));
-      Check(e.index == static_cast<std::int32_t>(i));
-      Check(e.parent < e.index);
+      fuzz::Check(e.index == static_cast<std::int32_t>(i));
+      fuzz::Check(e.parent < e.index);
       empty.GetPath(e.index);
     }
   }

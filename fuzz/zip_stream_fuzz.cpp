@@ -7,6 +7,7 @@
 
 #include "stream/ZipStream.h"
 #include "stream_fuzz_file.h"
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!s.Open()) return 0;
   std::vector<std::uint8_t> whole(declared + 8);
   const std::uint32_t got = s.Read(whole.data(), declared + 8);
-  Check(got <= declared);
+  fuzz::Check(got <= declared);
   // A second pass in pieces, starting over from the beginning, must give the same bytes.
   if (got == declared && declared > 0) {
     std::vector<std::uint8_t> piece(700);
@@ -26,19 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint32_t want = at < 700 ? at : 700;
       at -= want;
       s.Seek(at);
-      Check(s.Read(piece.data(), want) == want);
-      Check(std::memcmp(piece.data(), whole.data() + at, want) == 0);
+      fuzz::Check(s.Read(piece.data(), want) == want);
+      fuzz::Check(std::memcmp(piece.data(), whole.data() + at, want) == 0);
     }
     s.Seek(declared / 3);
     const std::uint8_t* mapped = s.Map(declared - declared / 3);
-    Check(mapped && std::memcmp(mapped, whole.data() + declared / 3, declared - declared / 3) == 0);
-    Check(s.Tell() == declared / 3);
+    fuzz::Check(mapped && std::memcmp(mapped, whole.data() + declared / 3, declared - declared / 3) == 0);
+    fuzz::Check(s.Tell() == declared / 3);
     s.Unmap();
   }
   s.Seek(declared + 100);
-  Check(s.Read(whole.data(), 4) == 0);
+  fuzz::Check(s.Read(whole.data(), 4) == 0);
   s.Skip(-1000000);
-  Check(s.Tell() == 0);
+  fuzz::Check(s.Tell() == 0);
   s.Close();
   return 0;
 }
