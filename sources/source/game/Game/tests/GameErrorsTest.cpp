@@ -12,6 +12,8 @@
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/CrmManager.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/OnlineTasksMgr.h"
 #include "ScreenFixture.h"
 #include "testkit/LogCapture.h"
 #include "text/LocalizationManager.h"
@@ -162,6 +164,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   kiv::LocalizationManager texts;
   texts.SetLocale(kiv::locales::kEnglish, false, false);
   CrmConfigMgr crmConfig;
+  OnlineTasksMgr tasks;
   int refreshes = 0;
   GameLevel level;
   level.AddManager(std::make_unique<TextsManager>(refreshes));
@@ -170,11 +173,13 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   EXPECT_EQ(texts.CurrentLocale(), kiv::locales::kBrazilianPortuguese);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(crmConfig.Language(), "pt");
+  EXPECT_EQ(tasks.Tasks().size(), 1u);  // the device information carries the language
   game_.ChangeLanguage(kiv::Locale::Parse("pt_BR"));  // the same locale: nothing happens
   crmConfig.SetLanguage("unchanged");
   game_.ChangeLanguage(kiv::Locale::Parse("pt-br"));
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(crmConfig.Language(), "unchanged");
+  EXPECT_EQ(tasks.Tasks().size(), 1u);
   game_.ChangeLanguage(kiv::Locale::Parse("zh-Hant"));
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(crmConfig.Language(), "zt");
@@ -182,15 +187,22 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
 
 TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   CrmConfigMgr crmConfig;
+  OnlineTasksMgr tasks;
   crmConfig.pending = true;
   game_.QueueDeviceInfoUpdate();
   EXPECT_TRUE(crmConfig.started);
   EXPECT_FALSE(crmConfig.pending);
+  crmConfig.pending = true;
+  game_.QueueDeviceInfoUpdate();  // started already: the pending task is not the game's to release
+  EXPECT_TRUE(crmConfig.pending);
+  EXPECT_EQ(tasks.Tasks().size(), 2u);
 
   CrmManager crm;
+  CloudAutoSave cloud;
   testkit::LogCapture log;
   game_.OnInitializeNyraSuccess();
   EXPECT_TRUE(log.Contains("[Game] Game::OnInitializeNyraSuccess"));
+  EXPECT_TRUE(cloud.onlineReady);
   ASSERT_FALSE(std::filesystem::exists(Documents() / "debugsettings"));
   game_.PrepareForExit();
   EXPECT_TRUE(crm.paused);

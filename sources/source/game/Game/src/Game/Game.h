@@ -172,6 +172,9 @@ class Game : public kiv::Application {
   void QueueDeviceInfoUpdate();
   // The player confirmed the exit: CRM pauses and the debug settings are saved.
   void PrepareForExit();
+  // Asks the system for tracking authorisation when the player agreed to tracking or the
+  // compliance restrictions leave the consent flow out.
+  void RequestTrackingAuthorization();
 
   // Recomputes applicationMode from appModeFlags and tells the input manager.
   void UpdateAppMode();

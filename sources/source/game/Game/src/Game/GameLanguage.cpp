@@ -3,8 +3,13 @@
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "GameLevel/GameLevel.h"
+#include "LegalManager/ConsentManager.h"
+#include "LegalManager/LegalManager.h"
+#include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/CrmManager.h"
+#include "Online/OnlineTasksMgr.h"
+#include "ios/GameBridge.h"
 #include "core/Log.h"
 #include "text/LocalizationManager.h"
 
@@ -18,10 +23,14 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   if (wanted == texts->CurrentLocale().Normalized()) return;
   texts->SetLocale(wanted, true, false);
   if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance()) crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
+  TaskUpdateDeviceInfo::Queue();
   if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
 }
 
-void Game::OnInitializeNyraSuccess() { KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess"); }
+void Game::OnInitializeNyraSuccess() {
+  KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess");
+  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) cloud->OnOnlineReady();
+}
 
 void Game::QueueDeviceInfoUpdate() {
   CrmConfigMgr* crmConfig = CrmConfigMgr::Instance();
@@ -29,9 +38,16 @@ void Game::QueueDeviceInfoUpdate() {
     crmConfig->started = true;
     crmConfig->ClearPendingTask();
   }
+  TaskUpdateDeviceInfo::Queue();
 }
 
 void Game::PrepareForExit() {
   if (CrmManager* crm = CrmManager::Instance()) crm->Pause();
   if (settings_) settings_->SaveDebugSettings();
+}
+
+void Game::RequestTrackingAuthorization() {
+  const ConsentManager* consent = ConsentManager::Instance();
+  if ((consent && consent->userAgreed) || LegalManager::ConsentForbidden())
+    GameBridge::RequestTrackingAuthorization();
 }

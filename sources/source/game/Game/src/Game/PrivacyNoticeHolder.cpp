@@ -1,0 +1,36 @@
+#include "Game/PrivacyNoticeHolder.h"
+
+#include <memory>
+
+#include "Characters/GameEventHub.h"
+#include "GameStates/PopUps/GS_PopUpPrivacy.h"
+#include "LegalManager/ConsentManager.h"
+#include "LegalManager/LegalManager.h"
+#include "Profile/ProfileManager.h"
+
+namespace {
+PrivacyNoticeHolder* g_holder = nullptr;
+}  // namespace
+
+PrivacyNoticeHolder::PrivacyNoticeHolder() { g_holder = this; }
+
+PrivacyNoticeHolder::~PrivacyNoticeHolder() {
+  if (g_holder == this) g_holder = nullptr;
+}
+
+PrivacyNoticeHolder* PrivacyNoticeHolder::Instance() { return g_holder; }
+
+void PrivacyNoticeHolder::ShowIfNeeded() {
+  ProfileManager* profiles = ProfileManager::Instance();
+  if (!profiles) return;
+  if (!profiles->GetProfile()->privacyAccepted) {
+    if (queued_) return;
+    GameEventHub* hub = GameEventHub::Instance();
+    if (!hub) return;
+    hub->AddListener(std::make_shared<GS_PopUpPrivacy>(), kPopUpPriority, kPopUpHubKind);
+    queued_ = true;
+    return;
+  }
+  if (LegalManager::ConsentForbidden()) return;
+  if (ConsentManager* consent = ConsentManager::Instance()) consent->CheckConsent();
+}
