@@ -127,3 +127,20 @@ write("config_store", {
     "list": b"\x01" + LIST,
     "list_doctored": b'\x01[{"key": "-5", "fileName": "config1/../../x"}, {"key": "9", "fileName": "../x"}, 3]',
 })
+
+
+def profile_text(styled):
+    """The user profile's text form: the styled JSON text, enciphered, Base64."""
+    return base64.b64encode(xxtea_encrypt(styled, STORE_KEY))
+
+
+# A selector byte (0 the profile reader, 1 the age-file reader), the stored text.
+write("user_profile", {
+    "profile": b"\x00" + profile_text(b'{\n   "level" : 3,\n   "inventory" : {\n      "gems" : 2\n   }\n}\n'),
+    "least": b"\x00" + profile_text(b'{\n   "total_playtime" : 0\n}\n'),
+    "age": b"\x01" + profile_text(b'{\n   "age" : 30\n}\n'),
+    "age_real": b"\x01" + profile_text(b'{\n   "age" : 100.7\n}\n'),
+    "age_text": b"\x01" + profile_text(b'{\n   "age" : "7"\n}\n'),
+    "not_json": b"\x01" + profile_text(b"not json at all!"),
+    "short": b"\x00QUJD",
+})

@@ -177,6 +177,12 @@ class Nyra {
   // (out unchanged).
   std::int32_t GetGlobalDeviceId(std::string& out);
 
+  // Cancels the service requests the profile's operations may be waiting in: every code from 1022
+  // to 1032 on the storage client and the server time (3001) on the locator's; before the storage
+  // client exists, the locator's lookup of its address (3007). Lock order: the storage front-end's
+  // lock, then the locator's.
+  void CancelProfileRequests();
+
   // Forwarding calls of the game and the cloud save: the locator's and the authentication
   // front-end's calls, with their asynchronous flag, callback and user data.
   std::int32_t GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback, void* userData);

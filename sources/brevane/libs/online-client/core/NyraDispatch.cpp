@@ -15,6 +15,7 @@
 #include "services/Nyra_Sorvel.h"
 #include "services/Nyra_Tavik.h"
 #include "storage/ConfigStore.h"
+#include "storage/UserProfile.h"
 
 namespace {
 
@@ -639,10 +640,37 @@ std::int32_t DispatchConfig(ConfigStore& store, NyraTask& task, bool& known) {
   }
 }
 
+// The local user profile's operations, on the process-wide profile.
+std::int32_t DispatchProfile(NyraTask& task, bool& known) {
+  Args a(task);
+  UserProfile& profile = *UserProfile::GetInstance();
+  switch (task.opCode) {
+    case 1022: return profile.Initialize(a.I("accountType"), NYRA_SYNC);
+    case 1023: return profile.SetProfile(a.J("newProfile"), NYRA_SYNC, a.I("visibility"), a.T("selector"));
+    case 1024: return profile.UpdateProfile(a.J("newProfile"), NYRA_SYNC, a.I("visibility"), a.T("selector"));
+    // The queued form does not carry the caller's visibility: the field is written with 4.
+    case 1025: return profile.SetProfileField(a.J("newProfileField"), 4, NYRA_SYNC);
+    case 1026: return profile.SyncWithServer(NYRA_SYNC);
+    case 1027: return profile.Delete(NYRA_SYNC);
+    case 1028: return profile.Refresh(NYRA_SYNC);
+    case 1029: return profile.SetAge(static_cast<std::uint32_t>(a.I("age")), NYRA_SYNC);
+    case 1030: {
+      std::int32_t gender = a.I("gender");
+      return profile.SetGender(gender, NYRA_SYNC);
+    }
+    case 1031: return profile.RefreshAge(NYRA_SYNC);
+    default: known = false; return -1996;
+  }
+}
+
 // Makes the public call of the task's operation code; false when the code has none.
 bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32_t& result) {
   bool known = true;
   Args a(task);
+  if (task.opCode >= UserProfile::kFirstOpCode && task.opCode <= UserProfile::kLastOpCode) {
+    result = DispatchProfile(task, known);
+    return known;
+  }
   switch (task.opCode) {
     case 501:
       result = nyra.Initialize(text);

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "sdkutils/TimeText.h"
+
 namespace NyraUtils {
 
 void FormatUtcTime(std::int64_t seconds, std::string& out) {
@@ -9,7 +11,7 @@ void FormatUtcTime(std::int64_t seconds, std::string& out) {
   std::tm tm{};
   if (!::gmtime_r(&value, &tm)) return;
   char buffer[128];
-  const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%SZ", &tm);
+  const std::size_t length = std::strftime(buffer, sizeof buffer, sdkutils::kDefaultTimeFormat, &tm);
   if (length > 0) out.assign(buffer, length);
 }
 

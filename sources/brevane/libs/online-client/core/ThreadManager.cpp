@@ -90,6 +90,16 @@ std::vector<std::int32_t> ThreadManager::Worker::QueuedOpCodes() {
   return codes;
 }
 
+std::vector<std::int32_t> ThreadManager::Worker::RunningOpCodes() {
+  vtwebtools::MutexLock hold(lock);
+  std::vector<std::int32_t> codes;
+  for (std::size_t slot = 0; slot < threads.size(); ++slot) {
+    if (threads[slot] && threads[slot]->GetState() == vtwebtools::Thread::kStateRunning)
+      codes.push_back(slotEntries[slot]->OpCode());
+  }
+  return codes;
+}
+
 void ThreadManager::Worker::StartLocked(std::vector<std::unique_ptr<Entry>>& cancelled) {
   if (queue.empty() || runningCount >= maxThreads) return;
   std::stable_sort(queue.begin(), queue.end(), [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {

@@ -61,6 +61,9 @@ class ThreadManager {
     // Inspection, under the worker's lock.
     std::int32_t RunningCount();
     std::vector<std::int32_t> QueuedOpCodes();
+    // Operation codes of the jobs whose threads are still running (ended ones not yet reaped are
+    // left out, so a waiter needs no update to see them end).
+    std::vector<std::int32_t> RunningOpCodes();
 
    private:
     friend class ThreadManager;

@@ -1,0 +1,28 @@
+// The client's part in stopping the local user profile: its service requests are cancelled so
+// that the profile's running operations end.
+#include "core/Nyra.h"
+#include "services/BaseServiceManager.h"
+#include "services/Nyra_Dressin.h"
+#include "services/Nyra_Tavik.h"
+
+namespace {
+constexpr std::int32_t kStorageIndex = 1;
+constexpr std::int32_t kFirstProfileCode = 1022;
+constexpr std::int32_t kLastProfileCode = 1032;
+constexpr std::int32_t kServerTimeCode = 3001;
+constexpr std::int32_t kLocateStorageCode = 3007;
+}  // namespace
+
+void Nyra::CancelProfileRequests() {
+  if (!storageFrontEnd || !locatorFrontEnd) return;
+  vtwebtools::MutexLock storage_lock(storageFrontEnd->lock);
+  const std::shared_ptr<BaseServiceManager> storage = serviceClients[kStorageIndex];
+  vtwebtools::MutexLock locator_lock(locatorFrontEnd->lock);
+  const std::shared_ptr<BaseServiceManager> locator = serviceClients[Nyra_Dressin::kServiceIndex];
+  if (storage) {
+    for (std::int32_t code = kFirstProfileCode; code <= kLastProfileCode; ++code) storage->CancelAllRequests(code);
+    if (locator) locator->CancelAllRequests(kServerTimeCode);
+  } else if (locator) {
+    locator->CancelAllRequests(kLocateStorageCode);
+  }
+}
