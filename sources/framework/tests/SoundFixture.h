@@ -12,6 +12,8 @@
 #include "Sound/SoundFileHooks.h"
 #include "Sound/SoundMgr.h"
 #include "testkit/LogCapture.h"
+#include "testkit/NativeContainerWriter.h"
+#include "testkit/PellArchiveWriters.h"
 #include "testkit/PellEngine.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/TempDir.h"
@@ -26,6 +28,21 @@ inline testkit::SoundPackSpec SetupPack() {
   spec.setup = true;
   spec.groups = {"k_bgm", "k_sfx"};
   return spec;
+}
+
+// A bundle whose one sound, "bundled", is rebuilt by copying a native container image (0.1 s of a
+// constant stereo signal) out of the bundle, and the bundle's index.
+inline std::pair<std::string, std::string> Bundle() {
+  testkit::NativeContainerWriter native;
+  native.AddSegment(testkit::NativeConstantPcm(8000, 4410), 4410);
+  native.AddSequenceState("main", {0});
+  const std::string image = native.Bytes();
+  testkit::ZetArchiveWriter bundle;
+  bundle.File("image.pln", image);
+  const std::string size = std::to_string(image.size());
+  return {bundle.BuildEndIndex(), "{\"bundled\":{\"filesize\":" + size +
+                                      ",\"components\":[{\"name\":\"image.pln\",\"operation\":\"copy\","
+                                      "\"offset\":0,\"size\":" + size + "}]}}"};
 }
 
 inline testkit::SoundPackSpec BaseSounds() {
@@ -43,12 +60,16 @@ inline testkit::SoundPackSpec BaseSounds() {
       {"strange", {"strange.aiff"}, {}, "k_sfx"},
       {"kit", {}, {"click", "jingle"}, "k_sfx"},
       {"placed", {"placed.wav"}, {}, "k_sfx", false, true},
+      {"bundled", {"sounds.pab"}, {}, "k_sfx"},
+      {"rare", {"click.wav"}, {}, "k_sfx", false, false, false, 2},  // every other trigger sits out
   };
   spec.files = {{"click.wav", testkit::ToneWav(0.05, {1000}, 12000)},
                 {"music.wav", testkit::ToneWav(1.0, {220}, 12000)},
                 {"jingle.wav", testkit::ToneWav(0.1, {660}, 12000)},
                 {"placed.wav", testkit::ToneWav(0.05, {500}, 12000)},
-                {"strange.aiff", "FORM"}};
+                {"strange.aiff", "FORM"},
+                {"sounds.pab", Bundle().first},
+                {"sounds.json", Bundle().second}};
   return spec;
 }
 

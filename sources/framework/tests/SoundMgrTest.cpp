@@ -94,6 +94,8 @@ TEST_F(SoundTest, EachFailureLogsItsLine) {
        "[SoundMgr] Failed to get Uid for 'silent'"},
       {"no codec", [&] { EXPECT_EQ(manager_->FindSound("strange", false), nullptr); },
        "[SoundMgr] Failed to get data source info."},
+      {"plays", [&] { ASSERT_NE(manager_->FindSound("rare", false), nullptr); }, ""},
+      {"does not play this time", [&] { EXPECT_EQ(manager_->FindSound("rare", false), nullptr); }, ""},
       {"no emitter description", [&] { EXPECT_TRUE(Sound::CreateEmitter(&orphan, nullptr, false).IsEmpty()); },
        "[SoundMgr] Failed to get emitter info for 'orphan', error " + std::to_string(pell::kDescriptorNoItem)},
   };
@@ -242,6 +244,22 @@ TEST_F(SoundTest, SharedWavesSetsAndManyEmitters) {
   entry->Release();
   Sound::ForEachEmitter(entry, [](pell::EmitterHandle*, float) { ++visits; }, &argument);
   EXPECT_EQ(visits, 17);
+}
+
+// A wave named by a bundle (the bundle and its index lie in the sound pack) is rebuilt from the
+// bundle and plays; the load mode plays no part there.
+TEST_F(SoundTest, ABundledWaveIsRestoredFromItsBundle) {
+  Start();
+  CachedSound* sound = manager_->FindSound("bundled", false);
+  ASSERT_NE(sound, nullptr) << LogText();
+  const pell::AudioBundleHandler::SoundTable* table = manager_->GetBundleHandler().FindBundle("sounds.pab");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->count("bundled"), 1u);
+  pell::EmitterHandle emitter = Sound::Play(sound, nullptr, 0.0f);
+  sound->Release();
+  engine_.StepSources();
+  engine_.StepEmitters(0.02f);
+  EXPECT_GT(Loudest(*engine_.Backend(), 0.03), 1000);
 }
 
 TEST_F(SoundTest, UserCallbacksKeepTheOwner) {

@@ -16,7 +16,10 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
                                         {"ishidden", 2, "enum", no_yes},
                                         {"group", 8, "link", ""},
                                         {"loop", 2, "enum", no_yes},
-                                        {"3dmode", 2, "enum", W::EnumValues({"no", "yes", "relative"})}});
+                                        {"3dmode", 2, "enum", W::EnumValues({"no", "yes", "relative"})},
+                                        {"cooldown", 14, "num", ""},
+                                        {"maxcooldown", 14, "num", ""},
+                                        {"cooldowntype", 2, "enum", W::EnumValues({"time", "plays"})}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
@@ -61,6 +64,11 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
     if (!s.group.empty()) fields.push_back({3, W::U32(static_cast<std::uint32_t>(groups.at(s.group)))});
     if (s.loop) fields.push_back({4, W::Varint(1)});
     fields.push_back({5, W::Varint(s.positional ? 1 : 0)});
+    if (s.cooldownPlays > 0) {
+      fields.push_back({6, W::CompactFloat(s.cooldownPlays)});
+      fields.push_back({7, W::CompactFloat(s.cooldownPlays)});
+      fields.push_back({8, W::Varint(1)});
+    }
     w.AddItem(sounds.at(s.name), -1, sound, fields);
     names.emplace_back(s.name, sounds.at(s.name));
   }

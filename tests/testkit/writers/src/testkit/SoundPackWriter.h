@@ -19,6 +19,7 @@ struct SoundPackSound {
   bool loop = false;
   bool positional = false;            // 3-D placement ("3dmode" yes), else "no"
   bool hidden = false;
+  float cooldownPlays = 0;            // triggers it sits out after playing ("cooldown" in plays)
 };
 
 struct SoundPackSpec {
