@@ -70,6 +70,16 @@ TEST(CrmManager, InitializeOnlyAfterReset) {
   EXPECT_EQ(recorder.calls.size(), 2u);
 }
 
+TEST(CrmManager, PauseAndResume) {
+  const std::shared_ptr<CrmManager> manager = CrmManager::CreateInstance();
+  ASSERT_TRUE(manager);
+  EXPECT_FALSE(manager->paused);
+  EXPECT_EQ(manager->Pause(), 0);
+  EXPECT_TRUE(manager->paused);
+  EXPECT_EQ(manager->Resume(), 0);
+  EXPECT_FALSE(manager->paused);
+}
+
 TEST(CrmManager, InitialisedStateEndsWithTheManager) {
   {
     const std::shared_ptr<CrmManager> manager = CrmManager::CreateInstance();

@@ -52,3 +52,15 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool /*log
   Notify(kConfigAppliedAction, true, notice);
   return 0;
 }
+
+void CrmManager::Update() {}
+
+std::int32_t CrmManager::Pause() {
+  paused = true;
+  return 0;
+}
+
+std::int32_t CrmManager::Resume() {
+  paused = false;
+  return 0;
+}

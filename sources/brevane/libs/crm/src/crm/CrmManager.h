@@ -34,6 +34,16 @@ class CrmManager : public CrmListenerRegistry {
   // manager becomes initialised and notifies kConfigAppliedAction with {"crm_action_type": 18,
   // "config_object": configuration}; 0.
   std::int32_t Initialize(const Json::Value& configuration, bool log);
+  // Hands the actions the pointcuts of the last frames fired to their listeners (none yet).
+  void Update();
+  // The application pauses and resumes the manager (its action state is saved at a pause and read
+  // back at a resume once it keeps one); always 0.
+  std::int32_t Pause();
+  std::int32_t Resume();
+
+  // The game's switch for the per-frame update, and whether the application has paused it.
+  bool enabled = false;
+  bool paused = false;
 
  private:
   CrmManager();
