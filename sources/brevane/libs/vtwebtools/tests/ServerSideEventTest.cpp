@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedLog.h"
 #include "vtwebtools/Result.h"
 #include "vtwebtools/ServerSideEventStreamParser.h"
 
@@ -64,6 +65,18 @@ TEST(ServerSideEvents, StreamsGiveTheirEventsInOrder) {
       if (piece == 0) continue;
       EXPECT_EQ(Feed(c.stream, piece), c.events) << c.stream << " in pieces of " << piece;
     }
+  }
+}
+
+// The stream's own bytes reach the trace lines (comments, unknown fields, events dropped for want
+// of data): a token in them is masked there like everywhere else in the layer's log.
+TEST(ServerSideEvents, TraceLinesMaskSecretsFromTheStream) {
+  vtwebtools_test::CapturedLog log;
+  Feed(": access_token=c0mment\naccess_token: f1eld\nretry: password=r3try\n\nid: 7\nevent: credential:3vent\n\n", 1);
+  const std::vector<std::string> entries = log.Entries();
+  ASSERT_GE(entries.size(), 4u);
+  for (const std::string& entry : entries) {
+    for (const char* secret : {"c0mment", "f1eld", "r3try", "3vent"}) EXPECT_EQ(entry.find(secret), std::string::npos) << entry;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "CapturedLog.h"
 #include "core/PlatformConfig.h"
 #include "testkit/HttpServer.h"
 #include "testkit/Loopback.h"
@@ -108,25 +109,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
   return bytes;
 }
-
-// Keeps every entry of the layer's log while it is installed.
-class CapturedLog final : public vtwebtools::LogSink {
- public:
-  CapturedLog() { vtwebtools::SetLogSink(this); }
-  ~CapturedLog() override { vtwebtools::SetLogSink(nullptr); }
-  void Write(const sdkutils::FailureRecord& record) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(record.location + " " + record.function + " " + record.message);
-  }
-  std::vector<std::string> Entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
 
 class Transfers : public testkit::TempDirTest {
  protected:
@@ -745,7 +727,7 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
     reply.headers.emplace_back("Location-Hint", "/cb?access_token=TOKEN-L&state=1");
     return reply;
   });
-  CapturedLog log;
+  vtwebtools_test::CapturedLog log;
   UrlConnection::CreationSettings with_record;
   with_record.debugRecord = true;
   UrlConnection connection = layer_.CreateUrlConnectionWithSettings(with_record);

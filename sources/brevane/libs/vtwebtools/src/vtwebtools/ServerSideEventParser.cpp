@@ -2,6 +2,7 @@
 
 #include "vtwebtools/Format.h"
 #include "vtwebtools/Log.h"
+#include "vtwebtools/Redaction.h"
 #include "vtwebtools/Result.h"
 
 namespace vtwebtools {
@@ -62,7 +63,7 @@ bool ParseRetryValue(std::string_view text, std::uint32_t& out) {
 int ServerSideEventParser::ParseField(std::string_view line, ServerSideEventField& field) {
   if (line.empty()) return kErrorInvalidArgument;
   if (line.front() == ':') {
-    Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("comment: {}"), std::string(line).c_str()));
+    Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("comment: {}"), RedactSecrets(line).c_str()));
     return kSuccess;
   }
   const std::size_t colon = line.find(':');
@@ -108,17 +109,17 @@ int ServerSideEventParser::Parse(ServerSideEvent& event) {
         event.retry = retry;
         event.hasRetry = true;
       } else {
-        Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("unreadable retry: {}"), field.value.c_str()));
+        Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("unreadable retry: {}"), RedactSecrets(field.value).c_str()));
       }
     } else {
       field.ToString(text);
-      Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("unknown field: {}"), text.c_str()));
+      Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("unknown field: {}"), RedactSecrets(text).c_str()));
     }
   }
   fields_.clear();
   if (!event.hasData) {
     event.ToString(text);
-    Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("event without data: {}"), text.c_str()));
+    Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("event without data: {}"), RedactSecrets(text).c_str()));
     event.Clear();
     return kErrorMissingPart;
   }
