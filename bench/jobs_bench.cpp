@@ -1,6 +1,10 @@
 // Job lanes against a plain std::thread + mutex queue: 100 000 small jobs posted to one worker,
 // then a wait for all of them (throughput); and one job posted and waited for, again and again (the
 // round trip of a caller that needs a result at once: how soon a wait wakes after the work is done).
+// Both sides run the same job (its counter on a line of its own, so that neither side's bookkeeping
+// shares a cache line with the job's work), one worker thread, and a waiter woken once at the end.
+// The lane's thread looks for the next post for a moment before it sleeps; the plain queue is
+// measured as written in textbooks (sleeps at once) and with that same look-ahead.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -33,7 +37,7 @@ class AddJob final : public kiv::thread::Job {
 void BM_JobLane(benchmark::State& state) {
   kiv::thread::JobManager jobs;
   jobs.CreateWorkers();
-  std::atomic<std::int64_t> sum{0};
+  alignas(64) std::atomic<std::int64_t> sum{0};
   for (auto _ : state) {
     for (int i = 0; i < kJobs; ++i) jobs.Post(std::make_shared<AddJob>(&sum), kiv::thread::kChannelBackground);
     jobs.WaitChannel(kiv::thread::kChannelBackground);
@@ -45,7 +49,7 @@ void BM_JobLane(benchmark::State& state) {
 // The baseline: one thread draining a mutex-guarded deque of shared job pointers.
 class PlainQueue {
  public:
-  PlainQueue() : thread_([this] { Run(); }) {}
+  explicit PlainQueue(bool spin_before_sleep = false) : spin_(spin_before_sleep), thread_([this] { Run(); }) {}
   ~PlainQueue() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -59,6 +63,7 @@ class PlainQueue {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.push_back(std::move(job));
       ++pending_;
+      posts_.store(posts_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     wake_.notify_one();
   }
@@ -71,6 +76,12 @@ class PlainQueue {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      if (spin_ && queue_.empty() && !stop_) {
+        const std::uint32_t posts = posts_.load(std::memory_order_relaxed);
+        lock.unlock();
+        for (int i = 0; i < 256 && posts_.load(std::memory_order_relaxed) == posts; ++i) __builtin_ia32_pause();
+        lock.lock();
+      }
       wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
       if (queue_.empty()) return;
       std::shared_ptr<kiv::thread::Job> job = std::move(queue_.front());
@@ -88,13 +99,15 @@ class PlainQueue {
   std::condition_variable idle_;
   std::deque<std::shared_ptr<kiv::thread::Job>> queue_;
   std::int64_t pending_ = 0;
+  std::atomic<std::uint32_t> posts_{0};
   bool stop_ = false;
+  bool spin_;
   std::thread thread_;
 };
 
 void BM_PlainThreadQueue(benchmark::State& state) {
-  PlainQueue queue;
-  std::atomic<std::int64_t> sum{0};
+  PlainQueue queue(state.range(0) != 0);
+  alignas(64) std::atomic<std::int64_t> sum{0};
   for (auto _ : state) {
     for (int i = 0; i < kJobs; ++i) queue.Post(std::make_shared<AddJob>(&sum));
     queue.WaitAll();
@@ -106,7 +119,7 @@ void BM_PlainThreadQueue(benchmark::State& state) {
 void BM_JobLaneRoundTrip(benchmark::State& state) {
   kiv::thread::JobManager jobs;
   jobs.CreateWorkers();
-  std::atomic<std::int64_t> sum{0};
+  alignas(64) std::atomic<std::int64_t> sum{0};
   jobs.Post(std::make_shared<AddJob>(&sum), kiv::thread::kChannelBackground);  // starts the lane's thread
   jobs.WaitChannel(kiv::thread::kChannelBackground);
   for (auto _ : state) {
@@ -118,7 +131,7 @@ void BM_JobLaneRoundTrip(benchmark::State& state) {
 
 void BM_PlainThreadRoundTrip(benchmark::State& state) {
   PlainQueue queue;
-  std::atomic<std::int64_t> sum{0};
+  alignas(64) std::atomic<std::int64_t> sum{0};
   for (auto _ : state) {
     queue.Post(std::make_shared<AddJob>(&sum));
     queue.WaitAll();
@@ -127,7 +140,7 @@ void BM_PlainThreadRoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(BM_JobLane)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainThreadQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainThreadQueue)->ArgName("spin")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JobLaneRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainThreadRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

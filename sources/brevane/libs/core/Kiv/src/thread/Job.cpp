@@ -1,16 +1,24 @@
 #include "thread/Job.h"
 
+#include <algorithm>
+
 namespace kiv::thread {
 
 namespace {
 std::atomic<JobManager*> g_instance{nullptr};
-}  // namespace
 
-void Job::ResetDone() {
-  std::int64_t done = done_.load(std::memory_order_acquire);
-  while (done > 0 && !done_.compare_exchange_weak(done, done - 1, std::memory_order_acq_rel)) {
-  }
+// About 1-10 microseconds, depending on the processor: longer than the gap between posts of a
+// burst, far shorter than a sleep and wake-up.
+constexpr int kSpinsBeforeSleep = 256;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
 }
+}  // namespace
 
 // Lanes.
 
@@ -43,11 +51,12 @@ void Worker::Stop() {
   context_ = nullptr;  // the context belongs to its provider (the display)
 }
 
-void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job> job) {
+void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job>&& job) {
   bool sleeping;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back({id, std::move(job)});
+    posts_.store(posts_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);  // under the lock
     sleeping = sleeping_;
   }
   // A running thread looks at the queue before it sleeps again: only a sleeping one needs the call.
@@ -63,6 +72,13 @@ void Worker::ThreadMain(void* self) {
   if (contexts) contexts->MakeCurrent(nullptr);
 }
 
+void Worker::WakeWaitersOnFinishLocked(std::int32_t id) {
+  const bool idle = idleWaiters_ != 0 && queue_.empty();
+  if (idle || (!waitedIds_.empty() && std::find(waitedIds_.begin(), waitedIds_.end(), id) != waitedIds_.end())) {
+    settled_.notify_all();
+  }
+}
+
 void Worker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   // The job being run: an unfinished one stays and runs again before any queued job.
@@ -72,12 +88,17 @@ void Worker::Run() {
   while (running_.load(std::memory_order_relaxed)) {
     if (!job) {
       if (queue_.empty()) {
-        if (finished) {
-          lock.unlock();
-          finished.reset();
-          lock.lock();
-          continue;
+        // Outside the lock: drop the last job, then look for the next post for a moment before
+        // sleeping. Posts tend to come in bursts, and a sleeping thread costs the poster a wake-up
+        // call and the burst a scheduler round trip.
+        const std::uint32_t posts = posts_.load(std::memory_order_relaxed);
+        lock.unlock();
+        finished.reset();
+        for (int spin = 0; spin < kSpinsBeforeSleep && posts_.load(std::memory_order_relaxed) == posts; ++spin) {
+          CpuRelax();
         }
+        lock.lock();
+        if (!queue_.empty() || !running_.load(std::memory_order_relaxed)) continue;
         sleeping_ = true;
         wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
         sleeping_ = false;
@@ -97,9 +118,10 @@ void Worker::Run() {
     }
     lock.lock();
     if (done) {
+      const std::int32_t id = currentId_;
       currentId_ = 0;
       finished = std::move(job);
-      WakeWaitersLocked();
+      WakeWaitersOnFinishLocked(id);
     }
   }
   lock.unlock();
@@ -134,23 +156,24 @@ void Worker::Cancel(std::int32_t id) {
 void Worker::WaitIdle() {
   if (!IsRunning()) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  ++waiters_;
+  ++idleWaiters_;
   settled_.wait(lock,
                 [this] { return !running_.load(std::memory_order_relaxed) || (queue_.empty() && currentId_ == 0); });
-  --waiters_;
+  --idleWaiters_;
 }
 
 std::int32_t Worker::WaiterCount() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return waiters_;
+  return idleWaiters_ + static_cast<std::int32_t>(waitedIds_.size());
 }
 
 void Worker::WaitReleased(std::int32_t id) {
   if (!IsRunning()) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  ++waiters_;
+  if (!HoldsLocked(id)) return;  // the usual answer: an id lives on one lane only
+  waitedIds_.push_back(id);
   settled_.wait(lock, [this, id] { return !running_.load(std::memory_order_relaxed) || !HoldsLocked(id); });
-  --waiters_;
+  waitedIds_.erase(std::find(waitedIds_.begin(), waitedIds_.end(), id));
 }
 
 // Manager.
@@ -191,10 +214,9 @@ std::int32_t JobManager::Post(std::shared_ptr<Job> job, std::uint32_t channel) {
   const std::int32_t id = nextId_.fetch_add(1, std::memory_order_relaxed);
   job->id_.store(id, std::memory_order_relaxed);
   const std::uint32_t lane = channelMap_[channel];
-  if (lane != 0 && workers_[lane]) {
-    Worker& worker = *workers_[lane];
-    worker.Start();
-    worker.Enqueue(id, std::move(job));
+  if (Worker* worker = workers_[lane].get(); lane != 0 && worker) {
+    if (!worker->IsRunning()) worker->Start();
+    worker->Enqueue(id, std::move(job));
     return id;
   }
   // Lane 0 (or a manager whose lanes were never created): run here, to the end.

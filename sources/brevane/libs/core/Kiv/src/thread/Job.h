@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "thread/Thread.h"
 
@@ -48,7 +49,11 @@ class Job {
   // Runs the work or one step of it: true when finished, false to be called again.
   virtual bool Execute() = 0;
   // Lowers a positive done count by one (a re-posted job starts unfinished).
-  void ResetDone();
+  void ResetDone() {
+    std::int64_t done = done_.load(std::memory_order_acquire);
+    while (done > 0 && !done_.compare_exchange_weak(done, done - 1, std::memory_order_acq_rel)) {
+    }
+  }
 
   // 0 while pending or running, 1 once finished.
   std::int64_t DoneCount() const { return done_.load(std::memory_order_acquire); }
@@ -93,7 +98,7 @@ class Worker {
   void Start();
   // Stops the thread after its current Execute call; queued jobs are dropped.
   void Stop();
-  void Enqueue(std::int32_t id, std::shared_ptr<Job> job);
+  void Enqueue(std::int32_t id, std::shared_ptr<Job>&& job);
 
   bool IsRunning() const { return running_.load(std::memory_order_acquire); }
   bool IsBusy();
@@ -118,8 +123,11 @@ class Worker {
   void Run();
   bool HoldsLocked(std::int32_t id) const;
   void WakeWaitersLocked() {
-    if (waiters_ != 0) settled_.notify_all();
+    if (idleWaiters_ != 0 || !waitedIds_.empty()) settled_.notify_all();
   }
+  // After the job with the id finished: wakes only waiters whose wait may be over, so a channel
+  // waiter behind a long queue is not woken (and the lane not slowed) by every job's end.
+  void WakeWaitersOnFinishLocked(std::int32_t id);
 
   std::deque<Entry> queue_;
   ContextProvider* contexts_;
@@ -128,9 +136,11 @@ class Worker {
   std::unique_ptr<Thread> thread_;
   std::int32_t lane_;
   std::atomic<bool> running_{false};
+  std::atomic<std::uint32_t> posts_{0};  // counts posts (written under the lock); the idle thread watches it
   bool graphics_;
-  bool sleeping_ = false;     // the thread waits for work: a post must wake it
-  std::int32_t waiters_ = 0;  // threads in WaitIdle or WaitReleased
+  bool sleeping_ = false;                // the thread waits for work: a post must wake it
+  std::int32_t idleWaiters_ = 0;         // threads in WaitIdle
+  std::vector<std::int32_t> waitedIds_;  // the id of each thread in WaitReleased
   std::condition_variable wake_;
   std::condition_variable settled_;  // a job finished or queued entries were cancelled
   std::mutex mutex_;

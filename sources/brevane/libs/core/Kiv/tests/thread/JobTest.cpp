@@ -38,6 +38,14 @@ class ProbeJob final : public Job {
   std::function<void()> onRun_;
 };
 
+// A job that stops at the gate until the test opens it (arriving first, for the test to wait on).
+std::shared_ptr<ProbeJob> GatedJob(Gate& gate) {
+  return std::make_shared<ProbeJob>(1, [&gate] {
+    gate.Arrive();
+    gate.Pass();
+  });
+}
+
 class JobManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { jobs_.CreateWorkers(); }
@@ -123,10 +131,7 @@ TEST_F(JobManagerTest, WorkerRunsOneAtATimeInPostingOrder) {
 
 TEST_F(JobManagerTest, ChannelBusyUntilLastJobFinished) {
   Gate gate;
-  auto blocker = std::make_shared<ProbeJob>(1, [&] {
-    gate.Arrive();
-    gate.Pass();
-  });
+  auto blocker = GatedJob(gate);
   auto second = std::make_shared<ProbeJob>();
   const std::int32_t id1 = jobs_.Post(blocker, 4);
   const std::int32_t id2 = jobs_.Post(second, 4);
@@ -146,10 +151,7 @@ TEST_F(JobManagerTest, ChannelBusyUntilLastJobFinished) {
 
 TEST_F(JobManagerTest, CancelTakesQueuedJobsOnly) {
   Gate gate;
-  auto running = std::make_shared<ProbeJob>(1, [&] {
-    gate.Arrive();
-    gate.Pass();
-  });
+  auto running = GatedJob(gate);
   auto queued = std::make_shared<ProbeJob>();
   auto after = std::make_shared<ProbeJob>();
   const std::int32_t running_id = jobs_.Post(running, 6);
@@ -174,10 +176,7 @@ TEST_F(JobManagerTest, CancelTakesQueuedJobsOnly) {
 TEST_F(JobManagerTest, WaitsWakeWhenTheirJobGoesNotOnATimer) {
   // Lane 4 (channel 6) is held by a running job; waiters block until the lane lets them go.
   Gate gate;
-  auto running = std::make_shared<ProbeJob>(1, [&] {
-    gate.Arrive();
-    gate.Pass();
-  });
+  auto running = GatedJob(gate);
   auto queued = std::make_shared<ProbeJob>();
   jobs_.Post(running, 6);
   const std::int32_t queued_id = jobs_.Post(queued, 6);
@@ -199,15 +198,49 @@ TEST_F(JobManagerTest, WaitsWakeWhenTheirJobGoesNotOnATimer) {
   EXPECT_EQ(lane.WaiterCount(), 0);
 }
 
+TEST_F(JobManagerTest, JobWaitersLeaveAtTheirJobsEndChannelWaitersAtTheLast) {
+  // Lane 4 runs: a gated job, the waited job (gated too), then one more.
+  Gate first_gate;
+  Gate waited_gate;
+  auto first = GatedJob(first_gate);
+  auto waited = GatedJob(waited_gate);
+  auto last = std::make_shared<ProbeJob>();
+  jobs_.Post(first, 6);
+  const std::int32_t waited_id = jobs_.Post(waited, 6);
+  jobs_.Post(last, 6);
+  first_gate.AwaitArrivals(1);
+  kiv::thread::Worker& lane = *jobs_.GetWorker(4);
+  std::atomic<int> released{0};
+  std::vector<std::thread> job_waiters;  // two threads wait for the same id
+  for (int i = 0; i < 2; ++i) {
+    job_waiters.emplace_back([&] {
+      jobs_.Wait(waited_id);
+      EXPECT_EQ(waited->DoneCount(), 1);
+      released.fetch_add(1);
+    });
+  }
+  std::thread channel_waiter([&] {
+    jobs_.WaitChannel(6);
+    EXPECT_EQ(last->DoneCount(), 1);
+  });
+  while (lane.WaiterCount() < 3) std::this_thread::yield();
+  first_gate.Open();
+  waited_gate.AwaitArrivals(1);  // the first job ended: nobody may leave yet
+  EXPECT_EQ(released.load(), 0);
+  EXPECT_EQ(lane.WaiterCount(), 3);
+  waited_gate.Open();
+  for (std::thread& waiter : job_waiters) waiter.join();
+  channel_waiter.join();
+  EXPECT_EQ(lane.WaiterCount(), 0);
+  EXPECT_FALSE(jobs_.IsChannelBusy(6));
+}
+
 TEST_F(JobManagerTest, RepostedJobStartsUnfinished) {
   auto job = std::make_shared<ProbeJob>();
   jobs_.Wait(jobs_.Post(job, 7));
   EXPECT_EQ(job->DoneCount(), 1);
   Gate gate;
-  auto blocker = std::make_shared<ProbeJob>(1, [&] {
-    gate.Arrive();
-    gate.Pass();
-  });
+  auto blocker = GatedJob(gate);
   jobs_.Post(blocker, 7);
   gate.AwaitArrivals(1);
   const std::int32_t id = jobs_.Post(job, 7);
