@@ -58,8 +58,10 @@ void Worker::Enqueue(std::int32_t id, std::shared_ptr<Job>&& job) {
     queue_.push_back({id, std::move(job)});
     posts_.store(posts_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);  // under the lock
     sleeping = sleeping_;
+    sleeping_ = false;
   }
-  // A running thread looks at the queue before it sleeps again: only a sleeping one needs the call.
+  // A running thread looks at the queue before it sleeps again: only a sleeping one needs the call,
+  // and only once (the posts that follow before it is back on the processor need none).
   if (sleeping) wake_.notify_one();
 }
 
@@ -99,8 +101,12 @@ void Worker::Run() {
         }
         lock.lock();
         if (!queue_.empty() || !running_.load(std::memory_order_relaxed)) continue;
-        sleeping_ = true;
-        wake_.wait(lock, [this] { return !queue_.empty() || !running_.load(std::memory_order_relaxed); });
+        // Set again before every wait (a wait may end without a post): the post that clears it is
+        // the one that wakes the thread.
+        while (queue_.empty() && running_.load(std::memory_order_relaxed)) {
+          sleeping_ = true;
+          wake_.wait(lock);
+        }
         sleeping_ = false;
         continue;
       }
