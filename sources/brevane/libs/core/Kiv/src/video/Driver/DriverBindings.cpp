@@ -6,6 +6,7 @@
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
 #include "video/Driver/SamplerSource.h"
+#include "video/Driver/StandardSemantic.h"
 #include "video/GLES20/GLES20ShaderProgram.h"
 #include "video/technique/ParameterTable.h"
 #include "video/texture/Texture.h"
@@ -14,10 +15,6 @@
 namespace kiv::video {
 
 bool Driver::lodDebug = false;
-
-namespace {
-constexpr std::int32_t kGlobalParameterBase = 194;
-}  // namespace
 
 bool Driver::BindUniforms(ShaderParameter& record, const String& name) {
   if (name.Length() == 0 || name.CStr()[0] != '$') return false;
@@ -45,7 +42,7 @@ bool Driver::BindUniforms(ShaderParameter& record, const String& name) {
   }
   if (record.value && record.ByteSize()) std::memset(record.value, 0, record.ByteSize());
   ++record.changeCounter;
-  record.semanticId = kGlobalParameterBase + index;
+  record.semanticId = kSemGlobal + index;
   record.flags |= ShaderParameter::kFlagSemantic;
   return true;
 }

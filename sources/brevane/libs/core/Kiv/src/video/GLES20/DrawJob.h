@@ -11,6 +11,7 @@
 
 #include "core/Matrix4.h"
 #include "thread/Job.h"
+#include "video/Driver/StandardSemantic.h"
 #include "video/GLES20/Lights.h"
 #include "video/technique/Material.h"
 #include "video/RenderItem.h"
@@ -121,9 +122,11 @@ struct DriverDrawState {
   // bucket positions of one merged group, and the copies' matrices (swapped with the head's).
   std::vector<std::size_t> mergeGroup;
   std::vector<std::array<float, 16>> mergeMatrices;
+  // Staging of skinning rows for the standard uniform upload (grows to the largest skeleton).
+  std::vector<float> boneRows;
 
-  // Matrix cache (ids 0..47) and the 2-D projection state.
-  std::array<MatrixEntry, 48> matrices{};
+  // Matrix cache (by semantic id, up to the last matrix) and the 2-D projection state.
+  std::array<MatrixEntry, kSemLastMatrix + 1> matrices{};
   MatrixEntry zeroMatrix;
   std::int32_t cachedOrientation = -1;
   std::array<float, 16> projection2dTarget{}, projection2dDisplay{};

@@ -354,23 +354,27 @@ void GLES20Driver::SetupStates() {
   auto type_one = [&table](std::uint32_t id, std::uint8_t type) {
     CopyShaderParameter(table[id], ShaderParameter(type, 1));
   };
-  for (std::uint32_t id = 1; id <= 47; ++id) type_one(id, kParamMat4);
-  type_one(107, kParamVec3);
-  for (std::uint32_t id : {49u, 50u, 51u, 53u, 54u, 55u, 56u, 57u, 58u, 59u, 60u}) type_one(id, kParamVec3);
-  type_one(61, kParamVec4);
-  type_one(62, kParamFloat);
-  type_one(63, kParamFloat);
-  type_one(66, kParamInt);
-  type_one(74, kParamInt);
-  type_one(83, kParamInt);
-  type_one(95, kParamInt);
-  type_one(96, kParamVec3);
-  type_one(97, kParamFloat);
-  type_one(98, kParamFloat);
-  type_one(108, kParamInt);
-  type_one(109, kParamVec4);
-  type_one(110, kParamVec4);
-  type_one(103, kParamInt);
+  for (std::uint32_t id = 1; id <= kSemLastMatrix; ++id) type_one(id, kParamMat4);
+  type_one(kSemMeshCenter, kParamVec3);
+  for (std::uint32_t id :
+       {kSemSceneUp, kSemSceneFront, kSemSceneRight, kSemCameraPosition, kSemCameraPositionOS, kSemCameraFront,
+        kSemCameraFrontOS, kSemCameraRight, kSemCameraRightOS, kSemCameraUp, kSemCameraUpOS}) {
+    type_one(id, kParamVec3);
+  }
+  type_one(kSemLinearDepthPlane, kParamVec4);
+  type_one(kSemCameraNearDistance, kParamFloat);
+  type_one(kSemCameraFarDistance, kParamFloat);
+  type_one(kSemDirectionalCount, kParamInt);
+  type_one(kSemPointCount, kParamInt);
+  type_one(kSemSpotCount, kParamInt);
+  type_one(kSemFogEnabled, kParamInt);
+  type_one(kSemFogColor, kParamVec3);
+  type_one(kSemFogStart, kParamFloat);
+  type_one(kSemFogEnd, kParamFloat);
+  type_one(kSemMeshLod, kParamInt);
+  type_one(kSemMeshLodColor, kParamVec4);
+  type_one(kSemNodeTransforms, kParamVec4);
+  type_one(kSemTextureCount, kParamInt);
 }
 
 void GLES20Driver::InitResources() {

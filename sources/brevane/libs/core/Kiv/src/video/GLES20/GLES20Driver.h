@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "video/Driver/Driver.h"
+#include "video/Driver/StandardSemantic.h"
 
 namespace kiv::thread {
 class Job;
@@ -60,7 +61,8 @@ class GLES20Driver : public Driver {
   DECLARE_TYPE_IDENTITY(GLES20Driver, "GLES20Driver", Driver)
  public:
   static constexpr std::uint32_t kMaxLights = 4;
-  static constexpr std::uint32_t kStandardUniforms = 195;
+  // The standard-uniform table: one record per semantic id up to the globals' base.
+  static constexpr std::uint32_t kStandardUniforms = kSemGlobal + 1;
 
   GLES20Driver();
   ~GLES20Driver() override;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "core/FloatCompare.h"
@@ -42,27 +43,27 @@ const std::unordered_map<String, NameEntry>& SemanticNames() {
     auto add = [&t](const char* name, std::int32_t id, std::uint8_t type, std::int32_t count = 1) {
       t.emplace(String(name), NameEntry{name, id, type, count});
     };
-    static const std::pair<const char*, std::int32_t> kMatrices[] = {{"matrix.world", 2},
-                                                                     {"matrix.view", 3},
-                                                                     {"matrix.proj", 5},
-                                                                     {"matrix.worldI", 15},
-                                                                     {"matrix.worldT", 16},
-                                                                     {"matrix.worldIT", 17},
-                                                                     {"matrix.viewI", 18},
-                                                                     {"matrix.viewT", 20},
-                                                                     {"matrix.viewIT", 22},
-                                                                     {"matrix.projI", 26},
-                                                                     {"matrix.worldViewProj", 28},
-                                                                     {"matrix.worldViewProjI", 30},
-                                                                     {"matrix.worldViewProjT", 32},
-                                                                     {"matrix.worldViewProjIT", 34},
-                                                                     {"matrix.worldView", 36},
-                                                                     {"matrix.worldViewI", 38},
-                                                                     {"matrix.worldViewT", 40},
-                                                                     {"matrix.worldViewIT", 42},
-                                                                     {"matrix.viewProj", 44},
-                                                                     {"matrix.viewProjI", 46},
-                                                                     {"matrix.proj2d", 116}};
+    static const std::pair<const char*, std::int32_t> kMatrices[] = {{"matrix.world", kSemWorld},
+                                                                     {"matrix.view", kSemView},
+                                                                     {"matrix.proj", kSemProj},
+                                                                     {"matrix.worldI", kSemWorldI},
+                                                                     {"matrix.worldT", kSemWorldT},
+                                                                     {"matrix.worldIT", kSemWorldIT},
+                                                                     {"matrix.viewI", kSemViewI},
+                                                                     {"matrix.viewT", kSemViewT},
+                                                                     {"matrix.viewIT", kSemViewIT},
+                                                                     {"matrix.projI", kSemProjI},
+                                                                     {"matrix.worldViewProj", kSemWorldViewProj},
+                                                                     {"matrix.worldViewProjI", kSemWorldViewProjI},
+                                                                     {"matrix.worldViewProjT", kSemWorldViewProjT},
+                                                                     {"matrix.worldViewProjIT", kSemWorldViewProjIT},
+                                                                     {"matrix.worldView", kSemWorldView},
+                                                                     {"matrix.worldViewI", kSemWorldViewI},
+                                                                     {"matrix.worldViewT", kSemWorldViewT},
+                                                                     {"matrix.worldViewIT", kSemWorldViewIT},
+                                                                     {"matrix.viewProj", kSemViewProj},
+                                                                     {"matrix.viewProjI", kSemViewProjI},
+                                                                     {"matrix.proj2d", kSemProj2d}};
     for (const auto& [name, id] : kMatrices) add(name, id, kParamMat4);
     static const char* kTextures[] = {"matrix.texture0", "matrix.texture1", "matrix.texture2", "matrix.texture3",
                                       "matrix.texture4", "matrix.texture5", "matrix.texture6", "matrix.texture7"};
@@ -72,51 +73,85 @@ const std::unordered_map<String, NameEntry>& SemanticNames() {
     static const char* kTextureMat32[] = {"matrix.texture0.mat32", "matrix.texture1.mat32", "matrix.texture2.mat32",
                                           "matrix.texture3.mat32", "matrix.texture4.mat32", "matrix.texture5.mat32",
                                           "matrix.texture6.mat32", "matrix.texture7.mat32"};
-    for (std::int32_t k = 0; k < 8; ++k) {
-      add(kTextures[k], 7 + k, kParamMat4);
-      add(kTexture2Vec3[k], 7 + k, kParam2Vec3);
-      add(kTextureMat32[k], 7 + k, kParam2Vec3);
+    static_assert(std::size(kTextures) == kTextureMatrixCount);
+    for (std::int32_t k = 0; k < kTextureMatrixCount; ++k) {
+      add(kTextures[k], kSemTexture0 + k, kParamMat4);
+      add(kTexture2Vec3[k], kSemTexture0 + k, kParam2Vec3);
+      add(kTextureMat32[k], kSemTexture0 + k, kParam2Vec3);
     }
-    add("matrix.world.mat3", 2, kParamMat3);
-    add("matrix.worldIT.mat3", 17, kParamMat3);
-    add("matrix.world.3vec4", 2, kParamMat43);
-    add("matrix.world.mat43", 2, kParamMat43);
-    add("matrix.worldIT.3vec4", 17, kParamMat43);
-    add("matrix.worldIT.mat43", 17, kParamMat43);
-    add("matrix.proj2d.2vec3", 116, kParam2Vec3);
-    add("matrix.proj2d.mat32", 116, kParam2Vec3);
-    static const std::pair<const char*, std::int32_t> kVec3[] = {
-        {"scene.up", 49},          {"scene.front", 50},  {"scene.right", 51},    {"camera.position", 53},
-        {"camera.positionOS", 54}, {"camera.front", 55}, {"camera.frontOS", 56}, {"camera.right", 57},
-        {"camera.rightOS", 58},    {"camera.up", 59},    {"camera.upOS", 60},    {"mesh.center", 107},
-        {"fog.color", 96}};
+    add("matrix.world.mat3", kSemWorld, kParamMat3);
+    add("matrix.worldIT.mat3", kSemWorldIT, kParamMat3);
+    add("matrix.world.3vec4", kSemWorld, kParamMat43);
+    add("matrix.world.mat43", kSemWorld, kParamMat43);
+    add("matrix.worldIT.3vec4", kSemWorldIT, kParamMat43);
+    add("matrix.worldIT.mat43", kSemWorldIT, kParamMat43);
+    add("matrix.proj2d.2vec3", kSemProj2d, kParam2Vec3);
+    add("matrix.proj2d.mat32", kSemProj2d, kParam2Vec3);
+    static const std::pair<const char*, std::int32_t> kVec3[] = {{"scene.up", kSemSceneUp},
+                                                                 {"scene.front", kSemSceneFront},
+                                                                 {"scene.right", kSemSceneRight},
+                                                                 {"camera.position", kSemCameraPosition},
+                                                                 {"camera.positionOS", kSemCameraPositionOS},
+                                                                 {"camera.front", kSemCameraFront},
+                                                                 {"camera.frontOS", kSemCameraFrontOS},
+                                                                 {"camera.right", kSemCameraRight},
+                                                                 {"camera.rightOS", kSemCameraRightOS},
+                                                                 {"camera.up", kSemCameraUp},
+                                                                 {"camera.upOS", kSemCameraUpOS},
+                                                                 {"mesh.center", kSemMeshCenter},
+                                                                 {"fog.color", kSemFogColor}};
     for (const auto& [name, id] : kVec3) add(name, id, kParamVec3);
-    add("camera.linearDepthPlane", 61, kParamVec4);
-    static const std::pair<const char*, std::int32_t> kFloats[] = {
-        {"camera.nearDistance", 62}, {"camera.farDistance", 63}, {"fog.start", 97},    {"fog.end", 98},
-        {"fog.range", 99},           {"fog.rangeI", 100},        {"driver.time", 118}, {"driver.fractime", 119},
-        {"driver.wraptime", 120}};
+    add("camera.linearDepthPlane", kSemLinearDepthPlane, kParamVec4);
+    static const std::pair<const char*, std::int32_t> kFloats[] = {{"camera.nearDistance", kSemCameraNearDistance},
+                                                                   {"camera.farDistance", kSemCameraFarDistance},
+                                                                   {"fog.start", kSemFogStart},
+                                                                   {"fog.end", kSemFogEnd},
+                                                                   {"fog.range", kSemFogRange},
+                                                                   {"fog.rangeI", kSemFogRangeI},
+                                                                   {"driver.time", kSemDriverTime},
+                                                                   {"driver.fractime", kSemDriverFracTime},
+                                                                   {"driver.wraptime", kSemDriverWrapTime}};
     for (const auto& [name, id] : kFloats) add(name, id, kParamFloat);
-    static const std::pair<const char*, std::int32_t> kInts[] = {
-        {"dlight.count", 66},           {"plight.count", 74}, {"slight.count", 83}, {"fog.enabled", 95},
-        {"material.textureCount", 103}, {"mesh.lod", 108},    {"driver.frame", 117}};
+    static const std::pair<const char*, std::int32_t> kInts[] = {{"dlight.count", kSemDirectionalCount},
+                                                                 {"plight.count", kSemPointCount},
+                                                                 {"slight.count", kSemSpotCount},
+                                                                 {"fog.enabled", kSemFogEnabled},
+                                                                 {"material.textureCount", kSemTextureCount},
+                                                                 {"mesh.lod", kSemMeshLod},
+                                                                 {"driver.frame", kSemDriverFrame}};
     for (const auto& [name, id] : kInts) add(name, id, kParamInt);
     static const std::pair<const char*, std::int32_t> kLightVec3[] = {
-        {"dlight.direction", 67},  {"dlight.directionOS", 68}, {"dlight.ambient", 69},     {"dlight.diffuse", 70},
-        {"dlight.specular", 71},   {"dlight.shadow", 72},      {"plight.position", 75},    {"plight.positionOS", 76},
-        {"plight.ambient", 77},    {"plight.diffuse", 78},     {"plight.specular", 79},    {"slight.position", 84},
-        {"slight.positionOS", 85}, {"slight.direction", 86},   {"slight.directionOS", 87}, {"slight.ambient", 88},
-        {"slight.diffuse", 89},    {"slight.specular", 90}};
+        {"dlight.direction", kSemDirectionalDirection},
+        {"dlight.directionOS", kSemDirectionalDirectionOS},
+        {"dlight.ambient", kSemDirectionalAmbient},
+        {"dlight.diffuse", kSemDirectionalDiffuse},
+        {"dlight.specular", kSemDirectionalSpecular},
+        {"dlight.shadow", kSemDirectionalShadow},
+        {"plight.position", kSemPointPosition},
+        {"plight.positionOS", kSemPointPositionOS},
+        {"plight.ambient", kSemPointAmbient},
+        {"plight.diffuse", kSemPointDiffuse},
+        {"plight.specular", kSemPointSpecular},
+        {"slight.position", kSemSpotPosition},
+        {"slight.positionOS", kSemSpotPositionOS},
+        {"slight.direction", kSemSpotDirection},
+        {"slight.directionOS", kSemSpotDirectionOS},
+        {"slight.ambient", kSemSpotAmbient},
+        {"slight.diffuse", kSemSpotDiffuse},
+        {"slight.specular", kSemSpotSpecular}};
     for (const auto& [name, id] : kLightVec3) add(name, id, kParamVec3, kLightArray);
     static const std::pair<const char*, std::int32_t> kLightFloat[] = {
-        {"dlight.maxshadow", 73},         {"plight.attenuationConstant", 80},
-        {"plight.attenuationLinear", 81}, {"plight.attenuationQuadratic", 82},
-        {"slight.coneAngle", 91},         {"slight.smoothBeginAngle", 92}};
+        {"dlight.maxshadow", kSemDirectionalMaxShadow},
+        {"plight.attenuationConstant", kSemPointAttenuationConstant},
+        {"plight.attenuationLinear", kSemPointAttenuationLinear},
+        {"plight.attenuationQuadratic", kSemPointAttenuationQuadratic},
+        {"slight.coneAngle", kSemSpotConeAngle},
+        {"slight.smoothBeginAngle", kSemSpotSmoothBeginAngle}};
     for (const auto& [name, id] : kLightFloat) add(name, id, kParamFloat, kLightArray);
-    add("material.color", 104, kParamVec4);
-    add("mesh.lodColor", 109, kParamVec4);
-    add("mesh.nodetransforms", 110, kParamVec4);
-    add("driver.viewportSize", 115, kParamVec2);
+    add("material.color", kSemMaterialColor, kParamVec4);
+    add("mesh.lodColor", kSemMeshLodColor, kParamVec4);
+    add("mesh.nodetransforms", kSemNodeTransforms, kParamVec4);
+    add("driver.viewportSize", kSemViewportSize, kParamVec2);
     return t;
   }();
   return table;
@@ -208,23 +243,6 @@ bool IsDisplayDefault(Driver& driver, const RenderTarget* target) {
   Display* display = driver.GetDisplay();
   return display && target && display->GetDefaultRenderTarget().get() == target;
 }
-
-// Row staging for bone transforms: 256 rows inline, larger skeletons allocate.
-class UniformRowBuffer {
- public:
-  explicit UniformRowBuffer(std::size_t rows) {
-    if (rows > kInlineRows) heap_.resize(rows * 4);
-    data_ = rows > kInlineRows ? heap_.data() : inline_.data();
-  }
-  float* Row(std::size_t r) { return data_ + r * 4; }
-  const float* Data() const { return data_; }
-
- private:
-  static constexpr std::size_t kInlineRows = 256;
-  std::array<float, kInlineRows * 4> inline_;  // only the rows written are read: no zero-filling
-  std::vector<float> heap_;
-  float* data_;
-};
 
 }  // namespace
 
@@ -337,7 +355,7 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
   auto transpose_of = [&](std::int32_t source) {
     const MatrixEntry& src = GetStandardMatrix(source, job);
     if (e.counter == src.counter) return;
-    const bool keep = (id == 16 || id == 17) && src.identity;
+    const bool keep = (id == kSemWorldT || id == kSemWorldIT) && src.identity;
     if (keep)
       e.m = src.m;
     else
@@ -390,77 +408,78 @@ const MatrixEntry& GLES20Driver::GetStandardMatrix(std::int32_t id, const DrawJo
       }
       break;
     }
-    case 15:
+    // Derived matrices: an oriented twin derives from its source's oriented twin (both one up).
+    case kSemWorldI:
       invert_of(kSemWorld);
       break;
-    case 16:
+    case kSemWorldT:
       transpose_of(kSemWorld);
       break;
-    case 17:
-      transpose_of(15);
+    case kSemWorldIT:
+      transpose_of(kSemWorldI);
       break;
-    case 18:
-    case 19:
-      invert_of(id - 15);
+    case kSemViewI:
+    case kSemViewIOriented:
+      invert_of(id - kSemViewI + kSemView);
       break;
-    case 20:
-    case 21:
-      transpose_of(id - 17);
+    case kSemViewT:
+    case kSemViewTOriented:
+      transpose_of(id - kSemViewT + kSemView);
       break;
-    case 22:
-    case 23:
-      transpose_of(id - 4);
+    case kSemViewIT:
+    case kSemViewITOriented:
+      transpose_of(id - kSemViewIT + kSemViewI);
       break;
-    case 24:
-    case 25:
-      transpose_of(id - 19);
+    case kSemProjT:
+    case kSemProjTOriented:
+      transpose_of(id - kSemProjT + kSemProj);
       break;
-    case 26:
-    case 27:
-      invert_of(id - 21);
+    case kSemProjI:
+    case kSemProjIOriented:
+      invert_of(id - kSemProjI + kSemProj);
       break;
-    case 28:
-    case 29:
-      product_of(id + 16, kSemWorld);
+    case kSemWorldViewProj:
+    case kSemWorldViewProjOriented:
+      product_of(id - kSemWorldViewProj + kSemViewProj, kSemWorld);
       break;
-    case 30:
-    case 31:
-      invert_of(id - 2);
+    case kSemWorldViewProjI:
+    case kSemWorldViewProjIOriented:
+      invert_of(id - kSemWorldViewProjI + kSemWorldViewProj);
       break;
-    case 32:
-    case 33:
-      transpose_of(id - 4);
+    case kSemWorldViewProjT:
+    case kSemWorldViewProjTOriented:
+      transpose_of(id - kSemWorldViewProjT + kSemWorldViewProj);
       break;
-    case 34:
-    case 35:
-      transpose_of(id - 4);
+    case kSemWorldViewProjIT:
+    case kSemWorldViewProjITOriented:
+      transpose_of(id - kSemWorldViewProjIT + kSemWorldViewProjI);
       break;
-    case 36:
-    case 37:
-      product_of(id - 33, kSemWorld);
+    case kSemWorldView:
+    case kSemWorldViewOriented:
+      product_of(id - kSemWorldView + kSemView, kSemWorld);
       break;
-    case 38:
-    case 39:
-      invert_of(id - 2);
+    case kSemWorldViewI:
+    case kSemWorldViewIOriented:
+      invert_of(id - kSemWorldViewI + kSemWorldView);
       break;
-    case 40:
-    case 41:
-      transpose_of(id - 4);
+    case kSemWorldViewT:
+    case kSemWorldViewTOriented:
+      transpose_of(id - kSemWorldViewT + kSemWorldView);
       break;
-    case 42:
-    case 43:
-      transpose_of(id - 4);
+    case kSemWorldViewIT:
+    case kSemWorldViewITOriented:
+      transpose_of(id - kSemWorldViewIT + kSemWorldViewI);
       break;
-    case 44:
-    case 45:
-      product_of(id - 39, id - 41);
+    case kSemViewProj:
+    case kSemViewProjOriented:
+      product_of(id - kSemViewProj + kSemProj, id - kSemViewProj + kSemView);
       break;
-    case 46:
-    case 47:
-      invert_of(id - 2);
+    case kSemViewProjI:
+    case kSemViewProjIOriented:
+      invert_of(id - kSemViewProjI + kSemViewProj);
       break;
     default: {
-      if (id >= kSemTexture0 && id < kSemTexture0 + 8) {
+      if (id >= kSemTexture0 && id < kSemTexture0 + kTextureMatrixCount) {
         ++e.counter;
         const std::uint32_t k = static_cast<std::uint32_t>(id - kSemTexture0);
         const Material& m = job.material;
@@ -573,16 +592,344 @@ void GLES20Driver::RefreshJobParameters(const DrawJob& job, std::uint32_t pass) 
   write_int(kSemMeshLod, job.item.flags & RenderItem::kLodMask, true);
 }
 
+namespace {
+
+// What one standard uniform's source hands to the upload.
+struct StandardValue {
+  float v[4] = {0, 0, 0, 0};                      // scalars and vectors
+  std::int32_t i = 0;                             // integers
+  const std::array<float, 16>* matrix = nullptr;  // matrices, sent in the layout the shader declared
+  const LightList* lights = nullptr;              // light arrays: the list whose field `array` is
+  const void* array = nullptr;                    // light arrays and skinning rows
+  std::uint32_t rows = 0;                         // skinning: rows of four floats
+  bool always = false;                            // sent without comparing to what was sent last
+};
+
+// What the sources read: the job, its view and target, the driver and the executor's draw state.
+struct StandardContext {
+  GLES20Driver& driver;
+  FrameExecutor& executor;
+  DriverDrawState& state;
+  const DrawJob& job;
+  const ViewRecord& view;
+  RenderTarget& target;
+  const ShaderVariant& variant;
+  const std::vector<ShaderParameter>& standard;  // the driver's standard-uniform table
+  bool onDisplay;
+
+  const float* WorldInverse() const { return driver.GetStandardMatrix(kSemWorldI, job).m.data(); }
+};
+
+// Fills the value of semantic `id`; false when there is nothing to send.
+using StandardSource = bool (*)(StandardContext& c, std::int32_t id, StandardValue& out);
+
+// One standard uniform: where its value comes from and how it is sent (a kParam type; matrices
+// follow the type the shader declared).
+struct StandardUniformRow {
+  std::int32_t semantic = -1;
+  StandardSource source = nullptr;
+  std::uint8_t type = kParamNone;
+};
+
+void Put3(StandardValue& out, const float* p) { std::memcpy(out.v, p, 12); }
+
+bool MatrixSource(StandardContext& c, std::int32_t id, StandardValue& out) {
+  if (id >= kSemTexture0 && id < kSemTexture0 + kTextureMatrixCount) {
+    const auto k = static_cast<std::uint32_t>(id - kSemTexture0);
+    const Material& material = c.job.material;
+    const std::uint32_t count = c.job.pass < material.passes.size() ? material.passes[c.job.pass].textureSlotCount : 0;
+    if (k >= count) return false;
+  }
+  // Jobs drawn on the display take the oriented twin of view- and projection-dependent matrices.
+  const bool has_twin = id == kSemView || id == kSemProj || (id >= kSemViewI && id <= kSemViewProjI && id % 2 == 0);
+  if (c.onDisplay && has_twin) ++id;
+  out.matrix = &c.driver.GetStandardMatrix(id, c.job).m;
+  return true;
+}
+
+bool Projection2dSource(StandardContext& c, std::int32_t, StandardValue& out) {
+  c.driver.UpdateProjection2D(c.target.GetSize());
+  out.matrix = c.onDisplay ? &c.state.projection2dDisplay : &c.state.projection2dTarget;
+  return true;
+}
+
+template <std::array<float, 3> DriverDrawState::*Field>
+bool SceneVector(StandardContext& c, std::int32_t, StandardValue& out) {
+  Put3(out, (c.state.*Field).data());
+  return true;
+}
+
+template <float (ViewRecord::*Field)[3]>
+bool CameraVector(StandardContext& c, std::int32_t, StandardValue& out) {
+  Put3(out, c.view.*Field);
+  return true;
+}
+
+bool CameraPositionOS(StandardContext& c, std::int32_t, StandardValue& out) {
+  Put3(out, TransformPoint(c.WorldInverse(), c.view.position).data());
+  return true;
+}
+
+template <float (ViewRecord::*Field)[3]>
+bool CameraDirectionOS(StandardContext& c, std::int32_t, StandardValue& out) {
+  Put3(out, RotateNormalised(c.WorldInverse(), c.view.*Field).data());
+  return true;
+}
+
+bool LinearDepthPlane(StandardContext& c, std::int32_t, StandardValue& out) {
+  const ViewRecord& view = c.view;
+  const float scale = view.farPlane != 0.0f ? -1.0f / view.farPlane : 0.0f;
+  out.v[0] = view.view[2] * scale, out.v[1] = view.view[6] * scale, out.v[2] = view.view[10] * scale;
+  out.v[3] = view.view[14] * scale;
+  return true;
+}
+
+template <float ViewRecord::*Field>
+bool CameraDistance(StandardContext& c, std::int32_t, StandardValue& out) {
+  out.v[0] = c.view.*Field;
+  return true;
+}
+
+// Counts the driver keeps in its standard-uniform table (lights, fog, texture slots, mesh level).
+bool StandardInt(StandardContext& c, std::int32_t id, StandardValue& out) {
+  const ShaderParameter& t = c.standard[static_cast<std::size_t>(id)];
+  out.i = t.value ? *t.As<std::int32_t>() : 0;
+  return true;
+}
+
+bool DriverFrame(StandardContext& c, std::int32_t, StandardValue& out) {
+  out.i = static_cast<std::int32_t>(c.driver.GetFrameNumber());
+  return true;
+}
+
+template <float Driver::*Field>
+bool DriverClock(StandardContext& c, std::int32_t, StandardValue& out) {
+  out.v[0] = c.driver.*Field;
+  return true;
+}
+
+bool FogColor(StandardContext& c, std::int32_t, StandardValue& out) {
+  std::uint32_t colour = 0;
+  float start = 0, end = 0;
+  c.driver.GetFog(colour, start, end);
+  UnpackColour(colour, 0.00392157f, out.v);
+  return true;
+}
+
+template <float FogSettings::*Field>
+bool FogValue(StandardContext& c, std::int32_t, StandardValue& out) {
+  out.v[0] = c.state.fog.*Field;
+  return true;
+}
+
+// Range values read 0 while fog is off.
+template <float FogSettings::*Field>
+bool FogRangeValue(StandardContext& c, std::int32_t, StandardValue& out) {
+  out.v[0] = c.driver.IsFogEnabled() ? c.state.fog.*Field : 0.0f;
+  return true;
+}
+
+bool MaterialColor(StandardContext& c, std::int32_t, StandardValue& out) {
+  UnpackColour(c.job.material.color, 0.003921569f, out.v);
+  return true;
+}
+
+bool MeshCenter(StandardContext& c, std::int32_t, StandardValue& out) {
+  const RenderItem& item = c.job.item;
+  Put3(out, (item.flags & RenderItem::kFlagIgnoreDistance) ? c.view.position : item.sphereCentre);
+  return true;
+}
+
+bool MeshLodColor(StandardContext& c, std::int32_t, StandardValue& out) {
+  UnpackColour(c.job.item.lodColor, 0.003921569f, out.v);
+  return true;
+}
+
+// One field of a light list, an entry per light; sent when the list changed since the last send.
+template <LightList DriverDrawState::*List, auto Field>
+bool LightField(StandardContext& c, std::int32_t, StandardValue& out) {
+  const LightList& list = c.state.*List;
+  out.lights = &list;
+  out.array = (list.*Field).data();
+  return true;
+}
+
+// A light field in the job's object space: computed from the world field and sent every time.
+template <LightList DriverDrawState::*List, std::vector<Vec3> LightList::*World, std::vector<Vec3> LightList::*Local>
+bool LightFieldOS(StandardContext& c, std::int32_t, StandardValue& out) {
+  LightList& list = c.state.*List;
+  if (list.Count() == 0) return false;
+  const std::vector<Vec3>& world = list.*World;
+  std::vector<Vec3>& local = list.*Local;
+  local.resize(world.size());
+  const float* inverse = c.WorldInverse();
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    const auto p = TransformPoint(inverse, world[i].data());
+    local[i] = {p[0], p[1], p[2]};
+  }
+  out.lights = &list;
+  out.array = local.data();
+  out.always = true;
+  return true;
+}
+
+// Skinning: three rows of four floats per bone, as many bones as the shader variant holds.
+bool NodeTransforms(StandardContext& c, std::int32_t, StandardValue& out) {
+  const RenderItem& item = c.job.item;
+  const auto bones = static_cast<std::int32_t>(item.boneMatrices.size());
+  const std::int32_t capacity = c.variant.boneCapacity;
+  if (capacity < bones) {
+    KIV_LOG(kLogError, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "", bones,
+            c.job.material.technique->name.CStr(), capacity);
+  }
+  const std::int32_t n = std::max(0, std::min(bones, capacity));
+  if (n == 0) return false;
+  // Only the rows written are read: a larger buffer keeps its old contents beyond them.
+  std::vector<float>& rows = c.state.boneRows;
+  if (rows.size() < static_cast<std::size_t>(n) * 12) rows.resize(static_cast<std::size_t>(n) * 12);
+  for (std::int32_t b = 0; b < n; ++b) {
+    const auto& m = item.boneMatrices[static_cast<std::size_t>(b)];
+    for (std::size_t row = 0; row < 3; ++row) {
+      float* to = rows.data() + (static_cast<std::size_t>(b) * 3 + row) * 4;
+      to[0] = m[row];
+      to[1] = m[4 + row];
+      to[2] = m[8 + row];
+      to[3] = m[12 + row];
+    }
+  }
+  out.array = rows.data();
+  out.rows = static_cast<std::uint32_t>(n) * 3;
+  out.always = true;
+  return true;
+}
+
+bool ViewportSize(StandardContext& c, std::int32_t, StandardValue& out) {
+  const SizeU32 size = c.target.GetSize();
+  out.v[0] = static_cast<float>(size.width);
+  out.v[1] = static_cast<float>(size.height);
+  out.always = true;
+  return true;
+}
+
+// "rendertarget.ratio." and "rendertarget.size." uniforms: the addressed target's used size, as a
+// share of its allocated size for ratios.
+bool TargetSize(StandardContext& c, std::int32_t id, StandardValue& out) {
+  const bool ratio = id < kSemTargetSizeDefault;
+  const std::int32_t base = ratio ? kSemTargetRatio : kSemTargetSize;
+  const std::int32_t index = id == base - 2   ? Driver::kDefaultTargetIndex
+                             : id == base - 1 ? Driver::kPreviousTargetIndex
+                                              : id - base;
+  Driver::RenderTargetPtr t = c.executor.GetTargetByTextureIndex(c.job, index);
+  if (!t) return false;
+  const SizeU32 size = t->GetSize(), allocated = t->GetAllocatedSize();
+  out.v[0] = static_cast<float>(size.width);
+  out.v[1] = static_cast<float>(size.height);
+  if (ratio) {
+    out.v[0] = allocated.width ? out.v[0] / static_cast<float>(allocated.width) : 0.0f;
+    out.v[1] = allocated.height ? out.v[1] / static_cast<float>(allocated.height) : 0.0f;
+  }
+  return true;
+}
+
+// The standard uniforms by semantic id (ids below kSemGlobal; the "$" globals are sent apart).
+const std::array<StandardUniformRow, kSemGlobal>& StandardUniformTable() {
+  static const std::array<StandardUniformRow, kSemGlobal> table = [] {
+    using S = DriverDrawState;
+    using L = LightList;
+    const StandardUniformRow rows[] = {
+        {kSemProj2d, Projection2dSource, kParamMat4},
+        {kSemSceneUp, SceneVector<&S::sceneUp>, kParamVec3},
+        {kSemSceneFront, SceneVector<&S::sceneFront>, kParamVec3},
+        {kSemSceneRight, SceneVector<&S::sceneRight>, kParamVec3},
+        {kSemCameraPosition, CameraVector<&ViewRecord::position>, kParamVec3},
+        {kSemCameraPositionOS, CameraPositionOS, kParamVec3},
+        {kSemCameraFront, CameraVector<&ViewRecord::forward>, kParamVec3},
+        {kSemCameraFrontOS, CameraDirectionOS<&ViewRecord::forward>, kParamVec3},
+        {kSemCameraRight, CameraVector<&ViewRecord::right>, kParamVec3},
+        {kSemCameraRightOS, CameraDirectionOS<&ViewRecord::right>, kParamVec3},
+        {kSemCameraUp, CameraVector<&ViewRecord::up>, kParamVec3},
+        {kSemCameraUpOS, CameraDirectionOS<&ViewRecord::up>, kParamVec3},
+        {kSemLinearDepthPlane, LinearDepthPlane, kParamVec4},
+        {kSemCameraNearDistance, CameraDistance<&ViewRecord::nearPlane>, kParamFloat},
+        {kSemCameraFarDistance, CameraDistance<&ViewRecord::farPlane>, kParamFloat},
+        {kSemDirectionalCount, StandardInt, kParamInt},
+        {kSemDirectionalDirection, LightField<&S::directional, &L::direction>, kParamVec3},
+        {kSemDirectionalDirectionOS, LightFieldOS<&S::directional, &L::direction, &L::directionOS>, kParamVec3},
+        {kSemDirectionalAmbient, LightField<&S::directional, &L::ambient>, kParamVec3},
+        {kSemDirectionalDiffuse, LightField<&S::directional, &L::diffuse>, kParamVec3},
+        {kSemDirectionalSpecular, LightField<&S::directional, &L::specular>, kParamVec3},
+        {kSemDirectionalShadow, LightField<&S::directional, &L::shadow>, kParamVec3},
+        {kSemDirectionalMaxShadow, LightField<&S::directional, &L::maxShadow>, kParamFloat},
+        {kSemPointCount, StandardInt, kParamInt},
+        {kSemPointPosition, LightField<&S::point, &L::position>, kParamVec3},
+        {kSemPointPositionOS, LightFieldOS<&S::point, &L::position, &L::positionOS>, kParamVec3},
+        {kSemPointAmbient, LightField<&S::point, &L::ambient>, kParamVec3},
+        {kSemPointDiffuse, LightField<&S::point, &L::diffuse>, kParamVec3},
+        {kSemPointSpecular, LightField<&S::point, &L::specular>, kParamVec3},
+        {kSemPointAttenuationConstant, LightField<&S::point, &L::attenuationConstant>, kParamFloat},
+        {kSemPointAttenuationLinear, LightField<&S::point, &L::attenuationLinear>, kParamFloat},
+        {kSemPointAttenuationQuadratic, LightField<&S::point, &L::attenuationQuadratic>, kParamFloat},
+        {kSemSpotCount, StandardInt, kParamInt},
+        {kSemSpotPosition, LightField<&S::spot, &L::position>, kParamVec3},
+        {kSemSpotPositionOS, LightFieldOS<&S::spot, &L::position, &L::positionOS>, kParamVec3},
+        {kSemSpotDirection, LightField<&S::spot, &L::direction>, kParamVec3},
+        {kSemSpotDirectionOS, LightFieldOS<&S::spot, &L::direction, &L::directionOS>, kParamVec3},
+        {kSemSpotAmbient, LightField<&S::spot, &L::ambient>, kParamVec3},
+        {kSemSpotDiffuse, LightField<&S::spot, &L::diffuse>, kParamVec3},
+        {kSemSpotSpecular, LightField<&S::spot, &L::specular>, kParamVec3},
+        {kSemSpotConeAngle, LightField<&S::spot, &L::coneCos>, kParamFloat},
+        {kSemSpotSmoothBeginAngle, LightField<&S::spot, &L::smoothCos>, kParamFloat},
+        {kSemFogEnabled, StandardInt, kParamInt},
+        {kSemFogColor, FogColor, kParamVec3},
+        {kSemFogStart, FogValue<&FogSettings::start>, kParamFloat},
+        {kSemFogEnd, FogValue<&FogSettings::end>, kParamFloat},
+        {kSemFogRange, FogRangeValue<&FogSettings::range>, kParamFloat},
+        {kSemFogRangeI, FogRangeValue<&FogSettings::inverseRange>, kParamFloat},
+        {kSemTextureCount, StandardInt, kParamInt},
+        {kSemMaterialColor, MaterialColor, kParamVec4},
+        {kSemMeshCenter, MeshCenter, kParamVec3},
+        {kSemMeshLod, StandardInt, kParamInt},
+        {kSemMeshLodColor, MeshLodColor, kParamVec4},
+        {kSemNodeTransforms, NodeTransforms, kParamMat43},
+        {kSemViewportSize, ViewportSize, kParamVec2},
+        {kSemDriverFrame, DriverFrame, kParamInt},
+        {kSemDriverTime, DriverClock<&Driver::time>, kParamFloat},
+        {kSemDriverFracTime, DriverClock<&Driver::fractionalTime>, kParamFloat},
+        {kSemDriverWrapTime, DriverClock<&Driver::wrappedTime>, kParamFloat},
+    };
+    std::array<StandardUniformRow, kSemGlobal> t{};
+    for (std::int32_t id = kSemWorld; id <= kSemLastMatrix; ++id)
+      t[static_cast<std::size_t>(id)] = {id, MatrixSource, kParamMat4};
+    for (const StandardUniformRow& row : rows) t[static_cast<std::size_t>(row.semantic)] = row;
+    for (std::int32_t id = kSemTargetRatioDefault; id < kSemTargetRatio + kAddressableTargets; ++id) {
+      t[static_cast<std::size_t>(id)] = {id, TargetSize, kParamVec2};
+    }
+    for (std::int32_t id = kSemTargetSizeDefault; id < kSemTargetSize + kAddressableTargets; ++id) {
+      t[static_cast<std::size_t>(id)] = {id, TargetSize, kParamVec2};
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, RenderTarget& target) {
   GLES20Driver& driver = driver_;
   const Material& material = job.material;
   if (!material.technique || job.pass >= material.technique->passes.size() || !job.variant) return;
   RenderPass& pass = *material.technique->passes[job.pass];
   ShaderVariant& variant = *job.variant;
-  DriverDrawState& s = state_;
-  const bool on_display = IsDisplayDefault(driver, &target);
-  const ViewRecord& view = JobView(driver, job);
-  const std::vector<ShaderParameter>& table = driver.StandardUniforms();
+  StandardContext context{driver,
+                          *this,
+                          state_,
+                          job,
+                          JobView(driver, job),
+                          target,
+                          variant,
+                          driver.StandardUniforms(),
+                          IsDisplayDefault(driver, &target)};
+  const std::array<StandardUniformRow, kSemGlobal>& sources = StandardUniformTable();
   std::uint32_t bytes = 0;
 
   // Sends float data through the variant record's cached copy: uploads when any value differs
@@ -627,6 +974,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
         break;
     }
   };
+  // Integers and single floats compare exactly with the cached copy.
   auto send_int = [&lane, &bytes](ShaderParameter& r, std::int32_t v) {
     auto* cached = r.value && r.ByteSize() >= 4 ? static_cast<std::int32_t*>(r.value) : nullptr;
     if (cached && *cached == v) return;
@@ -638,13 +986,25 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       ++r.changeCounter;
     }
   };
-  auto send_light_array = [&lane, &bytes](ShaderParameter& r, const LightList& list, const void* data,
-                                          std::uint8_t type, bool always) {
+  auto send_float = [&lane, &bytes](ShaderParameter& r, const float* v) {
+    auto* cached = r.value ? static_cast<float*>(r.value) : nullptr;
+    if (cached && *cached == v[0]) return;
+    lane.ApplyState();
+    gl.Uniform1fv(r.auxValue, 1, v);
+    bytes += 4;
+    if (cached && r.count) {
+      *cached = v[0];
+      ++r.changeCounter;
+    }
+  };
+  // Light arrays: one entry per light (as many as the record holds), sent when the list changed.
+  auto send_light_array = [&lane, &bytes](ShaderParameter& r, const StandardValue& value, std::uint8_t type) {
+    const LightList& list = *value.lights;
     const std::uint32_t n = std::min<std::uint32_t>(list.Count(), std::max<std::uint16_t>(r.count, 1));
     if (n == 0) return;
-    if (!always && r.changeCounter == static_cast<std::uint16_t>(list.changeCounter)) return;
+    if (!value.always && r.changeCounter == static_cast<std::uint16_t>(list.changeCounter)) return;
     lane.ApplyState();
-    Send(type, r.auxValue, static_cast<GLsizei>(n), data);
+    Send(type, r.auxValue, static_cast<GLsizei>(n), value.array);
     bytes += n * (type == kParamVec3 ? 12 : 4);
     r.changeCounter = static_cast<std::uint16_t>(list.changeCounter);
   };
@@ -654,7 +1014,7 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
       if (!(rec.flags & ShaderParameter::kFlagSemantic)) continue;
       if (rec.auxValue < 0 || !variant.IsUniformActive(static_cast<std::size_t>(rec.auxValue))) continue;
       ShaderParameter& r = variant.uniformTable[static_cast<std::size_t>(rec.auxValue)];
-      std::int32_t id = rec.semanticId;
+      const std::int32_t id = rec.semanticId;
       if (id >= kSemGlobal) {
         const std::int32_t index = id - kSemGlobal;
         if (static_cast<std::size_t>(index) < driver.GetParameterCount(job.parameterLevel)) {
@@ -662,298 +1022,50 @@ void FrameExecutor::UploadStandardUniforms(GLES20Interface& lane, DrawJob& job, 
         }
         continue;
       }
-      if (id >= 2 && id <= kSemLastMatrix) {
-        if (id >= kSemTexture0 && id < kSemTexture0 + 8) {
-          const std::uint32_t k = static_cast<std::uint32_t>(id - kSemTexture0);
-          const std::uint32_t count =
-              job.pass < material.passes.size() ? material.passes[job.pass].textureSlotCount : 0;
-          if (k >= count) continue;
-        }
-        if (on_display && (id == kSemView || id == kSemProj || (id >= 18 && id <= 46 && id % 2 == 0))) ++id;
-        send_matrix(r, driver.GetStandardMatrix(id, job).m);
-        continue;
-      }
-      float v[4] = {0, 0, 0, 0};
-      auto vec3 = [&v](const float* p) { std::memcpy(v, p, 12); };
-      const MatrixEntry* world_inverse = nullptr;
-      auto inverse = [&]() -> const float* {
-        if (!world_inverse) world_inverse = &driver.GetStandardMatrix(15, job);
-        return world_inverse->m.data();
-      };
-      switch (id) {
-        case 49:
-          vec3(s.sceneUp.data());
+      if (id < 0) continue;
+      const StandardUniformRow& row = sources[static_cast<std::size_t>(id)];
+      StandardValue value;
+      if (!row.source || !row.source(context, id, value)) continue;
+      switch (row.type) {
+        case kParamMat4:
+          send_matrix(r, *value.matrix);
           break;
-        case 50:
-          vec3(s.sceneFront.data());
+        case kParamInt:
+          send_int(r, value.i);
           break;
-        case 51:
-          vec3(s.sceneRight.data());
+        case kParamFloat:
+          if (value.lights) {
+            send_light_array(r, value, kParamFloat);
+          } else {
+            send_float(r, value.v);
+          }
           break;
-        case 53:
-          vec3(view.position);
+        case kParamVec2:
+          if (value.always) {
+            lane.ApplyState();
+            gl.Uniform2fv(r.auxValue, 1, value.v);
+            bytes += 8;
+          } else {
+            send_floats(r, kParamVec2, value.v, 2, 8, false);
+          }
           break;
-        case 54:
-          vec3(TransformPoint(inverse(), view.position).data());
+        case kParamVec3:
+          if (value.lights) {
+            send_light_array(r, value, kParamVec3);
+          } else {
+            send_floats(r, kParamVec3, value.v, 3, 12, false);
+          }
           break;
-        case 55:
-          vec3(view.forward);
+        case kParamVec4:
+          send_floats(r, kParamVec4, value.v, 4, 16, false);
           break;
-        case 56:
-          vec3(RotateNormalised(inverse(), view.forward).data());
-          break;
-        case 57:
-          vec3(view.right);
-          break;
-        case 58:
-          vec3(RotateNormalised(inverse(), view.right).data());
-          break;
-        case 59:
-          vec3(view.up);
-          break;
-        case 60:
-          vec3(RotateNormalised(inverse(), view.up).data());
-          break;
-        case 61: {
-          const float scale = view.farPlane != 0.0f ? -1.0f / view.farPlane : 0.0f;
-          v[0] = view.view[2] * scale, v[1] = view.view[6] * scale, v[2] = view.view[10] * scale;
-          v[3] = view.view[14] * scale;
-          break;
-        }
-        case 62:
-          v[0] = view.nearPlane;
-          break;
-        case 63:
-          v[0] = view.farPlane;
-          break;
-        case kSemMeshCenter:
-          vec3((job.item.flags & RenderItem::kFlagIgnoreDistance) ? view.position : job.item.sphereCentre);
-          break;
-        case 96: {
-          std::uint32_t colour = 0;
-          float start = 0, end = 0;
-          driver.GetFog(colour, start, end);
-          UnpackColour(colour, 0.00392157f, v);
-          break;
-        }
-        case 97:
-          v[0] = s.fog.start;
-          break;
-        case 98:
-          v[0] = s.fog.end;
-          break;
-        case 99:
-          v[0] = driver.IsFogEnabled() ? s.fog.range : 0.0f;
-          break;
-        case 100:
-          v[0] = driver.IsFogEnabled() ? s.fog.inverseRange : 0.0f;
-          break;
-        case kSemMaterialColor:
-          UnpackColour(material.color, 0.003921569f, v);
-          break;
-        case 109:
-          UnpackColour(job.item.lodColor, 0.003921569f, v);
-          break;
-        case 118:
-          v[0] = driver.time;
-          break;
-        case 119:
-          v[0] = driver.fractionalTime;
-          break;
-        case 120:
-          v[0] = driver.wrappedTime;
+        case kParamMat43:
+          lane.ApplyState();
+          Send(kParamMat43, r.auxValue, static_cast<GLsizei>(value.rows / 3), value.array);
+          bytes += value.rows * 16;
           break;
         default:
           break;
-      }
-      switch (id) {
-        case kSemDirectionalCount:
-        case kSemPointCount:
-        case kSemSpotCount:
-        case kSemFogEnabled:
-        case kSemTextureCount:
-        case kSemMeshLod: {
-          const ShaderParameter& t = table[static_cast<std::size_t>(id)];
-          send_int(r, t.value ? *t.As<std::int32_t>() : 0);
-          break;
-        }
-        case 117:
-          send_int(r, static_cast<std::int32_t>(driver.GetFrameNumber()));
-          break;
-        case 49:
-        case 50:
-        case 51:
-        case 53:
-        case 54:
-        case 55:
-        case 56:
-        case 57:
-        case 58:
-        case 59:
-        case 60:
-        case kSemMeshCenter:
-        case 96:
-          send_floats(r, kParamVec3, v, 3, 12, false);
-          break;
-        case 61:
-        case kSemMaterialColor:
-        case 109:
-          send_floats(r, kParamVec4, v, 4, 16, false);
-          break;
-        case 62:
-        case 63:
-        case 97:
-        case 98:
-        case 99:
-        case 100:
-        case 118:
-        case 119:
-        case 120: {
-          auto* cached = r.value ? static_cast<float*>(r.value) : nullptr;
-          if (cached && *cached == v[0]) break;
-          lane.ApplyState();
-          gl.Uniform1fv(r.auxValue, 1, v);
-          bytes += 4;
-          if (cached && r.count) {
-            *cached = v[0];
-            ++r.changeCounter;
-          }
-          break;
-        }
-        case kSemProj2d: {
-          driver.UpdateProjection2D(target.GetSize());
-          std::array<float, 16> m = on_display ? s.projection2dDisplay : s.projection2dTarget;
-          send_matrix(r, m);
-          break;
-        }
-        case 67:
-          send_light_array(r, s.directional, s.directional.direction.data(), kParamVec3, false);
-          break;
-        case 69:
-          send_light_array(r, s.directional, s.directional.ambient.data(), kParamVec3, false);
-          break;
-        case 70:
-          send_light_array(r, s.directional, s.directional.diffuse.data(), kParamVec3, false);
-          break;
-        case 71:
-          send_light_array(r, s.directional, s.directional.specular.data(), kParamVec3, false);
-          break;
-        case 72:
-          send_light_array(r, s.directional, s.directional.shadow.data(), kParamVec3, false);
-          break;
-        case 73:
-          send_light_array(r, s.directional, s.directional.maxShadow.data(), kParamFloat, false);
-          break;
-        case 75:
-          send_light_array(r, s.point, s.point.position.data(), kParamVec3, false);
-          break;
-        case 77:
-          send_light_array(r, s.point, s.point.ambient.data(), kParamVec3, false);
-          break;
-        case 78:
-          send_light_array(r, s.point, s.point.diffuse.data(), kParamVec3, false);
-          break;
-        case 79:
-          send_light_array(r, s.point, s.point.specular.data(), kParamVec3, false);
-          break;
-        case 80:
-          send_light_array(r, s.point, s.point.attenuationConstant.data(), kParamFloat, false);
-          break;
-        case 81:
-          send_light_array(r, s.point, s.point.attenuationLinear.data(), kParamFloat, false);
-          break;
-        case 82:
-          send_light_array(r, s.point, s.point.attenuationQuadratic.data(), kParamFloat, false);
-          break;
-        case 84:
-          send_light_array(r, s.spot, s.spot.position.data(), kParamVec3, false);
-          break;
-        case 86:
-          send_light_array(r, s.spot, s.spot.direction.data(), kParamVec3, false);
-          break;
-        case 88:
-          send_light_array(r, s.spot, s.spot.ambient.data(), kParamVec3, false);
-          break;
-        case 89:
-          send_light_array(r, s.spot, s.spot.diffuse.data(), kParamVec3, false);
-          break;
-        case 90:
-          send_light_array(r, s.spot, s.spot.specular.data(), kParamVec3, false);
-          break;
-        case 91:
-          send_light_array(r, s.spot, s.spot.coneCos.data(), kParamFloat, false);
-          break;
-        case 92:
-          send_light_array(r, s.spot, s.spot.smoothCos.data(), kParamFloat, false);
-          break;
-        case 68:
-        case 76:
-        case 85:
-        case 87: {
-          LightList& list = id == 68 ? s.directional : id == 76 ? s.point : s.spot;
-          std::vector<Vec3>& world = (id == 68 || id == 87) ? list.direction : list.position;
-          std::vector<Vec3>& local = (id == 68 || id == 87) ? list.directionOS : list.positionOS;
-          if (list.Count() == 0) break;
-          local.resize(world.size());
-          for (std::size_t i = 0; i < world.size(); ++i) {
-            const auto p = TransformPoint(inverse(), world[i].data());
-            local[i] = {p[0], p[1], p[2]};
-          }
-          send_light_array(r, list, local.data(), kParamVec3, true);
-          break;
-        }
-        case kSemNodeTransforms: {
-          const auto bones = static_cast<std::int32_t>(job.item.boneMatrices.size());
-          const std::int32_t capacity = variant.boneCapacity;
-          if (capacity < bones) {
-            KIV_LOG(kLogError, "Job '%s/%s' uses too many skin bones (%d) for shader '%s'. Clamping to %d.", "", "",
-                    bones, material.technique->name.CStr(), capacity);
-          }
-          const std::int32_t n = std::max(0, std::min(bones, capacity));
-          if (n == 0) break;
-          UniformRowBuffer rows(static_cast<std::size_t>(n) * 3);
-          for (std::int32_t b = 0; b < n; ++b) {
-            const auto& m = job.item.boneMatrices[static_cast<std::size_t>(b)];
-            for (int row = 0; row < 3; ++row) {
-              float* out = rows.Row(static_cast<std::size_t>(b) * 3 + static_cast<std::size_t>(row));
-              out[0] = m[static_cast<std::size_t>(row)];
-              out[1] = m[4 + static_cast<std::size_t>(row)];
-              out[2] = m[8 + static_cast<std::size_t>(row)];
-              out[3] = m[12 + static_cast<std::size_t>(row)];
-            }
-          }
-          lane.ApplyState();
-          gl.Uniform4fv(r.auxValue, 3 * n, rows.Data());
-          bytes += static_cast<std::uint32_t>(n) * 48;
-          break;
-        }
-        case kSemViewportSize: {
-          const SizeU32 size = target.GetSize();
-          const float wh[2] = {static_cast<float>(size.width), static_cast<float>(size.height)};
-          lane.ApplyState();
-          gl.Uniform2fv(r.auxValue, 1, wh);
-          bytes += 8;
-          break;
-        }
-        default: {
-          const bool ratio = id >= kSemTargetRatioDefault && id < kSemTargetRatio + kAddressableTargets;
-          const bool size = id >= kSemTargetSizeDefault && id < kSemTargetSize + kAddressableTargets;
-          if (!ratio && !size) break;
-          const std::int32_t base = ratio ? kSemTargetRatio : kSemTargetSize;
-          const std::int32_t index = id == base - 2   ? Driver::kDefaultTargetIndex
-                                     : id == base - 1 ? Driver::kPreviousTargetIndex
-                                                      : id - base;
-          Driver::RenderTargetPtr t = GetTargetByTextureIndex(job, index);
-          if (!t) break;
-          const SizeU32 sz = t->GetSize(), allocated = t->GetAllocatedSize();
-          float wh[2] = {static_cast<float>(sz.width), static_cast<float>(sz.height)};
-          if (ratio) {
-            wh[0] = allocated.width ? wh[0] / static_cast<float>(allocated.width) : 0.0f;
-            wh[1] = allocated.height ? wh[1] / static_cast<float>(allocated.height) : 0.0f;
-          }
-          send_floats(r, kParamVec2, wh, 2, 8, false);
-          break;
-        }
       }
     }
   }
