@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (kind == TextureContainer::Unknown) return 0;
-  TextureHeader header;
-  fuzz::Check(ParseTextureHeader(data, size, kind, header));
+  TextureSource source;
+  fuzz::Check(ReadTextureSource(data, size, source) && source.container == kind);
+  const TextureHeader& header = source.header;
   if (!header.formatKnown || !TextureHeaderSane(header)) return 0;
-  TextureLevelReader reader(data, size, header);
+  TextureLevelReader reader(data, size, header, source.levelTable);
   for (std::uint32_t level = 0; level < header.levels; ++level) {
     for (std::uint32_t face = 0; face < header.faces; ++face) {
       const std::uint8_t* bytes = nullptr;

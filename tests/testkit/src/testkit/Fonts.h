@@ -32,7 +32,7 @@ class MemoryTexture final : public kiv::video::Texture {
     name = texture_name;
     formatText = format_text;
     size = {width, height};
-    loaded = 1;
+    loaded = true;
     ++creates;
     return true;
   }
@@ -61,10 +61,10 @@ class MemoryTexture final : public kiv::video::Texture {
         if (header[0] == 52 && header[11] == 0x21525650u) size = {header[2], header[1]};
       }
     }
-    loaded = 1;
+    loaded = true;
     return true;
   }
-  void Unload() override { loaded = 0; }
+  void Unload() override { loaded = false; }
 
   kiv::String formatText;
   std::vector<std::uint8_t> pixelsCopy;

@@ -35,7 +35,7 @@ video::TextureLoadParams PinnedPageParams(bool release_stream) {
 }
 
 void PinTexture(video::Texture& texture) {
-  texture.fileBacked = 0;  // not unloaded by the texture budget
+  texture.fileBacked = false;  // not unloaded by the texture budget
   texture.skipCount = 0;
 }
 
@@ -326,7 +326,7 @@ void Font::InstallPages(const PackResult& packed) {
         loader.LoadFromStream(page_name, std::move(stream), PinnedPageParams(true));
     if (texture) {
       if (!texture->loaded) texture->Load();
-      texture->dropStreamAfterLoad = 1;
+      texture->dropStreamAfterLoad = true;
       PinTexture(*texture);
     }
     pages.push_back(std::move(texture));

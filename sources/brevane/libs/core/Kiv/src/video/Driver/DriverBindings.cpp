@@ -66,7 +66,7 @@ bool Driver::BindTextures(SamplerDesc& sampler, const String& name) {
       TexturePtr texture = TextureLoader::Instance().GetTexture(name);
       if (!texture) return false;
       // A texture a technique names stays loaded: the manager never evicts it.
-      texture->fileBacked = 0;
+      texture->fileBacked = false;
       index = static_cast<std::int32_t>(pinnedTextures_.size());
       pinnedTextures_.push_back(std::move(texture));
     }

@@ -452,10 +452,10 @@ void FrameExecutor::BindJobTextures(GLES20Interface& lane, DrawJob& job, bool al
           }
         }
         if (texture) {
-          texture->wrapS = sampler.wrapS;
-          texture->wrapT = sampler.wrapT;
-          texture->anisotropy = static_cast<std::uint32_t>(std::max(sampler.anisotropy, 0));
-          texture->filter = sampler.filter;
+          texture->sampling.wrapS = sampler.wrapS;
+          texture->sampling.wrapT = sampler.wrapT;
+          texture->sampling.anisotropy = static_cast<std::uint32_t>(std::max(sampler.anisotropy, 0));
+          texture->sampling.filter = sampler.filter;
         }
         bind(texture, unit);
       }
@@ -481,12 +481,12 @@ void FrameExecutor::BindJobTextures(GLES20Interface& lane, DrawJob& job, bool al
     }
     texture = driver.ResolveTexture(texture);
     if (texture) {
-      texture->wrapS = slot.wrapS;
-      texture->wrapT = slot.wrapT;
-      texture->anisotropy = slot.anisotropy;
-      texture->maxLevel = slot.maxMipLevel;
-      texture->filter = slot.filter;
-      texture->mipsAllowed = slot.mipmaps;
+      texture->sampling.wrapS = slot.wrapS;
+      texture->sampling.wrapT = slot.wrapT;
+      texture->sampling.anisotropy = slot.anisotropy;
+      texture->sampling.maxLevel = slot.maxMipLevel;
+      texture->sampling.filter = slot.filter;
+      texture->sampling.mipsAllowed = slot.mipmaps;
     }
     bind(texture, records[index].unit);
   }
@@ -507,7 +507,7 @@ void FrameExecutor::ReleaseJob(DrawJob& job) {
         for (std::size_t i = 0; i < table->samplers.size(); ++i) {
           if (table->samplers[i].textureName != colour->GetName()) continue;
           if (!pinned) {
-            colour->fileBacked = 0;
+            colour->fileBacked = false;
             code = EncodeSamplerSource(SamplerSourceKind::kPinnedTexture, driver.PinTexture(colour));
             pinned = true;
           }

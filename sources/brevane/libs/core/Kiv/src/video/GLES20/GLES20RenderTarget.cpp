@@ -219,8 +219,8 @@ void GLES20RenderTarget::CreateJob() {
                                              : full_depth ? TextureFormat::DEPTH_FULL
                                                           : TextureFormat::DEPTH_HALF;
           depth->Create(String::Format("%s_depth", name_.CStr()), ToId(depth_format), allocated);
-          depth->fileBacked = 1;
-          depth->filter = 0;
+          depth->fileBacked = true;
+          depth->sampling.filter = 0;
           cache->ApplyState();
           gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->GetTextureId(), 0);
           if (f.stencil) {
@@ -340,9 +340,9 @@ void GLES20RenderTarget::SetColorTexture(const std::shared_ptr<Texture>& texture
             static_cast<int>(current->size.width), static_cast<int>(current->size.height), name_.CStr());
     return;
   }
-  if (texture->format != current->format) {
+  if (texture->fileInfo.format != current->fileInfo.format) {
     KIV_LOG(kLogError, "Cannot use texture format %d - required format is %d. Render target '%s'::SetColorTexture",
-            static_cast<int>(texture->format), static_cast<int>(current->format), name_.CStr());
+            static_cast<int>(texture->fileInfo.format), static_cast<int>(current->fileInfo.format), name_.CStr());
     return;
   }
   RunOnRenderLane([this, texture] { AttachJob(0, texture); });

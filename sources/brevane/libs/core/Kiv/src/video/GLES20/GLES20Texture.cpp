@@ -181,7 +181,7 @@ bool GLES20Texture::IsFormatSupported(std::uint32_t format) const {
 
 void GLES20Texture::ResetAppliedSampler() {
   appliedWrapS_ = appliedWrapT_ = appliedFilter_ = 255;
-  appliedMip_ = (mipsAllowed && hasMips) ? 0 : 1;
+  appliedMip_ = (sampling.mipsAllowed && fileInfo.hasMips) ? 0 : 1;
   appliedMaxLevel_ = 255;
 }
 
@@ -207,7 +207,7 @@ void GLES20Texture::ReleaseGLTexture() {
     }
     textureId_ = 0;
   }
-  loaded = 0;
+  loaded = false;
   memorySize_ = 0;
 }
 
@@ -229,24 +229,32 @@ void GLES20Texture::UnmapStream() {
   if (source->IsOpen()) source->Close();
 }
 
-bool GLES20Texture::ParseHeader(const std::uint8_t* bytes, std::uint64_t length) {
-  TextureHeader header;
-  if (!ParseTextureHeader(bytes, length, container_, header)) return false;
-  hasMips = header.hasMips ? 1 : 0;
-  cube = header.cube ? 1 : 0;
-  fileSize = SizeU32{header.width, header.height};
+void GLES20Texture::ApplyHeader(const TextureHeader& header) {
+  fileInfo.hasMips = header.hasMips;
+  fileInfo.cube = header.cube;
+  fileInfo.size = SizeU32{header.width, header.height};
   const std::uint32_t most = std::max<std::uint32_t>(header.extraLevels, 1) - 1;
   skipCount = std::min(skipCount, most);
   size = SizeU32{skipCount < 32 ? header.width >> skipCount : 0, skipCount < 32 ? header.height >> skipCount : 0};
-  fileBacked = 1;
-  hasAlpha = 0;
+  fileBacked = true;
+  fileInfo.hasAlpha = false;
   if (header.formatKnown) {
-    format = header.format;
-    hasAlpha = header.hasAlpha ? 1 : 0;
+    fileInfo.format = header.format;
+    fileInfo.hasAlpha = header.hasAlpha;
   } else {
     KIV_LOG(kLogError, "WARNING: unknown texture format");
   }
-  return true;
+}
+
+void GLES20Texture::ApplyPictureInfo(std::uint32_t width, std::uint32_t height, std::uint32_t components) {
+  size = fileInfo.size = SizeU32{width, height};
+  fileInfo.hasMips = false;
+  fileBacked = true;
+  skipCount = 0;
+  fileInfo.format = components == 1   ? ToId(TextureFormat::I_8)
+                    : components == 3 ? ToId(TextureFormat::RGB_888)
+                                      : ToId(TextureFormat::RGBA_8888);
+  fileInfo.hasAlpha = components == 4;
 }
 
 bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
@@ -258,43 +266,29 @@ bool GLES20Texture::ReadInfo(std::unique_ptr<IStream> stream) {
     if (source->IsOpen()) source->Close();
     return false;
   }
-  container_ = DetectTextureContainer(bytes, length);
-  bool ok = true;
-  switch (container_) {
+  ReadTextureSource(bytes, length, fileSource_);
+  UnmapStream();
+  switch (fileSource_.container) {
     case TextureContainer::Unknown:
       KIV_LOG(kLogError, "Unknown file format '%s' !!!!", name.CStr());
-      ok = false;
-      break;
+      return false;
     case TextureContainer::Picture: {
-      std::uint32_t w = 0, h = 0, components = 0;
-      if (!PictureInfo(bytes, length, w, h, components) || (components != 1 && components != 3 && components != 4)) {
+      const std::uint32_t components = fileSource_.components;
+      if (components != 1 && components != 3 && components != 4) {
         KIV_LOG(kLogError, "Cannot initialize non-PVR texture '%s'", name.CStr());
-        ok = false;
-        break;
+        return false;
       }
-      size = fileSize = SizeU32{w, h};
-      hasMips = 0;
-      fileBacked = 1;
-      skipCount = 0;
-      format = components == 1   ? ToId(TextureFormat::I_8)
-               : components == 3 ? ToId(TextureFormat::RGB_888)
-                                 : ToId(TextureFormat::RGBA_8888);
-      hasAlpha = components == 4 ? 1 : 0;
-      break;
+      ApplyPictureInfo(fileSource_.header.width, fileSource_.header.height, components);
+      return true;
     }
     default:
-      if (!ParseHeader(bytes, length)) {
-        KIV_LOG(kLogError, "Cannot initialize PVR texture '%s'", name.CStr());
-        ok = false;
-      }
-      break;
+      ApplyHeader(fileSource_.header);
+      return true;
   }
-  UnmapStream();
-  return ok;
 }
 
 bool GLES20Texture::Load() {
-  if (container_ == TextureContainer::Unknown || !source) return false;
+  if (fileSource_.container == TextureContainer::Unknown || !source) return false;
   std::uint64_t length = 0;
   const std::uint8_t* bytes = MapStream(length);
   if (!bytes) {
@@ -302,16 +296,16 @@ bool GLES20Texture::Load() {
     return false;
   }
   bool ok;
-  if (container_ == TextureContainer::Picture) {
+  if (fileSource_.container == TextureContainer::Picture) {
     ok = LoadPicture(bytes, length);
     if (!ok) KIV_LOG(kLogError, "Cannot load non-PVR texture '%s'", name.CStr());
   } else {
-    ok = Upload(bytes, length);
+    ok = Upload(fileSource_, bytes, length, skipCount);
     if (!ok) KIV_LOG(kLogError, "Cannot load PVR texture '%s'", name.CStr());
   }
   UnmapStream();
   if (!ok) return false;
-  loaded = 1;
+  loaded = true;
   if (dropStreamAfterLoad) {
     while (source->IsOpen()) source->Close();
     source.reset();
@@ -335,23 +329,10 @@ bool GLES20Texture::LoadPicture(const std::uint8_t* file, std::uint64_t length) 
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    size = fileSize = SizeU32{w, h};
-    hasMips = 0;
-    fileBacked = 1;
-    skipCount = 0;
+    ApplyPictureInfo(w, h, components);
     nonPowerOfTwo_ = (PowerOfTwo(w) && PowerOfTwo(h)) ? 0 : 1;
-    std::uint32_t gl_format = GL_RGBA;
-    if (components == 1) {
-      format = ToId(TextureFormat::I_8);
-      hasAlpha = 0;
-      gl_format = GL_LUMINANCE;
-      memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h);
-    } else {
-      format = components == 3 ? ToId(TextureFormat::RGB_888) : ToId(TextureFormat::RGBA_8888);
-      hasAlpha = components == 4 ? 1 : 0;
-      gl_format = components == 3 ? GL_RGB : GL_RGBA;
-      memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h * 4);
-    }
+    const std::uint32_t gl_format = components == 1 ? GL_LUMINANCE : components == 3 ? GL_RGB : GL_RGBA;
+    memorySize_ = Clamp32(static_cast<std::uint64_t>(w) * h * (components == 1 ? 1 : 4));
     gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gl_format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
                   gl_format, GL_UNSIGNED_BYTE, pixels.data());
   }
@@ -368,7 +349,7 @@ bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint
   }
   buffer.assign(static_cast<std::size_t>(width) * height * 4, 0);
   SoftwareTextureDecoder* decoder = software_decoder.load();
-  switch (static_cast<TextureFormat>(format)) {
+  switch (static_cast<TextureFormat>(fileInfo.format)) {
     case TextureFormat::PVRTC2:
       return decoder->DecodePvrtc(packed, packed_size, width, height, true, buffer.data());
     case TextureFormat::PVRTC4:
@@ -380,22 +361,23 @@ bool GLES20Texture::DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint
   }
 }
 
-bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
+bool GLES20Texture::Upload(const TextureSource& file_source, const std::uint8_t* file, std::uint64_t length,
+                           std::uint32_t skip) {
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache || !CreateTextureId()) {
     KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
   }
   TextureFileUpload params;
-  if (format == 12 || !TextureFileUploadParameters(format, hasAlpha != 0, params)) {
+  const std::uint8_t format = fileInfo.format;
+  if (format == 12 || !TextureFileUploadParameters(format, fileInfo.hasAlpha, params)) {
     KIV_LOG(kLogError, "Unknown texture format while loading '%s'", name.CStr());
     return false;
   }
   const bool hardware = IsFormatSupported(format);
   if (!hardware) KIV_LOG(kLogInfo72, "Texture '%s' is not supported in hardware - will be decompressed.", name.CStr());
 
-  TextureHeader header;
-  if (!ParseTextureHeader(file, length, container_, header)) return false;
+  TextureHeader header = file_source.header;
   if (!TextureHeaderSane(header)) {
     KIV_LOG(kLogError, "Texture file '%s' is corrupted. Delete it and export it again.", name.CStr());
     return false;
@@ -403,12 +385,13 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
   // The header's format is the texture's; a file whose code the table does not know loads nothing.
   header.format = format;
   const std::uint32_t total_levels = header.extraLevels + 1;
-  skipCount = std::min(skipCount, std::max<std::uint32_t>(header.extraLevels, 1) - 1);
-  fileSize = SizeU32{header.width, header.height};
+  skipCount = std::min(skip, std::max<std::uint32_t>(header.extraLevels, 1) - 1);
+  fileInfo.size = SizeU32{header.width, header.height};
   size = SizeU32{std::max<std::uint32_t>(header.width >> skipCount, 1),
                  std::max<std::uint32_t>(header.height >> skipCount, 1)};
-  hasMips = header.hasMips ? 1 : 0;
-  cube = header.cube ? 1 : 0;
+  fileInfo.hasMips = header.hasMips;
+  fileInfo.cube = header.cube;
+  const bool cube = fileInfo.cube;
   nonPowerOfTwo_ = (PowerOfTwo(size.width) && PowerOfTwo(size.height)) ? 0 : 1;
   const std::uint32_t target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   uploadFormat_ = params.internalFormat;
@@ -446,14 +429,14 @@ bool GLES20Texture::Upload(const std::uint8_t* file, std::uint64_t length) {
   };
 
   {
-    UploadBinding binding(*cache, textureId_, cube != 0);
+    UploadBinding binding(*cache, textureId_, cube);
     gl.TexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, hasMips ? GL_LINEAR : GL_NEAREST);
+    gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, fileInfo.hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, fileInfo.hasMips ? GL_LINEAR : GL_NEAREST);
 
-    TextureLevelReader reader(file, length, header);
-    const bool packed = container_ == TextureContainer::Pvr3Packed;
+    TextureLevelReader reader(file, length, header, file_source.levelTable);
+    const bool packed = file_source.container == TextureContainer::Pvr3Packed;
     std::vector<std::uint8_t> decoded;
     TextureFileUpload rgba;
     TextureFileUploadParameters(ToId(TextureFormat::RGBA_8888), true, rgba);
@@ -531,22 +514,22 @@ bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_for
   ReleaseGLTexture();
   nonPowerOfTwo_ = 0;
   nearestOnly_ = 0;
-  loaded = 1;
+  loaded = true;
   if (dropStreamAfterLoad) source.reset();
-  fileBacked = 0;
+  fileBacked = false;
   skipCount = 0;
   ResetAppliedSampler();
   name = texture_name;
-  size = fileSize = texture_size;
+  size = fileInfo.size = texture_size;
   nonPowerOfTwo_ = (PowerOfTwo(size.width) && PowerOfTwo(size.height)) ? 0 : 1;
   memorySize_ = 0;
-  mipsAllowed = 0;
+  sampling.mipsAllowed = false;
   const std::uint32_t bytes = TextureFormatBytes(texture_format);
   if (bytes == 0) {
     KIV_LOG(kLogError, "Unknown texture format - '%d'", static_cast<int>(texture_format));
     return false;
   }
-  format = static_cast<std::uint8_t>(texture_format);
+  fileInfo.format = static_cast<std::uint8_t>(texture_format);
   if (!CreateTextureId()) {
     KIV_LOG(kLogError, "Cannot create gl id for texture '%s'", name.CStr());
     return false;
@@ -563,8 +546,8 @@ bool GLES20Texture::Create(const String& texture_name, std::uint32_t texture_for
 bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
   if (source) return false;
   if (level > 0) {
-    hasMips = 1;
-    mipsAllowed = 1;
+    fileInfo.hasMips = true;
+    sampling.mipsAllowed = true;
   }
   const std::uint32_t w = level < 32 ? std::max<std::uint32_t>(size.width >> level, 1) : 1;
   const std::uint32_t h = level < 32 ? std::max<std::uint32_t>(size.height >> level, 1) : 1;
@@ -579,12 +562,12 @@ bool GLES20Texture::UploadLevel(std::uint32_t level, const void* pixels) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     TextureUploadRow row;
-    if (TextureUploadParameters(format, IsGles3(), false, row)) {
-      const GLint gl_level = IsDepthFormat(format) ? 0 : static_cast<GLint>(level);
+    if (TextureUploadParameters(fileInfo.format, IsGles3(), false, row)) {
+      const GLint gl_level = IsDepthFormat(fileInfo.format) ? 0 : static_cast<GLint>(level);
       gl.TexImage2D(GL_TEXTURE_2D, gl_level, static_cast<GLint>(row.internalFormat), static_cast<GLsizei>(w),
                     static_cast<GLsizei>(h), 0, row.pixelFormat, row.pixelType, pixels);
     } else {
-      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(format));
+      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(fileInfo.format));
     }
   }
   FlushWhenOffRenderLane();
@@ -601,7 +584,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
   GLES20Interface* cache = GLES20Interface::Current();
   if (!cache || textureId_ == 0) return false;
   TextureUploadRow row;
-  const bool known = TextureUploadParameters(format, IsGles3(), true, row);
+  const bool known = TextureUploadParameters(fileInfo.format, IsGles3(), true, row);
   {
     UploadBinding binding(*cache, textureId_, false);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -610,7 +593,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
       gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                        row.pixelFormat, row.pixelType, pixels);
     } else {
-      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(format));
+      KIV_LOG(kLogError, "Uploading format '%s' not supported", FormatName(fileInfo.format));
     }
   }
   FlushWhenOffRenderLane();
@@ -620,7 +603,7 @@ bool GLES20Texture::UploadSubImage(std::uint32_t level, const void* pixels, std:
 void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
   MarkUsed();
   if (!loaded) Load();
-  const bool is_cube = cube != 0;
+  const bool is_cube = fileInfo.cube;
   const std::uint32_t target = is_cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   cache.wanted.activeTexture = GL_TEXTURE0 + static_cast<std::uint32_t>(unit);
   if (unit >= 0 && unit < GLStateRecord::kMaxUnits) {
@@ -637,8 +620,8 @@ void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
   };
 
   const bool clamp_all = is_cube || nonPowerOfTwo_;
-  const std::uint8_t wrap_s = clamp_all ? 1 : wrapS;
-  const std::uint8_t wrap_t = clamp_all ? 1 : wrapT;
+  const std::uint8_t wrap_s = clamp_all ? 1 : sampling.wrapS;
+  const std::uint8_t wrap_t = clamp_all ? 1 : sampling.wrapT;
   if (wrap_s != appliedWrapS_) {
     apply();
     gl.TexParameteri(target, GL_TEXTURE_WRAP_S, wrap_s ? GL_CLAMP_TO_EDGE : GL_REPEAT);
@@ -649,36 +632,37 @@ void GLES20Texture::BindToUnit(GLES20Interface& cache, int unit) {
     gl.TexParameteri(target, GL_TEXTURE_WRAP_T, wrap_t ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     appliedWrapT_ = wrap_t;
   }
-  const std::uint8_t mip = (mipsAllowed && hasMips) ? 1 : 0;
-  if (mip != appliedMip_ || filter != appliedFilter_) {
+  const std::uint8_t mip = (sampling.mipsAllowed && fileInfo.hasMips) ? 1 : 0;
+  if (mip != appliedMip_ || sampling.filter != appliedFilter_) {
     apply();
     GLint min_filter, mag_filter;
     if (nearestOnly_) {
       min_filter = mag_filter = GL_NEAREST;
     } else {
-      mag_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+      mag_filter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
       if (mip) {
-        min_filter = filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
-                     : filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
-                                   : GL_LINEAR_MIPMAP_LINEAR;
+        min_filter = sampling.filter == 0   ? GL_NEAREST_MIPMAP_NEAREST
+                     : sampling.filter == 1 ? GL_LINEAR_MIPMAP_NEAREST
+                                            : GL_LINEAR_MIPMAP_LINEAR;
       } else {
-        min_filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+        min_filter = sampling.filter == 0 ? GL_NEAREST : GL_LINEAR;
       }
     }
     gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter);
     gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_filter);
     appliedMip_ = mip;
-    appliedFilter_ = filter;
+    appliedFilter_ = sampling.filter;
   }
-  if (features.maxLevel && maxLevel <= 254 && maxLevel != appliedMaxLevel_) {
+  if (features.maxLevel && sampling.maxLevel <= 254 && sampling.maxLevel != appliedMaxLevel_) {
     apply();
-    gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL_APPLE, static_cast<GLint>(maxLevel));
-    appliedMaxLevel_ = maxLevel;
+    gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL_APPLE, static_cast<GLint>(sampling.maxLevel));
+    appliedMaxLevel_ = sampling.maxLevel;
   }
-  if (features.anisotropy && anisotropy != appliedAnisotropy_) {
+  if (features.anisotropy && sampling.anisotropy != appliedAnisotropy_) {
     apply();
-    appliedAnisotropy_ = anisotropy;
-    gl.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::max<std::uint32_t>(anisotropy, 1)));
+    appliedAnisotropy_ = sampling.anisotropy;
+    gl.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                     static_cast<float>(std::max<std::uint32_t>(sampling.anisotropy, 1)));
   }
 }
 
@@ -689,16 +673,16 @@ void GLES20Texture::Unload() {
 std::uint32_t GLES20Texture::GetMemorySizeAt(std::uint32_t skip) const {
   std::uint64_t pixels;
   if (skip == 0) {
-    pixels = static_cast<std::uint64_t>(fileSize.width) * fileSize.height;
+    pixels = static_cast<std::uint64_t>(fileInfo.size.width) * fileInfo.size.height;
   } else {
-    const std::uint32_t w = skip < 32 ? std::max<std::uint32_t>(fileSize.width >> skip, 1) : 1;
-    const std::uint32_t h = skip < 32 ? std::max<std::uint32_t>(fileSize.height >> skip, 1) : 1;
+    const std::uint32_t w = skip < 32 ? std::max<std::uint32_t>(fileInfo.size.width >> skip, 1) : 1;
+    const std::uint32_t h = skip < 32 ? std::max<std::uint32_t>(fileInfo.size.height >> skip, 1) : 1;
     pixels = static_cast<std::uint64_t>(w) * h;
   }
   // Bytes per pixel in quarters.
   std::uint64_t quarters = 16;
-  if (IsFormatSupported(format)) {
-    switch (static_cast<TextureFormat>(format)) {
+  if (IsFormatSupported(fileInfo.format)) {
+    switch (static_cast<TextureFormat>(fileInfo.format)) {
       case TextureFormat::RGBA_4444:
       case TextureFormat::RGBA_5551:
       case TextureFormat::RGB_565:
@@ -734,12 +718,12 @@ std::uint32_t GLES20Texture::GetMemorySizeAt(std::uint32_t skip) const {
     }
   }
   std::uint64_t estimate = pixels * quarters / 4;
-  if (hasMips) estimate = estimate * 133 / 100;
+  if (fileInfo.hasMips) estimate = estimate * 133 / 100;
   return Clamp32(estimate);
 }
 
 bool GLES20Texture::ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level) {
-  if (cube || !source) return false;
+  if (fileInfo.cube || !source) return false;
   source->Open();
   bool ok = false;
   do {
@@ -783,7 +767,7 @@ void GLES20Texture::Swap(Texture& base) {
   std::swap(textureId_, other->textureId_);
   std::swap(memorySize_, other->memorySize_);
   std::swap(uploadFormat_, other->uploadFormat_);
-  std::swap(container_, other->container_);
+  std::swap(fileSource_, other->fileSource_);
   std::swap(appliedAnisotropy_, other->appliedAnisotropy_);
   std::swap(nonPowerOfTwo_, other->nonPowerOfTwo_);
   std::swap(nearestOnly_, other->nearestOnly_);

@@ -1,12 +1,11 @@
 #pragma once
 // The OpenGL ES texture object.
 //
-// File textures: `ReadInfo` keeps a stream and reads its container and header without uploading;
-// `Load` (or the first bind) uploads it: PVR levels in hardware formats, unpacked from the LZ4
-// level table where present, or decompressed in software when the GPU lacks the format; pictures
-// through stb_image. Created textures: `Create` makes empty storage of a format and size, and
-// `UploadLevel` / `UploadSubImage` fill it. `BindToUnit` applies the sampling settings, sending only
-// what changed since the last time.
+// File textures: `ReadInfo` keeps a stream and reads its container, header and level table once
+// without uploading; `Load` (or the first bind) uploads it with what was read: PVR levels in hardware formats, unpacked
+// from the LZ4 level table where present, or decompressed in software when the GPU lacks the format; pictures through
+// stb_image. Created textures: `Create` makes empty storage of a format and size, and `UploadLevel` / `UploadSubImage`
+// fill it. `BindToUnit` applies the sampling settings, sending only what changed since the last time.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,8 +62,8 @@ class GLES20Texture : public Texture {
   // The raw bytes of one level of a PVR version 3 file, read from the kept stream.
   virtual bool ReadLevelData(std::vector<std::uint8_t>& buffer, std::uint32_t level);
   virtual bool IsAvailable() const { return true; }
-  // Exchanges the contents of two textures (the texture base's state, the stream and the GPU copy
-  // with its sampler caches).
+  // Exchanges the contents of two textures (the texture base's state, what was read of the file
+  // and the GPU copy with its sampler caches; the streams stay).
   void Swap(Texture& other) override;
   void Swap(GLES20Texture* other) {
     if (other) Swap(*other);
@@ -73,10 +72,6 @@ class GLES20Texture : public Texture {
   // Binds for drawing on `unit` of a lane's state cache, loading first when needed, and applies the
   // sampling settings that differ from those last applied.
   void BindToUnit(GLES20Interface& cache, int unit);
-
-  // Reads a kind 1-3 header into the size, mip, cube, alpha and format fields; false only when
-  // fewer than 52 bytes are given.
-  bool ParseHeader(const std::uint8_t* bytes, std::uint64_t length);
 
   static const char* FormatName(std::uint32_t format) { return TextureFormatName(format); }
   // The upload rows of the formats that have one (ids 0-2, 4-11, 13-15, 19-49; rows of the
@@ -92,7 +87,7 @@ class GLES20Texture : public Texture {
   static void RefreshFeatureCache();
 
   std::uint32_t GetTextureId() const { return textureId_; }
-  TextureContainer GetContainer() const { return container_; }
+  TextureContainer GetContainer() const { return fileSource_.container; }
   bool IsNonPowerOfTwo() const { return nonPowerOfTwo_ != 0; }
   bool IsNearestOnly() const { return nearestOnly_ != 0; }
   std::uint32_t GetUploadFormat() const { return uploadFormat_; }
@@ -101,7 +96,13 @@ class GLES20Texture : public Texture {
   void SetOwnsId(bool owns) { ownsId_ = owns ? 1 : 0; }
 
  private:
-  bool Upload(const std::uint8_t* file, std::uint64_t length);
+  // The file information of a PVR header and of a picture (one place each for ReadInfo and the
+  // upload).
+  void ApplyHeader(const TextureHeader& header);
+  void ApplyPictureInfo(std::uint32_t width, std::uint32_t height, std::uint32_t components);
+  // Uploads the levels of a PVR file read as `file_source`, leaving out `skip` top levels (as
+  // many as the file has below level 0 at most).
+  bool Upload(const TextureSource& file_source, const std::uint8_t* file, std::uint64_t length, std::uint32_t skip);
   bool LoadPicture(const std::uint8_t* file, std::uint64_t length);
   bool DecompressLevel(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::uint32_t height,
                        const std::uint8_t* packed, std::uint64_t packed_size);
@@ -112,7 +113,7 @@ class GLES20Texture : public Texture {
   const std::uint8_t* MapStream(std::uint64_t& length);
   void UnmapStream();
 
-  TextureContainer container_ = TextureContainer::Unknown;
+  TextureSource fileSource_;  // what ReadInfo read of the file
   std::uint8_t appliedWrapS_ = 255, appliedWrapT_ = 255, appliedFilter_ = 255;
   std::uint8_t appliedMip_ = 1;
   std::uint32_t appliedAnisotropy_ = 0;

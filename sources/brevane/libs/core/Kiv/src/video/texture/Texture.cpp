@@ -25,30 +25,21 @@ std::uint32_t EstimateBytes(SizeU32 size, std::uint32_t skip, bool mips) {
 }
 }  // namespace
 
-std::uint32_t Texture::GetMemorySize() const { return loaded ? EstimateBytes(size, 0, hasMips != 0) : 0; }
+std::uint32_t Texture::GetMemorySize() const { return loaded ? EstimateBytes(size, 0, fileInfo.hasMips) : 0; }
 
-std::uint32_t Texture::GetMemorySizeAt(std::uint32_t skip) const { return EstimateBytes(fileSize, skip, hasMips != 0); }
+std::uint32_t Texture::GetMemorySizeAt(std::uint32_t skip) const {
+  return EstimateBytes(fileInfo.size, skip, fileInfo.hasMips);
+}
 
 void Texture::SwapBase(Texture& a, Texture& b) {
   std::swap(a.name, b.name);
-  std::swap(a.source, b.source);
   std::swap(a.progressive, b.progressive);
-  std::swap(a.source, b.source);
   std::swap(a.loaded, b.loaded);
-  std::swap(a.format, b.format);
   std::swap(a.fileBacked, b.fileBacked);
-  std::swap(a.hasMips, b.hasMips);
-  std::swap(a.cube, b.cube);
-  std::swap(a.hasAlpha, b.hasAlpha);
-  std::swap(a.mipsAllowed, b.mipsAllowed);
-  std::swap(a.wrapS, b.wrapS);
-  std::swap(a.wrapT, b.wrapT);
-  std::swap(a.filter, b.filter);
-  std::swap(a.anisotropy, b.anisotropy);
-  std::swap(a.maxLevel, b.maxLevel);
+  std::swap(a.sampling, b.sampling);
+  std::swap(a.fileInfo, b.fileInfo);
   std::swap(a.skipCount, b.skipCount);
   std::swap(a.size, b.size);
-  std::swap(a.fileSize, b.fileSize);
 }
 
 }  // namespace kiv::video

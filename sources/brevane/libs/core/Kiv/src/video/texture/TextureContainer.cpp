@@ -19,18 +19,67 @@ std::uint64_t U64(const std::uint8_t* p) {
   return static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
 }
 
-}  // namespace
-
-TextureContainer DetectTextureContainer(const std::uint8_t* bytes, std::uint64_t length) {
-  if (!bytes || length == 0) return TextureContainer::Unknown;
+// The PVR kind of a file; Unknown for anything else (pictures included).
+TextureContainer DetectPvrContainer(const std::uint8_t* bytes, std::uint64_t length) {
   if (length >= kPvrHeaderSize + 1) {
     if (U32(bytes) == kPvrHeaderSize && std::memcmp(bytes + 44, "PVR!", 4) == 0) return TextureContainer::PvrLegacy;
     if (U32(bytes) == kPvr3Version) {
       return U32(bytes + 48) != 0 ? TextureContainer::Pvr3Packed : TextureContainer::Pvr3;
     }
   }
+  return TextureContainer::Unknown;
+}
+
+// The entries of the engine's level table in a packed file's metadata, as many as lie inside it
+// (at most one per level of the header).
+std::vector<PackedLevelEntry> ReadLevelTable(const std::uint8_t* bytes, std::uint64_t length,
+                                             const TextureHeader& header) {
+  std::vector<PackedLevelEntry> table;
+  const std::uint64_t metadata_end = header.dataStart;
+  if (metadata_end > length || static_cast<std::uint64_t>(kLevelTableEntriesOffset) > metadata_end) return table;
+  if (std::memcmp(bytes + kPvrHeaderSize, kLevelTableFourCC, 4) != 0 ||
+      std::memcmp(bytes + kPvrHeaderSize + 4, kLevelTableKey, 4) != 0) {
+    return table;
+  }
+  const std::uint64_t count =
+      std::min<std::uint64_t>((metadata_end - kLevelTableEntriesOffset) / kPackedLevelEntrySize, header.levels);
+  table.resize(static_cast<std::size_t>(count));
+  for (std::size_t level = 0; level < table.size(); ++level) {
+    const std::uint8_t* at = bytes + kLevelTableEntriesOffset + level * kPackedLevelEntrySize;
+    table[level].offset = U32(at);
+    table[level].packedSize = U32(at + 4);
+    table[level].unpackedSize = U32(at + 8);
+  }
+  return table;
+}
+
+}  // namespace
+
+TextureContainer DetectTextureContainer(const std::uint8_t* bytes, std::uint64_t length) {
+  if (!bytes || length == 0) return TextureContainer::Unknown;
+  const TextureContainer pvr = DetectPvrContainer(bytes, length);
+  if (pvr != TextureContainer::Unknown) return pvr;
   std::uint32_t w = 0, h = 0, c = 0;
   return PictureInfo(bytes, length, w, h, c) ? TextureContainer::Picture : TextureContainer::Unknown;
+}
+
+bool ReadTextureSource(const std::uint8_t* bytes, std::uint64_t length, TextureSource& source) {
+  source = TextureSource{};
+  if (!bytes || length == 0) return false;
+  source.container = DetectPvrContainer(bytes, length);
+  if (source.container == TextureContainer::Unknown) {
+    std::uint32_t w = 0, h = 0, c = 0;
+    if (!PictureInfo(bytes, length, w, h, c)) return false;
+    source.container = source.header.container = TextureContainer::Picture;
+    source.header.width = w;
+    source.header.height = h;
+    source.components = c;
+    return true;
+  }
+  if (!ParseTextureHeader(bytes, length, source.container, source.header)) return false;
+  if (source.container == TextureContainer::Pvr3Packed)
+    source.levelTable = ReadLevelTable(bytes, length, source.header);
+  return true;
 }
 
 bool MapLegacyPixelType(std::uint32_t flags, std::uint8_t& format, bool& has_alpha) {
@@ -217,8 +266,9 @@ bool TextureHeaderSane(const TextureHeader& header) {
   return true;
 }
 
-TextureLevelReader::TextureLevelReader(const std::uint8_t* file, std::uint64_t length, const TextureHeader& header)
-    : file_(file), length_(length), header_(header), next_(header.dataStart) {}
+TextureLevelReader::TextureLevelReader(const std::uint8_t* file, std::uint64_t length, const TextureHeader& header,
+                                       const std::vector<PackedLevelEntry>& levelTable)
+    : file_(file), length_(length), header_(header), levelTable_(levelTable), next_(header.dataStart) {}
 
 std::uint32_t TextureLevelReader::LevelWidth(std::uint32_t level) const {
   return level >= 32 ? 1 : std::max<std::uint32_t>(header_.width >> level, 1);
@@ -252,20 +302,8 @@ bool TextureLevelReader::Packed(std::uint32_t level, const std::uint8_t*& data, 
     return true;
   }
   unpackedLevel_ = ~0u;
-  const std::uint64_t metadata_end = header_.dataStart;
-  if (metadata_end > length_) return false;
-  if (static_cast<std::uint64_t>(kLevelTableEntriesOffset) > metadata_end) return false;
-  if (std::memcmp(file_ + kPvrHeaderSize, kLevelTableFourCC, 4) != 0 ||
-      std::memcmp(file_ + kPvrHeaderSize + 4, kLevelTableKey, 4) != 0) {
-    return false;
-  }
-  const std::uint64_t entry_at =
-      static_cast<std::uint64_t>(kLevelTableEntriesOffset) + static_cast<std::uint64_t>(level) * kPackedLevelEntrySize;
-  if (entry_at + kPackedLevelEntrySize > metadata_end) return false;
-  PackedLevelEntry entry;
-  entry.offset = U32(file_ + entry_at);
-  entry.packedSize = U32(file_ + entry_at + 4);
-  entry.unpackedSize = U32(file_ + entry_at + 8);
+  if (level >= levelTable_.size()) return false;
+  const PackedLevelEntry& entry = levelTable_[level];
   if (entry.unpackedSize != size) return false;
   const std::uint64_t start = header_.dataStart + entry.offset;
   if (start > length_ || entry.packedSize > length_ - start) return false;

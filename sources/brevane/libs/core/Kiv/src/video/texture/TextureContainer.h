@@ -55,6 +55,22 @@ struct TextureHeader {
   std::uint32_t metadataSize = 0;
 };
 
+// A texture file as read once from its bytes: the container, and the header with the level table
+// of packed files, or a picture's size and component count. A texture reads it with the file's
+// information and hands it to the upload.
+struct TextureSource {
+  TextureContainer container = TextureContainer::Unknown;
+  TextureHeader header;  // PVR kinds; for pictures only the width and height
+  // Packed files: the level table's entries, level 0 first (at most one per level); empty when the
+  // metadata is not the engine's level table.
+  std::vector<PackedLevelEntry> levelTable;
+  std::uint32_t components = 0;  // pictures: channels per pixel
+};
+
+// Reads what a file is: its container, then its header and level table or the picture's size.
+// False when the container is not recognised.
+bool ReadTextureSource(const std::uint8_t* bytes, std::uint64_t length, TextureSource& source);
+
 // Recognises the container of a file. PVR needs at least 53 bytes; anything else that stb_image can
 // describe is a picture.
 TextureContainer DetectTextureContainer(const std::uint8_t* bytes, std::uint64_t length);
@@ -72,10 +88,12 @@ bool MapPvr3PixelFormat(std::uint64_t pixel_format, std::uint8_t& format, bool& 
 bool TextureHeaderSane(const TextureHeader& header);
 
 // Walks the level data of a PVR file: levels from 0 down, within a level its faces in order.
-// Each face is found (and, for packed files, unpacked) against the file's real length.
+// Each face is found (and, for packed files, unpacked through the level table) against the file's
+// real length. The level table must outlive the reader.
 class TextureLevelReader {
  public:
-  TextureLevelReader(const std::uint8_t* file, std::uint64_t length, const TextureHeader& header);
+  TextureLevelReader(const std::uint8_t* file, std::uint64_t length, const TextureHeader& header,
+                     const std::vector<PackedLevelEntry>& levelTable);
 
   // The bytes of one face of a level, which must be asked in file order (level 0 face 0, level 0
   // face 1, ...). False when the level is corrupted: outside the file, a level table entry that
@@ -92,6 +110,7 @@ class TextureLevelReader {
   const std::uint8_t* file_;
   std::uint64_t length_;
   TextureHeader header_;
+  const std::vector<PackedLevelEntry>& levelTable_;
   std::uint64_t next_;  // sequential containers: where the next face starts
   std::uint32_t unpackedLevel_ = ~0u;
   std::vector<std::uint8_t> unpacked_;

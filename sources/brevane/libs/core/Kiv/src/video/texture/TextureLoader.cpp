@@ -92,12 +92,7 @@ TextureLoadJob::TextureLoadJob(std::shared_ptr<TextureEntry> e, String n, std::i
   if (const Texture* live = entry ? entry->texture.get() : nullptr) {
     progressive_ = live->progressive;
     evictable_ = live->fileBacked;
-    wrapS_ = live->wrapS;
-    wrapT_ = live->wrapT;
-    filter_ = live->filter;
-    mipsAllowed_ = live->mipsAllowed;
-    anisotropy_ = live->anisotropy;
-    maxLevel_ = live->maxLevel;
+    sampling_ = live->sampling;
   }
 }
 
@@ -113,12 +108,7 @@ bool TextureLoadJob::Execute() {
       texture->skipCount = progressive_ ? static_cast<std::uint32_t>(std::max(level, 0)) : 0;
       texture->progressive = progressive_;
       texture->fileBacked = evictable_;
-      texture->wrapS = wrapS_;
-      texture->wrapT = wrapT_;
-      texture->filter = filter_;
-      texture->mipsAllowed = mipsAllowed_;
-      texture->anisotropy = anisotropy_;
-      texture->maxLevel = maxLevel_;
+      texture->sampling = sampling_;
       if (texture->Load()) {
         result = texture;
         thread::Sleep(1);
@@ -320,12 +310,13 @@ std::shared_ptr<Texture> TextureLoader::LoadTexture(const String& name, std::uni
   const bool progressive = streaming && params.progressive;
   if (texture->HasSizeInfo()) {
     std::int32_t maxLevel = 0;
-    for (std::uint32_t side = std::max(texture->fileSize.width, texture->fileSize.height); side > 1; side >>= 1)
+    for (std::uint32_t side = std::max(texture->fileInfo.size.width, texture->fileInfo.size.height); side > 1;
+         side >>= 1)
       ++maxLevel;
     if (!progressive) {
       skip = std::max(minSkip, std::min(maxLevel, std::max(initial, 0)));
     } else if (initial < 0) {
-      skip = PreviewSkip(texture->fileSize.width, texture->fileSize.height);
+      skip = PreviewSkip(texture->fileInfo.size.width, texture->fileInfo.size.height);
     } else {
       skip = std::max(minSkip, std::min(maxLevel, initial));
     }
@@ -595,7 +586,8 @@ bool TextureLoader::DropToPreview(TextureEntry& entry) {
       preview->name = live->name;
       stream->Open();
       if (preview->AttachSource(std::move(stream))) {
-        preview->skipCount = static_cast<std::uint32_t>(PreviewSkip(preview->fileSize.width, preview->fileSize.height));
+        preview->skipCount =
+            static_cast<std::uint32_t>(PreviewSkip(preview->fileInfo.size.width, preview->fileInfo.size.height));
         preview->dropStreamAfterLoad = releaseStreamDefault;
         preview->progressive = live->progressive;
         preview->fileBacked = live->fileBacked;

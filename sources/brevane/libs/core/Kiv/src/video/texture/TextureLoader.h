@@ -10,7 +10,7 @@
 //
 // Texture fields used here: `fileBacked` is the evictable flag (the driver clears it for textures
 // a technique names directly), `progressive`, `useFrame` (last use), `age` (priority), `skipCount`
-// (skipped top levels), `size` (current) and `fileSize` (full).
+// (skipped top levels), `size` (current) and `fileInfo.size` (full).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -22,10 +22,9 @@
 #include "core/KivString.h"
 #include "stream/Stream.h"
 #include "thread/Job.h"
+#include "video/texture/Texture.h"
 
 namespace kiv::video {
-
-class Texture;
 
 struct TextureLoadParams {
   std::uint8_t progressive = 0;
@@ -57,8 +56,8 @@ class TextureLoadJob : public thread::Job {
 
  private:
   // Settings copied from the live texture when the job is made (the job never reads it).
-  std::uint8_t progressive_ = 0, evictable_ = 0, wrapS_ = 0, wrapT_ = 0, filter_ = 1, mipsAllowed_ = 1;
-  std::uint32_t anisotropy_ = 0, maxLevel_ = 255;
+  bool progressive_ = false, evictable_ = false;
+  TextureSampling sampling_;
   std::atomic<bool> finished_{false};
 };
 

@@ -415,7 +415,7 @@ TEST_F(GlTextureFiles, PicturesLoadByNameThroughTheRegistry) {
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->GetSize(), (kiv::SizeU32{2, 2}));
   EXPECT_EQ(texture->fileBacked, 1);
-  EXPECT_EQ(texture->hasAlpha, 0);
+  EXPECT_EQ(texture->fileInfo.hasAlpha, 0);
   const auto& gles = static_cast<const kiv::video::GLES20Texture&>(*texture);
   EXPECT_EQ(TexturePixel(gles, 0, 0), 0xFF0000FFu);
   EXPECT_EQ(TexturePixel(gles, 1, 1), 0xFFFFFFFFu);

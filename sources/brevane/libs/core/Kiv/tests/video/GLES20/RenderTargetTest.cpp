@@ -89,12 +89,12 @@ TEST_F(GlRenderTargets, GlowTargetGetsItsRoundedSizeAndReadablePixels) {
   ASSERT_TRUE(glow->HasColorTextures());
   GLES20Texture& colour = Colour(*glow);
   EXPECT_EQ(colour.name, String("glow_color"));
-  EXPECT_EQ(colour.format, ToId(TextureFormat::RGBA_8888));
+  EXPECT_EQ(colour.fileInfo.format, ToId(TextureFormat::RGBA_8888));
   EXPECT_EQ(colour.size, (SizeU32{512, 256}));
   EXPECT_TRUE(glow->HasDepth());
   EXPECT_TRUE(glow->GetDepthTexture() != nullptr || glow->GetDepthRenderbuffer() != 0);
   if (glow->GetDepthTexture()) {
-    EXPECT_EQ(glow->GetDepthTexture()->format, ToId(TextureFormat::DEPTH_HALF));
+    EXPECT_EQ(glow->GetDepthTexture()->fileInfo.format, ToId(TextureFormat::DEPTH_HALF));
     EXPECT_EQ(glow->GetDepthTexture()->name, String("glow_depth"));
   }
   glow->SetClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -145,7 +145,7 @@ TEST_F(GlRenderTargets, TwoColourTargetsSetTwoDrawBuffers) {
   ASSERT_NE(target->GetFramebuffer(), 0u);
   EXPECT_EQ(target->GetFormat(), String("T8888 T565"));
   EXPECT_EQ(target->GetColorTextureCount(), 2u);
-  EXPECT_EQ(Colour(*target, 1).format, ToId(TextureFormat::RGB_565));
+  EXPECT_EQ(Colour(*target, 1).fileInfo.format, ToId(TextureFormat::RGB_565));
   target->Bind();
   EXPECT_EQ(Cache().wanted.drawBufferCount, 2);
   std::int32_t second = 0;
@@ -213,7 +213,7 @@ TEST_F(GlRenderTargets, PackedStencilWithoutDepthWordGetsFullDepth) {
   EXPECT_TRUE(target->HasDepth());
   EXPECT_TRUE(target->HasStencil());
   if (target->GetDepthTexture()) {
-    EXPECT_EQ(target->GetDepthTexture()->format, ToId(TextureFormat::DEPTH_STENCIL));
+    EXPECT_EQ(target->GetDepthTexture()->fileInfo.format, ToId(TextureFormat::DEPTH_STENCIL));
   }
 }
 

@@ -94,8 +94,8 @@ TEST_F(GlTextures, GeneratedContainersLoadAndLevelsReadBackExactly) {
     EXPECT_EQ(texture->loaded, 0);
     ASSERT_TRUE(texture->Load()) << c.what;
     EXPECT_EQ(texture->loaded, 1);
-    EXPECT_EQ(texture->format, ToId(TextureFormat::RGBA_8888));
-    EXPECT_EQ(texture->hasMips, 1);
+    EXPECT_EQ(texture->fileInfo.format, ToId(TextureFormat::RGBA_8888));
+    EXPECT_EQ(texture->fileInfo.hasMips, 1);
     EXPECT_EQ(texture->fileBacked, 1);
     EXPECT_EQ(texture->GetMemorySize(), 128u + 32u + 8u + 4u) << c.what;
     EXPECT_EQ(Level(*texture, 0), levels[0]) << c.what;
@@ -116,7 +116,7 @@ TEST_F(GlTextures, SkipCountLeavesOutTopLevels) {
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->skipCount, 8u);  // clamped to keep 2 levels
   EXPECT_EQ(texture->size, (SizeU32{2, 1}));
-  EXPECT_EQ(texture->fileSize, (SizeU32{512, 256}));
+  EXPECT_EQ(texture->fileInfo.size, (SizeU32{512, 256}));
   ASSERT_TRUE(texture->Load());
   EXPECT_EQ(texture->GetMemorySize(), 8u + 4u);
   EXPECT_EQ(Level(*texture, 0), levels[8]);
@@ -125,7 +125,7 @@ TEST_F(GlTextures, SkipCountLeavesOutTopLevels) {
   legacy.width = legacy.height = 2;
   auto plain = FromBytes(testkit::WritePvrLegacy(legacy, {Bytes(16, 1)}), "plain", 5);
   ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(plain->hasMips, 0);
+  EXPECT_EQ(plain->fileInfo.hasMips, 0);
   EXPECT_EQ(plain->skipCount, 0u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(GlTextures, CubeMapFacesLoad) {
   }
   auto texture = FromBytes(testkit::WritePvr3(v3, {faces}), "cube");
   ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(texture->cube, 1);
+  EXPECT_EQ(texture->fileInfo.cube, 1);
   ASSERT_TRUE(texture->Load());
   for (std::uint32_t f = 0; f < 6; ++f) {
     const Bytes face(faces.begin() + f * 16, faces.begin() + (f + 1) * 16);
@@ -192,8 +192,8 @@ TEST_F(GlTextures, PvrtcTakesTheSoftwarePathAsRgbaLevels) {
   testkit::LogCapture log;
   auto texture = FromBytes(testkit::WritePvr3(v3, {l0, l1}), "pvrtc");
   ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(texture->format, ToId(TextureFormat::PVRTC4));
-  EXPECT_EQ(texture->hasAlpha, 1);
+  EXPECT_EQ(texture->fileInfo.format, ToId(TextureFormat::PVRTC4));
+  EXPECT_EQ(texture->fileInfo.hasAlpha, 1);
   ASSERT_TRUE(texture->Load());
   EXPECT_TRUE(log.Contains("Texture 'pvrtc' is not supported in hardware - will be decompressed."));
   EXPECT_EQ(decoder.calls, 2);
@@ -341,8 +341,8 @@ TEST_F(GlTextures, ToolMadePicturesLoad) {
     auto texture = FromBytes(bytes, c.file);
     ASSERT_NE(texture, nullptr) << c.file;
     EXPECT_EQ(texture->GetContainer(), TextureContainer::Picture);
-    EXPECT_EQ(texture->format, ToId(c.format)) << c.file;
-    EXPECT_EQ(texture->hasAlpha, c.alpha) << c.file;
+    EXPECT_EQ(texture->fileInfo.format, ToId(c.format)) << c.file;
+    EXPECT_EQ(texture->fileInfo.hasAlpha, c.alpha) << c.file;
     ASSERT_TRUE(texture->Load()) << c.file;
     EXPECT_EQ(texture->size, c.size);
     // Sampled through a draw: a luminance texture cannot be a framebuffer attachment.
@@ -378,7 +378,7 @@ TEST_F(GlTextures, DropStreamAfterLoad) {
   Pvr3Spec v3;
   auto texture = FromBytes(testkit::WritePvr3(v3, {Bytes(4, 1)}), "drop");
   ASSERT_NE(texture, nullptr);
-  texture->dropStreamAfterLoad = 1;
+  texture->dropStreamAfterLoad = true;
   ASSERT_TRUE(texture->Load());
   EXPECT_EQ(texture->GetStream(), nullptr);
   texture->Unload();
@@ -400,7 +400,7 @@ TEST_F(GlTextures, CreateFromFormatNames) {
     GLES20Texture texture;
     EXPECT_EQ(texture.CreateFromFormatName(String("made"), String(c.text), SizeU32{4, 4}), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(texture.format, ToId(c.format));
+      EXPECT_EQ(texture.fileInfo.format, ToId(c.format));
       EXPECT_EQ(texture.GetMemorySize(), 16u * TextureFormatBytes(ToId(c.format)));
       EXPECT_NE(texture.GetTextureId(), 0u);
     } else {
@@ -434,13 +434,13 @@ TEST_F(GlTextures, UploadsAndSubImages) {
   EXPECT_FALSE(texture.UploadSubImage(1, blue, 0, 0, 1, 1));
 
   // A level above 0 turns mips on; the next bind switches to mip filtering.
-  EXPECT_EQ(texture.hasMips, 0);
-  EXPECT_EQ(texture.mipsAllowed, 0);
+  EXPECT_EQ(texture.fileInfo.hasMips, 0);
+  EXPECT_EQ(texture.sampling.mipsAllowed, 0);
   texture.BindToUnit(Cache(), 0);
   ASSERT_TRUE(texture.UploadLevel(1, all.data()));
   ASSERT_TRUE(texture.UploadLevel(2, all.data()));
-  EXPECT_EQ(texture.hasMips, 1);
-  EXPECT_EQ(texture.mipsAllowed, 1);
+  EXPECT_EQ(texture.fileInfo.hasMips, 1);
+  EXPECT_EQ(texture.sampling.mipsAllowed, 1);
   texture.BindToUnit(Cache(), 0);
   std::int32_t min_filter = 0;
   gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
@@ -452,14 +452,14 @@ TEST_F(GlTextures, UploadsAndSubImages) {
   const SizeU32 before = file->size;
   EXPECT_FALSE(file->UploadLevel(0, all.data()));
   EXPECT_EQ(file->size, before);
-  EXPECT_EQ(file->hasMips, 0);
+  EXPECT_EQ(file->fileInfo.hasMips, 0);
 }
 
 TEST_F(GlTextures, SamplerStateSendsOnlyWhatChanged) {
   GLES20Texture npot;
   ASSERT_TRUE(npot.Create(String("npot"), ToId(TextureFormat::RGBA_8888), SizeU32{3, 5}));
-  npot.wrapS = npot.wrapT = 0;  // repeat, which a non-power-of-two texture cannot use
-  npot.maxLevel = 255;
+  npot.sampling.wrapS = npot.sampling.wrapT = 0;  // repeat, which a non-power-of-two texture cannot use
+  npot.sampling.maxLevel = 255;
   glcalls::SetCounting(true);
   glcalls::Reset();
   npot.BindToUnit(Cache(), 1);
@@ -472,7 +472,7 @@ TEST_F(GlTextures, SamplerStateSendsOnlyWhatChanged) {
   EXPECT_EQ(glcalls::Count("glTexParameteri"), 0u);
   EXPECT_EQ(glcalls::Count("glTexParameterf"), 0u);
   // A filter change sends the two filters only.
-  npot.filter = 0;
+  npot.sampling.filter = 0;
   glcalls::Reset();
   npot.BindToUnit(Cache(), 1);
   EXPECT_EQ(glcalls::Count("glTexParameteri"), 2u);
@@ -481,7 +481,7 @@ TEST_F(GlTextures, SamplerStateSendsOnlyWhatChanged) {
   // A power-of-two texture keeps its repeat wrap.
   GLES20Texture pot;
   ASSERT_TRUE(pot.Create(String("pot"), ToId(TextureFormat::RGBA_8888), SizeU32{4, 4}));
-  pot.wrapS = 0;
+  pot.sampling.wrapS = 0;
   pot.BindToUnit(Cache(), 2);
   gl.GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
   EXPECT_EQ(wrap, GL_REPEAT);
@@ -503,16 +503,16 @@ TEST_F(GlTextures, DepthTexturesAreNearestOnly) {
 
 TEST_F(GlTextures, MemoryEstimates) {
   GLES20Texture texture;
-  texture.format = ToId(TextureFormat::RGBA_4444);
-  texture.fileSize = SizeU32{1024, 1024};
-  texture.hasMips = 1;
+  texture.fileInfo.format = ToId(TextureFormat::RGBA_4444);
+  texture.fileInfo.size = SizeU32{1024, 1024};
+  texture.fileInfo.hasMips = true;
   EXPECT_EQ(texture.GetMemorySizeAt(1), 697303u);
   EXPECT_EQ(texture.GetMemorySizeAt(0), 1024u * 1024u * 2u * 133u / 100u);
-  texture.hasMips = 0;
-  texture.format = ToId(TextureFormat::PVRTC2);
-  const bool pvrtc = texture.IsFormatSupported(texture.format);
+  texture.fileInfo.hasMips = false;
+  texture.fileInfo.format = ToId(TextureFormat::PVRTC2);
+  const bool pvrtc = texture.IsFormatSupported(texture.fileInfo.format);
   EXPECT_EQ(texture.GetMemorySizeAt(2), pvrtc ? 256u * 256u / 4u : 256u * 256u * 4u);
-  texture.format = ToId(TextureFormat::RGB_888);
+  texture.fileInfo.format = ToId(TextureFormat::RGB_888);
   EXPECT_EQ(texture.GetMemorySizeAt(40), 3u);
 }
 

@@ -99,7 +99,7 @@ TEST_F(GlUploadLaneConcurrency, UploadedFileIsSampledOnTheMainThread) {
   std::memcpy(data, vertices, sizeof(vertices));
   quad_->UnmapAll();
 
-  texture_->filter = 0;
+  texture_->sampling.filter = 0;
   cache->SetFramebuffer(display_->GetMainFramebuffer());
   cache->SetViewport(0, 0, 16, 16);
   cache->SetProgram(program_);

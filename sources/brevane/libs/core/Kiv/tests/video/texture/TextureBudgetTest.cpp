@@ -32,19 +32,20 @@ class FakeTexture final : public Texture {
     text.resize(source->Read(text.data(), static_cast<std::uint32_t>(text.size())));
     unsigned w = 0, h = 0;
     if (std::sscanf(text.c_str(), "%u %u", &w, &h) != 2) return false;
-    fileSize = kiv::SizeU32{w, h};
+    fileInfo.size = kiv::SizeU32{w, h};
     failFull_ = text.find("fail-full") != std::string::npos;
     failPreview_ = text.find("fail-preview") != std::string::npos;
-    fileBacked = 1;
+    fileBacked = true;
     return true;
   }
   bool Load() override {
     if ((skipCount == 0 && failFull_) || (skipCount != 0 && failPreview_)) return false;
-    size = kiv::SizeU32{std::max(fileSize.width >> skipCount, 1u), std::max(fileSize.height >> skipCount, 1u)};
-    loaded = 1;
+    size =
+        kiv::SizeU32{std::max(fileInfo.size.width >> skipCount, 1u), std::max(fileInfo.size.height >> skipCount, 1u)};
+    loaded = true;
     return true;
   }
-  void Unload() override { loaded = 0; }
+  void Unload() override { loaded = false; }
   void Swap(Texture& other) override {
     SwapBase(*this, other);
     auto& fake = static_cast<FakeTexture&>(other);
@@ -214,7 +215,7 @@ TEST_F(GlTextureBudget, FreeMemoryReducesBeforeUnloadingAndEnds) {
   auto reducible = loader().GetTexture(String("r.tex"));
   auto unloadable = loader().GetTexture(String("u.tex"));
   ASSERT_TRUE(reducible && unloadable);
-  reducible->progressive = 1;  // may drop to a preview once streaming is on
+  reducible->progressive = true;  // may drop to a preview once streaming is on
   loader().streaming = 1;
   Frame();
   Frame();
@@ -254,7 +255,7 @@ TEST_F(GlTextureBudget, PreviewThatFailsLeavesTheTextureAtFullSize) {
   Describe("pv.tex", 256, 256, "fail-preview");
   auto t = loader().GetTexture(String("pv.tex"));
   ASSERT_TRUE(t);
-  t->progressive = 1;
+  t->progressive = true;
   loader().streaming = 1;
   Frame();
   Frame();

@@ -222,10 +222,10 @@ TEST(TextureContainers, HostileHeadersAreNotSane) {
 // Reads every face of a file through the level reader; the bytes per level or an empty vector
 // for a corrupted level.
 std::vector<Bytes> ReadAll(const Bytes& file) {
-  TextureContainer kind = DetectTextureContainer(file.data(), file.size());
-  TextureHeader h;
-  EXPECT_TRUE(ParseTextureHeader(file.data(), file.size(), kind, h));
-  TextureLevelReader reader(file.data(), file.size(), h);
+  TextureSource source;
+  EXPECT_TRUE(ReadTextureSource(file.data(), file.size(), source));
+  const TextureHeader& h = source.header;
+  TextureLevelReader reader(file.data(), file.size(), h, source.levelTable);
   std::vector<Bytes> out;
   for (std::uint32_t level = 0; level < h.levels; ++level) {
     Bytes all;

@@ -77,7 +77,7 @@ TEST_F(GlTextureManager, MipmapLevelsHoldTheirColours) {
   ASSERT_TRUE(texture);
   EXPECT_STREQ(texture->name.CStr(), "#mipmap 128");
   EXPECT_EQ(texture->size.width, 128u);
-  EXPECT_EQ(texture->hasMips, 1);
+  EXPECT_EQ(texture->fileInfo.hasMips, 1);
   const auto& gles = static_cast<const GLES20Texture&>(*texture);
   // Drawn at the size of level j with nearest-mipmap-nearest sampling, every pixel reads level j.
   for (int level = 0; level < 8; ++level) {
