@@ -170,6 +170,10 @@ void RenderTarget::Bind() {
   if (OnMainLane()) RunOnRenderLane([this] { BindJob(); });
 }
 
+void RenderTarget::BindOnRenderLane() {
+  if (OnMainLane()) BindJob();
+}
+
 void RenderTarget::Refresh() {
   if (!OnMainLane()) return;
   frameStamp_ = Driver::CurrentFrameNumber();

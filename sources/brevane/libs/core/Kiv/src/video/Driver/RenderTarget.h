@@ -73,6 +73,8 @@ class RenderTarget {
 
   // Makes the target the current framebuffer for drawing (clears on the first bind of a frame).
   void Bind();
+  // Bind for a caller that runs on the render lane itself (the frame's draws): no hop to the lane.
+  void BindOnRenderLane();
   // Clears a used target at frame begin.
   void Refresh();
   // Clears the current framebuffer with this target's settings, through the lane's state cache.

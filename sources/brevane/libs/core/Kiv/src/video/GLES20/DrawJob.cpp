@@ -174,7 +174,6 @@ bool GLES20Driver::SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> prep
     job.depthRange[0] = depthRangeNear;
     job.depthRange[1] = depthRangeFar;
     job.pass = i;
-    RefreshJobParameters(job, i);
     job.variant =
         r->shaderProgram->GetVariant(item->variantFlags, material, i, &GetParameterLevelValues(GetParameterLevel()));
     job.recordingTime = totalTime;

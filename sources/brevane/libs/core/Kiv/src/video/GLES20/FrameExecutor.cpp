@@ -285,7 +285,8 @@ void FrameExecutor::ExecutePass(DrawJob& job) {
   }
   GLES20Interface& lane = *lane_ptr;
   const MaterialPass& p = job.material.passes[job.pass];
-  target->Bind();
+  // Frames execute on the render lane, so the target binds without a hop to it.
+  target->BindOnRenderLane();
   driver.RefreshJobParameters(job, job.pass);
 
   // Viewport.
