@@ -37,7 +37,8 @@ PY
 }
 
 [ -f "$demo/data01.kiv" ] || fail "no data01.kiv in $demo"
-check_run packed "$demo" 21
+# 21 data mounts and the GUI folder mounted again by the start
+check_run packed "$demo" 22
 mkdir "$work/plain"
 cp -r "$demo"/. "$work/plain/"
 rm "$work/plain/data01.kiv"

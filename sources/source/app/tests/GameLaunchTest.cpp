@@ -31,7 +31,11 @@ namespace {
 class RecordingGame : public Game {
  public:
   RecordingGame(kiv::FrameTimer::Clock clock, std::vector<std::string>* calls) : Game(std::move(clock)), calls_(calls) {}
-  void Start() override { Note("start"); Game::Start(); }
+  void Start() override {
+    Note("start");
+    Game::Start();
+    if (observer) GetInputManager()->AddObserver(observer);
+  }
   void Shutdown() override { Note("shutdown"); Game::Shutdown(); }
   void Update() override {
     Note("update");
@@ -50,6 +54,22 @@ class RecordingGame : public Game {
 
  public:
   std::vector<float>* rates = nullptr;
+  // Listens to the game's input manager from the start on.
+  InputObserver* observer = nullptr;
+};
+
+struct TouchLog : InputObserver {
+  void OnTouchBegan(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("began", t, x, y); }
+  void OnTouchEnded(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("ended", t, x, y); }
+  void Note(const char* what, const ios::Touch& t, std::int32_t x, std::int32_t y) {
+    seen.push_back(std::string(what) + " " + std::to_string(InputManager::TouchId(t)) + " " + std::to_string(x) + "," +
+                   std::to_string(y));
+    if (!parameters.empty() || !Game::Instance()) return;
+    for (const auto& [key, value] : Game::Instance()->parameters)
+      parameters.push_back(std::string(key.CStr()) + "=" + value.CStr());
+  }
+  std::vector<std::string> seen;
+  std::vector<std::string> parameters;  // the game's, when the first touch came
 };
 
 using Calls = std::vector<std::string>;
@@ -164,38 +184,25 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   options.parameters = {{"level", "mvl.bmirel"}, {"nosound", ""}};
   options.events = host::EventsFile::Parse("1 touch began 7 10.5 20\n1 touch ended 7 11 21\n");
   ASSERT_TRUE(options.events.ok);
+  TouchLog touches;
+  touches.enabled = true;
   options.make_game = [&](kiv::FrameTimer::Clock clock) {
     auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
     game->rates = &rates;
+    game->observer = &touches;
     return game;
   };
-  struct Seen {
-    ios::TouchPhase phase;
-    std::int32_t x, y;
-  };
-  std::vector<Seen> touches;
-  std::vector<std::string> parameters;
-  GameBridge::SetTouchHandler([&](const ios::Touch& t, std::int32_t x, std::int32_t y) {
-    touches.push_back({t.phase, x, y});
-    if (!parameters.empty()) return;
-    for (const auto& [key, value] : Game::Instance()->parameters) parameters.push_back(std::string(key.CStr()) + "=" + value.CStr());
-  });
   const int status = app::RunGame(options, nullptr);
-  GameBridge::SetTouchHandler({});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(calls, (Calls{"start", "resume", "active", "update", "update", "update", "update", "shutdown"}));
   EXPECT_EQ(Game::Instance(), nullptr);
 
-  // Both touches of frame 1 arrived before that frame ran, after one step of the clock.
-  ASSERT_EQ(touches.size(), 2u);
-  EXPECT_EQ(touches[0].phase, ios::TouchPhase::kBegan);
-  EXPECT_EQ(touches[0].x, 10);
-  EXPECT_EQ(touches[0].y, 20);
-  EXPECT_EQ(touches[1].phase, ios::TouchPhase::kEnded);
+  // Both touches of frame 1 reached the game's input manager.
+  EXPECT_EQ(touches.seen, (std::vector<std::string>{"began 7 10,20", "ended 7 11,21"}));
   // Each frame is one 40 ms step of the simulated clock after the one before (25 Hz); the first
   // measures nothing.
   EXPECT_EQ(rates, (std::vector<float>{0.0f, 25.0f, 25.0f, 25.0f}));
-  EXPECT_EQ(parameters, (std::vector<std::string>{"level=mvl.bmirel", "nosound="}));
+  EXPECT_EQ(touches.parameters, (std::vector<std::string>{"level=mvl.bmirel", "nosound="}));
 
   const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
   ASSERT_FALSE(frame.Empty()) << "no PNG written: " << frame.error;
@@ -203,32 +210,20 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   EXPECT_EQ(frame.height, 120);
 }
 
-struct TouchLog : InputObserver {
-  void OnTouchBegan(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("began", t, x, y); }
-  void OnTouchEnded(const ios::Touch& t, std::int32_t x, std::int32_t y) override { Note("ended", t, x, y); }
-  void Note(const char* what, const ios::Touch& t, std::int32_t x, std::int32_t y) {
-    seen.push_back(std::string(what) + " " + std::to_string(InputManager::TouchId(t)) + " " + std::to_string(x) + "," +
-                   std::to_string(y));
-  }
-  std::vector<std::string> seen;
-};
 
 TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
   Calls calls;
   TouchLog observer;
   observer.enabled = true;
-  std::unique_ptr<InputManager> input;
   app::GameRunOptions options;
   options.frames = 3;
   options.events = host::EventsFile::Parse("1 touch began 4 30 40\n1 touch ended 4 31 41\n");
   options.make_game = [&](kiv::FrameTimer::Clock clock) {
     auto game = std::make_unique<RecordingGame>(std::move(clock), &calls);
-    input = std::make_unique<InputManager>();
-    input->AddObserver(&observer);
+    game->observer = &observer;
     return game;
   };
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
-  input.reset();
   EXPECT_EQ(observer.seen, (std::vector<std::string>{"began 4 30,40", "ended 4 31,41"}));
 }
 

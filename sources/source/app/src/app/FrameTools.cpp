@@ -16,16 +16,6 @@
 
 namespace app {
 
-kiv::scene::Camera PixelCamera(std::uint32_t width, std::uint32_t height) {
-  const float half = std::sqrt(0.5f);
-  const float rotation[4] = {0, half, -half, 0};
-  const float position[3] = {static_cast<float>(width) / 2, static_cast<float>(height) / 2, -10};
-  kiv::scene::Camera camera(position, rotation);
-  camera.SetOrthographic(true, static_cast<float>(height) / 2);
-  camera.SetFarPlane(100.0f);
-  return camera;
-}
-
 bool WriteDisplayPng(kiv::video::GLES20Driver& driver, host::EglDisplay& display, const std::string& path) {
   const kiv::SizeU32 size = display.GetSize();
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);

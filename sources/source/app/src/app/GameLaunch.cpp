@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Game/Game.h"
+#include "Game/PixelCamera.h"
 #include "KivSystem/System.h"
 #include "app/FrameTools.h"
 #include "app/SoundStart.h"
@@ -48,6 +49,26 @@ kiv::video::PainterVertex Corner(float x, float y) {
   v.flags = 3;
   return v;
 }
+
+// Dims the whole surface while the busy indicator is shown.
+class BusyOverlay : public kiv::video::DriverListener {
+ public:
+  BusyOverlay(const bool& shown, kiv::SizeU32 size) : shown_(shown), size_(size) {}
+  void Notify() override {
+    if (!shown_) return;
+    if (!painter_) painter_ = std::make_unique<kiv::video::Painter>(64, 1, 1);
+    const float w = static_cast<float>(size_.width), h = static_cast<float>(size_.height);
+    const kiv::video::View pixels = PixelCamera(w, h).MakeView();
+    painter_->SetCamera(&pixels);
+    painter_->FillRect(Corner(0, 0), Corner(w, h));
+    painter_->Flush();
+  }
+
+ private:
+  const bool& shown_;
+  kiv::SizeU32 size_;
+  std::unique_ptr<kiv::video::Painter> painter_;
+};
 
 }  // namespace
 
@@ -166,7 +187,6 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
   // The display becomes sub-system 0: the game's display hook asks it for its surface.
   kiv::System::SetSubsystem(0, std::move(owned));
   int status = 0;
-  std::unique_ptr<kiv::video::Painter> painter;
   if (!display->GetContext()) {
     KIV_LOG(kiv::kLogError, "[Host] the display could not be initialised (no OpenGL ES context)");
     status = 1;
@@ -177,20 +197,13 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
     const kiv::SizeU32 size = display->GetSize();
     KIV_LOG(kiv::kLogInfo72, "[Host] display %ux%u, OpenGL ES %d", size.width, size.height,
             display->GetContext()->apiVersion);
-    kiv::scene::Camera camera = PixelCamera(size.width, size.height);
+    // The busy indicator goes over whatever the frame drew, at the end of the driver's frame.
+    BusyOverlay overlay(indicator, size);
+    driver->AddEndFrameListener(&overlay);
 
+    // The game draws and presents its own frame; the sound follows it.
     auto frame = [&] {
-      driver->BeginFrame();
       game->Update();
-      if (indicator) {
-        if (!painter) painter = std::make_unique<kiv::video::Painter>(64, 1, 1);
-        const kiv::video::View pixels = camera.MakeView();
-        painter->SetCamera(&pixels);
-        painter->FillRect(Corner(0, 0), Corner(static_cast<float>(size.width), static_cast<float>(size.height)));
-        painter->Flush();
-      }
-      driver->EndFrame();
-      display->Present();
       sound.Frame(static_cast<double>(options.step_us) / 1e6);
     };
     AppDelegate delegate(*game, frame);
@@ -220,11 +233,11 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
     if (!options.png_out.empty() && !WriteDisplayPng(*driver, *display, options.png_out)) status = 1;
+    driver->RemoveListener(&overlay);
   }
 
   // The delegate's end: the game shuts down (once, whatever ran before) and goes.
   game->Shutdown();
-  painter.reset();
   kiv::System::SetApplication(nullptr);
   game.reset();
   GameBridge::SetHooks({});

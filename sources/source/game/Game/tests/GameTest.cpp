@@ -190,10 +190,12 @@ TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOn
   game.UpdateListeners().Add(&a);
   game.UpdateListeners().Add(&b);
   game.PauseListeners().Add(&b);
+  game.lastFrameTime = now;  // the start stamps the frame clock
   now += 20'000;
   game.Update();
   EXPECT_EQ(calls, (std::vector<std::string>{"a.update(20000)", "b.update(20000)", "b.late", "b.prerender"}));
-  EXPECT_EQ(game.UpdateListeners().Size(), 1u);
+  // The listener that removed itself left no empty slot behind.
+  EXPECT_EQ(game.UpdateListeners().Elements(), (std::vector<GameUpdateListener*>{&b}));
   EXPECT_EQ(game.frameTimer.measured_rate, 50.0f);
 
   calls.clear();
@@ -209,7 +211,11 @@ TEST_F(GameTest, TheFrameRunsThreeListenerPassesAndPauseTellsThePauseListenersOn
   now += 5'000'000;
   game.OnBecomeActive();
   EXPECT_FALSE(game.paused);
-  EXPECT_EQ(game.frameTimer.last_tick, now);  // the pause is not measured as a frame
+  EXPECT_EQ(game.lastFrameTime, now);  // the pause is not measured as a frame
+  now += 16'000;
+  calls.clear();
+  game.Update();
+  EXPECT_EQ(calls.front(), "b.update(16000)");
 }
 
 TEST_F(GameTest, SuspendAndResumeSwitchTheIdleTimerAndOtherAudioMutesTheMusic) {

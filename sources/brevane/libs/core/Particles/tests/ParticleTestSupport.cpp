@@ -42,7 +42,7 @@ std::string TechniqueXml(bool withoutFade) {
 ParticleFolderTest::ParticleFolderTest() {
   kiv::video::TechniqueCache::Destroy();
   // Every test starts from one state of the shared generator, whatever ran before it.
-  ps::SharedRandom::SeedInstance(kTestTimeOfDayMs);
+  kiv::GameRandom::SeedInstance(kTestTimeOfDayMs);
 }
 ParticleFolderTest::~ParticleFolderTest() { kiv::video::TechniqueCache::Destroy(); }
 void ParticleFolderTest::Technique(const std::string& name, bool withoutFade) {

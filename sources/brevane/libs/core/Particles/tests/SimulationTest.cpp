@@ -434,10 +434,10 @@ TEST(ParticleSimulation, TransformChangesAreComparedBitForBit) {
 }
 
 TEST(ParticleRandom, SharedGeneratorIsSeededAndPerObjectValuesStayInRange) {
-  ps::SharedRandom a(1, 2, 3, 4), b(1, 2, 3, 4);
+  kiv::GameRandom a(1, 2, 3, 4), b(1, 2, 3, 4);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(a.Next(), b.Next());
   // One step by hand: t = s0 ^ (s0 << 11); n = s3 ^ (s3 >> 19) ^ t ^ (t >> 8).
-  ps::SharedRandom c(5, 6, 7, -8);
+  kiv::GameRandom c(5, 6, 7, -8);
   const std::int64_t t = 5 ^ (5 << 11);
   const std::int64_t expected = -8 ^ (-8 >> 19) ^ t ^ (t >> 8);
   EXPECT_EQ(c.Step(), expected);
@@ -452,9 +452,9 @@ TEST(ParticleRandom, SharedGeneratorIsSeededAndPerObjectValuesStayInRange) {
 }
 
 TEST(ParticleRandom, SeedingTheSharedGeneratorMakesRunsRepeatable) {
-  ps::SharedRandom::SeedInstance(1234);
-  ps::SharedRandom expected(1234, 0x32378FC7, 0xD55F8767, 0x104AA1AD);
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(ps::SharedRandom::Instance().Next(), expected.Next()) << i;
+  kiv::GameRandom::SeedInstance(1234);
+  kiv::GameRandom expected(1234, 0x32378FC7, 0xD55F8767, 0x104AA1AD);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(kiv::GameRandom::Instance().Next(), expected.Next()) << i;
   // Spawners take their seeds and the particles their start angles from it: a run started from
   // one time of day is made again from that time, and differs from another time's.
   struct Spawned {
@@ -463,7 +463,7 @@ TEST(ParticleRandom, SeedingTheSharedGeneratorMakesRunsRepeatable) {
     bool operator==(const Spawned&) const = default;
   };
   auto run = [](std::int64_t timeOfDayMs) {
-    ps::SharedRandom::SeedInstance(timeOfDayMs);
+    kiv::GameRandom::SeedInstance(timeOfDayMs);
     ParticleEmitterSpec e = SimpleEmitter();
     e.angleA = 0.0f;
     e.angleB = 6.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/PixelCamera.h"
 #include "core/Log.h"
 #include "video/Painter.h"
 
@@ -9,17 +10,6 @@ namespace app {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-// A camera that maps pixels of the surface to the screen: x to the right, y downwards.
-kiv::scene::Camera PixelCamera(std::uint32_t width, std::uint32_t height) {
-  const float half = std::sqrt(0.5f);
-  const float rotation[4] = {0, half, -half, 0};
-  const float position[3] = {static_cast<float>(width) / 2, static_cast<float>(height) / 2, -10};
-  kiv::scene::Camera camera(position, rotation);
-  camera.SetOrthographic(true, static_cast<float>(height) / 2);
-  camera.SetFarPlane(100.0f);
-  return camera;
-}
 
 kiv::video::PainterVertex At(float x, float y, std::uint32_t colour) {
   kiv::video::PainterVertex v;
@@ -76,7 +66,7 @@ ShowcaseScene::~ShowcaseScene() = default;
 bool ShowcaseScene::Load(std::uint32_t width, std::uint32_t height) {
   width_ = width;
   height_ = height;
-  camera_ = PixelCamera(width, height);
+  camera_ = PixelCamera(static_cast<float>(width), static_cast<float>(height));
   painter_ = std::make_unique<kiv::video::Painter>(20000, 100, 100);
   if (!crate_.Load()) KIV_LOG(kiv::kLogWarning, "[Host] the crate model is not shown");
   hud_.Load(width, height);

@@ -3,6 +3,21 @@
 #include <utility>
 
 #include "Characters/GameEventHub.h"
+#include "Events/EventDispatcher.h"
+#include "Events/TouchRecorder.h"
+#include "GO/GameOptions/GameOptions.h"
+#include "GUIManager.h"
+#include "Game/GameInputObserver.h"
+#include "Game/GameModelLoader.h"
+#include "Game/OnScreenMessageBox.h"
+#include "Game/PopUpLayerHolder.h"
+#include "GameStates/StartupScreens.h"
+#include "Input/InputManager.h"
+#include "Screens/ScreenManager.h"
+#include "mirel/Project.h"
+#include "text/FontLoader.h"
+#include "text/LocalizationManager.h"
+#include "video/Painter.h"
 #include "Game/GameIdentity.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/StateSlots.h"
@@ -95,6 +110,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
 }
 
 Game::~Game() {
+  Shutdown();
   settings_.reset();
   // Queued pointer events hold nothing beyond themselves.
   touchEvents_.reset();
@@ -114,11 +130,6 @@ std::shared_ptr<kiv::IStreamFactory> Game::MountDataFolder(const char* folder, c
     if (mounted) last = std::move(mounted);
   }
   return last;
-}
-
-void Game::InitGameOptions() {
-  if (gameOptionsReady) return;
-  gameOptionsReady = true;
 }
 
 void Game::OnSubsystemSet(std::uint32_t index) {
@@ -142,67 +153,33 @@ void Game::OnSubsystemSet(std::uint32_t index) {
   if (kiv::Display* display = kiv::System::GetSubsystem(index)) display->Init(request, request);
 }
 
-void Game::Start() {
-  kiv::Application::Start();
-  shutDown_ = false;
-  // Every start counts the session in the settings and saves them; a record of another type
-  // restarts the count.
-  RecordDB& settings = settings_->Settings();
-  RecordDB::Record& session = settings.GetOrAdd(kGameSession, RecordDB::Record::Int32(0));
-  if (session.type == RecordDB::kInt32) {
-    session.SetInt32(session.AsInt32() + 1);
-  } else {
-    settings.Remove(kGameSession);
-    settings.Set(kGameSession, RecordDB::Record::Int32(1));
-  }
-  settings_->SaveSettings();
-}
-
 void Game::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // What the start made, in the reverse order of its dependencies.
+  startupScreens_.clear();
+  ScreenRoot::SetLayers(nullptr);
+  if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
+  screenManager_.reset();
+  touchRecorder_.reset();
+  if (EventDispatcher::Main() == eventDispatcher_.get()) EventDispatcher::SetMain(nullptr);
+  eventDispatcher_.reset();
+  if (ScreenGroup::Instance() == screenGroup_.get()) ScreenGroup::SetOwner(nullptr);
+  screenGroup_.reset();
+  painter3d_.reset();
+  painter2d_.reset();
+  localization_.reset();
+  if (connectivityWatcher) connectivityWatcher->RemoveObserver(&connectivityObserver_);
+  connectivityWatcher.reset();
+  project_.reset();
+  popUpLayer_.reset();
+  gui_.reset();
+  modelLoader_.reset();
+  if (inputManager_ && inputObserver_) inputManager_->RemoveObserver(inputObserver_.get());
+  inputObserver_.reset();
+  inputManager_.reset();
+  fontLoader_.reset();
+  messageBox_.reset();
+  shadowMapTarget_.reset();
   kiv::Application::Shutdown();
-}
-
-void Game::Update() {
-  frameTimer.Tick(false);
-  lastFrameTime = frameTimer.last_tick;
-  const std::int64_t micros = static_cast<std::int64_t>(frameTimer.frame_time) * 1000;
-  updateListeners_.ForEach([micros](GameUpdateListener* l) { l->OnUpdate(micros); });
-  updateListeners_.ForEach([micros](GameUpdateListener* l) { l->OnLateUpdate(micros); });
-  updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });
-}
-
-void Game::Pause() {
-  if (paused) return;
-  paused = true;
-  {
-    std::lock_guard<std::mutex> lock(touchEvents_->mutex);
-    touchEvents_->events.clear();
-  }
-  pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
-}
-
-void Game::Suspend() {
-  unmountRequest = true;
-  GameBridge::SetIdleTimerDisabled(false);
-}
-
-void Game::Resume() { GameBridge::SetIdleTimerDisabled(true); }
-
-void Game::OnBecomeActive() {
-  if (!paused) return;
-  paused = false;
-  // The first frame after the pause measures from now, not from the pause.
-  frameTimer.last_tick = frameTimer.Now();
-}
-
-void Game::SaveOnEnterBackground() {
-  if (settings_) settings_->SaveSettings();
-}
-
-void Game::OnSecondaryAudioHint(std::int32_t silence) {
-  Game* game = Instance();
-  if (!game) return;
-  game->musicMutedForOtherAudio = silence != 0;
 }

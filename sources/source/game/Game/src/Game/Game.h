@@ -13,6 +13,7 @@
 
 #include "Connectivity/ConnectivityWatcher.h"
 #include "KivSystem/Application.h"
+#include "core/SmoothValue.h"
 #include "PointerEvent.h"
 #include "Listeners/ListenerList.h"
 #include "TogglesManager/RenderToggles.h"
@@ -23,13 +24,34 @@
 
 namespace kiv {
 class ZipFileSystem;
+class FontLoader;
+class LocalizationManager;
+namespace video {
+class Painter;
+class RenderTarget;
 }
+}  // namespace kiv
 namespace kiv {
 struct Locale;
 }
+namespace mirel {
+class Project;
+}
+class EventDispatcher;
 class GameEventHub;
+class GameInputObserver;
+class GameModelLoader;
+class GameOptions;
+class GUIManager;
+class InputManager;
+class OnScreenMessageBox;
+class PopUpLayerHolder;
+class ScreenBase;
+class ScreenGroup;
+class ScreenManager;
 class SettingsStore;
 class StateSlotsHolder;
+class TouchRecorder;
 
 // A listener of the game's frame: three passes each frame (update and late update with the scaled
 // frame time in microseconds, then the pass before rendering).
@@ -63,6 +85,18 @@ struct AppModeFlags {
 struct TouchEventQueue {
   std::mutex mutex;
   std::deque<PointerEvent> events;
+};
+
+// The game-speed ramp the scripts start: from the base scale to the target over the ramp-in, held,
+// and back over the ramp-out (smoothstep on both ramps); a stop-at time ends it early, keeping the
+// scale it has then.
+struct TimeScaleRamp {
+  float base = 1.0f, current = 1.0f, target = 1.0f;
+  std::int32_t hold = 0, rampIn = 500, rampOut = 500;
+  std::int32_t elapsed = 0, stopAt = 0;  // ms; stopAt 0: none
+  bool active = false;
+  // Advances an active ramp by ms.
+  void Advance(std::int32_t ms);
 };
 
 class Game : public kiv::Application {
@@ -190,6 +224,20 @@ class Game : public kiv::Application {
   std::shared_ptr<kiv::IStreamFactory> MountDataFolder(const char* folder, const char* pattern);
   // The other applications' audio hint: 1 silences the game's music, 0 lets it play again.
   static void OnSecondaryAudioHint(std::int32_t silence);
+  // The stored volumes onto the audio groups (master, music, sound effects).
+  void ApplyVolumeSettings();
+  void MuteMusic();
+  void RestoreMusic();
+  void UpdateMusicForOtherAudio();
+  // The game-speed override of screens and scripts: nothing unless allowed or forced; start 0: none.
+  void SetTimeScale(std::int32_t durationMs, bool force, float target, float start);
+  // The current game speed (the tween's value, or the ramp's while the tween rests at 1).
+  float CurrentTimeScale() const;
+
+  // Wall-clock milliseconds (from the injected clock when there is one).
+  std::int64_t NowMs() const { return frameTimer.Now() / 1000; }
+  // Whether an application parameter ("editor", "level", "nosound") is present.
+  bool HasParameter(const char* key);
 
   ListenerList<GameUpdateListener>& UpdateListeners() { return updateListeners_; }
   ListenerList<GamePauseListener>& PauseListeners() { return pauseListeners_; }
@@ -198,6 +246,23 @@ class Game : public kiv::Application {
   const std::vector<std::shared_ptr<kiv::ZipFileSystem>>& PackedArchives() const { return packedArchives_; }
   // The surface request the display hook made last.
   const kiv::FrameBufferFormat& LastSurfaceRequest() const { return surfaceRequest_; }
+  SettingsStore* Settings() const { return settings_.get(); }
+
+  // What the start creates (null before the start and after the shutdown).
+  ConnectivityWatcher* GetConnectivityWatcher() const { return connectivityWatcher.get(); }
+  InputManager* GetInputManager() const { return inputManager_.get(); }
+  GameInputObserver* GetInputObserver() const { return inputObserver_.get(); }
+  ScreenManager* GetScreenManager() const { return screenManager_.get(); }
+  ScreenGroup* GetScreenGroup() const { return screenGroup_.get(); }
+  GUIManager* GetGUIManager() const { return gui_.get(); }
+  PopUpLayerHolder* GetPopUpLayer() const { return popUpLayer_.get(); }
+  OnScreenMessageBox* GetMessageBox() const { return messageBox_.get(); }
+  GameOptions* GetGameOptions() const { return gameOptions_.get(); }
+  mirel::Project* GetProject() const { return project_.get(); }
+  kiv::video::Painter* Painter2D() const { return painter2d_.get(); }
+  kiv::video::Painter* Painter3D() const { return painter3d_.get(); }
+  // The start-up screens queued last (the splash loader's list), for the frame and the tests.
+  const std::vector<std::shared_ptr<ScreenBase>>& StartupScreens() const { return startupScreens_; }
 
   bool firstStart = false;
   std::int64_t lastFrameTime = 0;  // microseconds
@@ -223,6 +288,15 @@ class Game : public kiv::Application {
   bool giftRestorePending = false;
   bool timeScaleAllowed = true;
   bool managersReady = false;
+  // The game-speed ramp (scripts) and tween (SetTimeScale); see the frame.
+  TimeScaleRamp timeScaleRamp;
+  SmoothValue timeScaleTween{1.0f, 500};
+  // The Game's own frame clock of the frame's time values is Application::frame_clock; its
+  // clock_ms is the game time (scaled ms of every frame in which the level is not paused).
+  // Set while a pause happened during the current frame (the frame then draws nothing).
+  bool pausedThisFrame = false;
+  // The last scaled frame milliseconds (the message box and the level read them).
+  std::int32_t scaledFrameMs = 0;
 
  private:
   ListenerList<GameUpdateListener> updateListeners_;
@@ -236,4 +310,43 @@ class Game : public kiv::Application {
   std::vector<std::shared_ptr<kiv::ZipFileSystem>> packedArchives_;
   kiv::FrameBufferFormat surfaceRequest_;
   bool shutDown_ = false;
+
+  // The start's steps (in the order Init runs them).
+  void Init();
+  void CreateInput();
+  void CreateScreens();
+  void ConfigureTextures();
+  void SetShaderDefines();
+  void CountSession();
+  void CreateGUI();
+  void CreatePopUpLayer();
+  void QueueStartupScreens();
+  // Forced model-memory trimming (the memory purge and the suspend).
+  static void TrimModelMemory();
+  // The frame's steps.
+  void MeasureFrame();
+  void DeliverTouches();
+  void PurgeMemory();
+  void UpdateAudioListener();
+  void ServeEditorLink();
+  void Render();
+
+  std::unique_ptr<GameOptions> gameOptions_;
+  std::shared_ptr<kiv::video::RenderTarget> shadowMapTarget_;
+  std::unique_ptr<InputManager> inputManager_;
+  std::shared_ptr<GameInputObserver> inputObserver_;
+  std::unique_ptr<GameModelLoader> modelLoader_;
+  std::unique_ptr<EventDispatcher> eventDispatcher_;
+  std::shared_ptr<ScreenManager> screenManager_;
+  std::shared_ptr<TouchRecorder> touchRecorder_;
+  std::shared_ptr<ScreenGroup> screenGroup_;
+  std::unique_ptr<mirel::Project> project_;
+  std::unique_ptr<kiv::LocalizationManager> localization_;
+  std::unique_ptr<kiv::FontLoader> fontLoader_;
+  std::unique_ptr<kiv::video::Painter> painter3d_;
+  std::unique_ptr<kiv::video::Painter> painter2d_;
+  std::unique_ptr<GUIManager> gui_;
+  std::unique_ptr<PopUpLayerHolder> popUpLayer_;
+  std::unique_ptr<OnScreenMessageBox> messageBox_;
+  std::vector<std::shared_ptr<ScreenBase>> startupScreens_;
 };

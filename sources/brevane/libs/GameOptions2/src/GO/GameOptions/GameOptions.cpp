@@ -1,5 +1,8 @@
 #include "GO/GameOptions/GameOptions.h"
 
+#include <json/json.h>
+
+#include <memory>
 #include <utility>
 
 namespace {
@@ -16,4 +19,20 @@ GameOptions* GameOptions::Instance() { return g_instance; }
 
 void GameOptions::SetDeviceSpecs(std::unique_ptr<CDeviceSpecs> specs) {
   if (specs) specs_ = std::move(specs);
+}
+
+bool GameOptions::Initialize(const std::string& clientId, const std::string& profileText) {
+  clientId_ = clientId;
+  profileText_ = profileText;
+  if (profileText.empty()) return true;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  return reader->parse(profileText.data(), profileText.data() + profileText.size(), &root, &errors);
+}
+
+std::vector<float> GameOptions::GetList(const std::string& name) const {
+  const auto found = lists_.find(name);
+  return found == lists_.end() ? std::vector<float>() : found->second;
 }

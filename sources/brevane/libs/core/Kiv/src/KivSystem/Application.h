@@ -58,8 +58,10 @@ class Application {
   FrameClock frame_clock;
   ParameterMap parameters;
   FrameTimer frame_timer;
-  bool frame_flag_a = false;
-  bool frame_flag_b = false;
+  // Debug time control: while frozen, the game's scaled time stands still except for a frame
+  // asked for with single_step (which the frame clears).
+  bool time_freeze = false;
+  bool single_step = false;
   float frame_factor = 1.0f;
 };
 

@@ -71,7 +71,7 @@ void Brownian::Apply(std::vector<Particle>& particles, float seconds) {
   for (Particle& p : particles) {
     p.kickCountdown -= ms;
     if (p.kickCountdown > 0) continue;
-    const std::int64_t n = SharedRandom::Instance().Step();
+    const std::int64_t n = kiv::GameRandom::Instance().Step();
     const std::uint64_t spread = maxInterval >= minInterval ? maxInterval - minInterval : 0;
     const std::uint64_t next = minInterval + ((spread * static_cast<std::uint64_t>((n >> 2) & 0xFFFF)) >> 16);
     p.kickCountdown = static_cast<std::int32_t>(std::min<std::uint64_t>(next, 0x7FFFFFFF));

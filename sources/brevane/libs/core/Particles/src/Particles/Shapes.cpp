@@ -122,9 +122,9 @@ void Shape::Emit(std::uint32_t ms, float seconds) {
   for (std::uint32_t i = 0; i < k; ++i) {
     Particle p;
     p.lifetime = def.lifetime;
-    const std::int64_t r = SharedRandom::Instance().Next();
+    const std::int64_t r = kiv::GameRandom::Instance().Next();
     p.angle = StartAngle(lo + static_cast<float>(r & 0xFFFF) / 65536.0f * (hi - lo));
-    if (def.randomSpinDirection && (SharedRandom::Instance().Next() & 0x8000) != 0) p.spinSign = -1;
+    if (def.randomSpinDirection && (kiv::GameRandom::Instance().Next() & 0x8000) != 0) p.spinSign = -1;
     Place(p);
     p.carried = carried;
     seed *= kMul1;

@@ -114,6 +114,8 @@ class Driver : public SubsystemListener {
   virtual void InitResources() { InitBase(); }
   virtual void ReInit() { ReInitBase(); }
   virtual String GetApiName() const { return String("GLES2.0"); }
+  // The device's renderer text (OpenGL's GL_RENDERER); empty before the driver is initialised.
+  virtual String GetRendererName() const { return String(); }
   virtual bool BeginFrame() { return BeginFrameBase(); }
   virtual bool EndFrame() { return EndFrameBase(); }
   virtual void Present() {}

@@ -144,6 +144,8 @@ void GLES20Driver::ProbeFeatures() {
     GlesMajorVersion.store(2);
   }
   const char* version = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) : nullptr;
+  const char* renderer = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)) : nullptr;
+  rendererName_ = String(renderer ? renderer : "");
   if (version && std::strstr(version, "OpenGL ES 3")) {
     supportedFeatures_.insert(MULTISAMPLE_ES3);
     supportedFeatures_.insert(MULTISAMPLE_ES3_RESOLVE);

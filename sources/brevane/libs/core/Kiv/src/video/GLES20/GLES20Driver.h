@@ -79,6 +79,7 @@ class GLES20Driver : public Driver {
   void SetMaxLightCount(std::uint32_t count) override;
   int GetMaxTextureUnits() const override { return maxTextureUnits_; }
   int GetMaxTextureSize() const override { return maxTextureSize_; }
+  String GetRendererName() const override { return rendererName_; }
   bool SubmitJob(RenderItem* item, std::shared_ptr<thread::Job> preparation, std::uint32_t channel) override;
   void FlushJobs() override;
   void BeginQuery(GLES20Query* query) override;
@@ -156,6 +157,7 @@ class GLES20Driver : public Driver {
   bool recording_ = false;
   int maxTextureUnits_ = 0;
   int maxTextureSize_ = 0;
+  String rendererName_;
   std::uint32_t flushCount_ = 0;
   std::uint32_t batchingPeak_ = 0;
   std::int64_t worldKey_ = 0, viewKey_ = -1, projectionKey_ = -1;

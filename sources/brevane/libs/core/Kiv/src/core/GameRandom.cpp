@@ -1,8 +1,8 @@
-#include "Particles/Random.h"
+#include "core/GameRandom.h"
 
-namespace ps {
+namespace kiv {
 
-std::int64_t SharedRandom::Step() {
+std::int64_t GameRandom::Step() {
   const std::uint64_t s0 = static_cast<std::uint64_t>(s_[0]);
   const std::int64_t t = static_cast<std::int64_t>(s0 ^ (s0 << 11));
   const std::int64_t s3 = s_[3];
@@ -15,7 +15,7 @@ std::int64_t SharedRandom::Step() {
   return n;
 }
 
-std::int64_t SharedRandom::Next() {
+std::int64_t GameRandom::Next() {
   std::int64_t n;
   do {
     n = Step();
@@ -23,13 +23,13 @@ std::int64_t SharedRandom::Next() {
   return n;
 }
 
-SharedRandom& SharedRandom::Instance() {
-  static SharedRandom instance;
+GameRandom& GameRandom::Instance() {
+  static GameRandom instance;
   return instance;
 }
 
-void SharedRandom::SeedInstance(std::int64_t timeOfDayMs) {
-  Instance().Seed(timeOfDayMs, 0x32378FC7LL, 0xD55F8767LL, 0x104AA1ADLL);
+void GameRandom::SeedInstance(std::int64_t ms) {
+  Instance().Seed(static_cast<std::int32_t>(ms), 842502087LL, 3579807591LL, 273326509LL);
 }
 
-}  // namespace ps
+}  // namespace kiv

@@ -1,0 +1,303 @@
+// The frame: time, game speed, touches, the per-frame work of every subsystem in a fixed order, and
+// the drawing of the screens, the GUI and the message box.
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
+#include "Events/TouchRecorder.h"
+#include "GO/GameOptions/GameOptions.h"
+#include "GUIManager.h"
+#include "Game/Game.h"
+#include "Game/DeferredCallbacks.h"
+#include "Game/TimeSyncGate.h"
+#include "Online/CrmManager.h"
+#include "Game/GameConstants.h"
+#include "Game/GameModelLoader.h"
+#include "Game/OnScreenMessageBox.h"
+#include "Game/PixelCamera.h"
+#include "Game/PopUpLayerHolder.h"
+#include "Game/SettingsStore.h"
+#include "GameStates/StartupScreens.h"
+#include "Input/InputManager.h"
+#include "KivSystem/System.h"
+#include "Particles/ParticleMgr.h"
+#include "Screens/ScreenManager.h"
+#include "core/Log.h"
+#include "ios/Display.h"
+#include "mirel/Project.h"
+#include "pell.h"
+#include "ios/KeyboardInput.h"
+#include "scene/AnimationCache.h"
+#include "scene/ModelLoader.h"
+#include "stream/editor/RemoteFileSystem.h"
+#include "video/Driver/Driver.h"
+#include "video/Driver/ShaderParameter.h"
+#include "video/Painter.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+
+constexpr std::int64_t kMaxFrameMicros = 1'000'000;
+// The memory warning sets the counter to 1000; above this the next frame purges once.
+constexpr std::int32_t kPurgeAbove = 10;
+constexpr std::int32_t kAfterPurge = 9;
+
+float Smoothstep(float u) { return u * u * (3.0f - 2.0f * u); }
+
+}  // namespace
+
+void Game::TrimModelMemory() {
+  kiv::scene::ModelLoader& models = kiv::scene::ModelLoader::Instance();
+  models.trimEnabled = 1;
+  models.trimCountdown = 0;
+  models.TrimMemory(1000);
+  models.trimEnabled = 0;
+  models.trimCountdown = 10;
+}
+
+void TimeScaleRamp::Advance(std::int32_t ms) {
+  if (!active) return;
+  const std::int32_t previous = elapsed;
+  elapsed += ms;
+  // Crossing the stop-at time ends the ramp where it stands.
+  if (stopAt > 0 && previous < stopAt && elapsed >= stopAt) {
+    active = false;
+    return;
+  }
+  const std::int32_t holdEnd = rampIn + hold;
+  if (elapsed < 1) {
+    current = base;
+  } else if (elapsed < rampIn) {
+    current = base + (target - base) * Smoothstep(static_cast<float>(elapsed) / static_cast<float>(rampIn));
+  } else if (elapsed <= holdEnd) {
+    current = target;
+  } else if (elapsed < holdEnd + rampOut) {
+    const float v = static_cast<float>(elapsed - holdEnd) / static_cast<float>(rampOut);
+    current = target + (base - target) * Smoothstep(v);
+  } else {
+    current = base;
+    active = false;
+  }
+}
+
+float Game::CurrentTimeScale() const {
+  const float tween = timeScaleTween.current;
+  return tween == 1.0f ? timeScaleRamp.current : tween;
+}
+
+void Game::MeasureFrame() {
+  const std::int64_t now = frameTimer.Now();
+  // Differences of 32-bit stamps, as the phone's clock gave them; the clamp keeps a long stall from
+  // moving the game by more than a second.
+  std::int64_t delta = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(lastFrameTime));
+  if (delta < 1) delta = 0;
+  delta = std::min(delta, kMaxFrameMicros);
+  lastFrameTime = now;
+
+  kiv::Application::FrameClock& c = frame_clock;
+  c.real_ms = static_cast<std::int32_t>(delta / 1000);
+  c.real_msf = static_cast<float>(c.real_ms);
+  c.real_s = c.real_msf * 0.001f;
+  c.real_inv_ms = delta < 1000 ? 1.0f : 1.0f / c.real_msf;
+
+  timeScaleRamp.Advance(c.real_ms);
+  timeScaleTween.Update(c.real_ms);
+
+  std::int64_t scaled = static_cast<std::int64_t>(static_cast<double>(delta) * CurrentTimeScale());
+  if (time_freeze && !single_step) scaled = 0;
+  c.game_us = static_cast<std::int32_t>(scaled);
+  c.game_ms = static_cast<float>(c.game_us) * 0.001f;
+  c.game_s = c.game_ms * 0.001f;
+  c.game_inv_ms = c.game_us == 0 ? 1.0f : 1.0f / c.game_ms;
+  scaledFrameMs = static_cast<std::int32_t>(c.game_ms);
+}
+
+void Game::DeliverTouches() {
+  std::lock_guard<std::mutex> lock(touchEvents_->mutex);
+  std::deque<PointerEvent>& queue = touchEvents_->events;
+  if (queue.empty()) return;
+  if (ios::KeyboardInput* keyboard = ios::KeyboardInput::Current()) keyboard->Close();
+  while (!queue.empty()) {
+    // Out of the queue before the GUI sees it: a handler may queue again.
+    const PointerEvent event = std::move(queue.front());
+    queue.pop_front();
+    if (gui_) gui_->HandlePointerEvent(event);
+  }
+}
+
+void Game::PurgeMemory() {
+  if (memoryWarningCounter > kPurgeAbove) {
+    memoryWarningCounter = kAfterPurge;
+    kiv::anim::AnimationCache::Instance().UnloadAll();
+    if (gui_) gui_->loader.ReleaseUnusedModules();
+    kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+    textures.FinishLoads();
+    textures.DropIdleToPreview();
+    if (ps::ParticleMgr* particles = ps::ParticleMgr::Instance()) {
+      particles->RecycleUnused();
+      particles->PurgeGeometry();
+    }
+    kiv::scene::ModelLoader::Instance().Purge();
+    if (renderToggles.freeMoreMemory) TrimModelMemory();
+  }
+  memoryWarningCounter = memoryWarningCounter < 2 ? 0 : memoryWarningCounter - 1;
+}
+
+void Game::UpdateAudioListener() {
+  // Without a level there is no scene camera: the listener stands at the origin and faces along
+  // the camera convention's forward.
+  pell::PellEngine* engine = pell::GetPellEngine();
+  if (!engine) return;
+  engine->SetListenerPosition(0.0f, 0.0f, 0.0f);
+  engine->SetListenerOrientation(kListenerForward[0], kListenerForward[1], kListenerForward[2], kListenerUp[0],
+                                 kListenerUp[1], kListenerUp[2]);
+}
+
+void Game::ServeEditorLink() {
+  if (!editorReloadRequest) return;
+  editorReloadRequest = false;
+  if (!screenManager_) return;
+  ScreenLayer& layer = screenManager_->Layer(0);
+  const auto replaceLayer0 = [&](ScreenPtr screen) {
+    while (layer.PopTop()->id != 0) {
+    }
+    layer.Queue(screen);
+  };
+  if (HasParameter("editor") && project_) {
+    mirel::Project::ParamStreams streams;
+    std::unique_ptr<kiv::MemoryStream> extra;
+    const kiv::String scene = project_->QueryParamServer(kiv::String("localhost"), streams, extra);
+    if (!scene.IsEmpty()) {
+      replaceLayer0(std::make_shared<GS_Loading>(kTemplateLibrary, scene, 9, 61));
+      return;
+    }
+  }
+  if (project_ && !project_->SceneRoots().empty()) {
+    layer.Queue(std::make_shared<GameState>());
+    return;
+  }
+  // The current location's zone would select its scene; the player's level data is not there
+  // yet, so the reload goes to the menu.
+  replaceLayer0(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 34));
+}
+
+void Game::Render() {
+  kiv::video::Driver* driver = kiv::video::Driver::Instance();
+  kiv::Display* display = kiv::System::GetSubsystem(0);
+  if (!driver || !display) return;
+  kiv::Application::FrameClock& c = frame_clock;
+  c.render_value = c.game_us * 1000;
+  c.render_a = static_cast<float>(c.render_value);
+  c.render_b = c.render_a * 0.001f;
+  c.render_inv = c.render_value == 0 ? 1.0f : 1.0f / c.render_b;
+  if (driver->GetDisplay() != display) driver->AttachDisplay(display);
+  if (!driver->BeginFrame()) return;
+
+  const kiv::video::View pixels = PixelCamera(screenWidth, screenHeight).MakeView();
+  if (painter2d_) painter2d_->SetCamera(&pixels);
+  if (screenManager_ && painter2d_) {
+    ScreenRenderContext context;
+    context.painter = painter2d_.get();
+    screenManager_->Render(context);
+    painter2d_->Flush();
+  }
+  if (popUpLayer_) popUpLayer_->Update(static_cast<std::uint32_t>(c.real_ms));
+  if (gui_ && popUpLayer_) {
+    popUpLayer_->ResizeToDisplay(*gui_);
+    gui_->Update(static_cast<std::uint32_t>(c.real_ms));
+    kiv::video::Painter& painter = popUpLayer_->GetPainter();
+    const kiv::video::View units = PixelCamera(gui_->screenSize.x, gui_->screenSize.y).MakeView();
+    painter.SetCamera(&units);
+    gui_->Render(painter, static_cast<std::uint32_t>(c.real_ms));
+    painter.Flush();
+  }
+  if (messageBox_ && painter2d_) messageBox_->Draw(*painter2d_, screenWidth, screenHeight);
+  driver->EndFrame();
+}
+
+void Game::Update() {
+  // Paused: nothing runs, nothing is drawn or presented.
+  if (paused) return;
+  pausedThisFrame = false;
+
+  if (saveResetPending) {
+    if (settingsResetPending && settings_) {
+      settings_->ResetSettings();
+      settings_->ResetDebugSettings();
+      settings_->LoadSettings();
+      settings_->LoadDebugSettings();
+      ApplyVolumeSettings();
+      settingsResetPending = false;
+    }
+    if (screenManager_) {
+      std::vector<ScreenPtr> queue;
+      queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());
+      queue.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 61, kSplashScene));
+      ScreenLayer& layer = screenManager_->Layer(0);
+      while (layer.PopTop()->id != 0) {
+      }
+      layer.Queue(std::make_shared<GS_SplashLoader>(std::move(queue), nullptr));
+    }
+    saveResetPending = false;
+    return;
+  }
+
+  MeasureFrame();
+  const kiv::Application::FrameClock& c = frame_clock;
+  const std::uint32_t scaledMs = static_cast<std::uint32_t>(scaledFrameMs);
+
+  if (gameOptions_ && gameOptions_->ColorCorrectionEnabled()) {
+    const std::vector<float> matrix = gameOptions_->GetList("Main");
+    kiv::video::Driver* driver = kiv::video::Driver::Instance();
+    if (driver && matrix.size() == 16) {
+      kiv::video::ShaderParameter value(kiv::video::kParamMat4, 1);
+      value.SetFloats(kiv::video::kParamMat4, matrix.data(), 16);
+      driver->SetGlobalParameter(kiv::String("colorcorrectionmatrix"), value);
+      driver->SetGlobalParameter(kiv::String("colorcorrectionmatrixUI"), value);
+    }
+  }
+
+  DeliverTouches();
+  if (TimeSyncGate* gate = TimeSyncGate::Instance()) gate->Update();
+  frame_timer.Tick(false);
+  PurgeMemory();
+  if (unmountRequest) {
+    unmountRequest = false;
+    kiv::MountList::Instance().UnmountAll();
+  }
+  if (inputManager_) inputManager_->Update();
+  if (messageBox_) messageBox_->Advance(scaledFrameMs);
+
+  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnUpdate(c.game_us); });
+
+  const bool gameplay = appModeFlags.gameplay;
+  if (!gameplay && modelLoader_) modelLoader_->Update();
+
+  if (screenManager_ && !(pausedThisFrame && applicationMode != 2)) {
+    if (screenGroup_) screenGroup_->Refresh();
+    screenManager_->Update(scaledMs);
+  }
+
+  updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.game_us); });
+  updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });
+
+  UpdateAudioListener();
+  ServeEditorLink();
+  if (project_) project_->Update(scaledMs);
+  if (ps::ParticleMgr* particles = ps::ParticleMgr::Instance()) particles->Step(scaledMs);
+  if (connectivityWatcher) internetAvailable = connectivityWatcher->IsInternet();
+  if (!levelPaused) frame_clock.clock_ms += scaledFrameMs;
+
+  if (managersReady && (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
+    CrmManager* crm = CrmManager::Instance();
+    if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
+  }
+  DeferredCallbacks::Instance().Drain();
+  if (gameOptions_) gameOptions_->Update();
+
+  if (!pausedThisFrame) Render();
+  // The display is presented also when the frame drew nothing.
+  if (kiv::Display* display = kiv::System::GetSubsystem(0)) display->Present();
+  single_step = false;
+  frameTimer.Tick(false);
+}

@@ -1,0 +1,167 @@
+// Pause, suspend and resume: what the delegate's life-cycle callbacks do to the game, the music's
+// give-way to other applications' audio, and the game-speed override.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "Characters/GameEventHub.h"
+#include "GO/GameOptions/GameOptions.h"
+#include "GUIManager.h"
+#include "Game/Game.h"
+#include "Game/SettingsStore.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "Online/CrmManager.h"
+#include "Input/InputManager.h"
+#include "KivSystem/System.h"
+#include "Particles/ParticleMgr.h"
+#include "Screens/ScreenManager.h"
+#include "ios/Display.h"
+#include "ios/GameBridge.h"
+#include "ios/PlatformQueries.h"
+#include "ios/SilenceSecondaryAudioHintHandler.h"
+#include "mirel/Project.h"
+#include "pell.h"
+#include "scene/AnimationCache.h"
+#include "scene/ModelLoader.h"
+#include "stream/editor/RemoteFileSystem.h"
+#include "video/Driver/Driver.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+
+// At or below this many free bytes the player is told that space is short.
+constexpr std::uint64_t kLowSpace = 10485760;
+constexpr float kMusicFade = 1.0f;
+constexpr float kFloatEpsilon = 1.1920929e-7f;
+
+// The top screen of layer 0, or the shared empty screen.
+ScreenPtr TopOfLayer0() {
+  ScreenManager* screens = ScreenManager::Instance();
+  if (!screens) return nullptr;
+  const std::vector<ScreenPtr>& stack = screens->Layer(0).Stack();
+  return stack.empty() ? ScreenManager::Empty() : stack.back();
+}
+
+}  // namespace
+
+void Game::Pause() {
+  if (paused) return;
+  paused = true;
+  pausedThisFrame = true;
+  {
+    std::lock_guard<std::mutex> lock(touchEvents_->mutex);
+    touchEvents_->events.clear();
+    if (gui_) gui_->CancelAllPointers();
+  }
+  if (gameOptions_) gameOptions_->SetMeasurementPaused(true);
+  pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
+  pell::PellEngine* audio = pell::GetPellEngine();
+  if (audio && audio->IsInitialized() && !audio->IsOutputSuspended()) audio->SuspendOutput();
+  if (const ScreenPtr top = TopOfLayer0()) top->OnDeactivate();
+  if (inputManager_) inputManager_->OnPause();
+}
+
+void Game::Suspend() {
+  if (CrmManager* crm = CrmManager::Instance()) crm->Pause();
+  kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+  textures.FinishLoads();
+  textures.DropAllToPreview();
+  kiv::anim::AnimationCache::Instance().UnloadAll();
+  if (ps::ParticleMgr* particles = ps::ParticleMgr::Instance()) {
+    particles->RecycleUnused();
+    particles->PurgeGeometry();
+  }
+  unmountRequest = true;
+  if (project_) project_->StopParamServer();
+  kiv::MountList::Instance().CloseConnection();
+  if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Finish();
+  if (renderToggles.freeMoreMemory) TrimModelMemory();
+  GameBridge::SetIdleTimerDisabled(false);
+}
+
+void Game::Resume() {
+  GameBridge::SetIdleTimerDisabled(true);
+  if (!managersReady) return;
+  if (CrmManager* crm = CrmManager::Instance()) crm->Resume();
+}
+
+void Game::OnBecomeActive() {
+  if (!paused) return;
+  // The first frame after the pause measures from now, not from the pause.
+  lastFrameTime = frameTimer.Now();
+  if (gameOptions_) {
+    gameOptions_->StampClock(NowMs());
+    gameOptions_->SetMeasurementPaused(false);
+  }
+  if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
+  if (ios::GetFreeDiskSpace() <= kLowSpace && eventHub_) {
+    const ScreenPtr popUp = screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;
+    if (!popUp || popUp->id != GS_PopUp::kStateId) {
+      PopUpMessageDesc desc{"$STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "$STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", 0};
+      eventHub_->AddListener(std::make_shared<GS_PopUpMessage>(std::move(desc)), 0, 2);
+    }
+  }
+  if (inputManager_) inputManager_->OnBecomeActive();
+  UpdateMusicForOtherAudio();
+  pell::PellEngine* audio = pell::GetPellEngine();
+  if (audio && audio->IsInitialized() && audio->IsOutputSuspended()) audio->ResumeOutput();
+  GameBridge::SetIdleTimerDisabled(true);
+  GameBridge::SetAllowRotation(true, true);
+  GameBridge::SetAllowRotation(applicationMode != 4, false);
+  paused = false;
+}
+
+void Game::SaveOnEnterBackground() {
+  if (settings_) settings_->SaveSettings();
+}
+
+void Game::MuteMusic() {
+  musicMutedForOtherAudio = true;
+  pell::PellEngine* audio = pell::GetPellEngine();
+  if (!audio || !audio->IsInitialized()) return;
+  audio->SetGroupMute(audio->GetGroupId("k_bgm"), false, kMusicFade);
+}
+
+void Game::RestoreMusic() {
+  musicMutedForOtherAudio = false;
+  pell::PellEngine* audio = pell::GetPellEngine();
+  if (!audio || !audio->IsInitialized()) return;
+  audio->SetGroupMute(audio->GetGroupId("k_bgm"), true, kMusicFade);
+}
+
+void Game::UpdateMusicForOtherAudio() {
+  if (IsOtherAudioPlaying()) {
+    MuteMusic();
+  } else {
+    RestoreMusic();
+  }
+}
+
+void Game::OnSecondaryAudioHint(std::int32_t silence) {
+  Game* game = Instance();
+  if (!game) return;
+  if (silence != 0) {
+    game->MuteMusic();
+  } else {
+    game->RestoreMusic();
+  }
+}
+
+void Game::SetTimeScale(std::int32_t durationMs, bool force, float target, float start) {
+  if (!timeScaleAllowed && !force) return;
+  SmoothValue& tween = timeScaleTween;
+  tween.duration = durationMs;
+  if (durationMs == 0) {
+    tween.elapsed = 0;
+    tween.current = tween.target;
+    tween.running = false;
+  }
+  tween.SetTarget(target);
+  if (std::fabs(start) > kFloatEpsilon) {
+    tween.from = start;
+    tween.current = start;
+    tween.elapsed = 0;
+    const float scale = std::max({std::fabs(start), std::fabs(tween.target), 1.0f});
+    tween.running = std::fabs(start - tween.target) > kFloatEpsilon * scale;
+  }
+}

@@ -1,0 +1,354 @@
+// The start: the connectivity watcher, the remote game options with the rendering switches, and
+// the main initialisation (input, screens, audio, shaders, settings, GUI, pop-up layers, the
+// start-up screens and the message box).
+#include <cstdlib>
+#include <string>
+
+#include "Events/EventDispatcher.h"
+#include "Events/TouchRecorder.h"
+#include "GO/GameOptions/GameOptions.h"
+#include "GUIManager.h"
+#include "Game/Game.h"
+#include "Game/GameIdentity.h"
+#include "Game/GameInputObserver.h"
+#include "Game/GameModelLoader.h"
+#include "Game/OnScreenMessageBox.h"
+#include "Game/PopUpLayerHolder.h"
+#include "Game/SettingsStore.h"
+#include "Game/ShaderSetup.h"
+#include "GameStates/StartupScreens.h"
+#include "Input/InputManager.h"
+#include "Kob/LodGenerator.h"
+#include "KivSystem/System.h"
+#include "Render/SpriteLightMap.h"
+#include "Screens/ScreenManager.h"
+#include "TogglesManager/TogglesManager.h"
+#include "core/GameRandom.h"
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "ios/Display.h"
+#include "ios/FrameBufferFormat.h"
+#include "ios/GameBridge.h"
+#include "ios/Orientation.h"
+#include "ios/PlatformQueries.h"
+#include "mirel/Path.h"
+#include "mirel/Project.h"
+#include "pell.h"
+#include "scene/Model.h"
+#include "scene/ModelLoader.h"
+#include "stream/StreamManager.h"
+#include "text/FontLoader.h"
+#include "text/Locale.h"
+#include "text/LocalizationManager.h"
+#include "text/TextTable.h"
+#include "video/Driver/Driver.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/Driver/ShaderParameter.h"
+#include "video/Painter.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+
+constexpr const char* kProfilesFile = "gameprofiles.json";
+constexpr const char* kFontFile = "russo_one.ttf";
+
+// The whole text of a stream of the data mounts; empty when missing or empty.
+std::string ReadWholeText(const char* name) {
+  std::unique_ptr<kiv::IStream> stream(kiv::StreamManager::Instance().CreateStream(kiv::String(name)));
+  if (!stream || !stream->Open()) return std::string();
+  const std::uint32_t size = stream->GetSize();
+  std::string text(size, '\0');
+  const std::uint32_t read = size ? stream->Read(text.data(), size) : 0;
+  text.resize(read);
+  stream->Close();
+  return text;
+}
+
+kiv::Locale CurrentLocale() {
+  const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  std::string tag = config.locale_language.empty() ? "en" : config.locale_language;
+  if (!config.locale_country.empty()) tag += "-" + config.locale_country;
+  return kiv::Locale::Parse(tag).Normalized();
+}
+
+std::shared_ptr<kiv::IStream> OpenShared(const kiv::String& name) {
+  return std::shared_ptr<kiv::IStream>(kiv::StreamManager::Instance().CreateStream(name));
+}
+
+mirel::Path PathOf(const kiv::String& text) {
+  mirel::Path path;
+  path.Parse(text.CStr(), static_cast<std::uint32_t>(text.Length()));
+  return path;
+}
+
+}  // namespace
+
+bool Game::HasParameter(const char* key) { return FindParameter(kiv::String(key)) != parameters.end(); }
+
+void Game::Start() {
+  // The engine's console sink stays: on the desktop it is the only place the log goes.
+  GameBridge::SetAllowRotation(true, true);
+  // A watcher given before the start (tests give one over scripted readings) is kept.
+  if (!connectivityWatcher) connectivityWatcher = std::make_unique<ConnectivityWatcher>();
+  connectivityWatcher->AddObserver(&connectivityObserver_);
+  InternetConnectionForceCheck();
+  internetAvailable = connectivityWatcher->IsInternet();
+  GameBridge::SetIdleTimerDisabled(true);
+  InitGameOptions();
+  Init();
+}
+
+void Game::InitGameOptions() {
+  if (gameOptionsReady) return;
+  if (!gameOptions_) {
+    gameOptions_ = std::make_unique<GameOptions>();
+    // The device specs of the desktop: the display's size and the machine's model.
+    CDeviceSpecs& specs = gameOptions_->GetDeviceSpecs();
+    if (kiv::Display* display = kiv::System::GetSubsystem(0)) {
+      const kiv::SizeU32 size = display->GetSize();
+      specs.SetEntry("W", SpecValue::FromInt(static_cast<std::int32_t>(size.width)));
+      specs.SetEntry("H", SpecValue::FromInt(static_cast<std::int32_t>(size.height)));
+    }
+    specs.SetEntry("MODEL", SpecValue::FromText(kiv::System::GetDeviceModel().CStr()));
+    if (!gameOptions_->Initialize(BuildClientId(), ReadWholeText(kProfilesFile)))
+      KIV_LOG(kiv::kLogError, "[Game] Failed to initialize GameOptions");
+  }
+  gameOptionsReady = true;
+  renderToggles = TogglesManager();
+  // The model loader's level-of-detail generator follows the switch from now on.
+  CurrentLodGeneratorSettings().genLODs = renderToggles.genLODs;
+}
+
+void Game::Init() {
+  kiv::Application::Start();  // the started mark and the keyboard's text input (1024 characters)
+  shutDown_ = false;
+
+  kiv::video::Driver* driver = kiv::video::Driver::Instance();
+  if (driver) driver->opaqueSortMode = renderToggles.sortSolidsFrontToBack ? 1 : 0;
+  kiv::scene::ModelLoader& models = kiv::scene::ModelLoader::Instance();
+  models.trimEnabled = 0;
+  models.trimCountdown = 1000;
+  fontLoader_ = std::make_unique<kiv::FontLoader>();
+
+  CreateInput();
+  messageBox_ = std::make_unique<OnScreenMessageBox>();
+  GameBridge::Log("Didomi Constructor called here");
+  modelLoader_ = std::make_unique<GameModelLoader>();
+  CreateScreens();
+  project_ = std::make_unique<mirel::Project>();
+  // The level editor's link listens while the game runs for the editor.
+  if (HasParameter("editor")) project_->StartParamServer(kiv::PlatformConfig::Instance().param_server_port);
+
+  const std::int64_t nowMs = NowMs();
+  kiv::GameRandom::SeedInstance(nowMs);
+  std::srand(static_cast<unsigned>(nowMs));
+
+  ConfigureTextures();
+  if (driver && !driver->IsFeatureSupported(kiv::video::DEPTH_TEXTURE)) {
+    renderToggles.useDof = false;
+    renderToggles.shadowsCastGroup = 0;
+    KIV_LOG(kiv::kLogInfo, "Depth texture doesn't supported. Turned off: useDof and shadows");
+  }
+
+  localization_ = std::make_unique<kiv::LocalizationManager>();
+  localization_->SetLocale(CurrentLocale(), true, false);
+  localization_->Table().LoadAllLocales(kiv::String((std::string(ios::GetCachesDirectory()) + "strings_update_").c_str()));
+
+  painter3d_ = std::make_unique<kiv::video::Painter>(5000, 100, 100);
+  painter2d_ = std::make_unique<kiv::video::Painter>(4096, 256, 256);
+  if (kiv::Display* display = kiv::System::GetSubsystem(0)) {
+    const kiv::SizeU32 size = display->GetSize();
+    screenWidth = static_cast<float>(size.width);
+    screenHeight = static_cast<float>(size.height);
+  }
+
+  ApplyVolumeSettings();
+  SetShaderDefines();
+  CountSession();
+  if (screenGroup_) screenGroup_->enabled = true;
+
+  kiv::video::Material primitive;
+  primitive.SetTechnique(kiv::String("_primitive"));
+  painter2d_->SetMaterial(primitive);
+  kiv::video::Material vertexColour;
+  vertexColour.SetTechnique(kiv::String("_vtxcolor3d.xml"));
+  painter3d_->SetMaterial(vertexColour);
+
+  if (HasParameter("nosound")) {
+    if (pell::PellEngine* audio = pell::GetPellEngine()) audio->SetGroupVolume(0, 0.0f, 0.0f);
+  }
+
+  lastFrameTime = frameTimer.Now();
+  CreateGUI();
+  CreatePopUpLayer();
+  if (!HasParameter("editor")) QueueStartupScreens();
+
+  lastFrameTime = frameTimer.Now();
+  if (gui_) messageBox_->Finish(gui_->default2dColorMaterial);
+  UpdateMusicForOtherAudio();
+}
+
+void Game::CreateInput() {
+  inputManager_ = std::make_unique<InputManager>();
+  inputManager_->CreateDevices(ios::GetInterfaceOrientation());
+  inputManager_->touchesEnabled = true;
+  inputManager_->motionAllowed = true;
+  touchRecorder_ = std::make_shared<TouchRecorder>();
+  inputObserver_ = std::make_shared<GameInputObserver>(*this, touchRecorder_);
+  inputManager_->AddObserver(inputObserver_.get());
+  inputObserver_->SetEnabled(true);
+}
+
+void Game::CreateScreens() {
+  eventDispatcher_ = std::make_unique<EventDispatcher>();
+  EventDispatcher::SetMain(eventDispatcher_.get());
+  screenManager_ = std::make_shared<ScreenManager>();
+  screenGroup_ = std::make_shared<ScreenGroup>();
+  ScreenGroup::SetOwner(screenGroup_);
+  // The screens hear the events no one before them took.
+  eventDispatcher_->AddListener(screenManager_.get(), screenManager_, -1);
+}
+
+void Game::ConfigureTextures() {
+  kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+  textures.defaultSkip = renderToggles.startTextureLOD;
+  textures.defaultFilter = renderToggles.defaultTextureFiltering;
+  textures.budget = static_cast<std::uint32_t>(renderToggles.textureBudgetMB) << 20;
+  // The rendering switches do not derive the separate-alpha switch yet: one texture per image.
+  if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->SetSeparateAlphaTextures(false);
+}
+
+void Game::SetShaderDefines() {
+  kiv::video::Driver* driver = kiv::video::Driver::Instance();
+  if (!driver) return;
+  gpuRendererName = driver->GetRendererName().CStr();
+  ShaderSetupInputs in;
+  in.renderer = gpuRendererName;
+  in.deviceModel = kiv::System::GetDeviceModel().CStr();
+  in.colorCorrection = gameOptions_ && gameOptions_->ColorCorrectionEnabled();
+  in.depthFullEnabled = driver->IsFeatureEnabled(kiv::video::DEPTH_FULL);
+  in.shadowTargetExists = driver->GetRenderTargetIndex(kiv::String("shadowMap")) >= 0;
+  in.maxTextureSize = driver->GetMaxTextureSize();
+  const ShaderSetup setup = ChooseShaderSetup(renderToggles, in);
+  // The sprite light map's material is made here, whatever the GPU.
+  BindSpriteLightMap();
+  for (const auto& [name, value] : setup.defines) driver->AddDefine(kiv::String(name.c_str()), kiv::String(value.c_str()));
+  if (setup.disableMapBufferRange) driver->DisableFeature(kiv::video::MAP_BUFFER_RANGE);
+  if (setup.batchingOff) renderToggles.useBatching = false;
+  if (setup.shadows) {
+    kiv::video::Driver::RenderTargetPtr target = driver->CreateRenderTarget();
+    if (target) {
+      kiv::FrameBufferFormat format;
+      format.colour = 4;
+      format.depth = 2;
+      target->Create(kiv::String("shadowMap"), format.ToString(),
+                     kiv::SizeU32{setup.shadowWidth, setup.shadowHeight});
+      driver->SetRenderTarget(target, true);
+      shadowMapTarget_ = target;
+    }
+    kiv::video::ShaderParameter matrix(kiv::video::kParamMat4, 1);
+    driver->SetGlobalParameter(kiv::String("ShadowMapMatrixBiased"), matrix);
+    kiv::video::ShaderParameter size(kiv::video::kParamVec2, 1);
+    const float wh[2] = {static_cast<float>(setup.shadowWidth), static_cast<float>(setup.shadowHeight)};
+    size.SetFloats(kiv::video::kParamVec2, wh, 2);
+    driver->SetGlobalParameter(kiv::String("ShadowMapSize"), size);
+  }
+  if (renderToggles.downsampledResolutionWidth != 0 || renderToggles.downsampledResolutionHeight != 0) {
+    kiv::video::Driver::RenderTargetPtr target = driver->CreateRenderTarget();
+    if (target) {
+      target->Create(kiv::String("downsampleMap"), kiv::String("T565 D16"),
+                     kiv::SizeU32{renderToggles.downsampledResolutionWidth, renderToggles.downsampledResolutionHeight});
+      driver->SetRenderTarget(target, true);
+    }
+  }
+  const kiv::video::ShaderParameter matrix(kiv::video::kParamMat4, 1);
+  driver->SetGlobalParameter(kiv::String("CameraPreviousViewProjectionMatrix"), matrix);
+  driver->SetGlobalParameter(kiv::String("CameraCurrentInverseViewProjectionMatrix"), matrix);
+}
+
+void Game::CountSession() {
+  if (!settings_) return;
+  settings_->LoadSettings();
+  if (inputManager_) inputManager_->LoadMotionSetting(settings_->Settings());
+  // A record of another type restarts the count.
+  RecordDB& settings = settings_->Settings();
+  RecordDB::Record& session = settings.GetOrAdd(kGameSession, RecordDB::Record::Int32(0));
+  if (session.type == RecordDB::kInt32) {
+    session.SetInt32(session.AsInt32() + 1);
+  } else {
+    settings.Remove(kGameSession);
+    settings.Set(kGameSession, RecordDB::Record::Int32(1));
+  }
+  settings_->SaveSettings();
+}
+
+void Game::CreateGUI() {
+  gui_ = std::make_unique<GUIManager>();
+  GUIManager& gui = *gui_;
+  // Millimetres: the display's dots per inch over 25.4 pixels per unit.
+  if (renderToggles.displayPPI > 0) gui.pixelScale = static_cast<float>(renderToggles.displayPPI) / 25.4f;
+  gui.uiScale = renderToggles.scaleFonts;
+  gui.screenSize = Vec2{screenWidth, screenHeight} * (1.0f / gui.pixelScale);
+  gui.visibleRect = {0.0f, 0.0f, gui.screenSize.x, gui.screenSize.y};
+  gui.textMaterial.SetTechnique(kiv::String("_cl_text"));
+  gui.primitiveMaterial.SetTechnique(kiv::String("_primitive"));
+  gui.default2dMaterial.SetTechnique(kiv::String("_default2d"));
+  gui.default2dColorMaterial.SetTechnique(kiv::String("_default2d_customColor"));
+  // Untextured drawing samples white, so vertex colours come out as given.
+  kiv::video::Material& m = gui.primitiveMaterial;
+  if (m.PassCount() > 0 && m.passes[0].textureSlotCount > 0) {
+    m.textureSlots[m.passes[0].firstTextureSlot].texture =
+        kiv::video::TextureLoader::Instance().GetTexture(kiv::String(kiv::video::TextureLoader::kWhiteTexture));
+  }
+  TextStyle style;
+  style.fontName.name = kiv::String(kFontFile);
+  style.primaryColor = 0xFFFFFFFFu;
+  style.minHeight = 2.0f;
+  style.maxHeight = 8.0f;
+  gui.SetDefaultStyles(style);
+
+  MountDataFolder(kGuiFolder.CStr(), kGuiExtension.CStr());
+  const auto file = [](const kiv::String& name) { return OpenShared(kiv::String((std::string(name.CStr()) + "." + kGuiExtension.CStr()).c_str())); };
+  gui.loader.LoadWidgets(file(kWidgetsFolder));
+  gui.loader.LoadSprites(file(kSpritesFolder));
+  gui.loader.LoadFile(PathOf(kLoadingScreen), file(kLoadingScreen));
+}
+
+void Game::CreatePopUpLayer() {
+  if (!gui_) return;
+  popUpLayer_ = std::make_unique<PopUpLayerHolder>(*gui_);
+  ScreenRoot::SetLayers(&popUpLayer_->Layers());
+}
+
+void Game::QueueStartupScreens() {
+  if (!screenManager_) return;
+  startupScreens_.clear();
+  auto language = std::make_shared<GS_LanguageSelectionScreen>();
+  startupScreens_.push_back(language);
+  startupScreens_.push_back(std::make_shared<GS_Splash>());
+  ScreenLayer& layer = screenManager_->Layer(0);
+  const auto level = FindParameter(kiv::String("level"));
+  if (level != parameters.end()) {
+    auto loading = std::make_shared<GS_Loading>(kTemplateLibrary, level->second, 9, 61);
+    while (layer.PopTop()->id != 0) {
+    }
+    layer.Queue(loading);
+    startupScreens_.clear();
+    return;
+  }
+  startupScreens_.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 61, kSplashScene));
+  // The managers' initialisation is not there yet: the splash state waits at that step.
+  layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, nullptr));
+}
+
+void Game::ApplyVolumeSettings() {
+  pell::PellEngine* audio = pell::GetPellEngine();
+  if (!audio || !settings_) return;
+  const auto volume = [this](const char* key) {
+    const RecordDB::Record& record = settings_->Settings().Find(kiv::String(key));
+    return record.type == RecordDB::kFloat ? record.AsFloat() : 1.0f;
+  };
+  audio->SetGroupVolume(0, volume("MasterVolume"), 0.0f);
+  audio->SetGroupVolume(audio->GetGroupId("k_bgm"), volume("MusicVolume"), 0.0f);
+  audio->SetGroupVolume(audio->GetGroupId("k_sfx"), volume("SoundVolume"), 0.0f);
+}

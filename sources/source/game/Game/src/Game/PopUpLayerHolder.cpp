@@ -1,0 +1,43 @@
+#include "Game/PopUpLayerHolder.h"
+
+#include "GUIManager.h"
+#include "KivSystem/System.h"
+#include "Widgets/LayerStackContainer.h"
+#include "Widgets/WidgetContainer.h"
+#include "ios/Display.h"
+#include "video/Painter.h"
+
+PopUpLayerHolder::PopUpLayerHolder(GUIManager& gui)
+    : painter_(std::make_unique<kiv::video::Painter>(4096, 256, 256)), stack_(std::make_shared<WidgetContainer>()) {
+  ResizeToDisplay(gui);
+  layers_.Init();
+  gui.SetRoot(layers_.GetRoot());
+  stack_->SetName(kiv::String(kStackName));
+  layers_.SetLayerContent(kStackLayer, stack_);
+  layers_.ShowLayer(kStackLayer, true, true);
+}
+
+PopUpLayerHolder::~PopUpLayerHolder() = default;
+
+void PopUpLayerHolder::Update(std::uint32_t) {
+  for (std::uint32_t i = stack_->GetChildCount(); i-- > 0;) {
+    const std::shared_ptr<Widget> entry = stack_->GetChildAt(i);
+    const auto* entryContainer = kiv::Cast<WidgetContainer>(entry.get());
+    const std::shared_ptr<Widget> transform =
+        entryContainer ? entryContainer->FindChild(kiv::String(kTransformName)) : nullptr;
+    const auto* transformContainer = kiv::Cast<WidgetContainer>(transform.get());
+    if (transformContainer && transformContainer->GetChildCount() == 0) stack_->RemoveChildAt(i);
+  }
+  const std::uint32_t count = stack_->GetChildCount();
+  if (count == stackCount_) return;
+  stackCount_ = count;
+  layers_.ShowLayer(kStackLayer, count > 0, true);
+}
+
+void PopUpLayerHolder::ResizeToDisplay(GUIManager& gui) {
+  kiv::Display* display = kiv::System::GetSubsystem(0);
+  if (!display) return;
+  const kiv::SizeU32 size = display->GetSize();
+  gui.screenSize = Vec2{static_cast<float>(size.width), static_cast<float>(size.height)} * (1.0f / gui.pixelScale);
+  gui.visibleRect = {0.0f, 0.0f, gui.screenSize.x, gui.screenSize.y};
+}

@@ -1,0 +1,194 @@
+// The frame on an injected clock: the frame-time values and their clamp, the game-speed ramp and
+// tween, the debug freeze and single step, the game time, the memory purge, and the touches a
+// pause drops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+
+#include "GUIManager.h"
+#include "Game/Game.h"
+#include "Game/GameInputObserver.h"
+#include "GameFixture.h"
+#include "Input/InputManager.h"
+#include "KivSystem/System.h"
+#include "Online/CrmManager.h"
+#include "testkit/FakeVideo.h"
+
+namespace {
+
+class GameFrameTest : public GameStage {
+ protected:
+  GameFrameTest() : game([this] { return now; }) { game.lastFrameTime = now; }
+  // One frame after `micros` of real time.
+  const kiv::Application::FrameClock& Frame(std::int64_t micros) {
+    now += micros;
+    game.Update();
+    return game.frame_clock;
+  }
+  std::int64_t now = 50'000'000;
+  Game game;
+};
+
+TEST_F(GameFrameTest, TheFrameTimeIsClampedToOneSecondAndItsInverseIsOneBelowAMillisecond) {
+  struct Case {
+    std::int64_t delta;
+    std::int32_t ms;
+    float inverse;
+  };
+  for (const Case& c : {Case{0, 0, 1.0f}, Case{999, 0, 1.0f}, Case{20'000, 20, 1.0f / 20}, Case{5'000'000, 1000, 0.001f}}) {
+    const kiv::Application::FrameClock& clock = Frame(c.delta);
+    EXPECT_EQ(clock.real_ms, c.ms) << c.delta;
+    EXPECT_FLOAT_EQ(clock.real_inv_ms, c.inverse) << c.delta;
+    EXPECT_EQ(clock.game_us, std::min<std::int64_t>(c.delta, 1'000'000)) << c.delta;
+  }
+  // A clock that went backwards counts as no time.
+  EXPECT_EQ(Frame(-40'000).real_ms, 0);
+}
+
+TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {
+  game.timeScaleRamp.current = 0.5f;
+  EXPECT_EQ(Frame(20'000).game_us, 10'000);  // tween at 1: the ramp's half speed
+  game.SetTimeScale(0, true, 0.25f, 0.0f);
+  EXPECT_EQ(Frame(20'000).game_us, 5'000);   // the tween's quarter; the ramp is ignored
+  EXPECT_FLOAT_EQ(Frame(20'000).game_inv_ms, 1.0f / 5.0f);
+}
+
+TEST_F(GameFrameTest, TheRampGoesToItsTargetAndBackThenStops) {
+  TimeScaleRamp& ramp = game.timeScaleRamp;
+  ramp.target = 0.5f;
+  ramp.rampIn = 500;
+  ramp.hold = 0;
+  ramp.rampOut = 500;
+  ramp.active = true;
+  ramp.Advance(250);
+  EXPECT_FLOAT_EQ(ramp.current, 0.75f);  // smoothstep(0.5) = 0.5 of the way
+  ramp.Advance(250);
+  EXPECT_FLOAT_EQ(ramp.current, 0.5f);
+  EXPECT_TRUE(ramp.active);
+  ramp.Advance(500);
+  EXPECT_FLOAT_EQ(ramp.current, 1.0f);
+  EXPECT_FALSE(ramp.active);
+
+  // Crossing the stop-at time ends it where it stands.
+  ramp = TimeScaleRamp{};
+  ramp.target = 0.5f;
+  ramp.stopAt = 300;
+  ramp.active = true;
+  ramp.Advance(250);
+  const float at250 = ramp.current;
+  ramp.Advance(100);
+  EXPECT_FALSE(ramp.active);
+  EXPECT_EQ(ramp.current, at250);
+
+  // The frame drives it with the real frame time.
+  game.timeScaleRamp = TimeScaleRamp{};
+  game.timeScaleRamp.target = 0.5f;
+  game.timeScaleRamp.active = true;
+  EXPECT_EQ(Frame(500'000).game_us, 250'000);
+}
+
+TEST_F(GameFrameTest, SetTimeScaleNeedsPermissionOrForceAndCanRestartFromAStartValue) {
+  game.timeScaleAllowed = false;
+  game.SetTimeScale(0, false, 0.5f, 0.0f);
+  EXPECT_EQ(game.CurrentTimeScale(), 1.0f);
+  game.SetTimeScale(0, true, 0.5f, 0.0f);
+  EXPECT_EQ(game.CurrentTimeScale(), 0.5f);
+  game.timeScaleAllowed = true;
+  game.SetTimeScale(1000, false, 1.0f, 2.0f);  // from 2 back to 1 over a second
+  EXPECT_EQ(game.CurrentTimeScale(), 2.0f);
+  EXPECT_EQ(Frame(500'000).game_us, 750'000);  // the tween's value after this frame: 1.5
+  Frame(600'000);
+  EXPECT_EQ(game.CurrentTimeScale(), 1.0f);
+}
+
+TEST_F(GameFrameTest, FreezeStopsScaledTimeExceptForASingleStepAndTheGameTimeFollowsScaledTime) {
+  Frame(20'000);
+  EXPECT_EQ(game.frame_clock.clock_ms, 20);
+  game.time_freeze = true;
+  const kiv::Application::FrameClock& frozen = Frame(20'000);
+  EXPECT_EQ(frozen.game_us, 0);
+  EXPECT_EQ(frozen.game_inv_ms, 1.0f);
+  EXPECT_EQ(frozen.real_ms, 20);
+  EXPECT_EQ(game.frame_clock.clock_ms, 20);
+  game.single_step = true;
+  EXPECT_EQ(Frame(20'000).game_us, 20'000);
+  EXPECT_FALSE(game.single_step);  // the frame used it up
+  EXPECT_EQ(Frame(20'000).game_us, 0);
+  game.time_freeze = false;
+  game.levelPaused = true;
+  Frame(20'000);
+  EXPECT_EQ(game.frame_clock.clock_ms, 40);
+}
+
+TEST_F(GameFrameTest, TwoMemoryWarningsPurgeOnceAndTheCounterRunsDown) {
+  game.OnMemoryWarning();
+  game.OnMemoryWarning();
+  Frame(16'000);
+  EXPECT_EQ(game.memoryWarningCounter, 8);  // purged: 9, then this frame's step
+  for (int i = 0; i < 8; ++i) Frame(16'000);
+  EXPECT_EQ(game.memoryWarningCounter, 0);
+}
+
+// A CRM manager that counts its updates.
+struct CountingCrm : CrmManager {
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
+  CountingCrm crm;
+  crm.enabled = true;
+  game.managersReady = true;
+  struct Case {
+    std::int32_t mode;
+    bool gameplay;
+    int updates;
+  };
+  for (const Case& c : {Case{Game::kAppModeGameplay, true, 0}, Case{Game::kAppModeMenu, false, 1},
+                        Case{Game::kAppModeLoading, false, 1}, Case{Game::kAppModeMenuInGameplay, true, 1},
+                        Case{Game::kAppModeCinematic, false, 0}}) {
+    crm.updates = 0;
+    game.applicationMode = c.mode;
+    game.appModeFlags.gameplay = c.gameplay;
+    Frame(16'000);
+    EXPECT_EQ(crm.updates, c.updates) << c.mode;
+  }
+  crm.enabled = false;
+  game.applicationMode = Game::kAppModeMenu;
+  crm.updates = 0;
+  Frame(16'000);
+  EXPECT_EQ(crm.updates, 0);
+}
+
+TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNeverDelivered) {
+  testkit::FakeVideo video(640, 360);
+  kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>(640, 360));
+  game.Start();
+  InputManager& input = *game.GetInputManager();
+  GUIManager& gui = *game.GetGUIManager();
+  ios::Touch touch;
+  touch.id = 7;
+  input.TouchesBegan(touch, 10, 10);
+  ASSERT_EQ(game.GetTouchEventQueue().events.size(), 1u);
+  game.Pause();
+  EXPECT_TRUE(game.GetTouchEventQueue().events.empty());
+  const std::int64_t before = game.frame_clock.clock_ms;
+  Frame(20'000);  // paused: no frame at all
+  EXPECT_EQ(game.frame_clock.clock_ms, before);
+  game.OnBecomeActive();
+  Frame(20'000);
+  EXPECT_TRUE(gui.Tracks().empty());
+  EXPECT_EQ(game.frame_clock.real_ms, 20);  // measured from the return, not from the pause
+
+  // A touch of the running game reaches the GUI at the next frame.
+  touch.id = 8;
+  input.TouchesBegan(touch, 10, 10);
+  Frame(20'000);
+  EXPECT_EQ(gui.Tracks().count(8u), 1u);
+  EXPECT_GT(video.driver.presents + video.driver.flushes, 0u);  // the running frames drew
+  game.Shutdown();
+  kiv::System::ClearSubsystems();
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The start: the remote options made once, the session count across lives of the game, the sound
+// switch, the start-up screens by application parameter, and the shader set-up by GPU and switches.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GO/GameOptions/GameOptions.h"
+#include "Game/Game.h"
+#include "Game/SettingsStore.h"
+#include "Game/ShaderSetup.h"
+#include "GameFixture.h"
+#include "GameStates/StartupScreens.h"
+#include "Kob/LodGenerator.h"
+#include "Screens/ScreenManager.h"
+#include "testkit/PellEngine.h"
+
+namespace {
+
+class GameStartTest : public GameStage {};
+
+TEST_F(GameStartTest, GameOptionsAreMadeOnceAndTheSwitchesCopiedOnce) {
+  LodGeneratorSettings& lods = CurrentLodGeneratorSettings();
+  const bool savedLods = lods.genLODs;
+  lods.genLODs = false;
+  Game game;
+  game.InitGameOptions();
+  GameOptions* options = GameOptions::Instance();
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options, game.GetGameOptions());
+  EXPECT_TRUE(lods.genLODs);  // the switch's default reached the model loader's generator
+  game.renderToggles.textureBudgetMB = 7;
+  game.InitGameOptions();
+  EXPECT_EQ(GameOptions::Instance(), options);
+  EXPECT_EQ(game.renderToggles.textureBudgetMB, 7);
+  // The device specs come from the machine.
+  EXPECT_FALSE(options->GetDeviceSpecs().GetEntry("MODEL").text.empty());
+  lods.genLODs = savedLods;
+}
+
+TEST_F(GameStartTest, TheProfileTextIsHandedOnWholeAndABrokenOneIsLogged) {
+  dir_.Write("gameprofiles/gameprofiles.json", "{\"profiles\": []}");
+  {
+    Game game;
+    game.InitGameOptions();
+    EXPECT_EQ(game.GetGameOptions()->ProfileText(), "{\"profiles\": []}");
+  }
+  GameOptions options;
+  EXPECT_TRUE(options.Initialize("id", ""));
+  EXPECT_FALSE(options.Initialize("id", "{\"profiles\": ["));
+  EXPECT_EQ(options.ProfileText(), "{\"profiles\": [");
+}
+
+TEST_F(GameStartTest, EachStartCountsTheSessionInTheSettings) {
+  for (int expected : {1, 2}) {
+    Game game;
+    game.Start();
+    EXPECT_EQ(game.Settings()->Settings().Find(Game::kGameSession).AsInt32(), expected);
+    game.Shutdown();
+  }
+}
+
+TEST_F(GameStartTest, NoSoundSilencesTheMasterGroupWhateverTheSettingsSay) {
+  testkit::FreshPellEngine audio;
+  for (const bool nosound : {false, true}) {
+    Game game;
+    game.Settings()->Settings().Set(kiv::String("MasterVolume"), RecordDB::Record::Float(0.8f));
+    game.Settings()->SaveSettings();
+    if (nosound) game.parameters[kiv::String("nosound")] = kiv::String();
+    game.Start();
+    EXPECT_FLOAT_EQ(audio.Internal().GetGroupManager().GetVolume(0), nosound ? 0.0f : 0.8f) << nosound;
+    game.Shutdown();
+  }
+}
+
+// The ids of the screens queued on layer 0.
+std::vector<std::int32_t> QueuedIds(Game& game) {
+  std::vector<std::int32_t> ids;
+  for (const ScreenPtr& s : game.GetScreenManager()->Layer(0).Queued()) ids.push_back(s->id);
+  return ids;
+}
+
+TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
+  {
+    Game game;
+    game.Start();
+    std::vector<std::int32_t> ids;
+    for (const ScreenPtr& s : game.StartupScreens()) ids.push_back(s->id);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId, GS_Loading::kStateId}));
+    const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
+    EXPECT_EQ(loading->scene, kMenuScene);
+    EXPECT_EQ(loading->kind, 0);
+    EXPECT_EQ(loading->stepSet, 61);
+    EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));
+    game.Shutdown();
+  }
+  {
+    Game game;
+    game.parameters[kiv::String("level")] = kiv::String("mvl_01.bmirel");
+    game.Start();
+    ASSERT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_Loading::kStateId}));
+    const auto* loading = static_cast<const GS_Loading*>(game.GetScreenManager()->Layer(0).Queued().front().get());
+    EXPECT_EQ(loading->scene, kiv::String("mvl_01.bmirel"));
+    EXPECT_EQ(loading->kind, 9);
+    EXPECT_TRUE(game.StartupScreens().empty());
+    game.Shutdown();
+  }
+  {
+    Game game;
+    game.parameters[kiv::String("editor")] = kiv::String();
+    game.Start();
+    EXPECT_TRUE(QueuedIds(game).empty());
+    game.Shutdown();
+  }
+}
+
+TEST_F(GameStartTest, TheSplashQueuesItsScreensOneAtATimeOnceTheManagersAreReady) {
+  ScreenManager screens;
+  bool ready = false;
+  auto first = std::make_shared<GameState>(41), second = std::make_shared<GameState>(42);
+  auto splash = std::make_shared<GS_SplashLoader>(std::vector<ScreenPtr>{first, second}, [&ready] {
+    const bool was = ready;
+    ready = true;  // the first ask starts the managers
+    return was;
+  });
+  screens.QueueScreen(splash, 0);
+  screens.Update(16);  // pushed, first update passes
+  screens.Update(16);  // the managers start
+  EXPECT_EQ(splash->Cursor(), 0u);
+  screens.Update(16);
+  EXPECT_EQ(splash->Cursor(), 1u);
+  screens.Update(16);  // the first screen is on top: the splash waits
+  EXPECT_EQ(splash->Cursor(), 1u);
+  first->lifeFlags |= ScreenBase::kCloseRequested;
+  screens.Update(16);
+  screens.Update(16);
+  EXPECT_EQ(splash->Cursor(), 2u);
+  EventRecord back;
+  back.type = 11;
+  EXPECT_TRUE(splash->HandleEvent(back));
+}
+
+TEST(ShaderSetup, ShadowSizesAndTheFilteringDefine) {
+  struct Case {
+    std::int32_t resolution, pcf, maxTexture;
+    std::uint32_t width, height;
+    const char* pcfDefine;  // null: none
+  };
+  for (const Case& c : {Case{100, 0, 4096, 128, 64, "SHADOWS_PCF_NO"}, Case{4096, 2, 4096, 2048, 1024, "SHADOWS_PCF_NORMAL"},
+                        Case{4096, 3, 1024, 1024, 512, "SHADOWS_PCF_HIGH"}, Case{512, 5, 4096, 512, 256, nullptr}}) {
+    RenderToggles t;
+    t.shadowsCastGroup = 1;
+    t.shadowsResolution = c.resolution;
+    t.shadowsPCFQuality = c.pcf;
+    ShaderSetupInputs in;
+    in.maxTextureSize = c.maxTexture;
+    const ShaderSetup s = ChooseShaderSetup(t, in);
+    EXPECT_TRUE(s.shadows);
+    EXPECT_EQ(s.shadowWidth, c.width) << c.resolution;
+    EXPECT_EQ(s.shadowHeight, c.height) << c.resolution;
+    std::vector<std::string> names;
+    for (const auto& d : s.defines) names.push_back(d.first);
+    const auto shadows = std::find(names.begin(), names.end(), "USE_SHADOWS");
+    ASSERT_NE(shadows, names.end());
+    const bool followedByPcf = shadows + 1 != names.end() && shadows[1].rfind("SHADOWS_PCF_", 0) == 0;
+    EXPECT_EQ(followedByPcf, c.pcfDefine != nullptr) << c.pcf;
+    if (c.pcfDefine) {
+      EXPECT_EQ(shadows[1], c.pcfDefine);
+    }
+  }
+  // A shadow map made before, or no cast group: no shadows.
+  RenderToggles t;
+  t.shadowsCastGroup = 1;
+  ShaderSetupInputs in;
+  in.shadowTargetExists = true;
+  EXPECT_FALSE(ChooseShaderSetup(t, in).shadows);
+}
+
+TEST(ShaderSetup, RendererRowsWithFakedRendererStrings) {
+  const auto definesOf = [](const std::string& renderer, const std::string& model = "", bool depthFull = false) {
+    ShaderSetupInputs in;
+    in.renderer = renderer;
+    in.deviceModel = model;
+    in.depthFullEnabled = depthFull;
+    std::vector<std::string> names;
+    for (const auto& d : ChooseShaderSetup(RenderToggles{}, in).defines) names.push_back(d.first);
+    return names;
+  };
+  const auto has = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  EXPECT_TRUE(has(definesOf("NVIDIA Tegra 3"), "USE_TEGRA3"));
+  EXPECT_TRUE(has(definesOf("NVIDIA Tegra 3"), "USE_ULP_GEFORCE"));
+  EXPECT_FALSE(has(definesOf("NVIDIA Tegra 3", "", true), "USE_ULP_GEFORCE"));
+  EXPECT_TRUE(has(definesOf("PowerVR SGX 543"), "USE_POWERVR"));
+  EXPECT_TRUE(has(definesOf("VideoCore IV HW"), "LIGHTING_DIRECTIONAL_WITHOUT_ARRAY"));
+  EXPECT_TRUE(has(definesOf("x", "sm-t110"), "USE_P3100_MODEL"));
+  const std::vector<std::string> mesa = definesOf("llvmpipe (LLVM 15.0.6, 256 bits)");
+  for (const char* name : {"USE_TEGRA3", "USE_ULP_GEFORCE", "USE_POWERVR", "LIGHTING_DIRECTIONAL_WITHOUT_ARRAY"})
+    EXPECT_FALSE(has(mesa, name)) << name;
+  EXPECT_EQ(mesa.back(), "GAME");
+
+  ShaderSetupInputs adreno;
+  adreno.renderer = "Adreno (TM) 306";
+  const ShaderSetup a = ChooseShaderSetup(RenderToggles{}, adreno);
+  EXPECT_TRUE(a.disableMapBufferRange);
+  EXPECT_FALSE(a.batchingOff);  // batching stays on
+  ShaderSetupInputs immersion;
+  immersion.renderer = "Immersion.16";
+  EXPECT_TRUE(ChooseShaderSetup(RenderToggles{}, immersion).batchingOff);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The screens of the game's start: the plain state, the loading screen, the splash state that feeds
+// the start-up screens one after the other, the free-space screen and the language selection. They
+// hold what the start and the frame hand them and take their places on the screen stack; the
+// loading steps, the language panel and the not-enough-space pop-up that fill them out come with
+// the game states and menus.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "GameStates/GameState.h"
+#include "Screens/ScreenManager.h"
+#include "core/KivString.h"
+#include "core/Signal.h"
+
+class LayerManager;
+class Widget;
+
+// What the start loads: the template library, the menu scene and the splash layout.
+inline const kiv::String kTemplateLibrary = "libraries.blibmirel";
+inline const kiv::String kMenuScene = "menu.bmirel";
+inline const kiv::String kSplashScene = "loading/splash";
+
+// The GUI layout a screen shows: found by its path among the loaded GUI files and put on GUI
+// layer 0 while the screen is active.
+class ScreenRoot {
+ public:
+  // The GUI layers the screens show their layouts on (the game's; null: none).
+  static void SetLayers(LayerManager* layers);
+  // Finds the layout at the path (GUI files loaded by the GUI manager); false when absent.
+  bool LoadScene(const kiv::String& path);
+  void Show();
+  void Hide();
+  const std::shared_ptr<Widget>& Scene() const { return scene_; }
+
+ private:
+  std::shared_ptr<Widget> scene_;
+};
+
+// The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or
+// 34) and the layout it shows. While entered it holds the screen group's pop-up lists.
+class GS_Loading : public GameState {
+ public:
+  static constexpr std::int32_t kStateId = 4;
+  GS_Loading(kiv::String library, kiv::String scene, std::int32_t kind, std::int32_t stepSet,
+             kiv::String sceneOverride = kiv::String());
+  void OnEnter(std::int32_t previous) override;
+  void OnExit() override;
+
+  const kiv::String library;
+  const kiv::String scene;
+  const std::int32_t kind;
+  const std::int32_t stepSet;
+  const kiv::String sceneOverride;
+
+ private:
+  bool holding_ = false;
+};
+
+// The splash state: shows the splash layout, lets one update pass, has the managers made on the
+// next (the hook answers whether they are ready, starting them when not), then queues its start-up
+// screens on layer 0 one at a time, each once the one before has closed and the splash is on top
+// again. It swallows the back event.
+class GS_SplashLoader : public GameState {
+ public:
+  static constexpr std::int32_t kStateId = 11;
+  using ManagersHook = std::function<bool()>;
+  // managersReady: null while the game has no managers to start (the splash then waits there).
+  GS_SplashLoader(std::vector<ScreenPtr> screens, ManagersHook managersReady);
+  bool HandleEvent(EventRecord& event) override;
+  void OnActivate(std::int32_t uncovered) override;
+  void OnDeactivate() override;
+  void Update(std::uint32_t ms) override;
+
+  const std::vector<ScreenPtr>& Screens() const { return screens_; }
+  std::size_t Cursor() const { return cursor_; }
+
+ private:
+  std::vector<ScreenPtr> screens_;
+  std::size_t cursor_ = 0;
+  ManagersHook managersReady_;
+  ScreenRoot root_;
+  bool firstUpdate_ = true;
+};
+
+// The free-space screen: leaves at once when the documents' file system has more than 10 MiB
+// free; otherwise it stays until the player has been told (the pop-up comes with the pop-ups).
+class GS_Splash : public GameState {
+ public:
+  static constexpr std::int32_t kStateId = 20;
+  static constexpr std::uint64_t kMinFreeSpace = 10485760;
+  GS_Splash();
+  void OnEnter(std::int32_t previous) override;
+};
+
+// The language selection at the first start; its completion signal fires when it is done.
+class GS_LanguageSelectionScreen : public GameState {
+ public:
+  static constexpr std::int32_t kStateId = 19;
+  GS_LanguageSelectionScreen();
+  void Update(std::uint32_t ms) override;
+  kiv::Signal<> completed;
+};
