@@ -125,8 +125,9 @@ TEST_F(LifecycleTable, AnEventsFileDrivesTheDelegateFrameByFrame) {
                            "resume", "active", "update",                // active again: resume first
                            "shutdown"}));                               // terminate
   EXPECT_TRUE(delegate_.Terminated());
-  // The warning came before the first frame and still counts.
-  EXPECT_EQ(game_.memoryWarningCounter, 1000);
+  // The warning came before the first frame and still counts: that frame purged (the counter
+  // drops to 9, then 8) and the two frames after ran it down by one each.
+  EXPECT_EQ(game_.memoryWarningCounter, 6);
 }
 
 TEST_F(LifecycleTable, SdlEventsReachTheGameThroughTheEventPump) {
@@ -154,7 +155,7 @@ TEST_F(LifecycleTable, SdlEventsReachTheGameThroughTheEventPump) {
   EXPECT_FALSE(delegate_.DrawView());
   SDL_Quit();
   EXPECT_EQ(calls_, (Calls{"pause", "suspend", "save", "pause", "suspend", "resume", "active", "update", "shutdown"}));
-  EXPECT_EQ(game_.memoryWarningCounter, 1000);
+  EXPECT_EQ(game_.memoryWarningCounter, 8);  // the one frame purged (9) and counted down
 }
 
 TEST(FramePacing, TheMeasuredRateOrSixtyHertz) {
