@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "testkit/PngWriter.h"
+#include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
@@ -12,12 +13,16 @@
 
 namespace demodata {
 
+namespace {
+constexpr const char* kGameFont = "russo_one.ttf";
+}  // namespace
+
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"models_nonquantized", nullptr}, {"models", nullptr},   {"anims", nullptr},
       {"collisions", nullptr},          {"ps", nullptr},       {"textures", nullptr},
-      {"textures_sbs_neon_pvr", nullptr}, {"textures_raw", nullptr}, {"text", nullptr},
-      {"texter_fonts", nullptr},        {"shaders", &WriteShaders}, {"levels", nullptr},
+      {"textures_sbs_neon_pvr", nullptr}, {"textures_raw", nullptr}, {"text", &WriteTexts},
+      {"texter_fonts", &WriteFonts},        {"shaders", &WriteShaders}, {"levels", nullptr},
       {"levelsSequences", nullptr},     {"gui", &WriteGui},      {"xml", nullptr},
       {"lists", nullptr},               {"gameprofiles", nullptr}, {"misc", nullptr},
       {"states", nullptr},
@@ -75,7 +80,54 @@ std::string SolidBank(const char* name, const char* source) {
   return bank.Bytes();
 }
 
+// The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
+// ("mc2", which the splash state hides), both texts of the text table, centred by springs.
+testkit::WickNode SplashLayout() {
+  const auto spring = [] {
+    testkit::WickNode node("VerticalSpring", "rest");
+    node.properties.Numbers("StretchFactor", {1});
+    return node;
+  };
+  const auto line = [](const char* name, const char* text, double height) {
+    testkit::WickNode label("Label", name);
+    label.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/splash_style")
+        .Text("TestString", text);
+    return label;
+  };
+  testkit::WickNode top = spring(), bottom = spring();
+  top.name = "top";
+  bottom.name = "bottom";
+  testkit::WickNode splash("VerticalContainer", "splash");
+  splash.children = {top.Bytes(), line("title", "$STR_SPLASH_TITLE", 14).Bytes(),
+                     line("mc2", "$STR_SPLASH_LOADING", 6).Bytes(), bottom.Bytes()};
+  return splash;
+}
+
 }  // namespace
+
+// The game's font, "russo_one.ttf": a copy of the system's DejaVu Sans under the name the game asks
+// for (the GUI's default text style and the message box use it).
+bool WriteFonts(const Context&, const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / kGameFont,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "demodata: cannot copy DejaVu Sans as '%s': %s\n", kGameFont, ec.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+// The English text table ("en.texts"): the splash's texts and the not-enough-space message.
+bool WriteTexts(const Context&, const std::filesystem::path& folder) {
+  const std::string table = testkit::TextsWriter()
+                                .Add("STR_SPLASH_TITLE", "Brevane")
+                                .Add("STR_SPLASH_LOADING", "Loading...")
+                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
+                                .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
+                                .Bytes();
+  return WriteFile(folder / "en.texts", table);
+}
 
 // The GUI files the game loads at start-up ("widgets", "sprites", "loading") and the showcase's
 // screen "hud": a "$" counter over a button in the top-left corner, the rest of the screen left
@@ -89,6 +141,8 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   if (ec) std::fprintf(stderr, "demodata: the DejaVu Sans Mono font is not copied: %s\n", ec.message().c_str());
   testkit::WickNode style("TextStyle", "counter_style");
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
+  testkit::WickNode splash_style("TextStyle", "splash_style");
+  splash_style.properties.Text("FontName", kGameFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 1, 1, 1);
   testkit::WickNode counter("Label", "coins");
   counter.properties.Numbers("MinSize", {0, 5}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/counter_style")
       .Text("TestString", "$ 120");
@@ -106,11 +160,12 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
-         WriteFile(folder / "widgets.bwick", testkit::WickFile({style.Bytes()}, "widgets")) &&
+         WriteFile(folder / "widgets.bwick", testkit::WickFile({style.Bytes(), splash_style.Bytes()}, "widgets")) &&
          WriteFile(folder / "sprites.bwick",
                    testkit::WickFile({SolidBank("button", "button.png"), SolidBank("button_pressed", "button_pressed.png")},
                                      "sprites")) &&
-         WriteFile(folder / "loading.bwick", testkit::WickFile({testkit::WickNode("Label", "progress").Bytes()}, "loading")) &&
+         WriteFile(folder / "loading.bwick",
+                   testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
 }
 

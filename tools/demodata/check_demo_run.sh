@@ -43,4 +43,43 @@ mkdir "$work/plain"
 cp -r "$demo"/. "$work/plain/"
 rm "$work/plain/data01.kiv"
 check_run plain "$work/plain" 0
+# 120 frames with the focus lost at frame 40 and back at 60: the splash state is reached, 100 frames
+# run, and the last frame shows the splash layout's text (the PNG is not one colour).
+printf '40 resign\n60 active\n' >"$work/focus.events"
+"$brevane" --headless --data "$demo" --documents "$work/focus-docs" --frames 120 --size 320x180 --events "$work/focus.events" \
+  --png "$work/focus.png" >"$work/focus.log" 2>&1 || fail "focus: exit status $?"
+[ "$(count "[GS_SplashLoader] shows 'loading/splash'" "$work/focus.log")" -ge 1 ] || fail "focus: the splash state was not reached"
+[ "$(count "[Host] 100 frames run" "$work/focus.log")" = 1 ] || fail "focus: not 100 frames"
+python3 - "$work/focus.png" <<'PY' || fail "focus: the PNG is one colour"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat, width, height = 8, b"", 0, 0
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+bpp = (len(raw) // height - 1) // width
+stride = width * bpp
+prev, pixels = bytearray(stride), set()
+for r in range(height):
+    kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    pixels.update(bytes(line[x:x + bpp]) for x in range(0, stride, bpp))
+    prev = line
+sys.exit(0 if len(pixels) > 1 else 1)
+PY
 echo "demo runs: ok"

@@ -6,11 +6,13 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 
+#include "GUIManager.h"
 #include "Game/Game.h"
 #include "KivSystem/System.h"
 #include "app/GameLaunch.h"
@@ -226,6 +228,52 @@ TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
   };
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
   EXPECT_EQ(observer.seen, (std::vector<std::string>{"began 4 30,40", "ended 4 31,41"}));
+}
+
+// A game that writes down the frame time each of its frames measured and the touches the GUI saw.
+class MeasuringGame : public Game {
+ public:
+  MeasuringGame(kiv::FrameTimer::Clock clock, std::vector<std::int32_t>* frameMs, std::set<std::uint32_t>* touches)
+      : Game(std::move(clock)), frameMs_(frameMs), touches_(touches) {}
+  void Update() override {
+    const bool runs = !paused;
+    Game::Update();
+    if (runs) frameMs_->push_back(frame_clock.real_ms);
+    if (const GUIManager* gui = GetGUIManager()) {
+      for (const auto& entry : gui->Tracks()) touches_->insert(entry.first);
+    }
+  }
+
+ private:
+  std::vector<std::int32_t>* frameMs_;
+  std::set<std::uint32_t>* touches_;
+};
+
+TEST_F(GlGameLaunch, AFocusLossStopsTheFramesDropsQueuedTouchesAndTheReturnMeasuresASmallStep) {
+  app::GameRunOptions options;
+  options.frames = 120;
+  options.width = 160;
+  options.height = 90;
+  // A touch queued in the frame that loses the focus never reaches the GUI; one after the return
+  // does.
+  options.events = host::EventsFile::Parse("40 touch began 5 10 10\n40 resign\n60 active\n70 touch began 6 10 10\n");
+  ASSERT_TRUE(options.events.ok) << options.events.error;
+  std::vector<std::int32_t> frameMs;
+  std::set<std::uint32_t> touches;
+  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+    return std::make_unique<MeasuringGame>(std::move(clock), &frameMs, &touches);
+  };
+  ASSERT_EQ(app::RunGame(options, nullptr), 0);
+  // Frames 40 to 59 did not run.
+  ASSERT_EQ(frameMs.size(), 100u);
+  // The return stamps the clock: its first frame measures at most one step, not the 20 frames
+  // spent away (333 ms); every other frame after the first measures one 16 ms step.
+  EXPECT_LE(frameMs[40], 16);
+  for (std::size_t i = 1; i < frameMs.size(); ++i) {
+    if (i == 40) continue;
+    EXPECT_EQ(frameMs[i], 16) << i;
+  }
+  EXPECT_EQ(touches, (std::set<std::uint32_t>{6u}));
 }
 
 }  // namespace

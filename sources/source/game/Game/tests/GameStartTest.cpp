@@ -15,7 +15,8 @@
 #include "GameStates/StartupScreens.h"
 #include "Kob/LodGenerator.h"
 #include "Screens/ScreenManager.h"
-#include "testkit/PellEngine.h"
+#include "Sound/SoundMgr.h"
+#include "pell_internal.h"
 
 namespace {
 
@@ -63,15 +64,17 @@ TEST_F(GameStartTest, EachStartCountsTheSessionInTheSettings) {
 }
 
 TEST_F(GameStartTest, NoSoundSilencesTheMasterGroupWhateverTheSettingsSay) {
-  testkit::FreshPellEngine audio;
   for (const bool nosound : {false, true}) {
     Game game;
     game.Settings()->Settings().Set(kiv::String("MasterVolume"), RecordDB::Record::Float(0.8f));
     game.Settings()->SaveSettings();
     if (nosound) game.parameters[kiv::String("nosound")] = kiv::String();
     game.Start();
-    EXPECT_FLOAT_EQ(audio.Internal().GetGroupManager().GetVolume(0), nosound ? 0.0f : 0.8f) << nosound;
+    // The start made the sound layer, and with it the audio engine.
+    ASSERT_NE(SoundMgr::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(pell::GetPellEngineInternal()->GetGroupManager().GetVolume(0), nosound ? 0.0f : 0.8f) << nosound;
     game.Shutdown();
+    EXPECT_EQ(SoundMgr::Instance(), nullptr);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
 #include "mirel/Project.h"
 #include "text/FontLoader.h"
 #include "text/LocalizationManager.h"
@@ -181,5 +183,8 @@ void Game::Shutdown() {
   fontLoader_.reset();
   messageBox_.reset();
   shadowMapTarget_.reset();
+  // The sound layer ends the audio engine with it.
+  musicChannel_.reset();
+  soundMgr_.reset();
   kiv::Application::Shutdown();
 }

@@ -49,6 +49,8 @@ class PopUpLayerHolder;
 class ScreenBase;
 class ScreenGroup;
 class ScreenManager;
+class SoundMgr;
+class MusicChannel;
 class SettingsStore;
 class StateSlotsHolder;
 class TouchRecorder;
@@ -348,5 +350,7 @@ class Game : public kiv::Application {
   std::unique_ptr<GUIManager> gui_;
   std::unique_ptr<PopUpLayerHolder> popUpLayer_;
   std::unique_ptr<OnScreenMessageBox> messageBox_;
+  std::unique_ptr<SoundMgr> soundMgr_;
+  std::unique_ptr<MusicChannel> musicChannel_;
   std::vector<std::shared_ptr<ScreenBase>> startupScreens_;
 };

@@ -22,6 +22,7 @@
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/SoundMgr.h"
 #include "core/Log.h"
 #include "ios/Display.h"
 #include "mirel/Project.h"
@@ -146,11 +147,10 @@ void Game::PurgeMemory() {
 void Game::UpdateAudioListener() {
   // Without a level there is no scene camera: the listener stands at the origin and faces along
   // the camera convention's forward.
-  pell::PellEngine* engine = pell::GetPellEngine();
-  if (!engine) return;
-  engine->SetListenerPosition(0.0f, 0.0f, 0.0f);
-  engine->SetListenerOrientation(kListenerForward[0], kListenerForward[1], kListenerForward[2], kListenerUp[0],
-                                 kListenerUp[1], kListenerUp[2]);
+  if (!soundMgr_) return;
+  pell::GetPellEngine()->SetListenerPosition(0.0f, 0.0f, 0.0f);
+  soundMgr_->SetListenerOrientation(kListenerForward, kListenerUp);
+  soundMgr_->Update();
 }
 
 void Game::ServeEditorLink() {
@@ -206,8 +206,8 @@ void Game::Render() {
     popUpLayer_->ResizeToDisplay(*gui_);
     gui_->Update(static_cast<std::uint32_t>(c.real_ms));
     kiv::video::Painter& painter = popUpLayer_->GetPainter();
-    const kiv::video::View units = PixelCamera(gui_->screenSize.x, gui_->screenSize.y).MakeView();
-    painter.SetCamera(&units);
+    // The GUI draws in pixels (its units times its pixel scale).
+    painter.SetCamera(&pixels);
     gui_->Render(painter, static_cast<std::uint32_t>(c.real_ms));
     painter.Flush();
   }

@@ -15,6 +15,9 @@
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/GameSound.h"
+#include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
 #include "ios/Display.h"
 #include "ios/GameBridge.h"
 #include "ios/PlatformQueries.h"
@@ -32,6 +35,7 @@ namespace {
 // At or below this many free bytes the player is told that space is short.
 constexpr std::uint64_t kLowSpace = 10485760;
 constexpr float kMusicFade = 1.0f;
+constexpr float kMusicResumeFade = 0.2f;
 constexpr float kFloatEpsilon = 1.1920929e-7f;
 
 // The top screen of layer 0, or the shared empty screen.
@@ -55,8 +59,9 @@ void Game::Pause() {
   }
   if (gameOptions_) gameOptions_->SetMeasurementPaused(true);
   pauseListeners_.ForEach([](GamePauseListener* l) { l->OnPause(); });
+  musicWasPlaying = musicChannel_ && !musicChannel_->GetCurrentTrack().IsEmpty();
   pell::PellEngine* audio = pell::GetPellEngine();
-  if (audio && audio->IsInitialized() && !audio->IsOutputSuspended()) audio->SuspendOutput();
+  if (soundMgr_ && !audio->IsOutputSuspended()) audio->SuspendOutput();
   if (const ScreenPtr top = TopOfLayer0()) top->OnDeactivate();
   if (inputManager_) inputManager_->OnPause();
 }
@@ -102,9 +107,15 @@ void Game::OnBecomeActive() {
     }
   }
   if (inputManager_) inputManager_->OnBecomeActive();
+  // The music plays on where it stopped, unless a menu over the running game holds it (without a
+  // level no game mode has started, so gameplay resumes it too).
+  const bool menuOverGameplay = appModeFlags.gameplay && applicationMode >= kAppModeMenu &&
+                                applicationMode <= kAppModeMenuPopUpInGameplay;
+  if (musicWasPlaying && soundMgr_ && musicChannel_ && (applicationMode == kAppModeGameplay || !menuOverGameplay))
+    musicChannel_->Resume(kMusicResumeFade);
   UpdateMusicForOtherAudio();
   pell::PellEngine* audio = pell::GetPellEngine();
-  if (audio && audio->IsInitialized() && audio->IsOutputSuspended()) audio->ResumeOutput();
+  if (soundMgr_ && audio->IsOutputSuspended()) audio->ResumeOutput();
   GameBridge::SetIdleTimerDisabled(true);
   GameBridge::SetAllowRotation(true, true);
   GameBridge::SetAllowRotation(applicationMode != 4, false);
@@ -117,16 +128,23 @@ void Game::SaveOnEnterBackground() {
 
 void Game::MuteMusic() {
   musicMutedForOtherAudio = true;
-  pell::PellEngine* audio = pell::GetPellEngine();
-  if (!audio || !audio->IsInitialized()) return;
-  audio->SetGroupMute(audio->GetGroupId("k_bgm"), false, kMusicFade);
+  if (!soundMgr_) return;
+  pell::GetPellEngine()->SetGroupMute(*SoundGroups::Instance().GetGroupId(SoundGroups::kMusic), false, kMusicFade);
+  if (!musicChannel_) return;
+  musicChannel_->volumes.push_back(MusicVolume{0.0f, MusicVolume{}.durationMs});
+  musicChannel_->Pause(0.0f);
 }
 
 void Game::RestoreMusic() {
   musicMutedForOtherAudio = false;
-  pell::PellEngine* audio = pell::GetPellEngine();
-  if (!audio || !audio->IsInitialized()) return;
-  audio->SetGroupMute(audio->GetGroupId("k_bgm"), true, kMusicFade);
+  if (!soundMgr_) return;
+  const RecordDB::Record& stored = settings_->Settings().Find(kiv::String("MusicVolume"));
+  const float volume = stored.type == RecordDB::kFloat ? stored.AsFloat() : 1.0f;
+  pell::GetPellEngine()->SetGroupMute(*SoundGroups::Instance().GetGroupId(SoundGroups::kMusic), true, kMusicFade);
+  if (!musicChannel_) return;
+  musicChannel_->volumes.push_back(MusicVolume{volume, MusicVolume{}.durationMs});
+  // The in-game browser is not there yet, so nothing else holds the music.
+  musicChannel_->Resume(kMusicResumeFade);
 }
 
 void Game::UpdateMusicForOtherAudio() {

@@ -22,6 +22,10 @@
 #include "KivSystem/System.h"
 #include "Render/SpriteLightMap.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/GameSound.h"
+#include "Sound/MusicChannel.h"
+#include "Sound/SoundFileHooks.h"
+#include "Sound/SoundMgr.h"
 #include "TogglesManager/TogglesManager.h"
 #include "core/GameRandom.h"
 #include "core/Log.h"
@@ -143,6 +147,11 @@ void Game::Init() {
   kiv::GameRandom::SeedInstance(nowMs);
   std::srand(static_cast<unsigned>(nowMs));
 
+  // The sound layer: outdated sounds go after 10 s; the music channel starts at full volume.
+  soundMgr_ = std::make_unique<SoundMgr>();
+  soundMgr_->PurgeAge = 10000;
+  musicChannel_ = std::make_unique<MusicChannel>();
+
   ConfigureTextures();
   if (driver && !driver->IsFeatureSupported(kiv::video::DEPTH_TEXTURE)) {
     renderToggles.useDof = false;
@@ -162,6 +171,10 @@ void Game::Init() {
     screenHeight = static_cast<float>(size.height);
   }
 
+  // Absent sound packs are logged by the sound layer and leave the game silent.
+  soundMgr_->Init(3, SoundFileHooks::Table());
+  if (soundMgr_->InitDescriptorManager(kiv::String("setup.pellpack"), 2))
+    soundMgr_->LoadSoundPack(kiv::String("base_sounds.pellpack"));
   ApplyVolumeSettings();
   SetShaderDefines();
   CountSession();
@@ -175,7 +188,9 @@ void Game::Init() {
   painter3d_->SetMaterial(vertexColour);
 
   if (HasParameter("nosound")) {
-    if (pell::PellEngine* audio = pell::GetPellEngine()) audio->SetGroupVolume(0, 0.0f, 0.0f);
+    std::int32_t* master = SoundGroups::Instance().GetGroupId(SoundGroups::kMaster);
+    if (*master < 0) *master = 0;
+    pell::GetPellEngine()->SetGroupVolume(*master, 0.0f, 0.0f);
   }
 
   lastFrameTime = frameTimer.Now();
@@ -344,11 +359,12 @@ void Game::QueueStartupScreens() {
 void Game::ApplyVolumeSettings() {
   pell::PellEngine* audio = pell::GetPellEngine();
   if (!audio || !settings_) return;
+  SoundGroups& groups = SoundGroups::Instance();
   const auto volume = [this](const char* key) {
     const RecordDB::Record& record = settings_->Settings().Find(kiv::String(key));
     return record.type == RecordDB::kFloat ? record.AsFloat() : 1.0f;
   };
   audio->SetGroupVolume(0, volume("MasterVolume"), 0.0f);
-  audio->SetGroupVolume(audio->GetGroupId("k_bgm"), volume("MusicVolume"), 0.0f);
-  audio->SetGroupVolume(audio->GetGroupId("k_sfx"), volume("SoundVolume"), 0.0f);
+  audio->SetGroupVolume(*groups.GetGroupId(SoundGroups::kMusic), volume("MusicVolume"), 0.0f);
+  audio->SetGroupVolume(*groups.GetGroupId(SoundGroups::kSfx), volume("SoundVolume"), 0.0f);
 }

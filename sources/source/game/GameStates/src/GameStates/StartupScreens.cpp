@@ -6,6 +6,8 @@
 #include "Input/TouchInput.h"
 #include "LayerManager.h"
 #include "ios/PlatformQueries.h"
+#include "Widgets/WidgetContainer.h"
+#include "core/Log.h"
 #include "mirel/Path.h"
 
 namespace {
@@ -72,8 +74,18 @@ bool GS_SplashLoader::HandleEvent(EventRecord& event) {
 }
 
 void GS_SplashLoader::OnActivate(std::int32_t) {
-  if (!root_.Scene()) root_.LoadScene(kSplashScene);
+  if (!root_.Scene()) {
+    if (!root_.LoadScene(kSplashScene)) {
+      KIV_LOG(kiv::kLogWarning, "[GS_SplashLoader] no layout '%s'", kSplashScene.CStr());
+      return;
+    }
+    // The loading line stays hidden while the splash feeds the start-up screens.
+    if (const auto* container = kiv::Cast<WidgetContainer>(root_.Scene().get())) {
+      if (const std::shared_ptr<Widget> line = container->FindDescendant(kiv::String("mc2"))) line->SetVisible(false);
+    }
+  }
   root_.Show();
+  KIV_LOG(kiv::kLogInfo, "[GS_SplashLoader] shows '%s'", kSplashScene.CStr());
 }
 
 void GS_SplashLoader::OnDeactivate() { root_.Hide(); }
