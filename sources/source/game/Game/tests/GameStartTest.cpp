@@ -14,6 +14,7 @@
 #include "GameFixture.h"
 #include "GameStates/StartupScreens.h"
 #include "Kob/LodGenerator.h"
+#include "LegalManager/ConsentManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
 #include "pell_internal.h"
@@ -59,6 +60,7 @@ TEST_F(GameStartTest, EachStartCountsTheSessionInTheSettings) {
     Game game;
     game.Start();
     EXPECT_EQ(game.Settings()->Settings().Find(Game::kGameSession).AsInt32(), expected);
+    EXPECT_NE(ConsentManager::Instance(), nullptr);
     game.Shutdown();
   }
 }

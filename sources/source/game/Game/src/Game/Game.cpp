@@ -13,6 +13,7 @@
 #include "Game/PopUpLayerHolder.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
+#include "LegalManager/ConsentManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/SoundMgr.h"
@@ -177,6 +178,7 @@ void Game::Shutdown() {
   popUpLayer_.reset();
   gui_.reset();
   modelLoader_.reset();
+  consentManager_.reset();
   if (inputManager_ && inputObserver_) inputManager_->RemoveObserver(inputObserver_.get());
   inputObserver_.reset();
   inputManager_.reset();

@@ -49,6 +49,7 @@ class PopUpLayerHolder;
 class ScreenBase;
 class ScreenGroup;
 class ScreenManager;
+class ConsentManager;
 class SoundMgr;
 class MusicChannel;
 class SettingsStore;
@@ -337,6 +338,7 @@ class Game : public kiv::Application {
   std::shared_ptr<kiv::video::RenderTarget> shadowMapTarget_;
   std::unique_ptr<InputManager> inputManager_;
   std::shared_ptr<GameInputObserver> inputObserver_;
+  std::unique_ptr<ConsentManager> consentManager_;
   std::unique_ptr<GameModelLoader> modelLoader_;
   std::unique_ptr<EventDispatcher> eventDispatcher_;
   std::shared_ptr<ScreenManager> screenManager_;

@@ -20,6 +20,7 @@
 #include "Input/InputManager.h"
 #include "Kob/LodGenerator.h"
 #include "KivSystem/System.h"
+#include "LegalManager/ConsentManager.h"
 #include "Render/SpriteLightMap.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/GameSound.h"
@@ -137,6 +138,7 @@ void Game::Init() {
   CreateInput();
   messageBox_ = std::make_unique<OnScreenMessageBox>();
   GameBridge::Log("Didomi Constructor called here");
+  consentManager_ = std::make_unique<ConsentManager>();
   modelLoader_ = std::make_unique<GameModelLoader>();
   CreateScreens();
   project_ = std::make_unique<mirel::Project>();
