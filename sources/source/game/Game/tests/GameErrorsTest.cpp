@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "ConnectivityFakes.h"
+#include "Game/GameIdentity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CrmConfigMgr.h"
-#include "Online/CrmManager.h"
 #include "Online/CloudAutoSave.h"
+#include "Online/MarketingLinks.h"
 #include "Online/OnlineTasksMgr.h"
 #include "ScreenFixture.h"
+#include "crm/CrmManager.h"
+#include "promotion/InGameBrowser.h"
+#include "promotion/SendInfoBridge.h"
+#include "promotion/XplBridge.h"
 #include "testkit/LogCapture.h"
 #include "text/LocalizationManager.h"
 
@@ -165,6 +170,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   texts.SetLocale(kiv::locales::kEnglish, false, false);
   CrmConfigMgr crmConfig;
   OnlineTasksMgr tasks;
+  InGameBrowser browser;
   int refreshes = 0;
   GameLevel level;
   level.AddManager(std::make_unique<TextsManager>(refreshes));
@@ -174,6 +180,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(crmConfig.Language(), "pt");
   EXPECT_EQ(tasks.Tasks().size(), 1u);  // the device information carries the language
+  EXPECT_EQ(browser.GameLanguage(), kiv::String("BR"));
   game_.ChangeLanguage(kiv::Locale::Parse("pt_BR"));  // the same locale: nothing happens
   crmConfig.SetLanguage("unchanged");
   game_.ChangeLanguage(kiv::Locale::Parse("pt-br"));
@@ -183,6 +190,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   game_.ChangeLanguage(kiv::Locale::Parse("zh-Hant"));
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(crmConfig.Language(), "zt");
+  EXPECT_EQ(browser.GameLanguage(), kiv::String("ZT"));
 }
 
 TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
@@ -197,7 +205,8 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   EXPECT_TRUE(crmConfig.pending);
   EXPECT_EQ(tasks.Tasks().size(), 2u);
 
-  CrmManager crm;
+  const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
+  ASSERT_TRUE(crm);
   CloudAutoSave cloud;
   testkit::LogCapture log;
   game_.OnInitializeNyraSuccess();
@@ -205,8 +214,31 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   EXPECT_TRUE(cloud.onlineReady);
   ASSERT_FALSE(std::filesystem::exists(Documents() / "debugsettings"));
   game_.PrepareForExit();
-  EXPECT_TRUE(crm.paused);
+  EXPECT_TRUE(crm->paused);
   EXPECT_TRUE(std::filesystem::exists(Documents() / "debugsettings"));
+}
+
+TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
+  kiv::LocalizationManager texts;
+  texts.SetLocale(kiv::Locale::Parse("es-419"), false, true);
+  std::vector<GameInfoReport> sent;
+  SendInfoBridge::SetSender([&sent](const GameInfoReport& r) { sent.push_back(r); });
+  MarketingLinks links;
+  game_.SendGameInfoReport(&links, true);
+  links.known = true;
+  links.site = "https://site/";
+  game_.SendGameInfoReport(&links, false);
+  SendInfoBridge::SetSender(nullptr);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(XplBridge::PortalLanguage(), kiv::String("SP"));
+  EXPECT_EQ(sent[0].language, "SP");
+  EXPECT_EQ(sent[0].version, GetGameVersion());
+  EXPECT_EQ(sent[0].gameCode, kPhoneGameCode);
+  EXPECT_TRUE(sent[0].resumed);
+  EXPECT_EQ(sent[0].gameNumber, std::stoi(kNumericGameCode));
+  EXPECT_EQ(sent[0].baseUrl, MarketingLinks::kDefaultPortalUrl);
+  EXPECT_FALSE(sent[1].resumed);
+  EXPECT_EQ(sent[1].baseUrl, "https://site/");
 }
 
 }  // namespace

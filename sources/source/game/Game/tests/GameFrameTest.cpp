@@ -12,7 +12,7 @@
 #include "GameFixture.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
-#include "Online/CrmManager.h"
+#include "crm/CrmManager.h"
 #include "testkit/FakeVideo.h"
 
 namespace {
@@ -130,15 +130,10 @@ TEST_F(GameFrameTest, TwoMemoryWarningsPurgeOnceAndTheCounterRunsDown) {
   EXPECT_EQ(game.memoryWarningCounter, 0);
 }
 
-// A CRM manager that counts its updates.
-struct CountingCrm : CrmManager {
-  void Update() override { ++updates; }
-  int updates = 0;
-};
-
 TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
-  CountingCrm crm;
-  crm.enabled = true;
+  const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
+  ASSERT_TRUE(crm);
+  crm->enabled = true;
   game.managersReady = true;
   struct Case {
     std::int32_t mode;
@@ -148,17 +143,17 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   for (const Case& c : {Case{Game::kAppModeGameplay, true, 0}, Case{Game::kAppModeMenu, false, 1},
                         Case{Game::kAppModeLoading, false, 1}, Case{Game::kAppModeMenuInGameplay, true, 1},
                         Case{Game::kAppModeCinematic, false, 0}}) {
-    crm.updates = 0;
+    const std::uint64_t before = crm->updateCount;
     game.applicationMode = c.mode;
     game.appModeFlags.gameplay = c.gameplay;
     Frame(16'000);
-    EXPECT_EQ(crm.updates, c.updates) << c.mode;
+    EXPECT_EQ(crm->updateCount - before, static_cast<std::uint64_t>(c.updates)) << c.mode;
   }
-  crm.enabled = false;
+  crm->enabled = false;
   game.applicationMode = Game::kAppModeMenu;
-  crm.updates = 0;
+  const std::uint64_t before = crm->updateCount;
   Frame(16'000);
-  EXPECT_EQ(crm.updates, 0);
+  EXPECT_EQ(crm->updateCount, before);
 }
 
 TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNeverDelivered) {

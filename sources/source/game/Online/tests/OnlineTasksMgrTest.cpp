@@ -1,6 +1,7 @@
-// The online task queue and the process-wide pointers of the online managers.
+// The online task queue, the process-wide pointers of the online managers and the portal address.
 #include <gtest/gtest.h>
 
+#include "Online/MarketingLinks.h"
 #include "Online/OnlineTasksMgr.h"
 #include "Online/TimerManager.h"
 #include "core/TypeIdentity.h"
@@ -22,6 +23,14 @@ TEST(OnlineTasksMgrTest, ALaterManagerOutlivingAnEarlierOneStaysPublished) {
   TimerManager second;
   first.reset();
   EXPECT_EQ(TimerManager::Instance(), &second);
+}
+
+TEST(MarketingLinksTest, WithoutAnOnlineClientTheDefaultPortalStays) {
+  MarketingLinks links;
+  EXPECT_EQ(MarketingLinks::Instance(), &links);
+  links.FetchMarketingSite();
+  EXPECT_FALSE(links.known);
+  EXPECT_EQ(links.GetPortalUrl(), MarketingLinks::kDefaultPortalUrl);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool /*log
   return 0;
 }
 
-void CrmManager::Update() {}
+void CrmManager::Update() { ++updateCount; }
 
 std::int32_t CrmManager::Pause() {
   paused = true;

@@ -44,6 +44,8 @@ class CrmManager : public CrmListenerRegistry {
   // The game's switch for the per-frame update, and whether the application has paused it.
   bool enabled = false;
   bool paused = false;
+  // The frames in which the game updated the manager.
+  std::uint64_t updateCount = 0;
 
  private:
   CrmManager();

@@ -52,6 +52,7 @@ class ScreenManager;
 class ConsentManager;
 class SoundMgr;
 class MusicChannel;
+class MarketingLinks;
 class SettingsStore;
 class StateSlotsHolder;
 class TouchRecorder;
@@ -212,6 +213,11 @@ class Game : public kiv::Application {
   // Asks the system for tracking authorisation when the player agreed to tracking or the
   // compliance restrictions leave the consent flow out.
   void RequestTrackingAuthorization();
+  // The in-game browser asks its pages in the portal's language code.
+  void UpdateBrowserLanguage();
+  // Reports the game to the promotion server (language, version, codes, portal address); the mark
+  // says whether the game came back to the foreground.
+  void SendGameInfoReport(MarketingLinks* links, bool becameActive);
 
   // Recomputes applicationMode from appModeFlags and tells the input manager.
   void UpdateAppMode();

@@ -10,7 +10,7 @@
 #include "Game/Game.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/TimeSyncGate.h"
-#include "Online/CrmManager.h"
+#include "crm/CrmManager.h"
 #include "Game/GameConstants.h"
 #include "Game/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
@@ -289,7 +289,7 @@ void Game::Update() {
   if (!levelPaused) frame_clock.clock_ms += scaledFrameMs;
 
   if (managersReady && (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
-    CrmManager* crm = CrmManager::Instance();
+    const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
     if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
   }
   DeferredCallbacks::Instance().Drain();

@@ -1,16 +1,25 @@
 // The language switch and the game's reactions to the online client: everything that shows texts
 // is told, and the online side learns the new language.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 #include "Game/Game.h"
+#include "Game/GameIdentity.h"
 #include "Game/SettingsStore.h"
 #include "GameLevel/GameLevel.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
-#include "Online/CrmManager.h"
+#include "Online/MarketingLinks.h"
 #include "Online/OnlineTasksMgr.h"
 #include "ios/GameBridge.h"
+#include "promotion/InGameBrowser.h"
+#include "promotion/SendInfoBridge.h"
+#include "promotion/XplBridge.h"
 #include "core/Log.h"
+#include "crm/CrmManager.h"
 #include "text/LocalizationManager.h"
 
 void Game::ChangeLanguage(const kiv::Locale& locale) {
@@ -25,6 +34,7 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance()) crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
   TaskUpdateDeviceInfo::Queue();
   if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
+  UpdateBrowserLanguage();
 }
 
 void Game::OnInitializeNyraSuccess() {
@@ -42,7 +52,7 @@ void Game::QueueDeviceInfoUpdate() {
 }
 
 void Game::PrepareForExit() {
-  if (CrmManager* crm = CrmManager::Instance()) crm->Pause();
+  if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Pause();
   if (settings_) settings_->SaveDebugSettings();
 }
 
@@ -50,4 +60,18 @@ void Game::RequestTrackingAuthorization() {
   const ConsentManager* consent = ConsentManager::Instance();
   if ((consent && consent->userAgreed) || LegalManager::ConsentForbidden())
     GameBridge::RequestTrackingAuthorization();
+}
+
+void Game::UpdateBrowserLanguage() {
+  if (InGameBrowser* browser = InGameBrowser::Instance()) browser->SetGameLanguage(XplBridge::GetLanguageCode());
+}
+
+void Game::SendGameInfoReport(MarketingLinks* links, bool becameActive) {
+  XplBridge::SetLanguage();
+  if (links) links->FetchMarketingSite();
+  const std::string portal = links ? links->GetPortalUrl() : std::string(MarketingLinks::kDefaultPortalUrl);
+  const std::string& gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
+  const auto gameNumber = static_cast<std::int32_t>(std::strtol(kNumericGameCode.c_str(), nullptr, 10));
+  SendInfoBridge::SendGameInfo(XplBridge::GetLanguageCode(), GetGameVersion(), gameCode, becameActive, gameNumber,
+                               portal);
 }

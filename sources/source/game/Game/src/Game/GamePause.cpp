@@ -10,7 +10,7 @@
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
-#include "Online/CrmManager.h"
+#include "crm/CrmManager.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
@@ -67,7 +67,7 @@ void Game::Pause() {
 }
 
 void Game::Suspend() {
-  if (CrmManager* crm = CrmManager::Instance()) crm->Pause();
+  if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Pause();
   kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
   textures.FinishLoads();
   textures.DropAllToPreview();
@@ -87,7 +87,7 @@ void Game::Suspend() {
 void Game::Resume() {
   GameBridge::SetIdleTimerDisabled(true);
   if (!managersReady) return;
-  if (CrmManager* crm = CrmManager::Instance()) crm->Resume();
+  if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Resume();
 }
 
 void Game::OnBecomeActive() {

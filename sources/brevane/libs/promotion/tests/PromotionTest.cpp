@@ -1,0 +1,41 @@
+// The portal's language code and the game-information report's hand-over.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "promotion/SendInfoBridge.h"
+#include "promotion/XplBridge.h"
+#include "text/LocalizationManager.h"
+
+namespace {
+
+TEST(XplBridgeTest, ThePortalGetsTheGamesUpperCaseCodeWithLatinAmericanSpanishAsSpanish) {
+  EXPECT_EQ(XplBridge::GetLanguageCode(), kiv::String());  // no localization yet
+  kiv::LocalizationManager texts;
+  const struct {
+    const char* tag;
+    const char* code;
+  } cases[] = {{"en", "EN"}, {"es-419", "SP"}, {"zh-Hant", "ZT"}, {"pt-BR", "BR"}};
+  for (const auto& c : cases) {
+    texts.SetLocale(kiv::Locale::Parse(c.tag), false, true);
+    EXPECT_EQ(XplBridge::GetLanguageCode(), kiv::String(c.code)) << c.tag;
+  }
+  XplBridge::SetLanguage();
+  EXPECT_EQ(XplBridge::PortalLanguage(), kiv::String("BR"));
+}
+
+TEST(SendInfoBridgeTest, TheReportReachesTheInstalledSender) {
+  std::vector<GameInfoReport> sent;
+  SendInfoBridge::SendGameInfo(kiv::String("EN"), "1.0.10", "ZRQN", true, 61523, "https://x/");  // nobody listens
+  SendInfoBridge::SetSender([&sent](const GameInfoReport& r) { sent.push_back(r); });
+  SendInfoBridge::SendGameInfo(kiv::String("FR"), "1.0.10", "ZRQI", false, 61523, "https://portal/");
+  SendInfoBridge::SetSender(nullptr);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].language, "FR");
+  EXPECT_EQ(sent[0].gameCode, "ZRQI");
+  EXPECT_FALSE(sent[0].resumed);
+  EXPECT_EQ(sent[0].gameNumber, 61523);
+  EXPECT_EQ(sent[0].baseUrl, "https://portal/");
+}
+
+}  // namespace

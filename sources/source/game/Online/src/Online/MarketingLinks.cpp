@@ -1,0 +1,17 @@
+#include "Online/MarketingLinks.h"
+
+#include <memory>
+
+#include "core/Nyra.h"
+#include "services/Nyra_Dressin.h"
+
+void MarketingLinks::FetchMarketingSite() {
+  if (known) return;
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  if (!client || !client->locatorFrontEnd) return;
+  std::string url;
+  if (client->locatorFrontEnd->LookupServiceUrl("marketing_site", url) == 0 && !url.empty()) {
+    site = url;
+    known = true;
+  }
+}
