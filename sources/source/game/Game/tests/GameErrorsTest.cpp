@@ -241,4 +241,16 @@ TEST_F(GameErrorsTest, TheGameInfoReportCarriesTheLanguageCodesAndPortal) {
   EXPECT_EQ(sent[1].baseUrl, "https://site/");
 }
 
+TEST_F(GameErrorsTest, AnActivePopUpPutsTheGameInThePopUpMode) {
+  auto popUp = std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 0});
+  screens_.QueueScreen(popUp, GS_PopUp::kPopUpLayer);
+  screens_.Update(16);
+  EXPECT_TRUE(game_.appModeFlags.popUp);
+  EXPECT_EQ(game_.applicationMode, Game::kAppModeMenuPopUp);
+  popUp->Close();
+  screens_.Update(16);
+  EXPECT_FALSE(game_.appModeFlags.popUp);
+  EXPECT_EQ(game_.applicationMode, Game::kAppModeNone);
+}
+
 }  // namespace

@@ -68,6 +68,9 @@ Game* Game::Instance() { return g_game; }
 
 Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   g_game = this;
+  SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
+    if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
+  });
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;
@@ -120,7 +123,10 @@ Game::~Game() {
   stateSlots_.reset();
   eventHub_.reset();
   packedArchives_.clear();
-  if (g_game == this) g_game = nullptr;
+  if (g_game == this) {
+    g_game = nullptr;
+    SetAppModeFlagReceiver(nullptr);
+  }
 }
 
 std::shared_ptr<kiv::IStreamFactory> Game::MountDataFolder(const char* folder, const char* pattern) {

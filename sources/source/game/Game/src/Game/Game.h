@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Connectivity/ConnectivityWatcher.h"
+#include "GameStates/AppModeFlags.h"
 #include "KivSystem/Application.h"
 #include "core/SmoothValue.h"
 #include "PointerEvent.h"
@@ -72,18 +73,6 @@ class GamePauseListener : public Listener {
   virtual void OnPause() {}
 };
 
-
-// The screens' flags from which the application mode is computed (Game::UpdateAppMode). Each kind
-// of screen sets and clears its own flag and then recomputes the mode.
-struct AppModeFlags {
-  bool popUp = false;      // a pop-up screen is active
-  bool countdown = false;  // the pre-run countdown screen exists
-  bool cinematic = false;  // a cinematic screen exists
-  bool gameplay = false;   // the gameplay screen exists
-  bool loading = false;    // the loading screen exists
-  bool menu = false;       // a menu screen's scene is shown
-  bool scripted = false;   // set and cleared by the level script
-};
 
 // The GUI pointer events the input layer queues and the frame hands to the GUI, under the mutex.
 struct TouchEventQueue {
@@ -221,6 +210,9 @@ class Game : public kiv::Application {
 
   // Recomputes applicationMode from appModeFlags and tells the input manager.
   void UpdateAppMode();
+  // A screen's report: sets its flag and recomputes the mode. The game receives the screens'
+  // reports (ReportAppModeFlag) for its whole life.
+  void SetAppModeFlag(AppModeFlag flag, bool on);
   // Whether the frame runs the CRM manager in the current mode (loading and the menu modes).
   bool AppModeRunsCrm() const;
   // Screens call it when the back key is refused.

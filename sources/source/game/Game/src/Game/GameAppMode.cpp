@@ -37,6 +37,11 @@ void Game::UpdateAppMode() {
   if (InputManager* input = InputManager::Instance()) input->SetApplicationMode(mode);
 }
 
+void Game::SetAppModeFlag(AppModeFlag flag, bool on) {
+  FlagOf(appModeFlags, flag) = on;
+  UpdateAppMode();
+}
+
 bool Game::AppModeRunsCrm() const {
   switch (applicationMode) {
     case kAppModeLoading:

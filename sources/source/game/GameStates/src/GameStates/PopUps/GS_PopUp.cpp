@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "GameStates/AppModeFlags.h"
+
 GS_PopUp::GS_PopUp(std::int32_t popUpKind, std::string scene) : GameState(kStateId, std::move(scene)) {
   groupKind = popUpKind;
 }
@@ -10,3 +12,7 @@ void GS_PopUp::Close() {
   closed_ = true;
   RequestClose();
 }
+
+void GS_PopUp::OnActivate(std::int32_t) { ReportAppModeFlag(AppModeFlag::kPopUp, true); }
+
+void GS_PopUp::OnDeactivate() { ReportAppModeFlag(AppModeFlag::kPopUp, false); }

@@ -15,6 +15,10 @@ class GS_PopUp : public GameState, public GameEventHandler {
 
   explicit GS_PopUp(std::int32_t popUpKind, std::string scene = std::string());
 
+  // While a pop-up is active the game is in a pop-up mode.
+  void OnActivate(std::int32_t uncoveredId) override;
+  void OnDeactivate() override;
+
   // Takes the pop-up away: asks the screen stack to close it when it is shown, and marks it so
   // that it is not shown later when it still waits.
   virtual void Close();
