@@ -263,7 +263,7 @@ void Game::Update() {
   PurgeMemory();
   if (unmountRequest) {
     unmountRequest = false;
-    kiv::MountList::Instance().UnmountAll();
+    kiv::RemoteHost::Instance().UnmountAll();
   }
   if (inputManager_) inputManager_->Update();
   if (messageBox_) messageBox_->Advance(scaledFrameMs);

@@ -78,7 +78,7 @@ void Game::Suspend() {
   }
   unmountRequest = true;
   if (project_) project_->StopParamServer();
-  kiv::MountList::Instance().CloseConnection();
+  kiv::RemoteHost::Instance().CloseConnection();
   if (kiv::video::Driver* driver = kiv::video::Driver::Instance()) driver->Finish();
   if (renderToggles.freeMoreMemory) TrimModelMemory();
   GameBridge::SetIdleTimerDisabled(false);
