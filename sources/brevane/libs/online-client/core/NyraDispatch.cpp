@@ -630,6 +630,9 @@ std::int32_t DispatchConfig(ConfigStore& store, NyraTask& task, bool& known) {
       return store.DownloadConfig(count, TakeSlotConsumer<ConfigStore::DownloadResultConsumer>(task, task.slot1),
                                   NYRA_SYNC);
     }
+    case 6503:
+      return store.Initialize(store.GetInitParams(),
+                              TakeSlotConsumer<ConfigStore::InitResultConsumer>(task, task.slot2), NYRA_SYNC);
     case 6504:
       return store.RefreshFromCachedConfig(TakeSlotConsumer<ConfigStore::RefreshResultConsumer>(task, task.slot2),
                                            NYRA_SYNC);

@@ -11,6 +11,7 @@
 #include "platform/PlatformLayer.h"
 #include "services/Nyra_Keld.h"
 #include "storage/ConfigStore.h"
+#include "storage/UserProfile.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -31,6 +32,130 @@ std::string OfflineSection(const Json::Value& configuration) {
 }
 
 }  // namespace
+
+std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultConsumer consumer, bool async,
+                                     const NyraCallback& callback, void* userData) {
+  if (!consumer || params.defaultConfig.empty()) return -22;
+  {
+    std::lock_guard<std::mutex> lock(settingsLock);
+    initParams = params;
+  }
+  if (async)
+    return QueueTask(kInitializeOp, Json::Value(), std::make_shared<InitResultConsumer>(std::move(consumer)),
+                     &NyraTask::slot2, callback, userData);
+
+  std::lock_guard<std::mutex> one_at_a_time(statusLock);
+  const std::shared_ptr<Nyra> nyra = client.lock();
+  if (!nyra) return 811;
+  language = params.language;
+
+  // The built-in default configuration: its store-catalogue section is the fallback.
+  std::string default_text;
+  if (const std::int32_t code = DecryptBlob(params.defaultConfig.data(),
+                                            params.defaultConfig.data() + params.defaultConfig.size(), default_text);
+      code != 0) {
+    initStatus.message += "Default config failed to decrypt, error: " + Code(code);
+  } else {
+    Json::Value default_config;
+    if (vtwebtools::JsonReader::Parse(default_config, default_text) == 0 && default_config.isObject() &&
+        default_config.isMember("offline_store"))
+      defaultOfflineStoreSection = OfflineSection(default_config);
+  }
+
+  bool loaded = false;
+  {
+    std::lock_guard<std::mutex> lock(filesLock);
+    loaded = EnsureLoaded();
+  }
+  if (!loaded) initStatus.message += "Could not init local data, error: -14\n";
+  initResultConsumer = std::move(consumer);
+
+  StartUserProfile(*nyra, params.accountType);
+  SubscribeCrmListener(params.crmListener);
+
+  bool has_config = false;
+  std::string text;
+  if (downloadFinished.load() && loaded) {
+    {
+      std::lock_guard<std::mutex> lock(filesLock);
+      has_config = !storedFiles.empty();
+    }
+    has_config = has_config && PurgeExpiredFiles() == 0 && ReadCachedConfig(text) == 0;
+  }
+  if (has_config) {
+    Json::Value configuration;
+    if (vtwebtools::JsonReader::Parse(configuration, text) != 0) return -24;
+    std::int32_t code = InitCatalogue(OfflineSection(configuration));
+    if (code == 0) {
+      initStatus.message += "OfflineItems initialized with the cached game config\n";
+      initStatus.offlineItemsReady = true;
+    } else {
+      initStatus.message += "OfflineItems failed to initialize with the cached game config, error: " + Code(code);
+      code = InitCatalogue(defaultOfflineStoreSection);
+      if (code == 0) {
+        initStatus.message += "OfflineItems initialized with the default game config\n";
+        initStatus.offlineItemsReady = true;
+      } else {
+        initStatus.initError = true;
+        initStatus.message += "Error initializing OfflineItems with the default game config, error: " + Code(code);
+      }
+    }
+    code = ApplyToCrm(configuration);
+    if (code == 0)
+      initStatus.crmReady = true;
+    else
+      initStatus.message += "\nCrmManager failed to initialize, error: " + Code(code);
+  } else {
+    initStatus.message +=
+        "Error getting a stored config, the CrmManager will not be Initialized and Offline Items and IAP will be "
+        "using the default game config \n";
+    const std::int32_t code = InitCatalogue(defaultOfflineStoreSection);
+    if (code == 0) {
+      initStatus.offlineItemsReady = true;
+    } else {
+      initStatus.initError = true;
+      initStatus.message += "Error initializing OfflineItems with the default game config \n" + std::to_string(code);
+    }
+  }
+
+  if (client.expired()) return 811;
+  initResultConsumer(initStatus);
+  return 0;
+}
+
+void ConfigStore::StartUserProfile(Nyra& nyra, std::int32_t type) {
+  UserProfile* profile = UserProfile::GetInstance();
+  if (profile->initialized.load()) {
+    std::string credential;
+    nyra.GetCredentialInfo(type, Nyra::kCredentialText, credential);
+    Json::Value loaded;
+    profile->Load(loaded);
+    const Json::Value stored = loaded.isObject() ? loaded["credential"] : Json::Value();
+    if (stored.isString() && stored.asString() == credential) return;
+    // Another account: its configurations are not this one's.
+    RemoveAllStoredFiles();
+    UserProfile::Shutdown();
+    profile = UserProfile::GetInstance();
+    if (const std::int32_t code = profile->Initialize(type, false, NyraCallback(), nullptr); code != 0) {
+      initStatus.message += "UserProfile failed to initialize, error: " + Code(code);
+      return;
+    }
+  } else if (const std::int32_t code = profile->Initialize(type, false, NyraCallback(), nullptr); code != 0) {
+    initStatus.initError = true;
+    initStatus.message += "UserProfile failed to initialize, error: " + Code(code);
+    return;
+  }
+  initStatus.userProfileReady = true;
+
+  // The device, in the store's language; the answer changes nothing here.
+  if (!nyra.authFrontEnd) return;
+  NyraDeviceInfo device = nyra.GetDeviceInfo();
+  device.language = language;
+  const auto width = static_cast<std::uint32_t>(device.screenSize & 0xFFFFFFFFu);
+  const auto height = static_cast<std::uint32_t>(device.screenSize >> 32);
+  Nyra::RegisterDevice(*nyra.authFrontEnd, type, device.model, device.carrier, device.country, device.language,
+                       device.osVersion, &width, &height, NyraCallback());
+}
 
 void ConfigStore::SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener) {
   if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) {

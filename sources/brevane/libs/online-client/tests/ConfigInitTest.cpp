@@ -17,6 +17,7 @@
 #include "core/Nyra.h"
 #include "crm/CrmManager.h"
 #include "storage/ConfigStore.h"
+#include "storage/UserProfile.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -94,6 +95,7 @@ class ConfigInitTest : public online_test::ConfigStoreFixture {
     params_.crmListener = {OnCrmAction, &first_, true};
   }
   void TearDown() override {
+    UserProfile::Shutdown();
     crm_.reset();
     ConfigStoreFixture::TearDown();
     Nyra::SetInitializedForTesting(false);
@@ -214,6 +216,157 @@ TEST_F(ConfigInitTest, QueuedRefreshesRunOnTheConfigurationWorker) {
   EXPECT_EQ(done, (std::vector<std::string>{"6504=-12", "6505=0"}));
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(sections_, std::vector<std::string>{"refresh "});
+}
+
+TEST_F(ConfigInitTest, FirstStartUsesTheDefaultConfiguration) {
+  EXPECT_EQ(Start(), 0);
+  EXPECT_NE(init_.message.find("Error getting a stored config, the CrmManager will not be Initialized"),
+            std::string::npos);
+  EXPECT_EQ(sections_, std::vector<std::string>{"init {}\n"});
+  EXPECT_TRUE(init_.userProfileReady);
+  EXPECT_TRUE(init_.offlineItemsReady);
+  EXPECT_FALSE(init_.crmReady);
+  EXPECT_FALSE(init_.initError);
+  EXPECT_FALSE(CrmManager::IsInitialized());
+  // The profile was created on the service and the device registered in the store's language.
+  EXPECT_EQ(profiles_->profile, Parse(R"({"total_playtime": 0})"));
+  const std::vector<std::string> calls = keld_->calls.Take();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("RegisterDevice(20,", 0), 0u) << calls[0];
+  EXPECT_NE(calls[0].find("\"fr\""), std::string::npos) << calls[0];
+  EXPECT_EQ(calls[0].find("ASYNC"), std::string::npos) << calls[0];
+}
+
+TEST_F(ConfigInitTest, CachedConfigurationReachesTheCatalogueAndTheCrmManager) {
+  Store(kJanuaryKey, kCached);
+  ASSERT_EQ(store_->SaveFilesConfig(), 0);
+  crm_->AddListener(CrmManager::kConfigAppliedAction, OnCrmAction, &second_);
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(sections_, std::vector<std::string>{"init {\"prices\":[{\"item\":\"gem\"}]}\n"});
+  EXPECT_EQ(init_.message, "OfflineItems initialized with the cached game config\n");
+  EXPECT_TRUE(init_.offlineItemsReady);
+  EXPECT_TRUE(init_.crmReady);
+  EXPECT_TRUE(CrmManager::IsInitialized());
+  // The CRM manager took the whole configuration; both listeners heard it.
+  EXPECT_EQ(crm_calls_, (std::vector<std::string>{"second:18", "first:18"}));
+
+  // A refresh hands the same section to the catalogue's refresh and re-initialises the CRM manager;
+  // its report is cleared after it is given.
+  sections_.clear();
+  crm_calls_.clear();
+  EXPECT_EQ(Refresh(), 0);
+  EXPECT_EQ(sections_, std::vector<std::string>{"refresh {\"prices\":[{\"item\":\"gem\"}]}\n"});
+  EXPECT_TRUE(refresh_.offlineItemsRefreshed);
+  EXPECT_TRUE(refresh_.crmRefreshed);
+  EXPECT_FALSE(refresh_.refreshError);
+  EXPECT_EQ(crm_calls_, (std::vector<std::string>{"second:18", "first:18"}));
+  crm_.reset();
+  EXPECT_EQ(Refresh(), -47);
+  EXPECT_EQ(refresh_.message, "Failed to refresh crm manager with cached config, error: -47 \n");
+  EXPECT_TRUE(refresh_.offlineItemsRefreshed);
+  EXPECT_FALSE(refresh_.crmRefreshed);
+}
+
+TEST_F(ConfigInitTest, CatalogueRefusingTheCachedSectionGetsTheDefaultOne) {
+  Store(kJanuaryKey, kCached);
+  ASSERT_EQ(store_->SaveFilesConfig(), 0);
+  initAnswers_ = {-6, 0};
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(sections_,
+            (std::vector<std::string>{"init {\"prices\":[{\"item\":\"gem\"}]}\n", "init {}\n"}));
+  EXPECT_EQ(init_.message,
+            "OfflineItems failed to initialize with the cached game config, error: -6\n"
+            "OfflineItems initialized with the default game config\n");
+  EXPECT_TRUE(init_.offlineItemsReady);
+  EXPECT_FALSE(init_.initError);
+}
+
+TEST_F(ConfigInitTest, ReinitialisationMovesTheCrmSubscriptionToTheNewListener) {
+  EXPECT_EQ(Start(), 0);
+  params_.crmListener = {OnCrmAction, &second_, true};
+  EXPECT_EQ(Start(), 0);
+  std::vector<std::string> expected;
+  for (const std::int32_t id : kNotifications) {
+    expected.push_back(std::to_string(id) + " first off");
+    expected.push_back(std::to_string(id) + " second on");
+  }
+  EXPECT_EQ(Subscriptions(), expected);
+  // The message keeps what every start-up said.
+  const std::string fallback = "Error getting a stored config";
+  EXPECT_NE(init_.message.find(fallback, init_.message.find(fallback) + 1), std::string::npos);
+}
+
+TEST_F(ConfigInitTest, ProfileOfAnotherCredentialDropsEveryStoredConfiguration) {
+  Store(kJanuaryKey, kCached);
+  Store(kJanuaryKey + 86400, kCached);
+  ASSERT_EQ(store_->SaveFilesConfig(), 0);
+  profiles_->profile = Parse(R"({"credential": "someone else"})");
+  ASSERT_EQ(UserProfile::GetInstance()->Initialize(20, false, NyraCallback(), nullptr), 0);
+
+  EXPECT_EQ(Start(), 0);
+  EXPECT_TRUE(store_->GetStoredFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(Doc("config1893456000")));
+  EXPECT_FALSE(std::filesystem::exists(Doc("config1893542400")));
+  EXPECT_FALSE(std::filesystem::exists(Doc("filesConfig.dat")));
+  EXPECT_TRUE(init_.userProfileReady);
+  EXPECT_TRUE(UserProfile::GetInstance()->initialized.load());
+  EXPECT_EQ(sections_, std::vector<std::string>{"init {}\n"});
+
+  // The same credential keeps them.
+  profiles_->profile = Parse(R"({"credential": ")" + Credential() + R"("})");
+  UserProfile::Shutdown();
+  ASSERT_EQ(UserProfile::GetInstance()->Initialize(20, false, NyraCallback(), nullptr), 0);
+  Store(kJanuaryKey, kCached);
+  ASSERT_EQ(store_->SaveFilesConfig(), 0);
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(store_->GetStoredFiles().size(), 1u);
+  EXPECT_TRUE(init_.crmReady);
+}
+
+TEST_F(ConfigInitTest, StartUpWithoutConsumerOrDefaultConfigurationCallsNothing) {
+  int reports = 0;
+  ConfigInitParams empty = params_;
+  empty.defaultConfig.clear();
+  EXPECT_EQ(store_->Initialize(empty, [&](const InitStatus&) { ++reports; }, false, NyraCallback(), nullptr), -22);
+  EXPECT_EQ(store_->Initialize(params_, nullptr, false, NyraCallback(), nullptr), -22);
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(sections_.empty());
+  EXPECT_TRUE(keld_->calls.Take().empty());
+  EXPECT_FALSE(UserProfile::GetInstance()->initialized.load());
+  EXPECT_TRUE(crm_->GetListeners(6).empty());
+}
+
+TEST_F(ConfigInitTest, QueuedFormsRunOnTheConfigurationWorker) {
+  std::vector<std::string> done;
+  auto completion = [&](std::int32_t op, const std::string&, std::int32_t error, void*) {
+    done.push_back(std::to_string(op) + "=" + std::to_string(error));
+  };
+  int inits = 0;
+  int refreshes = 0;
+  ASSERT_EQ(store_->Initialize(params_, [&](const InitStatus&) { ++inits; }, true, completion, nullptr), 0);
+  params_.language = "de";  // the queued start-up runs with the parameters of its own call
+  online_test::UpdateUntil([&] {
+    Nyra::DispatchPendingCallbacks();
+    return done.size() == 1;
+  });
+  ASSERT_EQ(store_->RefreshOfflineItemsFromCache([&](const RefreshStatus& s) { refreshes += s.offlineItemsRefreshed; },
+                                                 true, completion, nullptr),
+            0);
+  ASSERT_EQ(store_->RefreshFromCachedConfig([&](const RefreshStatus&) { ++refreshes; }, true, completion, nullptr), 0);
+  online_test::UpdateUntil([&] {
+    Nyra::DispatchPendingCallbacks();
+    return done.size() == 3;
+  });
+  EXPECT_EQ(done[0], "6503=0");
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(store_->GetInitParams().language, "fr");
+  EXPECT_NE(keld_->calls.Take().at(0).find("\"fr\""), std::string::npos);
+  // The two refreshes share one worker and may finish in either order.
+  std::sort(done.begin() + 1, done.end());
+  EXPECT_EQ(done[1], "6504=-12");
+  EXPECT_EQ(done[2], "6505=0");
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(sections_.back(), "refresh {}\n");
 }
 
 }  // namespace
