@@ -129,21 +129,22 @@ class Worker {
   // waiter behind a long queue is not woken (and the lane not slowed) by every job's end.
   void WakeWaitersOnFinishLocked(std::int32_t id);
 
-  std::deque<Entry> queue_;
-  ContextProvider* contexts_;
-  DisplayContext* context_ = nullptr;
-  std::int32_t currentId_ = 0;
-  std::unique_ptr<Thread> thread_;
-  std::int32_t lane_;
-  std::atomic<bool> running_{false};
+  // What a post and a job's end touch comes first, on as few cache lines as it fits.
+  alignas(64) std::mutex mutex_;
   std::atomic<std::uint32_t> posts_{0};  // counts posts (written under the lock); the idle thread watches it
-  bool graphics_;
-  bool sleeping_ = false;                // the thread waits for work: a post must wake it
-  std::int32_t idleWaiters_ = 0;         // threads in WaitIdle
+  std::int32_t currentId_ = 0;
+  bool sleeping_ = false;  // the thread waits for work: a post must wake it
+  std::atomic<bool> running_{false};
+  std::int32_t idleWaiters_ = 0;  // threads in WaitIdle
+  std::deque<Entry> queue_;
   std::vector<std::int32_t> waitedIds_;  // the id of each thread in WaitReleased
   std::condition_variable wake_;
   std::condition_variable settled_;  // a job finished or queued entries were cancelled
-  std::mutex mutex_;
+  ContextProvider* contexts_;
+  DisplayContext* context_ = nullptr;
+  std::unique_ptr<Thread> thread_;
+  std::int32_t lane_;
+  bool graphics_;
 };
 
 // The channels (the table above gives each one's lane).
