@@ -79,8 +79,11 @@ class PlainQueue {
       if (spin_ && queue_.empty() && !stop_) {
         const std::uint32_t posts = posts_.load(std::memory_order_relaxed);
         lock.unlock();
-        for (int i = 0; i < 256 && posts_.load(std::memory_order_relaxed) == posts; ++i) __builtin_ia32_pause();
-        lock.lock();
+        for (int i = 0; i < 32; ++i) {
+          if (posts_.load(std::memory_order_relaxed) != posts && lock.try_lock()) break;
+          __builtin_ia32_pause();
+        }
+        if (!lock.owns_lock()) lock.lock();
       }
       wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
       if (queue_.empty()) return;

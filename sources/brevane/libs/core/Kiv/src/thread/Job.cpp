@@ -7,9 +7,9 @@ namespace kiv::thread {
 namespace {
 std::atomic<JobManager*> g_instance{nullptr};
 
-// About 1-10 microseconds, depending on the processor: longer than the gap between posts of a
-// burst, far shorter than a sleep and wake-up.
-constexpr int kSpinsBeforeSleep = 256;
+// About 0.2-1.5 microseconds, depending on the processor: longer than the gap between posts of a
+// burst, far shorter than a sleep and wake-up, and short enough to cost a lone post little.
+constexpr int kSpinsBeforeSleep = 32;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -96,10 +96,13 @@ void Worker::Run() {
         const std::uint32_t posts = posts_.load(std::memory_order_relaxed);
         lock.unlock();
         finished.reset();
-        for (int spin = 0; spin < kSpinsBeforeSleep && posts_.load(std::memory_order_relaxed) == posts; ++spin) {
+        // The count changes inside the poster's hold of the lock: try the lock until it is free
+        // rather than block on it, which would sleep in the kernel after all.
+        for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+          if (posts_.load(std::memory_order_relaxed) != posts && lock.try_lock()) break;
           CpuRelax();
         }
-        lock.lock();
+        if (!lock.owns_lock()) lock.lock();
         if (!queue_.empty() || !running_.load(std::memory_order_relaxed)) continue;
         // Set again before every wait (a wait may end without a post): the post that clears it is
         // the one that wakes the thread.
