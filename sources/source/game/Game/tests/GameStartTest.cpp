@@ -110,6 +110,10 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     EXPECT_EQ(loading->scene, kiv::String("mvl_01.bmirel"));
     EXPECT_EQ(loading->kind, 9);
     EXPECT_TRUE(game.StartupScreens().empty());
+    // Pushed by the next frame, the loading screen puts the game in the loading mode.
+    game.Update();
+    EXPECT_TRUE(game.appModeFlags.loading);
+    EXPECT_EQ(game.applicationMode, Game::kAppModeLoading);
     game.Shutdown();
   }
   {

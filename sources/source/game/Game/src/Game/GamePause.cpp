@@ -10,6 +10,7 @@
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
+#include "Online/MarketingLinks.h"
 #include "crm/CrmManager.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
@@ -119,6 +120,7 @@ void Game::OnBecomeActive() {
   GameBridge::SetIdleTimerDisabled(true);
   GameBridge::SetAllowRotation(true, true);
   GameBridge::SetAllowRotation(applicationMode != 4, false);
+  if (MarketingLinks* links = MarketingLinks::Instance()) SendGameInfoReport(links, true);
   paused = false;
 }
 

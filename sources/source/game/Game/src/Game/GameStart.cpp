@@ -22,6 +22,7 @@
 #include "KivSystem/System.h"
 #include "LegalManager/ConsentManager.h"
 #include "Render/SpriteLightMap.h"
+#include "Online/MarketingLinks.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/GameSound.h"
 #include "Sound/MusicChannel.h"
@@ -341,6 +342,8 @@ void Game::QueueStartupScreens() {
   if (!screenManager_) return;
   startupScreens_.clear();
   auto language = std::make_shared<GS_LanguageSelectionScreen>();
+  // The connection is not kept: the report stays connected as long as the screen's signal lives.
+  language->completed.Connect([this] { SendGameInfoReport(MarketingLinks::Instance(), false); });
   startupScreens_.push_back(language);
   startupScreens_.push_back(std::make_shared<GS_Splash>());
   ScreenLayer& layer = screenManager_->Layer(0);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "GUIManager.h"
+#include "GameStates/AppModeFlags.h"
 #include "Input/TouchInput.h"
 #include "LayerManager.h"
 #include "ios/PlatformQueries.h"
@@ -51,6 +52,7 @@ GS_Loading::GS_Loading(kiv::String library_, kiv::String scene_, std::int32_t ki
       sceneOverride(std::move(sceneOverride_)) {}
 
 void GS_Loading::OnEnter(std::int32_t) {
+  ReportAppModeFlag(AppModeFlag::kLoading, true);
   if (ScreenGroup* group = ScreenGroup::Instance()) {
     group->AddHold();
     holding_ = true;
@@ -59,6 +61,7 @@ void GS_Loading::OnEnter(std::int32_t) {
 }
 
 void GS_Loading::OnExit() {
+  ReportAppModeFlag(AppModeFlag::kLoading, false);
   if (!holding_) return;
   holding_ = false;
   if (ScreenGroup* group = ScreenGroup::Instance()) group->ReleaseHold();
