@@ -121,20 +121,19 @@ TEST_F(SpriteLoader, ModulePropertiesTable) {
     std::uint32_t mode, tileX, tileY;
     float left, right, top, bottom;
   };
-  using P = testkit::WickProperties;
   const Case cases[] = {
       {"insets before the mode are ignored",
-       P().Numbers("NinePatchDef", {1, 2, 3, 4}).Enum("NinePatchMode", 1, "Classic"), 1, 0, 0, 0, 0, 0, 0},
-      {"classic takes four insets", P().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {1, 2, 3, 4}), 1, 0,
+       testkit::WickProperties().Numbers("NinePatchDef", {1, 2, 3, 4}).Enum("NinePatchMode", 1, "Classic"), 1, 0, 0, 0, 0, 0, 0},
+      {"classic takes four insets", testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {1, 2, 3, 4}), 1, 0,
        0, 1, 2, 3, 4},
-      {"fixed end caps take two", P().Enum("NinePatchMode", 2, "FixedHorizontalAspectRatio").Numbers("NinePatchDefFH", {5, 6}),
+      {"fixed end caps take two", testkit::WickProperties().Enum("NinePatchMode", 2, "FixedHorizontalAspectRatio").Numbers("NinePatchDefFH", {5, 6}),
        2, 0, 0, 5, 6, 0, 0},
-      {"two insets under classic are ignored", P().Enum("NinePatchMode", 1, "classic").Numbers("NinePatchDefFH", {5, 6}),
+      {"two insets under classic are ignored", testkit::WickProperties().Enum("NinePatchMode", 1, "classic").Numbers("NinePatchDefFH", {5, 6}),
        1, 0, 0, 0, 0, 0, 0},
-      {"an unknown mode is none", P().Enum("NinePatchMode", 7, "Sideways").Numbers("NinePatchDef", {1, 2, 3, 4}), 0, 0, 0,
+      {"an unknown mode is none", testkit::WickProperties().Enum("NinePatchMode", 7, "Sideways").Numbers("NinePatchDef", {1, 2, 3, 4}), 0, 0, 0,
        0, 0, 0, 0},
-      {"tiling", P().Enum("HStretch", 1, "tile").Enum("VStretch", 0, "Stretch"), 0, 1, 0, 0, 0, 0, 0},
-      {"insets are clamped to the size", P().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {-3, 99, 5, 50}),
+      {"tiling", testkit::WickProperties().Enum("HStretch", 1, "tile").Enum("VStretch", 0, "Stretch"), 0, 1, 0, 0, 0, 0, 0},
+      {"insets are clamped to the size", testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {-3, 99, 5, 50}),
        1, 0, 0, 0, 20, 5, 10},
   };
   std::vector<std::string> children;

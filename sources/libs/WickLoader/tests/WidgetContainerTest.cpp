@@ -433,21 +433,20 @@ TEST_F(ContainerTest, ContainerThatKeepsDirtyingItselfStopsAfter51Passes) {
 }
 
 TEST_F(ContainerTest, MarginConversions) {
-  using U = MarginsUnitType;
   struct Row {
     const char* what;
     Margins in;  // unit, top, bottom, left, right
     Vec2 size;
     Margins resolved, forMinimum;
   } rows[] = {
-      {"millimetres that fit", {U::Millimeters, 1, 2, 3, 4}, {100, 100},
-       {U::Millimeters, 1, 2, 3, 4}, {U::Millimeters, 1, 2, 3, 4}},
-      {"millimetres too wide are scaled to fill", {U::Millimeters, 1, 2, 30, 10}, {20, 100},
-       {U::Millimeters, 1, 2, 15, 5}, {U::Millimeters, 1, 2, 30, 10}},
-      {"fractions", {U::Percents, 0.1f, 0.1f, 0.2f, 0.3f}, {200, 50},
-       {U::Millimeters, 5, 5, 40, 60}, {U::Percents, 0.125f, 0.125f, 0.4f, 0.6f}},
-      {"fractions above 1 are divided by their sum", {U::Percents, 0, 0, 1.5f, 0.5f}, {100, 100},
-       {U::Millimeters, 0, 0, 75, 25}, {U::Percents, 0, 0, 0, 0}},
+      {"millimetres that fit", {MarginsUnitType::Millimeters, 1, 2, 3, 4}, {100, 100},
+       {MarginsUnitType::Millimeters, 1, 2, 3, 4}, {MarginsUnitType::Millimeters, 1, 2, 3, 4}},
+      {"millimetres too wide are scaled to fill", {MarginsUnitType::Millimeters, 1, 2, 30, 10}, {20, 100},
+       {MarginsUnitType::Millimeters, 1, 2, 15, 5}, {MarginsUnitType::Millimeters, 1, 2, 30, 10}},
+      {"fractions", {MarginsUnitType::Percents, 0.1f, 0.1f, 0.2f, 0.3f}, {200, 50},
+       {MarginsUnitType::Millimeters, 5, 5, 40, 60}, {MarginsUnitType::Percents, 0.125f, 0.125f, 0.4f, 0.6f}},
+      {"fractions above 1 are divided by their sum", {MarginsUnitType::Percents, 0, 0, 1.5f, 0.5f}, {100, 100},
+       {MarginsUnitType::Millimeters, 0, 0, 75, 25}, {MarginsUnitType::Percents, 0, 0, 0, 0}},
   };
   for (const Row& r : rows) {
     const Margins resolved = Margins::Resolve(r.in, r.size);

@@ -8,18 +8,17 @@
 namespace testkit {
 
 std::string WriteSoundPack(const SoundPackSpec& spec) {
-  using W = DescriptorPackWriter;
-  W w;
-  const std::string no_yes = W::EnumValues({"no", "yes"});
+  DescriptorPackWriter w;
+  const std::string no_yes = DescriptorPackWriter::EnumValues({"no", "yes"});
   const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
                                         {"waves", 9, "array link", ""},
                                         {"ishidden", 2, "enum", no_yes},
                                         {"group", 8, "link", ""},
                                         {"loop", 2, "enum", no_yes},
-                                        {"3dmode", 2, "enum", W::EnumValues({"no", "yes", "relative"})},
+                                        {"3dmode", 2, "enum", DescriptorPackWriter::EnumValues({"no", "yes", "relative"})},
                                         {"cooldown", 14, "num", ""},
                                         {"maxcooldown", 14, "num", ""},
-                                        {"cooldowntype", 2, "enum", W::EnumValues({"time", "plays"})}});
+                                        {"cooldowntype", 2, "enum", DescriptorPackWriter::EnumValues({"time", "plays"})}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
@@ -27,26 +26,26 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
 
   const std::int32_t base = spec.uid;
-  w.AddItem(base, -1, pack, {{0, W::Text(spec.name)}, {1, W::Varint(spec.setup ? 1 : 0)}});
-  w.AddItem(base + 1, -1, config, {{0, W::Text("1.2.0")}, {1, W::U32(static_cast<std::uint32_t>(base))}});
+  w.AddItem(base, -1, pack, {{0, DescriptorPackWriter::Text(spec.name)}, {1, DescriptorPackWriter::Varint(spec.setup ? 1 : 0)}});
+  w.AddItem(base + 1, -1, config, {{0, DescriptorPackWriter::Text("1.2.0")}, {1, DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
   w.AddItem(base + 2, -1, config, {});
-  w.AddItem(base + 3, -1, bank, {{0, W::Text("default")}});
+  w.AddItem(base + 3, -1, bank, {{0, DescriptorPackWriter::Text("default")}});
   std::map<std::string, std::int32_t> groups;
   std::vector<std::int32_t> group_uids;
   for (std::size_t i = 0; i < spec.groups.size(); ++i) {
     const std::int32_t uid = base + 10 + static_cast<std::int32_t>(i);
-    w.AddItem(uid, -1, group, {{0, W::Text(spec.groups[i])}});
+    w.AddItem(uid, -1, group, {{0, DescriptorPackWriter::Text(spec.groups[i])}});
     groups[spec.groups[i]] = uid;
     group_uids.push_back(uid);
   }
-  w.AddItem(base + 4, -1, group, {{0, W::Text("master")}, {1, W::Links(group_uids)}});
+  w.AddItem(base + 4, -1, group, {{0, DescriptorPackWriter::Text("master")}, {1, DescriptorPackWriter::Links(group_uids)}});
 
   std::map<std::string, std::int32_t> waves;
   std::int32_t next_wave = base + 100;
   for (const SoundPackSound& s : spec.sounds) {
     for (const std::string& file : s.waves) {
       if (waves.count(file)) continue;
-      w.AddItem(next_wave, -1, wave, {{0, W::Text(file)}});
+      w.AddItem(next_wave, -1, wave, {{0, DescriptorPackWriter::Text(file)}});
       waves[file] = next_wave++;
     }
   }
@@ -58,16 +57,16 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
     std::vector<std::int32_t> children, wave_uids;
     for (const std::string& child : s.children) children.push_back(sounds.at(child));
     for (const std::string& file : s.waves) wave_uids.push_back(waves.at(file));
-    if (!children.empty()) fields.push_back({0, W::Links(children)});
-    if (!wave_uids.empty()) fields.push_back({1, W::Links(wave_uids)});
-    if (s.hidden) fields.push_back({2, W::Varint(1)});
-    if (!s.group.empty()) fields.push_back({3, W::U32(static_cast<std::uint32_t>(groups.at(s.group)))});
-    if (s.loop) fields.push_back({4, W::Varint(1)});
-    fields.push_back({5, W::Varint(s.positional ? 1 : 0)});
+    if (!children.empty()) fields.push_back({0, DescriptorPackWriter::Links(children)});
+    if (!wave_uids.empty()) fields.push_back({1, DescriptorPackWriter::Links(wave_uids)});
+    if (s.hidden) fields.push_back({2, DescriptorPackWriter::Varint(1)});
+    if (!s.group.empty()) fields.push_back({3, DescriptorPackWriter::U32(static_cast<std::uint32_t>(groups.at(s.group)))});
+    if (s.loop) fields.push_back({4, DescriptorPackWriter::Varint(1)});
+    fields.push_back({5, DescriptorPackWriter::Varint(s.positional ? 1 : 0)});
     if (s.cooldownPlays > 0) {
-      fields.push_back({6, W::CompactFloat(s.cooldownPlays)});
-      fields.push_back({7, W::CompactFloat(s.cooldownPlays)});
-      fields.push_back({8, W::Varint(1)});
+      fields.push_back({6, DescriptorPackWriter::CompactFloat(s.cooldownPlays)});
+      fields.push_back({7, DescriptorPackWriter::CompactFloat(s.cooldownPlays)});
+      fields.push_back({8, DescriptorPackWriter::Varint(1)});
     }
     w.AddItem(sounds.at(s.name), -1, sound, fields);
     names.emplace_back(s.name, sounds.at(s.name));

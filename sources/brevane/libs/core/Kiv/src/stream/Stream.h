@@ -64,7 +64,6 @@ class IWritableStream : public IStream {
   // Writes at the position and advances by the bytes written.
   virtual std::uint32_t Write(const void* source, std::uint32_t count) = 0;
 };
-using WritableStream = IWritableStream;
 
 // The string form used by many file formats: a 16-bit byte count n (the length modulo 65 536), then
 // n bytes of text, no terminator.
@@ -133,7 +132,6 @@ class IFileSystem {
   // A new stream over a file entry (the caller owns it), or null.
   virtual std::unique_ptr<IStream> OpenEntry(std::int32_t index) = 0;
 };
-using FileSystem = IFileSystem;
 
 // Reads from a block of size bytes at a position, for the memory-backed streams: up to count bytes
 // (fewer at the end), advancing the position by what was copied.

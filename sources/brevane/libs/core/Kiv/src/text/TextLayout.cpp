@@ -121,92 +121,93 @@ std::uint32_t BidiTableSize() { return static_cast<std::uint32_t>(std::size(kBid
 
 namespace {
 
-using C = BidiClass;
-
-bool IsStrongRtl(C c) { return c == C::R || c == C::AL; }
-bool IsNeutral(C c) { return c == C::B || c == C::S || c == C::WS || c == C::ON; }
-C DirectionOfLevel(int level) { return (level & 1) ? C::R : C::L; }
+bool IsStrongRtl(BidiClass c) { return c == BidiClass::R || c == BidiClass::AL; }
+bool IsNeutral(BidiClass c) {
+  return c == BidiClass::B || c == BidiClass::S || c == BidiClass::WS || c == BidiClass::ON;
+}
+BidiClass DirectionOfLevel(int level) { return (level & 1) ? BidiClass::R : BidiClass::L; }
 
 // Resolves weak and neutral types and implicit levels of one level run (indices into the line of
 // the characters that X9 keeps), with the start and end of sequence types.
-void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::vector<int>& levels, C sos, C eos) {
+void ResolveRun(const std::vector<std::size_t>& run, std::vector<BidiClass>& cls, std::vector<int>& levels,
+                BidiClass sos, BidiClass eos) {
   const std::size_t n = run.size();
   if (n == 0) return;
-  auto at = [&](std::size_t k) -> C& { return cls[run[k]]; };
+  auto at = [&](std::size_t k) -> BidiClass& { return cls[run[k]]; };
   // W1: NSM takes the type of the previous character (ON after an isolate is not handled).
   for (std::size_t k = 0; k < n; ++k) {
-    if (at(k) == C::NSM) at(k) = k == 0 ? sos : at(k - 1);
+    if (at(k) == BidiClass::NSM) at(k) = k == 0 ? sos : at(k - 1);
   }
   // W2: EN after AL (looking back to the first strong type) becomes AN.
-  C last_strong = sos;
+  BidiClass last_strong = sos;
   for (std::size_t k = 0; k < n; ++k) {
-    const C c = at(k);
-    if (c == C::L || c == C::R || c == C::AL)
+    const BidiClass c = at(k);
+    if (c == BidiClass::L || c == BidiClass::R || c == BidiClass::AL)
       last_strong = c;
-    else if (c == C::EN && last_strong == C::AL)
-      at(k) = C::AN;
+    else if (c == BidiClass::EN && last_strong == BidiClass::AL)
+      at(k) = BidiClass::AN;
   }
   // W3: AL becomes R.
   for (std::size_t k = 0; k < n; ++k) {
-    if (at(k) == C::AL) at(k) = C::R;
+    if (at(k) == BidiClass::AL) at(k) = BidiClass::R;
   }
   // W4: a single ES between ENs becomes EN; a single CS between two numbers of one type takes it.
   for (std::size_t k = 1; k + 1 < n; ++k) {
-    const C before = at(k - 1), after = at(k + 1);
-    if (at(k) == C::ES && before == C::EN && after == C::EN)
-      at(k) = C::EN;
-    else if (at(k) == C::CS && before == after && (before == C::EN || before == C::AN))
+    const BidiClass before = at(k - 1), after = at(k + 1);
+    if (at(k) == BidiClass::ES && before == BidiClass::EN && after == BidiClass::EN)
+      at(k) = BidiClass::EN;
+    else if (at(k) == BidiClass::CS && before == after && (before == BidiClass::EN || before == BidiClass::AN))
       at(k) = before;
   }
   // W5: a sequence of ETs next to an EN becomes EN.
   for (std::size_t k = 0; k < n; ++k) {
-    if (at(k) != C::ET) continue;
+    if (at(k) != BidiClass::ET) continue;
     std::size_t e = k;
-    while (e < n && at(e) == C::ET) ++e;
-    const bool touches = (k > 0 && at(k - 1) == C::EN) || (e < n && at(e) == C::EN);
+    while (e < n && at(e) == BidiClass::ET) ++e;
+    const bool touches = (k > 0 && at(k - 1) == BidiClass::EN) || (e < n && at(e) == BidiClass::EN);
     if (touches) {
-      for (std::size_t j = k; j < e; ++j) at(j) = C::EN;
+      for (std::size_t j = k; j < e; ++j) at(j) = BidiClass::EN;
     }
     k = e - 1;
   }
   // W6: remaining separators and terminators become ON.
   for (std::size_t k = 0; k < n; ++k) {
-    const C c = at(k);
-    if (c == C::ES || c == C::ET || c == C::CS) at(k) = C::ON;
+    const BidiClass c = at(k);
+    if (c == BidiClass::ES || c == BidiClass::ET || c == BidiClass::CS) at(k) = BidiClass::ON;
   }
   // W7: EN after L (looking back to the first strong type) becomes L.
   last_strong = sos;
   for (std::size_t k = 0; k < n; ++k) {
-    const C c = at(k);
-    if (c == C::L || c == C::R)
+    const BidiClass c = at(k);
+    if (c == BidiClass::L || c == BidiClass::R)
       last_strong = c;
-    else if (c == C::EN && last_strong == C::L)
-      at(k) = C::L;
+    else if (c == BidiClass::EN && last_strong == BidiClass::L)
+      at(k) = BidiClass::L;
   }
   // N1, N2: a sequence of neutrals between two strong types of one direction takes it (numbers
   // count as R); otherwise the embedding direction.
-  const C embedding = DirectionOfLevel(levels[run[0]]);
+  const BidiClass embedding = DirectionOfLevel(levels[run[0]]);
   for (std::size_t k = 0; k < n; ++k) {
     if (!IsNeutral(at(k))) continue;
     std::size_t e = k;
     while (e < n && IsNeutral(at(e))) ++e;
-    auto strong = [](C c) { return (c == C::EN || c == C::AN) ? C::R : c; };
-    const C before = k == 0 ? sos : strong(at(k - 1));
-    const C after = e == n ? eos : strong(at(e));
-    const C resolved = before == after ? before : embedding;
+    auto strong = [](BidiClass c) { return (c == BidiClass::EN || c == BidiClass::AN) ? BidiClass::R : c; };
+    const BidiClass before = k == 0 ? sos : strong(at(k - 1));
+    const BidiClass after = e == n ? eos : strong(at(e));
+    const BidiClass resolved = before == after ? before : embedding;
     for (std::size_t j = k; j < e; ++j) at(j) = resolved;
     k = e - 1;
   }
   // I1, I2: implicit levels.
   for (std::size_t k = 0; k < n; ++k) {
     int& level = levels[run[k]];
-    const C c = at(k);
+    const BidiClass c = at(k);
     if ((level & 1) == 0) {
-      if (c == C::R)
+      if (c == BidiClass::R)
         level += 1;
-      else if (c == C::AN || c == C::EN)
+      else if (c == BidiClass::AN || c == BidiClass::EN)
         level += 2;
-    } else if (c == C::L || c == C::EN || c == C::AN) {
+    } else if (c == BidiClass::L || c == BidiClass::EN || c == BidiClass::AN) {
       level += 1;
     }
   }
@@ -216,11 +217,11 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<C>& cls, std::v
 
 bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
   if (records == nullptr || count == 0) return false;
-  std::vector<C> original(count);
+  std::vector<BidiClass> original(count);
   bool has_rtl = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     original[i] = GetBidiClass(records[i].codepoint);
-    if (IsStrongRtl(original[i]) || original[i] == C::RLO) has_rtl = true;
+    if (IsStrongRtl(original[i]) || original[i] == BidiClass::RLO) has_rtl = true;
   }
   if (!has_rtl) return false;
 
@@ -228,64 +229,65 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
   constexpr int kMaxDepth = 61;
   struct Status {
     int level;
-    C override_class;  // ON: no override
+    BidiClass override_class;  // ON: no override
   };
   std::vector<Status> stack;
-  stack.push_back({kParagraphLevel, C::ON});
-  std::vector<C> cls(count);
+  stack.push_back({kParagraphLevel, BidiClass::ON});
+  std::vector<BidiClass> cls(count);
   std::vector<int> levels(count);
   std::vector<bool> removed(count, false);
   int overflow = 0;
 
   // X1-X9: explicit levels and overrides.
   for (std::uint32_t i = 0; i < count; ++i) {
-    const C c = original[i];
+    const BidiClass c = original[i];
     const Status& top = stack.back();
-    if (c == C::RLE || c == C::LRE || c == C::RLO || c == C::LRO) {
-      const bool rtl = c == C::RLE || c == C::RLO;
+    if (c == BidiClass::RLE || c == BidiClass::LRE || c == BidiClass::RLO || c == BidiClass::LRO) {
+      const bool rtl = c == BidiClass::RLE || c == BidiClass::RLO;
       const int next = rtl ? ((top.level + 1) | 1) : ((top.level + 2) & ~1);
       levels[i] = top.level;
       if (next <= kMaxDepth && overflow == 0) {
-        const C override_class = c == C::RLO ? C::R : (c == C::LRO ? C::L : C::ON);
+        const BidiClass override_class =
+            c == BidiClass::RLO ? BidiClass::R : (c == BidiClass::LRO ? BidiClass::L : BidiClass::ON);
         stack.push_back({next, override_class});
       } else {
         ++overflow;
       }
-      if (c == C::RLE || c == C::LRE) {
+      if (c == BidiClass::RLE || c == BidiClass::LRE) {
         removed[i] = true;
-        cls[i] = C::BN;
+        cls[i] = BidiClass::BN;
         records[i].codepoint = kInvisibleCodepoint;
       } else {
         // Override marks stay as characters of their override's class.
-        cls[i] = rtl ? C::R : C::L;
+        cls[i] = rtl ? BidiClass::R : BidiClass::L;
         levels[i] = stack.back().level;
       }
       continue;
     }
-    if (c == C::PDF) {
+    if (c == BidiClass::PDF) {
       if (overflow > 0)
         --overflow;
       else if (stack.size() > 1)
         stack.pop_back();
       levels[i] = stack.back().level;
       removed[i] = true;
-      cls[i] = C::BN;
+      cls[i] = BidiClass::BN;
       records[i].codepoint = kInvisibleCodepoint;
       continue;
     }
-    if (c == C::BN) {
+    if (c == BidiClass::BN) {
       levels[i] = top.level;
       removed[i] = true;
-      cls[i] = C::BN;
+      cls[i] = BidiClass::BN;
       continue;
     }
     levels[i] = top.level;
-    if (c == C::B) {
+    if (c == BidiClass::B) {
       cls[i] = c;
-    } else if (c == C::S || c == C::WS) {
-      cls[i] = top.override_class != C::ON ? top.override_class : C::ON;
+    } else if (c == BidiClass::S || c == BidiClass::WS) {
+      cls[i] = top.override_class != BidiClass::ON ? top.override_class : BidiClass::ON;
     } else {
-      cls[i] = top.override_class != C::ON ? top.override_class : c;
+      cls[i] = top.override_class != BidiClass::ON ? top.override_class : c;
     }
   }
 
@@ -318,11 +320,11 @@ bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
   // L1: separators, and whitespace before them and at the end of the line, take the paragraph level.
   bool trailing = true;
   for (std::uint32_t j = count; j-- > 0;) {
-    const C c = original[j];
-    if (c == C::S || c == C::B) {
+    const BidiClass c = original[j];
+    if (c == BidiClass::S || c == BidiClass::B) {
       levels[j] = kParagraphLevel;
       trailing = true;
-    } else if (c == C::WS || removed[j]) {
+    } else if (c == BidiClass::WS || removed[j]) {
       if (trailing) levels[j] = kParagraphLevel;
     } else {
       trailing = false;

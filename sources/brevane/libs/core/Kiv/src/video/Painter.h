@@ -63,9 +63,6 @@ class GeometryPool {
   std::uint32_t maxCount = 1;
 };
 
-// An entry of the clip stack: the outline points, the rectangle mark and the close flag.
-using ClipOutline = ClipRegion;
-
 class Painter {
  public:
   static constexpr std::uint32_t kLineCommandBytes = 36;

@@ -57,7 +57,7 @@ PainterVertex Painter::FromClipVertex(const float* c, const PainterVertex& sourc
 }
 
 void Painter::ClipAgainstTop(const float* vertices, std::uint32_t count) {
-  const ClipOutline& top = *clipStack.Top();
+  const ClipRegion& top = *clipStack.Top();
   clipper.SetPlanes(top.outline.data(), static_cast<std::uint32_t>(top.outline.size()), top.closed != 0);
   clipper.ClipPolygon(vertices, count, kClipStride);
 }
@@ -103,7 +103,7 @@ void Painter::DrawTriangle(const PainterVertex& a, const PainterVertex& b, const
 
 void Painter::DrawQuad(const PainterVertex& a, const PainterVertex& b, const PainterVertex& c, const PainterVertex& d) {
   if (ClippingApplies()) {
-    const ClipOutline& top = *clipStack.Top();
+    const ClipRegion& top = *clipStack.Top();
     if (!top.rectangle) {
       DrawTriangle(a, b, c);
       DrawTriangle(a, c, d);

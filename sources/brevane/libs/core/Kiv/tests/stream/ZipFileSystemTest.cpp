@@ -39,7 +39,7 @@ TEST_F(ZipFileSystemTest, LoadsTheTreeAndAnswersLookups) {
   EXPECT_TRUE(log.Contains("Loaded file system '" + path + "' (6 files, 3 directories): "));
   EXPECT_EQ(zip.EntryCount(), 10u);
   EXPECT_STREQ(zip.GetTypeName(), "ZipFileSystem");
-  EXPECT_TRUE(kiv::IsKindOf<kiv::FileSystem>(&zip));
+  EXPECT_TRUE(kiv::IsKindOf<kiv::IFileSystem>(&zip));
   EXPECT_FALSE(zip.IsKindOf(kiv::IStreamFactory::StaticTypeId()));
   const kiv::FileEntry& root = zip.GetRoot();
   EXPECT_EQ(root.index, 0);

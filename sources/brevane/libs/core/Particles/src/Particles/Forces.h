@@ -41,8 +41,6 @@ class ForceBase {
   const std::int32_t* systemVersion_ = nullptr;
   std::int32_t cachedVersion_ = -1;
 };
-// The name the simulation uses for its force list entries.
-using Modifier = ForceBase;
 
 // A turn about the vertical through a centre, of the same magnitude at every distance.
 class Angular : public ForceBase {

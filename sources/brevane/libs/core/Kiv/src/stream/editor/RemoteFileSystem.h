@@ -89,9 +89,6 @@ class RemoteHost {
   std::vector<CatalogDirectory> catalog_;
 };
 
-// The mount list of the game: the remote host under the name its callers use.
-using MountList = RemoteHost;
-
 class RemoteFileSystem final : public IStreamFactory {
   DECLARE_TYPE_IDENTITY(RemoteFileSystem, "IStreamFactory", IStreamFactory)
  public:

@@ -243,7 +243,7 @@ TEST_F(RemoteFs, EmptyCacheFolderFallsBackToTheCachesDirectory) {
 TEST_F(RemoteFs, RegistryMountsRemoteLocationAndUnmountAllRemovesIt) {
   const kiv::PlatformConfig saved = kiv::PlatformConfig::Instance();
   kiv::PlatformConfig::Instance().caches = dir_.Str() + "/cache";
-  RemoteHost& shared = kiv::MountList::Instance();
+  RemoteHost& shared = kiv::RemoteHost::Instance();
   ASSERT_TRUE(shared.Connect("127.0.0.1", server_.Port()));
   kiv::StreamManager& registry = kiv::StreamManager::Instance();
   const std::size_t before = registry.MountCount();
