@@ -31,8 +31,8 @@ void Transform(const float m[16], const float p[3], float out[4]) {
   for (int c = 0; c < 4; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
 }
 
-kiv::video::ParameterValue Floats(std::uint8_t type, const float* values, std::uint32_t n) {
-  kiv::video::ParameterValue value;
+kiv::video::ShaderParameter Floats(std::uint8_t type, const float* values, std::uint32_t n) {
+  kiv::video::ShaderParameter value;
   value.SetFloats(type, values, n);
   return value;
 }

@@ -78,9 +78,6 @@ class ShaderParameter {
   std::uint32_t size_ = 0;                 // bytes held in the own storage
 };
 
-// Kept for the render-resources code, which calls the record a parameter value.
-using ParameterValue = ShaderParameter;
-
 // Copies a value into `destination` following the driver's copy rules (flags and integers, type
 // and count, bytes, change counter).
 void CopyShaderParameter(ShaderParameter& destination, const ShaderParameter& source);

@@ -82,7 +82,7 @@ void Material::SetTechniqueObject(const std::shared_ptr<RenderTechnique>& bound)
     const ParameterTable& table = pass->materialTable;
     record.valueOffset = static_cast<std::uint16_t>(offset);
     for (std::size_t u = 0; u < table.uniforms.size(); ++u) {
-      const ParameterValue& value = table.uniforms[u];
+      const ShaderParameter& value = table.uniforms[u];
       const std::size_t at = offset + static_cast<std::size_t>(table.uniformOffsets[u]);
       const std::size_t bytes =
           std::min<std::size_t>(value.ByteSize(), static_cast<std::size_t>(table.uniformSizes[u]));
@@ -134,31 +134,31 @@ std::uint8_t* Material::ValueAddress(std::uint32_t pass, std::int32_t index) {
   return values.data() + at;
 }
 
-ParameterValue Material::GetParameter(std::uint32_t pass, std::int32_t index) {
+ShaderParameter Material::GetParameter(std::uint32_t pass, std::int32_t index) {
   // One named result on every path, so the view is returned as built (not copied into storage).
-  ParameterValue view;
+  ShaderParameter view;
   const ParameterTable* table = MaterialTable(technique.get(), pass);
   if (!table || index < 0 || static_cast<std::size_t>(index) >= table->uniforms.size()) return view;
-  const ParameterValue& record = table->uniforms[static_cast<std::size_t>(index)];
+  const ShaderParameter& record = table->uniforms[static_cast<std::size_t>(index)];
   if (std::uint8_t* address = ValueAddress(pass, index)) {
     view.type = record.type;
     view.count = record.count;
     view.View(address);
   } else {
     // No packed values to point into: the record gets storage of its own.
-    view = ParameterValue(record.type, record.count);
+    view = ShaderParameter(record.type, record.count);
   }
   return view;
 }
 
-void Material::SetParameter(std::uint32_t pass, std::int32_t index, const ParameterValue& value) {
+void Material::SetParameter(std::uint32_t pass, std::int32_t index, const ShaderParameter& value) {
   if (!technique) return;
   // An index of -1 (FindParameter found nothing) or one outside the table writes nothing.
   std::uint8_t* address = ValueAddress(pass, index);
   if (!address) return;
   const ParameterTable& table = *MaterialTable(technique.get(), pass);
-  const ParameterValue& record = table.uniforms[static_cast<std::size_t>(index)];
-  ParameterValue view;
+  const ShaderParameter& record = table.uniforms[static_cast<std::size_t>(index)];
+  ShaderParameter view;
   view.type = record.type;
   view.count = record.count;
   view.View(address);
@@ -168,7 +168,7 @@ void Material::SetParameter(std::uint32_t pass, std::int32_t index, const Parame
   MarkStale();
 }
 
-bool Material::SetParameterByName(std::uint32_t pass, const String& name, const ParameterValue& value) {
+bool Material::SetParameterByName(std::uint32_t pass, const String& name, const ShaderParameter& value) {
   const std::int32_t index = FindParameter(pass, name);
   if (index < 0) return false;
   SetParameter(pass, index, value);

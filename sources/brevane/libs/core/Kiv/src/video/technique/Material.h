@@ -61,11 +61,11 @@ class Material {
   // Index of a uniform of the pass's material table that the pass's program registered, else -1.
   std::int32_t FindParameter(std::uint32_t pass, const String& name) const;
   // A view of the uniform's current value inside `values` (own storage when there are none).
-  ParameterValue GetParameter(std::uint32_t pass, std::int32_t index);
+  ShaderParameter GetParameter(std::uint32_t pass, std::int32_t index);
   // Writes a value clamped by the uniform's bounds; a bad pass or uniform index (such as -1 from
   // a failed FindParameter) is ignored. No more than the uniform's own bytes are written.
-  void SetParameter(std::uint32_t pass, std::int32_t index, const ParameterValue& value);
-  bool SetParameterByName(std::uint32_t pass, const String& name, const ParameterValue& value);
+  void SetParameter(std::uint32_t pass, std::int32_t index, const ShaderParameter& value);
+  bool SetParameterByName(std::uint32_t pass, const String& name, const ShaderParameter& value);
   // The slot of a registered material sampler of a pass, or null.
   TextureSlot* FindTextureSlot(std::uint32_t pass, const String& sampler);
   // As FindTextureSlot, for writing: marks every hash stale.

@@ -33,7 +33,7 @@ int LiteralComponents(std::uint8_t type) {
 
 // Reads one element at `slot` (a value of 1 to 4 components) from text; components the text does
 // not give keep their value.
-void ReadElement(ParameterValue& value, std::uint32_t slot, const char* text) {
+void ReadElement(ShaderParameter& value, std::uint32_t slot, const char* text) {
   if (value.type == kParamInt) {
     std::int32_t* target = value.As<std::int32_t>() + slot;
     int v = 0;
@@ -64,7 +64,7 @@ std::uint8_t ParameterTypeCode(const char* keyword) {
                                                kParam2Vec3));
 }
 
-void SetType(ParameterValue& value, const char* text) {
+void SetType(ShaderParameter& value, const char* text) {
   if (!text) text = "";
   const char* bracket = std::strchr(text, '[');
   std::string keyword = bracket ? std::string(text, static_cast<std::size_t>(bracket - text)) : std::string(text);
@@ -91,7 +91,7 @@ void SetType(ParameterValue& value, const char* text) {
   }
 }
 
-void ParseLiteral(ParameterValue& value, const char* text, bool offerToDriver) {
+void ParseLiteral(ShaderParameter& value, const char* text, bool offerToDriver) {
   if (!text) return;
   if (offerToDriver) {
     if (Driver* driver = Driver::Instance(); driver && driver->BindUniforms(value, String(text))) return;
@@ -102,7 +102,7 @@ void ParseLiteral(ParameterValue& value, const char* text, bool offerToDriver) {
   ++value.changeCounter;
 }
 
-void ParseList(ParameterValue& value, const char* text) {
+void ParseList(ShaderParameter& value, const char* text) {
   if (!text || !value.value || LiteralComponents(value.type) == 0) return;
   const char separator = (value.type == kParamInt || value.type == kParamFloat) ? ' ' : ',';
   std::uint32_t slot = 0;
@@ -120,13 +120,13 @@ void ParseList(ParameterValue& value, const char* text) {
   }
 }
 
-void AssignClamped(ParameterValue& target, const ParameterValue& source, const ParameterValue& minimum,
-                   const ParameterValue& maximum) {
+void AssignClamped(ShaderParameter& target, const ShaderParameter& source, const ShaderParameter& minimum,
+                   const ShaderParameter& maximum) {
   CopyShaderParameter(target, source);
   if (target.count != 1 || (minimum.type == kParamNone && maximum.type == kParamNone) || !target.value) return;
   const int n = LiteralComponents(target.type);
   if (n == 0) return;
-  auto clamp = [&](const ParameterValue& bound, bool lower) {
+  auto clamp = [&](const ShaderParameter& bound, bool lower) {
     if (bound.type == kParamNone || !bound.value) return;
     // A bound of another type or size gives only the components it has.
     const int m = std::min<int>(n, static_cast<int>(bound.ByteSize() / 4));

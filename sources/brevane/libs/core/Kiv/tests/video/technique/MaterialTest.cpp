@@ -19,12 +19,12 @@ namespace {
 using kiv::String;
 using kiv::video::AttributeDesc;
 using kiv::video::Material;
-using kiv::video::ParameterValue;
 using kiv::video::RenderItem;
 using kiv::video::RenderPass;
 using kiv::video::RenderState;
 using kiv::video::RenderTechnique;
 using kiv::video::SamplerDesc;
+using kiv::video::ShaderParameter;
 
 struct UniformSpec {
   const char* name;
@@ -40,7 +40,7 @@ RenderPass& AddPass(RenderTechnique& technique, std::int32_t tag, std::initializ
   RenderPass& pass = *technique.passes.back();
   pass.tag = tag;
   for (const UniformSpec& u : uniforms) {
-    ParameterValue value(u.type, 1);
+    ShaderParameter value(u.type, 1);
     value.As<float>()[0] = u.first;
     if (u.registered) value.flags |= 1;
     pass.materialTable.AddUniform(String(u.name), value);
@@ -94,8 +94,8 @@ class StubTexture final : public kiv::video::Texture {
   void Unload() override {}
 };
 
-ParameterValue Float(float v) {
-  ParameterValue value;
+ShaderParameter Float(float v) {
+  ShaderParameter value;
   value.SetFloats(kiv::video::kParamFloat, &v, 1);
   return value;
 }
@@ -194,7 +194,7 @@ TEST(Material, ClampedWriteMarksStale) {
   EXPECT_EQ(m.passes[0].stateHash, 0u);
   EXPECT_EQ(m.passes[1].stateHash, 0u);
   // The view of GetParameter reads the current value in place.
-  ParameterValue view = m.GetParameter(0, 0);
+  ShaderParameter view = m.GetParameter(0, 0);
   EXPECT_EQ(static_cast<void*>(view.value), static_cast<void*>(m.values.data()));
   EXPECT_FLOAT_EQ(view.As<float>()[0], 1.0f);
   EXPECT_FALSE(m.SetParameterByName(0, String("hidden"), Float(1.0f)));
@@ -210,13 +210,13 @@ TEST(Material, WritesNeverLeaveTheUniform) {
   m.SetParameter(5, 0, Float(9.0f));
   EXPECT_TRUE(std::equal(before.begin(), before.end(), m.values.begin()));
   // A vec4 written into the float "strength" changes only its own 4 bytes, not "tint" after it.
-  ParameterValue wide(kiv::video::kParamVec4, 1);
+  ShaderParameter wide(kiv::video::kParamVec4, 1);
   for (int i = 0; i < 4; ++i) wide.As<float>()[i] = 0.75f;
   m.SetParameter(0, 0, wide);
   EXPECT_FLOAT_EQ(FloatAt(m, 0), 0.75f);
   EXPECT_FLOAT_EQ(FloatAt(m, 4), 0.5f);
   // Writing into the last uniform of the last pass stays inside the buffer (ASan checks).
-  ParameterValue big(kiv::video::kParamMat4, 2);
+  ShaderParameter big(kiv::video::kParamMat4, 2);
   m.SetParameter(1, 0, big);
   EXPECT_EQ(m.values.size(), 68u);
 }
@@ -272,7 +272,7 @@ TEST(Material, MatchesPassLooksAtOnePass) {
   Material a;
   a.SetTechniqueObject(TwoPassTechnique());
   Material b = a;
-  ParameterValue rows(kiv::video::kParamMat43, 1);
+  ShaderParameter rows(kiv::video::kParamMat43, 1);
   rows.As<float>()[3] = 2.0f;
   b.SetParameter(1, 0, rows);
   EXPECT_TRUE(a.MatchesPass(b, 0));

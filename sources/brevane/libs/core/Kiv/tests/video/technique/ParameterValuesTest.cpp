@@ -12,7 +12,7 @@
 namespace {
 
 using kiv::String;
-using kiv::video::ParameterValue;
+using kiv::video::ShaderParameter;
 
 TEST(ParameterValues, TypeTexts) {
   struct Case {
@@ -29,7 +29,7 @@ TEST(ParameterValues, TypeTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ParameterValue value;
+    ShaderParameter value;
     kiv::video::SetType(value, c.text);
     EXPECT_EQ(value.type, c.type);
     EXPECT_EQ(value.count, c.count);
@@ -38,7 +38,7 @@ TEST(ParameterValues, TypeTexts) {
 }
 
 TEST(ParameterValues, NewBytesStartZeroed) {
-  ParameterValue value;
+  ShaderParameter value;
   kiv::video::SetType(value, "float[2]");
   kiv::video::ParseList(value, "7 8");
   kiv::video::SetType(value, "float[20]");  // same type, larger count: the old bytes stay
@@ -53,45 +53,45 @@ TEST(ParameterValues, NewBytesStartZeroed) {
 }
 
 TEST(ParameterValues, Literals) {
-  ParameterValue f;
+  ShaderParameter f;
   kiv::video::SetType(f, "float");
   kiv::video::ParseLiteral(f, "0.5", false);
   EXPECT_EQ(f.As<float>()[0], 0.5f);
-  ParameterValue v;
+  ShaderParameter v;
   kiv::video::SetType(v, "vec4");
   kiv::video::ParseLiteral(v, "1 2 3 4", false);
   kiv::video::ParseLiteral(v, "5 6", false);  // the rest stays as it was
   const float expected[4] = {5, 6, 3, 4};
   EXPECT_EQ(std::memcmp(v.value, expected, sizeof(expected)), 0);
-  ParameterValue i;
+  ShaderParameter i;
   kiv::video::SetType(i, "int");
   kiv::video::ParseLiteral(i, "-12", false);
   EXPECT_EQ(i.As<std::int32_t>()[0], -12);
   kiv::video::ParseLiteral(i, "", false);
   EXPECT_EQ(i.As<std::int32_t>()[0], -12);
-  ParameterValue m;
+  ShaderParameter m;
   kiv::video::SetType(m, "mat4");
   kiv::video::ParseLiteral(m, "1 2 3", false);  // matrices have no literal form
   EXPECT_EQ(m.As<float>()[0], 0.0f);
-  ParameterValue a;
+  ShaderParameter a;
   kiv::video::SetType(a, "float[2]");
   kiv::video::ParseLiteral(a, "3", false);  // arrays only take lists
   EXPECT_EQ(a.As<float>()[0], 0.0f);
 }
 
 TEST(ParameterValues, Lists) {
-  ParameterValue f;
+  ShaderParameter f;
   kiv::video::SetType(f, "float[2]");
   kiv::video::ParseList(f, "1  2 3");
   EXPECT_EQ(f.As<float>()[0], 1.0f);
   EXPECT_EQ(f.As<float>()[1], 2.0f);
   EXPECT_EQ(f.changeCounter, 2);
-  ParameterValue v;
+  ShaderParameter v;
   kiv::video::SetType(v, "vec3[2]");
   kiv::video::ParseList(v, "1 2 3,,4 5 6");
   const float expected[6] = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(std::memcmp(v.value, expected, sizeof(expected)), 0);
-  ParameterValue i;
+  ShaderParameter i;
   kiv::video::SetType(i, "int[3]");
   kiv::video::ParseList(i, "4 -5");
   EXPECT_EQ(i.As<std::int32_t>()[1], -5);
@@ -100,30 +100,30 @@ TEST(ParameterValues, Lists) {
 
 TEST(ParameterValues, AssignClamped) {
   auto make = [](const char* type, const char* text) {
-    ParameterValue p;
+    ShaderParameter p;
     if (type) {
       kiv::video::SetType(p, type);
       kiv::video::ParseLiteral(p, text, false);
     }
     return p;
   };
-  ParameterValue target;
+  ShaderParameter target;
   kiv::video::AssignClamped(target, make("float", "1.5"), make("float", "0"), make("float", "1"));
   EXPECT_EQ(target.As<float>()[0], 1.0f);
-  kiv::video::AssignClamped(target, make("float", "-3"), ParameterValue(), make("float", "1"));
+  kiv::video::AssignClamped(target, make("float", "-3"), ShaderParameter(), make("float", "1"));
   EXPECT_EQ(target.As<float>()[0], -3.0f);  // only capped above
   kiv::video::AssignClamped(target, make("vec2", "5 -5"), make("vec2", "0 0"), make("vec2", "1 1"));
   EXPECT_EQ(target.As<float>()[0], 1.0f);
   EXPECT_EQ(target.As<float>()[1], 0.0f);
-  kiv::video::AssignClamped(target, make("int", "-7"), make("int", "-2"), ParameterValue());
+  kiv::video::AssignClamped(target, make("int", "-7"), make("int", "-2"), ShaderParameter());
   EXPECT_EQ(target.As<std::int32_t>()[0], -2);
   // Matrices and arrays are never clamped.
-  ParameterValue matrix;
+  ShaderParameter matrix;
   kiv::video::SetType(matrix, "mat4");
   matrix.As<float>()[0] = 9.0f;
   kiv::video::AssignClamped(target, matrix, make("float", "0"), make("float", "1"));
   EXPECT_EQ(target.As<float>()[0], 9.0f);
-  ParameterValue pair;
+  ShaderParameter pair;
   kiv::video::SetType(pair, "float[2]");
   kiv::video::ParseList(pair, "4 5");
   kiv::video::AssignClamped(target, pair, make("float", "0"), make("float", "1"));
