@@ -17,7 +17,7 @@ CachedSound* ByName(SoundMgr& manager, const kiv::String& name) { return manager
 
 namespace AudioGroups {
 std::int32_t IdByName(const kiv::String& name) {
-  return pell::GetPellEngine()->GetGroupId(name.IsEmpty() ? "" : name.CStr());
+  return pell::GetPellEngine()->GetGroupId(name.CStr());
 }
 }  // namespace AudioGroups
 

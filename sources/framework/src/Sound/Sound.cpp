@@ -14,7 +14,7 @@ pell::EmitterHandle Sound::CreateEmitter(CachedSound* sound, const EmitterPlacem
   const std::int32_t result = manager->GetDescriptorManager().GetEmitterInfo(sound->holderUid, params);
   if (result != 0) {
     KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get emitter info for '%s', error %d",
-            sound->name.IsEmpty() ? "" : sound->name.CStr(), result);
+            sound->name.CStr(), result);
   } else {
     if (placement && params.positional) {
       for (int i = 0; i < 3; ++i) {
@@ -32,7 +32,7 @@ pell::EmitterHandle Sound::CreateEmitter(CachedSound* sound, const EmitterPlacem
       engine->SetEmitterCallback(emitter, pell::EmitterUserRecord(sound, nullptr, nullptr));
     } else {
       KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to create emitter for '%s'",
-              sound->name.IsEmpty() ? "" : sound->name.CStr());
+              sound->name.CStr());
     }
   }
   sound->lastUse = manager->Now();

@@ -13,9 +13,6 @@ namespace {
 
 SoundMgr* g_instance = nullptr;
 
-// The text of a name for the engine (the empty text for the empty string).
-const char* Text(const kiv::String& s) { return s.IsEmpty() ? "" : s.CStr(); }
-
 void* AllocateZeroed(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
 void* AllocateWithCategory(std::size_t size, std::uint32_t, const char*, const char*, int) { return AllocateZeroed(size); }
 void* Allocate(std::size_t size, const char*, const char*, int) { return AllocateZeroed(size); }
@@ -88,7 +85,7 @@ void SoundMgr::Init(std::int32_t loadMode, const pell::PellFileOps& hooks) {
 bool SoundMgr::InitDescriptorManager(const kiv::String& path, std::int32_t deviceLevel) {
   PurgeUnused();
   pell::DescriptorLoadParams params;
-  params.name = Text(path);
+  params.name = path.CStr();
   params.deviceLevel = deviceLevel;
   const std::int32_t result = descriptors_.Initialize(params);
   if (result != 0) {
@@ -100,14 +97,14 @@ bool SoundMgr::InitDescriptorManager(const kiv::String& path, std::int32_t devic
 }
 
 kiv::String SoundMgr::LoadSoundPack(const kiv::String& path) {
-  KIV_LOG(kiv::kLogInfo, "[SoundMgr] Loading binary soundpack %s", Text(path));
+  KIV_LOG(kiv::kLogInfo, "[SoundMgr] Loading binary soundpack %s", path.CStr());
   PurgeUnused();
   pell::DescriptorLoadParams params;
-  params.name = Text(path);
+  params.name = path.CStr();
   std::int32_t id = -1;
   const std::int32_t result = descriptors_.OpenPack(params, &id);
   if (result != 0) {
-    KIV_LOG(kiv::kLogError, "[SoundMgr] Sound pack %s has failed to load! (error code 0x%x)", Text(path),
+    KIV_LOG(kiv::kLogError, "[SoundMgr] Sound pack %s has failed to load! (error code 0x%x)", path.CStr(),
             static_cast<unsigned>(result));
     return {};
   }
@@ -151,13 +148,13 @@ void SoundMgr::PreloadSoundSet(const std::vector<kiv::String>& names, std::int32
   LoadMode = mode;
   for (const kiv::String& name : names) {
     pell::PlayRules rules;
-    descriptors_.GetPlayRules(Text(name), rules);
+    descriptors_.GetPlayRules(name.CStr(), rules);
     if (rules.childrenCount < 1) {
       CreateSoundEmitter(name, nullptr, true);
       continue;
     }
     std::vector<std::int32_t> children(rules.childrenCount, -1);
-    descriptors_.GetChildren(Text(name), children.data(), static_cast<std::int32_t>(children.size()));
+    descriptors_.GetChildren(name.CStr(), children.data(), static_cast<std::int32_t>(children.size()));
     for (const std::int32_t uid : children) {
       if (CachedSound* sound = FindSoundByUid(uid, name, true)) sound->Release();
     }
@@ -166,9 +163,9 @@ void SoundMgr::PreloadSoundSet(const std::vector<kiv::String>& names, std::int32
 }
 
 CachedSound* SoundMgr::FindSound(const kiv::String& name, bool async) {
-  const std::int32_t uid = descriptors_.GetUid(Text(name));
+  const std::int32_t uid = descriptors_.GetUid(name.CStr());
   if (uid == -1) {
-    KIV_LOG(kiv::kLogError, "[SoundMgr] Couldn't find UID for %s", Text(name));
+    KIV_LOG(kiv::kLogError, "[SoundMgr] Couldn't find UID for %s", name.CStr());
     return nullptr;
   }
   return FindSoundByUid(uid, name, async);
@@ -179,7 +176,7 @@ CachedSound* SoundMgr::FindSoundByUid(std::int32_t uid, const kiv::String& name,
   const std::int32_t result = descriptors_.ResolveSound(uid, &wave, &holder);
   if (result == pell::kDescriptorNotNow) return nullptr;
   if (result != 0) {
-    KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get Uid for '%s'", Text(name));
+    KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get Uid for '%s'", name.CStr());
     return nullptr;
   }
   auto it = cache_.find(wave);
@@ -198,7 +195,7 @@ CachedSound* SoundMgr::FindSoundByUid(std::int32_t uid, const kiv::String& name,
 
 CachedSound* SoundMgr::GetCachedSound(const kiv::String& name) {
   std::int32_t wave = -1, holder = -1;
-  if (descriptors_.ResolveSound(Text(name), &wave, &holder) != 0) return nullptr;
+  if (descriptors_.ResolveSound(name.CStr(), &wave, &holder) != 0) return nullptr;
   const auto it = cache_.find(wave);
   if (it == cache_.end() || !pell::GetPellEngine()->IsDataSourceLoaded(it->second.source)) return nullptr;
   it->second.Retain();
@@ -220,7 +217,7 @@ pell::DataSourceHandle SoundMgr::CreateDataSource(std::int32_t waveUid, const ki
     params.flags = pell::kLoadAsync;
     const char* file = static_cast<const char*>(params.streamParameters);
     const char* dot = std::strrchr(file, '.');
-    if (std::strcmp(dot ? dot + 1 : file, "pab") == 0) return bundles_.CreateDataSource(Text(name), params);
+    if (std::strcmp(dot ? dot + 1 : file, "pab") == 0) return bundles_.CreateDataSource(name.CStr(), params);
   }
   KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get data source info.");
   return {};
