@@ -424,15 +424,19 @@ bool NativePlaylist::SameShape(const NativePlaylist& other) const {
   return true;
 }
 
-bool NativePlaylist::CopyFrom(const NativePlaylist& other) {
-  if (!SameShape(other)) return false;
-  sound_ = other.sound_;
+void NativePlaylist::CopyCounters(const NativePlaylist& other) {
   currentGroup_ = other.currentGroup_;
   currentElement_ = other.currentElement_;
   loopsRemaining_ = other.loopsRemaining_;
   lastGroup_ = other.lastGroup_;
   previousElement_ = other.previousElement_;
   savedLoops_ = other.savedLoops_;
+}
+
+bool NativePlaylist::CopyFrom(const NativePlaylist& other) {
+  if (!SameShape(other)) return false;
+  sound_ = other.sound_;
+  CopyCounters(other);
   bool ok = true;
   for (std::size_t i = 0; i < groups_.Size(); ++i) ok = groups_[i]->CopyFrom(*other.groups_[i]) && ok;
   return ok;
@@ -440,12 +444,7 @@ bool NativePlaylist::CopyFrom(const NativePlaylist& other) {
 
 bool NativePlaylist::TakePosition(const NativePlaylist& other) {
   if (!SameShape(other)) return false;
-  currentGroup_ = other.currentGroup_;
-  currentElement_ = other.currentElement_;
-  loopsRemaining_ = other.loopsRemaining_;
-  lastGroup_ = other.lastGroup_;
-  previousElement_ = other.previousElement_;
-  savedLoops_ = other.savedLoops_;
+  CopyCounters(other);
   bool ok = true;
   for (std::size_t i = 0; i < groups_.Size(); ++i) {
     PlaylistGroupState state;

@@ -212,6 +212,9 @@ class NativePlaylist : public PellAllocated {
   std::int32_t CurrentGroup() const { return currentGroup_; }
 
  private:
+  // The position counters (group, element, loops and what UndoPick restores), nothing else.
+  void CopyCounters(const NativePlaylist& other);
+
   bool sound_ = true;
   std::int32_t mode_;
   std::int32_t loopCount_;
