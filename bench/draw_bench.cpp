@@ -12,8 +12,13 @@
 // The Cpu/... variants run the same three on a GL table of no-op counting entries (the scene is built
 // on the real context first): no rasterizing, no GPU waits, only the CPU cost of submission, so the
 // engine's own cost per item is seen against the plain loop's.
+// The Submit/... variants run the same three on the real context but time only the submission: the
+// frame's GL calls up to the final glFinish, which runs outside the timing. The driver's own entry
+// cost per call is then counted (state validation, vertex work and binning on llvmpipe), its
+// rasterizing is not.
 // The ProgramAllocator/... variants run the first three again after setting the allocator as the
-// program does at start (host::ConfigureAllocator); they run last, since the setting stays.
+// program does at start (host::ConfigureAllocator), full frames and submission alone; they run last,
+// since the setting stays.
 // Counters: draws = glDrawElements calls per frame; programs = glUseProgram calls per frame;
 // calls = GL calls per frame (no-op table only).
 // On llvmpipe a merged draw is dearer than a single one: its skinned variant declares the whole
@@ -154,12 +159,15 @@ struct Scene {
     ok = true;
   }
   [[gnu::noinline]] void DriverFrame() {
+    DriverSubmit();
+    driver->Finish();
+  }
+  void DriverSubmit() {
     driver->BeginFrame();
     driver->AddView(nullptr);
     for (RenderItem& item : items) driver->SubmitItem(&item);
     driver->Present();
     driver->EndFrame();
-    driver->Finish();
   }
 
   ~Scene() {
@@ -186,7 +194,7 @@ void Counters(benchmark::State& state) {
   glcalls::SetCounting(false);
 }
 
-[[gnu::noinline]] void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
+void PlainSubmit(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   gl.Viewport(0, 0, 256, 256);
   gl.Disable(GL_DEPTH_TEST);
@@ -205,7 +213,22 @@ void Counters(benchmark::State& state) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene.geometry->GetIndexBuffer());
     gl.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
   }
+}
+
+[[gnu::noinline]] void PlainFrame(Scene& scene, std::uint32_t framebuffer, const GeometryStream& positions) {
+  PlainSubmit(scene, framebuffer, positions);
   gl.Finish();
+}
+
+// Times the submission of each frame; the wait for its drawing runs outside the timing.
+template <class Submit>
+void SubmitFrames(benchmark::State& state, Submit submit) {
+  for (auto _ : state) {
+    submit();
+    state.PauseTiming();
+    gl.Finish();
+    state.ResumeTiming();
+  }
 }
 
 // The timed loop of the CPU-only runs. It and the frames stay out of line so that an instruction
@@ -225,10 +248,12 @@ void DriverJobs(benchmark::State& state) {
   }
   const auto copies = static_cast<std::uint16_t>(state.range(0));
   for (RenderItem& item : scene.items) item.instanceCount = copies;
-  if (state.range(1) != 0) {
+  if (state.range(1) == 1) {
     NoOpGl table;
     CpuFrames(state, [&scene] { scene.DriverFrame(); });
     NoOpGl::Counters(state);
+  } else if (state.range(1) == 2) {
+    SubmitFrames(state, [&scene] { scene.DriverSubmit(); });
   } else {
     glcalls::SetCounting(true);
     glcalls::Reset();
@@ -246,10 +271,15 @@ void PlainLoop(benchmark::State& state) {
   }
   const std::uint32_t framebuffer = scene.context->Display().GetMainFramebuffer();
   const GeometryStream& positions = *scene.geometry->Stream(0);
-  if (state.range(0) != 0) {
+  if (state.range(0) == 1) {
     NoOpGl table;
     CpuFrames(state, [&] { PlainFrame(scene, framebuffer, positions); });
     NoOpGl::Counters(state);
+    return;
+  }
+  if (state.range(0) == 2) {
+    SubmitFrames(state, [&] { PlainSubmit(scene, framebuffer, positions); });
+    if (GLES20Interface* lane = GLES20Interface::Current()) lane->ReadState();
     return;
   }
   glcalls::SetCounting(true);
@@ -277,8 +307,14 @@ BENCHMARK(PlainLoop)->Name("Draw/PlainLoop")->Arg(0)->Unit(benchmark::kMilliseco
 BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobs")->Args({kCopies, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DriverJobs)->Name("Draw/Cpu/DriverJobsSingleCopies")->Args({1, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainLoop)->Name("Draw/Cpu/PlainLoop")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DriverJobs)->Name("Draw/Submit/DriverJobs")->Args({kCopies, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(DriverJobs)->Name("Draw/Submit/DriverJobsSingleCopies")->Args({1, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Name("Draw/Submit/PlainLoop")->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobs")->Args({kCopies, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobsSingleCopies")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/PlainLoop")->Args({0, 0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/DriverJobs")->Args({kCopies, 2, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/DriverJobsSingleCopies")->Args({1, 2, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/PlainLoop")->Args({2, 0, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
