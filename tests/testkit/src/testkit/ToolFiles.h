@@ -13,5 +13,7 @@ std::string ToolZipsDir();
 // "tone_mono.mpc" and "long_stereo.mpc" (a minute), each short one with its tool's decode
 // "<name>.s16" (raw signed 16-bit little-endian PCM) and the 24-bit ones also with "<name>.s24".
 std::string ToolSoundsDir();
+// The path of one of those sounds.
+std::string ToolSound(const std::string& name);
 
 }  // namespace testkit

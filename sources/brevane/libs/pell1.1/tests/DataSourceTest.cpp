@@ -68,8 +68,6 @@ Inside Look(pell::PellEngineInternal& internal, const DataSourceHandle& handle) 
   return in;
 }
 
-std::string ToolSound(const char* name) { return testkit::ToolSoundsDir() + "/" + name; }
-
 pell::DataSourceParams FileParams(const std::string& path, std::int32_t decoderType, std::uint32_t flags = 0,
                                   const void* decoderParameters = nullptr) {
   pell::DataSourceParams p;
@@ -102,7 +100,7 @@ TEST(PellDataSources, UnknownStreamOrDecoderTypesGiveNothingAndLeaveNothingBehin
   testkit::CountingPellMemory memory;
   FreshPellEngine harness;
   pell::PellEngine& engine = harness.Engine();
-  const std::string wav = ToolSound("pcm16_mono.wav");
+  const std::string wav = testkit::ToolSound("pcm16_mono.wav");
   struct Case {
     std::int32_t stream;
     std::int32_t decoder;
@@ -132,7 +130,7 @@ TEST(PellDataSources, UnknownStreamOrDecoderTypesGiveNothingAndLeaveNothingBehin
 }
 
 TEST(PellDataSources, TheFlagsConvertToARamBufferOrToRawPcmNowOrOnTheSourceThread) {
-  const std::string wav = ToolSound("ima_mono.wav");  // ADPCM: a RAM copy still decodes it
+  const std::string wav = testkit::ToolSound("ima_mono.wav");  // ADPCM: a RAM copy still decodes it
   // The wave decoder's output over the file, which every form of the source must play.
   pell_test::DecoderPlayer direct;
   ASSERT_NE(direct.OpenFile(&pell::DecoderMSWavFactory, wav), nullptr);
@@ -328,8 +326,8 @@ TEST(PellDataSources, SourcesReleasedBeforeTheSourceStepAreDestroyedWithoutBeing
   FreshPellEngine harness;
   testkit::CountingPellFiles files;
   pell::PellEngine& engine = harness.Engine();
-  const std::string released = ToolSound("pcm16_mono.wav");
-  const std::string kept = ToolSound("pcm16_stereo.wav");
+  const std::string released = testkit::ToolSound("pcm16_mono.wav");
+  const std::string kept = testkit::ToolSound("pcm16_stereo.wav");
   DataSourceHandle a = engine.LoadDataSourceAsync(FileParams(released, pell::kDecoderTypeMSWav));
   DataSourceHandle b = engine.LoadDataSourceAsync(FileParams(kept, pell::kDecoderTypeMSWav));
   EXPECT_EQ(files.TotalOpens(), 0u);  // nothing is opened on the calling thread

@@ -282,7 +282,7 @@ TEST_F(DriverOutputTest, ASoxMadeWavQueuedIn250MillisecondBuffersPlaysAsSoxDecod
   output_.Settings().record = true;
   for (const char* name : {"pcm16_stereo.wav", "ima_stereo.wav"}) {
     SCOPED_TRACE(name);
-    const std::string path = testkit::ToolSoundsDir() + "/" + name;
+    const std::string path = testkit::ToolSound(name);
     pell_test::DecoderPlayer player;
     ASSERT_NE(player.OpenFile(pell::DecoderMSWavFactory, path), nullptr);
     const pell::TrackParams track = player.cursor->GetTrackParams();

@@ -37,7 +37,7 @@ pell::DataSourceParams WaveFile(const std::string& path) {
 }
 
 TEST(EmitterOutput, ASoxMadeStereoWavComesOutAsTheFileAndHalvedAtHalfGain) {
-  const std::string path = testkit::ToolSoundsDir() + "/pcm16_stereo.wav";
+  const std::string path = testkit::ToolSound("pcm16_stereo.wav");
   const std::vector<std::int16_t> reference = pell_test::ReadS16(path + ".s16");
   struct Case {
     float gain;

@@ -187,9 +187,9 @@ TEST(PellEngineFacade, InitializeMakesTheDriverOnTheInstalledBackendAndFixesTheF
 
   // The indexes are the types: a wave file by path is stream 1, decoder 1; Vorbis is 2; Musepack
   // is 3; a wave through another decoder and type 5 load nothing.
-  const std::string wav = testkit::ToolSoundsDir() + "/pcm16_mono.wav";
-  const std::string mpc = testkit::ToolSoundsDir() + "/tone_mono.mpc";
-  const std::string ogg = testkit::ToolSoundsDir() + "/tone_mono.ogg";
+  const std::string wav = testkit::ToolSound("pcm16_mono.wav");
+  const std::string mpc = testkit::ToolSound("tone_mono.mpc");
+  const std::string ogg = testkit::ToolSound("tone_mono.ogg");
   struct Case {
     std::int32_t stream;
     const std::string* path;

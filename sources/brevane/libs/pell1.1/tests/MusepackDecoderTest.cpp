@@ -19,10 +19,6 @@ using pell_test::DecoderPlayer;
 using pell_test::MaxDifference;
 using pell_test::Slice;
 
-std::string Sound(const std::string& name) { return testkit::ToolSoundsDir() + "/" + name; }
-std::string SoundBytes(const std::string& name) { return pell_test::ReadFileBytes(Sound(name)); }
-std::vector<std::int16_t> Reference(const std::string& name) { return pell_test::ReadS16(Sound(name) + ".s16"); }
-
 struct ToolStream {
   const char* name;
   std::int32_t channels;
@@ -39,12 +35,12 @@ TEST(MusepackDecoder, DecodesLikeMpcdecWithinOneStep) {
       SCOPED_TRACE(std::string(s.name) + (from_file ? " (file)" : " (memory)"));
       DecoderPlayer p;
       if (from_file) {
-        p.OpenFile(DecoderMPC8Factory, Sound(s.name));
+        p.OpenFile(DecoderMPC8Factory, testkit::ToolSound(s.name));
       } else {
-        p.OpenMemory(DecoderMPC8Factory, SoundBytes(s.name));
+        p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes(s.name));
       }
       ASSERT_NE(p.cursor, nullptr);
-      const std::vector<std::int16_t> reference = Reference(s.name);
+      const std::vector<std::int16_t> reference = pell_test::ToolReference(s.name);
       const pell::TrackParams& t = p.cursor->GetTrackParams();
       EXPECT_EQ(t.channels, s.channels);
       EXPECT_EQ(t.sampleRate, s.rate);
@@ -96,7 +92,7 @@ TEST(MusepackDecoder, TheParameterBlockOverridesTheRate) {
     SCOPED_TRACE(c.first_word);
     const std::int32_t block[4] = {c.first_word, 2, 16, 0};
     DecoderPlayer p;
-    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"), c.with_block ? block : nullptr);
+    p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"), c.with_block ? block : nullptr);
     EXPECT_EQ(static_cast<pell::DecoderMPC8*>(p.decoder.get())->GetSampleRateOverride(), c.with_block ? c.first_word : -1);
     EXPECT_EQ(p.cursor->GetTrackParams().sampleRate, c.rate);
     EXPECT_EQ(p.cursor->GetTrackParams().channels, 2);
@@ -106,8 +102,8 @@ TEST(MusepackDecoder, TheParameterBlockOverridesTheRate) {
 
 TEST(MusepackDecoder, LoopsAcrossTheEndInOneDecode) {
   DecoderPlayer p;
-  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
-  std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"));
+  std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.mpc");
   const std::int32_t frames = p.cursor->GetTrackParams().sampleCount;
   p.cursor->SetLoop(true);
   // Twice through the end: the whole sound and a part, then more than the whole again.
@@ -123,7 +119,7 @@ TEST(MusepackDecoder, LoopsAcrossTheEndInOneDecode) {
 }
 
 TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
-  const std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.mpc");
   const std::int32_t frames = static_cast<std::int32_t>(reference.size() / 2);
   struct Case {
     std::int32_t frame;
@@ -135,7 +131,7 @@ TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
     DecoderPlayer p;
-    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+    p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"));
     EXPECT_TRUE(p.cursor->IsSeekable());
     p.cursor->SetLoop(c.loop);
     ASSERT_EQ(p.cursor->Seek(c.frame), 0);
@@ -152,13 +148,13 @@ TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
     }
   }
   DecoderPlayer p;
-  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+  p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"));
   EXPECT_EQ(p.cursor->Seek(-1), -1);
 }
 
 // Streams the library cannot read give a refused cursor; a stream cut short ends early.
 TEST(MusepackDecoder, RefusesWhatTheLibraryCannotRead) {
-  const std::string tone = SoundBytes("tone_stereo.mpc");
+  const std::string tone = pell_test::ToolSoundBytes("tone_stereo.mpc");
   struct Case {
     const char* what;
     std::string bytes;
@@ -167,7 +163,7 @@ TEST(MusepackDecoder, RefusesWhatTheLibraryCannotRead) {
       {"empty", ""},
       {"the magic alone", "MPCK"},
       {"not Musepack", std::string(4000, 'x')},
-      {"a wave file", SoundBytes("pcm16_mono.wav").substr(0, 4000)},
+      {"a wave file", pell_test::ToolSoundBytes("pcm16_mono.wav").substr(0, 4000)},
       {"the first 20 bytes", tone.substr(0, 20)},
       {"the first half (the seek table it points to is cut off)", tone.substr(0, tone.size() / 2)},
   };
@@ -197,7 +193,7 @@ TEST(MusepackDecoder, RefusesWhatTheLibraryCannotRead) {
   DecoderPlayer broken;
   broken.OpenMemory(DecoderMPC8Factory, damaged);
   ASSERT_EQ(broken.Channels(), 2);
-  const std::vector<std::int16_t> reference = Reference("tone_stereo.mpc");
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.mpc");
   const std::vector<std::int16_t> decoded = broken.DecodeToEnd(4410, 10 * reference.size());
   EXPECT_GT(decoded.size(), 20000u);
   EXPECT_LE(MaxDifference(Slice(decoded, 0, 20000), Slice(reference, 0, 20000)), 1);
@@ -209,7 +205,7 @@ TEST(MusepackDecoder, ASampleBufferThatCannotBeHadRefusesTheCursor) {
   memory.FailSite("pell_decoder_mpc8", "DecoderMPC8Cursor");
   {
     DecoderPlayer p;
-    p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_stereo.mpc"));
+    p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"));
     ASSERT_NE(p.cursor, nullptr);
     EXPECT_EQ(p.Channels(), 0);
     EXPECT_FALSE(p.cursor->HasData());
@@ -219,7 +215,7 @@ TEST(MusepackDecoder, ASampleBufferThatCannotBeHadRefusesTheCursor) {
 
 TEST(MusepackDecoder, DescribesTheLibrarysProfile) {
   DecoderPlayer p;
-  p.OpenMemory(DecoderMPC8Factory, SoundBytes("tone_mono.mpc"));
+  p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_mono.mpc"));
   const std::uint64_t all = pell::kDescribeCompression | pell::kDescribeChannel | pell::kDescribeSampleRate |
                             pell::kDescribeSampleCount | pell::kDescribeBitPerSample;
   pell::JsonDebugWriter writer;

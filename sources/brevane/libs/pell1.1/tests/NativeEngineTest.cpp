@@ -64,7 +64,7 @@ TEST(NativeEngine, StartStateSoundsFromTheFirstBufferAndAgainAfterStopAndPlay) {
   ASSERT_TRUE(engine.IsDataSourceLoaded(source));
   // A file that is no native container gives no source.
   pell::DataSourceParams not_native = source_params;
-  const std::string wav = testkit::ToolSoundsDir() + "/pcm16_mono.wav";
+  const std::string wav = testkit::ToolSound("pcm16_mono.wav");
   not_native.streamParameters = wav.c_str();
   EXPECT_TRUE(engine.LoadDataSource(not_native).IsEmpty());
   pell::EmitterParams params;

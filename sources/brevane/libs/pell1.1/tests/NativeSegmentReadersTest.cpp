@@ -22,8 +22,6 @@ using pell_test::DecoderPlayer;
 using pell_test::NativePlayer;
 using testkit::NativeContainerWriter;
 
-std::string Sound(const std::string& name) { return pell_test::ReadFileBytes(testkit::ToolSoundsDir() + "/" + name); }
-
 // The parts of a sox-made ADPCM WAV a container needs, and the wave decoder's output of it.
 struct AdpcmWav : testkit::WavParts {
   std::vector<std::int16_t> decoded;
@@ -34,7 +32,7 @@ struct AdpcmWav : testkit::WavParts {
 };
 
 AdpcmWav ReadWav(const std::string& name) {
-  const std::string bytes = Sound(name);
+  const std::string bytes = pell_test::ToolSoundBytes(name);
   AdpcmWav wav;
   static_cast<testkit::WavParts&>(wav) = testkit::ReadWavParts(bytes);
   DecoderPlayer player;
@@ -203,7 +201,7 @@ NativeContainerWriter MusepackPiece() {
 }
 
 TEST(NativeSegmentReaders, MusepackSegmentsDecodeAsTheMusepackDecoder) {
-  const std::string tone = Sound("tone_stereo.mpc");
+  const std::string tone = pell_test::ToolSoundBytes("tone_stereo.mpc");
   const std::int32_t frames = MusepackFrames(tone);
   ASSERT_GT(frames, 10000);
   const std::vector<std::int16_t> reference = MusepackDecode(tone);
@@ -227,7 +225,7 @@ TEST(NativeSegmentReaders, MusepackSegmentsDecodeAsTheMusepackDecoder) {
   {
     // A mono stream in a stereo container is refused when its reader is built: the music ends.
     NativeContainerWriter w = MusepackPiece();
-    w.AddSegment(Sound("tone_mono.mpc"), 1000);
+    w.AddSegment(pell_test::ToolSoundBytes("tone_mono.mpc"), 1000);
     w.AddSequenceState("only", {0});
     NativePlayer player(w.Bytes());
     ASSERT_EQ(player.Channels(), 2);
@@ -241,9 +239,9 @@ TEST(NativeSegmentReaders, MusepackRewindIntoAnEarlierSegmentRebuildsItsReader) 
   // first and the eleventh call (frame 48510); rewinding half of what can be rewound before the
   // 16th or 17th call restores the first segment in the current slot, whose reader already reads
   // the second: it must be rebuilt, or the replay reads the wrong segment.
-  const std::string tone = Sound("tone_stereo.mpc");
+  const std::string tone = pell_test::ToolSoundBytes("tone_stereo.mpc");
   NativeContainerWriter w = MusepackPiece();
-  w.AddSegment(Sound("long_stereo.mpc"), 60000);
+  w.AddSegment(pell_test::ToolSoundBytes("long_stereo.mpc"), 60000);
   w.AddSegment(tone, MusepackFrames(tone));
   w.AddSequenceState("only", {0, 1});
   pell_test::ExpectRewindsReplayExactly(w.Bytes(), 18, 4410, {}, {15, 16});

@@ -14,6 +14,7 @@
 #include "pell_decoder.h"
 #include "pell_stream_cfile.h"
 #include "pell_stream_memorybuffer.h"
+#include "testkit/ToolFiles.h"
 
 namespace pell_test {
 
@@ -33,6 +34,12 @@ inline std::vector<std::int16_t> ReadS16(const std::string& path) {
                                        static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
   }
   return out;
+}
+
+// The bytes of one of the tool-made sounds, and its tool's 16-bit decode ("<name>.s16").
+inline std::string ToolSoundBytes(const std::string& name) { return ReadFileBytes(testkit::ToolSound(name)); }
+inline std::vector<std::int16_t> ToolReference(const std::string& name) {
+  return ReadS16(testkit::ToolSound(name) + ".s16");
 }
 
 // The upper 16 bits of raw signed 24-bit little-endian samples.

@@ -19,10 +19,6 @@ using pell_test::DecoderPlayer;
 using pell_test::MaxDifference;
 using pell_test::Slice;
 
-std::string Sound(const std::string& name) { return testkit::ToolSoundsDir() + "/" + name; }
-std::string SoundBytes(const std::string& name) { return pell_test::ReadFileBytes(Sound(name)); }
-std::vector<std::int16_t> Reference(const std::string& name) { return pell_test::ReadS16(Sound(name) + ".s16"); }
-
 struct ToolStream {
   const char* name;
   std::int32_t channels;
@@ -38,13 +34,13 @@ TEST(VorbisDecoder, DecodesLikeOggdecWithinAFewSteps) {
       SCOPED_TRACE(std::string(s.name) + (from_file ? " (file)" : " (memory)"));
       DecoderPlayer p;
       if (from_file) {
-        p.OpenFile(DecoderStbVorbisFactory, Sound(s.name));
+        p.OpenFile(DecoderStbVorbisFactory, testkit::ToolSound(s.name));
       } else {
-        p.OpenMemory(DecoderStbVorbisFactory, SoundBytes(s.name));
+        p.OpenMemory(DecoderStbVorbisFactory, pell_test::ToolSoundBytes(s.name));
       }
       ASSERT_NE(p.cursor, nullptr);
       EXPECT_EQ(p.cursor->GetDecoder()->GetDecoderType(), pell::kDecoderTypeStbVorbis);
-      const std::vector<std::int16_t> reference = Reference(s.name);
+      const std::vector<std::int16_t> reference = pell_test::ToolReference(s.name);
       const pell::TrackParams& t = p.cursor->GetTrackParams();
       EXPECT_EQ(t.channels, s.channels);
       EXPECT_EQ(t.sampleRate, s.rate);
@@ -59,10 +55,10 @@ TEST(VorbisDecoder, DecodesLikeOggdecWithinAFewSteps) {
 }
 
 TEST(VorbisDecoder, ALoopingCursorStartsAgainFromTheFirstSample) {
-  const std::vector<std::int16_t> reference = Reference("tone_stereo.ogg");
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.ogg");
   const std::int64_t frames = static_cast<std::int64_t>(reference.size()) / 2;
   DecoderPlayer p;
-  p.OpenMemory(DecoderStbVorbisFactory, SoundBytes("tone_stereo.ogg"));
+  p.OpenMemory(DecoderStbVorbisFactory, pell_test::ToolSoundBytes("tone_stereo.ogg"));
   p.cursor->SetLoop(true);
   // Up to 100 frames before the end, then a request that runs past it: it stops at the end,
   // and the next one begins at the first sample.
@@ -76,7 +72,7 @@ TEST(VorbisDecoder, ALoopingCursorStartsAgainFromTheFirstSample) {
 
   // Without the loop flag the end is the end.
   DecoderPlayer once;
-  once.OpenMemory(DecoderStbVorbisFactory, SoundBytes("tone_stereo.ogg"));
+  once.OpenMemory(DecoderStbVorbisFactory, pell_test::ToolSoundBytes("tone_stereo.ogg"));
   once.DecodeToEnd(4096);
   std::int16_t more[64];
   EXPECT_EQ(once.cursor->Decode(more, sizeof(more)), 0);
@@ -85,9 +81,9 @@ TEST(VorbisDecoder, ALoopingCursorStartsAgainFromTheFirstSample) {
 }
 
 TEST(VorbisDecoder, SeeksOnlyToTheFirstSample) {
-  const std::vector<std::int16_t> reference = Reference("tone_mono.ogg");
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_mono.ogg");
   DecoderPlayer p;
-  p.OpenMemory(DecoderStbVorbisFactory, SoundBytes("tone_mono.ogg"));
+  p.OpenMemory(DecoderStbVorbisFactory, pell_test::ToolSoundBytes("tone_mono.ogg"));
   p.Decode(5000);
   for (std::int32_t sample : {1, 100, -1, 5000}) EXPECT_EQ(p.cursor->Seek(sample), -1) << sample;
   EXPECT_EQ(p.cursor->Seek(0), 0);
@@ -102,7 +98,7 @@ TEST(VorbisDecoder, SeeksOnlyToTheFirstSample) {
 }
 
 TEST(VorbisDecoder, RefusesWhatIsNotVorbis) {
-  const std::string tone = SoundBytes("tone_stereo.ogg");
+  const std::string tone = pell_test::ToolSoundBytes("tone_stereo.ogg");
   struct Case {
     const char* what;
     std::string bytes;
@@ -111,7 +107,7 @@ TEST(VorbisDecoder, RefusesWhatIsNotVorbis) {
       {"empty", ""},
       {"the page magic alone", "OggS"},
       {"not Vorbis", std::string(4000, 'x')},
-      {"a wave file", SoundBytes("pcm16_mono.wav").substr(0, 4000)},
+      {"a wave file", pell_test::ToolSoundBytes("pcm16_mono.wav").substr(0, 4000)},
       {"the first 40 bytes", tone.substr(0, 40)},
   };
   for (const Case& c : cases) {
@@ -136,7 +132,7 @@ TEST(VorbisDecoder, RefusesWhatIsNotVorbis) {
 
 TEST(VorbisDecoder, DescribesItsStream) {
   DecoderPlayer p;
-  const std::string bytes = SoundBytes("tone_mono.ogg");
+  const std::string bytes = pell_test::ToolSoundBytes("tone_mono.ogg");
   p.OpenMemory(DecoderStbVorbisFactory, bytes);
   const std::uint64_t all = pell::kDescribeCompression | pell::kDescribeChannel | pell::kDescribeSampleRate |
                             pell::kDescribeSampleCount | pell::kDescribeBitPerSample;

@@ -22,10 +22,6 @@ using pell_test::Slice;
 using testkit::WavBuilder;
 using testkit::WavFormatFields;
 
-std::string Sound(const std::string& name) { return testkit::ToolSoundsDir() + "/" + name; }
-
-std::vector<std::int16_t> Reference(const std::string& name) { return pell_test::ReadS16(Sound(name) + ".s16"); }
-
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out.push_back(static_cast<char>(v));
@@ -94,9 +90,9 @@ TEST(WaveDecoderToolFiles, DecodeLikeSox) {
       SCOPED_TRACE(std::string(f.name) + (from_file ? " (file)" : " (memory)"));
       DecoderPlayer p;
       if (from_file) {
-        p.OpenFile(DecoderMSWavFactory, Sound(f.name));
+        p.OpenFile(DecoderMSWavFactory, testkit::ToolSound(f.name));
       } else {
-        p.OpenMemory(DecoderMSWavFactory, pell_test::ReadFileBytes(Sound(f.name)));
+        p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes(f.name));
       }
       ASSERT_NE(p.cursor, nullptr);
       const pell::TrackParams& t = p.cursor->GetTrackParams();
@@ -106,10 +102,10 @@ TEST(WaveDecoderToolFiles, DecodeLikeSox) {
       ASSERT_EQ(t.sampleCount, f.frames);
       // The engine's 250 ms buffers from memory; an odd request size from the file.
       const std::vector<std::int16_t> decoded = p.DecodeToEnd(from_file ? 1001 : f.rate / 4);
-      const std::vector<std::int16_t> reference = Reference(f.name);
+      const std::vector<std::int16_t> reference = pell_test::ToolReference(f.name);
       ASSERT_GE(reference.size(), static_cast<std::size_t>(f.frames * f.channels));
       if (Is24Bit(f.name)) {
-        EXPECT_EQ(decoded, pell_test::ReadS24High(Sound(f.name) + ".s24"));
+        EXPECT_EQ(decoded, pell_test::ReadS24High(testkit::ToolSound(f.name) + ".s24"));
         EXPECT_LE(MaxDifference(decoded, reference), 1);
       } else {
         EXPECT_EQ(decoded, Slice(reference, 0, static_cast<std::size_t>(f.frames * f.channels)));
@@ -130,11 +126,11 @@ TEST(WaveDecoderToolFiles, LoopAcrossTheEndInOneDecode) {
   for (const ToolFile& f : kToolFiles) {
     SCOPED_TRACE(f.name);
     DecoderPlayer p;
-    p.OpenMemory(DecoderMSWavFactory, pell_test::ReadFileBytes(Sound(f.name)));
+    p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes(f.name));
     ASSERT_EQ(p.Channels(), f.channels);
     p.cursor->SetLoop(true);
-    std::vector<std::int16_t> expected = Is24Bit(f.name) ? pell_test::ReadS24High(Sound(f.name) + ".s24")
-                                                    : Slice(Reference(f.name), 0, static_cast<std::size_t>(f.frames * f.channels));
+    std::vector<std::int16_t> expected = Is24Bit(f.name) ? pell_test::ReadS24High(testkit::ToolSound(f.name) + ".s24")
+                                                    : Slice(pell_test::ToolReference(f.name), 0, static_cast<std::size_t>(f.frames * f.channels));
     const std::size_t extra = 777 * static_cast<std::size_t>(f.channels);
     expected.insert(expected.end(), expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(extra));
     // Start near the end so the call holds the end and the start.
@@ -164,7 +160,7 @@ TEST(WaveDecoderToolFiles, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.frame));
     DecoderPlayer p;
-    p.OpenMemory(DecoderMSWavFactory, pell_test::ReadFileBytes(Sound(c.name)));
+    p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes(c.name));
     ASSERT_NE(p.Channels(), 0);
     EXPECT_TRUE(p.cursor->IsSeekable());
     const std::int32_t channels = p.Channels();
@@ -172,8 +168,8 @@ TEST(WaveDecoderToolFiles, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
     p.cursor->SetLoop(c.loop);
     ASSERT_EQ(p.cursor->Seek(c.frame), 0);
     const std::vector<std::int16_t> expected = Is24Bit(c.name)
-                                                   ? pell_test::ReadS24High(Sound(c.name) + ".s24")
-                                                   : Reference(c.name);
+                                                   ? pell_test::ReadS24High(testkit::ToolSound(c.name) + ".s24")
+                                                   : pell_test::ToolReference(c.name);
     if (c.lands < 0) {
       EXPECT_FALSE(p.cursor->HasData());
       std::int16_t buffer[64];
@@ -185,7 +181,7 @@ TEST(WaveDecoderToolFiles, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
     }
   }
   DecoderPlayer p;
-  p.OpenMemory(DecoderMSWavFactory, pell_test::ReadFileBytes(Sound("ima_mono.wav")));
+  p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes("ima_mono.wav"));
   EXPECT_EQ(p.cursor->Seek(-1), -1);
 }
 

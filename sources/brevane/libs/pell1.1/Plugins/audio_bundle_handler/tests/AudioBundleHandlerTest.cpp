@@ -21,7 +21,7 @@ namespace {
 using pell::AudioBundleHandler;
 
 std::string ReadTool(const std::string& name) {
-  FILE* f = std::fopen((testkit::ToolSoundsDir() + "/" + name).c_str(), "rb");
+  FILE* f = std::fopen((testkit::ToolSound(name)).c_str(), "rb");
   std::string bytes;
   if (!f) return bytes;
   char chunk[4096];
