@@ -109,7 +109,6 @@ class ThreadManager {
   std::int32_t Push(std::unique_ptr<Entry> entry);
 
   std::int32_t refCount = 1;
-  std::int32_t workerCount = kWorkerCount;
   vtwebtools::Mutex lock;
   std::array<std::unique_ptr<Worker>, kWorkerCount> workers;
 };

@@ -235,11 +235,14 @@ bool NyraDeviceId::SaveUserIdToKeychain(const NyraDeviceId& record) {
   const std::string password_text =
       EncryptUserIdRecord(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size());
   SecureStorageManager& storage = SecureStorageManager::GetInstance();
-  const bool id_saved = (UserDefaults::SetString(kUserIdKey, id_text.c_str()) == 0) |
-                        (storage.SetValue(kUserIdKey, id_text.c_str(), false) == 0);
+  // Both stores are written every time (no short-circuit).
+  const bool id_in_defaults = UserDefaults::SetString(kUserIdKey, id_text.c_str()) == 0;
+  const bool id_in_storage = storage.SetValue(kUserIdKey, id_text.c_str(), false) == 0;
+  const bool id_saved = id_in_defaults || id_in_storage;
   if (password_text.empty()) return false;
-  const bool password_saved = (UserDefaults::SetString(kPasswordKey, password_text.c_str()) == 0) |
-                              (storage.SetValue(kPasswordKey, password_text.c_str(), false) == 0);
+  const bool password_in_defaults = UserDefaults::SetString(kPasswordKey, password_text.c_str()) == 0;
+  const bool password_in_storage = storage.SetValue(kPasswordKey, password_text.c_str(), false) == 0;
+  const bool password_saved = password_in_defaults || password_in_storage;
   // Saved when each text reached at least one store: either store restores the other, and the
   // older layout is only removed once the id is kept somewhere.
   return id_saved && password_saved;
