@@ -31,7 +31,7 @@ using kiv::scene::ModelData;
 
 constexpr int kNodes = 48;
 constexpr int kModels = 100;
-constexpr int kKeys = 250;      // one key every 4 ticks (32 ms)
+constexpr int kKeys = 250;  // one key every 4 ticks (32 ms)
 constexpr int kFrameMs = 16;
 
 std::string NodeName(int i) { return "bone" + std::to_string(i); }
@@ -96,7 +96,8 @@ void ModelPoses(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& model : scene.models) model->AdvanceAnimation(kFrameMs);
   }
-  state.counters["poses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
+  state.counters["poses"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ModelPoses)->Name("Animation/ModelPoses");
 
@@ -109,7 +110,8 @@ void PoseOnly(benchmark::State& state) {
       model->Update(false);
     }
   }
-  state.counters["poses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
+  state.counters["poses"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
 }
 BENCHMARK(PoseOnly)->Name("Animation/PoseOnly");
 
@@ -130,7 +132,8 @@ void BinarySearchOnly(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["poses"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
+  state.counters["poses"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kModels, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BinarySearchOnly)->Name("Animation/BinarySearchOnly");
 

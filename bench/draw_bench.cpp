@@ -75,7 +75,7 @@ enum NoOpSlot : std::size_t {
 #define NOOP_SLOT_(type, name, ...) kNoOp_##name,
   KIV_GL_CORE2(NOOP_SLOT_) KIV_GL_CORE3(NOOP_SLOT_) KIV_GL_EXT(NOOP_SLOT_)
 #undef NOOP_SLOT_
-  kNoOpSlots
+      kNoOpSlots
 };
 std::uint64_t noop_calls[kNoOpSlots];
 
@@ -93,10 +93,12 @@ struct NoOp<Slot, R (*)(Args...)> {
 class NoOpGl {
  public:
   NoOpGl() : saved_(gl) {
-#define NOOP_ENTRY_(type, name, ...) gl.name = saved_.name ? &NoOp<kNoOp_##name, type>::Call : nullptr;
-    KIV_GL_CORE2(NOOP_ENTRY_) KIV_GL_CORE3(NOOP_ENTRY_) KIV_GL_EXT(NOOP_ENTRY_)
-#undef NOOP_ENTRY_
     std::fill(std::begin(noop_calls), std::end(noop_calls), 0);
+#define NOOP_ENTRY_(type, name, ...) gl.name = saved_.name ? &NoOp<kNoOp_##name, type>::Call : nullptr;
+    KIV_GL_CORE2(NOOP_ENTRY_)
+    KIV_GL_CORE3(NOOP_ENTRY_)
+    KIV_GL_EXT(NOOP_ENTRY_)
+#undef NOOP_ENTRY_
   }
   ~NoOpGl() {
     gl = saved_;
@@ -310,11 +312,29 @@ BENCHMARK(PlainLoop)->Name("Draw/Cpu/PlainLoop")->Arg(1)->Unit(benchmark::kMicro
 BENCHMARK(DriverJobs)->Name("Draw/Submit/DriverJobs")->Args({kCopies, 2})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DriverJobs)->Name("Draw/Submit/DriverJobsSingleCopies")->Args({1, 2})->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainLoop)->Name("Draw/Submit/PlainLoop")->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobs")->Args({kCopies, 0, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/DriverJobsSingleCopies")->Args({1, 0, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/PlainLoop")->Args({0, 0, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/DriverJobs")->Args({kCopies, 2, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/DriverJobsSingleCopies")->Args({1, 2, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK(WithProgramAllocator)->Name("Draw/ProgramAllocator/Submit/PlainLoop")->Args({2, 0, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/DriverJobs")
+    ->Args({kCopies, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/DriverJobsSingleCopies")
+    ->Args({1, 0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/PlainLoop")
+    ->Args({0, 0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/Submit/DriverJobs")
+    ->Args({kCopies, 2, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/Submit/DriverJobsSingleCopies")
+    ->Args({1, 2, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithProgramAllocator)
+    ->Name("Draw/ProgramAllocator/Submit/PlainLoop")
+    ->Args({2, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

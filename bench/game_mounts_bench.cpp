@@ -36,7 +36,8 @@ struct DataFixture {
       if (folder == ".") continue;
       zip.Directory(folder);
       std::filesystem::create_directories(root / "plain" / folder);
-      for (int i = 0; i < 50; ++i) Add(zip, folder + "/", folder + "_" + std::to_string(i) + "." + Extension(m.pattern), body);
+      for (int i = 0; i < 50; ++i)
+        Add(zip, folder + "/", folder + "_" + std::to_string(i) + "." + Extension(m.pattern), body);
     }
     for (int i = 0; i < 50; ++i) Add(zip, "", "root_" + std::to_string(i) + (i % 2 ? ".json" : ".dat"), body);
     std::ofstream(root / "packed" / Game::kDataArchive, std::ios::binary) << zip.Build();

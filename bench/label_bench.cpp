@@ -78,9 +78,7 @@ struct Screen {
     }
     Frame();  // lays out and fills the glyph atlas
   }
-  void Frame() {
-    testkit::FakeGuiFrame(video, gui, painter, 16);
-  }
+  void Frame() { testkit::FakeGuiFrame(video, gui, painter, 16); }
   std::size_t Glyphs() const {
     std::size_t n = 0;
     for (const auto& label : labels) n += label->GetRuns().size();
@@ -110,8 +108,8 @@ void HarfBuzz_ShapeOnce(benchmark::State& state) {
     state.SkipWithError("the DejaVu fonts are not installed");
     return;
   }
-  hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                                   nullptr);
+  hb_blob_t* blob =
+      hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   const int scale = static_cast<int>(kHeight * kPixelScale) * 64;

@@ -1,6 +1,6 @@
-// Level-of-detail generation of one 50 176-vertex grid (224 x 224) at factor 0.5: 49 284 interior vertices, 24 641 collapses.
-// The copy benchmark is the baseline every generated level pays anyway (the level starts as a copy
-// of the level before); the ratio of the two is the cost of the reduction itself.
+// Level-of-detail generation of one 50 176-vertex grid (224 x 224) at factor 0.5: 49 284 interior vertices, 24 641
+// collapses. The copy benchmark is the baseline every generated level pays anyway (the level starts as a copy of the
+// level before); the ratio of the two is the cost of the reduction itself.
 #include <benchmark/benchmark.h>
 
 #include "Kob/LodGenerator.h"

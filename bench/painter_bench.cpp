@@ -53,7 +53,8 @@ struct Scene {
     std::uniform_real_distribution<float> side(2.0f, 8.0f);
     for (int i = 0; i < kRects; ++i) {
       const float x = place(random), y = place(random);
-      rects.push_back({x, y, x + side(random), y + side(random), 0xFF000000u | static_cast<std::uint32_t>(random() & 0xFFFFFFu)});
+      rects.push_back(
+          {x, y, x + side(random), y + side(random), 0xFF000000u | static_cast<std::uint32_t>(random() & 0xFFFFFFu)});
     }
     ok = true;
   }
@@ -80,7 +81,8 @@ void ClippedRects(benchmark::State& state) {
       kiv::PolygonClipper::Clip(painter.clipStack, outline, 4, &painter.clipper, 1);
       painter.clippingEnabled = 1;
       for (const Rect& r : scene.rects) {
-        painter.FillRect(PainterVertex{r.x0, r.y0, 0, 0, 0, r.colour, 3}, PainterVertex{r.x1, r.y1, 0, 1, 1, r.colour, 3});
+        painter.FillRect(PainterVertex{r.x0, r.y0, 0, 0, 0, r.colour, 3},
+                         PainterVertex{r.x1, r.y1, 0, 1, 1, r.colour, 3});
       }
       painter.clipStack.Pop();
       painter.clippingEnabled = 0;

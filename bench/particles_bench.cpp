@@ -29,7 +29,7 @@ struct Scene {
     e.keys.assign(32, testkit::ParticleKey{});  // 2048 ms of life
     for (auto& k : e.keys) k.spin = 1.0f;
     e.shape.letter = 's';
-    e.shape.count = 100;  // per second: about 200 alive
+    e.shape.count = 100;            // per second: about 200 alive
     e.referenceDistance = 1000.0f;  // no thinning at these distances
     e.shape.size = {1, 4, 0};
     e.forces = {testkit::ParticleForce::Gravity(2.0f), testkit::ParticleForce::Wind(0.5f)};

@@ -64,8 +64,9 @@ struct Bundle {
     for (int i = 0; i < kComponents; ++i) {
       const std::string component = "part" + std::to_string(i) + ".ogg";
       archive.File(component, vorbis);
-      index += std::string(i ? "," : "") + "{\"name\":\"" + component + "\",\"operation\":\"decode\",\"codec\":2049,\"offset\":" +
-               std::to_string(pcmBytes * i) + ",\"size\":" + std::to_string(pcmBytes) + "}";
+      index += std::string(i ? "," : "") + "{\"name\":\"" + component +
+               "\",\"operation\":\"decode\",\"codec\":2049,\"offset\":" + std::to_string(pcmBytes * i) +
+               ",\"size\":" + std::to_string(pcmBytes) + "}";
     }
     path = folder + "/long.pab";
     WriteFile(path, archive.BuildEndIndex());
@@ -114,7 +115,8 @@ void StbMemoryDecode(benchmark::State& state) {
       int channels = 0, rate = 0;
       short* pcm = nullptr;
       benchmark::DoNotOptimize(stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bundle.vorbis.data()),
-                                                        static_cast<int>(bundle.vorbis.size()), &channels, &rate, &pcm));
+                                                        static_cast<int>(bundle.vorbis.size()), &channels, &rate,
+                                                        &pcm));
       std::free(pcm);
     }
   }

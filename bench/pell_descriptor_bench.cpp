@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // A pack of `sounds` sounds named "<label>_<i>", each playing its own wave; the setup pack also
 // carries the configuration, master group and default bank.
 std::string Pack(const std::string& label, bool setup, std::int32_t base, int sounds) {
@@ -27,9 +26,15 @@ std::string Pack(const std::string& label, bool setup, std::int32_t base, int so
   const int group = w.AddType("group", {{"label", 12, "string", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
   const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
-  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})}});
-  w.AddItem(base, -1, pack, {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
-  w.AddItem(base + 1, -1, config, {{0, testkit::DescriptorPackWriter::Text("1.2.0")}, {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
+  const int pack =
+      w.AddType("pack", {{"label", 12, "string", ""},
+                         {"issetuppack", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})}});
+  w.AddItem(
+      base, -1, pack,
+      {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
+  w.AddItem(base + 1, -1, config,
+            {{0, testkit::DescriptorPackWriter::Text("1.2.0")},
+             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
   w.AddItem(base + 2, -1, config, {});
   w.AddItem(base + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}});
   w.AddItem(base + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
@@ -64,7 +69,8 @@ constexpr int kSoundsPerPack = 100;
 std::vector<std::string> Names() {
   std::vector<std::string> names;
   const char* labels[] = {"setup", "base", "extra"};
-  for (int i = 0; i < kNames; ++i) names.push_back(std::string(labels[i % 3]) + "_" + std::to_string((i * 7) % kSoundsPerPack));
+  for (int i = 0; i < kNames; ++i)
+    names.push_back(std::string(labels[i % 3]) + "_" + std::to_string((i * 7) % kSoundsPerPack));
   return names;
 }
 

@@ -78,7 +78,9 @@ mpc_bool_t Seek(mpc_reader* r, mpc_int32_t offset) {
   return true;
 }
 mpc_int32_t Tell(mpc_reader* r) { return static_cast<MemoryReader*>(r->data)->position; }
-mpc_int32_t Size(mpc_reader* r) { return static_cast<std::int32_t>(static_cast<MemoryReader*>(r->data)->bytes->size()); }
+mpc_int32_t Size(mpc_reader* r) {
+  return static_cast<std::int32_t>(static_cast<MemoryReader*>(r->data)->bytes->size());
+}
 mpc_bool_t CanSeek(mpc_reader*) { return true; }
 
 void LibraryFrameLoop(benchmark::State& state) {

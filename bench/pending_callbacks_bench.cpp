@@ -23,7 +23,8 @@ void BM_PendingList(benchmark::State& state) {
     for (int i = 0; i < kCompletions; ++i) Nyra::CompleteTask(task, std::string(), 1);
     Nyra::DispatchPendingCallbacks();
   }
-  if (delivered != static_cast<std::int64_t>(state.iterations()) * kCompletions) state.SkipWithError("lost completions");
+  if (delivered != static_cast<std::int64_t>(state.iterations()) * kCompletions)
+    state.SkipWithError("lost completions");
   state.SetItemsProcessed(state.iterations() * kCompletions);
 }
 BENCHMARK(BM_PendingList);
@@ -46,7 +47,8 @@ void BM_PlainDeque(benchmark::State& state) {
     }
     for (std::function<void()>& call : delivering) call();
   }
-  if (delivered != static_cast<std::int64_t>(state.iterations()) * kCompletions) state.SkipWithError("lost completions");
+  if (delivered != static_cast<std::int64_t>(state.iterations()) * kCompletions)
+    state.SkipWithError("lost completions");
   state.SetItemsProcessed(state.iterations() * kCompletions);
 }
 BENCHMARK(BM_PlainDeque);

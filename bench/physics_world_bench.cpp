@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kGrid = 40;          // quads per side of the ground
+constexpr int kGrid = 40;           // quads per side of the ground
 constexpr float kGroundSize = 100;  // metres per side
 constexpr int kBodies = 500;
 constexpr int kSteps = 600;
@@ -49,7 +49,8 @@ btVector3 BodyPosition(int i) {
 class GroupMask : public CollisionFilter {
  public:
   bool ShouldCollide(PhysicsObject* a, PhysicsObject* b) override {
-    return (a->GetCollisionGroup() & b->GetCollisionMask()) != 0 && (a->GetCollisionMask() & b->GetCollisionGroup()) != 0;
+    return (a->GetCollisionGroup() & b->GetCollisionMask()) != 0 &&
+           (a->GetCollisionMask() & b->GetCollisionGroup()) != 0;
   }
   bool NeedsCollision(PhysicsObject*, PhysicsObject*) override { return true; }
 };
@@ -131,7 +132,8 @@ void PlainBulletStep(benchmark::State& state) {
     std::vector<std::unique_ptr<btDefaultMotionState>> motions;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int i = 0; i < kBodies; ++i) {
-      motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), BodyPosition(i))));
+      motions.push_back(
+          std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), BodyPosition(i))));
       bodies.push_back(std::make_unique<btRigidBody>(
           btRigidBody::btRigidBodyConstructionInfo(1, motions.back().get(), &ball, inertia)));
       world->addRigidBody(bodies.back().get());

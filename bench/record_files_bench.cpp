@@ -38,13 +38,21 @@ void Configure(RecordDB& db, const Folder& folder) {
 
 void Fill(RecordDB& db) {
   for (int i = 0; i < kRecords; ++i) {
-    const std::string name = (i % 10 == 0 ? "nested" + std::to_string(i % 100) + "/" : std::string()) + "r" +
-                             std::to_string(i);
+    const std::string name =
+        (i % 10 == 0 ? "nested" + std::to_string(i % 100) + "/" : std::string()) + "r" + std::to_string(i);
     switch (i % 4) {
-      case 0: db.Set(kiv::String(name.c_str()), RecordDB::Record::Int32(i)); break;
-      case 1: db.Set(kiv::String(name.c_str()), RecordDB::Record::Float(i * 0.5f)); break;
-      case 2: db.Set(kiv::String(name.c_str()), RecordDB::Record::String("value " + std::to_string(i))); break;
-      default: db.Set(kiv::String(name.c_str()), RecordDB::Record::Binary(name.data(), name.size())); break;
+      case 0:
+        db.Set(kiv::String(name.c_str()), RecordDB::Record::Int32(i));
+        break;
+      case 1:
+        db.Set(kiv::String(name.c_str()), RecordDB::Record::Float(i * 0.5f));
+        break;
+      case 2:
+        db.Set(kiv::String(name.c_str()), RecordDB::Record::String("value " + std::to_string(i)));
+        break;
+      default:
+        db.Set(kiv::String(name.c_str()), RecordDB::Record::Binary(name.data(), name.size()));
+        break;
     }
   }
 }

@@ -59,8 +59,8 @@ struct Scene {
   Scene() {
     driver.Init(&display);
     kiv::video::Driver::SetInstance(&driver);
-    const std::string bytes = testkit::WriteModel(
-        testkit::SimpleModel({-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}, {0, 1, 2, 2, 1, 3}));
+    const std::string bytes =
+        testkit::WriteModel(testkit::SimpleModel({-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0}, {0, 1, 2, 2, 1, 3}));
     data = std::make_shared<kiv::scene::ModelData>(kiv::String("bench_model"));
     data->params.defaultTechnique = 0;
     data->SetStream(std::make_unique<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
@@ -78,7 +78,8 @@ struct Scene {
       ++model->materialVersion;
       const bool in_front = i < kVisible;
       const int k = in_front ? i : i - kVisible;
-      const float position[3] = {static_cast<float>(k % 20) * 3 - 30, in_front ? -100.0f : 100.0f + static_cast<float>(k / 20),
+      const float position[3] = {static_cast<float>(k % 20) * 3 - 30,
+                                 in_front ? -100.0f : 100.0f + static_cast<float>(k / 20),
                                  static_cast<float>(k / 20 % 50) - 25};
       model->GetNode(0)->SetPosition(position);
       (in_front ? visible : hidden).push_back(std::move(model));

@@ -83,9 +83,7 @@ struct Screen {
     rows.push_back(row);
     return row;
   }
-  void Frame() {
-    testkit::FakeGuiFrame(video, gui, painter, 16);
-  }
+  void Frame() { testkit::FakeGuiFrame(video, gui, painter, 16); }
   int Drawn() {
     int n = 0;
     for (const auto& row : rows) {

@@ -82,7 +82,8 @@ struct Scene {
   double LitPixels() {
     int lit = 0;
     for (int y = 0; y < static_cast<int>(kSize); y += 8) {
-      for (int x = 0; x < static_cast<int>(kSize); x += 8) lit += (host.context->MainPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+      for (int x = 0; x < static_cast<int>(kSize); x += 8)
+        lit += (host.context->MainPixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
     }
     return lit;
   }
@@ -194,7 +195,9 @@ void PlainGl(benchmark::State& state) {
     for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexes);
     for (std::size_t first = 0; first < vertices.size(); first += kChunk) {
-      const auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(first * sizeof(Vertex) + offset); };
+      const auto at = [&](std::size_t offset) {
+        return reinterpret_cast<const void*>(first * sizeof(Vertex) + offset);
+      };
       gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
       gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(8));
       gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(16));

@@ -47,7 +47,9 @@ Vec2 ScaleOf(int i, int f) {
   return {s, s};
 }
 float AngleOf(int i, int f) { return 0.002f * static_cast<float>(i * 7 + f); }
-std::uint32_t ColourOf(int i, int f) { return 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u + f) & 0xFFFFFFu); }
+std::uint32_t ColourOf(int i, int f) {
+  return 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u + f) & 0xFFFFFFu);
+}
 
 struct Screen {
   testkit::FakeVideo video;

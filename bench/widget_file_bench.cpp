@@ -69,7 +69,8 @@ void WidgetFile_FindWidget(benchmark::State& state) {
   const std::string bytes = WidgetFileBytes();
   mirel::Path file;
   file.components.Append(kiv::String("screens"));
-  gui.loader.LoadFile(file, std::make_shared<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  gui.loader.LoadFile(file,
+                      std::make_shared<kiv::MemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
   mirel::Path path = file;
   path.components.Append(kiv::String("screen"));
   for (auto _ : state) {

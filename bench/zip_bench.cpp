@@ -21,8 +21,8 @@ constexpr std::size_t kSize = 32u << 20;
 struct BenchArchive {
   BenchArchive() {
     // Text-like content: words from a small vocabulary, so it deflates about as well as game data.
-    static const char* words[] = {"level ", "ring ", "enemy ", "spline ", "<node id=\"", "\"/>\n", "camera ",
-                                  "0.25 ", "1024 ", "texture ", "jump ", "boost "};
+    static const char* words[] = {"level ",  "ring ", "enemy ", "spline ",  "<node id=\"", "\"/>\n",
+                                  "camera ", "0.25 ", "1024 ",  "texture ", "jump ",       "boost "};
     content.reserve(kSize);
     std::uint32_t x = 12345;
     while (content.size() < kSize) {
@@ -61,7 +61,8 @@ void BM_ZlibUncompress(benchmark::State& state) {
     uLongf length = kSize;
     const int result = uncompress(reinterpret_cast<Bytef*>(a.out.data()), &length,
                                   reinterpret_cast<const Bytef*>(a.zlib_form.data()), a.zlib_form.size());
-    if (result != Z_OK || length != kSize) state.SkipWithError(("uncompress failed: " + std::to_string(result) + " " + std::to_string(length)).c_str());
+    if (result != Z_OK || length != kSize)
+      state.SkipWithError(("uncompress failed: " + std::to_string(result) + " " + std::to_string(length)).c_str());
     benchmark::DoNotOptimize(a.out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool Same(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * static_cast<std::size_t>(n)) == 0; }
+bool Same(const float* a, const float* b, int n) {
+  return std::memcmp(a, b, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t cursors[3] = {0, 0, 0};
   const std::uint32_t times[] = {0, 7, 8, 100, duration / 2, duration, duration + 50, 3, 0xFFFFFFFFu};
   float first[2][64][12] = {};
-  const std::int32_t tracks = static_cast<std::int32_t>(animation.nodeTracks.size() < 64 ? animation.nodeTracks.size() : 64);
+  const std::int32_t tracks =
+      static_cast<std::int32_t>(animation.nodeTracks.size() < 64 ? animation.nodeTracks.size() : 64);
   for (int pass = 0; pass < 2; ++pass) {
     animation.cursors = pass ? cursors : nullptr;
     for (std::int32_t t = 0; t < tracks; ++t) {

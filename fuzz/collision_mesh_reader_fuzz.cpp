@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   CollisionMesh mesh("fuzz.col");
-  mesh.AttachSource(std::make_unique<kiv::MemoryViewStream>(static_cast<const void*>(data),
-                                                            static_cast<std::uint32_t>(size)));
+  mesh.AttachSource(
+      std::make_unique<kiv::MemoryViewStream>(static_cast<const void*>(data), static_cast<std::uint32_t>(size)));
   const bool ok = mesh.Load();
   fuzz::Check(!mesh.source->IsOpen());
   if (!ok) {

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t next = 0;
   std::size_t seen = 0;
-  for (std::int64_t frame = 0; frame < 64; ++frame) file.ForFrame(frame, next, [&](const host::ScriptedEvent&) { ++seen; });
+  for (std::int64_t frame = 0; frame < 64; ++frame)
+    file.ForFrame(frame, next, [&](const host::ScriptedEvent&) { ++seen; });
   fuzz::Check(seen <= file.events.size());
   return 0;
 }

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(id.find_first_not_of("0123456789") == std::string::npos);
         // A valid id stores and reads back unchanged.
         std::string back;
-        fuzz::Check(GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(GlobalDeviceIdManager::EncodeStoredGlobalDeviceId(id),
-                                                                back));
+        fuzz::Check(GlobalDeviceIdManager::DecodeStoredGlobalDeviceId(
+            GlobalDeviceIdManager::EncodeStoredGlobalDeviceId(id), back));
         fuzz::Check(back == id);
       }
       break;

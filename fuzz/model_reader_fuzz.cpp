@@ -58,10 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& body : mesh.levels) {
       if (!body) continue;
       for (auto& sub : body->subMeshes) {
-        fuzz::Check(static_cast<std::uint64_t>(sub->dataOffset) + (sub->packedSize ? sub->packedSize : sub->dataSize) <= size);
+        fuzz::Check(static_cast<std::uint64_t>(sub->dataOffset) + (sub->packedSize ? sub->packedSize : sub->dataSize) <=
+                    size);
         sub->SetAttributeMask(kiv::scene::SubMesh::kAllAttributes);
         auto geometry = sub->GetGeometry();
-        if (geometry) fuzz::Check(geometry->GetIndexCount() == static_cast<std::uint64_t>(sub->indexCount) * sub->copies);
+        if (geometry)
+          fuzz::Check(geometry->GetIndexCount() == static_cast<std::uint64_t>(sub->indexCount) * sub->copies);
         if (!sub->SkinBuffer().empty()) {
           static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
           std::vector<const float*> matrices(sub->boneCount, identity);

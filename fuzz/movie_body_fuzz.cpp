@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // A scene with the entities the tracks may name, loaded once.
 struct Scene {
   Scene() {
@@ -37,11 +36,10 @@ struct Scene {
     other.name = "other";
     testkit::SceneBody prop;
     prop.name = "prop";
-    const std::string scene = testkit::WriteSceneFile(
-        "level", testkit::SceneFolder("root")
-                     .AddEntity("lamp", testkit::WriteEntityBody(runner))
-                     .AddEntity("lamp", testkit::WriteEntityBody(other))
-                     .AddEntity("plain", testkit::WriteEntityBody(prop)));
+    const std::string scene = testkit::WriteSceneFile("level", testkit::SceneFolder("root")
+                                                                   .AddEntity("lamp", testkit::WriteEntityBody(runner))
+                                                                   .AddEntity("lamp", testkit::WriteEntityBody(other))
+                                                                   .AddEntity("plain", testkit::WriteEntityBody(prop)));
     kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
     fuzz::Check(project.LoadScene(scene_stream, &factory));
   }

@@ -57,10 +57,9 @@ void Load(mirel::Project& project, Factory& factory) {
   testkit::SceneBody runner;
   runner.name = "runner";
   runner.params = {testkit::SceneWriter().Header(1).Number(3, 1).bytes};
-  const std::string scene = testkit::WriteSceneFile(
-      "level", testkit::SceneFolder("root")
-                   .AddEntity("lamp", testkit::WriteEntityBody(runner))
-                   .AddEntity("holder", testkit::WriteEntityBody(box)));
+  const std::string scene = testkit::WriteSceneFile("level", testkit::SceneFolder("root")
+                                                                 .AddEntity("lamp", testkit::WriteEntityBody(runner))
+                                                                 .AddEntity("holder", testkit::WriteEntityBody(box)));
   kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
   fuzz::Check(project.LoadScene(scene_stream, &factory));
 }
@@ -77,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Load(project, factory);
     kiv::net::Message message;
     const auto length = static_cast<std::uint32_t>(size - 1);
-    if (length) std::memcpy(message.Resize(length), data + 1, length);
-    else message.ClearSpan();
+    if (length)
+      std::memcpy(message.Resize(length), data + 1, length);
+    else
+      message.ClearSpan();
     message.size = length;
     message.code = code;
     project.ApplyEditorMessage(message);
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every registered entity is alive and found by what its flags allow.
     for (std::size_t i = 0; i < project.Entities().Size(); ++i) {
       const auto& entry = project.Entities().At(i);
-      if (entry.flags & mirel::RegisterById) fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
+      if (entry.flags & mirel::RegisterById)
+        fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
     }
     std::uint32_t cursor = 0;
     project.InitEntities(cursor, 0);

@@ -14,8 +14,8 @@ namespace {
 
 std::shared_ptr<ps::ParticleSystem> Read(const std::uint8_t* data, std::size_t size, bool& ok) {
   auto system = std::make_shared<ps::ParticleSystem>();
-  system->SetStream(std::make_unique<kiv::MemoryViewStream>(static_cast<const void*>(data),
-                                                            static_cast<std::uint32_t>(size)));
+  system->SetStream(
+      std::make_unique<kiv::MemoryViewStream>(static_cast<const void*>(data), static_cast<std::uint32_t>(size)));
   ok = system->Load();
   return system;
 }

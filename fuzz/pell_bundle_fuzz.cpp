@@ -73,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string tail = split == std::string::npos ? std::string() : input.substr(split + 1);
   std::string vorbis = ValidVorbis();
   if (tail.size() >= 2) {
-    const std::size_t cut = (static_cast<std::uint8_t>(tail[0]) | static_cast<std::uint8_t>(tail[1]) << 8) % (vorbis.size() + 1);
+    const std::size_t cut =
+        (static_cast<std::uint8_t>(tail[0]) | static_cast<std::uint8_t>(tail[1]) << 8) % (vorbis.size() + 1);
     vorbis.resize(cut);
   }
   const std::string bundle = std::string(Folder()) + "/b.pab";
-  WriteFile(bundle, testkit::ZetArchiveWriter().File("h.bin", std::string(64, 'h')).File("c.ogg", vorbis).BuildEndIndex());
+  WriteFile(bundle,
+            testkit::ZetArchiveWriter().File("h.bin", std::string(64, 'h')).File("c.ogg", vorbis).BuildEndIndex());
   WriteFile(std::string(Folder()) + "/b.json", index);
 
   pell::AudioBundleHandler handler;

@@ -79,7 +79,8 @@ void DecodeBlocks(const std::uint8_t* data, std::size_t size) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(pell::AdpcmMaxSamples(bytes)) + 16, kGuard);
   const std::int32_t ima = pell::ImaAdpcmDecodeBlock(block, bytes, channels, out.data());
   fuzz::Check(ima >= 0 && static_cast<std::int64_t>(ima) * channels <= pell::AdpcmMaxSamples(bytes));
-  pell::MsAdpcmCoefficient coefficients[8] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}, {-32768, 32767}};
+  pell::MsAdpcmCoefficient coefficients[8] = {{256, 0}, {512, -256}, {0, 0},      {192, 64},
+                                              {240, 0}, {460, -208}, {392, -232}, {-32768, 32767}};
   const std::int32_t ms = pell::MsAdpcmDecodeBlock(block, bytes, channels, coefficients, count, out.data());
   fuzz::Check(ms >= 0 && static_cast<std::int64_t>(ms) * channels <= pell::AdpcmMaxSamples(bytes));
   for (std::size_t i = out.size() - 16; i < out.size(); ++i) fuzz::Check(out[i] == kGuard);

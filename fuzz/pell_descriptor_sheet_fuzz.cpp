@@ -12,16 +12,25 @@ void ReadAny(pell::DescriptorCursor& c, void* destination, const pell::Descripto
              const pell::DescriptorFieldMapping& entry) {
   auto* sum = static_cast<std::uint64_t*>(destination);
   switch (field.kind) {
-    case pell::kKindVarint: *sum += static_cast<std::uint32_t>(entry.values ? c.ReadEnum(entry) : c.ReadLink(entry)); break;
-    case pell::kKindString: *sum += static_cast<unsigned char>(c.ReadString()[0]); break;
-    case pell::kKindNumber: *sum += static_cast<std::uint32_t>(c.ReadInteger()) + (c.ReadFloat() > 0); break;
-    default: c.Skip(field); break;
+    case pell::kKindVarint:
+      *sum += static_cast<std::uint32_t>(entry.values ? c.ReadEnum(entry) : c.ReadLink(entry));
+      break;
+    case pell::kKindString:
+      *sum += static_cast<unsigned char>(c.ReadString()[0]);
+      break;
+    case pell::kKindNumber:
+      *sum += static_cast<std::uint32_t>(c.ReadInteger()) + (c.ReadFloat() > 0);
+      break;
+    default:
+      c.Skip(field);
+      break;
   }
 }
 
 const char* const kNames[] = {"label", "gain", "mode", "target", "friends", "set_members", "volume", "loop"};
 const pell::DescriptorValueName kValues[] = {{"no", 0}, {"yes", 1}, {nullptr, 7}};
-const pell::DescriptorValueName* const kTables[] = {nullptr, nullptr, kValues, nullptr, nullptr, nullptr, nullptr, kValues};
+const pell::DescriptorValueName* const kTables[] = {nullptr, nullptr, kValues, nullptr,
+                                                    nullptr, nullptr, nullptr, kValues};
 const pell::DescriptorTarget kTargets[] = {{ReadAny, kNames, 8, kTables}, {ReadAny, nullptr, 0, nullptr}, {}};
 
 }  // namespace

@@ -15,7 +15,9 @@ void Walk(const pell::JsonValue* node, const char* begin, const char* end, int d
   fuzz::Check(depth < 5000);
   auto inside = [&](const char* p) { return p >= begin && p < end; };
   if (node->name) fuzz::Check(inside(node->name));
-  if (node->type == pell::JsonType::String) fuzz::Check(inside(node->value.string) && std::strlen(node->value.string) < static_cast<std::size_t>(end - node->value.string));
+  if (node->type == pell::JsonType::String)
+    fuzz::Check(inside(node->value.string) &&
+                std::strlen(node->value.string) < static_cast<std::size_t>(end - node->value.string));
   std::int32_t count = 0;
   for (const pell::JsonValue* child = node->firstChild; child; child = child->nextSibling) {
     fuzz::Check(child->parent == node);

@@ -28,7 +28,8 @@ void Play(pell::DecoderNativeCursor* cursor, const pell::NativeContainer& contai
     const std::int32_t frames = 1 + static_cast<std::int32_t>((seed >> 16) % 1024);
     const std::int32_t n = cursor->Decode(buffer.data(), frames * frame_bytes);
     fuzz::Check(n >= 0 && n <= frames * frame_bytes && n % frame_bytes == 0);
-    for (std::size_t i = static_cast<std::size_t>(1024 * t.channels); i < buffer.size(); ++i) fuzz::Check(buffer[i] == kGuard);
+    for (std::size_t i = static_cast<std::size_t>(1024 * t.channels); i < buffer.size(); ++i)
+      fuzz::Check(buffer[i] == kGuard);
     if (container.StateCount() > 0 && (seed & 7) == 0) {
       const char* name = container.StateName(static_cast<std::int32_t>((seed >> 8) % container.StateCount()));
       cursor->IsStateTransitionAllowed(name);

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 const char* const kTestKey = "fixed fuzzing key";
 
 void Put32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
@@ -55,13 +54,24 @@ std::string Canonical(const RecordDB& db) {
     switch (r.type) {
       case RecordDB::kBool:
       case RecordDB::kInt32:
-      case RecordDB::kFloat: out.append(reinterpret_cast<const char*>(r.scalar), 4); break;
+      case RecordDB::kFloat:
+        out.append(reinterpret_cast<const char*>(r.scalar), 4);
+        break;
       case RecordDB::kInt64:
-      case RecordDB::kDouble: out.append(reinterpret_cast<const char*>(r.scalar), 8); break;
-      case RecordDB::kString: out += r.text; break;
-      case RecordDB::kBinary: out.append(reinterpret_cast<const char*>(r.bytes.data), r.bytes.size); break;
-      case RecordDB::kTree: out += Canonical(*r.tree); break;
-      default: break;
+      case RecordDB::kDouble:
+        out.append(reinterpret_cast<const char*>(r.scalar), 8);
+        break;
+      case RecordDB::kString:
+        out += r.text;
+        break;
+      case RecordDB::kBinary:
+        out.append(reinterpret_cast<const char*>(r.bytes.data), r.bytes.size);
+        break;
+      case RecordDB::kTree:
+        out += Canonical(*r.tree);
+        break;
+      default:
+        break;
     }
     out += ';';
   }

@@ -28,9 +28,9 @@ class EntityMaker : public EntityFactory {
 
 struct Scene {
   Scene() {
-    const std::uint32_t kinds[][2] = {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 7}, {4, 0},    {8, 0},
-                                      {16, 0}, {32, 0}, {64, 0}, {128, 0}, {256, 0}, {512, 0}, {1024, 0},
-                                      {2048, 0}, {4096, 0}, {32, 0}, {99, 0}};
+    const std::uint32_t kinds[][2] = {{2, 0},    {2, 1},    {2, 2},    {2, 3},  {2, 4},   {2, 7},   {4, 0},
+                                      {8, 0},    {16, 0},   {32, 0},   {64, 0}, {128, 0}, {256, 0}, {512, 0},
+                                      {1024, 0}, {2048, 0}, {4096, 0}, {32, 0}, {99, 0}};
     auto all = std::make_unique<EntityTemplate>();
     all->name = "all";
     for (const auto& k : kinds) {

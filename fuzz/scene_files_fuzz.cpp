@@ -77,14 +77,15 @@ struct Shape {
 };
 
 Shape ShapeOf(mirel::Project& project) {
-  return {project.Entities().Size(), project.Folders().Size(), project.Groups().Size(),
+  return {project.Entities().Size(), project.Folders().Size(),      project.Groups().Size(),
           project.Tables().Size(),   project.LibraryRoots().size(), project.SceneRoots().size()};
 }
 
 void CheckLookups(mirel::Project& project) {
   for (std::size_t i = 0; i < project.Entities().Size(); ++i) {
     const auto& entry = project.Entities().At(i);
-    if (entry.flags & mirel::RegisterById) fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
+    if (entry.flags & mirel::RegisterById)
+      fuzz::Check(project.FindEntityById(entry.node->GetInstanceId()) == entry.node);
     if ((entry.flags & mirel::RegisterByName) && !entry.node->GetName().IsNull()) {
       DataEntity* found = project.FindRootEntity(entry.node->GetName());
       fuzz::Check(found && found->GetName() == entry.node->GetName());

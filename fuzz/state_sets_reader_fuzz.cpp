@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Check(state.branches.empty() || (state.clips.empty() && state.tags.empty()));
       for (const StateBranchRecord& branch : state.branches) {
         fuzz::Check(branch.targetIndex >= -1 && branch.targetIndex < static_cast<std::int32_t>(set.states.size()));
-        if (branch.targetIndex >= 0) fuzz::Check(set.states[static_cast<std::size_t>(branch.targetIndex)].name == branch.target);
+        if (branch.targetIndex >= 0)
+          fuzz::Check(set.states[static_cast<std::size_t>(branch.targetIndex)].name == branch.target);
         fuzz::Check(branch.targetIndex >= 0 || StateSet::FindStateIndex(set, branch.target) == -1);
       }
     }

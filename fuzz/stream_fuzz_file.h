@@ -30,4 +30,3 @@ class FuzzFile {
   int fd_;
   kiv::String name_;
 };
-

@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Fails when a C++ file of the folders that follow the house style (.clang-format) differs from
-# it. Folders join the list once they have been formatted; `bash scripts/check-format.sh --fix`
+# Fails when a C++ file of the project's source folders differs from the house style
+# (.clang-format); a new folder is covered without an edit. `bash scripts/check-format.sh --fix`
 # formats them in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(
-  sources/brevane/libs/core/Kiv
-  sources/brevane/libs/core/Particles
-  sources/source/utils/KOB
-)
+folders=(sources tests bench fuzz tools)
 format=$(command -v clang-format || command -v clang-format-14)
-mapfile -t files < <(git ls-files -- "${folders[@]}" | grep -E '\.(h|cpp)$')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- "${folders[@]}" | grep -E '\.(h|cpp)$' |
+  while read -r f; do [ -f "$f" ] && echo "$f"; done)
 if [ "${1:-}" = "--fix" ]; then
   "$format" -i --style=file "${files[@]}"
 else

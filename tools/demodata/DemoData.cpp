@@ -19,12 +19,24 @@ constexpr const char* kGameFont = "russo_one.ttf";
 
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
-      {"models_nonquantized", nullptr}, {"models", nullptr},   {"anims", nullptr},
-      {"collisions", nullptr},          {"ps", nullptr},       {"textures", nullptr},
-      {"textures_sbs_neon_pvr", nullptr}, {"textures_raw", nullptr}, {"text", &WriteTexts},
-      {"texter_fonts", &WriteFonts},        {"shaders", &WriteShaders}, {"levels", nullptr},
-      {"levelsSequences", nullptr},     {"gui", &WriteGui},      {"xml", nullptr},
-      {"lists", nullptr},               {"gameprofiles", nullptr}, {"misc", nullptr},
+      {"models_nonquantized", nullptr},
+      {"models", nullptr},
+      {"anims", nullptr},
+      {"collisions", nullptr},
+      {"ps", nullptr},
+      {"textures", nullptr},
+      {"textures_sbs_neon_pvr", nullptr},
+      {"textures_raw", nullptr},
+      {"text", &WriteTexts},
+      {"texter_fonts", &WriteFonts},
+      {"shaders", &WriteShaders},
+      {"levels", nullptr},
+      {"levelsSequences", nullptr},
+      {"gui", &WriteGui},
+      {"xml", nullptr},
+      {"lists", nullptr},
+      {"gameprofiles", nullptr},
+      {"misc", nullptr},
       {"states", nullptr},
   };
   return folders;
@@ -48,7 +60,8 @@ bool WriteAll(const Context& context) {
 bool WriteShaders(const Context& context, const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::copy(context.source / "shaders", folder,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ec);
   if (ec) {
     std::fprintf(stderr, "demodata: cannot copy the shaders: %s\n", ec.message().c_str());
     return false;
@@ -90,7 +103,9 @@ testkit::WickNode SplashLayout() {
   };
   const auto line = [](const char* name, const char* text, double height) {
     testkit::WickNode label("Label", name);
-    label.properties.Numbers("MinSize", {0, height}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/splash_style")
+    label.properties.Numbers("MinSize", {0, height})
+        .Numbers("StretchFactor", {0})
+        .Path("TextStyle", "widgets/splash_style")
         .Text("TestString", text);
     return label;
   };
@@ -142,13 +157,19 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   testkit::WickNode style("TextStyle", "counter_style");
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
   testkit::WickNode splash_style("TextStyle", "splash_style");
-  splash_style.properties.Text("FontName", kGameFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 1, 1, 1);
+  splash_style.properties.Text("FontName", kGameFont)
+      .Numbers("FontHeight", {0, 100})
+      .Colour("PrimaryColor", 1, 1, 1, 1);
   testkit::WickNode counter("Label", "coins");
-  counter.properties.Numbers("MinSize", {0, 5}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/counter_style")
+  counter.properties.Numbers("MinSize", {0, 5})
+      .Numbers("StretchFactor", {0})
+      .Path("TextStyle", "widgets/counter_style")
       .Text("TestString", "$ 120");
   testkit::WickNode button("Button", "pause");
-  button.properties.Numbers("MinSize", {24, 8}).Numbers("StretchFactor", {0})
-      .Path("DefaultBackground", "Sprites/button/m").Path("PressedBackground", "Sprites/button_pressed/m");
+  button.properties.Numbers("MinSize", {24, 8})
+      .Numbers("StretchFactor", {0})
+      .Path("DefaultBackground", "Sprites/button/m")
+      .Path("PressedBackground", "Sprites/button_pressed/m");
   testkit::WickNode rest_of_row("HorizontalSpring", "rest");
   rest_of_row.properties.Numbers("StretchFactor", {1});
   testkit::WickNode row("HorizontalContainer", "row");
@@ -161,11 +182,12 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick", testkit::WickFile({style.Bytes(), splash_style.Bytes()}, "widgets")) &&
-         WriteFile(folder / "sprites.bwick",
-                   testkit::WickFile({SolidBank("button", "button.png"), SolidBank("button_pressed", "button_pressed.png")},
-                                     "sprites")) &&
-         WriteFile(folder / "loading.bwick",
-                   testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
+         WriteFile(folder / "sprites.bwick", testkit::WickFile({SolidBank("button", "button.png"),
+                                                                SolidBank("button_pressed", "button_pressed.png")},
+                                                               "sprites")) &&
+         WriteFile(
+             folder / "loading.bwick",
+             testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
 }
 

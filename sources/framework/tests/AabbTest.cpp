@@ -30,9 +30,9 @@ TEST(AabbTest, CentreIsTheMidpoint) {
 
 TEST(AabbTest, TransformMovesCentreAndWidensByAbsoluteMatrix) {
   // A quarter turn about z (x -> y, y -> -x) with scale 2 on z and a translation.
-  const float m[16] = {0, 1, 0, 0,  //
-                       -1, 0, 0, 0,  //
-                       0, 0, 2, 0,   //
+  const float m[16] = {0,  1,  0,  0,  //
+                       -1, 0,  0,  0,  //
+                       0,  0,  2,  0,  //
                        10, 20, 30, 1};
   const Aabb box(0, 0, 0, 2, 4, 1);  // centre (1, 2, 0.5), half (1, 2, 0.5)
   // centre . M + t = (-2, 1, 1) + (10, 20, 30); half extents (2, 1, 1).

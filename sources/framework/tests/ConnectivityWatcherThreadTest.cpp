@@ -125,7 +125,7 @@ TEST_F(ConnectivityWatcherThread, DestructionReturnsWithinAStepAndACheck) {
   clock->lateSleeps = &late_sleeps;
   SteppedClock* steps = clock.get();
   auto watcher = std::make_unique<ConnectivityWatcher>(std::move(provider), std::move(clock));
-  steps->Advance(129);  // one step before the second check
+  steps->Advance(129);         // one step before the second check
   EXPECT_EQ(reads.load(), 2);  // the first check read the status twice
   // The thread waits in a step: destruction wakes it, and it ends without a further step or the
   // check that was due.

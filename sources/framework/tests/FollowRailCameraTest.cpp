@@ -55,7 +55,10 @@ TEST(CameraMath, AnglesSplitAndJoinBackIncludingBothPoles) {
     EXPECT_NEAR(beta, c.beta, 1e-5f);
     EXPECT_NEAR(gamma, c.gamma, 1e-5f);
   }
-  const Case poles[] = {{0, 1.5707964f, 0.7f}, {0, -1.5707964f, 0.7f}, {0, -1.5707964f, 0}, {0, 1.5707964f, -2.5f},
+  const Case poles[] = {{0, 1.5707964f, 0.7f},
+                        {0, -1.5707964f, 0.7f},
+                        {0, -1.5707964f, 0},
+                        {0, 1.5707964f, -2.5f},
                         {0, -1.5707964f, -2.5f}};
   for (const Case& c : poles) {
     SCOPED_TRACE(testing::Message() << c.beta << " " << c.gamma);
@@ -315,7 +318,7 @@ TEST(RailCamera, CrossingTheCornerPlaneSwitchesTheSegment) {
     float cx, cy;
   };
   const float bend = 100 - std::sqrt(21.0f);  // 5 from (100, 2) on the first leg
-  const Step steps[] = {{90, 0, 0, 85, 0},        {100, 0, 0, 95, 0},    {100, 2, 0, bend, 0},
+  const Step steps[] = {{90, 0, 0, 85, 0},         {100, 0, 0, 95, 0},    {100, 2, 0, bend, 0},
                         {100, 5.5f, 1, 100, 0.5f}, {100, 30, 1, 100, 25}, {90, 0, 0, 85, 0}};
   for (const float shift : {0.0f, 1000.0f}) {
     SCOPED_TRACE(shift);

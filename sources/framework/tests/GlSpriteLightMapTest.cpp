@@ -67,7 +67,7 @@ TEST_F(GlSpriteLightMap, DrawsASpriteInItsVertexColourBrightenedByTheMap) {
   EXPECT_GE(green, 0x66 - 2);
   EXPECT_GE(blue, 0xCC - 2);
   EXPECT_NEAR(green, 2 * red, 4) << std::hex << inside;  // one light factor for every channel
-  EXPECT_EQ(Pixel(40, 16) & 0xFFFFFFu, 0u);  // nothing outside the sprite
+  EXPECT_EQ(Pixel(40, 16) & 0xFFFFFFu, 0u);              // nothing outside the sprite
 }
 
 }  // namespace

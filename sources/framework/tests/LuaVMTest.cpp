@@ -21,7 +21,6 @@
 
 namespace {
 
-
 LuaVM* g_vm = nullptr;
 
 // The script API's wait: yields its arguments (the first one is the wait in milliseconds).
@@ -163,12 +162,10 @@ TEST_F(LuaVMTest, WaitsRunOutOverUpdates) {
     std::uint32_t elapsedMs;
     int resumedAtUpdate;  // 0: not within 20 updates
   } cases[] = {
-      {"Wait(0)", 16, 1},
-      {"Wait(100)", 16, 7},  // 6 x 16 = 96 < 100, the seventh reaches 112
-      {"Wait(-5)", 16, 1},
-      {"coroutine.yield('soon')", 16, 1},  // not a number: no wait
-      {"Wait(100)", 0, 0},                 // time does not pass
-      {"Wait(1e300)", 1000000, 0},         // clamped, not wrapped into a negative wait
+      {"Wait(0)", 16, 1},          {"Wait(100)", 16, 7},                // 6 x 16 = 96 < 100, the seventh reaches 112
+      {"Wait(-5)", 16, 1},         {"coroutine.yield('soon')", 16, 1},  // not a number: no wait
+      {"Wait(100)", 0, 0},                                              // time does not pass
+      {"Wait(1e300)", 1000000, 0},                                      // clamped, not wrapped into a negative wait
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait);
@@ -258,7 +255,7 @@ TEST_F(LuaVMTest, PrintIsSilentAndInsistsOnStrings) {
 }
 
 TEST_F(LuaVMTest, DoStringReportsFailuresByItsResult) {
-  EXPECT_EQ(vm.DoString("x = "), 1);  // does not compile
+  EXPECT_EQ(vm.DoString("x = "), 1);   // does not compile
   EXPECT_EQ(lua_gettop(vm.state), 1);  // the message stays until the next clearing
   EXPECT_EQ(vm.DoString("error('no')"), 1);
   EXPECT_EQ(vm.DoString("y = 3"), 0);

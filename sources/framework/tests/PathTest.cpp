@@ -61,14 +61,16 @@ TEST(Path, EveryKindPassesThroughItsControlPoints) {
     const Path path = MakePath(controls, kind, 4, 0.3f, -0.2f);
     ASSERT_EQ(path.PointCount(), 21);
     for (int k = 0; k < 5; ++k) {
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(path.Point(5 * k)[c], controls[static_cast<std::size_t>(3 * k + c)], 1e-5f);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(path.Point(5 * k)[c], controls[static_cast<std::size_t>(3 * k + c)], 1e-5f);
     }
   }
 }
 
 // Catmull-Rom in double precision, the reference for both float kinds.
 double CatmullRom(double p0, double p1, double p2, double p3, double t) {
-  return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+  return 0.5 *
+         (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
 }
 
 TEST(KeyTrack, SplineWithoutTensionAndBiasIsCatmullRomOnEvenKeys) {
@@ -173,7 +175,7 @@ TEST(Path, FindNearestAtAndBeyondTheEnds) {
     float fraction;
     float distance;
   };
-  const Case cases[] = {{-5, 0, 0, 0, 5},    {25, 10, 5, 1, 5},  {2.5f, 1, 0, 0.5f, 1},
+  const Case cases[] = {{-5, 0, 0, 0, 5},       {25, 10, 5, 1, 5},       {2.5f, 1, 0, 0.5f, 1},
                         {11, 7.5f, 3, 0.5f, 1}, {17.5f, 12, 5, 0.5f, 2}, {10, 0, 1, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
@@ -258,14 +260,14 @@ TEST(Path, AdvanceWalksAlongAndStopsAtTheEnds) {
     float toFraction, accumulated;
   };
   const Case cases[] = {
-      {0, 0.5f, 2, 0, 0.7f, 0},        // within the segment
-      {0, 0.5f, 10, 1, 0.25f, 10},     // into the next: the segment passed counts
-      {0, 0.5f, 100, 2, 1, 40},        // past the end: everything walked from segment 0
-      {3, 0.0f, 5, 2, 1, 0},           // beyond the last segment already
-      {1, 0.5f, -5, 1, 0.25f, 15},     // backwards within: the distance from the segment's end
-      {2, 0.5f, -20, 1, 0.25f, 25},    // backwards into the previous segment
-      {2, 0.5f, -100, 0, 0, 30},       // past the start: segments 1 and 2
-      {0, 0.5f, -100, 0, 0, 0},        // past the start from the first segment
+      {0, 0.5f, 2, 0, 0.7f, 0},      // within the segment
+      {0, 0.5f, 10, 1, 0.25f, 10},   // into the next: the segment passed counts
+      {0, 0.5f, 100, 2, 1, 40},      // past the end: everything walked from segment 0
+      {3, 0.0f, 5, 2, 1, 0},         // beyond the last segment already
+      {1, 0.5f, -5, 1, 0.25f, 15},   // backwards within: the distance from the segment's end
+      {2, 0.5f, -20, 1, 0.25f, 25},  // backwards into the previous segment
+      {2, 0.5f, -100, 0, 0, 30},     // past the start: segments 1 and 2
+      {0, 0.5f, -100, 0, 0, 0},      // past the start from the first segment
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.segment << " " << c.fraction << " " << c.distance);
@@ -284,7 +286,8 @@ TEST(Path, AdvanceWalksAlongAndStopsAtTheEnds) {
 
 TEST(Path, BoundsHoldEverySegment) {
   std::vector<float> controls;
-  for (int i = 0; i < 9; ++i) controls.insert(controls.end(), {static_cast<float>(i * 7), static_cast<float>((i * i) % 5), 0});
+  for (int i = 0; i < 9; ++i)
+    controls.insert(controls.end(), {static_cast<float>(i * 7), static_cast<float>((i * i) % 5), 0});
   Path path = MakePath(controls, kInterpCubic, 2);
   const float far[3] = {1000, 0, 0};
   path.FindNearest(far);

@@ -23,8 +23,8 @@ class RecordingSink : public PhysicsDebugSink {
   }
   void DrawContactPoint(const float point[3], const float normal[3], float distance, std::int32_t lifetime,
                         const float colour[3]) override {
-    contact = {point[0], point[1], point[2], normal[0], normal[1], normal[2], distance,
-               static_cast<float>(lifetime), colour[0], colour[1], colour[2]};
+    contact = {point[0],  point[1],  point[2], normal[0], normal[1], normal[2], distance, static_cast<float>(lifetime),
+               colour[0], colour[1], colour[2]};
   }
   void DrawText(const float position[3], const kiv::String& text) override {
     texts.push_back(text.CStr());

@@ -82,7 +82,8 @@ class GroupMaskFilter : public CollisionFilter {
  public:
   bool ShouldCollide(PhysicsObject* a, PhysicsObject* b) override {
     ++shouldCollide;
-    return (a->GetCollisionGroup() & b->GetCollisionMask()) != 0 && (a->GetCollisionMask() & b->GetCollisionGroup()) != 0;
+    return (a->GetCollisionGroup() & b->GetCollisionMask()) != 0 &&
+           (a->GetCollisionMask() & b->GetCollisionGroup()) != 0;
   }
   bool NeedsCollision(PhysicsObject*, PhysicsObject*) override {
     ++needsCollision;

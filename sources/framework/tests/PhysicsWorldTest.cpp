@@ -120,8 +120,8 @@ TEST_F(PhysicsWorldTest, ListenersRemovedDuringAWalkAreSkippedAndLeaveNoEmptySlo
   EXPECT_EQ(first.postSteps, 1);
   EXPECT_EQ(leaving.postSteps, 1);
   EXPECT_EQ(later.preSteps, 1);
-  EXPECT_EQ(later.postSteps, 0);  // removed before its turn
-  EXPECT_EQ(newcomer.postSteps, 0);  // added during the walk: heard from the next walk on
+  EXPECT_EQ(later.postSteps, 0);           // removed before its turn
+  EXPECT_EQ(newcomer.postSteps, 0);        // added during the walk: heard from the next walk on
   EXPECT_EQ(world_->ListenerCount(), 2u);  // first, newcomer
   world_->Step(1.0f / 60.0f);
   EXPECT_EQ(first.postSteps, 2);

@@ -42,7 +42,8 @@ inline std::pair<std::string, std::string> Bundle() {
   const std::string size = std::to_string(image.size());
   return {bundle.BuildEndIndex(), "{\"bundled\":{\"filesize\":" + size +
                                       ",\"components\":[{\"name\":\"image.pln\",\"operation\":\"copy\","
-                                      "\"offset\":0,\"size\":" + size + "}]}}"};
+                                      "\"offset\":0,\"size\":" +
+                                      size + "}]}}"};
 }
 
 inline testkit::SoundPackSpec BaseSounds() {

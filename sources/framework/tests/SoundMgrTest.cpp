@@ -20,7 +20,8 @@ int Loudest(pell::AudioCaptureBackend& backend, double seconds) {
   int loudest = 0;
   for (double done = 0; done < seconds; done += 1024.0 / 44100) {
     const std::int32_t frames = backend.Pull(1024);
-    for (std::int32_t i = 0; i < 2 * frames; ++i) loudest = std::max(loudest, std::abs(static_cast<int>(backend.LastPull()[i])));
+    for (std::int32_t i = 0; i < 2 * frames; ++i)
+      loudest = std::max(loudest, std::abs(static_cast<int>(backend.LastPull()[i])));
   }
   return loudest;
 }
@@ -231,18 +232,22 @@ TEST_F(SoundTest, SharedWavesSetsAndManyEmitters) {
   static float fade;
   visits = 0;
   const float argument = 0.25f;
-  Sound::ForEachEmitter(entry, [](pell::EmitterHandle* emitter, float f) {
-    ++visits;
-    fade = f;
-    Sound::StopEmitter(emitter, 0.0f);
-  }, &argument);
+  Sound::ForEachEmitter(
+      entry,
+      [](pell::EmitterHandle* emitter, float f) {
+        ++visits;
+        fade = f;
+        Sound::StopEmitter(emitter, 0.0f);
+      },
+      &argument);
   EXPECT_EQ(visits, 17);
   EXPECT_FLOAT_EQ(fade, 0.25f);
   emitters.clear();
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_EQ(entry->emitterCount.load(), 0);
   entry->Release();
-  Sound::ForEachEmitter(entry, [](pell::EmitterHandle*, float) { ++visits; }, &argument);
+  Sound::ForEachEmitter(
+      entry, [](pell::EmitterHandle*, float) { ++visits; }, &argument);
   EXPECT_EQ(visits, 17);
 }
 
@@ -271,9 +276,10 @@ TEST_F(SoundTest, UserCallbacksKeepTheOwner) {
   placement.position[0] = 5.0f;
   EXPECT_TRUE(engine_.Engine().IsValid(manager_->CreateSoundEmitter("placed", &placement, false)));
   pell::EmitterHandle emitter = manager_->PlaySound("jingle", nullptr, 0.0f);
-  Sound::SetCallback(emitter, [](pell::EmitterHandle*, void* data, std::int32_t event) {
-    static_cast<Seen*>(data)->events.push_back(event);
-  }, &seen);
+  Sound::SetCallback(
+      emitter,
+      [](pell::EmitterHandle*, void* data, std::int32_t event) { static_cast<Seen*>(data)->events.push_back(event); },
+      &seen);
   // The owner stays on the record.
   EXPECT_EQ(engine_.Engine().GetEmitterCallback(emitter).GetOwner(), manager_->GetCachedSound("jingle"));
   manager_->GetCachedSound("jingle")->Release();

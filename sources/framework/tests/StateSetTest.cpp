@@ -258,7 +258,8 @@ class CountedSet : public StateSet {
  public:
   CountedSet(const StateSetRecord* record, std::vector<int>& order) : StateSet(record), order_(order) {}
   void Init() override {
-    for (std::uint32_t i = 0; i < stateCount; ++i) states[i] = std::make_unique<CountedState>(order_, static_cast<int>(i));
+    for (std::uint32_t i = 0; i < stateCount; ++i)
+      states[i] = std::make_unique<CountedState>(order_, static_cast<int>(i));
   }
 
  private:

@@ -95,12 +95,12 @@ TEST_F(TouchGestures, ThePoolKeepsAtMostTenPoints) {
 TEST_F(TouchGestures, Swipes) {
   struct Case {
     float dx, dy;
-    std::uint64_t ms;  // from the down to the move
+    std::uint64_t ms;        // from the down to the move
     std::int32_t direction;  // -1: no swipe
   };
   const Case cases[] = {
-      {100, 0, 50, 3},    {0, -100, 50, 0},  {-100, 0, 50, 1}, {0, 100, 50, 2},
-      {100, -100, 50, 0},                     // exactly diagonal up-right: on the boundary, up
+      {100, 0, 50, 3},   {0, -100, 50, 0},   {-100, 0, 50, 1},
+      {0, 100, 50, 2},   {100, -100, 50, 0},  // exactly diagonal up-right: on the boundary, up
       {30, 0, 50, -1},                        // not beyond the threshold
       {100, 0, 301, -1},                      // beyond the threshold only after the time limit
       {100, 0, 300, 3},                       // at the limit it counts

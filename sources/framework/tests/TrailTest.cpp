@@ -55,8 +55,11 @@ TEST(TrailTest, NewPointsTakeTheEdgeColoursWithTheGivenAlpha) {
   const struct {
     float alpha;
     std::uint32_t a, b;
-  } cases[] = {{1.0f, 0xFF0000FFu, 0xFFFF0000u}, {0.5f, 0x7F0000FFu, 0x7FFF0000u}, {0.0f, 0x000000FFu, 0x00FF0000u},
-               {3.0f, 0xFF0000FFu, 0xFFFF0000u}, {-1.0f, 0x000000FFu, 0x00FF0000u}};
+  } cases[] = {{1.0f, 0xFF0000FFu, 0xFFFF0000u},
+               {0.5f, 0x7F0000FFu, 0x7FFF0000u},
+               {0.0f, 0x000000FFu, 0x00FF0000u},
+               {3.0f, 0xFF0000FFu, 0xFFFF0000u},
+               {-1.0f, 0x000000FFu, 0x00FF0000u}};
   float x = 0.0f;
   for (const auto& c : cases) {
     Step(trail, x += 1.0f, c.alpha);
@@ -70,7 +73,7 @@ TEST(TrailTest, WideningInAndNarrowingOut) {
   trail.widenInMs = 100;
   trail.fadeOutMs = 100000;
   Step(trail, 0.0f);
-  Step(trail, 2.0f);  // a trail without length does not update
+  Step(trail, 2.0f);                                // a trail without length does not update
   EXPECT_FLOAT_EQ(trail.points[0].edgeA[1], 0.0f);  // starts at the centre
   trail.Update(50);
   EXPECT_FLOAT_EQ(trail.points[0].edgeA[1], -0.5f);
@@ -246,9 +249,8 @@ TEST_F(TrailPoolTest, QuadsRunFromTheOldestPointWithTextureCoordinatesAlongTheLe
   const struct {
     float x, y, u, v;
     std::uint32_t colour;  // as the painter takes it, 0xAARRGGBB
-  } expected[] = {{0, -1, 0, 0, 0xFFFF0000u},           {0, 1, 0, 1, 0xFF0000FFu},
-                  {1, 1, 0, 1, 0xFF0000FFu},            {1, -1, 0, 0, 0xFFFF0000u},
-                  {1, -1, 0, 0, 0xFFFF0000u},           {1, 1, 0, 1, 0xFF0000FFu},
+  } expected[] = {{0, -1, 0, 0, 0xFFFF0000u},          {0, 1, 0, 1, 0xFF0000FFu},           {1, 1, 0, 1, 0xFF0000FFu},
+                  {1, -1, 0, 0, 0xFFFF0000u},          {1, -1, 0, 0, 0xFFFF0000u},          {1, 1, 0, 1, 0xFF0000FFu},
                   {3, 1, 1.0f / 3.0f, 1, 0xFF0000FFu}, {3, -1, 1.0f / 3.0f, 0, 0xFFFF0000u}};
   for (std::size_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);

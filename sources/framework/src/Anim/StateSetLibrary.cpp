@@ -39,8 +39,8 @@ bool ReadParams(CheckedReader& in, std::uint32_t count, std::vector<StateParam>&
 
 bool ReadEntry(CheckedReader& in, StateEntryRecord& entry) {
   std::uint32_t elements = 0;
-  if (!in.U16(entry.entryWord1) || !in.U8(entry.entryByte1) || !in.U16(entry.entryWord2) ||
-      !in.U16(entry.entryWord3) || !Count16(in, kElementBytes, elements)) {
+  if (!in.U16(entry.entryWord1) || !in.U8(entry.entryByte1) || !in.U16(entry.entryWord2) || !in.U16(entry.entryWord3) ||
+      !Count16(in, kElementBytes, elements)) {
     return false;
   }
   entry.entryByte2 = 0;

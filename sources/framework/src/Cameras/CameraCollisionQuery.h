@@ -13,8 +13,7 @@ class CameraCollisionQuery {
   // point. flags and group select what may block (the fixed camera passes 481 and group 9);
   // ignored (may be null) is an object that never blocks.
   virtual bool IsViewBlocked(const float cameraPosition[3], const float cameraRotation[4], const float lookPoint[3],
-                             float hit[3], std::uint32_t flags, std::uint16_t group,
-                             const PhysicsObject* ignored) = 0;
+                             float hit[3], std::uint32_t flags, std::uint16_t group, const PhysicsObject* ignored) = 0;
 
  protected:
   CameraCollisionQuery() = default;

@@ -86,7 +86,7 @@ void FixedCollisionCamera::Update(std::uint32_t dt) {
   float look[3], hit[3];
   target->GetTargetAimPosition(look);
   const bool blocked = collisionQuery && collisionQuery->IsViewBlocked(position, orientation.current, look, hit,
-                                                                        kQueryFlags, collisionGroup, ignoredObject);
+                                                                       kQueryFlags, collisionGroup, ignoredObject);
   if (blocked) {
     lastFraction = zoom.current;
     hitLastFrame = true;

@@ -105,7 +105,8 @@ bool KernelReachability::ReadFlags(std::uint32_t& flags) {
   if (!interface_.empty()) {
     flags |= kReachabilityReachable;
     std::ifstream wireless(root_ + "/sys/class/net/" + interface_ + "/wireless");
-    wireless_ = static_cast<bool>(wireless) || std::ifstream(root_ + "/sys/class/net/" + interface_ + "/phy80211").good();
+    wireless_ =
+        static_cast<bool>(wireless) || std::ifstream(root_ + "/sys/class/net/" + interface_ + "/phy80211").good();
   }
   return true;
 }

@@ -81,8 +81,8 @@ class WatcherClock {
 class ConnectivityWatcher {
  public:
   static constexpr std::uint32_t kStepMs = 100;
-  static constexpr std::int32_t kCheckAfter = 9999;   // checks when the step counter passes this
-  static constexpr std::int32_t kFirstCounter = 7000; // the first check after 30 steps
+  static constexpr std::int32_t kCheckAfter = 9999;    // checks when the step counter passes this
+  static constexpr std::int32_t kFirstCounter = 7000;  // the first check after 30 steps
 
   // Starts the thread. Null provider: the kernel's; null clock: the real one.
   explicit ConnectivityWatcher(std::unique_ptr<ReachabilityProvider> provider = nullptr,

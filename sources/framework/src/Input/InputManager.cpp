@@ -19,11 +19,20 @@ InputManager::InputManager() {
   g_input = this;
   GameBridge::SetTouchHandler([this](const ios::Touch& touch, std::int32_t x, std::int32_t y) {
     switch (touch.phase) {
-      case ios::TouchPhase::kBegan: TouchesBegan(touch, x, y); break;
-      case ios::TouchPhase::kMoved: TouchesMoved(touch, x, y); break;
-      case ios::TouchPhase::kEnded: TouchesEnded(touch, x, y); break;
-      case ios::TouchPhase::kCancelled: TouchesCancelled(touch, x, y); break;
-      default: break;
+      case ios::TouchPhase::kBegan:
+        TouchesBegan(touch, x, y);
+        break;
+      case ios::TouchPhase::kMoved:
+        TouchesMoved(touch, x, y);
+        break;
+      case ios::TouchPhase::kEnded:
+        TouchesEnded(touch, x, y);
+        break;
+      case ios::TouchPhase::kCancelled:
+        TouchesCancelled(touch, x, y);
+        break;
+      default:
+        break;
     }
   });
 }

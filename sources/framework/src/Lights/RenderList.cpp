@@ -109,8 +109,7 @@ void RenderList::Rebuild() {
         const float reach = object->radius + light->activationRadius;
         if (d2 < reach * reach) reached.emplace_back(d2, light);
       }
-      std::stable_sort(reached.begin(), reached.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::stable_sort(reached.begin(), reached.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       object->lights.clear();
       for (const auto& entry : reached) object->lights.push_back(entry.second);
     }

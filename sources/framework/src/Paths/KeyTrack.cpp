@@ -61,9 +61,12 @@ void Squad(const float* p0, const float* p1in, const float* p2in, const float* p
   std::copy(p2in, p2in + 4, p2);
   std::copy(p3in, p3in + 4, p3);
   // Each point on the side of its predecessor.
-  if (Dot4(p0, p1) < 0) for (float& x : p1) x = -x;
-  if (Dot4(p1, p2) < 0) for (float& x : p2) x = -x;
-  if (Dot4(p2, p3) < 0) for (float& x : p3) x = -x;
+  if (Dot4(p0, p1) < 0)
+    for (float& x : p1) x = -x;
+  if (Dot4(p1, p2) < 0)
+    for (float& x : p2) x = -x;
+  if (Dot4(p2, p3) < 0)
+    for (float& x : p3) x = -x;
   float s1[4], s2[4], outer[4], inner[4];
   InnerPoint(p0, p1, p2, s1);
   InnerPoint(p1, p2, p3, s2);

@@ -73,8 +73,7 @@ void Sample(const float* controls, std::size_t count, std::int32_t kind, std::in
   const std::int64_t divisor = static_cast<std::int64_t>(numSamples) + 1;
   for (std::int64_t i = 1; i <= last; ++i) {
     const std::int64_t time = divisor == 0 ? 0 : i * kKeySpacingMs / divisor;
-    track.Evaluate(static_cast<std::int32_t>(std::clamp<std::int64_t>(time, INT32_MIN, INT32_MAX)),
-                   samples + N * i);
+    track.Evaluate(static_cast<std::int32_t>(std::clamp<std::int64_t>(time, INT32_MIN, INT32_MAX)), samples + N * i);
   }
 }
 
@@ -235,8 +234,8 @@ void Path::BuildMesh() {
     const std::int32_t n = pathWidth != 0 ? PointCount() : 0;
     debugGeometry->SetPrimitiveType(kiv::video::kTriangleStrip);
     debugGeometry->SetVertexCount(static_cast<std::uint32_t>(2 * n));
-    const std::int32_t stream =
-        debugGeometry->SetStream(kiv::String("positions"), kiv::video::kSemanticPositions, 0, kiv::video::kVertexFloat, 4);
+    const std::int32_t stream = debugGeometry->SetStream(kiv::String("positions"), kiv::video::kSemanticPositions, 0,
+                                                         kiv::video::kVertexFloat, 4);
     debugGeometry->FinishLayout();
     if (n > 0) {
       if (float* v = debugGeometry->MapAttributeAs<float>(stream, true)) {

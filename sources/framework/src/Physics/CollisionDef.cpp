@@ -62,8 +62,8 @@ class ListReader {
     if (!attribute) return 0;
     const std::uint32_t count = static_cast<std::uint32_t>(std::strtoul(attribute.value(), nullptr, 10));
     if (count > file_size_) {
-      KIV_LOG(kiv::kLogError, "[CollisionDef] list \"%s\" of %u entries in a file of %llu bytes", element.name(),
-              count, static_cast<unsigned long long>(file_size_));
+      KIV_LOG(kiv::kLogError, "[CollisionDef] list \"%s\" of %u entries in a file of %llu bytes", element.name(), count,
+              static_cast<unsigned long long>(file_size_));
       ok_ = false;
       return 0;
     }
@@ -243,9 +243,7 @@ std::unique_ptr<ShapeDef> CylinderShapeDef::Clone() const {
   cylinder.radius = radius, cylinder.height = height;
   return copy;
 }
-Aabb CylinderShapeDef::GetKindBounds() const {
-  return Aabb(-radius, -radius, -height / 2, radius, radius, height / 2);
-}
+Aabb CylinderShapeDef::GetKindBounds() const { return Aabb(-radius, -radius, -height / 2, radius, radius, height / 2); }
 
 std::unique_ptr<ShapeDef> ConvexHullShapeDef::Clone() const {
   auto copy = CloneOf(*this);

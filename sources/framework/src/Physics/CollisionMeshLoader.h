@@ -42,7 +42,7 @@ class CollisionMesh final : public kiv::Resource {
   std::vector<kiv::String> materialNames;
   std::vector<std::uint32_t> materialIds;
   std::uint32_t triangleCount = 0;
-  std::vector<std::uint32_t> indices;            // three per triangle
+  std::vector<std::uint32_t> indices;           // three per triangle
   std::vector<std::uint8_t> triangleMaterials;  // one per triangle
   Aabb bounds;
 };

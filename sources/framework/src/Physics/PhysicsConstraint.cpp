@@ -21,8 +21,8 @@ btTransform ToFrame(const float m[16]) {
 
 PhysicsHinge::PhysicsHinge(PhysicsBody* a, PhysicsBody* b, const float frameA[16], const float frameB[16])
     : PhysicsConstraint(a, b) {
-  hinge_ = std::make_unique<btHingeConstraint>(*a->GetRigidBody(), *b->GetRigidBody(), ToFrame(frameA),
-                                               ToFrame(frameB), false);
+  hinge_ = std::make_unique<btHingeConstraint>(*a->GetRigidBody(), *b->GetRigidBody(), ToFrame(frameA), ToFrame(frameB),
+                                               false);
   hinge_->setUserConstraintPtr(this);
 }
 

@@ -8,8 +8,8 @@ namespace {
 template <class T, class U>
 void DestroyFrom(std::vector<std::unique_ptr<T>>& list, const U* object) {
   if (!object) return;
-  const auto found =
-      std::find_if(list.begin(), list.end(), [object](const std::unique_ptr<T>& entry) { return entry.get() == object; });
+  const auto found = std::find_if(list.begin(), list.end(),
+                                  [object](const std::unique_ptr<T>& entry) { return entry.get() == object; });
   if (found == list.end()) return;
   std::unique_ptr<T> doomed = std::move(*found);
   list.erase(found);

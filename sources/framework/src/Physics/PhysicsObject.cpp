@@ -122,8 +122,12 @@ void PhysicsBody::SetTransformWithOffset(const float position[3], const float ro
   Place(physics_math::ToBulletTransform(position, rotation) * offset_);
 }
 
-void PhysicsBody::SetLinearVelocity(const float velocity[3]) { body_->setLinearVelocity(physics_math::ToBullet3(velocity)); }
-void PhysicsBody::SetAngularVelocity(const float velocity[3]) { body_->setAngularVelocity(physics_math::ToBullet3(velocity)); }
+void PhysicsBody::SetLinearVelocity(const float velocity[3]) {
+  body_->setLinearVelocity(physics_math::ToBullet3(velocity));
+}
+void PhysicsBody::SetAngularVelocity(const float velocity[3]) {
+  body_->setAngularVelocity(physics_math::ToBullet3(velocity));
+}
 
 void PhysicsBody::SetDamping(float linear, float angular) {
   body_->setDamping(std::clamp(linear, 0.0f, 1.0f), std::clamp(angular, 0.0f, 1.0f));
@@ -185,7 +189,9 @@ void PhysicsBody::SetAwake(bool awake) {
 bool PhysicsBody::IsAwake() const { return body_->getActivationState() != ISLAND_SLEEPING; }
 
 void PhysicsBody::GetLinearVelocity(float out[3]) const { physics_math::FromBullet3(body_->getLinearVelocity(), out); }
-void PhysicsBody::GetAngularVelocity(float out[3]) const { physics_math::FromBullet3(body_->getAngularVelocity(), out); }
+void PhysicsBody::GetAngularVelocity(float out[3]) const {
+  physics_math::FromBullet3(body_->getAngularVelocity(), out);
+}
 float PhysicsBody::GetLinearDamping() const { return body_->getLinearDamping(); }
 float PhysicsBody::GetAngularDamping() const { return body_->getAngularDamping(); }
 void PhysicsBody::GetLinearFactor(float out[3]) const { physics_math::FromBullet3(body_->getLinearFactor(), out); }
@@ -235,14 +241,19 @@ void PhysicsGhost::SetTransform(const float position[3], const float rotation[4]
   ghost_->setWorldTransform(physics_math::ToBulletTransform(position, rotation));
 }
 
-void PhysicsGhost::SetPosition(const float position[3]) { ghost_->getWorldTransform().setOrigin(physics_math::ToBullet3(position)); }
+void PhysicsGhost::SetPosition(const float position[3]) {
+  ghost_->getWorldTransform().setOrigin(physics_math::ToBullet3(position));
+}
 
-void PhysicsGhost::SetRotation(const float rotation[4]) { ghost_->getWorldTransform().setRotation(physics_math::ToBulletRotation(rotation)); }
+void PhysicsGhost::SetRotation(const float rotation[4]) {
+  ghost_->getWorldTransform().setRotation(physics_math::ToBulletRotation(rotation));
+}
 
 std::vector<PhysicsObject*> PhysicsGhost::GetOverlappingObjects() const {
   std::vector<PhysicsObject*> owners;
   owners.reserve(static_cast<std::size_t>(ghost_->getNumOverlappingObjects()));
-  for (int i = 0; i < ghost_->getNumOverlappingObjects(); ++i) owners.push_back(OwnerOf(ghost_->getOverlappingObject(i)));
+  for (int i = 0; i < ghost_->getNumOverlappingObjects(); ++i)
+    owners.push_back(OwnerOf(ghost_->getOverlappingObject(i)));
   return owners;
 }
 

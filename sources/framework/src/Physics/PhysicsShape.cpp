@@ -108,7 +108,8 @@ void PhysicsShape::BuildCollisionShape() {
     compound_ = std::make_unique<btCompoundShape>(true, 0);
     for (const Placed& p : placed) {
       const float* at = p.shape->position;
-      compound_->addChildShape(btTransform(physics_math::ToBulletRotation(p.shape->rotation), btVector3(at[0], at[1], at[2])), p.child);
+      compound_->addChildShape(
+          btTransform(physics_math::ToBulletRotation(p.shape->rotation), btVector3(at[0], at[1], at[2])), p.child);
     }
     root_ = compound_.get();
   }
@@ -174,8 +175,8 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
       table[m].pad[0] = static_cast<int>(mesh.materialIds[m]);
       table[m].pad[1] = 0;
     }
-    std::vector<std::int32_t>& per_triangle =
-        triangle_materials_.emplace_back(mesh.triangleMaterials.begin(), mesh.triangleMaterials.begin() + triangle_count);
+    std::vector<std::int32_t>& per_triangle = triangle_materials_.emplace_back(
+        mesh.triangleMaterials.begin(), mesh.triangleMaterials.begin() + triangle_count);
     auto array = std::make_unique<btTriangleIndexVertexMaterialArray>(
         triangle_count, indices, 12, vertex_count, vertices, 12, static_cast<int>(table.size()),
         reinterpret_cast<unsigned char*>(table.data()), static_cast<int>(sizeof(btMaterial)), per_triangle.data(), 4);

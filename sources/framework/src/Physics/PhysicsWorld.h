@@ -124,14 +124,14 @@ class PhysicsWorld {
   // Closest hit from `from` to `to`. Back faces of triangle meshes are never hit; objects made
   // outside this layer never count. Without a hit the result's object becomes null (the rest is
   // left) and the answer is false.
-  virtual bool RayCast(const float from[3], const float to[3], std::uint16_t group, std::uint16_t mask,
-                       RayHit& result, RayFilter* filter);
+  virtual bool RayCast(const float from[3], const float to[3], std::uint16_t group, std::uint16_t mask, RayHit& result,
+                       RayFilter* filter);
 
   // Bullet's contact-added callback while a filter is installed: turns contact points of objects
   // with contact listeners into ContactInfo reports (A's listeners first, then B's) and writes the
   // final restitution and friction back into the point.
-  static bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* first, int part0,
-                                   int index0, const btCollisionObjectWrapper* second, int part1, int index1);
+  static bool ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* first, int part0, int index0,
+                                   const btCollisionObjectWrapper* second, int part1, int index1);
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return dynamicsWorld_.get(); }
   CollisionFilter* GetCollisionFilter() const { return filter_; }

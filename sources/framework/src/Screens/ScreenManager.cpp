@@ -60,8 +60,10 @@ void ScreenLayer::ApplyPending(std::uint32_t ms, bool isTop) {
   // 4, 5.
   openCount_ = static_cast<std::uint32_t>(stack_.size());
   if (!stack_.empty()) {
-    if (isTop) stack_.back()->lifeFlags |= ScreenBase::kActive;
-    else stack_.back()->lifeFlags &= static_cast<std::uint16_t>(~ScreenBase::kActive);
+    if (isTop)
+      stack_.back()->lifeFlags |= ScreenBase::kActive;
+    else
+      stack_.back()->lifeFlags &= static_cast<std::uint16_t>(~ScreenBase::kActive);
   }
   UpdateScreens(ms);
 }
@@ -232,7 +234,8 @@ void ScreenList::Sort(bool hold) {
   }
   if (entries_.empty()) return;
   if (dirty_) {
-    std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     dirty_ = false;
   }
   if (hold) {

@@ -70,8 +70,8 @@ class ScreenLayer {
   // Asks the topmost screen not yet asked to close; the empty screen when there is none.
   ScreenPtr PopTop();
   ScreenPtr FindInStack(std::int32_t id) const;
-  ScreenPtr FindInQueue(std::int32_t id) const;   // the empty screen when absent
-  ScreenPtr FindActive(std::int32_t id) const;    // null when absent
+  ScreenPtr FindInQueue(std::int32_t id) const;  // the empty screen when absent
+  ScreenPtr FindActive(std::int32_t id) const;   // null when absent
   // Ends every queued screen, then the stack from the top.
   void Flush();
 

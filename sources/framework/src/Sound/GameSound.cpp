@@ -16,9 +16,7 @@ CachedSound* ByName(SoundMgr& manager, const kiv::String& name) { return manager
 }  // namespace SoundLookup
 
 namespace AudioGroups {
-std::int32_t IdByName(const kiv::String& name) {
-  return pell::GetPellEngine()->GetGroupId(name.CStr());
-}
+std::int32_t IdByName(const kiv::String& name) { return pell::GetPellEngine()->GetGroupId(name.CStr()); }
 }  // namespace AudioGroups
 
 SoundGroups& SoundGroups::Instance() {

@@ -47,7 +47,8 @@ void MusicChannel::PushTrack(const kiv::String& name, bool popOnStop, float fade
   pell::EmitterHandle emitter;
   if (SoundMgr* manager = SoundMgr::Instance()) emitter = GameSound::Play(*manager, name, nullptr, fade);
   tracks_.push_back({name, emitter});
-  if (popOnStop && pell::GetPellEngine()->IsValid(emitter)) Sound::SetCallback(emitter, &MusicChannel::OnTrackEvent, nullptr);
+  if (popOnStop && pell::GetPellEngine()->IsValid(emitter))
+    Sound::SetCallback(emitter, &MusicChannel::OnTrackEvent, nullptr);
 }
 
 void MusicChannel::Pause(float fade) {
@@ -70,7 +71,8 @@ void MusicChannel::PauseLocked(float fade) {
 }
 
 void MusicChannel::ResumeLocked(float fade) {
-  if (!tracks_.empty() && Sound::IsPaused(tracks_.back().emitter)) pell::GetPellEngine()->Resume(tracks_.back().emitter, fade);
+  if (!tracks_.empty() && Sound::IsPaused(tracks_.back().emitter))
+    pell::GetPellEngine()->Resume(tracks_.back().emitter, fade);
 }
 
 void MusicChannel::StopLocked(float fade) {

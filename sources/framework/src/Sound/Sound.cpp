@@ -13,8 +13,7 @@ pell::EmitterHandle Sound::CreateEmitter(CachedSound* sound, const EmitterPlacem
   if (!manager) return emitter;
   const std::int32_t result = manager->GetDescriptorManager().GetEmitterInfo(sound->holderUid, params);
   if (result != 0) {
-    KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get emitter info for '%s', error %d",
-            sound->name.CStr(), result);
+    KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to get emitter info for '%s', error %d", sound->name.CStr(), result);
   } else {
     if (placement && params.positional) {
       for (int i = 0; i < 3; ++i) {
@@ -31,8 +30,7 @@ pell::EmitterHandle Sound::CreateEmitter(CachedSound* sound, const EmitterPlacem
       // long as the emitter lives.
       engine->SetEmitterCallback(emitter, pell::EmitterUserRecord(sound, nullptr, nullptr));
     } else {
-      KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to create emitter for '%s'",
-              sound->name.CStr());
+      KIV_LOG(kiv::kLogError, "[SoundMgr] Failed to create emitter for '%s'", sound->name.CStr());
     }
   }
   sound->lastUse = manager->Now();

@@ -11,7 +11,8 @@ kiv::FileStream* StreamOf(void* handle) { return static_cast<kiv::FileStream*>(h
 std::int32_t Read(void* destination, std::int32_t element_size, std::int32_t count, void* handle) {
   if (element_size <= 0 || count <= 0 || !handle) return 0;
   const std::uint32_t bytes = static_cast<std::uint32_t>(element_size) * static_cast<std::uint32_t>(count);
-  return static_cast<std::int32_t>(StreamOf(handle)->Read(destination, bytes) / static_cast<std::uint32_t>(element_size));
+  return static_cast<std::int32_t>(StreamOf(handle)->Read(destination, bytes) /
+                                   static_cast<std::uint32_t>(element_size));
 }
 
 std::int32_t Write(const void*, std::int32_t, std::int32_t, void*) {
@@ -24,10 +25,17 @@ std::int32_t Seek(void* handle, std::int32_t offset, std::int32_t origin) {
   if (!handle) return 0;
   kiv::FileStream* stream = StreamOf(handle);
   switch (origin) {
-    case 0: stream->Seek(static_cast<std::uint32_t>(offset)); break;
-    case 1: stream->Skip(offset); break;
-    case 2: stream->Seek(static_cast<std::uint32_t>(static_cast<std::int64_t>(stream->GetSize()) + offset)); break;
-    default: break;
+    case 0:
+      stream->Seek(static_cast<std::uint32_t>(offset));
+      break;
+    case 1:
+      stream->Skip(offset);
+      break;
+    case 2:
+      stream->Seek(static_cast<std::uint32_t>(static_cast<std::int64_t>(stream->GetSize()) + offset));
+      break;
+    default:
+      break;
   }
   return 0;
 }

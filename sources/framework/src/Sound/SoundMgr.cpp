@@ -14,7 +14,9 @@ namespace {
 SoundMgr* g_instance = nullptr;
 
 void* AllocateZeroed(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
-void* AllocateWithCategory(std::size_t size, std::uint32_t, const char*, const char*, int) { return AllocateZeroed(size); }
+void* AllocateWithCategory(std::size_t size, std::uint32_t, const char*, const char*, int) {
+  return AllocateZeroed(size);
+}
 void* Allocate(std::size_t size, const char*, const char*, int) { return AllocateZeroed(size); }
 void Free(void* block) { std::free(block); }
 
@@ -74,10 +76,10 @@ void SoundMgr::Init(std::int32_t loadMode, const pell::PellFileOps& hooks) {
   pell::PellEngine* engine = pell::GetPellEngine();
   engine->Initialize();
   LoadMode = loadMode;
-  engine->SetParameterInt(2, 2);  // linear distance, clamped
-  engine->SetParameter(0, 2.0f);  // Doppler factor
+  engine->SetParameterInt(2, 2);     // linear distance, clamped
+  engine->SetParameter(0, 2.0f);     // Doppler factor
   engine->SetParameter(1, 1497.0f);  // speed of sound
-  engine->SetParameterInt(3, 0);  // enhanced 3-D off
+  engine->SetParameterInt(3, 0);     // enhanced 3-D off
   // The engine made its file system with its own hooks; the game's replace them from here on.
   pell::PellSetFileOps(hooks);
 }

@@ -58,18 +58,18 @@ struct SpriteNames {
       movieModule{"MovieModule"}, size{"Size"}, bakePosition{"BakePosition"}, hStretch{"HStretch"},
       vStretch{"VStretch"}, tile{"Tile"}, ninePatchMode{"NinePatchMode"}, classic{"Classic"},
       fixedHorizontalAspectRatio{"FixedHorizontalAspectRatio"}, ninePatchDef{"NinePatchDef"},
-      ninePatchDefFH{"NinePatchDefFH"}, enableRectangle{"EnableRectangle"}, rectangle{"Rectangle"},
-      pivot{"Pivot"}, pivotArea{"PivotArea"}, color{"Color"};
+      ninePatchDefFH{"NinePatchDefFH"}, enableRectangle{"EnableRectangle"}, rectangle{"Rectangle"}, pivot{"Pivot"},
+      pivotArea{"PivotArea"}, color{"Color"};
   struct PivotAreaName {
     kiv::String name;
     std::int32_t code;
   };
-  PivotAreaName pivotAreas[17] = {
-      {"TopLeftArea", 0},     {"TopArea", 1},          {"TopRightArea", 2},      {"LeftArea", 3},
-      {"CenterArea", 4},      {"RightArea", 5},        {"BottomLeftArea", 6},    {"BottomArea", 7},
-      {"BottomRightArea", 8}, {"TopLeftCorner", 9},    {"TopRightCorner", 12},   {"BottomLeftCorner", 21},
-      {"BottomRightCorner", 24}, {"TopLeftPoint", 14}, {"TopRightPoint", 15},    {"BottomLeftPoint", 18},
-      {"BottomRightPoint", 19}};
+  PivotAreaName pivotAreas[17] = {{"TopLeftArea", 0},        {"TopArea", 1},          {"TopRightArea", 2},
+                                  {"LeftArea", 3},           {"CenterArea", 4},       {"RightArea", 5},
+                                  {"BottomLeftArea", 6},     {"BottomArea", 7},       {"BottomRightArea", 8},
+                                  {"TopLeftCorner", 9},      {"TopRightCorner", 12},  {"BottomLeftCorner", 21},
+                                  {"BottomRightCorner", 24}, {"TopLeftPoint", 14},    {"TopRightPoint", 15},
+                                  {"BottomLeftPoint", 18},   {"BottomRightPoint", 19}};
 
   std::int32_t PivotAreaCode(std::uint32_t hash) const {
     for (const PivotAreaName& area : pivotAreas) {
@@ -155,9 +155,10 @@ class BankReader {
       } else if (Is(property, names.vStretch)) {
         p.verticalTiling = property.valueHash == names.tile.GetHash() ? 1 : 0;
       } else if (Is(property, names.ninePatchMode)) {
-        p.nineMode = property.valueHash == names.classic.GetHash()                      ? SpriteModule::kClassic
-                     : property.valueHash == names.fixedHorizontalAspectRatio.GetHash() ? SpriteModule::kFixedHorizontalAspectRatio
-                                                                                        : SpriteModule::kNone;
+        p.nineMode = property.valueHash == names.classic.GetHash() ? SpriteModule::kClassic
+                     : property.valueHash == names.fixedHorizontalAspectRatio.GetHash()
+                         ? SpriteModule::kFixedHorizontalAspectRatio
+                         : SpriteModule::kNone;
       } else if (Is(property, names.ninePatchDef)) {
         if (p.nineMode == SpriteModule::kClassic) {
           p.left = n[0];
@@ -641,13 +642,13 @@ struct TreeNames {
 const TreeNames& TreePropertyNames() {
   static const TreeNames names = [] {
     const auto h = [](const char* name) { return kiv::String(name).GetHash(); };
-    return TreeNames{h("Size"),          h("MinSize"),    h("MaxSize"),
-                 h("StretchFactor"), h("RenderLayer"), h("Enabled"),
-                 h("Visible"),       h("Spacing"),    h("ClipChildrenEvents"),
-                 h("ClipRender"),    h("LocalizeLayout"), h("Margins"),
-                 h("MarginFactors"), h("MarginsUnitType"), h("Percents"),
-                 h("ReferencePath"), h("FrameName"),  h("UseFrameNameAsAlias"),
-                 h("KeepAspectRatio")};
+    return TreeNames{h("Size"),           h("MinSize"),         h("MaxSize"),
+                     h("StretchFactor"),  h("RenderLayer"),     h("Enabled"),
+                     h("Visible"),        h("Spacing"),         h("ClipChildrenEvents"),
+                     h("ClipRender"),     h("LocalizeLayout"),  h("Margins"),
+                     h("MarginFactors"),  h("MarginsUnitType"), h("Percents"),
+                     h("ReferencePath"),  h("FrameName"),       h("UseFrameNameAsAlias"),
+                     h("KeepAspectRatio")};
   }();
   return names;
 }
@@ -669,13 +670,20 @@ Margins MarginsFrom(const GuiProperty& p, Margins m) {
 void ApplyWidgetProperty(const GuiProperty& p, Widget& w) {
   const TreeNames& n = TreePropertyNames();
   const Vec2 pair{p.numbers[0], p.numbers[1]};
-  if (p.nameHash == n.size) w.SetSize(pair);
-  else if (p.nameHash == n.minSize) w.SetMinSize(pair);
-  else if (p.nameHash == n.maxSize) w.SetMaxSize(pair);
-  else if (p.nameHash == n.stretchFactor) w.SetStretchFactor(p.numbers[0]);
-  else if (p.nameHash == n.renderLayer) w.SetRenderLayer(static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])));
-  else if (p.nameHash == n.enabled) w.SetEnabled(Flag(p));
-  else if (p.nameHash == n.visible) w.SetVisible(Flag(p));
+  if (p.nameHash == n.size)
+    w.SetSize(pair);
+  else if (p.nameHash == n.minSize)
+    w.SetMinSize(pair);
+  else if (p.nameHash == n.maxSize)
+    w.SetMaxSize(pair);
+  else if (p.nameHash == n.stretchFactor)
+    w.SetStretchFactor(p.numbers[0]);
+  else if (p.nameHash == n.renderLayer)
+    w.SetRenderLayer(static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])));
+  else if (p.nameHash == n.enabled)
+    w.SetEnabled(Flag(p));
+  else if (p.nameHash == n.visible)
+    w.SetVisible(Flag(p));
 }
 
 // The properties every container takes.
@@ -745,11 +753,13 @@ void ApplyTransformProperty(const GuiProperty& p, TransformContainer2& t) {
   static const Hash pivotH("PivotH"), pivotV("PivotV"), factor("ContentFactor"), scale("ContentScale"),
       angle("ContentAngle"), colour("ContentColor"), left("Left"), right("Right"), top("Top"), bottom("Bottom");
   if (pivotH == p.nameHash) {
-    t.pivotH = left == p.valueHash ? TransformContainer2::PivotLeft
-                                   : right == p.valueHash ? TransformContainer2::PivotRight : TransformContainer2::PivotCentreH;
+    t.pivotH = left == p.valueHash    ? TransformContainer2::PivotLeft
+               : right == p.valueHash ? TransformContainer2::PivotRight
+                                      : TransformContainer2::PivotCentreH;
   } else if (pivotV == p.nameHash) {
-    t.pivotV = top == p.valueHash ? TransformContainer2::PivotTop
-                                  : bottom == p.valueHash ? TransformContainer2::PivotBottom : TransformContainer2::PivotCentreV;
+    t.pivotV = top == p.valueHash      ? TransformContainer2::PivotTop
+               : bottom == p.valueHash ? TransformContainer2::PivotBottom
+                                       : TransformContainer2::PivotCentreV;
   } else if (factor == p.nameHash) {
     t.contentFactor = Vec2{p.numbers[0], p.numbers[1]} * 0.01f;
   } else if (scale == p.nameHash) {
@@ -763,24 +773,37 @@ void ApplyTransformProperty(const GuiProperty& p, TransformContainer2& t) {
 
 void ApplySequenceProperty(const GuiProperty& p, SequenceContainer& s, Timeline& line) {
   static const Hash delay("SequenceDelay"), duration("SequenceDuration"), easing("SequenceInterpolation"),
-      paused("SequenceIsPaused"), cycled("SequenceIsCycled"), initialFactor("InitialFactor"), finalFactor("FinalFactor"),
-      initialScale("InitialScale"), finalScale("FinalScale"), initialAngle("InitialAngle"), finalAngle("FinalAngle"),
-      initialColour("InitialColor"), finalColour("FinalColor");
+      paused("SequenceIsPaused"), cycled("SequenceIsCycled"), initialFactor("InitialFactor"),
+      finalFactor("FinalFactor"), initialScale("InitialScale"), finalScale("FinalScale"), initialAngle("InitialAngle"),
+      finalAngle("FinalAngle"), initialColour("InitialColor"), finalColour("FinalColor");
   const Vec2 pair = Vec2{p.numbers[0], p.numbers[1]} * 0.01f;
   const SequenceContainer::Colour rgba{p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3]};
-  if (delay == p.nameHash) line.delay = Millis(p.numbers[0] * 1000.0f);
-  else if (duration == p.nameHash) line.duration = Millis(p.numbers[0] * 1000.0f);
-  else if (easing == p.nameHash) line.easing = EasingKind(p.valueHash);
-  else if (paused == p.nameHash) s.SetPaused(Flag(p));
-  else if (cycled == p.nameHash) s.SetCycled(Flag(p));
-  else if (initialFactor == p.nameHash) line.factor[0] = pair;
-  else if (finalFactor == p.nameHash) line.factor[1] = pair;
-  else if (initialScale == p.nameHash) line.scale[0] = pair;
-  else if (finalScale == p.nameHash) line.scale[1] = pair;
-  else if (initialAngle == p.nameHash) line.angle[0] = p.numbers[0] * kRadiansPerDegree;
-  else if (finalAngle == p.nameHash) line.angle[1] = p.numbers[0] * kRadiansPerDegree;
-  else if (initialColour == p.nameHash) line.colour[0] = rgba;
-  else if (finalColour == p.nameHash) line.colour[1] = rgba;
+  if (delay == p.nameHash)
+    line.delay = Millis(p.numbers[0] * 1000.0f);
+  else if (duration == p.nameHash)
+    line.duration = Millis(p.numbers[0] * 1000.0f);
+  else if (easing == p.nameHash)
+    line.easing = EasingKind(p.valueHash);
+  else if (paused == p.nameHash)
+    s.SetPaused(Flag(p));
+  else if (cycled == p.nameHash)
+    s.SetCycled(Flag(p));
+  else if (initialFactor == p.nameHash)
+    line.factor[0] = pair;
+  else if (finalFactor == p.nameHash)
+    line.factor[1] = pair;
+  else if (initialScale == p.nameHash)
+    line.scale[0] = pair;
+  else if (finalScale == p.nameHash)
+    line.scale[1] = pair;
+  else if (initialAngle == p.nameHash)
+    line.angle[0] = p.numbers[0] * kRadiansPerDegree;
+  else if (finalAngle == p.nameHash)
+    line.angle[1] = p.numbers[0] * kRadiansPerDegree;
+  else if (initialColour == p.nameHash)
+    line.colour[0] = rgba;
+  else if (finalColour == p.nameHash)
+    line.colour[1] = rgba;
 }
 
 // The sequence's keys: the initial state held from 0 (when there is a delay) to the delay, the
@@ -801,11 +824,14 @@ void BuildKeys(SequenceContainer& s, const Timeline& line) {
 void ApplySlidingProperty(const GuiProperty& p, Timeline& line) {
   static const Hash delay("Delay"), duration("Duration"), transition("TransitionType"), easing("InterpolationMode");
   static const std::vector<std::uint32_t> sides = {kiv::String("None").GetHash(), kiv::String("Top").GetHash(),
-                                                    kiv::String("Bottom").GetHash(), kiv::String("Left").GetHash(),
-                                                    kiv::String("Right").GetHash()};
-  if (delay == p.nameHash) line.delay = Millis(p.numbers[0]);
-  else if (duration == p.nameHash) line.duration = Millis(p.numbers[0]);
-  else if (easing == p.nameHash) line.easing = EasingKind(p.valueHash);
+                                                   kiv::String("Bottom").GetHash(), kiv::String("Left").GetHash(),
+                                                   kiv::String("Right").GetHash()};
+  if (delay == p.nameHash)
+    line.delay = Millis(p.numbers[0]);
+  else if (duration == p.nameHash)
+    line.duration = Millis(p.numbers[0]);
+  else if (easing == p.nameHash)
+    line.easing = EasingKind(p.valueHash);
   else if (transition == p.nameHash) {
     line.transition = kTransitionNone;
     for (std::size_t k = 0; k < sides.size(); ++k) {
@@ -815,24 +841,35 @@ void ApplySlidingProperty(const GuiProperty& p, Timeline& line) {
 }
 
 void ApplyScrollProperty(const GuiProperty& p, ScrollContainer& c, GUILoader& loader) {
-  static const Hash direction("Direction"), snap("SnapAtChildren"), wrap("WrapContent"), autoEnabled("AutoScrollEnabled"),
-      mode("AutoScrollMode"), delay("AutoScrollDelay"), speed("AutoScrollSpeed"), accel("AutoScrollAccelTime"),
-      barVisible("BarVisible"), barWidth("BarWidth"), barTime("BarDisplayTime"), barBackground("BarBackground"),
-      barKnob("BarKnob"), continuous("Continuous"), pauseAtStart("PauseAtStart"), pauseAtItem("PauseAtItem");
-  if (direction == p.nameHash) c.SetDirection(DirectionOf(p));
-  else if (snap == p.nameHash) c.SetSnapAtChildren(Millis(p.numbers[0]));
-  else if (wrap == p.nameHash) c.wrapContent = Flag(p);
-  else if (autoEnabled == p.nameHash) c.autoScrollEnabled = Flag(p);
+  static const Hash direction("Direction"), snap("SnapAtChildren"), wrap("WrapContent"),
+      autoEnabled("AutoScrollEnabled"), mode("AutoScrollMode"), delay("AutoScrollDelay"), speed("AutoScrollSpeed"),
+      accel("AutoScrollAccelTime"), barVisible("BarVisible"), barWidth("BarWidth"), barTime("BarDisplayTime"),
+      barBackground("BarBackground"), barKnob("BarKnob"), continuous("Continuous"), pauseAtStart("PauseAtStart"),
+      pauseAtItem("PauseAtItem");
+  if (direction == p.nameHash)
+    c.SetDirection(DirectionOf(p));
+  else if (snap == p.nameHash)
+    c.SetSnapAtChildren(Millis(p.numbers[0]));
+  else if (wrap == p.nameHash)
+    c.wrapContent = Flag(p);
+  else if (autoEnabled == p.nameHash)
+    c.autoScrollEnabled = Flag(p);
   else if (mode == p.nameHash) {
     if (continuous == p.valueHash) c.autoScrollMode = ScrollContainer::Continuous;
     if (pauseAtStart == p.valueHash) c.autoScrollMode = ScrollContainer::PauseAtStart;
     if (pauseAtItem == p.valueHash) c.autoScrollMode = ScrollContainer::PauseAtItem;
-  } else if (delay == p.nameHash) c.autoScrollDelay = static_cast<std::uint16_t>(Millis(p.numbers[0] * 1000.0f));
-  else if (speed == p.nameHash) c.autoScrollSpeed = p.numbers[0];
-  else if (accel == p.nameHash) c.autoScrollAccelTime = static_cast<std::uint16_t>(Millis(p.numbers[0]));
-  else if (barVisible == p.nameHash) c.barVisible = Flag(p);
-  else if (barWidth == p.nameHash) c.barWidth = p.numbers[0];
-  else if (barTime == p.nameHash) c.barDisplayTime = Millis(p.numbers[0] * 1000.0f);
+  } else if (delay == p.nameHash)
+    c.autoScrollDelay = static_cast<std::uint16_t>(Millis(p.numbers[0] * 1000.0f));
+  else if (speed == p.nameHash)
+    c.autoScrollSpeed = p.numbers[0];
+  else if (accel == p.nameHash)
+    c.autoScrollAccelTime = static_cast<std::uint16_t>(Millis(p.numbers[0]));
+  else if (barVisible == p.nameHash)
+    c.barVisible = Flag(p);
+  else if (barWidth == p.nameHash)
+    c.barWidth = p.numbers[0];
+  else if (barTime == p.nameHash)
+    c.barDisplayTime = Millis(p.numbers[0] * 1000.0f);
   else if (barBackground == p.nameHash) {
     if (auto sprite = loader.ReadSpriteProperty(p)) c.barBackground = *sprite;
   } else if (barKnob == p.nameHash) {
@@ -841,16 +878,25 @@ void ApplyScrollProperty(const GuiProperty& p, ScrollContainer& c, GUILoader& lo
 }
 
 void ApplyCoverFlowProperty(const GuiProperty& p, CoverFlowContainer& c) {
-  static const Hash direction("Direction"), spacing("SpacingFactor"), columns("ColumnCount"), mainScale("ItemMainScale"),
-      ratio("ItemHeightAspectRatio"), fadeBegin("FadeBeginFactor"), fadeEnd("FadeEndFactor"), fadeFloor("FadeFloorFactor");
-  if (direction == p.nameHash) c.SetDirection(DirectionOf(p));
-  else if (spacing == p.nameHash) c.SetSpacingFactor(p.numbers[0] / 100.0f);
-  else if (columns == p.nameHash) c.SetColumnCount(Millis(p.numbers[0]));
-  else if (mainScale == p.nameHash) c.SetItemMainScale(p.numbers[0]);
-  else if (ratio == p.nameHash) c.SetItemHeightRatio(p.numbers[0]);
-  else if (fadeBegin == p.nameHash) c.fadeBegin = p.numbers[0] / 100.0f;
-  else if (fadeEnd == p.nameHash) c.fadeEnd = p.numbers[0] / 100.0f;
-  else if (fadeFloor == p.nameHash) c.fadeFloor = std::min(p.numbers[0] / 100.0f, 1.0f);
+  static const Hash direction("Direction"), spacing("SpacingFactor"), columns("ColumnCount"),
+      mainScale("ItemMainScale"), ratio("ItemHeightAspectRatio"), fadeBegin("FadeBeginFactor"),
+      fadeEnd("FadeEndFactor"), fadeFloor("FadeFloorFactor");
+  if (direction == p.nameHash)
+    c.SetDirection(DirectionOf(p));
+  else if (spacing == p.nameHash)
+    c.SetSpacingFactor(p.numbers[0] / 100.0f);
+  else if (columns == p.nameHash)
+    c.SetColumnCount(Millis(p.numbers[0]));
+  else if (mainScale == p.nameHash)
+    c.SetItemMainScale(p.numbers[0]);
+  else if (ratio == p.nameHash)
+    c.SetItemHeightRatio(p.numbers[0]);
+  else if (fadeBegin == p.nameHash)
+    c.fadeBegin = p.numbers[0] / 100.0f;
+  else if (fadeEnd == p.nameHash)
+    c.fadeEnd = p.numbers[0] / 100.0f;
+  else if (fadeFloor == p.nameHash)
+    c.fadeFloor = std::min(p.numbers[0] / 100.0f, 1.0f);
 }
 
 // "Left"/"Top" 1, "Right"/"Bottom" 2, any other value 0 (centre).
@@ -863,22 +909,32 @@ std::int32_t AlignmentOf(const GuiProperty& p, const char* first, const char* se
 bool ApplyGridProperty(const GuiProperty& p, GridContainer& g) {
   static const Hash direction("Direction"), columns("ColumnCount"), mode("ItemAspectRatioMode"),
       ratio("ItemAspectRatio"), spacing("Spacing");
-  if (direction == p.nameHash) g.SetDirection(DirectionOf(p));
-  else if (columns == p.nameHash) g.SetColumnCount(Millis(p.numbers[0]));
-  else if (mode == p.nameHash) g.SetRatioMode(DirectionOf(p));
-  else if (ratio == p.nameHash) g.SetItemRatio(p.numbers[0]);
-  else if (spacing == p.nameHash) g.SetCellSpacing({p.numbers[0], p.numbers[1]});
-  else return false;
+  if (direction == p.nameHash)
+    g.SetDirection(DirectionOf(p));
+  else if (columns == p.nameHash)
+    g.SetColumnCount(Millis(p.numbers[0]));
+  else if (mode == p.nameHash)
+    g.SetRatioMode(DirectionOf(p));
+  else if (ratio == p.nameHash)
+    g.SetItemRatio(p.numbers[0]);
+  else if (spacing == p.nameHash)
+    g.SetCellSpacing({p.numbers[0], p.numbers[1]});
+  else
+    return false;
   return true;
 }
 
 void ApplyAspectRatioProperty(const GuiProperty& p, AspectRatioContainer& c) {
   static const Hash mode("ItemAspectRatioMode"), ratio("ItemAspectRatio"), h("HorizontalAlignment"),
       v("VerticalAlignment");
-  if (mode == p.nameHash) c.SetRatioMode(DirectionOf(p));
-  else if (ratio == p.nameHash) c.SetRatio(p.numbers[0]);
-  else if (h == p.nameHash) c.SetHorizontalAlignment(AlignmentOf(p, "Left", "Right"));
-  else if (v == p.nameHash) c.SetVerticalAlignment(AlignmentOf(p, "Top", "Bottom"));
+  if (mode == p.nameHash)
+    c.SetRatioMode(DirectionOf(p));
+  else if (ratio == p.nameHash)
+    c.SetRatio(p.numbers[0]);
+  else if (h == p.nameHash)
+    c.SetHorizontalAlignment(AlignmentOf(p, "Left", "Right"));
+  else if (v == p.nameHash)
+    c.SetVerticalAlignment(AlignmentOf(p, "Top", "Bottom"));
 }
 
 void ApplyFixedSizeProperty(const GuiProperty& p, FixedSizeContainer& c) {
@@ -886,23 +942,33 @@ void ApplyFixedSizeProperty(const GuiProperty& p, FixedSizeContainer& c) {
       heightFactor("FixedHeightFactor"), aspect("EnableAspectRatio"), ratio("AspectRatio"), widthMode("FixedWidthMode"),
       heightMode("FixedHeightMode"), min("Min"), max("Max");
   const auto mode = [&] {
-    return min == p.valueHash ? FixedSizeContainer::Min : max == p.valueHash ? FixedSizeContainer::Max : FixedSizeContainer::Fixed;
+    return min == p.valueHash   ? FixedSizeContainer::Min
+           : max == p.valueHash ? FixedSizeContainer::Max
+                                : FixedSizeContainer::Fixed;
   };
-  if (width == p.nameHash) c.SetFixedWidthEnabled(Flag(p));
-  else if (height == p.nameHash) c.SetFixedHeightEnabled(Flag(p));
-  else if (widthFactor == p.nameHash) c.SetWidthFactor(p.numbers[0] / 100.0f);
-  else if (heightFactor == p.nameHash) c.SetHeightFactor(p.numbers[0] / 100.0f);
-  else if (aspect == p.nameHash) c.SetAspectRatioEnabled(Flag(p));
-  else if (ratio == p.nameHash) c.SetAspectRatio(p.numbers[0]);
-  else if (widthMode == p.nameHash) c.SetWidthMode(mode());
-  else if (heightMode == p.nameHash) c.SetHeightMode(mode());
+  if (width == p.nameHash)
+    c.SetFixedWidthEnabled(Flag(p));
+  else if (height == p.nameHash)
+    c.SetFixedHeightEnabled(Flag(p));
+  else if (widthFactor == p.nameHash)
+    c.SetWidthFactor(p.numbers[0] / 100.0f);
+  else if (heightFactor == p.nameHash)
+    c.SetHeightFactor(p.numbers[0] / 100.0f);
+  else if (aspect == p.nameHash)
+    c.SetAspectRatioEnabled(Flag(p));
+  else if (ratio == p.nameHash)
+    c.SetAspectRatio(p.numbers[0]);
+  else if (widthMode == p.nameHash)
+    c.SetWidthMode(mode());
+  else if (heightMode == p.nameHash)
+    c.SetHeightMode(mode());
 }
 
 void ApplyAutoSizeProperty(const GuiProperty& p, AutoSizeContainer& c) {
   static const Hash direction("Direction"), undersize("UndersizeMode");
-  static const std::vector<std::uint32_t> modes = {kiv::String("AlignCenter").GetHash(), kiv::String("AlignTopLeft").GetHash(),
-                                                    kiv::String("AlignBottomRight").GetHash(),
-                                                    kiv::String("Distribute").GetHash()};
+  static const std::vector<std::uint32_t> modes = {
+      kiv::String("AlignCenter").GetHash(), kiv::String("AlignTopLeft").GetHash(),
+      kiv::String("AlignBottomRight").GetHash(), kiv::String("Distribute").GetHash()};
   if (direction == p.nameHash) {
     c.SetDirection(DirectionOf(p));
   } else if (undersize == p.nameHash) {
@@ -914,10 +980,14 @@ void ApplyAutoSizeProperty(const GuiProperty& p, AutoSizeContainer& c) {
 
 void ApplySensorProperty(const GuiProperty& p, SensorWidget& sensor) {
   static const Hash capture("CaptureCursor"), intercept("InterceptCursor"), multi("MultiTouch"), check("IsCheckBox");
-  if (capture == p.nameHash) sensor.captureCursor = Flag(p);
-  else if (intercept == p.nameHash) sensor.interceptCursor = Flag(p);
-  else if (multi == p.nameHash) sensor.multiTouch = Flag(p);
-  else if (check == p.nameHash) sensor.isCheckBox = Flag(p);
+  if (capture == p.nameHash)
+    sensor.captureCursor = Flag(p);
+  else if (intercept == p.nameHash)
+    sensor.interceptCursor = Flag(p);
+  else if (multi == p.nameHash)
+    sensor.multiTouch = Flag(p);
+  else if (check == p.nameHash)
+    sensor.isCheckBox = Flag(p);
 }
 
 void ApplyButtonContainerProperty(const GuiProperty& p, ButtonContainer& c) {
@@ -936,9 +1006,16 @@ void ApplyButtonContainerProperty(const GuiProperty& p, ButtonContainer& c) {
 std::uint32_t AlignmentFlags(std::uint32_t valueHash) {
   static const std::vector<std::pair<std::uint32_t, std::uint32_t>> table = [] {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> t;
-    for (const auto& [name, flags] : std::initializer_list<std::pair<const char*, std::uint32_t>>{
-             {"Center", 24}, {"TopLeft", 6}, {"TopRight", 34}, {"Top", 10}, {"Left", 20}, {"Right", 48},
-             {"BottomLeft", 68}, {"Bottom", 72}, {"BottomRight", 96}}) {
+    for (const auto& [name, flags] :
+         std::initializer_list<std::pair<const char*, std::uint32_t>>{{"Center", 24},
+                                                                      {"TopLeft", 6},
+                                                                      {"TopRight", 34},
+                                                                      {"Top", 10},
+                                                                      {"Left", 20},
+                                                                      {"Right", 48},
+                                                                      {"BottomLeft", 68},
+                                                                      {"Bottom", 72},
+                                                                      {"BottomRight", 96}}) {
       t.emplace_back(kiv::String(name).GetHash(), flags);
     }
     return t;
@@ -975,14 +1052,13 @@ class LeafApplier {
     static const Hash background("Background"), icon("Icon"), factors("MarginFactors"), unit("MarginsUnitType"),
         alignment("Alignment"), textStyle("TextStyle"), policy("TextPolicy"), vertical("VerticalTextPolicy"),
         speed("ScrollSpeed"), delay("ScrollDelay"), test("TestString"), height("HeightFactor"), spacing("Spacing"),
-        iconLocation("IconLocation"), iconSize("IconSizeFactor"), merge("MergeContent"),
-        rtl("InvertedAlignmentForRTL"), rtlIcon("InvertedIconLocationForRTL"), percents("Percents");
+        iconLocation("IconLocation"), iconSize("IconSizeFactor"), merge("MergeContent"), rtl("InvertedAlignmentForRTL"),
+        rtlIcon("InvertedIconLocationForRTL"), percents("Percents");
     static const std::vector<std::uint32_t> policies = {kiv::String("Grow").GetHash(), kiv::String("Scroll").GetHash(),
-                                                         kiv::String("ScrollWrap").GetHash(),
-                                                         kiv::String("Scale").GetHash()};
-    static const std::vector<std::uint32_t> verticals = {kiv::String("Default").GetHash(),
-                                                          kiv::String("HeightFactor").GetHash(),
-                                                          kiv::String("Fit").GetHash()};
+                                                        kiv::String("ScrollWrap").GetHash(),
+                                                        kiv::String("Scale").GetHash()};
+    static const std::vector<std::uint32_t> verticals = {
+        kiv::String("Default").GetHash(), kiv::String("HeightFactor").GetHash(), kiv::String("Fit").GetHash()};
     const auto indexOf = [&](const std::vector<std::uint32_t>& names) {
       for (std::uint32_t k = 0; k < names.size(); ++k) {
         if (names[k] == p.valueHash) return k;
@@ -1036,9 +1112,9 @@ class LeafApplier {
     static const std::vector<std::uint32_t> backgrounds = {
         kiv::String("DefaultBackground").GetHash(), kiv::String("PressedBackground").GetHash(),
         kiv::String("ToggledBackground").GetHash(), kiv::String("DisabledBackground").GetHash()};
-    static const std::vector<std::uint32_t> icons = {kiv::String("DefaultIcon").GetHash(), kiv::String("PressedIcon").GetHash(),
-                                                      kiv::String("ToggledIcon").GetHash(),
-                                                      kiv::String("DisabledIcon").GetHash()};
+    static const std::vector<std::uint32_t> icons = {
+        kiv::String("DefaultIcon").GetHash(), kiv::String("PressedIcon").GetHash(),
+        kiv::String("ToggledIcon").GetHash(), kiv::String("DisabledIcon").GetHash()};
     static const std::vector<std::uint32_t> styles = {
         kiv::String("DefaultTextStyle").GetHash(), kiv::String("PressedTextStyle").GetHash(),
         kiv::String("ToggledTextStyle").GetHash(), kiv::String("DisabledTextStyle").GetHash()};
@@ -1056,10 +1132,14 @@ class LeafApplier {
         return;
       }
     }
-    if (toggleable == p.nameHash) b.SetToggleable(Flag(p));
-    else if (grow == p.nameHash) b.touchGrow = GrowFactors(p);
-    else if (policy == p.nameHash) b.eventPolicy = autopress == p.valueHash ? ButtonWidget::Autopress : ButtonWidget::Normal;
-    else if (multi == p.nameHash) b.multiTouch = Flag(p);
+    if (toggleable == p.nameHash)
+      b.SetToggleable(Flag(p));
+    else if (grow == p.nameHash)
+      b.touchGrow = GrowFactors(p);
+    else if (policy == p.nameHash)
+      b.eventPolicy = autopress == p.valueHash ? ButtonWidget::Autopress : ButtonWidget::Normal;
+    else if (multi == p.nameHash)
+      b.multiTouch = Flag(p);
   }
 
   void Slider(const GuiProperty& p, SliderWidget& s) {
@@ -1070,8 +1150,8 @@ class LeafApplier {
       s.SetDirection(DirectionOf(p));
     } else if (ratio == p.nameHash) {
       s.SetKnobAspectRatio(p.numbers[0]);
-    } else if (auto sprite = (normalBackground == p.nameHash || normalKnob == p.nameHash || pressedBackground == p.nameHash ||
-                              pressedKnob == p.nameHash || fill == p.nameHash)
+    } else if (auto sprite = (normalBackground == p.nameHash || normalKnob == p.nameHash ||
+                              pressedBackground == p.nameHash || pressedKnob == p.nameHash || fill == p.nameHash)
                                  ? Sprite(p)
                                  : std::nullopt) {
       if (normalBackground == p.nameHash) s.SetNormalBackground(*sprite);
@@ -1085,24 +1165,30 @@ class LeafApplier {
   void Switch(const GuiProperty& p, SwitchWidget& s) {
     static const Hash offStyle("DisabledTextStyle"), onStyle("EnabledTextStyle"), offMargin("DisabledMargin"),
         onMargin("EnabledMargin");
-    if (offStyle == p.nameHash) s.SetTextStyle(SwitchWidget::Off, Style(p));
-    else if (onStyle == p.nameHash) s.SetTextStyle(SwitchWidget::On, Style(p));
-    else if (offMargin == p.nameHash) s.margins[SwitchWidget::Off] = p.numbers[0];
-    else if (onMargin == p.nameHash) s.margins[SwitchWidget::On] = p.numbers[0];
+    if (offStyle == p.nameHash)
+      s.SetTextStyle(SwitchWidget::Off, Style(p));
+    else if (onStyle == p.nameHash)
+      s.SetTextStyle(SwitchWidget::On, Style(p));
+    else if (offMargin == p.nameHash)
+      s.margins[SwitchWidget::Off] = p.numbers[0];
+    else if (onMargin == p.nameHash)
+      s.margins[SwitchWidget::On] = p.numbers[0];
   }
 
   static void Spring(const GuiProperty& p, SpringWidget& s) {
     static const Hash minSize("MinSize"), maxSize("MaxSize");
     const float v = p.numbers[0];
     const bool vertical = s.GetOrientation() != 0;
-    if (minSize == p.nameHash) s.SetMinSize(vertical ? Vec2{0, v} : Vec2{v, 0});
-    else if (maxSize == p.nameHash) s.SetMaxSize(vertical ? Vec2{5000, v} : Vec2{v, 5000});
+    if (minSize == p.nameHash)
+      s.SetMinSize(vertical ? Vec2{0, v} : Vec2{v, 0});
+    else if (maxSize == p.nameHash)
+      s.SetMaxSize(vertical ? Vec2{5000, v} : Vec2{v, 5000});
   }
 
   void MultiProgress(const GuiProperty& p, MultiProgressWidget& m) {
     static const std::vector<std::uint32_t> fills = {kiv::String("FillBackground0").GetHash(),
-                                                      kiv::String("FillBackground1").GetHash(),
-                                                      kiv::String("FillBackground2").GetHash()};
+                                                     kiv::String("FillBackground1").GetHash(),
+                                                     kiv::String("FillBackground2").GetHash()};
     for (std::uint32_t i = 0; i < fills.size(); ++i) {
       if (fills[i] != p.nameHash) continue;
       if (auto sprite = Sprite(p)) m.SetFill(i, *sprite);
@@ -1146,19 +1232,27 @@ class LeafApplier {
   void TextArea(const GuiProperty& p, TextAreaWidget& t) {
     static const Hash height("FontHeightFactor"), style("TextStyle"), test("TestString"), alignment("Alignment"),
         rtl("InvertedAlignmentForRTL");
-    if (height == p.nameHash) t.SetFontHeightFactor(p.numbers[0] / 100.0f);
-    else if (style == p.nameHash) t.SetTextStyle(Style(p));
-    else if (test == p.nameHash) t.SetText(p.text);
-    else if (alignment == p.nameHash) t.SetAlignment(AlignmentFlags(p.valueHash));
-    else if (rtl == p.nameHash) t.invertedAlignmentForRTL = Flag(p);
+    if (height == p.nameHash)
+      t.SetFontHeightFactor(p.numbers[0] / 100.0f);
+    else if (style == p.nameHash)
+      t.SetTextStyle(Style(p));
+    else if (test == p.nameHash)
+      t.SetText(p.text);
+    else if (alignment == p.nameHash)
+      t.SetAlignment(AlignmentFlags(p.valueHash));
+    else if (rtl == p.nameHash)
+      t.invertedAlignmentForRTL = Flag(p);
   }
 
   void CircularBar(const GuiProperty& p, CircularProgressBarWidget& c) {
     static const Hash background("BackgroundImage"), foreground("ForegroundImage"), offset("OffsetAngle"),
         minAngle("MinAngle"), maxAngle("MaxAngle");
-    if (offset == p.nameHash) c.offsetAngle = p.numbers[0] * kRadiansPerDegree;
-    else if (minAngle == p.nameHash) c.minAngle = p.numbers[0] * kRadiansPerDegree;
-    else if (maxAngle == p.nameHash) c.maxAngle = p.numbers[0] * kRadiansPerDegree;
+    if (offset == p.nameHash)
+      c.offsetAngle = p.numbers[0] * kRadiansPerDegree;
+    else if (minAngle == p.nameHash)
+      c.minAngle = p.numbers[0] * kRadiansPerDegree;
+    else if (maxAngle == p.nameHash)
+      c.maxAngle = p.numbers[0] * kRadiansPerDegree;
     else if (background == p.nameHash || foreground == p.nameHash) {
       if (auto sprite = Sprite(p)) (background == p.nameHash ? c.background : c.foreground) = *sprite;
     }
@@ -1175,18 +1269,27 @@ struct GradientColours {
 
   void Take(const GuiProperty& p) {
     static const Hash modeName("GradientMode"), directionName("Direction"), flatName("FlatColor"),
-        aName("GradientColorA"), bName("GradientColorB"), leftName("GradientColorLeft"), rightName("GradientColorRight"),
-        topName("GradientColorTop"), bottomName("GradientColorBottom");
+        aName("GradientColorA"), bName("GradientColorB"), leftName("GradientColorLeft"),
+        rightName("GradientColorRight"), topName("GradientColorTop"), bottomName("GradientColorBottom");
     const std::uint32_t c = GUILoader::PackColor(p.numbers);
-    if (modeName == p.nameHash) mode = p.valueHash;
-    else if (directionName == p.nameHash) direction = p.valueHash;
-    else if (flatName == p.nameHash) flat = c;
-    else if (aName == p.nameHash) a = c;
-    else if (bName == p.nameHash) b = c;
-    else if (leftName == p.nameHash) left = c;
-    else if (rightName == p.nameHash) right = c;
-    else if (topName == p.nameHash) top = c;
-    else if (bottomName == p.nameHash) bottom = c;
+    if (modeName == p.nameHash)
+      mode = p.valueHash;
+    else if (directionName == p.nameHash)
+      direction = p.valueHash;
+    else if (flatName == p.nameHash)
+      flat = c;
+    else if (aName == p.nameHash)
+      a = c;
+    else if (bName == p.nameHash)
+      b = c;
+    else if (leftName == p.nameHash)
+      left = c;
+    else if (rightName == p.nameHash)
+      right = c;
+    else if (topName == p.nameHash)
+      top = c;
+    else if (bottomName == p.nameHash)
+      bottom = c;
   }
   void Apply(GradientWidget& g) const {
     static const Hash flatMode("Flat"), gradientMode("Gradient"), crossMode("CrossGradient"), horizontal("Horizontal");
@@ -1197,10 +1300,14 @@ struct GradientColours {
       g.topColour = t;
       g.bottomColour = bt;
     };
-    if (flatMode == mode) set(flat, flat, W, W);
-    else if (gradientMode == mode && horizontal == direction) set(a, b, W, W);
-    else if (gradientMode == mode) set(W, W, a, b);
-    else if (crossMode == mode) set(left, right, top, bottom);
+    if (flatMode == mode)
+      set(flat, flat, W, W);
+    else if (gradientMode == mode && horizontal == direction)
+      set(a, b, W, W);
+    else if (gradientMode == mode)
+      set(W, W, a, b);
+    else if (crossMode == mode)
+      set(left, right, top, bottom);
   }
 };
 
@@ -1212,16 +1319,19 @@ void ApplyTextStyleProperty(const GuiProperty& p, LabelWidget& holder) {
       colourMode("ColorMode"), primary("PrimaryColor"), secondary("SecondaryColor"), fontTH("FontNameTH"),
       scaleTH("FontScalingTH"), fontAR("FontNameAR"), scaleAR("FontScalingAR");
   static const std::vector<std::uint32_t> effects = {kiv::String("Normal").GetHash(), kiv::String("Shadow").GetHash(),
-                                                      kiv::String("Outline").GetHash()};
+                                                     kiv::String("Outline").GetHash()};
   static const std::vector<std::uint32_t> modes = {
       kiv::String("Normal").GetHash(), kiv::String("GradientLeftRight").GetHash(),
       kiv::String("GradientRightLeft").GetHash(), kiv::String("GradientTopBottom").GetHash(),
       kiv::String("GradientBottomTop").GetHash()};
   const GUIManager* gui = GUIManager::Instance();
-  TextStyle style = !holder.GetTextStyle().GetFontName().IsEmpty() || !gui ? holder.GetTextStyle() : gui->defaultTextStyle;
+  TextStyle style =
+      !holder.GetTextStyle().GetFontName().IsEmpty() || !gui ? holder.GetTextStyle() : gui->defaultTextStyle;
   const std::uint32_t c = GUILoader::PackColor(p.numbers);
-  const std::uint32_t thickness = p.numbers[0] > 0.0f ? static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])) : 0u;
-  if (fontName == p.nameHash) style.fontName.name = p.text;
+  const std::uint32_t thickness =
+      p.numbers[0] > 0.0f ? static_cast<std::uint32_t>(kiv::TruncateToInt32(p.numbers[0])) : 0u;
+  if (fontName == p.nameHash)
+    style.fontName.name = p.text;
   else if (fontHeight == p.nameHash) {
     style.minHeight = p.numbers[0];
     style.maxHeight = p.numbers[1];
@@ -1241,13 +1351,20 @@ void ApplyTextStyleProperty(const GuiProperty& p, LabelWidget& holder) {
     for (std::uint32_t k = 0; k < modes.size(); ++k) {
       if (modes[k] == p.valueHash) style.colorMode = k;
     }
-  } else if (primary == p.nameHash) style.primaryColor = c;
-  else if (secondary == p.nameHash) style.secondaryColor = c;
-  else if (fontTH == p.nameHash) style.fontNameTH.name = p.text;
-  else if (scaleTH == p.nameHash) style.fontNameTH.scale = p.numbers[0] / 100.0f;
-  else if (fontAR == p.nameHash) style.fontNameAR.name = p.text;
-  else if (scaleAR == p.nameHash) style.fontNameAR.scale = p.numbers[0] / 100.0f;
-  else return;
+  } else if (primary == p.nameHash)
+    style.primaryColor = c;
+  else if (secondary == p.nameHash)
+    style.secondaryColor = c;
+  else if (fontTH == p.nameHash)
+    style.fontNameTH.name = p.text;
+  else if (scaleTH == p.nameHash)
+    style.fontNameTH.scale = p.numbers[0] / 100.0f;
+  else if (fontAR == p.nameHash)
+    style.fontNameAR.name = p.text;
+  else if (scaleAR == p.nameHash)
+    style.fontNameAR.scale = p.numbers[0] / 100.0f;
+  else
+    return;
   holder.SetTextStyle(style);
 }
 
@@ -1479,8 +1596,8 @@ std::shared_ptr<Widget> GUILoader::FindWidget(const mirel::Path& path) {
     }
   }
   if (!file) return nullptr;
-  const auto root = std::find_if(file->roots.begin(), file->roots.end(),
-                                 [&](const LoadedFile::Root& r) { return r.name == name; });
+  const auto root =
+      std::find_if(file->roots.begin(), file->roots.end(), [&](const LoadedFile::Root& r) { return r.name == name; });
   if (root == file->roots.end()) return nullptr;
   // A reference back to a tree still being built would never end.
   for (const Building& b : building_) {

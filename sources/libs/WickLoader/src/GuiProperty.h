@@ -15,7 +15,7 @@ struct GuiProperty {
   std::uint32_t nameHash = 0;
   std::int32_t kind = 0;
   float numbers[kMaxNumbers] = {0, 0, 0, 0};  // kinds 2, 4 and 128
-  kiv::String text;                            // kinds 4 (the value name) and 1024
-  std::uint32_t valueHash = 0;                 // kind 4: enumerations are decided on it
-  mirel::Path path;                            // kind 8
+  kiv::String text;                           // kinds 4 (the value name) and 1024
+  std::uint32_t valueHash = 0;                // kind 4: enumerations are decided on it
+  mirel::Path path;                           // kind 8
 };

@@ -107,10 +107,9 @@ void SpriteBank::SetModule(std::int32_t index, Vec2 bakePosition, Vec2 size, con
   m.topExtent = m.top / h;
   m.bottomExtent = m.bottom / h;
   const auto empty = [](float v) { return std::fabs(v) <= kiv::kFloatEpsilon; };
-  m.emptyInsets = static_cast<std::uint8_t>((empty(m.bottom) ? SpriteModule::kEmptyBottom : 0) |
-                                            (empty(m.top) ? SpriteModule::kEmptyTop : 0) |
-                                            (empty(m.right) ? SpriteModule::kEmptyRight : 0) |
-                                            (empty(m.left) ? SpriteModule::kEmptyLeft : 0));
+  m.emptyInsets = static_cast<std::uint8_t>(
+      (empty(m.bottom) ? SpriteModule::kEmptyBottom : 0) | (empty(m.top) ? SpriteModule::kEmptyTop : 0) |
+      (empty(m.right) ? SpriteModule::kEmptyRight : 0) | (empty(m.left) ? SpriteModule::kEmptyLeft : 0));
   m.horizontalInsets = m.left + m.right;
   m.verticalInsets = m.top + m.bottom;
   const bool caps = m.nineMode == SpriteModule::kFixedHorizontalAspectRatio;

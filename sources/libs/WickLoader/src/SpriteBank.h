@@ -27,11 +27,11 @@ constexpr std::int32_t kPivotCentreArea = 4;
 
 // What a module node of the sprite file sets (sizes and insets in texture pixels).
 struct SpriteModuleProperties {
-  Vec2 size;           // "Size"
-  Vec2 bakePosition;   // "BakePosition"
-  std::uint32_t horizontalTiling = 0;  // "HStretch" "Tile"
-  std::uint32_t verticalTiling = 0;    // "VStretch" "Tile"
-  std::uint32_t nineMode = 0;          // "NinePatchMode": 0 none, 1 Classic, 2 FixedHorizontalAspectRatio
+  Vec2 size;                                       // "Size"
+  Vec2 bakePosition;                               // "BakePosition"
+  std::uint32_t horizontalTiling = 0;              // "HStretch" "Tile"
+  std::uint32_t verticalTiling = 0;                // "VStretch" "Tile"
+  std::uint32_t nineMode = 0;                      // "NinePatchMode": 0 none, 1 Classic, 2 FixedHorizontalAspectRatio
   float left = 0, right = 0, top = 0, bottom = 0;  // "NinePatchDef" / "NinePatchDefFH"
 };
 
@@ -41,11 +41,11 @@ struct SpriteModule {
   static constexpr std::uint8_t kEmptyBottom = 1, kEmptyTop = 2, kEmptyRight = 4, kEmptyLeft = 8;
 
   kiv::String name;
-  Vec2 texturePosition;  // bake position / texture size
-  Vec2 textureExtent;    // size / texture size
-  Vec2 size;             // pixels, each at least 1
-  float left = 0, right = 0;   // clamped to [0, width]
-  float top = 0, bottom = 0;   // clamped to [0, height]
+  Vec2 texturePosition;       // bake position / texture size
+  Vec2 textureExtent;         // size / texture size
+  Vec2 size;                  // pixels, each at least 1
+  float left = 0, right = 0;  // clamped to [0, width]
+  float top = 0, bottom = 0;  // clamped to [0, height]
   std::uint32_t horizontalTiling = 0;
   std::uint32_t verticalTiling = 0;
   std::uint32_t nineMode = kNone;
@@ -101,8 +101,8 @@ struct SpriteLayer {
 struct SpriteMovie {
   kiv::String name;
   std::vector<SpriteLayer> layers;
-  std::uint32_t length = 1;  // largest key time + 1 over all layers
-  std::uint8_t hasRectangle = 0;  // "EnableRectangle"
+  std::uint32_t length = 1;                     // largest key time + 1 over all layers
+  std::uint8_t hasRectangle = 0;                // "EnableRectangle"
   float rectangle[4] = {-200, -200, 200, 200};  // min x, min y, max x, max y
 };
 

@@ -18,7 +18,7 @@ struct SpriteTransform {
   static SpriteTransform Scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
   // This transform applied after `inner`.
   SpriteTransform operator*(const SpriteTransform& inner) const {
-    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,   a * inner.c + c * inner.d,
+    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,        a * inner.c + c * inner.d,
             b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
   }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
@@ -70,12 +70,12 @@ class SpriteDesc {
   kiv::video::Material material;
   std::shared_ptr<SpriteBank> bank;  // null: nothing is drawn and nothing advances
   std::uint32_t movie = 0;
-  std::uint32_t time = 0;             // milliseconds
+  std::uint32_t time = 0;              // milliseconds
   std::uint32_t colour = 0xFFFFFFFFu;  // tint, 0xAARRGGBB
   std::uint8_t loop = 1;
   std::uint8_t wrapped = 0;  // set by the advance that wrapped around
   std::uint8_t paused = 0;
-  float pivotFactor = 1.0f;  // how much of each layer's pivot offset is applied
+  float pivotFactor = 1.0f;             // how much of each layer's pivot offset is applied
   std::deque<SpritePlayCommand> queue;  // first = current
   std::uint32_t queueElapsed = 0;       // milliseconds spent in the current command
 

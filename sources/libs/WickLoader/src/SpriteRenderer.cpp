@@ -30,11 +30,16 @@ Vec2 Anchor(const SpriteLayerGrid& g, std::int32_t code) {
   if (code >= 0 && code <= 8) return Mid(p[code / 3][code % 3], p[code / 3 + 1][code % 3 + 1]);
   if (code >= 9 && code <= 24) return p[(code - 9) / 4][(code - 9) % 4];
   switch (code) {
-    case 25: return Mid(p[0][0], p[0][3]);  // top edge
-    case 26: return Mid(p[3][0], p[3][3]);  // bottom edge
-    case 27: return Mid(p[0][0], p[3][0]);  // left edge
-    case 28: return Mid(p[0][3], p[3][3]);  // right edge
-    default: return p[0][0];               // the layer's own origin: no anchor offset
+    case 25:
+      return Mid(p[0][0], p[0][3]);  // top edge
+    case 26:
+      return Mid(p[3][0], p[3][3]);  // bottom edge
+    case 27:
+      return Mid(p[0][0], p[3][0]);  // left edge
+    case 28:
+      return Mid(p[0][3], p[3][3]);  // right edge
+    default:
+      return p[0][0];  // the layer's own origin: no anchor offset
   }
 }
 
@@ -76,7 +81,8 @@ class CellPainter {
     vertices.resize(16);
     indices.clear();
     for (int r = 0; r < 4; ++r) {
-      for (int c = 0; c < 4; ++c) vertices[static_cast<std::size_t>(r * 4 + c)] = Vertex(grid_.point[r][c], grid_.uv[r][c]);
+      for (int c = 0; c < 4; ++c)
+        vertices[static_cast<std::size_t>(r * 4 + c)] = Vertex(grid_.point[r][c], grid_.uv[r][c]);
     }
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) {
@@ -162,7 +168,7 @@ SpriteLayerGrid SpriteRenderer::LayerGrid(const SpriteModule& module, const Spri
                                           const SpriteLayerState& state, const SpriteTransform& transform,
                                           float pivotFactor) {
   const float cs = std::cos(state.angle), sn = std::sin(state.angle);
-  const SpriteTransform local{cs * state.scale.x,  sn * state.scale.x, -sn * state.scale.y,
+  const SpriteTransform local{cs * state.scale.x, sn * state.scale.x, -sn * state.scale.y,
                               cs * state.scale.y, state.position.x,   state.position.y};
   const SpriteTransform m = transform * local;
   const Vec2 x{m.a, m.b}, y{m.c, m.d}, origin{m.tx, m.ty};

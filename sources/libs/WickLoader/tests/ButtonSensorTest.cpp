@@ -43,7 +43,8 @@ struct World {
                                                            s->OnCheckedChanged};
     const char* names[] = {"pressed", "moved", "released", "cancelled", "checked"};
     for (int i = 0; i < 5; ++i) {
-      events[i]->Connect([this, name = std::string("s ") + names[i]](std::shared_ptr<SensorWidget>) { Append(log, name); });
+      events[i]->Connect(
+          [this, name = std::string("s ") + names[i]](std::shared_ptr<SensorWidget>) { Append(log, name); });
     }
     screen->AddChild(s);
     layers.SetLayerContent(0, screen);
@@ -237,15 +238,21 @@ TEST(ButtonScenarios, AHandlerThatRemovesTheScreenLeavesNothingDangling) {
     std::function<void(World&, std::function<void()>)> connect;
     std::vector<std::pair<PointerPhase, Vec2>> touches;
   } cases[] = {
-      {"a button's click", [](World& w, std::function<void()> close) {
+      {"a button's click",
+       [](World& w, std::function<void()> close) {
          w.a->OnClicked->Connect([close](std::shared_ptr<ButtonWidget>) { close(); });
-       }, {{D, {15, 15}}, {U, {15, 15}}}},
-      {"a button's cancel while sliding out", [](World& w, std::function<void()> close) {
+       },
+       {{D, {15, 15}}, {U, {15, 15}}}},
+      {"a button's cancel while sliding out",
+       [](World& w, std::function<void()> close) {
          w.a->OnCancelled->Connect([close](std::shared_ptr<ButtonWidget>) { close(); });
-       }, {{D, {15, 15}}, {M, {35, 15}}, {U, {35, 15}}}},
-      {"a sensor's release", [](World& w, std::function<void()> close) {
+       },
+       {{D, {15, 15}}, {M, {35, 15}}, {U, {35, 15}}}},
+      {"a sensor's release",
+       [](World& w, std::function<void()> close) {
          w.s->OnReleased->Connect([close](std::shared_ptr<SensorWidget>) { close(); });
-       }, {{D, {15, 35}}, {U, {15, 35}}}},
+       },
+       {{D, {15, 35}}, {U, {15, 35}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -57,7 +57,7 @@ TEST_F(DialTest, TheValueGrowsClockwiseFromTwelveOClock) {
     Vec2 at;
     float value;
   } rows[] = {
-      {{55, 40}, 0.25f}, {{40, 55}, 0.5f}, {{25, 40}, 0.75f}, {{40, 25}, 1.0f},
+      {{55, 40}, 0.25f},  {{40, 55}, 0.5f},   {{25, 40}, 0.75f},  {{40, 25}, 1.0f},
       {{50, 30}, 0.125f}, {{30, 50}, 0.625f}, {{30, 30}, 0.875f}, {{50, 50}, 0.375f},
   };
   for (const Row& r : rows) {
@@ -77,9 +77,9 @@ TEST_F(DialTest, ADragStopsAtTheEndItCameFrom) {
     std::vector<float> path;
     float value;
   } rows[] = {
-      {{0.8f, 0.9f, 0.98f, 0.05f, 0.1f}, 1.0f},   // clockwise past the top
-      {{0.2f, 0.1f, 0.02f, 0.95f, 0.9f}, 0.0f},   // counter-clockwise past the top
-      {{0.2f, 0.4f, 0.6f, 0.8f}, 0.8f},           // round the bottom: no jump
+      {{0.8f, 0.9f, 0.98f, 0.05f, 0.1f}, 1.0f},  // clockwise past the top
+      {{0.2f, 0.1f, 0.02f, 0.95f, 0.9f}, 0.0f},  // counter-clockwise past the top
+      {{0.2f, 0.4f, 0.6f, 0.8f}, 0.8f},          // round the bottom: no jump
   };
   for (const Row& r : rows) {
     Touch(D, At(r.path[0]));
@@ -101,8 +101,8 @@ TEST_F(DialTest, SectorAndKnobAsRecorded) {
   struct Row {
     float value, knobFactor;
     bool sector, knob;
-  } rows[] = {{0.0f, 0.1f, false, true}, {0.25f, 0.1f, true, true}, {0.25f, 0.0f, true, false},
-              {0.25f, 0.001f, true, false}};
+  } rows[] = {
+      {0.0f, 0.1f, false, true}, {0.25f, 0.1f, true, true}, {0.25f, 0.0f, true, false}, {0.25f, 0.001f, true, false}};
   const float k = gui.pixelScale;
   for (const Row& r : rows) {
     if (r.value == 0.0f) {
@@ -189,8 +189,8 @@ class GlDial : public testkit::GlGuiFixture {
     dial->knobFactor = 0;
     dial->SetFillBackground(Gui().loader.GetSprite(PathOf((std::string("Sprites/") + fill + "/m").c_str())));
     // Down at the value's angle (no animation: the dial sets values at once).
-    PointerEvent e = testkit::Touch(1, PointerPhase::Down, {x + 16 + 10 * std::sin(value * 6.2831855f),
-                                                            16 - 10 * std::cos(value * 6.2831855f)});
+    PointerEvent e = testkit::Touch(
+        1, PointerPhase::Down, {x + 16 + 10 * std::sin(value * 6.2831855f), 16 - 10 * std::cos(value * 6.2831855f)});
     dial->HandlePointerEvent(e);
     return dial;
   }

@@ -114,7 +114,7 @@ TEST_F(CoverFlowTest, PastTheFirstItemTheDragIsHalvedAndTheOffsetPullsBack) {
   Touch(M, {65, 20});
   gui.Update(10);
   EXPECT_FLOAT_EQ(flow->GetOffset().x, -15);  // past it: half
-  Run(20000);  // the held finger lets the velocity die away
+  Run(20000);                                 // the held finger lets the velocity die away
   Touch(U, {65, 20});
   const float before = flow->GetOffset().x;
   gui.Update(10);

@@ -94,7 +94,7 @@ TEST_F(GlButton, TextStaysInsideAndThePressedBackgroundShowsWhileHeld) {
     Gui().Update(16);
     DrawFrame();
     EXPECT_EQ(button->GetState(), s.pressed ? ButtonWidget::Pressed : ButtonWidget::Default);
-    EXPECT_EQ(Count(false, 8, 4, 56, 28, lit), 0);  // nothing at all outside the button
+    EXPECT_EQ(Count(false, 8, 4, 56, 28, lit), 0);    // nothing at all outside the button
     EXPECT_GT(Count(true, 8, 4, 56, 28, white), 20);  // the glyphs
     const int background = Count(true, 8, 4, 56, 28, greenOnly);
     if (s.pressed) {

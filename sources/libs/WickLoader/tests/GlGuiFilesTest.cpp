@@ -63,7 +63,9 @@ class GlGuiFiles : public testkit::GlGuiFixture {
     // The screen, at 4 pixels a unit the whole 64 x 32 surface: a column of a title 2.5 units
     // (10 pixels) high over a button that takes the rest.
     WickNode title("Label", "title");
-    title.properties.Numbers("MinSize", {0, 2.5}).Numbers("StretchFactor", {0}).Path("TextStyle", "widgets/title_style")
+    title.properties.Numbers("MinSize", {0, 2.5})
+        .Numbers("StretchFactor", {0})
+        .Path("TextStyle", "widgets/title_style")
         .Text("TestString", "HH");
     WickNode button("Button", "ok");
     button.properties.Numbers("StretchFactor", {1})
@@ -139,7 +141,7 @@ TEST_F(GlGuiFiles, AScreenFromWrittenFilesLaysOutClicksAndDraws) {
   DrawFrame();
   const std::vector<std::uint8_t> frame = FrameThroughPng();
   ASSERT_FALSE(frame.empty());
-  EXPECT_EQ(Kind(frame, 4, 20), 'r');   // the button's background
+  EXPECT_EQ(Kind(frame, 4, 20), 'r');  // the button's background
   EXPECT_EQ(Kind(frame, 60, 30), 'r');
   int glyphs = 0, clear = 0;
   for (int y = 0; y < 10; ++y) {
@@ -149,8 +151,8 @@ TEST_F(GlGuiFiles, AScreenFromWrittenFilesLaysOutClicksAndDraws) {
       clear += k == '.' ? 1 : 0;
     }
   }
-  EXPECT_GT(glyphs, 10);   // the title's glyphs
-  EXPECT_GT(clear, 300);   // the clear colour around them
+  EXPECT_GT(glyphs, 10);  // the title's glyphs
+  EXPECT_GT(clear, 300);  // the clear colour around them
 
   // Held: the pressed background.
   Gui().HandlePointerEvent(testkit::Touch(2, PointerPhase::Down, centre));

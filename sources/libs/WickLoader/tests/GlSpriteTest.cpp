@@ -70,17 +70,46 @@ TEST_F(GlSprites, BankTexturesResolveByNameLevelAndAlpha) {
     bool alpha;
   };
   const Case cases[] = {
-      {"the file name after the last separator", {{"c0.png", {16, 8}}}, "textures\\ui/c0.png", 0, false, "c0.png", 16, 8, false},
-      {"the first level found, in level-0 pixels", {{"c1_1x.png", {8, 4}}, {"c1.png", {16, 8}}}, "c1.png", 2, false,
-       "c1_1x.png", 16, 8, false},
+      {"the file name after the last separator",
+       {{"c0.png", {16, 8}}},
+       "textures\\ui/c0.png",
+       0,
+       false,
+       "c0.png",
+       16,
+       8,
+       false},
+      {"the first level found, in level-0 pixels",
+       {{"c1_1x.png", {8, 4}}, {"c1.png", {16, 8}}},
+       "c1.png",
+       2,
+       false,
+       "c1_1x.png",
+       16,
+       8,
+       false},
       {"level 0 when no reduced level exists", {{"c2.png", {16, 8}}}, "c2.png", 2, false, "c2.png", 16, 8, false},
       {"the requested level itself", {{"c3_2x.png", {4, 2}}}, "c3.png", 2, false, "c3_2x.png", 16, 8, false},
       {"nothing at any level", {}, "a\\b\\c4.png", 1, false, nullptr, 1, 1, false},
       {"a mask beside it", {{"c5.png", {4, 4}}, {"c5.png__alpha", {4, 4}}}, "c5.png", 0, true, "c5.png", 4, 4, true},
-      {"no mask while the driver keeps alpha in place", {{"c6.png", {4, 4}}, {"c6.png__alpha", {4, 4}}}, "c6.png", 0,
-       false, "c6.png", 4, 4, false},
-      {"the mask of the level found", {{"c7_1x.png", {4, 4}}, {"c7_1x.png__alpha", {4, 4}}}, "c7.png", 1, true,
-       "c7_1x.png", 8, 8, true},
+      {"no mask while the driver keeps alpha in place",
+       {{"c6.png", {4, 4}}, {"c6.png__alpha", {4, 4}}},
+       "c6.png",
+       0,
+       false,
+       "c6.png",
+       4,
+       4,
+       false},
+      {"the mask of the level found",
+       {{"c7_1x.png", {4, 4}}, {"c7_1x.png__alpha", {4, 4}}},
+       "c7.png",
+       1,
+       true,
+       "c7_1x.png",
+       8,
+       8,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,9 +157,11 @@ TEST_F(GlSprites, ReleaseUnloadsOnlyTexturesNobodyElseHolds) {
   Png("own.png", 4, 4);
   Png("kept.png", 4, 4);
   GUILoader& loader = Gui().loader;
-  loader.LoadSprites(StreamOf(Banks({{"one", "shared.png"}, {"two", "shared.png"}, {"own", "own.png"}, {"kept", "kept.png"}})));
+  loader.LoadSprites(
+      StreamOf(Banks({{"one", "shared.png"}, {"two", "shared.png"}, {"own", "own.png"}, {"kept", "kept.png"}})));
   SpriteDesc one = loader.GetSprite(PathOf("Sprites/one/m"));
-  for (const char* path : {"Sprites/two/m", "Sprites/own/m", "Sprites/kept/m"}) ASSERT_TRUE(loader.GetSprite(PathOf(path)).bank);
+  for (const char* path : {"Sprites/two/m", "Sprites/own/m", "Sprites/kept/m"})
+    ASSERT_TRUE(loader.GetSprite(PathOf(path)).bank);
   const std::shared_ptr<kiv::video::Texture> kept = Textures().GetTexture(kiv::String("kept.png"));
   kiv::video::Texture* shared = one.bank->texture.get();
   kiv::video::Texture* own = Textures().FindEntry(kiv::String("own.png"))->texture.get();
@@ -139,9 +170,9 @@ TEST_F(GlSprites, ReleaseUnloadsOnlyTexturesNobodyElseHolds) {
 
   loader.ReleaseUnusedModules();
   ASSERT_EQ(loader.LoadedBanks().size(), 1u);  // "one" is still shown
-  EXPECT_EQ(shared->loaded, 1);  // "two" shared it with "one"
-  EXPECT_EQ(own->loaded, 0);     // nobody else: its image data is gone
-  EXPECT_EQ(kept->loaded, 1);    // held outside the GUI
+  EXPECT_EQ(shared->loaded, 1);                // "two" shared it with "one"
+  EXPECT_EQ(own->loaded, 0);                   // nobody else: its image data is gone
+  EXPECT_EQ(kept->loaded, 1);                  // held outside the GUI
 
   // A dropped bank is read again, and its texture loads again.
   const SpriteDesc again = loader.GetSprite(PathOf("Sprites/own/m"));
@@ -168,9 +199,7 @@ TEST_F(GlSprites, ANinePatchDrawnThreeTimesItsSizeKeepsItsBorders) {
   }
   File("nine.png", testkit::EncodePng(16, 8, rgba));
   testkit::WickNode module("Module", "nine");
-  module.properties.Numbers("Size", {16, 8})
-      .Enum("NinePatchMode", 1, "Classic")
-      .Numbers("NinePatchDef", {2, 2, 2, 2});
+  module.properties.Numbers("Size", {16, 8}).Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {2, 2, 2, 2});
   testkit::WickMovie movie("mov_nine");
   movie.layers.push_back(testkit::WickLayer::Showing("nine"));
   testkit::WickNode bank("SpriteBank", "ui");

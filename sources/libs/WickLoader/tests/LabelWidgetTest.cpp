@@ -99,15 +99,13 @@ TEST_F(LabelTest, ScrollRestsGlidesWithEasingRestsAndGlidesBack) {
     float offset;
     bool gliding;
   } steps[] = {
-      {999, 0.0f, false},  // resting for the scroll delay
-      {1, 0.0f, true},     // the glide to -overflow starts
-      {125, -0.25f, true},  // eased in: a quarter of the time, an eighth of the way
-      {125, -1.0f, true},   // half way
-      {250, -2.0f, false},  // arrived; the next rest starts with this update's time counted
-      {749, -2.0f, false},
-      {1, -2.0f, true},  // back towards 0
-      {250, -1.0f, true},
-      {250, 0.0f, false},
+      {999, 0.0f, false},                     // resting for the scroll delay
+      {1, 0.0f, true},                        // the glide to -overflow starts
+      {125, -0.25f, true},                    // eased in: a quarter of the time, an eighth of the way
+      {125, -1.0f, true},                     // half way
+      {250, -2.0f, false},                    // arrived; the next rest starts with this update's time counted
+      {749, -2.0f, false}, {1, -2.0f, true},  // back towards 0
+      {250, -1.0f, true},  {250, 0.0f, false},
   };
   for (const Step& s : steps) {
     label->Update(s.ms);

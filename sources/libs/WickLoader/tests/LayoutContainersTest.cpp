@@ -92,18 +92,82 @@ TEST_F(LayoutTest, AutoSizeSharesByNaturalLengthAndPutsTheRestInMargins) {
     std::int32_t direction;
     AutoSizeContainer::UndersizeMode mode;
     float natural[2];
-    float start, end;       // margin fractions before and after the children along the axis
+    float start, end;  // margin fractions before and after the children along the axis
     float factors[2];
     float along[2], length[2];  // the children's places and lengths along the axis
   } rows[] = {
-      {"AlignTopLeft: the rest after", 0, AutoSizeContainer::AlignTopLeft, {30, 20}, 0, 0.5f, {0.6f, 0.4f}, {0, 30}, {30, 20}},
-      {"AlignCenter: half on each side", 0, AutoSizeContainer::AlignCenter, {30, 20}, 0.25f, 0.25f, {0.6f, 0.4f}, {25, 55}, {30, 20}},
-      {"AlignBottomRight: the rest before", 0, AutoSizeContainer::AlignBottomRight, {30, 20}, 0.5f, 0, {0.6f, 0.4f}, {50, 80}, {30, 20}},
-      {"Distribute: the children share it 3:2", 0, AutoSizeContainer::Distribute, {30, 20}, 0, 0, {0.6f, 0.4f}, {0, 60}, {60, 40}},
-      {"vertical AlignTopLeft: the rest below", 1, AutoSizeContainer::AlignTopLeft, {30, 20}, 0, 0.5f, {0.6f, 0.4f}, {0, 30}, {30, 20}},
-      {"children needing more than the length: no margins", 0, AutoSizeContainer::AlignCenter, {70, 50}, 0, 0, {70.0f / 120, 50.0f / 120}, {0, 70}, {70, 50}},
-      {"natural lengths summing to 0, Distribute: equal shares", 0, AutoSizeContainer::Distribute, {0, 0}, 0, 0, {0.5f, 0.5f}, {0, 50}, {50, 50}},
-      {"natural lengths summing to 0, AlignCenter: all margin", 0, AutoSizeContainer::AlignCenter, {0, 0}, 0.5f, 0.5f, {0.5f, 0.5f}, {50, 50}, {0, 0}},
+      {"AlignTopLeft: the rest after",
+       0,
+       AutoSizeContainer::AlignTopLeft,
+       {30, 20},
+       0,
+       0.5f,
+       {0.6f, 0.4f},
+       {0, 30},
+       {30, 20}},
+      {"AlignCenter: half on each side",
+       0,
+       AutoSizeContainer::AlignCenter,
+       {30, 20},
+       0.25f,
+       0.25f,
+       {0.6f, 0.4f},
+       {25, 55},
+       {30, 20}},
+      {"AlignBottomRight: the rest before",
+       0,
+       AutoSizeContainer::AlignBottomRight,
+       {30, 20},
+       0.5f,
+       0,
+       {0.6f, 0.4f},
+       {50, 80},
+       {30, 20}},
+      {"Distribute: the children share it 3:2",
+       0,
+       AutoSizeContainer::Distribute,
+       {30, 20},
+       0,
+       0,
+       {0.6f, 0.4f},
+       {0, 60},
+       {60, 40}},
+      {"vertical AlignTopLeft: the rest below",
+       1,
+       AutoSizeContainer::AlignTopLeft,
+       {30, 20},
+       0,
+       0.5f,
+       {0.6f, 0.4f},
+       {0, 30},
+       {30, 20}},
+      {"children needing more than the length: no margins",
+       0,
+       AutoSizeContainer::AlignCenter,
+       {70, 50},
+       0,
+       0,
+       {70.0f / 120, 50.0f / 120},
+       {0, 70},
+       {70, 50}},
+      {"natural lengths summing to 0, Distribute: equal shares",
+       0,
+       AutoSizeContainer::Distribute,
+       {0, 0},
+       0,
+       0,
+       {0.5f, 0.5f},
+       {0, 50},
+       {50, 50}},
+      {"natural lengths summing to 0, AlignCenter: all margin",
+       0,
+       AutoSizeContainer::AlignCenter,
+       {0, 0},
+       0.5f,
+       0.5f,
+       {0.5f, 0.5f},
+       {50, 50},
+       {0, 0}},
   };
   for (const Row& r : rows) {
     const bool vertical = r.direction != 0;
@@ -164,8 +228,8 @@ TEST_F(LayoutTest, AspectRatioItemsFitTheirRatioAndAlignment) {
     std::int32_t mode;
     float ratio;
     std::int32_t horizontal, vertical;
-    float margin;     // millimetres on every side
-    Vec2 childMin;    // of the first child
+    float margin;   // millimetres on every side
+    Vec2 childMin;  // of the first child
     Rect item;
   } rows[] = {
       {"mode 1, centred", {100, 50}, AspectRatioContainer::Vertical, 1, 0, 0, 0, {}, {25, 0, 50, 50}},
@@ -173,7 +237,15 @@ TEST_F(LayoutTest, AspectRatioItemsFitTheirRatioAndAlignment) {
       {"mode 1, Left", {100, 50}, AspectRatioContainer::Vertical, 1, 1, 0, 0, {}, {0, 0, 50, 50}},
       {"mode 0, ratio 2, centred", {100, 100}, AspectRatioContainer::Horizontal, 2, 0, 0, 0, {}, {0, 25, 100, 50}},
       {"mode 0, ratio 2, Bottom", {100, 100}, AspectRatioContainer::Horizontal, 2, 0, 2, 0, {}, {0, 50, 100, 50}},
-      {"a child's minimum widens the item", {100, 50}, AspectRatioContainer::Vertical, 1, 0, 0, 0, {70, 10}, {15, 0, 70, 50}},
+      {"a child's minimum widens the item",
+       {100, 50},
+       AspectRatioContainer::Vertical,
+       1,
+       0,
+       0,
+       0,
+       {70, 10},
+       {15, 0, 70, 50}},
       // The free length subtracts the larger of the item and the minimum with margins.
       {"margins of 10", {100, 50}, AspectRatioContainer::Vertical, 1, 0, 0, 10, {}, {45, 20, 30, 30}},
       {"ratio 0, mode 1: no height", {100, 50}, AspectRatioContainer::Vertical, 0, 0, 0, 0, {}, {0, 25, 100, 0}},
@@ -204,10 +276,8 @@ TEST_F(LayoutTest, AspectRatioMeasuresKeepTheRatioAndTheMinimum) {
     Vec2 minimum;
     float widthFor10, heightFor10;
   } rows[] = {
-      {AspectRatioContainer::Vertical, 2, {}, 5, 20},
-      {AspectRatioContainer::Horizontal, 2, {}, 20, 5},
-      {AspectRatioContainer::Vertical, 2, {30, 30}, 30, 30},
-      {AspectRatioContainer::Vertical, 0, {}, 0, 0},
+      {AspectRatioContainer::Vertical, 2, {}, 5, 20},        {AspectRatioContainer::Horizontal, 2, {}, 20, 5},
+      {AspectRatioContainer::Vertical, 2, {30, 30}, 30, 30}, {AspectRatioContainer::Vertical, 0, {}, 0, 0},
       {AspectRatioContainer::Horizontal, 0, {4, 6}, 4, 6},
   };
   for (const Row& r : rows) {
@@ -316,8 +386,30 @@ TEST_F(LayoutTest, GridPlacesChildrenInCellsFilledAlongItsDirection) {
     std::uint32_t column, row;
     Rect cell;
   } rows[] = {
-      {"horizontal, 3 per row, 7 children: child 6 starts row 2", 0, 3, 7, {90, 200}, {}, 1, 1, 6, 0, 2, {0, 60, 30, 30}},
-      {"vertical, 2 per column, 5 children: child 3 in column 1, row 1", 1, 2, 5, {200, 60}, {}, 1, 1, 3, 1, 1, {30, 30, 30, 30}},
+      {"horizontal, 3 per row, 7 children: child 6 starts row 2",
+       0,
+       3,
+       7,
+       {90, 200},
+       {},
+       1,
+       1,
+       6,
+       0,
+       2,
+       {0, 60, 30, 30}},
+      {"vertical, 2 per column, 5 children: child 3 in column 1, row 1",
+       1,
+       2,
+       5,
+       {200, 60},
+       {},
+       1,
+       1,
+       3,
+       1,
+       1,
+       {30, 30, 30, 30}},
       {"spacing between columns and rows", 0, 3, 6, {100, 200}, {5, 2}, 1, 1, 4, 1, 1, {35, 32, 30, 30}},
       {"ratio mode 0: height = width / ratio", 0, 3, 6, {90, 200}, {}, 0, 2, 4, 1, 1, {30, 15, 30, 15}},
       {"count 0 counts as 1", 0, 0, 3, {40, 200}, {}, 1, 0.5f, 2, 0, 2, {0, 40, 40, 20}},

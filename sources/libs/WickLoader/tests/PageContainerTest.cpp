@@ -84,9 +84,9 @@ TEST_F(PageTest, ReleaseChoosesThePageByFlickLongDragOrNearest) {
   struct Row {
     const char* what;
     std::int32_t direction;
-    int from;                // page shown before the swipe
-    std::vector<float> to;   // finger positions after the Down at 60
-    int page;                // page shown after the animation
+    int from;               // page shown before the swipe
+    std::vector<float> to;  // finger positions after the Down at 60
+    int page;               // page shown after the animation
   } rows[] = {
       {"a flick to the left goes to the next page", 0, 0, {55, 49}, 1},
       {"a flick to the left on the last page stays there", 0, 2, {55, 49}, 2},

@@ -34,7 +34,8 @@ class Probe : public Widget {
     ++touches;
     if (log_) {
       static const char kLetters[] = "DMUC";
-      std::string entry = std::string(GetName().CStr()) + " " + kLetters[static_cast<int>(e.phase)] + std::to_string(e.id);
+      std::string entry =
+          std::string(GetName().CStr()) + " " + kLetters[static_cast<int>(e.phase)] + std::to_string(e.id);
       if (e.phase == PointerPhase::Move) {
         entry += "(" + Number(e.delta.x) + "," + Number(e.delta.y) + ")";
       }

@@ -23,9 +23,9 @@
 
 namespace {
 
+using kiv::video::RenderState;
 using wick_test::PathOf;
 using wick_test::StreamOf;
-using kiv::video::RenderState;
 
 // A sprite file with one bank "b" (texture `source`) and a movie "m" showing one 4 x 4 module.
 std::string OneBank(const std::string& source) {

@@ -117,19 +117,47 @@ TEST_F(ScrollTest, TouchesAreTapsUntilTheFingerMovesMoreThan4AlongTheAxis) {
     const char* log;
     bool dragged;
   } rows[] = {
-      {"a move of 4.0 is a tap", 1, {{1, D, {20, 20}}, {1, M, {20, 24}}, {1, U, {20, 24}}}, "begin r0 D1 r0 M1 end r0 U1", false},
-      {"a move of 4.01 drags and cancels the child", 1, {{1, D, {20, 20}}, {1, M, {20, 24.01f}}, {1, M, {20, 40}}, {1, U, {20, 40}}},
-       "begin r0 D1 r0 C1 end", true},
-      {"upwards counts as well", 1, {{1, D, {20, 20}}, {1, M, {20, 15}}, {1, U, {20, 15}}}, "begin r0 D1 r0 C1 end", true},
-      {"a vertical list ignores movement across", 1, {{1, D, {20, 20}}, {1, M, {40, 21}}, {1, U, {40, 21}}},
-       "begin r0 D1 r0 M1 end r0 U1", false},
-      {"a horizontal list drags along x", 0, {{1, D, {20, 20}}, {1, M, {25, 20}}, {1, U, {25, 20}}}, "begin r0 D1 r0 C1 end", true},
-      {"any direction but 0 counts as vertical", 5, {{1, D, {20, 20}}, {1, M, {40, 20}}, {1, M, {40, 25}}, {1, U, {40, 25}}},
-       "begin r0 D1 r0 M1 r0 C1 end", true},
-      {"a move outside the list is not passed on", 1, {{1, D, {20, 20}}, {1, M, {5, 21}}, {1, U, {20, 21}}}, "begin r0 D1 end r0 U1", false},
+      {"a move of 4.0 is a tap",
+       1,
+       {{1, D, {20, 20}}, {1, M, {20, 24}}, {1, U, {20, 24}}},
+       "begin r0 D1 r0 M1 end r0 U1",
+       false},
+      {"a move of 4.01 drags and cancels the child",
+       1,
+       {{1, D, {20, 20}}, {1, M, {20, 24.01f}}, {1, M, {20, 40}}, {1, U, {20, 40}}},
+       "begin r0 D1 r0 C1 end",
+       true},
+      {"upwards counts as well",
+       1,
+       {{1, D, {20, 20}}, {1, M, {20, 15}}, {1, U, {20, 15}}},
+       "begin r0 D1 r0 C1 end",
+       true},
+      {"a vertical list ignores movement across",
+       1,
+       {{1, D, {20, 20}}, {1, M, {40, 21}}, {1, U, {40, 21}}},
+       "begin r0 D1 r0 M1 end r0 U1",
+       false},
+      {"a horizontal list drags along x",
+       0,
+       {{1, D, {20, 20}}, {1, M, {25, 20}}, {1, U, {25, 20}}},
+       "begin r0 D1 r0 C1 end",
+       true},
+      {"any direction but 0 counts as vertical",
+       5,
+       {{1, D, {20, 20}}, {1, M, {40, 20}}, {1, M, {40, 25}}, {1, U, {40, 25}}},
+       "begin r0 D1 r0 M1 r0 C1 end",
+       true},
+      {"a move outside the list is not passed on",
+       1,
+       {{1, D, {20, 20}}, {1, M, {5, 21}}, {1, U, {20, 21}}},
+       "begin r0 D1 end r0 U1",
+       false},
       {"a Down outside the list is ignored", 1, {{1, D, {5, 5}}, {1, U, {5, 5}}}, "", false},
-      {"a second finger is ignored while one is down", 1,
-       {{1, D, {20, 20}}, {2, D, {20, 50}}, {2, U, {20, 50}}, {1, U, {20, 20}}}, "begin r0 D1 end r0 U1", false},
+      {"a second finger is ignored while one is down",
+       1,
+       {{1, D, {20, 20}}, {2, D, {20, 50}}, {2, U, {20, 50}}, {1, U, {20, 20}}},
+       "begin r0 D1 end r0 U1",
+       false},
       {"the row under the finger gets it", 1, {{1, D, {20, 35}}, {1, U, {20, 35}}}, "begin r1 D1 end r1 U1", false},
   };
   for (const Row& r : rows) {
@@ -152,8 +180,8 @@ TEST_F(ScrollTest, TouchesAreTapsUntilTheFingerMovesMoreThan4AlongTheAxis) {
 
 TEST_F(ScrollTest, TheContentFollowsTheFingerAndKeepsMovingAfterRelease) {
   const auto list = MakeList(1, {50, 100}, 10, 30);  // content 300, range 200
-  EXPECT_EQ(list->GetContentSize(), Vec2(0, 300));  // the rows' minimum sizes
-  EXPECT_EQ(list->GetMinSize().y, 0.0f);  // the viewport follows the content across the axis only
+  EXPECT_EQ(list->GetContentSize(), Vec2(0, 300));   // the rows' minimum sizes
+  EXPECT_EQ(list->GetMinSize().y, 0.0f);             // the viewport follows the content across the axis only
   Touch(1, D, {20, 60});
   Touch(1, M, {20, 50});  // starts the drag
   Touch(1, M, {20, 40});
@@ -183,11 +211,10 @@ TEST_F(ScrollTest, PhysicsRunsIn10MsStepsAndCarriesTheRest) {
     std::vector<std::uint32_t> frames;
     std::vector<int> steps;  // after each frame
   } rows[] = {
-      {{25, 6}, {2, 3}},      // 25 runs two steps and keeps 5; 5 + 6 reaches 11
-      {{10, 10}, {0, 1}},     // 10 alone runs none
-      {{11, 9}, {1, 1}},      // 11 runs one and keeps 1; 1 + 9 is 10
-      {{5, 5, 1}, {0, 0, 1}},
-      {{100}, {9}},           // the last 10 wait for the next frame
+      {{25, 6}, {2, 3}},                     // 25 runs two steps and keeps 5; 5 + 6 reaches 11
+      {{10, 10}, {0, 1}},                    // 10 alone runs none
+      {{11, 9}, {1, 1}},                     // 11 runs one and keeps 1; 1 + 9 is 10
+      {{5, 5, 1}, {0, 0, 1}}, {{100}, {9}},  // the last 10 wait for the next frame
   };
   for (const Row& r : rows) {
     screen->RemoveAllChildren();
@@ -519,7 +546,7 @@ TEST_F(ScrollTest, TheBarIsDrawnAlongTheEdgeWithAKnobForTheVisibleShare) {
   struct Box {
     float x0, y0, x1, y1;
   } boxes[] = {
-      {57.5f, 10, 59.5f, 110},                    // background: the right edge, 0.5 inside
+      {57.5f, 10, 59.5f, 110},  // background: the right edge, 0.5 inside
       {57.5f, 10 + 0.5f * (100 - 100.0f / 3), 59.5f, 10 + 0.5f * (100 - 100.0f / 3) + 100.0f / 3},  // knob
   };
   // The sprite drawn by itself in white at trunc(0.5 x 255) alpha, for its vertex colour.

@@ -197,7 +197,8 @@ class GlTextureWidget : public testkit::GlGuiFixture {
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 4; ++x) {
         const bool red = x < 2;
-        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(red ? 255 : 0), static_cast<std::uint8_t>(red ? 0 : 255), 0, 255});
+        rgba.insert(rgba.end(),
+                    {static_cast<std::uint8_t>(red ? 255 : 0), static_cast<std::uint8_t>(red ? 0 : 255), 0, 255});
       }
     }
     dir_.Write("halves.png", testkit::EncodePng(4, 4, rgba));
@@ -236,8 +237,8 @@ TEST_F(GlTextureWidget, AFittedTextureIsDrawnWhereItsPlaceSaysAndAFillingOneIsCl
   struct Row {
     const char* what;
     std::uint8_t fitting;
-    float uRight;  // u of the right-hand corners
-    const char* row12;  // pixels 2, 10, 18, 26, 38, 46, 54, 62 of row 12
+    float uRight;          // u of the right-hand corners
+    const char* row12;     // pixels 2, 10, 18, 26, 38, 46, 54, 62 of row 12
     const char* column28;  // pixels 4, 12, 20, 28 of column 28
   } rows[] = {
       // A 16 x 16 square centred in the widget: x 24 to 40.

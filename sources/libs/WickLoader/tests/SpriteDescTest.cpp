@@ -39,9 +39,8 @@ TEST(SpriteDesc, AdvanceWrapsOrStopsAtTheEnd) {
     bool wrapped;
   };
   const Case cases[] = {
-      {1000, true, 0, 2500, 500, true},   {1000, false, 0, 2500, 999, false},
-      {1000, true, 950, 60, 10, true},    {1000, true, 500, 499, 999, false},
-      {1000, true, 500, 500, 0, true},    {1000, false, 999, 1, 999, false},
+      {1000, true, 0, 2500, 500, true},   {1000, false, 0, 2500, 999, false},       {1000, true, 950, 60, 10, true},
+      {1000, true, 500, 499, 999, false}, {1000, true, 500, 500, 0, true},          {1000, false, 999, 1, 999, false},
       {1, true, 0, 30, 0, false},         {1000, true, 4294967295u, 10, 305, true},  // no overflow
   };
   for (const Case& c : cases) {
@@ -149,11 +148,11 @@ TEST(SpriteDesc, TracksHoldOrInterpolateBetweenKeys) {
     Vec2 position;
   };
   const Case cases[] = {
-      {0, {0, 0}},       // before the first key: the first
-      {75, {2.5f, 5}},   // linear between the first two
-      {150, {10, 20}},   // on a key
-      {200, {10, 20}},   // the key does not interpolate: held
-      {251, {30, 40}},   // after the last: the last
+      {0, {0, 0}},      // before the first key: the first
+      {75, {2.5f, 5}},  // linear between the first two
+      {150, {10, 20}},  // on a key
+      {200, {10, 20}},  // the key does not interpolate: held
+      {251, {30, 40}},  // after the last: the last
   };
   for (const Case& c : cases) EXPECT_EQ(layer.Evaluate(c.t).position, c.position) << c.t;
 

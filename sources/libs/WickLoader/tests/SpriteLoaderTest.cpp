@@ -57,7 +57,8 @@ std::string TwoBanks() {
   const std::string hud = Bank("hud", {Module("ring", 16, 16).Bytes(), MovieShowing("mov_ring", "ring", 99).Bytes(),
                                        MovieShowing("mov_star", "ring", 49).Bytes()})
                               .Bytes();
-  const std::string menu = Bank("menu", {Module("panel", 32, 8).Bytes(), MovieShowing("panel", "panel", 0).Bytes()}).Bytes();
+  const std::string menu =
+      Bank("menu", {Module("panel", 32, 8).Bytes(), MovieShowing("panel", "panel", 0).Bytes()}).Bytes();
   return testkit::WickFile({hud, menu}, "sprites");
 }
 
@@ -123,18 +124,27 @@ TEST_F(SpriteLoader, ModulePropertiesTable) {
   };
   const Case cases[] = {
       {"insets before the mode are ignored",
-       testkit::WickProperties().Numbers("NinePatchDef", {1, 2, 3, 4}).Enum("NinePatchMode", 1, "Classic"), 1, 0, 0, 0, 0, 0, 0},
-      {"classic takes four insets", testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {1, 2, 3, 4}), 1, 0,
-       0, 1, 2, 3, 4},
-      {"fixed end caps take two", testkit::WickProperties().Enum("NinePatchMode", 2, "FixedHorizontalAspectRatio").Numbers("NinePatchDefFH", {5, 6}),
+       testkit::WickProperties().Numbers("NinePatchDef", {1, 2, 3, 4}).Enum("NinePatchMode", 1, "Classic"), 1, 0, 0, 0,
+       0, 0, 0},
+      {"classic takes four insets",
+       testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {1, 2, 3, 4}), 1, 0, 0, 1,
+       2, 3, 4},
+      {"fixed end caps take two",
+       testkit::WickProperties()
+           .Enum("NinePatchMode", 2, "FixedHorizontalAspectRatio")
+           .Numbers("NinePatchDefFH", {5, 6}),
        2, 0, 0, 5, 6, 0, 0},
-      {"two insets under classic are ignored", testkit::WickProperties().Enum("NinePatchMode", 1, "classic").Numbers("NinePatchDefFH", {5, 6}),
-       1, 0, 0, 0, 0, 0, 0},
-      {"an unknown mode is none", testkit::WickProperties().Enum("NinePatchMode", 7, "Sideways").Numbers("NinePatchDef", {1, 2, 3, 4}), 0, 0, 0,
-       0, 0, 0, 0},
-      {"tiling", testkit::WickProperties().Enum("HStretch", 1, "tile").Enum("VStretch", 0, "Stretch"), 0, 1, 0, 0, 0, 0, 0},
-      {"insets are clamped to the size", testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {-3, 99, 5, 50}),
-       1, 0, 0, 0, 20, 5, 10},
+      {"two insets under classic are ignored",
+       testkit::WickProperties().Enum("NinePatchMode", 1, "classic").Numbers("NinePatchDefFH", {5, 6}), 1, 0, 0, 0, 0,
+       0, 0},
+      {"an unknown mode is none",
+       testkit::WickProperties().Enum("NinePatchMode", 7, "Sideways").Numbers("NinePatchDef", {1, 2, 3, 4}), 0, 0, 0, 0,
+       0, 0, 0},
+      {"tiling", testkit::WickProperties().Enum("HStretch", 1, "tile").Enum("VStretch", 0, "Stretch"), 0, 1, 0, 0, 0, 0,
+       0},
+      {"insets are clamped to the size",
+       testkit::WickProperties().Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {-3, 99, 5, 50}), 1, 0, 0,
+       0, 20, 5, 10},
   };
   std::vector<std::string> children;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -163,7 +173,8 @@ TEST_F(SpriteLoader, ModulePropertiesTable) {
   // Size and bake position; a size below 1 becomes 1.
   WickNode tiny("Module", "tiny");
   tiny.properties.Numbers("Size", {0, 0.5}).Numbers("BakePosition", {3, 4});
-  loader.LoadSprites(StreamOf(testkit::WickFile({Bank("t", {tiny.Bytes(), MovieShowing("v", "tiny", 0).Bytes()}).Bytes()})));
+  loader.LoadSprites(
+      StreamOf(testkit::WickFile({Bank("t", {tiny.Bytes(), MovieShowing("v", "tiny", 0).Bytes()}).Bytes()})));
   const SpriteDesc t = loader.GetSprite(PathOf("Sprites/t/v"));
   ASSERT_TRUE(t.bank);
   EXPECT_EQ(t.bank->modules[0].size, (Vec2{1, 1}));
@@ -176,10 +187,10 @@ TEST_F(SpriteLoader, LayersKeysAndMovieSettings) {
   WickNode otherSetting("Gadget", "g");
   otherSetting.properties.Numbers("EnableRectangle", {0});  // not read: its type is not SpriteMovie
   movie.settings.push_back(otherSetting.Bytes());
-  const char* areas[] = {"TopLeftArea",      "TopArea",          "TopRightArea",   "LeftArea",       "CenterArea",
-                         "RightArea",        "BottomLeftArea",   "BottomArea",     "BottomRightArea", "TopLeftCorner",
-                         "TopRightCorner",   "BottomLeftCorner", "BottomRightCorner", "TopLeftPoint", "TopRightPoint",
-                         "BottomLeftPoint",  "BottomRightPoint", "Elsewhere"};
+  const char* areas[] = {"TopLeftArea",     "TopArea",          "TopRightArea",      "LeftArea",        "CenterArea",
+                         "RightArea",       "BottomLeftArea",   "BottomArea",        "BottomRightArea", "TopLeftCorner",
+                         "TopRightCorner",  "BottomLeftCorner", "BottomRightCorner", "TopLeftPoint",    "TopRightPoint",
+                         "BottomLeftPoint", "BottomRightPoint", "Elsewhere"};
   const std::int32_t codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 21, 24, 14, 15, 18, 19, 4};
   for (const char* area : areas) {
     WickLayer layer = WickLayer::Showing("b");
@@ -212,7 +223,8 @@ TEST_F(SpriteLoader, LayersKeysAndMovieSettings) {
   ASSERT_NE(at, std::string::npos);
   bytes.insert(at + foreignRecord.size(), "zzzzzz");
   bytes.replace(4, 4, std::string(4, '\0'));  // the movie's size word is not read
-  loader.LoadSprites(StreamOf(testkit::WickFile({Bank("bank", {Module("a", 4, 4).Bytes(), Module("b", 8, 8).Bytes(), bytes}).Bytes()})));
+  loader.LoadSprites(StreamOf(
+      testkit::WickFile({Bank("bank", {Module("a", 4, 4).Bytes(), Module("b", 8, 8).Bytes(), bytes}).Bytes()})));
 
   const SpriteDesc d = loader.GetSprite(PathOf("Sprites/bank/m"));
   ASSERT_TRUE(d.bank);
@@ -250,22 +262,21 @@ TEST_F(SpriteLoader, DuplicatesAndUnknownChildrenAreSkippedBySize) {
   gadget.children = {Module("inner", 5, 5).Bytes()};
   WickMovie twin = MovieShowing("MOV", "a", 5);
   twin.layers.push_back(WickLayer::Showing("b"));
-  loader.LoadSprites(StreamOf(testkit::WickFile({Bank("bank", {Module("a", 4, 4).Bytes(), duplicate.Bytes(),
-                                                                gadget.Bytes(), Module("b", 8, 8).Bytes(),
-                                                                MovieShowing("mov", "b", 9).Bytes(), twin.Bytes(),
-                                                                MovieShowing("after", "b", 3).Bytes()})
-                                                               .Bytes()})));
+  loader.LoadSprites(StreamOf(testkit::WickFile(
+      {Bank("bank", {Module("a", 4, 4).Bytes(), duplicate.Bytes(), gadget.Bytes(), Module("b", 8, 8).Bytes(),
+                     MovieShowing("mov", "b", 9).Bytes(), twin.Bytes(), MovieShowing("after", "b", 3).Bytes()})
+           .Bytes()})));
   const SpriteDesc d = loader.GetSprite(PathOf("Sprites/bank/after"));
   ASSERT_TRUE(d.bank);
-  EXPECT_EQ(Summary(*d.bank),
-            "1x1 module a 4x4 module b 8x8 movie mov 10 1 layer 1 2 movie after 4 1 layer 1 2");
+  EXPECT_EQ(Summary(*d.bank), "1x1 module a 4x4 module b 8x8 movie mov 10 1 layer 1 2 movie after 4 1 layer 1 2");
   EXPECT_EQ(log_.Count("Module a already exists."), 1u);
   EXPECT_EQ(log_.Count("Movie MOV already exists."), 1u);
 }
 
 TEST_F(SpriteLoader, BrokenRecordsAndFilesEndCleanly) {
   // A bank without Source is a bank without texture, children and all.
-  std::string file = testkit::WickFile({Bank("plain", {Module("a", 4, 4).Bytes(), MovieShowing("m", "a", 0).Bytes()}).Bytes()});
+  std::string file =
+      testkit::WickFile({Bank("plain", {Module("a", 4, 4).Bytes(), MovieShowing("m", "a", 0).Bytes()}).Bytes()});
   loader.LoadSprites(StreamOf(file));
   const SpriteDesc plain = loader.GetSprite(PathOf("Sprites/plain/m"));
   ASSERT_TRUE(plain.bank);
@@ -276,8 +287,8 @@ TEST_F(SpriteLoader, BrokenRecordsAndFilesEndCleanly) {
   // A bank record whose size passes the end of the data is left out, and nothing after it read.
   WickNode cut = Bank("cut", {Module("a", 4, 4).Bytes()});
   cut.sizeWord = 5000;
-  file = testkit::WickFile({Bank("first", {MovieShowing("m", "a", 0).Bytes()}).Bytes(), cut.Bytes(),
-                            Bank("last", {}).Bytes()});
+  file = testkit::WickFile(
+      {Bank("first", {MovieShowing("m", "a", 0).Bytes()}).Bytes(), cut.Bytes(), Bank("last", {}).Bytes()});
   loader.LoadSprites(StreamOf(file));
   ASSERT_EQ(loader.BankIndex().size(), 1u);
   EXPECT_STREQ(loader.BankIndex()[0].name.CStr(), "first");

@@ -133,9 +133,9 @@ TEST_F(SpriteDrawing, EmptyBordersDrawNoCells) {
     std::size_t triangles;
   };
   const Case cases[] = {
-      {Classic(0, 5, 0, 5), 8},   // no top row, no left column: four cells
-      {Classic(5, 5, 0, 0), 6},   // a row of three
-      {Classic(0, 0, 0, 0), 2},   // the centre alone
+      {Classic(0, 5, 0, 5), 8},       // no top row, no left column: four cells
+      {Classic(5, 5, 0, 0), 6},       // a row of three
+      {Classic(0, 0, 0, 0), 2},       // the centre alone
       {SpriteModuleProperties{}, 2},  // a plain module is its centre cell
   };
   for (const Case& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(SpriteDrawing, TiledSpansRepeatWithAPartialLastRepetition) {
       ++triangles;
     }
   }
-  EXPECT_EQ(quads, 3u * 4u);     // top, middle and bottom rows of the middle column
+  EXPECT_EQ(quads, 3u * 4u);      // top, middle and bottom rows of the middle column
   EXPECT_EQ(triangles, 6u * 2u);  // six border cells
   EXPECT_FLOAT_EQ(Area(commands), 90.0f * 14.0f);
 }
@@ -261,7 +261,7 @@ TEST_F(SpriteDrawing, FramesAreFittedIntoTheirRectangle) {
   };
   const Case cases[] = {
       {0, {100, 100}, {40, 20}, {100, 140}, {100, 120}},  // its own frame, scaled 2
-      {0, {0, 0}, {10, 30}, {0, 10}, {0, 30}},           // stretched on each axis
+      {0, {0, 0}, {10, 30}, {0, 10}, {0, 30}},            // stretched on each axis
       {1, {100, 100}, {40, 20}, {110, 130}, {105, 115}},  // within the movie's rectangle
   };
   for (const Case& c : cases) {

@@ -60,8 +60,8 @@ TEST_F(SwitchTest, ReleasingTheKnobSwitchesPastTheThresholdsOrGlidesBack) {
     const char* log;
     bool after;
   } rows[] = {
-      {false, 0.8f, "on ", true},  {false, 0.75f, "", false}, {false, 0.5f, "", false},
-      {true, 0.3f, "", true},      {true, 0.25f, "", true},   {true, 0.2f, "off ", false},
+      {false, 0.8f, "on ", true}, {false, 0.75f, "", false}, {false, 0.5f, "", false},
+      {true, 0.3f, "", true},     {true, 0.25f, "", true},   {true, 0.2f, "off ", false},
   };
   for (const Row& r : rows) {
     sw->SetOn(r.on);

@@ -92,7 +92,9 @@ class TextGuiFixture : protected FontsFirst, public testkit::GuiFixture {
   }
 
   // Writes "<file>.texts" into the fonts' folder.
-  void Texts(const std::string& file, const testkit::TextsWriter& texts) { fonts.Write(file + ".texts", texts.Bytes()); }
+  void Texts(const std::string& file, const testkit::TextsWriter& texts) {
+    fonts.Write(file + ".texts", texts.Bytes());
+  }
   // Switches the language and reads its texts (when there are any).
   void Language(const char* tag) { objects.localization->SetLocale(kiv::Locale::Parse(tag), true, true); }
 

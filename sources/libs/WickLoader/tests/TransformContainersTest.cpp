@@ -117,9 +117,8 @@ TEST_F(TransformTest, EachTransitionStartsJustOffTheScreenOnItsSide) {
 TEST_F(TransformTest, StepsCompleteOneAnUpdateWithoutCarryingTime) {
   auto c = Place(std::make_shared<TransformContainer>());
   std::vector<std::string> log;
-  c->OnFinished->Connect([&](std::shared_ptr<TransformContainer> t) {
-    log.push_back("finished " + std::to_string(t->GetStepCount()));
-  });
+  c->OnFinished->Connect(
+      [&](std::shared_ptr<TransformContainer> t) { log.push_back("finished " + std::to_string(t->GetStepCount())); });
   c->AddTween(kTransitionLeft, kEaseLinear, 250, 0.0f, 1.0f);
   c->AddTween(kTransitionLeft, kEaseLinear, 100, 1.0f, 0.0f);
   EXPECT_EQ(c->GetOffset(), Vec2());  // nothing applied before the first update
@@ -128,11 +127,9 @@ TEST_F(TransformTest, StepsCompleteOneAnUpdateWithoutCarryingTime) {
     std::uint32_t steps, elapsed;
     float progress;
   } frames[] = {
-      {100, 2, 100, 0.4f},
-      {100, 2, 200, 0.8f},
-      {100, 1, 0, 0.0f},   // 300 > 250: done; the 50 left over are dropped
-      {100, 1, 100, 1.0f},  // equal to the duration: shown at 1, not yet done
-      {1, 0, 0, 1.0f},      // the next update with time completes it
+      {100, 2, 100, 0.4f}, {100, 2, 200, 0.8f}, {100, 1, 0, 0.0f},  // 300 > 250: done; the 50 left over are dropped
+      {100, 1, 100, 1.0f},                                          // equal to the duration: shown at 1, not yet done
+      {1, 0, 0, 1.0f},                                              // the next update with time completes it
   };
   for (const Frame& f : frames) {
     gui.Update(f.ms);
@@ -254,14 +251,29 @@ TEST_F(TransformTest, TheContentTransformScalesAndTurnsAboutThePivot) {
       {"identity", {1, 1}, 0, 0, 0, {57, 81}, {57, 81}},
       // Centre pivot at (40 + 100, 60 + 50): twice as far from it.
       {"scale about the centre", {2, 2}, 0, 0, 0, {150, 110}, {160, 110}},
-      {"scale about the top left", {2, 3}, 0, TransformContainer2::PivotLeft, TransformContainer2::PivotTop, {50, 70},
+      {"scale about the top left",
+       {2, 3},
+       0,
+       TransformContainer2::PivotLeft,
+       TransformContainer2::PivotTop,
+       {50, 70},
        {60, 90}},
-      {"scale about the bottom right", {0.5f, 0.5f}, 0, TransformContainer2::PivotRight,
-       TransformContainer2::PivotBottom, {140, 110}, {190, 135}},
+      {"scale about the bottom right",
+       {0.5f, 0.5f},
+       0,
+       TransformContainer2::PivotRight,
+       TransformContainer2::PivotBottom,
+       {140, 110},
+       {190, 135}},
       // A quarter turn: right of the pivot goes up the screen (counter-clockwise).
       {"a quarter turn", {1, 1}, quarter, 0, 0, {150, 110}, {140, 100}},
       {"a quarter turn of a point below", {1, 1}, quarter, 0, 0, {140, 120}, {150, 110}},
-      {"scale then turn", {2, 1}, quarter, TransformContainer2::PivotLeft, TransformContainer2::PivotTop, {45, 60},
+      {"scale then turn",
+       {2, 1},
+       quarter,
+       TransformContainer2::PivotLeft,
+       TransformContainer2::PivotTop,
+       {45, 60},
        {40, 50}},
   };
   for (const Row& r : rows) {

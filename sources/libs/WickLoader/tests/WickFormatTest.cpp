@@ -24,8 +24,12 @@ TEST(WickFormat, NameHashIsTheStringPoolsAndIgnoresCase) {
     std::uint32_t hash;
   };
   const Case cases[] = {
-      {"Label", 0x34EA05F7u},  {"label", 0x34EA05F7u},  {"LABEL", 0x34EA05F7u},
-      {"Button", 0x7D332216u}, {"Size", 0x28C8DE16u},   {"HorizontalContainer", 0xB490D6D6u},
+      {"Label", 0x34EA05F7u},
+      {"label", 0x34EA05F7u},
+      {"LABEL", 0x34EA05F7u},
+      {"Button", 0x7D332216u},
+      {"Size", 0x28C8DE16u},
+      {"HorizontalContainer", 0xB490D6D6u},
       {"horizontalcontainer", 0xB490D6D6u},
   };
   for (const Case& c : cases) {
@@ -85,24 +89,47 @@ TEST(WickFormat, ReadPropertyEdgeTable) {
   const Case cases[] = {
       {"one number sets number 0 only; 1 to 3 keep the previous property's",
        testkit::WickProperties().Numbers("Margins", {1, 2, 3, 4}).Numbers("Size", {5}),
-       {5, 2, 3, 4}, "before", 7, 2},
+       {5, 2, 3, 4},
+       "before",
+       7,
+       2},
       {"more than four numbers: four kept, the rest read and dropped",
-       testkit::WickProperties().Numbers("Many", {1, 2, 3, 4, 5, 6}), {1, 2, 3, 4}, "before", 7, 2},
+       testkit::WickProperties().Numbers("Many", {1, 2, 3, 4, 5, 6}),
+       {1, 2, 3, 4},
+       "before",
+       7,
+       2},
       {"an enumeration of two values keeps the second's index, hash and name",
-       testkit::WickProperties().Enums("Direction", {{3, "Vertical"}, {1, "Horizontal"}}), {1, 9, 9, 9},
-       "Horizontal", 0x20F5452Du, 4},
+       testkit::WickProperties().Enums("Direction", {{3, "Vertical"}, {1, "Horizontal"}}),
+       {1, 9, 9, 9},
+       "Horizontal",
+       0x20F5452Du,
+       4},
       {"words start again at number 0 with each value",
        testkit::WickProperties().Words("Flags", {{0x3F800000u, two, three}, {0x40800000u}}),
-       {4, 2, 3, 9}, "before", 7, 128},
+       {4, 2, 3, 9},
+       "before",
+       7,
+       128},
       {"more than four words: four kept",
        testkit::WickProperties().Words("Flags", {{1, 2, 3, 4, 5, 6}}),
-       {WordAsFloat(1), WordAsFloat(2), WordAsFloat(3), WordAsFloat(4)}, "before", 7, 128},
+       {WordAsFloat(1), WordAsFloat(2), WordAsFloat(3), WordAsFloat(4)},
+       "before",
+       7,
+       128},
       {"text", testkit::WickProperties().Text("Text", "$STR_OK"), {9, 9, 9, 9}, "$STR_OK", 7, 1024},
-      {"an empty text reads as the empty string", testkit::WickProperties().Text("Text", ""), {9, 9, 9, 9}, nullptr, 7,
+      {"an empty text reads as the empty string",
+       testkit::WickProperties().Text("Text", ""),
+       {9, 9, 9, 9},
+       nullptr,
+       7,
        1024},
       {"an unknown kind reads no value bytes, whatever its count",
        testkit::WickProperties().Raw(testkit::WickNameHash("Odd"), 99, 5, "").Numbers("Size", {8}),
-       {8, 9, 9, 9}, "before", 7, 2},
+       {8, 9, 9, 9},
+       "before",
+       7,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,39 +213,34 @@ const std::vector<unsigned char> kSpelledSprites = {
     0x01, 0x00, 'f',         // file name "f" (not read)
     0x01, 0x00,              // one bank record
     // bank record: type hash (not checked), size of the body (212), body
-    0x6F, 0xEB, 0xC4, 0x77, 0xD4, 0x00, 0x00, 0x00,
-    0x03, 0x00, 'h', 'u', 'd',                                           // name "hud"
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          // position, two reserved fields
-    0x01, 0x00,                                                          // one property
-    0x39, 0xFB, 0x78, 0xAD, 0x00, 0x04, 0x01, 0x00,                      // "Source", kind 1024, one value
-    0x09, 0x00, 'a', '\\', 'h', 'u', 'd', '.', 'p', 'n', 'g',            // "a\hud.png"
-    0x02, 0x00,                                                          // two children
+    0x6F, 0xEB, 0xC4, 0x77, 0xD4, 0x00, 0x00, 0x00, 0x03, 0x00, 'h', 'u', 'd',  // name "hud"
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // position, two reserved fields
+    0x01, 0x00,                                                                 // one property
+    0x39, 0xFB, 0x78, 0xAD, 0x00, 0x04, 0x01, 0x00,                             // "Source", kind 1024, one value
+    0x09, 0x00, 'a', '\\', 'h', 'u', 'd', '.', 'p', 'n', 'g',                   // "a\hud.png"
+    0x02, 0x00,                                                                 // two children
     // module: type hash "Module", size 55
-    0xCD, 0x34, 0xEF, 0x93, 0x37, 0x00, 0x00, 0x00,
-    0x05, 0x00, 'f', 'r', 'a', 'm', 'e',                                 // name "frame"
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x01, 0x00,                                                          // one property
-    0x16, 0xDE, 0xC8, 0x28, 0x02, 0x00, 0x02, 0x00,                      // "Size", kind 2, two values
-    0, 0, 0, 0, 0, 0, 0x40, 0x40,                                        // 32.0
-    0, 0, 0, 0, 0, 0, 0x30, 0x40,                                        // 16.0
-    0x00, 0x00,                                                          // no children
+    0xCD, 0x34, 0xEF, 0x93, 0x37, 0x00, 0x00, 0x00, 0x05, 0x00, 'f', 'r', 'a', 'm', 'e',  // name "frame"
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00,               // one property
+    0x16, 0xDE, 0xC8, 0x28, 0x02, 0x00, 0x02, 0x00,                                       // "Size", kind 2, two values
+    0, 0, 0, 0, 0, 0, 0x40, 0x40,                                                         // 32.0
+    0, 0, 0, 0, 0, 0, 0x30, 0x40,                                                         // 16.0
+    0x00, 0x00,                                                                           // no children
     // movie: type hash "Movie", size 93
-    0x13, 0x9C, 0x73, 0x6E, 0x5D, 0x00, 0x00, 0x00,
-    0x03, 0x00, 'r', 'u', 'n',                                           // name "run"
-    0x00, 0x00,                                                          // no settings nodes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                               // three reserved words and a byte
-    0x01, 0x00, 0x00, 0x00,                                              // one layer
-    0x00,                                                                // layer: a byte (not read)
-    0x92, 0x8C, 0x9A, 0xEB, 0x3C, 0x00, 0x00, 0x00,                      // "MovieModule", size 60
-    0x00, 0x00,                                                          // empty name
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x01, 0x00,                                                          // one property
-    0xCD, 0x34, 0xEF, 0x93, 0x08, 0x00, 0x01, 0x00,                      // "Module", kind 8, one value
-    0x05, 0x00, 'f', 'r', 'a', 'm', 'e',                                 // path "frame"
-    0x00, 0x00,                                                          // no children
-    0x64, 0x00, 0x00, 0x00, 0x01, 0x00,                                  // key group at 100 ms: a position
-    0x01, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40,                // interpolated, (1.0, 2.0)
-    0xFF, 0xFF, 0xFF, 0xFF,                                              // end of the key groups
+    0x13, 0x9C, 0x73, 0x6E, 0x5D, 0x00, 0x00, 0x00, 0x03, 0x00, 'r', 'u', 'n',  // name "run"
+    0x00, 0x00,                                                                 // no settings nodes
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                      // three reserved words and a byte
+    0x01, 0x00, 0x00, 0x00,                                                     // one layer
+    0x00,                                                                       // layer: a byte (not read)
+    0x92, 0x8C, 0x9A, 0xEB, 0x3C, 0x00, 0x00, 0x00,                             // "MovieModule", size 60
+    0x00, 0x00,                                                                 // empty name
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00,     // one property
+    0xCD, 0x34, 0xEF, 0x93, 0x08, 0x00, 0x01, 0x00,                             // "Module", kind 8, one value
+    0x05, 0x00, 'f', 'r', 'a', 'm', 'e',                                        // path "frame"
+    0x00, 0x00,                                                                 // no children
+    0x64, 0x00, 0x00, 0x00, 0x01, 0x00,                                         // key group at 100 ms: a position
+    0x01, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40,                       // interpolated, (1.0, 2.0)
+    0xFF, 0xFF, 0xFF, 0xFF,                                                     // end of the key groups
 };
 
 TEST(WickFormat, SpelledSpriteFileReadsAsAnnotated) {

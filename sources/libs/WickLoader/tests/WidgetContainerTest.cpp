@@ -188,8 +188,8 @@ TEST_F(ContainerTest, FindDescendantIsDepthFirstAndFindByPathNeedsContainers) {
       {{}, nullptr},
       {{"x"}, x},
       {{"X", "Y", "deep"}, deep},
-      {{"x", "deep"}, nullptr},            // not a direct child of x
-      {{"target", "anything"}, nullptr},   // a leaf before the last component
+      {{"x", "deep"}, nullptr},           // not a direct child of x
+      {{"target", "anything"}, nullptr},  // a leaf before the last component
       {{"x", "y", "deep", "more"}, nullptr},
   };
   for (const Row& r : rows) EXPECT_EQ(root.FindByPath(r.path), r.found) << r.path.size();
@@ -439,19 +439,32 @@ TEST_F(ContainerTest, MarginConversions) {
     Vec2 size;
     Margins resolved, forMinimum;
   } rows[] = {
-      {"millimetres that fit", {MarginsUnitType::Millimeters, 1, 2, 3, 4}, {100, 100},
-       {MarginsUnitType::Millimeters, 1, 2, 3, 4}, {MarginsUnitType::Millimeters, 1, 2, 3, 4}},
-      {"millimetres too wide are scaled to fill", {MarginsUnitType::Millimeters, 1, 2, 30, 10}, {20, 100},
-       {MarginsUnitType::Millimeters, 1, 2, 15, 5}, {MarginsUnitType::Millimeters, 1, 2, 30, 10}},
-      {"fractions", {MarginsUnitType::Percents, 0.1f, 0.1f, 0.2f, 0.3f}, {200, 50},
-       {MarginsUnitType::Millimeters, 5, 5, 40, 60}, {MarginsUnitType::Percents, 0.125f, 0.125f, 0.4f, 0.6f}},
-      {"fractions above 1 are divided by their sum", {MarginsUnitType::Percents, 0, 0, 1.5f, 0.5f}, {100, 100},
-       {MarginsUnitType::Millimeters, 0, 0, 75, 25}, {MarginsUnitType::Percents, 0, 0, 0, 0}},
+      {"millimetres that fit",
+       {MarginsUnitType::Millimeters, 1, 2, 3, 4},
+       {100, 100},
+       {MarginsUnitType::Millimeters, 1, 2, 3, 4},
+       {MarginsUnitType::Millimeters, 1, 2, 3, 4}},
+      {"millimetres too wide are scaled to fill",
+       {MarginsUnitType::Millimeters, 1, 2, 30, 10},
+       {20, 100},
+       {MarginsUnitType::Millimeters, 1, 2, 15, 5},
+       {MarginsUnitType::Millimeters, 1, 2, 30, 10}},
+      {"fractions",
+       {MarginsUnitType::Percents, 0.1f, 0.1f, 0.2f, 0.3f},
+       {200, 50},
+       {MarginsUnitType::Millimeters, 5, 5, 40, 60},
+       {MarginsUnitType::Percents, 0.125f, 0.125f, 0.4f, 0.6f}},
+      {"fractions above 1 are divided by their sum",
+       {MarginsUnitType::Percents, 0, 0, 1.5f, 0.5f},
+       {100, 100},
+       {MarginsUnitType::Millimeters, 0, 0, 75, 25},
+       {MarginsUnitType::Percents, 0, 0, 0, 0}},
   };
   for (const Row& r : rows) {
     const Margins resolved = Margins::Resolve(r.in, r.size);
     const Margins minimum = Margins::ForMinimum(r.in);
-    for (const auto& [got, want, which] : {std::tuple{resolved, r.resolved, "resolved"}, std::tuple{minimum, r.forMinimum, "minimum"}}) {
+    for (const auto& [got, want, which] :
+         {std::tuple{resolved, r.resolved, "resolved"}, std::tuple{minimum, r.forMinimum, "minimum"}}) {
       EXPECT_EQ(got.unitType, want.unitType) << r.what << " " << which;
       EXPECT_FLOAT_EQ(got.top, want.top) << r.what << " " << which;
       EXPECT_FLOAT_EQ(got.bottom, want.bottom) << r.what << " " << which;
@@ -480,8 +493,22 @@ TEST_F(ContainerTest, BoxLayoutSharesByStretchFactorWithinTheLimits) {
       {"spacing comes off the room", false, 100, 10, {}, {{0, kFree, 1}, {0, kFree, 1}}, {45, 45}, {0, 55}},
       {"a capped child passes the rest on", false, 100, 0, {}, {{0, 20, 1}, {0, kFree, 1}}, {20, 80}, {0, 20}},
       {"all capped: the rest stays empty at the end", false, 100, 0, {}, {{0, 20, 1}, {0, 30, 1}}, {20, 30}, {0, 20}},
-      {"short of room: shrunk only to the minimums", false, 50, 0, {}, {{40, kFree, 1}, {30, kFree, 1}}, {40, 30}, {0, 40}},
-      {"margins move the origin", false, 100, 0, {MarginsUnitType::Millimeters, 0, 0, 10, 30}, {{0, kFree, 1}}, {60}, {10}},
+      {"short of room: shrunk only to the minimums",
+       false,
+       50,
+       0,
+       {},
+       {{40, kFree, 1}, {30, kFree, 1}},
+       {40, 30},
+       {0, 40}},
+      {"margins move the origin",
+       false,
+       100,
+       0,
+       {MarginsUnitType::Millimeters, 0, 0, 10, 30},
+       {{0, kFree, 1}},
+       {60},
+       {10}},
       {"vertical", true, 100, 0, {}, {{0, kFree, 1}, {0, kFree, 3}}, {25, 75}, {0, 25}},
   };
   for (const Row& r : rows) {
@@ -580,8 +607,8 @@ TEST_F(ContainerTest, MeasuresForAGivenSideAddMarginsButNoSpacing) {
   c.SetSpacing(50);
   c.AddChild(std::make_shared<Wide>("a"));
   c.SetMargins({MarginsUnitType::Millimeters, 1, 3, 2, 6});
-  EXPECT_FLOAT_EQ(c.GetWidthForHeight(14), 20 + 8);   // child: (14 - 4) * 2
-  EXPECT_FLOAT_EQ(c.GetHeightForWidth(48), 10 + 4);   // child: (48 - 8) / 4
+  EXPECT_FLOAT_EQ(c.GetWidthForHeight(14), 20 + 8);  // child: (14 - 4) * 2
+  EXPECT_FLOAT_EQ(c.GetHeightForWidth(48), 10 + 4);  // child: (48 - 8) / 4
   c.SetMargins({MarginsUnitType::Percents, 0, 0, 0.25f, 0.25f});
   EXPECT_FLOAT_EQ(c.GetWidthForHeight(10), 20 + 20);  // 20 / (1 - 0.5)
   EXPECT_FLOAT_EQ(WidgetContainer().GetWidthForHeight(10), 0.0f);

@@ -130,7 +130,8 @@ TEST(WidgetEvent, DisconnectAllFromAListenerEndsTheRaise) {
 // A widget that owns its click event, as buttons do.
 class Clicky : public wick_test::Probe {
  public:
-  std::shared_ptr<WidgetEvent<std::shared_ptr<Widget>>> onClicked = std::make_shared<WidgetEvent<std::shared_ptr<Widget>>>();
+  std::shared_ptr<WidgetEvent<std::shared_ptr<Widget>>> onClicked =
+      std::make_shared<WidgetEvent<std::shared_ptr<Widget>>>();
   void Click() { onClicked->Raise(weak_from_this().lock()); }
 };
 

@@ -42,10 +42,25 @@ TEST_F(WidgetTest, SizeSettersClampToTheLimits) {
     Vec2 arg;
     Vec2 wantSize, wantMin, wantMax;
   } rows[] = {
-      {"size below the minimum stores the minimum", {5, 5}, {50, 50}, {10, 10}, kSize, {1, 20}, {5, 20}, {5, 5}, {50, 50}},
+      {"size below the minimum stores the minimum",
+       {5, 5},
+       {50, 50},
+       {10, 10},
+       kSize,
+       {1, 20},
+       {5, 20},
+       {5, 5},
+       {50, 50}},
       {"size above the maximum stores the maximum", {0, 0}, {8, 20}, {1, 1}, kSize, {30, 30}, {8, 20}, {0, 0}, {8, 20}},
       {"minimum beyond the maximum is cut to it and re-clamps the size",
-       {0, 0}, {8, 20}, {5, 5}, kMin, {10, 10}, {8, 10}, {8, 10}, {8, 20}},
+       {0, 0},
+       {8, 20},
+       {5, 5},
+       kMin,
+       {10, 10},
+       {8, 10},
+       {8, 10},
+       {8, 20}},
       {"maximum below the minimum is raised to it", {6, 2}, {50, 50}, {10, 10}, kMax, {3, 3}, {6, 3}, {6, 2}, {6, 3}},
       {"maximum below the size shrinks the size", {0, 0}, {50, 50}, {10, 10}, kMax, {4, 40}, {4, 10}, {0, 0}, {4, 40}},
       {"fixed size sets both limits and the size", {0, 0}, {50, 50}, {10, 10}, kFixed, {7, 9}, {7, 9}, {7, 9}, {7, 9}},
@@ -146,8 +161,8 @@ TEST_F(WidgetTest, HitTestIncludesTheLeftAndTopEdgesOnly) {
   struct Row {
     Vec2 point;
     bool hit;
-  } rows[] = {{{100, 200}, true}, {{109.99f, 209.99f}, true}, {{110, 205}, false},
-              {{105, 210}, false}, {{99.99f, 205}, false},    {{0, 0}, false}};
+  } rows[] = {{{100, 200}, true},  {{109.99f, 209.99f}, true}, {{110, 205}, false},
+              {{105, 210}, false}, {{99.99f, 205}, false},     {{0, 0}, false}};
   for (const Row& r : rows) EXPECT_EQ(w->HitTest(r.point), r.hit) << r.point.x << "," << r.point.y;
 }
 
@@ -157,12 +172,12 @@ TEST_F(WidgetTest, OnScreenNeedsARealOverlapWithTheVisibleRectangle) {
     Vec2 position, size;
     bool onScreen;
   } rows[] = {
-      {{0, 50}, {10, 10}, false},     // right edge on the left edge
-      {{0, 50}, {10.5f, 10}, true},   // overlaps by half a unit
-      {{110, 50}, {10, 10}, false},   // left edge on the right edge
-      {{50, 10}, {10, 10}, false},    // bottom edge on the top edge
-      {{50, 120}, {10, 10}, false},   // top edge on the bottom edge
-      {{50, 50}, {0, 0}, true},       // an empty rectangle inside
+      {{0, 50}, {10, 10}, false},    // right edge on the left edge
+      {{0, 50}, {10.5f, 10}, true},  // overlaps by half a unit
+      {{110, 50}, {10, 10}, false},  // left edge on the right edge
+      {{50, 10}, {10, 10}, false},   // bottom edge on the top edge
+      {{50, 120}, {10, 10}, false},  // top edge on the bottom edge
+      {{50, 50}, {0, 0}, true},      // an empty rectangle inside
       {{-100, -100}, {500, 500}, true},
   };
   for (const Row& r : rows) {

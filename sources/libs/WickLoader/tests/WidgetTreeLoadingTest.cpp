@@ -68,7 +68,7 @@ TEST_F(TreeLoading, FindWidgetBuildsANewTreeOfAnIndexedRootInAnyLetterCase) {
                          {Node("Label", "a").Bytes(), Node("Bogus", "x").Bytes(), Node("Label", "b").Bytes()});
   screen.properties.Numbers("Size", {120, 80});
   ASSERT_TRUE(loader.LoadFile(PathOf("ingame"), StreamOf(WickFile({screen.Bytes(), Node("Bogus", "skip").Bytes(),
-                                                                     Node("Label", "other").Bytes()}))));
+                                                                   Node("Label", "other").Bytes()}))));
   ASSERT_EQ(loader.LoadedFiles().size(), 1u);
   EXPECT_EQ(loader.LoadedFiles()[0].roots.size(), 2u);  // the unknown root is not indexed
   const auto first = loader.FindWidget(PathOf("ingame/fade_screen"));
@@ -120,13 +120,13 @@ TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
   };
   // "a": x holds a reference to b/y; self holds one to itself; holder one to a missing tree;
   // round holds one to b/back, which holds one back to a/round.
-  loader.LoadFile(PathOf("a"), StreamOf(WickFile({stack("x", {Reference("ref", "b/y")}),
-                                                   stack("self", {Reference("again", "a/self"), Node("Label", "l").Bytes()}),
-                                                   stack("holder", {Reference("gone", "b/none"), Node("Label", "kept").Bytes()}),
-                                                   stack("round", {Reference("there", "b/back")}),
-                                                   Reference("top", "b/y")})));
+  loader.LoadFile(PathOf("a"),
+                  StreamOf(WickFile({stack("x", {Reference("ref", "b/y")}),
+                                     stack("self", {Reference("again", "a/self"), Node("Label", "l").Bytes()}),
+                                     stack("holder", {Reference("gone", "b/none"), Node("Label", "kept").Bytes()}),
+                                     stack("round", {Reference("there", "b/back")}), Reference("top", "b/y")})));
   loader.LoadFile(PathOf("b"), StreamOf(WickFile({stack("y", {Node("Label", "inner").Bytes()}),
-                                                   stack("back", {Reference("home", "a/round")})})));
+                                                  stack("back", {Reference("home", "a/round")})})));
   // A root that is itself a reference yields nothing while the file is indexed: not findable.
   EXPECT_FALSE(loader.FindWidget(PathOf("a/top")));
   const auto x = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("a/x")));
@@ -159,7 +159,8 @@ TEST_F(TreeLoading, APreRenderReferenceAsksTheHandlerForItsImage) {
   WickNode node("PreRenderReference", "icon");
   node.properties.Text("FrameName", "boot").Numbers("UseFrameNameAsAlias", {1}).Numbers("KeepAspectRatio", {1});
   WickNode unnamed("PreRenderReference", "blank");
-  loader.LoadFile(PathOf("shop"), StreamOf(WickFile({Node("StackContainer", "page", {node.Bytes(), unnamed.Bytes()}).Bytes()})));
+  loader.LoadFile(PathOf("shop"),
+                  StreamOf(WickFile({Node("StackContainer", "page", {node.Bytes(), unnamed.Bytes()}).Bytes()})));
   const auto icon = [this]() -> std::shared_ptr<TextureWidget> {
     const auto page = std::static_pointer_cast<StackContainer>(loader.FindWidget(PathOf("shop/page")));
     // The image without a frame name is left out.
@@ -229,8 +230,10 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
       .Numbers("FadeEndFactor", {90})
       .Numbers("FadeFloorFactor", {150});
   WickNode slide("TransformContainer", "slide");
-  slide.properties.Numbers("Delay", {100}).Numbers("Duration", {300}).Enum("TransitionType", 3, "Left").Enum(
-      "InterpolationMode", 5, "quadratic_o");
+  slide.properties.Numbers("Delay", {100})
+      .Numbers("Duration", {300})
+      .Enum("TransitionType", 3, "Left")
+      .Enum("InterpolationMode", 5, "quadratic_o");
   WickNode still("TransformContainer", "still");
   still.properties.Numbers("Delay", {100}).Numbers("Duration", {300}).Enum("TransitionType", 0, "None");
   WickNode sequence("SequenceContainer", "sequence");
@@ -240,8 +243,8 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
       .Numbers("FinalScale", {100, 100})
       .Enum("PivotH", 1, "Left")
       .Numbers("ContentAngle", {90});
-  loader.LoadWidgets(StreamOf(WickFile({scroll.Bytes(), page.Bytes(), cover.Bytes(), slide.Bytes(), still.Bytes(),
-                                         sequence.Bytes()})));
+  loader.LoadWidgets(StreamOf(
+      WickFile({scroll.Bytes(), page.Bytes(), cover.Bytes(), slide.Bytes(), still.Bytes(), sequence.Bytes()})));
   ASSERT_EQ(loader.RootWidgets().size(), 6u);
   const auto s = std::static_pointer_cast<ScrollContainer>(loader.RootWidgets()[0]);
   EXPECT_EQ(s->GetDirection(), 1);
@@ -281,8 +284,10 @@ TEST_F(TreeLoading, ScrollingSlidingAndSequenceNodesTakeTheirSettings) {
 
 TEST_F(TreeLoading, LayoutContainerNodesTakeTheirSettings) {
   WickNode grid("GridContainer", "grid");
-  grid.properties.Numbers("Spacing", {3, 4}).Numbers("ColumnCount", {0}).Enum("Direction", 1, "Vertical").Numbers(
-      "ItemAspectRatio", {1.5});
+  grid.properties.Numbers("Spacing", {3, 4})
+      .Numbers("ColumnCount", {0})
+      .Enum("Direction", 1, "Vertical")
+      .Numbers("ItemAspectRatio", {1.5});
   WickNode aspect("AspectRatioContainer", "aspect");
   aspect.properties.Enum("ItemAspectRatioMode", 1, "Vertical")
       .Numbers("ItemAspectRatio", {2})
@@ -294,7 +299,8 @@ TEST_F(TreeLoading, LayoutContainerNodesTakeTheirSettings) {
   autoSize.properties.Enum("UndersizeMode", 3, "Distribute").Enum("UndersizeMode", 9, "Sideways");
   WickNode buttons("ButtonContainer", "buttons");
   buttons.properties.Numbers("TouchAreaGrowFactors", {10, 20, 30, 40}).Numbers("IsCheckBox", {1});
-  loader.LoadWidgets(StreamOf(WickFile({grid.Bytes(), aspect.Bytes(), fixed.Bytes(), autoSize.Bytes(), buttons.Bytes()})));
+  loader.LoadWidgets(
+      StreamOf(WickFile({grid.Bytes(), aspect.Bytes(), fixed.Bytes(), autoSize.Bytes(), buttons.Bytes()})));
   ASSERT_EQ(loader.RootWidgets().size(), 5u);
   const auto g = std::static_pointer_cast<GridContainer>(loader.RootWidgets()[0]);
   EXPECT_EQ(g->GetCellSpacing(), Vec2(3, 4));
@@ -342,8 +348,9 @@ TEST_F(TreeLoading, LeafNodesAndTextStylesTakeTheirSettings) {
   WickNode odd("Label", "odd");
   odd.properties.Enum("Alignment", 9, "Sideways");
   WickNode button("Button", "button");
-  button.properties.Numbers("Toggleable", {1}).Enum("ButtonEventPolicy", 0, "Whatever").Numbers(
-      "TouchAreaGrowFactors", {10, 20, 30, 40});
+  button.properties.Numbers("Toggleable", {1})
+      .Enum("ButtonEventPolicy", 0, "Whatever")
+      .Numbers("TouchAreaGrowFactors", {10, 20, 30, 40});
   WickNode progress("Progress", "progress");
   progress.properties.Enum("Direction", 1, "Vertical");
   WickNode toggle("Switch", "switch");
@@ -353,8 +360,9 @@ TEST_F(TreeLoading, LeafNodesAndTextStylesTakeTheirSettings) {
   WickNode gauge("CircularProgress", "gauge");
   gauge.properties.Numbers("Enabled", {1}).Numbers("KnobFactor", {20});
   WickNode gradient("Gradient", "gradient");
-  gradient.properties.Enum("GradientMode", 1, "Gradient").Colour("GradientColorA", 1, 0, 0, 1).Colour(
-      "GradientColorB", 0, 0, 1, 1);
+  gradient.properties.Enum("GradientMode", 1, "Gradient")
+      .Colour("GradientColorA", 1, 0, 0, 1)
+      .Colour("GradientColorB", 0, 0, 1, 1);
   WickNode movie("Movie", "movie");
   movie.properties.Enum("Fitting", 1, "Fill").Enum("Fitting", 7, "Sideways").Numbers("ClipImage", {1});
   WickNode bar("CircularProgressBar", "bar");
@@ -363,8 +371,8 @@ TEST_F(TreeLoading, LeafNodesAndTextStylesTakeTheirSettings) {
   WickNode area("TextArea", "area");
   area.properties.Numbers("FontHeightFactor", {50}).Enum("Alignment", 1, "TopRight");
   loader.LoadWidgets(StreamOf(WickFile({style.Bytes(), label.Bytes(), odd.Bytes(), button.Bytes(), progress.Bytes(),
-                                         toggle.Bytes(), spring.Bytes(), gauge.Bytes(), gradient.Bytes(), movie.Bytes(),
-                                         bar.Bytes(), multi.Bytes(), area.Bytes()})));
+                                        toggle.Bytes(), spring.Bytes(), gauge.Bytes(), gradient.Bytes(), movie.Bytes(),
+                                        bar.Bytes(), multi.Bytes(), area.Bytes()})));
   const auto& roots = loader.RootWidgets();
   ASSERT_EQ(roots.size(), 13u);
   for (const auto& r : roots) ASSERT_TRUE(r);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "KivSystem/System.h"
 #include "app/FrameLoop.h"
 #include "app/Scene.h"
@@ -165,10 +164,12 @@ TEST_F(GlFrameLoop, TheSceneIsLoadedDrawnEachFrameAndReleasedOnce) {
     app::FrameLoopOptions options;
     options.frames = 3;
     int pumps = 0;
-    EXPECT_EQ(app::RunFrames(options, scene, [&pumps] {
-      ++pumps;
-      return true;
-    }), c.status);
+    EXPECT_EQ(app::RunFrames(options, scene,
+                             [&pumps] {
+                               ++pumps;
+                               return true;
+                             }),
+              c.status);
     EXPECT_EQ(scene.loads, 1);
     EXPECT_EQ(scene.releases, 1);
     EXPECT_EQ(scene.frames, c.frames);

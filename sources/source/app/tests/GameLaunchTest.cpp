@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-
 #include "GUIManager.h"
 #include "Game/Game.h"
 #include "KivSystem/System.h"
@@ -32,23 +31,42 @@ namespace {
 // A Game that writes down the host's calls.
 class RecordingGame : public Game {
  public:
-  RecordingGame(kiv::FrameTimer::Clock clock, std::vector<std::string>* calls) : Game(std::move(clock)), calls_(calls) {}
+  RecordingGame(kiv::FrameTimer::Clock clock, std::vector<std::string>* calls)
+      : Game(std::move(clock)), calls_(calls) {}
   void Start() override {
     Note("start");
     Game::Start();
     if (observer) GetInputManager()->AddObserver(observer);
   }
-  void Shutdown() override { Note("shutdown"); Game::Shutdown(); }
+  void Shutdown() override {
+    Note("shutdown");
+    Game::Shutdown();
+  }
   void Update() override {
     Note("update");
     Game::Update();
     if (rates) rates->push_back(frameTimer.measured_rate);
   }
-  void Pause() override { Note("pause"); Game::Pause(); }
-  void Suspend() override { Note("suspend"); Game::Suspend(); }
-  void Resume() override { Note("resume"); Game::Resume(); }
-  void OnBecomeActive() override { Note("active"); Game::OnBecomeActive(); }
-  void SaveOnEnterBackground() override { Note("save"); Game::SaveOnEnterBackground(); }
+  void Pause() override {
+    Note("pause");
+    Game::Pause();
+  }
+  void Suspend() override {
+    Note("suspend");
+    Game::Suspend();
+  }
+  void Resume() override {
+    Note("resume");
+    Game::Resume();
+  }
+  void OnBecomeActive() override {
+    Note("active");
+    Game::OnBecomeActive();
+  }
+  void SaveOnEnterBackground() override {
+    Note("save");
+    Game::SaveOnEnterBackground();
+  }
 
  private:
   void Note(const char* what) { calls_->push_back(what); }
@@ -121,11 +139,11 @@ TEST_F(LifecycleTable, AnEventsFileDrivesTheDelegateFrameByFrame) {
   const int ran = app::RunHeadlessFrames(delegate_, view_, events, 10, [] {});
   // Frames 0, 1 and 5 ran; 2 to 4 were inactive or in the background; frame 6 ended the run.
   EXPECT_EQ(ran, 3);
-  EXPECT_EQ(calls_, (Calls{"update", "update",                          // frames 0, 1
-                           "pause", "suspend",                          // resign
-                           "save", "pause", "suspend",                  // background: saved first
-                           "resume", "active", "update",                // active again: resume first
-                           "shutdown"}));                               // terminate
+  EXPECT_EQ(calls_, (Calls{"update", "update",            // frames 0, 1
+                           "pause", "suspend",            // resign
+                           "save", "pause", "suspend",    // background: saved first
+                           "resume", "active", "update",  // active again: resume first
+                           "shutdown"}));                 // terminate
   EXPECT_TRUE(delegate_.Terminated());
   // The warning came before the first frame and still counts: that frame purged (the counter
   // drops to 9, then 8) and the two frames after ran it down by one each.
@@ -165,8 +183,8 @@ TEST(FramePacing, TheMeasuredRateOrSixtyHertz) {
     float rate;
     std::int64_t micros;
   };
-  for (const Case c : {Case{0.0f, 16666}, Case{-3.0f, 16666}, Case{30.0f, 33333}, Case{60.0f, 16666},
-                       Case{120.0f, 8333}})
+  for (const Case c :
+       {Case{0.0f, 16666}, Case{-3.0f, 16666}, Case{30.0f, 33333}, Case{60.0f, 16666}, Case{120.0f, 8333}})
     EXPECT_EQ(app::FrameIntervalMicros(c.rate), c.micros) << c.rate;
 }
 
@@ -212,7 +230,6 @@ TEST_F(GlGameLaunch, AHeadlessRunStepsTheClockDeliversTouchesAndWritesItsPng) {
   EXPECT_EQ(frame.width, 200);
   EXPECT_EQ(frame.height, 120);
 }
-
 
 TEST_F(GlGameLaunch, ADownAndAnUpAtFrameOneReachTheInputManager) {
   Calls calls;

@@ -18,7 +18,7 @@ class FileChecksumTableTest : public testkit::MountedDirTest {
 
 TEST_F(FileChecksumTableTest, UpdateThenCheck) {
   File("model.kob", "mesh v1");
-  EXPECT_EQ(table_.Check("model.kob"), FileChecksumTable::kMissing);  // not listed
+  EXPECT_EQ(table_.Check("model.kob"), FileChecksumTable::kMissing);   // not listed
   EXPECT_EQ(table_.Update("model.kob"), FileChecksumTable::kMissing);  // appended
   EXPECT_EQ(table_.Check("model.kob"), FileChecksumTable::kSame);
   EXPECT_EQ(table_.Check("MODEL.KOB"), FileChecksumTable::kSame);  // names compare ignoring case
@@ -55,7 +55,9 @@ TEST_F(FileChecksumTableTest, StreamFormRoundTrip) {
   ASSERT_EQ(bytes.size(), 4u + (4 + 2 + 5) + (4 + 2 + 6));
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x02\x00\x00\x00", 4));
   EXPECT_EQ(bytes.substr(4, 4), std::string("\x44\x33\x22\x11", 4));
-  EXPECT_EQ(bytes.substr(8, 7), std::string("\x05\x00" "a.kob", 7));
+  EXPECT_EQ(bytes.substr(8, 7), std::string("\x05\x00"
+                                            "a.kob",
+                                            7));
 
   kiv::MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   FileChecksumTable back;
@@ -81,11 +83,14 @@ TEST_F(FileChecksumTableTest, BadStreamsLeaveTheTableEmpty) {
   table_.Write(good);
   const std::string bytes = Bytes(good);
   const std::string cases[] = {
-      bytes.substr(0, 3),                                     // inside the count
-      bytes.substr(0, 9),                                     // inside the pair
-      bytes.substr(0, bytes.size() - 1),                      // inside the name
-      std::string("\xFF\xFF\xFF\xFF", 4) + bytes.substr(4),   // count the stream cannot hold
-      std::string("\x01\x00\x00\x00" "\x01\x00\x00\x00" "\x00\x00", 10),  // empty name
+      bytes.substr(0, 3),                                    // inside the count
+      bytes.substr(0, 9),                                    // inside the pair
+      bytes.substr(0, bytes.size() - 1),                     // inside the name
+      std::string("\xFF\xFF\xFF\xFF", 4) + bytes.substr(4),  // count the stream cannot hold
+      std::string("\x01\x00\x00\x00"
+                  "\x01\x00\x00\x00"
+                  "\x00\x00",
+                  10),  // empty name
   };
   for (const std::string& c : cases) {
     FileChecksumTable t;

@@ -155,8 +155,8 @@ TEST(LevelSequenceLabel, ParserEndsOnMalformedText) {
   // Text that never passed the validator: every call returns, reads inside the text (ASan) and
   // leaves a tree that can be deleted.
   const char* malformed[] = {
-      "",      "[",      "]",        "[]/",     "[a",        "a]",        "[a]]]/2", "[a]/",   "][",
-      "[,]/2", "{}}",    "[a}/2",    "[a]b]/2", "[[[[[[a",   "}}}]]],,,", "[a,b]/9999999999999999999",
+      "",       "[",      "]",       "[]/",   "[a",      "a]",      "[a]]]/2",   "[a]/",
+      "][",     "[,]/2",  "{}}",     "[a}/2", "[a]b]/2", "[[[[[[a", "}}}]]],,,", "[a,b]/9999999999999999999",
       "x,y]/2", "[F{]/2", "[a]/2/3",
   };
   for (const char* text : malformed) {

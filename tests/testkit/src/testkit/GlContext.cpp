@@ -98,5 +98,4 @@ std::string CompileAndLink(const std::string& vertex, const std::string& fragmen
   return log;
 }
 
-
 }  // namespace testkit

@@ -40,8 +40,8 @@ class GlContext {
 };
 
 // Skips the current test when no headless GLES context can be made.
-#define TESTKIT_REQUIRE_GL()                                                              \
-  do {                                                                                    \
+#define TESTKIT_REQUIRE_GL()                                                             \
+  do {                                                                                   \
     if (!::testkit::GlAvailable()) GTEST_SKIP() << "no headless OpenGL ES context here"; \
   } while (0)
 

@@ -178,7 +178,8 @@ std::uint32_t MakeTestProgram(bool textured) {
 
 std::uint32_t Rgba(const std::vector<std::uint8_t>& pixels, std::size_t index) {
   return static_cast<std::uint32_t>(pixels[index * 4]) | static_cast<std::uint32_t>(pixels[index * 4 + 1]) << 8 |
-         static_cast<std::uint32_t>(pixels[index * 4 + 2]) << 16 | static_cast<std::uint32_t>(pixels[index * 4 + 3]) << 24;
+         static_cast<std::uint32_t>(pixels[index * 4 + 2]) << 16 |
+         static_cast<std::uint32_t>(pixels[index * 4 + 3]) << 24;
 }
 
 std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int width, int height, std::uint32_t minFilter) {
@@ -234,7 +235,6 @@ std::vector<std::uint8_t> DrawTextureBack(std::uint32_t texture, int width, int 
   gl.DeleteShader(fs);
   return pixels;
 }
-
 
 void GlTechniquesTest::SetUp() {
   GlDriverTest::SetUp();

@@ -42,8 +42,8 @@ class GlDriverTest : public ::testing::Test {
   void Disable(std::uint32_t feature);
 
   // RGBA bytes of a level of a texture, row 0 first (the first row uploaded).
-  std::vector<std::uint8_t> ReadTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height,
-                                        int level = 0, std::uint32_t target = 0x0DE1 /* GL_TEXTURE_2D */);
+  std::vector<std::uint8_t> ReadTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height, int level = 0,
+                                        std::uint32_t target = 0x0DE1 /* GL_TEXTURE_2D */);
   // RGBA bytes of a 2-D texture's level 0 drawn with nearest sampling into a framebuffer of its
   // size (row 0 first): works for formats a framebuffer cannot hold.
   std::vector<std::uint8_t> SampleTexture(std::uint32_t texture, std::uint32_t width, std::uint32_t height);

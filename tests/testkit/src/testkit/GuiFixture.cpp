@@ -11,7 +11,8 @@ GuiObjects::GuiObjects() : localization(std::make_unique<kiv::LocalizationManage
   const kiv::video::Driver* driver = kiv::video::Driver::Instance();
   if (const kiv::Display* display = driver ? driver->GetDisplay() : nullptr) {
     const kiv::SizeU32 pixels = display->GetSize();
-    gui.screenSize = Vec2{static_cast<float>(pixels.width), static_cast<float>(pixels.height)} * (1.0f / gui.pixelScale);
+    gui.screenSize =
+        Vec2{static_cast<float>(pixels.width), static_cast<float>(pixels.height)} * (1.0f / gui.pixelScale);
   }
   gui.visibleRect = {0.0f, 0.0f, gui.screenSize.x, gui.screenSize.y};
   layers.Init();

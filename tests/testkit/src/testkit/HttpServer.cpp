@@ -167,9 +167,8 @@ int LoopbackHttpServer::MaxInFlight() const {
 
 bool LoopbackHttpServer::WaitHold(const std::string& hold) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] {
-    return stopping_ || std::find(released_.begin(), released_.end(), hold) != released_.end();
-  });
+  changed_.wait(lock,
+                [&] { return stopping_ || std::find(released_.begin(), released_.end(), hold) != released_.end(); });
   return !stopping_;
 }
 
@@ -203,8 +202,10 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     requests_.push_back(record);
     max_in_flight_ = std::max(max_in_flight_, ++in_flight_);
     const auto found = routes_.find(record.path);
-    if (found != routes_.end()) route = found->second;
-    else route = fallback_;
+    if (found != routes_.end())
+      route = found->second;
+    else
+      route = fallback_;
     changed_.notify_all();
   }
   std::shared_ptr<void> in_flight(nullptr, [this](void*) {
@@ -248,22 +249,21 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     return sink.write(plan->bytes.data() + offset, end - offset);
   };
   if (reply.chunked) {
-    response.set_chunked_content_provider(
-        reply.content_type, [this, plan, write_piece](std::size_t offset, httplib::DataSink& sink) {
-          if (offset < plan->bytes.size()) return write_piece(offset, sink);
-          // A hold at the end of the body keeps the closing chunk back.
-          if (!plan->hold.empty() && !plan->held) {
-            plan->held = true;
-            if (!WaitHold(plan->hold)) return false;
-          }
-          sink.done();
-          return true;
-        });
+    response.set_chunked_content_provider(reply.content_type,
+                                          [this, plan, write_piece](std::size_t offset, httplib::DataSink& sink) {
+                                            if (offset < plan->bytes.size()) return write_piece(offset, sink);
+                                            // A hold at the end of the body keeps the closing chunk back.
+                                            if (!plan->hold.empty() && !plan->held) {
+                                              plan->held = true;
+                                              if (!WaitHold(plan->hold)) return false;
+                                            }
+                                            sink.done();
+                                            return true;
+                                          });
   } else {
-    response.set_content_provider(plan->bytes.size(), reply.content_type,
-                                  [write_piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                    return write_piece(offset, sink);
-                                  });
+    response.set_content_provider(
+        plan->bytes.size(), reply.content_type,
+        [write_piece](std::size_t offset, std::size_t, httplib::DataSink& sink) { return write_piece(offset, sink); });
   }
   // The providers always name a content type; with an empty one only a Content-Type among the
   // reply's headers goes out (a body with none at all gets the library's text/plain).

@@ -34,8 +34,8 @@ struct HttpReply {
   // Empty: the one in headers, if any; an empty body then goes without, a body gets text/plain.
   std::string content_type = "text/plain";
   std::string body;
-  bool gzip = false;      // the body is sent gzip-compressed, with "Content-Encoding: gzip"
-  bool chunked = false;   // chunked transfer coding instead of a Content-Length
+  bool gzip = false;     // the body is sent gzip-compressed, with "Content-Encoding: gzip"
+  bool chunked = false;  // chunked transfer coding instead of a Content-Length
   // Offsets into the bytes sent at which a new write starts (each a chunk in chunked coding).
   std::vector<std::size_t> split_at;
   std::chrono::milliseconds pause{0};  // before every write but the first
@@ -44,7 +44,7 @@ struct HttpReply {
   // chunked coding an offset at the end keeps the closing chunk back.
   std::string hold_body;
   std::size_t hold_body_at = 0;
-  std::string date;                    // a fixed "Date" header
+  std::string date;  // a fixed "Date" header
 
   static HttpReply Text(int status, std::string body, std::string content_type = "text/plain");
   static HttpReply Redirect(std::string location, int status = 302);
@@ -53,8 +53,8 @@ struct HttpReply {
 struct HttpRecord {
   std::string method;
   std::string target;  // as sent: path, and '?' and query when there is one
-  std::string path;   // as sent, before any '?'
-  std::string query;  // as sent, after the '?'
+  std::string path;    // as sent, before any '?'
+  std::string query;   // as sent, after the '?'
   HttpHeaders headers;
   std::string body;
   int peer_port = 0;

@@ -23,8 +23,8 @@ inline std::uint32_t ColorIndex(std::uint32_t color) { return color & 0x00FFFFFF
 inline KobSubMesh Grid(std::uint32_t w, std::uint32_t h, const std::string& material = "grid") {
   KobSubMesh s;
   s.material = material;
-  for (std::uint32_t bit : {KobSubMesh::kPositions, KobSubMesh::kNormals, KobSubMesh::kTangents0, KobSubMesh::kColors,
-                            KobSubMesh::kUv0}) {
+  for (std::uint32_t bit :
+       {KobSubMesh::kPositions, KobSubMesh::kNormals, KobSubMesh::kTangents0, KobSubMesh::kColors, KobSubMesh::kUv0}) {
     s.EnsureStream(bit);
   }
   s.Resize(w * h);
@@ -35,7 +35,8 @@ inline KobSubMesh Grid(std::uint32_t w, std::uint32_t h, const std::string& mate
       s.normals[i] = {0, 0, 1};
       s.tangents[0][i] = {1, 0, 0, 1};
       s.colors[i] = TagColor(i);
-      s.uv[0][i] = {static_cast<float>(x) / static_cast<float>(w - 1), static_cast<float>(y) / static_cast<float>(h - 1)};
+      s.uv[0][i] = {static_cast<float>(x) / static_cast<float>(w - 1),
+                    static_cast<float>(y) / static_cast<float>(h - 1)};
     }
   }
   for (std::uint32_t y = 0; y + 1 < h; ++y) {

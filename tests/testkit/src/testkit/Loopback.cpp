@@ -71,7 +71,8 @@ std::string ReadRaw(int fd, std::size_t count, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   char chunk[4096];
   while (out.size() < count) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -93,6 +94,8 @@ std::string LeU32(std::uint32_t v) {
   return s;
 }
 
-std::string LeU64(std::uint64_t v) { return LeU32(static_cast<std::uint32_t>(v)) + LeU32(static_cast<std::uint32_t>(v >> 32)); }
+std::string LeU64(std::uint64_t v) {
+  return LeU32(static_cast<std::uint32_t>(v)) + LeU32(static_cast<std::uint32_t>(v >> 32));
+}
 
 }  // namespace testkit

@@ -44,10 +44,22 @@ float Extreme(const RecordedCommand& c, Pick pick, bool largest) {
 
 }  // namespace
 
-float RecordedCommand::MinX() const { return Extreme(*this, [](const RecordedVertex& v) { return v.x; }, false); }
-float RecordedCommand::MaxX() const { return Extreme(*this, [](const RecordedVertex& v) { return v.x; }, true); }
-float RecordedCommand::MinY() const { return Extreme(*this, [](const RecordedVertex& v) { return v.y; }, false); }
-float RecordedCommand::MaxY() const { return Extreme(*this, [](const RecordedVertex& v) { return v.y; }, true); }
+float RecordedCommand::MinX() const {
+  return Extreme(
+      *this, [](const RecordedVertex& v) { return v.x; }, false);
+}
+float RecordedCommand::MaxX() const {
+  return Extreme(
+      *this, [](const RecordedVertex& v) { return v.x; }, true);
+}
+float RecordedCommand::MinY() const {
+  return Extreme(
+      *this, [](const RecordedVertex& v) { return v.y; }, false);
+}
+float RecordedCommand::MaxY() const {
+  return Extreme(
+      *this, [](const RecordedVertex& v) { return v.y; }, true);
+}
 
 RecordedVertex RecordedVertexAt(const kiv::video::Painter& painter, std::uint32_t at, std::uint32_t k) {
   const std::uint8_t kind = painter.Commands()[at];
@@ -65,7 +77,8 @@ PainterRecord::PainterRecord(const kiv::video::Painter& painter) : painter_(&pai
     command.offset = at;
     const std::uint32_t count = VertexCount(command.kind), bytes = VertexBytes(command.kind);
     if (at + 4 + count * bytes > end) break;
-    for (std::uint32_t k = 0; k < count; ++k) command.vertices.push_back(ReadVertex(data + at + 4 + k * bytes, command.kind));
+    for (std::uint32_t k = 0; k < count; ++k)
+      command.vertices.push_back(ReadVertex(data + at + 4 + k * bytes, command.kind));
     commands.push_back(std::move(command));
     at += 4 + count * bytes;
   }

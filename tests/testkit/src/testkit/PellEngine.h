@@ -17,8 +17,8 @@ namespace testkit {
 class FreshPellEngine {
  public:
   struct Options {
-    bool threads = false;     // start the two update threads
-    bool initialize = true;   // run Initialize (otherwise the test does)
+    bool threads = false;    // start the two update threads
+    bool initialize = true;  // run Initialize (otherwise the test does)
     pell::AudioCaptureSettings capture;
   };
 

@@ -32,8 +32,7 @@ CountingPellMemory::~CountingPellMemory() {
   g_memory = nullptr;
 }
 
-void* CountingPellMemory::AllocCategory(std::size_t size, std::uint32_t, const char* file, const char* function,
-                                        int) {
+void* CountingPellMemory::AllocCategory(std::size_t size, std::uint32_t, const char* file, const char* function, int) {
   return g_memory->Take(size, file, function);
 }
 

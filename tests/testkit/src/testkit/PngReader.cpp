@@ -38,8 +38,8 @@ std::uint32_t RgbaPicture::At(int x, int y) const {
 RgbaPicture DecodePng(const void* bytes, std::size_t size) {
   if (size > static_cast<std::size_t>(INT_MAX)) return RgbaPicture{0, 0, {}, "too large"};
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(size), &width,
-                                          &height, &channels, 4);
+  stbi_uc* pixels =
+      stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(size), &width, &height, &channels, 4);
   return Take(pixels, width, height);
 }
 

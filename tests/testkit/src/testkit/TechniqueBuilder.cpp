@@ -22,9 +22,10 @@ struct TypeName {
   std::uint8_t type;
 };
 
-const TypeName kTypes[] = {{"int", kParamInt},   {"float", kParamFloat}, {"mat3", kParamMat3},  {"mat4", kParamMat4},
-                           {"vec2", kParamVec2}, {"vec3", kParamVec3},   {"vec4", kParamVec4},  {"3vec4", kParamMat43},
-                           {"mat43", kParamMat43}, {"2vec3", kParam2Vec3}, {"mat32", kParam2Vec3}};
+const TypeName kTypes[] = {{"int", kParamInt},     {"float", kParamFloat}, {"mat3", kParamMat3},
+                           {"mat4", kParamMat4},   {"vec2", kParamVec2},   {"vec3", kParamVec3},
+                           {"vec4", kParamVec4},   {"3vec4", kParamMat43}, {"mat43", kParamMat43},
+                           {"2vec3", kParam2Vec3}, {"mat32", kParam2Vec3}};
 
 // "vec4" or "vec4[3]" -> type and count.
 bool ParseType(const char* text, std::uint8_t& type, std::uint16_t& count) {
@@ -48,8 +49,8 @@ bool ParseType(const char* text, std::uint8_t& type, std::uint16_t& count) {
 
 std::int32_t StreamCode(const char* stream) {
   static const std::pair<const char*, std::int32_t> kStreams[] = {
-      {"positions", 0}, {"normals", 1}, {"tangents0", 2}, {"tangents1", 3}, {"tangents2", 4},
-      {"tangents3", 5}, {"colors", 6},  {"uv0", 7},       {"uv1", 8},       {"uv2", 9},
+      {"positions", 0}, {"normals", 1},      {"tangents0", 2},   {"tangents1", 3}, {"tangents2", 4},
+      {"tangents3", 5}, {"colors", 6},       {"uv0", 7},         {"uv1", 8},       {"uv2", 9},
       {"uv3", 10},      {"nodeindices", 11}, {"nodeweights", 12}};
   for (const auto& [name, code] : kStreams) {
     if (std::strcmp(name, stream) == 0) return code;
@@ -168,8 +169,8 @@ bool SetMaterialValue(Material& material, std::uint32_t pass, const char* name, 
   const ParameterTable& table = material.technique->passes[pass]->materialTable;
   const std::int32_t index = table.FindUniform(String(name));
   if (index < 0 || static_cast<std::size_t>(table.uniformSizes[static_cast<std::size_t>(index)]) < size) return false;
-  const std::size_t offset =
-      material.passes[pass].valueOffset + static_cast<std::size_t>(table.uniformOffsets[static_cast<std::size_t>(index)]);
+  const std::size_t offset = material.passes[pass].valueOffset +
+                             static_cast<std::size_t>(table.uniformOffsets[static_cast<std::size_t>(index)]);
   std::memcpy(material.values.data() + offset, bytes, size);
   material.stateHash = 0;
   material.passes[pass].stateHash = 0;

@@ -47,7 +47,8 @@ CertPtr MakeCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EV
   X509_gmtime_adj(X509_getm_notAfter(c), 24 * 3600);
   X509_set_pubkey(c, key);
   X509_NAME* name = X509_get_subject_name(c);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Brevane tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Brevane tests"), -1, -1,
+                             0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
   X509* signer = issuer ? issuer : c;
   X509_set_issuer_name(c, X509_get_subject_name(signer));
@@ -91,10 +92,9 @@ TestCertificates::TestCertificates(const std::filesystem::path& folder) : folder
   p.ca = MakeCertificate(p.ca_key.get(), "Brevane test CA", nullptr, nullptr, true, nullptr);
   p.other_ca = MakeCertificate(p.other_ca_key.get(), "Brevane unrelated CA", nullptr, nullptr, true, nullptr);
   if (!p.ca || !p.other_ca) return;
-  p.leaf = MakeCertificate(p.leaf_key.get(), "localhost", p.ca.get(), p.ca_key.get(), false,
-                           "IP:127.0.0.1,DNS:localhost");
-  p.wrong = MakeCertificate(p.wrong_key.get(), "wrong.invalid", p.ca.get(), p.ca_key.get(), false,
-                            "DNS:wrong.invalid");
+  p.leaf =
+      MakeCertificate(p.leaf_key.get(), "localhost", p.ca.get(), p.ca_key.get(), false, "IP:127.0.0.1,DNS:localhost");
+  p.wrong = MakeCertificate(p.wrong_key.get(), "wrong.invalid", p.ca.get(), p.ca_key.get(), false, "DNS:wrong.invalid");
   if (!p.leaf || !p.wrong) return;
   ok_ = WritePem(CaFile(), p.ca.get(), nullptr) && WritePem(OtherCaFile(), p.other_ca.get(), nullptr) &&
         WritePem(LeafFile(Leaf::kLoopback), p.leaf.get(), nullptr) &&

@@ -23,7 +23,8 @@ std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& r
   return out;
 }
 
-std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels) {
+std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height,
+                          const std::vector<std::vector<std::uint8_t>>& levels) {
   Pvr3Spec spec;  // RGBA 8888, one face
   spec.width = width;
   spec.height = height;

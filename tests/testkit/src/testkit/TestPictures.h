@@ -12,6 +12,7 @@ std::vector<std::uint8_t> TestPixels(int width, int height, std::uint32_t seed);
 // RGBA pixels (row 0 first) as a lossless WebP file's bytes.
 std::string EncodeWebp(int width, int height, const std::vector<std::uint8_t>& rgba);
 // A PVR version 3 file of RGBA 8-bit levels (level 0 first, each width >> j by height >> j).
-std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height, const std::vector<std::vector<std::uint8_t>>& levels);
+std::string WritePvr3Rgba(std::uint32_t width, std::uint32_t height,
+                          const std::vector<std::vector<std::uint8_t>>& levels);
 
 }  // namespace testkit

@@ -46,7 +46,7 @@ TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
     const char* want_language;
   };
   const Case cases[] = {
-      {"FR", "fr", "FR", "fr"},   {"us", "en", "US", "en"},  {"", "", "XX", "en"},
+      {"FR", "fr", "FR", "fr"},     {"us", "en", "US", "en"}, {"", "", "XX", "en"},
       {"USA", "pt-BR", "XX", "pt"}, {"B", "-x", "XX", "en"},
   };
   for (const Case& c : cases) {

@@ -74,8 +74,9 @@ TEST_F(ShareKeychainStoreTest, FilesArePrivateAndValuesKeepEveryByte) {
 }
 
 TEST_F(ShareKeychainStoreTest, KeysCannotNameAPathOutsideTheFolder) {
-  const std::string keys[] = {"../escape", "../../etc/passwd", "/abs/path", ".", "..", "", "a/b", "dir\\x",
-                              "..%2F", "name:with:colons", std::string(300, 'L'), std::string(300, '/')};
+  const std::string keys[] = {
+      "../escape",        "../../etc/passwd",    "/abs/path",          ".", "..", "", "a/b", "dir\\x", "..%2F",
+      "name:with:colons", std::string(300, 'L'), std::string(300, '/')};
   for (const auto& key : keys) {
     ASSERT_EQ(store_.Write(key.c_str(), ("value of " + key).c_str(), true), 0) << key;
   }

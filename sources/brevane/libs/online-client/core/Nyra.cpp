@@ -18,7 +18,6 @@
 #include "services/Nyra_Tavik.h"
 #include "storage/ConfigStore.h"
 
-
 namespace {
 
 // The weak process-wide handle and the client that is alive (until its destructor has finished,
@@ -87,8 +86,8 @@ void Nyra::Setup() {
   ThreadManager::GetInstance();
   serviceClients = {};
   static const char* const kNames[kServiceCount] = {
-      nullptr,  "storage", "message", "feeds",  "leaderboard", "social",   "asset",           "matchmaker",  "lottery",
-      "voice",  "auth",    "dressin", "config", "alert",       "schedule", "globalidservice", "transaction", nullptr};
+      nullptr, "storage", "message", "feeds",  "leaderboard", "social",   "asset",           "matchmaker",  "lottery",
+      "voice", "auth",    "dressin", "config", "alert",       "schedule", "globalidservice", "transaction", nullptr};
   for (std::int32_t i = 0; i < kServiceCount; ++i) serviceNames[static_cast<std::size_t>(i)] = kNames[i];
 
   const std::weak_ptr<Nyra> self = GetInstance();
@@ -145,17 +144,28 @@ Nyra::~Nyra() {
 
 vtwebtools::Mutex& Nyra::ServiceLock(std::int32_t index) {
   switch (index) {
-    case 0: return ownServiceLock;
-    case 1: return storageFrontEnd->lock;
-    case 2: return messagingFrontEnd->lock;
-    case 4: return leaderboardFrontEnd->lock;
-    case 5: return socialFrontEnd->lock;
-    case 6: return assetFrontEnd->lock;
-    case 10: return authFrontEnd->lock;
-    case 11: return locatorFrontEnd->lock;
-    case 12: return configStore->lock;
-    case 17: return dataCenterFrontEnd->lock;
-    default: return sharedServiceLock;
+    case 0:
+      return ownServiceLock;
+    case 1:
+      return storageFrontEnd->lock;
+    case 2:
+      return messagingFrontEnd->lock;
+    case 4:
+      return leaderboardFrontEnd->lock;
+    case 5:
+      return socialFrontEnd->lock;
+    case 6:
+      return assetFrontEnd->lock;
+    case 10:
+      return authFrontEnd->lock;
+    case 11:
+      return locatorFrontEnd->lock;
+    case 12:
+      return configStore->lock;
+    case 17:
+      return dataCenterFrontEnd->lock;
+    default:
+      return sharedServiceLock;
   }
 }
 

@@ -186,8 +186,8 @@ class Nyra {
   // Forwarding calls of the game and the cloud save: the locator's and the authentication
   // front-end's calls, with their asynchronous flag, callback and user data.
   std::int32_t GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback, void* userData);
-  std::int32_t GetServiceUrl(const std::string& serviceName, std::string* url, bool async,
-                             const NyraCallback& callback, void* userData);
+  std::int32_t GetServiceUrl(const std::string& serviceName, std::string* url, bool async, const NyraCallback& callback,
+                             void* userData);
   std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback,
                          void* userData);
 
@@ -218,8 +218,8 @@ class Nyra {
                                          const NyraCallback& callback);
   static std::int32_t CreateAlias(Nyra_Keld& keld, std::int32_t accountType, std::string* alias,
                                   const NyraCallback& callback);
-  static std::int32_t FindAlias(Nyra_Keld& keld, std::int32_t accountType, std::string* found,
-                                const std::string& alias, const NyraCallback& callback);
+  static std::int32_t FindAlias(Nyra_Keld& keld, std::int32_t accountType, std::string* found, const std::string& alias,
+                                const NyraCallback& callback);
   static std::int32_t RegisterDevice(Nyra_Keld& keld, std::int32_t accountType, const std::string& model,
                                      const std::string& carrier, const std::string& country,
                                      const std::string& language, const std::string& firmware,

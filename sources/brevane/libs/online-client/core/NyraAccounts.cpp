@@ -9,9 +9,9 @@ namespace NyraUtils {
 
 std::string MakeAnonymousName(std::int32_t accountType) {
   static const char* const kTexts[] = {
-      "facebook", "google", "msnlive", "xboxlive", "steam",     "kakao",  "tango",     "vtllive",
-      "keld",     "gree",   "twitter", "game",     "ldap",      "weibo",  "gamecenter", "renren",
-      "vkontakte", "ghost", "letv",    "dev",      "anonymous", "googleplaygames", "phone_number"};
+      "facebook",  "google", "msnlive", "xboxlive", "steam",     "kakao",           "tango",       "vtllive",
+      "keld",      "gree",   "twitter", "game",     "ldap",      "weibo",           "gamecenter",  "renren",
+      "vkontakte", "ghost",  "letv",    "dev",      "anonymous", "googleplaygames", "phone_number"};
   if (accountType < 0 || accountType >= static_cast<std::int32_t>(sizeof kTexts / sizeof kTexts[0])) return {};
   return kTexts[accountType];
 }
@@ -51,11 +51,21 @@ std::int32_t Nyra::GetCredentialInfo(std::int32_t accountType, std::int32_t kind
   const std::string type_text =
       login.type == kAccountAnonymous ? std::string("anonymous") : NyraUtils::MakeAnonymousName(accountType);
   switch (kind) {
-    case kCredentialUsername: out += login.username; break;
-    case kCredentialPassword: out += login.password; break;
-    case kCredentialText: out += type_text + ":" + login.username; break;
-    case kCredentialType: out += type_text; break;
-    default: out += "ERROR"; break;
+    case kCredentialUsername:
+      out += login.username;
+      break;
+    case kCredentialPassword:
+      out += login.password;
+      break;
+    case kCredentialText:
+      out += type_text + ":" + login.username;
+      break;
+    case kCredentialType:
+      out += type_text;
+      break;
+    default:
+      out += "ERROR";
+      break;
   }
   return 0;
 }

@@ -24,7 +24,8 @@ struct NyraResponse {
 
 // Completion callback of the explicit-argument form: (operation code, answer text, result code,
 // user data).
-using NyraCallback = std::function<void(std::int32_t opCode, const std::string& text, std::int32_t error, void* userData)>;
+using NyraCallback =
+    std::function<void(std::int32_t opCode, const std::string& text, std::int32_t error, void* userData)>;
 
 // The answer as received. The service client fills it under the request's lock.
 struct NyraRawResponse {

@@ -98,15 +98,32 @@ void Nyra::OnServiceUrlRefreshed(std::int32_t opCode, const std::string&, std::i
   if (error != 0) return;
   std::int32_t index = -1;
   switch (opCode) {
-    case 3005: index = 17; break;
-    case 3006: index = 10; break;
-    case 3007: index = 1; break;
-    case 3008: index = 2; break;
-    case 3010: index = 4; break;
-    case 3011: index = 5; break;
-    case 3012: index = 6; break;
-    case 3016: index = 12; break;
-    default: return;
+    case 3005:
+      index = 17;
+      break;
+    case 3006:
+      index = 10;
+      break;
+    case 3007:
+      index = 1;
+      break;
+    case 3008:
+      index = 2;
+      break;
+    case 3010:
+      index = 4;
+      break;
+    case 3011:
+      index = 5;
+      break;
+    case 3012:
+      index = 6;
+      break;
+    case 3016:
+      index = 12;
+      break;
+    default:
+      return;
   }
   // The client is reached through the process-wide handle: the one that asked may be gone.
   const std::shared_ptr<Nyra> nyra = GetInstance().lock();

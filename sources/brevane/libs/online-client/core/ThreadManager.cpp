@@ -114,7 +114,8 @@ void ThreadManager::Worker::StartLocked(std::vector<std::unique_ptr<Entry>>& can
     }
     for (std::size_t slot = 0; slot < threads.size(); ++slot) {
       if (threads[slot]) continue;
-      threads[slot] = std::make_unique<vtwebtools::Thread>(&Worker::JobMain, this, entry.get(), "Thread from ThreadManager");
+      threads[slot] =
+          std::make_unique<vtwebtools::Thread>(&Worker::JobMain, this, entry.get(), "Thread from ThreadManager");
       slotEntries[slot] = std::move(entry);
       ++runningCount;
       // Priority class 2 leaves the thread's priority as it starts.

@@ -24,11 +24,20 @@ struct Sent {
   const char* name;
   std::size_t entry;
 };
-constexpr Sent kSentEntries[] = {{"device_type", 0}, {"device_version", 1}, {"global_device_id", 14},
-                                 {"idfa", 2},        {"idfv", 3},           {"hdidfv", 4},
-                                 {"mac", 5},         {"macw32", 6},         {"imei", 7},
-                                 {"sn", 8},          {"aid", 9},            {"phid", 11},
-                                 {"gaid", 12},       {"waid", 13}};
+constexpr Sent kSentEntries[] = {{"device_type", 0},
+                                 {"device_version", 1},
+                                 {"global_device_id", 14},
+                                 {"idfa", 2},
+                                 {"idfv", 3},
+                                 {"hdidfv", 4},
+                                 {"mac", 5},
+                                 {"macw32", 6},
+                                 {"imei", 7},
+                                 {"sn", 8},
+                                 {"aid", 9},
+                                 {"phid", 11},
+                                 {"gaid", 12},
+                                 {"waid", 13}};
 
 bool GlobalIdKey(std::uint32_t key[4]) {
   return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().online_global_id_key_text, key) == sdkutils::kUuidDone;

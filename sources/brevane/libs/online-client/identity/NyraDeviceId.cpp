@@ -77,12 +77,10 @@ bool ConvertOlderLayout(NyraDeviceId& record) {
   std::vector<std::uint8_t> from_defaults;
   std::vector<std::uint8_t> from_keychain;
   const std::string defaults_text = UserDefaults::GetString(NyraDeviceId::kOlderUserIdKey);
-  const bool has_defaults =
-      !defaults_text.empty() && NyraDeviceId::ParseDataDescription(defaults_text, from_defaults);
+  const bool has_defaults = !defaults_text.empty() && NyraDeviceId::ParseDataDescription(defaults_text, from_defaults);
   XKeychainItemWrapper wrapper(bundle, bundle, "");
   const std::string keychain_text = wrapper.objectForKey(ShareKeychainStore::kValue);
-  const bool has_keychain =
-      !keychain_text.empty() && NyraDeviceId::ParseDataDescription(keychain_text, from_keychain);
+  const bool has_keychain = !keychain_text.empty() && NyraDeviceId::ParseDataDescription(keychain_text, from_keychain);
   if (!has_defaults && !has_keychain) return false;
 
   std::vector<std::uint8_t> data;

@@ -9,7 +9,6 @@
 
 class SecureStorageManager {
  public:
-
   // Result codes of the storage and user-defaults operations.
   enum StorageErrors : int {
     kStorageDone = 0,

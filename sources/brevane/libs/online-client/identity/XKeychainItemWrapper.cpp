@@ -2,11 +2,12 @@
 
 #include "core/NyraLog.h"
 
-
 XKeychainItemWrapper::XKeychainItemWrapper(const std::string& identifier, const std::string& service,
                                            const std::string& accessGroup)
     : store_(ShareKeychainStore::Instance()) {
-  genericPasswordQuery_ = {{ShareKeychainStore::kClass, "genp"}, {ShareKeychainStore::kGeneric, identifier}, {ShareKeychainStore::kServiceAttribute, service}};
+  genericPasswordQuery_ = {{ShareKeychainStore::kClass, "genp"},
+                           {ShareKeychainStore::kGeneric, identifier},
+                           {ShareKeychainStore::kServiceAttribute, service}};
   if (!accessGroup.empty()) genericPasswordQuery_[ShareKeychainStore::kAccessGroupAttribute] = accessGroup;
   ShareKeychainStore::Attributes found;
   if (!store_.FindItem(genericPasswordQuery_, &found)) {
@@ -68,13 +69,15 @@ bool XKeychainItemWrapper::resetKeychainItem() {
   return true;
 }
 
-ShareKeychainStore::Attributes XKeychainItemWrapper::dictionaryToSecItemFormat(const ShareKeychainStore::Attributes& attributes) {
+ShareKeychainStore::Attributes XKeychainItemWrapper::dictionaryToSecItemFormat(
+    const ShareKeychainStore::Attributes& attributes) {
   ShareKeychainStore::Attributes item = attributes;
   item[ShareKeychainStore::kClass] = "genp";
   return item;
 }
 
-bool XKeychainItemWrapper::secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes, ShareKeychainStore::Attributes& dictionary) {
+bool XKeychainItemWrapper::secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes,
+                                                     ShareKeychainStore::Attributes& dictionary) {
   ShareKeychainStore::Attributes query = attributes;
   query.erase(ShareKeychainStore::kValue);
   query[ShareKeychainStore::kClass] = "genp";

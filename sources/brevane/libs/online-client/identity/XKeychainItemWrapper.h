@@ -11,7 +11,6 @@
 
 class XKeychainItemWrapper {
  public:
-
   // Finds the item of that identifier and service (and access group, when one is given) and holds
   // its attributes; without one, holds a fresh item's attributes (nothing is written yet).
   XKeychainItemWrapper(const std::string& identifier, const std::string& service, const std::string& accessGroup);
@@ -28,7 +27,8 @@ class XKeychainItemWrapper {
   // The store's form of held attributes (the class added), and the held form of found ones (the
   // item's value read from the store); false when the item is not in the store.
   static ShareKeychainStore::Attributes dictionaryToSecItemFormat(const ShareKeychainStore::Attributes& attributes);
-  bool secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes, ShareKeychainStore::Attributes& dictionary);
+  bool secItemFormatToDictionary(const ShareKeychainStore::Attributes& attributes,
+                                 ShareKeychainStore::Attributes& dictionary);
   // Updates the item the query finds, or adds it.
   bool writeToKeychain();
 

@@ -183,11 +183,20 @@ bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, Ser
   vtwebtools::UrlRequest url_request = http->CreateUrlRequest();
   if (!url_request.IsHandleValid()) return false;
   switch (request.method) {
-    case ServiceRequest::kGet: url_request.SetMethod(vtwebtools::UrlRequest::kMethodGet); break;
-    case ServiceRequest::kPost: url_request.SetMethod(vtwebtools::UrlRequest::kMethodPost); break;
-    case ServiceRequest::kDelete: url_request.SetMethod(vtwebtools::UrlRequest::kMethodDelete); break;
-    case ServiceRequest::kHead: url_request.SetMethod(vtwebtools::UrlRequest::kMethodHead); break;
-    default: break;
+    case ServiceRequest::kGet:
+      url_request.SetMethod(vtwebtools::UrlRequest::kMethodGet);
+      break;
+    case ServiceRequest::kPost:
+      url_request.SetMethod(vtwebtools::UrlRequest::kMethodPost);
+      break;
+    case ServiceRequest::kDelete:
+      url_request.SetMethod(vtwebtools::UrlRequest::kMethodDelete);
+      break;
+    case ServiceRequest::kHead:
+      url_request.SetMethod(vtwebtools::UrlRequest::kMethodHead);
+      break;
+    default:
+      break;
   }
   for (const auto& [name, value] : request.requestHeaders) url_request.AddHeader(name, value);
   url_request.SetUrl(request.GetFullUrl(baseUrl_).c_str(), 0);
@@ -256,7 +265,8 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     // The layer released the connection: the body's leading number is the result.
     std::int64_t number = 0;
     std::size_t i = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9' && number < 100000000) number = number * 10 + (body[i++] - '0');
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9' && number < 100000000)
+      number = number * 10 + (body[i++] - '0');
     result = static_cast<std::int32_t>(number);
     response += body;
   }
@@ -339,7 +349,8 @@ void BaseServiceManager::Update() {
     ++busy;
   }
   const std::int32_t keep = busy > 0 ? busy : 1;
-  for (std::int32_t s = keep; s < slotCount_; ++s) connections_[static_cast<std::size_t>(s)] = vtwebtools::UrlConnection();
+  for (std::int32_t s = keep; s < slotCount_; ++s)
+    connections_[static_cast<std::size_t>(s)] = vtwebtools::UrlConnection();
   slotCount_ = keep;
 }
 
@@ -406,10 +417,14 @@ std::string CopyString(const std::string& text, std::int32_t n) {
   std::string out = text;
   for (char& c : out) {
     for (std::int32_t step = 0; step < n; ++step) {
-      if (c == '9') c = '0';
-      else if (c == 'z') c = 'a';
-      else if (c == 'Z') c = 'A';
-      else c = static_cast<char>(c + 1);
+      if (c == '9')
+        c = '0';
+      else if (c == 'z')
+        c = 'a';
+      else if (c == 'Z')
+        c = 'A';
+      else
+        c = static_cast<char>(c + 1);
     }
   }
   return out;

@@ -104,8 +104,7 @@ class BaseServiceManager {
   // allowZero).
   static void AppendEncodedParam(std::string& text, const std::string& prefix, const std::string& value);
   static void AppendEncodedIntParam(std::string& text, const std::string& name, std::int32_t value, bool allowZero);
-  static void AppendEncodedUIntParam(std::string& text, const std::string& name, std::uint32_t value,
-                                     bool allowZero);
+  static void AppendEncodedUIntParam(std::string& text, const std::string& name, std::uint32_t value, bool allowZero);
   // Cancels every queued and running request of the operation code; the others keep their order. 0.
   std::int32_t CancelAllRequests(std::int32_t opCode);
   // Finishes every running and queued request as cancelled (606) and takes no more: a request sent

@@ -77,10 +77,9 @@ std::int32_t Dressin::GetLocateOpCode(const std::string& serviceName) {
   static const struct {
     const char* name;
     std::int32_t code;
-  } kCodes[] = {{"auth", 3006},       {"storage", 3007}, {"message", 3008},  {"feeds", 3009},
-                {"leaderboard", 3010}, {"social", 3011},  {"asset", 3012},    {"matchmaker", 3013},
-                {"lobby", 3013},       {"lottery", 3014}, {"voice", 3015},    {"config", 3016},
-                {"alert", 3017},       {"schedule", 3018}, {"transaction", 3019}};
+  } kCodes[] = {{"auth", 3006},   {"storage", 3007}, {"message", 3008},    {"feeds", 3009},    {"leaderboard", 3010},
+                {"social", 3011}, {"asset", 3012},   {"matchmaker", 3013}, {"lobby", 3013},    {"lottery", 3014},
+                {"voice", 3015},  {"config", 3016},  {"alert", 3017},      {"schedule", 3018}, {"transaction", 3019}};
   for (const auto& entry : kCodes) {
     if (serviceName == entry.name) return entry.code;
   }

@@ -180,8 +180,8 @@ std::int64_t ConfigStore::ParseUtcTime(std::string_view text) {
     return true;
   };
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour) ||
-      !field(14, 2, minute) || !field(17, 2, second))
+  if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour) || !field(14, 2, minute) ||
+      !field(17, 2, second))
     return kNoExpiry;
   static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1) return kNoExpiry;
@@ -365,7 +365,6 @@ void ConfigStore::RemoveAllStoredFiles() {
   FileAccess access;
   if (Reach(client, access) && access.files) access.files->Remove(kFilesConfigName);
 }
-
 
 void ConfigStore::PutStoredFile(std::int64_t key, const StoredConfigFile& entry) {
   std::lock_guard<std::mutex> lock(filesLock);

@@ -27,10 +27,10 @@ class Nyra;
 
 // One stored configuration; its key (the expiry time) is the key of the list.
 struct StoredConfigFile {
-  std::string fileName;  // "config" followed by the key in decimal
-  std::string etag;      // the entity tag the configuration service gave with it
-  std::uint32_t UTC = 0;         // 0 for entries made here; a read value is carried over
-  double monotonic = 0.0;        // 0 for entries made here; a read value is carried over
+  std::string fileName;    // "config" followed by the key in decimal
+  std::string etag;        // the entity tag the configuration service gave with it
+  std::uint32_t UTC = 0;   // 0 for entries made here; a read value is carried over
+  double monotonic = 0.0;  // 0 for entries made here; a read value is carried over
 };
 
 // What a download reports to its result consumer.
@@ -39,7 +39,7 @@ struct DownloadStatus {
   bool upToDate = false;   // the last reported step left the configuration current
   bool newConfig = false;  // the configuration in force was downloaded and stored anew
   std::int32_t errorCode = 0;
-  std::string message;     // the failure texts, in order
+  std::string message;  // the failure texts, in order
 };
 
 // What a start-up reports to its result consumer. The message grows with every start-up and the
@@ -161,8 +161,8 @@ class ConfigStore : public Nyra_Domra {
                                        void* userData);
   // The default section to the catalogue's refresh, and the CRM manager reset: the catalogue's
   // code (-47 without a consumer); 811 when the client is gone. Queued (0) with the flag.
-  std::int32_t RefreshOfflineItemsFromCache(RefreshResultConsumer consumer, bool async,
-                                            const NyraCallback& callback, void* userData);
+  std::int32_t RefreshOfflineItemsFromCache(RefreshResultConsumer consumer, bool async, const NyraCallback& callback,
+                                            void* userData);
   // A copy of the parameters of the last start-up (what a queued start-up runs with).
   ConfigInitParams GetInitParams();
 

@@ -44,8 +44,8 @@ constexpr std::uint32_t kLowestKeptAge = 13;
 // The member names the client may write and the type of each.
 Json::Value BuildTemplate() {
   Json::Value tmpl(Json::objectValue);
-  for (const char* name : {"credential", "created", "modified", "last_session", "total_spent_currency",
-                           "last_purchase", "adid", "operation", "country", "language", "birthdate", "gender"})
+  for (const char* name : {"credential", "created", "modified", "last_session", "total_spent_currency", "last_purchase",
+                           "adid", "operation", "country", "language", "birthdate", "gender"})
     tmpl[name] = "";
   for (const char* name : {"total_spent", "level", "xp", "total_playtime"}) tmpl[name] = 0;
   tmpl["devices"] = Json::Value(Json::arrayValue);
@@ -165,8 +165,7 @@ void UserProfile::WaitForPendingOps() {
   }
 }
 
-std::int32_t UserProfile::Queue(std::int32_t opCode, Json::Value params, const NyraCallback& callback,
-                                void* userData) {
+std::int32_t UserProfile::Queue(std::int32_t opCode, Json::Value params, const NyraCallback& callback, void* userData) {
   auto task = std::make_unique<NyraTask>();
   task->opCode = opCode;
   task->params = std::move(params);
@@ -262,8 +261,8 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
     // The service has no profile for this player yet: create the least one and read it back.
     Json::Value minimal(Json::objectValue);
     minimal["total_playtime"] = 0;
-    result = services.storage->SetProfile(type, minimal, kDefaultVisibility, kMe, "", "", false, NyraCallback(),
-                                          nullptr);
+    result =
+        services.storage->SetProfile(type, minimal, kDefaultVisibility, kMe, "", "", false, NyraCallback(), nullptr);
     if (result != 0) return result;
     list.clear();
     result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
@@ -366,8 +365,8 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   if (!single.isObject() || !single.isMember(name) || single[name] != value) return -31;
   Services services;
   if (!Reach(services)) return 811;
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, name, "",
-                                                            false, NyraCallback(), nullptr);
+  const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, name, "", false,
+                                                            NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -424,9 +423,9 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (birthdate.empty()) return -31;
   Services services;
   if (!Reach(services)) return 811;
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), Json::Value(birthdate),
-                                                            kDefaultVisibility, kMe, "birthdate", "", false,
-                                                            NyraCallback(), nullptr);
+  const std::int32_t written =
+      services.storage->SetProfile(accountType.load(), Json::Value(birthdate), kDefaultVisibility, kMe, "birthdate", "",
+                                   false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -441,10 +440,17 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   if (gender == 0) return 0;
   Json::Value value;
   switch (gender) {
-    case 1: value = "declined"; break;
-    case 2: value = "male"; break;
-    case 3: value = "female"; break;
-    default: break;
+    case 1:
+      value = "declined";
+      break;
+    case 2:
+      value = "male";
+      break;
+    case 3:
+      value = "female";
+      break;
+    default:
+      break;
   }
   Services services;
   if (!Reach(services)) return 811;

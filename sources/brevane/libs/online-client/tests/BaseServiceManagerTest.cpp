@@ -114,7 +114,10 @@ TEST_F(BaseServiceManagerTest, StatusCodesAndAnswers) {
     const char* response;
   };
   const Case cases[] = {
-      {"/ok", 0, "fine"}, {"/accepted", 0, "queued"}, {"/empty", 204, ""}, {"/missing", 404, "404"},
+      {"/ok", 0, "fine"},
+      {"/accepted", 0, "queued"},
+      {"/empty", 204, ""},
+      {"/missing", 404, "404"},
   };
   for (const Case& c : cases) {
     NyraRequest origin;
@@ -241,8 +244,9 @@ TEST(BaseServiceManagerHelpers, ParseResponse) {
     std::int32_t result;
     std::size_t records;
   };
-  const Case cases[] = {{"[]", 0, 0}, {"[1, {\"a\": 2}]", 0, 2}, {"{}", 0, 1}, {"null", 0, 0},
-                        {"\"text\"", 0, 1}, {"7", 0, 1},         {"[1,", -12, 0}, {"not json", -12, 0}};
+  const Case cases[] = {{"[]", 0, 0},    {"[1, {\"a\": 2}]", 0, 2}, {"{}", 0, 1},
+                        {"null", 0, 0},  {"\"text\"", 0, 1},        {"7", 0, 1},
+                        {"[1,", -12, 0}, {"not json", -12, 0}};
   for (const Case& c : cases) {
     std::vector<NyraResponse> records;
     EXPECT_EQ(BaseServiceManager::ParseResponse(c.text, std::strlen(c.text), records, 5), c.result) << c.text;
@@ -261,8 +265,8 @@ TEST(BaseServiceManagerHelpers, QueryParameters) {
     bool allowZero;
     const char* text;
   };
-  const Case cases[] = {{5, false, "&n=5"}, {0, false, ""}, {0, true, "&n=0"}, {-5, true, ""}, {-5, false, ""},
-                        {2147483647, false, "&n=2147483647"}};
+  const Case cases[] = {{5, false, "&n=5"}, {0, false, ""},  {0, true, "&n=0"},
+                        {-5, true, ""},     {-5, false, ""}, {2147483647, false, "&n=2147483647"}};
   for (const Case& c : cases) {
     std::string text;
     BaseServiceManager::AppendEncodedIntParam(text, "&n=", c.value, c.allowZero);
@@ -283,8 +287,8 @@ TEST(BaseServiceManagerHelpers, CopyStringAdvancesCharacters) {
     const char* text;
     std::int32_t n;
     const char* out;
-  } cases[] = {{"ay9Z", 2, "ca1B"}, {"ay9Z", 0, "ay9Z"}, {"", 3, ""}, {"z", 1, "a"}, {"9", 10, "9"},
-               {"a-", 1, "b."}, {"Y", 2, "A"}};
+  } cases[] = {{"ay9Z", 2, "ca1B"}, {"ay9Z", 0, "ay9Z"}, {"", 3, ""},  {"z", 1, "a"},
+               {"9", 10, "9"},      {"a-", 1, "b."},     {"Y", 2, "A"}};
   for (const auto& c : cases) EXPECT_EQ(NyraUtils::CopyString(c.text, c.n), c.out) << c.text << " " << c.n;
   EXPECT_EQ(ServiceRequest().GetFullUrl("host"), "host");
   ServiceRequest request;

@@ -40,8 +40,8 @@ class ProfileService : public Nyra_Tavik {
     resultList->push_back(NyraResponse{profile, 0});
     return 0;
   }
-  std::int32_t SetProfile(std::int32_t, const Json::Value& value, std::int32_t, const std::string&,
-                          const std::string&, const std::string&, bool, const NyraCallback&, void*) override {
+  std::int32_t SetProfile(std::int32_t, const Json::Value& value, std::int32_t, const std::string&, const std::string&,
+                          const std::string&, bool, const NyraCallback&, void*) override {
     std::lock_guard<std::mutex> lock(mutex);
     profile = value;
     return 0;
@@ -106,8 +106,8 @@ class ConfigInitTest : public online_test::ConfigStoreFixture {
     return answer;
   }
   std::int32_t Start() {
-    return store_->Initialize(params_, [this](const InitStatus& status) { init_ = status; }, false, NyraCallback(),
-                              nullptr);
+    return store_->Initialize(
+        params_, [this](const InitStatus& status) { init_ = status; }, false, NyraCallback(), nullptr);
   }
   std::int32_t Refresh() {
     return store_->RefreshFromCachedConfig([this](const RefreshStatus& status) { refresh_ = status; }, false,
@@ -172,10 +172,12 @@ TEST_F(ConfigInitTest, RefreshWhileADownloadRunsIsRefused) {
   std::int32_t during = 0;
   RefreshStatus seen;
   fake->onRequest = [&](int) {
-    during = store_->RefreshFromCachedConfig([&](const RefreshStatus& status) { seen = status; }, false,
-                                             NyraCallback(), nullptr);
+    during = store_->RefreshFromCachedConfig([&](const RefreshStatus& status) { seen = status; }, false, NyraCallback(),
+                                             nullptr);
   };
-  EXPECT_EQ(store_->DownloadConfig(1, [](const DownloadStatus&) {}, false, NyraCallback(), nullptr), 0);
+  EXPECT_EQ(store_->DownloadConfig(
+                1, [](const DownloadStatus&) {}, false, NyraCallback(), nullptr),
+            0);
   EXPECT_EQ(during, -11);
   EXPECT_TRUE(seen.refreshError);
   EXPECT_EQ(seen.message, "DOWNLOAD_DID_NOT_FINISH");
@@ -200,8 +202,8 @@ TEST_F(ConfigInitTest, QueuedRefreshesRunOnTheConfigurationWorker) {
     done.push_back(std::to_string(op) + "=" + std::to_string(error));
   };
   int refreshes = 0;
-  ASSERT_EQ(store_->RefreshOfflineItemsFromCache([&](const RefreshStatus& s) { refreshes += s.refreshError; },
-                                                 true, completion, nullptr),
+  ASSERT_EQ(store_->RefreshOfflineItemsFromCache([&](const RefreshStatus& s) { refreshes += s.refreshError; }, true,
+                                                 completion, nullptr),
             0);
   ASSERT_EQ(store_->RefreshFromCachedConfig([&](const RefreshStatus& s) { refreshes += s.refreshError; }, true,
                                             completion, nullptr),
@@ -272,8 +274,7 @@ TEST_F(ConfigInitTest, CatalogueRefusingTheCachedSectionGetsTheDefaultOne) {
   ASSERT_EQ(store_->SaveFilesConfig(), 0);
   initAnswers_ = {-6, 0};
   EXPECT_EQ(Start(), 0);
-  EXPECT_EQ(sections_,
-            (std::vector<std::string>{"init {\"prices\":[{\"item\":\"gem\"}]}\n", "init {}\n"}));
+  EXPECT_EQ(sections_, (std::vector<std::string>{"init {\"prices\":[{\"item\":\"gem\"}]}\n", "init {}\n"}));
   EXPECT_EQ(init_.message,
             "OfflineItems failed to initialize with the cached game config, error: -6\n"
             "OfflineItems initialized with the default game config\n");
@@ -327,7 +328,9 @@ TEST_F(ConfigInitTest, StartUpWithoutConsumerOrDefaultConfigurationCallsNothing)
   int reports = 0;
   ConfigInitParams empty = params_;
   empty.defaultConfig.clear();
-  EXPECT_EQ(store_->Initialize(empty, [&](const InitStatus&) { ++reports; }, false, NyraCallback(), nullptr), -22);
+  EXPECT_EQ(store_->Initialize(
+                empty, [&](const InitStatus&) { ++reports; }, false, NyraCallback(), nullptr),
+            -22);
   EXPECT_EQ(store_->Initialize(params_, nullptr, false, NyraCallback(), nullptr), -22);
   EXPECT_EQ(reports, 0);
   EXPECT_TRUE(sections_.empty());
@@ -343,7 +346,9 @@ TEST_F(ConfigInitTest, QueuedFormsRunOnTheConfigurationWorker) {
   };
   int inits = 0;
   int refreshes = 0;
-  ASSERT_EQ(store_->Initialize(params_, [&](const InitStatus&) { ++inits; }, true, completion, nullptr), 0);
+  ASSERT_EQ(store_->Initialize(
+                params_, [&](const InitStatus&) { ++inits; }, true, completion, nullptr),
+            0);
   params_.language = "de";  // the queued start-up runs with the parameters of its own call
   online_test::UpdateUntil([&] {
     Nyra::DispatchPendingCallbacks();

@@ -97,9 +97,9 @@ TEST(ConfigStoreTime, ParseUtcTimeTable) {
       {"2024-02-29T23:59:59Z", 1709251199},
       {"2038-01-01T06:00:00Z", 2145938400},
       {"2038-12-31T23:59:59Z", 2177452799},
-      {"2038-12-31 23:59:59 ", 2177452799},  // separators are not checked
-      {"1970-01-01T00:00:00", ConfigStore::kNoExpiry},   // 19 characters
-      {"1970-01-01T00:00:00ZZ", ConfigStore::kNoExpiry}, // 21 characters
+      {"2038-12-31 23:59:59 ", 2177452799},               // separators are not checked
+      {"1970-01-01T00:00:00", ConfigStore::kNoExpiry},    // 19 characters
+      {"1970-01-01T00:00:00ZZ", ConfigStore::kNoExpiry},  // 21 characters
       {"2020-13-01T00:00:00Z", ConfigStore::kNoExpiry},
       {"2020-00-01T00:00:00Z", ConfigStore::kNoExpiry},
       {"2039-01-01T00:00:00Z", ConfigStore::kNoExpiry},
@@ -194,7 +194,8 @@ TEST_F(ConfigStoreTest, DoctoredNamesNeverReachTheFileSystem) {
   online_test::WriteBytes(Doc("x"), {5});
   WriteList("[{\"key\":\"100\",\"fileName\":\"../" + outside.filename().string() +
             "\"},"
-            "{\"key\":\"200\",\"fileName\":\"" + outside.string() +
+            "{\"key\":\"200\",\"fileName\":\"" +
+            outside.string() +
             "\"},"
             "{\"key\":\"300\",\"fileName\":\"config1/../../x\"},"
             "{\"key\":\"400\",\"fileName\":\"x\"},"
@@ -206,7 +207,7 @@ TEST_F(ConfigStoreTest, DoctoredNamesNeverReachTheFileSystem) {
   ASSERT_EQ(store_->LoadFilesConfig(), 0);
   const auto files = store_->GetStoredFiles();
   ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(files.at(50).etag, "kept");  // entries already in memory stay
+  EXPECT_EQ(files.at(50).etag, "kept");            // entries already in memory stay
   EXPECT_EQ(files.at(500).fileName, "config500");  // the first of a repeated key
   EXPECT_EQ(files.at(500).UTC, 1u);
   EXPECT_EQ(files.at(500).monotonic, 2.5);

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // What the start's callback received, from whichever thread completed it.
 class Endings {
  public:

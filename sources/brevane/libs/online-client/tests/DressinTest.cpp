@@ -47,8 +47,8 @@ TEST(DressinDates, HttpDatesAreReadInUtc) {
 }
 
 TEST(DressinDates, DatesWrittenByTheDateToolRoundTrip) {
-  for (const std::int64_t value : {0LL, 784111777LL, 951782400LL, 2147483647LL, 2147483648LL, 4102444800LL,
-                                   253402300799LL}) {
+  for (const std::int64_t value :
+       {0LL, 784111777LL, 951782400LL, 2147483647LL, 2147483648LL, 4102444800LL, 253402300799LL}) {
     const testkit::ToolResult tool = testkit::RunTool(
         {"env", "LC_ALL=C", "date", "-u", "-d", "@" + std::to_string(value), "+%a, %d %b %Y %H:%M:%S GMT"});
     ASSERT_EQ(tool.exit_code, 0) << tool.errors;
@@ -60,11 +60,13 @@ TEST(DressinDates, DatesWrittenByTheDateToolRoundTrip) {
 }
 
 TEST(DressinTables, LocateCodes) {
-  const std::pair<const char*, std::int32_t> cases[] = {
-      {"auth", 3006},     {"storage", 3007}, {"message", 3008},  {"feeds", 3009},     {"leaderboard", 3010},
-      {"social", 3011},   {"asset", 3012},   {"matchmaker", 3013}, {"lobby", 3013},   {"lottery", 3014},
-      {"voice", 3015},    {"config", 3016},  {"alert", 3017},    {"schedule", 3018},  {"transaction", 3019},
-      {"Lobby", 0},       {"AUTH", 0},       {"", 0},            {"dressin", 0}};
+  const std::pair<const char*, std::int32_t> cases[] = {{"auth", 3006},    {"storage", 3007},     {"message", 3008},
+                                                        {"feeds", 3009},   {"leaderboard", 3010}, {"social", 3011},
+                                                        {"asset", 3012},   {"matchmaker", 3013},  {"lobby", 3013},
+                                                        {"lottery", 3014}, {"voice", 3015},       {"config", 3016},
+                                                        {"alert", 3017},   {"schedule", 3018},    {"transaction", 3019},
+                                                        {"Lobby", 0},      {"AUTH", 0},           {"", 0},
+                                                        {"dressin", 0}};
   for (const auto& [name, code] : cases) EXPECT_EQ(Dressin::GetLocateOpCode(name), code) << name;
 }
 

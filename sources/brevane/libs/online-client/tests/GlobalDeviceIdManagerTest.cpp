@@ -145,8 +145,9 @@ TEST_F(GlobalDeviceIdManagerTest, StoredIdsAreChecked) {
     std::int32_t result;
   };
   const Case cases[] = {
-      {"100000001", 0},       {"100000000", 807},          {"99999999999", 0}, {"12345678a9", 807},
-      {"1234567890123456789", 0}, {"12345678901234567890", 807}, {"0000000000200000000", 0},
+      {"100000001", 0},           {"100000000", 807},         {"99999999999", 0},
+      {"12345678a9", 807},        {"1234567890123456789", 0}, {"12345678901234567890", 807},
+      {"0000000000200000000", 0},
   };
   for (const Case& c : cases) {
     const std::string text = GlobalDeviceIdManager::EncodeStoredGlobalDeviceId(c.digits);
@@ -265,8 +266,8 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
 
 TEST(NyraAccountTypes, Texts) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "facebook"}, {7, "vtllive"}, {8, "keld"}, {14, "gamecenter"}, {19, "dev"}, {20, "anonymous"},
-      {21, "googleplaygames"}, {22, "phone_number"}, {23, ""}, {-1, ""}};
+      {0, "facebook"},   {7, "vtllive"},          {8, "keld"},          {14, "gamecenter"}, {19, "dev"},
+      {20, "anonymous"}, {21, "googleplaygames"}, {22, "phone_number"}, {23, ""},           {-1, ""}};
   for (const auto& [type, text] : cases) EXPECT_EQ(NyraUtils::MakeAnonymousName(type), text) << type;
 }
 

@@ -56,9 +56,9 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
   std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("game", {});
   ASSERT_TRUE(nyra);
   EXPECT_EQ(NyraLogGetThreshold(), 0u);
-  const char* const names[] = {nullptr,  "storage", "message", "feeds",  "leaderboard", "social",
-                               "asset",  "matchmaker", "lottery", "voice", "auth", "dressin",
-                               "config", "alert", "schedule", "globalidservice", "transaction", nullptr};
+  const char* const names[] = {nullptr,  "storage",    "message",  "feeds",           "leaderboard", "social",
+                               "asset",  "matchmaker", "lottery",  "voice",           "auth",        "dressin",
+                               "config", "alert",      "schedule", "globalidservice", "transaction", nullptr};
   for (std::size_t i = 0; i < 18; ++i) {
     if (names[i])
       EXPECT_STREQ(nyra->serviceNames[i], names[i]) << i;
@@ -66,9 +66,9 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
       EXPECT_EQ(nyra->serviceNames[i], nullptr) << i;
     EXPECT_FALSE(nyra->serviceClients[i]) << i;
   }
-  const NyraFrontEnd* const front_ends[] = {nyra->authFrontEnd.get(),        nyra->storageFrontEnd.get(),
-                                            nyra->messagingFrontEnd.get(),   nyra->leaderboardFrontEnd.get(),
-                                            nyra->socialFrontEnd.get(),      nyra->assetFrontEnd.get(),
+  const NyraFrontEnd* const front_ends[] = {nyra->authFrontEnd.get(),          nyra->storageFrontEnd.get(),
+                                            nyra->messagingFrontEnd.get(),     nyra->leaderboardFrontEnd.get(),
+                                            nyra->socialFrontEnd.get(),        nyra->assetFrontEnd.get(),
                                             nyra->globalDeviceIdFrontEnd.get()};
   for (const NyraFrontEnd* front_end : front_ends) {
     ASSERT_NE(front_end, nullptr);
@@ -206,9 +206,9 @@ TEST_F(NyraClientConcurrency, ACallbackThatDestroysTheClientReturns) {
   // Two jobs stay queued (no update runs); a delivered callback lets the client go.
   std::vector<std::string> results;
   for (int i = 0; i < 2; ++i)
-    ThreadManager::GetInstance()->PushTask(JobTask([] {}, [&](std::int32_t op, const std::string&, std::int32_t e, void*) {
-      results.push_back(std::to_string(op) + ":" + std::to_string(e));
-    }));
+    ThreadManager::GetInstance()->PushTask(
+        JobTask([] {}, [&](std::int32_t op, const std::string&, std::int32_t e,
+                           void*) { results.push_back(std::to_string(op) + ":" + std::to_string(e)); }));
   NyraTask destroyer;
   destroyer.opCode = 3001;
   destroyer.callback = [&](std::int32_t, const std::string&, std::int32_t, void*) { nyra.reset(); };

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 class NyraDeviceIdTest : public ::testing::Test {
  protected:
   static std::string Keychain(const char* key) { return SecureStorageManager::GetInstance().GetValue(key, false); }
@@ -139,7 +138,8 @@ TEST_F(NyraDeviceIdTest, TheOlderLayoutIsConvertedAndRemoved) {
     for (int i = 0; i < 4; ++i) letters += static_cast<char>('a' + converted.Word(i) % 25);
     EXPECT_EQ(converted.password, letters);
     EXPECT_EQ(Defaults("VANTOREL_VTUID"), "");
-    EXPECT_FALSE(ShareKeychainStore::Instance().FindItem({{ShareKeychainStore::kGeneric, Bundle()}, {ShareKeychainStore::kServiceAttribute, Bundle()}}, nullptr));
+    EXPECT_FALSE(ShareKeychainStore::Instance().FindItem(
+        {{ShareKeychainStore::kGeneric, Bundle()}, {ShareKeychainStore::kServiceAttribute, Bundle()}}, nullptr));
     // The next start reads the current layout.
     NyraDeviceId::ForgetUserIdForTesting();
     const NyraDeviceId again = NyraDeviceId::GetUserId();
@@ -187,14 +187,17 @@ TEST(NyraDeviceIdTexts, DescriptionsOfDataObjects) {
       {"<0a1b2c3d 4e5f>", true, {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}},
       {"<0A1B>", true, {0x0a, 0x1b}},
       {"<>", true, {}},
-      {"<0a1>", false, {}},        // half a byte
-      {"<0a 1b", false, {}},       // unclosed
+      {"<0a1>", false, {}},   // half a byte
+      {"<0a 1b", false, {}},  // unclosed
       {"0a1b>", false, {}},
-      {"< 0a>", false, {}},        // blank before the first group
+      {"< 0a>", false, {}},  // blank before the first group
       {"<0a >", false, {}},
-      {"<0a  1b>", false, {}},     // two blanks
+      {"<0a  1b>", false, {}},  // two blanks
       {"<0g>", false, {}},
-      {"<0a\x00" "1b>", false, {}},
+      {"<0a\x00"
+       "1b>",
+       false,
+       {}},
       {"", false, {}},
       {"<", false, {}},
   };

@@ -31,18 +31,18 @@ TEST(NyraDispatchConversions, EachKindFromEachJsonType) {
       {Json::Value(42), "42", 42, true},
       {Json::Value(-7), "-7", -7, true},
       {Json::Value(0), "0", 0, false},
-      {Json::Value(Json::UInt64(4294967295u)), "-1", -1, true},        // low 32 bits, taken as signed
-      {Json::Value(Json::Int64(0x100000005LL)), "5", 5, true},         // only the low 32 bits
+      {Json::Value(Json::UInt64(4294967295u)), "-1", -1, true},  // low 32 bits, taken as signed
+      {Json::Value(Json::Int64(0x100000005LL)), "5", 5, true},   // only the low 32 bits
       {Json::Value(Json::UInt64(0x8000000000000001ULL)), "1", 1, true},
-      {Json::Value(20.9), "", 20, true},                                // truncated toward zero
+      {Json::Value(20.9), "", 20, true},  // truncated toward zero
       {Json::Value(-20.9), "", -20, true},
       {Json::Value(4.5), "", 4, true},
       {Json::Value(0.0), "", 0, false},
-      {Json::Value(1e30), "", 0, true},                                 // beyond 64 bits: 0
+      {Json::Value(1e30), "", 0, true},  // beyond 64 bits: 0
       {Json::Value(std::numeric_limits<double>::quiet_NaN()), "", 0, true},
-      {Json::Value("20"), "20", 0, true},                               // a text is no number
+      {Json::Value("20"), "20", 0, true},  // a text is no number
       {Json::Value(""), "", 0, false},
-      {Json::Value("false"), "false", 0, true},                         // a non-empty text is true
+      {Json::Value("false"), "false", 0, true},  // a non-empty text is true
       {Json::Value(true), "true", 1, true},
       {Json::Value(false), "false", 0, false},
       {Json::Value(), "", 0, false},
@@ -123,11 +123,9 @@ TEST_F(NyraDispatchTest, RowsOfBothEntryPoints) {
     std::int32_t task_result;
   };
   const Case cases[] = {
-      {9003, 0, -1996},      // notices: the runner completes them with 0; the dispatcher has none
-      {9004, 0, -1996},
-      {5000, -1996, -1996},  // no operation
-      {0, -1996, -1996},
-      {10000, -1996, -1996},  // a job without work
+      {9003, 0, -1996},                          // notices: the runner completes them with 0; the dispatcher has none
+      {9004, 0, -1996},  {5000, -1996, -1996},   // no operation
+      {0, -1996, -1996}, {10000, -1996, -1996},  // a job without work
   };
   for (const Case& c : cases) {
     const Outcome request = RunRequestOf(c.code);

@@ -69,7 +69,9 @@ TEST(NyraHelpers, UtcTimeTexts) {
   const struct {
     std::int64_t seconds;
     const char* text;
-  } cases[] = {{0, "1970-01-01 00:00:00Z"}, {784111777, "1994-11-06 08:49:37Z"}, {4102444800LL, "2100-01-01 00:00:00Z"},
+  } cases[] = {{0, "1970-01-01 00:00:00Z"},
+               {784111777, "1994-11-06 08:49:37Z"},
+               {4102444800LL, "2100-01-01 00:00:00Z"},
                {-1, "1969-12-31 23:59:59Z"}};
   for (const auto& c : cases) {
     std::string out;

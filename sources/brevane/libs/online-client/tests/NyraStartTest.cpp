@@ -103,8 +103,8 @@ TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
 
 TEST_F(NyraStartTest, OneInitialisationAtATime) {
   nyra_->clientId = "game";
-  testkit::HttpReply held = testkit::HttpReply::Text(
-      200, R"({"dressin": ")" + server_.BaseUrl() + R"("})", "application/json");
+  testkit::HttpReply held =
+      testkit::HttpReply::Text(200, R"({"dressin": ")" + server_.BaseUrl() + R"("})", "application/json");
   held.hold = "config";
   server_.On("/config/game", held);
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
@@ -211,12 +211,13 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
   std::int64_t seconds = 0;
   std::atomic<int> calls{0};
   std::atomic<std::int32_t> error{1};
-  ASSERT_EQ(nyra_->GetServerTime(&seconds, true,
-                                 [&](std::int32_t, const std::string&, std::int32_t code, void*) {
-                                   error.store(code);
-                                   calls.fetch_add(1);
-                                 },
-                                 nullptr),
+  ASSERT_EQ(nyra_->GetServerTime(
+                &seconds, true,
+                [&](std::int32_t, const std::string&, std::int32_t code, void*) {
+                  error.store(code);
+                  calls.fetch_add(1);
+                },
+                nullptr),
             0);
   const std::size_t before = server_.Requests().size();
   while (server_.Requests().size() == before) std::this_thread::yield();

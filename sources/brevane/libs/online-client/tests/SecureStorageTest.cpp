@@ -14,14 +14,15 @@
 
 namespace {
 
-
 class SecureStorageTest : public ::testing::Test {
  protected:
   // An item as an older version wrote it: the key in the generic attribute, the value in the
   // account attribute, under the service name (and the access group in the shared scope).
   void WriteOlderItem(const std::string& key, const std::string& value, bool shared) {
-    ShareKeychainStore::Attributes item = {{ShareKeychainStore::kGeneric, key}, {ShareKeychainStore::kServiceAttribute, storage_.serviceName()},
-                              {ShareKeychainStore::kAccount, value}, {ShareKeychainStore::kValue, "whatever"}};
+    ShareKeychainStore::Attributes item = {{ShareKeychainStore::kGeneric, key},
+                                           {ShareKeychainStore::kServiceAttribute, storage_.serviceName()},
+                                           {ShareKeychainStore::kAccount, value},
+                                           {ShareKeychainStore::kValue, "whatever"}};
     if (shared) item[ShareKeychainStore::kAccessGroupAttribute] = storage_.accessGroup();
     ASSERT_EQ(ShareKeychainStore::Instance().AddItem(item), ShareKeychainStore::kDone);
   }
@@ -147,24 +148,32 @@ TEST_F(SecureStorageTest, TheItemWrapperWritesThroughOnlyOnChange) {
 
 TEST_F(SecureStorageTest, AttributeItemsOfTheStore) {
   ShareKeychainStore& store = ShareKeychainStore::Instance();
-  const ShareKeychainStore::Attributes item = {{ShareKeychainStore::kGeneric, "g"}, {ShareKeychainStore::kServiceAttribute, "svc"},
-                                  {ShareKeychainStore::kAccount, "a"}, {ShareKeychainStore::kLabel, "l"},
-                                  {ShareKeychainStore::kDescription, "d"}, {ShareKeychainStore::kValue, std::string("v\0\n9\n", 5)}};
+  const ShareKeychainStore::Attributes item = {
+      {ShareKeychainStore::kGeneric, "g"},     {ShareKeychainStore::kServiceAttribute, "svc"},
+      {ShareKeychainStore::kAccount, "a"},     {ShareKeychainStore::kLabel, "l"},
+      {ShareKeychainStore::kDescription, "d"}, {ShareKeychainStore::kValue, std::string("v\0\n9\n", 5)}};
   ASSERT_EQ(store.AddItem(item), ShareKeychainStore::kDone);
   EXPECT_EQ(store.AddItem(item), ShareKeychainStore::kAddFailed);  // same service and account
   EXPECT_EQ(store.AddItem({{ShareKeychainStore::kAccount, "no service"}}), ShareKeychainStore::kAddFailed);
   ShareKeychainStore::Attributes found;
-  ASSERT_TRUE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "l"}}, &found));
+  ASSERT_TRUE(
+      store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "l"}}, &found));
   EXPECT_EQ(found, item);
-  EXPECT_FALSE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "other"}}, nullptr));
+  EXPECT_FALSE(
+      store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kLabel, "other"}}, nullptr));
   EXPECT_FALSE(store.FindItem({{ShareKeychainStore::kGeneric, "g"}}, nullptr));  // no service named
-  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}, {{ShareKeychainStore::kLabel, "l2"}}),
+  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}},
+                             {{ShareKeychainStore::kLabel, "l2"}}),
             ShareKeychainStore::kDone);
-  ASSERT_TRUE(store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kAccount, "a"}}, &found));
+  ASSERT_TRUE(
+      store.FindItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kAccount, "a"}}, &found));
   EXPECT_EQ(found[ShareKeychainStore::kLabel], "l2");
-  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "none"}}, {{ShareKeychainStore::kLabel, "x"}}), ShareKeychainStore::kUpdateFailed);
-  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}), ShareKeychainStore::kDone);
-  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}), ShareKeychainStore::kDeleteFailed);
+  EXPECT_EQ(store.UpdateItem({{ShareKeychainStore::kServiceAttribute, "none"}}, {{ShareKeychainStore::kLabel, "x"}}),
+            ShareKeychainStore::kUpdateFailed);
+  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}),
+            ShareKeychainStore::kDone);
+  EXPECT_EQ(store.DeleteItem({{ShareKeychainStore::kServiceAttribute, "svc"}, {ShareKeychainStore::kGeneric, "g"}}),
+            ShareKeychainStore::kDeleteFailed);
   // A file that is no item is passed over.
   const auto folder = folders_.Keychain() / ShareKeychainStore::EncodeKey("svc");
   std::ofstream(folder / "g_broken") << "BKI1\nname\n99\nshort\n";
@@ -179,11 +188,10 @@ TEST(ShareKeychainStoreItems, TheFileFormRoundTripsAndRejectsDamage) {
   ASSERT_TRUE(ShareKeychainStore::DecodeItem("BKI1\n", back));
   EXPECT_TRUE(back.empty());
   const std::string good = ShareKeychainStore::EncodeItem({{"a", "xyz"}});
-  for (const std::string& bad : {std::string(""), std::string("BKI2\n"), good.substr(0, good.size() - 1),
-                                 std::string("BKI1\na\n4\nxyz\n"), std::string("BKI1\na\n-1\n\n"),
-                                 std::string("BKI1\na\n\nxyz\n"), std::string("BKI1\n\n3\nxyz\n"),
-                                 good + "a\n3\nxyz\n", std::string("BKI1\na\n9999999999\nx\n"),
-                                 std::string("BKI1\na\n3\nxyzz")}) {
+  for (const std::string& bad :
+       {std::string(""), std::string("BKI2\n"), good.substr(0, good.size() - 1), std::string("BKI1\na\n4\nxyz\n"),
+        std::string("BKI1\na\n-1\n\n"), std::string("BKI1\na\n\nxyz\n"), std::string("BKI1\n\n3\nxyz\n"),
+        good + "a\n3\nxyz\n", std::string("BKI1\na\n9999999999\nx\n"), std::string("BKI1\na\n3\nxyzz")}) {
     EXPECT_FALSE(ShareKeychainStore::DecodeItem(bad, back)) << bad;
   }
 }

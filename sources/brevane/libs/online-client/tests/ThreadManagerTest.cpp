@@ -19,13 +19,12 @@ using online_test::UpdateUntil;
 
 TEST(ThreadManagerFamilies, WorkerOfEachOperationCode) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
-      {0, 0},      {499, 0},    {501, 0},     {502, 0},    {999, 0},    {1000, 1},   {1025, 1},   {1499, 1},
-      {1500, 3},   {2001, 4},   {2501, 10},   {2999, 10},  {3001, 11},  {3501, 2},   {4001, 5},   {4501, 6},
-      {5000, 8},   {5500, 7},   {6000, 9},    {6501, 12},  {7000, 13},  {7500, 14},  {8001, 15},  {8500, 16},
-      {9001, 17},  {9499, 17},  {9500, 0},    {10000, 0},  {-1, 0},     {INT_MAX, 0},
+      {0, 0},     {499, 0},   {501, 0},   {502, 0},   {999, 0},   {1000, 1},    {1025, 1},  {1499, 1},
+      {1500, 3},  {2001, 4},  {2501, 10}, {2999, 10}, {3001, 11}, {3501, 2},    {4001, 5},  {4501, 6},
+      {5000, 8},  {5500, 7},  {6000, 9},  {6501, 12}, {7000, 13}, {7500, 14},   {8001, 15}, {8500, 16},
+      {9001, 17}, {9499, 17}, {9500, 0},  {10000, 0}, {-1, 0},    {INT_MAX, 0},
   };
-  for (const auto& [code, worker] : cases)
-    EXPECT_EQ(ThreadManager::WorkerIndexForOpCode(code), worker) << code;
+  for (const auto& [code, worker] : cases) EXPECT_EQ(ThreadManager::WorkerIndexForOpCode(code), worker) << code;
 }
 
 class ThreadManagerTest : public ClientTest {};
@@ -152,8 +151,7 @@ TEST_F(ThreadManagerTest, CancelQueuedTakesTasksAndRequestsOfOneCode) {
   // The client's destruction cancels the rest, in queue order.
   nyra_.reset();
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(delivered,
-            (std::vector<std::string>{"1025:606", "request:606", "1025:606", "1001:606", "1002:606"}));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"1025:606", "request:606", "1025:606", "1001:606", "1002:606"}));
 }
 
 TEST_F(ThreadManagerTest, AJobWhoseThreadCannotStartIsTriedAgain) {

@@ -79,11 +79,10 @@ class FakeProfileStore : public Nyra_Tavik {
   using Nyra_Tavik::Nyra_Tavik;
 
   std::int32_t GetProfile(std::int32_t accountType, std::vector<NyraResponse>* resultList,
-                          const std::string& credential, const std::string& includeFields,
-                          const std::string& selector, bool async, const NyraCallback& callback,
-                          void* userData) override {
-    calls.Add("GetProfile", {Show(accountType), Show(credential), Show(includeFields), Show(selector)}, async,
-              callback, userData);
+                          const std::string& credential, const std::string& includeFields, const std::string& selector,
+                          bool async, const NyraCallback& callback, void* userData) override {
+    calls.Add("GetProfile", {Show(accountType), Show(credential), Show(includeFields), Show(selector)}, async, callback,
+              userData);
     std::function<void()> hook;
     {
       std::lock_guard<std::mutex> hold(mutex);
@@ -323,7 +322,8 @@ TEST_F(UserProfileTest, TheTemplateDecidesWhichFieldsPass) {
     const char* kept;
   };
   const Row rows[] = {
-      {R"({"hbr_id": "x", "location": 1, "_anything": {"a": 1}, "level": 3})", R"({"_anything": {"a": 1}, "level": 3})"},
+      {R"({"hbr_id": "x", "location": 1, "_anything": {"a": 1}, "level": 3})",
+       R"({"_anything": {"a": 1}, "level": 3})"},
       {R"({"level": {"a": 1}, "inventory": "bag", "devices": {}, "xp": [1]})", "{}"},
       {R"({"country": 5, "language": true, "gender": 1.5, "adid": null})",
        R"({"country": 5, "language": true, "gender": 1.5, "adid": null})"},
@@ -351,9 +351,9 @@ TEST_F(UserProfileTest, WritesFilterWhatTheySend) {
   // With a selector the check of the member names still uses the template's top level.
   ASSERT_EQ(Profile().SetProfile(Parse(R"({"cash": 5})"), false, NyraCallback(), nullptr, 2, "inventory"), 0);
   EXPECT_EQ(Writes(), std::vector<std::string>{R"(SetProfile(20,{"gems":2},2,"me","inventory",""))"});
-  ASSERT_EQ(Profile().UpdateProfile(Parse(R"({"unknown": 1, "_x": 2, "level": 4})"), false, NyraCallback(), nullptr,
-                                    4, ""),
-            0);
+  ASSERT_EQ(
+      Profile().UpdateProfile(Parse(R"({"unknown": 1, "_x": 2, "level": 4})"), false, NyraCallback(), nullptr, 4, ""),
+      0);
   EXPECT_EQ(Writes(), std::vector<std::string>{R"(SetProfile(20,{"_x":2,"level":4},4,"me","","merge"))"});
   EXPECT_EQ(Cached()["level"], Json::Value(4));
   // A failed write stops before the refresh and keeps the cached copy.
@@ -404,7 +404,8 @@ TEST_F(UserProfileTest, WritesNeedAnInitialisedProfileInBothForms) {
   }
   EXPECT_TRUE(store_->calls.Take().empty());
   EXPECT_FALSE(std::filesystem::exists(Doc(UserProfile::kAgeFileName)));
-  EXPECT_TRUE(ThreadManager::GetInstance()->GetWorker(ThreadManager::WorkerIndexForOpCode(1022)).QueuedOpCodes().empty());
+  EXPECT_TRUE(
+      ThreadManager::GetInstance()->GetWorker(ThreadManager::WorkerIndexForOpCode(1022)).QueuedOpCodes().empty());
 }
 
 TEST_F(UserProfileTest, SyncPutsBackTheCachedProfileWithoutUnderscoreMembers) {
@@ -451,11 +452,8 @@ TEST_F(UserProfileTest, SetAgeWritesTheFileFirstAndABirthdateBehindTheServerDate
     std::uint32_t stored;   // the age file afterwards
   };
   const Row rows[] = {
-      {12, 0, "2026-12-14 12:00:00Z", 0},
-      {30, 0, "1996-12-14 00:00:00Z", 30},
-      {100, 0, "1926-12-14 12:00:00Z", 100},
-      {101, -132, nullptr, 100},
-      {0xFFFFFFFFu, -132, nullptr, 100},
+      {12, 0, "2026-12-14 12:00:00Z", 0}, {30, 0, "1996-12-14 00:00:00Z", 30}, {100, 0, "1926-12-14 12:00:00Z", 100},
+      {101, -132, nullptr, 100},          {0xFFFFFFFFu, -132, nullptr, 100},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Profile().SetAge(row.age, false, NyraCallback(), nullptr), row.result) << row.age;
@@ -488,9 +486,7 @@ TEST_F(UserProfileTest, SetAgeWritesTheFileFirstAndABirthdateBehindTheServerDate
 TEST_F(UserProfileTest, AQueuedSetAgeHasWrittenTheFileBeforeItRuns) {
   Start();
   std::int32_t delivered = 1;
-  const NyraCallback callback = [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-    delivered = error;
-  };
+  const NyraCallback callback = [&](std::int32_t, const std::string&, std::int32_t error, void*) { delivered = error; };
   ASSERT_EQ(Profile().SetAge(30, true, callback, nullptr), 0);
   EXPECT_TRUE(store_->calls.Take().empty());
   std::uint32_t age = 0;
@@ -601,12 +597,9 @@ TEST_F(UserProfileTest, GenderCodes) {
     const char* file;
   };
   const Row rows[] = {
-      {0, nullptr, nullptr},
-      {1, R"("declined")", "declined"},
-      {2, R"("male")", "male"},
-      {3, R"("female")", "female"},
-      {7, "null", ""},
-      {-1, "null", ""},
+      {0, nullptr, nullptr},    {1, R"("declined")", "declined"},
+      {2, R"("male")", "male"}, {3, R"("female")", "female"},
+      {7, "null", ""},          {-1, "null", ""},
   };
   for (const Row& row : rows) {
     std::filesystem::remove(Doc(UserProfile::kGenderFileName));
@@ -642,9 +635,13 @@ TEST_F(UserProfileTest, TheDispatcherRunsTheProfileRows) {
   };
   const std::vector<Row> rows = {
       {1022, R"({"accountType": 14})", 0, {}},  // already initialised
-      {1023, R"({"newProfile": {"xp": 3}, "visibility": 2.7, "selector": ""})", 0,
+      {1023,
+       R"({"newProfile": {"xp": 3}, "visibility": 2.7, "selector": ""})",
+       0,
        {R"(SetProfile(20,{"inventory":{},"level":1,"xp":3},2,"me","",""))"}},
-      {1024, R"({"newProfile": {"xp": 4, "zz": 1}, "visibility": 5, "selector": "inventory"})", 0,
+      {1024,
+       R"({"newProfile": {"xp": 4, "zz": 1}, "visibility": 5, "selector": "inventory"})",
+       0,
        {R"(SetProfile(20,{"xp":4},5,"me","inventory","merge"))"}},
       {1025, R"({"newProfileField": {"level": 8}, "visibility": 9})", 0, {R"(SetProfile(20,8,4,"me","level",""))"}},
       {1026, "{}", 0, {"DeleteProfile(20)", R"(SetProfile(20,{"inventory":{"xp":4},"level":8,"xp":3},4,"me","",""))"}},
@@ -706,9 +703,8 @@ TEST_F(UserProfileTest, ShutdownWaitsForARunningOperationThatStillNeedsTheInstan
     UserProfile::GetInstance();
   };
   std::int32_t refreshed = 1;
-  ASSERT_EQ(Profile().Refresh(true, [&](std::int32_t, const std::string&, std::int32_t error,
-                                        void*) { refreshed = error; },
-                              nullptr),
+  ASSERT_EQ(Profile().Refresh(
+                true, [&](std::int32_t, const std::string&, std::int32_t error, void*) { refreshed = error; }, nullptr),
             0);
   online_test::UpdateUntil([&] { return entered.Count() > 0; });
   std::int32_t cancelled = 0;

@@ -7,21 +7,18 @@ namespace pell {
 namespace {
 
 const std::int16_t kImaStepSizes[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 const std::int8_t kImaIndexSteps[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-const std::int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
-                                        768, 614, 512, 409, 307, 230, 230, 230};
+const std::int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
-std::int16_t Clamp16(std::int64_t v) {
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));
-}
+std::int16_t Clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
 std::int16_t ReadI16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
@@ -70,15 +67,14 @@ std::int16_t MsAdpcmExpandNibble(MsAdpcmChannel& channel, std::uint8_t nibble) {
   const std::int32_t signed_nibble = (nibble & 8) ? static_cast<std::int32_t>(nibble) - 16 : nibble;
   // Products are taken in 64 bits: two full-scale samples times full-scale coefficients, and a
   // delta that a damaged block can grow without end, do not fit 32.
-  const std::int64_t prediction =
-      ((static_cast<std::int64_t>(channel.sample1) * channel.coefficient.c1 +
-        static_cast<std::int64_t>(channel.sample2) * channel.coefficient.c2) >>
-       8) +
-      static_cast<std::int64_t>(signed_nibble) * channel.delta;
+  const std::int64_t prediction = ((static_cast<std::int64_t>(channel.sample1) * channel.coefficient.c1 +
+                                    static_cast<std::int64_t>(channel.sample2) * channel.coefficient.c2) >>
+                                   8) +
+                                  static_cast<std::int64_t>(signed_nibble) * channel.delta;
   const std::int16_t sample = Clamp16(prediction);
   const std::int64_t delta = (static_cast<std::int64_t>(kMsAdaptation[nibble & 15]) * channel.delta) >> 8;
-  channel.delta = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(delta, 16, std::numeric_limits<std::int32_t>::max()));
+  channel.delta =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(delta, 16, std::numeric_limits<std::int32_t>::max()));
   channel.sample2 = channel.sample1;
   channel.sample1 = sample;
   return sample;

@@ -64,8 +64,7 @@ bool PlaceEntry(const FileSegment& own, std::int64_t length, std::uint32_t entry
 
 // ---- IndexedArchive ----
 
-IndexedArchive::IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths,
-                               const char* name)
+IndexedArchive::IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name)
     : use_full_paths_(use_full_paths), segment_(segment) {
   if (file) Load(file, name);
 }
@@ -338,8 +337,8 @@ bool ZipArchive::GetFileSegment(const char* name, std::int32_t* offset, std::int
 
 // ---- FolderArchive ----
 
-FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const char* const* names,
-                             bool use_full_paths, const char* name)
+FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const char* const* names, bool use_full_paths,
+                             const char* name)
     : use_full_paths_(use_full_paths) {
   out_of_memory_ = !folder_path_.Assign(folder_path) || !name_.Assign(name);
   if (out_of_memory_ || count <= 0 || !names || !folder_path) return;
@@ -352,7 +351,8 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
     const std::size_t file_length = std::strlen(file);
     const std::size_t start = paths_.Size();
     const std::size_t needed = start + folder_length + 1 + file_length + 1;
-    if (needed > UINT32_MAX || !paths_.Reserve(std::max(needed, paths_.Size() * 2)) || !table_.Reserve(table_.Size() + 1)) {
+    if (needed > UINT32_MAX || !paths_.Reserve(std::max(needed, paths_.Size() * 2)) ||
+        !table_.Reserve(table_.Size() + 1)) {
       out_of_memory_ = true;
       break;
     }
@@ -364,9 +364,8 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
         PellHashName(use_full_paths_ ? file : PellStripDirectories(file), kFolderArchiveSeed1, kFolderArchiveSeed2);
     table_.PushBack(Entry{hash.h1, hash.h2, static_cast<std::uint32_t>(start)});
   }
-  std::sort(table_.begin(), table_.end(), [](const Entry& a, const Entry& b) {
-    return a.h1 < b.h1 || (a.h1 == b.h1 && a.h2 < b.h2);
-  });
+  std::sort(table_.begin(), table_.end(),
+            [](const Entry& a, const Entry& b) { return a.h1 < b.h1 || (a.h1 == b.h1 && a.h2 < b.h2); });
 }
 
 bool FolderArchive::Find(const char* name, const char** container_path, FileSegment* segment) {

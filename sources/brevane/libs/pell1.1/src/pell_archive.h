@@ -55,9 +55,9 @@ class IndexedArchive final : public ArchiveInterface {
 
 // One entry of a zip-style archive, stored as a local header.
 struct ZipEntry {
-  PellText name;  // the whole name (folded to lower case when the archive folds)
+  PellText name;                      // the whole name (folded to lower case when the archive folds)
   std::uint32_t file_name_start = 0;  // where the file-name part begins; the directory part precedes it
-  std::uint32_t data_offset = 0;  // from the archive's start
+  std::uint32_t data_offset = 0;      // from the archive's start
   std::uint32_t signature = 0;
   std::uint16_t version = 0;
   std::uint16_t flags = 0;
@@ -73,8 +73,7 @@ struct ZipEntry {
 
 class ZipArchive final : public ArchiveInterface {
  public:
-  ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories,
-             const char* name);
+  ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories, const char* name);
   ~ZipArchive() override;
 
   // Only stored entries (method 0) can be opened.

@@ -28,13 +28,9 @@ std::atomic<void*> g_sleep_context{nullptr};
 
 }  // namespace
 
-double PellGetTime() {
-  return g_clock.load()(g_clock_context.load());
-}
+double PellGetTime() { return g_clock.load()(g_clock_context.load()); }
 
-void PellSleepMs(int milliseconds) {
-  g_sleep.load()(milliseconds, g_sleep_context.load());
-}
+void PellSleepMs(int milliseconds) { g_sleep.load()(milliseconds, g_sleep_context.load()); }
 
 void PellSetClock(PellClockFn clock, void* context) {
   g_clock_context.store(clock ? context : nullptr);

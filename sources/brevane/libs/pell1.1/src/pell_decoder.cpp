@@ -4,7 +4,8 @@ namespace pell {
 
 void DecoderInterface::DestroyCursor(DecoderCursorInterface* cursor) { PellDelete(cursor); }
 
-void DecoderCursorInterface::DescribeTrack(JsonDebugWriter* writer, std::uint64_t flags, const char* compression) const {
+void DecoderCursorInterface::DescribeTrack(JsonDebugWriter* writer, std::uint64_t flags,
+                                           const char* compression) const {
   if (flags & kDescribeCompression) writer->KeyValue("compression", compression);
   if (flags & kDescribeChannel) writer->KeyValue("channel", track_.channels);
   if (flags & kDescribeSampleRate) writer->KeyValue("sample_rate", track_.sampleRate);

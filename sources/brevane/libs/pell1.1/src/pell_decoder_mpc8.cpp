@@ -62,8 +62,8 @@ DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface
   if (!demux_) return;
   mpc_demux_get_info(demux_, &info_);
   const mpc_int64_t length = mpc_streaminfo_get_length_samples(&info_);
-  const std::int32_t rate =
-      decoder->GetSampleRateOverride() > 0 ? decoder->GetSampleRateOverride() : static_cast<std::int32_t>(info_.sample_freq);
+  const std::int32_t rate = decoder->GetSampleRateOverride() > 0 ? decoder->GetSampleRateOverride()
+                                                                 : static_cast<std::int32_t>(info_.sample_freq);
   // The library plays one or two channels; a length that the engine's 32-bit positions cannot
   // count is refused with the stream.
   if (info_.channels < 1 || info_.channels > 2 || rate <= 0 || length <= 0 ||

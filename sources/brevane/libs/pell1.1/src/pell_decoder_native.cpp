@@ -315,7 +315,8 @@ bool DecoderNative::ParseFile(StreamCursorInterface* stream) {
   std::memcpy(parsed.header.magic, head, 4);
   parsed.header.headerLength = U32(head + 4);
   if (parsed.header.headerLength != sizeof(parsed.header.body)) return false;
-  if (stream->Read(parsed.header.body, sizeof(parsed.header.body)) != static_cast<std::int32_t>(sizeof(parsed.header.body))) {
+  if (stream->Read(parsed.header.body, sizeof(parsed.header.body)) !=
+      static_cast<std::int32_t>(sizeof(parsed.header.body))) {
     return false;
   }
   const std::uint32_t data_offset = U32(parsed.header.body + 12);
@@ -326,8 +327,7 @@ bool DecoderNative::ParseFile(StreamCursorInterface* stream) {
   auto* area = static_cast<std::uint8_t*>(
       PellAlloc(static_cast<std::size_t>(std::max<std::int64_t>(chunk_bytes, 1)), 0, kFile, "ParseFile", __LINE__));
   if (!area) return false;
-  PellUnique<NativePlaylistsManager> playlists =
-      PellMakeUnique<NativePlaylistsManager>(PELL_SITE(kFile, "ParseFile"));
+  PellUnique<NativePlaylistsManager> playlists = PellMakeUnique<NativePlaylistsManager>(PELL_SITE(kFile, "ParseFile"));
   bool ok = playlists && stream->Read(area, static_cast<std::int32_t>(chunk_bytes)) == chunk_bytes;
   if (chunk_bytes == 0) ok = playlists != nullptr;
   if (ok) {
@@ -386,8 +386,8 @@ DecoderNativeCursor::DecoderNativeCursor(DecoderNative* decoder, StreamCursorInt
   if (!older_ || !newer_ || !older_->IsSound() || !newer_->IsSound()) return;
   track_ = sub_->GetTrackParams();
   // One second of output between snapshots.
-  snapshotInterval_ = kiv::TruncateToInt32(
-      static_cast<double>(1000.0f * static_cast<float>(track_.sampleRate) * static_cast<float>(track_.channels) / 500.0f));
+  snapshotInterval_ = kiv::TruncateToInt32(static_cast<double>(1000.0f * static_cast<float>(track_.sampleRate) *
+                                                               static_cast<float>(track_.channels) / 500.0f));
   Publish();
 }
 
@@ -429,7 +429,9 @@ std::int32_t DecoderNativeCursor::Decode(void* buffer, std::int32_t bytes) {
   }
   const std::int32_t n = sub_->Decode(static_cast<std::int16_t*>(buffer), bytes);
   if (decodeCalls_ != 0) {
-    const auto add = [n](std::int32_t& counter) { counter = static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(counter) + n, INT32_MAX)); };
+    const auto add = [n](std::int32_t& counter) {
+      counter = static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(counter) + n, INT32_MAX));
+    };
     add(bytesSinceOlder_);
     add(bytesSinceNewer_);
     add(bytesSinceStateChange_);
@@ -500,7 +502,8 @@ std::int32_t DecoderNativeCursor::Describe(JsonDebugWriter* writer, std::uint64_
     if (format.formatTag == kNativeFormatImaAdpcm) compression = "IMAADPCM";
     writer->KeyValue("compression", compression);
   }
-  if (flags & kDescribeChannel) writer->KeyValue("channel", static_cast<std::int32_t>(static_cast<std::int16_t>(format.channels)));
+  if (flags & kDescribeChannel)
+    writer->KeyValue("channel", static_cast<std::int32_t>(static_cast<std::int16_t>(format.channels)));
   if (flags & kDescribeSampleRate) writer->KeyValue("sample_rate", format.sampleRate);
   if (flags & kDescribeSampleCount) writer->KeyValue("sample_count", static_cast<std::int32_t>(-1));
   if (flags & kDescribeBitPerSample) {

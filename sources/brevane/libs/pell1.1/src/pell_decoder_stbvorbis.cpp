@@ -25,10 +25,17 @@ int CookieSeek(void* cookie, off64_t* offset, int whence) {
   const auto o = static_cast<std::int32_t>(*offset);
   std::int32_t result = -1;
   switch (whence) {
-    case SEEK_SET: result = stream->Seek(o, 0); break;
-    case SEEK_CUR: result = stream->Seek(o, 1); break;
-    case SEEK_END: result = o == INT32_MIN ? -1 : stream->Seek(-o, 2); break;
-    default: break;
+    case SEEK_SET:
+      result = stream->Seek(o, 0);
+      break;
+    case SEEK_CUR:
+      result = stream->Seek(o, 1);
+      break;
+    case SEEK_END:
+      result = o == INT32_MIN ? -1 : stream->Seek(-o, 2);
+      break;
+    default:
+      break;
   }
   if (result != 0) return -1;
   const std::int32_t position = stream->Tell();

@@ -21,10 +21,10 @@ struct VoiceSettings {
 // 9..26 kinds 7..24; words 4..8 are never read by the engine (the descriptor packs keep their
 // per-device-level enhanced_3d switches there and copy the current one into word 3).
 struct EngineParameters {
-  float dopplerFactor = 1.0f;          // kind 0; 0 or less turns the Doppler shift off
-  float speedOfSound = 343.3f;         // kind 1, position units per second
-  std::int32_t distanceModel = 1;      // kind 2: 0 none, 1 inverse, 2 linear, 3 exponential (clamped)
-  std::int32_t enhanced3d = 0;         // kind 3
+  float dopplerFactor = 1.0f;      // kind 0; 0 or less turns the Doppler shift off
+  float speedOfSound = 343.3f;     // kind 1, position units per second
+  std::int32_t distanceModel = 1;  // kind 2: 0 none, 1 inverse, 2 linear, 3 exponential (clamped)
+  std::int32_t enhanced3d = 0;     // kind 3
   std::int32_t enhanced3dByDeviceLevel[5] = {0, 0, 0, 0, 0};
   float stereoPanningPower = 0.96f;    // kind 7
   float stereoMaxDelayFront = 0.355f;  // kind 8
@@ -33,17 +33,17 @@ struct EngineParameters {
   float notchDepthSide = -0.5f;
   float notchDepthBack = -0.1f;
   float notchDepthDistance = 0.0f;
-  float notchWidth = 0.025f;           // kind 14
+  float notchWidth = 0.025f;  // kind 14
   float notchWidthSide = 5.0f;
   float notchWidthBack = 1.0f;
   float notchWidthDistance = 0.0f;
-  float distanceWidthMinimum = 3.0f;   // kind 18
+  float distanceWidthMinimum = 3.0f;  // kind 18
   float distanceWidthMaximum = 12.0f;
   float distanceWidthCurve = 6.0f;
   float distanceWidthSide = 0.0f;
   float distanceWidthBack = 0.2f;
-  float distanceFrequency = 1500.0f;   // kind 23
-  float rolloffFactor = 1.0f;          // kind 24
+  float distanceFrequency = 1500.0f;  // kind 23
+  float rolloffFactor = 1.0f;         // kind 24
 
   // The word that holds a one-word kind (0..3, 7..24); null for the listener kinds and others.
   const void* KindWord(std::int32_t kind) const {
@@ -74,8 +74,8 @@ struct DataSourceParams {
   std::int32_t decoderType = -1;            // index into the decoder factory table
   const void* decoderParameters = nullptr;  // handed unchanged to the decoder factory
   std::uint32_t flags = 0;
-  std::int32_t userId = -1;                 // the caller's identifier, stored with the source
-  std::int32_t defaultGroup = 0;            // group of emitters that name none; invalid ids become 0
+  std::int32_t userId = -1;       // the caller's identifier, stored with the source
+  std::int32_t defaultGroup = 0;  // group of emitters that name none; invalid ids become 0
   std::int32_t reserved[2] = {0, 0};
 };
 
@@ -94,7 +94,7 @@ struct PriorityBankDesc {
   std::int32_t minimumPriority = -2147483647;
   std::int32_t limitIndex = 4;  // which of the limits applies
   std::int32_t limits[5] = {-1, -1, -1, -1, -1};
-  std::int32_t stealMode = 4;   // 0 oldest, 1 lower priority, 2 at most equal, 3 least audible, 4 refuse
+  std::int32_t stealMode = 4;  // 0 oldest, 1 lower priority, 2 at most equal, 3 least audible, 4 refuse
   std::int32_t parentIndex = 0;
   bool useFixedParentPriority = false;
   std::int32_t fixedParentPriority = 0;

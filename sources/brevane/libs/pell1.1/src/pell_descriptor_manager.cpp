@@ -14,13 +14,13 @@ constexpr const char* kFile = "pell_descriptor_manager";
 
 bool Concat(PellText& out, const char* a, const char* b, const char* c = "") {
   PellText ab;
-  return ab.AssignConcat(a, std::strlen(a), b, std::strlen(b)) && out.AssignConcat(ab.CStr(), ab.Length(), c, std::strlen(c));
+  return ab.AssignConcat(a, std::strlen(a), b, std::strlen(b)) &&
+         out.AssignConcat(ab.CStr(), ab.Length(), c, std::strlen(c));
 }
 
 }  // namespace
 
-DescriptorManager::DescriptorManager()
-    : sets_(PellMakeUnique<SetsRegistry>(PELL_SITE(kFile, "DescriptorManager"))) {}
+DescriptorManager::DescriptorManager() : sets_(PellMakeUnique<SetsRegistry>(PELL_SITE(kFile, "DescriptorManager"))) {}
 
 DescriptorManager::~DescriptorManager() { Shutdown(); }
 
@@ -51,7 +51,8 @@ std::int32_t DescriptorManager::Initialize(const DescriptorLoadParams& params) {
 void DescriptorManager::RemoveArchives(std::size_t entry) {
   FileSystemInterface* fs = GetFileSystem();
   for (const PellText& archive : registry_->archives[entry].archives) {
-    if (fs && !(loadingArchive_ && std::strcmp(archive.CStr(), loadingArchive_) == 0)) fs->RemoveArchive(archive.CStr());
+    if (fs && !(loadingArchive_ && std::strcmp(archive.CStr(), loadingArchive_) == 0))
+      fs->RemoveArchive(archive.CStr());
   }
   registry_->archives.Erase(entry);
 }
@@ -115,7 +116,8 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
   }
   PellText folder;
   if (!folder.Assign(params.name)) return kDescriptorNoMemory;
-  if (folder.Length() > 0 && (folder.CStr()[folder.Length() - 1] == '/' || folder.CStr()[folder.Length() - 1] == '\\')) {
+  if (folder.Length() > 0 &&
+      (folder.CStr()[folder.Length() - 1] == '/' || folder.CStr()[folder.Length() - 1] == '\\')) {
     if (!folder.Assign(params.name, folder.Length() - 1)) return kDescriptorNoMemory;
   }
   const auto try_folder = [&](const char* path, std::int32_t* result) {

@@ -156,7 +156,8 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
       sheet.ReadItem(p, &rules, kTargetPlayRules);
       if (rules.childrenCount > 0 || rules.wavesCount != 1) {
         const std::uint32_t members = rules.childrenCount + rules.wavesCount;
-        auto* record = static_cast<SoundRuntimeRecord*>(memory_.Carve(static_cast<std::int32_t>(sizeof(SoundRuntimeRecord)), 8));
+        auto* record =
+            static_cast<SoundRuntimeRecord*>(memory_.Carve(static_cast<std::int32_t>(sizeof(SoundRuntimeRecord)), 8));
         auto* positions = static_cast<std::int32_t*>(memory_.Carve(Align4(4ull * members), 4));
         if (!record || (members && !positions)) return fail(kDescriptorNoMemory);
         ::new (record) SoundRuntimeRecord();
@@ -186,7 +187,8 @@ std::int32_t DescriptorPack::ReadInherited(std::int32_t position, void* destinat
   // The chain from the item up; a chain longer than the items holds a loop and is cut there.
   std::int32_t chain[64];
   std::int32_t depth = 0;
-  for (std::int32_t p = position; p >= 0 && depth < 64 && depth <= sheet_->GetItemCount(); p = sheet_->GetItemParent(p)) {
+  for (std::int32_t p = position; p >= 0 && depth < 64 && depth <= sheet_->GetItemCount();
+       p = sheet_->GetItemParent(p)) {
     chain[depth++] = p;
   }
   for (std::int32_t i = depth - 1; i >= 0; --i) {
@@ -367,8 +369,8 @@ std::int32_t DescriptorPack::CreateChildren(std::int32_t position, std::int32_t 
   const std::uint32_t n = children.begin ? c.ReadVarint() : 0;
   for (std::uint32_t i = 0; i < n && !c.Failed(); ++i) {
     const auto child = static_cast<std::int32_t>(c.ReadVarint());
-    const std::int32_t result = banks ? CreateBank(child, id, depth + 1)
-                                      : CreateGroup(child, static_cast<std::uint32_t>(id), depth + 1);
+    const std::int32_t result =
+        banks ? CreateBank(child, id, depth + 1) : CreateGroup(child, static_cast<std::uint32_t>(id), depth + 1);
     if (result != 0) return result;
   }
   return 0;
@@ -413,7 +415,9 @@ std::int32_t DescriptorPack::GetExportedPackUid() {
 
 namespace {
 
-std::int32_t Saturate(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+std::int32_t Saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 bool Unavailable(std::int32_t code) {
   return code == kDescriptorArchiveAbove || code == kDescriptorNoArchive || code == kDescriptorDeviceTooLow;
@@ -496,7 +500,8 @@ std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std
   const bool simple = rules.childrenCount == 0 && rules.wavesCount == 1;
   auto* record = simple ? nullptr : reinterpret_cast<SoundRuntimeRecord*>(sheet_->GetSlot(p));
   if (!simple && !record) return kDescriptorNoRecord;
-  std::int64_t value = simple ? static_cast<std::int32_t>(static_cast<std::intptr_t>(sheet_->GetSlot(p))) : record->lastValue;
+  std::int64_t value =
+      simple ? static_cast<std::int32_t>(static_cast<std::intptr_t>(sheet_->GetSlot(p))) : record->lastValue;
   bool plays = true;
   if (!retry) {
     const float maximum = std::max(rules.maxCooldown, rules.cooldown);
@@ -508,14 +513,17 @@ std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std
       } else {
         const std::int64_t lo = kiv::TruncateToInt32(static_cast<double>(rules.cooldown) + 0.5);
         const std::int64_t hi = kiv::TruncateToInt32(static_cast<double>(maximum) + 0.5);
-        value += lo + (hi == lo ? 0 : DescriptorRandom::Next() % static_cast<std::uint64_t>(std::max<std::int64_t>(hi - lo + 1, 1)));
+        value += lo + (hi == lo ? 0
+                                : DescriptorRandom::Next() %
+                                      static_cast<std::uint64_t>(std::max<std::int64_t>(hi - lo + 1, 1)));
       }
     } else if (maximum != 0) {
       PellEngine* engine = GetPellEngine();
       const double start = engine ? engine->GetStartTime() : 0.0;
       const std::int64_t now = kiv::TruncateToInt32((PellGetTime() - start) * 1000.0);
       if (now > value) {
-        const float spread = static_cast<float>(DescriptorRandom::Next() % 1001u) / 1000.0f * (maximum - rules.cooldown);
+        const float spread =
+            static_cast<float>(DescriptorRandom::Next() % 1001u) / 1000.0f * (maximum - rules.cooldown);
         value = now + kiv::TruncateToInt32(static_cast<double>(1000.0f * (rules.cooldown + spread)));
       } else {
         plays = false;

@@ -13,10 +13,9 @@
 
 namespace pell {
 
-
 // The runtime record of a sound with children, or with a number of waves other than one.
 struct SoundRuntimeRecord {
-  std::int32_t* members = nullptr;  // children's positions, then the waves'
+  std::int32_t* members = nullptr;   // children's positions, then the waves'
   std::int32_t lastValue = -999999;  // the throttle value
   std::int32_t count = 0;
   std::int16_t available = 0;

@@ -21,7 +21,9 @@ std::uint32_t U32(const std::uint8_t* p) {
 bool Named(const char* a, const char* b) { return PellEqualsIgnoreCase(a, b); }
 bool IsLink(const DescriptorField& f) { return f.kind == kKindWord && Named(f.kindName, "link"); }
 bool IsArrayLink(const DescriptorField& f) { return f.kind == kKindWords && Named(f.kindName, "array link"); }
-bool IsEnum(const DescriptorField& f) { return f.kind == kKindVarint && Named(f.kindName, "enum") && f.extraLength >= 4; }
+bool IsEnum(const DescriptorField& f) {
+  return f.kind == kKindVarint && Named(f.kindName, "enum") && f.extraLength >= 4;
+}
 
 void PutVarint(PellArray<std::uint8_t>& out, std::uint32_t v, bool& ok) {
   std::uint8_t bytes[5];
@@ -36,14 +38,12 @@ void PutVarint(PellArray<std::uint8_t>& out, std::uint32_t v, bool& ok) {
   }
 }
 
-const float kScales[32] = {1.0f,   0.1f,   -1.0f,   -0.1f,   0.01f,  0.001f, -0.01f,  -0.001f,
-                           10000,  1000,   -10000,  -1000,   100,    10,     -100,    -10,
-                           1e-8f,  1e-9f,  -1e-8f,  -1e-9f,  1e-10f, 1e-11f, -1e-10f, -1e-11f,
-                           1e-4f,  1e-5f,  -1e-4f,  -1e-5f,  1e-6f,  1e-7f,  -1e-6f,  -1e-7f};
-const double kScalesDouble[32] = {1.0,   0.1,   -1.0,   -0.1,   0.01,  0.001, -0.01,  -0.001,
-                                  10000, 1000,  -10000, -1000,  100,   10,    -100,   -10,
-                                  1e-8,  1e-9,  -1e-8,  -1e-9,  1e-10, 1e-11, -1e-10, -1e-11,
-                                  1e-4,  1e-5,  -1e-4,  -1e-5,  1e-6,  1e-7,  -1e-6,  -1e-7};
+const float kScales[32] = {1.0f,    0.1f,    -1.0f, -0.1f, 0.01f,  0.001f, -0.01f, -0.001f, 10000,  1000,   -10000,
+                           -1000,   100,     10,    -100,  -10,    1e-8f,  1e-9f,  -1e-8f,  -1e-9f, 1e-10f, 1e-11f,
+                           -1e-10f, -1e-11f, 1e-4f, 1e-5f, -1e-4f, -1e-5f, 1e-6f,  1e-7f,   -1e-6f, -1e-7f};
+const double kScalesDouble[32] = {1.0,    0.1,    -1.0, -0.1, 0.01,  0.001, -0.01, -0.001, 10000, 1000,  -10000,
+                                  -1000,  100,    10,   -100, -10,   1e-8,  1e-9,  -1e-8,  -1e-9, 1e-10, 1e-11,
+                                  -1e-10, -1e-11, 1e-4, 1e-5, -1e-4, -1e-5, 1e-6,  1e-7,   -1e-6, -1e-7};
 
 std::int32_t Truncate(double v) {
   if (!(v == v)) return 0;
@@ -167,17 +167,28 @@ std::int32_t DescriptorCursor::ReadInteger() {
   if (n.form == 2) return Truncate(n.dbl);
   const auto m = static_cast<std::int64_t>(n.mantissa);
   switch (n.scale) {
-    case 0: return static_cast<std::int32_t>(m);
-    case 2: return static_cast<std::int32_t>(-m);
-    case 8: return static_cast<std::int32_t>(m * 10000);
-    case 9: return static_cast<std::int32_t>(m * 1000);
-    case 10: return static_cast<std::int32_t>(-m * 10000);
-    case 11: return static_cast<std::int32_t>(-m * 1000);
-    case 12: return static_cast<std::int32_t>(m * 100);
-    case 13: return static_cast<std::int32_t>(m * 10);
-    case 14: return static_cast<std::int32_t>(-m * 100);
-    case 15: return static_cast<std::int32_t>(-m * 10);
-    default: return Truncate(kScalesDouble[n.scale] * static_cast<double>(m));
+    case 0:
+      return static_cast<std::int32_t>(m);
+    case 2:
+      return static_cast<std::int32_t>(-m);
+    case 8:
+      return static_cast<std::int32_t>(m * 10000);
+    case 9:
+      return static_cast<std::int32_t>(m * 1000);
+    case 10:
+      return static_cast<std::int32_t>(-m * 10000);
+    case 11:
+      return static_cast<std::int32_t>(-m * 1000);
+    case 12:
+      return static_cast<std::int32_t>(m * 100);
+    case 13:
+      return static_cast<std::int32_t>(m * 10);
+    case 14:
+      return static_cast<std::int32_t>(-m * 100);
+    case 15:
+      return static_cast<std::int32_t>(-m * 10);
+    default:
+      return Truncate(kScalesDouble[n.scale] * static_cast<double>(m));
   }
 }
 
@@ -211,29 +222,44 @@ bool DescriptorCursor::Skip(std::uint32_t kind, bool set_members) {
     return !failed_;
   };
   switch (kind) {
-    case kKindFlag: return !failed_;
-    case kKindVarint: ReadVarint(); return !failed_;
+    case kKindFlag:
+      return !failed_;
+    case kKindVarint:
+      ReadVarint();
+      return !failed_;
     case kKindVarints: {
       if (set_members) return repeat(4);
       const std::uint32_t n = ReadVarint();
       for (std::uint32_t i = 0; i < n && !failed_; ++i) ReadVarint();
       return !failed_;
     }
-    case kKindByte: return Take(1) && (at_ += 1, true);
-    case kKindBytes: return repeat(1);
-    case kKindShort: return Take(2) && (at_ += 2, true);
-    case kKindShorts: return repeat(2);
-    case kKindWord: return Take(4) && (at_ += 4, true);
-    case kKindWords: return repeat(4);
-    case kKindLong: return Take(8) && (at_ += 8, true);
-    case kKindLongs: return repeat(8);
-    case kKindString: ReadString(); return !failed_;
+    case kKindByte:
+      return Take(1) && (at_ += 1, true);
+    case kKindBytes:
+      return repeat(1);
+    case kKindShort:
+      return Take(2) && (at_ += 2, true);
+    case kKindShorts:
+      return repeat(2);
+    case kKindWord:
+      return Take(4) && (at_ += 4, true);
+    case kKindWords:
+      return repeat(4);
+    case kKindLong:
+      return Take(8) && (at_ += 8, true);
+    case kKindLongs:
+      return repeat(8);
+    case kKindString:
+      ReadString();
+      return !failed_;
     case kKindStrings: {
       const std::uint32_t n = ReadVarint();
       for (std::uint32_t i = 0; i < n && !failed_; ++i) ReadString();
       return !failed_;
     }
-    case kKindNumber: ReadCompact(*this); return !failed_;
+    case kKindNumber:
+      ReadCompact(*this);
+      return !failed_;
     case kKindNumbers: {
       const std::uint32_t n = ReadVarint();
       for (std::uint32_t i = 0; i < n && !failed_; ++i) ReadCompact(*this);
@@ -312,7 +338,9 @@ std::int32_t DescriptorSheet::Load(const char* path) {
 namespace {
 
 // A byte range of the file, checked against its size.
-bool Range(std::size_t size, std::uint64_t offset, std::uint64_t length) { return offset <= size && length <= size - offset; }
+bool Range(std::size_t size, std::uint64_t offset, std::uint64_t length) {
+  return offset <= size && length <= size - offset;
+}
 
 }  // namespace
 

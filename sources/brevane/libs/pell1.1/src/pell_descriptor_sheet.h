@@ -38,22 +38,22 @@ constexpr std::int32_t kDescriptorDeviceTooLow = static_cast<std::int32_t>(0x800
 
 // Field kinds: how a value is encoded (and stepped over).
 enum DescriptorKind : std::uint32_t {
-  kKindFlag = 1,          // nothing
+  kKindFlag = 1,  // nothing
   kKindVarint = 2,
-  kKindVarints = 3,       // varint count, varints
+  kKindVarints = 3,  // varint count, varints
   kKindByte = 4,
-  kKindBytes = 5,         // varint count, bytes
+  kKindBytes = 5,  // varint count, bytes
   kKindShort = 6,
   kKindShorts = 7,
-  kKindWord = 8,          // 4 bytes
+  kKindWord = 8,  // 4 bytes
   kKindWords = 9,
-  kKindLong = 10,         // 8 bytes
+  kKindLong = 10,  // 8 bytes
   kKindLongs = 11,
-  kKindString = 12,       // NUL-terminated
+  kKindString = 12,  // NUL-terminated
   kKindStrings = 13,
-  kKindNumber = 14,       // compact number
+  kKindNumber = 14,  // compact number
   kKindNumbers = 15,
-  kKindBlob = 16,         // u32 length, bytes
+  kKindBlob = 16,  // u32 length, bytes
 };
 
 struct DescriptorField {
@@ -214,14 +214,14 @@ class DescriptorSheet {
   PellArray<std::uint8_t> nameBlock_;
   PellArray<std::uint8_t> keyBlock_;
   PellArray<std::uint8_t> schemaBlock_;
-  PellArray<std::uint8_t> items_;          // compact records
-  PellArray<std::uint32_t> offsets_;       // per position, and one past the last
-  PellArray<std::int32_t> uids_;           // per position
+  PellArray<std::uint8_t> items_;     // compact records
+  PellArray<std::uint32_t> offsets_;  // per position, and one past the last
+  PellArray<std::int32_t> uids_;      // per position
   PellArray<DescriptorType> types_;
   PellArray<DescriptorField> fields_;
   PellArray<DescriptorNameTable> tables_;
   PellArray<std::uintptr_t> slots_;
-  PellArray<DescriptorMapping*> cache_;    // target x type
+  PellArray<DescriptorMapping*> cache_;  // target x type
 };
 
 }  // namespace pell

@@ -34,19 +34,16 @@ float FromCents(float cents) { return std::pow(2.0f, cents / 1200.0f); }
 
 const DescriptorValueName kYesNoDefaultYes[] = {{"yes", 1}, {"no", 0}, {nullptr, 1}};
 const DescriptorValueName kNoYes[] = {{"no", 0}, {"yes", 1}, {nullptr, 0}};
-const DescriptorValueName kBehaviour[] = {{"donothing", 4},
-                                          {"stealoldest", 0},
-                                          {"steallowestpriority", 1},
-                                          {"steallowestpriorityoldest", 2},
-                                          {"stealquietest", 3},
-                                          {nullptr, 4}};
+const DescriptorValueName kBehaviour[] = {{"donothing", 4},           {"stealoldest", 0},
+                                          {"steallowestpriority", 1}, {"steallowestpriorityoldest", 2},
+                                          {"stealquietest", 3},       {nullptr, 4}};
 const DescriptorValueName k3dModel[] = {{"inverse", 1}, {"linear", 2}, {"exponential", 3}, {nullptr, 1}};
 const DescriptorValueName kEnable3d[] = {{"no", 0}, {"yes", 1}, {"default", 0}, {nullptr, 0}};
 const DescriptorValueName kLoadingFlags[] = {{"none", 0}, {"loadtoram", 1}, {"loadanddecode", 2}, {nullptr, 0}};
 const DescriptorValueName k3dMode[] = {{"no", 2}, {"yes", 0}, {"relative", 1}, {nullptr, 0}};
 const DescriptorValueName kPlaylistType[] = {{"random", 0}, {"playlist", 1}, {"playlistrandom", 2}, {nullptr, 0}};
 const DescriptorValueName kCooldownType[] = {{"time", 0}, {"plays", 1}, {nullptr, 0}};
-const DescriptorValueName kDeviceLevel[] = {{"verylow", 0}, {"low", 1},       {"medium", 2},
+const DescriptorValueName kDeviceLevel[] = {{"verylow", 0}, {"low", 1},      {"medium", 2},
                                             {"high", 3},    {"veryhigh", 4}, {nullptr, 0}};
 
 // ---- 0, 1: where a list starts ----
@@ -64,31 +61,56 @@ const DescriptorValueName* const kGroupTables[] = {nullptr, nullptr, nullptr, kY
 void ReadGroup(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* group = static_cast<GroupDesc*>(destination);
   switch (e.index) {
-    case 0: group->name = c.ReadString(); break;
-    case 1: group->volume = FromDecibels(c.ReadFloat()); break;
-    case 2: group->pitch = FromCents(c.ReadFloat()); break;
-    case 3: group->audible = c.ReadEnum(e) != 0; break;
-    default: break;
+    case 0:
+      group->name = c.ReadString();
+      break;
+    case 1:
+      group->volume = FromDecibels(c.ReadFloat());
+      break;
+    case 2:
+      group->pitch = FromCents(c.ReadFloat());
+      break;
+    case 3:
+      group->audible = c.ReadEnum(e) != 0;
+      break;
+    default:
+      break;
   }
 }
 
 // ---- 3: priority bank ----
-const char* const kBankFields[] = {"label",         "threshold",     "behaviour",     "priority",
-                                   "setpriority",   "maxplaybacks",  "maxplaybacks2", "maxplaybacks3",
-                                   "maxplaybacks4", "maxplaybacks5"};
+const char* const kBankFields[] = {"label",        "threshold",     "behaviour",     "priority",      "setpriority",
+                                   "maxplaybacks", "maxplaybacks2", "maxplaybacks3", "maxplaybacks4", "maxplaybacks5"};
 const DescriptorValueName* const kBankTables[] = {nullptr, nullptr, kBehaviour, nullptr, kNoYes,
                                                   nullptr, nullptr, nullptr,    nullptr, nullptr};
 void ReadBank(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* bank = static_cast<PriorityBankDesc*>(destination);
   switch (e.index) {
-    case 0: bank->name = c.ReadString(); break;
-    case 1: bank->minimumPriority = c.ReadInteger(); break;
-    case 2: bank->stealMode = c.ReadEnum(e); break;
-    case 3: bank->fixedParentPriority = c.ReadInteger(); break;
-    case 4: bank->useFixedParentPriority = c.ReadEnum(e) != 0; break;
+    case 0:
+      bank->name = c.ReadString();
+      break;
+    case 1:
+      bank->minimumPriority = c.ReadInteger();
+      break;
+    case 2:
+      bank->stealMode = c.ReadEnum(e);
+      break;
+    case 3:
+      bank->fixedParentPriority = c.ReadInteger();
+      break;
+    case 4:
+      bank->useFixedParentPriority = c.ReadEnum(e) != 0;
+      break;
     // "maxplaybacks" is the limit of device level 4, "maxplaybacks5" of level 0.
-    case 5: case 6: case 7: case 8: case 9: bank->limits[9 - e.index] = c.ReadInteger(); break;
-    default: break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      bank->limits[9 - e.index] = c.ReadInteger();
+      break;
+    default:
+      break;
   }
 }
 
@@ -114,10 +136,17 @@ void ReadVersion(DescriptorCursor& c, void* destination, const DescriptorField&,
       version->patch = static_cast<std::int32_t>(numbers[2]);
       break;
     }
-    case 1: version->console = c.ReadString(); break;
-    case 2: version->nameOfGame = c.ReadString(); break;
-    case 3: version->descriptorVersion = c.ReadString(); break;
-    default: break;
+    case 1:
+      version->console = c.ReadString();
+      break;
+    case 2:
+      version->nameOfGame = c.ReadString();
+      break;
+    case 3:
+      version->descriptorVersion = c.ReadString();
+      break;
+    default:
+      break;
   }
 }
 
@@ -147,11 +176,10 @@ const char* const kConfigFields[] = {"3dmodel",
                                      "enhanced3ddistancewidthside",
                                      "enhanced3ddistancewidthback",
                                      "enhanced3ddistancefrequency"};
-const DescriptorValueName* const kConfigTables[] = {k3dModel,  nullptr,   nullptr,   kEnable3d, kEnable3d,
-                                                    kEnable3d, kEnable3d, kEnable3d, nullptr,   nullptr,
-                                                    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,
-                                                    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,
-                                                    nullptr,   nullptr,   nullptr,   nullptr,   nullptr};
+const DescriptorValueName* const kConfigTables[] = {
+    k3dModel, nullptr, nullptr, kEnable3d, kEnable3d, kEnable3d, kEnable3d, kEnable3d, nullptr,
+    nullptr,  nullptr, nullptr, nullptr,   nullptr,   nullptr,   nullptr,   nullptr,   nullptr,
+    nullptr,  nullptr, nullptr, nullptr,   nullptr,   nullptr,   nullptr};
 static_assert(sizeof(kConfigFields) / sizeof(kConfigFields[0]) == sizeof(kConfigTables) / sizeof(kConfigTables[0]));
 void ReadConfig(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* config = static_cast<EngineParameters*>(destination);
@@ -181,35 +209,50 @@ void ReadDataSource(DescriptorCursor& c, void* destination, const DescriptorFiel
 }
 
 // ---- 7: emitter ----
-const char* const kEmitterFields[] = {"priority",     "group",      "bank",        "loop",         "bus",
-                                      "3dmode",       "refdist",    "maxdist",     "rolloff",      "pitch",
-                                      "maxpitchmod",  "minpitchmod", "volume",     "maxgainmod",   "mingainmod",
-                                      "killonresume", "fadeonplay", "fadeonstop",  "randomoffset", "delay",
-                                      "defaultmusicstate"};
-const DescriptorValueName* const kEmitterTables[] = {nullptr, nullptr, nullptr, kNoYes,  nullptr, k3dMode, nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                     nullptr, kYesNoDefaultYes, nullptr, nullptr, kNoYes, nullptr,
-                                                     nullptr};
-static_assert(sizeof(kEmitterFields) / sizeof(kEmitterFields[0]) ==
-              sizeof(kEmitterTables) / sizeof(kEmitterTables[0]));
+const char* const kEmitterFields[] = {
+    "priority",   "group",        "bank",       "loop",        "bus",          "3dmode", "refdist",
+    "maxdist",    "rolloff",      "pitch",      "maxpitchmod", "minpitchmod",  "volume", "maxgainmod",
+    "mingainmod", "killonresume", "fadeonplay", "fadeonstop",  "randomoffset", "delay",  "defaultmusicstate"};
+const DescriptorValueName* const kEmitterTables[] = {
+    nullptr, nullptr, nullptr, kNoYes,  nullptr,          k3dMode, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, kYesNoDefaultYes, nullptr, nullptr, kNoYes,  nullptr, nullptr};
+static_assert(sizeof(kEmitterFields) / sizeof(kEmitterFields[0]) == sizeof(kEmitterTables) / sizeof(kEmitterTables[0]));
 void ReadEmitter(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* emitter = static_cast<EmitterParams*>(destination);
   switch (e.index) {
-    case 0: emitter->priority = c.ReadInteger(); break;
-    case 1: emitter->group = c.ReadLink(e); break;          // a position until the pack resolves it
-    case 2: emitter->priorityBank = c.ReadLink(e); break;   // likewise
-    case 3: emitter->loop = c.ReadEnum(e) != 0; break;
-    case 4: emitter->reserved1 = c.ReadLink(e); break;      // the bus item, named later
+    case 0:
+      emitter->priority = c.ReadInteger();
+      break;
+    case 1:
+      emitter->group = c.ReadLink(e);
+      break;  // a position until the pack resolves it
+    case 2:
+      emitter->priorityBank = c.ReadLink(e);
+      break;  // likewise
+    case 3:
+      emitter->loop = c.ReadEnum(e) != 0;
+      break;
+    case 4:
+      emitter->reserved1 = c.ReadLink(e);
+      break;  // the bus item, named later
     case 5: {
       const std::int32_t mode = c.ReadEnum(e);
       emitter->positional = mode != 2;
       emitter->relative = mode;
       break;
     }
-    case 6: emitter->referenceDistance = c.ReadFloat(); break;
-    case 7: emitter->maxDistance = c.ReadFloat(); break;
-    case 8: emitter->rolloffFactor = c.ReadFloat(); break;
-    case 9: emitter->pitch = FromCents(c.ReadFloat()); break;
+    case 6:
+      emitter->referenceDistance = c.ReadFloat();
+      break;
+    case 7:
+      emitter->maxDistance = c.ReadFloat();
+      break;
+    case 8:
+      emitter->rolloffFactor = c.ReadFloat();
+      break;
+    case 9:
+      emitter->pitch = FromCents(c.ReadFloat());
+      break;
     case 10:
     case 11: {
       const float cents = c.ReadFloat();
@@ -229,27 +272,37 @@ void ReadEmitter(DescriptorCursor& c, void* destination, const DescriptorField&,
       if (gain != 1.0f) emitter->randomGain = true;
       break;
     }
-    case 15: emitter->stopOnResume = c.ReadEnum(e) != 0; break;
-    case 16: emitter->fadeOnPlay = c.ReadFloat(); break;
-    case 17: emitter->fadeOnStop = c.ReadFloat(); break;
-    case 18: emitter->randomStart = c.ReadEnum(e) != 0; break;
-    case 19: emitter->startDelay = c.ReadFloat(); break;
+    case 15:
+      emitter->stopOnResume = c.ReadEnum(e) != 0;
+      break;
+    case 16:
+      emitter->fadeOnPlay = c.ReadFloat();
+      break;
+    case 17:
+      emitter->fadeOnStop = c.ReadFloat();
+      break;
+    case 18:
+      emitter->randomStart = c.ReadEnum(e) != 0;
+      break;
+    case 19:
+      emitter->startDelay = c.ReadFloat();
+      break;
     case 20: {
       const char* state = c.ReadString();
       if (state[0]) emitter->startStateName = state;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 // ---- 8: play rules ----
-const char* const kPlayRulesFields[] = {"children", "waves",   "playlisttype", "cooldown", "maxcooldown",
-                                        "cooldowntype", "penalty", "probability", "ishidden", "archive",
-                                        "mindevicelevel"};
-const DescriptorValueName* const kPlayRulesTables[] = {nullptr, nullptr, kPlaylistType, nullptr, nullptr,
-                                                       kCooldownType, nullptr, nullptr, kNoYes, nullptr,
-                                                       kDeviceLevel};
+const char* const kPlayRulesFields[] = {"children",    "waves",        "playlisttype",  "cooldown",
+                                        "maxcooldown", "cooldowntype", "penalty",       "probability",
+                                        "ishidden",    "archive",      "mindevicelevel"};
+const DescriptorValueName* const kPlayRulesTables[] = {
+    nullptr, nullptr, kPlaylistType, nullptr, nullptr, kCooldownType, nullptr, nullptr, kNoYes, nullptr, kDeviceLevel};
 void ReadPlayRules(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* rules = static_cast<PlayRules*>(destination);
   switch (e.index) {
@@ -261,17 +314,36 @@ void ReadPlayRules(DescriptorCursor& c, void* destination, const DescriptorField
       (e.index == 0 ? rules->childrenCount : rules->wavesCount) = list.Count();
       break;
     }
-    case 2: rules->playlistType = c.ReadEnum(e); break;
-    case 3: rules->cooldown = c.ReadFloat(); break;
-    case 4: rules->maxCooldown = c.ReadFloat(); break;
-    case 5: rules->cooldownType = c.ReadEnum(e); break;
-    case 6: rules->penalty = c.ReadInteger(); break;
-    case 7: rules->probability = c.ReadInteger(); break;
-    case 8: rules->hidden = c.ReadEnum(e) != 0; break;
+    case 2:
+      rules->playlistType = c.ReadEnum(e);
+      break;
+    case 3:
+      rules->cooldown = c.ReadFloat();
+      break;
+    case 4:
+      rules->maxCooldown = c.ReadFloat();
+      break;
+    case 5:
+      rules->cooldownType = c.ReadEnum(e);
+      break;
+    case 6:
+      rules->penalty = c.ReadInteger();
+      break;
+    case 7:
+      rules->probability = c.ReadInteger();
+      break;
+    case 8:
+      rules->hidden = c.ReadEnum(e) != 0;
+      break;
     // Numbers; an enumeration index of 0 to 4 in one byte reads as the same number.
-    case 9: rules->archive = c.ReadInteger(); break;
-    case 10: rules->minDeviceLevel = c.ReadInteger(); break;
-    default: break;
+    case 9:
+      rules->archive = c.ReadInteger();
+      break;
+    case 10:
+      rules->minDeviceLevel = c.ReadInteger();
+      break;
+    default:
+      break;
   }
 }
 
@@ -302,7 +374,8 @@ void ReadPackInfo(DescriptorCursor& c, void* destination, const DescriptorField&
 bool Wanted(const CustomField* custom, const DescriptorField& field) {
   return custom->wanted && PellEqualsIgnoreCase(custom->wanted, field.name);
 }
-void ReadCustomText(DescriptorCursor& c, void* destination, const DescriptorField& field, const DescriptorFieldMapping&) {
+void ReadCustomText(DescriptorCursor& c, void* destination, const DescriptorField& field,
+                    const DescriptorFieldMapping&) {
   auto* custom = static_cast<CustomField*>(destination);
   if (!Wanted(custom, field)) return;
   if (PellEqualsIgnoreCase(field.kindName, "string")) {

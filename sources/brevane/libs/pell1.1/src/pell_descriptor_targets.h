@@ -11,24 +11,24 @@
 namespace pell {
 
 enum DescriptorTargetIndex : std::int32_t {
-  kTargetChildren = 0,    // DescriptorLinkList
-  kTargetWaves = 1,       // DescriptorLinkList
-  kTargetGroup = 2,       // GroupDesc
-  kTargetBank = 3,        // PriorityBankDesc
-  kTargetVersion = 4,     // PackVersionInfo
-  kTargetConfig = 5,      // EngineParameters
-  kTargetDataSource = 6,  // DataSourceParams
-  kTargetEmitter = 7,     // EmitterParams
-  kTargetPlayRules = 8,   // PlayRules
-  kTargetFolder = 9,      // std::int32_t
-  kTargetLabel = 10,      // const char*
-  kTargetCustomParam = 11,  // const char*
-  kTargetExportedPack = 12,  // std::int32_t (a position)
-  kTargetPackInfo = 13,   // PackInfo
-  kTargetCustomText = 14,   // CustomField
-  kTargetCustomFloat = 15,  // CustomField
+  kTargetChildren = 0,        // DescriptorLinkList
+  kTargetWaves = 1,           // DescriptorLinkList
+  kTargetGroup = 2,           // GroupDesc
+  kTargetBank = 3,            // PriorityBankDesc
+  kTargetVersion = 4,         // PackVersionInfo
+  kTargetConfig = 5,          // EngineParameters
+  kTargetDataSource = 6,      // DataSourceParams
+  kTargetEmitter = 7,         // EmitterParams
+  kTargetPlayRules = 8,       // PlayRules
+  kTargetFolder = 9,          // std::int32_t
+  kTargetLabel = 10,          // const char*
+  kTargetCustomParam = 11,    // const char*
+  kTargetExportedPack = 12,   // std::int32_t (a position)
+  kTargetPackInfo = 13,       // PackInfo
+  kTargetCustomText = 14,     // CustomField
+  kTargetCustomFloat = 15,    // CustomField
   kTargetCustomInteger = 16,  // CustomField
-  kTargetSet = 17,        // SetDescription
+  kTargetSet = 17,            // SetDescription
 };
 
 // Where a list of links starts in the sheet (a varint count, then varint positions).

@@ -58,12 +58,15 @@ struct EnhancedParameter {
   float value;
 };
 constexpr EnhancedParameter kEnhanced[kParamLast - kParamFirstEnhanced + 1] = {
-    {"stereo_panning_power", 0.96f},  {"stereo_max_delay_front", 0.355f}, {"stereo_max_delay_back", 0.555f},
-    {"notch_depth", 40.0f},           {"notch_depth_side", -0.5f},        {"notch_depth_back", -0.1f},
-    {"notch_depth_distance", 0.0f},   {"notch_width", 0.025f},            {"notch_width_side", 5.0f},
-    {"notch_width_back", 1.0f},       {"notch_width_distance", 0.0f},     {"distance_width_minimum", 3.0f},
-    {"distance_width_maximum", 12.0f}, {"distance_width_curve", 6.0f},    {"distance_width_side", 0.0f},
-    {"distance_width_back", 0.2f},    {"distance_frequency", 1500.0f},    {"rolloff_factor", 1.0f},
+    {"stereo_panning_power", 0.96f},   {"stereo_max_delay_front", 0.355f},
+    {"stereo_max_delay_back", 0.555f}, {"notch_depth", 40.0f},
+    {"notch_depth_side", -0.5f},       {"notch_depth_back", -0.1f},
+    {"notch_depth_distance", 0.0f},    {"notch_width", 0.025f},
+    {"notch_width_side", 5.0f},        {"notch_width_back", 1.0f},
+    {"notch_width_distance", 0.0f},    {"distance_width_minimum", 3.0f},
+    {"distance_width_maximum", 12.0f}, {"distance_width_curve", 6.0f},
+    {"distance_width_side", 0.0f},     {"distance_width_back", 0.2f},
+    {"distance_frequency", 1500.0f},   {"rolloff_factor", 1.0f},
 };
 
 const char* DistanceModelName(std::int32_t model) {
@@ -573,8 +576,8 @@ void DriverCallbackSource::Mix(std::int32_t* accumulator, std::int32_t frames) {
   const bool mono = format_.channels == 1;
   const float doppler = mono ? DopplerRatio() : 1.0f;
   lastDoppler_ = doppler;
-  const double step = std::min(static_cast<double>(maxStep_), static_cast<double>(pitch_) / kUnit *
-                                                                  static_cast<double>(rateRatio_) * doppler) *
+  const double step = std::min(static_cast<double>(maxStep_),
+                               static_cast<double>(pitch_) / kUnit * static_cast<double>(rateRatio_) * doppler) *
                       kUnit;
   std::int32_t s = step >= kMaxStep ? kMaxStep : static_cast<std::int32_t>(step);
   if (s <= 0) s = 1;
@@ -626,9 +629,8 @@ void DriverCallbackSource::MixUnitStep(std::int32_t* acc, std::int32_t frames, s
     if (take > 0) {
       const std::uint8_t* src = entry.data + static_cast<std::size_t>(entry.consumed) * bpf;
       if (mono) {
-        AddFrames(acc + 2 * done, take, done, g, [src](std::int32_t j, std::int32_t* l, std::int32_t* r) {
-          *l = *r = Load16(src + 2 * j);
-        });
+        AddFrames(acc + 2 * done, take, done, g,
+                  [src](std::int32_t j, std::int32_t* l, std::int32_t* r) { *l = *r = Load16(src + 2 * j); });
       } else {
         AddFrames(acc + 2 * done, take, done, g, [src](std::int32_t j, std::int32_t* l, std::int32_t* r) {
           *l = Load16(src + 4 * j);
@@ -671,7 +673,8 @@ void DriverCallbackSource::MixResampled(std::int32_t* acc, std::int32_t frames, 
   for (std::int32_t k = 0, index = readIndex_; k < bufferCount_ && gathered < needed; ++k, index = Next(index)) {
     const Entry& entry = queue_[index];
     if (entry.free) break;
-    const std::int64_t take = std::min<std::int64_t>(std::max(0, EntryFrames(entry) - entry.consumed), needed - gathered);
+    const std::int64_t take =
+        std::min<std::int64_t>(std::max(0, EntryFrames(entry) - entry.consumed), needed - gathered);
     if (take > 0) {
       std::memcpy(work + gathered * bpf, entry.data + static_cast<std::size_t>(entry.consumed) * bpf,
                   static_cast<std::size_t>(take * bpf));
@@ -709,8 +712,8 @@ void DriverCallbackSource::MixResampled(std::int32_t* acc, std::int32_t frames, 
 }
 
 void DriverCallbackSource::AdvanceResampled(std::int64_t advance) {
-  std::int64_t position = static_cast<std::int64_t>(queue_[readIndex_].consumed) * kUnit +
-                          queue_[readIndex_].fraction + advance;
+  std::int64_t position =
+      static_cast<std::int64_t>(queue_[readIndex_].consumed) * kUnit + queue_[readIndex_].fraction + advance;
   for (;;) {
     Entry& entry = queue_[readIndex_];
     const std::int32_t frames = EntryFrames(entry);
@@ -891,7 +894,8 @@ std::int32_t DriverCallbackTemplate::GetOutputPeriod() { return g_mix.outputPeri
 std::uint8_t* DriverCallbackTemplate::GetWorkBuffer(std::int32_t bytes) {
   if (bytes > g_mix.workCapacity) {
     PellFree(g_mix.work);
-    g_mix.work = static_cast<std::uint8_t*>(PellAlloc(static_cast<std::size_t>(bytes), 0, kFile, "GetWorkBuffer", __LINE__));
+    g_mix.work =
+        static_cast<std::uint8_t*>(PellAlloc(static_cast<std::size_t>(bytes), 0, kFile, "GetWorkBuffer", __LINE__));
     g_mix.workCapacity = g_mix.work ? bytes : 0;
   }
   return g_mix.work;

@@ -51,8 +51,8 @@ void DriverIPhoneRemoteIO::InitOutputUnlocked() {
     // Blocks of the I/O buffer's length, in whole 16-frame steps.
     const std::int32_t frames = static_cast<std::int32_t>(seconds * static_cast<float>(mixRate_));
     blockFrames_ = std::max(16, (frames + 15) / 16 * 16);
-    block_ = static_cast<std::int16_t*>(
-        PellAlloc(static_cast<std::size_t>(blockFrames_) * 4, 0, kFile, "_Init", __LINE__));
+    block_ =
+        static_cast<std::int16_t*>(PellAlloc(static_cast<std::size_t>(blockFrames_) * 4, 0, kFile, "_Init", __LINE__));
     blockBytes_ = block_ ? blockFrames_ * 4 : -1;
     // Empty, so the first render mixes a block.
     readPosition_ = static_cast<std::int64_t>(blockFrames_) * kUnit;

@@ -35,9 +35,16 @@ EmitterObj::EmitterObj(std::int64_t id, DataSourceObj* source, StreamInterface* 
                        StreamCursorInterface* streamCursor, DecoderCursorInterface* cursor,
                        DriverSourceInterface* voice, const EmitterParams& params, std::int32_t group,
                        std::uint32_t seed)
-    : EngineObject(id), source_(source), stream_(stream), decoder_(decoder), streamCursor_(streamCursor),
-      cursor_(cursor), voice_(voice),
-      group_(group), bankIndex_(params.priorityBank), priority_(params.priority) {
+    : EngineObject(id),
+      source_(source),
+      stream_(stream),
+      decoder_(decoder),
+      streamCursor_(streamCursor),
+      cursor_(cursor),
+      voice_(voice),
+      group_(group),
+      bankIndex_(params.priorityBank),
+      priority_(params.priority) {
   if (cursor_) track_ = cursor_->GetTrackParams();
   voiceSettings_ = params.voiceSettings;
   if (!MakeBuffers()) failed_ = true;
@@ -48,7 +55,11 @@ EmitterObj::EmitterObj(std::int64_t id, DataSourceObj* source, StreamInterface* 
 
 EmitterObj::EmitterObj(std::int64_t id, DataSourceObj* source, DriverSourceInterface* voice, bool voiceReady,
                        const EmitterParams& params, std::int32_t group, std::uint32_t seed)
-    : EngineObject(id), source_(source), voice_(voice), group_(group), bankIndex_(params.priorityBank),
+    : EngineObject(id),
+      source_(source),
+      voice_(voice),
+      group_(group),
+      bankIndex_(params.priorityBank),
       priority_(params.priority) {
   loadPending_ = true;
   loadOnPlay_ = params.loadOnPlay;
@@ -527,8 +538,7 @@ void EmitterObj::Step(float dt, float groupVolume, float groupPitch) {
     if (cursor_->IsSeekable()) {
       const float offset = pendingSeek_ > 0.0f ? pendingSeek_ : 0.0f;
       const auto sample = static_cast<std::uint32_t>(offset * static_cast<float>(track_.sampleRate));
-      const std::int64_t position =
-          static_cast<std::int64_t>(sample) * track_.channels * (track_.bitsPerSample / 8);
+      const std::int64_t position = static_cast<std::int64_t>(sample) * track_.channels * (track_.bitsPerSample / 8);
       voice_->Rewind();
       voice_->SetBytePosition(position <= kMaxEngineSize ? static_cast<std::int32_t>(position) : 0);
       cursor_->Seek(static_cast<std::int32_t>(sample <= 0x7FFFFFFFu ? sample : 0x7FFFFFFFu));

@@ -193,9 +193,10 @@ FileInterface* FileSystemInterface::OpenFromArchives(const char* full, std::int3
     if (!handle) continue;
     *opened = true;
     // The file keeps the asked name, also when its bytes come from an archive.
-    FileInterface* file = segment.active
-                              ? SegmentFile::Create(handle, full, segment.start, segment.size, PELL_SITE("pell_filesystem", "_OpenFile"))
-                              : FileInterface::Create(handle, full, PELL_SITE("pell_filesystem", "_OpenFile"));
+    FileInterface* file =
+        segment.active
+            ? SegmentFile::Create(handle, full, segment.start, segment.size, PELL_SITE("pell_filesystem", "_OpenFile"))
+            : FileInterface::Create(handle, full, PELL_SITE("pell_filesystem", "_OpenFile"));
     if (!file && ops.PellFileClose) ops.PellFileClose(handle);
     return file;
   }
@@ -276,8 +277,8 @@ std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowe
                        std::memcmp(header, "Pelarch1", 8) == 0;
   file->Seek(0, 0);
   ArchiveInterface* archive =
-      indexed ? static_cast<ArchiveInterface*>(PellNew<IndexedArchive>(PELL_SITE("pell_filesystem", "_AddArchive"), file,
-                                                                       segment, !strip_directories, name))
+      indexed ? static_cast<ArchiveInterface*>(PellNew<IndexedArchive>(PELL_SITE("pell_filesystem", "_AddArchive"),
+                                                                       file, segment, !strip_directories, name))
               : PellNew<ZipArchive>(PELL_SITE("pell_filesystem", "_AddArchive"), file, segment, lowercase,
                                     strip_directories, name);
   // Archives keep no file open: opening an entry reopens the container by path.
@@ -297,8 +298,8 @@ std::int32_t FileSystemInterface::AddFolderArchiveUnlocked(const char* folder, s
   if (!folder || !name) return -1;
   PellText full;
   if (!ComposePath(folder, &full)) return -1;
-  FolderArchive* archive = PellNew<FolderArchive>(PELL_SITE("pell_filesystem", "_AddFolderArchive"), full.CStr(),
-                                                  count, names, !strip_directories, name);
+  FolderArchive* archive = PellNew<FolderArchive>(PELL_SITE("pell_filesystem", "_AddFolderArchive"), full.CStr(), count,
+                                                  names, !strip_directories, name);
   archives_first_ = archives_first;
   if (!archive) return -1;
   if (archive->OutOfMemory() || !archives_.PushBack(archive)) {

@@ -140,8 +140,7 @@ class FileSystemInterface : public PellAllocated {
   virtual std::int32_t SetArchive(const char* path, bool lowercase, bool strip_directories, bool archives_first);
   virtual std::int32_t AddArchive(const char* path, bool lowercase, bool strip_directories, bool archives_first);
   virtual std::int32_t AddArchiveSegment(const char* container_path, std::int32_t start, std::int32_t size,
-                                         bool lowercase, bool strip_directories, bool archives_first,
-                                         const char* name);
+                                         bool lowercase, bool strip_directories, bool archives_first, const char* name);
   virtual std::int32_t AddFolderArchive(const char* folder, std::int32_t count, const char* const* names,
                                         bool strip_directories, bool archives_first);
   virtual std::int32_t RemoveArchive(const char* name);
@@ -164,8 +163,8 @@ class FileSystemInterface : public PellAllocated {
   virtual std::int32_t CloseFileUnlocked(FileInterface* file);
   virtual std::int32_t CloseArchiveFile(FileInterface* file);
   virtual std::int32_t RemoveArchiveUnlocked(const char* name);
-  virtual std::int32_t AddArchiveUnlocked(const char* path, bool lowercase, bool strip_directories,
-                                          bool archives_first, const FileSegment& segment, const char* name);
+  virtual std::int32_t AddArchiveUnlocked(const char* path, bool lowercase, bool strip_directories, bool archives_first,
+                                          const FileSegment& segment, const char* name);
   virtual std::int32_t AddFolderArchiveUnlocked(const char* folder, std::int32_t count, const char* const* names,
                                                 bool strip_directories, bool archives_first, const char* name);
 

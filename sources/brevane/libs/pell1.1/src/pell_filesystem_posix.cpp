@@ -40,7 +40,8 @@ void* OpenPosix(const char* path, std::int32_t mode) {
     ::close(fd);
     return nullptr;
   }
-  auto* handle = static_cast<PosixHandle*>(PellAlloc(sizeof(PosixHandle), 0, "pell_filesystem_posix", "openPosix", __LINE__));
+  auto* handle =
+      static_cast<PosixHandle*>(PellAlloc(sizeof(PosixHandle), 0, "pell_filesystem_posix", "openPosix", __LINE__));
   if (!handle) {
     ::close(fd);
     return nullptr;

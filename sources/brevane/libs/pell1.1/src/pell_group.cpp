@@ -131,7 +131,7 @@ bool GroupManager::SetGroup(std::uint32_t id, const GroupDesc& desc) {
   if (parent == group->parent.load(std::memory_order_relaxed)) return true;
   if (id == 0 && parent == 0) return true;
   if (parent >= GetCount()) return false;
-  if (id == 0) return false;          // the master stays the root
+  if (id == 0) return false;  // the master stays the root
   if (parent == id) return false;
   if (IsDescendant(parent, id)) return false;  // the tree would get a cycle
   group->parent.store(parent, std::memory_order_relaxed);

@@ -103,14 +103,20 @@ PellUnique<StreamInterface> OwningMemoryStream(void* buffer, std::int32_t size) 
 
 template <class Object>
 CountedHandle<Object>::CountedHandle(const CountedHandle& other)
-    : id_(other.id_), generation_(other.generation_), slot_(other.slot_), object_(other.object_),
+    : id_(other.id_),
+      generation_(other.generation_),
+      slot_(other.slot_),
+      object_(other.object_),
       engine_(other.engine_) {
   if (id_ != -1 && engine_ && *engine_) (*engine_)->RetainHandle(*this);
 }
 
 template <class Object>
 CountedHandle<Object>::CountedHandle(CountedHandle&& other) noexcept
-    : id_(other.id_), generation_(other.generation_), slot_(other.slot_), object_(other.object_),
+    : id_(other.id_),
+      generation_(other.generation_),
+      slot_(other.slot_),
+      object_(other.object_),
       engine_(other.engine_) {
   other.Clear();
 }
@@ -186,8 +192,13 @@ std::int32_t EngineObject::GetRefCount() {
 DataSourceObj::DataSourceObj(std::int64_t id, PellUnique<StreamInterface> stream, PellUnique<DecoderInterface> decoder,
                              const TrackParams& track, std::int32_t defaultGroup, std::int32_t state,
                              std::int32_t conversionMode)
-    : EngineObject(id), state_(state), conversionMode_(conversionMode), defaultGroup_(defaultGroup), track_(track),
-      stream_(std::move(stream)), decoder_(std::move(decoder)) {}
+    : EngineObject(id),
+      state_(state),
+      conversionMode_(conversionMode),
+      defaultGroup_(defaultGroup),
+      track_(track),
+      stream_(std::move(stream)),
+      decoder_(std::move(decoder)) {}
 
 std::int32_t DataSourceObj::GetState() {
   ScopedLock lock(stateMutex_);
@@ -494,15 +505,14 @@ DataSourceHandle PellEngineInternal::LoadDataSource(const DataSourceParams& para
     track = cursors.Track();
   }
   if (track.channels <= 0) return {};
-  DataSourceObj* source = PellNew<DataSourceObj>(PELL_SITE("pell_internal", "LoadDataSource"), nextSourceId_++,
-                                                 std::move(stream), std::move(decoder), track, group, kSourceReady,
-                                                 kConvertNone);
+  DataSourceObj* source =
+      PellNew<DataSourceObj>(PELL_SITE("pell_internal", "LoadDataSource"), nextSourceId_++, std::move(stream),
+                             std::move(decoder), track, group, kSourceReady, kConvertNone);
   if (!source) return {};
   return Register(source);
 }
 
-DataSourceHandle PellEngineInternal::LoadDataSourceAsync(const DataSourceParams& params,
-                                                         std::int32_t conversionMode) {
+DataSourceHandle PellEngineInternal::LoadDataSourceAsync(const DataSourceParams& params, std::int32_t conversionMode) {
   const std::int32_t group = DefaultGroup(params.defaultGroup);
   PellUnique<StreamInterface> stream = MakeStream(params.streamType, params.streamParameters);
   PellUnique<DecoderInterface> decoder = MakeDecoder(params.decoderType, params.decoderParameters);
@@ -763,10 +773,9 @@ std::int64_t PellEngineInternal::TrialBufferBytes(DriverSourceInterface* voice, 
   const TrackParams& track = cursor->GetTrackParams();
   const std::int64_t frame = static_cast<std::int64_t>(track.channels) * (track.bitsPerSample / 8);
   if (frame <= 0) return 0;
-  const std::int64_t bytes =
-      voice->AcceptsDirectBuffers() && cursor->IsDirect()
-          ? static_cast<std::int64_t>(track.sampleCount) * track.bitsPerSample / 8
-          : frame * track.sampleRate * 250 / 1000;
+  const std::int64_t bytes = voice->AcceptsDirectBuffers() && cursor->IsDirect()
+                                 ? static_cast<std::int64_t>(track.sampleCount) * track.bitsPerSample / 8
+                                 : frame * track.sampleRate * 250 / 1000;
   const std::int64_t whole = bytes / frame * frame;
   return whole > kMaxEngineSize ? 0 : whole;
 }
@@ -832,8 +841,8 @@ EmitterHandle PellEngineInternal::CreateEmitterAsync(const DataSourceHandle& sou
   DriverSourceInterface* voice = MakeVoice(ready ? &track : nullptr, params.voiceSettings);
   if (!voice) return {};
   const std::int32_t group = params.group == -1 ? object->GetDefaultGroup() : params.group;
-  EmitterObj* emitter = PellNew<EmitterObj>(PELL_SITE("pell_internal", "CreateEmitterAsync"), nextEmitterId_++,
-                                            object, voice, ready, params, group, NewRandomSeed());
+  EmitterObj* emitter = PellNew<EmitterObj>(PELL_SITE("pell_internal", "CreateEmitterAsync"), nextEmitterId_++, object,
+                                            voice, ready, params, group, NewRandomSeed());
   if (!emitter) {
     driver_->DestroyDriverSource(voice);
     return {};

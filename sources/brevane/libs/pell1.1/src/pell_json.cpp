@@ -210,14 +210,31 @@ JsonValue* JsonParse(char* text, char** errorPosition, const char** errorMessage
         const char e = read[1];
         char plain = 0;
         switch (e) {
-          case '"': plain = '"'; break;
-          case '/': plain = '/'; break;
-          case '\\': plain = '\\'; break;
-          case 'b': plain = '\b'; break;
-          case 'f': plain = '\f'; break;
-          case 'n': plain = '\n'; ++escapedNewlines; break;
-          case 'r': plain = '\r'; break;
-          case 't': plain = '\t'; break;
+          case '"':
+            plain = '"';
+            break;
+          case '/':
+            plain = '/';
+            break;
+          case '\\':
+            plain = '\\';
+            break;
+          case 'b':
+            plain = '\b';
+            break;
+          case 'f':
+            plain = '\f';
+            break;
+          case 'n':
+            plain = '\n';
+            ++escapedNewlines;
+            break;
+          case 'r':
+            plain = '\r';
+            break;
+          case 't':
+            plain = '\t';
+            break;
           case 'u': {
             std::uint32_t code = 0;
             // Digits are checked one by one, so a NUL stops the scan before anything past it.

@@ -25,8 +25,8 @@ void* JsonBlockAllocator::Allocate() {
     std::uint64_t capacity = kNodeSize + sizeof(BlockHeader);
     if (blockSize > capacity) capacity = blockSize;
     // Blocks are carved in whole nodes, so the used count stays node-aligned.
-    void* fresh = PellAllocUncategorized(static_cast<std::size_t>(capacity), "pell_json_block_allocator", "Allocate",
-                                         __LINE__);
+    void* fresh =
+        PellAllocUncategorized(static_cast<std::size_t>(capacity), "pell_json_block_allocator", "Allocate", __LINE__);
     if (!fresh) return nullptr;
     auto* header = static_cast<BlockHeader*>(fresh);
     header->capacity = capacity;

@@ -6,9 +6,7 @@ namespace pell {
 namespace {
 constexpr std::int64_t kMaxCapacity = INT32_MAX;
 
-std::int64_t AlignUp(std::int64_t value, std::int64_t alignment) {
-  return ((value - 1) | (alignment - 1)) + 1;
-}
+std::int64_t AlignUp(std::int64_t value, std::int64_t alignment) { return ((value - 1) | (alignment - 1)) + 1; }
 }  // namespace
 
 void LinearAllocator::Reserve(std::int32_t size, std::int32_t alignment) {

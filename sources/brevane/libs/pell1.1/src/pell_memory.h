@@ -95,7 +95,8 @@ class PellArray {
   PellArray(const PellArray&) = delete;
   PellArray& operator=(const PellArray&) = delete;
   PellArray(PellArray&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
   PellArray& operator=(PellArray&& other) noexcept {
     if (this != &other) {
@@ -141,9 +142,7 @@ class PellArray {
     ++size_;
     return true;
   }
-  void PopBack() {
-    data_[--size_].~T();
-  }
+  void PopBack() { data_[--size_].~T(); }
   // Appends n copies of plain values in one step; false (and nothing changes) when the storage
   // cannot grow.
   bool Append(const T* items, std::size_t n) {

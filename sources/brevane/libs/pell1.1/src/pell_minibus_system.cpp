@@ -202,8 +202,8 @@ bool MiniBusManager::EnsureBusBuffers(std::int32_t frames) {
     PellFree(busBuffers_[0]);
     busBuffers_[0] = busBuffers_[1] = nullptr;
     busCapacity_ = 0;
-    auto* block = static_cast<std::int32_t*>(PellAlloc(static_cast<std::size_t>(frames) * 16, 0, "pell_minibus_system",
-                                                       "_InitializeBusBuffers", __LINE__));
+    auto* block = static_cast<std::int32_t*>(
+        PellAlloc(static_cast<std::size_t>(frames) * 16, 0, "pell_minibus_system", "_InitializeBusBuffers", __LINE__));
     if (!block) return false;
     busBuffers_[0] = block;
     busBuffers_[1] = block + static_cast<std::size_t>(frames) * 2;
@@ -224,9 +224,9 @@ void MiniBusManager::Mix(std::int32_t* buffer, std::int32_t frames) {
   buses_[1]->AdvanceFades(seconds);
   if (!EnsureBusBuffers(frames)) return;
   for (Attachment* record = active_; record; record = record->next) {
-    std::int32_t* target = record->bus == kBusMaster ? buffer
+    std::int32_t* target = record->bus == kBusMaster                            ? buffer
                            : record->bus == kBusAux1 || record->bus == kBusAux2 ? busBuffers_[record->bus]
-                                                                                  : nullptr;
+                                                                                : nullptr;
     if (target) record->generator->Generate(target, frames, sampleRate_);
   }
   buses_[0]->RouteInto(busBuffers_[0], aux1Route_ == 1 ? buffer : busBuffers_[1], frames);

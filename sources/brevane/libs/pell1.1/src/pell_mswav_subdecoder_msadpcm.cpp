@@ -38,8 +38,7 @@ bool PellMSWavSubDecoderMSADPCM::Open() {
 
 std::int32_t PellMSWavSubDecoderMSADPCM::DecodeBlockFrames(const std::uint8_t* block, std::int32_t bytes,
                                                            std::int16_t* out) {
-  return MsAdpcmDecodeBlock(block, bytes, track_.channels, extension_.coefficients, extension_.coefficientCount,
-                            out);
+  return MsAdpcmDecodeBlock(block, bytes, track_.channels, extension_.coefficients, extension_.coefficientCount, out);
 }
 
 }  // namespace pell

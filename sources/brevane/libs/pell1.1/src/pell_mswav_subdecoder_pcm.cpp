@@ -26,8 +26,8 @@ bool PellMSWavSubDecoderPCM::Open() {
 std::int32_t PellMSWavSubDecoderPCM::Read24Bits(std::uint8_t* out, std::int32_t output_bytes) {
   const std::int32_t input_bytes = output_bytes / 2 * 3;
   if (input_bytes > scratchCapacity_) {
-    auto* grown = static_cast<std::uint8_t*>(PellAlloc(static_cast<std::size_t>(input_bytes), 0,
-                                                       "pell_mswav_subdecoder_pcm", "Read24Bits", __LINE__));
+    auto* grown = static_cast<std::uint8_t*>(
+        PellAlloc(static_cast<std::size_t>(input_bytes), 0, "pell_mswav_subdecoder_pcm", "Read24Bits", __LINE__));
     if (!grown) return 0;
     PellFree(scratch_);
     scratch_ = grown;
@@ -45,8 +45,8 @@ std::int32_t PellMSWavSubDecoderPCM::Read24Bits(std::uint8_t* out, std::int32_t 
 std::int32_t PellMSWavSubDecoderPCM::ReadFrames(std::uint8_t* out, std::int32_t frames) {
   const std::int32_t output_frame = track_.channels * 2;
   const std::int32_t input_frame = InputFrameBytes();
-  const std::int32_t got = inputBits_ == 16 ? stream_->Read(out, frames * input_frame)
-                                            : Read24Bits(out, frames * output_frame) / 2 * 3;
+  const std::int32_t got =
+      inputBits_ == 16 ? stream_->Read(out, frames * input_frame) : Read24Bits(out, frames * output_frame) / 2 * 3;
   const std::int32_t whole = std::max(got, 0) / input_frame;
   consumed_ += whole * input_frame;
   // Part of a frame, or less than asked for: the stream is shorter than the file said.

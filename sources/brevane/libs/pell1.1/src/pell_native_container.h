@@ -92,7 +92,7 @@ struct NativeContainer {
   PellArray<NativeCueList> cues;
   PellArray<std::int32_t> statePlaylists;  // per state
   PellArray<TransitionRule> rules;
-  PellArray<StateTransition> matrix;  // states x states, [from * states + to]
+  PellArray<StateTransition> matrix;      // states x states, [from * states + to]
   PellArray<NativeStateName> stateNames;  // sorted by name (byte-wise)
   PellUnique<FmtExtendedInfos> msadpcm;   // present once "Msae" was read
 

@@ -25,8 +25,13 @@ const PlaylistElement kNoElement{};
 // ---- groups ----
 
 PlaylistGroup::PlaylistGroup(std::int32_t kind, std::int32_t loop_count, std::int32_t pick_limit)
-    : kind_(kind), loopCount_(loop_count), pickLimit_(pick_limit), loopsRemaining_(loop_count),
-      picksRemaining_(pick_limit), savedLoops_(loop_count), savedPicks_(pick_limit) {}
+    : kind_(kind),
+      loopCount_(loop_count),
+      pickLimit_(pick_limit),
+      loopsRemaining_(loop_count),
+      picksRemaining_(pick_limit),
+      savedLoops_(loop_count),
+      savedPicks_(pick_limit) {}
 
 void PlaylistGroup::AssignBase(const PlaylistGroup& other) {
   kind_ = other.kind_;
@@ -279,8 +284,8 @@ bool RandomPlaylistGroup::CopyFrom(const PlaylistGroup& other) {
 }
 
 PlaylistGroup* RandomPlaylistGroup::Clone() const {
-  auto* copy = PellNew<RandomPlaylistGroup>(PELL_SITE("pell_native_playlists", "Clone"), kind_, loopCount_,
-                                            pickLimit_, avoidRepeat_);
+  auto* copy = PellNew<RandomPlaylistGroup>(PELL_SITE("pell_native_playlists", "Clone"), kind_, loopCount_, pickLimit_,
+                                            avoidRepeat_);
   if (!copy) return nullptr;
   // The pool and the recent list never hold more than every element, so picks never need memory.
   if (!copy->all_.Append(all_.Data(), all_.Size()) || !copy->CopyFrom(*this) || !copy->pool_.Reserve(all_.Size()) ||
@@ -324,8 +329,8 @@ bool NativePlaylist::AddGroup(const PlaylistGroupEntry& entry) {
   const PellSite site = PELL_SITE("pell_native_playlists", "AddGroup");
   PlaylistGroup* group = nullptr;
   if (entry.kind != 0) {
-    group = PellNew<RandomPlaylistGroup>(site, static_cast<std::int32_t>(entry.kind), entry.loopCount,
-                                         entry.pickLimit, entry.avoidRepeat);
+    group = PellNew<RandomPlaylistGroup>(site, static_cast<std::int32_t>(entry.kind), entry.loopCount, entry.pickLimit,
+                                         entry.avoidRepeat);
   } else {
     group = PellNew<SequentialPlaylistGroup>(site, entry.loopCount, entry.pickLimit);
   }
@@ -483,8 +488,7 @@ NativePlaylist* NativePlaylist::Clone() const {
 
 // ---- the manager ----
 
-NativePlaylistsManager::NativePlaylistsManager(const NativePlaylistsManager& other)
-    : sound_(other.sound_), count_(0) {
+NativePlaylistsManager::NativePlaylistsManager(const NativePlaylistsManager& other) : sound_(other.sound_), count_(0) {
   if (!sound_ || !playlists_.Reserve(other.playlists_.Size())) {
     sound_ = false;
     return;

@@ -115,7 +115,8 @@ class PlaylistGroup : public PellAllocated {
 
 class SequentialPlaylistGroup final : public PlaylistGroup {
  public:
-  SequentialPlaylistGroup(std::int32_t loop_count, std::int32_t pick_limit) : PlaylistGroup(0, loop_count, pick_limit) {}
+  SequentialPlaylistGroup(std::int32_t loop_count, std::int32_t pick_limit)
+      : PlaylistGroup(0, loop_count, pick_limit) {}
 
   std::int32_t Pick(std::int32_t group) override;
   std::int32_t Peek(bool next_loop) override;

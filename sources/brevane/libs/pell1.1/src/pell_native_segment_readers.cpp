@@ -70,11 +70,12 @@ NativeAdpcmSubDecoder::NativeAdpcmSubDecoder(StreamCursorInterface* stream, cons
     return;
   }
   const PellSite site = PELL_SITE("pell_native_segment_readers", "NativeAdpcmSubDecoder");
-  block_ = static_cast<std::uint8_t*>(PellAlloc(static_cast<std::size_t>(blockAlign_), 0, site.file, site.function, site.line));
+  block_ = static_cast<std::uint8_t*>(
+      PellAlloc(static_cast<std::size_t>(blockAlign_), 0, site.file, site.function, site.line));
   bool ok = block_ != nullptr;
   for (DecodeContext& context : contexts_) {
-    context.pcm = static_cast<std::int16_t*>(PellAlloc(static_cast<std::size_t>(AdpcmMaxSamples(blockAlign_)) * 2, 0,
-                                                       site.file, site.function, site.line));
+    context.pcm = static_cast<std::int16_t*>(
+        PellAlloc(static_cast<std::size_t>(AdpcmMaxSamples(blockAlign_)) * 2, 0, site.file, site.function, site.line));
     ok = ok && context.pcm;
   }
   if (!ok) ClearFormat();
@@ -262,8 +263,8 @@ std::int32_t PellNativeSubDecoderMSADPCM::CountBlock(std::int32_t bytes) const {
 PellNativeSubDecoderMPC::PellNativeSubDecoderMPC(StreamCursorInterface* stream, const NativeContainer& container,
                                                  NativePlaylistsManager* playlists)
     : NativeSubDecoder(stream, container, playlists),
-      decoder_(PellMakeUnique<DecoderMPC8>(PELL_SITE("pell_native_segment_readers", "PellNativeSubDecoderMPC"),
-                                           nullptr)) {
+      decoder_(
+          PellMakeUnique<DecoderMPC8>(PELL_SITE("pell_native_segment_readers", "PellNativeSubDecoderMPC"), nullptr)) {
   if (!decoder_) ClearFormat();
 }
 

@@ -14,7 +14,8 @@ namespace pell {
 class NativeSubDecoderPCM final : public NativeSubDecoder {
  public:
   // The block align must be one 16-bit frame.
-  NativeSubDecoderPCM(StreamCursorInterface* stream, const NativeContainer& container, NativePlaylistsManager* playlists);
+  NativeSubDecoderPCM(StreamCursorInterface* stream, const NativeContainer& container,
+                      NativePlaylistsManager* playlists);
 
   std::int32_t SeekSlot(std::int32_t position, SegmentSlot& slot) override;
   void SetCurrentPosition(std::int32_t position) override;

@@ -25,8 +25,8 @@ struct Accumulator {
   ~Accumulator() { PellFree(data); }
   std::int32_t* Get(std::size_t samples) {
     if (samples > capacity) {
-      void* grown = PellAlloc(samples * sizeof(std::int32_t), 0, "pell_native_subdecoder", "MixMultipleSegments",
-                              __LINE__);
+      void* grown =
+          PellAlloc(samples * sizeof(std::int32_t), 0, "pell_native_subdecoder", "MixMultipleSegments", __LINE__);
       if (!grown) return nullptr;
       PellFree(data);
       data = static_cast<std::int32_t*>(grown);
@@ -55,15 +55,19 @@ SegmentSlot IdleSlot(std::int32_t role) {
 }  // namespace
 
 NativeSubDecoderState::NativeSubDecoderState(const NativePlaylistsManager& playlists)
-    : playlists_(PellNew<NativePlaylistsManager>(PELL_SITE("pell_native_subdecoder", "NativeSubDecoderState"),
-                                                 playlists)) {}
+    : playlists_(
+          PellNew<NativePlaylistsManager>(PELL_SITE("pell_native_subdecoder", "NativeSubDecoderState"), playlists)) {}
 
 NativeSubDecoderState::~NativeSubDecoderState() { PellDelete(playlists_); }
 
 NativeSubDecoder::NativeSubDecoder(StreamCursorInterface* stream, const NativeContainer& container,
                                    NativePlaylistsManager* playlists)
-    : stream_(stream), container_(container), playlists_(playlists), formatTag_(container.Format().formatTag),
-      channels_(container.Format().channels), sampleRate_(static_cast<std::int32_t>(container.Format().sampleRate)),
+    : stream_(stream),
+      container_(container),
+      playlists_(playlists),
+      formatTag_(container.Format().formatTag),
+      channels_(container.Format().channels),
+      sampleRate_(static_cast<std::int32_t>(container.Format().sampleRate)),
       blockAlign_(container.Format().blockAlign) {
   // Channel counts outside 1..8 and rates of 0 are refused before anything divides by them.
   if (channels_ < 1 || channels_ > 8 || sampleRate_ <= 0) ClearFormat();
@@ -388,8 +392,7 @@ void NativeSubDecoder::RetirePrevious(const TransitionRule* rule) {
         }
       }
       if (play_out) {
-        const std::int64_t end =
-            rule->postExit == 1 ? container_.LastCue(previous.segment) : Cue(previous.segment, 2);
+        const std::int64_t end = rule->postExit == 1 ? container_.LastCue(previous.segment) : Cue(previous.segment, 2);
         length = std::min(length, end - sync + 1);
       }
       if (length <= 0) {
@@ -565,9 +568,10 @@ std::int32_t NativeSubDecoder::RunSlot(std::int16_t* buffer, std::int32_t bytes,
   while (produced < wanted && !error_ && slot.segment >= 0 && slot.state >= kSlotPlaying) {
     const std::int32_t end = ReadEnd(slot);
     if (slot.position <= end) {
-      const std::int32_t ask =
-          static_cast<std::int32_t>(std::min<std::int64_t>(wanted - produced, static_cast<std::int64_t>(end) - slot.position + 1));
-      const std::int32_t got = ReadFrames(slot, buffer ? buffer + static_cast<std::ptrdiff_t>(produced) * channels_ : nullptr, ask);
+      const std::int32_t ask = static_cast<std::int32_t>(
+          std::min<std::int64_t>(wanted - produced, static_cast<std::int64_t>(end) - slot.position + 1));
+      const std::int32_t got =
+          ReadFrames(slot, buffer ? buffer + static_cast<std::ptrdiff_t>(produced) * channels_ : nullptr, ask);
       if (got < 0) {
         m.active = false;
         break;

@@ -50,8 +50,8 @@ struct SegmentSlot {
   std::int32_t postExit = 0;        // 1: after the last loop, play on to the segment's end
   std::int32_t state = kSlotIdle;
   SegmentFade fade;
-  std::int32_t context = -1;  // ADPCM decode context
-  std::uint8_t resync = 0;    // ADPCM: reload the block of the position before the next read
+  std::int32_t context = -1;    // ADPCM decode context
+  std::uint8_t resync = 0;      // ADPCM: reload the block of the position before the next read
   std::uint8_t newSegment = 0;  // Musepack: build the slot's reader before the next read
 };
 
@@ -67,7 +67,7 @@ struct NativeMusicState {
   PlaylistElement nextElement;
   std::int32_t pendingRule = -1;
   std::int32_t activeCount = 0;
-  SegmentSlot slots[3];  // by role: current, previous, oldest
+  SegmentSlot slots[3];       // by role: current, previous, oldest
   std::int32_t trigger = -1;  // a current-slot position at which the next segment starts early
   std::int32_t lateness = 0;  // > 0: frames into the buffer the new segment starts; < 0: how late
   bool active = true;

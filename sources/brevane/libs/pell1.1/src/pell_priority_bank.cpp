@@ -96,7 +96,7 @@ void PriorityBankManager::Apply(Bank* bank, const PriorityBankDesc& desc) {
 
 PriorityBankManager::Bank* PriorityBankManager::At(std::int32_t index) {
   return index >= 0 && static_cast<std::size_t>(index) < banks_.Size() ? banks_[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 std::int32_t PriorityBankManager::IndexOf(const Bank* bank) {

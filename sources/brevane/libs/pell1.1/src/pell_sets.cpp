@@ -16,7 +16,8 @@ void ReleaseSetDescription(SetDescription& description) {
   description.memberCount = 0;
 }
 
-void ReadSetField(DescriptorCursor& cursor, void* destination, const DescriptorField&, const DescriptorFieldMapping& entry) {
+void ReadSetField(DescriptorCursor& cursor, void* destination, const DescriptorField&,
+                  const DescriptorFieldMapping& entry) {
   auto* set = static_cast<SetDescription*>(destination);
   if (entry.index == 0) {
     set->name = cursor.ReadString();

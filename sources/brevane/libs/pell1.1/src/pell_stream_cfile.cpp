@@ -55,7 +55,8 @@ std::int32_t StreamCFileCursor::Position() {
 
 std::int32_t StreamCFileCursor::Seek(std::int32_t offset, std::int32_t origin) {
   if (!file_) return -1;
-  const std::int64_t target = StreamSeekTarget(origin == 0 || origin == 2 ? position_ : Position(), GetSize(), offset, origin);
+  const std::int64_t target =
+      StreamSeekTarget(origin == 0 || origin == 2 ? position_ : Position(), GetSize(), offset, origin);
   if (target < 0 || target > GetSize()) {
     position_ = -1;
     return -1;

@@ -11,8 +11,8 @@ StreamMemoryBuffer::StreamMemoryBuffer(const StreamMemoryBufferParams* params) {
   owns_ = params->copy || params->takeOwnership;
   if (params->copy && !params->takeOwnership) {
     if (size_ > 0) {
-      data_ = static_cast<std::uint8_t*>(PellAlloc(static_cast<std::size_t>(size_), 0, "pell_stream_memorybuffer",
-                                                   "StreamMemoryBuffer", __LINE__));
+      data_ = static_cast<std::uint8_t*>(
+          PellAlloc(static_cast<std::size_t>(size_), 0, "pell_stream_memorybuffer", "StreamMemoryBuffer", __LINE__));
       if (data_ && params->data) {
         std::memcpy(data_, params->data, static_cast<std::size_t>(size_));
       } else if (data_) {

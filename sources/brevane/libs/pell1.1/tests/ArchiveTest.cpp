@@ -52,14 +52,16 @@ TEST_F(ArchiveTest, LookupsStripDirectoriesAndFoldCase) {
 }
 
 TEST_F(ArchiveTest, FullPathArchivesUseThePathTable) {
-  const std::string path = dir_.Write("full.pack", IndexedArchiveWriter().File("sounds/a.wav", "wave").Build()).string();
+  const std::string path =
+      dir_.Write("full.pack", IndexedArchiveWriter().File("sounds/a.wav", "wave").Build()).string();
   auto* fs = fs_.Get();
   ASSERT_EQ(fs->AddArchive(path.c_str(), true, false, true), 0);
   EXPECT_EQ(OpenAndRead(fs, "sounds/a.wav"), "wave");
   EXPECT_EQ(OpenAndRead(fs, "SOUNDS/A.WAV"), "wave");  // the hash folds case
   EXPECT_EQ(OpenAndRead(fs, "a.wav"), "<none>");
   // Without a path table the archive is invalid in this mode, valid with file names.
-  const std::string names_only = dir_.Write("names.pack", IndexedArchiveWriter().File("sounds/a.wav", "wave").WithoutPathTable().Build()).string();
+  const std::string names_only =
+      dir_.Write("names.pack", IndexedArchiveWriter().File("sounds/a.wav", "wave").WithoutPathTable().Build()).string();
   EXPECT_EQ(fs->AddArchive(names_only.c_str(), true, false, true), -1);
   EXPECT_EQ(fs->AddArchive(names_only.c_str(), true, true, true), 0);
 }
@@ -67,7 +69,8 @@ TEST_F(ArchiveTest, FullPathArchivesUseThePathTable) {
 TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
   auto* fs = fs_.Get();
   // Entries named with '\\' keep them in their key, while lookups strip at '\\' too: not found.
-  const std::string backslash = dir_.Write("bs.zet", ZetArchiveWriter().File("dir\\c.wav", "C").BuildEndIndex()).string();
+  const std::string backslash =
+      dir_.Write("bs.zet", ZetArchiveWriter().File("dir\\c.wav", "C").BuildEndIndex()).string();
   ASSERT_EQ(fs->AddArchive(backslash.c_str(), true, true, true), 0);
   EXPECT_EQ(OpenAndRead(fs, "dir\\c.wav"), "<none>");
   EXPECT_EQ(OpenAndRead(fs, "c.wav"), "<none>");
@@ -76,7 +79,8 @@ TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
     testkit::FreshPellFileSystem fresh;
     ZetArchiveWriter writer;
     writer.File("x/same.wav", "early").File("y/SAME.wav", "late").File("z.wav", "z");
-    const std::string path = dir_.Write("dup.zip", end_index ? writer.BuildEndIndex() : writer.BuildLocalHeaders()).string();
+    const std::string path =
+        dir_.Write("dup.zip", end_index ? writer.BuildEndIndex() : writer.BuildLocalHeaders()).string();
     ASSERT_EQ(fresh->AddArchive(path.c_str(), true, true, true), 0);
     EXPECT_EQ(OpenAndRead(fresh.Get(), "same.wav"), "late") << end_index;
     pell::ArchiveInfo info;
@@ -84,7 +88,8 @@ TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
   }
   // A compressed entry is not found in its archive; the search goes on in the next.
   testkit::FreshPellFileSystem fresh;
-  const std::string packed = dir_.Write("packed.zet", ZetArchiveWriter().File("m.wav", "deflated?", 8).BuildEndIndex()).string();
+  const std::string packed =
+      dir_.Write("packed.zet", ZetArchiveWriter().File("m.wav", "deflated?", 8).BuildEndIndex()).string();
   const std::string plain = dir_.Write("plain.pack", IndexedArchiveWriter().File("m.wav", "plain").Build()).string();
   ASSERT_EQ(fresh->AddArchive(packed.c_str(), true, true, true), 0);
   EXPECT_EQ(OpenAndRead(fresh.Get(), "m.wav"), "<none>");
@@ -93,7 +98,9 @@ TEST_F(ArchiveTest, ZipStyleKeysAndEntries) {
 }
 
 TEST_F(ArchiveTest, ZipArchiveKeepsLocalHeaderFields) {
-  const std::string path = dir_.Write("h.zip", ZetArchiveWriter().File("Music/Loop.WAV", Pattern(70), 0, 3).BuildLocalHeaders(true)).string();
+  const std::string path =
+      dir_.Write("h.zip", ZetArchiveWriter().File("Music/Loop.WAV", Pattern(70), 0, 3).BuildLocalHeaders(true))
+          .string();
   auto* fs = fs_.Get();
   ASSERT_EQ(fs->AddArchive(path.c_str(), true, true, true), 0);
   // Reached through a fresh archive object to read the stored record.
@@ -203,50 +210,71 @@ TEST_F(ArchiveTest, MalformedArchivesAreRefusedOrCut) {
   };
   const Case cases[] = {
       {"indexed, intact", indexed([](std::string&, const auto&) {}), 0, a, b, "info"},
-      {"indexed, table offset 0", indexed([](std::string& s, const auto&) { testkit::Set32(s, 24, 0); }), -1, "", "", ""},
-      {"indexed, count beyond the archive", indexed([](std::string& s, const auto&) { testkit::Set32(s, 16, 0x10000000); }), -1, "", "", ""},
-      {"indexed, count overflowing 32 bits", indexed([](std::string& s, const auto&) { testkit::Set32(s, 16, 0xFFFFFFFF); }), -1, "", "", ""},
-      {"indexed, table offset beyond the file", indexed([](std::string& s, const auto&) { testkit::Set32(s, 24, 0xFFFFFFF0); }), -1, "", "", ""},
-      {"indexed, truncated table",
-       indexed([](std::string& s, const auto& l) { s.resize(l.name_table + 20); }), -1, "", "", ""},
-      {"indexed, an entry beyond the file and one running past it",
-       indexed([&](std::string& s, const auto& l) {
+      {"indexed, table offset 0", indexed([](std::string& s, const auto&) { testkit::Set32(s, 24, 0); }), -1, "", "",
+       ""},
+      {"indexed, count beyond the archive",
+       indexed([](std::string& s, const auto&) { testkit::Set32(s, 16, 0x10000000); }), -1, "", "", ""},
+      {"indexed, count overflowing 32 bits",
+       indexed([](std::string& s, const auto&) { testkit::Set32(s, 16, 0xFFFFFFFF); }), -1, "", "", ""},
+      {"indexed, table offset beyond the file",
+       indexed([](std::string& s, const auto&) { testkit::Set32(s, 24, 0xFFFFFFF0); }), -1, "", "", ""},
+      {"indexed, truncated table", indexed([](std::string& s, const auto& l) { s.resize(l.name_table + 20); }), -1, "",
+       "", ""},
+      {"indexed, an entry beyond the file and one running past it", indexed([&](std::string& s, const auto& l) {
          for (std::uint32_t row = l.name_table; row < l.name_table + 32; row += 16) {
            if (testkit::Get32(s, row + 12) == l.data.at("a.wav")) testkit::Set32(s, row + 12, 0xFFFFFF00);
            if (testkit::Get32(s, row + 12) == l.data.at("b.wav")) testkit::Set32(s, row + 8, 0xFFFFFFFF);
          }
        }),
        0, "", "@b-to-end", "info"},
-      {"indexed, information beyond the archive", indexed([](std::string& s, const auto&) { testkit::Set32(s, 60, 0x7FFFFFFF); }), 0, a, b, ""},
-      {"indexed, information without its 0 byte",
-       indexed([](std::string& s, const auto&) { s.pop_back(); }), 0, a, b, "info"},
+      {"indexed, information beyond the archive",
+       indexed([](std::string& s, const auto&) { testkit::Set32(s, 60, 0x7FFFFFFF); }), 0, a, b, ""},
+      {"indexed, information without its 0 byte", indexed([](std::string& s, const auto&) { s.pop_back(); }), 0, a, b,
+       "info"},
       {"indexed, header shorter than 128 bytes: an empty zip-style archive",
        std::string("Pelarch1") + std::string(100, '\0'), 0, "<none>", "<none>", ""},
       {"end index, intact", end_index([](std::string&) {}), 0, a, b, ""},
       {"end index, total of 8", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, 8); }), -1, "", "", ""},
-      {"end index, total beyond the file", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, static_cast<std::uint32_t>(s.size() + 1)); }), -1, "", "", ""},
-      {"end index, total of 2^32 - 1", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, 0xFFFFFFFF); }), -1, "", "", ""},
-      {"end index, count far above the entries", end_index([&](std::string& s) { testkit::Set32(s, index_start, 0x7FFFFFFF); }), 0, a, b, ""},
-      {"end index, a name of 1024 bytes ends it", end_index([&](std::string& s) { testkit::Set32(s, second_entry, 1024); }), 0, a, "<none>", ""},
+      {"end index, total beyond the file",
+       end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, static_cast<std::uint32_t>(s.size() + 1)); }), -1,
+       "", "", ""},
+      {"end index, total of 2^32 - 1", end_index([](std::string& s) { testkit::Set32(s, s.size() - 4, 0xFFFFFFFF); }),
+       -1, "", "", ""},
+      {"end index, count far above the entries",
+       end_index([&](std::string& s) { testkit::Set32(s, index_start, 0x7FFFFFFF); }), 0, a, b, ""},
+      {"end index, a name of 1024 bytes ends it",
+       end_index([&](std::string& s) { testkit::Set32(s, second_entry, 1024); }), 0, a, "<none>", ""},
       {"end index, a name running into the tag",
        end_index([&](std::string& s) { testkit::Set32(s, second_entry, 1000); }), 0, a, "<none>", ""},
       {"end index, an entry's data beyond the file",
        end_index([&](std::string& s) { testkit::Set32(s, first_entry + 4 + 5, 0x7FFFFFF0); }), 0, "", b, ""},
       {"end index, an entry's size beyond the file",
-       end_index([&](std::string& s) { testkit::Set32(s, second_entry + 4 + 5 + 12, 0xFFFFFFFF); }), 0, a, "@b-to-end", ""},
+       end_index([&](std::string& s) { testkit::Set32(s, second_entry + 4 + 5 + 12, 0xFFFFFFFF); }), 0, a, "@b-to-end",
+       ""},
       {"end index in a file of 6 bytes: an empty header walk", std::string("ZET_\x06\0", 6), 0, "<none>", "<none>", ""},
       {"local headers, intact", headers([](std::string&) {}), 0, a, b, ""},
-      {"local headers, a header cut short", headers([&](std::string& s) { s.resize(second_header + 29); }), 0, a, "<none>", ""},
-      {"local headers, a name running past the file",
-       headers([&](std::string& s) { s[second_header + 26] = '\xFF'; s[second_header + 27] = '\x7F'; }), 0, a, "<none>", ""},
-      {"local headers, an extra field running past the file",
-       headers([&](std::string& s) { s[second_header + 28] = '\xFF'; s[second_header + 29] = '\xFF'; }), 0, a, "<none>", ""},
-      {"local headers, data running past the file",
-       headers([&](std::string& s) { testkit::Set32(s, second_header + 18, 0xFFFFFFF0); testkit::Set32(s, second_header + 22, 0xFFFFFFF0); }),
+      {"local headers, a header cut short", headers([&](std::string& s) { s.resize(second_header + 29); }), 0, a,
+       "<none>", ""},
+      {"local headers, a name running past the file", headers([&](std::string& s) {
+         s[second_header + 26] = '\xFF';
+         s[second_header + 27] = '\x7F';
+       }),
+       0, a, "<none>", ""},
+      {"local headers, an extra field running past the file", headers([&](std::string& s) {
+         s[second_header + 28] = '\xFF';
+         s[second_header + 29] = '\xFF';
+       }),
+       0, a, "<none>", ""},
+      {"local headers, data running past the file", headers([&](std::string& s) {
+         testkit::Set32(s, second_header + 18, 0xFFFFFFF0);
+         testkit::Set32(s, second_header + 22, 0xFFFFFFF0);
+       }),
        0, a, b, ""},
-      {"local headers, sizes beyond 32-bit positions",
-       headers([&](std::string& s) { testkit::Set32(s, 18, 0xFFFFFFFF); testkit::Set32(s, 22, 0x7FFFFFFF); }), 0,
-       "@a-to-end", "<none>", ""},
+      {"local headers, sizes beyond 32-bit positions", headers([&](std::string& s) {
+         testkit::Set32(s, 18, 0xFFFFFFFF);
+         testkit::Set32(s, 22, 0x7FFFFFFF);
+       }),
+       0, "@a-to-end", "<none>", ""},
   };
   for (const Case& c : cases) {
     testkit::CountingPellMemory memory;

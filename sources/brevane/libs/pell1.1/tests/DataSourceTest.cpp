@@ -93,7 +93,8 @@ class ShortStream final : public pell::StreamInterface {
 };
 
 pell::PellUnique<pell::StreamInterface> ShortStreamFactory(const void* parameters) {
-  return pell::PellMakeUnique<ShortStream>(PELL_SITE("test", "ShortStream"), static_cast<const std::string*>(parameters));
+  return pell::PellMakeUnique<ShortStream>(PELL_SITE("test", "ShortStream"),
+                                           static_cast<const std::string*>(parameters));
 }
 
 TEST(PellDataSources, UnknownStreamOrDecoderTypesGiveNothingAndLeaveNothingBehind) {
@@ -146,7 +147,7 @@ TEST(PellDataSources, TheFlagsConvertToARamBufferOrToRawPcmNowOrOnTheSourceThrea
     bool plays;  // a source of mode 3 is made ready without being read
   };
   const Case cases[] = {
-      {0x0, 1, 1, true},     {0x1, 0, 1, true},     {0x3, 0, 1, true}, {0x2, 0, 0, true},
+      {0x0, 1, 1, true},     {0x1, 0, 1, true},     {0x3, 0, 1, true},     {0x2, 0, 0, true},
       {0x10000, 1, 1, true}, {0x10001, 0, 1, true}, {0x10002, 0, 0, true}, {0x10003, 1, 1, false},
   };
   for (const Case& c : cases) {

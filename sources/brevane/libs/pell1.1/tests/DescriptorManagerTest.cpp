@@ -31,14 +31,22 @@ std::string PackData(const std::string& label, bool setup, std::int32_t own_uid,
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
-  const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
-                                          {"exportedpackuid", 8, "link", ""},
-                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear", "exponential"})}});
+  const int config = w.AddType(
+      "config",
+      {{"apiversion", 12, "string", ""},
+       {"exportedpackuid", 8, "link", ""},
+       {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear", "exponential"})}});
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
-  w.AddItem(own_uid, -1, pack, {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
+  w.AddItem(
+      own_uid, -1, pack,
+      {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
   w.AddItem(own_uid + 1, -1, config,
-            {{0, testkit::DescriptorPackWriter::Text("1.2.0")}, {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))}, {2, testkit::DescriptorPackWriter::Varint(2)}});
-  w.AddItem(own_uid + 2, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}, {1, testkit::DescriptorPackWriter::Links({own_uid + 3})}});
+            {{0, testkit::DescriptorPackWriter::Text("1.2.0")},
+             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))},
+             {2, testkit::DescriptorPackWriter::Varint(2)}});
+  w.AddItem(own_uid + 2, -1, group,
+            {{0, testkit::DescriptorPackWriter::Text(label + "_master")},
+             {1, testkit::DescriptorPackWriter::Links({own_uid + 3})}});
   w.AddItem(own_uid + 3, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_music")}});
   w.AddItem(own_uid + 4, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
   w.AddItem(own_uid + 5, -1, config, {});
@@ -90,7 +98,8 @@ TEST(DescriptorManager, InitialisesFromTheSetupPackAndAnswersAcrossPacks) {
   Disk disk;
   const std::string setup = disk.Write("setup.pellpack", Archive("setup", 1, 1, PackData("setup", true, 100, {})));
   const std::string base =
-      disk.Write("base.pellpack", Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}, {"hiss", "hiss.wav"}})));
+      disk.Write("base.pellpack",
+                 Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}, {"hiss", "hiss.wav"}})));
   const std::string other =
       disk.Write("other.pellpack", Archive("other", 8, 1, PackData("other", false, 200, {{"boom", "late.wav"}})));
   DescriptorManager manager;
@@ -166,11 +175,13 @@ TEST(DescriptorManager, FoldersPatchesAndContainerSegments) {
   pell::DataSourceParams escape;
   EXPECT_EQ(manager.GetDataSourceInfo(313, escape), pell::kDescriptorNotFound);
   EXPECT_EQ(escape.streamParameters, nullptr);
-  for (const char* name : {"/etc/x.wav", "a/../../x.wav", "c:x.wav", "a\\x.wav", ""}) EXPECT_FALSE(pell::IsSafeWaveName(name)) << name;
+  for (const char* name : {"/etc/x.wav", "a/../../x.wav", "c:x.wav", "a\\x.wav", ""})
+    EXPECT_FALSE(pell::IsSafeWaveName(name)) << name;
   for (const char* name : {"x.wav", "sfx/x.wav", "a..b.wav"}) EXPECT_TRUE(pell::IsSafeWaveName(name)) << name;
 
   // Patches: level 3 for a pack at level 1 is refused; level 2 raises it.
-  const std::string base = disk.Write("base.pellpack", Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}})));
+  const std::string base =
+      disk.Write("base.pellpack", Archive("base", 7, 1, PackData("base", false, 200, {{"boom", "boom.wav"}})));
   ASSERT_EQ(manager.OpenPack(Params(base), &id), 0);
   const std::string level3 = disk.Write("base3.pellpack", Archive("base", 7, 3, "", {{"boom.wav", "RIFF"}}));
   EXPECT_EQ(manager.OpenPack(Params(level3), &id), pell::kDescriptorNotFound);

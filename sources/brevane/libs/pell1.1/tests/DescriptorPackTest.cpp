@@ -35,39 +35,57 @@ testkit::DescriptorPackWriter BasePack(const PackOptions& o = {}) {
                                         {"group", 8, "link", ""},
                                         {"bank", 8, "link", ""}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}, {"folder", 2, "enum", kNoYes}});
-  const int group = w.AddType("group", {{"label", 12, "string", ""},
-                                        {"gain", 14, "num", ""},
-                                        {"children", 9, "array link", ""}});
+  const int group =
+      w.AddType("group", {{"label", 12, "string", ""}, {"gain", 14, "num", ""}, {"children", 9, "array link", ""}});
   const int bank = o.withBankType ? w.AddType("bank", {{"label", 12, "string", ""},
                                                        {"maxplaybacks", 14, "num", ""},
                                                        {"maxplaybacks4", 14, "num", ""},
                                                        {"children", 9, "array link", ""}})
                                   : -1;
-  const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
-                                          {"exportedpackuid", 8, "link", ""},
-                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
-                                          {"enableenhanced3d", 2, "enum", kNoYes},
-                                          {"enableenhanced3d4", 2, "enum", kNoYes}});
+  const int config =
+      w.AddType("config", {{"apiversion", 12, "string", ""},
+                           {"exportedpackuid", 8, "link", ""},
+                           {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
+                           {"enableenhanced3d", 2, "enum", kNoYes},
+                           {"enableenhanced3d4", 2, "enum", kNoYes}});
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", kNoYes}});
   const int set = w.AddType("set", {{"label", 12, "string", ""}, {"set_members", 9, "array link", ""}});
-  w.AddItem(1, -1, config, {{0, testkit::DescriptorPackWriter::Text(o.apiVersion)}, {1, testkit::DescriptorPackWriter::U32(2)}, {2, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(1, -1, config,
+            {{0, testkit::DescriptorPackWriter::Text(o.apiVersion)},
+             {1, testkit::DescriptorPackWriter::U32(2)},
+             {2, testkit::DescriptorPackWriter::Varint(1)}});
   w.AddItem(3, -1, config, {{4, testkit::DescriptorPackWriter::Varint(1)}});
-  w.AddItem(2, -1, pack, {{0, testkit::DescriptorPackWriter::Text("base")}, {1, testkit::DescriptorPackWriter::Varint(1)}});
-  w.AddItem(10, -1, group, {{0, testkit::DescriptorPackWriter::Text("packmaster")}, {2, testkit::DescriptorPackWriter::Links({11})}});
+  w.AddItem(2, -1, pack,
+            {{0, testkit::DescriptorPackWriter::Text("base")}, {1, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(10, -1, group,
+            {{0, testkit::DescriptorPackWriter::Text("packmaster")}, {2, testkit::DescriptorPackWriter::Links({11})}});
   w.AddItem(11, -1, group, {{0, testkit::DescriptorPackWriter::Text("music")}, {1, Num(-6.0f)}});
   if (bank >= 0) {
-    w.AddItem(20, -1, bank, {{0, testkit::DescriptorPackWriter::Text("packdefault")}, {1, testkit::DescriptorPackWriter::Compact(8, 0)}, {3, testkit::DescriptorPackWriter::Links({21})}});
-    w.AddItem(21, -1, bank, {{0, testkit::DescriptorPackWriter::Text("voices")}, {1, testkit::DescriptorPackWriter::Compact(4, 0)}, {2, testkit::DescriptorPackWriter::Compact(2, 0)}});
+    w.AddItem(20, -1, bank,
+              {{0, testkit::DescriptorPackWriter::Text("packdefault")},
+               {1, testkit::DescriptorPackWriter::Compact(8, 0)},
+               {3, testkit::DescriptorPackWriter::Links({21})}});
+    w.AddItem(21, -1, bank,
+              {{0, testkit::DescriptorPackWriter::Text("voices")},
+               {1, testkit::DescriptorPackWriter::Compact(4, 0)},
+               {2, testkit::DescriptorPackWriter::Compact(2, 0)}});
   }
   w.AddItem(30, -1, wave, {{0, testkit::DescriptorPackWriter::Text("sfx/boom.WAV")}});
   w.AddItem(31, -1, wave, {{0, testkit::DescriptorPackWriter::Text("noext")}});
   w.AddItem(32, -1, wave, {{1, testkit::DescriptorPackWriter::Varint(1)}});  // a folder
-  w.AddItem(40, -1, sound, {{1, testkit::DescriptorPackWriter::Links({30})}, {4, Num(-6.0f)}, {5, testkit::DescriptorPackWriter::U32(11)}, {6, testkit::DescriptorPackWriter::U32(21)}});
+  w.AddItem(40, -1, sound,
+            {{1, testkit::DescriptorPackWriter::Links({30})},
+             {4, Num(-6.0f)},
+             {5, testkit::DescriptorPackWriter::U32(11)},
+             {6, testkit::DescriptorPackWriter::U32(21)}});
   w.AddItem(41, -1, sound, {{0, testkit::DescriptorPackWriter::Links({40})}});
-  w.AddItem(43, -1, sound, {{2, Num(2.5f)}, {0, testkit::DescriptorPackWriter::Links({40})}, {3, testkit::DescriptorPackWriter::Varint(1)}});
+  w.AddItem(
+      43, -1, sound,
+      {{2, Num(2.5f)}, {0, testkit::DescriptorPackWriter::Links({40})}, {3, testkit::DescriptorPackWriter::Varint(1)}});
   w.AddItem(42, 43, sound, {{1, testkit::DescriptorPackWriter::Links({30})}});
   w.AddItem(44, -1, sound, {{1, testkit::DescriptorPackWriter::Links({31})}});
-  w.AddItem(50, -1, set, {{0, testkit::DescriptorPackWriter::Text("drums")}, {1, testkit::DescriptorPackWriter::Links({30, 31})}});
+  w.AddItem(50, -1, set,
+            {{0, testkit::DescriptorPackWriter::Text("drums")}, {1, testkit::DescriptorPackWriter::Links({30, 31})}});
   w.AddNameTable("config", {{"config", 1}, {"enhanced3d", 3}});
   w.AddNameTable("default", {{"default", 20}});
   w.AddNameTable("master", {{"master", 10}});
@@ -162,8 +180,8 @@ TEST(DescriptorPack, RequiredTablesTypesAndVersions) {
     const char* version;
     bool versioned;
   };
-  for (const Case& c : {Case{"1.2.0", false}, Case{"1.2.1", true}, Case{"1.3.0", true}, Case{"2.0.0", true},
-                        Case{"1.3", true}}) {
+  for (const Case& c :
+       {Case{"1.2.0", false}, Case{"1.2.1", true}, Case{"1.3.0", true}, Case{"2.0.0", true}, Case{"1.3", true}}) {
     SCOPED_TRACE(c.version);
     PackOptions o;
     o.apiVersion = c.version;

@@ -36,24 +36,36 @@ struct SoundSpec {
   std::vector<std::pair<int, std::string>> rules;  // more fields (index, value)
 };
 
-enum Field { kChildren, kWaves, kPlaylistType, kCooldown, kMaxCooldown, kCooldownType, kPenalty, kProbability,
-             kArchive, kMinDeviceLevel };
+enum Field {
+  kChildren,
+  kWaves,
+  kPlaylistType,
+  kCooldown,
+  kMaxCooldown,
+  kCooldownType,
+  kPenalty,
+  kProbability,
+  kArchive,
+  kMinDeviceLevel
+};
 
 std::string Num(float v) { return testkit::DescriptorPackWriter::CompactFloat(v); }
 
 // A pack with the given sounds over waves 1..5; `api` decides whether archive levels count.
 std::string Pack(const std::vector<SoundSpec>& sounds, const std::string& api = "1.2.0") {
   testkit::DescriptorPackWriter w;
-  const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
-                                        {"waves", 9, "array link", ""},
-                                        {"playlisttype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"random", "playlist", "playlistrandom"})},
-                                        {"cooldown", 14, "num", ""},
-                                        {"maxcooldown", 14, "num", ""},
-                                        {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
-                                        {"penalty", 14, "num", ""},
-                                        {"probability", 14, "num", ""},
-                                        {"archive", 14, "num", ""},
-                                        {"mindevicelevel", 14, "num", ""}});
+  const int sound = w.AddType(
+      "sound",
+      {{"children", 9, "array link", ""},
+       {"waves", 9, "array link", ""},
+       {"playlisttype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"random", "playlist", "playlistrandom"})},
+       {"cooldown", 14, "num", ""},
+       {"maxcooldown", 14, "num", ""},
+       {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
+       {"penalty", 14, "num", ""},
+       {"probability", 14, "num", ""},
+       {"archive", 14, "num", ""},
+       {"mindevicelevel", 14, "num", ""}});
   const int wave = w.AddType("wave", {});
   w.AddType("group", {});
   w.AddType("bank", {});
@@ -132,7 +144,8 @@ TEST(DescriptorResolve, ProbabilitiesZeroAndHundred) {
 TEST(DescriptorResolve, PlaylistsAndRandomChoice) {
   testkit::FreshPellEngine harness;
   pell::DescriptorRandom::Seed(12345, 678);
-  const std::string playlist = testkit::DescriptorPackWriter::Varint(1), from_random = testkit::DescriptorPackWriter::Varint(2);
+  const std::string playlist = testkit::DescriptorPackWriter::Varint(1),
+                    from_random = testkit::DescriptorPackWriter::Varint(2);
   Loaded l(Pack({{10, {}, {1, 2, 3}, {{kPlaylistType, playlist}}},
                  {11, {}, {1, 2, 3}, {{kPlaylistType, from_random}}},
                  {12, {}, {1, 2, 3}, {{kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}},
@@ -160,14 +173,20 @@ TEST(DescriptorResolve, UnavailableMembersAndPatchLevels) {
   pell::DescriptorRandom::Seed(9, 9);
   {
     // The only child needs a higher device level.
-    Loaded l(Pack({{20, {}, {1}, {{kMinDeviceLevel, testkit::DescriptorPackWriter::Compact(3, 0)}}}, {21, {20}, {}, {}}}), 1);
+    Loaded l(
+        Pack({{20, {}, {1}, {{kMinDeviceLevel, testkit::DescriptorPackWriter::Compact(3, 0)}}}, {21, {20}, {}, {}}}),
+        1);
     std::int32_t wave = 0, holder = 0;
     EXPECT_EQ(l.pack.Resolve(l.pack.GetSoundPosition(21), &wave, &holder), pell::kDescriptorDeviceTooLow);
   }
   // A versioned pack: the child of archive level 2 plays once the patch level reaches 2.
   Loaded l(Pack({{20, {}, {1}, {{kArchive, testkit::DescriptorPackWriter::Compact(2, 0)}}},
                  {22, {}, {2}, {{kArchive, testkit::DescriptorPackWriter::Compact(1, 0)}}},
-                 {21, {20, 22}, {}, {{kArchive, testkit::DescriptorPackWriter::Compact(1, 0)}, {kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}}},
+                 {21,
+                  {20, 22},
+                  {},
+                  {{kArchive, testkit::DescriptorPackWriter::Compact(1, 0)},
+                   {kPenalty, testkit::DescriptorPackWriter::Compact(0, 0)}}}},
                 "1.3.0"));
   ASSERT_TRUE(l.pack.IsVersioned());
   EXPECT_EQ(l.Trigger(21, 10), (std::vector<std::int32_t>(10, 2)));  // 20 is blocked

@@ -19,14 +19,14 @@ const DescriptorTarget kTargets[] = {{pell::ReadSetField, pell::kSetTargetFields
 // One pack: "set" items with members, then a note field after the member list.
 std::string Pack(const std::vector<std::tuple<std::int32_t, const char*, std::vector<std::int32_t>>>& sets) {
   testkit::DescriptorPackWriter w;
-  const int set = w.AddType("set", {{"label", 12, "string", ""},
-                                    {"set_members", 9, "array link", ""},
-                                    {"#note", 12, "string", ""}});
+  const int set = w.AddType(
+      "set", {{"label", 12, "string", ""}, {"set_members", 9, "array link", ""}, {"#note", 12, "string", ""}});
   w.AddType("sound", {});
   w.AddItem(1, -1, 1, {});
   w.AddItem(2, -1, 1, {});
   for (const auto& [uid, label, members] : sets) {
-    std::vector<std::pair<int, std::string>> fields = {{1, testkit::DescriptorPackWriter::Links(members)}, {2, testkit::DescriptorPackWriter::Text("after")}};
+    std::vector<std::pair<int, std::string>> fields = {{1, testkit::DescriptorPackWriter::Links(members)},
+                                                       {2, testkit::DescriptorPackWriter::Text("after")}};
     if (label) fields.push_back({0, testkit::DescriptorPackWriter::Text(label)});
     w.AddItem(uid, -1, set, fields);
   }
@@ -48,7 +48,8 @@ void Register(pell::SetsRegistry& registry, const std::string& bytes, std::int32
 }
 
 std::vector<std::int32_t> Members(const pell::Set* set) {
-  return set ? std::vector<std::int32_t>(set->Members(), set->Members() + set->Count()) : std::vector<std::int32_t>{-99};
+  return set ? std::vector<std::int32_t>(set->Members(), set->Members() + set->Count())
+             : std::vector<std::int32_t>{-99};
 }
 
 TEST(DescriptorSets, RegisteredByNameLaterOnesReplacing) {

@@ -39,11 +39,21 @@ struct Probe {
 void ReadProbe(DescriptorCursor& c, void* destination, const DescriptorField&, const DescriptorFieldMapping& e) {
   auto* p = static_cast<Probe*>(destination);
   switch (e.index) {
-    case 0: p->label = c.ReadString(); break;
-    case 1: p->gain = c.ReadFloat(); break;
-    case 2: p->count = c.ReadInteger(); break;
-    case 3: p->mode = c.ReadEnum(e); break;
-    case 4: p->target = c.ReadLink(e); break;
+    case 0:
+      p->label = c.ReadString();
+      break;
+    case 1:
+      p->gain = c.ReadFloat();
+      break;
+    case 2:
+      p->count = c.ReadInteger();
+      break;
+    case 3:
+      p->mode = c.ReadEnum(e);
+      break;
+    case 4:
+      p->target = c.ReadLink(e);
+      break;
     case 5: {
       const std::uint32_t n = c.ReadVarint();
       for (std::uint32_t i = 0; i < n; ++i) p->friends.push_back(c.ReadLink(e));
@@ -54,7 +64,8 @@ void ReadProbe(DescriptorCursor& c, void* destination, const DescriptorField&, c
       for (std::uint32_t i = 0; i < n; ++i) p->members.push_back(static_cast<std::int32_t>(c.ReadU32()));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -71,14 +82,15 @@ const DescriptorTarget kTargets[] = {{ReadProbe, kProbeFields, 7, kProbeTables},
 // (array link), #custom. "wave": no fields. "wide": nine flags, the last a string. "set": members.
 testkit::DescriptorPackWriter Pack() {
   testkit::DescriptorPackWriter w;
-  const int sound = w.AddType("sound", {{"label", 12, "string", ""},
-                                        {"gain", 14, "num", ""},
-                                        {"count", 14, "num", ""},
-                                        {"mode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"Quiet", "loud", "odd"})},
-                                        {"junk", 5, "bytes", ""},
-                                        {"target", 8, "link", ""},
-                                        {"friends", 9, "array link", ""},
-                                        {"#custom", 12, "string", ""}});
+  const int sound =
+      w.AddType("sound", {{"label", 12, "string", ""},
+                          {"gain", 14, "num", ""},
+                          {"count", 14, "num", ""},
+                          {"mode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"Quiet", "loud", "odd"})},
+                          {"junk", 5, "bytes", ""},
+                          {"target", 8, "link", ""},
+                          {"friends", 9, "array link", ""},
+                          {"#custom", 12, "string", ""}});
   const int wave = w.AddType("wave", {});
   std::vector<DescriptorFieldSpec> nine;
   for (int i = 0; i < 8; ++i) nine.push_back({"flag" + std::to_string(i), 1, "flag", ""});
@@ -88,13 +100,22 @@ testkit::DescriptorPackWriter Pack() {
   // Out of order on purpose.
   w.AddItem(20, -1, wave, {});
   w.AddItem(30, 777, sound,
-            {{0, testkit::DescriptorPackWriter::Text("boom")}, {3, testkit::DescriptorPackWriter::Varint(1)}, {4, testkit::DescriptorPackWriter::Varint(3) + "abc"}, {5, testkit::DescriptorPackWriter::U32(20)},
-             {6, testkit::DescriptorPackWriter::Links({10, 20, 4444})}, {1, "\x25"}, {2, std::string("\x85\x01", 2)}, {7, testkit::DescriptorPackWriter::Text("x")}});
-  w.AddItem(10, 30, sound, {{3, testkit::DescriptorPackWriter::Varint(2)}, {5, testkit::DescriptorPackWriter::U32(4444)}});
+            {{0, testkit::DescriptorPackWriter::Text("boom")},
+             {3, testkit::DescriptorPackWriter::Varint(1)},
+             {4, testkit::DescriptorPackWriter::Varint(3) + "abc"},
+             {5, testkit::DescriptorPackWriter::U32(20)},
+             {6, testkit::DescriptorPackWriter::Links({10, 20, 4444})},
+             {1, "\x25"},
+             {2, std::string("\x85\x01", 2)},
+             {7, testkit::DescriptorPackWriter::Text("x")}});
+  w.AddItem(10, 30, sound,
+            {{3, testkit::DescriptorPackWriter::Varint(2)}, {5, testkit::DescriptorPackWriter::U32(4444)}});
   w.AddItem(-5, -1, sound, {{3, testkit::DescriptorPackWriter::Varint(7)}});
   w.AddItem(7, -1, wave, {});
   w.AddItem(50, -1, wide, {{0, ""}, {8, testkit::DescriptorPackWriter::Text("ninth")}});
-  w.AddItem(60, -1, set, {{0, testkit::DescriptorPackWriter::Links({30, 7})}, {1, testkit::DescriptorPackWriter::Text("after members")}});
+  w.AddItem(
+      60, -1, set,
+      {{0, testkit::DescriptorPackWriter::Links({30, 7})}, {1, testkit::DescriptorPackWriter::Text("after members")}});
   w.AddNameTable("sounds", {{"Boom", 30}, {"hiss", 10}, {"missing", 999}});
   w.AddNameTable("waves", {{"w7", 7}});
   return w;
@@ -149,7 +170,7 @@ TEST(DescriptorSheet, FieldsReadThroughTargets) {
   EXPECT_EQ(boom.label, "boom");
   EXPECT_FLOAT_EQ(boom.gain, 0.5f);
   EXPECT_EQ(boom.count, 37);
-  EXPECT_EQ(boom.mode, 21);  // "loud": the last matching name, ignoring case
+  EXPECT_EQ(boom.mode, 21);   // "loud": the last matching name, ignoring case
   EXPECT_EQ(boom.target, 4);  // the link's position
   EXPECT_EQ(boom.friends, (std::vector<std::int32_t>{1, 4, -1}));
   Probe hiss;
@@ -257,8 +278,10 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
     testkit::Set32(s, at, value);
     return s;
   };
-  const std::size_t names = header(testkit::DescriptorPackWriter::kNamesHeaderAt), index = header(testkit::DescriptorPackWriter::kIndexHeaderAt);
-  const std::size_t schema = header(testkit::DescriptorPackWriter::kSchemaHeaderAt), items = header(testkit::DescriptorPackWriter::kItemsHeaderAt);
+  const std::size_t names = header(testkit::DescriptorPackWriter::kNamesHeaderAt),
+                    index = header(testkit::DescriptorPackWriter::kIndexHeaderAt);
+  const std::size_t schema = header(testkit::DescriptorPackWriter::kSchemaHeaderAt),
+                    items = header(testkit::DescriptorPackWriter::kItemsHeaderAt);
   const std::size_t schema_block = testkit::Get32(good, schema + 16);
   const std::size_t item_block = testkit::Get32(good, items + 16);
   const std::size_t index_data = testkit::Get32(good, index + 16);
@@ -267,7 +290,8 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"name section past the file", edit(testkit::DescriptorPackWriter::kNamesHeaderAt, static_cast<std::uint32_t>(good.size() - 8))},
+      {"name section past the file",
+       edit(testkit::DescriptorPackWriter::kNamesHeaderAt, static_cast<std::uint32_t>(good.size() - 8))},
       {"name block past the file", edit(names + 16, static_cast<std::uint32_t>(good.size()))},
       {"more name tables than the block holds", edit(names + 8, 1000)},
       {"keys past the key block", edit(names + 4, 8)},
@@ -275,7 +299,8 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
       {"types with more fields than the total", edit(schema + 8, 3)},
       {"a field kind of 0", edit(schema_block + 6 + 4 + 6, 0)},
       {"a field kind of 17", edit(schema_block + 6 + 4 + 6, 17)},
-      {"enum names beyond the extra bytes", [&] {
+      {"enum names beyond the extra bytes",
+       [&] {
          std::string s = good;
          const std::size_t at = s.find("enum", schema_block) + 5 + 4;  // the value count
          testkit::Set32(s, at, 50);
@@ -284,7 +309,8 @@ TEST(DescriptorSheet, DamagedFilesAreRefused) {
       {"item block past the file", edit(items, static_cast<std::uint32_t>(good.size()))},
       {"items past the item block", edit(items, static_cast<std::uint32_t>(good.size() - item_block - 5))},
       {"item count other than the index", edit(items + 4, 6)},
-      {"type index out of range", [&] {
+      {"type index out of range",
+       [&] {
          std::string s = good;
          s[item_block + 8] = 9;  // the first item's type varint
          return s;

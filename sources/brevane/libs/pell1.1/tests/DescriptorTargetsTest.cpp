@@ -27,16 +27,17 @@ struct Fixture {
 
 TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
   testkit::DescriptorPackWriter w;
-  const int sound = w.AddType("sound", {{"priority", 14, "num", ""},
-                                        {"group", 8, "link", ""},
-                                        {"volume", 14, "num", ""},
-                                        {"pitch", 14, "num", ""},
-                                        {"minpitchmod", 14, "num", ""},
-                                        {"mingainmod", 14, "num", ""},
-                                        {"3dmode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"No", "yes", "relative"})},
-                                        {"killonresume", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
-                                        {"defaultmusicstate", 12, "string", ""},
-                                        {"bus", 8, "link", ""}});
+  const int sound =
+      w.AddType("sound", {{"priority", 14, "num", ""},
+                          {"group", 8, "link", ""},
+                          {"volume", 14, "num", ""},
+                          {"pitch", 14, "num", ""},
+                          {"minpitchmod", 14, "num", ""},
+                          {"mingainmod", 14, "num", ""},
+                          {"3dmode", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"No", "yes", "relative"})},
+                          {"killonresume", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
+                          {"defaultmusicstate", 12, "string", ""},
+                          {"bus", 8, "link", ""}});
   const int group = w.AddType("group", {});
   w.AddItem(100, -1, group, {});
   struct Case {
@@ -48,9 +49,17 @@ TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
     w.AddItem(i, -1, sound, {{2, Num(cases[i].volume)}});
   }
   w.AddItem(10, -1, sound,
-            {{0, testkit::DescriptorPackWriter::Compact(7, 0)}, {1, testkit::DescriptorPackWriter::U32(100)}, {3, Num(1200.0f)}, {4, Num(-50.0f)}, {5, Num(0.0f)},
-             {6, testkit::DescriptorPackWriter::Varint(0)}, {7, testkit::DescriptorPackWriter::Varint(0)}, {8, testkit::DescriptorPackWriter::Text("")}, {9, testkit::DescriptorPackWriter::U32(555)}});
-  w.AddItem(11, -1, sound, {{6, testkit::DescriptorPackWriter::Varint(2)}, {8, testkit::DescriptorPackWriter::Text("battle")}});
+            {{0, testkit::DescriptorPackWriter::Compact(7, 0)},
+             {1, testkit::DescriptorPackWriter::U32(100)},
+             {3, Num(1200.0f)},
+             {4, Num(-50.0f)},
+             {5, Num(0.0f)},
+             {6, testkit::DescriptorPackWriter::Varint(0)},
+             {7, testkit::DescriptorPackWriter::Varint(0)},
+             {8, testkit::DescriptorPackWriter::Text("")},
+             {9, testkit::DescriptorPackWriter::U32(555)}});
+  w.AddItem(11, -1, sound,
+            {{6, testkit::DescriptorPackWriter::Varint(2)}, {8, testkit::DescriptorPackWriter::Text("battle")}});
   Fixture f(w);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].volume);
@@ -81,10 +90,11 @@ TEST(DescriptorTargets, EmitterVolumeAndPitchAsFactors) {
 
 TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
   testkit::DescriptorPackWriter w;
-  const int group = w.AddType("group", {{"label", 12, "string", ""},
-                                        {"gain", 14, "num", ""},
-                                        {"pitch", 14, "num", ""},
-                                        {"enable", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"yes", "no"})}});
+  const int group =
+      w.AddType("group", {{"label", 12, "string", ""},
+                          {"gain", 14, "num", ""},
+                          {"pitch", 14, "num", ""},
+                          {"enable", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"yes", "no"})}});
   std::vector<testkit::DescriptorFieldSpec> bank_fields = {
       {"label", 12, "string", ""},
       {"threshold", 14, "num", ""},
@@ -94,20 +104,35 @@ TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
     bank_fields.push_back({name, 14, "num", ""});
   }
   const int bank = w.AddType("bank", bank_fields);
-  const int config = w.AddType("config", {{"apiversion", 12, "string", ""},
-                                          {"nameofgame", 12, "string", ""},
-                                          {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
-                                          {"enableenhanced3d4", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
-                                          {"enhanced3dnotchwidth", 14, "num", ""},
-                                          {"enhanced3ddistancefrequency", 14, "num", ""}});
-  w.AddItem(1, -1, group, {{0, testkit::DescriptorPackWriter::Text("music")}, {1, Num(-6.0f)}, {2, Num(-1200.0f)}, {3, testkit::DescriptorPackWriter::Varint(1)}});
+  const int config =
+      w.AddType("config", {{"apiversion", 12, "string", ""},
+                           {"nameofgame", 12, "string", ""},
+                           {"3dmodel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"inverse", "linear"})},
+                           {"enableenhanced3d4", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"no", "yes"})},
+                           {"enhanced3dnotchwidth", 14, "num", ""},
+                           {"enhanced3ddistancefrequency", 14, "num", ""}});
+  w.AddItem(1, -1, group,
+            {{0, testkit::DescriptorPackWriter::Text("music")},
+             {1, Num(-6.0f)},
+             {2, Num(-1200.0f)},
+             {3, testkit::DescriptorPackWriter::Varint(1)}});
   w.AddItem(2, -1, bank,
-            {{0, testkit::DescriptorPackWriter::Text("voices")}, {1, testkit::DescriptorPackWriter::Compact(5, 0)}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(1)},
-             {4, testkit::DescriptorPackWriter::Compact(40, 0)}, {5, testkit::DescriptorPackWriter::Compact(30, 0)}, {6, testkit::DescriptorPackWriter::Compact(20, 0)}, {7, testkit::DescriptorPackWriter::Compact(10, 0)},
+            {{0, testkit::DescriptorPackWriter::Text("voices")},
+             {1, testkit::DescriptorPackWriter::Compact(5, 0)},
+             {2, testkit::DescriptorPackWriter::Varint(1)},
+             {3, testkit::DescriptorPackWriter::Varint(1)},
+             {4, testkit::DescriptorPackWriter::Compact(40, 0)},
+             {5, testkit::DescriptorPackWriter::Compact(30, 0)},
+             {6, testkit::DescriptorPackWriter::Compact(20, 0)},
+             {7, testkit::DescriptorPackWriter::Compact(10, 0)},
              {8, testkit::DescriptorPackWriter::Compact(1, 0)}});
   w.AddItem(3, -1, config,
-            {{0, testkit::DescriptorPackWriter::Text("1.2.3")}, {1, testkit::DescriptorPackWriter::Text("runner")}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(1)},
-             {4, Num(0.5f)}, {5, Num(900.0f)}});
+            {{0, testkit::DescriptorPackWriter::Text("1.2.3")},
+             {1, testkit::DescriptorPackWriter::Text("runner")},
+             {2, testkit::DescriptorPackWriter::Varint(1)},
+             {3, testkit::DescriptorPackWriter::Varint(1)},
+             {4, Num(0.5f)},
+             {5, Num(900.0f)}});
   w.AddItem(4, -1, config, {{0, testkit::DescriptorPackWriter::Text("1.3")}});
   Fixture f(w);
   pell::GroupDesc g;
@@ -146,18 +171,24 @@ TEST(DescriptorTargets, GroupsBanksConfigAndVersions) {
 
 TEST(DescriptorTargets, PlayRulesListsAndCustomFields) {
   testkit::DescriptorPackWriter w;
-  const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
-                                        {"waves", 9, "array link", ""},
-                                        {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
-                                        {"mindevicelevel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"verylow", "low", "medium", "high"})},
-                                        {"probability", 14, "num", ""},
-                                        {"#mood", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"calm", "angry"})},
-                                        {"#weight", 14, "num", ""}});
+  const int sound = w.AddType(
+      "sound",
+      {{"children", 9, "array link", ""},
+       {"waves", 9, "array link", ""},
+       {"cooldowntype", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"time", "plays"})},
+       {"mindevicelevel", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"verylow", "low", "medium", "high"})},
+       {"probability", 14, "num", ""},
+       {"#mood", 2, "enum", testkit::DescriptorPackWriter::EnumValues({"calm", "angry"})},
+       {"#weight", 14, "num", ""}});
   const int wave = w.AddType("wave", {});
   w.AddItem(7, -1, wave, {});
   w.AddItem(8, -1, wave, {});
-  w.AddItem(1, -1, sound, {{1, testkit::DescriptorPackWriter::Links({8, 7})}, {2, testkit::DescriptorPackWriter::Varint(1)}, {3, testkit::DescriptorPackWriter::Varint(3)}, {5, testkit::DescriptorPackWriter::Varint(1)},
-                           {6, Num(2.5f)}});
+  w.AddItem(1, -1, sound,
+            {{1, testkit::DescriptorPackWriter::Links({8, 7})},
+             {2, testkit::DescriptorPackWriter::Varint(1)},
+             {3, testkit::DescriptorPackWriter::Varint(3)},
+             {5, testkit::DescriptorPackWriter::Varint(1)},
+             {6, Num(2.5f)}});
   w.AddItem(2, -1, sound, {{4, testkit::DescriptorPackWriter::Compact(30, 0)}});
   Fixture f(w);
   pell::PlayRules rules;

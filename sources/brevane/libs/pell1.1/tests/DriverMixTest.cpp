@@ -267,9 +267,9 @@ TEST_F(DriverMixTest, ARunDryPlayingSourceResumesWhenABufferComes) {
 struct RampCase {
   const char* name;
   void (*action)(FedSource&);
-  std::int32_t first;     // gain of frame 0 of the block after the action
-  std::int32_t rampEnd;   // of frame 131, the last of the 132-frame ramp
-  std::int32_t afterRamp; // of the last frame of that block
+  std::int32_t first;      // gain of frame 0 of the block after the action
+  std::int32_t rampEnd;    // of frame 131, the last of the 132-frame ramp
+  std::int32_t afterRamp;  // of the last frame of that block
 };
 
 TEST_F(DriverMixTest, GainChangesRampOver3MillisecondsAndANewSourceStartsAtItsGain) {
@@ -290,8 +290,7 @@ TEST_F(DriverMixTest, GainChangesRampOver3MillisecondsAndANewSourceStartsAtItsGa
        124, 16368, 16368},
       {"a lower gain ramps down", [](FedSource& s) { s.source->SetGain(0.5f); }, 16384 - 62, 16384 - 132 * 62,
        16384 - 132 * 62},
-      {"a byte position starts from silence", [](FedSource& s) { s.source->SetBytePosition(4096); }, 124, 16368,
-       16368},
+      {"a byte position starts from silence", [](FedSource& s) { s.source->SetBytePosition(4096); }, 124, 16368, 16368},
   };
   for (const RampCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,8 +347,8 @@ TEST_F(DriverMixTest, PitchIsClampedToItsLimitsAndZeroStillPlays) {
     float in;
     std::int32_t target;
   };
-  for (const Pitch c : {Pitch{1.5f, 24576}, Pitch{100.0f, static_cast<std::int32_t>(limit * 16384)},
-                        Pitch{0.0f, 1}, Pitch{-2.0f, 1}}) {
+  for (const Pitch c :
+       {Pitch{1.5f, 24576}, Pitch{100.0f, static_cast<std::int32_t>(limit * 16384)}, Pitch{0.0f, 1}, Pitch{-2.0f, 1}}) {
     SCOPED_TRACE(c.in);
     s.source->SetPitch(c.in);
     EXPECT_EQ(s.source->GetPitch(), static_cast<float>(c.target) / 16384.0f);
@@ -381,9 +380,10 @@ TEST_F(DriverMixTest, ResamplingInterpolatesLinearlyAcrossBuffersAndBlocks) {
     float pitch;
     std::int32_t slope;  // output per frame for an input slope of 8 per frame
   };
-  for (const Case c : {Case{"22 050 Hz at pitch 1", 2, 22050, 1.0f, 4}, Case{"44 100 Hz at pitch 1.5", 2, 44100, 1.5f, 12},
-                       Case{"44 100 Hz at pitch 0.75", 2, 44100, 0.75f, 6},
-                       Case{"mono, 44 100 Hz at pitch 1.5", 1, 44100, 1.5f, 12}}) {
+  for (const Case c :
+       {Case{"22 050 Hz at pitch 1", 2, 22050, 1.0f, 4}, Case{"44 100 Hz at pitch 1.5", 2, 44100, 1.5f, 12},
+        Case{"44 100 Hz at pitch 0.75", 2, 44100, 0.75f, 6},
+        Case{"mono, 44 100 Hz at pitch 1.5", 1, 44100, 1.5f, 12}}) {
     SCOPED_TRACE(c.name);
     // A ramp in three buffers of 150 frames, mixed in blocks of 70: positions fall between frames,
     // across buffers and across blocks.

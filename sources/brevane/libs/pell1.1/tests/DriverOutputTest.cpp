@@ -52,11 +52,12 @@ TEST_F(DriverOutputTest, BlocksFollowTheIOBufferDurationInWhole16FrameSteps) {
     std::int32_t period;  // Q14 seconds
   };
   const Case cases[] = {
-      {0.0232f, 1024, 380},         // 1023.1 frames, rounded up to 1024
-      {256.0f / 44100.0f, 256, 95}, {0.005f, 224, 81},
-      {0.0001f, 16, 1},             // never a period of 0, never an empty block
-      {0.0f, 1024, 380},            // none reported: the usual 1024 frames
-      {3.0f, 1024, 380},            // nonsense: the same
+      {0.0232f, 1024, 380},  // 1023.1 frames, rounded up to 1024
+      {256.0f / 44100.0f, 256, 95},
+      {0.005f, 224, 81},
+      {0.0001f, 16, 1},   // never a period of 0, never an empty block
+      {0.0f, 1024, 380},  // none reported: the usual 1024 frames
+      {3.0f, 1024, 380},  // nonsense: the same
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -332,7 +333,8 @@ TEST_F(DriverOutputTest, ASoxMadeWavQueuedIn250MillisecondBuffersPlaysAsSoxDecod
       ASSERT_LE(std::abs(played[i]), std::abs(reference[i]) + 1) << i;
     }
     EXPECT_LE(std::abs(played[2 * frames - 1]), 300);
-    EXPECT_EQ(pell_test::Slice(played, 2 * frames, played.size()), std::vector<std::int16_t>(played.size() - 2 * frames, 0));
+    EXPECT_EQ(pell_test::Slice(played, 2 * frames, played.size()),
+              std::vector<std::int16_t>(played.size() - 2 * frames, 0));
 
     // What was recorded reads back from the WAV file the backend writes.
     const std::string written = dir.Str() + "/played.wav";

@@ -83,29 +83,58 @@ struct Scenario {
 TEST_F(Emitters, CommandsFadeAndTakeEffectOnTheStepsThatFollow) {
   const Scenario scenarios[] = {
       {"pause fades out, pauses once silent; resume fades in from silence",
-       {{'P', 0}, {'t', 1, 1.0f, 1}, {'Z', 0.125f, -1, 33}, {'t', 1, 0.5f, 33}, {'t', 1, 0.0f, 33},
-        {'t', 1, 0.0f, 2}, {'R', 0.5f, -1, 2}, {'t', 1, 0.125f, 17}, {'t', 7, 1.0f, 17}, {'t', 1, 1.0f, 1}},
-       {1, 2, 1}, 1, 0},
+       {{'P', 0},
+        {'t', 1, 1.0f, 1},
+        {'Z', 0.125f, -1, 33},
+        {'t', 1, 0.5f, 33},
+        {'t', 1, 0.0f, 33},
+        {'t', 1, 0.0f, 2},
+        {'R', 0.5f, -1, 2},
+        {'t', 1, 0.125f, 17},
+        {'t', 7, 1.0f, 17},
+        {'t', 1, 1.0f, 1}},
+       {1, 2, 1},
+       1,
+       0},
       {"a shorter stop shortens the fade-out, a longer one does not lengthen it",
-       {{'P', 0}, {'t', 1, 1.0f, 1}, {'S', 2}, {'t', 16, 0.5f, 33}, {'S', 0.5f}, {'S', 3}, {'t', 8, 0.0f, 33},
+       {{'P', 0},
+        {'t', 1, 1.0f, 1},
+        {'S', 2},
+        {'t', 16, 0.5f, 33},
+        {'S', 0.5f},
+        {'S', 3},
+        {'t', 8, 0.0f, 33},
         {'t', 1, 0.0f, 4}},
-       {1, 4}, 0, 1},
+       {1, 4},
+       0,
+       1},
       {"stop during a pause's fade-out stops once faded, with no pause",
-       {{'P', 0}, {'t', 1, 1.0f, 1}, {'Z', 0.25f}, {'t', 1, 0.75f, 33}, {'S', 0.25f}, {'t', 4, 0.0f, 33},
+       {{'P', 0},
+        {'t', 1, 1.0f, 1},
+        {'Z', 0.25f},
+        {'t', 1, 0.75f, 33},
+        {'S', 0.25f},
+        {'t', 4, 0.0f, 33},
         {'t', 1, 0.0f, 4}},
-       {1, 4}, 0, 1},
+       {1, 4},
+       0,
+       1},
       {"resume on a stopping emitter does nothing",
        {{'P', 0}, {'t', 1, 1.0f, 1}, {'S', 0.25f}, {'R', 0.5f, -1, 33}, {'t', 4, 0.0f, 33}, {'t', 1, 0.0f, 4}},
-       {1, 4}, 0, 1},
+       {1, 4},
+       0,
+       1},
       {"pause before the voice started leaves it silent and idle; resume starts it",
        {{'P', 0}, {'Z', 0.25f}, {'t', 2, 0.0f, 4}, {'R', 0}, {'t', 1, 1.0f, 1}},
-       {1}, 2, 0},
+       {1},
+       2,
+       0},
       {"play on a paused emitter resumes it with the fade-in",
-       {{'P', 0}, {'t', 1, 1.0f, 1}, {'Z', 0}, {'t', 2, 0.0f, 2}, {'P', 0.25f}, {'t', 1, 0.25f, 17},
-        {'t', 4, 1.0f, 1}},
-       {1, 2, 1}, 1, 0},
-      {"stop on an emitter that never played stops it at once",
-       {{'S', 1.0f, -1, 4}, {'t', 1, -1, 4}}, {4}, 0, 0},
+       {{'P', 0}, {'t', 1, 1.0f, 1}, {'Z', 0}, {'t', 2, 0.0f, 2}, {'P', 0.25f}, {'t', 1, 0.25f, 17}, {'t', 4, 1.0f, 1}},
+       {1, 2, 1},
+       1,
+       0},
+      {"stop on an emitter that never played stops it at once", {{'S', 1.0f, -1, 4}, {'t', 1, -1, 4}}, {4}, 0, 0},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -116,11 +145,21 @@ TEST_F(Emitters, CommandsFadeAndTakeEffectOnTheStepsThatFollow) {
       const Act& a = s.acts[i];
       SCOPED_TRACE(testing::Message() << "act " << i << " " << a.op << a.value);
       switch (a.op) {
-        case 'P': engine.Play(emitter, a.value); break;
-        case 'S': engine.Stop(emitter, a.value); break;
-        case 'Z': engine.Pause(emitter, a.value); break;
-        case 'R': engine.Resume(emitter, a.value); break;
-        default: Step(static_cast<int>(a.value)); break;
+        case 'P':
+          engine.Play(emitter, a.value);
+          break;
+        case 'S':
+          engine.Stop(emitter, a.value);
+          break;
+        case 'Z':
+          engine.Pause(emitter, a.value);
+          break;
+        case 'R':
+          engine.Resume(emitter, a.value);
+          break;
+        default:
+          Step(static_cast<int>(a.value));
+          break;
       }
       if (a.gain >= 0.0f) {
         EXPECT_FLOAT_EQ(VoiceOf(emitter)->gain, a.gain);
@@ -307,8 +346,11 @@ TEST_F(Emitters, AnEmitterWithoutAGroupTakesItsSourcesAndPlaysAtItsVolume) {
     std::int32_t group;
     float gain;
   };
-  const Case cases[] = {{steps, -1, steps, 0.25f}, {effects, -1, effects, 0.5f}, {steps, 0, 0, 1.0f},
-                        {0, effects, effects, 0.5f}, {99, -1, 0, 1.0f}};
+  const Case cases[] = {{steps, -1, steps, 0.25f},
+                        {effects, -1, effects, 0.5f},
+                        {steps, 0, 0, 1.0f},
+                        {0, effects, effects, 0.5f},
+                        {99, -1, 0, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sourceGroup << "/" << c.emitterGroup);
     pell::DataSourceParams source = second.Params();
@@ -461,7 +503,9 @@ TEST_F(Emitters, MonoEmittersGetTheirPlacementAndNonPositionalOnesSitOnTheListen
     std::int32_t sentRelative;  // -9: nothing sent
     float x;                    // the position sent
   };
-  const Case cases[] = {{&second, true, 0, 0, 5.0f}, {&second, true, 3, 1, 5.0f}, {&second, false, 0, 1, 0.0f},
+  const Case cases[] = {{&second, true, 0, 0, 5.0f},
+                        {&second, true, 3, 1, 5.0f},
+                        {&second, false, 0, 1, 0.0f},
                         {&stereo, true, 0, -9, 0.0f}};
   for (const Case& c : cases) {
     pell::EmitterParams params;
@@ -478,7 +522,8 @@ TEST_F(Emitters, MonoEmittersGetTheirPlacementAndNonPositionalOnesSitOnTheListen
       continue;
     }
     ASSERT_EQ(voice->placement.size(), 10u);  // every kind once, in order
-    for (std::size_t kind = 0; kind < 10; ++kind) EXPECT_EQ(voice->placement[kind].kind, static_cast<std::int32_t>(kind));
+    for (std::size_t kind = 0; kind < 10; ++kind)
+      EXPECT_EQ(voice->placement[kind].kind, static_cast<std::int32_t>(kind));
     EXPECT_EQ(voice->relative, c.sentRelative);
     EXPECT_EQ(voice->placement[2].words[0], 2.0f);
     EXPECT_EQ(voice->placement[7].words[0], c.x);
@@ -610,7 +655,7 @@ TEST_F(Emitters, AFailedSourceTakesItsEmittersOutOfTheEngineWithIt) {
   DataSourceHandle source = engine.LoadDataSourceAsync(params);
   EmitterHandle stepped = engine.CreateEmitterAsync(source, {});
   engine.Play(stepped, 0);
-  Step();  // adopted; it waits for its source
+  Step();                         // adopted; it waits for its source
   recorded.engine.StepSources();  // the source fails
   Step();
   EmitterHandle fresh = engine.CreateEmitterAsync(source, {});  // stays in the new map

@@ -196,7 +196,7 @@ TEST(PellEngineFacade, InitializeMakesTheDriverOnTheInstalledBackendAndFixesTheF
     std::int32_t decoder;
     bool loads;
   };
-  const Case cases[] = {{1, &wav, 1, true},  {1, &mpc, 3, true},  {1, &ogg, 2, true},  {1, &wav, 2, false},
+  const Case cases[] = {{1, &wav, 1, true},  {1, &mpc, 3, true},  {1, &ogg, 2, true}, {1, &wav, 2, false},
                         {1, &wav, 4, false}, {1, &wav, 5, false}, {2, &wav, 1, false}};
   for (const Case& c : cases) {
     pell::DataSourceParams params;
@@ -258,9 +258,8 @@ TEST(PellEngineFacade, SuspensionsAreCountedAndOnlyTheLastResumeResumesTheDriver
     bool suspended;
   };
   const Case cases[] = {
-      {"S", 1, 0, true},     {"SS", 1, 0, true},    {"SSR", 1, 0, true}, {"SSRR", 1, 1, false},
-      {"R", 0, 0, false},    {"RS", 1, 0, true},    {"SRR", 1, 1, false}, {"SRSR", 2, 2, false},
-      {"SSRRR", 1, 1, false}, {"RRSR", 1, 1, false},
+      {"S", 1, 0, true},  {"SS", 1, 0, true},   {"SSR", 1, 0, true},   {"SSRR", 1, 1, false},  {"R", 0, 0, false},
+      {"RS", 1, 0, true}, {"SRR", 1, 1, false}, {"SRSR", 2, 2, false}, {"SSRRR", 1, 1, false}, {"RRSR", 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls);

@@ -122,8 +122,8 @@ TEST_F(EngineParametersTest, TheEmitterStepHoldsItsTimeTo100Milliseconds) {
     float dt;
     float handed;
   };
-  const Case cases[] = {{0.5f, 0.1f},  {0.1f, 0.1f},  {0.05f, 0.05f}, {0.0f, 0.0f},
-                        {-0.2f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  const Case cases[] = {{0.5f, 0.1f}, {0.1f, 0.1f},  {0.05f, 0.05f},
+                        {0.0f, 0.0f}, {-0.2f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const Case& c : cases) Step(c.dt);
   ASSERT_EQ(driver_->updates.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(driver_->updates[i], cases[i].handed) << cases[i].dt;
@@ -161,15 +161,15 @@ TEST(EngineParametersRealDriver, TheDriverOnTheCaptureBackendReceivesTheChanges)
   engine.SetListenerOrientation(0, 0, -1, 0, 1, 0);
   const std::string before = [&] {
     pell::JsonDebugWriter writer;
-    harness.Internal().GetDriver()->Describe(&writer, pell::kDescribeDriver3d | pell::kDescribeDriverParameters |
-                                                          pell::kDescribeDriverListener);
+    harness.Internal().GetDriver()->Describe(
+        &writer, pell::kDescribeDriver3d | pell::kDescribeDriverParameters | pell::kDescribeDriverListener);
     return std::string(writer.Text());
   }();
   EXPECT_NE(before.find("\"doppler_factor\":1,"), std::string::npos) << before;
   harness.StepEmitters(0.02f);
   pell::JsonDebugWriter writer;
-  harness.Internal().GetDriver()->Describe(&writer, pell::kDescribeDriver3d | pell::kDescribeDriverParameters |
-                                                        pell::kDescribeDriverListener);
+  harness.Internal().GetDriver()->Describe(
+      &writer, pell::kDescribeDriver3d | pell::kDescribeDriverParameters | pell::kDescribeDriverListener);
   EXPECT_STREQ(writer.Text(),
                "{\"active\":true,\"I3DL1\":{\"doppler_factor\":2,\"speed_of_sound\":1497,"
                "\"distance_model\":\"Linear Distance Clamped\",\"listener_position\":[1,2,3],"

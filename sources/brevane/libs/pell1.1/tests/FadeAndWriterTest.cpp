@@ -27,12 +27,18 @@ TEST(Fade, RampsAndFinishesOneAdvanceLate) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"1 to 0 over 0.5 s in quarters", Fade(1.0f, 0.0f, 0.5f), 1.0f,
+      {"1 to 0 over 0.5 s in quarters",
+       Fade(1.0f, 0.0f, 0.5f),
+       1.0f,
        {{0.25f, 0.5f, false}, {0.25f, 0.0f, false}, {0.25f, 0.0f, true}}},
-      {"a zero-length fade gives its target at once and is done after one advance", Fade(0.2f, 0.8f, 0.0f), 0.8f,
+      {"a zero-length fade gives its target at once and is done after one advance",
+       Fade(0.2f, 0.8f, 0.0f),
+       0.8f,
        {{0.1f, 0.8f, true}}},
       {"a negative duration acts as zero", Fade(0.2f, 0.8f, -1.0f), 0.8f, {{0.1f, 0.8f, true}}},
-      {"an overshooting advance lands on the target", Fade(0.0f, 2.0f, 1.0f), 0.0f,
+      {"an overshooting advance lands on the target",
+       Fade(0.0f, 2.0f, 1.0f),
+       0.0f,
        {{0.5f, 1.0f, false}, {0.75f, 2.0f, false}, {0.01f, 2.0f, true}}},
       {"the finished fade", Fade(), 1.0f, {{0.5f, 1.0f, true}}},
   };
@@ -74,40 +80,43 @@ TEST(JsonDebugWriter, WritesSeparatorsAndRefusesWhatHasNoContainer) {
   const std::vector<Case> cases = {
       {"one comma, between the member a and the key b",
        [](JsonDebugWriter& w) {
-         return std::vector<int>{w.BeginObject(), w.KeyValue("a", 1), w.Key("b"), w.BeginArray(), w.BeginObject(),
-                                 w.KeyValue("c", true), w.EndObject(), w.EndArray(), w.EndObject()};
+         return std::vector<int>{w.BeginObject(), w.KeyValue("a", 1), w.Key("b"),
+                                 w.BeginArray(),  w.BeginObject(),    w.KeyValue("c", true),
+                                 w.EndObject(),   w.EndArray(),       w.EndObject()};
        },
-       {0, 0, 0, 0, 0, 0, 0, 0, 0}, R"({"a":1,"b":[{"c":true}]})"},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       R"({"a":1,"b":[{"c":true}]})"},
       {"objects in an array are separated",
        [](JsonDebugWriter& w) {
-         return std::vector<int>{w.BeginArray(), w.BeginObject(), w.EndObject(), w.BeginObject(), w.EndObject(),
-                                 w.BeginArray(), w.EndArray(), w.EndArray()};
+         return std::vector<int>{w.BeginArray(), w.BeginObject(), w.EndObject(), w.BeginObject(),
+                                 w.EndObject(),  w.BeginArray(),  w.EndArray(),  w.EndArray()};
        },
-       {0, 0, 0, 0, 0, 0, 0, 0}, "[{},{},[]]"},
+       {0, 0, 0, 0, 0, 0, 0, 0},
+       "[{},{},[]]"},
       {"values of every kind",
        [](JsonDebugWriter& w) {
-         return std::vector<int>{w.BeginObject(),
-                                 w.KeyValue("u", 4000000000u),
-                                 w.KeyValue("i", -7),
-                                 w.KeyValue("f", 0.25f),
-                                 w.KeyValue("b", false),
-                                 w.KeyValue("t", "C:\\x"),
-                                 w.KeyRaw("r", "[1,2]"),
-                                 w.EndObject()};
+         return std::vector<int>{
+             w.BeginObject(),        w.KeyValue("u", 4000000000u), w.KeyValue("i", -7),    w.KeyValue("f", 0.25f),
+             w.KeyValue("b", false), w.KeyValue("t", "C:\\x"),     w.KeyRaw("r", "[1,2]"), w.EndObject()};
        },
-       {0, 0, 0, 0, 0, 0, 0, 0}, R"({"u":4000000000,"i":-7,"f":0.25,"b":false,"t":"C:\x","r":[1,2]})"},
+       {0, 0, 0, 0, 0, 0, 0, 0},
+       R"({"u":4000000000,"i":-7,"f":0.25,"b":false,"t":"C:\x","r":[1,2]})"},
       {"end object with nothing open writes nothing",
-       [](JsonDebugWriter& w) { return std::vector<int>{w.EndObject()}; }, {-1}, ""},
+       [](JsonDebugWriter& w) { return std::vector<int>{w.EndObject()}; },
+       {-1},
+       ""},
       {"a key outside any container writes nothing, nor does anything after it",
        [](JsonDebugWriter& w) {
          return std::vector<int>{w.KeyValue("a", 1), w.BeginObject(), w.KeyValue("b", 2), w.EndObject()};
        },
-       {-1, -1, -1, -1}, ""},
+       {-1, -1, -1, -1},
+       ""},
       {"a failure after good output keeps what was written",
        [](JsonDebugWriter& w) {
          return std::vector<int>{w.BeginObject(), w.KeyValue("a", 1), w.EndObject(), w.EndArray(), w.BeginObject()};
        },
-       {0, 0, 0, -1, -1}, R"({"a":1})"},
+       {0, 0, 0, -1, -1},
+       R"({"a":1})"},
   };
   for (const Case& c : cases) {
     JsonDebugWriter writer;

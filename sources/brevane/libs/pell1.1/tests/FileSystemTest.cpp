@@ -50,9 +50,14 @@ TEST(PellNameHash, KnownValuesFoldedCaseAndTheWritersHash) {
 
 TEST(PellStripDirectories, KeepsWhatFollowsTheLastSeparator) {
   const std::pair<const char*, const char*> cases[] = {
-      {"sounds/a.wav", "a.wav"}, {"a\\b\\c.wav", "c.wav"}, {"x/y\\z.ogg", "z.ogg"},
-      {"a.wav", "a.wav"},        {"/a.wav", "/a.wav"},     {"\\a.wav", "\\a.wav"},
-      {"dir/", ""},              {"", ""},
+      {"sounds/a.wav", "a.wav"},
+      {"a\\b\\c.wav", "c.wav"},
+      {"x/y\\z.ogg", "z.ogg"},
+      {"a.wav", "a.wav"},
+      {"/a.wav", "/a.wav"},
+      {"\\a.wav", "\\a.wav"},
+      {"dir/", ""},
+      {"", ""},
   };
   for (const auto& [name, stripped] : cases) EXPECT_STREQ(pell::PellStripDirectories(name), stripped) << name;
 }
@@ -95,8 +100,12 @@ TEST_F(FileSystemTest, DirectoryStackComposesNames) {
 
 TEST_F(FileSystemTest, ArchiveOrderDecidesWhereANameIsRead) {
   dir_.Write("a.wav", "disk");
-  const std::string first = dir_.Write("first.pack", IndexedArchiveWriter().File("a.wav", "first").File("b.wav", "b1").Build()).string();
-  const std::string second = dir_.Write("second.zet", ZetArchiveWriter().File("a.wav", "second").File("b.wav", "b2").File("c.wav", "c2").BuildEndIndex()).string();
+  const std::string first =
+      dir_.Write("first.pack", IndexedArchiveWriter().File("a.wav", "first").File("b.wav", "b1").Build()).string();
+  const std::string second =
+      dir_.Write("second.zet",
+                 ZetArchiveWriter().File("a.wav", "second").File("b.wav", "b2").File("c.wav", "c2").BuildEndIndex())
+          .string();
   const std::string a = Path("a.wav");
   struct Case {
     const char* what;
@@ -112,7 +121,8 @@ TEST_F(FileSystemTest, ArchiveOrderDecidesWhereANameIsRead) {
   };
   for (const Case& c : cases) {
     testkit::FreshPellFileSystem fs;
-    for (const std::string& archive : c.archives) ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, c.archives_first), 0) << c.what;
+    for (const std::string& archive : c.archives)
+      ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, c.archives_first), 0) << c.what;
     EXPECT_EQ(fs->GetArchiveCount(), 2) << c.what;
     EXPECT_EQ(OpenAndRead(fs.Get(), a.c_str()), c.a) << c.what;
     EXPECT_EQ(OpenAndRead(fs.Get(), "b.wav"), c.b) << c.what;
@@ -127,7 +137,8 @@ TEST_F(FileSystemTest, ArchiveOrderDecidesWhereANameIsRead) {
 }
 
 TEST_F(FileSystemTest, SetRemoveAndInformation) {
-  const std::string one = dir_.Write("one.pack", IndexedArchiveWriter().File("x", "1").Info("patch", 7, -3, true, false).Build()).string();
+  const std::string one =
+      dir_.Write("one.pack", IndexedArchiveWriter().File("x", "1").Info("patch", 7, -3, true, false).Build()).string();
   const std::string two = dir_.Write("Two.pack", IndexedArchiveWriter().File("y", "2").Build()).string();
   auto* fs = fs_.Get();
   ASSERT_EQ(fs->AddArchive(one.c_str(), true, true, true), 0);
@@ -159,7 +170,9 @@ TEST_F(FileSystemTest, SetRemoveAndInformation) {
   EXPECT_EQ(fs->AddArchive(nullptr, true, true, true), -1);
   EXPECT_EQ(fs->AddArchiveSegment(one.c_str(), 0, 10, true, true, true, nullptr), -1);
   EXPECT_EQ(fs->GetArchiveCount(), 1);
-  EXPECT_EQ(fs->AddArchive(dir_.Write("bad.pack", std::string("Pelarch1") + std::string(120, '\0')).c_str(), true, true, false), -1);
+  EXPECT_EQ(fs->AddArchive(dir_.Write("bad.pack", std::string("Pelarch1") + std::string(120, '\0')).c_str(), true, true,
+                           false),
+            -1);
   EXPECT_FALSE(fs->ArchivesFirst());
   EXPECT_EQ(fs->GetArchiveCount(), 1);
 }
@@ -179,17 +192,12 @@ TEST_F(FileSystemTest, SegmentFilesStayInsideTheirWindow) {
     std::int32_t read_request, read_result;  // then a read of that many bytes
   };
   const Case cases[] = {
-      {10, 0, 0, 10, 20, 20},
-      {0, 1, 0, 30, 100, 70},  // reads stop at the window's end
-      {-5, 2, 0, 95, 10, 5},   // from the end, with the offset added
-      {0, 2, 0, 100, 1, 0},
-      {101, 0, -1, 100, 1, 0},  // beyond the end: the position goes to the end
-      {-1, 0, -1, -1, 10, 0},   // before the start: the position is lost, nothing is read
-      {50, 0, 0, 50, 1, 1},
-      {-60, 1, -1, -1, 1, 0},
-      {-101, 2, -1, -1, 1, 0},
-      {1, 2, -1, 100, 1, 0},
-      {5, 9, -1, 100, 1, 0},  // another origin fails and keeps the position
+      {10, 0, 0, 10, 20, 20}, {0, 1, 0, 30, 100, 70},   // reads stop at the window's end
+      {-5, 2, 0, 95, 10, 5},                            // from the end, with the offset added
+      {0, 2, 0, 100, 1, 0},   {101, 0, -1, 100, 1, 0},  // beyond the end: the position goes to the end
+      {-1, 0, -1, -1, 10, 0},                           // before the start: the position is lost, nothing is read
+      {50, 0, 0, 50, 1, 1},   {-60, 1, -1, -1, 1, 0},  {-101, 2, -1, -1, 1, 0},
+      {1, 2, -1, 100, 1, 0},  {5, 9, -1, 100, 1, 0},  // another origin fails and keeps the position
       {99, 0, 0, 99, 4, 1},
   };
   for (const Case& c : cases) {
@@ -236,8 +244,8 @@ TEST_F(FileSystemTest, PosixReadsStopAtTheEndOfTheFile) {
   struct SeekCase {
     std::int32_t offset, origin, result, position;
   };
-  const SeekCase seeks[] = {{0, 2, 0, 100}, {-10, 2, 0, 90}, {1, 2, -1, 90},  {-101, 2, -1, 90},
-                            {5, 1, 0, 95},  {6, 1, -1, 95},  {101, 0, -1, 95}, {-1, 0, -1, 95}, {3, 5, 0, 95}};
+  const SeekCase seeks[] = {{0, 2, 0, 100}, {-10, 2, 0, 90},  {1, 2, -1, 90},  {-101, 2, -1, 90}, {5, 1, 0, 95},
+                            {6, 1, -1, 95}, {101, 0, -1, 95}, {-1, 0, -1, 95}, {3, 5, 0, 95}};
   for (const SeekCase& s : seeks) {
     EXPECT_EQ(ops.PellFileSeek(handle, s.offset, s.origin), s.result);
     EXPECT_EQ(ops.PellFileTell(handle), s.position);
@@ -284,9 +292,14 @@ TEST_F(FileSystemTest, ArchivesInsideArchivesServeContainerOffsets) {
     std::string inner;
   };
   const Case cases[] = {
-      {"indexed inside indexed", IndexedArchiveWriter().Seeds(5, 6).File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).Build()},
-      {"end index inside indexed", ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).BuildEndIndex()},
-      {"local headers inside indexed", ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes, 0, 5).BuildLocalHeaders(true)},
+      {"indexed inside indexed",
+       IndexedArchiveWriter().Seeds(5, 6).File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).Build()},
+      {"end index inside indexed",
+       ZetArchiveWriter().File("pad.bin", Pattern(17)).File("sfx/inner.wav", inner_bytes).BuildEndIndex()},
+      {"local headers inside indexed", ZetArchiveWriter()
+                                           .File("pad.bin", Pattern(17))
+                                           .File("sfx/inner.wav", inner_bytes, 0, 5)
+                                           .BuildLocalHeaders(true)},
   };
   for (const Case& c : cases) {
     testkit::FreshPellFileSystem fs;
@@ -332,7 +345,8 @@ TEST_F(FileSystemTest, AnEntryBeyondItsArchivesWindowIsEmptyAtTheWindowsEnd) {
   const std::string container = Pattern(64) + inner + Pattern(64);
   const std::string path = dir_.Write("c.bin", container).string();
   auto* fs = fs_.Get();
-  ASSERT_EQ(fs->AddArchiveSegment(path.c_str(), 64, static_cast<std::int32_t>(inner.size()), true, true, true, "inner"), 0);
+  ASSERT_EQ(fs->AddArchiveSegment(path.c_str(), 64, static_cast<std::int32_t>(inner.size()), true, true, true, "inner"),
+            0);
   const char* where = nullptr;
   FileSegment segment;
   ASSERT_TRUE(fs->FindInArchives("a.wav", &where, &segment));
@@ -346,7 +360,8 @@ TEST_F(FileSystemTest, AnEntryBeyondItsArchivesWindowIsEmptyAtTheWindowsEnd) {
 }
 
 TEST_F(FileSystemTest, AddAndRemoveCyclesLeakNothing) {
-  const std::string indexed = dir_.Write("i.pack", IndexedArchiveWriter().File("a.wav", "A").Info("info", 1, 2, false, true).Build()).string();
+  const std::string indexed =
+      dir_.Write("i.pack", IndexedArchiveWriter().File("a.wav", "A").Info("info", 1, 2, false, true).Build()).string();
   const std::string zet = dir_.Write("z.zet", ZetArchiveWriter().File("b.wav", "B").BuildEndIndex()).string();
   const std::string walk = dir_.Write("w.zip", ZetArchiveWriter().File("d/c.wav", "C").BuildLocalHeaders()).string();
   dir_.Write("loose/d.wav", "D");
@@ -361,8 +376,10 @@ TEST_F(FileSystemTest, AddAndRemoveCyclesLeakNothing) {
     ASSERT_EQ(fs->AddArchive(zet.c_str(), true, true, true), 0);
     ASSERT_EQ(fs->AddArchive(walk.c_str(), true, true, true), 0);
     ASSERT_EQ(fs->AddFolderArchive("loose", 2, loose, true, true), 0);
-    EXPECT_EQ(OpenAndRead(fs, "a.wav") + OpenAndRead(fs, "b.wav") + OpenAndRead(fs, "c.wav") + OpenAndRead(fs, "d.wav"), "ABCD");
-    EXPECT_EQ(fs->AddArchive(dir_.Write("bad.pack", "Pelarch1").c_str(), true, true, true), 0);  // too short: empty zip-style
+    EXPECT_EQ(OpenAndRead(fs, "a.wav") + OpenAndRead(fs, "b.wav") + OpenAndRead(fs, "c.wav") + OpenAndRead(fs, "d.wav"),
+              "ABCD");
+    EXPECT_EQ(fs->AddArchive(dir_.Write("bad.pack", "Pelarch1").c_str(), true, true, true),
+              0);  // too short: empty zip-style
     EXPECT_EQ(fs->GetArchiveCount(), 5);
     EXPECT_EQ(fs->RemoveArchive("loose"), 0);
     ASSERT_EQ(fs->SetArchive(indexed.c_str(), true, true, true), 0);

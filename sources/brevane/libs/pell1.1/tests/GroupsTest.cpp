@@ -40,8 +40,8 @@ TEST(PellGroups, AFreshManagerHasOnlyTheMasterFoundByAnyCase) {
     const char* name;
     std::int32_t id;
   };
-  const Case cases[] = {{"MASTER", 0}, {"Master", 0}, {"master", 0}, {"mast", -1}, {"masters", -1}, {"", -1},
-                        {nullptr, -1}};
+  const Case cases[] = {{"MASTER", 0},   {"Master", 0}, {"master", 0}, {"mast", -1},
+                        {"masters", -1}, {"", -1},      {nullptr, -1}};
   for (const Case& c : cases) EXPECT_EQ(groups->FindGroup(c.name), c.id) << (c.name ? c.name : "null");
   EXPECT_EQ(groups->EffectiveVolume(0), 1.0f);
   EXPECT_EQ(groups->EffectivePitch(0), 1.0f);
@@ -91,10 +91,9 @@ TEST(PellGroups, VolumesAndPitchesMultiplyDownTheTreeCappedAt2) {
     float effective;  // of the grandchild
   };
   const Case cases[] = {
-      {0.5f, 0.5f, 1.0f, 0.25f}, {2.0f, 2.0f, 1.0f, 2.0f}, {1.5f, 1.0f, 1.0f, 1.5f}, {2.0f, 0.5f, 0.5f, 0.5f},
-      {3.0f, 1.0f, 1.0f, 2.0f},   // each value is held to 0..2 first
-      {-1.0f, 1.0f, 1.0f, 0.0f},
-      {2.0f, 2.0f, 0.25f, 1.0f},  // the cap applies to the product, not on the way
+      {0.5f, 0.5f, 1.0f, 0.25f}, {2.0f, 2.0f, 1.0f, 2.0f},  {1.5f, 1.0f, 1.0f, 1.5f},
+      {2.0f, 0.5f, 0.5f, 0.5f},  {3.0f, 1.0f, 1.0f, 2.0f},   // each value is held to 0..2 first
+      {-1.0f, 1.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 0.25f, 1.0f},  // the cap applies to the product, not on the way
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.parent << " " << c.child << " " << c.grandchild);
@@ -195,8 +194,8 @@ TEST(PellGroups, DescendantsAreFoundByWalkingUp) {
     std::uint32_t b;
     bool descendant;
   };
-  const Case cases[] = {{2, 1, true}, {2, 0, true}, {1, 2, false}, {3, 1, false}, {0, 0, true},
-                        {2, 2, true}, {7, 0, false}, {0, 3, false}};
+  const Case cases[] = {{2, 1, true}, {2, 0, true}, {1, 2, false}, {3, 1, false},
+                        {0, 0, true}, {2, 2, true}, {7, 0, false}, {0, 3, false}};
   for (const Case& c : cases) EXPECT_EQ(groups->IsDescendant(c.a, c.b), c.descendant) << c.a << " " << c.b;
 }
 

@@ -69,8 +69,8 @@ TEST(MiniBus, RoutesByBusNameIgnoringCase) {
     std::int32_t bus;
     std::int32_t heard;  // of 1000 (AUX1 at 0.25, AUX2 at 0.5, master unchanged)
   };
-  const Case cases[] = {{"AUX1", 0, 250}, {"aux1", 0, 250}, {"Aux2", 1, 500}, {"aux2", 1, 500},
-                        {"MASTER", 2, 1000}, {"AUX3", 2, 1000}, {"", 2, 1000}, {nullptr, 2, 1000}};
+  const Case cases[] = {{"AUX1", 0, 250},    {"aux1", 0, 250},  {"Aux2", 1, 500}, {"aux2", 1, 500},
+                        {"MASTER", 2, 1000}, {"AUX3", 2, 1000}, {"", 2, 1000},    {nullptr, 2, 1000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
     MiniBusManager manager;
@@ -244,9 +244,8 @@ TEST(MiniBus, GainRequestsByKind) {
     float aux1_dry, aux1_wet, aux2_dry, aux2_wet;  // after half of the 1 s fade
   };
   const Case cases[] = {
-      {"AUX1", 0, 0.75f, 0.0f, 1.0f, 0.0f}, {"aux1", 1, 1.0f, 0.5f, 1.0f, 0.0f},
-      {"AUX2", 2, 1.0f, 0.0f, 0.75f, 0.5f}, {"AUX2", 3, 1.0f, 0.0f, 1.0f, 0.0f},
-      {"AUX2", -1, 1.0f, 0.0f, 1.0f, 0.0f}, {"MASTER", 2, 1.0f, 0.0f, 1.0f, 0.0f},
+      {"AUX1", 0, 0.75f, 0.0f, 1.0f, 0.0f}, {"aux1", 1, 1.0f, 0.5f, 1.0f, 0.0f},  {"AUX2", 2, 1.0f, 0.0f, 0.75f, 0.5f},
+      {"AUX2", 3, 1.0f, 0.0f, 1.0f, 0.0f},  {"AUX2", -1, 1.0f, 0.0f, 1.0f, 0.0f}, {"MASTER", 2, 1.0f, 0.0f, 1.0f, 0.0f},
       {"AUX", 0, 1.0f, 0.0f, 1.0f, 0.0f},   {nullptr, 0, 1.0f, 0.0f, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {

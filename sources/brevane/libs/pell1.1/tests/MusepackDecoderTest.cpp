@@ -65,10 +65,10 @@ TEST(MusepackDecoder, ConvertsLibrarySamplesByFloorAndClamp) {
       {0.5f, 16384},
       {-0.5f, -16384},
       {1.0f / 32768.0f, 1},
-      {0.99f / 32768.0f, 0},          // floor, not rounding
-      {-0.01f / 32768.0f, -1},        // floor goes down for negatives
+      {0.99f / 32768.0f, 0},    // floor, not rounding
+      {-0.01f / 32768.0f, -1},  // floor goes down for negatives
       {32767.0f / 32768.0f, 32767},
-      {1.0f, 32767},                  // full scale and above clamp to the top
+      {1.0f, 32767},  // full scale and above clamp to the top
       {3.5f, 32767},
       {-1.0f, -32768},
       {below_minus_one, -32768},
@@ -93,7 +93,8 @@ TEST(MusepackDecoder, TheParameterBlockOverridesTheRate) {
     const std::int32_t block[4] = {c.first_word, 2, 16, 0};
     DecoderPlayer p;
     p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"), c.with_block ? block : nullptr);
-    EXPECT_EQ(static_cast<pell::DecoderMPC8*>(p.decoder.get())->GetSampleRateOverride(), c.with_block ? c.first_word : -1);
+    EXPECT_EQ(static_cast<pell::DecoderMPC8*>(p.decoder.get())->GetSampleRateOverride(),
+              c.with_block ? c.first_word : -1);
     EXPECT_EQ(p.cursor->GetTrackParams().sampleRate, c.rate);
     EXPECT_EQ(p.cursor->GetTrackParams().channels, 2);
     EXPECT_EQ(p.decoder->GetDecoderType(), 3);
@@ -126,8 +127,9 @@ TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
     bool loop;
     std::int32_t lands;  // -1: at the end
   };
-  const Case cases[] = {{30000, false, 30000}, {1, false, 1}, {frames + 700, true, 700}, {5 * frames + 3, true, 3},
-                        {frames, false, -1},   {frames + 1, false, -1}, {1 << 30, false, -1}};
+  const Case cases[] = {{30000, false, 30000},     {1, false, 1},       {frames + 700, true, 700},
+                        {5 * frames + 3, true, 3}, {frames, false, -1}, {frames + 1, false, -1},
+                        {1 << 30, false, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
     DecoderPlayer p;
@@ -221,8 +223,9 @@ TEST(MusepackDecoder, DescribesTheLibrarysProfile) {
   pell::JsonDebugWriter writer;
   EXPECT_EQ(p.cursor->Describe(&writer, all), 0);
   const std::string frames = std::to_string(p.cursor->GetTrackParams().sampleCount);
-  EXPECT_EQ(std::string(writer.Text()), R"({"type":"MPC","compression":"'Standard'","channel":1,"sample_rate":48000,"sample_count":)" +
-                                            frames + R"(,"bit_per_sample":16})");
+  EXPECT_EQ(std::string(writer.Text()),
+            R"({"type":"MPC","compression":"'Standard'","channel":1,"sample_rate":48000,"sample_count":)" + frames +
+                R"(,"bit_per_sample":16})");
   DecoderPlayer refused;
   refused.OpenMemory(DecoderMPC8Factory, "MPCK");
   pell::JsonDebugWriter other;

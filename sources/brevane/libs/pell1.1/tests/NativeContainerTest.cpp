@@ -144,28 +144,33 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
       {"empty", [] { return std::string(); }},
       {"seven bytes", [&] { return good.substr(0, 7); }},
       {"wrong magic", [&] { return "Peln" + good.substr(4); }},
-      {"header length 12", [&] {
+      {"header length 12",
+       [&] {
          std::string s = good;
          testkit::Set32(s, 4, 12);
          return s;
        }},
-      {"data offset inside the header", [&] {
+      {"data offset inside the header",
+       [&] {
          std::string s = good;
          testkit::Set32(s, 20, 20);
          return s;
        }},
-      {"data offset past the file", [&] {
+      {"data offset past the file",
+       [&] {
          std::string s = good;
          testkit::Set32(s, 20, static_cast<std::uint32_t>(s.size() + 100));
          return s;
        }},
-      {"data offset beyond 2 GiB", [&] {
+      {"data offset beyond 2 GiB",
+       [&] {
          std::string s = good;
          testkit::Set32(s, 20, 0x90000000u);
          return s;
        }},
       {"truncated chunk area", [&] { return good.substr(0, 60); }},
-      {"chunk past the chunk area", [&] {
+      {"chunk past the chunk area",
+       [&] {
          const NativeContainerWriter w = TablesPiece();
          auto chunks = w.Chunks();
          std::string area;
@@ -174,7 +179,8 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          std::string s = NativeContainerWriter::Assemble({}, "", 24 + area.size() + 8);
          return s.substr(0, 24) + area + std::string(8, '\0') + w.SegmentData();
        }},
-      {"chunk header cut by the area's end", [&] {
+      {"chunk header cut by the area's end",
+       [&] {
          const NativeContainerWriter w = TablesPiece();
          auto chunks = w.Chunks();
          chunks.push_back({"Xtra", ""});
@@ -184,7 +190,8 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          return s;
        }},
       {"format body of 20 bytes", [&] { return Edited("Afmt", [](std::string& b) { b += "abcd"; }); }},
-      {"segment entries of 20 bytes", [&] {
+      {"segment entries of 20 bytes",
+       [&] {
          return Edited("Segm", [](std::string& b) {
            std::string e;
            testkit::Put32(e, 1);
@@ -192,14 +199,17 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          });
        }},
       {"segment table with a stray byte", [&] { return Edited("Segm", [](std::string& b) { b += "x"; }); }},
-      {"negative segment offset", [&] { return Edited("Segm", [&](std::string& b) { entry(b, 1, 24, 0, 0xFFFFFFF0u); }); }},
-      {"segment size past 2 GiB", [&] { return Edited("Segm", [&](std::string& b) { entry(b, 2, 24, 1, 0x7FFFFFF0u); }); }},
+      {"negative segment offset",
+       [&] { return Edited("Segm", [&](std::string& b) { entry(b, 1, 24, 0, 0xFFFFFFF0u); }); }},
+      {"segment size past 2 GiB",
+       [&] { return Edited("Segm", [&](std::string& b) { entry(b, 2, 24, 1, 0x7FFFFFF0u); }); }},
       {"cue of a missing segment", [&] { return Edited("Cues", [&](std::string& b) { entry(b, 0, 12, 1, 3); }); }},
-      {"negative cue position", [&] { return Edited("Cues", [&](std::string& b) { entry(b, 0, 12, 2, 0xFFFFFFFFu); }); }},
-      {"unterminated state name", [&] {
-         return Edited("Stat", [](std::string& b) { std::fill(b.begin() + 8, b.begin() + 36, 'x'); });
-       }},
-      {"state entries of 36 bytes", [&] {
+      {"negative cue position",
+       [&] { return Edited("Cues", [&](std::string& b) { entry(b, 0, 12, 2, 0xFFFFFFFFu); }); }},
+      {"unterminated state name",
+       [&] { return Edited("Stat", [](std::string& b) { std::fill(b.begin() + 8, b.begin() + 36, 'x'); }); }},
+      {"state entries of 36 bytes",
+       [&] {
          return Edited("Stat", [](std::string& b) {
            std::string e;
            testkit::Put32(e, 1);
@@ -207,9 +217,12 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          });
        }},
       {"state of a missing playlist", [&] { return Edited("Stat", [&](std::string& b) { entry(b, 1, 32, 0, 7); }); }},
-      {"transition from a missing state", [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 0, 16, 0, 2); }); }},
-      {"transition to a negative state", [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 0, 16, 1, 0xFFFFFFFFu); }); }},
-      {"transition with a missing rule", [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 1, 16, 2, 2); }); }},
+      {"transition from a missing state",
+       [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 0, 16, 0, 2); }); }},
+      {"transition to a negative state",
+       [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 0, 16, 1, 0xFFFFFFFFu); }); }},
+      {"transition with a missing rule",
+       [&] { return Edited("Trsn", [&](std::string& b) { entry(b, 1, 16, 2, 2); }); }},
       {"group of a missing playlist", [&] { return Edited("Grps", [&](std::string& b) { entry(b, 0, 24, 0, 5); }); }},
       {"element of a missing playlist", [&] { return Edited("Grpe", [&](std::string& b) { entry(b, 0, 32, 0, 9); }); }},
       {"element of a missing group", [&] { return Edited("Grpe", [&](std::string& b) { entry(b, 0, 32, 2, 1); }); }},
@@ -223,13 +236,15 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
       {"no format", [&] { return Without("Afmt"); }},
       {"no states", [&] { return Without("Stat"); }},
       {"no playlists", [&] { return Without("Plst"); }},
-      {"two segment tables", [&] {
+      {"two segment tables",
+       [&] {
          const NativeContainerWriter w = TablesPiece();
          auto chunks = w.Chunks();
          chunks.push_back(chunks[1]);
          return NativeContainerWriter::Assemble(chunks, w.SegmentData());
        }},
-      {"257 coefficient pairs", [&] {
+      {"257 coefficient pairs",
+       [&] {
          NativeContainerWriter w = TablesPiece();
          w.formatTag = 2;
          w.blockAlign = 256;
@@ -237,7 +252,8 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          w.msCoefficients.assign(257, {256, 0});
          return w.Bytes();
        }},
-      {"coefficient chunk longer than its pairs", [&] {
+      {"coefficient chunk longer than its pairs",
+       [&] {
          NativeContainerWriter w = TablesPiece();
          w.formatTag = 2;
          w.blockAlign = 256;
@@ -247,7 +263,8 @@ TEST(NativeContainer, MalformedFilesGiveZeroTrackParams) {
          EditChunk(chunks, "Msae", [](std::string& b) { b += "abcd"; });
          return NativeContainerWriter::Assemble(chunks, w.SegmentData());
        }},
-      {"MS ADPCM without coefficients", [&] {
+      {"MS ADPCM without coefficients",
+       [&] {
          NativeContainerWriter w = TablesPiece();
          w.formatTag = 2;
          w.blockAlign = 256;
@@ -274,10 +291,14 @@ TEST(NativeContainer, CodingsTheReadersCannotServeGiveZeroTrackParams) {
     std::uint32_t rate;
   };
   const Case cases[] = {
-      {"no channels", 1, 0, 0, 44100},        {"nine channels", 1, 9, 18, 44100},
-      {"PCM frame of 3 bytes", 1, 1, 3, 44100}, {"no sample rate", 1, 2, 4, 0},
-      {"IMA block below its header", 17, 2, 7, 44100}, {"IMA without channels", 17, 0, 36, 44100},
-      {"MS block below its header", 2, 2, 13, 44100},  {"unknown coding", 3, 2, 4, 44100},
+      {"no channels", 1, 0, 0, 44100},
+      {"nine channels", 1, 9, 18, 44100},
+      {"PCM frame of 3 bytes", 1, 1, 3, 44100},
+      {"no sample rate", 1, 2, 4, 0},
+      {"IMA block below its header", 17, 2, 7, 44100},
+      {"IMA without channels", 17, 0, 36, 44100},
+      {"MS block below its header", 2, 2, 13, 44100},
+      {"unknown coding", 3, 2, 4, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

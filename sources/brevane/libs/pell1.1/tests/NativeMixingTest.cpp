@@ -41,7 +41,8 @@ TEST(NativeMixing, ElementsPlayFromTheirCuesAndLoopFromTheEntryCue) {
   const Case cases[] = {
       {"pre-entry: first pass from 0, later passes from the entry cue", true, 3, 1,
        Concat({CodedRun(0, 0, 79), CodedRun(0, 20, 79), CodedRun(0, 20, 79), CodedRun(1, 0, 59)})},
-      {"every pass from the entry cue", true, 2, 0, Concat({CodedRun(0, 20, 79), CodedRun(0, 20, 79), CodedRun(1, 0, 59)})},
+      {"every pass from the entry cue", true, 2, 0,
+       Concat({CodedRun(0, 20, 79), CodedRun(0, 20, 79), CodedRun(1, 0, 59)})},
       {"without cues, from frame 0 to the last frame", false, 2, 0,
        Concat({CodedRun(0, 0, 99), CodedRun(0, 0, 99), CodedRun(1, 0, 59)})},
   };
@@ -123,7 +124,7 @@ TEST(NativeMixing, NonzeroSyncStartsTheDestinationAtTheExitCue) {
   EXPECT_EQ(player.Call(600), CodedRun(0, 0, 599));
   player.Native()->RequestState("b");
   EXPECT_EQ(player.Call(50), CodedRun(0, 600, 649));  // still before the exit cue
-  const auto out = player.Call(100);                   // the exit cue (699) lies in this buffer
+  const auto out = player.Call(100);                  // the exit cue (699) lies in this buffer
   EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 98), CodedRun(0, 650, 698));
   EXPECT_EQ(Code(out, 49), SegmentCode(0) + SegmentCode(1));  // a's exit frame meets b's first frame
   EXPECT_EQ(FrameOf(out, 49), 699);

@@ -74,7 +74,10 @@ TEST(NativePlaylists, SequentialAndAlternatingPicks) {
       {"pick limit across playlist passes", {0, 3, {{0, 2, 4, 0, {0, 1, 2}, {}}}}, 8, {0, 1, 2, 0, -1, -1, -1, -1}},
       {"playlist looping twice", {0, 2, {{0, 1, -1, 0, {0, 1}, {}}}}, 5, {0, 1, 0, 1, -1}},
       {"mode 1 alternates groups", {1, 1, {{0, 1, -1, 0, {0, 1}, {}}, {0, 1, -1, 0, {2, 3}, {}}}}, 5, {0, 2, 1, 3, -1}},
-      {"other modes drain a group first", {0, 1, {{0, 1, -1, 0, {0, 1}, {}}, {0, 1, -1, 0, {2, 3}, {}}}}, 5, {0, 1, 2, 3, -1}},
+      {"other modes drain a group first",
+       {0, 1, {{0, 1, -1, 0, {0, 1}, {}}, {0, 1, -1, 0, {2, 3}, {}}}},
+       5,
+       {0, 1, 2, 3, -1}},
       {"playlist loop count 0 gives nothing", {0, 0, {{0, 1, -1, 0, {0, 1}, {}}}}, 3, {-1, -1, -1}},
       {"group loop count 0 gives nothing", {0, 1, {{0, 0, -1, 0, {0, 1}, {}}}}, 2, {-1, -1}},
       {"negative playlist loops never end", {0, -1, {{0, 1, -1, 0, {4, 5}, {}}}}, 9, {4, 5, 4, 5, 4, 5, 4, 5, 4}},
@@ -99,8 +102,8 @@ TEST(NativePlaylists, RandomGroupsSeededFromTheClock) {
   auto m = Build({0, 1, {{1, 3, -1, -1, {0, 1, 2, 3}, {}}}});
   const std::vector<int> order = Picks(*m, 4);
   EXPECT_EQ(std::set<int>(order.begin(), order.end()), (std::set<int>{0, 1, 2, 3}));
-  EXPECT_EQ(Picks(*m, 8), (std::vector<int>{order[0], order[1], order[2], order[3], order[0], order[1], order[2],
-                                             order[3]}));
+  EXPECT_EQ(Picks(*m, 8),
+            (std::vector<int>{order[0], order[1], order[2], order[3], order[0], order[1], order[2], order[3]}));
   EXPECT_EQ(Segment(m->Pick(0, 0)), -1);  // three loops of four picks
   // The same clock gives the same order in another copy.
   auto again = Build({0, 1, {{1, 3, -1, -1, {0, 1, 2, 3}, {}}}});

@@ -27,7 +27,8 @@ struct AdpcmWav : testkit::WavParts {
   std::vector<std::int16_t> decoded;
   std::int32_t Frames() const { return static_cast<std::int32_t>(decoded.size() / channels); }
   std::vector<std::int16_t> FramesOf(std::int64_t first, std::int64_t count) const {
-    return pell_test::Slice(decoded, static_cast<std::size_t>(first * channels), static_cast<std::size_t>(count * channels));
+    return pell_test::Slice(decoded, static_cast<std::size_t>(first * channels),
+                            static_cast<std::size_t>(count * channels));
   }
 };
 
@@ -84,10 +85,10 @@ TEST(NativeSegmentReaders, ShortLastBlocksAndMidSegmentStarts) {
     };
     const std::int32_t full = 2 * wav.samplesPerBlock;
     const Case cases[] = {
-        {full + tail_frames, -1},         // the short block gives what its bytes hold
-        {full + 10, -1},                  // cut at the sample count
+        {full + tail_frames, -1},                        // the short block gives what its bytes hold
+        {full + 10, -1},                                 // cut at the sample count
         {full + tail_frames, wav.samplesPerBlock + 37},  // starts inside the second block
-        {full + tail_frames, full + 3},   // starts inside the short block
+        {full + tail_frames, full + 3},                  // starts inside the short block
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.frames * 1000 + c.entry);

@@ -56,7 +56,8 @@ inline std::vector<std::int16_t> ReadS24High(const std::string& path) {
 // The largest difference between two sample runs; the length difference when they differ in
 // length (so a short decode never passes a tolerance).
 inline int MaxDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
-  if (a.size() != b.size()) return 100000 + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+  if (a.size() != b.size())
+    return 100000 + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
   int worst = 0;
   for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
   return worst;
@@ -146,8 +147,10 @@ struct DecoderPlayer {
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
     std::int64_t done = 0;
     while (done < frames) {
-      const std::int64_t ask = request_frames > 0 ? std::min<std::int64_t>(request_frames, frames - done) : frames - done;
-      const std::int32_t n = cursor->Decode(out.data() + done * channels, static_cast<std::int32_t>(ask * channels * 2));
+      const std::int64_t ask =
+          request_frames > 0 ? std::min<std::int64_t>(request_frames, frames - done) : frames - done;
+      const std::int32_t n =
+          cursor->Decode(out.data() + done * channels, static_cast<std::int32_t>(ask * channels * 2));
       if (n <= 0) break;
       done += n / (channels * 2);
     }

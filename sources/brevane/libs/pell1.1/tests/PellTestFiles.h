@@ -10,7 +10,8 @@ namespace pell_test {
 // n bytes whose values depend on their position and the seed, so misplaced reads show.
 inline std::string Pattern(std::size_t n, int seed = 0) {
   std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + static_cast<std::size_t>(seed) * 13) % 256);
+  for (std::size_t i = 0; i < n; ++i)
+    s[i] = static_cast<char>((i * 7 + i / 251 + static_cast<std::size_t>(seed) * 13) % 256);
   return s;
 }
 

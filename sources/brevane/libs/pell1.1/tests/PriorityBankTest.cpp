@@ -342,17 +342,17 @@ TEST(PellDistanceGain, TheThreeClampedModelsAndTheirEdges) {
     float gain;
   };
   const Case cases[] = {
-      {2, 0, 6.0f, 0.0f, 1.0f, 11.0f, 1.0f, 0.5f},    // linear: halfway
-      {2, 0, 0.5f, 0.0f, 1.0f, 11.0f, 1.0f, 1.0f},    // inside the reference distance
-      {2, 0, 30.0f, 0.0f, 1.0f, 11.0f, 1.0f, 0.0f},   // capped at the maximum
-      {2, 0, 30.0f, 0.0f, 1.0f, 11.0f, 2.0f, -1.0f},  // not clamped at 0
-      {2, 0, 6.0f, 0.0f, 11.0f, 11.0f, 1.0f, 1.0f},   // no range between the distances
-      {2, 0, 16.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},  // measured from the listener
-      {2, 1, 6.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},   // relative: from the origin
-      {2, -1, 6.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},  // non-positional: from the origin
-      {1, 0, 5.0f, 0.0f, 1.0f, 100.0f, 1.0f, 0.2f},   // inverse: 1 / (1 + 4)
-      {1, 0, 5.0f, 0.0f, 0.0f, 100.0f, 1.0f, 1.0f},   // reference 0
-      {1, 0, 5.0f, 0.0f, 1.0f, 100.0f, -1.0f, 1.0f},  // denominator at or below 0
+      {2, 0, 6.0f, 0.0f, 1.0f, 11.0f, 1.0f, 0.5f},      // linear: halfway
+      {2, 0, 0.5f, 0.0f, 1.0f, 11.0f, 1.0f, 1.0f},      // inside the reference distance
+      {2, 0, 30.0f, 0.0f, 1.0f, 11.0f, 1.0f, 0.0f},     // capped at the maximum
+      {2, 0, 30.0f, 0.0f, 1.0f, 11.0f, 2.0f, -1.0f},    // not clamped at 0
+      {2, 0, 6.0f, 0.0f, 11.0f, 11.0f, 1.0f, 1.0f},     // no range between the distances
+      {2, 0, 16.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},    // measured from the listener
+      {2, 1, 6.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},     // relative: from the origin
+      {2, -1, 6.0f, 10.0f, 1.0f, 11.0f, 1.0f, 0.5f},    // non-positional: from the origin
+      {1, 0, 5.0f, 0.0f, 1.0f, 100.0f, 1.0f, 0.2f},     // inverse: 1 / (1 + 4)
+      {1, 0, 5.0f, 0.0f, 0.0f, 100.0f, 1.0f, 1.0f},     // reference 0
+      {1, 0, 5.0f, 0.0f, 1.0f, 100.0f, -1.0f, 1.0f},    // denominator at or below 0
       {3, 0, 4.0f, 0.0f, 1.0f, 100.0f, 2.0f, 0.0625f},  // exponential: 4^-2
       {3, 0, 4.0f, 0.0f, 1.0f, 2.0f, 2.0f, 0.25f},      // capped at the maximum
       {3, 0, 4.0f, 0.0f, 1.0f, 100.0f, -1.0f, 1.0f},    // negative rolloff
@@ -366,8 +366,7 @@ TEST(PellDistanceGain, TheThreeClampedModelsAndTheirEdges) {
     placement.maxDistance = c.maximum;
     placement.rolloff = c.rolloff;
     const float listener[3] = {c.listenerX, 0.0f, 0.0f};
-    EXPECT_FLOAT_EQ(pell::DistanceGain(placement, listener, c.model), c.gain)
-        << "model " << c.model << " at " << c.x;
+    EXPECT_FLOAT_EQ(pell::DistanceGain(placement, listener, c.model), c.gain) << "model " << c.model << " at " << c.x;
   }
 }
 

@@ -88,7 +88,7 @@ TEST_F(RawDecoderTest, LoopsAndEndsOverMemoryAndFiles) {
       EXPECT_EQ(p.cursor->DecodeInto(&where, 600), 0);
       EXPECT_TRUE(p.cursor->IsEnded());
       ASSERT_EQ(p.cursor->Seek(0), 0);
-      EXPECT_FALSE(p.cursor->HasData());  // the end flag stays after a seek
+      EXPECT_FALSE(p.cursor->HasData());                  // the end flag stays after a seek
       EXPECT_EQ(p.cursor->Decode(out.data(), 600), 600);  // plain decoding still reads
     }
   }
@@ -164,7 +164,8 @@ TEST_F(RawDecoderTest, DescribesTheKeysInFlagOrder) {
                             pell::kDescribeSampleCount | pell::kDescribeBitPerSample;
   const Case cases[] = {
       {0, R"({"type":"RAW"})"},
-      {all, R"({"type":"RAW","compression":"none","channel":2,"sample_rate":22050,"sample_count":4294967294,"bit_per_sample":16})"},
+      {all,
+       R"({"type":"RAW","compression":"none","channel":2,"sample_rate":22050,"sample_count":4294967294,"bit_per_sample":16})"},
       {pell::kDescribeBitPerSample | pell::kDescribeChannel, R"({"type":"RAW","channel":2,"bit_per_sample":16})"},
       {~all, R"({"type":"RAW"})"},
   };

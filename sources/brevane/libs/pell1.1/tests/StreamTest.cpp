@@ -57,8 +57,7 @@ TEST_F(StreamTest, EveryCursorKindSeeksReadsAndEndsAlike) {
     std::function<void(Opened&)> open;
   };
   const Kind kinds[] = {
-      {"memory", true,
-       [&](Opened& o) { o.stream = pell::StreamMemoryBufferFactory(&memory); }},
+      {"memory", true, [&](Opened& o) { o.stream = pell::StreamMemoryBufferFactory(&memory); }},
       {"C file", false, [&](Opened& o) { o.stream = pell::StreamCFileFactory(file.c_str()); }},
       {"window of a memory cursor", false,
        [&](Opened& o) {
@@ -109,9 +108,7 @@ TEST_F(StreamTest, EveryCursorKindSeeksReadsAndEndsAlike) {
         {-3, 1, 0, 97},    // backwards from the position
         {3, 7, 0, 97},     // another origin keeps the position
         {101, 0, -1, 97},  // beyond the size: refused, the position stays
-        {-1, 0, -1, 97},
-        {-1, 2, -1, 97},
-        {0, 0, 0, 0},
+        {-1, 0, -1, 97},  {-1, 2, -1, 97}, {0, 0, 0, 0},
     };
     for (const SeekCase& s : seeks) {
       EXPECT_EQ(c.Seek(s.offset, s.origin), s.result) << s.offset << " from " << s.origin;

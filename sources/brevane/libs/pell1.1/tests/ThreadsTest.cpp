@@ -53,7 +53,8 @@ void TimedCallback(void* user_data, std::int64_t user_value) {
   p->seen_data = user_data;
   p->seen_value = user_value;
   const int i = p->calls++;
-  p->time->Advance((i < static_cast<int>(p->callback_ms.size()) ? p->callback_ms[static_cast<std::size_t>(i)] : 0.5) / 1000.0);
+  p->time->Advance((i < static_cast<int>(p->callback_ms.size()) ? p->callback_ms[static_cast<std::size_t>(i)] : 0.5) /
+                   1000.0);
 }
 
 TEST(PellThread, SleepsWhatTheCadenceLeavesAndStops) {

@@ -70,10 +70,10 @@ struct ToolFile {
 };
 
 const ToolFile kToolFiles[] = {
-    {"pcm16_mono.wav", 1, 22050, 19845, "PCM"},      {"pcm16_stereo.wav", 2, 44100, 57330, "PCM"},
-    {"pcm24_stereo.wav", 2, 48000, 24000, "PCM"},    {"pcm24_mono.wav", 1, 22050, 11025, "PCM"},
-    {"ima_mono.wav", 1, 22050, 19845, "IMAADPCM"},   {"ima_stereo.wav", 2, 44100, 57330, "IMAADPCM"},
-    {"ms_mono.wav", 1, 22050, 19845, "MSADPCM"},     {"ms_stereo.wav", 2, 44100, 57330, "MSADPCM"},
+    {"pcm16_mono.wav", 1, 22050, 19845, "PCM"},    {"pcm16_stereo.wav", 2, 44100, 57330, "PCM"},
+    {"pcm24_stereo.wav", 2, 48000, 24000, "PCM"},  {"pcm24_mono.wav", 1, 22050, 11025, "PCM"},
+    {"ima_mono.wav", 1, 22050, 19845, "IMAADPCM"}, {"ima_stereo.wav", 2, 44100, 57330, "IMAADPCM"},
+    {"ms_mono.wav", 1, 22050, 19845, "MSADPCM"},   {"ms_stereo.wav", 2, 44100, 57330, "MSADPCM"},
     {"list_stereo.wav", 2, 44100, 57330, "PCM"},
 };
 
@@ -129,8 +129,9 @@ TEST(WaveDecoderToolFiles, LoopAcrossTheEndInOneDecode) {
     p.OpenMemory(DecoderMSWavFactory, pell_test::ToolSoundBytes(f.name));
     ASSERT_EQ(p.Channels(), f.channels);
     p.cursor->SetLoop(true);
-    std::vector<std::int16_t> expected = Is24Bit(f.name) ? pell_test::ReadS24High(testkit::ToolSound(f.name) + ".s24")
-                                                    : Slice(pell_test::ToolReference(f.name), 0, static_cast<std::size_t>(f.frames * f.channels));
+    std::vector<std::int16_t> expected =
+        Is24Bit(f.name) ? pell_test::ReadS24High(testkit::ToolSound(f.name) + ".s24")
+                        : Slice(pell_test::ToolReference(f.name), 0, static_cast<std::size_t>(f.frames * f.channels));
     const std::size_t extra = 777 * static_cast<std::size_t>(f.channels);
     expected.insert(expected.end(), expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(extra));
     // Start near the end so the call holds the end and the start.
@@ -150,8 +151,8 @@ TEST(WaveDecoderToolFiles, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
     std::int32_t lands;  // -1: at the end
   };
   const Case cases[] = {
-      {"pcm16_stereo.wav", 12345, false, 12345}, {"ima_stereo.wav", 1234, false, 1234},
-      {"ms_mono.wav", 5000, false, 5000},        {"ima_mono.wav", 505, false, 505},
+      {"pcm16_stereo.wav", 12345, false, 12345},    {"ima_stereo.wav", 1234, false, 1234},
+      {"ms_mono.wav", 5000, false, 5000},           {"ima_mono.wav", 505, false, 505},
       {"pcm16_stereo.wav", 57330 + 100, true, 100}, {"ima_stereo.wav", 3 * 57330 + 2000, true, 2000},
       {"ms_stereo.wav", 57330 + 2036, true, 2036},  {"pcm24_mono.wav", 11025 + 1, true, 1},
       {"pcm16_mono.wav", 19845 + 100, false, -1},   {"ima_stereo.wav", 57330 + 1, false, -1},
@@ -203,13 +204,19 @@ std::vector<BuiltCase> BuiltCases() {
   cases.push_back({"a LIST chunk between the format and the data",
                    WavBuilder().Format(Pcm(2, 16)).Chunk("LIST", "INFOICMT\x03\0\0\0ab\0").Data(three).Bytes(),
                    {1, -1, 2, -2, 3, -3}});
-  cases.push_back({"the data before the format", WavBuilder().Data(three).Format(Pcm(2, 16)).Bytes(),
-                   {1, -1, 2, -2, 3, -3}});
-  cases.push_back({"24-bit samples keep their two upper bytes",
-                   WavBuilder().Format(Pcm(1, 24)).Data(Bytes({0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80})).Bytes(),
-                   {0x5634, -1, -32768}});
+  cases.push_back(
+      {"the data before the format", WavBuilder().Data(three).Format(Pcm(2, 16)).Bytes(), {1, -1, 2, -2, 3, -3}});
+  cases.push_back(
+      {"24-bit samples keep their two upper bytes",
+       WavBuilder().Format(Pcm(1, 24)).Data(Bytes({0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80})).Bytes(),
+       {0x5634, -1, -32768}});
   cases.push_back({"PCM plays every data chunk in turn, an odd one padded",
-                   WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({7, 8})).Chunk("data", Bytes({9, 0, 10})).Data(testkit::Pcm16Bytes({11})).Bytes(),
+                   WavBuilder()
+                       .Format(Pcm(1, 16))
+                       .Data(testkit::Pcm16Bytes({7, 8}))
+                       .Chunk("data", Bytes({9, 0, 10}))
+                       .Data(testkit::Pcm16Bytes({11}))
+                       .Bytes(),
                    {7, 8, 9, 11}});
   cases.push_back({"chunks after the RIFF size are not read",
                    WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({5, 6})).Bytes(4 + 24 + 12) +
@@ -225,13 +232,22 @@ std::vector<BuiltCase> BuiltCases() {
                    {30000, 32767, 32767, 29043, 32428, 32767, 32767, 32767, 32767}});
   // Stereo: a 4-byte group per channel per round; left 0 then code 1, right 100 then code 12 last.
   cases.push_back({"a stereo IMA ADPCM block",
-                   WavBuilder().Format(Ima(2, 16)).Fact(9).Data(Bytes({0, 0, 0, 0, 100, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0xC0})).Bytes(),
+                   WavBuilder()
+                       .Format(Ima(2, 16))
+                       .Fact(9)
+                       .Data(Bytes({0, 0, 0, 0, 100, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0xC0}))
+                       .Bytes(),
                    {0, 100, 0, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 93}});
   cases.push_back({"IMA ADPCM stops at the fact count",
                    WavBuilder().Format(Ima(1, 8)).Fact(4).Data(Bytes({0xE8, 0x03, 0, 0, 0x70, 0x08, 0, 0})).Bytes(),
                    {1000, 1000, 1011, 1009}});
   cases.push_back({"IMA ADPCM plays only the first data chunk",
-                   WavBuilder().Format(Ima(1, 8)).Fact(20).Data(Bytes({0xE8, 0x03, 0, 0, 0x70, 0x08, 0, 0})).Data(Bytes({1, 0, 0, 0, 0, 0, 0, 0})).Bytes(),
+                   WavBuilder()
+                       .Format(Ima(1, 8))
+                       .Fact(20)
+                       .Data(Bytes({0xE8, 0x03, 0, 0, 0x70, 0x08, 0, 0}))
+                       .Data(Bytes({1, 0, 0, 0, 0, 0, 0, 0}))
+                       .Bytes(),
                    {1000, 1000, 1011, 1009, 1010, 1011, 1012, 1013, 1014}});
   // MS, mono: pair 0 (256, 0), delta 16, sample 1 = 100, sample 2 = 50; codes 1 and -1.
   cases.push_back({"an MS ADPCM block",
@@ -239,19 +255,25 @@ std::vector<BuiltCase> BuiltCases() {
                    {50, 100, 116, 100}});
   // Stereo: pairs 0 and 1 (512, -256), deltas 16 and 32; the high nibble is the left channel.
   cases.push_back({"a stereo MS ADPCM block",
-                   WavBuilder().Format(Ms(2, 15, 3)).Fact(3).Data(Bytes({0, 1, 16, 0, 32, 0, 0, 0, 0xE8, 0x03, 0, 0, 0xF4, 0x01, 0x21})).Bytes(),
+                   WavBuilder()
+                       .Format(Ms(2, 15, 3))
+                       .Fact(3)
+                       .Data(Bytes({0, 1, 16, 0, 32, 0, 0, 0, 0xE8, 0x03, 0, 0, 0xF4, 0x01, 0x21}))
+                       .Bytes(),
                    {0, 500, 0, 1000, 32, 1532}});
   // Full-scale samples and delta with the largest codes: the delta grows past 32 bits' reach
   // unless held, and the samples stay at the top.
   {
     std::string block = Bytes({0, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F});
     block += std::string(40, '\x77');
-    cases.push_back({"an MS ADPCM block whose delta keeps growing", WavBuilder().Format(Ms(1, 47, 82)).Fact(82).Data(block).Bytes(),
+    cases.push_back({"an MS ADPCM block whose delta keeps growing",
+                     WavBuilder().Format(Ms(1, 47, 82)).Fact(82).Data(block).Bytes(),
                      std::vector<std::int16_t>(82, 32767)});
   }
   // A predictor index naming no coefficient pair (7 pairs): the block gives nothing.
   cases.push_back({"an MS ADPCM block with predictor 7 of 7 pairs",
-                   WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(Bytes({7, 16, 0, 100, 0, 50, 0, 0x1F})).Bytes(), {}});
+                   WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(Bytes({7, 16, 0, 100, 0, 50, 0, 0x1F})).Bytes(),
+                   {}});
   return cases;
 }
 
@@ -296,10 +318,8 @@ TEST(WaveDecoderBuilt, FramesPerAdpcmBlock) {
     std::int32_t frames;
   };
   const Case cases[] = {
-      {"mono IMA, block align 256", Ima(1, 256), 505},
-      {"stereo IMA, block align 512", Ima(2, 512), 505},
-      {"stereo IMA, block align 2048", Ima(2, 2048), 2041},
-      {"stereo MS, block align 1024", Ms(2, 1024, 1012), 1012},
+      {"mono IMA, block align 256", Ima(1, 256), 505},      {"stereo IMA, block align 512", Ima(2, 512), 505},
+      {"stereo IMA, block align 2048", Ima(2, 2048), 2041}, {"stereo MS, block align 1024", Ms(2, 1024, 1012), 1012},
       {"mono MS, block align 512", Ms(1, 512, 1012), 1012},
   };
   for (const Case& c : cases) {
@@ -309,7 +329,8 @@ TEST(WaveDecoderBuilt, FramesPerAdpcmBlock) {
     // One block and a fact count beyond it: the block's frames, then the end of the data.
     p.OpenMemory(DecoderMSWavFactory, WavBuilder().Format(c.format).Fact(100000).Data(block).Bytes());
     ASSERT_NE(p.Channels(), 0);
-    auto* sub = static_cast<pell::PellMSWavSubDecoderADPCM*>(kiv::Cast<pell::DecoderMSWavCursor>(p.cursor)->GetSubDecoder());
+    auto* sub =
+        static_cast<pell::PellMSWavSubDecoderADPCM*>(kiv::Cast<pell::DecoderMSWavCursor>(p.cursor)->GetSubDecoder());
     EXPECT_EQ(sub->GetFramesPerBlock(), c.frames);
     EXPECT_EQ(p.DecodeToEnd(4096).size(), static_cast<std::size_t>(c.frames * c.format.channels));
   }
@@ -350,8 +371,10 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
       {"empty file", ""},
       {"shorter than a RIFF header", good.substr(0, 10)},
       {"not RIFF", "RIFX" + good.substr(4)},
-      {"not WAVE", WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(static_cast<std::uint32_t>(good.size() - 8), "AVI ")},
-      {"RIFF size beyond the file", WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(static_cast<std::uint32_t>(good.size()))},
+      {"not WAVE",
+       WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(static_cast<std::uint32_t>(good.size() - 8), "AVI ")},
+      {"RIFF size beyond the file",
+       WavBuilder().Format(Pcm(1, 16)).Data(pcm).Bytes(static_cast<std::uint32_t>(good.size()))},
       {"truncated inside the data", good.substr(0, good.size() - 1)},
       {"a chunk past the RIFF size", past_riff},
       {"a chunk past the end of the file", past_file},
@@ -373,7 +396,8 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
       {"IMA ADPCM, blocks shorter than the stereo header", WavBuilder().Format(Ima(2, 7)).Fact(10).Data(block).Bytes()},
       {"IMA ADPCM, nine channels", WavBuilder().Format(Ima(9, 64)).Fact(10).Data(block).Bytes()},
       {"IMA ADPCM, three channels", WavBuilder().Format(Ima(3, 64)).Fact(10).Data(block).Bytes()},
-      {"MS ADPCM, blocks shorter than the stereo header", WavBuilder().Format(Ms(2, 13, 2)).Fact(10).Data(block).Bytes()},
+      {"MS ADPCM, blocks shorter than the stereo header",
+       WavBuilder().Format(Ms(2, 13, 2)).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, three channels", WavBuilder().Format(Ms(3, 64, 10)).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, 0 samples per block", WavBuilder().Format(Ms(1, 64, 0)).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, extension beyond 1030 bytes", WavBuilder().Format(ms_big).Fact(10).Data(block).Bytes()},
@@ -381,7 +405,8 @@ TEST(WaveDecoderBuilt, RefusesMalformedAndUnsupportedFiles) {
       {"MS ADPCM, more pairs counted than written", WavBuilder().Format(ms_count_past).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, extension without a pair count", WavBuilder().Format(ms_short).Fact(10).Data(block).Bytes()},
       {"MS ADPCM, no extension", WavBuilder().Format(ms_none).Fact(10).Data(block).Bytes()},
-      {"ADPCM, fact count beyond 32-bit positions", WavBuilder().Format(Ima(1, 64)).Fact(0x80000000u).Data(block).Bytes()},
+      {"ADPCM, fact count beyond 32-bit positions",
+       WavBuilder().Format(Ima(1, 64)).Fact(0x80000000u).Data(block).Bytes()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -479,12 +504,19 @@ TEST(WaveDecoderBuilt, AllocationFailuresRefuseWithoutLeaking) {
     bool refused;
   };
   const Case cases[] = {
-      {"first data node", WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Bytes(), "pell_decoder_mswav", "ParseFile", true},
-      {"later data node", WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Data(testkit::Pcm16Bytes({2})).Bytes(), "MSHeaders", "AddNode", true},
-      {"sub-decoder", WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Bytes(), "pell_decoder_mswav", "DecoderMSWavCursor", true},
-      {"IMA blocks", WavBuilder().Format(Ima(1, 8)).Fact(9).Data(std::string(8, '\0')).Bytes(), "pell_mswav_subdecoder_imaadpcm", "PellMSWavSubDecoderIMAADPCM", true},
-      {"MS blocks", WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(std::string(8, '\0')).Bytes(), "pell_mswav_subdecoder_msadpcm", "PellMSWavSubDecoderMSADPCM", true},
-      {"24-bit scratch", WavBuilder().Format(Pcm(1, 24)).Data(std::string(9, '\0')).Bytes(), "pell_mswav_subdecoder_pcm", "Read24Bits", false},
+      {"first data node", WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Bytes(), "pell_decoder_mswav",
+       "ParseFile", true},
+      {"later data node",
+       WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Data(testkit::Pcm16Bytes({2})).Bytes(),
+       "MSHeaders", "AddNode", true},
+      {"sub-decoder", WavBuilder().Format(Pcm(1, 16)).Data(testkit::Pcm16Bytes({1})).Bytes(), "pell_decoder_mswav",
+       "DecoderMSWavCursor", true},
+      {"IMA blocks", WavBuilder().Format(Ima(1, 8)).Fact(9).Data(std::string(8, '\0')).Bytes(),
+       "pell_mswav_subdecoder_imaadpcm", "PellMSWavSubDecoderIMAADPCM", true},
+      {"MS blocks", WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(std::string(8, '\0')).Bytes(),
+       "pell_mswav_subdecoder_msadpcm", "PellMSWavSubDecoderMSADPCM", true},
+      {"24-bit scratch", WavBuilder().Format(Pcm(1, 24)).Data(std::string(9, '\0')).Bytes(),
+       "pell_mswav_subdecoder_pcm", "Read24Bits", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -523,8 +555,8 @@ TEST(WaveDecoderBuilt, DescribesItsKeysInFlagOrder) {
   const Case cases[] = {
       {WavBuilder().Format(Ima(2, 16)).Fact(9).Data(std::string(16, '\0')).Bytes(), all,
        R"({"type":"WAV","compression":"IMAADPCM","channel":2,"sample_rate":8000,"sample_count":9,"bit_per_sample":16})"},
-      {WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(std::string(8, '\0')).Bytes(), pell::kDescribeChannel | pell::kDescribeBitPerSample,
-       R"({"type":"WAV","channel":1,"bit_per_sample":16})"},
+      {WavBuilder().Format(Ms(1, 8, 4)).Fact(4).Data(std::string(8, '\0')).Bytes(),
+       pell::kDescribeChannel | pell::kDescribeBitPerSample, R"({"type":"WAV","channel":1,"bit_per_sample":16})"},
       {WavBuilder().Format(float32).Data(std::string(8, '\0')).Bytes(), all,
        R"({"type":"WAV","compression":"Unsupported","channel":0,"sample_rate":0,"sample_count":0,"bit_per_sample":0})"},
       {WavBuilder().Format(Pcm(1, 16)).Data(std::string(8, '\0')).Bytes(), 0, R"({"type":"WAV"})"},

@@ -37,10 +37,9 @@ class Sha1 : public ::testing::TestWithParam<bool> {
   void TearDown() override { sdkutils::Sha1::AllowHardware(true); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, Sha1, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "HardwareWherePresent" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1, ::testing::Values(true, false), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "HardwareWherePresent" : "Portable";
+});
 
 TEST_P(Sha1, PathSwitch) {
   if (!GetParam()) {

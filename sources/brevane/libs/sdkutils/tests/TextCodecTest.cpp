@@ -12,8 +12,14 @@ namespace {
 
 TEST(Base64, EncodeTable) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
   };
   for (const auto& [plain, text] : cases) EXPECT_EQ(sdkutils::Base64Encode(plain), text) << plain;
 }
@@ -38,16 +44,8 @@ TEST(Base64, DecodeResultCodes) {
     std::string bytes;  // when done
   };
   const Case cases[] = {
-      {"Zm9v", 0, "foo"},
-      {"Zm8=", 0, "fo"},
-      {"Zg==", 0, "f"},
-      {"", 0, ""},
-      {"Zm9", 2, ""},
-      {"Zm9vY", 2, ""},
-      {"Zm 9", 3, ""},
-      {"Zm9-", 3, ""},
-      {"Zm9v\n", 2, ""},
-      {"Zm9vYm\nA", 3, ""},
+      {"Zm9v", 0, "foo"}, {"Zm8=", 0, "fo"}, {"Zg==", 0, "f"}, {"", 0, ""},       {"Zm9", 2, ""},
+      {"Zm9vY", 2, ""},   {"Zm 9", 3, ""},   {"Zm9-", 3, ""},  {"Zm9v\n", 2, ""}, {"Zm9vYm\nA", 3, ""},
   };
   for (const auto& c : cases) {
     std::string out = "untouched";
@@ -98,8 +96,15 @@ TEST(Uuid, ToWords) {
 
 TEST(Numbers, DecimalDigits) {
   const std::pair<std::uint64_t, int> cases[] = {
-      {0, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {10000000000000ull, 14}, {9999999999999ull, 13},
-      {10000000000000000000ull, 20}, {18446744073709551615ull, 20},
+      {0, 1},
+      {9, 1},
+      {10, 2},
+      {99, 2},
+      {100, 3},
+      {10000000000000ull, 14},
+      {9999999999999ull, 13},
+      {10000000000000000000ull, 20},
+      {18446744073709551615ull, 20},
   };
   for (auto [v, d] : cases) EXPECT_EQ(sdkutils::DecimalDigits(v), d) << v;
 }

@@ -39,11 +39,11 @@ TEST(TimeText, ParseDateTimeTable) {
       {"1970-01-01 00:00:00", 0},
       {"1969-12-31 23:59:59", -1},
       {"2020/01/01T00:00:00Z", 1577836800},  // any one separator
-      {"2020-01-01", 1577836800},             // missing numbers read as 0
-      {"2024-02-29 12:30:15", 1709209815},    // leap day
-      {"2038-01-19 03:14:08", 2147483648},    // one past the 32-bit range
+      {"2020-01-01", 1577836800},            // missing numbers read as 0
+      {"2024-02-29 12:30:15", 1709209815},   // leap day
+      {"2038-01-19 03:14:08", 2147483648},   // one past the 32-bit range
       {"2100-03-01 00:00:00", 4107542400},
-      {"2020-13-01 00:00:00", 1609459200},    // month 13 carries into the next year
+      {"2020-13-01 00:00:00", 1609459200},  // month 13 carries into the next year
       {"", -1},
       {"garbage", -1},
   };

@@ -59,8 +59,13 @@ std::string EvpHex(const std::string& bytes, const EVP_MD* md) {
 TEST(CodecBase64, EncodesTheRfcVectors) {
   const struct {
     std::string bytes, text;
-  } cases[] = {{"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-               {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  } cases[] = {{"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"},
+               {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Encode(c.bytes), c.text) << c.bytes;
     EXPECT_EQ(Decode(c.text, false), c.bytes) << c.text;
@@ -103,7 +108,7 @@ TEST(CodecBase64, DecodesStrictAndLenientTexts) {
       {"AAAA", false, 3, std::string(3, '\0')},
       {"AAA=", false, 2, std::string(2, '\0')},
       {"AA==", false, 1, std::string(1, '\0')},
-      {"Z", false, 0, ""},      // a single leftover character gives nothing
+      {"Z", false, 0, ""},  // a single leftover character gives nothing
       {"====", false, 0, ""},
       {"Zm9vY", false, 3, "foo"},
       {"Zm9v\r\nYmFy", true, 6, "foobar"},  // lenient: characters outside the alphabet are skipped
@@ -144,9 +149,13 @@ TEST(CodecBase64, RoundTripsRandomBuffers) {
 TEST(CodecUrl, PercentEncodesEverythingButUnreservedCharacters) {
   const struct {
     std::string in, out;
-  } cases[] = {{"a b", "a%20b"},          {"a/b", "a%2Fb"},     {"~-._", "~-._"},
-               {"\xC3\xA9", "%C3%A9"},    {"a+b=c&d", "a%2Bb%3Dc%26d"},
-               {"AZaz09", "AZaz09"},      {std::string("\0\x7f", 2), "%00%7F"}};
+  } cases[] = {{"a b", "a%20b"},
+               {"a/b", "a%2Fb"},
+               {"~-._", "~-._"},
+               {"\xC3\xA9", "%C3%A9"},
+               {"a+b=c&d", "a%2Bb%3Dc%26d"},
+               {"AZaz09", "AZaz09"},
+               {std::string("\0\x7f", 2), "%00%7F"}};
   for (const auto& c : cases) {
     std::string out = "q=";
     EXPECT_TRUE(Codec::EncodeUrlRFC3986(c.in, out));
@@ -238,7 +247,8 @@ TEST(CodecXxtea, FollowsItsSizeRules) {
 
   const struct {
     std::uint64_t count, size;
-  } sizes[] = {{0, 0}, {1, 4}, {4, 4}, {7, 8}, {9, 12}, {~std::uint64_t{0} - 3, ~std::uint64_t{0} - 3}, {~std::uint64_t{0}, 0}};
+  } sizes[] = {
+      {0, 0}, {1, 4}, {4, 4}, {7, 8}, {9, 12}, {~std::uint64_t{0} - 3, ~std::uint64_t{0} - 3}, {~std::uint64_t{0}, 0}};
   for (const auto& s : sizes) EXPECT_EQ(Codec::GetEncryptedXXTEASize(s.count), s.size) << s.count;
 }
 

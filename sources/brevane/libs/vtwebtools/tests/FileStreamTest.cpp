@@ -19,8 +19,8 @@ TEST_F(FileStreamTest, OpenRefusesWhatItCannotServe) {
     std::uint32_t flags;
     bool opens;
   } cases[] = {
-      {existing.c_str(), 0, false},       {existing.c_str(), 0x100 | 1, false}, {existing.c_str(), 0x200 | 2, false},
-      {nullptr, 1, false},                {existing.c_str(), 1, true},          {existing.c_str(), 3, true},
+      {existing.c_str(), 0, false}, {existing.c_str(), 0x100 | 1, false}, {existing.c_str(), 0x200 | 2, false},
+      {nullptr, 1, false},          {existing.c_str(), 1, true},          {existing.c_str(), 3, true},
       {missing.c_str(), 1, false},
   };
   for (const auto& c : cases) {

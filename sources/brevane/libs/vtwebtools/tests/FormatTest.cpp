@@ -15,11 +15,11 @@ TEST(Format, PlaceholdersOfTextArguments) {
     const char* format;
     std::string expected;
   } cases[] = {
-      {"{}", "one"},           {"{0}", "one"},          {"{1}", ""},  // no second argument: nothing
-      {"<{:x}>", "<one>"},     {"<{0:X}>", "<one>"},    {"a{{b", "a{{b"},
-      {"a}b", "a}b"},          {"abc{", "abc"},         {"abc{5", "abc"},
-      {"x{:y}z", "x"},         {"x{0 }z", "x"},         {"", ""},
-      {"{}{}{}", "one"},       {"{{}", "{{}"},          {"{99999999999999999999}|", "|"},
+      {"{}", "one"},       {"{0}", "one"},       {"{1}", ""},  // no second argument: nothing
+      {"<{:x}>", "<one>"}, {"<{0:X}>", "<one>"}, {"a{{b", "a{{b"},
+      {"a}b", "a}b"},      {"abc{", "abc"},      {"abc{5", "abc"},
+      {"x{:y}z", "x"},     {"x{0 }z", "x"},      {"", ""},
+      {"{}{}{}", "one"},   {"{{}", "{{}"},       {"{99999999999999999999}|", "|"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatArgs_CStr(c.format, "one"), c.expected) << c.format;
   EXPECT_EQ(FormatArgs_CStr("[{}]", nullptr), "[]");
@@ -110,9 +110,13 @@ TEST(Format, DoublesWithOtherPrecisions) {
     double value;
     std::uint8_t precision;
     std::string expected;
-  } cases[] = {{3.14159265, 1, "3.1"},  {3.14159265, 2, "3.14"}, {3.14159265, 9, "3.14159265"},
+  } cases[] = {{3.14159265, 1, "3.1"},
+               {3.14159265, 2, "3.14"},
+               {3.14159265, 9, "3.14159265"},
                {3.14159265, 200, "3.14159265"},  // above 10 counts as 10
-               {0.1, 10, "0.1"},        {2.0000000001, 10, "2.0000000001"}, {0.96, 1, "1"}};
+               {0.1, 10, "0.1"},
+               {2.0000000001, 10, "2.0000000001"},
+               {0.96, 1, "1"}};
   for (const auto& c : cases) {
     std::string out;
     std::size_t pos = 0;

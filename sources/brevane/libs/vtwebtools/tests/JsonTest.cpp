@@ -76,9 +76,9 @@ TEST(JsonHelpers, TypedGetters) {
     const char* member;
     int result;
     std::string text;
-  } members[] = {{R"({"k": "v"})", "k", 0, "v"},   {R"({"k": 1})", "k", -100002, ""},
+  } members[] = {{R"({"k": "v"})", "k", 0, "v"},       {R"({"k": 1})", "k", -100002, ""},
                  {R"({"k": null})", "k", -100003, ""}, {R"({"k": "v"})", "other", -100002, ""},
-                 {"null", "k", -100003, ""},         {R"(["k"])", "k", -100003, ""}};
+                 {"null", "k", -100003, ""},           {R"(["k"])", "k", -100003, ""}};
   for (const auto& m : members) {
     std::string text;
     EXPECT_EQ(JsonValue::GetStringMember(Parsed(m.value), m.member, text), m.result) << m.value;
@@ -136,7 +136,8 @@ TEST(JsonHelpers, StyledTextKeepsItsLayout) {
       {R"({"b": 1, "a": "x"})", "{\n   \"a\" : \"x\",\n   \"b\" : 1\n}\n"},
       {R"([1, 2, "three"])", "[ 1, 2, \"three\" ]\n"},
       {R"({"list": [{"k": true}], "o": {"inner": []}})",
-       "{\n   \"list\" : [\n      {\n         \"k\" : true\n      }\n   ],\n   \"o\" : {\n      \"inner\" : []\n   }\n}\n"},
+       "{\n   \"list\" : [\n      {\n         \"k\" : true\n      }\n   ],\n   \"o\" : {\n      \"inner\" : []\n   "
+       "}\n}\n"},
       // A member whose line passes 74 columns stays on its line.
       {R"({"key": "0123456789012345678901234567890123456789012345678901234567890123456789"})",
        "{\n   \"key\" : \"0123456789012345678901234567890123456789012345678901234567890123456789\"\n}\n"},

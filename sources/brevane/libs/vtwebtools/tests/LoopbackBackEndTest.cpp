@@ -170,9 +170,8 @@ TEST_F(LoopbackBackEnd, TheCurlToolGetsAnswersOverHttpAndVerifiedHttps) {
   EXPECT_EQ(trusted.output, "secure hello");
   // The same leaf answers for the name localhost (pinned to the loopback address).
   const std::string by_name = "https://localhost:" + std::to_string(secure.Port()) + "/hello";
-  const testkit::ToolResult named =
-      Curl({"--cacert", certificates.CaFile(), "--resolve", "localhost:" + std::to_string(secure.Port()) + ":127.0.0.1",
-            by_name});
+  const testkit::ToolResult named = Curl({"--cacert", certificates.CaFile(), "--resolve",
+                                          "localhost:" + std::to_string(secure.Port()) + ":127.0.0.1", by_name});
   EXPECT_EQ(named.exit_code, 0) << named.errors;
 
   const struct {
@@ -202,12 +201,16 @@ TEST_F(LoopbackBackEnd, OpensslVerifiesTheChain) {
     argv.push_back(certificates.LeafFile(leaf));
     return testkit::RunTool(argv);
   };
-  const testkit::ToolResult good = verify({"-verify_ip", "127.0.0.1"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback);
+  const testkit::ToolResult good =
+      verify({"-verify_ip", "127.0.0.1"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback);
   EXPECT_EQ(good.exit_code, 0) << good.errors;
   EXPECT_NE(good.output.find(": OK"), std::string::npos) << good.output;
-  EXPECT_EQ(verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback).exit_code, 0);
+  EXPECT_EQ(
+      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kLoopback).exit_code, 0);
   EXPECT_NE(verify({}, certificates.OtherCaFile(), TestCertificates::Leaf::kLoopback).exit_code, 0);
-  EXPECT_NE(verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kWrongName).exit_code, 0);
+  EXPECT_NE(
+      verify({"-verify_hostname", "localhost"}, certificates.CaFile(), TestCertificates::Leaf::kWrongName).exit_code,
+      0);
 }
 
 TEST_F(LoopbackBackEnd, RepliesArriveAsSet) {

@@ -41,23 +41,26 @@ TEST(ServerSideEvents, StreamsGiveTheirEventsInOrder) {
       {"data: a\ndata: b\n\n", {"data:a\nb\n"}},
       {"data: a\r\ndata: b\r\n\r\n", {"data:a\nb\n"}},
       {"data: a\rdata: b\r\r", {"data:a\nb\n"}},
-      {"data:\n\n", {"data:\n"}},                        // empty data is still data
-      {"event: e\n\n", {}},                              // no data, nothing queued
+      {"data:\n\n", {"data:\n"}},  // empty data is still data
+      {"event: e\n\n", {}},        // no data, nothing queued
       {": comment\ndata: x\n\n", {"data:x\n"}},
-      {"data:    z\n\n", {"data:z\n"}},                  // every blank after ':' goes
-      {"data\n\n", {"data:\n"}},                         // a name alone has an empty value
-      {"id\ndata: d\n\n", {"data:d\nid:\n"}},            // present but empty id
+      {"data:    z\n\n", {"data:z\n"}},        // every blank after ':' goes
+      {"data\n\n", {"data:\n"}},               // a name alone has an empty value
+      {"id\ndata: d\n\n", {"data:d\nid:\n"}},  // present but empty id
       {"retry: 3000\ndata: r\n\n", {"data:r\nretry:3000\n"}},
       {"retry: 12ab\ndata: r\n\n", {"data:r\nretry:12\n"}},
       {"retry: abc\ndata: r\n\n", {"data:r\n"}},
       {"retry: -1\ndata: r\n\n", {"data:r\nretry:4294967295\n"}},
       {"retry: 4294967296\ndata: r\n\n", {"data:r\n"}},
-      {"colour: red\ndata: u\n\n", {"data:u\n"}},        // unknown fields are ignored
-      {"Data: no\ndata: yes\n\n", {"data:yes\n"}},       // names are case-sensitive
-      {"event: a\ndata: 1\nid: 7\n\ndata: 2\n\n", {"event:a\ndata:1\nid:7\n", "data:2\n"}},  // the id does not carry over
-      {"\xEF\xBB\xBF" "data: bom\n\n", {}},              // a byte-order mark stays part of the name
+      {"colour: red\ndata: u\n\n", {"data:u\n"}},   // unknown fields are ignored
+      {"Data: no\ndata: yes\n\n", {"data:yes\n"}},  // names are case-sensitive
+      {"event: a\ndata: 1\nid: 7\n\ndata: 2\n\n",
+       {"event:a\ndata:1\nid:7\n", "data:2\n"}},  // the id does not carry over
+      {"\xEF\xBB\xBF"
+       "data: bom\n\n",
+       {}},  // a byte-order mark stays part of the name
       {"data: x: y\n\n", {"data:x: y\n"}},
-      {"data: unfinished\n", {}},                        // no empty line, no event
+      {"data: unfinished\n", {}},  // no empty line, no event
       {"\n\n\r\n\r\n", {}},
   };
   for (const auto& c : cases) {
@@ -76,7 +79,8 @@ TEST(ServerSideEvents, TraceLinesMaskSecretsFromTheStream) {
   const std::vector<std::string> entries = log.Entries();
   ASSERT_GE(entries.size(), 4u);
   for (const std::string& entry : entries) {
-    for (const char* secret : {"c0mment", "f1eld", "r3try", "3vent"}) EXPECT_EQ(entry.find(secret), std::string::npos) << entry;
+    for (const char* secret : {"c0mment", "f1eld", "r3try", "3vent"})
+      EXPECT_EQ(entry.find(secret), std::string::npos) << entry;
   }
 }
 
@@ -84,8 +88,8 @@ TEST(ServerSideEvents, FieldsOfLines) {
   vtwebtools::ServerSideEventParser parser;
   const struct {
     std::string line, name, value;
-  } cases[] = {{"data: v", "data", "v"}, {"data:v", "data", "v"}, {"data", "data", ""}, {"a:b:c", "a", "b:c"},
-               {"x:   ", "x", ""},     {" x: y", " x", "y"}};
+  } cases[] = {{"data: v", "data", "v"}, {"data:v", "data", "v"}, {"data", "data", ""},
+               {"a:b:c", "a", "b:c"},    {"x:   ", "x", ""},      {" x: y", " x", "y"}};
   for (const auto& c : cases) {
     ServerSideEventField field{"old", "old"};
     EXPECT_EQ(parser.ParseField(c.line, field), vtwebtools::kSuccess);
@@ -116,9 +120,17 @@ TEST(ServerSideEvents, RetryValuesReadLikeStreamInput) {
     std::string text;
     bool ok;
     std::uint32_t value;
-  } cases[] = {{"3000", true, 3000},       {"12ab", true, 12},      {"abc", false, 0},   {"-1", true, 4294967295u},
-               {"+7", true, 7},            {" \t9", true, 9},       {"", false, 0},      {"-", false, 0},
-               {"4294967295", true, 4294967295u}, {"4294967296", false, 0}, {"-4294967295", true, 1},
+  } cases[] = {{"3000", true, 3000},
+               {"12ab", true, 12},
+               {"abc", false, 0},
+               {"-1", true, 4294967295u},
+               {"+7", true, 7},
+               {" \t9", true, 9},
+               {"", false, 0},
+               {"-", false, 0},
+               {"4294967295", true, 4294967295u},
+               {"4294967296", false, 0},
+               {"-4294967295", true, 1},
                {"99999999999999999999999", false, 0}};
   for (const auto& c : cases) {
     std::uint32_t value = 0;

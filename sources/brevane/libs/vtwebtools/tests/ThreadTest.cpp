@@ -85,10 +85,9 @@ TEST(Thread, PriorityClassesUseThePlatformRange) {
   const struct {
     int priority_class, minimum, current, maximum, expected;
   } cases[] = {
-      {0, 1, 50, 99, 1},  {1, 1, 50, 99, 25}, {2, 1, 50, 99, 50}, {3, 1, 50, 99, 74},
-      {4, 1, 50, 99, 99}, {7, 1, 50, 99, 50}, {-1, 1, 50, 99, 50},
-      {1, -20, -3, 19, -12},  // halves round down
-      {4, 0, 0, 0, 0},        // SCHED_OTHER: nothing changes
+      {0, 1, 50, 99, 1},  {1, 1, 50, 99, 25}, {2, 1, 50, 99, 50},  {3, 1, 50, 99, 74},
+      {4, 1, 50, 99, 99}, {7, 1, 50, 99, 50}, {-1, 1, 50, 99, 50}, {1, -20, -3, 19, -12},  // halves round down
+      {4, 0, 0, 0, 0},  // SCHED_OTHER: nothing changes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(vtwebtools::PriorityForClass(c.priority_class, c.minimum, c.current, c.maximum), c.expected)

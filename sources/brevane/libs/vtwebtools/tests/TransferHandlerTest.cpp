@@ -31,7 +31,9 @@ std::uint64_t Header(TransferHandler& handler, const std::string& line) {
   return handler.OnHeader(line.data(), line.size());
 }
 
-std::uint64_t Data(TransferHandler& handler, const std::string& bytes) { return handler.OnData(bytes.data(), bytes.size()); }
+std::uint64_t Data(TransferHandler& handler, const std::string& bytes) {
+  return handler.OnData(bytes.data(), bytes.size());
+}
 
 std::string Bytes(const DataBuffer& buffer) {
   return buffer.Data() ? std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()) : std::string();
@@ -138,10 +140,8 @@ TEST(TransferHandler, StallsAreMeasuredOnTheClockFromTheLastReceivedBytes) {
     std::vector<std::uint64_t> quiet_ms;  // clock advances, with a block of bytes after each but the last
     bool aborted;
   } cases[] = {
-      {false, 1000, {700, 700, 700}, false},
-      {true, 1000, {700, 700, 700}, false},
-      {false, 1000, {700, 1001}, true},
-      {true, 1000, {1001}, true},
+      {false, 1000, {700, 700, 700}, false}, {true, 1000, {700, 700, 700}, false},
+      {false, 1000, {700, 1001}, true},      {true, 1000, {1001}, true},
       {true, 0, {5000000}, false},  // 0 switches the check off
   };
   for (const auto& c : cases) {
@@ -220,7 +220,8 @@ TEST(HeaderSplitting, TokensForTheStreamHandlerAndPairsForTheResponse) {
     const char* pair_name;
     const char* pair_value;
   } cases[] = {
-      {"Content-Type: text/html; charset=x", true, "Content-Type", "text/html", true, "Content-Type", "text/html; charset=x"},
+      {"Content-Type: text/html; charset=x", true, "Content-Type", "text/html", true, "Content-Type",
+       "text/html; charset=x"},
       {"Name:value", true, "Name", "value", true, "Name", "value"},
       {"Name :  ::value tail", true, "Name", "value", true, "Name", "value tail"},
       {"NoColonHere", false, "", "", false, "", ""},

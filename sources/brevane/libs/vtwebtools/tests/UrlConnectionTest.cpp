@@ -124,7 +124,8 @@ class Transfers : public testkit::TempDirTest {
     return settings;
   }
 
-  UrlRequest Request(const std::string& url, std::int32_t method = UrlRequest::kMethodGet, const std::string& data = {}) {
+  UrlRequest Request(const std::string& url, std::int32_t method = UrlRequest::kMethodGet,
+                     const std::string& data = {}) {
     UrlRequest request = layer_.CreateUrlRequest();
     EXPECT_EQ(request.SetUrl(url.c_str(), 0), vtwebtools::kSuccess);
     EXPECT_EQ(request.SetMethod(method), vtwebtools::kSuccess);
@@ -202,9 +203,14 @@ TEST_F(Transfers, RequestRefusesChangesWhileItIsSentAndResponseShowsNothingMeanw
   EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateSending);
   const std::string name = "n", value = "v";
   const std::int32_t refused[] = {
-      request.SetUrl(Url("/other").c_str(), 0), request.SetData("changed"),   request.SetMethod(UrlRequest::kMethodGet),
-      request.AddHeader("A", "b"),              request.AddHeader("A", value), request.AddHeader(name, value),
-      request.AddParameter("p", value),         request.AddParameter(name, value),
+      request.SetUrl(Url("/other").c_str(), 0),
+      request.SetData("changed"),
+      request.SetMethod(UrlRequest::kMethodGet),
+      request.AddHeader("A", "b"),
+      request.AddHeader("A", value),
+      request.AddHeader(name, value),
+      request.AddParameter("p", value),
+      request.AddParameter(name, value),
   };
   for (const std::int32_t result : refused) EXPECT_EQ(result, vtwebtools::kErrorBusySending);
   // The earlier result is gone from view while the next transfer runs.
@@ -635,7 +641,8 @@ TEST_F(Transfers, DownloadsWriteExactBytesAndChunksKeepTheirOrder) {
     EXPECT_EQ(chunks_connection.TakeChunks(chunks), vtwebtools::kSuccess);
     EXPECT_GT(chunks.size(), 1u) << path;
     EXPECT_TRUE(Joined(chunks) == bytes) << path;
-    EXPECT_EQ(chunks_connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart) << "chunks are not a body";
+    EXPECT_EQ(chunks_connection.GetUrlResponse().GetData(body), vtwebtools::kErrorMissingPart)
+        << "chunks are not a body";
   }
 }
 
@@ -704,7 +711,8 @@ TEST_F(Transfers, DebugRecordsDescribeRequestTimingAndResponse) {
   EXPECT_EQ(members, (std::vector<std::string>{"code", "headers"}));
   EXPECT_FALSE(untyped["response"]["headers"].isMember("Content-Type"));
 
-  const Json::Value unknown = run("gopher://127.0.0.1:" + std::to_string(server_.Port()) + "/", UrlRequest::kMethodDelete);
+  const Json::Value unknown =
+      run("gopher://127.0.0.1:" + std::to_string(server_.Port()) + "/", UrlRequest::kMethodDelete);
   EXPECT_EQ(unknown["request"]["method"].asString(), "DELETE");
   EXPECT_EQ(unknown["request"]["protocol"].asString(), "UNKNOWN");
   EXPECT_TRUE(unknown["request"].isMember("effective_url"));
@@ -740,15 +748,18 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
   EXPECT_EQ(Body(connection).find("TOKEN-B") != std::string::npos, true) << "and still received";
   records.push_back(ConnectionCore(connection)->GetDebugText());
 
-  Run(connection, Request(Url("/profile"), UrlRequest::kMethodPut, "{\"password\":\"PASS-J\",\"credential\":\"CRED-J\"}"));
+  Run(connection,
+      Request(Url("/profile"), UrlRequest::kMethodPut, "{\"password\":\"PASS-J\",\"credential\":\"CRED-J\"}"));
   records.push_back(ConnectionCore(connection)->GetDebugText());
-  Run(connection, Request(Url("/locate"), UrlRequest::kMethodGet, "service=auth&credential=CRED-Q&refresh_token=REFRESH-Q"));
+  Run(connection,
+      Request(Url("/locate"), UrlRequest::kMethodGet, "service=auth&credential=CRED-Q&refresh_token=REFRESH-Q"));
   records.push_back(ConnectionCore(connection)->GetDebugText());
 
   const std::vector<std::string> entries = log.Entries();
   ASSERT_FALSE(entries.empty());
   bool url_logged = false;
-  for (const std::string& entry : entries) url_logged = url_logged || entry.find("/login?access_token=") != std::string::npos;
+  for (const std::string& entry : entries)
+    url_logged = url_logged || entry.find("/login?access_token=") != std::string::npos;
   EXPECT_TRUE(url_logged) << "the redacted URL is logged";
   std::vector<std::string> texts = entries;
   texts.insert(texts.end(), records.begin(), records.end());

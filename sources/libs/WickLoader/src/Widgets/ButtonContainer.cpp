@@ -4,8 +4,8 @@
 
 namespace {
 
-const kiv::String kStateNames[ButtonContainer::kStateCount] = {
-    kiv::String("Default"), kiv::String("Pressed"), kiv::String("Checked"), kiv::String("Disabled")};
+const kiv::String kStateNames[ButtonContainer::kStateCount] = {kiv::String("Default"), kiv::String("Pressed"),
+                                                               kiv::String("Checked"), kiv::String("Disabled")};
 
 }  // namespace
 

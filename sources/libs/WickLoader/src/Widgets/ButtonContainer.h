@@ -42,7 +42,9 @@ class ButtonContainer : public StackContainer {
   void OnChildRenamed(const std::shared_ptr<Widget>& child) override;
 
   const std::vector<std::shared_ptr<SensorWidget>>& GetSensors() const { return sensors_; }
-  const std::shared_ptr<Widget>& GetStateChild(std::uint32_t state) const { return stateChildren_[state % kStateCount]; }
+  const std::shared_ptr<Widget>& GetStateChild(std::uint32_t state) const {
+    return stateChildren_[state % kStateCount];
+  }
   // The state the last update showed.
   std::uint32_t GetState() const { return state_; }
 

@@ -10,7 +10,6 @@ namespace {
 
 using kiv::video::RenderState;
 
-
 // The render state's stencil codes.
 constexpr std::uint8_t kFuncEqual = 2, kFuncAlways = 6, kOpKeep = 0, kOpReplace = 2;
 // The stencil value that marks the sector.
@@ -43,7 +42,7 @@ kiv::video::Material StencilMaskMaterial(const kiv::video::Material& base, std::
 void ClearStencilRect(kiv::video::Painter& painter, const kiv::video::Material& base, Vec2 p0, Vec2 p1) {
   painter.SetMaterial(StencilMaskMaterial(base, 0, 0));
   painter.FillRect(kiv::video::PainterVertex{p0.x, p0.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode},
-                    kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode});
+                   kiv::video::PainterVertex{p1.x, p1.y, 0, 0, 0, 0xFFFFFFFFu, kColourMode});
 }
 
 void DrawOnlyOnStencil(kiv::video::Material& material, std::int32_t ref, std::uint32_t mask) {
@@ -80,7 +79,8 @@ void CircularProgressBarWidget::Render(kiv::video::Painter& painter, std::uint32
   }
   // Clear the stencil under the widget, mark the sector, draw the foreground on the mark.
   ClearStencilRect(painter, gui->default2dMaterial, p * k, (p + size_) * k);
-  painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, kSectorMark, static_cast<std::uint32_t>(kSectorMark)));
+  painter.SetMaterial(
+      StencilMaskMaterial(gui->default2dMaterial, kSectorMark, static_cast<std::uint32_t>(kSectorMark)));
   painter.DrawArc(sector, lo, hi, radius);
   DrawOnlyOnStencil(foreground.material, kSectorMark, static_cast<std::uint32_t>(kSectorMark));
   gui->DrawSprite(painter, foreground, p, size_);

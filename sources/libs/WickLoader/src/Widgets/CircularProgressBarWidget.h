@@ -34,10 +34,10 @@ class CircularProgressBarWidget : public ProgressBarWidget {
   // (maximum - minimum) x v.
   static void SectorAngles(float offset, float minimum, float maximum, float v, float& lo, float& hi);
 
-  SpriteDesc background;     // "BackgroundImage"
-  SpriteDesc foreground;     // "ForegroundImage"
-  float offsetAngle = 0.0f;  // "OffsetAngle", radians
-  float minAngle = 0.0f;     // "MinAngle"
+  SpriteDesc background;        // "BackgroundImage"
+  SpriteDesc foreground;        // "ForegroundImage"
+  float offsetAngle = 0.0f;     // "OffsetAngle", radians
+  float minAngle = 0.0f;        // "MinAngle"
   float maxAngle = 6.2831855f;  // "MaxAngle"
 };
 

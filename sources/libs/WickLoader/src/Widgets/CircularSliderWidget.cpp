@@ -65,8 +65,10 @@ void CircularSliderWidget::HandlePointerEvent(PointerEvent& event) {
       // A drag past 12 o'clock stops at the end it came from.
       const float o = value_.target;
       if (std::fabs(v - o) > 0.5f) {
-        if (v < 0.5f && o >= 0.5f && o != 0.5f) v = 1.0f;
-        else if (o < 0.5f && v >= 0.5f && v != 0.5f) v = 0.0f;
+        if (v < 0.5f && o >= 0.5f && o != 0.5f)
+          v = 1.0f;
+        else if (o < 0.5f && v >= 0.5f && v != 0.5f)
+          v = 0.0f;
       }
       break;
     }
@@ -93,8 +95,8 @@ void CircularSliderWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
     if (fillBackground_.bank) {
       // Marks made earlier in the frame must not show the fill outside this dial's sector.
       ClearStencilRect(painter, gui->default2dMaterial, p * k, (p + size_) * k);
-      painter.SetMaterial(StencilMaskMaterial(gui->default2dMaterial, kSectorMark,
-                                              static_cast<std::uint32_t>(kSectorMark), true));
+      painter.SetMaterial(
+          StencilMaskMaterial(gui->default2dMaterial, kSectorMark, static_cast<std::uint32_t>(kSectorMark), true));
       painter.DrawArc(sector, start, end, radius);
       DrawOnlyOnStencil(fillBackground_.material, kSectorMark, static_cast<std::uint32_t>(kSectorMark));
       gui->DrawSprite(painter, fillBackground_, p, size_);
@@ -127,7 +129,7 @@ void CircularSliderWidget::RenderKnob(kiv::video::Painter& painter, Vec2 centre,
   } else {
     painter.SetMaterial(gui->default2dMaterial);
     painter.FillRect(kiv::video::PainterVertex{-half, 0, 0, 0, 0, kWhite, kColourMode},
-                      kiv::video::PainterVertex{half, radius, 0, 0, 0, kWhite, kColourMode});
+                     kiv::video::PainterVertex{half, radius, 0, 0, 0, kWhite, kColourMode});
   }
   painter.SetTransform(saved.matrix);
 }

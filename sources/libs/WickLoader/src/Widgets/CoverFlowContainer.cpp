@@ -69,7 +69,8 @@ Vec2 CoverFlowContainer::GetSnapTarget() {
 void CoverFlowContainer::SetCenteredItem(std::int32_t index, std::uint32_t ms) {
   if (index == GetCenteredItem()) return;
   Layout();
-  const auto steps = static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(children_.size())));
+  const auto steps =
+      static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(children_.size())));
   const float range = Along(scrollRange_, direction_);
   const float fraction = DivideOrZero(Along(Slot(steps), direction_), range);
   if (ms == 0) {
@@ -162,9 +163,10 @@ void CoverFlowContainer::Update(std::uint32_t ms) {
   if (centring_.active) {
     centring_.elapsed = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         static_cast<std::uint64_t>(centring_.elapsed) + ms, std::numeric_limits<std::uint32_t>::max()));
-    const float t = centring_.duration == 0
-                        ? 1.0f
-                        : std::min(static_cast<float>(centring_.elapsed) / static_cast<float>(centring_.duration), 1.0f);
+    const float t =
+        centring_.duration == 0
+            ? 1.0f
+            : std::min(static_cast<float>(centring_.elapsed) / static_cast<float>(centring_.duration), 1.0f);
     const float u = 1.0f - t, u2 = u * u;
     const float fraction = centring_.start + (centring_.target - centring_.start) * (1.0f - u2 * u2);
     Along(fraction_, direction_) = fraction;

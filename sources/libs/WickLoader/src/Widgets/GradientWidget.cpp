@@ -27,10 +27,9 @@ void GradientWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
     return TransformContainer2::MultiplyColours(a, b, kGradientByteToUnit);
   };
   painter.SetMaterial(material);
-  painter.DrawQuad(corner(p0.x, p0.y, product(leftColour, topColour)),
-                        corner(p1.x, p0.y, product(rightColour, topColour)),
-                        corner(p1.x, p1.y, product(rightColour, bottomColour)),
-                        corner(p0.x, p1.y, product(leftColour, bottomColour)));
+  painter.DrawQuad(
+      corner(p0.x, p0.y, product(leftColour, topColour)), corner(p1.x, p0.y, product(rightColour, topColour)),
+      corner(p1.x, p1.y, product(rightColour, bottomColour)), corner(p0.x, p1.y, product(leftColour, bottomColour)));
 }
 
 std::shared_ptr<Widget> GradientWidget::Clone() const {

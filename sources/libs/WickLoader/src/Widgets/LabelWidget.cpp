@@ -310,7 +310,8 @@ void LabelWidget::Update(std::uint32_t ms) {
   }
   if (scroll_.active) {
     const std::int64_t elapsed = static_cast<std::int64_t>(scroll_.elapsed) + ms;
-    scroll_.elapsed = static_cast<std::int32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::int32_t>::max()));
+    scroll_.elapsed =
+        static_cast<std::int32_t>(std::min<std::int64_t>(elapsed, std::numeric_limits<std::int32_t>::max()));
     if (scroll_.elapsed >= scroll_.duration) {
       scroll_.current = scroll_.to;
       scroll_.active = false;
@@ -497,7 +498,8 @@ float LabelWidget::GetWidthForHeight(float h) {
   } else {
     iconWidth = FitSprite(icon_, {kUnbounded, h}).x;
   }
-  const float w = Margins::AroundMinimum(margins_, {iconSizeFactor_ * iconWidth + textWidth + spacing * Gaps(), 0.0f}).x;
+  const float w =
+      Margins::AroundMinimum(margins_, {iconSizeFactor_ * iconWidth + textWidth + spacing * Gaps(), 0.0f}).x;
   return std::min(std::max(w, GetMinSize().x), GetMaxSize().x);
 }
 

@@ -41,8 +41,9 @@ void MovieWidget::SetMovie(const SpriteDesc& movie) {
   movie_ = movie;
   float candidate = 1.0f;
   if (const SpriteMovie* m = movie_.Movie()) {
-    const SpriteRect box = m->hasRectangle ? SpriteRect{m->rectangle[0], m->rectangle[1], m->rectangle[2], m->rectangle[3]}
-                                           : movie_.GetMovieBounds(SpriteTransform{});
+    const SpriteRect box = m->hasRectangle
+                               ? SpriteRect{m->rectangle[0], m->rectangle[1], m->rectangle[2], m->rectangle[3]}
+                               : movie_.GetMovieBounds(SpriteTransform{});
     if (std::fabs(box.Height()) > kiv::kFloatEpsilon) candidate = box.Width() / box.Height();
   }
   if (candidate == aspect_) return;

@@ -45,8 +45,8 @@ class MovieWidget : public Widget {
   const std::shared_ptr<Event> OnFinished = std::make_shared<Event>();
   const std::shared_ptr<Event> OnLoop = std::make_shared<Event>();
 
-  std::uint8_t keepAspectRatio = 1;  // "KeepAspectRatio"
-  std::uint8_t clipImage = 0;        // "ClipImage"
+  std::uint8_t keepAspectRatio = 1;             // "KeepAspectRatio"
+  std::uint8_t clipImage = 0;                   // "ClipImage"
   std::int32_t fitting = AspectFit::kFit;       // "Fitting"
   std::int32_t alignment = AspectFit::kCenter;  // "Alignment"
 

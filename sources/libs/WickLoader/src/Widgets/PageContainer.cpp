@@ -23,8 +23,8 @@ void PageContainer::DragTween::SetTarget(Vec2 value) {
 
 void PageContainer::DragTween::Advance(std::int32_t ms) {
   if (!active) return;
-  elapsed = static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(elapsed) + ms,
-                                                             std::numeric_limits<std::int32_t>::max()));
+  elapsed = static_cast<std::int32_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(elapsed) + ms, std::numeric_limits<std::int32_t>::max()));
   if (elapsed >= duration) {
     current = target;
     active = false;
@@ -122,11 +122,12 @@ void PageContainer::Release(const PointerEvent& event) {
 }
 
 void PageContainer::HandlePointerEvent(PointerEvent& event) {
-  touch_.Handle(*this, event, IsVertical(direction_), [this](const PointerEvent& e) { DragTo(e); },
-                [this](const PointerEvent& e) {
-                  touch_.pressed = false;
-                  if (touch_.dragging) Release(e);
-                });
+  touch_.Handle(
+      *this, event, IsVertical(direction_), [this](const PointerEvent& e) { DragTo(e); },
+      [this](const PointerEvent& e) {
+        touch_.pressed = false;
+        if (touch_.dragging) Release(e);
+      });
 }
 
 // --- Frames ---
@@ -135,11 +136,12 @@ void PageContainer::Update(std::uint32_t ms) {
   const auto self = std::static_pointer_cast<PageContainer>(weak_from_this().lock());
   tween_.Advance(static_cast<std::int32_t>(std::min<std::uint32_t>(ms, std::numeric_limits<std::int32_t>::max())));
   if (animation_.active) {
-    animation_.elapsed = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(animation_.elapsed) + ms, std::numeric_limits<std::uint32_t>::max()));
-    const float t = animation_.duration == 0
-                        ? 1.0f
-                        : std::min(static_cast<float>(animation_.elapsed) / static_cast<float>(animation_.duration), 1.0f);
+    animation_.elapsed = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(animation_.elapsed) + ms, std::numeric_limits<std::uint32_t>::max()));
+    const float t =
+        animation_.duration == 0
+            ? 1.0f
+            : std::min(static_cast<float>(animation_.elapsed) / static_cast<float>(animation_.duration), 1.0f);
     const float u = 1.0f - t, u2 = u * u;
     pagePosition_ = animation_.start + (animation_.target - animation_.start) * (1.0f - u2 * u2);
     animation_.active = animation_.elapsed < animation_.duration;

@@ -411,8 +411,8 @@ void ScrollContainer::RenderBar(kiv::video::Painter& painter) {
     knobSize = {knob, barWidth};
   }
   const float scale = PixelScale();
-  for (auto [sprite, at, size] : {std::tuple{&barBackground, backgroundAt, backgroundSize},
-                                  std::tuple{&barKnob, knobAt, knobSize}}) {
+  for (auto [sprite, at, size] :
+       {std::tuple{&barBackground, backgroundAt, backgroundSize}, std::tuple{&barKnob, knobAt, knobSize}}) {
     if (!sprite->Movie()) continue;
     sprite->colour = colour;
     GUIManager::RenderSpriteFrame(*sprite, painter, at * scale, size * scale);

@@ -93,17 +93,17 @@ class ScrollContainer : public WidgetContainer {
   const std::shared_ptr<Event> OnScroll = std::make_shared<Event>();
   const std::shared_ptr<Event> OnScrollStop = std::make_shared<Event>();
 
-  bool wrapContent = false;                 // "WrapContent"
-  bool autoScrollEnabled = false;           // "AutoScrollEnabled"
+  bool wrapContent = false;                    // "WrapContent"
+  bool autoScrollEnabled = false;              // "AutoScrollEnabled"
   std::uint32_t autoScrollMode = PauseAtItem;  // "AutoScrollMode"
-  float autoScrollSpeed = 0.0f;             // "AutoScrollSpeed", units a second; 0 or less: none
-  std::uint16_t autoScrollDelay = 0;        // "AutoScrollDelay", ms
-  std::uint16_t autoScrollAccelTime = 0;    // "AutoScrollAccelTime", ms
-  bool barVisible = false;                  // "BarVisible"
-  float barWidth = 1.0f;                    // "BarWidth"
-  std::uint32_t barDisplayTime = 1000;      // "BarDisplayTime", ms; 0: always shown
-  SpriteDesc barBackground;                 // "BarBackground"
-  SpriteDesc barKnob;                       // "BarKnob"
+  float autoScrollSpeed = 0.0f;                // "AutoScrollSpeed", units a second; 0 or less: none
+  std::uint16_t autoScrollDelay = 0;           // "AutoScrollDelay", ms
+  std::uint16_t autoScrollAccelTime = 0;       // "AutoScrollAccelTime", ms
+  bool barVisible = false;                     // "BarVisible"
+  float barWidth = 1.0f;                       // "BarWidth"
+  std::uint32_t barDisplayTime = 1000;         // "BarDisplayTime", ms; 0: always shown
+  SpriteDesc barBackground;                    // "BarBackground"
+  SpriteDesc barKnob;                          // "BarKnob"
 
  private:
   std::shared_ptr<ScrollContainer> Self();

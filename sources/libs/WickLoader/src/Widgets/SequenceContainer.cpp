@@ -115,7 +115,8 @@ Value SequenceContainer::SampleTrack(Track<Value>& track, std::uint32_t t, const
     span = duration_ - key.time;
     if (cycled_) next = &track.keys[0];
   }
-  const float frac = span == 0 ? 0.0f : (static_cast<float>(t) - static_cast<float>(key.time)) / static_cast<float>(span);
+  const float frac =
+      span == 0 ? 0.0f : (static_cast<float>(t) - static_cast<float>(key.time)) / static_cast<float>(span);
   return Blend(key.value, next->value, EaseCurve_Evaluate(key.easing, frac));
 }
 

@@ -133,8 +133,9 @@ void SliderWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
   } else {
     const float k = PixelScale();
     const std::uint32_t colour = pressed_ ? kPressedTrackColour : kTrackColour;
-    painter.FillRect(kiv::video::PainterVertex{at.x * k, at.y * k, 0, 0, 0, colour, kColourMode},
-                      kiv::video::PainterVertex{(at.x + size_.x) * k, (at.y + size_.y) * k, 0, 0, 0, colour, kColourMode});
+    painter.FillRect(
+        kiv::video::PainterVertex{at.x * k, at.y * k, 0, 0, 0, colour, kColourMode},
+        kiv::video::PainterVertex{(at.x + size_.x) * k, (at.y + size_.y) * k, 0, 0, 0, colour, kColourMode});
   }
   const Vec2 knob = GetKnobPosition();
   // A pressed slider shows the normal knob over the pressed one.

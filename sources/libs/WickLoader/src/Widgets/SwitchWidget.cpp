@@ -75,8 +75,8 @@ void SwitchWidget::DrawText(kiv::video::Painter& painter, std::uint32_t index) {
   const kiv::TextSize measured = textContext_.MeasureText(text.CStr(), kNoWrap);
   const float ps = PixelScale();
   const Vec2 knob = GetKnobPosition();
-  const float x = index == Off ? ps * knob.x + ps * knobSize_.x + margins[Off]
-                               : ps * knob.x - (measured.width + margins[On]);
+  const float x =
+      index == Off ? ps * knob.x + ps * knobSize_.x + margins[Off] : ps * knob.x - (measured.width + margins[On]);
   const float y = ps * knob.y + (ps * knobSize_.y - measured.height) * 0.5f;
   const GUIManager* gui = GUIManager::Instance();
   painter.SetMaterial(textMaterial.HasTechnique() || !gui ? textMaterial : gui->textMaterial);

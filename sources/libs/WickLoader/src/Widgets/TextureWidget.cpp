@@ -52,7 +52,7 @@ void TextureWidget::Render(kiv::video::Painter& painter, std::uint32_t) {
     return kiv::video::PainterVertex{x, y, 0, texCoords[c][0], texCoords[c][1], kWhite, kTexturedMode};
   };
   painter.DrawQuad(corner(a.x, a.y, kTopLeft), corner(a.x, b.y, kBottomLeft), corner(b.x, b.y, kBottomRight),
-                        corner(b.x, a.y, kTopRight));
+                   corner(b.x, a.y, kTopRight));
   if (clip) PopClip(painter, clippingBefore);
   painter.Flush();
 }

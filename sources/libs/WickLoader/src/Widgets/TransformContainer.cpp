@@ -10,8 +10,7 @@ void TransformContainer::AddTween(std::int32_t transition, std::uint32_t easing,
   steps_.push_back({TweenStep::Tween, transition, easing, ms, from, to});
 }
 
-void TransformContainer::AddUniformTween(std::int32_t transition, std::uint32_t easing, std::uint32_t ms,
-                                         float value) {
+void TransformContainer::AddUniformTween(std::int32_t transition, std::uint32_t easing, std::uint32_t ms, float value) {
   steps_.push_back({TweenStep::Hold, transition, easing, ms, value, value});
 }
 
@@ -45,11 +44,21 @@ void TransformContainer::ApplyFront() {
   }
   Vec2 full;
   switch (step.transition) {
-    case kTransitionTop: full = {0.0f, -size_.y - p.y}; break;
-    case kTransitionBottom: full = {0.0f, screenAt.y + screenSize.y - p.y}; break;
-    case kTransitionLeft: full = {-size_.x - p.x, 0.0f}; break;
-    case kTransitionRight: full = {screenAt.x + screenSize.x - p.x, 0.0f}; break;
-    default: full = size_; break;
+    case kTransitionTop:
+      full = {0.0f, -size_.y - p.y};
+      break;
+    case kTransitionBottom:
+      full = {0.0f, screenAt.y + screenSize.y - p.y};
+      break;
+    case kTransitionLeft:
+      full = {-size_.x - p.x, 0.0f};
+      break;
+    case kTransitionRight:
+      full = {screenAt.x + screenSize.x - p.x, 0.0f};
+      break;
+    default:
+      full = size_;
+      break;
   }
   const float e = EaseCurve_Evaluate(step.easing, progress_);
   const float v = std::fmaf(step.to - step.from, e, step.from);

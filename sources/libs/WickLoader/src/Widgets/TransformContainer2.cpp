@@ -23,8 +23,8 @@ Vec2 TransformContainer2::GetChildOrigin() const {
 std::uint32_t TransformContainer2::MultiplyColours(std::uint32_t a, std::uint32_t b, float byteToUnit) {
   std::uint32_t out = 0;
   for (const int shift : {0, 8, 16, 24}) {
-    const float product = static_cast<float>(Channel(a, shift)) * byteToUnit *
-                          (static_cast<float>(Channel(b, shift)) * byteToUnit);
+    const float product =
+        static_cast<float>(Channel(a, shift)) * byteToUnit * (static_cast<float>(Channel(b, shift)) * byteToUnit);
     out |= (static_cast<std::uint32_t>(product * 255.0f) & 0xFFu) << shift;
   }
   return out;
@@ -46,10 +46,22 @@ void TransformContainer2::ContentMatrix(float out[16]) const {
   const float cosine = 1.0f - 2.0f * qs * qs, sine = 2.0f * qs * qc;
   const float m00 = contentScale.x * cosine, m01 = -contentScale.x * sine;
   const float m10 = contentScale.y * sine, m11 = contentScale.y * cosine;
-  const float m[16] = {m00, m01, 0, 0,  //
-                       m10, m11, 0, 0,  //
-                       0,   0,   0, 0,  //
-                       pivot.x - (pivot.x * m00 + pivot.y * m10), pivot.y - (pivot.x * m01 + pivot.y * m11), 0, 1};
+  const float m[16] = {m00,
+                       m01,
+                       0,
+                       0,  //
+                       m10,
+                       m11,
+                       0,
+                       0,  //
+                       0,
+                       0,
+                       0,
+                       0,  //
+                       pivot.x - (pivot.x * m00 + pivot.y * m10),
+                       pivot.y - (pivot.x * m01 + pivot.y * m11),
+                       0,
+                       1};
   std::memcpy(out, m, sizeof m);
 }
 
@@ -63,7 +75,8 @@ void TransformContainer2::Render(kiv::video::Painter& painter, std::uint32_t ms)
   kiv::Matrix4::Multiply(saved.matrix, content, combined);
   painter.SetTransform(combined);
   painter.SetPostClipTransform(kIdentity);
-  painter.colourMultiplier = static_cast<std::int32_t>(MultiplyColours(static_cast<std::uint32_t>(savedColour), contentColour));
+  painter.colourMultiplier =
+      static_cast<std::int32_t>(MultiplyColours(static_cast<std::uint32_t>(savedColour), contentColour));
   WidgetContainer::Render(painter, ms);
   // A byte taken to [0, 1] and back comes out unchanged, so the saved word is put back as it was.
   painter.colourMultiplier = savedColour;

@@ -36,12 +36,12 @@ class TransformContainer2 : public StackContainer {
   // multiplied, times 255, truncated.
   static std::uint32_t MultiplyColours(std::uint32_t a, std::uint32_t b, float byteToUnit = kByteToUnit);
 
-  Vec2 contentFactor;                       // "ContentFactor", a share of the inner size
-  Vec2 contentScale{1.0f, 1.0f};            // "ContentScale"
+  Vec2 contentFactor;                         // "ContentFactor", a share of the inner size
+  Vec2 contentScale{1.0f, 1.0f};              // "ContentScale"
   std::uint32_t contentColour = 0xFFFFFFFFu;  // "ContentColor"
-  std::int32_t pivotH = PivotCentreH;       // "PivotH"
-  std::int32_t pivotV = PivotCentreV;       // "PivotV"
-  float contentAngle = 0.0f;                // "ContentAngle", radians
+  std::int32_t pivotH = PivotCentreH;         // "PivotH"
+  std::int32_t pivotV = PivotCentreV;         // "PivotV"
+  float contentAngle = 0.0f;                  // "ContentAngle", radians
 
  protected:
   void CopyFrom(const TransformContainer2& other);

@@ -212,7 +212,9 @@ float WidgetContainer::GetHeightForWidth(float width) {
   return AddMinimumMargins({0.0f, m}).y;
 }
 
-Vec2 WidgetContainer::GetMinSize() const { return ComponentMax(ComponentMax(minSize_, GetContentMinSize()), childrenMinSize_); }
+Vec2 WidgetContainer::GetMinSize() const {
+  return ComponentMax(ComponentMax(minSize_, GetContentMinSize()), childrenMinSize_);
+}
 
 bool WidgetContainer::PassesToChildren(const PointerEvent& event, bool clip) const {
   if (event.skip.get() == this) return false;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "app/FrameLoop.h"
 #include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"
@@ -44,10 +43,12 @@ class GlShowcaseGui : public ::testing::Test {
     options.frames = frames;
     options.png_out = (dir_.Path() / "frame.png").string();
     int call = 0;
-    ASSERT_EQ(app::RunFrames(options, scene_, [&] {
-      before(call++);
-      return true;
-    }), 0);
+    ASSERT_EQ(app::RunFrames(options, scene_,
+                             [&] {
+                               before(call++);
+                               return true;
+                             }),
+              0);
     testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
     ASSERT_FALSE(frame.Empty()) << frame.error;
     width_ = frame.width;

@@ -14,7 +14,6 @@
 #include "video/technique/TechniqueCache.h"
 #include "video/texture/TextureLoader.h"
 
-
 namespace app {
 namespace {
 

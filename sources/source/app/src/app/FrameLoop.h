@@ -12,8 +12,8 @@ class Scene;
 
 struct FrameLoopOptions {
   bool headless = true;
-  int frames = 0;       // 0: headless runs 60 frames, windowed runs until closed
-  std::string png_out;  // the last frame is written here when set
+  int frames = 0;                // 0: headless runs 60 frames, windowed runs until closed
+  std::string png_out;           // the last frame is written here when set
   SDL_Window* window = nullptr;  // the host's window (windowed runs)
 };
 

@@ -112,18 +112,36 @@ std::int64_t FrameIntervalMicros(float measured_rate) {
 
 void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view) {
   switch (event.kind) {
-    case host::ScriptedEventKind::kResignActive: delegate.OnResignActive(); return;
-    case host::ScriptedEventKind::kEnterBackground: delegate.OnEnterBackground(); return;
-    case host::ScriptedEventKind::kBecomeActive: delegate.OnBecomeActive(); return;
-    case host::ScriptedEventKind::kTerminate: delegate.OnQuit(); return;
-    case host::ScriptedEventKind::kMemoryWarning: delegate.OnMemoryWarning(); return;
+    case host::ScriptedEventKind::kResignActive:
+      delegate.OnResignActive();
+      return;
+    case host::ScriptedEventKind::kEnterBackground:
+      delegate.OnEnterBackground();
+      return;
+    case host::ScriptedEventKind::kBecomeActive:
+      delegate.OnBecomeActive();
+      return;
+    case host::ScriptedEventKind::kTerminate:
+      delegate.OnQuit();
+      return;
+    case host::ScriptedEventKind::kMemoryWarning:
+      delegate.OnMemoryWarning();
+      return;
     case host::ScriptedEventKind::kTouch: {
       const std::vector<ios::Touch> touches{event.touch};
       switch (event.touch.phase) {
-        case ios::TouchPhase::kBegan: view.TouchesBegan(touches); return;
-        case ios::TouchPhase::kMoved: view.TouchesMoved(touches); return;
-        case ios::TouchPhase::kEnded: view.TouchesEnded(touches); return;
-        default: view.TouchesCancelled(touches); return;
+        case ios::TouchPhase::kBegan:
+          view.TouchesBegan(touches);
+          return;
+        case ios::TouchPhase::kMoved:
+          view.TouchesMoved(touches);
+          return;
+        case ios::TouchPhase::kEnded:
+          view.TouchesEnded(touches);
+          return;
+        default:
+          view.TouchesCancelled(touches);
+          return;
       }
     }
   }
@@ -214,8 +232,7 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
     int ran = 0;
     if (headless) {
       const int frames = options.frames > 0 ? options.frames : 60;
-      ran = RunHeadlessFrames(delegate, *view, options.events, frames,
-                              [&] { simulated_now += options.step_us; });
+      ran = RunHeadlessFrames(delegate, *view, options.events, frames, [&] { simulated_now += options.step_us; });
     } else {
       window->SetLifecycleHandler(&delegate);
       // The display link: a frame at each deadline, one measured frame interval after the last.

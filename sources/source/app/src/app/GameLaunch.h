@@ -27,8 +27,8 @@ class EAGLView;
 namespace app {
 
 struct GameRunOptions {
-  int frames = 0;  // headless: 0 runs 60 frames; windowed: 0 runs until the window closes
-  std::string png_out;  // the display's last frame is written here
+  int frames = 0;                           // headless: 0 runs 60 frames; windowed: 0 runs until the window closes
+  std::string png_out;                      // the display's last frame is written here
   std::uint32_t width = 640, height = 360;  // the headless screen in points
   std::int64_t step_us = 16666;             // the headless clock's step per frame
   host::EventsFile events;                  // headless life-cycle and touch events by frame

@@ -43,7 +43,8 @@ void SoundStart::Start() {
   if (!sound) {
     manager_ = std::make_unique<SoundMgr>();
     manager_->Init(3, SoundFileHooks::Table());
-    if (!manager_->InitDescriptorManager("setup.pellpack", 2) || manager_->LoadSoundPack("base_sounds.pellpack").IsEmpty()) {
+    if (!manager_->InitDescriptorManager("setup.pellpack", 2) ||
+        manager_->LoadSoundPack("base_sounds.pellpack").IsEmpty()) {
       return;
     }
     sound = manager_.get();

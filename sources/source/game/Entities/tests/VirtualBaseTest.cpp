@@ -113,7 +113,8 @@ TEST_F(VirtualBaseTest, EveryPartOfAPrefabEntityReachesTheOneEntityPart) {
     void* (*cast)(PrefabEntity&, kiv::TypeId);
     const char* (*name)(PrefabEntity&);
   } parts[] = {
-      {"start", [](PrefabEntity& o, kiv::TypeId id) { return o.Cast(id); }, [](PrefabEntity& o) { return o.GetTypeName(); }},
+      {"start", [](PrefabEntity& o, kiv::TypeId id) { return o.Cast(id); },
+       [](PrefabEntity& o) { return o.GetTypeName(); }},
       {"Prefab", [](PrefabEntity& o, kiv::TypeId id) { return static_cast<Prefab&>(o).Cast(id); },
        [](PrefabEntity& o) { return static_cast<Prefab&>(o).GetTypeName(); }},
       {"GameEntity", [](PrefabEntity& o, kiv::TypeId id) { return static_cast<GameEntity&>(o).Cast(id); },
@@ -129,8 +130,8 @@ TEST_F(VirtualBaseTest, EveryPartOfAPrefabEntityReachesTheOneEntityPart) {
     kiv::TypeId id;
     void* expected;
   } answers[] = {
-      {Id<PrefabEntity>(), start}, {Id<Prefab>(), start},    {Id<GameEntity>(), game},
-      {Id<ScriptEntity>(), game},  {Id<Entity>(), entity},   {Id<DataEntity>(), entity},
+      {Id<PrefabEntity>(), start},  {Id<Prefab>(), start},          {Id<GameEntity>(), game},
+      {Id<ScriptEntity>(), game},   {Id<Entity>(), entity},         {Id<DataEntity>(), entity},
       {Id<CameraTarget>(), target}, {Id<BaseUpdatable>(), nullptr}, {Id<PathEntity>(), nullptr},
       {nullptr, nullptr},
   };
@@ -180,9 +181,14 @@ TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
       {"RingsHitDef", &rings, {Id<BaseUpdatable>(), Id<BaseRenderable>(), Id<CameraTarget>()}, {Id<PhysicsClient>()}},
       {"PathEntity", &path, {Id<GameEntity>(), Id<CameraTarget>()}, {Id<BaseUpdatable>(), Id<BaseRenderable>()}},
       {"Waypoint", &waypoint, {Id<Entity>(), Id<DataEntity>()}, {Id<ScriptEntity>(), Id<CameraTarget>()}},
-      {"BossEnemyEntity", &boss, {Id<BaseEnemyEntity>(), Id<BaseMovingEntity>(), Id<PhysicsClient>(), Id<BaseUpdatable>()},
+      {"BossEnemyEntity",
+       &boss,
+       {Id<BaseEnemyEntity>(), Id<BaseMovingEntity>(), Id<PhysicsClient>(), Id<BaseUpdatable>()},
        {Id<BaseRenderable>()}},
-      {"Deco", &deco, {Id<GameEntity>(), Id<BaseUpdatable>(), Id<BaseRenderable>(), Id<CameraTarget>()}, {Id<PhysicsClient>()}},
+      {"Deco",
+       &deco,
+       {Id<GameEntity>(), Id<BaseUpdatable>(), Id<BaseRenderable>(), Id<CameraTarget>()},
+       {Id<PhysicsClient>()}},
       {"LightEntity", &light, {Id<GameEntity>(), Id<BaseUpdatable>()}, {Id<BaseRenderable>(), Id<Deco>()}},
       {"CameraEntity", &camera, {Id<GameEntity>(), Id<ScriptEntity>()}, {Id<BaseUpdatable>(), Id<BaseRenderable>()}},
       {"PreRenderConfig", &config, {Id<GameEntity>(), Id<CameraTarget>()}, {Id<BaseUpdatable>(), Id<CameraEntity>()}},
@@ -265,8 +271,8 @@ class Mid : public GameEntity {
   DECLARE_TYPE_IDENTITY(Mid, "Mid", GameEntity)
  public:
   explicit Mid(const EntityTemplate& t) : Entity(t), GameEntity(t) {
-    g_events.push_back(std::string("Mid body answers ") + GetTypeName() + ", entity part " + std::to_string(GetInstanceId()) +
-                       ", range controlled " + std::to_string(rangeControlled));
+    g_events.push_back(std::string("Mid body answers ") + GetTypeName() + ", entity part " +
+                       std::to_string(GetInstanceId()) + ", range controlled " + std::to_string(rangeControlled));
   }
   ~Mid() override {
     g_events.push_back(std::string("~Mid answers ") + GetTypeName() + ", entity part '" + GetName().CStr() + "' with " +
@@ -346,14 +352,19 @@ std::string Body(const std::string& name, float x) {
 
 TEST_F(VirtualBaseTest, TheProjectLoadsFindsAndInitialisesGameEntitiesThroughTheirEntityPart) {
   GameFactory factory;
-  const std::string library =
-      testkit::TemplateLibraryWriter().AddTemplate("prefab").AddTemplate("rings").AddTemplate("waypoint").AddTemplate("deco").Bytes();
+  const std::string library = testkit::TemplateLibraryWriter()
+                                  .AddTemplate("prefab")
+                                  .AddTemplate("rings")
+                                  .AddTemplate("waypoint")
+                                  .AddTemplate("deco")
+                                  .Bytes();
   kiv::MemoryStream library_stream(library.data(), static_cast<std::uint32_t>(library.size()));
   ASSERT_TRUE(project.LoadLibrary(library_stream, &factory, 1));
   testkit::SceneChildren children;
   children.AddEntity("rings", Body("ring", 2)).AddEntity("waypoint", Body("point", 3));
   const std::string scene = testkit::WriteSceneFile(
-      "level", testkit::SceneFolder("root").AddEntity("prefab", Body("P", 1), children).AddEntity("deco", Body("tree", 4)));
+      "level",
+      testkit::SceneFolder("root").AddEntity("prefab", Body("P", 1), children).AddEntity("deco", Body("tree", 4)));
   kiv::MemoryStream scene_stream(scene.data(), static_cast<std::uint32_t>(scene.size()));
   ASSERT_TRUE(project.LoadScene(scene_stream, &factory));
 

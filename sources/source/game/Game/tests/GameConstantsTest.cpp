@@ -50,9 +50,9 @@ TEST(GameConstants, CharacterTypesByTextIgnoreLetterCase) {
     const char* text;
     CharacterType type;
   };
-  for (const Case c : {Case{"Speed", CharacterType::Speed}, Case{"fly", CharacterType::Fly},
-                       Case{"POWER", CharacterType::Power}, Case{"Powers", CharacterType::None},
-                       Case{"", CharacterType::None}})
+  for (const Case c :
+       {Case{"Speed", CharacterType::Speed}, Case{"fly", CharacterType::Fly}, Case{"POWER", CharacterType::Power},
+        Case{"Powers", CharacterType::None}, Case{"", CharacterType::None}})
     EXPECT_EQ(CharacterTypeFromText(c.text), c.type) << c.text;
   EXPECT_STREQ(CharacterTypeText(CharacterType::Fly).CStr(), "Fly");
   EXPECT_EQ(CharacterTypeText(CharacterType::None).Length(), 0u);

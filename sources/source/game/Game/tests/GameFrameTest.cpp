@@ -36,7 +36,8 @@ TEST_F(GameFrameTest, TheFrameTimeIsClampedToOneSecondAndItsInverseIsOneBelowAMi
     std::int32_t ms;
     float inverse;
   };
-  for (const Case& c : {Case{0, 0, 1.0f}, Case{999, 0, 1.0f}, Case{20'000, 20, 1.0f / 20}, Case{5'000'000, 1000, 0.001f}}) {
+  for (const Case& c :
+       {Case{0, 0, 1.0f}, Case{999, 0, 1.0f}, Case{20'000, 20, 1.0f / 20}, Case{5'000'000, 1000, 0.001f}}) {
     const kiv::Application::FrameClock& clock = Frame(c.delta);
     EXPECT_EQ(clock.real_ms, c.ms) << c.delta;
     EXPECT_FLOAT_EQ(clock.real_inv_ms, c.inverse) << c.delta;
@@ -50,7 +51,7 @@ TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {
   game.timeScaleRamp.current = 0.5f;
   EXPECT_EQ(Frame(20'000).game_us, 10'000);  // tween at 1: the ramp's half speed
   game.SetTimeScale(0, true, 0.25f, 0.0f);
-  EXPECT_EQ(Frame(20'000).game_us, 5'000);   // the tween's quarter; the ramp is ignored
+  EXPECT_EQ(Frame(20'000).game_us, 5'000);  // the tween's quarter; the ramp is ignored
   EXPECT_FLOAT_EQ(Frame(20'000).game_inv_ms, 1.0f / 5.0f);
 }
 

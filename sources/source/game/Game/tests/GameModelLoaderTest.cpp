@@ -83,14 +83,14 @@ TEST(GameModelLoaderNames, NameTagsAreResolved) {
     float x;  // the node's x after its tags (merges add offsets, mirrors flip)
   } cases[] = {
       {"plain", "plain", 3},
-      {"wheel__R-hub__", "wheel", 3},                      // merged with a copy of "hub" (mask 0: no offset)
-      {"one__half", "one__half", 3},                        // no closing "__": ordinary text
-      {"a__R-hub-x__b", "ab", 3},                            // letter "R-hub": not a tag we know
-      {"ref__R-nowhere__", "ref", 3},                        // no such node: unchanged
-      {"pair__C____M-X__", "pair", 3 + 0},                  // a copy at the origin, mirrored on x
-      {"mirror__M-X__", "mirror", -3},                       // mirrors the node itself
-      {"unknown__Q-1____r-hub__", "unknown", 3},             // unknown and lower-case letters
-      {"axes__A-XZ____R-hub__", "axes", 3 + 10},            // the mask from "A" scales hub's offset in
+      {"wheel__R-hub__", "wheel", 3},             // merged with a copy of "hub" (mask 0: no offset)
+      {"one__half", "one__half", 3},              // no closing "__": ordinary text
+      {"a__R-hub-x__b", "ab", 3},                 // letter "R-hub": not a tag we know
+      {"ref__R-nowhere__", "ref", 3},             // no such node: unchanged
+      {"pair__C____M-X__", "pair", 3 + 0},        // a copy at the origin, mirrored on x
+      {"mirror__M-X__", "mirror", -3},            // mirrors the node itself
+      {"unknown__Q-1____r-hub__", "unknown", 3},  // unknown and lower-case letters
+      {"axes__A-XZ____R-hub__", "axes", 3 + 10},  // the mask from "A" scales hub's offset in
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +177,7 @@ TEST_F(ModelCacheTest, StampsMatchZlibAndRegistriesRoundTrip) {
   dir_.Write("sources/a.bin", content);
   kiv::StreamManager::Instance().RefreshAll();
   ContentStampRegistry registry;
-  EXPECT_EQ(registry.Check("a.bin"), 2);  // not recorded
+  EXPECT_EQ(registry.Check("a.bin"), 2);    // not recorded
   EXPECT_EQ(registry.Refresh("a.bin"), 2);  // appended
   ASSERT_EQ(registry.entries.size(), 1u);
   const auto zlib = static_cast<std::uint32_t>(
@@ -202,7 +202,9 @@ TEST_F(ModelCacheTest, StampsMatchZlibAndRegistriesRoundTrip) {
   const std::string bytes = dir_.Read("sources/copy.rrg");
   EXPECT_EQ(testkit::Get32(bytes, 0), 2u);  // count, then stamp and name per entry
   EXPECT_EQ(testkit::Get32(bytes, 4), registry.entries[0].stamp);
-  EXPECT_EQ(bytes.substr(8, 7), std::string("\x05\x00" "a.bin", 7));
+  EXPECT_EQ(bytes.substr(8, 7), std::string("\x05\x00"
+                                            "a.bin",
+                                            7));
 
   // Damaged registries read as empty ones.
   const struct {
@@ -334,12 +336,13 @@ TEST_F(ModelCacheTest, TheQueueServesSmallerPrioritiesFirstAndTellsListeners) {
   loader.QueueModel("d_opt.kob", 7, nullptr);  // a larger priority changes nothing
   loader.QueueModel("gone_opt.kob", 2, &recorder);
   using Queued = std::vector<std::pair<String, std::int32_t>>;
-  EXPECT_EQ(loader.QueuedRequests(), (Queued{{"b_opt.kob", 3}, {"c_opt.kob", 0}, {"d_opt.kob", 1}, {"gone_opt.kob", 2}}));
+  EXPECT_EQ(loader.QueuedRequests(),
+            (Queued{{"b_opt.kob", 3}, {"c_opt.kob", 0}, {"d_opt.kob", 1}, {"gone_opt.kob", 2}}));
   EXPECT_TRUE(recorder.events.empty());
   loader.PauseWorker(false);
   for (std::uint32_t handed = 0; handed < 4;) handed += loader.Update();
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"ready c_opt.kob", "ready d_opt.kob", "failed gone_opt.kob",
-                                                      "ready b_opt.kob"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"ready c_opt.kob", "ready d_opt.kob", "failed gone_opt.kob", "ready b_opt.kob"}));
   EXPECT_FALSE(loader.IsPending("b_opt.kob"));
   // A cached name, ready or failed, tells its listener at once.
   recorder.events.clear();

@@ -93,7 +93,8 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     game.Start();
     std::vector<std::int32_t> ids;
     for (const ScreenPtr& s : game.StartupScreens()) ids.push_back(s->id);
-    EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId, GS_Loading::kStateId}));
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId,
+                                              GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
     EXPECT_EQ(loading->scene, kMenuScene);
     EXPECT_EQ(loading->kind, 0);
@@ -157,8 +158,9 @@ TEST(ShaderSetup, ShadowSizesAndTheFilteringDefine) {
     std::uint32_t width, height;
     const char* pcfDefine;  // null: none
   };
-  for (const Case& c : {Case{100, 0, 4096, 128, 64, "SHADOWS_PCF_NO"}, Case{4096, 2, 4096, 2048, 1024, "SHADOWS_PCF_NORMAL"},
-                        Case{4096, 3, 1024, 1024, 512, "SHADOWS_PCF_HIGH"}, Case{512, 5, 4096, 512, 256, nullptr}}) {
+  for (const Case& c :
+       {Case{100, 0, 4096, 128, 64, "SHADOWS_PCF_NO"}, Case{4096, 2, 4096, 2048, 1024, "SHADOWS_PCF_NORMAL"},
+        Case{4096, 3, 1024, 1024, 512, "SHADOWS_PCF_HIGH"}, Case{512, 5, 4096, 512, 256, nullptr}}) {
     RenderToggles t;
     t.shadowsCastGroup = 1;
     t.shadowsResolution = c.resolution;

@@ -96,7 +96,8 @@ TEST_F(SettingsStoreTest, AForeignKeyOrADamagedFileLeavesNoStaleKeys) {
 
   kiv::PlatformConfig::Instance().settings_key = key;
   ASSERT_TRUE(store.LoadSettings());
-  for (const std::string& damaged : {good.substr(0, good.size() / 2), std::string(good.size(), '\xED'), std::string()}) {
+  for (const std::string& damaged :
+       {good.substr(0, good.size() / 2), std::string(good.size(), '\xED'), std::string()}) {
     std::ofstream(Documents() / "settings", std::ios::binary | std::ios::trunc) << damaged;
     EXPECT_FALSE(store.LoadSettings());
     EXPECT_TRUE(store.Settings().GetRecords().empty());

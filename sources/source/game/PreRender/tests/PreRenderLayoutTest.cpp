@@ -98,8 +98,8 @@ TEST(PreRenderTree, RandomInsertionsStayInsideAndNeverOverlap) {
 }
 
 TEST(PreRenderLib, SizesRoundUpToPowersOfTwo) {
-  const std::pair<float, std::uint32_t> cases[] = {{5.7f, 8},  {4.5f, 4},   {1.9f, 1},    {0.0f, 1},
-                                                   {2.0f, 2},  {3.0f, 4},   {-3.0f, 1},   {300.0f, 512},
+  const std::pair<float, std::uint32_t> cases[] = {{5.7f, 8},     {4.5f, 4},         {1.9f, 1},      {0.0f, 1},
+                                                   {2.0f, 2},     {3.0f, 4},         {-3.0f, 1},     {300.0f, 512},
                                                    {200.0f, 256}, {1e12f, 1u << 31}, {1024.0f, 1024}};
   for (const auto& [x, expected] : cases) EXPECT_EQ(PreRenderLib::RoundSize(x), expected) << x;
   EXPECT_EQ(PreRenderLib::RoundSize(std::nanf("")), 1u);
@@ -292,7 +292,8 @@ class RecordingRenderer final : public PreRenderRenderer {
 TEST(PreRenderLib, AnimatedComponentsArePosedAtTheirFrameBeforeTheyAreDrawn) {
   const std::string model_bytes = testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}));
   auto data = std::make_shared<kiv::scene::ModelData>(String("tri"));
-  data->SetStream(std::make_unique<kiv::MemoryStream>(model_bytes.data(), static_cast<std::uint32_t>(model_bytes.size())));
+  data->SetStream(
+      std::make_unique<kiv::MemoryStream>(model_bytes.data(), static_cast<std::uint32_t>(model_bytes.size())));
   data->params.defaultTechnique = 0;
   ASSERT_TRUE(data->Load());
   // The body node moves from x 0 to x 10 over 125 ticks of 8 ms: frames (milliseconds) 0 to 1000.

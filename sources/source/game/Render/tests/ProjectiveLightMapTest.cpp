@@ -47,10 +47,22 @@ class GlProjectiveLightMap : public testkit::GlTechniquesTest {
   static std::vector<float> Expected(const float centre[3], float s) {
     const float n = 0.5f, f = 10000.0f, h = std::max(s, n);
     const float cz = centre[2] + s + 2;
-    const float vp[16] = {-1 / h, 0, 0, 0,  //
-                          0, -1 / h, 0, 0,  //
-                          0, 0, -2 / (f - n), 0,
-                          centre[0] / h, centre[1] / h, 2 * cz / (f - n) - (f + n) / (f - n), 1};
+    const float vp[16] = {-1 / h,
+                          0,
+                          0,
+                          0,  //
+                          0,
+                          -1 / h,
+                          0,
+                          0,  //
+                          0,
+                          0,
+                          -2 / (f - n),
+                          0,
+                          centre[0] / h,
+                          centre[1] / h,
+                          2 * cz / (f - n) - (f + n) / (f - n),
+                          1};
     std::vector<float> out(16);
     for (int i = 0; i < 4; ++i) {
       const float w = vp[4 * i + 3];

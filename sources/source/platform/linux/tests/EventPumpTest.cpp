@@ -130,13 +130,13 @@ TEST_F(EventPumpSmoke, FingersBecomeScaledTouches) {
 }
 
 TEST_F(EventPumpSmoke, LeftMouseButtonIsOneFinger) {
-  PushMotion(5, 5);                              // no button held: nothing
+  PushMotion(5, 5);  // no button held: nothing
   PushMouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
   PushMouseButton(SDL_MOUSEBUTTONDOWN, 10, 20, 0, SDL_BUTTON_RIGHT);  // other buttons: nothing
   PushMotion(11, 21);
-  PushMotion(12, 22, SDL_TOUCH_MOUSEID);         // made up from a touch: already a finger
+  PushMotion(12, 22, SDL_TOUCH_MOUSEID);  // made up from a touch: already a finger
   PushMouseButton(SDL_MOUSEBUTTONUP, 13, 23);
-  PushMouseButton(SDL_MOUSEBUTTONUP, 13, 23);    // a second release: nothing
+  PushMouseButton(SDL_MOUSEBUTTONUP, 13, 23);  // a second release: nothing
   pump_->Pump();
   ASSERT_EQ(got_.size(), 3u);
   for (const Got& g : got_) EXPECT_EQ(g.id, host::EventPump::kMouseTouchId);
@@ -168,13 +168,14 @@ TEST_F(EventPumpSmoke, KeyboardTextReachesTextInput) {
   host::HostTextField field(true);
   field.Install();
   int returns = 0;
-  input.Begin({}, [&] { ++returns; }, 4);
+  input.Begin(
+      {}, [&] { ++returns; }, 4);
   ASSERT_TRUE(field.Shown());
   EXPECT_TRUE(SDL_IsTextInputActive());
   PushText("ab");
   PushText("\xF0\x9F\x98\x80");  // 2 units: 4 in all
-  PushText("c");                  // over the maximum: refused
-  PushKey(SDLK_BACKSPACE);        // removes the pair
+  PushText("c");                 // over the maximum: refused
+  PushKey(SDLK_BACKSPACE);       // removes the pair
   PushText("d");
   PushKey(SDLK_RETURN);
   pump_->Pump();

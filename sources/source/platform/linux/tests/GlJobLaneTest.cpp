@@ -18,7 +18,6 @@ namespace {
 using kiv::video::gl;
 using kiv::video::GLES20Interface;
 
-
 class GlJobLaneConcurrency : public testkit::GlLanesTest {
  protected:
   // Runs fn as a job on the upload lane and waits for it.
@@ -29,7 +28,6 @@ class GlJobLaneConcurrency : public testkit::GlLanesTest {
     ASSERT_NE(id, 0);
     jobs_->Wait(id);
   }
-
 };
 
 TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
@@ -43,9 +41,9 @@ TEST_F(GlJobLaneConcurrency, UploadLaneTextureIsSeenByTheMainLane) {
     lane_context = cache->Context();
     texture = driver_->CreateTexture();
     const std::uint8_t red[4 * 4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+                                         255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                         255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                         255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
     if (texture->Create(kiv::String("uploaded"), kiv::String("8888"), 4, 4)) texture->UploadLevel(0, red);
   });
   ASSERT_EQ(lane, 1);

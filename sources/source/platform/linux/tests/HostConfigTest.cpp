@@ -52,10 +52,16 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
   EXPECT_TRUE(o.showcase);
   using Parameters = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(o.parameters, (Parameters{{"editor", ""}, {"level", "mvl.bmirel"}, {"nosound", ""}}));
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--size", "320"}, {"--size", "0x200"}, {"--size", "320x"}, {"--size", "99999x2"},
-        {"--size", "32ox200"}, {"--step-us", "0"}, {"--step-us", "-5"}, {"--step-us", "12ms"},
-        {"--step-us", "99999999999"}, {"--level"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--size", "320"},
+                                              {"--size", "0x200"},
+                                              {"--size", "320x"},
+                                              {"--size", "99999x2"},
+                                              {"--size", "32ox200"},
+                                              {"--step-us", "0"},
+                                              {"--step-us", "-5"},
+                                              {"--step-us", "12ms"},
+                                              {"--step-us", "99999999999"},
+                                              {"--level"}}) {
     const host::HostOptions r = Run(bad);
     EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;

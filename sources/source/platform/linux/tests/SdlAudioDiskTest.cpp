@@ -57,7 +57,8 @@ class SdlAudioDisk : public ::testing::Test {
 std::vector<std::int16_t> Tone(std::int32_t frames) {
   std::vector<std::int16_t> out;
   for (std::int32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<std::int16_t>(std::lround(12000.0 * std::cos(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+    const auto v =
+        static_cast<std::int16_t>(std::lround(12000.0 * std::cos(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
     out.push_back(v);
     out.push_back(static_cast<std::int16_t>(-v));
   }

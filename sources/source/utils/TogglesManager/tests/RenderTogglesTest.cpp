@@ -169,9 +169,9 @@ TEST(RenderToggles, EveryIntegerAndFloatSwitchReadsItsKey) {
 
 TEST(RenderToggles, KeysAreReadOnlyFromTheirKindAndCaseSensitively) {
   OptionTable options;
-  options.SetFloat("useFog", 0.0f);        // a switch lives in the int values
-  options.SetInt("usefog", 0);             // another key
-  options.SetInt("scaleAABuffer", 3);      // a setting lives in the float values
+  options.SetFloat("useFog", 0.0f);    // a switch lives in the int values
+  options.SetInt("usefog", 0);         // another key
+  options.SetInt("scaleAABuffer", 3);  // a setting lives in the float values
   options.SetBool("hardwareSkinning", false);
   const RenderToggles t = FromOptions(options);
   EXPECT_TRUE(t.useFog);

@@ -46,26 +46,25 @@ TEST(ResolutionProfile, BoundsAreInclusiveBelowAndExclusiveAbove) {
     int fonts;
   };
   const Case cases[] = {
-      {{1000, 700, 7.0f}, 150},   // every minimum: matches
-      {{1999, 1499, 9.9f}, 150},  // just below every maximum
-      {{2000, 1000, 8.0f}, 100},  // at maxW
-      {{1500, 1500, 8.0f}, 100},  // at maxH
-      {{1500, 1000, 10.0f}, 100}, // at maxDII
-      {{999, 1000, 8.0f}, 100},   // below minW
-      {{1500, 699, 8.0f}, 100},   // below minH
-      {{1500, 1000, 6.9f}, 100},  // below minDII
+      {{1000, 700, 7.0f}, 150},    // every minimum: matches
+      {{1999, 1499, 9.9f}, 150},   // just below every maximum
+      {{2000, 1000, 8.0f}, 100},   // at maxW
+      {{1500, 1500, 8.0f}, 100},   // at maxH
+      {{1500, 1000, 10.0f}, 100},  // at maxDII
+      {{999, 1000, 8.0f}, 100},    // below minW
+      {{1500, 699, 8.0f}, 100},    // below minH
+      {{1500, 1000, 6.9f}, 100},   // below minDII
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Chosen(profiles, c.screen), c.fonts) << c.screen.width << "x" << c.screen.height << " "
-                                                   << c.screen.diagonal;
+    EXPECT_EQ(Chosen(profiles, c.screen), c.fonts)
+        << c.screen.width << "x" << c.screen.height << " " << c.screen.diagonal;
 }
 
 TEST(ResolutionProfile, DiagonalBoundsHoldAtTheDiagonalsOwnPrecision) {
   // 9.7 inches as a float lies below the double 9.7; the bounds still count it as equal.
   const std::string at_min = "{" + Profile("A", "\"minDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
   EXPECT_EQ(Chosen(at_min, {1536, 2048, 9.7f}), 150);
-  const std::string at_max =
-      "{" + Profile("A", "\"minDII\": 0, \"maxDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
+  const std::string at_max = "{" + Profile("A", "\"minDII\": 0, \"maxDII\": 9.7, \"minW\": 0, \"minH\": 0", 150) + "}";
   EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.7f}), 100);
   EXPECT_EQ(Chosen(at_max, {1536, 2048, 9.6f}), 150);
 }
@@ -78,11 +77,11 @@ TEST(ResolutionProfile, AbsentMaximaAreUnbounded) {
 }
 
 TEST(ResolutionProfile, ARangeWithoutItsMinimaNeverMatches) {
-  const std::string profiles = "{" + Profile("A", "\"minW\": 0, \"minH\": 0", 110) + ", " +
-                               Profile("B", "\"minDII\": 0, \"minH\": 0", 120) + ", " +
-                               Profile("C", "\"minDII\": 0, \"minW\": 0", 130) + ", " +
-                               Profile("D", "\"minDII\": \"0\", \"minW\": 0, \"minH\": 0", 140) + ", " +
-                               "\"E\": {\"scaleFonts\": 150}, \"F\": {\"resolutions\": [0, 0, 0], \"scaleFonts\": 160}}";
+  const std::string profiles =
+      "{" + Profile("A", "\"minW\": 0, \"minH\": 0", 110) + ", " + Profile("B", "\"minDII\": 0, \"minH\": 0", 120) +
+      ", " + Profile("C", "\"minDII\": 0, \"minW\": 0", 130) + ", " +
+      Profile("D", "\"minDII\": \"0\", \"minW\": 0, \"minH\": 0", 140) + ", " +
+      "\"E\": {\"scaleFonts\": 150}, \"F\": {\"resolutions\": [0, 0, 0], \"scaleFonts\": 160}}";
   EXPECT_EQ(Chosen(profiles, {800, 600, 5.0f}), 100);
 }
 
@@ -129,7 +128,7 @@ TEST(ResolutionProfile, ScalesOfTheScreenFillTheDerivedSizes) {
   EXPECT_EQ(t.displayPPI, 128);  // 1024 x 768 -> 1280 / 10
   EXPECT_EQ(t.scaledResolutionWidth, 1536u);
   EXPECT_EQ(t.scaledResolutionHeight, 1152u);
-  EXPECT_EQ(t.downsampledResolutionWidth, 681u);  // trunc(0.333 x 2048 = 681.98)
+  EXPECT_EQ(t.downsampledResolutionWidth, 681u);   // trunc(0.333 x 2048 = 681.98)
   EXPECT_EQ(t.downsampledResolutionHeight, 511u);  // trunc(511.49)
 }
 
@@ -179,9 +178,9 @@ TEST(ResolutionProfile, TheSizeFactorIsBoundedByTheProfile) {
   EXPECT_EQ(Build(profiles, {800, 600, 5.0f}, &options).preRenderTargetSizeFactor, 0.75f);
   EXPECT_EQ(log.Count("Reduced preRenderTargetSizeFactor"), 1u);
   options.SetFloat("preRenderTargetSizeFactor", 2.9f);
-  EXPECT_EQ(Build("{\"RES_2\": {\"preRenderTargetSizeFactor\": 3.5}}", {800, 600, 5.0f}, &options)
-                .preRenderTargetSizeFactor,
-            2.9f);
+  EXPECT_EQ(
+      Build("{\"RES_2\": {\"preRenderTargetSizeFactor\": 3.5}}", {800, 600, 5.0f}, &options).preRenderTargetSizeFactor,
+      2.9f);
   EXPECT_TRUE(log.Contains("Reduced preRenderTargetSizeFactor to 2 due to low RAM"));
 }
 
@@ -198,7 +197,8 @@ TEST(ResolutionProfile, MalformedFilesGiveTheDefaults) {
       deep,
       "{\"RES_2\": 5}",
       "{\"RES_2\": [\"scaleFonts\", 50]}",
-      "{\"RES_2\": {\"scaleFonts\": \"50\", \"scaleResolution\": null, \"scaleDisplay\": {}, \"deviceScaleCoeff\": []}}",
+      "{\"RES_2\": {\"scaleFonts\": \"50\", \"scaleResolution\": null, \"scaleDisplay\": {}, \"deviceScaleCoeff\": "
+      "[]}}",
   };
   for (const std::string& text : cases) {
     const RenderToggles t = Build(text, {1536, 2048, 9.7f});

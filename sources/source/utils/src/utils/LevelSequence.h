@@ -54,5 +54,5 @@ class LevelSequence {
   // Walk state (current child and how often the element was played); -1 until a walk starts.
   std::int32_t index = -1;
   std::int32_t count = -1;
-  kiv::Buffer children;            // owned LevelSequence pointers (groups)
+  kiv::Buffer children;  // owned LevelSequence pointers (groups)
 };

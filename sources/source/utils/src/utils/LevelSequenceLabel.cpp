@@ -125,10 +125,17 @@ void Describe(const LevelSequence* e, std::string& out, int depth) {
       }
       out += ']';
       switch (e->repeat_mode) {
-        case LevelSequence::kCounted: out += 'x' + std::to_string(e->repeat_count); break;
-        case LevelSequence::kForever: out += '*'; break;
-        case LevelSequence::kRandom: out += 'R'; break;
-        default: break;
+        case LevelSequence::kCounted:
+          out += 'x' + std::to_string(e->repeat_count);
+          break;
+        case LevelSequence::kForever:
+          out += '*';
+          break;
+        case LevelSequence::kRandom:
+          out += 'R';
+          break;
+        default:
+          break;
       }
       return;
     default:

@@ -54,8 +54,10 @@ void PutQuantised(std::string& out, const AnimChannel& channel) {
       continue;
     }
     const long q = std::lround((v - offset[i % 3]) / scale[i % 3] * range);
-    if (channel.kind == 1) Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
-    else out.push_back(static_cast<char>(static_cast<std::int8_t>(q)));
+    if (channel.kind == 1)
+      Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
+    else
+      out.push_back(static_cast<char>(static_cast<std::int8_t>(q)));
   }
 }
 
@@ -95,15 +97,19 @@ std::string WriteAnimation(const AnimFile& file) {
 
   std::string keys;
   for (const AnimTrack& track : file.tracks) {
-    if (file.quantised) PutQuantised(keys, track.position);
-    else PutFloatChannel(keys, track.position, 3);
+    if (file.quantised)
+      PutQuantised(keys, track.position);
+    else
+      PutFloatChannel(keys, track.position, 3);
   }
   for (const AnimTrack& track : file.tracks) PutRotations(keys, track.rotation, track.compressedRotations);
   for (const AnimTrack& track : file.tracks) {
     const bool quantised = track.scale.kind != 0;
     keys.push_back(static_cast<char>(quantised ? 1 : 0));
-    if (quantised) PutQuantised(keys, track.scale);
-    else PutFloatChannel(keys, track.scale, 3);
+    if (quantised)
+      PutQuantised(keys, track.scale);
+    else
+      PutFloatChannel(keys, track.scale, 3);
   }
   for (const AnimUVEntry& entry : file.uvEntries) {
     for (const AnimLayer& layer : entry.layers) PutFloatChannel(keys, layer.offset, 2);

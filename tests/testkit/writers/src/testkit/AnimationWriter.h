@@ -21,14 +21,14 @@ struct AnimChannel {
 struct AnimTrack {
   std::string name;
   bool compressedRotations = false;
-  AnimChannel position;                                 // 3 components
-  AnimChannel rotation{{}, {}, {0, 0, 0, 1}, 0};        // quaternions x, y, z, w (w >= 0 when compressed)
-  AnimChannel scale{{}, {}, {1, 1, 1, 0}, 0};           // 3 components
+  AnimChannel position;                           // 3 components
+  AnimChannel rotation{{}, {}, {0, 0, 0, 1}, 0};  // quaternions x, y, z, w (w >= 0 when compressed)
+  AnimChannel scale{{}, {}, {1, 1, 1, 0}, 0};     // 3 components
 };
 
 struct AnimLayer {
-  AnimChannel offset;                       // 2 components
-  AnimChannel rotation;                     // 1 component
+  AnimChannel offset;                          // 2 components
+  AnimChannel rotation;                        // 1 component
   AnimChannel scale{{}, {}, {1, 1, 0, 0}, 0};  // 2 components
 };
 

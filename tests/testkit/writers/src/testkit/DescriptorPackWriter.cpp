@@ -124,13 +124,16 @@ std::string DescriptorPackWriter::Bytes() const {
     Put32(item_block, static_cast<std::uint32_t>(item.uid));
     Put32(item_block, static_cast<std::uint32_t>(item.parent));
     item_block += Varint(static_cast<std::uint32_t>(item.type));
-    const std::size_t count = static_cast<std::size_t>(item.type) < types_.size() ? types_[static_cast<std::size_t>(item.type)].fields.size() : 0;
+    const std::size_t count = static_cast<std::size_t>(item.type) < types_.size()
+                                  ? types_[static_cast<std::size_t>(item.type)].fields.size()
+                                  : 0;
     std::string bitmap((count + 7) / 8, '\0');
     std::vector<std::pair<int, std::string>> present = item.fields;
     std::sort(present.begin(), present.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string values;
     for (const auto& [index, value] : present) {
-      bitmap[static_cast<std::size_t>(index) / 8] = static_cast<char>(bitmap[static_cast<std::size_t>(index) / 8] | 1 << (index % 8));
+      bitmap[static_cast<std::size_t>(index) / 8] =
+          static_cast<char>(bitmap[static_cast<std::size_t>(index) / 8] | 1 << (index % 8));
       values += value;
     }
     item_block += bitmap + values;

@@ -28,7 +28,8 @@ void WriteNode(std::string& out, const ModelFileNode& node) {
 }
 
 void WriteBlock(std::string& out, const std::string& raw, bool packed, std::int64_t size_override) {
-  const auto raw_size = static_cast<std::uint32_t>(size_override >= 0 ? size_override : static_cast<std::int64_t>(raw.size()));
+  const auto raw_size =
+      static_cast<std::uint32_t>(size_override >= 0 ? size_override : static_cast<std::int64_t>(raw.size()));
   if (packed) {
     const std::string block = Lz4Pack(raw);
     Put32(out, 0);
@@ -58,7 +59,7 @@ void WriteSubMesh(std::string& out, const ModelFileSubMesh& sub, bool skinned) {
   }
   Put16(out, sub.vertexCount);
   Put32(out, static_cast<std::uint32_t>(sub.indexCountOverride >= 0 ? sub.indexCountOverride
-                                                                     : static_cast<std::int64_t>(sub.indices.size())));
+                                                                    : static_cast<std::int64_t>(sub.indices.size())));
   PutText(out, sub.material);
   Put16(out, static_cast<std::uint32_t>(sub.textures.size()));
   for (const std::string& texture : sub.textures) PutText(out, texture);
@@ -89,7 +90,8 @@ void WriteSubMesh(std::string& out, const ModelFileSubMesh& sub, bool skinned) {
 
 std::string Lz4Pack(const std::string& raw) {
   std::string packed(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(raw.size()))), '\0');
-  const int n = LZ4_compress_default(raw.data(), packed.data(), static_cast<int>(raw.size()), static_cast<int>(packed.size()));
+  const int n =
+      LZ4_compress_default(raw.data(), packed.data(), static_cast<int>(raw.size()), static_cast<int>(packed.size()));
   packed.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return packed;
 }

@@ -173,7 +173,8 @@ std::string NativeContainerWriter::Assemble(const std::vector<NativeChunk>& chun
 WavParts ReadWavParts(const std::string& wav) {
   WavParts parts;
   const auto u16 = [&](std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1])
+                                                                                << 8);
   };
   for (std::size_t at = 12; at + 8 <= wav.size();) {
     const std::string id = wav.substr(at, 4);

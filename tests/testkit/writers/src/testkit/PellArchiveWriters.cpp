@@ -70,8 +70,8 @@ IndexedArchiveWriter& IndexedArchiveWriter::File(const std::string& path, const 
   return *this;
 }
 
-IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::int32_t value_a,
-                                                 std::int32_t value_b, bool flag0, bool flag1) {
+IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::int32_t value_a, std::int32_t value_b,
+                                                 bool flag0, bool flag1) {
   has_info_ = true;
   info_text_ = text;
   info_a_ = value_a;
@@ -99,7 +99,8 @@ std::string IndexedArchiveWriter::Table(bool full_paths, const std::vector<std::
   std::vector<Row> rows;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const std::string key = full_paths ? files_[i].first : FileNameOf(files_[i].first);
-    rows.push_back({PellNameHash(key, seed1_, seed2_), static_cast<std::uint32_t>(files_[i].second.size()), offsets[i]});
+    rows.push_back(
+        {PellNameHash(key, seed1_, seed2_), static_cast<std::uint32_t>(files_[i].second.size()), offsets[i]});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.hash.h1 < b.hash.h1 || (a.hash.h1 == b.hash.h1 && a.hash.h2 < b.hash.h2);

@@ -12,8 +12,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct PvrLegacySpec {
   std::uint32_t width = 1, height = 1;
-  std::uint32_t mipCount = 0;    // levels below level 0
-  std::uint32_t flags = 0x12;    // low byte: pixel type code; 0x1000 cube; 0x8000 PVRTC alpha
+  std::uint32_t mipCount = 0;  // levels below level 0
+  std::uint32_t flags = 0x12;  // low byte: pixel type code; 0x1000 cube; 0x8000 PVRTC alpha
   std::uint32_t surfaces = 1;
 };
 

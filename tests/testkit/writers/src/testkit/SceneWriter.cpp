@@ -36,10 +36,18 @@ SceneWriter& SceneWriter::Name(const std::string& valueName) {
 
 SceneWriter& SceneWriter::Number(std::uint32_t storage, double value) {
   switch (storage) {
-    case kStorageInt8: bytes.push_back(static_cast<char>(static_cast<std::int8_t>(value))); break;
-    case kStorageInt16: Put16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(value))); break;
-    case kStorageInt32: Put32(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(value))); break;
-    case kStorageFloat: PutFloat(bytes, static_cast<float>(value)); break;
+    case kStorageInt8:
+      bytes.push_back(static_cast<char>(static_cast<std::int8_t>(value)));
+      break;
+    case kStorageInt16:
+      Put16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
+      break;
+    case kStorageInt32:
+      Put32(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+      break;
+    case kStorageFloat:
+      PutFloat(bytes, static_cast<float>(value));
+      break;
     case kStorageDouble: {
       std::uint64_t bits;
       std::memcpy(&bits, &value, 8);
@@ -47,7 +55,8 @@ SceneWriter& SceneWriter::Number(std::uint32_t storage, double value) {
       Put32(bytes, static_cast<std::uint32_t>(bits >> 32));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return *this;
 }
@@ -215,12 +224,24 @@ SceneFolder& SceneFolder::AddNode(char type, const std::string& payload) {
   nodes_.push_back(type);
   nodes_ += payload;
   switch (type) {
-    case 'f': ++counts_[0]; break;
-    case 'e': ++counts_[1]; break;
-    case 'g': ++counts_[2]; break;
-    case 'm': ++counts_[3]; break;
-    case 'u': ++counts_[4]; break;
-    default: ++counts_[1]; break;  // a stray byte takes the place of one announced node
+    case 'f':
+      ++counts_[0];
+      break;
+    case 'e':
+      ++counts_[1];
+      break;
+    case 'g':
+      ++counts_[2];
+      break;
+    case 'm':
+      ++counts_[3];
+      break;
+    case 'u':
+      ++counts_[4];
+      break;
+    default:
+      ++counts_[1];
+      break;  // a stray byte takes the place of one announced node
   }
   return *this;
 }
@@ -234,7 +255,8 @@ SceneFolder& SceneFolder::Announce(std::uint16_t folders, std::uint16_t entities
 std::string SceneFolder::Record() const {
   std::string out;
   PutText(out, name_);
-  for (int i = 0; i < 5; ++i) Put16(out, announced_ ? (*announced_)[static_cast<std::size_t>(i)] : counts_[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 5; ++i)
+    Put16(out, announced_ ? (*announced_)[static_cast<std::size_t>(i)] : counts_[static_cast<std::size_t>(i)]);
   Put16(out, 0);  // the sixth count, not used
   return out + nodes_;
 }

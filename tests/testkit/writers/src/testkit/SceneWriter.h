@@ -40,9 +40,9 @@ class SceneWriter {
   SceneWriter& Name(const std::string& valueName);
   // A number in the width of its storage code (an unknown code writes nothing).
   SceneWriter& Number(std::uint32_t storage, double value);
-  SceneWriter& Enum(std::uint32_t number, const std::string& name);  // kinds 4 and 2048
-  SceneWriter& Path(const std::string& text);                        // kind 8
-  SceneWriter& Text(const std::string& text);                        // kinds 16, 1024, 4096
+  SceneWriter& Enum(std::uint32_t number, const std::string& name);                      // kinds 4 and 2048
+  SceneWriter& Path(const std::string& text);                                            // kind 8
+  SceneWriter& Text(const std::string& text);                                            // kinds 16, 1024, 4096
   SceneWriter& Texts(const std::string& a, const std::string& b, const std::string& c);  // 64, 512
   // A count byte and that many floats (kind 128); the count may exceed four.
   SceneWriter& Floats(const std::vector<float>& values);

@@ -10,15 +10,16 @@ namespace testkit {
 std::string WriteSoundPack(const SoundPackSpec& spec) {
   DescriptorPackWriter w;
   const std::string no_yes = DescriptorPackWriter::EnumValues({"no", "yes"});
-  const int sound = w.AddType("sound", {{"children", 9, "array link", ""},
-                                        {"waves", 9, "array link", ""},
-                                        {"ishidden", 2, "enum", no_yes},
-                                        {"group", 8, "link", ""},
-                                        {"loop", 2, "enum", no_yes},
-                                        {"3dmode", 2, "enum", DescriptorPackWriter::EnumValues({"no", "yes", "relative"})},
-                                        {"cooldown", 14, "num", ""},
-                                        {"maxcooldown", 14, "num", ""},
-                                        {"cooldowntype", 2, "enum", DescriptorPackWriter::EnumValues({"time", "plays"})}});
+  const int sound =
+      w.AddType("sound", {{"children", 9, "array link", ""},
+                          {"waves", 9, "array link", ""},
+                          {"ishidden", 2, "enum", no_yes},
+                          {"group", 8, "link", ""},
+                          {"loop", 2, "enum", no_yes},
+                          {"3dmode", 2, "enum", DescriptorPackWriter::EnumValues({"no", "yes", "relative"})},
+                          {"cooldown", 14, "num", ""},
+                          {"maxcooldown", 14, "num", ""},
+                          {"cooldowntype", 2, "enum", DescriptorPackWriter::EnumValues({"time", "plays"})}});
   const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
   const int group = w.AddType("group", {{"label", 12, "string", ""}, {"children", 9, "array link", ""}});
   const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
@@ -26,8 +27,11 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
 
   const std::int32_t base = spec.uid;
-  w.AddItem(base, -1, pack, {{0, DescriptorPackWriter::Text(spec.name)}, {1, DescriptorPackWriter::Varint(spec.setup ? 1 : 0)}});
-  w.AddItem(base + 1, -1, config, {{0, DescriptorPackWriter::Text("1.2.0")}, {1, DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
+  w.AddItem(base, -1, pack,
+            {{0, DescriptorPackWriter::Text(spec.name)}, {1, DescriptorPackWriter::Varint(spec.setup ? 1 : 0)}});
+  w.AddItem(
+      base + 1, -1, config,
+      {{0, DescriptorPackWriter::Text("1.2.0")}, {1, DescriptorPackWriter::U32(static_cast<std::uint32_t>(base))}});
   w.AddItem(base + 2, -1, config, {});
   w.AddItem(base + 3, -1, bank, {{0, DescriptorPackWriter::Text("default")}});
   std::map<std::string, std::int32_t> groups;
@@ -38,7 +42,8 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
     groups[spec.groups[i]] = uid;
     group_uids.push_back(uid);
   }
-  w.AddItem(base + 4, -1, group, {{0, DescriptorPackWriter::Text("master")}, {1, DescriptorPackWriter::Links(group_uids)}});
+  w.AddItem(base + 4, -1, group,
+            {{0, DescriptorPackWriter::Text("master")}, {1, DescriptorPackWriter::Links(group_uids)}});
 
   std::map<std::string, std::int32_t> waves;
   std::int32_t next_wave = base + 100;
@@ -50,7 +55,8 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
     }
   }
   std::map<std::string, std::int32_t> sounds;
-  for (std::size_t i = 0; i < spec.sounds.size(); ++i) sounds[spec.sounds[i].name] = base + 500 + static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < spec.sounds.size(); ++i)
+    sounds[spec.sounds[i].name] = base + 500 + static_cast<std::int32_t>(i);
   std::vector<std::pair<std::string, std::int32_t>> names;
   for (const SoundPackSound& s : spec.sounds) {
     std::vector<std::pair<int, std::string>> fields;
@@ -60,7 +66,8 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
     if (!children.empty()) fields.push_back({0, DescriptorPackWriter::Links(children)});
     if (!wave_uids.empty()) fields.push_back({1, DescriptorPackWriter::Links(wave_uids)});
     if (s.hidden) fields.push_back({2, DescriptorPackWriter::Varint(1)});
-    if (!s.group.empty()) fields.push_back({3, DescriptorPackWriter::U32(static_cast<std::uint32_t>(groups.at(s.group)))});
+    if (!s.group.empty())
+      fields.push_back({3, DescriptorPackWriter::U32(static_cast<std::uint32_t>(groups.at(s.group)))});
     if (s.loop) fields.push_back({4, DescriptorPackWriter::Varint(1)});
     fields.push_back({5, DescriptorPackWriter::Varint(s.positional ? 1 : 0)});
     if (s.cooldownPlays > 0) {

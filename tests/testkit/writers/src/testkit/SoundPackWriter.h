@@ -17,9 +17,9 @@ struct SoundPackSound {
   std::vector<std::string> children;  // or: other sounds of the pack, by name
   std::string group;                  // the label of one of the pack's groups; empty: none
   bool loop = false;
-  bool positional = false;            // 3-D placement ("3dmode" yes), else "no"
+  bool positional = false;  // 3-D placement ("3dmode" yes), else "no"
   bool hidden = false;
-  float cooldownPlays = 0;            // triggers it sits out after playing ("cooldown" in plays)
+  float cooldownPlays = 0;  // triggers it sits out after playing ("cooldown" in plays)
 };
 
 struct SoundPackSpec {

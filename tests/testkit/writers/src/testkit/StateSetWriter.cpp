@@ -32,7 +32,8 @@ void PutEntry(std::string& out, const StateSetEntrySpec& entry) {
 
 void PutClip(std::string& out, const StateSetClipSpec& clip) {
   PutText(out, clip.animation);
-  for (std::uint16_t v : {clip.leadValue, clip.start, clip.frameCount, clip.extraValue, clip.subStart, clip.subLength}) {
+  for (std::uint16_t v :
+       {clip.leadValue, clip.start, clip.frameCount, clip.extraValue, clip.subStart, clip.subLength}) {
     Put16(out, v);
   }
   out.push_back(static_cast<char>(clip.subValue));

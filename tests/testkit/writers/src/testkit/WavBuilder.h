@@ -45,8 +45,7 @@ std::string Pcm16Bytes(const std::vector<std::int16_t>& samples);
 // The MS ADPCM part of a "fmt " chunk after its 16 bytes: extension size, samples per block, the
 // coefficient count and the pairs. `count` overrides the count written (for damaged headers).
 std::string MsAdpcmExtension(std::uint16_t samples_per_block,
-                             const std::vector<std::pair<std::int16_t, std::int16_t>>& coefficients,
-                             int count = -1);
+                             const std::vector<std::pair<std::int16_t, std::int16_t>>& coefficients, int count = -1);
 // The seven coefficient pairs every MS ADPCM encoder writes.
 std::vector<std::pair<std::int16_t, std::int16_t>> StandardMsAdpcmCoefficients();
 

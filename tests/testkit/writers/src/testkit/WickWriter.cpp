@@ -55,8 +55,12 @@ std::uint32_t WickNameHash(const std::string& name) {
     h = (h * m) ^ k;
   }
   switch (n) {
-    case 3: h ^= static_cast<std::uint32_t>(p[2] | 0x20) << 16; [[fallthrough]];
-    case 2: h ^= static_cast<std::uint32_t>(p[1] | 0x20) << 8; [[fallthrough]];
+    case 3:
+      h ^= static_cast<std::uint32_t>(p[2] | 0x20) << 16;
+      [[fallthrough]];
+    case 2:
+      h ^= static_cast<std::uint32_t>(p[1] | 0x20) << 8;
+      [[fallthrough]];
     case 1:
       h ^= static_cast<std::uint32_t>(p[0] | 0x20);
       h *= m;
@@ -151,9 +155,9 @@ std::string WickLayer::Bytes() const {
     Put16(rest, 0);
     for (const WickKeyGroup& k : keys) {
       Put32(rest, k.time);
-      const std::uint16_t flags = static_cast<std::uint16_t>((k.position ? 1 : 0) | (k.angle ? 2 : 0) |
-                                                             (k.scale ? 4 : 0) | (k.sound ? 8 : 0) |
-                                                             (k.events ? 16 : 0) | (k.properties ? 32 : 0));
+      const std::uint16_t flags =
+          static_cast<std::uint16_t>((k.position ? 1 : 0) | (k.angle ? 2 : 0) | (k.scale ? 4 : 0) | (k.sound ? 8 : 0) |
+                                     (k.events ? 16 : 0) | (k.properties ? 32 : 0));
       Put16(rest, flags);
       if (k.position) {
         rest.push_back(static_cast<char>(k.positionInterpolate));

@@ -66,8 +66,8 @@ struct WickNode {
   std::string name;
   float x = 0, y = 0;
   WickProperties properties;
-  std::vector<std::string> children;       // each child's bytes
-  std::optional<std::uint32_t> sizeWord;   // default: the byte count of the rest of the node
+  std::vector<std::string> children;        // each child's bytes
+  std::optional<std::uint32_t> sizeWord;    // default: the byte count of the rest of the node
   std::optional<std::uint16_t> childCount;  // default: the number of children
 };
 
@@ -81,8 +81,8 @@ struct WickKeyGroup {
   std::uint8_t angleInterpolate = 1;
   std::optional<std::pair<float, float>> scale;
   std::uint8_t scaleInterpolate = 1;
-  bool events = false;  // flag 16: two texts
-  bool sound = false;   // flag 8: a text, two words and a byte
+  bool events = false;                       // flag 16: two texts
+  bool sound = false;                        // flag 8: a text, two words and a byte
   std::optional<WickProperties> properties;  // flag 32
 
   // A group with a "Color" property of r, g, b, a from 0 to 1.

@@ -98,7 +98,9 @@ std::string ShareKeychainStore::EncodeKey(const std::string& key) {
   return name;
 }
 
-std::string ShareKeychainStore::ScopeFolder(bool shared) const { return ServiceFolder(shared ? access_group_ : service_); }
+std::string ShareKeychainStore::ScopeFolder(bool shared) const {
+  return ServiceFolder(shared ? access_group_ : service_);
+}
 
 std::string ShareKeychainStore::ServiceFolder(const std::string& service) const {
   const std::string& root = kiv::PlatformConfig::Instance().keychain;
@@ -267,9 +269,11 @@ bool ShareKeychainStore::DecodeItem(std::string_view bytes, Attributes& item) {
 
 bool ShareKeychainStore::IsPlainItem(const Attributes& item, bool* shared) const {
   for (const auto& [name, value] : item) {
-    const bool allowed = name == kServiceAttribute || name == kAccount || name == kValue || name == kAccessGroupAttribute;
+    const bool allowed =
+        name == kServiceAttribute || name == kAccount || name == kValue || name == kAccessGroupAttribute;
     // A generic, label or description attribute that is empty does not make an item special.
-    if (!allowed && !(name == kClass || ((name == kGeneric || name == kLabel || name == kDescription) && value.empty())))
+    if (!allowed &&
+        !(name == kClass || ((name == kGeneric || name == kLabel || name == kDescription) && value.empty())))
       return false;
   }
   if (item.find(kAccount) == item.end()) return false;
@@ -297,7 +301,8 @@ bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const 
     const bool shared = service->second == access_group_;
     const std::string path = folder + "/" + EncodeKey(account->second);
     if (IsRegularFile(path)) {
-      Attributes plain = {{kServiceAttribute, service->second}, {kAccount, account->second},
+      Attributes plain = {{kServiceAttribute, service->second},
+                          {kAccount, account->second},
                           {kValue, Read(account->second.c_str(), shared)}};
       if (shared) plain[kAccessGroupAttribute] = access_group_;
       if (Matches(plain, query)) {
@@ -358,7 +363,8 @@ int ShareKeychainStore::UpdateItem(const Attributes& query, const Attributes& ch
   if (updated.find(kServiceAttribute) == updated.end()) return kUpdateFailed;
   bool shared = false;
   const bool plain = IsPlainItem(updated, &shared);
-  if (!plain && !match.plain && AttributeOf(updated, kServiceAttribute) == AttributeOf(match.attributes, kServiceAttribute)) {
+  if (!plain && !match.plain &&
+      AttributeOf(updated, kServiceAttribute) == AttributeOf(match.attributes, kServiceAttribute)) {
     // Rewritten in place.
     const std::size_t slash = match.path.rfind('/');
     return ReplaceFile(match.path.substr(0, slash), match.path, EncodeItem(updated)) ? kDone : kUpdateFailed;

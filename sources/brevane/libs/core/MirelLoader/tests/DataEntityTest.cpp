@@ -71,7 +71,8 @@ TEST_F(DataEntityTest, BodyKeepsNameAndParametersAndReadsThePartsBetween) {
     body.attachPath = c.attachPath;
     body.nodeName = "hand";
     body.attachFlags = 32;
-    body.params = {SceneWriter().Header(1).Number(3, 2.5).bytes, std::nullopt, SceneWriter().Header(1).Path("a/b").bytes};
+    body.params = {SceneWriter().Header(1).Number(3, 2.5).bytes, std::nullopt,
+                   SceneWriter().Header(1).Path("a/b").bytes};
     const std::string bytes = testkit::WriteEntityBody(body);
     DataEntity entity(*ring_);
     EXPECT_EQ(LoadBody(entity, bytes), bytes.size());
@@ -92,8 +93,9 @@ TEST_F(DataEntityTest, BodyReadsStayInsideTheBody) {
   DataEntity entity(*ring_);
   EXPECT_EQ(LoadBody(entity, body + "next", static_cast<std::uint32_t>(body.size())), body.size());
   // A body cut short: what it lacks stays at the defaults, and nothing past it is read.
-  const std::string whole = RingBody({SceneWriter().Header(1).Number(3, 4).bytes,
-                                      SceneWriter().Header(1).Enum(9, "nine").bytes, SceneWriter().Header(1).Path("x").bytes});
+  const std::string whole =
+      RingBody({SceneWriter().Header(1).Number(3, 4).bytes, SceneWriter().Header(1).Enum(9, "nine").bytes,
+                SceneWriter().Header(1).Path("x").bytes});
   const std::size_t mode_value = whole.find("nine") - 6;  // the enum's number
   DataEntity cut(*ring_);
   EXPECT_EQ(LoadBody(cut, whole, static_cast<std::uint32_t>(mode_value)), mode_value);
@@ -148,7 +150,8 @@ TEST_F(DataEntityTest, MissingParameterLogsTheSearchThenTheGetter) {
     EXPECT_NE(lines[0].find("info: "), std::string::npos);
     EXPECT_TRUE(EndsWith(lines[0], "[DataEntity] Didn't find param 'mode' in entity 'Ring'."));
     EXPECT_NE(lines[1].find("error: "), std::string::npos);
-    EXPECT_TRUE(EndsWith(lines[1], std::string("[DataEntity] Can't get ") + c.what + " param 'mode' in entity 'Ring'."));
+    EXPECT_TRUE(
+        EndsWith(lines[1], std::string("[DataEntity] Can't get ") + c.what + " param 'mode' in entity 'Ring'."));
   }
   EXPECT_EQ(std::vector<float>(f, f + 4), std::vector<float>(4, 7.0f));
   EXPECT_EQ(i, 7);
@@ -164,10 +167,11 @@ TEST_F(DataEntityTest, MissingParameterLogsTheSearchThenTheGetter) {
 
 TEST_F(DataEntityTest, GettersRefuseOtherKindsAndIndexesPastTheCount) {
   DataEntity entity(*ring_);
-  LoadBody(entity, RingBody({SceneWriter().Header(2).Number(3, 2.9).Number(3, -1).bytes,
-                             SceneWriter().Header(1).Enum(7, "seven").bytes, SceneWriter().Header(1).Path("a").bytes,
-                             SceneWriter().Header(1).Text("hello").bytes, SceneWriter().Header(1).Floats({1, 2, 3}).bytes,
-                             SceneWriter().Header(1).Enum(3, "three").bytes, SceneWriter().Header(1).Text("t").bytes}));
+  LoadBody(entity,
+           RingBody({SceneWriter().Header(2).Number(3, 2.9).Number(3, -1).bytes,
+                     SceneWriter().Header(1).Enum(7, "seven").bytes, SceneWriter().Header(1).Path("a").bytes,
+                     SceneWriter().Header(1).Text("hello").bytes, SceneWriter().Header(1).Floats({1, 2, 3}).bytes,
+                     SceneWriter().Header(1).Enum(3, "three").bytes, SceneWriter().Header(1).Text("t").bytes}));
   Lines();
   // The string getter names the kind it refused.
   kiv::String s("keep");
@@ -197,7 +201,11 @@ TEST_F(DataEntityTest, GettersRefuseOtherKindsAndIndexesPastTheCount) {
       {"Can't get vec2f param 'offset'", [&] { return entity.GetVec2f("offset", f, 1); }},
       {"Can't get mirel::Path param 'label'", [&] { return entity.GetPath("label", &path); }},
       {"Can't get String param 'label'", [&] { return entity.GetString("label", &s, 1); }},
-      {"Can't get bool param 'offset'", [&] { bool b = false; return entity.GetBool("offset", &b); }},
+      {"Can't get bool param 'offset'",
+       [&] {
+         bool b = false;
+         return entity.GetBool("offset", &b);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -215,11 +223,11 @@ TEST_F(DataEntityTest, GettersRefuseOtherKindsAndIndexesPastTheCount) {
 
 TEST_F(DataEntityTest, GettersReadEachKind) {
   DataEntity entity(*ring_);
-  LoadBody(entity, RingBody({SceneWriter().Header(2).Number(3, 2.9).Number(3, -1).bytes,
-                             SceneWriter().Header(1).Enum(7, "seven").bytes, SceneWriter().Header(1).Path("/a/b").bytes,
-                             SceneWriter().Header(1).Text("hello").bytes,
-                             SceneWriter().Header(1).Floats({1, 2, 3, 4, 5}).bytes,
-                             SceneWriter().Header(1).Enum(3, "three").bytes, std::nullopt}));
+  LoadBody(entity,
+           RingBody({SceneWriter().Header(2).Number(3, 2.9).Number(3, -1).bytes,
+                     SceneWriter().Header(1).Enum(7, "seven").bytes, SceneWriter().Header(1).Path("/a/b").bytes,
+                     SceneWriter().Header(1).Text("hello").bytes, SceneWriter().Header(1).Floats({1, 2, 3, 4, 5}).bytes,
+                     SceneWriter().Header(1).Enum(3, "three").bytes, std::nullopt}));
   std::int32_t i = 0;
   EXPECT_TRUE(entity.GetInt("speed", &i));
   EXPECT_EQ(i, 2);
@@ -250,7 +258,8 @@ TEST_F(DataEntityTest, GettersReadEachKind) {
 
 TEST_F(DataEntityTest, ParamAtChecksItsIndex) {
   DataEntity entity(*ring_);
-  LoadBody(entity, RingBody({SceneWriter().Header(1).Number(3, 1).bytes, std::nullopt, SceneWriter().Header(1).Path("a").bytes}));
+  LoadBody(entity, RingBody({SceneWriter().Header(1).Number(3, 1).bytes, std::nullopt,
+                             SceneWriter().Header(1).Path("a").bytes}));
   ASSERT_NE(entity.ParamAt(1), nullptr);
   EXPECT_TRUE(entity.ParamAt(1)->GetName() == kiv::String("target"));
   EXPECT_EQ(entity.ParamAt(2), nullptr);
@@ -286,10 +295,14 @@ class EmbeddedTest : public DataEntityTest {
 TEST_F(EmbeddedTest, FindEmbeddedEntityTable) {
   SceneWriter items;
   items.Header(4, true)
-      .Name("alpha").Embedded("box", Box("A", 1), false)
-      .Name("[7]").Embedded("box", Box("B", 2), false)
-      .Name("[]").Embedded("box", Box("C", 3), false)
-      .Name("hole").NoEntity();
+      .Name("alpha")
+      .Embedded("box", Box("A", 1), false)
+      .Name("[7]")
+      .Embedded("box", Box("B", 2), false)
+      .Name("[]")
+      .Embedded("box", Box("C", 3), false)
+      .Name("hole")
+      .NoEntity();
   SceneBody body;
   body.name = "Root";
   body.params = {items.bytes, SceneWriter().Header(1).Number(3, 0).bytes};
@@ -302,21 +315,21 @@ TEST_F(EmbeddedTest, FindEmbeddedEntityTable) {
   };
   const Case cases[] = {
       {"items/[2]", "C"},
-      {"items/[x]", "A"},        // not a number: index 0
-      {"items/[ +1]", "B"},      // leading blanks and a sign, as atoi reads them
-      {"items/[]", "C"},         // too short for an index: found by its value name
-      {"items/[7]", "B"},        // past the count: found by its value name
+      {"items/[x]", "A"},    // not a number: index 0
+      {"items/[ +1]", "B"},  // leading blanks and a sign, as atoi reads them
+      {"items/[]", "C"},     // too short for an index: found by its value name
+      {"items/[7]", "B"},    // past the count: found by its value name
       {"items/[-1]", nullptr},
       {"items/alpha", "A"},
       {"items/ALPHA", "A"},
       {"items/nothing", nullptr},
-      {"items/hole", nullptr},   // a null value ends the search
+      {"items/hole", nullptr},  // a null value ends the search
       {"items/[3]/sub/[0]", nullptr},
       {"items/alpha/sub/[0]", "A_inner"},
       {"items/[1]/sub/[0]", "B_inner"},
       {"items/alpha/sub", nullptr},  // one component left: not enough to name an element
       {"items", nullptr},
-      {"speed/[0]", nullptr},    // not a parameter of embedded entities
+      {"speed/[0]", nullptr},  // not a parameter of embedded entities
       {"missing/[0]", nullptr},
   };
   for (const Case& c : cases) {
@@ -340,7 +353,8 @@ TEST_F(EmbeddedTest, NestingStopsAt32AndSkipsDeeperBodiesBySize) {
   for (int depth = 39; depth >= 0; --depth) {
     SceneBody box;
     box.name = "box" + std::to_string(depth);
-    box.params = {depth == 39 ? std::nullopt : std::optional<std::string>(SceneWriter().Header(1).Embedded("box", body, false).bytes),
+    box.params = {depth == 39 ? std::nullopt
+                              : std::optional<std::string>(SceneWriter().Header(1).Embedded("box", body, false).bytes),
                   SceneWriter().Header(1).Number(3, depth).bytes};
     body = testkit::WriteEntityBody(box);
   }
@@ -445,7 +459,8 @@ class Material : public Entity {
 
 TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
   const auto paths = Type(kKindPath);
-  const EntityTemplate& user_template = Template("user", {Def("Materials", paths), Def("Shadow", paths), Def("Speed", number_)});
+  const EntityTemplate& user_template =
+      Template("user", {Def("Materials", paths), Def("Shadow", paths), Def("Speed", number_)});
   Material stone(*box_), wood(*box_);
   stone.SetName("stone");
   wood.SetName("wood");
@@ -456,8 +471,17 @@ TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
   }
   SceneBody body;
   body.name = "user";
-  body.params = {SceneWriter().Header(4, true).Name("a").Path("stone").Name("b").Path("nothing").Name("c").Path("wood")
-                     .Name("d").Path("plain").bytes,
+  body.params = {SceneWriter()
+                     .Header(4, true)
+                     .Name("a")
+                     .Path("stone")
+                     .Name("b")
+                     .Path("nothing")
+                     .Name("c")
+                     .Path("wood")
+                     .Name("d")
+                     .Path("plain")
+                     .bytes,
                  SceneWriter().Header(1).Path("nothing").bytes, SceneWriter().Header(1).Number(3, 1).bytes};
   DataEntity user(user_template);
   LoadBody(user, testkit::WriteEntityBody(body));

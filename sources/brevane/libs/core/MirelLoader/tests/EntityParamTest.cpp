@@ -166,7 +166,8 @@ TEST_F(EntityParamTest, EmbeddedValuesConsumeTheirBytes) {
   Case cases[] = {
       {"absent", SceneWriter().NoEntity(), false, 1, nullptr},
       {"other node type", SceneWriter().OtherNode('f'), false, 2, nullptr},
-      {"unknown template", SceneWriter().Embedded("nowhere", inner, false), false, 1 + 1 + 2 + 7 + 4 + inner.size(), nullptr},
+      {"unknown template", SceneWriter().Embedded("nowhere", inner, false), false, 1 + 1 + 2 + 7 + 4 + inner.size(),
+       nullptr},
       {"plain record", SceneWriter().Embedded("plain", inner, false), false, value_head + inner.size(), "DataEntity"},
       {"entity", SceneWriter().Embedded("plain", inner, true), true, value_head + inner.size() + 2, "Entity"},
   };

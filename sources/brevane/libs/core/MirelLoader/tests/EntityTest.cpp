@@ -141,7 +141,8 @@ TEST_F(EntityTest, MissingNodeKeepsTheTransformAndLogs) {
   log.Clear();
   entity.OnTransformChanged(0);
   ExpectNear(entity.GetPosition(), {4, 4, 4});
-  EXPECT_TRUE(log.Contains("error: Entity 'entity' is linked to entity 'target' at node 'foot', but the node is not found."));
+  EXPECT_TRUE(
+      log.Contains("error: Entity 'entity' is linked to entity 'target' at node 'foot', but the node is not found."));
   float local[3];
   entity.WorldToNodeLocal(at, local);  // no node: unchanged
   ExpectNear(local, {4, 4, 4});

@@ -31,8 +31,8 @@ MovieWriter& ScriptKeys(MovieWriter& movie, const std::vector<std::uint32_t>& ti
   movie.ScriptTrack();
   for (const std::uint32_t t : times) {
     const std::string function = "k" + std::to_string(t);
-    movie.At(t).Script(function, "function " + function + "() trace = (trace or '') .. '" + std::to_string(t) +
-                                     ",' end");
+    movie.At(t).Script(function,
+                       "function " + function + "() trace = (trace or '') .. '" + std::to_string(t) + ",' end");
   }
   return movie;
 }
@@ -158,10 +158,17 @@ TEST_F(MovieTest, TheClockAdvancesBySpeedTimesTimeWithItsFraction) {
 TEST_F(MovieTest, ChannelsAreSampledByTheirKeysCurvesAndTheRootTransform) {
   MovieWriter writer("m", 30, 0, 1000, false);
   writer.EntityTrack("runner")
-      .At(100).Position(0, 2, 4, 6).Rotation(1, 0, 0, 0, 1).Animation("run", 20, 60, true)
-      .At(200).Position(1, 4, 8, 10)
-      .At(300).Position(0, 8, 0, 0).Scale(0, 3, 3, 3)
-      .At(500).Animation("walk", 20, 60, false);
+      .At(100)
+      .Position(0, 2, 4, 6)
+      .Rotation(1, 0, 0, 0, 1)
+      .Animation("run", 20, 60, true)
+      .At(200)
+      .Position(1, 4, 8, 10)
+      .At(300)
+      .Position(0, 8, 0, 0)
+      .Scale(0, 3, 3, 3)
+      .At(500)
+      .Animation("walk", 20, 60, false);
   Movie& movie = LoadOne(writer);
   Entity* runner = Runner();
   ASSERT_NE(runner, nullptr);
@@ -279,7 +286,11 @@ TEST_F(MovieTest, ResolutionAndScriptProblemsAreLogged) {
 TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
   MovieWriter writer("m", 25, 100, 900, true);
   writer.EntityTrack("a/b")
-      .At(5).Position(2, 1, 2, 3).Rotation(3, 0, 0, 1, 0).Scale(0, 2, 2, 2).Animation("jump", 1, 9, true)
+      .At(5)
+      .Position(2, 1, 2, 3)
+      .Rotation(3, 0, 0, 1, 0)
+      .Scale(0, 2, 2, 2)
+      .Animation("jump", 1, 9, true)
       .Script("f", "x = 1");
   for (const char letter : {'s', 'm', 'p', 'b'}) writer.Track(letter).At(9).Position(0, 1, 1, 1);
   writer.EntityTrack("c", 'q').At(11).Position(0, 4, 4, 4).At(12).Position(0, 5, 5, 5);
@@ -341,7 +352,10 @@ TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
 TEST_F(MovieTest, ScenesRegisterTheirMoviesAndALibraryMovieForgetsADroppedScene) {
   MovieWriter in_library("libMovie", 30, 0, 1000, false);
   TimeTrack(in_library, "/level/runner", 1000);
-  const std::string library = TestLibrary().AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddNode('m', in_library.Body()))).Bytes();
+  const std::string library =
+      TestLibrary()
+          .AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddNode('m', in_library.Body())))
+          .Bytes();
   ASSERT_TRUE(project.LoadLibrary(Stream(library), &factory, 1));
   MovieWriter in_scene("sceneMovie", 30, 0, 1000, false);
   ASSERT_TRUE(project.LoadScene(
@@ -367,8 +381,9 @@ TEST_F(MovieTest, ScenesRegisterTheirMoviesAndALibraryMovieForgetsADroppedScene)
 
   // More movies than the folder announced stop the load.
   log.Clear();
-  EXPECT_FALSE(project.LoadScene(
-      Stream(testkit::WriteSceneFile("level", SceneFolder("root").AddNode('m', in_scene.Body()).Announce(0, 1, 0, 0, 0))),
-      &factory));
+  EXPECT_FALSE(
+      project.LoadScene(Stream(testkit::WriteSceneFile(
+                            "level", SceneFolder("root").AddNode('m', in_scene.Body()).Announce(0, 1, 0, 0, 0))),
+                        &factory));
   EXPECT_TRUE(log.Contains("more movies than announced"));
 }

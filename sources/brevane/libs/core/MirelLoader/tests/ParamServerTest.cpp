@@ -145,7 +145,9 @@ TEST_F(ParamServerTest, ParameterFramesChangeValuesAndUnknownCodesAreLogged) {
   EXPECT_TRUE(project.HasEditorConnection());
 
   // Frames too short for their code change nothing and keep the connection.
-  ASSERT_TRUE(testkit::WriteRaw(editor, Frame(167, "") + Frame(167, Block("\x09\x00" "runner")) +
+  ASSERT_TRUE(testkit::WriteRaw(editor, Frame(167, "") +
+                                            Frame(167, Block("\x09\x00"
+                                                             "runner")) +
                                             Frame(167, LeU32(1000) + "x") + Frame(168, Block("runner") + Floats({9})) +
                                             Frame(168, "")));
   project.Update(0);
@@ -235,8 +237,8 @@ TEST_F(ParamServerTest, QueriesOverTheEditorsConnection) {
 
   const int editor = ConnectEditor();
   // The answer is waiting before the request goes out.
-  const std::string answer = Frame(
-      60, LeU32(2) + Block("level") + Block("first") + Block("LEVEL") + Block("second") + Block("menu") + Block("EXTRA"));
+  const std::string answer = Frame(60, LeU32(2) + Block("level") + Block("first") + Block("LEVEL") + Block("second") +
+                                           Block("menu") + Block("EXTRA"));
   ASSERT_TRUE(testkit::WriteRaw(editor, answer));
   const kiv::String text = project.QueryParamServer(kiv::String(), streams, extra);
   EXPECT_EQ(text, kiv::String("menu"));

@@ -25,8 +25,10 @@ class PrefabTest : public SceneFileTest {
 
 TEST_F(PrefabTest, ChildrenAreKeptInFileOrderAndAnOtherNodeTypeIsLoggedAlone) {
   SceneChildren children;
-  children.AddOther('g').AddEntity("lamp", LampBody("first", 1)).AddEntity("nowhere", LampBody("x")).AddEntity(
-      "plain", LampBody("second", 2), SceneChildren().AddEntity("lamp", LampBody("dropped")));
+  children.AddOther('g')
+      .AddEntity("lamp", LampBody("first", 1))
+      .AddEntity("nowhere", LampBody("x"))
+      .AddEntity("plain", LampBody("second", 2), SceneChildren().AddEntity("lamp", LampBody("dropped")));
   Prefab* prefab = LoadPrefab(children);
   ASSERT_NE(prefab, nullptr);
   EXPECT_TRUE(log.Contains("Devs: Illegal node type found in folder 'P' - 'g'. Only entity must be as child"));
@@ -47,7 +49,9 @@ TEST_F(PrefabTest, ChildrenAreKeptInFileOrderAndAnOtherNodeTypeIsLoggedAlone) {
 
 TEST_F(PrefabTest, FindChildSearchesDepthFirstInListOrder) {
   SceneChildren children;
-  children.AddEntity("prefab", LampBody("Q"), SceneChildren().AddEntity("lamp", LampBody("Lamp", 1)).AddEntity("plain", LampBody("Record", 3)))
+  children
+      .AddEntity("prefab", LampBody("Q"),
+                 SceneChildren().AddEntity("lamp", LampBody("Lamp", 1)).AddEntity("plain", LampBody("Record", 3)))
       .AddEntity("lamp", LampBody("Lamp", 2))
       .AddEntity("lamp", LampBody("Other", 4));
   Prefab* prefab = LoadPrefab(children);
@@ -63,8 +67,10 @@ TEST_F(PrefabTest, FindChildSearchesDepthFirstInListOrder) {
 }
 
 TEST_F(PrefabTest, PassesAndStateBitsReachTheChildrenOnlyOnAChange) {
-  const SceneChildren children = SceneChildren().AddEntity("lamp", LampBody("a", 1)).AddEntity(
-      "prefab", LampBody("inner"), SceneChildren().AddEntity("lamp", LampBody("b", 2)));
+  const SceneChildren children =
+      SceneChildren()
+          .AddEntity("lamp", LampBody("a", 1))
+          .AddEntity("prefab", LampBody("inner"), SceneChildren().AddEntity("lamp", LampBody("b", 2)));
   Prefab* prefab = LoadPrefab(children);
   ASSERT_NE(prefab, nullptr);
   DataEntity* a = prefab->ChildAt(0);
@@ -105,13 +111,14 @@ TEST_F(PrefabTest, PassesAndStateBitsReachTheChildrenOnlyOnAChange) {
 }
 
 TEST_F(PrefabTest, CloneFromSharesTheChildrenWhichGoWithTheirLastHolder) {
-  ASSERT_TRUE(LoadScene("level", SceneFolder("root")
-                                     .AddEntity("prefab", LampBody("Three"),
-                                                SceneChildren()
-                                                    .AddEntity("lamp", LampBody("x", 1))
-                                                    .AddEntity("lamp", LampBody("y", 2))
-                                                    .AddEntity("prefab", LampBody("z")))
-                                     .AddEntity("prefab", LampBody("One"), SceneChildren().AddEntity("lamp", LampBody("old", 9)))));
+  ASSERT_TRUE(LoadScene(
+      "level", SceneFolder("root")
+                   .AddEntity("prefab", LampBody("Three"),
+                              SceneChildren()
+                                  .AddEntity("lamp", LampBody("x", 1))
+                                  .AddEntity("lamp", LampBody("y", 2))
+                                  .AddEntity("prefab", LampBody("z")))
+                   .AddEntity("prefab", LampBody("One"), SceneChildren().AddEntity("lamp", LampBody("old", 9)))));
   Prefab* three = kiv::Cast<Prefab>(project.FindRootEntity("Three"));
   Prefab* one = kiv::Cast<Prefab>(project.FindRootEntity("One"));
   ASSERT_TRUE(three && one);
@@ -125,7 +132,8 @@ TEST_F(PrefabTest, CloneFromSharesTheChildrenWhichGoWithTheirLastHolder) {
   EXPECT_EQ(factory.destroyed.ids, (std::multiset<std::uint32_t>{old_id}));
   ASSERT_EQ(one->ChildCount(), 3);
   for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(one->ChildAt(i), three->ChildAt(i));
-  EXPECT_EQ(kiv::Cast<Entity>(one)->GetName(), kiv::String::Format("Three_%u", kiv::Cast<Entity>(one)->GetInstanceId()));
+  EXPECT_EQ(kiv::Cast<Entity>(one)->GetName(),
+            kiv::String::Format("Three_%u", kiv::Cast<Entity>(one)->GetInstanceId()));
   // Both hold the children: releasing one prefab leaves them to the other.
   const std::uint32_t three_id = kiv::Cast<Entity>(three)->GetInstanceId();
   const std::uint32_t one_id = kiv::Cast<Entity>(one)->GetInstanceId();

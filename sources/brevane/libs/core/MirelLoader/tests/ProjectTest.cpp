@@ -42,10 +42,11 @@ mirel::Path P(const char* text) {
 // scene's "a", and a table node whose row is the scene's "a".
 std::string LibraryWithFolderAndGroup() {
   return TestLibrary()
-      .AddFolder(1, testkit::WriteSceneFile("lib", SceneFolder("libRoot")
-                                                       .AddEntity("lamp", LampBody("libLamp", 7))
-                                                       .AddGroup("libGroup", {"/lib/libLamp", "/level/a"})
-                                                       .AddTable("libTable", {"/level/a"}, {"/lib/libLamp", "a"}, {1, 2})))
+      .AddFolder(1,
+                 testkit::WriteSceneFile("lib", SceneFolder("libRoot")
+                                                    .AddEntity("lamp", LampBody("libLamp", 7))
+                                                    .AddGroup("libGroup", {"/lib/libLamp", "/level/a"})
+                                                    .AddTable("libTable", {"/level/a"}, {"/lib/libLamp", "a"}, {1, 2})))
       .Bytes();
 }
 
@@ -119,8 +120,9 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
   testkit::SceneBody holder;
   holder.name = "H";
-  holder.params = {SceneWriter().Header(2).Embedded("lamp", LampBody("e0", 10)).Embedded("lamp", LampBody("e1", 11)).bytes,
-                   std::nullopt};
+  holder.params = {
+      SceneWriter().Header(2).Embedded("lamp", LampBody("e0", 10)).Embedded("lamp", LampBody("e1", 11)).bytes,
+      std::nullopt};
   SceneChildren prefab_children;
   prefab_children.AddEntity("prefab", LampBody("Q"), SceneChildren().AddEntity("lamp", LampBody("C", 1)))
       .AddEntity("lamp", LampBody("C", 2));
@@ -135,11 +137,18 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
     const char* path;
     float power;  // -1: nothing found
   } cases[] = {
-      {"/level/A/B", 3},     {"/level/A/P/C", 1},  // depth first: Q's child before P's own C
-      {"/level/A/E/C", 4},   // an entity that is not a prefab answers itself
-      {"/level/A/missing", -1}, {"/level/missing/B", -1}, {"/other/A/B", -1}, {"/level", -1},
-      {"B", 3},             {"B/x", -1},  // a relative path needs two components after the root entity
-      {"H/Items/[1]", 11},  {"H/Items/[2]", -1}, {"/level/A/H/Items/[0]", 10},
+      {"/level/A/B", 3},
+      {"/level/A/P/C", 1},  // depth first: Q's child before P's own C
+      {"/level/A/E/C", 4},  // an entity that is not a prefab answers itself
+      {"/level/A/missing", -1},
+      {"/level/missing/B", -1},
+      {"/other/A/B", -1},
+      {"/level", -1},
+      {"B", 3},
+      {"B/x", -1},  // a relative path needs two components after the root entity
+      {"H/Items/[1]", 11},
+      {"H/Items/[2]", -1},
+      {"/level/A/H/Items/[0]", 10},
       {"level/A/B", -1},  // not absolute: "level" names no root entity
   };
   for (const auto& c : cases) {
@@ -156,11 +165,12 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
 }
 
 TEST_F(SceneFileTest, ASceneRootWinsOverALibraryRootOfTheSameName) {
-  ASSERT_TRUE(LoadLibrary(TestLibrary()
-                              .AddFolder(1, testkit::WriteSceneFile("shared", SceneFolder("libRoot")
-                                                                                  .AddEntity("lamp", LampBody("lamp", 1))
-                                                                                  .AddEntity("lamp", LampBody("libOnly", 5))))
-                              .Bytes()));
+  ASSERT_TRUE(
+      LoadLibrary(TestLibrary()
+                      .AddFolder(1, testkit::WriteSceneFile("shared", SceneFolder("libRoot")
+                                                                          .AddEntity("lamp", LampBody("lamp", 1))
+                                                                          .AddEntity("lamp", LampBody("libOnly", 5))))
+                      .Bytes()));
   EXPECT_EQ(Power(Find("/shared/lamp")), 1.0f);
   ASSERT_TRUE(LoadScene("shared", SceneFolder("sceneRoot").AddEntity("lamp", LampBody("lamp", 2))));
   EXPECT_EQ(Power(Find("/SHARED/lamp")), 2.0f);
@@ -172,12 +182,13 @@ TEST_F(SceneFileTest, ASceneRootWinsOverALibraryRootOfTheSameName) {
 }
 
 TEST_F(SceneFileTest, UnloadAllKeepsTheLibraryAndUnloadAllFoldersEmptiesEverything) {
-  ASSERT_TRUE(LoadLibrary(TestLibrary()
-                              .AddFolder(1, testkit::WriteSceneFile(
-                                                "lib", SceneFolder("libRoot")
-                                                           .AddFolder(SceneFolder("libSub").AddEntity("lamp", LampBody("libLamp", 1)))
-                                                           .AddGroup("libGroup", {"/lib/libSub/libLamp"})))
-                              .Bytes()));
+  ASSERT_TRUE(LoadLibrary(
+      TestLibrary()
+          .AddFolder(1, testkit::WriteSceneFile(
+                            "lib", SceneFolder("libRoot")
+                                       .AddFolder(SceneFolder("libSub").AddEntity("lamp", LampBody("libLamp", 1)))
+                                       .AddGroup("libGroup", {"/lib/libSub/libLamp"})))
+          .Bytes()));
   ASSERT_TRUE(LoadScene("level", SceneFolder("root")
                                      .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("lamp", 2)))
                                      .AddGroup("group", {"/level/sub/lamp"})));
@@ -280,8 +291,9 @@ TEST_F(SceneFileTest, LibraryEntitiesCarryBit5) {
 
 TEST_F(SceneFileTest, AnUnregisteredEntityLeavesItsFolderAndIsNotDeleted) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
-  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddFolder(
-                                     SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))));
+  ASSERT_TRUE(LoadScene(
+      "level", SceneFolder("root").AddFolder(
+                   SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))));
   std::unique_ptr<DataEntity> a(project.FindRootEntity("a"));
   project.UnregisterEntity(a.get());
   EXPECT_EQ(project.FindRootEntity("a"), nullptr);
@@ -305,8 +317,8 @@ TEST_F(SceneFileTest, InitialisationBudgetsReadTheProjectsClock) {
     std::uint64_t step;
     std::vector<std::uint32_t> cursors;  // after each call, the last one answering done
   } cases[] = {
-      {0, 5, {5}},           // no limit
-      {1, 0, {5}},           // the clock stands still
+      {0, 5, {5}},              // no limit
+      {1, 0, {5}},              // the clock stands still
       {1, 1, {1, 2, 3, 4, 5}},  // one entity, then the budget is spent
       {3, 1, {3, 5}},
   };
@@ -367,17 +379,22 @@ TEST_F(SceneFileTest, ReferenceReadersResolveThroughTheScene) {
   holder.name = "H";
   holder.params = {std::nullopt, SceneWriter()
                                      .Header(3, true)
-                                     .Name("one").Path("/level/sub/a")
-                                     .Name("two").Path("/level/sub/nothing")
-                                     .Name("three").Path("b")
+                                     .Name("one")
+                                     .Path("/level/sub/a")
+                                     .Name("two")
+                                     .Path("/level/sub/nothing")
+                                     .Name("three")
+                                     .Path("b")
                                      .bytes};
   testkit::SceneBody single;
   single.name = "S";
   single.params = {std::nullopt, SceneWriter().Header(1).Path("/level/nowhere/a").bytes};
-  ASSERT_TRUE(LoadScene("level", SceneFolder("root")
-                                     .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))
-                                     .AddEntity("holder", testkit::WriteEntityBody(holder))
-                                     .AddEntity("holder", testkit::WriteEntityBody(single))));
+  ASSERT_TRUE(LoadScene(
+      "level",
+      SceneFolder("root")
+          .AddFolder(SceneFolder("sub").AddEntity("lamp", LampBody("a", 1)).AddEntity("lamp", LampBody("b", 2)))
+          .AddEntity("holder", testkit::WriteEntityBody(holder))
+          .AddEntity("holder", testkit::WriteEntityBody(single))));
   const DataEntity& h = *project.FindRootEntity("H");
   const DataEntity& s = *project.FindRootEntity("S");
   Entity* a = kiv::Cast<Entity>(Find("/level/sub/a"));
@@ -409,7 +426,8 @@ TEST_F(SceneFileTest, ReferenceReadersResolveThroughTheScene) {
 
 TEST_F(SceneFileTest, ClearingAFolderReleasesPlainRecordsToo) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
-  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("plain", LampBody("r1", 1)).AddEntity("plain", LampBody("r2", 2))));
+  ASSERT_TRUE(LoadScene(
+      "level", SceneFolder("root").AddEntity("plain", LampBody("r1", 1)).AddEntity("plain", LampBody("r2", 2))));
   ASSERT_EQ(factory.made, 2);
   const std::uint32_t r1 = project.FindRootEntity("r1")->GetInstanceId();
   const std::uint32_t r2 = project.FindRootEntity("r2")->GetInstanceId();

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 TEST(RecordDB, AStoreNeverChangesARecordsType) {
   RecordDB db;
   EXPECT_EQ(db.Set("speed", RecordDB::Record::Float(1.5f)).AsFloat(), 1.5f);

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 std::string Le32(std::uint32_t v) {
   std::string out;
   testkit::Put32(out, v);
@@ -105,7 +104,11 @@ TEST(RecordFile, BinaryLayoutByteForByte) {
   sized.Set("t/i", RecordDB::Record::Int32(1));
   sized.Set("t/d", RecordDB::Record::Double(2));
   const std::string file = Save(sized);
-  EXPECT_NE(file.find(RecordBytes("s", 6, 5, std::string("\x03\x00" "abc", 5))), std::string::npos);
+  EXPECT_NE(file.find(RecordBytes("s", 6, 5,
+                                  std::string("\x03\x00"
+                                              "abc",
+                                              5))),
+            std::string::npos);
   EXPECT_NE(file.find(RecordBytes("t", 8, 16, Le32(2))), std::string::npos);
 
   // Every type reads back.
@@ -149,9 +152,16 @@ TEST(RecordFile, BodiesThatPassTheirCrcAreStillCheckedAgainstTheirLength) {
       {"count beyond the records", Le32(3) + good},
       {"count far beyond", Le32(0xFFFFFFFFu) + good},
       {"binary size beyond", Le32(2) + good + RecordBytes("b", 7, 1000, "xy")},
-      {"string length beyond", Le32(2) + good + RecordBytes("s", 6, 5, std::string("\xFF\x00" "ab", 4))},
+      {"string length beyond", Le32(2) + good +
+                                   RecordBytes("s", 6, 5,
+                                               std::string("\xFF\x00"
+                                                           "ab",
+                                                           4))},
       {"skipped size beyond", Le32(2) + good + RecordBytes("n", 9, 100, "")},
-      {"name cut", Le32(2) + good + std::string("\x09\x00" "ab", 4)},
+      {"name cut", Le32(2) + good +
+                       std::string("\x09\x00"
+                                   "ab",
+                                   4)},
       {"int64 cut", Le32(2) + good + RecordBytes("l", 2, 8, "1234")},
       {"nested count beyond", Le32(2) + good + RecordBytes("t", 8, 0, Le32(5))},
       {"nested too deep", nested(RecordDB::kMaxDepth + 10)},

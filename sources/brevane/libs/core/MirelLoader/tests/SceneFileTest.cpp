@@ -17,7 +17,8 @@ namespace {
 // A library with one folder record of the given mask flags, holding the entity "libLamp".
 std::string LibraryWithFolder(std::uint32_t flags) {
   return TestLibrary()
-      .AddFolder(flags, testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddEntity("lamp", LampBody("libLamp", 1))))
+      .AddFolder(flags,
+                 testkit::WriteSceneFile("lib", SceneFolder("libRoot").AddEntity("lamp", LampBody("libLamp", 1))))
       .Bytes();
 }
 
@@ -167,7 +168,10 @@ TEST_F(SceneFileTest, EntitiesAndPlainRecordsStepOverTheirChildrenBlock) {
 TEST_F(SceneFileTest, AStrayNodeByteIsLoggedAndTakesOneAnnouncedNode) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
   SceneFolder root("root");
-  root.AddNode('x').AddEntity("lamp", LampBody("first", 1)).AddEntity("lamp", LampBody("second", 2)).Announce(0, 2, 0, 0, 0);
+  root.AddNode('x')
+      .AddEntity("lamp", LampBody("first", 1))
+      .AddEntity("lamp", LampBody("second", 2))
+      .Announce(0, 2, 0, 0, 0);
   ASSERT_TRUE(LoadScene("level", root));
   EXPECT_TRUE(log.Contains("Devs: Illegal node type found in folder 'root' - 'x'"));
   EXPECT_FALSE(log.Contains("Only entity"));
@@ -207,9 +211,9 @@ TEST_F(SceneFileTest, GroupsAndTableNodesKeepTheirPathsAndCells) {
   EXPECT_EQ(table.rows[0].entity, Find("/level/a"));
   EXPECT_EQ(table.rows[1].entity, nullptr);
   // The relative "a" looks for a registered root entity of that name.
-  EXPECT_EQ(table.columnEntities, (std::vector<Entity*>{kiv::Cast<Entity>(Find("/level/c")),
-                                                         kiv::Cast<Entity>(Find("/level/a")),
-                                                         kiv::Cast<Entity>(Find("/level/a"))}));
+  EXPECT_EQ(table.columnEntities,
+            (std::vector<Entity*>{kiv::Cast<Entity>(Find("/level/c")), kiv::Cast<Entity>(Find("/level/a")),
+                                  kiv::Cast<Entity>(Find("/level/a"))}));
 }
 
 TEST_F(SceneFileTest, EveryCutOfTheFilesStopsTheLoadAndKeepsWhatWasRegistered) {
@@ -246,8 +250,10 @@ TEST_F(SceneFileTest, EveryCutOfTheFilesStopsTheLoadAndKeepsWhatWasRegistered) {
 }
 
 TEST_F(SceneFileTest, InconsistentLibrariesKeepWhatWasReadBeforeTheFault) {
-  const std::string good = testkit::WriteSceneFile("good", SceneFolder("goodRoot").AddEntity("lamp", LampBody("goodLamp", 1)));
-  const std::string other = testkit::WriteSceneFile("other", SceneFolder("otherRoot").AddEntity("lamp", LampBody("otherLamp", 2)));
+  const std::string good =
+      testkit::WriteSceneFile("good", SceneFolder("goodRoot").AddEntity("lamp", LampBody("goodLamp", 1)));
+  const std::string other =
+      testkit::WriteSceneFile("other", SceneFolder("otherRoot").AddEntity("lamp", LampBody("otherLamp", 2)));
 
   // The second folder's size runs past the end of the file.
   EXPECT_FALSE(LoadLibrary(TestLibrary().AddFolder(1, good).AddFolder(1, other, 100000).Bytes()));
@@ -256,7 +262,8 @@ TEST_F(SceneFileTest, InconsistentLibrariesKeepWhatWasReadBeforeTheFault) {
 
   // The second folder's size is shorter than its record: that record is damaged.
   log.Clear();
-  EXPECT_FALSE(LoadLibrary(TestLibrary().AddFolder(1, good).AddFolder(1, other, static_cast<std::uint32_t>(other.size() - 3)).Bytes()));
+  EXPECT_FALSE(LoadLibrary(
+      TestLibrary().AddFolder(1, good).AddFolder(1, other, static_cast<std::uint32_t>(other.size() - 3)).Bytes()));
   EXPECT_TRUE(log.Contains("Devs: Library folder 2 of 2 is damaged"));
   EXPECT_EQ(project.LibraryRoots().size(), 1u);
   EXPECT_EQ(project.Entities().Size(), 1u);
@@ -283,7 +290,8 @@ TEST_F(SceneFileTest, PrefabsNestedTooDeepStopTheLoad) {
     SCOPED_TRACE(depth);
     SceneChildren nested;
     nested.AddEntity("lamp", LampBody("leaf", 1));
-    for (int i = 1; i < depth; ++i) nested = SceneChildren().AddEntity("prefab", LampBody("p" + std::to_string(i)), nested);
+    for (int i = 1; i < depth; ++i)
+      nested = SceneChildren().AddEntity("prefab", LampBody("p" + std::to_string(i)), nested);
     const bool loaded = LoadScene("level", SceneFolder("root").AddEntity("prefab", LampBody("top"), nested));
     EXPECT_EQ(loaded, depth <= mirel::kMaxChildDepth);
     EXPECT_EQ(log.Contains("prefabs nested too deep"), !loaded);

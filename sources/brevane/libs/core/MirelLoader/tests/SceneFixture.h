@@ -103,7 +103,8 @@ class Counted : public Base {
 template <>
 class Counted<Prefab> : public Prefab {
  public:
-  Counted(const EntityTemplate& entityTemplate, Destroyed& log) : Entity(entityTemplate), Prefab(entityTemplate), log_(log) {}
+  Counted(const EntityTemplate& entityTemplate, Destroyed& log)
+      : Entity(entityTemplate), Prefab(entityTemplate), log_(log) {}
   ~Counted() override { log_.ids.insert(GetInstanceId()); }
   void ClearParams() override {
     ++clears;

@@ -42,9 +42,8 @@ InGameBrowser::~InGameBrowser() {
 
 InGameBrowser* InGameBrowser::Instance() { return g_browser; }
 
-void SendInfoBridge::SendGameInfo(const kiv::String& language, const std::string& version,
-                                  const std::string& gameCode, bool resumed, std::int32_t gameNumber,
-                                  const std::string& baseUrl) {
+void SendInfoBridge::SendGameInfo(const kiv::String& language, const std::string& version, const std::string& gameCode,
+                                  bool resumed, std::int32_t gameNumber, const std::string& baseUrl) {
   const GameInfoReport report{std::string(language.View()), version, gameCode, resumed, gameNumber, baseUrl};
   KIV_LOG(kiv::kLogInfo, "[SendInfo] game %s %s (%d) language %s resumed %d", report.gameCode.c_str(),
           report.version.c_str(), static_cast<int>(report.gameNumber), report.language.c_str(), resumed ? 1 : 0);

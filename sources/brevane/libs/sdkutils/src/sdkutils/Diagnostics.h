@@ -13,11 +13,14 @@ inline constexpr char kSuccessText[] = "Success!";
 struct FailureRecord {
   FailureRecord(std::int32_t kind_, std::string location_, std::string function_, std::int32_t line_,
                 std::string message_)
-      : kind(kind_), location(std::move(location_)), function(std::move(function_)), line(line_),
+      : kind(kind_),
+        location(std::move(location_)),
+        function(std::move(function_)),
+        line(line_),
         message(std::move(message_)) {}
 
-  std::int32_t kind;      // the HTTP layer's log level (0 to 3)
-  std::string location;   // where in the program the failure happened
+  std::int32_t kind;     // the HTTP layer's log level (0 to 3)
+  std::string location;  // where in the program the failure happened
   std::string function;
   std::int32_t line;
   std::string message;

@@ -59,10 +59,18 @@ __attribute__((target("sha,sse4.1"))) inline void CompressRegisters(__m128i& abc
     }
     if (g >= 3) msg[(g + 1) & 3] = _mm_sha1msg2_epu32(msg[(g + 1) & 3], cur);
     switch (g / 5) {
-      case 0: abcd = Rounds<0>(abcd, e); break;
-      case 1: abcd = Rounds<1>(abcd, e); break;
-      case 2: abcd = Rounds<2>(abcd, e); break;
-      default: abcd = Rounds<3>(abcd, e); break;
+      case 0:
+        abcd = Rounds<0>(abcd, e);
+        break;
+      case 1:
+        abcd = Rounds<1>(abcd, e);
+        break;
+      case 2:
+        abcd = Rounds<2>(abcd, e);
+        break;
+      default:
+        abcd = Rounds<3>(abcd, e);
+        break;
     }
     if (g >= 1) msg[(g + 3) & 3] = _mm_sha1msg1_epu32(msg[(g + 3) & 3], cur);
     if (g >= 2) msg[(g + 2) & 3] = _mm_xor_si128(msg[(g + 2) & 3], cur);
@@ -83,7 +91,7 @@ __attribute__((target("sha,sse4.1"))) inline void StoreState(__m128i abcd, __m12
 
 // One block from sixteen loaded words.
 __attribute__((target("sha,sse4.1"))) void CompressWordsWithShaExtensions(std::uint32_t state[5],
-                                                                           const std::uint32_t words[16]) {
+                                                                          const std::uint32_t words[16]) {
   __m128i abcd, e, msg[4];
   LoadState(state, abcd, e);
   for (int i = 0; i < 4; ++i) {
@@ -95,8 +103,8 @@ __attribute__((target("sha,sse4.1"))) void CompressWordsWithShaExtensions(std::u
 
 // Whole 64-byte blocks straight from the message bytes, the state kept in registers between them.
 __attribute__((target("sha,sse4.1"))) void CompressBytesWithShaExtensions(std::uint32_t state[5],
-                                                                           const std::uint8_t* bytes,
-                                                                           std::size_t blocks) {
+                                                                          const std::uint8_t* bytes,
+                                                                          std::size_t blocks) {
   const __m128i big_endian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
   __m128i abcd, e, msg[4];
   LoadState(state, abcd, e);

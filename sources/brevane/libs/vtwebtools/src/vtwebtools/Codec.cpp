@@ -125,7 +125,7 @@ const bool kHasShaExtensions = DetectShaExtensions();
 // and CDGH that the round instruction works on; each step runs four rounds, two per instruction,
 // and the message schedule rotates through four registers of four words.
 __attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t words[8], const std::uint8_t* blocks,
-                                                                     std::uint64_t block_count) {
+                                                                   std::uint64_t block_count) {
   const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
   __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
   __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4));
@@ -292,10 +292,22 @@ void MD5Transform(MD5State& state, const std::uint8_t block[64]) {
     int g;
     const int round = i / 16;
     switch (round) {
-      case 0: f = (b & c) | (~b & d); g = i; break;
-      case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
-      case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-      default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+      case 0:
+        f = (b & c) | (~b & d);
+        g = i;
+        break;
+      case 1:
+        f = (d & b) | (~d & c);
+        g = (5 * i + 1) % 16;
+        break;
+      case 2:
+        f = b ^ c ^ d;
+        g = (3 * i + 5) % 16;
+        break;
+      default:
+        f = c ^ (b | ~d);
+        g = (7 * i) % 16;
+        break;
     }
     const std::uint32_t rotated = Rotl(a + f + kSines[i] + m[g], kShifts[round][i % 4]);
     a = d;
@@ -366,8 +378,8 @@ void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::ui
     const std::uint8_t* p = blocks + 64 * block;
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
-      w[i] = (std::uint32_t{p[4 * i]} << 24) | (std::uint32_t{p[4 * i + 1]} << 16) | (std::uint32_t{p[4 * i + 2]} << 8) |
-             p[4 * i + 3];
+      w[i] = (std::uint32_t{p[4 * i]} << 24) | (std::uint32_t{p[4 * i + 1]} << 16) |
+             (std::uint32_t{p[4 * i + 2]} << 8) | p[4 * i + 3];
     }
     for (int i = 16; i < 64; ++i) {
       const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -377,7 +389,8 @@ void SHA256Transform(std::uint32_t words[8], const std::uint8_t* blocks, std::ui
     std::uint32_t a = words[0], b = words[1], c = words[2], d = words[3];
     std::uint32_t e = words[4], f = words[5], g = words[6], h = words[7];
     for (int i = 0; i < 64; ++i) {
-      const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
+      const std::uint32_t t1 =
+          h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
       const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g;
       g = f;

@@ -35,8 +35,8 @@ bool DataBuffer::Append(const void* bytes, std::uint64_t count) {
   // At least doubling keeps a long body from being moved once per received block; when that much
   // memory is not to be had, the exact size is tried.
   if (needed > capacity_) {
-    const bool doubled = capacity_ <= std::numeric_limits<std::uint64_t>::max() / 2 && needed < 2 * capacity_ &&
-                         Reserve(2 * capacity_);
+    const bool doubled =
+        capacity_ <= std::numeric_limits<std::uint64_t>::max() / 2 && needed < 2 * capacity_ && Reserve(2 * capacity_);
     if (!doubled && !Reserve(needed)) return false;
   }
   std::memcpy(data_ + size_, bytes, static_cast<std::size_t>(count));

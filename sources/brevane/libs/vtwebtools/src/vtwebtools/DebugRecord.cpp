@@ -120,8 +120,8 @@ void TransferDebugRecord::AddResponse(const UrlResponseCore& response) {
   out["code"] = Json::Value::Int64(response.status);
   const char* content_type = response.FindHeader("Content-type");
   if (!content_type) return;
-  const bool readable = std::strncmp(content_type, "text", 4) == 0 ||
-                        std::strncmp(content_type, "application/json", 16) == 0;
+  const bool readable =
+      std::strncmp(content_type, "text", 4) == 0 || std::strncmp(content_type, "application/json", 16) == 0;
   const DataBuffer* body = response.body.get();
   const std::uint64_t size = body ? body->Size() : 0;
   const std::string text =

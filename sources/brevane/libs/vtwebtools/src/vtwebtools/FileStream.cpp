@@ -63,8 +63,9 @@ std::uint64_t FileStream::Write(const void* bytes, std::uint64_t count) {
 
 int FileStream::Seek(std::int32_t offset, std::uint32_t origin) {
   if (origin > kSeekStart) return -1;
-  const std::ios_base::seekdir direction =
-      origin == kSeekCurrent ? std::ios_base::cur : origin == kSeekEnd ? std::ios_base::end : std::ios_base::beg;
+  const std::ios_base::seekdir direction = origin == kSeekCurrent ? std::ios_base::cur
+                                           : origin == kSeekEnd   ? std::ios_base::end
+                                                                  : std::ios_base::beg;
   stream_->seekg(offset, direction);
   return Healthy() ? 0 : -1;
 }

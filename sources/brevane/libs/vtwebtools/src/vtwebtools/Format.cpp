@@ -305,19 +305,25 @@ void FormatAppendDouble(std::string& out, std::size_t& pos, double value, const 
 
 std::string FormatArgs_None(std::string_view format) { return std::string(format); }
 
-std::string FormatArgs_CStr(std::string_view format, const char* arg0) { return Format(format, TextArgs{{arg0, nullptr}, 1}); }
+std::string FormatArgs_CStr(std::string_view format, const char* arg0) {
+  return Format(format, TextArgs{{arg0, nullptr}, 1});
+}
 
 std::string FormatArgs_CStrCStr(std::string_view format, const char* arg0, const char* arg1) {
   return Format(format, TextArgs{{arg0, arg1}, 2});
 }
 
-std::string FormatArgs_UInt(std::string_view format, std::int32_t arg0) { return Format(format, IntArgs{{arg0, 0}, 1}); }
+std::string FormatArgs_UInt(std::string_view format, std::int32_t arg0) {
+  return Format(format, IntArgs{{arg0, 0}, 1});
+}
 
 std::string FormatArgs_UIntUInt(std::string_view format, std::int32_t arg0, std::int32_t arg1) {
   return Format(format, IntArgs{{arg0, arg1}, 2});
 }
 
-std::string FormatArgs_Unsigned(std::string_view format, std::uint32_t arg0) { return Format(format, UnsignedArg{arg0}); }
+std::string FormatArgs_Unsigned(std::string_view format, std::uint32_t arg0) {
+  return Format(format, UnsignedArg{arg0});
+}
 
 std::string FormatArgs_Ptr(std::string_view format, std::uintptr_t arg0) {
   return Format(format, PtrDoubleArgs{arg0, {}, 0});

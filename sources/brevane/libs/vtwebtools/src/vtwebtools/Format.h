@@ -21,10 +21,10 @@ enum FormatPresentation : std::uint8_t {
 
 // How one number is written.
 struct FormatSpec {
-  std::uint8_t width = 0;       // minimum characters of a number
-  std::uint8_t precision = 0;   // fraction digits of a double: 0 selects 5, above 10 counts as 10
+  std::uint8_t width = 0;      // minimum characters of a number
+  std::uint8_t precision = 0;  // fraction digits of a double: 0 selects 5, above 10 counts as 10
   std::uint8_t presentation = kPresentationDecimal;
-  char fill = ' ';              // written in front of a number to reach the width
+  char fill = ' ';  // written in front of a number to reach the width
 };
 
 // Appenders: write at pos in out, growing it as needed, and advance pos.

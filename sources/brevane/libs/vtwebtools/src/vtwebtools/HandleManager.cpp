@@ -31,7 +31,8 @@ bool HandleManager::AllocateKind(std::uint32_t* kind) {
   return false;
 }
 
-bool HandleManager::Register(std::uint32_t kind, std::uint32_t serial, ReferenceCounted* object, std::uint32_t* handle) {
+bool HandleManager::Register(std::uint32_t kind, std::uint32_t serial, ReferenceCounted* object,
+                             std::uint32_t* handle) {
   MutexLock lock(mutex_);
   std::uint32_t index = kNone;
   if (free_head_ < slots_.size() && slots_[free_head_].free) {
@@ -136,7 +137,9 @@ std::int32_t HandleObject::Release() {
   return resolves ? kSuccess : kErrorInvalidHandle;
 }
 
-bool HandleObject::IsHandleValid() const { return handle_ != 0 && HandleManager::Instance().Lookup(handle_) != nullptr; }
+bool HandleObject::IsHandleValid() const {
+  return handle_ != 0 && HandleManager::Instance().Lookup(handle_) != nullptr;
+}
 
 ReferenceCounted* HandleObject::Resolve(std::uint32_t kind) const {
   if (handle_ == 0 || HandleManager::KindOf(handle_) != kind) return nullptr;

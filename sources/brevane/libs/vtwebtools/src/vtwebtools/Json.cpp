@@ -26,12 +26,16 @@ bool JsonValue::IsObject(const Json::Value& value) { return value.isNull() || va
 
 int JsonValue::GetInt(const Json::Value& value, std::int32_t& out) {
   switch (value.type()) {
-    case Json::nullValue: return kErrorWrongState;
+    case Json::nullValue:
+      return kErrorWrongState;
     case Json::intValue:
       out = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value.asLargestInt())));
       return kSuccess;
-    case Json::uintValue: out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.asLargestUInt())); return kSuccess;
-    default: return kErrorInvalidArgument;
+    case Json::uintValue:
+      out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.asLargestUInt()));
+      return kSuccess;
+    default:
+      return kErrorInvalidArgument;
   }
 }
 

@@ -49,7 +49,8 @@ class StoredText {
   std::string Reveal() const {
     std::string text(N - 1, '\0');
     const auto key = static_cast<unsigned char>(bytes_[0]);
-    for (std::size_t i = 0; i + 1 < N; ++i) text[i] = static_cast<char>(static_cast<unsigned char>(bytes_[i + 1]) ^ key);
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      text[i] = static_cast<char>(static_cast<unsigned char>(bytes_[i + 1]) ^ key);
     return text;
   }
 
@@ -60,9 +61,9 @@ class StoredText {
 }  // namespace vtwebtools
 
 // The text of a string literal kept in its stored form until this expression runs.
-#define VTWT_TEXT(literal)                                                                                  \
-  ([] {                                                                                                      \
-    static constexpr ::vtwebtools::StoredText<sizeof(literal)> stored(literal,                               \
-                                                                     static_cast<std::uint8_t>((0xA5 ^ __LINE__) | 0x80)); \
-    return stored.Reveal();                                                                                  \
+#define VTWT_TEXT(literal)                                             \
+  ([] {                                                                \
+    static constexpr ::vtwebtools::StoredText<sizeof(literal)> stored( \
+        literal, static_cast<std::uint8_t>((0xA5 ^ __LINE__) | 0x80)); \
+    return stored.Reveal();                                            \
   }())

@@ -2,9 +2,7 @@
 
 namespace vtwebtools {
 
-std::int32_t ReferenceCounted::AddRef() {
-  return static_cast<std::int32_t>((word_.fetch_add(2) + 2) >> 1);
-}
+std::int32_t ReferenceCounted::AddRef() { return static_cast<std::int32_t>((word_.fetch_add(2) + 2) >> 1); }
 
 std::int32_t ReferenceCounted::Release() {
   std::uint32_t word = word_.load();

@@ -109,7 +109,8 @@ int ServerSideEventParser::Parse(ServerSideEvent& event) {
         event.retry = retry;
         event.hasRetry = true;
       } else {
-        Log(kLogTrace, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("unreadable retry: {}"), RedactSecrets(field.value).c_str()));
+        Log(kLogTrace, kUnit, __LINE__,
+            FormatArgs_CStr(VTWT_TEXT("unreadable retry: {}"), RedactSecrets(field.value).c_str()));
       }
     } else {
       field.ToString(text);

@@ -116,7 +116,7 @@ class TaskGroup {
 
   std::deque<Job> queue_;  // highest priority first, first in first out among equals
   std::unique_ptr<WorkerPool> pool_;
-  Mutex mutex_;            // guards the queue, the pool and the last job id
+  Mutex mutex_;  // guards the queue, the pool and the last job id
   std::uint64_t last_job_id_ = 0;
 };
 

@@ -17,7 +17,10 @@ struct Thread::Handle {
 };
 
 Thread::Thread(Entry entry, void* user_data, void* argument, const char* name)
-    : entry_(entry), user_data_(user_data), argument_(argument), name_(name ? std::optional<std::string>(name) : std::nullopt),
+    : entry_(entry),
+      user_data_(user_data),
+      argument_(argument),
+      name_(name ? std::optional<std::string>(name) : std::nullopt),
       handle_(new (std::nothrow) Handle) {}
 
 Thread::~Thread() { Join(); }
@@ -84,11 +87,16 @@ int PriorityForClass(std::int32_t priority_class, int minimum, int current, int 
     return static_cast<int>(sum >= 0 ? sum / 2 : (sum - 1) / 2);
   };
   switch (priority_class) {
-    case 0: return minimum;
-    case 1: return half(minimum, current);
-    case 3: return half(current, maximum);
-    case 4: return maximum;
-    default: return current;
+    case 0:
+      return minimum;
+    case 1:
+      return half(minimum, current);
+    case 3:
+      return half(current, maximum);
+    case 4:
+      return maximum;
+    default:
+      return current;
   }
 }
 

@@ -14,7 +14,7 @@ class Thread {
   using Entry = void (*)(void* user_data, void* argument);
 
   enum State : std::int32_t {
-    kStateIdle = 1,     // created, or the entry function has returned
+    kStateIdle = 1,  // created, or the entry function has returned
     kStateRunning = 2,
     kStateStartFailed = 3,
   };

@@ -255,11 +255,15 @@ void UrlConnectionCore::ApplyOptions() {
   }
   curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, static_cast<long>(settings_.maxConnections));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedLimit));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedTime));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                   settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedLimit));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedTime));
 }
 
-void UrlConnectionCore::TransferJobEntry(void* connection, void*) { static_cast<UrlConnectionCore*>(connection)->Update(); }
+void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
+  static_cast<UrlConnectionCore*>(connection)->Update();
+}
 
 void UrlConnectionCore::Update() {
   if (!transfer_) {

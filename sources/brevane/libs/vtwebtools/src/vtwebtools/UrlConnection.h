@@ -50,7 +50,7 @@ class UrlConnection : public HandleObject {
     std::uint32_t queueTimeout = 1000;  // ms a queued transfer may wait while its group has no live worker
     bool acceptEncodingEnabled = true;
     std::string acceptEncoding = "gzip;q=1.0, deflate;q=1.0, identity;q=0.5, *;q=0";
-    std::string userAgent;  // empty: the layer's User-Agent, filled in when the connection is made
+    std::string userAgent;         // empty: the layer's User-Agent, filled in when the connection is made
     bool eventStream = false;      // long-lived event stream, run in the layer's internal task group
     bool chunkedDelivery = false;  // body chunks are queued apart (TakeChunks) instead of collected
     // The certificate authorities TLS peers are checked against; empty: the layer's, filled in when
@@ -107,11 +107,11 @@ std::int32_t MapCurlResult(int code);
 class UrlConnectionCore final : public ReferenceCounted {
  public:
   enum State : std::uint32_t {
-    kStateNoTransfer = 0,    // the job found no transfer
-    kStateReady = 1,         // no transfer pending; after a success the response holds the result
+    kStateNoTransfer = 0,  // the job found no transfer
+    kStateReady = 1,       // no transfer pending; after a success the response holds the result
     kStateRequestAttached = 2,
-    kStateRunning = 3,       // the transfer job is queued or runs
-    kStateCompleted = 4,     // failed, cancelled, timed out, or failed to start; no response
+    kStateRunning = 3,    // the transfer job is queued or runs
+    kStateCompleted = 4,  // failed, cancelled, timed out, or failed to start; no response
   };
   // At most this many redirects are followed; a loop ends with -100103.
   static constexpr long kMaxRedirects = 30;

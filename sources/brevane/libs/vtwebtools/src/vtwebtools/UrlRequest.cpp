@@ -15,7 +15,9 @@ constexpr char kUnit[] = "vtwebtools_urlrequest_curl";
 
 UrlRequest::UrlRequest(UrlRequestCore* core) : HandleObject(core) {}
 
-UrlRequestCore* UrlRequest::Core() const { return static_cast<UrlRequestCore*>(Resolve(VtWebToolsCore::RequestKind())); }
+UrlRequestCore* UrlRequest::Core() const {
+  return static_cast<UrlRequestCore*>(Resolve(VtWebToolsCore::RequestKind()));
+}
 
 std::int32_t UrlRequest::SetUrl(const char* url, std::uint32_t port) {
   UrlRequestCore* core = Core();
@@ -37,7 +39,9 @@ std::int32_t UrlRequest::AddHeader(const char* name, const char* value) {
   return core ? core->AddHeader(name, value) : kErrorInvalidHandle;
 }
 
-std::int32_t UrlRequest::AddHeader(const char* name, const std::string& value) { return AddHeader(name, value.c_str()); }
+std::int32_t UrlRequest::AddHeader(const char* name, const std::string& value) {
+  return AddHeader(name, value.c_str());
+}
 
 std::int32_t UrlRequest::AddHeader(const std::string& name, const std::string& value) {
   return AddHeader(name.c_str(), value.c_str());
@@ -108,8 +112,8 @@ void UrlRequestCore::SetUserAgent(const std::string& user_agent) {
 bool UrlRequestCore::Prepare(CURL* easy) {
   MutexLock lock(lock_);
   if (state_ != kStateReady || !easy) return false;
-  const bool data_in_query = method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead ||
-                             method_ == UrlRequest::kMethodDelete;
+  const bool data_in_query =
+      method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead || method_ == UrlRequest::kMethodDelete;
   transfer_url_ = data_in_query && !data_.empty() ? url_ + "?" + data_ : url_;
   curl_easy_setopt(easy, CURLOPT_URL, transfer_url_.c_str());
   Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transfer_url_).c_str()));

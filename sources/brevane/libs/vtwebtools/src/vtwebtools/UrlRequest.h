@@ -67,9 +67,9 @@ class UrlRequestCore final : public ReferenceCounted {
  public:
   enum State : std::uint32_t {
     kStateNew = 1,
-    kStateReady = 2,    // a URL has been set, or the last transfer ended below status 400
+    kStateReady = 2,  // a URL has been set, or the last transfer ended below status 400
     kStateSending = 3,
-    kStateDone = 4,     // the last transfer failed, was cancelled, or ended with status 400 or more
+    kStateDone = 4,  // the last transfer failed, was cancelled, or ended with status 400 or more
   };
 
   explicit UrlRequestCore(const UrlRequest::CreationSettings& settings);
@@ -114,9 +114,9 @@ class UrlRequestCore final : public ReferenceCounted {
   std::string data_;
   std::int32_t method_ = UrlRequest::kMethodGet;
   std::uint32_t state_ = kStateNew;
-  std::vector<std::string> header_lines_;  // as added
-  std::string user_agent_line_;            // empty: none
-  std::string transfer_url_;               // as prepared
+  std::vector<std::string> header_lines_;   // as added
+  std::string user_agent_line_;             // empty: none
+  std::string transfer_url_;                // as prepared
   curl_slist* prepared_headers_ = nullptr;  // the lines of the prepared transfer, owned
   const std::string download_path_;
   const std::uint32_t priority_;

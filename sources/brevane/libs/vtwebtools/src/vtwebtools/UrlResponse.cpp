@@ -35,8 +35,8 @@ bool SplitHeaderLine(std::string_view line, std::string& name, std::string& valu
   std::size_t name_end = colon;
   while (name_end > 0 && !InRange(static_cast<unsigned char>(line[name_end - 1]), 33, 126)) --name_end;
   std::size_t start = colon + 1;
-  while (start < line.size() && (line[start] == ' ' || line[start] == ':' ||
-                                 !InRange(static_cast<unsigned char>(line[start]), 32, 126))) {
+  while (start < line.size() &&
+         (line[start] == ' ' || line[start] == ':' || !InRange(static_cast<unsigned char>(line[start]), 32, 126))) {
     ++start;
   }
   if (name_end == 0 || start >= line.size()) return false;

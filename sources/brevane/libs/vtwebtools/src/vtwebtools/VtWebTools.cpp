@@ -149,7 +149,9 @@ bool GetPlatformInfo(std::string& product, std::string& version, std::string& os
   return true;
 }
 
-VtWebToolsSettings::VtWebToolsSettings() { GetPlatformInfo(productName, productVersion, osName, osVersion, deviceModel); }
+VtWebToolsSettings::VtWebToolsSettings() {
+  GetPlatformInfo(productName, productVersion, osName, osVersion, deviceModel);
+}
 
 std::string BuildUserAgent(const VtWebToolsSettings& settings) {
   std::string text;
@@ -219,7 +221,8 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
 
 void VtWebToolsCore::UpdateThreadMain(void* user_data, void*) {
   auto& core = *static_cast<VtWebToolsCore*>(user_data);
-  const auto pause = std::chrono::milliseconds(core.settings_.updateIntervalMs > 0 ? core.settings_.updateIntervalMs : 0);
+  const auto pause =
+      std::chrono::milliseconds(core.settings_.updateIntervalMs > 0 ? core.settings_.updateIntervalMs : 0);
   while (core.running_.load()) {
     core.Update();
     // The pause ends early when the thread is stopped, so a teardown does not wait it out.
@@ -268,7 +271,8 @@ std::int32_t VtWebToolsCore::CancelAll() {
   if (!initialized_.load() || cancelling_.load()) return kSuccess;
   cancelling_.store(true);
   bool running = false;
-  for (UrlConnectionCore* connection : connections_) running = running || connection->GetState() == UrlConnectionCore::kStateRunning;
+  for (UrlConnectionCore* connection : connections_)
+    running = running || connection->GetState() == UrlConnectionCore::kStateRunning;
   if (running) {
     for (UrlConnectionCore* connection : connections_) connection->CancelRequest();
   }
@@ -311,7 +315,9 @@ void VtWebToolsCore::Teardown() {
   initialized_.store(false);
 }
 
-UrlConnection VtWebToolsCore::CreateUrlConnection() { return CreateUrlConnectionWithSettings(UrlConnection::CreationSettings()); }
+UrlConnection VtWebToolsCore::CreateUrlConnection() {
+  return CreateUrlConnectionWithSettings(UrlConnection::CreationSettings());
+}
 
 UrlConnection VtWebToolsCore::CreateUrlConnectionWithSettings(const UrlConnection::CreationSettings& creation) {
   MutexLock lock(mutex_);

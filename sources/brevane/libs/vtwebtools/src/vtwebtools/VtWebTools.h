@@ -40,7 +40,7 @@ struct VtWebToolsSettings {
   std::int32_t updateIntervalMs = 100;  // pause of the update thread after each update
   std::int32_t updateThreadPriority = 1;
   TaskGroup::Settings defaultTaskGroup{0, 100, 1, 0, 1000};
-  std::string productName;     // first token of the User-Agent
+  std::string productName;  // first token of the User-Agent
   std::string productVersion;
   std::string osName;
   std::string osVersion;

@@ -29,10 +29,14 @@ mirel::Path PathOf(const char* text) {
 
 PointerPhase PhaseOf(ios::TouchPhase phase) {
   switch (phase) {
-    case ios::TouchPhase::kBegan: return PointerPhase::Down;
-    case ios::TouchPhase::kEnded: return PointerPhase::Up;
-    case ios::TouchPhase::kCancelled: return PointerPhase::Cancel;
-    default: return PointerPhase::Move;
+    case ios::TouchPhase::kBegan:
+      return PointerPhase::Down;
+    case ios::TouchPhase::kEnded:
+      return PointerPhase::Up;
+    case ios::TouchPhase::kCancelled:
+      return PointerPhase::Cancel;
+    default:
+      return PointerPhase::Move;
   }
 }
 

@@ -24,9 +24,9 @@ kiv::video::PainterVertex At(float x, float y, std::uint32_t colour) {
 // drawn through the engine's painter (clipped to the track's outline).
 void DrawTrack(kiv::video::Painter& painter, float w, float h, int frame) {
   const float t = static_cast<float>(frame) / 60.0f;
-  painter.FillRect(At(0, 0, 0xFF16243Au), At(w, h * 0.45f, 0xFF16243Au));        // sky
-  painter.FillRect(At(0, h * 0.45f, 0xFF2E6B3Au), At(w, h, 0xFF2E6B3Au));        // grass
-  painter.DrawArc(At(w * 0.8f, h * 0.2f, 0xFFF2D16Bu), 0, 2 * kPi, h * 0.08f);   // sun
+  painter.FillRect(At(0, 0, 0xFF16243Au), At(w, h * 0.45f, 0xFF16243Au));       // sky
+  painter.FillRect(At(0, h * 0.45f, 0xFF2E6B3Au), At(w, h, 0xFF2E6B3Au));       // grass
+  painter.DrawArc(At(w * 0.8f, h * 0.2f, 0xFFF2D16Bu), 0, 2 * kPi, h * 0.08f);  // sun
   // The track, a trapezoid towards the horizon; what runs on it is clipped to it.
   const kiv::ClipPoint outline[4] = {{w * 0.46f, h * 0.45f}, {w * 0.1f, h}, {w * 0.9f, h}, {w * 0.54f, h * 0.45f}};
   painter.DrawQuad(At(outline[0].x, outline[0].y, 0xFF8A8F99u), At(outline[1].x, outline[1].y, 0xFF5C606Au),

@@ -54,13 +54,27 @@ const kiv::String Game::kLoadingScreen = "loading";
 const kiv::String Game::kGameSession = "GameSession";
 
 const std::vector<Game::DataMount>& Game::DataMounts() {
-  static const std::vector<DataMount> mounts = {
-      {"models_nonquantized", "*"}, {"models", "*"},         {"anims", "*"},           {"collisions", "*"},
-      {"ps", "*"},                  {"textures", "*"},       {"textures_sbs_neon_pvr", "sbsbin"},
-      {"textures_raw", "*"},        {"text", "*"},           {"texter_fonts", "*"},    {"shaders", "*"},
-      {"levels", "*"},              {"levelsSequences", "*"}, {"gui", "bwick"},        {"xml", "xtea"},
-      {"lists", "fl"},              {"gameprofiles", "*"},   {"misc", "*"},            {"states", "*"},
-      {".", "json"},                {".", "dat"}};
+  static const std::vector<DataMount> mounts = {{"models_nonquantized", "*"},
+                                                {"models", "*"},
+                                                {"anims", "*"},
+                                                {"collisions", "*"},
+                                                {"ps", "*"},
+                                                {"textures", "*"},
+                                                {"textures_sbs_neon_pvr", "sbsbin"},
+                                                {"textures_raw", "*"},
+                                                {"text", "*"},
+                                                {"texter_fonts", "*"},
+                                                {"shaders", "*"},
+                                                {"levels", "*"},
+                                                {"levelsSequences", "*"},
+                                                {"gui", "bwick"},
+                                                {"xml", "xtea"},
+                                                {"lists", "fl"},
+                                                {"gameprofiles", "*"},
+                                                {"misc", "*"},
+                                                {"states", "*"},
+                                                {".", "json"},
+                                                {".", "dat"}};
   return mounts;
 }
 

@@ -30,7 +30,7 @@ class LocalizationManager;
 namespace video {
 class Painter;
 class RenderTarget;
-}
+}  // namespace video
 }  // namespace kiv
 namespace kiv {
 struct Locale;
@@ -72,7 +72,6 @@ class GamePauseListener : public Listener {
  public:
   virtual void OnPause() {}
 };
-
 
 // The GUI pointer events the input layer queues and the frame hands to the GUI, under the mutex.
 struct TouchEventQueue {

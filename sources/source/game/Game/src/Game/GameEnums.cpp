@@ -10,11 +10,33 @@ const std::map<CharacterType, kiv::String>& CharacterTypeNames() {
 
 const std::map<ActorStateId, kiv::String>& ActorStateIdNames() {
   static const auto* names = [] {
-    const char* texts[] = {"none", "idle", "run", "jump", "special_ability", "fast_run", "fall", "stumble", "spring",
-                           "dash", "dash_ring", "rail", "wall_collision", "damage", "revive_flight", "minigame_fly",
-                           "buddy_idle", "buddy_abilityCastSuccessful", "boss_entry_point", "boss_basic_flight",
-                           "boss_projectile_attack", "boss_pre_attack", "boss_rammin_attack", "boss_get_damage",
-                           "boss_death", "win", "win_loop"};
+    const char* texts[] = {"none",
+                           "idle",
+                           "run",
+                           "jump",
+                           "special_ability",
+                           "fast_run",
+                           "fall",
+                           "stumble",
+                           "spring",
+                           "dash",
+                           "dash_ring",
+                           "rail",
+                           "wall_collision",
+                           "damage",
+                           "revive_flight",
+                           "minigame_fly",
+                           "buddy_idle",
+                           "buddy_abilityCastSuccessful",
+                           "boss_entry_point",
+                           "boss_basic_flight",
+                           "boss_projectile_attack",
+                           "boss_pre_attack",
+                           "boss_rammin_attack",
+                           "boss_get_damage",
+                           "boss_death",
+                           "win",
+                           "win_loop"};
     auto* map = new std::map<ActorStateId, kiv::String>();
     std::int32_t value = 0;
     for (const char* text : texts) map->emplace(static_cast<ActorStateId>(value++), kiv::String(text));

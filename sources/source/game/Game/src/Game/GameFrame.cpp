@@ -90,7 +90,8 @@ void Game::MeasureFrame() {
   const std::int64_t now = frameTimer.Now();
   // Differences of 32-bit stamps, as the phone's clock gave them; the clamp keeps a long stall from
   // moving the game by more than a second.
-  std::int64_t delta = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(lastFrameTime));
+  std::int64_t delta =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(lastFrameTime));
   if (delta < 1) delta = 0;
   delta = std::min(delta, kMaxFrameMicros);
   lastFrameTime = now;
@@ -288,7 +289,8 @@ void Game::Update() {
   if (connectivityWatcher) internetAvailable = connectivityWatcher->IsInternet();
   if (!levelPaused) frame_clock.clock_ms += scaledFrameMs;
 
-  if (managersReady && (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
+  if (managersReady &&
+      (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
     const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
     if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
   }

@@ -12,7 +12,8 @@
 namespace {
 std::uint64_t WallClockMs() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 }  // namespace
 
@@ -27,10 +28,18 @@ void GameInputObserver::Handle(const ios::Touch& touch, std::int32_t x, std::int
   const float px = static_cast<float>(x), py = static_cast<float>(y);
   if (TouchInput* table = TouchInput::Instance()) {
     switch (phase) {
-      case 0: table->OnTouchDown(id, px, py); break;
-      case 1: table->OnTouchMove(id, px, py); break;
-      case 2: table->OnTouchUp(id, px, py); break;
-      default: table->OnTouchCancel(id, px, py); break;
+      case 0:
+        table->OnTouchDown(id, px, py);
+        break;
+      case 1:
+        table->OnTouchMove(id, px, py);
+        break;
+      case 2:
+        table->OnTouchUp(id, px, py);
+        break;
+      default:
+        table->OnTouchCancel(id, px, py);
+        break;
     }
   }
   GUIManager* gui = GUIManager::Instance();
@@ -46,16 +55,29 @@ void GameInputObserver::Handle(const ios::Touch& touch, std::int32_t x, std::int
   if (!recorder_) return;
   const std::uint64_t now = clock_();
   switch (phase) {
-    case 0: recorder_->RecordDown(id, 0, now, g.x, g.y); break;
-    case 1: recorder_->RecordMove(id, 0, now, g.x, g.y); break;
-    case 2: recorder_->RecordUp(id, 0, now, g.x, g.y); break;
-    default: break;  // a cancel makes no record
+    case 0:
+      recorder_->RecordDown(id, 0, now, g.x, g.y);
+      break;
+    case 1:
+      recorder_->RecordMove(id, 0, now, g.x, g.y);
+      break;
+    case 2:
+      recorder_->RecordUp(id, 0, now, g.x, g.y);
+      break;
+    default:
+      break;  // a cancel makes no record
   }
 }
 
-void GameInputObserver::OnTouchBegan(const ios::Touch& touch, std::int32_t x, std::int32_t y) { Handle(touch, x, y, 0); }
-void GameInputObserver::OnTouchMoved(const ios::Touch& touch, std::int32_t x, std::int32_t y) { Handle(touch, x, y, 1); }
-void GameInputObserver::OnTouchEnded(const ios::Touch& touch, std::int32_t x, std::int32_t y) { Handle(touch, x, y, 2); }
+void GameInputObserver::OnTouchBegan(const ios::Touch& touch, std::int32_t x, std::int32_t y) {
+  Handle(touch, x, y, 0);
+}
+void GameInputObserver::OnTouchMoved(const ios::Touch& touch, std::int32_t x, std::int32_t y) {
+  Handle(touch, x, y, 1);
+}
+void GameInputObserver::OnTouchEnded(const ios::Touch& touch, std::int32_t x, std::int32_t y) {
+  Handle(touch, x, y, 2);
+}
 void GameInputObserver::OnTouchCancelled(const ios::Touch& touch, std::int32_t x, std::int32_t y) {
   Handle(touch, x, y, 3);
 }

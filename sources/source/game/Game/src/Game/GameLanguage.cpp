@@ -31,7 +31,8 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   const kiv::Locale wanted = locale.Normalized();
   if (wanted == texts->CurrentLocale().Normalized()) return;
   texts->SetLocale(wanted, true, false);
-  if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance()) crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
+  if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance())
+    crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
   TaskUpdateDeviceInfo::Queue();
   if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
   UpdateBrowserLanguage();
@@ -58,8 +59,7 @@ void Game::PrepareForExit() {
 
 void Game::RequestTrackingAuthorization() {
   const ConsentManager* consent = ConsentManager::Instance();
-  if ((consent && consent->userAgreed) || LegalManager::ConsentForbidden())
-    GameBridge::RequestTrackingAuthorization();
+  if ((consent && consent->userAgreed) || LegalManager::ConsentForbidden()) GameBridge::RequestTrackingAuthorization();
 }
 
 void Game::UpdateBrowserLanguage() {

@@ -47,7 +47,8 @@ std::string SplitTags(const std::string& name, std::vector<NameTag>& tags) {
     clean += name.substr(at, open - at);
     const std::string body = name.substr(open + 2, close - open - 2);
     const std::size_t dash = body.rfind('-');
-    tags.push_back(dash == std::string::npos ? NameTag{body, ""} : NameTag{body.substr(0, dash), body.substr(dash + 1)});
+    tags.push_back(dash == std::string::npos ? NameTag{body, ""}
+                                             : NameTag{body.substr(0, dash), body.substr(dash + 1)});
     at = close + 2;
   }
   return clean;
@@ -142,7 +143,8 @@ GameModelLoader::CacheEntry* GameModelLoader::FindCached(const kiv::String& name
   return nullptr;
 }
 
-kiv::scene::Model* GameModelLoader::CreateFromEntry(const CacheEntry& entry, const kiv::scene::ModelLoadParams& params) {
+kiv::scene::Model* GameModelLoader::CreateFromEntry(const CacheEntry& entry,
+                                                    const kiv::scene::ModelLoadParams& params) {
   kiv::scene::ModelLoader& models = kiv::scene::ModelLoader::Instance();
   if (entry.storedAsFile) return models.LoadWithParams(entry.fileName, params);
   if (entry.bytes.empty()) return nullptr;
@@ -235,8 +237,8 @@ void GameModelLoader::ResolveNameTags(KobScene& scene) {
         }
         (pending ? pending.get() : current)->Transform(matrix);
       } else if (tag.letter == "R") {
-        const auto found = std::find_if(nodes.begin(), nodes.end(),
-                                        [&](const KobNode* node) { return node->name == tag.argument; });
+        const auto found =
+            std::find_if(nodes.begin(), nodes.end(), [&](const KobNode* node) { return node->name == tag.argument; });
         if (found == nodes.end()) continue;
         merge();
         pending = (*found)->Clone();

@@ -101,7 +101,8 @@ void Game::OnBecomeActive() {
   }
   if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
   if (ios::GetFreeDiskSpace() <= kLowSpace && eventHub_) {
-    const ScreenPtr popUp = screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;
+    const ScreenPtr popUp =
+        screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;
     if (!popUp || popUp->id != GS_PopUp::kStateId) {
       PopUpMessageDesc desc{"$STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "$STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", 0};
       eventHub_->AddListener(std::make_shared<GS_PopUpMessage>(std::move(desc)), 0, 2);
@@ -110,8 +111,8 @@ void Game::OnBecomeActive() {
   if (inputManager_) inputManager_->OnBecomeActive();
   // The music plays on where it stopped, unless a menu over the running game holds it (without a
   // level no game mode has started, so gameplay resumes it too).
-  const bool menuOverGameplay = appModeFlags.gameplay && applicationMode >= kAppModeMenu &&
-                                applicationMode <= kAppModeMenuPopUpInGameplay;
+  const bool menuOverGameplay =
+      appModeFlags.gameplay && applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay;
   if (musicWasPlaying && soundMgr_ && musicChannel_ && (applicationMode == kAppModeGameplay || !menuOverGameplay))
     musicChannel_->Resume(kMusicResumeFade);
   UpdateMusicForOtherAudio();

@@ -164,7 +164,8 @@ void Game::Init() {
 
   localization_ = std::make_unique<kiv::LocalizationManager>();
   localization_->SetLocale(CurrentLocale(), true, false);
-  localization_->Table().LoadAllLocales(kiv::String((std::string(ios::GetCachesDirectory()) + "strings_update_").c_str()));
+  localization_->Table().LoadAllLocales(
+      kiv::String((std::string(ios::GetCachesDirectory()) + "strings_update_").c_str()));
 
   painter3d_ = std::make_unique<kiv::video::Painter>(5000, 100, 100);
   painter2d_ = std::make_unique<kiv::video::Painter>(4096, 256, 256);
@@ -250,7 +251,8 @@ void Game::SetShaderDefines() {
   const ShaderSetup setup = ChooseShaderSetup(renderToggles, in);
   // The sprite light map's material is made here, whatever the GPU.
   BindSpriteLightMap();
-  for (const auto& [name, value] : setup.defines) driver->AddDefine(kiv::String(name.c_str()), kiv::String(value.c_str()));
+  for (const auto& [name, value] : setup.defines)
+    driver->AddDefine(kiv::String(name.c_str()), kiv::String(value.c_str()));
   if (setup.disableMapBufferRange) driver->DisableFeature(kiv::video::MAP_BUFFER_RANGE);
   if (setup.batchingOff) renderToggles.useBatching = false;
   if (setup.shadows) {
@@ -259,8 +261,7 @@ void Game::SetShaderDefines() {
       kiv::FrameBufferFormat format;
       format.colour = 4;
       format.depth = 2;
-      target->Create(kiv::String("shadowMap"), format.ToString(),
-                     kiv::SizeU32{setup.shadowWidth, setup.shadowHeight});
+      target->Create(kiv::String("shadowMap"), format.ToString(), kiv::SizeU32{setup.shadowWidth, setup.shadowHeight});
       driver->SetRenderTarget(target, true);
       shadowMapTarget_ = target;
     }
@@ -326,7 +327,9 @@ void Game::CreateGUI() {
   gui.SetDefaultStyles(style);
 
   MountDataFolder(kGuiFolder.CStr(), kGuiExtension.CStr());
-  const auto file = [](const kiv::String& name) { return OpenShared(kiv::String((std::string(name.CStr()) + "." + kGuiExtension.CStr()).c_str())); };
+  const auto file = [](const kiv::String& name) {
+    return OpenShared(kiv::String((std::string(name.CStr()) + "." + kGuiExtension.CStr()).c_str()));
+  };
   gui.loader.LoadWidgets(file(kWidgetsFolder));
   gui.loader.LoadSprites(file(kSpritesFolder));
   gui.loader.LoadFile(PathOf(kLoadingScreen), file(kLoadingScreen));

@@ -9,13 +9,13 @@
 #include "TogglesManager/RenderToggles.h"
 
 struct ShaderSetupInputs {
-  std::string renderer;     // the OpenGL renderer string
-  std::string deviceModel;  // kiv::System::GetDeviceModel
-  bool colorCorrection = false;      // the remote options enable colour correction
-  bool depthFullEnabled = false;     // driver feature 3 supported and switched on
-  bool shadowTargetExists = false;   // a shadow map was made before
-  bool depthTexture = false;         // the depth-texture switch
-  std::int32_t maxTextureSize = 0;   // the driver's largest texture side
+  std::string renderer;             // the OpenGL renderer string
+  std::string deviceModel;          // kiv::System::GetDeviceModel
+  bool colorCorrection = false;     // the remote options enable colour correction
+  bool depthFullEnabled = false;    // driver feature 3 supported and switched on
+  bool shadowTargetExists = false;  // a shadow map was made before
+  bool depthTexture = false;        // the depth-texture switch
+  std::int32_t maxTextureSize = 0;  // the driver's largest texture side
 };
 
 struct ShaderSetup {

@@ -9,12 +9,15 @@ bool LevelManagerBase::IsCalled(std::uint8_t flags, ManagerPass pass, const Mana
       if ((flags & kNoUpdateInMode3) && mode == 3) return false;
       return (flags & (state.paused ? kUpdatePaused : kUpdateRunning)) != 0;
     }
-    case ManagerPass::kEarlyUpdate: return !state.paused && (flags & kEarlyUpdate) != 0;
-    case ManagerPass::kRender: return (flags & (state.paused ? kRenderPaused : kRenderRunning)) != 0;
+    case ManagerPass::kEarlyUpdate:
+      return !state.paused && (flags & kEarlyUpdate) != 0;
+    case ManagerPass::kRender:
+      return (flags & (state.paused ? kRenderPaused : kRenderRunning)) != 0;
     case ManagerPass::kOnPostInit:
     case ManagerPass::kOnLevelStart:
     case ManagerPass::kPreRender:
-    case ManagerPass::kRefreshTexts: return true;
+    case ManagerPass::kRefreshTexts:
+      return true;
   }
   return false;
 }

@@ -31,13 +31,13 @@ class LevelManagerBase {
   DECLARE_ROOT_TYPE_IDENTITY(LevelManagerBase, "LevelManagerBase")
  public:
   enum Flags : std::uint8_t {
-    kEarlyUpdate = 2,       // EarlyUpdate each running frame
-    kUpdateRunning = 4,     // Update while the game is not paused
-    kUpdatePaused = 8,      // Update while the game is paused
-    kRenderRunning = 16,    // Render while the game is not paused
-    kRenderPaused = 32,     // Render while the game is paused
-    kOptional = 64,         // accepted only by a level that allows optional managers
-    kNoUpdateInMode3 = 128, // Update is skipped in application mode 3
+    kEarlyUpdate = 2,        // EarlyUpdate each running frame
+    kUpdateRunning = 4,      // Update while the game is not paused
+    kUpdatePaused = 8,       // Update while the game is paused
+    kRenderRunning = 16,     // Render while the game is not paused
+    kRenderPaused = 32,      // Render while the game is paused
+    kOptional = 64,          // accepted only by a level that allows optional managers
+    kNoUpdateInMode3 = 128,  // Update is skipped in application mode 3
   };
 
   virtual void OnPostInit() {}

@@ -42,7 +42,8 @@ PreRenderLib::PreRenderLib(PreRenderConfig& source, const PreRenderSettings& set
                            RenderList* list)
     : name(source.GetName()), config(&source), settings_(settings) {
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
-  if (driver) featureId = static_cast<std::int32_t>(driver->GetFeatureId(String::Format("PreRenderLib_%s", name.CStr())));
+  if (driver)
+    featureId = static_cast<std::int32_t>(driver->GetFeatureId(String::Format("PreRenderLib_%s", name.CStr())));
   CameraEntity* camera_entity = source.camera;
   if (camera_entity) camera_entity->SetTarget(source.target);
 
@@ -113,8 +114,8 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
   for (const auto& page : pages) {
     renderer.BeginPage(*page, settings_);
     for (const PreRenderIcon& icon : page->icons) {
-      auto found = std::find_if(components.begin(), components.end(),
-                                [&](const Deco* d) { return d->GetName() == icon.name; });
+      auto found =
+          std::find_if(components.begin(), components.end(), [&](const Deco* d) { return d->GetName() == icon.name; });
       if (found == components.end()) continue;
       const Deco& component = **found;
       Deco entity(component.GetTemplate(), component.GetModelData());

@@ -33,11 +33,20 @@ String PreRenderPage::TargetDescription(const PreRenderSettings& settings) {
   std::string text = settings.use5551TextureModePreRenderLib ? "T5551" : "T8888";
   text += settings.useDepthHalfPreRenderLib ? " D16" : " D32";
   switch (settings.preRenderAALevel) {
-    case 2: text += " A2"; break;
-    case 4: text += " A4"; break;
-    case 8: text += " A8"; break;
-    case 16: text += " A16"; break;
-    default: break;
+    case 2:
+      text += " A2";
+      break;
+    case 4:
+      text += " A4";
+      break;
+    case 8:
+      text += " A8";
+      break;
+    case 16:
+      text += " A16";
+      break;
+    default:
+      break;
   }
   return String(text.c_str());
 }

@@ -7,8 +7,8 @@ class RecordDB;
 
 class ProfileMarker {
  public:
-  static const kiv::String kKey;      // "player"
-  static const char* const kMarker;   // 36 characters in UUID form
+  static const kiv::String kKey;     // "player"
+  static const char* const kMarker;  // 36 characters in UUID form
 
   // Stores the marker, replacing any earlier record under the key.
   static void Write(RecordDB& db);

@@ -45,8 +45,9 @@ void ClearTexture(kiv::video::Texture& texture) {
   const std::uint64_t texels = static_cast<std::uint64_t>(size.width) * size.height;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(texels * 4));
   for (std::uint64_t i = 0; i < texels; ++i) {
-    for (int c = 0; c < 3; ++c) pixels[static_cast<std::size_t>(i * 3 + static_cast<std::uint64_t>(c))] =
-        static_cast<std::uint8_t>(kClear[c] * 255.0f);
+    for (int c = 0; c < 3; ++c)
+      pixels[static_cast<std::size_t>(i * 3 + static_cast<std::uint64_t>(c))] =
+          static_cast<std::uint8_t>(kClear[c] * 255.0f);
   }
   texture.UploadLevel(0, pixels.data());
 }

@@ -47,8 +47,10 @@ bool DesktopWindow::PumpEvents() { return pump_ && pump_->Pump(); }
 void DesktopWindow::Wait(std::uint32_t ms) { SDL_Delay(ms); }
 
 void DesktopWindow::SetScreenSaverEnabled(bool enabled) {
-  if (enabled) SDL_EnableScreenSaver();
-  else SDL_DisableScreenSaver();
+  if (enabled)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
 }
 
 bool DesktopWindow::NextFrame() {

@@ -179,7 +179,8 @@ void EglDisplay::DestroyContext(std::unique_ptr<EglContext>& context) {
   if (!context) return;
   GLES20Interface::ReleaseContext(context.get());
   EGLDisplay display = EglHandle();
-  if (eglGetCurrentContext() == context->context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (eglGetCurrentContext() == context->context)
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context->sdlContext) {
     SDL_GL_DeleteContext(context->sdlContext);
   } else {
@@ -220,7 +221,6 @@ bool EglDisplay::Activate() {
   if (state_ != kStateActive || !main_) return false;
   return MakeContextCurrent(main_.get());
 }
-
 
 float EglDisplay::GetTouchScale() const {
   // Points to surface pixels: the surface's larger side over the bounds' larger side, when the
@@ -498,7 +498,8 @@ void EglDisplay::ShowInWindow(EglContext& c) {
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Fit the frame into the window, keeping its aspect.
     const auto fw = static_cast<float>(surfaceFormat_.width), fh = static_cast<float>(surfaceFormat_.height);
-    const float fit = std::min(static_cast<float>(width) / std::max(fw, 1.0f), static_cast<float>(height) / std::max(fh, 1.0f));
+    const float fit =
+        std::min(static_cast<float>(width) / std::max(fw, 1.0f), static_cast<float>(height) / std::max(fh, 1.0f));
     const auto w = static_cast<GLint>(fw * fit), h = static_cast<GLint>(fh * fit);
     const GLint x = (width - w) / 2, y = (height - h) / 2;
     gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -577,12 +578,23 @@ std::shared_ptr<kiv::video::RenderTarget>& EglDisplay::GetEffectTarget(std::uint
     kiv::FrameBufferFormat description = effectFormat_;
     if (index == 2) {
       switch (samples) {
-        case 0: description.antialiasing = 0; break;
-        case 2: description.antialiasing = 1; break;
-        case 4: description.antialiasing = 2; break;
-        case 8: description.antialiasing = 3; break;
-        case 16: description.antialiasing = 4; break;
-        default: break;
+        case 0:
+          description.antialiasing = 0;
+          break;
+        case 2:
+          description.antialiasing = 1;
+          break;
+        case 4:
+          description.antialiasing = 2;
+          break;
+        case 8:
+          description.antialiasing = 3;
+          break;
+        case 16:
+          description.antialiasing = 4;
+          break;
+        default:
+          break;
       }
     } else {
       description.antialiasing = 0;

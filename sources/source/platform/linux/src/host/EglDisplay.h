@@ -89,7 +89,7 @@ class EglDisplay : public kiv::Display {
   std::shared_ptr<kiv::video::RenderTarget> effectTargets_[3];
   std::shared_ptr<kiv::video::RenderTarget> emptyTarget_;
   bool locked_ = false;
-  std::uint32_t boundsWidth_;   // screen bounds in points
+  std::uint32_t boundsWidth_;  // screen bounds in points
   std::uint32_t boundsHeight_;
   float scale_;
   SDL_Window* window_ = nullptr;

@@ -30,10 +30,18 @@ void EventPump::Deliver(ios::TouchPhase phase, std::uint64_t id, double x, doubl
   if (!view) return;
   const std::vector<ios::Touch> touches{{id, phase, x, y}};
   switch (phase) {
-    case ios::TouchPhase::kBegan: view->TouchesBegan(touches); break;
-    case ios::TouchPhase::kMoved: view->TouchesMoved(touches); break;
-    case ios::TouchPhase::kEnded: view->TouchesEnded(touches); break;
-    default: view->TouchesCancelled(touches); break;
+    case ios::TouchPhase::kBegan:
+      view->TouchesBegan(touches);
+      break;
+    case ios::TouchPhase::kMoved:
+      view->TouchesMoved(touches);
+      break;
+    case ios::TouchPhase::kEnded:
+      view->TouchesEnded(touches);
+      break;
+    default:
+      view->TouchesCancelled(touches);
+      break;
   }
 }
 
@@ -44,7 +52,7 @@ void EventPump::HandleEvent(const SDL_Event& event) {
     case SDL_FINGERUP: {
       double w = 0, h = 0;
       if (!WindowSize(event.tfinger.windowID, w, h)) return;
-      const ios::TouchPhase phase = event.type == SDL_FINGERDOWN   ? ios::TouchPhase::kBegan
+      const ios::TouchPhase phase = event.type == SDL_FINGERDOWN ? ios::TouchPhase::kBegan
                                     : event.type == SDL_FINGERUP ? ios::TouchPhase::kEnded
                                                                  : ios::TouchPhase::kMoved;
       // Finger ids are small non-negative numbers; the mouse's id has the top bit set.
@@ -99,14 +107,19 @@ void EventPump::HandleKey(const SDL_KeyboardEvent& e) {
   ios::KeyboardTextField* field = ios::RegisteredKeyboardTextField();
   if (!field) return;
   switch (e.keysym.sym) {
-    case SDLK_BACKSPACE: field->DeleteBackward(); break;
+    case SDLK_BACKSPACE:
+      field->DeleteBackward();
+      break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: field->PressReturn(); break;
+    case SDLK_KP_ENTER:
+      field->PressReturn();
+      break;
     case SDLK_ESCAPE:
       // Dismissing the keyboard ends text input, as hiding the on-screen keyboard does.
       if (ios::EAGLView* view = View()) view->KeyboardWillHide();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -42,17 +42,23 @@ bool ParseCoordinate(std::string_view word, double& out) {
 }
 
 bool ParsePhase(std::string_view word, ios::TouchPhase& phase) {
-  if (word == "began") phase = ios::TouchPhase::kBegan;
-  else if (word == "moved") phase = ios::TouchPhase::kMoved;
-  else if (word == "ended") phase = ios::TouchPhase::kEnded;
-  else if (word == "cancelled") phase = ios::TouchPhase::kCancelled;
-  else return false;
+  if (word == "began")
+    phase = ios::TouchPhase::kBegan;
+  else if (word == "moved")
+    phase = ios::TouchPhase::kMoved;
+  else if (word == "ended")
+    phase = ios::TouchPhase::kEnded;
+  else if (word == "cancelled")
+    phase = ios::TouchPhase::kCancelled;
+  else
+    return false;
   return true;
 }
 
 // One line's event; an empty text when it parsed, else what is wrong.
 std::string ParseLine(const std::vector<std::string_view>& words, ScriptedEvent& event) {
-  if (!ParseInteger(words[0], EventsFile::kMaxFrame, event.frame)) return "the frame is not a number from 0 to 1000000000";
+  if (!ParseInteger(words[0], EventsFile::kMaxFrame, event.frame))
+    return "the frame is not a number from 0 to 1000000000";
   if (words.size() < 2) return "an event must follow the frame";
   const std::string_view name = words[1];
   struct Simple {

@@ -20,7 +20,14 @@
 
 namespace host {
 
-enum class ScriptedEventKind : std::uint8_t { kResignActive, kEnterBackground, kBecomeActive, kTerminate, kMemoryWarning, kTouch };
+enum class ScriptedEventKind : std::uint8_t {
+  kResignActive,
+  kEnterBackground,
+  kBecomeActive,
+  kTerminate,
+  kMemoryWarning,
+  kTouch
+};
 
 struct ScriptedEvent {
   std::int64_t frame = 0;
@@ -35,7 +42,7 @@ struct EventsFile {
   static constexpr double kMaxCoordinate = 1'000'000.0;
 
   bool ok = true;
-  std::string error;  // "line N: ..." when not ok
+  std::string error;                  // "line N: ..." when not ok
   std::vector<ScriptedEvent> events;  // in frame order, file order within a frame
 
   // Parses the text; on a bad line the result is not ok and holds no events.

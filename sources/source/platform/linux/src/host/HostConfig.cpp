@@ -147,7 +147,8 @@ void ApplyLocale(const char* lc_all, const char* lc_messages, const char* lang) 
   text = text.substr(0, text.find_first_of(".@"));
   const std::size_t underscore = text.find('_');
   const std::string_view language = text.substr(0, underscore);
-  const std::string_view territory = underscore == std::string_view::npos ? std::string_view() : text.substr(underscore + 1);
+  const std::string_view territory =
+      underscore == std::string_view::npos ? std::string_view() : text.substr(underscore + 1);
   auto letters = [](std::string_view t) {
     for (char ch : t)
       if (!std::isalpha(static_cast<unsigned char>(ch))) return false;

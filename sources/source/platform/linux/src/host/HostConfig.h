@@ -16,7 +16,7 @@ struct HostOptions {
   std::int64_t step_us = 16666;  // --step-us N: the headless clock's step per frame
   std::uint32_t width = 0;       // --size WxH: the screen in points (0: the default)
   std::uint32_t height = 0;
-  bool tablet = false;           // --tablet: the device is a tablet
+  bool tablet = false;  // --tablet: the device is a tablet
   // The application parameters: --editor ("editor"), --level NAME ("level"), --nosound ("nosound").
   std::vector<std::pair<std::string, std::string>> parameters;
   bool ok = true;

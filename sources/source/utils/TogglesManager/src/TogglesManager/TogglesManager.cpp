@@ -180,7 +180,9 @@ std::optional<double> Integer(const Json::Value& object, const char* name) {
 }
 
 // min <= value < max, the maximum being absent when unbounded.
-bool InRange(double value, double min, const std::optional<double>& max) { return min <= value && (!max || value < *max); }
+bool InRange(double value, double min, const std::optional<double>& max) {
+  return min <= value && (!max || value < *max);
+}
 
 // A diagonal bound at the precision of the diagonal itself (a float), so that a screen of 9.7
 // inches lies exactly at a bound written as 9.7.
@@ -215,8 +217,7 @@ bool ParseProfiles(const std::string& text, Json::Value& root) {
   }
   if (!parsed) {
     root = Json::Value();
-    KIV_LOG(kiv::kLogWarning, "[TogglesManager] '%s' is not valid JSON: %s", kResolutionProfilesFile,
-            errors.c_str());
+    KIV_LOG(kiv::kLogWarning, "[TogglesManager] '%s' is not valid JSON: %s", kResolutionProfilesFile, errors.c_str());
   }
   return parsed;
 }
@@ -302,7 +303,8 @@ RenderToggles TogglesManager(const TogglesInputs& in) {
   if (const Json::Value* profile = ChooseProfile(root, diagonal, width, height))
     ApplyResolutionProfile(*profile, diagonal, width, height, t);
 
-  if (t.displayPPI == 0 && UsableDiagonal(diagonal)) t.displayPPI = PixelsPerInch(in.width.real, in.height.real, diagonal);
+  if (t.displayPPI == 0 && UsableDiagonal(diagonal))
+    t.displayPPI = PixelsPerInch(in.width.real, in.height.real, diagonal);
   return t;
 }
 

@@ -11,7 +11,8 @@
 namespace {
 
 void LogCantGet(const char* what, const kiv::String& param, const kiv::String& entity) {
-  KIV_LOG(kiv::kLogError, "[%s] Can't get %s param '%s' in entity '%s'.", "DataEntity", what, param.CStr(), entity.CStr());
+  KIV_LOG(kiv::kLogError, "[%s] Can't get %s param '%s' in entity '%s'.", "DataEntity", what, param.CStr(),
+          entity.CStr());
 }
 
 // The element index of an "[n]" component: the text between its first and last character, read as

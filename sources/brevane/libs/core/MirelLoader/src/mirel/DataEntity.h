@@ -35,9 +35,9 @@ class DataEntity {
     kFlagPostInitialised = 2,
     kFlagUpdate = 4,
     kFlagRender = 8,
-    kFlagAnimated = 16,   // movies and the game animate the entity only while it is set
-    kFlagLibrary = 32,    // registered from a library root
-    kFlagRegistered = 64, // an embedded entity with this bit is entered in the project's registry
+    kFlagAnimated = 16,    // movies and the game animate the entity only while it is set
+    kFlagLibrary = 32,     // registered from a library root
+    kFlagRegistered = 64,  // an embedded entity with this bit is entered in the project's registry
   };
 
   // Takes the next instance id of the current project (0 when there is none).
@@ -144,7 +144,7 @@ class DataEntity {
  private:
   const std::shared_ptr<EntityParam>* Lookup(const kiv::String& name) const;
   // The parameter a getter reads, or null after logging the getter's line.
-  const EntityParam* ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kind_a,
-                               std::uint32_t kind_b, std::uint32_t kind_c, const char* what) const;
+  const EntityParam* ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kind_a, std::uint32_t kind_b,
+                               std::uint32_t kind_c, const char* what) const;
   bool GetFloatGroup(const kiv::String& name, float* out, int n, std::uint32_t index, const char* what) const;
 };

@@ -172,8 +172,8 @@ void Entity::UpdateFromNode() {
   Attachment& a = *attachment_;
   float node[3], q[4];
   if (!CurrentNode(node, q)) {
-    KIV_LOG(kiv::kLogError, "Entity '%s' is linked to entity '%s' at node '%s', but the node is not found.", name_.CStr(),
-            a.target->GetName().CStr(), a.nodeName.CStr());
+    KIV_LOG(kiv::kLogError, "Entity '%s' is linked to entity '%s' at node '%s', but the node is not found.",
+            name_.CStr(), a.target->GetName().CStr(), a.nodeName.CStr());
     return;
   }
   if (a.flags & kAttachFollow) {
@@ -213,8 +213,8 @@ void Entity::UpdateFromNode() {
 bool Entity::AttachToNode(Entity* target, const kiv::String& nodeName, std::uint32_t flags) {
   for (Entity* t = target; t; t = t->GetAttachTarget()) {
     if (t == this) {
-      KIV_LOG(kiv::kLogError, "Entity '%s' can't be linked to entity '%s': that entity's links lead back to it.", name_.CStr(),
-              target->GetName().CStr());
+      KIV_LOG(kiv::kLogError, "Entity '%s' can't be linked to entity '%s': that entity's links lead back to it.",
+              name_.CStr(), target->GetName().CStr());
       return false;
     }
   }
@@ -254,7 +254,8 @@ void Entity::RefreshLinks(std::uint32_t key) {
 bool Entity::CurrentNode(float node[3], float rotation[4]) {
   std::copy(kZero, kZero + 3, node);
   std::copy(kIdentity, kIdentity + 4, rotation);
-  return attachment_ && attachment_->target && attachment_->target->GetNodeTransform(attachment_->nodeName, node, rotation);
+  return attachment_ && attachment_->target &&
+         attachment_->target->GetNodeTransform(attachment_->nodeName, node, rotation);
 }
 
 void Entity::WorldToNodeLocal(const float point[3], float out[3]) {

@@ -22,11 +22,11 @@ class Entity : public DataEntity {
  public:
   // Attachment flags.
   enum AttachFlags : std::uint32_t {
-    kAttachFollow = 1,        // follow the node's movement step by step (else: absolute mode)
-    kAttachFollowX = 2,       // weight x = 1
-    kAttachFollowY = 4,       // weight y = 1
-    kAttachFollowZ = 8,       // weight z = 1
-    kAttachWorldAxes = 16,    // follow mode: the weights apply in world axes (else: the node's axes)
+    kAttachFollow = 1,      // follow the node's movement step by step (else: absolute mode)
+    kAttachFollowX = 2,     // weight x = 1
+    kAttachFollowY = 4,     // weight y = 1
+    kAttachFollowZ = 8,     // weight z = 1
+    kAttachWorldAxes = 16,  // follow mode: the weights apply in world axes (else: the node's axes)
     kAttachInheritRotation = 32,
   };
 

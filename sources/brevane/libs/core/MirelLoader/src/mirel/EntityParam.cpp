@@ -23,25 +23,53 @@ bool VisitLayout(std::uint32_t kind, std::uint32_t storage, F&& f) {
   switch (kind) {
     case kKindNumber:
       switch (storage) {
-        case kStorageInt8: f(Tag<std::int8_t>{}); return true;
-        case kStorageInt16: f(Tag<std::int16_t>{}); return true;
-        case kStorageInt32: f(Tag<std::int32_t>{}); return true;
-        case kStorageFloat: f(Tag<float>{}); return true;
-        case kStorageDouble: f(Tag<double>{}); return true;
-        default: return false;
+        case kStorageInt8:
+          f(Tag<std::int8_t>{});
+          return true;
+        case kStorageInt16:
+          f(Tag<std::int16_t>{});
+          return true;
+        case kStorageInt32:
+          f(Tag<std::int32_t>{});
+          return true;
+        case kStorageFloat:
+          f(Tag<float>{});
+          return true;
+        case kStorageDouble:
+          f(Tag<double>{});
+          return true;
+        default:
+          return false;
       }
     case kKindEnum:
-    case kKindEnum2048: f(Tag<EnumValue>{}); return true;
-    case kKindPath: f(Tag<mirel::Path>{}); return true;
-    case kKindLongText: f(Tag<std::string>{}); return true;
-    case kKindEntity: f(Tag<DataEntity*>{}); return true;
+    case kKindEnum2048:
+      f(Tag<EnumValue>{});
+      return true;
+    case kKindPath:
+      f(Tag<mirel::Path>{});
+      return true;
+    case kKindLongText:
+      f(Tag<std::string>{});
+      return true;
+    case kKindEntity:
+      f(Tag<DataEntity*>{});
+      return true;
     case kKindTexts:
-    case kKindTexts512: f(Tag<TextTriple>{}); return true;
-    case kKindFloats: f(Tag<FloatGroup>{}); return true;
-    case kKindPathNumber: f(Tag<PathNumber>{}); return true;
+    case kKindTexts512:
+      f(Tag<TextTriple>{});
+      return true;
+    case kKindFloats:
+      f(Tag<FloatGroup>{});
+      return true;
+    case kKindPathNumber:
+      f(Tag<PathNumber>{});
+      return true;
     case kKindText:
-    case kKindText4096: f(Tag<kiv::String>{}); return true;
-    default: return false;
+    case kKindText4096:
+      f(Tag<kiv::String>{});
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -53,17 +81,22 @@ std::uint64_t SmallestValue(std::uint32_t kind, std::uint32_t storage) {
       return storage < 5 ? widths[storage] : 0;
     }
     case kKindEnum:
-    case kKindEnum2048: return 6;
+    case kKindEnum2048:
+      return 6;
     case kKindPath:
     case kKindLongText:
     case kKindText:
-    case kKindText4096: return 2;
+    case kKindText4096:
+      return 2;
     case kKindEntity:
-    case kKindFloats: return 1;
+    case kKindFloats:
+      return 1;
     case kKindTexts:
     case kKindTexts512:
-    case kKindPathNumber: return 6;
-    default: return 0;
+    case kKindPathNumber:
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -145,7 +178,8 @@ bool EntityParam::Load(kiv::scene::CheckedReader& reader, mirel::Project& projec
   // contain are not made (the getters then fail for them and keep the caller's default).
   if (def_ && def_->type) {
     const std::uint64_t smallest = SmallestValue(def_->type->kind, def_->type->storage) + (named ? 2 : 0);
-    if (smallest != 0) count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, reader.Remaining() / smallest));
+    if (smallest != 0)
+      count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, reader.Remaining() / smallest));
   }
   Resize(count, named);
   for (std::uint32_t i = 0; i < count && reader.Ok(); ++i) ReadValue(i, reader, project);
@@ -169,8 +203,12 @@ void EntityParam::ReadValue(std::uint32_t position, kiv::scene::CheckedReader& r
       reader.Str(value.name);
       break;
     }
-    case kKindPath: ReadPath(reader, static_cast<mirel::Path*>(values_)[position]); break;
-    case kKindLongText: reader.StdStr(static_cast<std::string*>(values_)[position]); break;
+    case kKindPath:
+      ReadPath(reader, static_cast<mirel::Path*>(values_)[position]);
+      break;
+    case kKindLongText:
+      reader.StdStr(static_cast<std::string*>(values_)[position]);
+      break;
     case kKindEntity:
       ReadEmbedded(static_cast<DataEntity**>(values_)[position], GetValueName(position), reader, project);
       break;
@@ -193,8 +231,11 @@ void EntityParam::ReadValue(std::uint32_t position, kiv::scene::CheckedReader& r
       break;
     }
     case kKindText:
-    case kKindText4096: reader.Str(static_cast<kiv::String*>(values_)[position]); break;
-    default: break;
+    case kKindText4096:
+      reader.Str(static_cast<kiv::String*>(values_)[position]);
+      break;
+    default:
+      break;
   }
 }
 
@@ -239,12 +280,18 @@ DataEntity* EntityParam::GetEntityAt(std::uint32_t i) const {
   DataEntity** slot = Slot<DataEntity*>(i, kKindEntity, kKindEntity);
   return slot ? *slot : nullptr;
 }
-const TextTriple* EntityParam::GetTextsAt(std::uint32_t i) const { return Slot<TextTriple>(i, kKindTexts, kKindTexts512); }
-const FloatGroup* EntityParam::GetFloatsAt(std::uint32_t i) const { return Slot<FloatGroup>(i, kKindFloats, kKindFloats); }
+const TextTriple* EntityParam::GetTextsAt(std::uint32_t i) const {
+  return Slot<TextTriple>(i, kKindTexts, kKindTexts512);
+}
+const FloatGroup* EntityParam::GetFloatsAt(std::uint32_t i) const {
+  return Slot<FloatGroup>(i, kKindFloats, kKindFloats);
+}
 const PathNumber* EntityParam::GetPathNumberAt(std::uint32_t i) const {
   return Slot<PathNumber>(i, kKindPathNumber, kKindPathNumber);
 }
-const kiv::String* EntityParam::GetTextAt(std::uint32_t i) const { return Slot<kiv::String>(i, kKindText, kKindText4096); }
+const kiv::String* EntityParam::GetTextAt(std::uint32_t i) const {
+  return Slot<kiv::String>(i, kKindText, kKindText4096);
+}
 
 // Number read-out by storage code (value at index i):
 //
@@ -260,22 +307,32 @@ const kiv::String* EntityParam::GetTextAt(std::uint32_t i) const { return Slot<k
 float EntityParam::GetFloatAt(std::uint32_t i) const {
   if (slotKind_ != kKindNumber || !values_ || i >= count_) return 0.0f;
   switch (slotStorage_) {
-    case kStorageInt8: return static_cast<const std::int8_t*>(values_)[i];
-    case kStorageInt16: return static_cast<const std::int16_t*>(values_)[i];
-    case kStorageInt32: return static_cast<float>(static_cast<const std::int32_t*>(values_)[i]);
-    case kStorageFloat: return static_cast<const float*>(values_)[i];
-    case kStorageDouble: return static_cast<float>(static_cast<const double*>(values_)[i]);
-    default: return 0.0f;
+    case kStorageInt8:
+      return static_cast<const std::int8_t*>(values_)[i];
+    case kStorageInt16:
+      return static_cast<const std::int16_t*>(values_)[i];
+    case kStorageInt32:
+      return static_cast<float>(static_cast<const std::int32_t*>(values_)[i]);
+    case kStorageFloat:
+      return static_cast<const float*>(values_)[i];
+    case kStorageDouble:
+      return static_cast<float>(static_cast<const double*>(values_)[i]);
+    default:
+      return 0.0f;
   }
 }
 
 std::int32_t EntityParam::GetIntAt(std::uint32_t i) const {
   if (slotKind_ != kKindNumber || !values_ || i >= count_) return 0;
   switch (slotStorage_) {
-    case kStorageInt8: return static_cast<const std::int8_t*>(values_)[i];
-    case kStorageInt16: return static_cast<const std::int16_t*>(values_)[i];
-    case kStorageInt32: return static_cast<const std::int32_t*>(values_)[i];
-    default: return kiv::TruncateToInt32(GetFloatAt(i));
+    case kStorageInt8:
+      return static_cast<const std::int8_t*>(values_)[i];
+    case kStorageInt16:
+      return static_cast<const std::int16_t*>(values_)[i];
+    case kStorageInt32:
+      return static_cast<const std::int32_t*>(values_)[i];
+    default:
+      return kiv::TruncateToInt32(GetFloatAt(i));
   }
 }
 
@@ -293,13 +350,19 @@ std::uint8_t EntityParam::GetU8At(std::uint32_t i) const {
 bool EntityParam::GetBoolAt(std::uint32_t i) const {
   if (slotKind_ != kKindNumber || !values_ || i >= count_) return false;
   switch (slotStorage_) {
-    case kStorageInt8: return static_cast<const std::int8_t*>(values_)[i] != 0;
-    case kStorageInt16: return static_cast<const std::int16_t*>(values_)[i] != 0;
-    case kStorageInt32: return static_cast<const std::int32_t*>(values_)[i] != 0;
+    case kStorageInt8:
+      return static_cast<const std::int8_t*>(values_)[i] != 0;
+    case kStorageInt16:
+      return static_cast<const std::int16_t*>(values_)[i] != 0;
+    case kStorageInt32:
+      return static_cast<const std::int32_t*>(values_)[i] != 0;
     // Truncated towards zero, a value is nonzero exactly when its magnitude reaches 1 (NaN: false).
-    case kStorageFloat: return std::fabs(static_cast<const float*>(values_)[i]) >= 1.0f;
-    case kStorageDouble: return std::fabs(static_cast<const double*>(values_)[i]) >= 1.0;
-    default: return false;
+    case kStorageFloat:
+      return std::fabs(static_cast<const float*>(values_)[i]) >= 1.0f;
+    case kStorageDouble:
+      return std::fabs(static_cast<const double*>(values_)[i]) >= 1.0;
+    default:
+      return false;
   }
 }
 

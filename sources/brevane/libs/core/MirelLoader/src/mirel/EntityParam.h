@@ -78,14 +78,14 @@ class EntityParam {
 
   // The value at i of the other kinds; null when the parameter is of another kind or i is past the
   // count.
-  const EnumValue* GetEnumAt(std::uint32_t i) const;        // 4, 2048
-  const mirel::Path* GetPathAt(std::uint32_t i) const;      // 8
-  const std::string* GetLongTextAt(std::uint32_t i) const;  // 16
-  DataEntity* GetEntityAt(std::uint32_t i) const;           // 32 (the slot may hold null)
-  const TextTriple* GetTextsAt(std::uint32_t i) const;      // 64, 512
-  const FloatGroup* GetFloatsAt(std::uint32_t i) const;     // 128
-  const PathNumber* GetPathNumberAt(std::uint32_t i) const; // 256
-  const kiv::String* GetTextAt(std::uint32_t i) const;      // 1024, 4096
+  const EnumValue* GetEnumAt(std::uint32_t i) const;         // 4, 2048
+  const mirel::Path* GetPathAt(std::uint32_t i) const;       // 8
+  const std::string* GetLongTextAt(std::uint32_t i) const;   // 16
+  DataEntity* GetEntityAt(std::uint32_t i) const;            // 32 (the slot may hold null)
+  const TextTriple* GetTextsAt(std::uint32_t i) const;       // 64, 512
+  const FloatGroup* GetFloatsAt(std::uint32_t i) const;      // 128
+  const PathNumber* GetPathNumberAt(std::uint32_t i) const;  // 256
+  const kiv::String* GetTextAt(std::uint32_t i) const;       // 1024, 4096
 
   // For embedded entities: runs each one's initialisation pass; nothing for other kinds.
   void InitEmbedded();

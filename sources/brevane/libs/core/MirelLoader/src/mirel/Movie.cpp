@@ -98,7 +98,9 @@ void Lerp3(const float (&a)[3], const float (&b)[3], float e, float (&out)[3]) {
   for (int i = 0; i < 3; ++i) out[i] = a[i] * (1.0f - e) + b[i] * e;
 }
 
-void Slerp4(const float (&a)[4], const float (&b)[4], float e, float (&out)[4]) { kiv::Quaternion::Slerp(a, b, e, out); }
+void Slerp4(const float (&a)[4], const float (&b)[4], float e, float (&out)[4]) {
+  kiv::Quaternion::Slerp(a, b, e, out);
+}
 
 }  // namespace
 
@@ -129,12 +131,24 @@ bool Movie::Load(kiv::scene::CheckedReader& reader) {
     tracks.emplace_back();
     MovieTrack& track = tracks.back();
     switch (letter) {
-      case 'e': track.kind = MovieTrack::kEntity; break;
-      case 'x': track.kind = MovieTrack::kScript; break;
-      case 's': track.kind = MovieTrack::kSound; break;
-      case 'm': track.kind = MovieTrack::kMovie; break;
-      case 'p': track.kind = MovieTrack::kParticles; break;
-      case 'b': track.kind = MovieTrack::kBlend; break;
+      case 'e':
+        track.kind = MovieTrack::kEntity;
+        break;
+      case 'x':
+        track.kind = MovieTrack::kScript;
+        break;
+      case 's':
+        track.kind = MovieTrack::kSound;
+        break;
+      case 'm':
+        track.kind = MovieTrack::kMovie;
+        break;
+      case 'p':
+        track.kind = MovieTrack::kParticles;
+        break;
+      case 'b':
+        track.kind = MovieTrack::kBlend;
+        break;
       default:
         KIV_LOG(kiv::kLogError, "Devs: Cannot load movie '%s' track type %c", name.CStr(), static_cast<char>(letter));
         track.kind = MovieTrack::kEntity;
@@ -157,7 +171,8 @@ void Movie::Init(mirel::Project& project) {
       }
       Entity* entity = kiv::Cast<Entity>(project.FindEntity(track.path));
       if (!entity) {
-        KIV_LOG(kiv::kLogError, "Devs: Cannot find entity '%s' for movie '%s'", track.path.ToText().c_str(), name.CStr());
+        KIV_LOG(kiv::kLogError, "Devs: Cannot find entity '%s' for movie '%s'", track.path.ToText().c_str(),
+                name.CStr());
         return;
       }
       track.entity = entity;
@@ -213,8 +228,8 @@ void Movie::Update(std::uint32_t ms) {
       SetPlaying(false);
     }
   }
-  clock.currentTime = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(next, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  clock.currentTime = static_cast<std::int32_t>(std::clamp<std::int64_t>(next, std::numeric_limits<std::int32_t>::min(),
+                                                                         std::numeric_limits<std::int32_t>::max()));
   SetTime(clock.currentTime, true);
   if (!clock.loop && clock.ended && clock.playing) {
     clock.playing = 0;

@@ -61,7 +61,8 @@ mirel::Path StringArray::Slice(const mirel::Path& path, std::uint32_t start, std
   if (c <= 0 || start >= n) return result;
   if (start + c > n) c = n - start;  // the caller's promise, kept even when broken
   result.components.Reserve(static_cast<std::uint32_t>(c));
-  for (std::int64_t i = start; i < start + c; ++i) result.components.Append(path.components[static_cast<std::uint32_t>(i)]);
+  for (std::int64_t i = start; i < start + c; ++i)
+    result.components.Append(path.components[static_cast<std::uint32_t>(i)]);
   result.absolute = start == 0 && path.absolute;
   return result;
 }

@@ -52,7 +52,8 @@ Project* Project::Instance() { return g_project; }
 std::uint64_t Project::NowMs() const {
   if (clock_) return clock_();
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 void Project::AddValueType(std::shared_ptr<ValueType> type) {
@@ -130,7 +131,8 @@ bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask)
     for (std::uint32_t p = 0; p < param_count; ++p) {
       auto def = std::make_shared<ParamDef>();
       std::uint32_t position = 0;
-      if (!reader.Str(def->name) || !reader.U32(position)) return StopDamaged(reader, entity_template->name, "the data ends early");
+      if (!reader.Str(def->name) || !reader.U32(position))
+        return StopDamaged(reader, entity_template->name, "the data ends early");
       if (position >= valueTypes_.size()) {
         return StopDamaged(reader, entity_template->name, "a value-type position past the value types");
       }
@@ -155,8 +157,8 @@ bool Project::ReadLibrary(kiv::scene::CheckedReader& reader, std::uint32_t mask)
     const bool read = root->Load(reader, *this) && reader.Ok();
     reader.Leave(part);
     if (!read) {
-      KIV_LOG(kiv::kLogError, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded", k + 1,
-              static_cast<unsigned>(folder_count));
+      KIV_LOG(kiv::kLogError, "Devs: Library folder %u of %u is damaged; it and the folders after it are not loaded",
+              k + 1, static_cast<unsigned>(folder_count));
       reader.Fail();
       return false;
     }

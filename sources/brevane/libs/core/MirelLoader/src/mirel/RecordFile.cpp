@@ -41,9 +41,7 @@ void WriteText(kiv::IWritableStream& stream, const char* text, std::size_t lengt
 class StreamXmlWriter final : public pugi::xml_writer {
  public:
   explicit StreamXmlWriter(kiv::IWritableStream& stream) : stream_(stream) {}
-  void write(const void* data, size_t size) override {
-    stream_.Write(data, static_cast<std::uint32_t>(size));
-  }
+  void write(const void* data, size_t size) override { stream_.Write(data, static_cast<std::uint32_t>(size)); }
 
  private:
   kiv::IWritableStream& stream_;

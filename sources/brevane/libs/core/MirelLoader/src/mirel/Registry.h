@@ -99,7 +99,8 @@ class Registry {
     if (!names_) {
       names_ = std::make_unique<std::unordered_map<kiv::String, Node*>>();
       for (const Entry& entry : entries_) {
-        if ((entry.flags & RegisterByName) && !entry.node->GetName().IsNull()) names_->emplace(entry.node->GetName(), entry.node);
+        if ((entry.flags & RegisterByName) && !entry.node->GetName().IsNull())
+          names_->emplace(entry.node->GetName(), entry.node);
       }
     }
     auto it = names_->find(name);
@@ -118,7 +119,8 @@ class Registry {
     if (!ids_) {
       ids_ = std::make_unique<std::unordered_map<std::uint32_t, Node*>>();
       for (const Entry& entry : entries_) {
-        if ((entry.flags & RegisterById) && entry.node->GetInstanceId() != 0) ids_->emplace(entry.node->GetInstanceId(), entry.node);
+        if ((entry.flags & RegisterById) && entry.node->GetInstanceId() != 0)
+          ids_->emplace(entry.node->GetInstanceId(), entry.node);
       }
     }
     auto it = ids_->find(id);

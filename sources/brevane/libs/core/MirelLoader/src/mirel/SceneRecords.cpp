@@ -13,8 +13,8 @@ bool StopDamaged(kiv::scene::CheckedReader& reader, const kiv::String& holder, c
 }
 
 void LogOnlyEntity(const kiv::String& holder, std::uint8_t type) {
-  KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'. Only entity must be as child", holder.CStr(),
-          static_cast<char>(type));
+  KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'. Only entity must be as child",
+          holder.CStr(), static_cast<char>(type));
 }
 
 bool SkipChildrenBlock(kiv::scene::CheckedReader& reader, const kiv::String& holder) {

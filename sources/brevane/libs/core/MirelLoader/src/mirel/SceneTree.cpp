@@ -30,7 +30,8 @@ bool Ends(kiv::scene::CheckedReader& reader, const kiv::String& holder) {
 bool ReadPaths(kiv::scene::CheckedReader& reader, const kiv::String& holder, std::vector<mirel::Path>& paths,
                std::uint32_t count) {
   // Every path text takes at least its two length bytes.
-  if (count > reader.Remaining() / 2) return mirel::StopDamaged(reader, holder, "more paths announced than the data holds");
+  if (count > reader.Remaining() / 2)
+    return mirel::StopDamaged(reader, holder, "more paths announced than the data holds");
   paths.assign(count, mirel::Path());
   for (mirel::Path& path : paths) {
     if (!mirel::ReadPath(reader, path)) return Ends(reader, holder);
@@ -138,7 +139,8 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         break;
       case 'f': {
         if (next_folder >= folder_count) return mirel::StopDamaged(reader, name, "more sub-folders than announced");
-        if (g_folder_depth >= mirel::kMaxFolderDepth) return mirel::StopDamaged(reader, name, "folders nested too deep");
+        if (g_folder_depth >= mirel::kMaxFolderDepth)
+          return mirel::StopDamaged(reader, name, "folders nested too deep");
         const Nesting nesting(g_folder_depth);
         if (!subFolders[next_folder++].Load(reader, project)) return false;
         break;
@@ -157,7 +159,8 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         if (!tables[next_table++].Load(reader)) return false;
         break;
       default:
-        KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(), static_cast<char>(type));
+        KIV_LOG(kiv::kLogError, "Devs: Illegal node type found in folder '%s' - '%c'", name.CStr(),
+                static_cast<char>(type));
         break;
     }
   }

@@ -76,8 +76,8 @@ char* ReadIndexText(FileSystemInterface* fs, const std::string& indexPath) {
   std::int32_t length = -1;
   if (file->Seek(0, 2) == 0) length = file->Tell();
   if (length >= 0 && length < INT32_MAX && file->Seek(0, 0) == 0) {
-    text = static_cast<char*>(PellAllocUncategorized(static_cast<std::size_t>(length) + 1, "AudioBundleHandler",
-                                                     "LoadArchive", __LINE__));
+    text = static_cast<char*>(
+        PellAllocUncategorized(static_cast<std::size_t>(length) + 1, "AudioBundleHandler", "LoadArchive", __LINE__));
     if (text && (length == 0 || file->Read(text, 1, length) == length)) {
       text[length] = '\0';
     } else {
@@ -173,8 +173,7 @@ const AudioBundleHandler::SoundTable* AudioBundleHandler::FindBundle(const std::
   return found == bundles_.end() ? nullptr : &found->second;
 }
 
-bool AudioBundleHandler::RestoreSound(const char* bundlePath, const char* soundName, void** image,
-                                      std::int32_t* size) {
+bool AudioBundleHandler::RestoreSound(const char* bundlePath, const char* soundName, void** image, std::int32_t* size) {
   if (image) *image = nullptr;
   if (size) *size = 0;
   if (!bundlePath || !soundName || !image || !size) return false;
@@ -183,8 +182,8 @@ bool AudioBundleHandler::RestoreSound(const char* bundlePath, const char* soundN
   const auto found = table->find(soundName);
   if (found == table->end()) return false;
   const SoundEntry& entry = found->second;
-  auto* bytes = static_cast<std::uint8_t*>(PellAllocUncategorized(static_cast<std::size_t>(entry.fileSize),
-                                                                  "AudioBundleHandler", "RestoreSound", __LINE__));
+  auto* bytes = static_cast<std::uint8_t*>(
+      PellAllocUncategorized(static_cast<std::size_t>(entry.fileSize), "AudioBundleHandler", "RestoreSound", __LINE__));
   if (!bytes) return false;
   FileSystemInterface* fs = GetFileSystem();
   for (const Component& c : entry.components) {

@@ -56,8 +56,9 @@ std::size_t LiveImages(testkit::CountingPellMemory& memory) {
 
 std::string Component(const std::string& name, const std::string& operation, std::int64_t offset, std::int64_t size,
                       const std::string& codec = "") {
-  return "{\"name\":\"" + name + "\",\"operation\":\"" + operation + "\"," + (codec.empty() ? "" : "\"codec\":" + codec + ",") +
-         "\"offset\":" + std::to_string(offset) + ",\"size\":" + std::to_string(size) + "}";
+  return "{\"name\":\"" + name + "\",\"operation\":\"" + operation + "\"," +
+         (codec.empty() ? "" : "\"codec\":" + codec + ",") + "\"offset\":" + std::to_string(offset) +
+         ",\"size\":" + std::to_string(size) + "}";
 }
 
 std::string Entry(const std::string& sound, std::int64_t fileSize, const std::vector<std::string>& components) {
@@ -90,7 +91,9 @@ class AudioBundleHandlerTest : public testkit::TempDirTest {
     const std::int64_t p = static_cast<std::int64_t>(oggPcm_.size());
 
     testkit::ZetArchiveWriter archive;
-    archive.File("head.bin", head_).File("tone.ogg", ReadTool("tone_stereo.ogg")).File("tone.mpc", ReadTool("tone_stereo.mpc"));
+    archive.File("head.bin", head_)
+        .File("tone.ogg", ReadTool("tone_stereo.ogg"))
+        .File("tone.mpc", ReadTool("tone_stereo.mpc"));
     bundle_ = dir_.Write("bundle/sounds.pab", archive.BuildEndIndex()).string();
     const std::vector<std::string> entries = {
         Entry("music.pln", h + p, {Component("head.bin", "copy", 0, h), Component("tone.ogg", "decode", h, p, "2049")}),
@@ -112,7 +115,8 @@ class AudioBundleHandlerTest : public testkit::TempDirTest {
         Entry("escape.pln", 64, {Component("../secret.bin", "copy", 0, 8)}),
         Entry("absolute.pln", 64, {Component("/etc/hostname", "copy", 0, 8)}),
         "\"nosize.pln\":{\"filesize\":64,\"components\":[{\"name\":\"head.bin\",\"operation\":\"copy\",\"offset\":0}]}",
-        "\"nocodec.pln\":{\"filesize\":64,\"components\":[{\"name\":\"tone.ogg\",\"operation\":\"decode\",\"offset\":0,\"size\":8}]}",
+        "\"nocodec.pln\":{\"filesize\":64,\"components\":[{\"name\":\"tone.ogg\",\"operation\":\"decode\",\"offset\":0,"
+        "\"size\":8}]}",
         "\"nofilesize.pln\":{\"components\":[]}",
         Entry("zero.pln", 0, {}),
         "\"notarray.pln\":{\"filesize\":64,\"components\":{}}",
@@ -133,7 +137,8 @@ TEST_F(AudioBundleHandlerTest, OnlyTheExactExtensionIsABundle) {
   testkit::FreshPellFileSystem fs;
   AudioBundleHandler handler;
   dir_.Write("upper/sounds.PAB", "x");
-  for (const std::string& path : {dir_.Str() + "/upper/sounds.PAB", dir_.Str() + "/bundle/sounds.pa", dir_.Str() + "/bundle/sounds"}) {
+  for (const std::string& path :
+       {dir_.Str() + "/upper/sounds.PAB", dir_.Str() + "/bundle/sounds.pa", dir_.Str() + "/bundle/sounds"}) {
     EXPECT_FALSE(handler.EnsureArchive(path.c_str())) << path;
   }
   EXPECT_FALSE(handler.EnsureArchive(nullptr));
@@ -166,12 +171,14 @@ TEST_F(AudioBundleHandlerTest, TheIndexKeepsCheckedEntriesAndTheFirstOfEachName)
   EXPECT_EQ(handler.FindBundle(bundle_)->count("other.pln"), 0u);
 
   // An index that does not parse registers an empty table; one that is missing fails the load.
-  const std::string broken = dir_.Write("broken/b.pab", testkit::ZetArchiveWriter().File("a", "b").BuildEndIndex()).string();
+  const std::string broken =
+      dir_.Write("broken/b.pab", testkit::ZetArchiveWriter().File("a", "b").BuildEndIndex()).string();
   dir_.Write("broken/b.json", "{\"a.pln\": {\"filesize\": 12a}}");
   EXPECT_TRUE(handler.LoadArchive(broken.c_str()));
   ASSERT_NE(handler.FindBundle(broken), nullptr);
   EXPECT_TRUE(handler.FindBundle(broken)->empty());
-  const std::string lonely = dir_.Write("lonely/c.pab", testkit::ZetArchiveWriter().File("a", "b").BuildEndIndex()).string();
+  const std::string lonely =
+      dir_.Write("lonely/c.pab", testkit::ZetArchiveWriter().File("a", "b").BuildEndIndex()).string();
   EXPECT_FALSE(handler.LoadArchive(lonely.c_str()));
   EXPECT_EQ(handler.FindBundle(lonely), nullptr);
 }

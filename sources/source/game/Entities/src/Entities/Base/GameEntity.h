@@ -42,9 +42,9 @@ class GameEntity : public ScriptEntity, public CameraTarget {
   virtual void OnCreated();
   // Called when a container has spawned the entity; nothing here.
   virtual void OnSpawned();
-  virtual void Reset(std::uint8_t argument);                // level
-  virtual void InitFromRecord(GameEntity* prototype);       // level
-  virtual void Create(GameEntity* prototype);               // level
+  virtual void Reset(std::uint8_t argument);           // level
+  virtual void InitFromRecord(GameEntity* prototype);  // level
+  virtual void Create(GameEntity* prototype);          // level
   // Write the update (render) bit when it changes. The level's classes add the registration of an
   // activated, active entity in the level's update (render) list.
   void SetUpdateEnabled(bool on) override;
@@ -58,19 +58,19 @@ class GameEntity : public ScriptEntity, public CameraTarget {
   float GetTargetRadius() const override;
   void GetTargetAimPosition(float out[3]) const override;
 
-  virtual bool Activate();                                       // level
-  virtual bool Deactivate();                                     // level
-  virtual bool UpdateActivityByRange(float minX, float maxX);    // level
+  virtual bool Activate();                                     // level
+  virtual bool Deactivate();                                   // level
+  virtual bool UpdateActivityByRange(float minX, float maxX);  // level
   // The local box: (-0.25, -0.25, -0.25) to (0.25, 0.25, 0.25) unless a class knows better.
   virtual const Aabb& GetLocalBounds() const;
   virtual void UpdateParentBounds();                             // level
   virtual void RemoveChild(GameEntity* child, bool removeHere);  // level
   // Called when the game's language changes; nothing here.
   virtual void RefreshTexts();
-  virtual void SetActive(bool active, bool force);               // level
+  virtual void SetActive(bool active, bool force);  // level
   // The Entity answer, unchanged (classes with models answer for their nodes).
   bool GetNodeTransform(const kiv::String& nodeName, float outPosition[3], float outRotation[4]) override;
-  virtual void SetActiveState(bool active, bool force);          // level
+  virtual void SetActiveState(bool active, bool force);  // level
   // Write the update (render) bit of the entity flags when it differs.
   virtual void SetUpdateFlag(bool on);
   virtual void SetRenderFlag(bool on);
