@@ -84,7 +84,7 @@ class SoundTest : public ::testing::Test {
   }
   ~SoundTest() override {
     manager_.reset();
-    pell::PellSetFileOps(saved_ops_);
+    pell::PellSetFileOps(savedOps_);
   }
 
   static testkit::FreshPellEngine::Options Options(bool threads) {
@@ -117,7 +117,7 @@ class SoundTest : public ::testing::Test {
 
   testkit::LogCapture log_;
   testkit::TempDir dir_;
-  pell::PellFileOps saved_ops_ = pell::PellGetFileOps();
+  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
   testkit::FreshPellEngine engine_;
   std::string setup_, base_;
   std::int64_t now_ = 1'000'000;

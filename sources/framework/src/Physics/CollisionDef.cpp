@@ -51,7 +51,7 @@ float AttributeFloat(const pugi::xml_node& node, const char* name) {
 // before anything is allocated for it.
 class ListReader {
  public:
-  explicit ListReader(std::uint64_t file_size) : file_size_(file_size) {}
+  explicit ListReader(std::uint64_t file_size) : fileSize_(file_size) {}
   bool Ok() const { return ok_; }
 
   // The "count" attribute of the child element, or 0 when either is absent. A count larger than the
@@ -61,9 +61,9 @@ class ListReader {
     const pugi::xml_attribute attribute = element.attribute("count");
     if (!attribute) return 0;
     const std::uint32_t count = static_cast<std::uint32_t>(std::strtoul(attribute.value(), nullptr, 10));
-    if (count > file_size_) {
+    if (count > fileSize_) {
       KIV_LOG(kiv::kLogError, "[CollisionDef] list \"%s\" of %u entries in a file of %llu bytes", element.name(), count,
-              static_cast<unsigned long long>(file_size_));
+              static_cast<unsigned long long>(fileSize_));
       ok_ = false;
       return 0;
     }
@@ -86,7 +86,7 @@ class ListReader {
   }
 
  private:
-  std::uint64_t file_size_;
+  std::uint64_t fileSize_;
   bool ok_ = true;
 };
 

@@ -170,12 +170,12 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
     child = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
     meshes_.push_back(std::move(array));
   } else {
-    std::vector<btMaterial>& table = material_tables_.emplace_back(mesh.materialIds.size(), btMaterial(0, 0));
+    std::vector<btMaterial>& table = materialTables_.emplace_back(mesh.materialIds.size(), btMaterial(0, 0));
     for (std::size_t m = 0; m < table.size(); ++m) {
       table[m].pad[0] = static_cast<int>(mesh.materialIds[m]);
       table[m].pad[1] = 0;
     }
-    std::vector<std::int32_t>& per_triangle = triangle_materials_.emplace_back(
+    std::vector<std::int32_t>& per_triangle = triangleMaterials_.emplace_back(
         mesh.triangleMaterials.begin(), mesh.triangleMaterials.begin() + triangle_count);
     auto array = std::make_unique<btTriangleIndexVertexMaterialArray>(
         triangle_count, indices, 12, vertex_count, vertices, 12, static_cast<int>(table.size()),
@@ -185,6 +185,6 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
   }
   auto info = std::make_unique<btTriangleInfoMap>();
   btGenerateInternalEdgeInfo(child.get(), info.get());
-  triangle_infos_.push_back(std::move(info));
+  triangleInfos_.push_back(std::move(info));
   return child;
 }

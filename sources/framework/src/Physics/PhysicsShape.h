@@ -47,8 +47,8 @@ class PhysicsShape {
   std::vector<std::unique_ptr<btCollisionShape>> children_;
   std::unique_ptr<btCompoundShape> compound_;
   std::vector<std::unique_ptr<btStridingMeshInterface>> meshes_;
-  std::vector<std::unique_ptr<btTriangleInfoMap>> triangle_infos_;
-  std::vector<std::vector<btMaterial>> material_tables_;
+  std::vector<std::unique_ptr<btTriangleInfoMap>> triangleInfos_;
+  std::vector<std::vector<btMaterial>> materialTables_;
   // Per-triangle material indices widened to 32 bits: Bullet reads them as integers.
-  std::vector<std::vector<std::int32_t>> triangle_materials_;
+  std::vector<std::vector<std::int32_t>> triangleMaterials_;
 };

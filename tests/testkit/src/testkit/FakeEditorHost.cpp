@@ -38,13 +38,13 @@ std::string TextAt(const std::string& payload, std::size_t& at) {
 }  // namespace
 
 FakeEditorHost::FakeEditorHost() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof at;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-      ::listen(listen_fd_, 4) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::listen(listenFd_, 4) != 0 || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
     return;
   }
   port_ = ntohs(at.sin_port);
@@ -54,7 +54,7 @@ FakeEditorHost::FakeEditorHost() {
 FakeEditorHost::~FakeEditorHost() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (listenFd_ >= 0) ::close(listenFd_);
 }
 
 void FakeEditorHost::SetFile(const std::string& directory, const std::string& name, const std::string& content,
@@ -65,7 +65,7 @@ void FakeEditorHost::SetFile(const std::string& directory, const std::string& na
 
 void FakeEditorHost::AddRawListing(const std::string& directory, const std::string& name, std::uint64_t time) {
   std::lock_guard<std::mutex> lock(mutex_);
-  raw_listings_[directory][name] = time;
+  rawListings_[directory][name] = time;
 }
 
 int FakeEditorHost::Requests(std::uint32_t code) const {
@@ -76,23 +76,23 @@ int FakeEditorHost::Requests(std::uint32_t code) const {
 
 std::string FakeEditorHost::LastFetch() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return last_fetch_;
+  return lastFetch_;
 }
 
 std::string FakeEditorHost::LastListing() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return last_listing_;
+  return lastListing_;
 }
 
 void FakeEditorHost::Run() {
   const auto deadline = std::chrono::steady_clock::now() + kLifetime;
   std::vector<int> clients;
   while (!stop_ && std::chrono::steady_clock::now() < deadline) {
-    std::vector<pollfd> fds{{listen_fd_, POLLIN, 0}};
+    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
     for (int c : clients) fds.push_back({c, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
     if (fds[0].revents & POLLIN) {
-      const int c = ::accept(listen_fd_, nullptr, nullptr);
+      const int c = ::accept(listenFd_, nullptr, nullptr);
       if (c >= 0) clients.push_back(c);
     }
     for (std::size_t i = 1; i < fds.size(); ++i) {
@@ -134,12 +134,12 @@ bool FakeEditorHost::Serve(int fd) {
     std::uint32_t count = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      last_listing_ = location + "|" + pattern;
+      lastListing_ = location + "|" + pattern;
       for (const auto& [name, file] : files_[location]) {
         body += LeU32(static_cast<std::uint32_t>(name.size())) + name + LeU64(file.time);
         ++count;
       }
-      for (const auto& [name, time] : raw_listings_[location]) {
+      for (const auto& [name, time] : rawListings_[location]) {
         body += LeU32(static_cast<std::uint32_t>(name.size())) + name + LeU64(time);
         ++count;
       }
@@ -153,7 +153,7 @@ bool FakeEditorHost::Serve(int fd) {
     bool found = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      last_fetch_ = path;
+      lastFetch_ = path;
       if (slash != std::string::npos) {
         auto dir = files_.find(path.substr(0, slash));
         if (dir != files_.end()) {

@@ -49,15 +49,15 @@ class FakeEditorHost {
   bool Serve(int fd);
   std::string Reply(std::uint32_t code, const std::string& payload);
 
-  int listen_fd_ = -1;
+  int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<Mode> mode_{Mode::kNormal};
   mutable std::mutex mutex_;
   std::map<std::string, std::map<std::string, File>> files_;
-  std::map<std::string, std::map<std::string, std::uint64_t>> raw_listings_;
+  std::map<std::string, std::map<std::string, std::uint64_t>> rawListings_;
   std::map<std::uint32_t, int> requests_;
-  std::string last_fetch_, last_listing_;
+  std::string lastFetch_, lastListing_;
   std::thread thread_;
 };
 

@@ -162,7 +162,7 @@ bool LoopbackHttpServer::WaitForRequests(std::size_t count, std::chrono::millise
 
 int LoopbackHttpServer::MaxInFlight() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return max_in_flight_;
+  return maxInFlight_;
 }
 
 bool LoopbackHttpServer::WaitHold(const std::string& hold) {
@@ -200,7 +200,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(record);
-    max_in_flight_ = std::max(max_in_flight_, ++in_flight_);
+    maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
     const auto found = routes_.find(record.path);
     if (found != routes_.end())
       route = found->second;
@@ -210,7 +210,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   }
   std::shared_ptr<void> in_flight(nullptr, [this](void*) {
     std::lock_guard<std::mutex> lock(mutex_);
-    --in_flight_;
+    --inFlight_;
   });
 
   const HttpReply reply = route ? route(record) : HttpReply::Text(404, "not found");

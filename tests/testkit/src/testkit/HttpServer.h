@@ -118,8 +118,8 @@ class LoopbackHttpServer {
   Route fallback_;
   std::vector<std::string> released_;
   std::vector<HttpRecord> requests_;
-  int in_flight_ = 0;
-  int max_in_flight_ = 0;
+  int inFlight_ = 0;
+  int maxInFlight_ = 0;
   bool stopping_ = false;
   bool finished_ = false;
 };

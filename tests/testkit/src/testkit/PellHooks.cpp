@@ -52,8 +52,8 @@ void* CountingPellMemory::Take(std::size_t size, const char* file, const char* f
   const std::string site = std::string(file ? file : "?") + "/" + (function ? function : "?");
   std::lock_guard<std::mutex> lock(mutex_);
   ++sites_[site];
-  bool refuse = fail_all_ || failing_sites_.count(site) > 0;
-  if (fail_countdown_ > 0 && --fail_countdown_ == 0) refuse = true;
+  bool refuse = failAll_ || failingSites_.count(site) > 0;
+  if (failCountdown_ > 0 && --failCountdown_ == 0) refuse = true;
   if (refuse) {
     ++refused_;
     return nullptr;
@@ -80,7 +80,7 @@ void CountingPellMemory::Give(void* block) {
   auto freed = freed_.find(block);
   if (freed != freed_.end()) {
     // Freed here before and not handed out since: a double free, counted and stopped.
-    ++bad_frees_;
+    ++badFrees_;
     ++freed->second;
     return;
   }
@@ -99,7 +99,7 @@ std::size_t CountingPellMemory::Frees() {
 }
 std::size_t CountingPellMemory::BadFrees() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return bad_frees_;
+  return badFrees_;
 }
 std::size_t CountingPellMemory::LiveBlocks() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -133,15 +133,15 @@ std::string CountingPellMemory::LiveSites() {
 }
 void CountingPellMemory::FailSite(const std::string& file, const std::string& function) {
   std::lock_guard<std::mutex> lock(mutex_);
-  failing_sites_.insert(file + "/" + function);
+  failingSites_.insert(file + "/" + function);
 }
 void CountingPellMemory::FailNth(std::size_t n) {
   std::lock_guard<std::mutex> lock(mutex_);
-  fail_countdown_ = n;
+  failCountdown_ = n;
 }
 void CountingPellMemory::FailAll(bool fail) {
   std::lock_guard<std::mutex> lock(mutex_);
-  fail_all_ = fail;
+  failAll_ = fail;
 }
 std::size_t CountingPellMemory::Refused() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -172,7 +172,7 @@ void* CountingPellFiles::Open(const char* path, std::int32_t mode) {
   {
     std::lock_guard<std::mutex> lock(self.mutex_);
     ++self.opens_[path ? path : ""];
-    ++self.total_opens_;
+    ++self.totalOpens_;
     if (self.failing_.count(path ? path : "")) return nullptr;
   }
   void* handle = self.inner_.PellFileOpen(path, mode);
@@ -209,7 +209,7 @@ std::size_t CountingPellFiles::Opens(const std::string& path) {
 }
 std::size_t CountingPellFiles::TotalOpens() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return total_opens_;
+  return totalOpens_;
 }
 std::size_t CountingPellFiles::Closes() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -262,7 +262,7 @@ bool FakePellTime::WaitForSleeps(std::size_t n, std::chrono::milliseconds timeou
 
 void FakePellTime::OnSleep(std::function<void(int)> action) {
   std::lock_guard<std::mutex> lock(mutex_);
-  on_sleep_ = std::move(action);
+  onSleep_ = std::move(action);
 }
 
 double FakePellTime::Clock(void* self) { return static_cast<FakePellTime*>(self)->Now(); }
@@ -274,7 +274,7 @@ void FakePellTime::Sleep(int milliseconds, void* self) {
     std::lock_guard<std::mutex> lock(time->mutex_);
     time->sleeps_.push_back(milliseconds);
     time->now_ += milliseconds / 1000.0;
-    action = time->on_sleep_;
+    action = time->onSleep_;
   }
   time->changed_.notify_all();
   if (action) action(milliseconds);

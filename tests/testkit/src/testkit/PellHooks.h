@@ -67,13 +67,13 @@ class CountingPellMemory {
   std::map<const void*, Block> live_;
   std::map<const void*, std::size_t> freed_;
   std::map<std::string, std::size_t> sites_;
-  std::set<std::string> failing_sites_;
+  std::set<std::string> failingSites_;
   std::size_t allocations_ = 0;
   std::size_t frees_ = 0;
-  std::size_t bad_frees_ = 0;
+  std::size_t badFrees_ = 0;
   std::size_t refused_ = 0;
-  std::size_t fail_countdown_ = 0;
-  bool fail_all_ = false;
+  std::size_t failCountdown_ = 0;
+  bool failAll_ = false;
 };
 
 // Wraps the engine's file hooks that are installed (the POSIX ones of a fresh file system) and
@@ -104,7 +104,7 @@ class CountingPellFiles {
   std::map<std::string, std::size_t> opens_;
   std::set<std::string> failing_;
   std::set<void*> handles_;
-  std::size_t total_opens_ = 0;
+  std::size_t totalOpens_ = 0;
   std::size_t closes_ = 0;
   std::size_t reads_ = 0;
 };
@@ -135,7 +135,7 @@ class FakePellTime {
   std::condition_variable changed_;
   double now_;
   std::vector<int> sleeps_;
-  std::function<void(int)> on_sleep_;
+  std::function<void(int)> onSleep_;
 };
 
 // A fresh process-wide engine file system for the test's lifetime (made now, dropped after).

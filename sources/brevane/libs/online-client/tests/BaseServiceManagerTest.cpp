@@ -36,7 +36,7 @@ class BaseServiceManagerTest : public online_test::ClientTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(certificates_.Ok());
-    saved_ca_ = kiv::PlatformConfig::Instance().online_ca_certificate_path;
+    savedCa_ = kiv::PlatformConfig::Instance().online_ca_certificate_path;
     kiv::PlatformConfig::Instance().online_ca_certificate_path = certificates_.CaFile();
     ClientTest::SetUp();
     ASSERT_TRUE(server_.Ok());
@@ -47,7 +47,7 @@ class BaseServiceManagerTest : public online_test::ClientTest {
     client_.reset();
     server_.Stop();
     ClientTest::TearDown();
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
+    kiv::PlatformConfig::Instance().online_ca_certificate_path = savedCa_;
   }
 
   static ServiceRequestPtr Get(const std::string& path, std::int32_t opCode = 0, const NyraRequest* origin = nullptr) {
@@ -99,7 +99,7 @@ class BaseServiceManagerTest : public online_test::ClientTest {
   testkit::TempDir dir_;
   testkit::TestCertificates certificates_{dir_.Path()};
   testkit::LoopbackHttpServer server_{certificates_, testkit::TestCertificates::Leaf::kLoopback};
-  std::string saved_ca_;
+  std::string savedCa_;
   std::unique_ptr<RecordingClient> client_;
 };
 

@@ -134,9 +134,9 @@ class ConfigInitTest : public online_test::ConfigStoreFixture {
   std::shared_ptr<CrmManager> crm_;
   std::vector<std::string> sections_;
   std::vector<std::int32_t> initAnswers_;
-  std::vector<std::string> crm_calls_;
-  Listener first_{"first", &crm_calls_};
-  Listener second_{"second", &crm_calls_};
+  std::vector<std::string> crmCalls_;
+  Listener first_{"first", &crmCalls_};
+  Listener second_{"second", &crmCalls_};
   ConfigInitParams params_;
   InitStatus init_;
   RefreshStatus refresh_;
@@ -152,7 +152,7 @@ TEST_F(ConfigInitTest, RefreshHandsTheConfigurationInForceToBothConsumers) {
   EXPECT_TRUE(refresh_.crmRefreshed);
   EXPECT_FALSE(refresh_.refreshError);
   EXPECT_EQ(refresh_.message, "");
-  EXPECT_EQ(crm_calls_, std::vector<std::string>{"second:18"});
+  EXPECT_EQ(crmCalls_, std::vector<std::string>{"second:18"});
   // Without a CRM manager the catalogue still refreshes; the report holds only this refresh.
   crm_.reset();
   EXPECT_EQ(Refresh(), -47);
@@ -250,18 +250,18 @@ TEST_F(ConfigInitTest, CachedConfigurationReachesTheCatalogueAndTheCrmManager) {
   EXPECT_TRUE(init_.crmReady);
   EXPECT_TRUE(CrmManager::IsInitialized());
   // The CRM manager took the whole configuration; both listeners heard it.
-  EXPECT_EQ(crm_calls_, (std::vector<std::string>{"second:18", "first:18"}));
+  EXPECT_EQ(crmCalls_, (std::vector<std::string>{"second:18", "first:18"}));
 
   // A refresh hands the same section to the catalogue's refresh and re-initialises the CRM manager;
   // its report is cleared after it is given.
   sections_.clear();
-  crm_calls_.clear();
+  crmCalls_.clear();
   EXPECT_EQ(Refresh(), 0);
   EXPECT_EQ(sections_, std::vector<std::string>{"refresh {\"prices\":[{\"item\":\"gem\"}]}\n"});
   EXPECT_TRUE(refresh_.offlineItemsRefreshed);
   EXPECT_TRUE(refresh_.crmRefreshed);
   EXPECT_FALSE(refresh_.refreshError);
-  EXPECT_EQ(crm_calls_, (std::vector<std::string>{"second:18", "first:18"}));
+  EXPECT_EQ(crmCalls_, (std::vector<std::string>{"second:18", "first:18"}));
   crm_.reset();
   EXPECT_EQ(Refresh(), -47);
   EXPECT_EQ(refresh_.message, "Failed to refresh crm manager with cached config, error: -47 \n");

@@ -41,7 +41,7 @@ class ConfigStoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_documents_ = config.documents;
+    savedDocuments_ = config.documents;
     config.documents = dir_.Path().string();
     ios::ResetPlatformQueryCache();
     platform_ = PlatformLayer::Create();
@@ -57,7 +57,7 @@ class ConfigStoreFixture : public ::testing::Test {
     nyra_.reset();
     Nyra::DispatchPendingCallbacks();
     platform_.reset();
-    kiv::PlatformConfig::Instance().documents = saved_documents_;
+    kiv::PlatformConfig::Instance().documents = savedDocuments_;
     ios::ResetPlatformQueryCache();
   }
   // A stand-in for the client's config store, or null to keep the client's own.
@@ -82,7 +82,7 @@ class ConfigStoreFixture : public ::testing::Test {
   std::string ReadStored(const std::string& name) const { return Decrypt(ReadBytes(Doc(name))); }
 
   testkit::TempDir dir_;
-  std::string saved_documents_;
+  std::string savedDocuments_;
   std::shared_ptr<PlatformLayer> platform_;
   std::shared_ptr<Nyra> nyra_;
   ConfigStore* store_ = nullptr;

@@ -32,7 +32,7 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     auto front_end = std::make_unique<RecordingGlobalDeviceID>(nyra_);
-    front_end_ = front_end.get();
+    frontEnd_ = front_end.get();
     nyra_->globalDeviceIdFrontEnd = std::move(front_end);
     manager_ = nyra_->globalDeviceIdManager.get();
   }
@@ -44,9 +44,9 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
   }
   // Passes until the next assignment is sent; the seconds waited in between.
   int SecondsUntilSent() {
-    const std::size_t before = front_end_->sent.size();
+    const std::size_t before = frontEnd_->sent.size();
     int passes = 0;
-    while (front_end_->sent.size() == before && passes < 1000) {
+    while (frontEnd_->sent.size() == before && passes < 1000) {
       Pass();
       ++passes;
     }
@@ -54,7 +54,7 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
   }
   // Completes the last assignment with the error (and answer text) and delivers it.
   void Answer(std::int32_t error, const std::string& text = "") {
-    NyraRequest& request = front_end_->sent.back();
+    NyraRequest& request = frontEnd_->sent.back();
     request.State().error = error;
     if (!text.empty()) NyraUtils::AssignString(request, text);
     Nyra::CompleteRequest(request);
@@ -62,7 +62,7 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
   }
 
   online_test::IdentityFolders folders_;
-  RecordingGlobalDeviceID* front_end_ = nullptr;
+  RecordingGlobalDeviceID* frontEnd_ = nullptr;
   GlobalDeviceIdManager* manager_ = nullptr;
 };
 
@@ -90,13 +90,13 @@ TEST_F(GlobalDeviceIdManagerTest, ClientErrorsAndCancellationEndTheAttempts) {
     EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kFinished);
     EXPECT_FALSE(manager_->HasId());
   }
-  EXPECT_EQ(front_end_->sent.size(), 5u);
+  EXPECT_EQ(frontEnd_->sent.size(), 5u);
   // Other errors retry after 120 seconds, and a refused hand-over after the back-off.
   manager_->Reset();
   SecondsUntilSent();
   Answer(-100101);
   EXPECT_EQ(SecondsUntilSent() - 1, 120);
-  front_end_->answer = -1996;
+  frontEnd_->answer = -1996;
   Answer(503);
   EXPECT_EQ(SecondsUntilSent() - 1, 15);
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kWaiting);
@@ -109,13 +109,13 @@ TEST_F(GlobalDeviceIdManagerTest, AReceivedIdIsStoredReportedAndSentNextTime) {
   EXPECT_EQ(out, "untouched");
   manager_->Reset();
   SecondsUntilSent();
-  const Json::Value& first = front_end_->sent.back().State().params;
+  const Json::Value& first = frontEnd_->sent.back().State().params;
   EXPECT_EQ(first["source_version"], "1.1.3");
   EXPECT_EQ(first["device_type"], "ios");
   EXPECT_EQ(first["idfa"], "00000000-0000-0000-0000-000000000000");
   EXPECT_EQ(first["global_device_id"], "");
   EXPECT_EQ(first.size(), 15u);
-  EXPECT_EQ(front_end_->sent.back().State().opCode, 8001);
+  EXPECT_EQ(frontEnd_->sent.back().State().opCode, 8001);
 
   Answer(0, "123456789012");
   Pass();
@@ -130,10 +130,10 @@ TEST_F(GlobalDeviceIdManagerTest, AReceivedIdIsStoredReportedAndSentNextTime) {
   EXPECT_EQ(stored.find("123456789012"), std::string::npos);
   // Nothing more is sent in this run; the next start sends the stored id along.
   for (int i = 0; i < 50; ++i) Pass();
-  EXPECT_EQ(front_end_->sent.size(), 1u);
+  EXPECT_EQ(frontEnd_->sent.size(), 1u);
   manager_->Reset();
   SecondsUntilSent();
-  EXPECT_EQ(front_end_->sent.back().State().params["global_device_id"], "123456789012");
+  EXPECT_EQ(frontEnd_->sent.back().State().params["global_device_id"], "123456789012");
   // Until a new one arrives the client reports the stored one.
   EXPECT_EQ(nyra_->GetGlobalDeviceId(out), 0);
   EXPECT_EQ(out, "123456789012");
@@ -165,7 +165,7 @@ TEST_F(GlobalDeviceIdManagerTest, StoredIdsAreChecked) {
 
 TEST_F(GlobalDeviceIdManagerTest, ADisabledManagerDoesNothing) {
   for (int i = 0; i < 20; ++i) Pass();
-  EXPECT_TRUE(front_end_->sent.empty());
+  EXPECT_TRUE(frontEnd_->sent.empty());
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kStarted);
   EXPECT_FALSE(manager_->IsEnabled());
   manager_->Enable();
@@ -176,7 +176,7 @@ TEST_F(GlobalDeviceIdManagerTest, ResetAndDestructionWithAnAssignmentInFlight) {
   manager_->Reset();
   SecondsUntilSent();
   ASSERT_TRUE(manager_->IsInFlight());
-  NyraRequest first = front_end_->sent.back();
+  NyraRequest first = frontEnd_->sent.back();
   manager_->Reset();  // on the game thread, which is the one that delivers: it must not wait
   EXPECT_FALSE(manager_->IsInFlight());
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kStarted);
@@ -193,7 +193,7 @@ TEST_F(GlobalDeviceIdManagerTest, ResetAndDestructionWithAnAssignmentInFlight) {
   EXPECT_EQ(SecondsUntilSent(), 1);
   // Destroyed with another in flight: the late completion finds no manager.
   nyra_->globalDeviceIdManager.reset();
-  EXPECT_TRUE(front_end_->sent.back().IsCancelled());
+  EXPECT_TRUE(frontEnd_->sent.back().IsCancelled());
   Answer(0, "123456789012");
   EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("NYRA_NDID", false), "");
   std::string out;

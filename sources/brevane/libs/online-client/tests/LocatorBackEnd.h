@@ -83,15 +83,15 @@ class LoopbackServices {
  public:
   LoopbackServices() {
     kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_ca_ = config.online_ca_certificate_path;
-    saved_host_ = config.online_datacenter_host;
+    savedCa_ = config.online_ca_certificate_path;
+    savedHost_ = config.online_datacenter_host;
     config.online_ca_certificate_path = certificates.CaFile();
     config.online_datacenter_host = "127.0.0.1:" + std::to_string(server.Port());
   }
   ~LoopbackServices() {
     server.Stop();
-    kiv::PlatformConfig::Instance().online_ca_certificate_path = saved_ca_;
-    kiv::PlatformConfig::Instance().online_datacenter_host = saved_host_;
+    kiv::PlatformConfig::Instance().online_ca_certificate_path = savedCa_;
+    kiv::PlatformConfig::Instance().online_datacenter_host = savedHost_;
   }
   LoopbackServices(const LoopbackServices&) = delete;
   LoopbackServices& operator=(const LoopbackServices&) = delete;
@@ -103,8 +103,8 @@ class LoopbackServices {
   LocatorBackEnd backend{server};
 
  private:
-  std::string saved_ca_;
-  std::string saved_host_;
+  std::string savedCa_;
+  std::string savedHost_;
 };
 
 }  // namespace online_test

@@ -121,7 +121,7 @@ class NyraClientConcurrency : public NyraClientTest {
         started_.Add();
         gates_[i].Wait();
         // Whether the client was already being destroyed while this job still ran.
-        if (Nyra::GetInstance().expired()) ended_during_teardown_.Add();
+        if (Nyra::GetInstance().expired()) endedDuringTeardown_.Add();
         ended_.Add();
       };
       if (i == 0 && owner_for_the_first_job) {
@@ -154,7 +154,7 @@ class NyraClientConcurrency : public NyraClientTest {
   Gate gates_[5];
   Events started_;
   Events ended_;
-  Events ended_during_teardown_;
+  Events endedDuringTeardown_;
   std::vector<std::string> results_;
 };
 
@@ -166,7 +166,7 @@ TEST_F(NyraClientConcurrency, DestroyedOnTheGameThreadWithJobsQueuedAndRunning) 
   std::thread opener = OpenGatesWhenQueueIsCancelled();
   nyra.reset();  // returns only after the running jobs have ended
   EXPECT_EQ(ended_.Count(), 3);
-  EXPECT_EQ(ended_during_teardown_.Count(), 3);
+  EXPECT_EQ(endedDuringTeardown_.Count(), 3);
   opener.join();
   Nyra::DispatchPendingCallbacks();
   // The queued two were cancelled first; the running three completed as jobs do.

@@ -61,7 +61,7 @@ class NyraOperationTablesTest : public ClientTest {
     auto global_id = std::make_unique<online_test::RecordingGlobalDeviceID>(self);
     auth_ = auth.get();
     asset_ = asset.get();
-    global_id_ = global_id.get();
+    globalId_ = global_id.get();
     nyra_->authFrontEnd = std::move(auth);
     nyra_->assetFrontEnd = std::move(asset);
     nyra_->globalDeviceIdFrontEnd = std::move(global_id);
@@ -81,7 +81,7 @@ class NyraOperationTablesTest : public ClientTest {
   std::vector<std::string> Records() {
     std::vector<std::string> all;
     for (online_test::Calls* calls : {&storage_->calls, &leaderboard_->calls, &messaging_->calls, &social_->calls,
-                                      &auth_->calls, &asset_->calls, &global_id_->calls}) {
+                                      &auth_->calls, &asset_->calls, &globalId_->calls}) {
       for (std::string& record : calls->Take()) all.push_back(std::move(record));
     }
     return all;
@@ -140,7 +140,7 @@ class NyraOperationTablesTest : public ClientTest {
   online_test::RecordingMovran* social_ = nullptr;
   online_test::RecordingKeld* auth_ = nullptr;
   online_test::RecordingQuen* asset_ = nullptr;
-  online_test::RecordingGlobalDeviceID* global_id_ = nullptr;
+  online_test::RecordingGlobalDeviceID* globalId_ = nullptr;
   std::vector<NyraResponse> list_;
   std::map<std::string, std::string> extra_;
   long slot1_ = 0;

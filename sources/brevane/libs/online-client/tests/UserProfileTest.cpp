@@ -148,7 +148,7 @@ class UserProfileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(services_.Ok());
     kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    saved_documents_ = config.documents;
+    savedDocuments_ = config.documents;
     config.documents = documents_.Path().string();
     ios::ResetPlatformQueryCache();
     Nyra::SetClock(&clock_);
@@ -186,7 +186,7 @@ class UserProfileTest : public ::testing::Test {
     platform_.reset();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);
-    kiv::PlatformConfig::Instance().documents = saved_documents_;
+    kiv::PlatformConfig::Instance().documents = savedDocuments_;
     ios::ResetPlatformQueryCache();
   }
 
@@ -229,7 +229,7 @@ class UserProfileTest : public ::testing::Test {
   online_test::IdentityFolders folders_;
   online_test::LoopbackServices services_;
   testkit::TempDir documents_;
-  std::string saved_documents_;
+  std::string savedDocuments_;
   testkit::ManualClock clock_;
   std::shared_ptr<PlatformLayer> platform_;
   std::shared_ptr<Nyra> nyra_;

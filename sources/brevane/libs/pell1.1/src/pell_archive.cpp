@@ -65,7 +65,7 @@ bool PlaceEntry(const FileSegment& own, std::int64_t length, std::uint32_t entry
 // ---- IndexedArchive ----
 
 IndexedArchive::IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name)
-    : use_full_paths_(use_full_paths), segment_(segment) {
+    : useFullPaths_(use_full_paths), segment_(segment) {
   if (file) Load(file, name);
 }
 
@@ -74,7 +74,7 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
   std::uint8_t header[128];
   if (length_ < 128 || !ReadExactly(file, header, sizeof(header)) || std::memcmp(header, "Pelarch1", 8) != 0) return;
   const std::uint32_t count = Le32(header + 16);
-  const std::uint32_t table_offset = Le32(header + (use_full_paths_ ? 28 : 24));
+  const std::uint32_t table_offset = Le32(header + (useFullPaths_ ? 28 : 24));
   if (table_offset == 0) return;
   // The table must lie inside the archive before anything is reserved for it.
   const std::int64_t table_bytes = static_cast<std::int64_t>(count) * 16;
@@ -84,21 +84,21 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
   auto* table = static_cast<std::uint8_t*>(tables_.Carve(static_cast<std::int32_t>(table_bytes), 16));
   if (!table) return;
   if (file->Seek(static_cast<std::int32_t>(table_offset), 0) != 0 || !ReadExactly(file, table, table_bytes)) return;
-  if (!container_path_.Assign(file->GetName()) || !name_.Assign(name)) return;
+  if (!containerPath_.Assign(file->GetName()) || !name_.Assign(name)) return;
   entries_ = table;
-  entry_count_ = static_cast<std::int32_t>(count);
+  entryCount_ = static_cast<std::int32_t>(count);
   seed1_ = Le32(header + 44);
   seed2_ = Le32(header + 48);
   valid_ = true;
 
   const std::uint32_t info_offset = Le32(header + 60);
   if (info_offset == 0) return;
-  has_info_ = true;
-  info_a_ = static_cast<std::int32_t>(Le32(header + 96));
-  info_b_ = static_cast<std::int32_t>(Le32(header + 100));
+  hasInfo_ = true;
+  infoA_ = static_cast<std::int32_t>(Le32(header + 96));
+  infoB_ = static_cast<std::int32_t>(Le32(header + 100));
   const std::uint32_t flags = Le32(header + 104);
-  info_flag0_ = (flags & 1) != 0;
-  info_flag1_ = (flags & 2) != 0;
+  infoFlag0_ = (flags & 1) != 0;
+  infoFlag1_ = (flags & 2) != 0;
   // The text runs to its 0 byte, and never past the archive's end.
   if (info_offset >= length_ || file->Seek(static_cast<std::int32_t>(info_offset), 0) != 0) return;
   const std::int64_t room = length_ - info_offset;
@@ -115,14 +115,14 @@ void IndexedArchive::Load(FileInterface* file, const char* name) {
     if (end || got < want) break;
     done += got;
   }
-  info_text_.Assign(text.Data(), text.Size());
+  infoText_.Assign(text.Data(), text.Size());
 }
 
 bool IndexedArchive::GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) {
   if (!valid_ || !name) return false;
-  const char* key = use_full_paths_ ? name : PellStripDirectories(name);
+  const char* key = useFullPaths_ ? name : PellStripDirectories(name);
   const NameHash hash = PellHashName(key, seed1_, seed2_);
-  const std::int32_t found = PellFindHash(entry_count_, hash, [this](std::int32_t i) {
+  const std::int32_t found = PellFindHash(entryCount_, hash, [this](std::int32_t i) {
     return NameHash{Le32(entries_ + 16 * i), Le32(entries_ + 16 * i + 4)};
   });
   if (found < 0) return false;
@@ -131,12 +131,12 @@ bool IndexedArchive::GetFileSegment(const char* name, std::int32_t* offset, std:
 }
 
 bool IndexedArchive::GetInfo(ArchiveInfo* info) {
-  if (!valid_ || !has_info_ || !info) return false;
-  info->text = info_text_.CStr();
-  info->valueA = info_a_;
-  info->valueB = info_b_;
-  info->flag0 = info_flag0_;
-  info->flag1 = info_flag1_;
+  if (!valid_ || !hasInfo_ || !info) return false;
+  info->text = infoText_.CStr();
+  info->valueA = infoA_;
+  info->valueB = infoB_;
+  info->flag0 = infoFlag0_;
+  info->flag1 = infoFlag1_;
   return true;
 }
 
@@ -144,7 +144,7 @@ bool IndexedArchive::GetInfo(ArchiveInfo* info) {
 
 ZipArchive::ZipArchive(FileInterface* file, const FileSegment& segment, bool lowercase, bool strip_directories,
                        const char* name)
-    : segment_(segment), lowercase_(lowercase), strip_directories_(strip_directories) {
+    : segment_(segment), lowercase_(lowercase), stripDirectories_(strip_directories) {
   if (!file || !name_.Assign(name)) return;
   length_ = ArchiveLength(file);
   if (length_ < 0) return;
@@ -184,8 +184,8 @@ void ZipArchive::ReadEndIndex(FileInterface* file, std::uint32_t total) {
   const std::int64_t index_bytes = static_cast<std::int64_t>(total) - 8;
   if (index_bytes <= 0 || total > length_) return;
   if (file->Seek(-static_cast<std::int32_t>(total), 2) != 0) return;
-  end_index_ = true;
-  valid_ = container_path_.Assign(file->GetName());
+  endIndex_ = true;
+  valid_ = containerPath_.Assign(file->GetName());
   if (!valid_) return;
   // Every read stays inside the index; the first short one ends it with the entries read so far.
   std::int64_t left = index_bytes;
@@ -225,7 +225,7 @@ void ZipArchive::ReadEndIndex(FileInterface* file, std::uint32_t total) {
 
 void ZipArchive::WalkLocalHeaders(FileInterface* file) {
   if (file->Seek(0, 0) != 0) return;
-  valid_ = container_path_.Assign(file->GetName());
+  valid_ = containerPath_.Assign(file->GetName());
   if (!valid_) return;
   std::int64_t position = 0;
   PellArray<char> name;
@@ -269,7 +269,7 @@ void ZipArchive::WalkLocalHeaders(FileInterface* file) {
 }
 
 const char* ZipArchive::KeyOf(const ZipEntry& entry) const {
-  return strip_directories_ ? entry.name.CStr() + entry.file_name_start : entry.name.CStr();
+  return stripDirectories_ ? entry.name.CStr() + entry.file_name_start : entry.name.CStr();
 }
 
 void ZipArchive::SortAndMerge() {
@@ -327,7 +327,7 @@ const ZipEntry* ZipArchive::FindEntry(const char* key) const {
 
 bool ZipArchive::GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) {
   if (!valid_ || !name) return false;
-  const std::int32_t i = Search(strip_directories_ ? PellStripDirectories(name) : name, lowercase_);
+  const std::int32_t i = Search(stripDirectories_ ? PellStripDirectories(name) : name, lowercase_);
   if (i < 0) return false;
   const ZipEntry& entry = entries_[static_cast<std::size_t>(i)];
   // Compressed entries cannot be opened; the search goes on in the next archive.
@@ -339,9 +339,9 @@ bool ZipArchive::GetFileSegment(const char* name, std::int32_t* offset, std::int
 
 FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const char* const* names, bool use_full_paths,
                              const char* name)
-    : use_full_paths_(use_full_paths) {
-  out_of_memory_ = !folder_path_.Assign(folder_path) || !name_.Assign(name);
-  if (out_of_memory_ || count <= 0 || !names || !folder_path) return;
+    : useFullPaths_(use_full_paths) {
+  outOfMemory_ = !folderPath_.Assign(folder_path) || !name_.Assign(name);
+  if (outOfMemory_ || count <= 0 || !names || !folder_path) return;
   const std::size_t folder_length = std::strlen(folder_path);
   const bool has_separator =
       folder_length > 0 && (folder_path[folder_length - 1] == '/' || folder_path[folder_length - 1] == '\\');
@@ -353,7 +353,7 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
     const std::size_t needed = start + folder_length + 1 + file_length + 1;
     if (needed > UINT32_MAX || !paths_.Reserve(std::max(needed, paths_.Size() * 2)) ||
         !table_.Reserve(table_.Size() + 1)) {
-      out_of_memory_ = true;
+      outOfMemory_ = true;
       break;
     }
     for (std::size_t k = 0; k < folder_length; ++k) paths_.PushBack(folder_path[k]);
@@ -361,7 +361,7 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
     for (std::size_t k = 0; k < file_length; ++k) paths_.PushBack(file[k]);
     paths_.PushBack('\0');
     const NameHash hash =
-        PellHashName(use_full_paths_ ? file : PellStripDirectories(file), kFolderArchiveSeed1, kFolderArchiveSeed2);
+        PellHashName(useFullPaths_ ? file : PellStripDirectories(file), kFolderArchiveSeed1, kFolderArchiveSeed2);
     table_.PushBack(Entry{hash.h1, hash.h2, static_cast<std::uint32_t>(start)});
   }
   std::sort(table_.begin(), table_.end(),
@@ -371,7 +371,7 @@ FolderArchive::FolderArchive(const char* folder_path, std::int32_t count, const 
 bool FolderArchive::Find(const char* name, const char** container_path, FileSegment* segment) {
   if (!name) return false;
   const NameHash hash =
-      PellHashName(use_full_paths_ ? name : PellStripDirectories(name), kFolderArchiveSeed1, kFolderArchiveSeed2);
+      PellHashName(useFullPaths_ ? name : PellStripDirectories(name), kFolderArchiveSeed1, kFolderArchiveSeed2);
   const std::int32_t found = PellFindHash(static_cast<std::int32_t>(table_.Size()), hash, [this](std::int32_t i) {
     return NameHash{table_[static_cast<std::size_t>(i)].h1, table_[static_cast<std::size_t>(i)].h2};
   });

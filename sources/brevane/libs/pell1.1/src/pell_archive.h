@@ -24,10 +24,10 @@ class IndexedArchive final : public ArchiveInterface {
   IndexedArchive(FileInterface* file, const FileSegment& segment, bool use_full_paths, const char* name);
 
   bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) override;
-  const char* GetContainerPath() override { return valid_ ? container_path_.CStr() : ""; }
+  const char* GetContainerPath() override { return valid_ ? containerPath_.CStr() : ""; }
   const char* GetName() override { return valid_ ? name_.CStr() : ""; }
   bool IsValid() override { return valid_; }
-  std::int32_t GetFileCount() override { return valid_ ? entry_count_ : 0; }
+  std::int32_t GetFileCount() override { return valid_ ? entryCount_ : 0; }
   bool IsIndexed() override { return true; }
   bool GetInfo(ArchiveInfo* info) override;
 
@@ -35,21 +35,21 @@ class IndexedArchive final : public ArchiveInterface {
   void Load(FileInterface* file, const char* name);
 
   bool valid_ = false;
-  bool use_full_paths_;
-  PellText container_path_;
+  bool useFullPaths_;
+  PellText containerPath_;
   PellText name_;
   FileSegment segment_;
   std::int64_t length_ = 0;  // the archive's real size
-  std::int32_t entry_count_ = 0;
-  const std::uint8_t* entries_ = nullptr;  // entry_count_ records of 16 bytes
+  std::int32_t entryCount_ = 0;
+  const std::uint8_t* entries_ = nullptr;  // entryCount_ records of 16 bytes
   std::uint32_t seed1_ = 0;
   std::uint32_t seed2_ = 0;
-  bool has_info_ = false;
-  PellText info_text_;
-  std::int32_t info_a_ = -1;
-  std::int32_t info_b_ = 0;
-  bool info_flag0_ = false;
-  bool info_flag1_ = false;
+  bool hasInfo_ = false;
+  PellText infoText_;
+  std::int32_t infoA_ = -1;
+  std::int32_t infoB_ = 0;
+  bool infoFlag0_ = false;
+  bool infoFlag1_ = false;
   LinearAllocator tables_;
 };
 
@@ -78,7 +78,7 @@ class ZipArchive final : public ArchiveInterface {
 
   // Only stored entries (method 0) can be opened.
   bool GetFileSegment(const char* name, std::int32_t* offset, std::int32_t* size) override;
-  const char* GetContainerPath() override { return container_path_.CStr(); }
+  const char* GetContainerPath() override { return containerPath_.CStr(); }
   const char* GetName() override { return name_.CStr(); }
   bool IsValid() override { return valid_; }
   std::int32_t GetFileCount() override { return static_cast<std::int32_t>(entries_.Size()); }
@@ -87,7 +87,7 @@ class ZipArchive final : public ArchiveInterface {
   // The stored entry under a key (as kept: folded and stripped as the archive does), or null.
   const ZipEntry* FindEntry(const char* key) const;
   // Whether the archive was read from its end index (else by walking local headers).
-  bool UsesEndIndex() const { return end_index_; }
+  bool UsesEndIndex() const { return endIndex_; }
 
  private:
   void ReadEndIndex(FileInterface* file, std::uint32_t total);
@@ -98,13 +98,13 @@ class ZipArchive final : public ArchiveInterface {
   const char* KeyOf(const ZipEntry& entry) const;
   std::int32_t Search(const char* name, bool fold) const;
 
-  PellText container_path_;
+  PellText containerPath_;
   PellText name_;
   FileSegment segment_;
   bool lowercase_;
-  bool strip_directories_;
+  bool stripDirectories_;
   bool valid_ = false;
-  bool end_index_ = false;
+  bool endIndex_ = false;
   std::int64_t length_ = 0;
   PellArray<ZipEntry> entries_;  // sorted by key once built; a later entry with a key replaced the earlier
 };
@@ -117,14 +117,14 @@ class FolderArchive final : public ArchiveInterface {
   bool GetFileSegment(const char*, std::int32_t*, std::int32_t*) override { return false; }
   // The loose file's full path; the segment stays inactive (the file is opened directly).
   bool Find(const char* name, const char** container_path, FileSegment* segment) override;
-  const char* GetContainerPath() override { return folder_path_.CStr(); }
+  const char* GetContainerPath() override { return folderPath_.CStr(); }
   const char* GetName() override { return name_.CStr(); }
   bool IsValid() override { return true; }
   std::int32_t GetFileCount() override { return static_cast<std::int32_t>(table_.Size()); }
   bool IsIndexed() override { return false; }
 
   // Whether building it ran out of memory (some names may be missing then).
-  bool OutOfMemory() const { return out_of_memory_; }
+  bool OutOfMemory() const { return outOfMemory_; }
 
  private:
   struct Entry {
@@ -133,12 +133,12 @@ class FolderArchive final : public ArchiveInterface {
     std::uint32_t offset;
   };
 
-  PellText folder_path_;
+  PellText folderPath_;
   PellText name_;
-  bool use_full_paths_;
+  bool useFullPaths_;
   PellArray<char> paths_;
   PellArray<Entry> table_;
-  bool out_of_memory_ = false;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace pell

@@ -209,7 +209,7 @@ FileInterface* FileSystemInterface::OpenFileUnlocked(const char* path, std::int3
   if (!ComposePath(path, &full)) return nullptr;
   bool opened = false;
   FileInterface* file = nullptr;
-  if (!archives_.Empty() && archives_first_) file = OpenFromArchives(full.CStr(), mode, &opened);
+  if (!archives_.Empty() && archivesFirst_) file = OpenFromArchives(full.CStr(), mode, &opened);
   if (!opened) {
     const PellFileOps ops = PellGetFileOps();
     if (void* handle = ops.PellFileOpen ? ops.PellFileOpen(full.CStr(), mode) : nullptr) {
@@ -218,7 +218,7 @@ FileInterface* FileSystemInterface::OpenFileUnlocked(const char* path, std::int3
       if (!file && ops.PellFileClose) ops.PellFileClose(handle);
     }
   }
-  if (!archives_.Empty() && !archives_first_ && !opened) file = OpenFromArchives(full.CStr(), mode, &opened);
+  if (!archives_.Empty() && !archivesFirst_ && !opened) file = OpenFromArchives(full.CStr(), mode, &opened);
   return file;
 }
 
@@ -283,7 +283,7 @@ std::int32_t FileSystemInterface::AddArchiveUnlocked(const char* path, bool lowe
                                     strip_directories, name);
   // Archives keep no file open: opening an entry reopens the container by path.
   CloseArchiveFile(file);
-  archives_first_ = archives_first;
+  archivesFirst_ = archives_first;
   if (!archive) return -1;
   if (!archive->IsValid() || !archives_.PushBack(archive)) {
     PellDelete(archive);
@@ -300,7 +300,7 @@ std::int32_t FileSystemInterface::AddFolderArchiveUnlocked(const char* folder, s
   if (!ComposePath(folder, &full)) return -1;
   FolderArchive* archive = PellNew<FolderArchive>(PELL_SITE("pell_filesystem", "_AddFolderArchive"), full.CStr(), count,
                                                   names, !strip_directories, name);
-  archives_first_ = archives_first;
+  archivesFirst_ = archives_first;
   if (!archive) return -1;
   if (archive->OutOfMemory() || !archives_.PushBack(archive)) {
     PellDelete(archive);

@@ -154,7 +154,7 @@ class FileSystemInterface : public PellAllocated {
   // Does not lock. The hook's answer for top directory + name; -1 and false without the hook.
   virtual std::int32_t IsDirectory(const char* name, bool* is_directory);
 
-  bool ArchivesFirst() const { return archives_first_; }
+  bool ArchivesFirst() const { return archivesFirst_; }
 
  protected:
   // The same operations without the lock (the caller holds it).
@@ -174,7 +174,7 @@ class FileSystemInterface : public PellAllocated {
   FileInterface* OpenFromArchives(const char* full, std::int32_t mode, bool* tried);
   void RemoveAllArchives();
 
-  bool archives_first_ = false;
+  bool archivesFirst_ = false;
   PellArray<PellText> directories_;  // each ends in '/'
   PellArray<ArchiveInterface*> archives_;
   Mutex mutex_;

@@ -28,9 +28,9 @@ bool JsonDebugWriter::Write(std::initializer_list<const char*> pieces) {
 
 int JsonDebugWriter::Separator(const char** comma) {
   *comma = "";
-  if (failed_ || first_member_.Empty()) return Fail();
-  if (first_member_.Back()) {
-    first_member_.Back() = 0;
+  if (failed_ || firstMember_.Empty()) return Fail();
+  if (firstMember_.Back()) {
+    firstMember_.Back() = 0;
   } else {
     *comma = ",";
   }
@@ -40,21 +40,21 @@ int JsonDebugWriter::Separator(const char** comma) {
 int JsonDebugWriter::Open(bool is_array, const char* bracket) {
   if (failed_) return -1;
   const char* comma = "";
-  if (!is_array_.Empty() && is_array_.Back() && Separator(&comma) != 0) return -1;
-  if (!first_member_.Reserve(first_member_.Size() + 1) || !is_array_.Reserve(is_array_.Size() + 1) ||
+  if (!isArray_.Empty() && isArray_.Back() && Separator(&comma) != 0) return -1;
+  if (!firstMember_.Reserve(firstMember_.Size() + 1) || !isArray_.Reserve(isArray_.Size() + 1) ||
       !Write({comma, bracket})) {
     return Fail();
   }
-  first_member_.PushBack(1);
-  is_array_.PushBack(is_array ? 1 : 0);
+  firstMember_.PushBack(1);
+  isArray_.PushBack(is_array ? 1 : 0);
   return 0;
 }
 
 int JsonDebugWriter::Close(const char* bracket) {
-  if (failed_ || first_member_.Empty() || is_array_.Empty()) return Fail();
+  if (failed_ || firstMember_.Empty() || isArray_.Empty()) return Fail();
   if (!Write({bracket})) return Fail();
-  first_member_.PopBack();
-  is_array_.PopBack();
+  firstMember_.PopBack();
+  isArray_.PopBack();
   return 0;
 }
 

@@ -42,8 +42,8 @@ class JsonDebugWriter {
   int Fail();
 
   PellArray<char> text_;  // NUL-terminated once anything is written
-  PellArray<std::uint8_t> first_member_;
-  PellArray<std::uint8_t> is_array_;
+  PellArray<std::uint8_t> firstMember_;
+  PellArray<std::uint8_t> isArray_;
   bool failed_ = false;
 };
 

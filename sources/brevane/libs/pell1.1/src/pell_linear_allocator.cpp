@@ -10,7 +10,7 @@ std::int64_t AlignUp(std::int64_t value, std::int64_t alignment) { return ((valu
 }  // namespace
 
 void LinearAllocator::Reserve(std::int32_t size, std::int32_t alignment) {
-  if (alignment > largest_alignment_) largest_alignment_ = alignment;
+  if (alignment > largestAlignment_) largestAlignment_ = alignment;
   const std::int64_t capacity = AlignUp(capacity_, alignment > 0 ? alignment : 1) + size;
   if (size < 0 || capacity > kMaxCapacity) {
     overflow_ = true;
@@ -21,7 +21,7 @@ void LinearAllocator::Reserve(std::int32_t size, std::int32_t alignment) {
 
 bool LinearAllocator::Allocate() {
   if (overflow_) return false;
-  const std::int64_t capacity = static_cast<std::int64_t>(capacity_) + largest_alignment_;
+  const std::int64_t capacity = static_cast<std::int64_t>(capacity_) + largestAlignment_;
   if (capacity > kMaxCapacity) return false;
   capacity_ = static_cast<std::int32_t>(capacity);
   base_ = PellAlloc(static_cast<std::size_t>(capacity_), 0, "pell_linear_allocator", "Allocate", __LINE__);

@@ -22,14 +22,14 @@ class LinearAllocator {
   void Release();
 
   std::int32_t Capacity() const { return capacity_; }
-  std::int32_t LargestAlignment() const { return largest_alignment_; }
+  std::int32_t LargestAlignment() const { return largestAlignment_; }
   void* Base() const { return base_; }
 
  private:
   void* base_ = nullptr;
   std::uintptr_t cursor_ = 0;
   std::int32_t capacity_ = 0;
-  std::int32_t largest_alignment_ = 8;
+  std::int32_t largestAlignment_ = 8;
   // Set when the reservations no longer fit 32 bits; Allocate then fails.
   bool overflow_ = false;
 };

@@ -4,7 +4,7 @@ namespace pell {
 
 StreamCFile::StreamCFile(const char* path) {
   size_ = -2;
-  has_path_ = path && path_.Assign(path);
+  hasPath_ = path && path_.Assign(path);
 }
 
 StreamCursorInterface* StreamCFile::CreateNewCursor() {
@@ -24,16 +24,16 @@ StreamCFileCursor::~StreamCFileCursor() { Close(); }
 void StreamCFileCursor::Open() {
   auto* stream = static_cast<StreamCFile*>(stream_);
   if (!stream || file_ || !stream->HasPath()) return;
-  file_system_ = GetFileSystem();
-  if (!file_system_) return;
-  file_ = file_system_->OpenFile(stream->Path(), kPellOpenRead);
+  fileSystem_ = GetFileSystem();
+  if (!fileSystem_) return;
+  file_ = fileSystem_->OpenFile(stream->Path(), kPellOpenRead);
   if (!file_) return;
   if (stream->GetSize() == -2) {
     file_->Seek(0, 2);
     const std::int32_t size = file_->Tell();
     stream->SetProbedSize(size);
     if (size < 1) {
-      file_system_->CloseFile(file_);
+      fileSystem_->CloseFile(file_);
       file_ = nullptr;
       return;
     }
@@ -44,7 +44,7 @@ void StreamCFileCursor::Open() {
 
 void StreamCFileCursor::Close() {
   if (!file_) return;
-  file_system_->CloseFile(file_);
+  fileSystem_->CloseFile(file_);
   file_ = nullptr;
 }
 

@@ -18,12 +18,12 @@ class StreamCFile final : public StreamInterface {
   std::int32_t GetType() override { return kStreamTypeCFile; }
 
   const char* Path() const { return path_.CStr(); }
-  bool HasPath() const { return has_path_; }
+  bool HasPath() const { return hasPath_; }
   void SetProbedSize(std::int32_t size) { size_ = size; }
 
  private:
   PellText path_;
-  bool has_path_ = false;
+  bool hasPath_ = false;
 };
 
 class StreamCFileCursor final : public StreamCursorInterface {
@@ -47,7 +47,7 @@ class StreamCFileCursor final : public StreamCursorInterface {
   // The position, taken from the file when it is unset.
   std::int32_t Position();
 
-  FileSystemInterface* file_system_ = nullptr;
+  FileSystemInterface* fileSystem_ = nullptr;
   FileInterface* file_ = nullptr;
   std::int32_t position_ = -1;  // -1: unset, the file's position holds
   bool valid_ = false;

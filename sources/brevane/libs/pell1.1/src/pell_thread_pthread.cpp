@@ -21,7 +21,7 @@ std::int64_t WholeMs(double seconds) {
 }  // namespace
 
 PellThread::PellThread(Callback callback, void* user_data, std::int64_t user_value, const char* name)
-    : callback_(callback), user_data_(user_data), user_value_(user_value) {
+    : callback_(callback), userData_(user_data), userValue_(user_value) {
   std::strcpy(name_, "PellThread");
   if (callback) {
     handle_ = static_cast<pthread_t*>(PellAlloc(sizeof(pthread_t), 0, "pell_thread_pthread", "PellThread", __LINE__));
@@ -85,10 +85,10 @@ void PellThread::Run() {
   mutex_.Unlock();
   while (alive) {
     const double t0 = PellGetTime();
-    if (running) callback_(user_data_, user_value_);
+    if (running) callback_(userData_, userValue_);
     const double t1 = PellGetTime();
-    const int sleep = SleepAfterPeriod(t0, t1, last_start_);
-    last_start_ = t0;
+    const int sleep = SleepAfterPeriod(t0, t1, lastStart_);
+    lastStart_ = t0;
     PellSleepMs(sleep);
     ScopedLock lock(mutex_);
     running = running_;

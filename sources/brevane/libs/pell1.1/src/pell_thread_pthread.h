@@ -39,13 +39,13 @@ class PellThread {
   void Run();
 
   Callback callback_;
-  void* user_data_;
-  std::int64_t user_value_;
+  void* userData_;
+  std::int64_t userValue_;
   Mutex mutex_;
   bool running_ = true;
   bool alive_ = true;
   bool finished_ = false;
-  double last_start_ = 0;
+  double lastStart_ = 0;
   char name_[64];
   pthread_t* handle_ = nullptr;
 };

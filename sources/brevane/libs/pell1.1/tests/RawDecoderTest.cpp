@@ -40,10 +40,10 @@ class RawDecoderTest : public testkit::TempDirTest {
   void SetUp() override {
     data_ = Pattern(1000, 6);
     path_ = dir_.Write("tone.raw", data_).string();
-    memory_params_ = pell::StreamMemoryBufferParams{data_.data(), 1000, false, false};
+    memoryParams_ = pell::StreamMemoryBufferParams{data_.data(), 1000, false, false};
   }
   void Open(RawPlayer& p, bool in_memory, const TrackParams* params = &kStereo16) {
-    p.stream = in_memory ? pell::StreamMemoryBufferFactory(&memory_params_) : pell::StreamCFileFactory(path_.c_str());
+    p.stream = in_memory ? pell::StreamMemoryBufferFactory(&memoryParams_) : pell::StreamCFileFactory(path_.c_str());
     p.stream_cursor = p.stream->CreateNewCursor();
     ASSERT_NE(p.stream_cursor, nullptr);
     p.decoder = pell::DecoderRawFactory(params);
@@ -53,7 +53,7 @@ class RawDecoderTest : public testkit::TempDirTest {
   testkit::FreshPellFileSystem fs_;
   std::string data_;
   std::string path_;
-  pell::StreamMemoryBufferParams memory_params_;
+  pell::StreamMemoryBufferParams memoryParams_;
 };
 
 TEST_F(RawDecoderTest, LoopsAndEndsOverMemoryAndFiles) {

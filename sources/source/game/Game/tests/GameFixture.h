@@ -15,26 +15,26 @@ class GameStage : public testkit::TempDirTest {
  protected:
   GameStage() {
     saved_ = kiv::PlatformConfig::Instance();
-    previous_dir_ = std::filesystem::current_path();
+    previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.Path());
     std::filesystem::create_directories(dir_.Path() / "documents");
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
-    ios::SetFreeDiskSpaceProvider([this] { return free_space_; });
+    ios::SetFreeDiskSpaceProvider([this] { return freeSpace_; });
   }
   ~GameStage() override {
     ios::SetFreeDiskSpaceProvider(nullptr);
     kiv::StreamManager::Destroy();
-    std::filesystem::current_path(previous_dir_);
+    std::filesystem::current_path(previousDir_);
     kiv::PlatformConfig::Instance() = saved_;
     ios::ResetPlatformQueryCache();
   }
   std::filesystem::path Documents() const { return dir_.Path() / "documents"; }
 
-  std::uint64_t free_space_ = std::uint64_t{1} << 40;
+  std::uint64_t freeSpace_ = std::uint64_t{1} << 40;
 
  private:
   kiv::PlatformConfig saved_;
-  std::filesystem::path previous_dir_;
+  std::filesystem::path previousDir_;
 };

@@ -72,21 +72,21 @@ IndexedArchiveWriter& IndexedArchiveWriter::File(const std::string& path, const 
 
 IndexedArchiveWriter& IndexedArchiveWriter::Info(const std::string& text, std::int32_t value_a, std::int32_t value_b,
                                                  bool flag0, bool flag1) {
-  has_info_ = true;
-  info_text_ = text;
-  info_a_ = value_a;
-  info_b_ = value_b;
-  info_flags_ = (flag0 ? 1u : 0u) | (flag1 ? 2u : 0u);
+  hasInfo_ = true;
+  infoText_ = text;
+  infoA_ = value_a;
+  infoB_ = value_b;
+  infoFlags_ = (flag0 ? 1u : 0u) | (flag1 ? 2u : 0u);
   return *this;
 }
 
 IndexedArchiveWriter& IndexedArchiveWriter::WithoutNameTable() {
-  name_table_ = false;
+  nameTable_ = false;
   return *this;
 }
 
 IndexedArchiveWriter& IndexedArchiveWriter::WithoutPathTable() {
-  path_table_ = false;
+  pathTable_ = false;
   return *this;
 }
 
@@ -125,17 +125,17 @@ std::string IndexedArchiveWriter::Build() {
     layout_.data[path] = offsets.back();
     out += bytes;
   }
-  if (name_table_) {
+  if (nameTable_) {
     layout_.name_table = static_cast<std::uint32_t>(out.size());
     out += Table(false, offsets);
   }
-  if (path_table_) {
+  if (pathTable_) {
     layout_.path_table = static_cast<std::uint32_t>(out.size());
     out += Table(true, offsets);
   }
-  if (has_info_) {
+  if (hasInfo_) {
     layout_.info = static_cast<std::uint32_t>(out.size());
-    out += info_text_;
+    out += infoText_;
     out.push_back('\0');
   }
   Set32(out, kCountAt, static_cast<std::uint32_t>(files_.size()));
@@ -144,9 +144,9 @@ std::string IndexedArchiveWriter::Build() {
   Set32(out, kSeed1At, seed1_);
   Set32(out, kSeed2At, seed2_);
   Set32(out, kInfoAt, layout_.info);
-  Set32(out, 96, static_cast<std::uint32_t>(info_a_));
-  Set32(out, 100, static_cast<std::uint32_t>(info_b_));
-  Set32(out, 104, info_flags_);
+  Set32(out, 96, static_cast<std::uint32_t>(infoA_));
+  Set32(out, 100, static_cast<std::uint32_t>(infoB_));
+  Set32(out, 104, infoFlags_);
   return out;
 }
 

@@ -51,13 +51,13 @@ class IndexedArchiveWriter {
   std::uint32_t seed1_ = 0x1234567u;
   std::uint32_t seed2_ = 0x89ABCDEu;
   std::vector<std::pair<std::string, std::string>> files_;
-  bool has_info_ = false;
-  std::string info_text_;
-  std::int32_t info_a_ = 0;
-  std::int32_t info_b_ = 0;
-  std::uint32_t info_flags_ = 0;
-  bool name_table_ = true;
-  bool path_table_ = true;
+  bool hasInfo_ = false;
+  std::string infoText_;
+  std::int32_t infoA_ = 0;
+  std::int32_t infoB_ = 0;
+  std::uint32_t infoFlags_ = 0;
+  bool nameTable_ = true;
+  bool pathTable_ = true;
   Layout layout_;
 };
 

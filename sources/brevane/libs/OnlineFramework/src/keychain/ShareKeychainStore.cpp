@@ -79,7 +79,7 @@ ShareKeychainStore& ShareKeychainStore::Instance() {
 }
 
 ShareKeychainStore::ShareKeychainStore()
-    : access_group_(kiv::PlatformConfig::Instance().keychain_team_identifier + kAccessGroupSuffix),
+    : accessGroup_(kiv::PlatformConfig::Instance().keychain_team_identifier + kAccessGroupSuffix),
       service_(kiv::PlatformConfig::Instance().bundle_identifier) {}
 
 std::string ShareKeychainStore::EncodeKey(const std::string& key) {
@@ -99,7 +99,7 @@ std::string ShareKeychainStore::EncodeKey(const std::string& key) {
 }
 
 std::string ShareKeychainStore::ScopeFolder(bool shared) const {
-  return ServiceFolder(shared ? access_group_ : service_);
+  return ServiceFolder(shared ? accessGroup_ : service_);
 }
 
 std::string ShareKeychainStore::ServiceFolder(const std::string& service) const {
@@ -283,7 +283,7 @@ bool ShareKeychainStore::IsPlainItem(const Attributes& item, bool* shared) const
     *shared = false;
     return true;
   }
-  if (service == access_group_ && group == access_group_) {
+  if (service == accessGroup_ && group == accessGroup_) {
     *shared = true;
     return true;
   }
@@ -297,14 +297,14 @@ bool ShareKeychainStore::FindMatch(const Attributes& query, Match* match) const 
   if (folder.empty()) return false;
   // The plain item of the account, when the service is a scope's.
   const auto account = query.find(kAccount);
-  if (account != query.end() && (service->second == service_ || service->second == access_group_)) {
-    const bool shared = service->second == access_group_;
+  if (account != query.end() && (service->second == service_ || service->second == accessGroup_)) {
+    const bool shared = service->second == accessGroup_;
     const std::string path = folder + "/" + EncodeKey(account->second);
     if (IsRegularFile(path)) {
       Attributes plain = {{kServiceAttribute, service->second},
                           {kAccount, account->second},
                           {kValue, Read(account->second.c_str(), shared)}};
-      if (shared) plain[kAccessGroupAttribute] = access_group_;
+      if (shared) plain[kAccessGroupAttribute] = accessGroup_;
       if (Matches(plain, query)) {
         *match = Match{path, std::move(plain), true, shared};
         return true;

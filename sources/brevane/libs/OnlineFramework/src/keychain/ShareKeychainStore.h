@@ -78,7 +78,7 @@ class ShareKeychainStore {
   static std::string EncodeItem(const Attributes& item);
   static bool DecodeItem(std::string_view bytes, Attributes& item);
 
-  const std::string& AccessGroup() const { return access_group_; }
+  const std::string& AccessGroup() const { return accessGroup_; }
   const std::string& Service() const { return service_; }
 
   // The file name of a key: "k_" and the key with every byte outside [A-Za-z0-9_-] written as %XX
@@ -102,6 +102,6 @@ class ShareKeychainStore {
   // Writes the item where its shape says (a plain item's file or a fresh attribute file).
   int StoreItem(const Attributes& item, int failure) const;
 
-  std::string access_group_;
+  std::string accessGroup_;
   std::string service_;
 };

@@ -8,7 +8,7 @@
 #include "ios/PlatformQueries.h"
 
 std::string PlatformDeviceInfo::GetModel() {
-  std::lock_guard<std::mutex> lock(cache_mutex_);
+  std::lock_guard<std::mutex> lock(cacheMutex_);
   if (model_.empty()) {
     utsname name{};
     if (uname(&name) == 0) model_ = name.machine;
@@ -26,7 +26,7 @@ std::string PlatformDeviceInfo::GetCountry() {
 }
 
 std::string PlatformDeviceInfo::GetLanguage() {
-  std::lock_guard<std::mutex> lock(cache_mutex_);
+  std::lock_guard<std::mutex> lock(cacheMutex_);
   if (language_.empty()) {
     const std::string& preferred = kiv::PlatformConfig::Instance().locale_language;
     language_ = preferred.substr(0, preferred.find('-'));
@@ -36,7 +36,7 @@ std::string PlatformDeviceInfo::GetLanguage() {
 }
 
 std::string PlatformDeviceInfo::GetOsVersion() {
-  std::lock_guard<std::mutex> lock(cache_mutex_);
-  if (os_version_.empty()) os_version_ = ios::ReadSystemVersion();
-  return os_version_;
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  if (osVersion_.empty()) osVersion_ = ios::ReadSystemVersion();
+  return osVersion_;
 }

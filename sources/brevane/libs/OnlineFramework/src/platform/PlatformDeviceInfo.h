@@ -25,8 +25,8 @@ class PlatformDeviceInfo {
   virtual std::string GetOsVersion();
 
  private:
-  std::mutex cache_mutex_;
+  std::mutex cacheMutex_;
   std::string model_;
   std::string language_;
-  std::string os_version_;
+  std::string osVersion_;
 };

@@ -147,8 +147,8 @@ void Sha1::Reset() {
   state_[4] = 0xC3D2E1F0u;
   std::memset(words_, 0, sizeof words_);
   std::memset(pending_, 0, sizeof pending_);
-  pending_count_ = 0;
-  block_count_ = 0;
+  pendingCount_ = 0;
+  blockCount_ = 0;
 }
 
 void Sha1::LoadBlock(const std::uint8_t* block) {
@@ -159,7 +159,7 @@ void Sha1::Transform() {
 #if SDKUTILS_SHA1_X86
   if (UsesHardware()) {
     CompressWordsWithShaExtensions(state_, words_);
-    ++block_count_;
+    ++blockCount_;
     return;
   }
 #endif
@@ -201,28 +201,28 @@ void Sha1::Transform() {
   state_[2] += c;
   state_[3] += d;
   state_[4] += e;
-  ++block_count_;
+  ++blockCount_;
 }
 
 void Sha1::Update(const void* bytes, std::size_t length) {
   const auto* in = static_cast<const std::uint8_t*>(bytes);
-  if (pending_count_ != 0) {
-    const std::size_t take = std::min(length, sizeof pending_ - pending_count_);
-    std::memcpy(pending_ + pending_count_, in, take);
-    pending_count_ += take;
+  if (pendingCount_ != 0) {
+    const std::size_t take = std::min(length, sizeof pending_ - pendingCount_);
+    std::memcpy(pending_ + pendingCount_, in, take);
+    pendingCount_ += take;
     in += take;
     length -= take;
-    if (pending_count_ < sizeof pending_) return;
+    if (pendingCount_ < sizeof pending_) return;
     LoadBlock(pending_);
     Transform();
-    pending_count_ = 0;
+    pendingCount_ = 0;
   }
   // Whole blocks straight from the input, without a copy through the pending bytes.
 #if SDKUTILS_SHA1_X86
   if (length >= 64 && UsesHardware()) {
     const std::size_t blocks = length / 64;
     CompressBytesWithShaExtensions(state_, in, blocks);
-    block_count_ += blocks;
+    blockCount_ += blocks;
     in += blocks * 64;
     length -= blocks * 64;
   }
@@ -233,7 +233,7 @@ void Sha1::Update(const void* bytes, std::size_t length) {
   }
   if (length != 0) {
     std::memcpy(pending_, in, length);
-    pending_count_ = length;
+    pendingCount_ = length;
   }
 }
 
@@ -248,8 +248,8 @@ void Sha1::UpdateFromStream(std::istream& in) {
 }
 
 std::string Sha1::Final() {
-  const std::size_t n = pending_count_;
-  const std::uint64_t bits = (block_count_ * 64 + n) * 8;
+  const std::size_t n = pendingCount_;
+  const std::uint64_t bits = (blockCount_ * 64 + n) * 8;
   std::uint8_t block[64] = {};
   std::memcpy(block, pending_, n);
   block[n] = 0x80;

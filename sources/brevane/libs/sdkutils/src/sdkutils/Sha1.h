@@ -27,13 +27,13 @@ class Sha1 {
   // Compresses the loaded block words into the state and counts one block.
   void Transform();
 
-  std::uint64_t BlockCount() const { return block_count_; }
+  std::uint64_t BlockCount() const { return blockCount_; }
 
   // The compression runs on the processor's SHA extensions where it has them; tests turn that off
   // to check the portable rounds too. Process-wide.
   static void AllowHardware(bool allowed);
   static bool UsesHardware();
-  std::size_t PendingCount() const { return pending_count_; }
+  std::size_t PendingCount() const { return pendingCount_; }
 
  private:
   void Reset();
@@ -41,8 +41,8 @@ class Sha1 {
   std::uint32_t state_[5];
   std::uint32_t words_[16];
   std::uint8_t pending_[64];
-  std::size_t pending_count_ = 0;
-  std::uint64_t block_count_ = 0;
+  std::size_t pendingCount_ = 0;
+  std::uint64_t blockCount_ = 0;
 };
 
 // SHA-1 of the text's bytes as 40 lower-case hexadecimal digits.

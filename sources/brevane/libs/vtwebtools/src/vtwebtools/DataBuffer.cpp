@@ -6,7 +6,7 @@
 
 namespace vtwebtools {
 
-DataBuffer::DataBuffer(std::uint64_t growth_step) : growth_step_(growth_step == 0 ? 1 : growth_step) {}
+DataBuffer::DataBuffer(std::uint64_t growth_step) : growthStep_(growth_step == 0 ? 1 : growth_step) {}
 
 DataBuffer::~DataBuffer() { std::free(data_); }
 
@@ -22,9 +22,9 @@ bool DataBuffer::Reserve(std::uint64_t capacity) {
 }
 
 std::uint64_t DataBuffer::RoundUp(std::uint64_t size) const {
-  const std::uint64_t remainder = size % growth_step_;
+  const std::uint64_t remainder = size % growthStep_;
   if (remainder == 0) return size;
-  const std::uint64_t pad = growth_step_ - remainder;
+  const std::uint64_t pad = growthStep_ - remainder;
   return size > std::numeric_limits<std::uint64_t>::max() - pad ? 0 : size + pad;
 }
 

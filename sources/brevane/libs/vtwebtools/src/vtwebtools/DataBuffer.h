@@ -25,7 +25,7 @@ class DataBuffer {
   const std::uint8_t* Data() const { return data_; }
   std::uint64_t Size() const { return size_; }
   std::uint64_t Capacity() const { return capacity_; }
-  std::uint64_t GrowthStep() const { return growth_step_; }
+  std::uint64_t GrowthStep() const { return growthStep_; }
 
  private:
   // size rounded up to the growth step; 0 when that does not fit in 64 bits.
@@ -33,7 +33,7 @@ class DataBuffer {
 
   std::uint64_t size_ = 0;
   std::uint64_t capacity_ = 0;
-  std::uint64_t growth_step_;
+  std::uint64_t growthStep_;
   std::uint8_t* data_ = nullptr;
 };
 

@@ -21,9 +21,9 @@ HandleManager& HandleManager::Instance() {
 bool HandleManager::AllocateKind(std::uint32_t* kind) {
   {
     MutexLock lock(mutex_);
-    if (next_kind_ <= kMaxKind) {
-      if (kind) *kind = next_kind_;
-      ++next_kind_;
+    if (nextKind_ <= kMaxKind) {
+      if (kind) *kind = nextKind_;
+      ++nextKind_;
       return true;
     }
   }
@@ -35,11 +35,11 @@ bool HandleManager::Register(std::uint32_t kind, std::uint32_t serial, Reference
                              std::uint32_t* handle) {
   MutexLock lock(mutex_);
   std::uint32_t index = kNone;
-  if (free_head_ < slots_.size() && slots_[free_head_].free) {
-    index = free_head_;
-    free_head_ = slots_[index].next_free;
+  if (freeHead_ < slots_.size() && slots_[freeHead_].free) {
+    index = freeHead_;
+    freeHead_ = slots_[index].next_free;
   } else {
-    free_head_ = kNone;
+    freeHead_ = kNone;
     if (slots_.size() >= kMaxSlots) return false;
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
@@ -81,8 +81,8 @@ void HandleManager::Unregister(std::uint32_t handle) {
   slot->detached = false;
   slot->handle = 0;
   slot->object = nullptr;
-  slot->next_free = free_head_;
-  free_head_ = IndexOf(handle);
+  slot->next_free = freeHead_;
+  freeHead_ = IndexOf(handle);
 }
 
 void HandleManager::Detach(std::uint32_t handle) {

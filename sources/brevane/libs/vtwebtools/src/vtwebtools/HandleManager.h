@@ -64,8 +64,8 @@ class HandleManager {
 
   Mutex mutex_;
   std::vector<Slot> slots_;
-  std::uint32_t free_head_ = kNone;
-  std::uint32_t next_kind_ = 1;
+  std::uint32_t freeHead_ = kNone;
+  std::uint32_t nextKind_ = 1;
 };
 
 // Gives back one reference on a registered object. An object its core has detached is destroyed

@@ -14,21 +14,21 @@ constexpr char kLf = '\n';
 
 int ServerSideEventStreamParser::Push(char c) {
   const bool is_break = c == kCr || c == kLf;
-  if (last_break_ == 0) {
+  if (lastBreak_ == 0) {
     if (is_break) {
-      last_break_ = c;
+      lastBreak_ = c;
     } else {
       line_ += c;
     }
     return kSuccess;
   }
-  if (last_break_ == kCr) {
+  if (lastBreak_ == kCr) {
     if (c == kCr) return EndEvent();
     const int ended = EndLine();
     if (ended != kSuccess) return ended;
     // CR LF is one line break: the LF is remembered so that a further break ends the event.
     if (c == kLf) {
-      last_break_ = kLf;
+      lastBreak_ = kLf;
     } else {
       line_ += c;
     }
@@ -50,7 +50,7 @@ int ServerSideEventStreamParser::EndLine() {
     Log(kLogTrace, kStreamUnit, __LINE__, VTWT_TEXT("empty line"));
   }
   line_.clear();
-  last_break_ = 0;
+  lastBreak_ = 0;
   return kSuccess;
 }
 
@@ -68,7 +68,7 @@ int ServerSideEventStreamParser::EndEvent() {
     }
   }
   line_.clear();
-  last_break_ = 0;
+  lastBreak_ = 0;
   return kSuccess;
 }
 
@@ -76,7 +76,7 @@ void ServerSideEventStreamParser::Reset() {
   ClearFields();
   line_.clear();
   events_.clear();
-  last_break_ = 0;
+  lastBreak_ = 0;
 }
 
 }  // namespace vtwebtools

@@ -28,7 +28,7 @@ class ServerSideEventStreamParser : public ServerSideEventParser {
 
   std::string line_;
   std::deque<ServerSideEvent> events_;
-  char last_break_ = 0;  // 0, CR or LF
+  char lastBreak_ = 0;  // 0, CR or LF
 };
 
 }  // namespace vtwebtools

@@ -62,7 +62,7 @@ std::int32_t WorkerPool::ApplySettings(const TaskGroup::Settings& settings) {
   if (settings.minWorkers == 0 && settings.maxWorkers == 0) return kErrorBadSettings;
   Clear();
   settings_ = settings;
-  trim_timer_ = 0;
+  trimTimer_ = 0;
   for (std::uint32_t i = 0; i < settings_.minWorkers; ++i) AddWorker();
   return kSuccess;
 }
@@ -81,11 +81,11 @@ std::int32_t WorkerPool::AddWorker() {
 void WorkerPool::Update(std::uint64_t elapsed_ms, bool queue_empty) {
   if (!queue_empty || workers_.size() <= settings_.minWorkers) return;
 
-  if (trim_timer_ == 0) {
-    trim_timer_ = elapsed_ms;
+  if (trimTimer_ == 0) {
+    trimTimer_ = elapsed_ms;
   } else {
-    trim_timer_ += elapsed_ms;
-    if (trim_timer_ > settings_.trimIntervalMs) {
+    trimTimer_ += elapsed_ms;
+    if (trimTimer_ > settings_.trimIntervalMs) {
       // Idle workers above the minimum go in pool order: one per interval, or all of them at once
       // when the interval is 0.
       for (auto it = workers_.begin(); it != workers_.end() && workers_.size() > settings_.minWorkers;) {
@@ -95,7 +95,7 @@ void WorkerPool::Update(std::uint64_t elapsed_ms, bool queue_empty) {
         }
         (*it)->Stop();
         it = workers_.erase(it);
-        trim_timer_ = 0;
+        trimTimer_ = 0;
         if (settings_.trimIntervalMs != 0) break;
       }
     }
@@ -139,7 +139,7 @@ std::int32_t TaskGroup::SetSettings(const Settings& settings) {
   const std::int32_t result = pool_->ApplySettings(settings);
   if (result != kSuccess) return result;
   queue_.clear();
-  last_job_id_ = 0;
+  lastJobId_ = 0;
   return kSuccess;
 }
 
@@ -148,7 +148,7 @@ std::int32_t TaskGroup::PushJob(std::uint64_t* id, const Job& job, std::int32_t 
   if (Unconfigured()) return kErrorNoWorkers;
   if (!id) return kErrorInvalidArgument;
   Job queued = job;
-  queued.id = ++last_job_id_;
+  queued.id = ++lastJobId_;
   queued.priority = priority;
   auto at = queue_.begin();
   while (at != queue_.end() && at->priority >= priority) ++at;

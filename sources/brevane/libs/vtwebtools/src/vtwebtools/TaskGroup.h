@@ -117,7 +117,7 @@ class TaskGroup {
   std::deque<Job> queue_;  // highest priority first, first in first out among equals
   std::unique_ptr<WorkerPool> pool_;
   Mutex mutex_;  // guards the queue, the pool and the last job id
-  std::uint64_t last_job_id_ = 0;
+  std::uint64_t lastJobId_ = 0;
 };
 
 // The workers of one group. Every operation runs under the group's lock.
@@ -145,14 +145,14 @@ class WorkerPool {
     settings_.minWorkers = minimum;
     settings_.maxWorkers = maximum;
   }
-  void ResetTrimTimer() { trim_timer_ = 0; }
+  void ResetTrimTimer() { trimTimer_ = 0; }
   std::size_t Size() const { return workers_.size(); }
   Worker& WorkerAt(std::size_t index) { return *workers_[index]; }
 
  private:
   std::vector<std::unique_ptr<Worker>> workers_;  // in creation order
   TaskGroup::Settings settings_;
-  std::uint64_t trim_timer_ = 0;
+  std::uint64_t trimTimer_ = 0;
 };
 
 }  // namespace vtwebtools

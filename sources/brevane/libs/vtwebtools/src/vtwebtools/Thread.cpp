@@ -18,7 +18,7 @@ struct Thread::Handle {
 
 Thread::Thread(Entry entry, void* user_data, void* argument, const char* name)
     : entry_(entry),
-      user_data_(user_data),
+      userData_(user_data),
       argument_(argument),
       name_(name ? std::optional<std::string>(name) : std::nullopt),
       handle_(new (std::nothrow) Handle) {}
@@ -29,7 +29,7 @@ void* Thread::Body(void* self) {
   auto* thread = static_cast<Thread*>(self);
   // The system keeps 15 characters of a thread's name (debuggers and /proc show it).
   if (thread->name_) ::pthread_setname_np(::pthread_self(), thread->name_->substr(0, 15).c_str());
-  if (thread->entry_) thread->entry_(thread->user_data_, thread->argument_);
+  if (thread->entry_) thread->entry_(thread->userData_, thread->argument_);
   thread->state_.store(kStateIdle);
   return nullptr;
 }

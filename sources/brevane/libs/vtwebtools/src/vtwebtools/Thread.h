@@ -41,7 +41,7 @@ class Thread {
   static void* Body(void* self);
 
   Entry entry_;
-  void* user_data_;
+  void* userData_;
   void* argument_;
   std::optional<std::string> name_;
   std::atomic<std::int32_t> state_{kStateIdle};

@@ -63,9 +63,9 @@ const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint6
   const std::string& prefix = StatusPrefix();
   *status_line = line.compare(0, prefix.size(), prefix) == 0;
   // Only the block of the last answer (after redirects or interim answers) is kept.
-  if (*status_line && !header_lines_.empty()) header_lines_.clear();
-  header_lines_.push_back(std::move(line));
-  return header_lines_.back();
+  if (*status_line && !headerLines_.empty()) headerLines_.clear();
+  headerLines_.push_back(std::move(line));
+  return headerLines_.back();
 }
 
 std::uint64_t TransferHandler::OnHeader(const char* bytes, std::uint64_t length) {
@@ -84,7 +84,7 @@ std::uint64_t TransferHandler::OnData(const char* bytes, std::uint64_t length) {
   Touch();
   if (IsCancelled()) return 0;
   if (download_) return WriteDownload(bytes, length);
-  if (chunk_mode_) {
+  if (chunkMode_) {
     auto chunk = std::make_unique<DataBuffer>(kChunkGrowthStep);
     if (length == 0 || !chunk->Append(bytes, length)) {
       Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("chunk of {} bytes not kept"), length));
@@ -100,10 +100,10 @@ std::uint64_t TransferHandler::OnData(const char* bytes, std::uint64_t length) {
 
 void TransferHandler::Reset() {
   CloseDownloadFile();
-  header_lines_.clear();
+  headerLines_.clear();
   cancelled_.store(false);
   body_ = nullptr;
-  stall_timeout_ms_ = kDefaultStallTimeoutMs;
+  stallTimeoutMs_ = kDefaultStallTimeoutMs;
   Touch();
   MutexLock lock(lock_);
   chunks_.clear();
@@ -117,9 +117,9 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
                               upload_total));
     return 1;
   }
-  if (stall_timeout_ms_ == 0) return 0;
+  if (stallTimeoutMs_ == 0) return 0;
   const std::uint64_t now = clock_.NowMs();
-  if (now > last_activity_ms_ && now - last_activity_ms_ > stall_timeout_ms_) {
+  if (now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
                               reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
@@ -163,14 +163,14 @@ std::uint64_t EventStreamTransferHandler::OnHeader(const char* bytes, std::uint6
   bool status_line = false;
   const std::string& line = KeepHeaderLine(bytes, length, &status_line);
   if (status_line) {
-    content_type_.clear();
-    transfer_coding_.clear();
+    contentType_.clear();
+    transferCoding_.clear();
   }
   std::string name, value;
   if (SplitHeaderToken(line, name, value)) {
     // Header names carry no letter case of their own.
-    if (strcasecmp(name.c_str(), ContentTypeName().c_str()) == 0) content_type_ = value;
-    if (name == TransferCodingName()) transfer_coding_ = value;
+    if (strcasecmp(name.c_str(), ContentTypeName().c_str()) == 0) contentType_ = value;
+    if (name == TransferCodingName()) transferCoding_ = value;
   }
   return length;
 }
@@ -184,7 +184,7 @@ std::uint64_t EventStreamTransferHandler::OnData(const char* bytes, std::uint64_
     Log(kLogFailure, kUnit, __LINE__, VTWT_TEXT("event stream without a body target"));
     return 0;
   }
-  if (IsEventStreamBody(content_type_, transfer_coding_)) {
+  if (IsEventStreamBody(contentType_, transferCoding_)) {
     MutexLock lock(QueueLock());
     for (std::uint64_t i = 0; i < length; ++i) {
       const int pushed = parser_.Push(bytes[i]);
@@ -204,8 +204,8 @@ std::uint64_t EventStreamTransferHandler::OnData(const char* bytes, std::uint64_
 
 void EventStreamTransferHandler::Reset() {
   TransferHandler::Reset();
-  content_type_.clear();
-  transfer_coding_.clear();
+  contentType_.clear();
+  transferCoding_.clear();
   MutexLock lock(QueueLock());
   parser_.Reset();
 }

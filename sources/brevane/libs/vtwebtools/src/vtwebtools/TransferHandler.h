@@ -66,18 +66,18 @@ class TransferHandler {
 
   void Cancel() { cancelled_.store(true); }
   bool IsCancelled() const { return cancelled_.load(); }
-  void SetChunkMode(bool on) { chunk_mode_ = on; }
+  void SetChunkMode(bool on) { chunkMode_ = on; }
   void SetBodyTarget(DataBuffer* body) { body_ = body; }
-  void SetStallTimeout(std::uint64_t milliseconds) { stall_timeout_ms_ = milliseconds; }
+  void SetStallTimeout(std::uint64_t milliseconds) { stallTimeoutMs_ = milliseconds; }
   bool HasDownloadFile() const { return download_ != nullptr; }
   // Closes and forgets the download file.
   void CloseDownloadFile();
-  const std::vector<std::string>& HeaderLines() const { return header_lines_; }
+  const std::vector<std::string>& HeaderLines() const { return headerLines_; }
 
  protected:
   // Keeps the line (trimmed) and returns it; starts the list over at a status line.
   const std::string& KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line);
-  void Touch() { last_activity_ms_ = clock_.NowMs(); }
+  void Touch() { lastActivityMs_ = clock_.NowMs(); }
   // Writes to the download file: the length, or 0 when not every byte was written.
   std::uint64_t WriteDownload(const char* bytes, std::uint64_t length);
   DataBuffer* BodyTarget() const { return body_; }
@@ -85,12 +85,12 @@ class TransferHandler {
 
  private:
   std::atomic<bool> cancelled_{false};
-  std::vector<std::string> header_lines_;
-  bool chunk_mode_ = false;
+  std::vector<std::string> headerLines_;
+  bool chunkMode_ = false;
   std::unique_ptr<FileStream> download_;
   DataBuffer* body_ = nullptr;  // not owned
-  std::uint64_t stall_timeout_ms_ = kDefaultStallTimeoutMs;
-  std::uint64_t last_activity_ms_ = 0;
+  std::uint64_t stallTimeoutMs_ = kDefaultStallTimeoutMs;
+  std::uint64_t lastActivityMs_ = 0;
   Mutex lock_;  // the chunk queue, and the event queue of the event-stream kind
   std::deque<std::unique_ptr<DataBuffer>> chunks_;
   Clock& clock_;
@@ -110,12 +110,12 @@ class EventStreamTransferHandler final : public TransferHandler {
   bool TakeEvents(std::deque<ServerSideEvent>& out) override;
 
   ServerSideEventStreamParser& Parser() { return parser_; }
-  const std::string& ContentType() const { return content_type_; }
-  const std::string& TransferCoding() const { return transfer_coding_; }
+  const std::string& ContentType() const { return contentType_; }
+  const std::string& TransferCoding() const { return transferCoding_; }
 
  private:
-  std::string content_type_;     // first token of the last content-type header
-  std::string transfer_coding_;  // first token of the last transfer-coding header
+  std::string contentType_;     // first token of the last content-type header
+  std::string transferCoding_;  // first token of the last transfer-coding header
   ServerSideEventStreamParser parser_;
 };
 

@@ -129,7 +129,7 @@ std::int32_t MapCurlResult(int code) {
 
 UrlConnectionCore::UrlConnectionCore(const UrlConnection::CreationSettings& settings, TaskGroup* task_group,
                                      Clock* clock)
-    : settings_(settings), task_group_(task_group), clock_(clock) {}
+    : settings_(settings), taskGroup_(task_group), clock_(clock) {}
 
 UrlConnectionCore::~UrlConnectionCore() {
   transfer_.reset();
@@ -170,10 +170,10 @@ std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool request_claime
   response_.reset();
   if (transfer_) {
     if (TransferHandler* handler = transfer_->Handler()) handler->CloseDownloadFile();
-    if (transfer_->job_id != 0) task_group_->RemoveJob(transfer_->job_id);
+    if (transfer_->job_id != 0) taskGroup_->RemoveJob(transfer_->job_id);
     transfer_->job_id = 0;
   }
-  queued_ms_ = 0;
+  queuedMs_ = 0;
   state_.store(kStateCompleted);
   return code;
 }
@@ -217,12 +217,12 @@ std::int32_t UrlConnectionCore::StartRequest() {
 
   state_.store(kStateRunning);
   transfer_->job_id = 0;
-  queued_ms_ = 0;
+  queuedMs_ = 0;
   Job job;
   job.function = &UrlConnectionCore::TransferJobEntry;
   job.user_data = this;
   const std::int32_t pushed =
-      task_group_->PushJob(&transfer_->job_id, job, static_cast<std::int32_t>(request_->GetPriority()));
+      taskGroup_->PushJob(&transfer_->job_id, job, static_cast<std::int32_t>(request_->GetPriority()));
   // A job that cannot be queued would leave the connection running for good.
   if (pushed != kSuccess) return FailStart(pushed, true);
   return kSuccess;
@@ -267,7 +267,7 @@ void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
 
 void UrlConnectionCore::Update() {
   if (!transfer_) {
-    last_error_.store(kErrorWrongState);
+    lastError_.store(kErrorWrongState);
     state_.store(kStateNoTransfer);
     return;
   }
@@ -279,16 +279,16 @@ void UrlConnectionCore::Update() {
   std::optional<TransferDebugRecord> record;
   if (settings_.debugRecord) {
     record.emplace();
-    record->Begin(easy, instance_name_, request_->GetMethod(), request_->GetData());
+    record->Begin(easy, instanceName_, request_->GetMethod(), request_->GetData());
   }
 
   if (code != CURLE_OK) {
-    if (record) debug_text_ = record->Text();
+    if (record) debugText_ = record->Text();
     response_.reset();
     // A cancelled transfer reports its cancellation, whichever handler function refused it.
     const std::int32_t error = handler->IsCancelled() ? kErrorAborted : MapCurlResult(code);
     FinishRequest(UrlRequestCore::kStateDone);
-    last_error_.store(error);
+    lastError_.store(error);
     // The last touch of this object: once the state is out, the core may destroy it.
     state_.store(kStateCompleted);
     return;
@@ -307,26 +307,26 @@ void UrlConnectionCore::Update() {
   }
   if (record) {
     record->AddResponse(*response_);
-    debug_text_ = record->Text();
+    debugText_ = record->Text();
   }
   FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
-  last_error_.store(kSuccess);
+  lastError_.store(kSuccess);
   state_.store(kStateReady);
 }
 
 void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
   transfer_->job_id = 0;
-  queued_ms_ = 0;
+  queuedMs_ = 0;
   response_.reset();
   FinishRequest(UrlRequestCore::kStateDone);
-  last_error_.store(error);
+  lastError_.store(error);
   state_.store(kStateCompleted);
 }
 
 std::int32_t UrlConnectionCore::CancelRequest() {
   MutexLock lock(lock_);
   if (state_.load() != kStateRunning || !transfer_) return kErrorWrongState;
-  if (task_group_->RemoveJob(transfer_->job_id)) {
+  if (taskGroup_->RemoveJob(transfer_->job_id)) {
     CompleteUnrun(kErrorAborted);
     return kSuccess;
   }
@@ -339,14 +339,14 @@ std::int32_t UrlConnectionCore::CancelRequest() {
 
 void UrlConnectionCore::CheckQueueTimeout(std::uint64_t elapsed_ms) {
   MutexLock lock(lock_);
-  if (state_.load() != kStateRunning || !transfer_ || !task_group_->IsJobQueued(transfer_->job_id)) return;
-  if (task_group_->CountLiveWorkers() != 0) return;
-  if (queued_ms_ == 0) {
-    queued_ms_ = elapsed_ms;
+  if (state_.load() != kStateRunning || !transfer_ || !taskGroup_->IsJobQueued(transfer_->job_id)) return;
+  if (taskGroup_->CountLiveWorkers() != 0) return;
+  if (queuedMs_ == 0) {
+    queuedMs_ = elapsed_ms;
     return;
   }
-  queued_ms_ += elapsed_ms;
-  if (queued_ms_ > settings_.queueTimeout && task_group_->RemoveJob(transfer_->job_id)) {
+  queuedMs_ += elapsed_ms;
+  if (queuedMs_ > settings_.queueTimeout && taskGroup_->RemoveJob(transfer_->job_id)) {
     CompleteUnrun(kErrorNoLiveWorker);
   }
 }
@@ -370,14 +370,14 @@ void UrlConnectionCore::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chu
 
 void UrlConnectionCore::SetInstanceName(const std::string& name) {
   MutexLock lock(lock_);
-  instance_name_ = name;
+  instanceName_ = name;
 }
 
 UrlConnection::CreationSettings UrlConnectionCore::GetCreationSettings() { return settings_; }
 
 std::string UrlConnectionCore::GetDebugText() {
   MutexLock lock(lock_);
-  return state_.load() == kStateRunning ? std::string() : debug_text_;
+  return state_.load() == kStateRunning ? std::string() : debugText_;
 }
 
 }  // namespace vtwebtools

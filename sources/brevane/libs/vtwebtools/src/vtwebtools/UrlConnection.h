@@ -147,9 +147,9 @@ class UrlConnectionCore final : public ReferenceCounted {
 
   void SetInstanceName(const std::string& name);
   std::uint32_t GetState() const { return state_.load(); }
-  std::int32_t GetLastError() const { return last_error_.load(); }
+  std::int32_t GetLastError() const { return lastError_.load(); }
   UrlConnection::CreationSettings GetCreationSettings();
-  TaskGroup* GetTaskGroup() const { return task_group_; }
+  TaskGroup* GetTaskGroup() const { return taskGroup_; }
   // The last transfer's debug record as JSON text (empty without the debugRecord setting, and
   // while a transfer runs).
   std::string GetDebugText();
@@ -170,11 +170,11 @@ class UrlConnectionCore final : public ReferenceCounted {
   std::unique_ptr<UrlResponseCore> response_;
   const UrlConnection::CreationSettings settings_;
   std::unique_ptr<UrlTransfer> transfer_;
-  std::string instance_name_;
-  std::atomic<std::int32_t> last_error_{0};
-  TaskGroup* const task_group_;  // runs the transfers; not owned
-  std::uint64_t queued_ms_ = 0;  // ticks the queued job waited without a live worker
-  std::string debug_text_;
+  std::string instanceName_;
+  std::atomic<std::int32_t> lastError_{0};
+  TaskGroup* const taskGroup_;  // runs the transfers; not owned
+  std::uint64_t queuedMs_ = 0;  // ticks the queued job waited without a live worker
+  std::string debugText_;
   Clock* const clock_;
 };
 

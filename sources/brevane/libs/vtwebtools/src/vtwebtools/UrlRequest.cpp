@@ -57,9 +57,9 @@ std::int32_t UrlRequest::AddParameter(const std::string& name, const std::string
 }
 
 UrlRequestCore::UrlRequestCore(const UrlRequest::CreationSettings& settings)
-    : download_path_(settings.downloadPath), priority_(settings.priority) {}
+    : downloadPath_(settings.downloadPath), priority_(settings.priority) {}
 
-UrlRequestCore::~UrlRequestCore() { curl_slist_free_all(prepared_headers_); }
+UrlRequestCore::~UrlRequestCore() { curl_slist_free_all(preparedHeaders_); }
 
 std::int32_t UrlRequestCore::SetUrl(const char* url, std::uint32_t port) {
   MutexLock lock(lock_);
@@ -89,7 +89,7 @@ std::int32_t UrlRequestCore::AddHeader(const char* name, const char* value) {
   MutexLock lock(lock_);
   if (!name || !value) return kErrorInvalidArgument;
   if (Sending()) return kErrorBusySending;
-  header_lines_.push_back(std::string(name) + ": " + value);
+  headerLines_.push_back(std::string(name) + ": " + value);
   return kSuccess;
 }
 
@@ -106,7 +106,7 @@ std::int32_t UrlRequestCore::AddParameter(const char* name, const std::string& v
 
 void UrlRequestCore::SetUserAgent(const std::string& user_agent) {
   MutexLock lock(lock_);
-  user_agent_line_ = "User-Agent: " + user_agent;
+  userAgentLine_ = "User-Agent: " + user_agent;
 }
 
 bool UrlRequestCore::Prepare(CURL* easy) {
@@ -114,9 +114,9 @@ bool UrlRequestCore::Prepare(CURL* easy) {
   if (state_ != kStateReady || !easy) return false;
   const bool data_in_query =
       method_ == UrlRequest::kMethodGet || method_ == UrlRequest::kMethodHead || method_ == UrlRequest::kMethodDelete;
-  transfer_url_ = data_in_query && !data_.empty() ? url_ + "?" + data_ : url_;
-  curl_easy_setopt(easy, CURLOPT_URL, transfer_url_.c_str());
-  Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transfer_url_).c_str()));
+  transferUrl_ = data_in_query && !data_.empty() ? url_ + "?" + data_ : url_;
+  curl_easy_setopt(easy, CURLOPT_URL, transferUrl_.c_str());
+  Log(kLogRequest, kUnit, __LINE__, FormatArgs_CStr(VTWT_TEXT("URL {}"), RedactSecrets(transferUrl_).c_str()));
   if (port_ != 0) {
     Log(kLogRequest, kUnit, __LINE__, FormatArgs_Unsigned(VTWT_TEXT("port {}"), port_));
     curl_easy_setopt(easy, CURLOPT_PORT, static_cast<long>(port_));
@@ -145,11 +145,11 @@ bool UrlRequestCore::Prepare(CURL* easy) {
     default:
       break;
   }
-  curl_slist_free_all(prepared_headers_);
-  prepared_headers_ = nullptr;
-  for (const std::string& line : header_lines_) prepared_headers_ = curl_slist_append(prepared_headers_, line.c_str());
-  if (!user_agent_line_.empty()) prepared_headers_ = curl_slist_append(prepared_headers_, user_agent_line_.c_str());
-  if (prepared_headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, prepared_headers_);
+  curl_slist_free_all(preparedHeaders_);
+  preparedHeaders_ = nullptr;
+  for (const std::string& line : headerLines_) preparedHeaders_ = curl_slist_append(preparedHeaders_, line.c_str());
+  if (!userAgentLine_.empty()) preparedHeaders_ = curl_slist_append(preparedHeaders_, userAgentLine_.c_str());
+  if (preparedHeaders_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, preparedHeaders_);
   state_ = kStateSending;
   return true;
 }

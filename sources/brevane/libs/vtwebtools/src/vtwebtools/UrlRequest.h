@@ -102,7 +102,7 @@ class UrlRequestCore final : public ReferenceCounted {
   // The data string and method, for the transfer's debug record.
   std::string GetData();
   std::int32_t GetMethod();
-  const std::string& GetDownloadPath() const { return download_path_; }
+  const std::string& GetDownloadPath() const { return downloadPath_; }
   std::uint32_t GetPriority() const { return priority_; }
 
  private:
@@ -114,11 +114,11 @@ class UrlRequestCore final : public ReferenceCounted {
   std::string data_;
   std::int32_t method_ = UrlRequest::kMethodGet;
   std::uint32_t state_ = kStateNew;
-  std::vector<std::string> header_lines_;   // as added
-  std::string user_agent_line_;             // empty: none
-  std::string transfer_url_;                // as prepared
-  curl_slist* prepared_headers_ = nullptr;  // the lines of the prepared transfer, owned
-  const std::string download_path_;
+  std::vector<std::string> headerLines_;   // as added
+  std::string userAgentLine_;              // empty: none
+  std::string transferUrl_;                // as prepared
+  curl_slist* preparedHeaders_ = nullptr;  // the lines of the prepared transfer, owned
+  const std::string downloadPath_;
   const std::uint32_t priority_;
 };
 

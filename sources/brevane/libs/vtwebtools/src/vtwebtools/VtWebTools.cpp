@@ -191,15 +191,15 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
       g_request_kind.store(kind);
     }
   }
-  user_agent_ = BuildUserAgent(settings);
+  userAgent_ = BuildUserAgent(settings);
   settings_ = settings;
-  previous_update_.store(0);
+  previousUpdate_.store(0);
 
   if (settings_.useUpdateThread) {
     running_.store(true);
-    update_thread_ = std::make_unique<Thread>(&VtWebToolsCore::UpdateThreadMain, this, nullptr, "VtWebTools Update");
+    updateThread_ = std::make_unique<Thread>(&VtWebToolsCore::UpdateThreadMain, this, nullptr, "VtWebTools Update");
     // Initialisation goes on whether or not the thread started.
-    update_thread_->Start(settings_.updateThreadPriority);
+    updateThread_->Start(settings_.updateThreadPriority);
   }
 
   const std::int32_t created = CreateTaskGroupLocked(kDefaultTaskGroupName, settings_.defaultTaskGroup);
@@ -208,7 +208,7 @@ std::int32_t VtWebToolsCore::Initialize(const VtWebToolsSettings& settings) {
     StopUpdateThread();
     return created;
   }
-  internal_task_group_.SetSettings(TaskGroup::Settings{0, 0xFFFFFFFFu, 2, 0, 1000});
+  internalTaskGroup_.SetSettings(TaskGroup::Settings{0, 0xFFFFFFFFu, 2, 0, 1000});
 
   if (settings_.instanceName.empty()) {
     char identity[2 * sizeof(void*) + 1] = {};
@@ -226,26 +226,26 @@ void VtWebToolsCore::UpdateThreadMain(void* user_data, void*) {
   while (core.running_.load()) {
     core.Update();
     // The pause ends early when the thread is stopped, so a teardown does not wait it out.
-    std::unique_lock<std::mutex> lock(core.pause_mutex_);
+    std::unique_lock<std::mutex> lock(core.pauseMutex_);
     core.pause_.wait_for(lock, pause, [&core] { return !core.running_.load(); });
   }
 }
 
 void VtWebToolsCore::StopUpdateThread() {
-  if (!update_thread_) return;
+  if (!updateThread_) return;
   {
-    std::lock_guard<std::mutex> lock(pause_mutex_);
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     running_.store(false);
   }
   pause_.notify_all();
-  update_thread_->Join();
-  update_thread_.reset();
+  updateThread_->Join();
+  updateThread_.reset();
 }
 
 std::int32_t VtWebToolsCore::Update() {
   // The elapsed time is measured before the lock is tried; two ticks in one millisecond pass 0.
   const std::uint64_t now = TheClock().NowMs() + 1;
-  const std::uint64_t previous = previous_update_.exchange(now);
+  const std::uint64_t previous = previousUpdate_.exchange(now);
   const std::uint64_t elapsed = previous == 0 || now < previous ? 0 : now - previous;
 
   // A busy core skips this tick rather than block the update thread.
@@ -255,8 +255,8 @@ std::int32_t VtWebToolsCore::Update() {
     mutex_.Unlock();
     return kErrorWrongState;
   }
-  for (auto& [name, group] : task_groups_) group->Update(elapsed);
-  internal_task_group_.Update(elapsed);
+  for (auto& [name, group] : taskGroups_) group->Update(elapsed);
+  internalTaskGroup_.Update(elapsed);
   for (UrlConnectionCore* connection : connections_) connection->CheckQueueTimeout(elapsed);
 
   // Connections first: destroying one releases the request it held.
@@ -303,8 +303,8 @@ void VtWebToolsCore::Teardown() {
   if (!initialized_.load()) return;
   cancelling_.store(false);
   // Stops every worker (after its running job) and drops the queued jobs.
-  task_groups_.clear();
-  internal_task_group_.Shutdown();
+  taskGroups_.clear();
+  internalTaskGroup_.Shutdown();
   StopUpdateThread();
 
   // No job can reach the objects any more: unreferenced ones go now, whatever their state.
@@ -324,7 +324,7 @@ UrlConnection VtWebToolsCore::CreateUrlConnectionWithSettings(const UrlConnectio
   HandleManager& manager = HandleManager::Instance();
   if (!initialized_.load() || cancelling_.load()) return UrlConnection();
   UrlConnection::CreationSettings settings = creation;
-  if (settings.userAgent.empty()) settings.userAgent = user_agent_;
+  if (settings.userAgent.empty()) settings.userAgent = userAgent_;
   if (settings.caCertificatePath.empty()) settings.caCertificatePath = settings_.caCertificatePath;
   TaskGroup* group = FindTaskGroupLocked(settings.taskGroupName, settings.eventStream);
   if (!group) return UrlConnection();
@@ -353,11 +353,11 @@ std::int32_t VtWebToolsCore::CreateTaskGroup(const std::string& name, const Task
 }
 
 std::int32_t VtWebToolsCore::CreateTaskGroupLocked(const std::string& name, const TaskGroup::Settings& settings) {
-  if (task_groups_.count(name) != 0) return kErrorInvalidArgument;
+  if (taskGroups_.count(name) != 0) return kErrorInvalidArgument;
   auto group = std::make_unique<TaskGroup>();
   const std::int32_t result = group->SetSettings(settings);
   if (result != kSuccess) return result;
-  task_groups_.emplace(name, std::move(group));
+  taskGroups_.emplace(name, std::move(group));
   return kSuccess;
 }
 
@@ -367,9 +367,9 @@ TaskGroup* VtWebToolsCore::FindTaskGroup(const std::string& name, bool event_str
 }
 
 TaskGroup* VtWebToolsCore::FindTaskGroupLocked(const std::string& name, bool event_stream) {
-  if (event_stream) return &internal_task_group_;
-  const auto it = task_groups_.find(name);
-  return it == task_groups_.end() ? nullptr : it->second.get();
+  if (event_stream) return &internalTaskGroup_;
+  const auto it = taskGroups_.find(name);
+  return it == taskGroups_.end() ? nullptr : it->second.get();
 }
 
 bool VtWebToolsCore::CanBeReleased() {
@@ -379,7 +379,7 @@ bool VtWebToolsCore::CanBeReleased() {
 
 std::string VtWebToolsCore::GetUserAgent() {
   MutexLock lock(mutex_);
-  return user_agent_;
+  return userAgent_;
 }
 
 // ---- facade ----

@@ -120,21 +120,21 @@ class VtWebToolsCore final : public ReferenceCounted {
   void Teardown();
   Clock& TheClock() const { return settings_.clock ? *settings_.clock : Clock::System(); }
 
-  std::map<std::string, std::unique_ptr<TaskGroup>> task_groups_;
-  TaskGroup internal_task_group_;  // event-stream connections
+  std::map<std::string, std::unique_ptr<TaskGroup>> taskGroups_;
+  TaskGroup internalTaskGroup_;  // event-stream connections
   std::set<UrlConnectionCore*> connections_;
   std::set<UrlRequestCore*> requests_;
   VtWebToolsSettings settings_;
-  std::string user_agent_;
+  std::string userAgent_;
   Mutex mutex_;
-  std::unique_ptr<Thread> update_thread_;
+  std::unique_ptr<Thread> updateThread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> cancelling_{false};
   std::atomic<bool> initialized_{false};
   // The previous tick's clock reading plus one (0: no tick yet).
-  std::atomic<std::uint64_t> previous_update_{0};
+  std::atomic<std::uint64_t> previousUpdate_{0};
   // The update thread's pause, which a stop ends at once.
-  std::mutex pause_mutex_;
+  std::mutex pauseMutex_;
   std::condition_variable pause_;
 };
 

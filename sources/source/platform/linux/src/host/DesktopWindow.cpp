@@ -16,7 +16,7 @@ DesktopWindow::~DesktopWindow() {
   pump_.reset();
   view_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool DesktopWindow::Open(const char* title, int width, int height) {
@@ -29,7 +29,7 @@ bool DesktopWindow::Open(const char* title, int width, int height) {
     KIV_LOG(kiv::kLogError, "[Host] no window system: %s", SDL_GetError());
     return false;
   }
-  sdl_started_ = true;
+  sdlStarted_ = true;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {

@@ -51,7 +51,7 @@ class DesktopWindow {
 
  private:
   SDL_Window* window_ = nullptr;
-  bool sdl_started_ = false;
+  bool sdlStarted_ = false;
   std::unique_ptr<ios::EAGLView> view_;
   std::unique_ptr<EventPump> pump_;
 };

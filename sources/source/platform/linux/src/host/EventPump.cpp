@@ -62,17 +62,17 @@ void EventPump::HandleEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
       // Mouse events that SDL makes up from touches are already delivered as fingers.
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouse_down_) return;
-      mouse_down_ = true;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouseDown_) return;
+      mouseDown_ = true;
       Deliver(ios::TouchPhase::kBegan, kMouseTouchId, event.button.x, event.button.y);
       return;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) return;
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
       Deliver(ios::TouchPhase::kMoved, kMouseTouchId, event.motion.x, event.motion.y);
       return;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouse_down_) return;
-      mouse_down_ = false;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) return;
+      mouseDown_ = false;
       Deliver(ios::TouchPhase::kEnded, kMouseTouchId, event.button.x, event.button.y);
       return;
     case SDL_TEXTINPUT:
@@ -128,8 +128,8 @@ void EventPump::HandleWindowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A held mouse button will not be released to us: end its touch.
-      if (mouse_down_) {
-        mouse_down_ = false;
+      if (mouseDown_) {
+        mouseDown_ = false;
         Deliver(ios::TouchPhase::kCancelled, kMouseTouchId, 0, 0);
       }
       if (lifecycle_) lifecycle_->OnResignActive();

@@ -58,7 +58,7 @@ class EventPump {
   SDL_Window* window_;
   ios::EAGLView* view_ = nullptr;
   LifecycleHandler* lifecycle_ = nullptr;
-  bool mouse_down_ = false;
+  bool mouseDown_ = false;
   bool quit_ = false;
 };
 

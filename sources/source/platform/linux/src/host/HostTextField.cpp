@@ -6,7 +6,7 @@
 
 namespace host {
 
-HostTextField::HostTextField(bool use_sdl) : use_sdl_(use_sdl) { SetDelegate(&delegate_); }
+HostTextField::HostTextField(bool use_sdl) : useSdl_(use_sdl) { SetDelegate(&delegate_); }
 
 HostTextField::~HostTextField() {
   if (ios::RegisteredKeyboardTextField() == this) ios::RegisterKeyboardTextField(nullptr);
@@ -22,11 +22,11 @@ void HostTextField::Show() {
   SetText(u"");
   ios::RegisterKeyboardTextField(this);
   shown_ = true;
-  if (use_sdl_) SDL_StartTextInput();
+  if (useSdl_) SDL_StartTextInput();
 }
 
 void HostTextField::ResignFirstResponder() {
-  if (use_sdl_) SDL_StopTextInput();
+  if (useSdl_) SDL_StopTextInput();
 }
 
 }  // namespace host

@@ -21,7 +21,7 @@ class HostTextField final : public ios::KeyboardTextField {
 
  private:
   ios::CustomTextFieldDelegate delegate_;
-  bool use_sdl_;
+  bool useSdl_;
   bool shown_ = false;
   bool installed_ = false;
 };
