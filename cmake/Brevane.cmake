@@ -148,6 +148,9 @@ function(brevane_add_test_dirs)
     brevane_executable(${lib}_tests ${srcs} ${BREVANE_TEST_SANITIZER_SOURCE})
     get_property(extra GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib})
     target_link_libraries(${lib}_tests PRIVATE ${lib} testkit GTest::gtest GTest::gmock GTest::gtest_main ${extra})
+    # Tests sit in folders named like the source folders they test; helpers that several of
+    # those folders share stay at the root of tests/ and are included by their bare name.
+    target_include_directories(${lib}_tests PRIVATE ${dir})
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     # OpenGL suites (named Gl*) run a second time on an OpenGL ES 2 context.
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
