@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "GUIManager.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/Widget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/FloatCompare.h"
 
 namespace {

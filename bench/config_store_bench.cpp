@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
-#include "storage/ConfigStore.h"
+#include "online-client/storage/ConfigStore.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/NyraEventNotifier.h"
+#include "online-client/core/NyraEventNotifier.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/PlatformConfig.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "ios/UserDefaults.h"
 #include "keychain/ShareKeychainStore.h"
 

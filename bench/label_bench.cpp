@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
-#include "TextStyle.h"
-#include "Widgets/LabelWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"

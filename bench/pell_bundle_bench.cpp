@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioBundleHandler.h"
+#include "audio_bundle_handler/AudioBundleHandler.h"
 #include "pell_filesystem.h"
 #include "testkit/PellArchiveWriters.h"
 #include "testkit/ToolFiles.h"

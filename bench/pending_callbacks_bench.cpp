@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "GUIManager.h"
-#include "SpriteBank.h"
-#include "SpriteDesc.h"
-#include "Widgets/HVContainer.h"
-#include "Widgets/ScrollContainer.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/Widgets/HVContainer.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
+#include "WickLoader/Widgets/Widget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"

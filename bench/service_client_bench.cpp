@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "core/Nyra.h"
-#include "services/BaseServiceManager.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/services/BaseServiceManager.h"
 #include "testkit/HttpServer.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "SpriteBank.h"
-#include "SpriteDesc.h"
-#include "SpriteRenderer.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/SpriteRenderer.h"
 #include "host/EglDisplay.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"

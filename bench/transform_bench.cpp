@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "GUIManager.h"
-#include "Widgets/TransformContainer2.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/TransformContainer2.h"
+#include "WickLoader/Widgets/Widget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/GuiFixture.h"
 #include "video/Painter.h"

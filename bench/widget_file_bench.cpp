@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "GUILoader.h"
-#include "GUIManager.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/GUILoader.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "mirel/Path.h"
 #include "stream/MemoryStream.h"
 #include "testkit/WickWriter.h"

@@ -25,11 +25,15 @@ set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/
 # Sanitizer defaults compiled into every test executable.
 set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
 
-# brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
+# brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
+#                 [INCLUDES <dirs...>] [PREFIX <name> [PREFIX_ROOT <dir>]])
 # One library per folder; sources are every .cpp below the listed folders, so adding a file
-# needs no edit here.
+# needs no edit here. Its headers are included relative to src/; with PREFIX they are included
+# under the library's own name instead ("<name>/File.h"): the include root is a folder of the
+# build tree holding one link, <name>, to PREFIX_ROOT (src/ by default), so two libraries whose
+# folders share a first name never shadow each other.
 function(brevane_library)
-  cmake_parse_arguments(L "" "NAME" "DIRS;DEPS;PRIVATE_DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;PREFIX;PREFIX_ROOT" "DIRS;DEPS;PRIVATE_DEPS;INCLUDES" ${ARGN})
   set(srcs)
   foreach(d ${L_DIRS})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
@@ -37,8 +41,24 @@ function(brevane_library)
   endforeach()
   add_library(${L_NAME} STATIC ${srcs})
   target_compile_options(${L_NAME} PRIVATE ${BREVANE_WARNINGS})
-  target_include_directories(${L_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${L_INCLUDES})
+  if(L_PREFIX)
+    if(NOT L_PREFIX_ROOT)
+      set(L_PREFIX_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    endif()
+    set(root ${CMAKE_CURRENT_BINARY_DIR}/include/${L_NAME})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${L_PREFIX_ROOT} ${root}/${L_PREFIX} SYMBOLIC)
+    target_include_directories(${L_NAME} PUBLIC ${root} ${L_INCLUDES})
+    set(header_base ${L_PREFIX_ROOT})
+    set(header_prefix "${L_PREFIX}/")
+  else()
+    target_include_directories(${L_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${L_INCLUDES})
+    set(header_base ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    set(header_prefix "")
+  endif()
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  list(TRANSFORM L_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE header_dirs)
+  brevane_register_header_check(${L_NAME} ${header_base} "${header_prefix}" ${header_dirs})
 endfunction()
 
 # brevane_layer(NAME <target> FOLDERS <folders of src/...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
@@ -63,7 +83,8 @@ function(brevane_layer)
   target_include_directories(${L_NAME} PUBLIC ${root} ${L_INCLUDES})
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   # The header check of a layer compiles its own folders' headers.
-  set_property(TARGET ${L_NAME} PROPERTY BREVANE_HEADER_FOLDERS ${L_FOLDERS})
+  list(TRANSFORM L_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/src/ OUTPUT_VARIABLE header_dirs)
+  brevane_register_header_check(${L_NAME} ${CMAKE_CURRENT_SOURCE_DIR}/src "" ${header_dirs})
 endfunction()
 
 # brevane_executable(<target> <sources...>): an executable with the zero-filling global allocation.
@@ -83,45 +104,35 @@ function(brevane_tests lib)
 endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
-# brevane_header_check(<library> [ROOT <dir> FOLDERS <folders...>]): call from a library's
-# CMakeLists; with the tests, every header below its src/ folder (of a layer: below its own
-# folders; with ROOT: below the named folders of ROOT, included relative to ROOT) gets a generated
-# translation unit that includes that header alone, built into <library>_headers, so a header that
-# leans on what its includers happened to include first fails the test build.
-function(brevane_header_check lib)
-  cmake_parse_arguments(H "" "ROOT" "FOLDERS" ${ARGN})
+# Every library and layer registers its headers: with the tests, each header below the library's
+# source folders gets a generated translation unit that includes it alone (by the path its users
+# write: relative to the include base, behind the library's prefix if it has one), built into
+# <library>_headers, so a header that leans on what its includers happened to include first fails
+# the test build.
+function(brevane_register_header_check lib base prefix)
   set_property(GLOBAL APPEND PROPERTY BREVANE_HEADER_CHECKS ${lib})
-  if(H_ROOT)
-    set_property(GLOBAL PROPERTY BREVANE_HEADER_ROOT_${lib} ${H_ROOT})
-    set_property(GLOBAL PROPERTY BREVANE_HEADER_FOLDERS_${lib} ${H_FOLDERS})
-  endif()
+  set_property(GLOBAL PROPERTY BREVANE_HEADER_BASE_${lib} ${base})
+  set_property(GLOBAL PROPERTY BREVANE_HEADER_PREFIX_${lib} "${prefix}")
+  set_property(GLOBAL PROPERTY BREVANE_HEADER_DIRS_${lib} ${ARGN})
 endfunction()
 
 function(brevane_add_header_checks)
   get_property(checks GLOBAL PROPERTY BREVANE_HEADER_CHECKS)
   foreach(lib ${checks})
-    get_target_property(folder ${lib} SOURCE_DIR)
-    set(dir ${folder}/src)
-    # A layer checks its own folders; any other library every header below src/.
-    get_target_property(layer_folders ${lib} BREVANE_HEADER_FOLDERS)
-    set(patterns ${dir}/*.h)
-    if(layer_folders)
-      list(TRANSFORM layer_folders PREPEND ${dir}/ OUTPUT_VARIABLE patterns)
-      list(TRANSFORM patterns APPEND /*.h)
+    get_property(base GLOBAL PROPERTY BREVANE_HEADER_BASE_${lib})
+    get_property(prefix GLOBAL PROPERTY BREVANE_HEADER_PREFIX_${lib})
+    get_property(dirs GLOBAL PROPERTY BREVANE_HEADER_DIRS_${lib})
+    list(TRANSFORM dirs APPEND /*.h OUTPUT_VARIABLE patterns)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${base} ${patterns})
+    if(NOT headers)
+      continue()
     endif()
-    get_property(root GLOBAL PROPERTY BREVANE_HEADER_ROOT_${lib})
-    if(root)
-      set(dir ${root})
-      get_property(subfolders GLOBAL PROPERTY BREVANE_HEADER_FOLDERS_${lib})
-      list(TRANSFORM subfolders PREPEND ${dir}/ OUTPUT_VARIABLE patterns)
-      list(TRANSFORM patterns APPEND /*.h)
-    endif()
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${patterns})
     set(units)
     foreach(header ${headers})
       set(unit ${CMAKE_BINARY_DIR}/header_check/${lib}/${header}.cpp)
+      set(path "${prefix}${header}")
       # Rewritten only when its text changes, so a new configure rebuilds nothing.
-      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: this header must compile on its own.\n#include \"@header@\"\n" @ONLY)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: this header must compile on its own.\n#include \"@path@\"\n" @ONLY)
       list(APPEND units ${unit})
     endforeach()
     add_library(${lib}_headers OBJECT ${units})

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/DataCenterSelector.h"
+#include "online-client/services/DataCenterSelector.h"
 #include "vtwebtools/Json.h"
 #include "fuzz_check.h"
 

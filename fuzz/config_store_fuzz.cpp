@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/ConfigStore.h"
+#include "online-client/storage/ConfigStore.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "GUIManager.h"
-#include "TextStyle.h"
-#include "Widgets/LabelWidget.h"
-#include "Widgets/TextAreaWidget.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/TextAreaWidget.h"
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "testkit/TextsWriter.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "identity/GlobalDeviceIdManager.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/GlobalDeviceIdManager.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "keychain/ShareKeychainStore.h"
 #include "vtwebtools/Codec.h"
 #include "fuzz_check.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/BaseServiceManager.h"
-#include "services/Dressin.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/Dressin.h"
 #include "vtwebtools/Json.h"
 #include "fuzz_check.h"
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "AudioBundleHandler.h"
+#include "audio_bundle_handler/AudioBundleHandler.h"
 #include "pell_filesystem.h"
 #include "testkit/PellArchiveWriters.h"
 #include "fuzz_check.h"

@@ -6,7 +6,7 @@
 
 #include <json/value.h>
 
-#include "storage/UserProfile.h"
+#include "online-client/storage/UserProfile.h"
 
 namespace {
 void Check(bool ok) {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "GUILoader.h"
-#include "SpriteDesc.h"
+#include "WickLoader/GUILoader.h"
+#include "WickLoader/SpriteDesc.h"
 #include "mirel/Path.h"
 #include "scene/CheckedReader.h"
 #include "stream/MemoryStream.h"

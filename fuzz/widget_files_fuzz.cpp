@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "GUILoader.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUILoader.h"
+#include "WickLoader/Widgets/Widget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "mirel/Path.h"
 #include "stream/MemoryStream.h"
 #include "fuzz_check.h"

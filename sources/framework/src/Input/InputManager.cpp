@@ -2,13 +2,13 @@
 
 #include "Input/MotionInput.h"
 #include "Input/TouchInput.h"
+#include "KivSystem/Application.h"
 #include "KivSystem/System.h"
 #include "mirel/RecordDB.h"
 
 namespace {
 InputManager* g_input = nullptr;
 const kiv::String kAllowMotionDevice = "AllowMotionDevice";
-constexpr std::int32_t kMenuMode = 5;
 }  // namespace
 
 InputObserver::~InputObserver() {
@@ -98,6 +98,6 @@ void InputManager::LoadMotionSetting(const RecordDB& settings) {
 }
 
 void InputManager::SetApplicationMode(std::int32_t mode) {
-  menuMode = mode == kMenuMode;
+  menuMode = mode == kiv::Application::kAppModeMenu;
   if (MotionInput* motion = MotionInput::Instance()) motion->SetModeAllowed(menuMode && motionAllowed);
 }

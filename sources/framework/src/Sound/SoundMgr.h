@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "AudioBundleHandler.h"
+#include "audio_bundle_handler/AudioBundleHandler.h"
 #include "core/KivString.h"
 #include "pell.h"
 #include "pell_descriptor_manager.h"

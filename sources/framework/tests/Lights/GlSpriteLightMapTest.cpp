@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Render/SpriteLightMap.h"
+#include "Lights/SpriteLightMap.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/PixelCamera.h"
 #include "video/Painter.h"

@@ -24,10 +24,10 @@
 #include <optional>
 #include <vector>
 
-#include "GuiProperty.h"
-#include "SpriteBank.h"
-#include "SpriteDesc.h"
-#include "Widgets/TextureWidget.h"
+#include "WickLoader/GuiProperty.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/Widgets/TextureWidget.h"
 #include "core/KivString.h"
 #include "mirel/Path.h"
 #include "scene/CheckedReader.h"

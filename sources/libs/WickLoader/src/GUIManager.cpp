@@ -1,10 +1,10 @@
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 
 #include <cmath>
 #include <utility>
 
-#include "SpriteRenderer.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/SpriteRenderer.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "text/LocalizationManager.h"
 #include "video/Painter.h"
 

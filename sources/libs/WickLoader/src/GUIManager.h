@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
-#include "GUILoader.h"
-#include "PointerEvent.h"
-#include "SpriteDesc.h"
-#include "TextStyle.h"
-#include "Vec2.h"
+#include "WickLoader/GUILoader.h"
+#include "WickLoader/PointerEvent.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Vec2.h"
 #include "text/Locale.h"
 #include "video/technique/Material.h"
 

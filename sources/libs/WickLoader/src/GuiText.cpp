@@ -1,4 +1,4 @@
-#include "GuiText.h"
+#include "WickLoader/GuiText.h"
 
 #include <string_view>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 
 class Widget;
 

@@ -1,4 +1,4 @@
-#include "SpriteBank.h"
+#include "WickLoader/SpriteBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 #include "core/KivString.h"
 #include "video/Painter.h"
 

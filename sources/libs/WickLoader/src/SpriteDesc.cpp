@@ -1,8 +1,8 @@
-#include "SpriteDesc.h"
+#include "WickLoader/SpriteDesc.h"
 
 #include <algorithm>
 
-#include "SpriteRenderer.h"
+#include "WickLoader/SpriteRenderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <deque>
 #include <memory>
 
-#include "SpriteBank.h"
-#include "Vec2.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/Vec2.h"
 #include "video/technique/Material.h"
 
 // A 2-D affine transform: a point (x, y) goes to (a x + c y + tx, b x + d y + ty); (a, b) and

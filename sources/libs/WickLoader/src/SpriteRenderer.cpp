@@ -1,4 +1,4 @@
-#include "SpriteRenderer.h"
+#include "WickLoader/SpriteRenderer.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 // about its pivot. Positions are pixels.
 #include <cstdint>
 
-#include "SpriteBank.h"
-#include "SpriteDesc.h"
-#include "Vec2.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/Vec2.h"
 
 namespace kiv::video {
 class Painter;

@@ -1,10 +1,10 @@
-#include "TextStyle.h"
+#include "WickLoader/TextStyle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "core/FloatCompare.h"
 #include "text/FontFace.h"
 #include "text/FontLoader.h"

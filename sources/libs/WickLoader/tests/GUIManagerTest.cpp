@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Probe.h"
-#include "Widgets/LayerStackContainer.h"
-#include "Widgets/StackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "GUILoader.h"
+#include "WickLoader/GUILoader.h"
 #include "SpriteKit.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/StreamManager.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"

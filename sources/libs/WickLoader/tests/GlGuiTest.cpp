@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "LayerManager.h"
+#include "WickLoader/LayerManager.h"
 #include "Probe.h"
-#include "Widgets/StackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
-#include "Widgets/MovieWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/StreamManager.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/LogCapture.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "LayerManager.h"
+#include "WickLoader/LayerManager.h"
 #include "Probe.h"
-#include "Widgets/BasicOverlayHandler.h"
-#include "Widgets/DimmingOverlayHandler.h"
-#include "Widgets/LayerStackContainer.h"
-#include "Widgets/MarginContainer.h"
-#include "Widgets/StackContainer.h"
-#include "Widgets/StaticStackContainer.h"
-#include "Widgets/TransitionContainer.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/DimmingOverlayHandler.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/MarginContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StaticStackContainer.h"
+#include "WickLoader/Widgets/TransitionContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 

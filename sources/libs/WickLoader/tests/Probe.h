@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "GUIManager.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "core/KivString.h"
 #include "video/Painter.h"
 

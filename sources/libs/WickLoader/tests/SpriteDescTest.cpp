@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "SpriteDesc.h"
+#include "WickLoader/SpriteDesc.h"
 #include "SpriteKit.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "SpriteBank.h"
-#include "SpriteDesc.h"
+#include "WickLoader/SpriteBank.h"
+#include "WickLoader/SpriteDesc.h"
 #include "mirel/Path.h"
 #include "stream/MemoryStream.h"
 #include "testkit/SizedTexture.h"

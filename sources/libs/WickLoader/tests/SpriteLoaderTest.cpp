@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
 #include "stream/MMapStream.h"
 #include "testkit/GuiFixture.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
-#include "SpriteRenderer.h"
+#include "WickLoader/SpriteRenderer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "video/Painter.h"

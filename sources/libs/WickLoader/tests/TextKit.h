@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
-#include "TextStyle.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/TextStyle.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/TextsWriter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TextKit.h"
-#include "TextStyle.h"
+#include "WickLoader/TextStyle.h"
 #include "text/FontFace.h"
 #include "text/FontLoader.h"
 

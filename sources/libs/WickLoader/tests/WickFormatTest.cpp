@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GUILoader.h"
+#include "WickLoader/GUILoader.h"
 #include "SpriteKit.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/KivString.h"
 #include "scene/CheckedReader.h"
 #include "stream/MemoryStream.h"

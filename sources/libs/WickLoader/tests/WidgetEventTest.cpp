@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Probe.h"
-#include "WidgetEvent.h"
+#include "WickLoader/WidgetEvent.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "KivSystem/System.h"
 #include "app/GameLaunch.h"

@@ -1,6 +1,6 @@
 #include "testkit/GuiFixture.h"
 
-#include "Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
 #include "ios/Display.h"
 #include "video/Driver/Driver.h"
 #include "video/technique/RenderTechnique.h"

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "GUIManager.h"
-#include "LayerManager.h"
-#include "PointerEvent.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/LayerManager.h"
+#include "WickLoader/PointerEvent.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/PixelCamera.h"

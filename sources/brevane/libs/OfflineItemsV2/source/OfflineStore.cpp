@@ -1,9 +1,9 @@
-#include "OfflineStore.h"
+#include "OfflineItemsV2/OfflineStore.h"
 
 #include <rapidjson/document.h>
 
-#include "core/Nyra.h"
-#include "storage/ConfigStore.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/storage/ConfigStore.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "OfflineStore.h"
+#include "OfflineItemsV2/OfflineStore.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "core/Nyra.h"
-#include "storage/ConfigStore.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/storage/ConfigStore.h"
 
 namespace {
 

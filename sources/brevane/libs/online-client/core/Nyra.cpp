@@ -1,22 +1,22 @@
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 
 #include <mutex>
 #include <type_traits>
 
-#include "core/NyraLog.h"
+#include "online-client/core/NyraLog.h"
 #include "core/PlatformConfig.h"
-#include "services/BaseServiceManager.h"
-#include "services/DataCenterSelector.h"
-#include "services/Nyra_Arvo.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_GlobalDeviceID.h"
-#include "services/Nyra_Keld.h"
-#include "services/Nyra_Movran.h"
-#include "services/Nyra_Pilvo.h"
-#include "services/Nyra_Quen.h"
-#include "services/Nyra_Sorvel.h"
-#include "services/Nyra_Tavik.h"
-#include "storage/ConfigStore.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/DataCenterSelector.h"
+#include "online-client/services/Nyra_Arvo.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "online-client/services/Nyra_Pilvo.h"
+#include "online-client/services/Nyra_Quen.h"
+#include "online-client/services/Nyra_Sorvel.h"
+#include "online-client/services/Nyra_Tavik.h"
+#include "online-client/storage/ConfigStore.h"
 
 namespace {
 

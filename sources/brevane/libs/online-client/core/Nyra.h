@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraAccounts.h"
-#include "core/NyraEventNotifier.h"
-#include "core/NyraRequest.h"
-#include "core/NyraTask.h"
-#include "core/ThreadManager.h"
+#include "online-client/core/NyraAccounts.h"
+#include "online-client/core/NyraEventNotifier.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTask.h"
+#include "online-client/core/ThreadManager.h"
 #include "vtwebtools/Clock.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/Thread.h"
-#include "identity/GlobalDeviceIdManager.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/GlobalDeviceIdManager.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "vtwebtools/VtWebTools.h"
 
 class BaseServiceManager;

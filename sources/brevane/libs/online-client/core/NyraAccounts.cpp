@@ -1,8 +1,8 @@
-#include "core/NyraAccounts.h"
+#include "online-client/core/NyraAccounts.h"
 
-#include "core/Nyra.h"
-#include "identity/NyraDeviceId.h"
-#include "services/Nyra_Keld.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/Nyra_Keld.h"
 #include "vtwebtools/Codec.h"
 
 namespace NyraUtils {

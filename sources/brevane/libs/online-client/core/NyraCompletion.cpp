@@ -2,7 +2,7 @@
 #include <deque>
 #include <mutex>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 
 namespace {
 // The pending list and its lock exist from start-up to exit, independent of any client.

@@ -2,20 +2,20 @@
 // on its job thread and completes it. Operations join the two tables below with their services.
 #include <cmath>
 
-#include "core/Nyra.h"
-#include "core/NyraTaskParameters.h"
-#include "services/Dressin.h"
-#include "services/Nyra_Arvo.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_GlobalDeviceID.h"
-#include "services/Nyra_Keld.h"
-#include "services/Nyra_Movran.h"
-#include "services/Nyra_Pilvo.h"
-#include "services/Nyra_Quen.h"
-#include "services/Nyra_Sorvel.h"
-#include "services/Nyra_Tavik.h"
-#include "storage/ConfigStore.h"
-#include "storage/UserProfile.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraTaskParameters.h"
+#include "online-client/services/Dressin.h"
+#include "online-client/services/Nyra_Arvo.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "online-client/services/Nyra_Pilvo.h"
+#include "online-client/services/Nyra_Quen.h"
+#include "online-client/services/Nyra_Sorvel.h"
+#include "online-client/services/Nyra_Tavik.h"
+#include "online-client/storage/ConfigStore.h"
+#include "online-client/storage/UserProfile.h"
 
 namespace {
 

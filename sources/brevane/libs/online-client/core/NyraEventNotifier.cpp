@@ -1,4 +1,4 @@
-#include "core/NyraEventNotifier.h"
+#include "online-client/core/NyraEventNotifier.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 // The client's forwarding calls and the synchronous forms of the locator's and the authentication
 // front-end's calls. None checks anything itself: the front-end's call does.
-#include "core/Nyra.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_Keld.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_Keld.h"
 
 std::int32_t Nyra::GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback, void* userData) {
   return locatorFrontEnd->GetServerTime(seconds, async, callback, userData);

@@ -1,4 +1,4 @@
-#include "core/NyraLog.h"
+#include "online-client/core/NyraLog.h"
 
 #include <atomic>
 #include <cstdarg>

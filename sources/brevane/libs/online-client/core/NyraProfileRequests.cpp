@@ -1,9 +1,9 @@
 // The client's part in stopping the local user profile: its service requests are cancelled so
 // that the profile's running operations end.
-#include "core/Nyra.h"
-#include "services/BaseServiceManager.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_Tavik.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_Tavik.h"
 
 namespace {
 constexpr std::int32_t kStorageIndex = 1;

@@ -1,4 +1,4 @@
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 
 #include <cstdio>
 #include <cstring>

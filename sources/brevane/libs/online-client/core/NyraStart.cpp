@@ -2,14 +2,14 @@
 // answer (operations 501 and 502), and the refresh of the services' addresses.
 #include <mutex>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "platform/PlatformLayer.h"
-#include "services/BaseServiceManager.h"
-#include "services/DataCenterSelector.h"
-#include "services/Dressin.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/DataCenterSelector.h"
+#include "online-client/services/Dressin.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
 
 std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
                                const std::string& oldDataCenter) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 
 struct NyraTask {
   void* userData = nullptr;

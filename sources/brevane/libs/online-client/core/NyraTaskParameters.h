@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/NyraTask.h"
+#include "online-client/core/NyraTask.h"
 
 namespace NyraUtils {
 

@@ -1,4 +1,4 @@
-#include "core/NyraTime.h"
+#include "online-client/core/NyraTime.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
-#include "core/ThreadManager.h"
+#include "online-client/core/ThreadManager.h"
 
 #include <algorithm>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 
 namespace {
 ThreadManager* g_instance = nullptr;  // under the singleton lock

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/NyraRequest.h"
-#include "core/NyraTask.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTask.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/Thread.h"
 

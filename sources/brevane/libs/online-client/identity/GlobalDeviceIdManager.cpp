@@ -1,15 +1,15 @@
-#include "identity/GlobalDeviceIdManager.h"
+#include "online-client/identity/GlobalDeviceIdManager.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraPlatform.h"
-#include "identity/SecureStorageManager.h"
+#include "online-client/identity/NyraPlatform.h"
+#include "online-client/identity/SecureStorageManager.h"
 #include "sdkutils/Uuid.h"
 #include "sdkutils/Xxtea.h"
-#include "services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
 #include "vtwebtools/Codec.h"
 
 namespace {

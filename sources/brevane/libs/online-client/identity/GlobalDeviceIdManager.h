@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 #include "vtwebtools/Mutex.h"
 
 class GlobalDeviceIdManager {

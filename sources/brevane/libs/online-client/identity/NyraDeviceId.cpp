@@ -1,4 +1,4 @@
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/NyraDeviceId.h"
 
 #include <sys/random.h>
 #include <uuid/uuid.h>
@@ -10,12 +10,12 @@
 #include <memory>
 #include <mutex>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraPlatform.h"
-#include "identity/SecureStorageManager.h"
-#include "identity/UserDefaults.h"
-#include "identity/XKeychainItemWrapper.h"
+#include "online-client/identity/NyraPlatform.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/identity/UserDefaults.h"
+#include "online-client/identity/XKeychainItemWrapper.h"
 #include "platform/PlatformLayer.h"
 #include "vtwebtools/Codec.h"
 

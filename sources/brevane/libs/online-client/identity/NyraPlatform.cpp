@@ -1,4 +1,4 @@
-#include "identity/NyraPlatform.h"
+#include "online-client/identity/NyraPlatform.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"

@@ -1,4 +1,4 @@
-#include "identity/SecureStorageManager.h"
+#include "online-client/identity/SecureStorageManager.h"
 
 SecureStorageManager& SecureStorageManager::GetInstance() {
   // A function-local static is made once, also when threads ask at the same time.

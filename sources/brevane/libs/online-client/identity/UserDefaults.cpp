@@ -1,9 +1,9 @@
-#include "identity/UserDefaults.h"
+#include "online-client/identity/UserDefaults.h"
 
 #include <cstring>
 #include <vector>
 
-#include "identity/SecureStorageManager.h"
+#include "online-client/identity/SecureStorageManager.h"
 #include "ios/UserDefaults.h"
 
 namespace UserDefaults {

@@ -1,6 +1,6 @@
-#include "identity/XKeychainItemWrapper.h"
+#include "online-client/identity/XKeychainItemWrapper.h"
 
-#include "core/NyraLog.h"
+#include "online-client/core/NyraLog.h"
 
 XKeychainItemWrapper::XKeychainItemWrapper(const std::string& identifier, const std::string& service,
                                            const std::string& accessGroup)

@@ -1,4 +1,4 @@
-#include "services/Arvo.h"
+#include "online-client/services/Arvo.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/BaseServiceManager.h"
+#include "online-client/services/BaseServiceManager.h"
 
 class Arvo : public BaseServiceManager {
  public:

@@ -1,8 +1,8 @@
-#include "services/BaseServiceManager.h"
+#include "online-client/services/BaseServiceManager.h"
 
 #include <cstring>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
 #include "vtwebtools/UrlRequest.h"

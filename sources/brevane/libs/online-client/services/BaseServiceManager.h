@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/UrlConnection.h"
 #include "vtwebtools/VtWebTools.h"

@@ -1,9 +1,9 @@
-#include "services/DataCenterSelector.h"
+#include "online-client/services/DataCenterSelector.h"
 
-#include "core/Nyra.h"
-#include "identity/SecureStorageManager.h"
-#include "identity/UserDefaults.h"
-#include "services/Nyra_Arvo.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/identity/UserDefaults.h"
+#include "online-client/services/Nyra_Arvo.h"
 
 namespace {
 // The text of a list record that could not be read.

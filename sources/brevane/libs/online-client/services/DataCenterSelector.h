@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 #include "vtwebtools/Mutex.h"
 
 class Nyra;

@@ -1,10 +1,10 @@
-#include "services/Dressin.h"
+#include "online-client/services/Dressin.h"
 
 #include <cstring>
 #include <ctime>
 #include <memory>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"

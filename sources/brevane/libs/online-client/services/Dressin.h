@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "services/BaseServiceManager.h"
+#include "online-client/services/BaseServiceManager.h"
 #include "vtwebtools/Mutex.h"
 
 class Dressin : public BaseServiceManager {

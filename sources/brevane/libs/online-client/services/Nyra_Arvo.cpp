@@ -1,8 +1,8 @@
-#include "services/Nyra_Arvo.h"
+#include "online-client/services/Nyra_Arvo.h"
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
-#include "services/Arvo.h"
+#include "online-client/services/Arvo.h"
 
 Nyra_Arvo::Nyra_Arvo(std::weak_ptr<Nyra> client_handle) : NyraFrontEnd(std::move(client_handle)) {}
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/NyraRequest.h"
-#include "services/NyraFrontEnd.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/services/NyraFrontEnd.h"
 
 class Nyra_Arvo : public NyraFrontEnd {
  public:

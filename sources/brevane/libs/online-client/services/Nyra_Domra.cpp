@@ -1,4 +1,4 @@
-#include "services/Nyra_Domra.h"
+#include "online-client/services/Nyra_Domra.h"
 
 Nyra_Domra::Nyra_Domra(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

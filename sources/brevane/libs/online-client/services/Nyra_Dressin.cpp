@@ -1,7 +1,7 @@
-#include "services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_Dressin.h"
 
-#include "core/Nyra.h"
-#include "services/Dressin.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/services/Dressin.h"
 
 namespace {
 

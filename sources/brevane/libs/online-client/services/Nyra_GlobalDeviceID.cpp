@@ -1,4 +1,4 @@
-#include "services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
 
 Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

@@ -1,4 +1,4 @@
-#include "services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Keld.h"
 
 Nyra_Keld::Nyra_Keld(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

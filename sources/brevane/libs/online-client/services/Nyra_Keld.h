@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
-#include "services/NyraFrontEnd.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/services/NyraFrontEnd.h"
 
 class Nyra_Keld : public NyraFrontEnd {
  public:

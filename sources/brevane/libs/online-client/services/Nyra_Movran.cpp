@@ -1,4 +1,4 @@
-#include "services/Nyra_Movran.h"
+#include "online-client/services/Nyra_Movran.h"
 
 Nyra_Movran::Nyra_Movran(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

@@ -1,4 +1,4 @@
-#include "services/Nyra_Pilvo.h"
+#include "online-client/services/Nyra_Pilvo.h"
 
 Nyra_Pilvo::Nyra_Pilvo(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

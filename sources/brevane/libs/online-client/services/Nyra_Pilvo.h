@@ -9,8 +9,8 @@
 
 #include <json/value.h>
 
-#include "core/NyraRequest.h"
-#include "services/NyraFrontEnd.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/services/NyraFrontEnd.h"
 
 // The caller's record of optional message fields, defined with the messaging service.
 struct PilvoMessage;

@@ -1,4 +1,4 @@
-#include "services/Nyra_Quen.h"
+#include "online-client/services/Nyra_Quen.h"
 
 Nyra_Quen::Nyra_Quen(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

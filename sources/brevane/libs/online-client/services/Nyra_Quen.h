@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
-#include "services/NyraFrontEnd.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/services/NyraFrontEnd.h"
 
 class Nyra_Quen : public NyraFrontEnd {
  public:

@@ -1,4 +1,4 @@
-#include "services/Nyra_Sorvel.h"
+#include "online-client/services/Nyra_Sorvel.h"
 
 Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

@@ -1,4 +1,4 @@
-#include "services/Nyra_Tavik.h"
+#include "online-client/services/Nyra_Tavik.h"
 
 Nyra_Tavik::Nyra_Tavik(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
 

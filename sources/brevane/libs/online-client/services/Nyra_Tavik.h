@@ -10,8 +10,8 @@
 
 #include <json/value.h>
 
-#include "core/NyraRequest.h"
-#include "services/NyraFrontEnd.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/services/NyraFrontEnd.h"
 
 class Nyra_Tavik : public NyraFrontEnd {
  public:

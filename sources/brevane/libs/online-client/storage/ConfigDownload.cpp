@@ -4,9 +4,9 @@
 
 #include <iterator>
 
-#include "core/NyraTime.h"
-#include "core/ThreadManager.h"
-#include "storage/ConfigStore.h"
+#include "online-client/core/NyraTime.h"
+#include "online-client/core/ThreadManager.h"
+#include "online-client/storage/ConfigStore.h"
 #include "vtwebtools/Json.h"
 
 namespace {

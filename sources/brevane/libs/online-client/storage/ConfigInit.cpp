@@ -6,12 +6,12 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
-#include "services/Nyra_Keld.h"
-#include "storage/ConfigStore.h"
-#include "storage/UserProfile.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/storage/ConfigStore.h"
+#include "online-client/storage/UserProfile.h"
 #include "vtwebtools/Json.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/ConfigStore.h"
+#include "online-client/storage/ConfigStore.h"
 
 #include <json/json.h>
 
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/Nyra.h"
-#include "core/NyraLog.h"
-#include "core/NyraTime.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraLog.h"
+#include "online-client/core/NyraTime.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "platform/PlatformLayer.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"

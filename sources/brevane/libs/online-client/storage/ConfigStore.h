@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/NyraRequest.h"
-#include "core/NyraTask.h"
+#include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTask.h"
 #include "crm/CrmListenerRegistry.h"
-#include "services/Nyra_Domra.h"
+#include "online-client/services/Nyra_Domra.h"
 
 class Nyra;
 

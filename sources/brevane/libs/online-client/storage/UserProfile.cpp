@@ -1,4 +1,4 @@
-#include "storage/UserProfile.h"
+#include "online-client/storage/UserProfile.h"
 
 #include <cctype>
 #include <cstdio>
@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/Nyra.h"
-#include "core/NyraTime.h"
-#include "core/ThreadManager.h"
-#include "identity/NyraDeviceId.h"
-#include "identity/NyraPlatform.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraTime.h"
+#include "online-client/core/ThreadManager.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/identity/NyraPlatform.h"
 #include "sdkutils/TimeText.h"
-#include "services/Nyra_Dressin.h"
-#include "services/Nyra_Tavik.h"
+#include "online-client/services/Nyra_Dressin.h"
+#include "online-client/services/Nyra_Tavik.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
 

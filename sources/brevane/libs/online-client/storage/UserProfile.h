@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 
 class UserProfile {
  public:

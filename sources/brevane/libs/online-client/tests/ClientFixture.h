@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/Nyra.h"
-#include "core/ThreadManager.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/ThreadManager.h"
 #include "testkit/ManualClock.h"
 
 namespace online_test {

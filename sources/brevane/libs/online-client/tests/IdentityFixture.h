@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/PlatformConfig.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "testkit/TempDir.h"
 

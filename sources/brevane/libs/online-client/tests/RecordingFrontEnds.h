@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "services/Nyra_GlobalDeviceID.h"
-#include "services/Nyra_Keld.h"
-#include "services/Nyra_Movran.h"
-#include "services/Nyra_Pilvo.h"
-#include "services/Nyra_Quen.h"
-#include "services/Nyra_Sorvel.h"
-#include "services/Nyra_Tavik.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "online-client/services/Nyra_Pilvo.h"
+#include "online-client/services/Nyra_Quen.h"
+#include "online-client/services/Nyra_Sorvel.h"
+#include "online-client/services/Nyra_Tavik.h"
 
 namespace online_test {
 

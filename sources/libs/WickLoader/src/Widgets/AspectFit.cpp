@@ -1,4 +1,4 @@
-#include "Widgets/AspectFit.h"
+#include "WickLoader/Widgets/AspectFit.h"
 
 AspectFit AspectFit::Place(Vec2 box, float a, std::int32_t fitting, std::int32_t alignment) {
   const float w = box.x, h = box.y;

@@ -4,7 +4,7 @@
 // that has room (or overflows).
 #include <cstdint>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 
 struct AspectFit {
   static constexpr std::int32_t kFit = 0, kFill = 1;

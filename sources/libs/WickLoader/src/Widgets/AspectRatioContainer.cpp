@@ -1,8 +1,8 @@
-#include "Widgets/AspectRatioContainer.h"
+#include "WickLoader/Widgets/AspectRatioContainer.h"
 
 #include <algorithm>
 
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 
 template <class T>
 void AspectRatioContainer::Store(T& field, T value) {

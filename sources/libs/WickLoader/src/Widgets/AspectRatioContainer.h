@@ -6,7 +6,7 @@
 // divisions give 0 (the other side then comes from the children's minimum).
 #include <cstdint>
 
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class AspectRatioContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(AspectRatioContainer, "AspectRatioContainer", WidgetContainer)

@@ -1,8 +1,8 @@
-#include "Widgets/AutoSizeContainer.h"
+#include "WickLoader/Widgets/AutoSizeContainer.h"
 
 #include <algorithm>
 
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 
 void AutoSizeContainer::SetDirection(std::int32_t direction) {
   if (direction == direction_) return;

@@ -7,7 +7,7 @@
 // The margins are rewritten by every layout at a positive cross size.
 #include <cstdint>
 
-#include "Widgets/HVContainer.h"
+#include "WickLoader/Widgets/HVContainer.h"
 
 class AutoSizeContainer : public HVContainer {
   DECLARE_TYPE_IDENTITY(AutoSizeContainer, "AutoSizeContainer", HVContainer)

@@ -1,6 +1,6 @@
-#include "Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 
-#include "Widgets/TransitionContainer.h"
+#include "WickLoader/Widgets/TransitionContainer.h"
 
 BasicOverlayHandler::~BasicOverlayHandler() {
   pending_.reset();

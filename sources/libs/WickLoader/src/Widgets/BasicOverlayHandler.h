@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class BasicOverlayHandler : public StackContainer {
   DECLARE_TYPE_IDENTITY(BasicOverlayHandler, "BasicOverlayHandler", StackContainer)

@@ -1,4 +1,4 @@
-#include "Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Widgets/SensorWidget.h"
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/SensorWidget.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class ButtonContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(ButtonContainer, "ButtonContainer", StackContainer)

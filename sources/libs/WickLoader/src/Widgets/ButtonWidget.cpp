@@ -1,6 +1,6 @@
-#include "Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
 
-#include "Widgets/SensorWidget.h"
+#include "WickLoader/Widgets/SensorWidget.h"
 #include "video/Driver/Driver.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/LabelWidget.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/LabelWidget.h"
 
 class ButtonWidget : public LabelWidget {
   DECLARE_TYPE_IDENTITY(ButtonWidget, "ButtonWidget", LabelWidget)

@@ -1,8 +1,8 @@
-#include "Widgets/CircularProgressBarWidget.h"
+#include "WickLoader/Widgets/CircularProgressBarWidget.h"
 
 #include <algorithm>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "video/Painter.h"
 #include "video/technique/Material.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "SpriteDesc.h"
-#include "Widgets/ProgressBarWidget.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/Widgets/ProgressBarWidget.h"
 
 namespace kiv::video {
 class Material;

@@ -1,10 +1,10 @@
-#include "Widgets/CircularSliderWidget.h"
+#include "WickLoader/Widgets/CircularSliderWidget.h"
 
 #include <cmath>
 #include <limits>
 
-#include "GUIManager.h"
-#include "Widgets/CircularProgressBarWidget.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/CircularProgressBarWidget.h"
 #include "core/Matrix4.h"
 #include "video/Painter.h"
 #include "video/technique/Material.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "SpriteDesc.h"
-#include "WidgetEvent.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "core/FloatTween.h"
 
 class CircularSliderWidget : public Widget {

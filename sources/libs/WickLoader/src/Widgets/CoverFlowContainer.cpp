@@ -1,4 +1,4 @@
-#include "Widgets/CoverFlowContainer.h"
+#include "WickLoader/Widgets/CoverFlowContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "Widgets/LayoutAxis.h"
-#include "Widgets/ScrollPhysics.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/ScrollPhysics.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 

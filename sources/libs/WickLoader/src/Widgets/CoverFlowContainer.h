@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/ForwardedTouch.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/ForwardedTouch.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class CoverFlowContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(CoverFlowContainer, "CoverFlowContainer", WidgetContainer)

@@ -1,6 +1,6 @@
-#include "Widgets/DimmingOverlayHandler.h"
+#include "WickLoader/Widgets/DimmingOverlayHandler.h"
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "video/Painter.h"
 
 void DimmingOverlayHandler::Update(std::uint32_t ms) {

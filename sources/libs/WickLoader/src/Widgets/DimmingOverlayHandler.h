@@ -3,7 +3,7 @@
 // modal and holds a content, fades in a black veil behind that content (half opaque at most); the
 // veil fades out again when the layer is no longer modal or empty. It answers to the type identity
 // of BasicOverlayHandler.
-#include "Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "core/SmoothValue.h"
 
 class DimmingOverlayHandler : public BasicOverlayHandler {

@@ -1,8 +1,8 @@
-#include "Widgets/FixedSizeContainer.h"
+#include "WickLoader/Widgets/FixedSizeContainer.h"
 
 #include <algorithm>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 
 namespace {
 

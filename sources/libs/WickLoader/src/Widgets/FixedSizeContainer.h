@@ -7,7 +7,7 @@
 // deciding the lower one). All children get the same rectangle inside the margins, centred.
 #include <cstdint>
 
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class FixedSizeContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(FixedSizeContainer, "FixedSizeContainer", WidgetContainer)

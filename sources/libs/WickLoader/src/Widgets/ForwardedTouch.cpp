@@ -1,4 +1,4 @@
-#include "Widgets/ForwardedTouch.h"
+#include "WickLoader/Widgets/ForwardedTouch.h"
 
 bool ForwardedTouch::Admits(const WidgetContainer& owner, const PointerEvent& event) const {
   if (owner.GetChildCount() == 0) return false;

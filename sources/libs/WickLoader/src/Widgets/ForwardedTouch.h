@@ -9,8 +9,8 @@
 // drops every phase but Down.
 #include <cmath>
 
-#include "PointerEvent.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/PointerEvent.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class ForwardedTouch {
  public:

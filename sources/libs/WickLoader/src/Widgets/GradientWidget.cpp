@@ -1,7 +1,7 @@
-#include "Widgets/GradientWidget.h"
+#include "WickLoader/Widgets/GradientWidget.h"
 
-#include "GUIManager.h"
-#include "Widgets/TransformContainer2.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/TransformContainer2.h"
 #include "video/Painter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Widgets/Widget.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "video/technique/Material.h"
 
 class GradientWidget : public Widget {

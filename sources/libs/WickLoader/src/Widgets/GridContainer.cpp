@@ -1,8 +1,8 @@
-#include "Widgets/GridContainer.h"
+#include "WickLoader/Widgets/GridContainer.h"
 
 #include <algorithm>
 
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 
 void GridContainer::SetCellSpacing(Vec2 spacing) {
   if (NearlyEqualSize(spacing, cellSpacing_)) return;

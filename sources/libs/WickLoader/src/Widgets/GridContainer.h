@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class GridContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(GridContainer, "GridContainer", WidgetContainer)

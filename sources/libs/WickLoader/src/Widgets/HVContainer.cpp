@@ -1,8 +1,8 @@
-#include "Widgets/HVContainer.h"
+#include "WickLoader/Widgets/HVContainer.h"
 
 #include <algorithm>
 
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 
 float HVContainer::SumOfChildren(bool width, float length) {
   float sum = 0.0f;

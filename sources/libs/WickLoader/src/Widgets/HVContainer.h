@@ -6,7 +6,7 @@
 // "HorizontalContainer" or "VerticalContainer"; the direction is fixed at creation.
 #include <cstdint>
 
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class HVContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(HVContainer, "HVContainer", WidgetContainer)

@@ -1,12 +1,12 @@
-#include "Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/LabelWidget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "GUIManager.h"
-#include "GuiText.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/GuiText.h"
 #include "core/FloatCompare.h"
 #include "text/TextRenderer.h"
 #include "video/Painter.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "SpriteDesc.h"
-#include "TextStyle.h"
-#include "Widgets/Margins.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Widgets/Margins.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "text/Locale.h"
 #include "text/TextLayout.h"
 #include "video/technique/Material.h"

@@ -1,6 +1,6 @@
-#include "Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
 
-#include "Widgets/BasicOverlayHandler.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 
 std::int32_t LayerStackContainer::InsertChild(std::shared_ptr<Widget> child, std::uint32_t index, InsertMode mode) {
   if (!kiv::IsKindOf<BasicOverlayHandler>(child.get())) return -1;

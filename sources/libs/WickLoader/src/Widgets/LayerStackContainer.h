@@ -2,7 +2,7 @@
 // LayerStackContainer: the root of the GUI layers. It holds only layers (BasicOverlayHandlers),
 // takes its size limits as given, and passes a touch to the layers from the top down: to each
 // enabled layer that shows a content, until one captures it or a modal layer has had it.
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class LayerStackContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(LayerStackContainer, "LayerStackContainer", StackContainer)

@@ -4,7 +4,7 @@
 // working layout instead of one that mixes the axes.
 #include <cstdint>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 
 inline bool IsVertical(std::int32_t direction) { return direction != 0; }
 

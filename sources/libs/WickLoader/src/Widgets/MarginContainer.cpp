@@ -1,4 +1,4 @@
-#include "Widgets/MarginContainer.h"
+#include "WickLoader/Widgets/MarginContainer.h"
 
 std::shared_ptr<Widget> MarginContainer::Clone() const {
   auto copy = std::make_shared<MarginContainer>();

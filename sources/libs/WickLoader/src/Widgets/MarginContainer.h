@@ -1,7 +1,7 @@
 #pragma once
 // MarginContainer: a stack container under a type name of its own, which it keeps through
 // cloning. GUI files create it for "MarginContainer" nodes.
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class MarginContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(MarginContainer, "MarginContainer", StackContainer)

@@ -1,4 +1,4 @@
-#include "Widgets/Margins.h"
+#include "WickLoader/Widgets/Margins.h"
 
 #include <algorithm>
 #include <cmath>

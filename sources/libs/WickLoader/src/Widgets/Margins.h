@@ -2,7 +2,7 @@
 // Inner margins of a container, in layout units or as fractions of the container's size.
 #include <cstdint>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 
 enum class MarginsUnitType : std::int32_t { Millimeters = 0, Percents = 1 };
 

@@ -1,9 +1,9 @@
-#include "Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "core/FloatCompare.h"
 
 namespace {

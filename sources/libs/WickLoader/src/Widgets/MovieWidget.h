@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "SpriteDesc.h"
-#include "WidgetEvent.h"
-#include "Widgets/AspectFit.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/AspectFit.h"
+#include "WickLoader/Widgets/Widget.h"
 
 class MovieWidget : public Widget {
   DECLARE_TYPE_IDENTITY(MovieWidget, "MovieWidget", Widget)

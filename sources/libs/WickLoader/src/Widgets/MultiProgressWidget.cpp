@@ -1,10 +1,10 @@
-#include "Widgets/MultiProgressWidget.h"
+#include "WickLoader/Widgets/MultiProgressWidget.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "GUIManager.h"
-#include "Widgets/ProgressBarWidget.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/ProgressBarWidget.h"
 
 MultiProgressWidget::Fill& MultiProgressWidget::FillAt(std::uint32_t index) {
   if (index >= fills_.size()) fills_.resize(static_cast<std::size_t>(index) + 1);

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "SpriteDesc.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "core/FloatTween.h"
 
 class MultiProgressWidget : public Widget {

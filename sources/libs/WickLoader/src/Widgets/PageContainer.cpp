@@ -1,10 +1,10 @@
-#include "Widgets/PageContainer.h"
+#include "WickLoader/Widgets/PageContainer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/ForwardedTouch.h"
-#include "Widgets/StackContainer.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/ForwardedTouch.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class PageContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(PageContainer, "PageContainer", StackContainer)

@@ -3,7 +3,7 @@
 // before it becomes a texture widget with a pre-rendered image; as ReferenceWidget.
 #include <memory>
 
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class PreRenderReferenceWidget : public StackContainer {
   DECLARE_TYPE_IDENTITY(PreRenderReferenceWidget, "PreRenderReferenceWidget", StackContainer)

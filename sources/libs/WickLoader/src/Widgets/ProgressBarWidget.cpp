@@ -1,4 +1,4 @@
-#include "Widgets/ProgressBarWidget.h"
+#include "WickLoader/Widgets/ProgressBarWidget.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "core/FloatTween.h"
 
 class ProgressBarWidget : public Widget {

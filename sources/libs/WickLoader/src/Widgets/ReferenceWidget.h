@@ -4,7 +4,7 @@
 // empty holder (nothing of the source, not even its name).
 #include <memory>
 
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class ReferenceWidget : public StackContainer {
   DECLARE_TYPE_IDENTITY(ReferenceWidget, "ReferenceWidget", StackContainer)

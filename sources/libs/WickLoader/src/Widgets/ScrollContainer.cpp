@@ -1,13 +1,13 @@
-#include "Widgets/ScrollContainer.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
 
-#include "GUIManager.h"
-#include "Widgets/LayoutAxis.h"
-#include "Widgets/ScrollPhysics.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
+#include "WickLoader/Widgets/ScrollPhysics.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 

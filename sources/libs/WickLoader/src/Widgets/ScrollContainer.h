@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "SpriteDesc.h"
-#include "WidgetEvent.h"
-#include "Widgets/ForwardedTouch.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/SpriteDesc.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/ForwardedTouch.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/SmoothValue.h"
 
 class ScrollContainer : public WidgetContainer {

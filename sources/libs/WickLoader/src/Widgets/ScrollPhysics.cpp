@@ -1,4 +1,4 @@
-#include "Widgets/ScrollPhysics.h"
+#include "WickLoader/Widgets/ScrollPhysics.h"
 
 #include <algorithm>
 #include <cmath>

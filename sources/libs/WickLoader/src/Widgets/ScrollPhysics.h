@@ -4,7 +4,7 @@
 // at least 11 ms are left, and carries the rest (up to 10 ms) over to the next frame.
 #include <cstdint>
 
-#include "Vec2.h"
+#include "WickLoader/Vec2.h"
 
 struct ScrollPhysics {
   static constexpr std::uint32_t kStepMs = 10, kStepThresholdMs = 11;

@@ -1,4 +1,4 @@
-#include "Widgets/SensorWidget.h"
+#include "WickLoader/Widgets/SensorWidget.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/Margins.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/Margins.h"
+#include "WickLoader/Widgets/Widget.h"
 
 class SensorWidget : public Widget {
   DECLARE_TYPE_IDENTITY(SensorWidget, "SensorWidget", Widget)

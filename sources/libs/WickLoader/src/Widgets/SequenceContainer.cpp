@@ -1,4 +1,4 @@
-#include "Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
 
 #include <algorithm>
 #include <limits>

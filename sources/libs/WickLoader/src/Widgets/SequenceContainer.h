@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "WidgetEvent.h"
-#include "Widgets/TransformContainer2.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/TransformContainer2.h"
 
 class SequenceContainer : public TransformContainer2 {
   DECLARE_TYPE_IDENTITY(SequenceContainer, "SequenceContainer", TransformContainer2)

@@ -1,11 +1,11 @@
-#include "Widgets/SliderWidget.h"
+#include "WickLoader/Widgets/SliderWidget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "GUIManager.h"
-#include "Widgets/LayoutAxis.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/LayoutAxis.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 

@@ -1,4 +1,4 @@
-#include "Widgets/SpringWidget.h"
+#include "WickLoader/Widgets/SpringWidget.h"
 
 std::shared_ptr<Widget> SpringWidget::Clone() const {
   auto copy = std::make_shared<SpringWidget>(orientation_);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Widgets/Widget.h"
+#include "WickLoader/Widgets/Widget.h"
 
 class SpringWidget : public Widget {
   DECLARE_TYPE_IDENTITY(SpringWidget, "SpringWidget", Widget)

@@ -1,4 +1,4 @@
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 #include <algorithm>
 

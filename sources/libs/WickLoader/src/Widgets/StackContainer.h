@@ -2,7 +2,7 @@
 // StackContainer: children lie on top of each other and fill the area inside the margins. Its
 // layout, touch order (the child drawn on top is asked first) and clone are the stack rules that
 // the layers, margin, button, transform and reference containers share.
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 class StackContainer : public WidgetContainer {
   DECLARE_TYPE_IDENTITY(StackContainer, "StackContainer", WidgetContainer)

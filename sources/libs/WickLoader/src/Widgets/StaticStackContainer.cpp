@@ -1,4 +1,4 @@
-#include "Widgets/StaticStackContainer.h"
+#include "WickLoader/Widgets/StaticStackContainer.h"
 
 void StaticStackContainer::Layout() {
   layoutDirty_ = 0;

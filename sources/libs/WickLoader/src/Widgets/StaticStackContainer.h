@@ -1,7 +1,7 @@
 #pragma once
 // StaticStackContainer: a stack whose owner sets where its children go and how large they are;
 // margins and its own size take no part.
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class StaticStackContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(StaticStackContainer, "StaticStackContainer", StackContainer)

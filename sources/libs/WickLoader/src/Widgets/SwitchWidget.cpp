@@ -1,9 +1,9 @@
-#include "Widgets/SwitchWidget.h"
+#include "WickLoader/Widgets/SwitchWidget.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "text/PainterTextAdapter.h"
 #include "video/Painter.h"
 

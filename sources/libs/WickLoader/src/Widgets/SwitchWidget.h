@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "TextStyle.h"
-#include "Widgets/SliderWidget.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Widgets/SliderWidget.h"
 #include "text/TextRenderer.h"
 #include "video/technique/Material.h"
 

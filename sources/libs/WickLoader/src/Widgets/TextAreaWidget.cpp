@@ -1,10 +1,10 @@
-#include "Widgets/TextAreaWidget.h"
+#include "WickLoader/Widgets/TextAreaWidget.h"
 
 #include <limits>
 
-#include "GUIManager.h"
-#include "GuiText.h"
-#include "Widgets/LabelWidget.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/GuiText.h"
+#include "WickLoader/Widgets/LabelWidget.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 #include "text/PainterTextAdapter.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "TextStyle.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/TextStyle.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "text/Locale.h"
 #include "text/TextLayout.h"
 #include "text/TextRenderer.h"

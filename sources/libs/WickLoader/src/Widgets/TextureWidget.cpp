@@ -1,8 +1,8 @@
-#include "Widgets/TextureWidget.h"
+#include "WickLoader/Widgets/TextureWidget.h"
 
 #include <cmath>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 #include "video/texture/Texture.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Widgets/AspectFit.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/Widgets/AspectFit.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "video/technique/Material.h"
 
 namespace kiv::video {

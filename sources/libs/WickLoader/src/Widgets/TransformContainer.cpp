@@ -1,4 +1,4 @@
-#include "Widgets/TransformContainer.h"
+#include "WickLoader/Widgets/TransformContainer.h"
 
 #include <cmath>
 #include <limits>

@@ -12,8 +12,8 @@
 #include <deque>
 #include <memory>
 
-#include "WidgetEvent.h"
-#include "Widgets/StackContainer.h"
+#include "WickLoader/WidgetEvent.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 // The side a TransformContainer slides from or to ("TransitionType" in GUI files).
 enum TransitionType : std::int32_t {

@@ -1,4 +1,4 @@
-#include "Widgets/TransformContainer2.h"
+#include "WickLoader/Widgets/TransformContainer2.h"
 
 #include <cmath>
 #include <cstring>

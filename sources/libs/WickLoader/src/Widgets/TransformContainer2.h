@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class TransformContainer2 : public StackContainer {
   DECLARE_TYPE_IDENTITY(TransformContainer2, "TransformContainer2", StackContainer)

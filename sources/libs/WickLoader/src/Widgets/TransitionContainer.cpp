@@ -1,4 +1,4 @@
-#include "Widgets/TransitionContainer.h"
+#include "WickLoader/Widgets/TransitionContainer.h"
 
 TransitionContainer::TransitionContainer() { SetEnabled(false); }
 

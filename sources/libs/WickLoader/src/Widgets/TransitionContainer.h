@@ -8,7 +8,7 @@
 // update each.
 #include <cstdint>
 
-#include "Widgets/StackContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
 
 class TransitionContainer : public StackContainer {
   DECLARE_TYPE_IDENTITY(TransitionContainer, "TransitionContainer", StackContainer)

@@ -1,9 +1,9 @@
-#include "Widgets/Widget.h"
+#include "WickLoader/Widgets/Widget.h"
 
 #include <algorithm>
 
-#include "GUIManager.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/FloatCompare.h"
 #include "core/PolygonClipper.h"
 #include "video/Painter.h"

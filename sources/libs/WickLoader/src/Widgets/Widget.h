@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "PointerEvent.h"
-#include "Vec2.h"
+#include "WickLoader/PointerEvent.h"
+#include "WickLoader/Vec2.h"
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
 

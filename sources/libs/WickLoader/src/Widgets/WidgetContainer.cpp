@@ -1,10 +1,10 @@
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "core/FloatCompare.h"
 #include "video/Painter.h"
 

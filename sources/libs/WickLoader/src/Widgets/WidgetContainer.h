@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "Widgets/Margins.h"
-#include "Widgets/Widget.h"
+#include "WickLoader/Widgets/Margins.h"
+#include "WickLoader/Widgets/Widget.h"
 #include "text/Locale.h"
 #include "core/SmallVector.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "SpriteKit.h"
-#include "Widgets/ButtonContainer.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/SensorWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/ButtonContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/SensorWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 
 namespace {

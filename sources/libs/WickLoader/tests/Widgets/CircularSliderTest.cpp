@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
-#include "Widgets/CircularSliderWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/CircularSliderWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/StreamManager.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"

@@ -6,8 +6,8 @@
 
 #include "SpriteKit.h"
 #include "TextKit.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/StreamManager.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"

@@ -11,7 +11,7 @@
 
 #include "SpriteKit.h"
 #include "TextKit.h"
-#include "Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/LabelWidget.h"
 #include "testkit/PainterRecord.h"
 #include "video/Painter.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Probe.h"
-#include "Widgets/AspectRatioContainer.h"
-#include "Widgets/AutoSizeContainer.h"
-#include "Widgets/FixedSizeContainer.h"
-#include "Widgets/GridContainer.h"
-#include "Widgets/HVContainer.h"
+#include "WickLoader/Widgets/AspectRatioContainer.h"
+#include "WickLoader/Widgets/AutoSizeContainer.h"
+#include "WickLoader/Widgets/FixedSizeContainer.h"
+#include "WickLoader/Widgets/GridContainer.h"
+#include "WickLoader/Widgets/HVContainer.h"
 #include "testkit/GuiFixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
-#include "Widgets/MovieWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "video/Painter.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Probe.h"
-#include "Widgets/PageContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/PageContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "video/Painter.h"
 

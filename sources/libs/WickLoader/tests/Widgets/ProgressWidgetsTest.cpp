@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "SpriteKit.h"
-#include "Widgets/CircularProgressBarWidget.h"
-#include "Widgets/MultiProgressWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/CircularProgressBarWidget.h"
+#include "WickLoader/Widgets/MultiProgressWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "stream/StreamManager.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"

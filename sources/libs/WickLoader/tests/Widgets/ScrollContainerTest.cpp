@@ -15,9 +15,9 @@
 
 #include "Probe.h"
 #include "SpriteKit.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/ScrollContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "testkit/WickWriter.h"

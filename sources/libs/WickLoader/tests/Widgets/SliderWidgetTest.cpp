@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Widgets/SliderWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/SliderWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "video/Painter.h"

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "Widgets/GradientWidget.h"
-#include "Widgets/HVContainer.h"
-#include "Widgets/PreRenderReferenceWidget.h"
-#include "Widgets/ReferenceWidget.h"
-#include "Widgets/SpringWidget.h"
-#include "Widgets/TextureWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/GradientWidget.h"
+#include "WickLoader/Widgets/HVContainer.h"
+#include "WickLoader/Widgets/PreRenderReferenceWidget.h"
+#include "WickLoader/Widgets/ReferenceWidget.h"
+#include "WickLoader/Widgets/SpringWidget.h"
+#include "WickLoader/Widgets/TextureWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "testkit/PngWriter.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "TextKit.h"
-#include "Widgets/SwitchWidget.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/SwitchWidget.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "text/PainterTextAdapter.h"

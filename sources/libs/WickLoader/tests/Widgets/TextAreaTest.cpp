@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TextKit.h"
-#include "Widgets/LabelWidget.h"
-#include "Widgets/TextAreaWidget.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/TextAreaWidget.h"
 #include "testkit/PainterRecord.h"
 #include "video/Painter.h"
 

@@ -1,7 +1,7 @@
 // The image widget's texture and aspect ratio.
 #include <gtest/gtest.h>
 
-#include "Widgets/TextureWidget.h"
+#include "WickLoader/Widgets/TextureWidget.h"
 #include "testkit/SizedTexture.h"
 
 namespace {
@@ -26,7 +26,7 @@ TEST(TextureWidget, AspectFollowsTheTextureAndFallsBackToOne) {
 
 }  // namespace
 
-#include "GUILoader.h"
+#include "WickLoader/GUILoader.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Probe.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/SequenceContainer.h"
-#include "Widgets/TransformContainer.h"
-#include "Widgets/TransformContainer2.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/TransformContainer.h"
+#include "WickLoader/Widgets/TransformContainer2.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/EaseCurve.h"
 #include "testkit/GuiFixture.h"
 #include "video/Painter.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Probe.h"
-#include "Widgets/StackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 #include "testkit/PainterRecord.h"
 #include "text/Locale.h"

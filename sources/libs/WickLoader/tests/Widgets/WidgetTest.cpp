@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Probe.h"
-#include "Widgets/LayerStackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "testkit/GuiFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/GameInputObserver.h"
 #include "GameFixture.h"

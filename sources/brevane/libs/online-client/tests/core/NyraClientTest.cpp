@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "ClientFixture.h"
-#include "core/NyraLog.h"
-#include "services/Nyra_GlobalDeviceID.h"
-#include "services/Nyra_Keld.h"
-#include "services/Nyra_Movran.h"
-#include "services/Nyra_Pilvo.h"
-#include "services/Nyra_Quen.h"
-#include "services/Nyra_Sorvel.h"
-#include "services/Nyra_Tavik.h"
+#include "online-client/core/NyraLog.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "online-client/services/Nyra_Pilvo.h"
+#include "online-client/services/Nyra_Quen.h"
+#include "online-client/services/Nyra_Sorvel.h"
+#include "online-client/services/Nyra_Tavik.h"
 #include "testkit/TempDir.h"
 
 namespace {

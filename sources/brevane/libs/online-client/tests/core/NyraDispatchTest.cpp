@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ClientFixture.h"
-#include "core/NyraTaskParameters.h"
+#include "online-client/core/NyraTaskParameters.h"
 #include "vtwebtools/Json.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ClientFixture.h"
-#include "core/NyraEventNotifier.h"
-#include "core/NyraTime.h"
+#include "online-client/core/NyraEventNotifier.h"
+#include "online-client/core/NyraTime.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraPlatform.h"
+#include "online-client/identity/NyraPlatform.h"
 #include "platform/PlatformLayer.h"
 #include "testkit/TempDir.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/NyraLog.h"
-#include "core/NyraParameterNames.h"
+#include "online-client/core/NyraLog.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "testkit/TempDir.h"
 
 namespace {

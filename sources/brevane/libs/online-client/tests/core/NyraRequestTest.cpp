@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NyraRequest.h"
+#include "online-client/core/NyraRequest.h"
 
 namespace {
 

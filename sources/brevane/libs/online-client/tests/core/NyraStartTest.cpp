@@ -11,9 +11,9 @@
 #include "IdentityFixture.h"
 #include "LocatorBackEnd.h"
 #include "core/PlatformConfig.h"
-#include "services/BaseServiceManager.h"
-#include "services/Dressin.h"
-#include "services/Nyra_Dressin.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/Dressin.h"
+#include "online-client/services/Nyra_Dressin.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
 

@@ -8,10 +8,10 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
-#include "identity/GlobalDeviceIdManager.h"
-#include "identity/SecureStorageManager.h"
-#include "services/Nyra_GlobalDeviceID.h"
-#include "services/Nyra_Keld.h"
+#include "online-client/identity/GlobalDeviceIdManager.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/services/Nyra_GlobalDeviceID.h"
+#include "online-client/services/Nyra_Keld.h"
 #include "vtwebtools/Codec.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "IdentityFixture.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraDeviceId.h"
-#include "identity/SecureStorageManager.h"
-#include "identity/UserDefaults.h"
-#include "identity/XKeychainItemWrapper.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/identity/UserDefaults.h"
+#include "online-client/identity/XKeychainItemWrapper.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "IdentityFixture.h"
-#include "identity/SecureStorageManager.h"
-#include "identity/UserDefaults.h"
-#include "identity/XKeychainItemWrapper.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/identity/UserDefaults.h"
+#include "online-client/identity/XKeychainItemWrapper.h"
 #include "keychain/ShareKeychainStore.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "ClientFixture.h"
 #include "core/PlatformConfig.h"
-#include "services/BaseServiceManager.h"
+#include "online-client/services/BaseServiceManager.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"

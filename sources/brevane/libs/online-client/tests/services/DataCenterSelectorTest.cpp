@@ -10,9 +10,9 @@
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
 #include "LocatorBackEnd.h"
-#include "identity/SecureStorageManager.h"
-#include "identity/UserDefaults.h"
-#include "services/DataCenterSelector.h"
+#include "online-client/identity/SecureStorageManager.h"
+#include "online-client/identity/UserDefaults.h"
+#include "online-client/services/DataCenterSelector.h"
 #include "vtwebtools/Json.h"
 
 namespace {

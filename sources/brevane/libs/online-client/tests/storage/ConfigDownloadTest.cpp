@@ -9,9 +9,9 @@
 #include "ClientFixture.h"
 #include "ConfigStoreFixture.h"
 #include "FakeConfigService.h"
-#include "core/Nyra.h"
-#include "core/ThreadManager.h"
-#include "storage/ConfigStore.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/core/ThreadManager.h"
+#include "online-client/storage/ConfigStore.h"
 #include "vtwebtools/Json.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "ConfigStoreFixture.h"
 #include "FakeConfigService.h"
 #include "RecordingFrontEnds.h"
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "crm/CrmManager.h"
-#include "storage/ConfigStore.h"
-#include "storage/UserProfile.h"
+#include "online-client/storage/ConfigStore.h"
+#include "online-client/storage/UserProfile.h"
 #include "vtwebtools/Json.h"
 
 namespace {

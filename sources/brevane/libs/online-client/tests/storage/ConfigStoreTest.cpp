@@ -1,4 +1,4 @@
-#include "storage/ConfigStore.h"
+#include "online-client/storage/ConfigStore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Nyra.h"
+#include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
 #include "vtwebtools/Codec.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/ConfigStore.h"
+#include "online-client/storage/ConfigStore.h"
 
 namespace online_test {
 

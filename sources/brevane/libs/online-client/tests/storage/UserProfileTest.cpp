@@ -1,7 +1,7 @@
 // The local user profile against a fake profile store (whole writes, "merge", selector writes and
 // delete), with the server time taken from the loopback locator's Date and the files in a
 // temporary documents folder.
-#include "storage/UserProfile.h"
+#include "online-client/storage/UserProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@
 #include "LocatorBackEnd.h"
 #include "RecordingFrontEnds.h"
 #include "core/PlatformConfig.h"
-#include "identity/NyraDeviceId.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
-#include "services/Dressin.h"
-#include "services/Nyra_Dressin.h"
+#include "online-client/services/Dressin.h"
+#include "online-client/services/Nyra_Dressin.h"
 #include "testkit/TempDir.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "GUILoader.h"
-#include "Widgets/ButtonWidget.h"
-#include "Widgets/LayerStackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/GUILoader.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"

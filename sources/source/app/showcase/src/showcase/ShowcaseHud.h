@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "GUIManager.h"
-#include "LayerManager.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/LayerManager.h"
 #include "text/FontLoader.h"
 #include "text/LocalizationManager.h"
 

@@ -6,7 +6,7 @@
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/GameInputObserver.h"
 #include "Game/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"

@@ -15,7 +15,7 @@
 #include "GameStates/AppModeFlags.h"
 #include "KivSystem/Application.h"
 #include "core/SmoothValue.h"
-#include "PointerEvent.h"
+#include "WickLoader/PointerEvent.h"
 #include "Listeners/ListenerList.h"
 #include "TogglesManager/RenderToggles.h"
 #include "core/KivString.h"
@@ -146,20 +146,6 @@ class Game : public kiv::Application {
     kConnectionEither = 2,
     kConnectionBoth = 3,
   };
-  // The application modes.
-  enum AppMode : std::int32_t {
-    kAppModeNone = 0,
-    kAppModeScripted = 1,
-    kAppModeLoading = 2,
-    kAppModeCinematic = 3,
-    kAppModeGameplay = 4,
-    kAppModeMenu = 5,
-    kAppModeMenuPopUp = 6,
-    kAppModeMenuInGameplay = 7,
-    kAppModeMenuPopUpInGameplay = 8,
-    kAppModeCountdown = 9,
-  };
-
   // Connectivity (read from the watcher under its lock; false without a watcher). With force the
   // watcher is refreshed first, which is slow: for user actions, never every frame.
   bool IsConnectionAvailable(std::int32_t kind, bool force);

@@ -6,7 +6,7 @@
 
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/TimeSyncGate.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Events/TouchRecorder.h"
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Input/TouchInput.h"
 #include "KivSystem/System.h"

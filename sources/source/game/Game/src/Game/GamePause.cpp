@@ -6,7 +6,7 @@
 
 #include "Characters/GameEventHub.h"
 #include "GO/GameOptions/GameOptions.h"
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"

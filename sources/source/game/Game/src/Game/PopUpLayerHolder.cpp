@@ -1,9 +1,9 @@
 #include "Game/PopUpLayerHolder.h"
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "KivSystem/System.h"
-#include "Widgets/LayerStackContainer.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "ios/Display.h"
 #include "video/Painter.h"
 

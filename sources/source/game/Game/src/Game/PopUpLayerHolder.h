@@ -7,7 +7,7 @@
 #include <climits>
 #include <memory>
 
-#include "LayerManager.h"
+#include "WickLoader/LayerManager.h"
 
 class GUIManager;
 class WidgetContainer;

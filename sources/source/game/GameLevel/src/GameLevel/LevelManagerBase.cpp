@@ -1,12 +1,16 @@
 #include "GameLevel/LevelManagerBase.h"
 
+#include "KivSystem/Application.h"
+
 bool LevelManagerBase::IsCalled(std::uint8_t flags, ManagerPass pass, const ManagerPassState& state) {
   switch (pass) {
     case ManagerPass::kUpdate: {
       const std::int32_t mode = state.applicationMode;
-      if (mode != 1 && mode != 3 && mode != 4) return false;
+      if (mode != kiv::Application::kAppModeScripted && mode != kiv::Application::kAppModeCinematic &&
+          mode != kiv::Application::kAppModeGameplay)
+        return false;
       if (state.optionalManagers && !state.gameModePermits) return false;
-      if ((flags & kNoUpdateInMode3) && mode == 3) return false;
+      if ((flags & kNoUpdateInMode3) && mode == kiv::Application::kAppModeCinematic) return false;
       return (flags & (state.paused ? kUpdatePaused : kUpdateRunning)) != 0;
     }
     case ManagerPass::kEarlyUpdate:

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "GUIManager.h"
+#include "WickLoader/GUIManager.h"
 #include "GameStates/AppModeFlags.h"
 #include "Input/TouchInput.h"
-#include "LayerManager.h"
+#include "WickLoader/LayerManager.h"
 #include "ios/PlatformQueries.h"
-#include "Widgets/WidgetContainer.h"
+#include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
 #include "mirel/Path.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Nyra.h"
-#include "services/Nyra_Dressin.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/services/Nyra_Dressin.h"
 
 void MarketingLinks::FetchMarketingSite() {
   if (known) return;

@@ -1,6 +1,6 @@
 #include "PreRender/PreRenderIcon.h"
 
-#include "Widgets/TextureWidget.h"
+#include "WickLoader/Widgets/TextureWidget.h"
 #include "video/texture/Texture.h"
 
 void PreRenderIcon::ApplyToImage(const PreRenderIcon& icon, TextureWidget* image) {

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "Entities/PreRenderConfig.h"
-#include "GUILoader.h"
+#include "WickLoader/GUILoader.h"
 #include "utils/XmlDocument.h"
 
 using kiv::String;

@@ -34,6 +34,21 @@ class Application {
   };
   using ParameterMap = std::map<String, String>;  // case-folded order
 
+  // The application modes: what the game is showing, computed by the game from its screens'
+  // flags each frame; the input manager and the level's managers act on it.
+  enum AppMode : std::int32_t {
+    kAppModeNone = 0,
+    kAppModeScripted = 1,
+    kAppModeLoading = 2,
+    kAppModeCinematic = 3,
+    kAppModeGameplay = 4,
+    kAppModeMenu = 5,
+    kAppModeMenuPopUp = 6,
+    kAppModeMenuInGameplay = 7,
+    kAppModeMenuPopUpInGameplay = 8,
+    kAppModeCountdown = 9,
+  };
+
   static constexpr std::uint32_t kTextInputMaxLength = 1024;
 
   Application();

@@ -1,4 +1,4 @@
-#include "AudioBundleHandler.h"
+#include "audio_bundle_handler/AudioBundleHandler.h"
 
 #include <climits>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioBundleHandler.h"
+#include "audio_bundle_handler/AudioBundleHandler.h"
 #include "pell_descriptions.h"
 #include "testkit/NativeContainerWriter.h"
 #include "testkit/PellArchiveWriters.h"

@@ -1,4 +1,4 @@
-#include "Render/SpriteLightMap.h"
+#include "Lights/SpriteLightMap.h"
 
 #include <cstdint>
 
