@@ -48,6 +48,16 @@ TEST_F(FileStreamTest, WritingTruncatesAndKeepsExactlyTheBytes) {
   EXPECT_EQ(dir_.Read("download.bin"), std::string("ab\0\r\ncd", 7));
 }
 
+// Writes are buffered: a device that takes nothing shows only when the buffer goes out, which Close
+// reports.
+TEST_F(FileStreamTest, CloseReportsBytesThatNeverReachedTheFile) {
+  FileStream stream;
+  ASSERT_TRUE(stream.Open("/dev/full", FileStream::kOpenWrite));
+  EXPECT_EQ(stream.Write("hello", 5), 5u) << "kept in the buffer";
+  EXPECT_FALSE(stream.Close());
+  EXPECT_FALSE(stream.IsOpen());
+}
+
 TEST_F(FileStreamTest, ReadSeekTellAndSize) {
   const std::string path = dir_.Write("data.bin", "0123456789").string();
   FileStream stream;

@@ -2,6 +2,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
 
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Mutex.h"
@@ -58,6 +63,43 @@ TEST(Thread, JoinWaitsOnceAndOnlyForStartedThreads) {
   thread.Start(2);
   thread.Join();
   EXPECT_EQ(run.runs.load(), 2);
+}
+
+// An entry that destroys its own Thread: the body must not touch the freed object once the entry
+// returns (AddressSanitizer reports any such write). The thread's thread_local destructor runs
+// after its body has returned, so the test waits for that.
+TEST(Thread, EntryMayDestroyItsOwnThread) {
+  struct Self {
+    std::unique_ptr<Thread> thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    std::shared_ptr<std::promise<void>> ended = std::make_shared<std::promise<void>>();
+  } self;
+  struct EndSignal {
+    std::shared_ptr<std::promise<void>> ended;
+    ~EndSignal() { ended->set_value(); }
+  };
+  std::future<void> ended = self.ended->get_future();
+  self.thread = std::make_unique<Thread>(
+      [](void* user, void*) {
+        auto& s = *static_cast<Self*>(user);
+        {
+          std::unique_lock<std::mutex> lock(s.mutex);
+          s.changed.wait(lock, [&s] { return s.started; });
+        }
+        s.thread.reset();  // joins itself, which detaches, then frees the object
+        thread_local EndSignal signal{s.ended};
+      },
+      &self, nullptr, "self");
+  self.thread->Start(2);
+  {
+    std::lock_guard<std::mutex> lock(self.mutex);
+    self.started = true;
+  }
+  self.changed.notify_all();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(self.thread, nullptr);
 }
 
 TEST(Thread, RunsOnTheConfiguredStack) {

@@ -332,8 +332,18 @@ TEST(Redaction, BlanksSecretValuesWhereverTheNameStandsAsAKey) {
       {"Authorization: Bearer abc.def\r\nX: y", "Authorization: \r\nX: y"},
       {"Proxy-Authorization: Basic Zm9v", "Proxy-Authorization: "},
       {"{\"url\":\"https://h/?access_token=t1\"}", "{\"url\":\"https://h/?access_token=\"}"},
+      // Blanks around the '=', and names nested in brackets, plain or percent-encoded.
+      {"password = x\nkeep = 1", "password = \nkeep = 1"},
+      {"user=a&password=\tx", "user=a&password=\t"},
+      {"user[password]=x&user[name]=n", "user[password]=&user[name]=n"},
+      {"a[b][access_token]=t&c=1", "a[b][access_token]=&c=1"},
+      {"user%5Bpassword%5D=x&keep=1", "user%5Bpassword%5D=&keep=1"},
+      {"user%5bPassword%5d=x", "user%5bPassword%5d="},
+      {"{\"user[password]\": \"x\"}", "{\"user[password]\": \"\"}"},
       // Not secrets: other words, names that only contain a secret name, names without a value.
       {"password_hint=cat&my_password=x&passwords=y", "password_hint=cat&my_password=x&passwords=y"},
+      {"user[password_hint]=cat&user%5Bmy_password%5D=x&u%5Bpasswords%5D=y",
+       "user[password_hint]=cat&user%5Bmy_password%5D=x&u%5Bpasswords%5D=y"},
       {"the password is here", "the password is here"},
       {"password", "password"},
       {"password=", "password="},

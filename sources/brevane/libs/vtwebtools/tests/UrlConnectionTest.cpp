@@ -2,17 +2,21 @@
 // are driven by the test on its own clock, so queue time-outs and stalls happen when the test
 // moves the clock; the tests wait only for events (a request arriving, a transfer ending), each
 // bounded so that a broken build cannot hang.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <strings.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -754,6 +758,12 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
   Run(connection,
       Request(Url("/locate"), UrlRequest::kMethodGet, "service=auth&credential=CRED-Q&refresh_token=REFRESH-Q"));
   records.push_back(ConnectionCore(connection)->GetDebugText());
+  // Form fields nested in brackets, plain or percent-encoded, and blanks around the '='.
+  Run(connection,
+      Request(Url("/form"), UrlRequest::kMethodGet, "user[password]=PASS-N&user%5Bpassword%5D=PASS-E&keep=1"));
+  records.push_back(ConnectionCore(connection)->GetDebugText());
+  Run(connection, Request(Url("/form"), UrlRequest::kMethodPost, "password = PASS-S"));
+  records.push_back(ConnectionCore(connection)->GetDebugText());
 
   const std::vector<std::string> entries = log.Entries();
   ASSERT_FALSE(entries.empty());
@@ -769,6 +779,350 @@ TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {
     }
   }
   EXPECT_NE(records[0].find("password="), std::string::npos) << records[0];
+}
+
+// Terminate ends every running transfer before it waits, also when a CancelAll before it found
+// nothing running; a start while the layer is cancelling is refused. The server never answers
+// (each row's reply is held until the end), so a transfer left running would hold the teardown
+// until the stall limit, which the driven clock never reaches.
+TEST_F(Transfers, TerminateEndsRunningTransfersAndStartsWhileCancellingAreRefused) {
+  enum class Before { kNothing, kCancelWithNothingRunning, kCancelWhileRunning };
+  const Before rows[] = {Before::kNothing, Before::kCancelWithNothingRunning, Before::kCancelWhileRunning};
+  for (std::size_t row = 0; row < std::size(rows); ++row) {
+    SCOPED_TRACE(row);
+    const std::string hold = "never" + std::to_string(row), path = "/" + hold;
+    HttpReply never = HttpReply::Text(200, "late");
+    never.hold = hold;
+    server_.On(path, never);
+    VtWebTools layer;
+    ASSERT_EQ(layer.Initialize(Settings()), vtwebtools::kSuccess);
+    UrlConnection first = layer.CreateUrlConnection();
+    UrlConnection second = layer.CreateUrlConnection();
+    UrlRequest request = layer.CreateUrlRequest();
+    UrlRequest late = layer.CreateUrlRequest();
+    ASSERT_EQ(request.SetUrl(Url(path).c_str(), 0), vtwebtools::kSuccess);
+    ASSERT_EQ(late.SetUrl(Url(path).c_str(), 0), vtwebtools::kSuccess);
+    const std::size_t arrived = server_.Requests().size();
+
+    if (rows[row] != Before::kCancelWithNothingRunning) {
+      ASSERT_EQ(first.StartRequest(request), vtwebtools::kSuccess);
+      ASSERT_TRUE(TickUntil(layer, [&] { return server_.Requests().size() == arrived + 1; }));
+    }
+    if (rows[row] != Before::kNothing) {
+      ASSERT_EQ(layer.CancelAll(), vtwebtools::kSuccess);
+      if (rows[row] == Before::kCancelWhileRunning) {
+        ASSERT_TRUE(Finish(layer, first));
+        EXPECT_EQ(first.GetLastError(), vtwebtools::kErrorAborted);
+      }
+      EXPECT_EQ(second.StartRequest(late), vtwebtools::kErrorWrongState);
+      EXPECT_FALSE(second.IsRunning());
+      EXPECT_EQ(RequestCore(late)->GetState(), UrlRequestCore::kStateReady) << "the refused request is unchanged";
+    }
+
+    auto terminated = std::async(std::launch::async, [&layer] { return layer.TerminateWithTimeout(500); });
+    const bool in_time = terminated.wait_for(10s) == std::future_status::ready;
+    server_.Release(hold);  // lets a transfer that was left running end, so a failing row ends too
+    EXPECT_TRUE(in_time) << "Terminate waited for a transfer it should have ended";
+    EXPECT_EQ(terminated.get(), vtwebtools::kSuccess);
+  }
+}
+
+// A download whose bytes cannot all be written fails, also when libcurl's own writes succeeded and
+// only the last buffered bytes are refused when the file is closed.
+TEST_F(Transfers, DownloadThatCannotBeWrittenFails) {
+  const struct {
+    const char* path;
+    std::size_t size;
+  } cases[] = {{"/small", 5}, {"/large", 1u << 20}};
+  UrlConnection connection = layer_.CreateUrlConnection();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    server_.On(c.path, HttpReply::Text(200, std::string(c.size, 'd'), "application/octet-stream"));
+    UrlRequest::CreationSettings to_full;
+    to_full.downloadPath = "/dev/full";
+    UrlRequest request = layer_.GetCore()->CreateUrlRequest(to_full);
+    ASSERT_EQ(request.SetUrl(Url(c.path).c_str(), 0), vtwebtools::kSuccess);
+    Run(connection, request);
+    EXPECT_TRUE(connection.IsCompleted());
+    EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorFailure);
+    EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 0);
+    EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone);
+  }
+}
+
+// A header line is built from the name and value as given, so line breaks or NUL in either, or a
+// name that would end early, could inject further headers (values often come from server answers).
+TEST_F(Transfers, HeaderNamesAndValuesThatWouldBreakTheLineAreRefused) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name;
+    std::string value;
+    bool accepted;
+  } cases[] = {
+      {"X-Plain", "v", true},
+      {"X-Spaced", "a b\tc", true},
+      {"X-Token", "W/\"etag:1\"", true},
+      {"X-Value", "v\r\nX-Injected: yes", false},
+      {"X-Value", "v\nX-Injected: yes", false},
+      {"X-Value", "v\rX-Injected: yes", false},
+      {"X-Value", "v\0X-Injected: yes"s, false},
+      {"X-Bad\r\nX-Injected", "yes", false},
+      {"X-Injected\0X"s, "yes", false},
+      {"", "v", false},
+      {"X-Injected:", "yes", false},
+      {"X Injected", "yes", false},
+      {"X\tInjected", "yes", false},
+  };
+  server_.On("/h", HttpReply::Text(200, "ok"));
+  UrlRequest request = Request(Url("/h"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(request.AddHeader(c.name, c.value), c.accepted ? vtwebtools::kSuccess : vtwebtools::kErrorInvalidArgument)
+        << testing::PrintToString(c.name) << " " << testing::PrintToString(c.value);
+  }
+  EXPECT_EQ(request.AddHeader("X-Value", "v\r\nX-Injected: yes"), vtwebtools::kErrorInvalidArgument);
+  EXPECT_EQ(request.AddHeader("X-Bad\nX-Injected", std::string("yes")), vtwebtools::kErrorInvalidArgument);
+  UrlConnection connection = layer_.CreateUrlConnection();
+  Run(connection, request);
+  ASSERT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
+  const HttpRecord record = server_.Requests().back();
+  for (const auto& c : cases) {
+    if (c.accepted) {
+      EXPECT_EQ(record.Header(c.name), c.value) << c.name;
+    }
+  }
+  EXPECT_FALSE(record.HasHeader("X-Injected"));
+  EXPECT_FALSE(record.HasHeader("X-Value"));
+  EXPECT_FALSE(record.HasHeader("X-Bad"));
+}
+
+// A transfer that starts on https follows redirects to https only: a redirect to plain http would
+// send the request, and after a 307 its body, in clear.
+TEST_F(Transfers, HttpsTransfersFollowRedirectsToHttpsOnly) {
+  TestCertificates certificates(dir_.Path());
+  ASSERT_TRUE(certificates.Ok());
+  LoopbackHttpServer secure(certificates, TestCertificates::Leaf::kLoopback);
+  ASSERT_TRUE(secure.Ok());
+  server_.On("/plain", HttpReply::Text(200, "in clear"));
+  secure.On("/landing", HttpReply::Text(200, "secure"));
+  const struct {
+    int status;
+    bool to_https;
+    std::int32_t result;
+  } cases[] = {
+      {302, false, vtwebtools::kErrorUnsupportedProtocol},
+      {307, false, vtwebtools::kErrorUnsupportedProtocol},
+      {302, true, vtwebtools::kSuccess},
+      {307, true, vtwebtools::kSuccess},
+  };
+  UrlConnection::CreationSettings settings;
+  settings.caCertificatePath = certificates.CaFile();
+  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << (c.to_https ? " to https" : " to http"));
+    const std::string path = "/r" + std::to_string(c.status) + (c.to_https ? "s" : "");
+    secure.On(path, HttpReply::Redirect(c.to_https ? secure.BaseUrl() + "/landing" : Url("/plain"), c.status));
+    UrlRequest request = layer_.CreateUrlRequest();
+    ASSERT_EQ(request.SetUrl((secure.BaseUrl() + path).c_str(), 0), vtwebtools::kSuccess);
+    ASSERT_EQ(request.SetMethod(UrlRequest::kMethodPost), vtwebtools::kSuccess);
+    ASSERT_EQ(request.SetData("password=secret"), vtwebtools::kSuccess);
+    Run(connection, request);
+    EXPECT_EQ(connection.GetLastError(), c.result);
+    if (c.result == vtwebtools::kSuccess) {
+      EXPECT_EQ(Body(connection), "secure");
+    }
+  }
+  EXPECT_TRUE(server_.Requests().empty()) << "nothing reached the plain server";
+  const std::vector<HttpRecord> landed = secure.Requests();
+  ASSERT_FALSE(landed.empty());
+  EXPECT_EQ(landed.back().body, "password=secret") << "a 307 keeps the method and body on https";
+}
+
+// The environment's proxy variables name a recording proxy. An empty proxy setting means no proxy,
+// whatever they say; a named proxy is used.
+class ProxyVariables : public Transfers {
+ protected:
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                           "ALL_PROXY",  "all_proxy",  "no_proxy",    "NO_PROXY"};
+
+  void SetUp() override {
+    Transfers::SetUp();
+    ASSERT_TRUE(proxy_.Ok());
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) ::setenv(name, proxy_.BaseUrl().c_str(), 1);
+    for (const char* name : {"no_proxy", "NO_PROXY"}) ::unsetenv(name);
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+    Transfers::TearDown();
+  }
+
+  LoopbackHttpServer proxy_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ProxyVariables, EmptySettingMeansNoProxyAndANamedOneIsUsed) {
+  server_.On("/origin", HttpReply::Text(200, "origin"));
+  proxy_.SetFallback([](const HttpRecord&) { return HttpReply::Text(200, "proxy"); });
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "empty");
+    UrlConnection::CreationSettings settings;
+    if (named) settings.proxy = proxy_.BaseUrl();
+    UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+    Run(connection, Request(Url("/origin")));
+    ASSERT_EQ(connection.GetLastError(), vtwebtools::kSuccess);
+    EXPECT_EQ(Body(connection), named ? "proxy" : "origin");
+    EXPECT_EQ(proxy_.Requests().size(), named ? 1u : 0u);
+    EXPECT_EQ(server_.Requests().size(), 1u) << "only the transfer without proxy reached the origin";
+  }
+  EXPECT_NE(proxy_.Requests().front().target.find(Url("/origin")), std::string::npos)
+      << "the proxy was asked for the origin's address";
+}
+
+// What a server can make a transfer hold is capped by the connection's settings: each limit holds
+// at its value and ends the transfer with -100005 one past it. Download files are not capped.
+TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
+  using Limited = UrlConnection::CreationSettings;
+  const auto events = [](std::size_t count, std::size_t line_bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "data: " + std::string(line_bytes - 6, 'e') + "\r\n\r\n";
+    return text;
+  };
+  const struct {
+    const char* name;
+    void (*limit)(Limited&);
+    std::string body;
+    bool event_stream;
+    bool download;
+    std::int32_t result;
+  } cases[] = {
+      {"body at", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(1000, 'b'), false, false,
+       vtwebtools::kSuccess},
+      {"body past", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(1001, 'b'), false, false,
+       vtwebtools::kErrorOutOfMemory},
+      {"download past", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(5000, 'b'), false, true,
+       vtwebtools::kSuccess},
+      {"chunks at",
+       [](Limited& s) {
+         s.chunkedDelivery = true;
+         s.maxChunkQueueBytes = 1000;
+       },
+       std::string(1000, 'c'), false, false, vtwebtools::kSuccess},
+      {"chunks past",
+       [](Limited& s) {
+         s.chunkedDelivery = true;
+         s.maxChunkQueueBytes = 1000;
+       },
+       std::string(1001, 'c'), false, false, vtwebtools::kErrorOutOfMemory},
+      {"event line at", [](Limited& s) { s.maxEventLineBytes = 64; }, events(2, 64), true, false, vtwebtools::kSuccess},
+      {"event line past", [](Limited& s) { s.maxEventLineBytes = 64; }, events(2, 65), true, false,
+       vtwebtools::kErrorOutOfMemory},
+      {"event lines past together", [](Limited& s) { s.maxEventLineBytes = 64; },
+       "data: " + std::string(30, 'a') + "\ndata: " + std::string(30, 'b') + "\n\n", true, false,
+       vtwebtools::kErrorOutOfMemory},
+      {"events at", [](Limited& s) { s.maxQueuedEvents = 3; }, events(3, 10), true, false, vtwebtools::kSuccess},
+      {"events past", [](Limited& s) { s.maxQueuedEvents = 3; }, events(4, 10), true, false,
+       vtwebtools::kErrorOutOfMemory},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string path = "/limit" + std::to_string(i);
+    server_.On(path, HttpReply::Text(200, c.body, c.event_stream ? "text/event-stream" : "application/octet-stream"));
+    Limited settings;
+    settings.eventStream = c.event_stream;
+    c.limit(settings);
+    UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+    UrlRequest::CreationSettings request_settings;
+    if (c.download) request_settings.downloadPath = dir_.Str() + "/limit.bin";
+    UrlRequest request = layer_.GetCore()->CreateUrlRequest(request_settings);
+    ASSERT_EQ(request.SetUrl(Url(path).c_str(), 0), vtwebtools::kSuccess);
+    Run(connection, request);
+    EXPECT_EQ(connection.GetLastError(), c.result);
+    if (c.result != vtwebtools::kSuccess) {
+      EXPECT_TRUE(connection.IsCompleted());
+      EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone);
+      continue;
+    }
+    std::vector<std::unique_ptr<DataBuffer>> chunks;
+    std::deque<ServerSideEvent> taken;
+    if (c.download) {
+      EXPECT_TRUE(dir_.Read("limit.bin") == c.body);
+    } else if (settings.chunkedDelivery) {
+      EXPECT_EQ(connection.TakeChunks(chunks), vtwebtools::kSuccess);
+      EXPECT_TRUE(Joined(chunks) == c.body);
+    } else if (c.event_stream) {
+      EXPECT_EQ(connection.TakeEvents(taken), vtwebtools::kSuccess);
+      EXPECT_EQ(taken.size(), c.name == std::string("events at") ? 3u : 2u);
+    } else {
+      EXPECT_TRUE(Body(connection) == c.body);
+    }
+  }
+
+  // A few KiB of gzip that inflate past the body's limit.
+  HttpReply bomb = HttpReply::Text(200, std::string(4u << 20, '\0'), "application/octet-stream");
+  bomb.gzip = true;
+  server_.On("/bomb", bomb);
+  Limited settings;
+  settings.maxBodyBytes = 1u << 20;
+  UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+  Run(connection, Request(Url("/bomb")));
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorOutOfMemory);
+}
+
+// libcurl reports success for an answer whose header block never ended when only its status line
+// came whole. A raw loopback server answers with the bytes of each row and closes; every cut fails
+// as a status line cut short does, and only a whole answer succeeds.
+TEST_F(Transfers, HeaderBlockCutShortFails) {
+  const struct {
+    const char* answer;
+    std::int32_t result;
+  } cases[] = {
+      {"HTTP/1.1 20", vtwebtools::MapCurlResult(CURLE_GOT_NOTHING)},
+      {"HTTP/1.1 200 OK\r\n", vtwebtools::MapCurlResult(CURLE_GOT_NOTHING)},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/pl", vtwebtools::MapCurlResult(CURLE_GOT_NOTHING)},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", vtwebtools::MapCurlResult(CURLE_GOT_NOTHING)},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nwhole", vtwebtools::kSuccess},
+  };
+  UrlConnection connection = layer_.CreateUrlConnection();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.answer)));
+    testkit::LoopbackListener listener;
+    ASSERT_TRUE(listener.Ok());
+    std::thread peer([&] {
+      const int fd = listener.Accept(30000);
+      if (fd < 0) return;
+      // The request is read up to its empty line (it has no body), then the cut answer goes out.
+      std::string request;
+      while (request.size() < 4 || request.compare(request.size() - 4, 4, "\r\n\r\n") != 0) {
+        const std::string byte = testkit::ReadRaw(fd, 1, 5000);
+        if (byte.empty()) break;
+        request += byte;
+      }
+      testkit::WriteRaw(fd, c.answer);
+      testkit::CloseFd(fd);
+    });
+    UrlRequest request = Request("http://127.0.0.1:" + std::to_string(listener.Port()) + "/cut");
+    Run(connection, request);
+    peer.join();
+    EXPECT_EQ(connection.GetLastError(), c.result);
+    if (c.result == vtwebtools::kSuccess) {
+      EXPECT_EQ(Body(connection), "whole");
+      continue;
+    }
+    EXPECT_TRUE(connection.IsCompleted());
+    EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 0) << "no response";
+    EXPECT_EQ(RequestCore(request)->GetState(), UrlRequestCore::kStateDone);
+  }
 }
 
 }  // namespace

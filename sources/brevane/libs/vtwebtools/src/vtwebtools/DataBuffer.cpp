@@ -30,14 +30,15 @@ std::uint64_t DataBuffer::RoundUp(std::uint64_t size) const {
 
 bool DataBuffer::Append(const void* bytes, std::uint64_t count) {
   if (count == 0) return true;
-  if (!bytes || count > std::numeric_limits<std::uint64_t>::max() - size_) return false;
+  if (!bytes || count > sizeLimit_ || size_ > sizeLimit_ - count) return false;
   const std::uint64_t needed = size_ + count;
-  // At least doubling keeps a long body from being moved once per received block; when that much
-  // memory is not to be had, the exact size is tried.
+  // At least doubling keeps a long body from being moved once per received block, up to the size
+  // limit, so a capped buffer never holds twice its limit; when that much memory is not to be had,
+  // the exact size is tried.
   if (needed > capacity_) {
-    const bool doubled =
-        capacity_ <= std::numeric_limits<std::uint64_t>::max() / 2 && needed < 2 * capacity_ && Reserve(2 * capacity_);
-    if (!doubled && !Reserve(needed)) return false;
+    std::uint64_t doubled = capacity_ <= std::numeric_limits<std::uint64_t>::max() / 2 ? 2 * capacity_ : needed;
+    if (doubled > sizeLimit_) doubled = sizeLimit_;
+    if (!(needed < doubled && Reserve(doubled)) && !Reserve(needed)) return false;
   }
   std::memcpy(data_ + size_, bytes, static_cast<std::size_t>(count));
   size_ += count;

@@ -36,8 +36,14 @@ bool FileStream::Open(const char* path, std::uint32_t flags) {
 
 bool FileStream::Close() {
   if (!IsOpen()) return false;
-  if (!stream_->rdbuf()->close()) stream_->setstate(std::ios_base::failbit);
-  return true;
+  // Buffered bytes are written only now: a failed write before, or a failed flush or close here,
+  // means the file does not hold what was written to it.
+  const bool written = Healthy();
+  if (!stream_->rdbuf()->close()) {
+    stream_->setstate(std::ios_base::failbit);
+    return false;
+  }
+  return written;
 }
 
 bool FileStream::IsOpen() const { return stream_->rdbuf()->is_open(); }

@@ -27,7 +27,8 @@ class FileStream {
   // Opens path for reading ("r"), writing ("wb") or both ("w+b"). False for a null path, flags
   // with neither bit, flags with bit 8 or 9 set, or a stream that already has a file open.
   virtual bool Open(const char* path, std::uint32_t flags);
-  // Flushes and closes; true when a file was open (a flush or close error sets the fail state).
+  // Flushes and closes. True when a file was open and everything written reached it: false when
+  // nothing was open, or a write, the flush or the close failed (which also sets the fail state).
   virtual bool Close();
   virtual bool IsOpen() const;
   // Bytes read (fewer at the end of the file), 0 without an open file. Reaching the end of the

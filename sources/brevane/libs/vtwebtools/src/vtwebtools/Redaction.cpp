@@ -20,14 +20,26 @@ bool SameText(std::string_view a, std::string_view b) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The length of the secret name that starts at i as a whole word, or 0.
-std::size_t SecretNameAt(std::string_view text, std::size_t i) {
-  if (i > 0 && IsWordChar(text[i - 1])) return 0;
+// The closing bracket that a bracket right before i asks for: "]" after '[', "%5D" after its
+// percent-encoded form; empty when no bracket opens there.
+std::string_view ClosingBracketFor(std::string_view text, std::size_t i) {
+  if (i >= 1 && text[i - 1] == '[') return "]";
+  if (i >= 3 && SameText(text.substr(i - 3, 3), "%5B")) return "%5D";
+  return {};
+}
+
+// The length of the secret key that starts at i, or 0: a secret name standing as a whole word, or
+// in brackets as form fields nest them ("user[password]", "user%5Bpassword%5D"), the closing
+// bracket included.
+std::size_t SecretKeyAt(std::string_view text, std::size_t i) {
+  const std::string_view closing = ClosingBracketFor(text, i);
+  if (closing.empty() && i > 0 && IsWordChar(text[i - 1])) return 0;
   for (std::string_view name : kSecretNames) {
     if (i + name.size() > text.size() || !SameText(text.substr(i, name.size()), name)) continue;
-    const std::size_t end = i + name.size();
+    std::size_t end = i + name.size();
     if (end < text.size() && IsWordChar(text[end])) continue;
-    return name.size();
+    if (!closing.empty() && SameText(text.substr(end, closing.size()), closing)) end += closing.size();
+    return end - i;
   }
   return 0;
 }
@@ -73,7 +85,7 @@ std::string RedactSecrets(std::string_view input) {
   std::string text(input);
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t length = SecretNameAt(text, i);
+    const std::size_t length = SecretKeyAt(text, i);
     if (length == 0) {
       ++i;
       continue;
@@ -95,10 +107,8 @@ std::string RedactSecrets(std::string_view input) {
       continue;
     }
     const char separator = text[j++];
-    // In a query or form text a blank ends the (then empty) value.
-    if (json_key || separator == ':') {
-      while (j < text.size() && IsBlank(text[j])) ++j;
-    }
+    // Blanks may stand around the separator ("password = x"); the value starts after them.
+    while (j < text.size() && IsBlank(text[j])) ++j;
 
     std::size_t start = j;
     std::size_t end = j;

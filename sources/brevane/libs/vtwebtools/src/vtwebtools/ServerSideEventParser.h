@@ -52,6 +52,7 @@ class ServerSideEventParser {
  protected:
   void ClearFields() { fields_.clear(); }
   bool HasFields() const { return !fields_.empty(); }
+  std::size_t FieldCount() const { return fields_.size(); }
 
   static constexpr char kUnit[] = "vtwebtools_serversideeventparser";
 

@@ -12,14 +12,21 @@ constexpr char kLf = '\n';
 
 }  // namespace
 
+int ServerSideEventStreamParser::AppendToLine(char c) {
+  if (keptBytes_ + line_.size() >= maxEventBytes_) {
+    Log(kLogFailure, kStreamUnit, __LINE__,
+        FormatArgs_Ptr(VTWT_TEXT("event would pass its limit of {} bytes"), maxEventBytes_));
+    return kErrorOutOfMemory;
+  }
+  line_ += c;
+  return kSuccess;
+}
+
 int ServerSideEventStreamParser::Push(char c) {
   const bool is_break = c == kCr || c == kLf;
   if (lastBreak_ == 0) {
-    if (is_break) {
-      lastBreak_ = c;
-    } else {
-      line_ += c;
-    }
+    if (!is_break) return AppendToLine(c);
+    lastBreak_ = c;
     return kSuccess;
   }
   if (lastBreak_ == kCr) {
@@ -27,25 +34,24 @@ int ServerSideEventStreamParser::Push(char c) {
     const int ended = EndLine();
     if (ended != kSuccess) return ended;
     // CR LF is one line break: the LF is remembered so that a further break ends the event.
-    if (c == kLf) {
-      lastBreak_ = kLf;
-    } else {
-      line_ += c;
-    }
+    if (c != kLf) return AppendToLine(c);
+    lastBreak_ = kLf;
     return kSuccess;
   }
   // After LF.
   if (is_break) return EndEvent();
   const int ended = EndLine();
   if (ended != kSuccess) return ended;
-  line_ += c;
-  return kSuccess;
+  return AppendToLine(c);
 }
 
 int ServerSideEventStreamParser::EndLine() {
   if (!line_.empty()) {
+    const std::size_t fields = FieldCount();
     const int parsed = ParseLine(line_);
     if (parsed != kSuccess) return parsed;
+    // Comments are not kept, so they do not count towards the event's size.
+    if (FieldCount() != fields) keptBytes_ += line_.size();
   } else {
     Log(kLogTrace, kStreamUnit, __LINE__, VTWT_TEXT("empty line"));
   }
@@ -59,24 +65,37 @@ int ServerSideEventStreamParser::EndEvent() {
     const int ended = EndLine();
     if (ended != kSuccess) return ended;
   }
+  int result = kSuccess;
   if (HasFields()) {
     ServerSideEvent event;
-    if (Parse(event) == kSuccess) {
-      events_.push_back(std::move(event));
-    } else {
+    if (Parse(event) != kSuccess) {
       Log(kLogTrace, kStreamUnit, __LINE__, VTWT_TEXT("event dropped"));
+    } else if (events_.size() >= maxQueuedEvents_) {
+      // Events wait for the caller; one that does not take them must not let them pile up.
+      Log(kLogFailure, kStreamUnit, __LINE__,
+          FormatArgs_Unsigned(VTWT_TEXT("event queue full at {} events"), maxQueuedEvents_));
+      result = kErrorOutOfMemory;
+    } else {
+      events_.push_back(std::move(event));
     }
   }
   line_.clear();
+  keptBytes_ = 0;
   lastBreak_ = 0;
-  return kSuccess;
+  return result;
 }
 
 void ServerSideEventStreamParser::Reset() {
   ClearFields();
   line_.clear();
+  keptBytes_ = 0;
   events_.clear();
   lastBreak_ = 0;
+}
+
+void ServerSideEventStreamParser::SetLimits(std::uint64_t max_event_bytes, std::uint32_t max_queued_events) {
+  maxEventBytes_ = max_event_bytes;
+  maxQueuedEvents_ = max_queued_events;
 }
 
 }  // namespace vtwebtools

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <new>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "core/PlatformConfig.h"
@@ -16,21 +18,37 @@ struct Thread::Handle {
   pthread_t thread{};
 };
 
+struct Thread::Shared {
+  Shared(Entry entry_function, void* user_data, void* entry_argument, const char* thread_name)
+      : entry(entry_function),
+        userData(user_data),
+        argument(entry_argument),
+        name(thread_name ? std::optional<std::string>(thread_name) : std::nullopt) {}
+
+  Entry entry;
+  void* userData;
+  void* argument;
+  std::optional<std::string> name;
+  std::atomic<std::int32_t> state{kStateIdle};
+};
+
 Thread::Thread(Entry entry, void* user_data, void* argument, const char* name)
-    : entry_(entry),
-      userData_(user_data),
-      argument_(argument),
-      name_(name ? std::optional<std::string>(name) : std::nullopt),
-      handle_(new (std::nothrow) Handle) {}
+    : shared_(std::make_shared<Shared>(entry, user_data, argument, name)), handle_(new (std::nothrow) Handle) {}
 
 Thread::~Thread() { Join(); }
 
-void* Thread::Body(void* self) {
-  auto* thread = static_cast<Thread*>(self);
+std::int32_t Thread::GetState() const { return shared_->state.load(); }
+
+const char* Thread::Name() const { return shared_->name ? shared_->name->c_str() : nullptr; }
+
+void* Thread::Body(void* shared) {
+  // The body touches only the block it holds: the Thread may be gone once the entry returns.
+  const std::unique_ptr<std::shared_ptr<Shared>> held(static_cast<std::shared_ptr<Shared>*>(shared));
+  Shared& state = **held;
   // The system keeps 15 characters of a thread's name (debuggers and /proc show it).
-  if (thread->name_) ::pthread_setname_np(::pthread_self(), thread->name_->substr(0, 15).c_str());
-  if (thread->entry_) thread->entry_(thread->userData_, thread->argument_);
-  thread->state_.store(kStateIdle);
+  if (state.name) ::pthread_setname_np(::pthread_self(), state.name->substr(0, 15).c_str());
+  if (state.entry) state.entry(state.userData, state.argument);
+  state.state.store(kStateIdle);
   return nullptr;
 }
 
@@ -38,7 +56,7 @@ void Thread::Start(std::int32_t priority_class) {
   if (!handle_) return;
   if (started_.load() && !joined_.load()) {
     // Restarting must not lose the handle of a thread that was never joined.
-    if (state_.load() == kStateRunning) return;
+    if (shared_->state.load() == kStateRunning) return;
     Join();
   }
 
@@ -47,13 +65,15 @@ void Thread::Start(std::int32_t priority_class) {
   std::size_t stack = kiv::PlatformConfig::Instance().online_thread_stack_size;
   if (stack < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
   pthread_attr_setstacksize(&attributes, stack);
-  state_.store(kStateRunning);
+  shared_->state.store(kStateRunning);
   joined_.store(false);
-  const int created = pthread_create(&handle_->thread, &attributes, &Thread::Body, this);
+  auto* held = new std::shared_ptr<Shared>(shared_);
+  const int created = pthread_create(&handle_->thread, &attributes, &Thread::Body, held);
   pthread_attr_destroy(&attributes);
   if (created != 0) {
+    delete held;
     started_.store(false);
-    state_.store(kStateStartFailed);
+    shared_->state.store(kStateStartFailed);
     return;
   }
   started_.store(true);

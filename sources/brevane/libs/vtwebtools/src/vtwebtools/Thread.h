@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace vtwebtools {
@@ -33,18 +32,18 @@ class Thread {
   void Start(std::int32_t priority_class);
   // Waits for a started thread, once; a second Join, or one on a thread never started, returns at once.
   void Join();
-  std::int32_t GetState() const { return state_.load(); }
-  const char* Name() const { return name_ ? name_->c_str() : nullptr; }
+  std::int32_t GetState() const;
+  const char* Name() const;
 
  private:
   struct Handle;
-  static void* Body(void* self);
+  struct Shared;
+  // Runs on the new thread; its argument is a heap copy of the owner's share of the state block.
+  static void* Body(void* shared);
 
-  Entry entry_;
-  void* userData_;
-  void* argument_;
-  std::optional<std::string> name_;
-  std::atomic<std::int32_t> state_{kStateIdle};
+  // What the running thread reads and writes lives in a block it shares, so the thread may destroy
+  // its own Thread (a Join on itself detaches) and still end cleanly.
+  std::shared_ptr<Shared> shared_;
   std::atomic<bool> joined_{false};
   std::atomic<bool> started_{false};  // the last start succeeded
   std::unique_ptr<Handle> handle_;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -64,6 +65,13 @@ const std::string& TransferHandler::KeepHeaderLine(const char* bytes, std::uint6
   *status_line = line.compare(0, prefix.size(), prefix) == 0;
   // Only the block of the last answer (after redirects or interim answers) is kept.
   if (*status_line && !headerLines_.empty()) headerLines_.clear();
+  // libcurl hands the line that ends a block over as a bare line end; trailer lines after it (of a
+  // chunked body) leave the block ended.
+  if (*status_line) {
+    headerBlockEnded_ = false;
+  } else if (std::all_of(bytes, bytes + length, [](char c) { return c == '\r' || c == '\n'; })) {
+    headerBlockEnded_ = true;
+  }
   headerLines_.push_back(std::move(line));
   return headerLines_.back();
 }
@@ -80,33 +88,64 @@ std::uint64_t TransferHandler::WriteDownload(const char* bytes, std::uint64_t le
   return download_->Write(bytes, length) == length ? length : 0;
 }
 
+std::uint64_t TransferHandler::Fail(std::int32_t failure) {
+  if (failure_ == kSuccess) failure_ = failure;
+  return 0;
+}
+
+std::uint64_t TransferHandler::AppendBody(const char* bytes, std::uint64_t length) {
+  if (length == 0) return 0;
+  if (length > body_->SizeLimit() || body_->Size() > body_->SizeLimit() - length) {
+    Log(kLogFailure, kUnit, __LINE__,
+        FormatArgs_Ptr(VTWT_TEXT("body would pass its limit of {} bytes"), body_->SizeLimit()));
+    return Fail(kErrorOutOfMemory);
+  }
+  if (!body_->Append(bytes, length)) {
+    Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("body of {} bytes not kept"), length));
+    return Fail(kErrorOutOfMemory);
+  }
+  return length;
+}
+
 std::uint64_t TransferHandler::OnData(const char* bytes, std::uint64_t length) {
   Touch();
   if (IsCancelled()) return 0;
   if (download_) return WriteDownload(bytes, length);
   if (chunkMode_) {
-    auto chunk = std::make_unique<DataBuffer>(kChunkGrowthStep);
-    if (length == 0 || !chunk->Append(bytes, length)) {
-      Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("chunk of {} bytes not kept"), length));
-      return 0;
-    }
+    if (length == 0) return 0;
     MutexLock lock(lock_);
+    // Chunks wait for the caller; a caller that does not take them must not let them pile up.
+    if (length > limits_.maxChunkQueueBytes || chunkBytes_ > limits_.maxChunkQueueBytes - length) {
+      Log(kLogFailure, kUnit, __LINE__,
+          FormatArgs_Ptr(VTWT_TEXT("chunk queue would pass its limit of {} bytes"), limits_.maxChunkQueueBytes));
+      return Fail(kErrorOutOfMemory);
+    }
+    auto chunk = std::make_unique<DataBuffer>(kChunkGrowthStep);
+    if (!chunk->Append(bytes, length)) {
+      Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("chunk of {} bytes not kept"), length));
+      return Fail(kErrorOutOfMemory);
+    }
     chunks_.push_back(std::move(chunk));
+    chunkBytes_ += length;
     return length;
   }
-  if (body_) return length != 0 && body_->Append(bytes, length) ? length : 0;
+  if (body_) return AppendBody(bytes, length);
   return 0;
 }
 
 void TransferHandler::Reset() {
   CloseDownloadFile();
   headerLines_.clear();
+  headerBlockEnded_ = false;
   cancelled_.store(false);
+  failure_ = kSuccess;
   body_ = nullptr;
   stallTimeoutMs_ = kDefaultStallTimeoutMs;
+  limits_ = TransferLimits();
   Touch();
   MutexLock lock(lock_);
   chunks_.clear();
+  chunkBytes_ = 0;
 }
 
 int TransferHandler::OnProgress(double download_total, double downloaded, double upload_total, double uploaded) {
@@ -141,9 +180,13 @@ bool TransferHandler::OpenDownloadFile(const std::string& path) {
   return true;
 }
 
-void TransferHandler::CloseDownloadFile() {
-  if (download_) download_->Close();
+bool TransferHandler::CloseDownloadFile() {
+  if (!download_) return true;
+  // Buffered bytes reach the file only now; a full disk shows here.
+  const bool closed = download_->Close();
   download_.reset();
+  if (!closed) Log(kLogFailure, kUnit, __LINE__, VTWT_TEXT("download file not completely written"));
+  return closed;
 }
 
 bool TransferHandler::TakeEvents(std::deque<ServerSideEvent>&) { return false; }
@@ -152,6 +195,7 @@ void TransferHandler::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& out) 
   MutexLock lock(lock_);
   for (auto& chunk : chunks_) out.push_back(std::move(chunk));
   chunks_.clear();
+  chunkBytes_ = 0;
 }
 
 // ---- EventStreamTransferHandler ----
@@ -190,16 +234,12 @@ std::uint64_t EventStreamTransferHandler::OnData(const char* bytes, std::uint64_
       const int pushed = parser_.Push(bytes[i]);
       if (pushed != kSuccess) {
         Log(kLogFailure, kUnit, __LINE__, FormatArgs_UInt(VTWT_TEXT("event stream refused a byte: {}"), pushed));
-        return 0;
+        return Fail(pushed);
       }
     }
     return length;
   }
-  if (length == 0 || !body->Append(bytes, length)) {
-    Log(kLogFailure, kUnit, __LINE__, FormatArgs_Ptr(VTWT_TEXT("body of {} bytes not kept"), length));
-    return 0;
-  }
-  return length;
+  return AppendBody(bytes, length);
 }
 
 void EventStreamTransferHandler::Reset() {
@@ -208,6 +248,13 @@ void EventStreamTransferHandler::Reset() {
   transferCoding_.clear();
   MutexLock lock(QueueLock());
   parser_.Reset();
+  parser_.SetLimits(Limits().maxEventLineBytes, Limits().maxQueuedEvents);
+}
+
+void EventStreamTransferHandler::SetLimits(const TransferLimits& limits) {
+  TransferHandler::SetLimits(limits);
+  MutexLock lock(QueueLock());
+  parser_.SetLimits(limits.maxEventLineBytes, limits.maxQueuedEvents);
 }
 
 bool EventStreamTransferHandler::TakeEvents(std::deque<ServerSideEvent>& out) {

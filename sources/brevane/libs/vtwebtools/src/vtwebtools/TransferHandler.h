@@ -27,6 +27,7 @@
 #include "vtwebtools/FileStream.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/ServerSideEventStreamParser.h"
+#include "vtwebtools/TransferLimits.h"
 
 namespace vtwebtools {
 
@@ -42,14 +43,16 @@ class TransferHandler {
 
   // One header line with its line end: kept trimmed (bytes outside 33..126 dropped at both ends);
   // a status line ("HTTP...") after earlier lines starts the list over, so only the last answer's
-  // block remains. The accepted length: all of it, or 0 (which ends the transfer) when cancelled.
+  // block remains, and the empty line after it ends the block. The accepted length: all of it, or
+  // 0 (which ends the transfer) when cancelled.
   virtual std::uint64_t OnHeader(const char* bytes, std::uint64_t length);
   // One block of body bytes into the download file, the chunk queue or the body target. The
   // accepted length; 0 ends the transfer (cancelled, no place for the bytes, a failed write or
-  // allocation).
+  // allocation, a limit reached: the last two leave -100005 as the failure).
   virtual std::uint64_t OnData(const char* bytes, std::uint64_t length);
-  // Closes the download file, forgets the header lines, the cancel flag and the body target, sets
-  // the stall time-out back to its default, counts activity from now and drops the queued chunks.
+  // Closes the download file, forgets the header lines, the cancel flag, the failure and the body
+  // target, sets the stall time-out and the limits back to their defaults, counts activity from now
+  // and drops the queued chunks.
   virtual void Reset();
   // Non-zero aborts the transfer: when cancelled, or when nothing arrived for longer than the stall
   // time-out (0: never).
@@ -67,11 +70,21 @@ class TransferHandler {
   void Cancel() { cancelled_.store(true); }
   bool IsCancelled() const { return cancelled_.load(); }
   void SetChunkMode(bool on) { chunkMode_ = on; }
+  // The body target; its size limit is the caller's (the connection sets maxBodyBytes).
   void SetBodyTarget(DataBuffer* body) { body_ = body; }
+  virtual void SetLimits(const TransferLimits& limits) { limits_ = limits; }
+  const TransferLimits& Limits() const { return limits_; }
+  // Why the handler refused bytes, when the transfer's own result does not say it: -100005 when a
+  // limit was reached or memory ran out; 0 otherwise.
+  std::int32_t Failure() const { return failure_; }
+  // Whether the last answer's header block was ended by its empty line; a block cut short by the
+  // peer leaves it false although libcurl may report success.
+  bool HeaderBlockEnded() const { return headerBlockEnded_; }
   void SetStallTimeout(std::uint64_t milliseconds) { stallTimeoutMs_ = milliseconds; }
   bool HasDownloadFile() const { return download_ != nullptr; }
-  // Closes and forgets the download file.
-  void CloseDownloadFile();
+  // Closes and forgets the download file: false when it could not be written completely or closed
+  // (true without one).
+  bool CloseDownloadFile();
   const std::vector<std::string>& HeaderLines() const { return headerLines_; }
 
  protected:
@@ -81,11 +94,18 @@ class TransferHandler {
   // Writes to the download file: the length, or 0 when not every byte was written.
   std::uint64_t WriteDownload(const char* bytes, std::uint64_t length);
   DataBuffer* BodyTarget() const { return body_; }
+  // Appends the block to the body target; 0, with the failure recorded and a log line, when the
+  // body's limit or the memory does not allow it.
+  std::uint64_t AppendBody(const char* bytes, std::uint64_t length);
+  // Records the failure (the first one counts) and returns 0, the length that ends the transfer.
+  std::uint64_t Fail(std::int32_t failure);
   Mutex& QueueLock() { return lock_; }
 
  private:
   std::atomic<bool> cancelled_{false};
+  std::int32_t failure_ = 0;
   std::vector<std::string> headerLines_;
+  bool headerBlockEnded_ = false;
   bool chunkMode_ = false;
   std::unique_ptr<FileStream> download_;
   DataBuffer* body_ = nullptr;  // not owned
@@ -93,6 +113,8 @@ class TransferHandler {
   std::uint64_t lastActivityMs_ = 0;
   Mutex lock_;  // the chunk queue, and the event queue of the event-stream kind
   std::deque<std::unique_ptr<DataBuffer>> chunks_;
+  std::uint64_t chunkBytes_ = 0;  // in the chunk queue
+  TransferLimits limits_;
   Clock& clock_;
 };
 
@@ -107,6 +129,8 @@ class EventStreamTransferHandler final : public TransferHandler {
   std::uint64_t OnData(const char* bytes, std::uint64_t length) override;
   // Also forgets the content type and transfer coding and empties the stream parser.
   void Reset() override;
+  // Also gives the stream parser its limits.
+  void SetLimits(const TransferLimits& limits) override;
   bool TakeEvents(std::deque<ServerSideEvent>& out) override;
 
   ServerSideEventStreamParser& Parser() { return parser_; }

@@ -23,6 +23,9 @@ constexpr char kUnit[] = "vtwebtools_urlconnection_curl";
 // The only schemes a transfer or a redirect may use: addresses come whole from servers, and any
 // other scheme (file, ftp, ...) would reach things no answer should name.
 constexpr char kWebSchemes[] = "http,https";
+// A transfer that starts on https stays on it: a redirect to plain http would send the request
+// (after a 307 or 308 its body too) in clear.
+constexpr char kSecureSchemes[] = "https";
 
 }  // namespace
 
@@ -145,7 +148,7 @@ bool UrlConnectionCore::CanBeReleased() {
 std::int32_t UrlConnectionCore::AttachRequest(UrlRequestCore* request) {
   MutexLock lock(lock_);
   const std::uint32_t state = state_.load();
-  if (state == kStateRequestAttached || state == kStateRunning) return kErrorWrongState;
+  if (state == kStateRequestAttached || state == kStateRunning || refusingStarts_) return kErrorWrongState;
   if (request_ || !request) return kErrorInvalidArgument;
   request->AddRef();
   request_ = request;
@@ -189,6 +192,8 @@ std::int32_t UrlConnectionCore::StartRequest() {
   }
   // Another thread's start, or a running transfer, is left alone.
   if (state_.load() != kStateRequestAttached || !request_) return kErrorWrongState;
+  // The layer cancelled between the attach and this start.
+  if (refusingStarts_) return FailStart(kErrorWrongState, false);
 
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
@@ -211,9 +216,12 @@ std::int32_t UrlConnectionCore::StartRequest() {
   if (!request_->Prepare(easy)) return FailStart(kErrorMissingPart, false);
   if (!download_path.empty() && !download) return FailStart(kErrorFailure, true);
 
+  response_->body->SetSizeLimit(settings_.maxBodyBytes);
   if (!download && !settings_.chunkedDelivery) handler->SetBodyTarget(response_->body.get());
   handler->SetStallTimeout(static_cast<std::uint64_t>(settings_.stallTimeout) * 1000);
-  ApplyOptions();
+  handler->SetLimits(TransferLimits{settings_.maxBodyBytes, settings_.maxChunkQueueBytes, settings_.maxEventLineBytes,
+                                    settings_.maxQueuedEvents});
+  ApplyOptions(request_->IsHttps());
 
   state_.store(kStateRunning);
   transfer_->job_id = 0;
@@ -228,17 +236,19 @@ std::int32_t UrlConnectionCore::StartRequest() {
   return kSuccess;
 }
 
-void UrlConnectionCore::ApplyOptions() {
+void UrlConnectionCore::ApplyOptions(bool secure) {
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, handler);
-  if (!settings_.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, settings_.proxy.c_str());
-  if (!settings_.noProxy.empty()) curl_easy_setopt(easy, CURLOPT_NOPROXY, settings_.noProxy.c_str());
+  // Both are always set: an empty text tells libcurl that there is no proxy and no host list, so the
+  // environment's proxy variables never reroute a transfer.
+  curl_easy_setopt(easy, CURLOPT_PROXY, settings_.proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, settings_.noProxy.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebSchemes);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebSchemes);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? kSecureSchemes : kWebSchemes);
   if (settings_.followRedirects) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -274,7 +284,7 @@ void UrlConnectionCore::Update() {
   CURL* easy = transfer_->Easy();
   TransferHandler* handler = transfer_->Handler();
   const CURLcode code = curl_easy_perform(easy);
-  handler->CloseDownloadFile();
+  const bool file_written = handler->CloseDownloadFile();
 
   std::optional<TransferDebugRecord> record;
   if (settings_.debugRecord) {
@@ -282,11 +292,10 @@ void UrlConnectionCore::Update() {
     record->Begin(easy, instanceName_, request_->GetMethod(), request_->GetData());
   }
 
-  if (code != CURLE_OK) {
+  const std::int32_t error = TransferError(code, file_written);
+  if (error != kSuccess) {
     if (record) debugText_ = record->Text();
     response_.reset();
-    // A cancelled transfer reports its cancellation, whichever handler function refused it.
-    const std::int32_t error = handler->IsCancelled() ? kErrorAborted : MapCurlResult(code);
     FinishRequest(UrlRequestCore::kStateDone);
     lastError_.store(error);
     // The last touch of this object: once the state is out, the core may destroy it.
@@ -312,6 +321,25 @@ void UrlConnectionCore::Update() {
   FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
   lastError_.store(kSuccess);
   state_.store(kStateReady);
+}
+
+std::int32_t UrlConnectionCore::TransferError(int code, bool file_written) {
+  const TransferHandler& handler = *transfer_->Handler();
+  if (code != CURLE_OK) {
+    // A cancelled transfer reports its cancellation, and one the handler refused its reason,
+    // whichever handler function refused the bytes.
+    if (handler.IsCancelled()) return kErrorAborted;
+    if (handler.Failure() != kSuccess) return handler.Failure();
+    return MapCurlResult(code);
+  }
+  // libcurl reports success for a download whose last bytes could not be written when the file
+  // was closed, and for an answer cut short inside its header block.
+  if (!file_written) return kErrorFailure;
+  if (!handler.HeaderBlockEnded()) {
+    Log(kLogFailure, kUnit, __LINE__, VTWT_TEXT("header block cut short"));
+    return MapCurlResult(CURLE_GOT_NOTHING);
+  }
+  return kSuccess;
 }
 
 void UrlConnectionCore::CompleteUnrun(std::int32_t error) {
@@ -366,6 +394,11 @@ std::int32_t UrlConnectionCore::TakeEvents(std::deque<ServerSideEvent>& events) 
 void UrlConnectionCore::TakeChunks(std::vector<std::unique_ptr<DataBuffer>>& chunks) {
   MutexLock lock(lock_);
   if (transfer_ && transfer_->Handler()) transfer_->Handler()->TakeChunks(chunks);
+}
+
+void UrlConnectionCore::RefuseStarts() {
+  MutexLock lock(lock_);
+  refusingStarts_ = true;
 }
 
 void UrlConnectionCore::SetInstanceName(const std::string& name) {

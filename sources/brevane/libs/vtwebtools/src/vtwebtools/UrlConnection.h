@@ -11,8 +11,10 @@
 // the job: one blocking curl_easy_perform, then the result is published: the response record
 // (UrlResponse.h), the last error and the new state.
 //
-// Transfers reach http and https only, also through redirects, and TLS always verifies the peer
-// and its host name: against the connection's CA file, else the layer's, else the system's store.
+// Transfers reach http and https only, also through redirects (a transfer that starts on https
+// follows redirects to https only), and TLS always verifies the peer and its host name: against the
+// connection's CA file, else the layer's, else the system's store. An empty proxy setting means no
+// proxy, whatever the environment says.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -26,6 +28,7 @@
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/ReferenceCounted.h"
 #include "vtwebtools/ServerSideEventParser.h"
+#include "vtwebtools/TransferLimits.h"
 #include "vtwebtools/UrlResponse.h"
 
 namespace vtwebtools {
@@ -57,18 +60,24 @@ class UrlConnection : public HandleObject {
     // the connection is made, and when that is empty too, the system's store.
     std::string caCertificatePath;
     bool debugRecord = false;  // each transfer leaves a debug record (DebugRecord.h)
-    std::string proxy;
-    std::string noProxy;
+    std::string proxy;         // empty: no proxy (the environment's proxy variables are not read)
+    std::string noProxy;       // hosts reached without the proxy
+    // What a server can make a transfer hold in memory (TransferLimits.h); beyond one the transfer
+    // ends with -100005.
+    std::uint64_t maxBodyBytes = TransferLimits().maxBodyBytes;
+    std::uint64_t maxChunkQueueBytes = TransferLimits().maxChunkQueueBytes;
+    std::uint64_t maxEventLineBytes = TransferLimits().maxEventLineBytes;
+    std::uint32_t maxQueuedEvents = TransferLimits().maxQueuedEvents;
   };
 
   UrlConnection() = default;
 
   // Attaches the request and starts its transfer: 0; -100001 when the connection does not resolve,
   // -100002 when the request does not; the attach's code (-100003 while a request is attached or
-  // running, -100002 when one is attached already); else the start's code: -100005 (the transfer's
-  // parts could not be made), -100006 (the request has no URL), -100000 (the download file did not
-  // open), or the task group's (-100007: no worker configured). After a failed start the request
-  // and the connection are completed (state 4).
+  // running, or while the layer is cancelling; -100002 when one is attached already); else the
+  // start's code: -100005 (the transfer's parts could not be made), -100006 (the request has no
+  // URL), -100000 (the download file did not open), or the task group's (-100007: no worker
+  // configured). After a failed start the request and the connection are completed (state 4).
   std::int32_t StartRequest(const UrlRequest& request);
   // Cancels the running transfer: 0; -100003 when none runs; -100001. A queued transfer completes
   // at once, a running one at libcurl's next call of the handler; either ends with -100012.
@@ -123,8 +132,8 @@ class UrlConnectionCore final : public ReferenceCounted {
   // Nobody references the connection and neither a request is attached nor a transfer runs.
   bool CanBeReleased() override;
 
-  // Attaches a request to be started: 0; -100003 while a request is attached or running, -100002
-  // when one is attached already. The connection holds a reference on the request and the previous
+  // Attaches a request to be started: 0; -100003 while a request is attached or running or starts
+  // are refused, -100002 when one is attached already. The connection holds a reference on the request and the previous
   // response record goes.
   std::int32_t AttachRequest(UrlRequestCore* request);
   // Starts the attached request (see UrlConnection::StartRequest); -100003, changing nothing,
@@ -135,6 +144,8 @@ class UrlConnectionCore final : public ReferenceCounted {
   void Update();
   static void TransferJobEntry(void* connection, void* argument);
   std::int32_t CancelRequest();
+  // From now on a start is refused with -100003, changing nothing: the layer is cancelling.
+  void RefuseStarts();
   // The update tick's check of a transfer waiting in its group's queue: after more than
   // queueTimeout milliseconds of ticks without a live worker in the group it fails with -100013.
   void CheckQueueTimeout(std::uint64_t elapsed_ms);
@@ -162,7 +173,11 @@ class UrlConnectionCore final : public ReferenceCounted {
   void FinishRequest(std::uint32_t request_state);
   // Completes a transfer whose job was taken out of the queue before any worker ran it.
   void CompleteUnrun(std::int32_t error);
-  void ApplyOptions();
+  // The result of a performed transfer from libcurl's code and whether the download file was
+  // written completely.
+  std::int32_t TransferError(int code, bool file_written);
+  // The easy handle's options; a secure transfer follows redirects to https only.
+  void ApplyOptions(bool secure);
 
   Mutex lock_;
   std::atomic<std::uint32_t> state_{kStateReady};
@@ -175,6 +190,7 @@ class UrlConnectionCore final : public ReferenceCounted {
   TaskGroup* const taskGroup_;  // runs the transfers; not owned
   std::uint64_t queuedMs_ = 0;  // ticks the queued job waited without a live worker
   std::string debugText_;
+  bool refusingStarts_ = false;
   Clock* const clock_;
 };
 

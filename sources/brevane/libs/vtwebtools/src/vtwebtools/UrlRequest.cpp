@@ -1,5 +1,9 @@
 #include "vtwebtools/UrlRequest.h"
 
+#include <strings.h>
+
+#include <utility>
+
 #include "vtwebtools/Format.h"
 #include "vtwebtools/Log.h"
 #include "vtwebtools/Redaction.h"
@@ -12,6 +16,23 @@ namespace {
 constexpr char kUnit[] = "vtwebtools_urlrequest_curl";
 
 }  // namespace
+
+// A name is a run of visible characters without ':'; blanks, line breaks, NUL and other control
+// bytes would let it end the line early or start another header.
+bool IsHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte > 126 || c == ':') return false;
+  }
+  return true;
+}
+
+// A value may hold anything but CR, LF and NUL, which would end the line or the text early; values
+// often come from server answers (tokens, entity tags), so they must not inject lines.
+bool IsHeaderValue(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 UrlRequest::UrlRequest(UrlRequestCore* core) : HandleObject(core) {}
 
@@ -36,15 +57,21 @@ std::int32_t UrlRequest::SetMethod(std::int32_t method) {
 
 std::int32_t UrlRequest::AddHeader(const char* name, const char* value) {
   UrlRequestCore* core = Core();
-  return core ? core->AddHeader(name, value) : kErrorInvalidHandle;
+  if (!core) return kErrorInvalidHandle;
+  if (!name || !value) return kErrorInvalidArgument;
+  return core->AddHeader(name, value);
 }
 
 std::int32_t UrlRequest::AddHeader(const char* name, const std::string& value) {
-  return AddHeader(name, value.c_str());
+  UrlRequestCore* core = Core();
+  if (!core) return kErrorInvalidHandle;
+  if (!name) return kErrorInvalidArgument;
+  return core->AddHeader(name, value);
 }
 
 std::int32_t UrlRequest::AddHeader(const std::string& name, const std::string& value) {
-  return AddHeader(name.c_str(), value.c_str());
+  UrlRequestCore* core = Core();
+  return core ? core->AddHeader(name, value) : kErrorInvalidHandle;
 }
 
 std::int32_t UrlRequest::AddParameter(const char* name, const std::string& value) {
@@ -85,11 +112,14 @@ std::int32_t UrlRequestCore::SetMethod(std::int32_t method) {
   return kSuccess;
 }
 
-std::int32_t UrlRequestCore::AddHeader(const char* name, const char* value) {
+std::int32_t UrlRequestCore::AddHeader(std::string_view name, std::string_view value) {
   MutexLock lock(lock_);
-  if (!name || !value) return kErrorInvalidArgument;
+  if (!IsHeaderName(name) || !IsHeaderValue(value)) return kErrorInvalidArgument;
   if (Sending()) return kErrorBusySending;
-  headerLines_.push_back(std::string(name) + ": " + value);
+  std::string line;
+  line.reserve(name.size() + 2 + value.size());
+  line.append(name).append(": ").append(value);
+  headerLines_.push_back(std::move(line));
   return kSuccess;
 }
 
@@ -152,6 +182,12 @@ bool UrlRequestCore::Prepare(CURL* easy) {
   if (preparedHeaders_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, preparedHeaders_);
   state_ = kStateSending;
   return true;
+}
+
+bool UrlRequestCore::IsHttps() {
+  MutexLock lock(lock_);
+  constexpr std::string_view scheme = "https:";
+  return transferUrl_.size() >= scheme.size() && strncasecmp(transferUrl_.c_str(), scheme.data(), scheme.size()) == 0;
 }
 
 std::uint32_t UrlRequestCore::GetState() {

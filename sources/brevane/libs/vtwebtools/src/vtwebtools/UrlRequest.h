@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vtwebtools/HandleManager.h"
@@ -47,7 +48,8 @@ class UrlRequest : public HandleObject {
   // Any code is kept; one that names no method sends libcurl's default (GET).
   std::int32_t SetMethod(std::int32_t method);
   // Appends the line name ": " value; an earlier line of that name stays (both are sent, in order).
-  // -100002 when either is null.
+  // -100002, changing nothing, when either is null, the name is empty or holds ':', a blank or
+  // another byte outside 33..126, or the value holds CR, LF or NUL (IsHeaderName, IsHeaderValue).
   std::int32_t AddHeader(const char* name, const char* value);
   std::int32_t AddHeader(const char* name, const std::string& value);
   std::int32_t AddHeader(const std::string& name, const std::string& value);
@@ -62,6 +64,11 @@ class UrlRequest : public HandleObject {
   explicit UrlRequest(UrlRequestCore* core);
   UrlRequestCore* Core() const;
 };
+
+// Whether a header line can be built from the name and value without it ending early or starting
+// another line.
+bool IsHeaderName(std::string_view name);
+bool IsHeaderValue(std::string_view value);
 
 class UrlRequestCore final : public ReferenceCounted {
  public:
@@ -82,7 +89,7 @@ class UrlRequestCore final : public ReferenceCounted {
   std::int32_t SetUrl(const char* url, std::uint32_t port);
   std::int32_t SetData(const std::string& data);
   std::int32_t SetMethod(std::int32_t method);
-  std::int32_t AddHeader(const char* name, const char* value);
+  std::int32_t AddHeader(std::string_view name, std::string_view value);
   std::int32_t AddParameter(const char* name, const std::string& value);
 
   // The User-Agent line the connection sends with the request, set at every start: it replaces
@@ -95,6 +102,8 @@ class UrlRequestCore final : public ReferenceCounted {
   // because no change is allowed while the request is being sent.
   bool Prepare(CURL* easy);
 
+  // Whether the prepared transfer's URL names https (in any letter case).
+  bool IsHttps();
   std::uint32_t GetState();
   void SetState(std::uint32_t state);
   // Sets the state unless the request is being sent (by some connection).

@@ -269,19 +269,32 @@ std::int32_t VtWebToolsCore::Update() {
 std::int32_t VtWebToolsCore::CancelAll() {
   MutexLock lock(mutex_);
   if (!initialized_.load() || cancelling_.load()) return kSuccess;
+  CancelLocked();
+  return kSuccess;
+}
+
+void VtWebToolsCore::CancelLocked() {
   cancelling_.store(true);
+  // Under the core lock no connection can be made meanwhile, and each refuses starts from now on,
+  // so no transfer begins after this.
   bool running = false;
-  for (UrlConnectionCore* connection : connections_)
+  for (UrlConnectionCore* connection : connections_) {
+    connection->RefuseStarts();
     running = running || connection->GetState() == UrlConnectionCore::kStateRunning;
+  }
   if (running) {
     for (UrlConnectionCore* connection : connections_) connection->CancelRequest();
   }
-  return kSuccess;
 }
 
 std::int32_t VtWebToolsCore::Terminate(std::uint32_t timeout_ms) {
   if (!initialized_.load()) return kSuccess;
-  CancelAll();
+  {
+    // Whether or not CancelAll ran before, every running transfer ends now: the teardown waits for
+    // the workers, and a transfer left running would hold it until its server answers.
+    MutexLock lock(mutex_);
+    if (initialized_.load()) CancelLocked();
+  }
   if (timeout_ms > 0 && !CanBeReleased()) {
     Clock& clock = TheClock();
     std::uint64_t slept = 0;

@@ -89,9 +89,11 @@ class VtWebToolsCore final : public ReferenceCounted {
   // One tick: task groups, queue checks, then destroys unreferenced idle connections and requests.
   // 0 without work when another thread holds the core; -100003 when not initialised.
   std::int32_t Update();
-  // Refuses further creations until the teardown and cancels running transfers; 0.
+  // Refuses further creations and starts (-100003) until the teardown and cancels running
+  // transfers; 0. Only the first call while cancelling does anything.
   std::int32_t CancelAll();
-  // Cancels, waits up to the time-out for the objects to be released, then tears down; 0.
+  // Cancels every running transfer (also after CancelAll), waits up to the time-out for the objects
+  // to be released, then tears down; 0.
   std::int32_t Terminate(std::uint32_t timeout_ms);
 
   UrlConnection CreateUrlConnection();
@@ -117,6 +119,9 @@ class VtWebToolsCore final : public ReferenceCounted {
   std::int32_t CreateTaskGroupLocked(const std::string& name, const TaskGroup::Settings& settings);
   TaskGroup* FindTaskGroupLocked(const std::string& name, bool event_stream);
   void StopUpdateThread();
+  // Sets the cancelling flag, makes every connection refuse starts and cancels the running
+  // transfers; the caller holds the core lock.
+  void CancelLocked();
   void Teardown();
   Clock& TheClock() const { return settings_.clock ? *settings_.clock : Clock::System(); }
 
