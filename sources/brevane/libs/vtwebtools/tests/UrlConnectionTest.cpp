@@ -291,10 +291,11 @@ TEST_F(Transfers, StatusesGiveStatesCodesAndGetters) {
   EXPECT_EQ(connection.GetUrlResponse().GetData(text), vtwebtools::kErrorWrongState);
   EXPECT_EQ(RequestCore(refused)->GetState(), UrlRequestCore::kStateDone);
 
-  // A request without a URL cannot start; both end completed.
+  // A request without a URL cannot start; both end completed, and the start's code is the last error.
   UrlRequest no_url = layer_.CreateUrlRequest();
   EXPECT_EQ(connection.StartRequest(no_url), vtwebtools::kErrorMissingPart);
   EXPECT_TRUE(connection.IsCompleted());
+  EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorMissingPart);
   EXPECT_EQ(RequestCore(no_url)->GetState(), UrlRequestCore::kStateDone);
   EXPECT_EQ(connection.StartRequest(UrlRequest()), vtwebtools::kErrorInvalidArgument);
   EXPECT_EQ(UrlConnection().StartRequest(no_url), vtwebtools::kErrorInvalidHandle);
@@ -815,8 +816,9 @@ TEST_F(Transfers, TerminateEndsRunningTransfersAndStartsWhileCancellingAreRefuse
         EXPECT_EQ(first.GetLastError(), vtwebtools::kErrorAborted);
       }
       EXPECT_EQ(second.StartRequest(late), vtwebtools::kErrorWrongState);
-      EXPECT_FALSE(second.IsRunning());
-      EXPECT_EQ(RequestCore(late)->GetState(), UrlRequestCore::kStateReady) << "the refused request is unchanged";
+      EXPECT_TRUE(second.IsCompleted()) << "a caller that polls sees the refusal";
+      EXPECT_EQ(second.GetLastError(), vtwebtools::kErrorWrongState);
+      EXPECT_EQ(RequestCore(late)->GetState(), UrlRequestCore::kStateDone);
     }
 
     auto terminated = std::async(std::launch::async, [&layer] { return layer.TerminateWithTimeout(500); });

@@ -148,7 +148,7 @@ bool UrlConnectionCore::CanBeReleased() {
 std::int32_t UrlConnectionCore::AttachRequest(UrlRequestCore* request) {
   MutexLock lock(lock_);
   const std::uint32_t state = state_.load();
-  if (state == kStateRequestAttached || state == kStateRunning || refusingStarts_) return kErrorWrongState;
+  if (state == kStateRequestAttached || state == kStateRunning) return kErrorWrongState;
   if (request_ || !request) return kErrorInvalidArgument;
   request->AddRef();
   request_ = request;
@@ -177,6 +177,8 @@ std::int32_t UrlConnectionCore::FailStart(std::int32_t code, bool request_claime
     transfer_->job_id = 0;
   }
   queuedMs_ = 0;
+  // A caller that polls the connection sees the start's failure, not the previous transfer's result.
+  lastError_.store(code);
   state_.store(kStateCompleted);
   return code;
 }
@@ -192,7 +194,7 @@ std::int32_t UrlConnectionCore::StartRequest() {
   }
   // Another thread's start, or a running transfer, is left alone.
   if (state_.load() != kStateRequestAttached || !request_) return kErrorWrongState;
-  // The layer cancelled between the attach and this start.
+  // While the layer cancels nothing new starts; the failed start shows as a completed connection.
   if (refusingStarts_) return FailStart(kErrorWrongState, false);
 
   CURL* easy = transfer_->Easy();

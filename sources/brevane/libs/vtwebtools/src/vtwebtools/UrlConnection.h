@@ -74,10 +74,11 @@ class UrlConnection : public HandleObject {
 
   // Attaches the request and starts its transfer: 0; -100001 when the connection does not resolve,
   // -100002 when the request does not; the attach's code (-100003 while a request is attached or
-  // running, or while the layer is cancelling; -100002 when one is attached already); else the
-  // start's code: -100005 (the transfer's parts could not be made), -100006 (the request has no
+  // running, -100002 when one is attached already); else the start's code: -100003 (the layer is
+  // cancelling), -100005 (the transfer's parts could not be made), -100006 (the request has no
   // URL), -100000 (the download file did not open), or the task group's (-100007: no worker
-  // configured). After a failed start the request and the connection are completed (state 4).
+  // configured). After a failed start the request and the connection are completed (state 4) and
+  // the start's code is the connection's last error.
   std::int32_t StartRequest(const UrlRequest& request);
   // Cancels the running transfer: 0; -100003 when none runs; -100001. A queued transfer completes
   // at once, a running one at libcurl's next call of the handler; either ends with -100012.
@@ -132,8 +133,8 @@ class UrlConnectionCore final : public ReferenceCounted {
   // Nobody references the connection and neither a request is attached nor a transfer runs.
   bool CanBeReleased() override;
 
-  // Attaches a request to be started: 0; -100003 while a request is attached or running or starts
-  // are refused, -100002 when one is attached already. The connection holds a reference on the request and the previous
+  // Attaches a request to be started: 0; -100003 while a request is attached or running, -100002
+  // when one is attached already. The connection holds a reference on the request and the previous
   // response record goes.
   std::int32_t AttachRequest(UrlRequestCore* request);
   // Starts the attached request (see UrlConnection::StartRequest); -100003, changing nothing,
@@ -144,7 +145,7 @@ class UrlConnectionCore final : public ReferenceCounted {
   void Update();
   static void TransferJobEntry(void* connection, void* argument);
   std::int32_t CancelRequest();
-  // From now on a start is refused with -100003, changing nothing: the layer is cancelling.
+  // From now on every start fails with -100003: the layer is cancelling.
   void RefuseStarts();
   // The update tick's check of a transfer waiting in its group's queue: after more than
   // queueTimeout milliseconds of ticks without a live worker in the group it fails with -100013.
