@@ -333,8 +333,9 @@ TEST(Redaction, BlanksSecretValuesWhereverTheNameStandsAsAKey) {
       {"Proxy-Authorization: Basic Zm9v", "Proxy-Authorization: "},
       {"{\"url\":\"https://h/?access_token=t1\"}", "{\"url\":\"https://h/?access_token=\"}"},
       // Blanks around the '=', and names nested in brackets, plain or percent-encoded.
-      {"password = x\nkeep = 1", "password = \nkeep = 1"},
-      {"user=a&password=\tx", "user=a&password=\t"},
+      {"password = x y\nkeep = 1", "password = \nkeep = 1"},
+      {"password\t=\tx&keep=1", "password\t=\t&keep=1"},
+      {"password=x y", "password= y"},  // a blank ends a query value
       {"user[password]=x&user[name]=n", "user[password]=&user[name]=n"},
       {"a[b][access_token]=t&c=1", "a[b][access_token]=&c=1"},
       {"user%5Bpassword%5D=x&keep=1", "user%5Bpassword%5D=&keep=1"},

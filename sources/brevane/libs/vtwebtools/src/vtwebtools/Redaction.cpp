@@ -101,20 +101,27 @@ std::string RedactSecrets(std::string_view input) {
       json_key = escaped_json = true;
       j += 2;
     }
+    const std::size_t name_end = j;
     while (j < text.size() && IsBlank(text[j])) ++j;
     if (j >= text.size() || (text[j] != '=' && text[j] != ':')) {
       i += length;
       continue;
     }
+    // Blanks before an '=' mark a written-out setting ("password = x") rather than a query.
+    const bool spaced = j != name_end;
     const char separator = text[j++];
-    // Blanks may stand around the separator ("password = x"); the value starts after them.
-    while (j < text.size() && IsBlank(text[j])) ++j;
+    // In a query or form text a blank ends the (then empty) value; elsewhere the value starts after
+    // the blanks.
+    if (json_key || separator == ':' || spaced) {
+      while (j < text.size() && IsBlank(text[j])) ++j;
+    }
 
     std::size_t start = j;
     std::size_t end = j;
     if (!json_key && separator == '=') {
-      // A query or form value; a quote ends it (the URL may stand inside a JSON text).
-      end = RunEnd(text, j, "&;# \t\r\n\"\\");
+      // A query or form value; a quote ends it (the URL may stand inside a JSON text). A written-out
+      // setting's value may hold blanks, so it runs on to the end of the line.
+      end = RunEnd(text, j, spaced ? "&;#\r\n\"\\" : "&;# \t\r\n\"\\");
     } else if (j < text.size() && text[j] == '"') {
       start = j + 1;
       end = QuotedValueEnd(text, start, false);
