@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "Physics/CollisionMeshLoader.h"
@@ -37,68 +39,134 @@ std::uint32_t ToUnsigned(const char* text, char** end) {
   return static_cast<std::uint32_t>(std::strtoul(text, end, 10));
 }
 
-void ReadFloats(const pugi::xml_attribute& attribute, float* out, std::size_t count) {
-  if (attribute) ReadNumbers(attribute.value(), out, count, ToFloat);
+std::optional<ShapeDef::Kind> KindOf(std::string_view type) {
+  if (type == "box") return ShapeDef::kBox;
+  if (type == "sphere") return ShapeDef::kSphere;
+  if (type == "capsule") return ShapeDef::kCapsule;
+  if (type == "cylinder") return ShapeDef::kCylinder;
+  if (type == "convex hull") return ShapeDef::kConvexHull;
+  if (type == "mesh") return ShapeDef::kMesh;
+  return std::nullopt;
 }
 
-// An attribute converted as the C library converts a decimal floating-point text; absent gives 0.
-float AttributeFloat(const pugi::xml_node& node, const char* name) {
-  const pugi::xml_attribute attribute = node.attribute(name);
-  return attribute ? std::strtof(attribute.value(), nullptr) : 0.0f;
+std::unique_ptr<ShapeDef> NewShape(ShapeDef::Kind kind) {
+  switch (kind) {
+    case ShapeDef::kBox:
+      return std::make_unique<BoxShapeDef>();
+    case ShapeDef::kSphere:
+      return std::make_unique<SphereShapeDef>();
+    case ShapeDef::kCapsule:
+      return std::make_unique<CapsuleShapeDef>();
+    case ShapeDef::kCylinder:
+      return std::make_unique<CylinderShapeDef>();
+    case ShapeDef::kConvexHull:
+      return std::make_unique<ConvexHullShapeDef>();
+    case ShapeDef::kMesh:
+      return std::make_unique<MeshShapeDef>();
+  }
+  return nullptr;
 }
 
-// Reads the lists of one definition; a list count beyond what the file could hold refuses the file
-// before anything is allocated for it.
-class ListReader {
+// The lists a shape element of that type reads, with the numbers in one entry of each; the mesh
+// that names a file reads none of its children.
+struct ListField {
+  const char* element;
+  std::uint64_t numbersPerEntry;
+};
+constexpr ListField kHullLists[] = {{"vertices", 3}};
+constexpr ListField kMeshLists[] = {{"vertices", 3}, {"indices", 1}, {"materials", 1}, {"material_idxs", 1}};
+
+std::span<const ListField> ListsOf(const pugi::xml_node& element) {
+  const std::optional<ShapeDef::Kind> kind = KindOf(element.attribute("type").value());
+  if (kind == ShapeDef::kConvexHull) return kHullLists;
+  if (kind == ShapeDef::kMesh && !element.attribute("file")) return kMeshLists;
+  return {};
+}
+
+// The "count" attribute of a list element, or 0 when either is absent.
+std::uint32_t DeclaredCount(const pugi::xml_node& list) {
+  if (!list) return 0;
+  const pugi::xml_attribute attribute = list.attribute("count");
+  return attribute ? static_cast<std::uint32_t>(std::strtoul(attribute.value(), nullptr, 10)) : 0;
+}
+
+// Reads the sizes, placements and lists of one definition file. A number that is not finite (a
+// "nan", an "inf", or a value beyond the float range) would turn into positions of NaN or shapes
+// that swallow their neighbours in the world; it refuses the file with a log line naming the field.
+class DefReader {
  public:
-  explicit ListReader(std::uint64_t file_size) : fileSize_(file_size) {}
+  DefReader(const kiv::String& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
   bool Ok() const { return ok_; }
+  void SetShape(std::size_t index) { shape_ = index; }
 
-  // The "count" attribute of the child element, or 0 when either is absent. A count larger than the
-  // file's size in bytes cannot come from real data; it fails the load.
-  std::uint32_t Count(const pugi::xml_node& element) {
-    if (!element) return 0;
-    const pugi::xml_attribute attribute = element.attribute("count");
-    if (!attribute) return 0;
-    const std::uint32_t count = static_cast<std::uint32_t>(std::strtoul(attribute.value(), nullptr, 10));
-    if (count > fileSize_) {
-      KIV_LOG(kiv::kLogError, "[CollisionDef] list \"%s\" of %u entries in a file of %llu bytes", element.name(), count,
-              static_cast<unsigned long long>(fileSize_));
-      ok_ = false;
-      return 0;
+  // Whether every list the shapes declare could have its numbers in the file: n numbers take at
+  // least 2n - 1 bytes (a digit each and a blank or sign between them). Checked over all lists
+  // together before any is sized, so many lists cannot each claim the whole file.
+  bool ListsFit(const pugi::xml_node& def) {
+    std::uint64_t least = 0;
+    for (pugi::xml_node element = def.child("shape"); element; element = element.next_sibling()) {
+      if (element.type() != pugi::node_element) continue;
+      for (const ListField& field : ListsOf(element)) {
+        const std::uint64_t numbers = DeclaredCount(element.child(field.element)) * field.numbersPerEntry;
+        if (numbers != 0) least += 2 * numbers - 1;
+      }
     }
-    return count;
+    if (least <= fileSize_) return true;
+    KIV_LOG(kiv::kLogError, "[CollisionDef] '%s': its lists declare numbers for at least %llu bytes in a file of %llu",
+            file_.CStr(), static_cast<unsigned long long>(least), static_cast<unsigned long long>(fileSize_));
+    ok_ = false;
+    return false;
   }
 
-  void Points(const pugi::xml_node& element, std::vector<Point3>& out) {
-    const std::uint32_t count = Count(element);
-    if (!ok_) return;
+  // An attribute converted as the C library converts a decimal floating-point text; absent gives 0.
+  float Float(const pugi::xml_node& element, const char* name) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    const float value = attribute ? std::strtof(attribute.value(), nullptr) : 0.0f;
+    Finite(&value, 1, name);
+    return value;
+  }
+
+  // Up to count numbers of an attribute; the members not read keep their values.
+  void Floats(const pugi::xml_node& element, const char* name, float* out, std::size_t count) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute) return;
+    ReadNumbers(attribute.value(), out, count, ToFloat);
+    Finite(out, count, name);
+  }
+
+  void Points(const pugi::xml_node& list, std::vector<Point3>& out) {
+    const std::uint32_t count = DeclaredCount(list);
     out.assign(count, Point3{0, 0, 0});
-    if (count != 0) ReadNumbers(element.text().get(), reinterpret_cast<float*>(out.data()), 3ull * count, ToFloat);
+    if (count == 0) return;
+    float* numbers = reinterpret_cast<float*>(out.data());
+    ReadNumbers(list.text().get(), numbers, 3ull * count, ToFloat);
+    Finite(numbers, 3ull * count, list.name());
   }
 
   template <class T, class Convert>
-  void Numbers(const pugi::xml_node& element, std::vector<T>& out, Convert convert) {
-    const std::uint32_t count = Count(element);
-    if (!ok_) return;
+  void Numbers(const pugi::xml_node& list, std::vector<T>& out, Convert convert) {
+    const std::uint32_t count = DeclaredCount(list);
     out.assign(count, T{});
-    if (count != 0) ReadNumbers(element.text().get(), out.data(), count, convert);
+    if (count != 0) ReadNumbers(list.text().get(), out.data(), count, convert);
   }
 
  private:
+  bool Finite(const float* values, std::size_t count, const char* field) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (std::isfinite(values[i])) continue;
+      KIV_LOG(kiv::kLogError, "[CollisionDef] '%s': \"%s\" of shape %zu holds a number that is not finite",
+              file_.CStr(), field, shape_);
+      ok_ = false;
+      return false;
+    }
+    return true;
+  }
+
+  const kiv::String& file_;
   std::uint64_t fileSize_;
+  std::size_t shape_ = 0;
   bool ok_ = true;
 };
-
-std::unique_ptr<ShapeDef> NewShape(std::string_view type) {
-  if (type == "box") return std::make_unique<BoxShapeDef>();
-  if (type == "sphere") return std::make_unique<SphereShapeDef>();
-  if (type == "capsule") return std::make_unique<CapsuleShapeDef>();
-  if (type == "cylinder") return std::make_unique<CylinderShapeDef>();
-  if (type == "convex hull") return std::make_unique<ConvexHullShapeDef>();
-  if (type == "mesh") return std::make_unique<MeshShapeDef>();
-  return nullptr;
-}
 
 // The mesh named by a "file" attribute, through the level's mesh loader; the shape stays empty when
 // the mesh cannot be had.
@@ -116,33 +184,33 @@ void ReadMeshFile(const char* file, MeshShapeDef& mesh) {
 }
 
 // The sizes and lists of one shape element by kind.
-void ReadKind(const pugi::xml_node& element, ShapeDef& shape, ListReader& lists) {
+void ReadKind(const pugi::xml_node& element, ShapeDef& shape, DefReader& in) {
   switch (shape.GetKind()) {
     case ShapeDef::kBox: {
       auto& box = static_cast<BoxShapeDef&>(shape);
-      box.width = AttributeFloat(element, "width");
-      box.length = AttributeFloat(element, "length");
-      box.height = AttributeFloat(element, "height");
+      box.width = in.Float(element, "width");
+      box.length = in.Float(element, "length");
+      box.height = in.Float(element, "height");
       break;
     }
     case ShapeDef::kSphere:
-      static_cast<SphereShapeDef&>(shape).radius = AttributeFloat(element, "radius");
+      static_cast<SphereShapeDef&>(shape).radius = in.Float(element, "radius");
       break;
     case ShapeDef::kCapsule: {
       auto& capsule = static_cast<CapsuleShapeDef&>(shape);
-      capsule.radius = AttributeFloat(element, "radius");
-      capsule.height = AttributeFloat(element, "height");
+      capsule.radius = in.Float(element, "radius");
+      capsule.height = in.Float(element, "height");
       break;
     }
     case ShapeDef::kCylinder: {
       auto& cylinder = static_cast<CylinderShapeDef&>(shape);
-      cylinder.radius = AttributeFloat(element, "radius");
-      cylinder.height = AttributeFloat(element, "height");
+      cylinder.radius = in.Float(element, "radius");
+      cylinder.height = in.Float(element, "height");
       break;
     }
     case ShapeDef::kConvexHull: {
       auto& hull = static_cast<ConvexHullShapeDef&>(shape);
-      lists.Points(element.child("vertices"), hull.points);
+      in.Points(element.child("vertices"), hull.points);
       hull.simplify = true;
       break;
     }
@@ -152,11 +220,11 @@ void ReadKind(const pugi::xml_node& element, ShapeDef& shape, ListReader& lists)
         ReadMeshFile(file.value(), mesh);
         break;
       }
-      lists.Points(element.child("vertices"), mesh.vertices);
-      lists.Numbers(element.child("indices"), mesh.indices, ToInt);
-      lists.Numbers(element.child("materials"), mesh.materialIds, ToUnsigned);
+      in.Points(element.child("vertices"), mesh.vertices);
+      in.Numbers(element.child("indices"), mesh.indices, ToInt);
+      in.Numbers(element.child("materials"), mesh.materialIds, ToUnsigned);
       std::vector<std::uint32_t> materials;
-      lists.Numbers(element.child("material_idxs"), materials, ToUnsigned);
+      in.Numbers(element.child("material_idxs"), materials, ToUnsigned);
       mesh.triangleMaterials.resize(materials.size());
       for (std::size_t i = 0; i < materials.size(); ++i) {
         mesh.triangleMaterials[i] = static_cast<std::uint8_t>(materials[i]);
@@ -270,10 +338,10 @@ Aabb MeshShapeDef::GetKindBounds() const { return PointBounds(vertices); }
 bool CollisionDef::Load(const kiv::String& name) {
   std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(name);
   if (!stream) return false;
-  return Read(*stream);
+  return Read(*stream, name);
 }
 
-bool CollisionDef::Read(kiv::IStream& stream) {
+bool CollisionDef::Read(kiv::IStream& stream, const kiv::String& name) {
   stream.Open();
   stream.Seek(0);
   const std::uint32_t size = stream.GetSize();
@@ -285,24 +353,30 @@ bool CollisionDef::Read(kiv::IStream& stream) {
   if (!document.load_buffer(text.data(), got, pugi::parse_default, pugi::encoding_utf8)) return false;
   const pugi::xml_node def = document.child("def");
   if (!def) return false;
-  if (const pugi::xml_attribute id = def.attribute("materialId")) {
-    materialId = static_cast<std::uint32_t>(std::strtoul(id.value(), nullptr, 10));
-  }
+  DefReader in(name, got);
+  if (!in.ListsFit(def)) return false;
 
-  ListReader lists(got);
+  // Shapes are kept only once the whole file has been read: a refused file adds none.
+  std::vector<std::unique_ptr<ShapeDef>> read;
   // From the first "shape" on, every following element is read as a shape, whatever its name.
   for (pugi::xml_node element = def.child("shape"); element; element = element.next_sibling()) {
     if (element.type() != pugi::node_element) continue;
-    std::unique_ptr<ShapeDef> shape = NewShape(element.attribute("type").value());
-    if (!shape) continue;
-    ReadKind(element, *shape, lists);
-    if (!lists.Ok()) return false;
+    const std::optional<ShapeDef::Kind> kind = KindOf(element.attribute("type").value());
+    if (!kind) continue;
+    std::unique_ptr<ShapeDef> shape = NewShape(*kind);
+    in.SetShape(read.size());
+    ReadKind(element, *shape, in);
     if (const pugi::xml_attribute shape_name = element.attribute("name")) shape->name = kiv::String(shape_name.value());
-    ReadFloats(element.attribute("position"), shape->position, 3);
-    ReadFloats(element.attribute("rotation"), shape->rotation, 4);
-    ReadFloats(element.attribute("scale"), shape->scale, 3);
-    shapes.push_back(std::move(shape));
+    in.Floats(element, "position", shape->position, 3);
+    in.Floats(element, "rotation", shape->rotation, 4);
+    in.Floats(element, "scale", shape->scale, 3);
+    if (!in.Ok()) return false;
+    read.push_back(std::move(shape));
   }
+  if (const pugi::xml_attribute id = def.attribute("materialId")) {
+    materialId = static_cast<std::uint32_t>(std::strtoul(id.value(), nullptr, 10));
+  }
+  for (auto& shape : read) shapes.push_back(std::move(shape));
   UpdateBounds();
   return true;
 }

@@ -136,10 +136,13 @@ class CollisionDef {
   ~CollisionDef() = default;
 
   // Reads the XML file of that name (through the stream registry) into this empty definition.
-  // False for a missing file, XML that does not parse, or a document without "def".
+  // False, with nothing added, for a missing file, XML that does not parse, a document without
+  // "def", a number that is not finite, or lists that together declare more numbers than the file
+  // could hold (the last two logged).
   bool Load(const kiv::String& name);
-  // The same from an open stream (the stream's whole content); Load runs it on the file's stream.
-  bool Read(kiv::IStream& stream);
+  // The same from an open stream (the stream's whole content) under the file's name, which the log
+  // lines give; Load runs it on the file's stream.
+  bool Read(kiv::IStream& stream, const kiv::String& name);
   // Appends a clone of the shape and updates the bounds.
   void AddShape(const ShapeDef& shape);
   // A new definition with clones of the shapes whose name begins with the prefix (bytes; an empty

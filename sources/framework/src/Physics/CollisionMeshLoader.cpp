@@ -1,6 +1,7 @@
 #include "Physics/CollisionMeshLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -30,6 +31,14 @@ bool ReadBody(kiv::scene::CheckedReader& in, MeshBody& body, const char*& reason
   if (!in.U32(vertex_count) || !in.Has(12ull * vertex_count)) return false;
   body.vertices.resize(vertex_count);
   if (!in.Floats(reinterpret_cast<float*>(body.vertices.data()), 3 * vertex_count)) return false;
+  // A vertex of NaN lets bodies fall through every triangle that uses it, an infinite one through
+  // the whole mesh.
+  for (const Point3& vertex : body.vertices) {
+    if (!std::isfinite(vertex[0]) || !std::isfinite(vertex[1]) || !std::isfinite(vertex[2])) {
+      reason = "a vertex holds a number that is not finite";
+      return false;
+    }
+  }
 
   std::uint8_t material_count = 0;
   if (!in.U8(material_count)) return false;

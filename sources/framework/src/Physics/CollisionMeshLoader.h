@@ -24,8 +24,8 @@ class CollisionMesh final : public kiv::Resource {
   // Keeps the stream; always accepted.
   bool AttachSource(std::unique_ptr<kiv::IStream> stream) override;
   // Reads the file from its start. False for another version (nothing else is read), and for a
-  // file whose counts run past its end or whose triangles index past the vertices or materials
-  // (logged; the mesh keeps nothing of it).
+  // file whose counts run past its end, whose vertices hold a number that is not finite, or whose
+  // triangles index past the vertices or materials (logged; the mesh keeps nothing of it).
   bool Load() override;
   void Unload() override {}
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Physics/CollisionMeshLoader.h"
+#include "Physics/PhysicsShape.h"
 #include "stream/MemoryStream.h"
 #include "testkit/CollisionMeshWriter.h"
 #include "testkit/LogCapture.h"
@@ -24,7 +26,7 @@ void ExpectBox(const Aabb& box, Aabb expected, float tolerance = 1e-5f) {
 // Reads XML text the way a file would be read.
 bool ReadText(CollisionDef& def, const std::string& xml) {
   kiv::MemoryStream stream(xml.data(), static_cast<std::uint32_t>(xml.size()));
-  return def.Read(stream);
+  return def.Read(stream, "text.xml");
 }
 
 class CollisionDefFiles : public testkit::MountedDirTest {};
@@ -195,6 +197,105 @@ TEST(CollisionDefReader, ShapesStartAtTheFirstShapeElementAndUnknownTypesAreSkip
   ASSERT_EQ(def.shapes.size(), 2u);
   EXPECT_EQ(def.shapes[0]->name, kiv::String("one"));
   EXPECT_EQ(def.shapes[1]->name, kiv::String("two"));
+}
+
+// Whether the definition of that name gives a shape a world could take: the cache has it and it
+// builds a Bullet shape.
+bool BuildsACollisionShape(const char* name) {
+  CollisionDefCache cache;
+  CollisionMeshLoader loader;
+  const CollisionDef* def = cache.Get(name);
+  if (!def) return false;
+  PhysicsShape shape(*def);
+  shape.BuildCollisionShape();
+  return shape.GetCollisionShape() != nullptr;
+}
+
+TEST_F(CollisionDefFiles, NumbersThatAreNotFiniteAreRefusedInEveryField) {
+  struct Field {
+    const char* what;
+    const char* before;  // the shape element up to the number
+    const char* after;
+    const char* logged;  // what the log line names
+  };
+  const Field fields[] = {
+      {"radius", "<shape type=\"sphere\" radius=\"", "\"/>", "\"radius\""},
+      {"box size", "<shape type=\"box\" width=\"1\" length=\"", "\" height=\"1\"/>", "\"length\""},
+      {"position", "<shape type=\"sphere\" radius=\"1\" position=\"0 ", " 0\"/>", "\"position\""},
+      {"rotation", "<shape type=\"sphere\" radius=\"1\" rotation=\"0 0 ", " 1\"/>", "\"rotation\""},
+      {"scale", "<shape type=\"box\" width=\"1\" length=\"1\" height=\"1\" scale=\"1 1 ", "\"/>", "\"scale\""},
+      {"hull vertex", "<shape type=\"convex hull\"><vertices count=\"4\">0 0 0 1 0 0 0 1 0 0 0 ", "</vertices></shape>",
+       "\"vertices\""},
+      {"inline mesh vertex", "<shape type=\"mesh\"><vertices count=\"3\">0 0 0 ",
+       " 0 0 0 0 1</vertices><indices count=\"3\">0 1 2</indices></shape>", "\"vertices\""},
+      // The mesh file's own loader refuses it; the shape naming it stays empty.
+      {"mesh file vertex", nullptr, nullptr, "'rock.col': a vertex holds a number that is not finite"},
+  };
+  for (const Field& field : fields) {
+    // "1e39" converts to infinity; "2" shows that the same file with a finite number loads.
+    for (const char* number : {"nan", "inf", "-inf", "1e39", "2"}) {
+      SCOPED_TRACE(std::string(field.what) + " of " + number);
+      const bool finite = std::string(number) == "2";
+      if (field.before) {
+        File("shape.xml", std::string("<def>") + field.before + number + field.after + "</def>");
+      } else {
+        testkit::CollisionMeshSpec spec;
+        spec.vertices = {{0, 0, 0}, {1, std::strtof(number, nullptr), 0}, {0, 0, 1}};
+        spec.triangles = {{0, 1, 2, 0}};
+        File("rock.col", testkit::WriteCollisionMesh(spec));
+        File("shape.xml", "<def><shape type=\"mesh\" file=\"rock.col\"/></def>");
+      }
+      testkit::LogCapture log;
+      EXPECT_EQ(BuildsACollisionShape("shape.xml"), finite);
+      EXPECT_EQ(log.Contains(field.logged), !finite);
+      if (field.before) {
+        EXPECT_EQ(log.Contains("[CollisionDef] 'shape.xml'"), !finite);
+        CollisionDef def;
+        EXPECT_EQ(def.Load("shape.xml"), finite);
+        EXPECT_EQ(def.shapes.size(), finite ? 1u : 0u);
+      }
+    }
+  }
+}
+
+TEST(CollisionDefReader, ListsThatTogetherOutgrowTheFileAreRefused) {
+  auto repeat = [](const std::string& element, int times) {
+    std::string text = "<def>";
+    for (int i = 0; i < times; ++i) text += element;
+    return text + "</def>";
+  };
+  const std::string hulls = repeat("<shape type=\"convex hull\"><vertices count=\"15000\"/></shape>", 271);
+  const std::string meshes = repeat(
+      "<shape type=\"mesh\"><vertices count=\"15000\"/><indices count=\"15000\"/><materials count=\"15000\"/>"
+      "<material_idxs count=\"15000\"/></shape>",
+      122);
+  for (const std::string* text : {&hulls, &meshes}) {
+    // Each list alone is smaller than the file.
+    ASSERT_GT(text->size(), 15000u);
+    testkit::LogCapture log;
+    CollisionDef def;
+    EXPECT_FALSE(ReadText(def, *text));
+    EXPECT_TRUE(def.shapes.empty());
+    EXPECT_TRUE(log.Contains("[CollisionDef] 'text.xml': its lists declare numbers"));
+  }
+
+  // n numbers need 2n - 1 bytes: the most a file of this size can declare loads (as zeros past
+  // the numbers given), one more is refused.
+  auto indices = [](int count) {
+    return "<def><shape type=\"mesh\"><indices count=\"" + std::to_string(count) + "\">1 2</indices></shape></def>";
+  };
+  const int most = static_cast<int>((indices(10).size() + 1) / 2);
+  ASSERT_EQ(indices(most).size(), indices(10).size());
+  CollisionDef fits;
+  ASSERT_TRUE(ReadText(fits, indices(most)));
+  const auto& mesh = static_cast<const MeshShapeDef&>(*fits.shapes[0]);
+  EXPECT_EQ(mesh.indices.size(), static_cast<std::size_t>(most));
+  EXPECT_EQ(mesh.indices[1], 2);
+  CollisionDef over;
+  EXPECT_FALSE(ReadText(over, indices(most + 1)));
+  // Lists a file names by its "file" attribute are not read, so their counts do not count.
+  CollisionDef named;
+  EXPECT_TRUE(ReadText(named, "<def><shape type=\"mesh\" file=\"x.col\"><indices count=\"4000\"/></shape></def>"));
 }
 
 TEST(CollisionDefReader, AListCountBeyondTheFileIsRefused) {
