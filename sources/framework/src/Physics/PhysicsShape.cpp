@@ -72,6 +72,18 @@ const char* MeshFault(const MeshShapeDef& mesh, std::size_t triangles) {
   return nullptr;
 }
 
+// Whether the triangle's corners span no area (they coincide or lie on one line). Such a
+// triangle cannot be touched, but Bullet's internal-edge pass compares it with every triangle
+// whose box meets its own, so many of them in one place take that pass quadratic time.
+bool HasNoArea(const MeshShapeDef& mesh, std::size_t triangle) {
+  auto corner = [&](std::size_t k) {
+    const Point3& p = mesh.vertices[static_cast<std::size_t>(mesh.indices[3 * triangle + k])];
+    return btVector3(p[0], p[1], p[2]);
+  };
+  const btVector3 a = corner(0);
+  return (corner(1) - a).cross(corner(2) - a).isZero();
+}
+
 }  // namespace
 
 PhysicsShape::PhysicsShape(const CollisionDef& definition) {
@@ -152,14 +164,35 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildChild(const ShapeDef& shape
 }
 
 std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& mesh) {
-  const std::size_t triangles = mesh.indices.size() / 3;
+  std::size_t triangles = mesh.indices.size() / 3;
   if (triangles == 0) return nullptr;
   if (const char* fault = MeshFault(mesh, triangles)) {
     KIV_LOG(kiv::kLogError, "[PhysicsShape] mesh '%s' left out: %s", mesh.name.CStr(), fault);
     return nullptr;
   }
+  std::size_t flat = 0;
+  for (std::size_t t = 0; t < triangles; ++t) flat += HasNoArea(mesh, t) ? 1 : 0;
   // The definition copy is never changed after this, so Bullet may point into its arrays.
   int* indices = const_cast<int*>(mesh.indices.data());
+  const std::uint8_t* materials = mesh.triangleMaterials.data();
+  std::vector<std::uint8_t> keptMaterials;
+  if (flat != 0) {
+    KIV_LOG(kiv::kLogWarning, "[PhysicsShape] mesh '%s': %zu triangles of zero area left out", mesh.name.CStr(), flat);
+    if (flat == triangles) return nullptr;
+    // The triangles that remain in an index array of this shape's own; their materials are copied
+    // below like every mesh's.
+    std::vector<std::int32_t>& kept = keptIndices_.emplace_back();
+    kept.reserve(3 * (triangles - flat));
+    for (std::size_t t = 0; t < triangles; ++t) {
+      if (HasNoArea(mesh, t)) continue;
+      kept.insert(kept.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                  mesh.indices.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));
+      if (!mesh.materialIds.empty()) keptMaterials.push_back(mesh.triangleMaterials[t]);
+    }
+    indices = kept.data();
+    materials = keptMaterials.data();
+    triangles -= flat;
+  }
   btScalar* vertices = const_cast<btScalar*>(reinterpret_cast<const btScalar*>(mesh.vertices.data()));
   const int triangle_count = static_cast<int>(triangles);
   const int vertex_count = static_cast<int>(mesh.vertices.size());
@@ -175,8 +208,8 @@ std::unique_ptr<btCollisionShape> PhysicsShape::BuildMesh(const MeshShapeDef& me
       table[m].pad[0] = static_cast<int>(mesh.materialIds[m]);
       table[m].pad[1] = 0;
     }
-    std::vector<std::int32_t>& per_triangle = triangleMaterials_.emplace_back(
-        mesh.triangleMaterials.begin(), mesh.triangleMaterials.begin() + triangle_count);
+    std::vector<std::int32_t>& per_triangle =
+        triangleMaterials_.emplace_back(materials, materials + static_cast<std::ptrdiff_t>(triangle_count));
     auto array = std::make_unique<btTriangleIndexVertexMaterialArray>(
         triangle_count, indices, 12, vertex_count, vertices, 12, static_cast<int>(table.size()),
         reinterpret_cast<unsigned char*>(table.data()), static_cast<int>(sizeof(btMaterial)), per_triangle.data(), 4);

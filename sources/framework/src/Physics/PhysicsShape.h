@@ -32,7 +32,8 @@ class PhysicsShape {
   // Builds the children in definition order and the root: none without children; the child itself
   // when it is the only one and sits at the origin unrotated; otherwise a compound of all of them
   // at their placements. The root's user pointer is this shape. A mesh whose indices reach outside
-  // its vertices or materials is left out (logged), and so is a mesh without triangles.
+  // its vertices or materials is left out (logged), and so is a mesh without triangles. Triangles
+  // of zero area never reach Bullet (logged with their number); a mesh of nothing else is left out.
   void BuildCollisionShape();
 
   // The root Bullet shape; null when the definition gave no child.
@@ -51,4 +52,6 @@ class PhysicsShape {
   std::vector<std::vector<btMaterial>> materialTables_;
   // Per-triangle material indices widened to 32 bits: Bullet reads them as integers.
   std::vector<std::vector<std::int32_t>> triangleMaterials_;
+  // The indices of meshes that had triangles of zero area, without those triangles.
+  std::vector<std::vector<std::int32_t>> keptIndices_;
 };

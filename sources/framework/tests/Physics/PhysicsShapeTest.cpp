@@ -10,8 +10,10 @@
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "testkit/LogCapture.h"
@@ -204,6 +206,58 @@ TEST(PhysicsShape, MeshIndicesOutsideTheirArraysLeaveTheMeshOut) {
   }
 }
 
+// The triangles of a multimaterial mesh as Bullet holds them: the count and each one's material id.
+std::vector<int> MaterialsBulletHolds(const PhysicsShape& shape) {
+  std::vector<int> ids;
+  if (!shape.GetCollisionShape() ||
+      shape.GetCollisionShape()->getShapeType() != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
+    ADD_FAILURE() << "not a multimaterial mesh";
+    return ids;
+  }
+  auto* multi = static_cast<btMultimaterialTriangleMeshShape*>(shape.GetCollisionShape());
+  auto* array = static_cast<btTriangleIndexVertexArray*>(multi->getMeshInterface());
+  for (int t = 0; t < array->getIndexedMeshArray()[0].m_numTriangles; ++t) {
+    ids.push_back(multi->getMaterialProperties(0, t)->pad[0]);
+  }
+  return ids;
+}
+
+TEST(PhysicsShape, TrianglesOfZeroAreaNeverReachBullet) {
+  // Coincident corners, as a list sized with zeros gives them, and corners on one line.
+  auto flat = std::make_unique<MeshShapeDef>();
+  flat->name = "flat";
+  flat->vertices = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+  for (int t = 0; t < 20000; ++t) {
+    const bool inLine = t % 2 != 0;
+    flat->indices.insert(flat->indices.end(), {0, inLine ? 1 : 0, inLine ? 2 : 0});
+  }
+  {
+    testkit::LogCapture log;
+    PhysicsShape shape(DefOf(*flat));
+    shape.BuildCollisionShape();
+    EXPECT_EQ(shape.GetCollisionShape(), nullptr);
+    EXPECT_TRUE(log.Contains("[PhysicsShape] mesh 'flat': 20000 triangles of zero area left out"));
+  }
+
+  // Two real triangles among them keep their materials; the others take theirs with them.
+  auto mixed = flat->Clone();
+  auto& mesh = static_cast<MeshShapeDef&>(*mixed);
+  mesh.vertices.insert(mesh.vertices.end(), {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}});
+  mesh.materialIds = {100, 200, 300};
+  mesh.triangleMaterials.assign(20000, 1);
+  mesh.indices.insert(mesh.indices.begin() + 3 * 7, {3, 4, 5});
+  mesh.triangleMaterials.insert(mesh.triangleMaterials.begin() + 7, 2);
+  mesh.indices.insert(mesh.indices.end(), {5, 4, 3});
+  mesh.triangleMaterials.push_back(0);
+  testkit::LogCapture log;
+  PhysicsShape shape(DefOf(mesh));
+  shape.BuildCollisionShape();
+  EXPECT_EQ(MaterialsBulletHolds(shape), (std::vector<int>{300, 100}));
+  EXPECT_TRUE(log.Contains("20000 triangles of zero area left out"));
+  // The definition keeps every triangle.
+  EXPECT_EQ(static_cast<const MeshShapeDef&>(*shape.GetDefinition().shapes[0]).indices.size(), 3u * 20002);
+}
+
 TEST(PhysicsShape, BulletReadsEachTrianglesMaterialFromTheTable) {
   auto mesh = std::make_unique<MeshShapeDef>();
   mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 0}, {2, 0, 1}};
@@ -243,6 +297,33 @@ TEST_F(PhysicsShapeWorld, ASphereComesToRestOnAMultimaterialMesh) {
   float v[3];
   ball->GetLinearVelocity(v);
   EXPECT_NEAR(v[1], 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsShapeWorld, AMeshWithTrianglesOfZeroAreaCollidesAsItsRealTrianglesAlone) {
+  // A ball and a box dropped on the ground, positions after two seconds.
+  auto run = [&](const MeshShapeDef& ground) {
+    Body(manager_.CreateShape(DefOf(ground)), PhysicsBody::kStatic, 0, {0, 0, 0});
+    PhysicsBody* ball = DynamicSphere(0.5f, {1, 3, 1});
+    PhysicsBody* box = Body(Shape(*Box(1, 1, 1)), PhysicsBody::kDynamic, 1, {-2, 2, -1.5f});
+    Run(120);
+    const std::array<Point3, 2> at = {PositionOf(ball), PositionOf(box)};
+    manager_.DestroyAll();
+    manager_.DestroyWorld();
+    world_ = manager_.GetWorld();
+    return at;
+  };
+  auto ground = Ground(10);
+  const auto alone = run(*ground);
+  // Degenerate triangles on the ground and standing up where both bodies fall.
+  ground->vertices.insert(ground->vertices.end(), {{1, 0, 1}, {1, 2, 1}, {1, 4, 1}, {-2, 0, -1.5f}, {-2, 3, -1.5f}});
+  ground->indices.insert(ground->indices.begin(), {4, 5, 6, 7, 8, 7, 4, 4, 4});
+  ground->indices.insert(ground->indices.end(), {6, 5, 4, 0, 2, 4});
+  const auto mixed = run(*ground);
+  EXPECT_NEAR(alone[0][1], 0.5f, 0.05f);
+  EXPECT_NEAR(alone[1][1], 0.5f, 0.05f);
+  for (int body = 0; body < 2; ++body) {
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(mixed[body][axis], alone[body][axis]) << body << " " << axis;
+  }
 }
 
 TEST_F(PhysicsShapeWorld, TheShapeKeepsItsOwnCopyOfTheDefinition) {
