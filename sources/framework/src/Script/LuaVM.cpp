@@ -1,13 +1,16 @@
 #include "Script/LuaVM.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
 
 #include "core/Log.h"
+#include "core/PlatformConfig.h"
 #include "core/TypeIdentity.h"
 #include "mirel/Entity.h"
 #include "mirel/Project.h"
@@ -58,6 +61,44 @@ void RemoveNativeAccess(lua_State* lua) {
       }
     }
     lua_pop(lua, 1);
+  }
+  lua_pop(lua, 1);
+}
+
+// Lua's pattern matcher recurses once per pattern item with no bound of its own, so a long enough
+// pattern overflows the stack and ends the process. This stands in front of a pattern function
+// (upvalue 1; upvalue 2 is true for find, whose plain flag searches without the matcher): a
+// pattern longer than the configured bound is a script error, anything else goes to Lua's own
+// function in this same call, so results and error messages stay Lua's.
+int LimitedPatternFunction(lua_State* lua) {
+  const bool plain = lua_toboolean(lua, lua_upvalueindex(2)) && lua_toboolean(lua, 4);
+  if (!plain && lua_type(lua, 2) == LUA_TSTRING) {
+    const std::size_t size = lua_objlen(lua, 2);
+    const std::uint32_t limit = kiv::PlatformConfig::Instance().script_pattern_max_size;
+    if (size > limit) {
+      char message[96];
+      std::snprintf(message, sizeof message, "pattern too long (%zu bytes, at most %u)", size, limit);
+      return luaL_argerror(lua, 2, message);
+    }
+  }
+  return lua_tocfunction(lua, lua_upvalueindex(1))(lua);
+}
+
+// Puts the bound in front of the string library's pattern functions; strings reach the same table
+// as their methods.
+void LimitPatterns(lua_State* lua) {
+  lua_getfield(lua, LUA_GLOBALSINDEX, "string");
+  if (lua_istable(lua, -1)) {
+    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+      lua_getfield(lua, -1, name);
+      if (!lua_iscfunction(lua, -1)) {
+        lua_pop(lua, 1);
+        continue;
+      }
+      lua_pushboolean(lua, std::strcmp(name, "find") == 0);
+      lua_pushcclosure(lua, LimitedPatternFunction, 2);
+      lua_setfield(lua, -2, name);
+    }
   }
   lua_pop(lua, 1);
 }
@@ -156,6 +197,7 @@ LuaVM::LuaVM() {
   state = lua_newstate(Allocate, nullptr);
   luaL_openlibs(state);
   RemoveNativeAccess(state);
+  LimitPatterns(state);
   lua_atpanic(state, OnError);
   lua_pushcfunction(state, Print);
   lua_setfield(state, LUA_GLOBALSINDEX, "print");

@@ -10,6 +10,9 @@
 //
 // Scripts can come from the level editor's link, so the state has no way to start processes or
 // load native code: os.execute, io.popen, package.loadlib and the C loaders of require are gone.
+// For the same reason string.find, match, gmatch and gsub refuse, with a script error, a pattern
+// longer than kiv::PlatformConfig's script_pattern_max_size: Lua's matcher recurses once per
+// pattern item and would otherwise overflow the stack.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -13,6 +13,7 @@
 
 #include "Script/LuaVM.h"
 #include "core/Log.h"
+#include "core/PlatformConfig.h"
 #include "mirel/Entity.h"
 #include "mirel/Project.h"
 #include "stream/MemoryStream.h"
@@ -318,6 +319,78 @@ TEST(LuaVMPanic, AnUnprotectedErrorLogsAndEndsTheProcess) {
         lua_error(vm.state);
       },
       testing::ExitedWithCode(EXIT_FAILURE), "unprotected failure(.|\n)*: 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Lua's pattern functions and their method form on a pattern of n bytes ("a?" n / 2 times) over
+// n / 2 "a" and a "b". The expected texts are what the lua5.1 interpreter prints for the same
+// lines; a pattern over the bound is an error naming it, and the machine goes on.
+TEST_F(LuaVMTest, PatternsOverTheBoundAreScriptErrorsAndShorterOnesMatchAsLuaDoes) {
+  struct Use {
+    const char* name;
+    const char* line;
+    const char* at100;
+    const char* at10000;
+  };
+  const Use uses[] = {
+      {"find", "out = table.concat({string.find(s, p, 2)}, ' ')", "2 50", "2 5000"},
+      {"match", "out = #string.match(s, p, 3)", "48", "4998"},
+      {"gmatch", "local c, t = 0, 0 for m in string.gmatch(s, p) do c = c + 1 t = t + #m end out = c .. ' ' .. t",
+       "3 50", "3 5000"},
+      {"gsub", "local r, k = string.gsub(s, p, '<%0>', 2) out = #r .. ' ' .. k .. ' ' .. r:sub(1, 4)", "55 2 <aaa",
+       "5005 2 <aaa"},
+      {"find", "out = table.concat({s:find(p)}, ' ') .. ' ' .. select(2, s:gsub(p, '')) .. ' ' .. #s:match(p)",
+       "1 50 3 50", "1 5000 3 5000"},
+  };
+  for (const Use& use : uses) {
+    for (int n : {100, 10000, 1000000}) {
+      SCOPED_TRACE(std::string(use.line) + " with " + std::to_string(n) + " bytes");
+      ASSERT_EQ(vm.DoString(("local n = " + std::to_string(n / 2) +
+                             " s = string.rep('a', n) .. 'b' p = string.rep('a?', n) out = nil")
+                                .c_str()),
+                0);
+      const int result = vm.DoString(use.line);
+      if (n == 1000000) {
+        ASSERT_EQ(result, 1);
+        const std::string message = lua_tostring(vm.state, -1);
+        EXPECT_NE(message.find(std::string("to '") + use.name + "' (pattern too long (1000000 bytes, at most 10000))"),
+                  std::string::npos)
+            << message;
+        lua_settop(vm.state, 0);
+        continue;
+      }
+      ASSERT_EQ(result, 0);
+      lua_getfield(vm.state, LUA_GLOBALSINDEX, "out");
+      EXPECT_STREQ(lua_tostring(vm.state, -1), n == 100 ? use.at100 : use.at10000);
+      lua_settop(vm.state, 0);
+    }
+  }
+  EXPECT_EQ(vm.DoString("y = #string.rep('x', 3)"), 0);
+  EXPECT_EQ(Global("y"), 3);
+
+  // Find's plain search takes no pattern; Lua's own messages for bad arguments are kept (the text
+  // after the script's position is lua5.1's).
+  EXPECT_EQ(vm.DoString("y = string.find(p .. p, p, 1, true)"), 0);
+  EXPECT_EQ(Global("y"), 1);
+  EXPECT_EQ(vm.DoString("ok, message = pcall(function() return string.find(nil, 'a') end)"), 0);
+  lua_getfield(vm.state, LUA_GLOBALSINDEX, "message");
+  EXPECT_NE(std::string(lua_tostring(vm.state, -1)).find(": bad argument #1 to 'find' (string expected, got nil)"),
+            std::string::npos);
+  lua_settop(vm.state, 0);
+
+  // The bound is the platform configuration's.
+  std::uint32_t& bound = kiv::PlatformConfig::Instance().script_pattern_max_size;
+  const std::uint32_t configured = bound;
+  bound = 99;
+  EXPECT_EQ(vm.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 1);
+  lua_settop(vm.state, 0);
+  bound = 100;
+  EXPECT_EQ(vm.DoString("y = select(2, string.gsub('aaa', string.rep('a?', 50), ''))"), 0);
+  EXPECT_EQ(Global("y"), 2);
+  bound = configured;
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct PlatformConfig {
   std::string editor_host;
   // Largest message payload the editor link accepts from a peer (also caps a fetched file's size).
   std::uint32_t editor_max_message_size = 64u << 20;
+  // Longest pattern, in bytes, that level scripts may hand to the string pattern functions: Lua's
+  // matcher recurses once per pattern item, so a longer one could exhaust the stack.
+  std::uint32_t script_pattern_max_size = 10000;
   // The scene's live parameter server: the port it listens on for the level editor, and the
   // editor's port that a query to a named host connects to.
   int param_server_port = 7940;
