@@ -38,6 +38,51 @@ TEST(JsonHelpers, ParsesWithCommentsAndRefusesBadText) {
   EXPECT_EQ(copy["deep"]["k"].asString(), "v");
 }
 
+// The JSON library pairs a high surrogate with whatever escape follows it and reads a lone minus
+// as 0; neither invents a value here.
+TEST(JsonHelpers, OnlyRealSurrogatePairsAndNumbersAreRead) {
+  struct Case {
+    const char* text;
+    const char* decoded;  // the one string of the array, or null when the text is refused
+  };
+  const Case cases[] = {
+      {R"(["\ud83d\udc41"])", "\xf0\x9f\x91\x81"},
+      {R"(["a\u00e9\u20ac-"])", "a\xc3\xa9\xe2\x82\xac-"},
+      {R"(["\ud83d\u0041"])", nullptr},
+      {R"(["\ud800\u0041"])", nullptr},
+      {R"(["\udbff\u1234"])", nullptr},
+      {R"(["\ud83d\ud83d\udc41"])", nullptr},
+      {R"(["\udc41"])", nullptr},
+      {R"(["\udc41\ud83d"])", nullptr},
+      {R"(["x\ud83d"])", nullptr},
+      {R"({"\ud83d\u0041": 1})", nullptr},
+      {"[-]", nullptr},
+      {"-", nullptr},
+      {R"({"a":-})", nullptr},
+      {"[-x]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JsonValue value;
+    const int result = JsonReader::Parse(value, c.text);
+    if (!c.decoded) {
+      EXPECT_EQ(result, vtwebtools::kErrorInvalidArgument);
+      EXPECT_TRUE(value.isNull());
+      continue;
+    }
+    ASSERT_EQ(result, vtwebtools::kSuccess);
+    EXPECT_EQ(value[0].asString(), c.decoded);
+  }
+  // Minus signs of numbers, and escapes and signs inside strings and comments, stay as they were.
+  const Json::Value numbers = Parsed("[-1, -0.5, 2e-3, -7E+2] // \"\\udc41 -\n/* \\ud83d \" - */");
+  ASSERT_EQ(numbers.size(), 4u);
+  EXPECT_EQ(numbers[0].asInt(), -1);
+  EXPECT_EQ(numbers[1].asDouble(), -0.5);
+  EXPECT_EQ(numbers[2].asDouble(), 0.002);
+  EXPECT_EQ(numbers[3].asDouble(), -700);
+  EXPECT_EQ(Parsed(R"({"-": "\\udc41 \" -"})")["-"].asString(), "\\udc41 \" -");
+}
+
 TEST(JsonHelpers, TypedGetters) {
   const Json::Value doc = Parsed(
       R"({"i": -5, "big": 4294967295, "r": 1.5, "b": true, "s": "text", "n": null, "o": {}, "a": [], "huge": 5000000000})");

@@ -13,6 +13,79 @@
 
 namespace vtwebtools {
 
+namespace {
+
+// The four hexadecimal digits of a \u escape at the start of the text, or -1.
+long EscapeUnit(std::string_view text) {
+  if (text.size() < 4) return -1;
+  long unit = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether the escapes of the string starting after its opening quote at `at` pair every
+// surrogate; `at` ends after the closing quote (or at the end of the text).
+bool StringPairsSurrogates(std::string_view text, std::size_t& at) {
+  while (at < text.size()) {
+    const char c = text[at++];
+    if (c == '"') return true;
+    if (c != '\\' || at >= text.size()) continue;
+    if (text[at] != 'u') {
+      ++at;
+      continue;
+    }
+    const long unit = EscapeUnit(text.substr(at + 1));
+    if (unit < 0) {  // the reader refuses it; the string goes on after the "u"
+      ++at;
+      continue;
+    }
+    at += 5;
+    if (IsLowSurrogate(unit)) return false;
+    if (!IsHighSurrogate(unit)) continue;
+    if (at + 6 > text.size() || text.substr(at, 2) != "\\u" || !IsLowSurrogate(EscapeUnit(text.substr(at + 2)))) {
+      return false;
+    }
+    at += 6;
+  }
+  return true;
+}
+
+// What the JSON library's reader gets wrong, found before it reads: it pairs a high surrogate
+// escape with whatever \u escape follows it (inventing a character and losing the next one),
+// keeps a lone low surrogate, and reads a minus without a digit after it as the number 0. Strings
+// and comments are stepped over as that reader steps over them.
+bool ReaderWouldInvent(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at++];
+    if (c == '"') {
+      if (!StringPairsSurrogates(text, at)) return true;
+    } else if (c == '-') {
+      if (at >= text.size() || text[at] < '0' || text[at] > '9') return true;
+    } else if (c == '/' && at < text.size() && text[at] == '*') {
+      const std::size_t end = text.find("*/", at + 1);
+      at = end == std::string_view::npos ? text.size() : end + 2;
+    } else if (c == '/' && at < text.size() && text[at] == '/') {
+      const std::size_t end = text.find_first_of("\r\n", at);
+      at = end == std::string_view::npos ? text.size() : end;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void JsonValue::CopyFrom(const Json::Value& other) { Json::Value::operator=(Json::Value(other)); }
 
 void JsonValue::FromText(std::string_view text) {
@@ -61,6 +134,7 @@ int JsonValue::GetStringMember(const Json::Value& value, std::string_view name, 
 }
 
 int JsonReader::Parse(Json::Value& value, std::string_view text) {
+  if (ReaderWouldInvent(text)) return kErrorInvalidArgument;
   try {
     Json::Reader reader;
     Json::Value parsed;

@@ -33,7 +33,10 @@ class JsonValue : public Json::Value {
 };
 
 namespace JsonReader {
-// Parses the text into value (comments collected): 0, or -100002 with value unchanged.
+// Parses the text into value (comments collected): 0, or -100002 with value unchanged. A surrogate
+// escape that is not half of a pair, or a minus with no digit after it, refuses the text (the JSON
+// library alone would make up a character or the number 0 for them), and so does nesting deeper
+// than the library's limit.
 int Parse(Json::Value& value, std::string_view text);
 }  // namespace JsonReader
 
