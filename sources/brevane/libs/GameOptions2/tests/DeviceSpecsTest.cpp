@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "GO/GameOptions/GameOptions.h"
 
@@ -59,6 +60,24 @@ TEST(GameOptions, InstanceFollowsTheLiveManager) {
     EXPECT_EQ(options.GetDeviceSpecs().GetEntry("W").integer, 1024);
   }
   EXPECT_EQ(GameOptions::Instance(), nullptr);
+}
+
+// The reader stops at 1000 levels by throwing; a deeper text is refused like a broken one.
+TEST(GameOptions, AProfileTextNestedTooDeeplyIsRefused) {
+  struct Case {
+    int levels;
+    bool closed;
+    bool parses;
+  };
+  const Case cases[] = {{1000, true, true}, {1000, false, false}, {1001, true, false}, {1001, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.closed ? " closed" : " open"));
+    GameOptions options;
+    const std::string text = std::string(static_cast<std::size_t>(c.levels), '[') +
+                             std::string(c.closed ? static_cast<std::size_t>(c.levels) : 0u, ']');
+    EXPECT_EQ(options.Initialize("client", text), c.parses);
+    EXPECT_EQ(options.ProfileText(), text);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -29,7 +30,12 @@ bool GameOptions::Initialize(const std::string& clientId, const std::string& pro
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  return reader->parse(profileText.data(), profileText.data() + profileText.size(), &root, &errors);
+  try {
+    return reader->parse(profileText.data(), profileText.data() + profileText.size(), &root, &errors);
+  } catch (const std::exception&) {
+    // The reader throws past its nesting limit; such a text is as unreadable as a broken one.
+    return false;
+  }
 }
 
 std::vector<float> GameOptions::GetList(const std::string& name) const {

@@ -24,8 +24,9 @@ class GameOptions {
   static GameOptions* Instance();
 
   // Takes the client identifier and the whole text of the device-profile file (empty when there
-  // is none) and keeps both. False when the text is there but is not a JSON document; the options
-  // then stay at their defaults.
+  // is none) and keeps both. False when the text is there but is not a JSON document (nested
+  // deeper than the reader's limit of 1000 levels included); the options then stay at their
+  // defaults.
   bool Initialize(const std::string& clientId, const std::string& profileText);
   const std::string& ClientId() const { return clientId_; }
   const std::string& ProfileText() const { return profileText_; }
