@@ -40,6 +40,11 @@ write("json_reader", {
     "array": b'[1, -2, 4294967295, 5000000000, 1e300, "\\u00e9\\n"]',
     "data": b'{"data": "x", "list": ["aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeeeeeeee", "f"]}',
     "bad": b'{"open": [1, 2',
+    "surrogates": b'["\\ud83d\\udc41", "\\ud83d\\u0041", "\\udc41", "\\ud800\\ud800\\udc00", "x\\ud83d"]',
+    "pair": b'{"\\ud83d\\ude00": "\\udbff\\udfff"}',
+    "minus": b'{"a": -, "b": [-], "c": -1e-5, "d": "-"}',
+    "deep": b"[" * 1001 + b"]" * 1001,
+    "deep_fits": b'{"a":' * 999 + b"[-0]" + b"}" * 999,
 })
 
 # An option byte (bit 0: event-stream handler; the rest: body block size - 1), header lines ending

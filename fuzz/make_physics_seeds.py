@@ -34,6 +34,10 @@ MESHES = {
     "tetrahedron": mesh([(0, 0, 0), (2, 0, 0), (0, 3, 0), (-1, 0, 4)], [(b"a", 1), (b"b", 2), (b"c", 3)],
                         [(0, 1, 2, 2), (0, 2, 3, 0), (0, 3, 1, 1), (1, 3, 2, 1)], extra=2),
     "no_triangles": mesh(SQUARE, [], []),
+    "vertex_nan": mesh([(0, 0, 0), (1, float("nan"), 0), (0, 0, 1)], [], [(0, 1, 2, 0)]),
+    "vertex_inf": mesh([(0, 0, 0), (1, 0, 0), (0, 0, float("-inf"))], [(b"a", 1)], [(0, 1, 2, 0)]),
+    "zero_area": mesh([(0, 0, 0), (1, 1, 1), (2, 2, 2), (0, 0, 1)], [],
+                      [(0, 0, 0, 0)] * 40 + [(0, 1, 2, 0)] * 40 + [(0, 1, 3, 0)]),
     "wrong_version": mesh(SQUARE, [], [(0, 1, 2, 0)], version=101),
 }
 
@@ -52,6 +56,18 @@ DEFS = {
     "hull_flat": b'<def><shape type="convex hull"><vertices count="4">0 0 0 1 0 0 0 1 0 0 999 0</vertices>'
                  b'</shape></def>',
     "mesh_file": b'<def><shape type="mesh" file="ground.col"/><thing type="box" width="1"/></def>',
+    # Numbers that are not finite (1e39 is beyond the float range) in each kind of field.
+    "not_finite": b'<def><shape type="sphere" radius="inf"/><shape type="box" width="1" length="nan" height="1"/>'
+                  b'<shape type="capsule" radius="1" height="1e39" position="0 -inf 0"/>'
+                  b'<shape type="cylinder" radius="1" height="1" rotation="0 0 nan 1" scale="1 INF 1"/></def>',
+    "mesh_not_finite": b'<def><shape type="mesh"><vertices count="3">0 0 0 1 nan 0 0 0 -1e39</vertices>'
+                       b'<indices count="3">0 1 2</indices></shape></def>',
+    # Lists that each fit in the file but not all together, and many small ones that do.
+    "many_hulls": b"<def>" + b'<shape type="convex hull"><vertices count="500"/></shape>' * 60 + b"</def>",
+    "many_mesh_lists": b"<def>" + b'<shape type="mesh"><vertices count="300"/><indices count="1000"/>'
+                       b'<materials count="1000"/><material_idxs count="1000"/></shape>' * 20 + b"</def>",
+    "many_lists_fit": b"<def>" + b'<shape type="mesh"><vertices count="3">0 0 0 1 0 0 0 0 1</vertices>'
+                      b'<indices count="6">0 1 2 0 0 0</indices></shape>' * 20 + b"</def>",
 }
 
 
