@@ -7,7 +7,8 @@ namespace pell {
 
 StreamMemoryBuffer::StreamMemoryBuffer(const StreamMemoryBufferParams* params) {
   if (!params) return;
-  size_ = params->size;
+  // A negative size holds nothing: the stream is empty, but a buffer handed over is still its own.
+  size_ = std::max(params->size, 0);
   owns_ = params->copy || params->takeOwnership;
   if (params->copy && !params->takeOwnership) {
     if (size_ > 0) {
@@ -34,7 +35,7 @@ StreamMemoryBuffer::~StreamMemoryBuffer() {
 }
 
 StreamCursorInterface* StreamMemoryBuffer::CreateNewCursor() {
-  if (!data_) return nullptr;
+  if (!data_ || size_ <= 0) return nullptr;
   return PellNew<StreamMemoryBufferCursor>(PELL_SITE("pell_stream_memorybuffer", "CreateNewCursor"), this);
 }
 
@@ -86,9 +87,9 @@ PellUnique<StreamInterface> StreamMemoryBufferFactory(const void* parameters) {
   const auto* params = static_cast<const StreamMemoryBufferParams*>(parameters);
   PellUnique<StreamInterface> stream =
       PellMakeUnique<StreamMemoryBuffer>(PELL_SITE("pell_stream_memorybuffer", "StreamMemoryBufferFactory"), params);
-  // Ownership passes with the call: a buffer handed over is freed even when no stream holds it,
-  // so the caller never has to guess whether to free it.
-  if (!stream && params && params->takeOwnership && !params->copy) PellFree(const_cast<void*>(params->data));
+  // Ownership passes with the call: a buffer handed over (take ownership, with or without copy) is
+  // freed even when no stream holds it, so the caller never has to guess whether to free it.
+  if (!stream && params && params->takeOwnership) PellFree(const_cast<void*>(params->data));
   return stream;
 }
 

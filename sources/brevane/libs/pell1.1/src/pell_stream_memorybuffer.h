@@ -16,13 +16,14 @@ struct StreamMemoryBufferParams {
 
 class StreamMemoryBuffer final : public StreamInterface {
  public:
-  // Null parameters give an empty stream. With copy (and not take ownership) the bytes are copied
-  // into engine memory, and a copy that cannot get memory leaves a stream of size 0; otherwise the
-  // caller's pointer is used, borrowed, or owned with take ownership.
+  // Null parameters give an empty stream, and so does a size of 0 or below (the size is then 0).
+  // With copy (and not take ownership) the bytes are copied into engine memory, and a copy that
+  // cannot get memory leaves a stream of size 0; otherwise the caller's pointer is used, borrowed,
+  // or owned with take ownership.
   explicit StreamMemoryBuffer(const StreamMemoryBufferParams* params);
   ~StreamMemoryBuffer() override;
 
-  // Null when there is no data.
+  // Null when there is no data or the stream is empty.
   StreamCursorInterface* CreateNewCursor() override;
   std::int32_t GetType() override { return kStreamTypeMemoryBuffer; }
 
@@ -57,8 +58,8 @@ class StreamMemoryBufferCursor final : public StreamCursorInterface {
 };
 
 // Stream type 0: parameters are a StreamMemoryBufferParams record (null gives an empty stream).
-// A buffer handed over with take ownership belongs to the stream from the call on: it is freed
-// even when the stream cannot be made.
+// A buffer handed over with take ownership (copy set or not) belongs to the stream from the call
+// on: it is freed exactly once, even when the stream cannot be made.
 PellUnique<StreamInterface> StreamMemoryBufferFactory(const void* parameters);
 
 }  // namespace pell

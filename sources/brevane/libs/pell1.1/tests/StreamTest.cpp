@@ -2,6 +2,7 @@
 // other cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,24 +220,71 @@ TEST(StreamMemoryBuffer, OwnershipFreesTheCallersBufferOnce) {
       {"copy and take over both: the caller's buffer, taken over", true, true, true, true},
   };
   for (const Case& c : cases) {
-    testkit::CountingPellMemory memory;
-    auto* buffer = static_cast<char*>(pell::PellAlloc(40, 0, "test", "buffer", __LINE__));
-    std::memcpy(buffer, Pattern(40).data(), 40);
-    {
-      const pell::StreamMemoryBufferParams params{buffer, 40, c.copy, c.take};
-      auto stream = pell::StreamMemoryBufferFactory(&params);
-      auto* memory_stream = static_cast<pell::StreamMemoryBuffer*>(stream.get());
-      EXPECT_EQ(memory_stream->Data() == reinterpret_cast<std::uint8_t*>(buffer), c.uses_callers) << c.what;
-      StreamCursorInterface* cursor = stream->CreateNewCursor();
-      char bytes[40];
-      ASSERT_EQ(cursor->Read(bytes, 40), 40) << c.what;
-      EXPECT_EQ(std::string(bytes, 40), Pattern(40)) << c.what;
-      stream->DestroyCursor(cursor);
+    // Also when the stream object itself cannot be had: a buffer handed over is freed all the same.
+    for (bool starved : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (starved ? ", no memory for the stream" : ""));
+      testkit::CountingPellMemory memory;
+      auto* buffer = static_cast<char*>(pell::PellAlloc(40, 0, "test", "buffer", __LINE__));
+      std::memcpy(buffer, Pattern(40).data(), 40);
+      if (starved) memory.FailSite("pell_stream_memorybuffer", "StreamMemoryBufferFactory");
+      {
+        const pell::StreamMemoryBufferParams params{buffer, 40, c.copy, c.take};
+        auto stream = pell::StreamMemoryBufferFactory(&params);
+        ASSERT_EQ(stream == nullptr, starved);
+        if (stream) {
+          auto* memory_stream = static_cast<pell::StreamMemoryBuffer*>(stream.get());
+          EXPECT_EQ(memory_stream->Data() == reinterpret_cast<std::uint8_t*>(buffer), c.uses_callers);
+          StreamCursorInterface* cursor = stream->CreateNewCursor();
+          char bytes[40];
+          ASSERT_EQ(cursor->Read(bytes, 40), 40);
+          EXPECT_EQ(std::string(bytes, 40), Pattern(40));
+          stream->DestroyCursor(cursor);
+        }
+      }
+      EXPECT_EQ(memory.FreesOf(buffer), c.frees_callers ? 1u : 0u);
+      EXPECT_EQ(memory.BadFrees(), 0u);
+      if (!c.frees_callers) pell::PellFree(buffer);
+      EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
     }
-    EXPECT_EQ(memory.FreesOf(buffer), c.frees_callers ? 1u : 0u) << c.what;
-    EXPECT_EQ(memory.BadFrees(), 0u) << c.what;
-    if (!c.frees_callers) pell::PellFree(buffer);
-    EXPECT_EQ(memory.LiveBlocks(), 0u) << c.what << ": " << memory.LiveSites();
+  }
+}
+
+// A size of 0 or below gives an empty stream without cursors, whatever holds the bytes; a buffer
+// handed over is still freed once.
+TEST(StreamMemoryBuffer, SizesOfZeroOrBelowGiveNoCursor) {
+  struct Kind {
+    const char* what;
+    bool copy, take;
+  };
+  const Kind kinds[] = {{"borrowed", false, false}, {"owned", false, true}, {"copied", true, false}};
+  for (const Kind& k : kinds) {
+    for (std::int32_t size : {-5, 0, 5}) {
+      SCOPED_TRACE(testing::Message() << k.what << ", size " << size);
+      testkit::CountingPellMemory memory;
+      auto* buffer = static_cast<char*>(pell::PellAlloc(8, 0, "test", "buffer", __LINE__));
+      std::memcpy(buffer, Pattern(8).data(), 8);
+      {
+        const pell::StreamMemoryBufferParams params{buffer, size, k.copy, k.take};
+        auto stream = pell::StreamMemoryBufferFactory(&params);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetSize(), std::max(size, 0));
+        StreamCursorInterface* cursor = stream->CreateNewCursor();
+        ASSERT_EQ(cursor != nullptr, size > 0);
+        if (cursor) {
+          char bytes[8];
+          EXPECT_EQ(cursor->GetSize(), size);
+          EXPECT_EQ(cursor->Read(bytes, 8), size);
+          EXPECT_TRUE(cursor->IsEnd());
+          EXPECT_EQ(cursor->Seek(0, 0), 0);
+          EXPECT_EQ(cursor->Seek(-1, 0), -1);
+          stream->DestroyCursor(cursor);
+        }
+      }
+      EXPECT_EQ(memory.FreesOf(buffer), k.take ? 1u : 0u);
+      if (!k.take) pell::PellFree(buffer);
+      EXPECT_EQ(memory.BadFrees(), 0u);
+      EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
+    }
   }
 }
 
