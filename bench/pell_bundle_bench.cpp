@@ -1,10 +1,12 @@
-// Rebuilding a bundle sound of Vorbis components: a minute of oggenc-made stereo (44 100 Hz) cut
-// into four components of the bundle, restored by the handler into one image (file system,
-// index-checked components, the C file over each stream, stb_vorbis), against decoding the same
-// four streams with stb_vorbis's one-call memory decode.
+// Rebuilding a bundle sound of Vorbis components: a minute of oggenc-made stereo (44 100 Hz) four
+// times over as components of the bundle, restored by the handler into one image (file system,
+// index-checked components, the engine's stream callbacks, libvorbisfile), against decoding the
+// same four streams from memory with a plain ov_read loop into one buffer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +16,8 @@
 #include "testkit/PellArchiveWriters.h"
 #include "testkit/ToolFiles.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include "stb_vorbis.h"
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 namespace {
 
@@ -27,6 +29,53 @@ std::string ReadFile(const std::string& path) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) bytes.append(chunk, n);
   std::fclose(f);
   return bytes;
+}
+
+// The library reading a string in memory.
+struct MemorySource {
+  const std::string* bytes;
+  std::size_t position = 0;
+};
+
+std::size_t MemoryRead(void* out, std::size_t size, std::size_t count, void* source) {
+  auto* m = static_cast<MemorySource*>(source);
+  const std::size_t n = size == 0 ? 0 : std::min(count, (m->bytes->size() - m->position) / size);
+  std::memcpy(out, m->bytes->data() + m->position, n * size);
+  m->position += n * size;
+  return n;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int origin) {
+  auto* m = static_cast<MemorySource*>(source);
+  const std::int64_t base = origin == SEEK_SET   ? 0
+                            : origin == SEEK_CUR ? static_cast<std::int64_t>(m->position)
+                                                 : static_cast<std::int64_t>(m->bytes->size());
+  const std::int64_t target = base + offset;
+  if (target < 0 || target > static_cast<std::int64_t>(m->bytes->size())) return -1;
+  m->position = static_cast<std::size_t>(target);
+  return 0;
+}
+
+long MemoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->position); }
+
+// The whole stream through ov_read into `out` (at most `capacity` bytes); the bytes decoded, or -1.
+std::int64_t OvReadAll(const std::string& vorbis, char* out, std::int64_t capacity) {
+  MemorySource source{&vorbis};
+  OggVorbis_File file;
+  if (ov_open_callbacks(&source, &file, nullptr, 0, ov_callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell}) != 0) {
+    return -1;
+  }
+  std::int64_t done = 0;
+  int link = 0;
+  while (done < capacity) {
+    const long n =
+        ov_read(&file, out + done, static_cast<int>(std::min<std::int64_t>(capacity - done, 1 << 20)), 0, 2, 1, &link);
+    if (n == OV_HOLE) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ov_clear(&file);
+  return done;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -49,13 +98,9 @@ struct Bundle {
   Bundle() {
     vorbis = ReadFile(testkit::ToolSoundsDir() + "/long_stereo.ogg");
     if (vorbis.empty()) return;
-    int channels = 0, rate = 0;
-    short* pcm = nullptr;
-    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(vorbis.data()),
-                                                static_cast<int>(vorbis.size()), &channels, &rate, &pcm);
-    std::free(pcm);
-    if (frames <= 0) return;
-    pcmBytes = static_cast<std::int64_t>(frames) * channels * 2;
+    std::vector<char> pcm(64 << 20);
+    pcmBytes = OvReadAll(vorbis, pcm.data(), static_cast<std::int64_t>(pcm.size()));
+    if (pcmBytes <= 0) return;
     char name[] = "/tmp/pell_bundle_bench_XXXXXX";
     if (!mkdtemp(name)) return;
     folder = name;
@@ -104,24 +149,24 @@ void HandlerRestore(benchmark::State& state) {
 }
 BENCHMARK(HandlerRestore)->Unit(benchmark::kMillisecond);
 
-void StbMemoryDecode(benchmark::State& state) {
+void OvReadLoop(benchmark::State& state) {
   Bundle& bundle = TheBundle();
-  if (bundle.vorbis.empty()) {
+  if (bundle.pcmBytes <= 0) {
     state.SkipWithError("long_stereo.ogg is missing");
     return;
   }
+  std::vector<char> image(static_cast<std::size_t>(bundle.pcmBytes * kComponents));
   for (auto _ : state) {
     for (int i = 0; i < kComponents; ++i) {
-      int channels = 0, rate = 0;
-      short* pcm = nullptr;
-      benchmark::DoNotOptimize(stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bundle.vorbis.data()),
-                                                        static_cast<int>(bundle.vorbis.size()), &channels, &rate,
-                                                        &pcm));
-      std::free(pcm);
+      if (OvReadAll(bundle.vorbis, image.data() + bundle.pcmBytes * i, bundle.pcmBytes) != bundle.pcmBytes) {
+        state.SkipWithError("the stream did not decode whole");
+        return;
+      }
     }
+    benchmark::DoNotOptimize(image.data());
   }
   state.SetBytesProcessed(state.iterations() * bundle.pcmBytes * kComponents);
 }
-BENCHMARK(StbMemoryDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(OvReadLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,7 @@ endif()
 
 # The replaced global allocation lives in this object library; every executable links it.
 set(BREVANE_ALLOC_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../sources/brevane/libs/core/Kiv/alloc/GlobalAlloc.cpp)
-# Sanitizer defaults compiled into every test executable.
+# Sanitizer defaults compiled into every test, benchmark and fuzz executable.
 set(BREVANE_TEST_SANITIZER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tests/testkit/sanitizer/SanitizerDefaults.cpp)
 
 # brevane_library(NAME <target> DIRS <src dirs...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]

@@ -35,3 +35,6 @@ find_library(MPCDEC_LIBRARY mpcdec REQUIRED)
 add_library(Mpcdec::Mpcdec UNKNOWN IMPORTED)
 set_target_properties(Mpcdec::Mpcdec PROPERTIES IMPORTED_LOCATION ${MPCDEC_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${MPCDEC_INCLUDE_DIR})
+# libvorbisfile (with libvorbis) and libogg: the audio engine's Vorbis decoder, the reference decoder
+# Debian maintains for untrusted streams; libogg's packet and bit readers check setup headers.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile ogg)

@@ -30,8 +30,9 @@ packages=(
   # HTTP: libcurl for transfers, cpp-httplib for the loopback test back end, and the curl and
   # openssl tools the back end's tests check it with
   libcurl4-openssl-dev libcpp-httplib-dev curl openssl
-  # audio: Musepack decoding (libmpcdec), and the tools that write and decode the test sounds
-  libmpcdec-dev sox musepack-tools vorbis-tools
+  # audio: Musepack decoding (libmpcdec), Vorbis decoding (libvorbisfile), and the tools that write
+  # and decode the test sounds
+  libmpcdec-dev libvorbis-dev sox musepack-tools vorbis-tools
   # physics: Bullet (single precision, through pkg-config "bullet")
   libbullet-dev
   # scripting: Lua 5.1 (the C++ build, pkg-config lua5.1-c++, is the one the program links)

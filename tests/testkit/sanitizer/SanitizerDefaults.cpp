@@ -1,4 +1,5 @@
-// Sanitizer defaults of every test executable (the environment's ASAN_OPTIONS still override).
+// Sanitizer defaults of every test, benchmark and fuzz executable (the environment's ASAN_OPTIONS
+// still override).
 //
 // LeakSanitizer's exit-time scan follows the dynamic TLS blocks that it tracked through
 // __tls_get_addr; blocks of the GL driver's dlopen'd libraries can leave it a stale range, and
@@ -9,3 +10,8 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 // memory calls it makes but not its own synchronisation, so it reports races on the library's own
 // buffers. Calls made from inside the library are ignored; code it calls back into is still checked.
 extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so.0.11\n"; }
+
+// Debian's libvorbisfile 1.3.7 loses its list of stream serial numbers (8 bytes a link) when it
+// opens a damaged chained stream whose later link's headers do not read. The library is not
+// ours to mend; everything the engine itself allocates is still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so.3\n"; }

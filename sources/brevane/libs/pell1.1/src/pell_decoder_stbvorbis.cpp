@@ -1,61 +1,76 @@
 #include "pell_decoder_stbvorbis.h"
 
-#include <cinttypes>
+#include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
-#define STB_VORBIS_HEADER_ONLY
-#include "stb_vorbis.h"
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 namespace pell {
-namespace {
 
-ssize_t CookieRead(void* cookie, char* buffer, std::size_t size) {
-  auto* stream = static_cast<StreamCursorInterface*>(cookie);
-  if (!stream) return 0;
-  const std::int32_t wanted = size > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(size);
-  const std::int32_t got = stream->Read(buffer, wanted);
-  return got < 0 ? -1 : got;
+static_assert(std::is_same_v<ogg_int64_t, std::int64_t>, "the seek callback's offset is the library's 64-bit type");
+
+std::size_t VorbisStreamRead(void* buffer, std::size_t size, std::size_t count, void* stream) {
+  auto* cursor = static_cast<StreamCursorInterface*>(stream);
+  if (!cursor || !buffer || size == 0) return 0;
+  const std::size_t elements = std::min<std::size_t>(count, INT32_MAX / size);
+  const auto wanted = static_cast<std::int32_t>(elements * size);
+  if (wanted == 0) return 0;
+  const std::int32_t got = cursor->Read(buffer, wanted);
+  return got > 0 ? static_cast<std::size_t>(got) / size : 0;
 }
 
-// C origins to the stream cursor's: its end origin counts backwards from the end.
-int CookieSeek(void* cookie, off64_t* offset, int whence) {
-  auto* stream = static_cast<StreamCursorInterface*>(cookie);
-  if (!stream || *offset < INT32_MIN || *offset > INT32_MAX) return -1;
-  const auto o = static_cast<std::int32_t>(*offset);
+// The cursor's end origin counts backwards from the end; the C one adds the offset to the size.
+int VorbisStreamSeek(void* stream, std::int64_t offset, int origin) {
+  auto* cursor = static_cast<StreamCursorInterface*>(stream);
+  if (!cursor || offset <= INT32_MIN || offset > INT32_MAX) return -1;
+  const auto o = static_cast<std::int32_t>(offset);
   std::int32_t result = -1;
-  switch (whence) {
+  switch (origin) {
     case SEEK_SET:
-      result = stream->Seek(o, 0);
+      result = cursor->Seek(o, 0);
       break;
     case SEEK_CUR:
-      result = stream->Seek(o, 1);
+      result = cursor->Seek(o, 1);
       break;
     case SEEK_END:
-      result = o == INT32_MIN ? -1 : stream->Seek(-o, 2);
+      result = cursor->Seek(-o, 2);
       break;
     default:
       break;
   }
-  if (result != 0) return -1;
-  const std::int32_t position = stream->Tell();
-  if (position < 0) return -1;
-  *offset = position;
-  return 0;
+  // A refused seek must reach the library: it would otherwise read the wrong bytes as the page it
+  // looked for.
+  return result == 0 ? 0 : -1;
 }
 
-int CookieClose(void*) { return 0; }
+int VorbisStreamClose(void*) { return 0; }
+
+long VorbisStreamTell(void* stream) {
+  auto* cursor = static_cast<StreamCursorInterface*>(stream);
+  return cursor ? cursor->Tell() : -1;
+}
+
+namespace {
+
+constexpr ov_callbacks kStreamCallbacks{VorbisStreamRead, VorbisStreamSeek, VorbisStreamClose, VorbisStreamTell};
+
+// Every link of a chained stream plays with the first link's channels and rate.
+bool LinksAgree(OggVorbis_File* file) {
+  const vorbis_info* first = ov_info(file, 0);
+  if (!first) return false;
+  const long links = ov_streams(file);
+  for (long i = 1; i < links; ++i) {
+    const vorbis_info* link = ov_info(file, static_cast<int>(i));
+    if (!link || link->channels != first->channels || link->rate != first->rate) return false;
+  }
+  return true;
+}
 
 }  // namespace
-
-std::FILE* OpenStreamCursorFile(StreamCursorInterface* stream) {
-  if (!stream) return nullptr;
-  cookie_io_functions_t functions{};
-  functions.read = CookieRead;
-  functions.seek = CookieSeek;
-  functions.close = CookieClose;
-  return fopencookie(stream, "rb", functions);
-}
 
 DecoderCursorInterface* DecoderStbVorbis::CreateNewCursor(StreamCursorInterface* stream) {
   return PellNew<DecoderStbVorbisCursor>(PELL_SITE("pell_decoder_stbvorbis", "CreateNewCursor"), this, stream);
@@ -63,69 +78,88 @@ DecoderCursorInterface* DecoderStbVorbis::CreateNewCursor(StreamCursorInterface*
 
 DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, StreamCursorInterface* stream)
     : DecoderCursorInterface(decoder, stream) {
-  file_ = OpenStreamCursorFile(stream);
-  if (!file_) return;
-  // The library works in an arena of engine memory: its own heap use leaks on some error paths of
-  // damaged streams, and an arena is freed whole. A stream that needs more gets a larger one.
-  for (std::int32_t size = kFirstArenaBytes; size <= kLastArenaBytes && !vorbis_; size *= 4) {
-    arena_ = PellAllocUncategorized(static_cast<std::size_t>(size), "pell_decoder_stbvorbis", "DecoderStbVorbisCursor",
-                                    __LINE__);
-    if (!arena_ || std::fseek(file_, 0, SEEK_SET) != 0) break;
-    const stb_vorbis_alloc arena{static_cast<char*>(arena_), size};
-    int error = 0;
-    vorbis_ = stb_vorbis_open_file(file_, 0, &error, &arena);
-    if (vorbis_) break;
-    PellFree(arena_);
-    arena_ = nullptr;
-    if (error != VORBIS_outofmem) break;
-  }
-  if (!vorbis_) return;
-  const stb_vorbis_info info = stb_vorbis_get_info(vorbis_);
-  const unsigned int length = stb_vorbis_stream_length_in_samples(vorbis_);
-  // The engine counts positions in 32 bits; a stream it cannot count is refused.
-  if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > INT32_MAX || length > INT32_MAX) {
-    stb_vorbis_close(vorbis_);
-    vorbis_ = nullptr;
-    PellFree(arena_);
-    arena_ = nullptr;
+  if (!stream || stream->Seek(0, 0) != 0) return;
+  auto* file = static_cast<OggVorbis_File*>(
+      PellAlloc(sizeof(OggVorbis_File), 0, "pell_decoder_stbvorbis", "DecoderStbVorbisCursor", __LINE__));
+  if (!file) return;
+  std::memset(static_cast<void*>(file), 0, sizeof(OggVorbis_File));
+  // A failed open has already cleared what the library made.
+  if (ov_open_callbacks(stream, file, nullptr, 0, kStreamCallbacks) != 0) {
+    PellFree(file);
     return;
   }
-  track_.channels = info.channels;
-  track_.sampleRate = static_cast<std::int32_t>(info.sample_rate);
+  const vorbis_info* info = ov_info(file, 0);
+  const ogg_int64_t length = ov_pcm_total(file, -1);
+  // The engine counts positions in 32 bits; a stream it cannot count is refused.
+  // Seeking to the first sample makes the library ready to decode the first link now, so a setup
+  // header that reads but cannot decode (codebooks that are no prefix code) is refused here.
+  if (!LinksAgree(file) || info->channels < 1 || info->rate < 1 || info->rate > INT32_MAX || length < 0 ||
+      length > INT32_MAX || ov_pcm_seek(file, 0) != 0) {
+    ov_clear(file);
+    PellFree(file);
+    return;
+  }
+  vorbis_ = file;
+  track_.channels = info->channels;
+  track_.sampleRate = static_cast<std::int32_t>(info->rate);
   track_.bitsPerSample = 16;
   track_.sampleCount = static_cast<std::int32_t>(length);
 }
 
 DecoderStbVorbisCursor::~DecoderStbVorbisCursor() {
-  if (vorbis_) stb_vorbis_close(vorbis_);
-  PellFree(arena_);
-  if (file_) std::fclose(file_);
+  if (!vorbis_) return;
+  ov_clear(vorbis_);
+  PellFree(vorbis_);
 }
 
-void DecoderStbVorbisCursor::Restart() {
-  stb_vorbis_seek_start(vorbis_);
+bool DecoderStbVorbisCursor::Restart() {
   delivered_ = 0;
-  end_ = false;
+  if (!failed_ && ov_pcm_seek(vorbis_, 0) != 0) failed_ = true;
+  end_ = failed_;
+  return !failed_;
+}
+
+std::int32_t DecoderStbVorbisCursor::ReadFrames(std::uint8_t* out, std::int32_t frames) {
+  const std::int32_t frame_bytes = 2 * track_.channels;
+  const std::int64_t wanted = static_cast<std::int64_t>(frames) * frame_bytes;
+  constexpr int kBigEndian = std::endian::native == std::endian::big ? 1 : 0;
+  // The library stores whole 16-bit samples: a buffer at an odd address is filled through an
+  // aligned block and copied.
+  const bool aligned = reinterpret_cast<std::uintptr_t>(out) % alignof(std::int16_t) == 0;
+  alignas(std::int16_t) char scratch[4096];
+  const std::int64_t scratch_bytes = sizeof(scratch) / frame_bytes * frame_bytes;
+  std::int64_t done = 0;
+  while (done < wanted) {
+    const std::int64_t ask = std::min<std::int64_t>(wanted - done, aligned ? INT_MAX : scratch_bytes);
+    char* target = aligned ? reinterpret_cast<char*>(out + done) : scratch;
+    int link = 0;
+    const long n = ov_read(vorbis_, target, static_cast<int>(ask), kBigEndian, 2, 1, &link);
+    // A gap in the data: the next call goes on after it.
+    if (n == OV_HOLE) continue;
+    if (n < 0) failed_ = true;
+    if (n <= 0 || n % frame_bytes != 0) break;
+    if (!aligned) std::memcpy(out + done, scratch, static_cast<std::size_t>(n));
+    done += n;
+  }
+  return static_cast<std::int32_t>(done / frame_bytes);
 }
 
 std::int32_t DecoderStbVorbisCursor::Decode(void* buffer, std::int32_t bytes) {
-  if (!vorbis_ || !buffer || bytes <= 0) return 0;
-  const std::int32_t channels = track_.channels;
-  const std::int32_t shorts = bytes / (2 * channels) * channels;
-  if (shorts == 0) return 0;
-  const int frames = stb_vorbis_get_samples_short_interleaved(vorbis_, channels, static_cast<short*>(buffer), shorts);
-  delivered_ += frames;
-  if ((frames == 0 || delivered_ >= track_.sampleCount) && loop_) {
+  if (!vorbis_ || failed_ || !buffer || bytes <= 0) return 0;
+  const std::int32_t frames = std::min(bytes / (2 * track_.channels), track_.sampleCount - delivered_);
+  const std::int32_t got = frames > 0 ? ReadFrames(static_cast<std::uint8_t*>(buffer), frames) : 0;
+  delivered_ += got;
+  if ((got == 0 || delivered_ >= track_.sampleCount) && loop_) {
     Restart();
-  } else if (frames == 0) {
+  } else if (got == 0) {
     end_ = true;
   }
-  return frames * channels * 2;
+  return got * 2 * track_.channels;
 }
 
 bool DecoderStbVorbisCursor::HasData() {
-  if (!stream_ || !vorbis_ || end_) return false;
-  if (delivered_ >= track_.sampleCount && loop_) Restart();
+  if (!stream_ || !vorbis_ || failed_ || end_) return false;
+  if (delivered_ >= track_.sampleCount && loop_ && !Restart()) return false;
   return delivered_ < track_.sampleCount;
 }
 
@@ -133,8 +167,7 @@ bool DecoderStbVorbisCursor::IsSeekable() { return stream_ && track_.sampleCount
 
 std::int32_t DecoderStbVorbisCursor::Seek(std::int32_t sample) {
   if (sample != 0 || !vorbis_) return -1;
-  Restart();
-  return 0;
+  return Restart() ? 0 : -1;
 }
 
 std::int32_t DecoderStbVorbisCursor::Describe(JsonDebugWriter* writer, std::uint64_t flags) {
