@@ -98,7 +98,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
   if (!fs) return kDescriptorNoMemory;
   if (params.inContainer) {
     if (!params.containerPath) return kDescriptorNoPath;
-    if (fs->AddArchiveSegment(params.containerPath, params.offset, params.size, false, false, true, params.name) < 0) {
+    if (fs->AddArchiveSegment(params.containerPath, params.offset, params.size, true, true, true, params.name) < 0) {
       return kDescriptorNotFound;
     }
     const std::int32_t result = LoadFromArchive(params.name, id);
@@ -109,7 +109,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
   fs->IsDirectory(params.name, &directory);
   // Archives first: the game's file hooks open every path (a missing file reads as empty), so a
   // pack's files must be looked for in the registered archives before a plain file is tried.
-  if (!directory && fs->AddArchive(params.name, false, false, true) >= 0) {
+  if (!directory && fs->AddArchive(params.name, true, true, true) >= 0) {
     const std::int32_t result = LoadFromArchive(params.name, id);
     if (result != 0) fs->RemoveArchive(params.name);
     return result;
@@ -126,7 +126,7 @@ std::int32_t DescriptorManager::OpenPack(const DescriptorLoadParams& params, std
       *result = kDescriptorNoMemory;
       return true;
     }
-    if (fs->AddArchive(packinfo.CStr(), false, false, true) < 0) return false;
+    if (fs->AddArchive(packinfo.CStr(), true, true, true) < 0) return false;
     *result = LoadFolder(packinfo.CStr(), path, id);
     fs->RemoveArchive(packinfo.CStr());
     return true;
@@ -212,7 +212,7 @@ std::int32_t DescriptorManager::LoadFolder(const char* packinfo, const char* fol
     // Names that would lead out of the folder are not registered.
     if (IsSafeWaveName(file)) names.PushBack(file);
   }
-  if (fs->AddFolderArchive(folder, static_cast<std::int32_t>(names.Size()), names.Data(), false, true) < 0) {
+  if (fs->AddFolderArchive(folder, static_cast<std::int32_t>(names.Size()), names.Data(), true, true) < 0) {
     return kDescriptorNotFound;
   }
   return RecordArchive(name.CStr(), folder) ? 0 : kDescriptorNoMemory;

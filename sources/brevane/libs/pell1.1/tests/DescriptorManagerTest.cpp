@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "PellTestDecoders.h"
 #include "PellTestEngine.h"
+#include "PellTestFiles.h"
 #include "pell_descriptor_manager.h"
 #include "testkit/DescriptorPackWriter.h"
 #include "testkit/PellArchiveWriters.h"
 #include "testkit/PellEngine.h"
+#include "testkit/SoundPackWriter.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -140,6 +143,40 @@ TEST(DescriptorManager, InitialisesFromTheSetupPackAndAnswersAcrossPacks) {
   EXPECT_EQ(manager.GetPackCount(), 2);
   manager.Shutdown();
   EXPECT_FALSE(harness.FileSystem()->FindInArchives("other.pelldata", &container, &segment));
+}
+
+// Packs are searched by file name in any letter case: a setup pack whose archive has no table of
+// full paths initialises, and a wave named with a folder or in capitals plays from its entry.
+TEST(DescriptorManager, WavesAreFoundByFileNameInAnyCase) {
+  const std::string wav = pell_test::ToolSoundBytes("pcm16_mono.wav");
+  for (bool path_table : {true, false}) {
+    for (const char* wave : {"sfx/Tone.WAV", "tone.wav"}) {
+      SCOPED_TRACE(testing::Message() << (path_table ? "with" : "without") << " the path table, wave " << wave);
+      testkit::FreshPellEngine harness;
+      Disk disk;
+      testkit::SoundPackSpec spec;
+      spec.name = "setup";
+      spec.setup = true;
+      testkit::SoundPackSound tone;
+      tone.name = "tone";
+      tone.waves = {wave};
+      spec.sounds.push_back(tone);
+      spec.files = {{"tone.wav", wav}};
+      spec.pathTable = path_table;
+      const std::string pack = disk.Write("setup.pellpack", testkit::WriteSoundPack(spec));
+      DescriptorManager manager;
+      ASSERT_EQ(manager.Initialize(Params(pack)), 0);
+      std::int32_t wave_uid = 0, holder = 0;
+      ASSERT_EQ(manager.ResolveSound("tone", &wave_uid, &holder), 0);
+      pell::DataSourceParams source;
+      ASSERT_EQ(manager.GetDataSourceInfo(wave_uid, source), 0);
+      const char* name = static_cast<const char*>(source.streamParameters);
+      ASSERT_STREQ(name, wave);
+      EXPECT_TRUE(pell_test::OpenAndRead(harness.FileSystem().Get(), name) == wav);
+      const pell::DataSourceHandle handle = harness.Engine().LoadDataSource(source);
+      EXPECT_TRUE(harness.Engine().IsDataSourceLoaded(handle));
+    }
+  }
 }
 
 TEST(DescriptorManager, FoldersPatchesAndContainerSegments) {

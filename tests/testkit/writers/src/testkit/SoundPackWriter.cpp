@@ -87,6 +87,7 @@ std::string WriteSoundPack(const SoundPackSpec& spec) {
   archive.Info(spec.name, base, 1, false, false);
   archive.File(spec.name + ".pelldata", w.Bytes());
   for (const auto& [name, bytes] : spec.files) archive.File(name, bytes);
+  if (!spec.pathTable) archive.WithoutPathTable();
   return archive.Build();
 }
 

@@ -13,7 +13,9 @@ namespace testkit {
 
 struct SoundPackSound {
   std::string name;
-  std::vector<std::string> waves;     // the wave files it plays (one of them at random)
+  // The wave files it plays (one of them at random), named as the pack names them: the game finds
+  // "sfx/Tone.WAV" in the archive's entry "tone.wav" (packs are searched by file name, any case).
+  std::vector<std::string> waves;
   std::vector<std::string> children;  // or: other sounds of the pack, by name
   std::string group;                  // the label of one of the pack's groups; empty: none
   bool loop = false;
@@ -28,7 +30,8 @@ struct SoundPackSpec {
   bool setup = false;               // a setup pack creates its groups in the engine
   std::vector<std::string> groups;  // group labels, children of the master group
   std::vector<SoundPackSound> sounds;
-  std::vector<std::pair<std::string, std::string>> files;  // wave files (name, bytes)
+  std::vector<std::pair<std::string, std::string>> files;  // the archive's wave entries (name, bytes)
+  bool pathTable = true;  // false leaves the archive's table of full paths out (only file names)
 };
 
 // The archive's bytes.

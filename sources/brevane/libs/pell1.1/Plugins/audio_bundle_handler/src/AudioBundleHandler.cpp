@@ -139,9 +139,9 @@ bool AudioBundleHandler::LoadArchive(const char* path) {
   FileSegment segment;
   std::int32_t added = -1;
   if (fs->FindInArchives(path, &container, &segment) && segment.active && container) {
-    added = fs->AddArchiveSegment(container, segment.start, segment.size, false, false, true, path);
+    added = fs->AddArchiveSegment(container, segment.start, segment.size, true, true, true, path);
   } else {
-    added = fs->AddArchive(path, false, false, true);
+    added = fs->AddArchive(path, true, true, true);
   }
   if (added != 0) return false;
 
