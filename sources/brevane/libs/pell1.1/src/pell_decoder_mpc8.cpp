@@ -81,10 +81,13 @@ DecoderMPC8Cursor::~DecoderMPC8Cursor() {
   PellFree(samples_);
 }
 
-void DecoderMPC8Cursor::Convert(std::int16_t* out, std::int32_t first, std::int32_t frames) const {
+void DecoderMPC8Cursor::Convert(std::uint8_t* out, std::int32_t first, std::int32_t frames) const {
   const std::int32_t channels = track_.channels;
   const MPC_SAMPLE_FORMAT* in = samples_ + static_cast<std::int64_t>(first) * channels;
-  for (std::int32_t i = 0; i < frames * channels; ++i) out[i] = MPC8SampleToPcm16(in[i]);
+  for (std::int32_t i = 0; i < frames * channels; ++i) {
+    const std::int16_t sample = MPC8SampleToPcm16(in[i]);
+    std::memcpy(out + 2 * static_cast<std::int64_t>(i), &sample, sizeof(sample));
+  }
 }
 
 bool DecoderMPC8Cursor::ReachedEnd() {
@@ -103,7 +106,7 @@ std::int32_t DecoderMPC8Cursor::Decode(void* buffer, std::int32_t bytes) {
   if (!demux_ || track_.channels == 0 || !buffer) return 0;
   const std::int32_t channels = track_.channels;
   const std::int32_t wanted = bytes / (channels * 2);
-  auto* out = static_cast<std::int16_t*>(buffer);
+  auto* out = static_cast<std::uint8_t*>(buffer);
   std::int32_t done = std::min(wanted, blockFrames_ - blockDelivered_);
   if (done > 0) {
     Convert(out, blockDelivered_, done);
@@ -127,7 +130,7 @@ std::int32_t DecoderMPC8Cursor::Decode(void* buffer, std::int32_t bytes) {
       break;
     }
     const std::int32_t n = std::min(wanted - done, blockFrames_);
-    Convert(out + static_cast<std::int64_t>(done) * channels, 0, n);
+    Convert(out + static_cast<std::int64_t>(done) * channels * 2, 0, n);
     blockDelivered_ = n;
     position_ += n;
     done += n;

@@ -54,8 +54,9 @@ class DecoderMPC8Cursor final : public DecoderCursorInterface {
   // False while frames remain before the sample count; at the count a looping cursor goes back
   // to frame 0 and goes on, unless the library fails to.
   bool ReachedEnd();
-  // Converts `frames` frames of the decoded block from frame `first` on into `out`.
-  void Convert(std::int16_t* out, std::int32_t first, std::int32_t frames) const;
+  // Converts `frames` frames of the decoded block from frame `first` on into `out`, sample by
+  // sample as bytes: a bundle image may put the samples at any address.
+  void Convert(std::uint8_t* out, std::int32_t first, std::int32_t frames) const;
 
   static mpc_int32_t ReadCallback(mpc_reader* reader, void* buffer, mpc_int32_t size);
   static mpc_bool_t SeekCallback(mpc_reader* reader, mpc_int32_t offset);

@@ -99,6 +99,12 @@ class AudioBundleHandlerTest : public testkit::TempDirTest {
         Entry("music.pln", h + p, {Component("head.bin", "copy", 0, h), Component("tone.ogg", "decode", h, p, "2049")}),
         Entry("mpc.pln", static_cast<std::int64_t>(mpcPcm_.size()),
               {Component("tone.mpc", "decode", 0, static_cast<std::int64_t>(mpcPcm_.size()), "2048")}),
+        // The same pieces named with folders and capitals, and decoded at odd offsets.
+        Entry("named.pln", h + p,
+              {Component("parts/Head.BIN", "copy", 0, h), Component("Sounds/TONE.OGG", "decode", h, p, "2049")}),
+        Entry("odd.pln", 1 + static_cast<std::int64_t>(mpcPcm_.size()) + 1 + p,
+              {Component("tone.mpc", "decode", 1, static_cast<std::int64_t>(mpcPcm_.size()), "2048"),
+               Component("tone.ogg", "decode", 2 + static_cast<std::int64_t>(mpcPcm_.size()), p, "2049")}),
         Entry("quiet.pln", 64, {}),
         Entry("quiet.pln", 32, {}),
         Entry("capital.pln", 16, {Component("head.bin", "Decode", 0, 16, "2049")}),
@@ -158,8 +164,9 @@ TEST_F(AudioBundleHandlerTest, TheIndexKeepsCheckedEntriesAndTheFirstOfEachName)
   ASSERT_NE(table, nullptr);
   std::vector<std::string> names;
   for (const auto& [name, entry] : *table) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"absent.pln", "capital.pln", "codec.pln", "longer.pln", "mpc.pln",
-                                             "music.pln", "plain.pln", "quiet.pln", "short.pln"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"absent.pln", "capital.pln", "codec.pln", "longer.pln", "mpc.pln", "music.pln",
+                                      "named.pln", "odd.pln", "plain.pln", "quiet.pln", "short.pln"}));
   EXPECT_EQ(table->at("quiet.pln").fileSize, 64);
   EXPECT_FALSE(table->at("capital.pln").components[0].decode);
   EXPECT_EQ(table->at("music.pln").components[1].codec, AudioBundleHandler::kCodecVorbis);
@@ -195,12 +202,26 @@ TEST_F(AudioBundleHandlerTest, ImagesAreRebuiltAsTheToolsPredict) {
   ASSERT_EQ(size, static_cast<std::int32_t>(container_.size()));
   const auto* bytes = static_cast<const char*>(image);
   EXPECT_EQ(std::string(bytes, head_.size()), head_);
-  EXPECT_LE(MaxDifference(Samples(bytes + head_.size(), oggPcm_.size()), Samples(oggPcm_.data(), oggPcm_.size())), 4);
+  EXPECT_EQ(MaxDifference(Samples(bytes + head_.size(), oggPcm_.size()), Samples(oggPcm_.data(), oggPcm_.size())), 0);
+  const std::string music(bytes, static_cast<std::size_t>(size));
   pell::PellFree(image);
 
   ASSERT_TRUE(handler.RestoreSound(bundle_.c_str(), "mpc.pln", &image, &size));
   EXPECT_LE(MaxDifference(Samples(image, static_cast<std::size_t>(size)), Samples(mpcPcm_.data(), mpcPcm_.size())), 1);
+  const std::string mpc(static_cast<const char*>(image), static_cast<std::size_t>(size));
   pell::PellFree(image);
+
+  // Components are found by file name in any letter case, whatever folder the index names.
+  ASSERT_TRUE(handler.RestoreSound(bundle_.c_str(), "named.pln", &image, &size));
+  EXPECT_TRUE(std::string(static_cast<const char*>(image), static_cast<std::size_t>(size)) == music);
+  pell::PellFree(image);
+
+  // Decoded at odd offsets of the image, the samples are the same bytes.
+  ASSERT_TRUE(handler.RestoreSound(bundle_.c_str(), "odd.pln", &image, &size));
+  const std::string odd(static_cast<const char*>(image), static_cast<std::size_t>(size));
+  pell::PellFree(image);
+  EXPECT_TRUE(odd.substr(1, mpc.size()) == mpc);
+  EXPECT_TRUE(odd.substr(2 + mpc.size()) == oggPcm_);
 
   // Without components: an image of the size, nothing written. "Decode" is not "decode": copied.
   ASSERT_TRUE(handler.RestoreSound(bundle_.c_str(), "quiet.pln", &image, &size));
