@@ -60,7 +60,8 @@ std::int32_t PellMSWavSubDecoderADPCM::DecodeBlock(std::int32_t first) {
   const std::int32_t got = stream_->Read(raw_, want);
   if (got <= 0) return 0;
   bytesRead_ += got;
-  const std::int32_t frames = DecodeBlockFrames(raw_, got, decoded_);
+  // A block gives no more than the frames per block that seeks count with.
+  const std::int32_t frames = std::min(DecodeBlockFrames(raw_, got, decoded_), framesPerBlock_);
   blockFrames_ = std::clamp(frames, 0, std::max(track_.sampleCount - first, 0));
   return blockFrames_;
 }

@@ -121,6 +121,46 @@ TEST(WaveDecoderToolFiles, DecodeLikeSox) {
   }
 }
 
+// The samples per block of an MS ADPCM header lie between 2 and what a block holds; inside that
+// range a block gives no more frames than it, so a seek into the third block lands where a
+// sequential decode is.
+TEST(WaveDecoderToolFiles, MsAdpcmSamplesPerBlockIsBounded) {
+  const auto u16 = [](const std::string& b, std::size_t at) {
+    return static_cast<std::int32_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
+  };
+  for (const char* name : {"ms_mono.wav", "ms_stereo.wav"}) {
+    const std::string bytes = pell_test::ToolSoundBytes(name);
+    ASSERT_EQ(bytes.substr(12, 4), "fmt ");
+    ASSERT_EQ(u16(bytes, 20), 2);
+    const std::int32_t channels = u16(bytes, 22);
+    const std::int32_t full = 2 + (u16(bytes, 32) - 7 * channels) * 2 / channels;
+    constexpr std::size_t kSamplesPerBlockAt = 38;  // behind the format and the extension size
+    ASSERT_EQ(u16(bytes, kSamplesPerBlockAt), full);
+    struct Case {
+      std::int32_t samplesPerBlock;
+      bool accepted;
+    };
+    for (const Case& c :
+         {Case{1, false}, Case{full + 1, false}, Case{65535, false}, Case{full, true}, Case{full - 4, true}}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << c.samplesPerBlock << " samples per block");
+      std::string patched = bytes;
+      patched[kSamplesPerBlockAt] = static_cast<char>(c.samplesPerBlock & 0xFF);
+      patched[kSamplesPerBlockAt + 1] = static_cast<char>(c.samplesPerBlock >> 8);
+      DecoderPlayer sequential;
+      sequential.OpenMemory(DecoderMSWavFactory, patched);
+      ASSERT_EQ(sequential.Channels(), c.accepted ? channels : 0);
+      if (!c.accepted) continue;
+      const std::vector<std::int16_t> all = sequential.DecodeToEnd(1000);
+      const std::int32_t target = 2 * c.samplesPerBlock + 17;
+      ASSERT_GT(static_cast<std::int64_t>(all.size()), static_cast<std::int64_t>(target + 300) * channels);
+      DecoderPlayer seeking;
+      seeking.OpenMemory(DecoderMSWavFactory, patched);
+      ASSERT_EQ(seeking.cursor->Seek(target), 0);
+      EXPECT_EQ(seeking.Decode(300), Slice(all, static_cast<std::size_t>(target * channels), 300u * channels));
+    }
+  }
+}
+
 // Looping, one Decode call runs across the end and on from the first frame, for every coding.
 TEST(WaveDecoderToolFiles, LoopAcrossTheEndInOneDecode) {
   for (const ToolFile& f : kToolFiles) {
