@@ -47,6 +47,50 @@ mpc_int32_t DecoderMPC8Cursor::GetSizeCallback(mpc_reader* reader) {
 
 mpc_bool_t DecoderMPC8Cursor::CanSeekCallback(mpc_reader* reader) { return reader->data != nullptr; }
 
+namespace {
+
+// The packets of an SV8 stream from its first one (after "MPCK"): the number of audio packets
+// ("AP") before the end packet or the end of the data; -1 when the walk cannot read the stream.
+// Each packet starts with a two-letter key and its size (key and size field included), 7 bits a
+// byte, most significant first.
+std::int64_t CountAudioPackets(StreamCursorInterface* stream, std::int64_t first) {
+  const std::int64_t size = stream->GetSize();
+  std::int64_t packets = 0;
+  for (std::int64_t at = first; at + 3 <= size;) {
+    std::uint8_t head[11];
+    if (stream->Seek(static_cast<std::int32_t>(at), 0) != 0) return -1;
+    const std::int32_t got = stream->Read(head, static_cast<std::int32_t>(std::min<std::int64_t>(11, size - at)));
+    if (got < 3 || head[0] < 'A' || head[0] > 'Z' || head[1] < 'A' || head[1] > 'Z') break;
+    std::uint64_t length = 0;
+    std::int32_t i = 2;
+    for (; i < got && i < 11; ++i) {
+      length = length << 7 | (head[i] & 0x7F);
+      if (!(head[i] & 0x80)) break;
+    }
+    if (i >= got || i >= 11 || length < static_cast<std::uint64_t>(i + 1)) break;
+    if (head[0] == 'S' && head[1] == 'E') break;
+    if (head[0] == 'A' && head[1] == 'P') ++packets;
+    at += static_cast<std::int64_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(size)));
+  }
+  return packets;
+}
+
+}  // namespace
+
+std::int64_t DecoderMPC8Cursor::SamplesTheStreamCanHold() {
+  StreamCursorInterface* stream = stream_;
+  const std::int64_t size = stream->GetSize();
+  if (info_.stream_version < 8) {
+    // Every SV7 frame starts with its 20-bit length.
+    return (size * 8 / 20 + 1) * MPC_FRAME_LENGTH;
+  }
+  const std::int32_t position = stream->Tell();
+  const std::int64_t packets = CountAudioPackets(stream, static_cast<std::int64_t>(info_.header_position) + 4);
+  if (position < 0 || stream->Seek(position, 0) != 0) return 0;
+  if (packets < 0 || info_.block_pwr > 30) return 0;
+  return (packets << info_.block_pwr) * MPC_FRAME_LENGTH;
+}
+
 DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface* stream)
     : DecoderCursorInterface(decoder, stream) {
   reader_.read = ReadCallback;
@@ -61,7 +105,11 @@ DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface
   demux_ = mpc_demux_init(&reader_);
   if (!demux_) return;
   mpc_demux_get_info(demux_, &info_);
-  const mpc_int64_t length = mpc_streaminfo_get_length_samples(&info_);
+  // A header may announce more samples than the stream holds; the library then walks the stream
+  // again and again when asked to seek beyond its data. The count is held to what the data can
+  // give, so every seek the cursor passes on lies within it.
+  const mpc_int64_t length =
+      std::min<mpc_int64_t>(mpc_streaminfo_get_length_samples(&info_), SamplesTheStreamCanHold());
   const std::int32_t rate = decoder->GetSampleRateOverride() > 0 ? decoder->GetSampleRateOverride()
                                                                  : static_cast<std::int32_t>(info_.sample_freq);
   // The library plays one or two channels; a length that the engine's 32-bit positions cannot
@@ -151,11 +199,16 @@ std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
   if (sample >= track_.sampleCount) {
     sample = loop_ && track_.sampleCount > 0 ? sample % track_.sampleCount : track_.sampleCount;
   }
+  blockFrames_ = 0;
+  blockDelivered_ = 0;
+  // At the end there is nothing left to decode: the library is not asked to go there.
+  if (sample == track_.sampleCount) {
+    position_ = sample;
+    return 0;
+  }
   status_ = mpc_demux_seek_sample(demux_, static_cast<mpc_uint64_t>(sample));
   if (status_ != MPC_STATUS_OK) return -1;
   position_ = sample;
-  blockFrames_ = 0;
-  blockDelivered_ = 0;
   return 0;
 }
 

@@ -51,6 +51,10 @@ class DecoderMPC8Cursor final : public DecoderCursorInterface {
   static constexpr std::int32_t kSampleBufferBytes = MPC_DECODER_BUFFER_LENGTH * sizeof(MPC_SAMPLE_FORMAT);
 
  private:
+  // The most samples the stream's data can give: for SV8 one block of frames per audio packet
+  // (a walk over the packet headers), for SV7 one frame per 20 bits (each frame's length field).
+  // 0 when the stream cannot be walked.
+  std::int64_t SamplesTheStreamCanHold();
   // False while frames remain before the sample count; at the count a looping cursor goes back
   // to frame 0 and goes on, unless the library fails to.
   bool ReachedEnd();

@@ -2,6 +2,8 @@
 // conversion, the rate rule of the parameter block, seeking and looping, and streams it refuses.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -152,6 +154,85 @@ TEST(MusepackDecoder, SeeksWrapWhenLoopingAndLandAtTheEndOtherwise) {
   DecoderPlayer p;
   p.OpenMemory(DecoderMPC8Factory, pell_test::ToolSoundBytes("tone_stereo.mpc"));
   EXPECT_EQ(p.cursor->Seek(-1), -1);
+}
+
+// SV8 sizes: 7 bits a byte, the most significant group first, a high bit on every byte but the last.
+std::string Sv8Size(std::uint64_t v) {
+  std::string out(1, static_cast<char>(v & 0x7F));
+  for (v >>= 7; v > 0; v >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (v & 0x7F)));
+  return out;
+}
+
+// An mpcenc-made stream whose stream header ("SH" packet) announces `samples` samples, its CRC
+// made right again so the library takes it.
+std::string AnnouncingSamples(const std::string& stream, std::uint64_t samples) {
+  const auto read_size = [&stream](std::size_t at, std::size_t* bytes) {
+    std::uint64_t v = 0;
+    *bytes = 0;
+    for (;;) {
+      const auto b = static_cast<std::uint8_t>(stream.at(at + (*bytes)++));
+      v = v << 7 | (b & 0x7F);
+      if (!(b & 0x80)) return v;
+    }
+  };
+  if (stream.compare(0, 4, "MPCK") != 0) return {};
+  for (std::size_t at = 4; at + 2 < stream.size();) {
+    std::size_t size_bytes = 0;
+    const std::uint64_t size = read_size(at + 2, &size_bytes);
+    if (stream.compare(at, 2, "SH") != 0) {
+      at += size;
+      continue;
+    }
+    // CRC, version, sample count, beginning silence, then the rest as it is.
+    const std::size_t body = at + 2 + size_bytes;
+    std::size_t count_bytes = 0, silence_bytes = 0;
+    read_size(body + 5, &count_bytes);
+    read_size(body + 5 + count_bytes, &silence_bytes);
+    const std::string tail = stream.substr(body + 5 + count_bytes, at + size - (body + 5 + count_bytes));
+    std::string checked = stream.substr(body + 4, 1) + Sv8Size(samples) + tail;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size())));
+    std::string packet;
+    for (int shift = 24; shift >= 0; shift -= 8) packet.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    packet += checked;
+    // The size counts the key and itself.
+    std::string size_field = Sv8Size(packet.size() + 3);
+    if (size_field.size() + packet.size() + 2 != packet.size() + 3) size_field = Sv8Size(packet.size() + 4);
+    return stream.substr(0, at) + "SH" + size_field + packet + stream.substr(at + size);
+  }
+  return {};
+}
+
+// A header announcing far more samples than the stream holds: the count the cursor answers stays
+// within what the data can give, and seeks past the data (to the end, beyond it, or to the
+// middle of what the header announced) answer with the end. (Before, the library walked the
+// stream for minutes on such a seek.)
+TEST(MusepackDecoder, AHeaderAnnouncingMoreThanTheDataIsBounded) {
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.mpc");
+  const auto frames = static_cast<std::int32_t>(reference.size() / 2);
+  constexpr std::int32_t kAnnounced = 26460000;
+  const std::string bytes = AnnouncingSamples(pell_test::ToolSoundBytes("tone_stereo.mpc"), kAnnounced);
+  ASSERT_FALSE(bytes.empty());
+  DecoderPlayer p;
+  p.OpenMemory(DecoderMPC8Factory, bytes);
+  ASSERT_EQ(p.Channels(), 2);
+  const std::int32_t count = p.cursor->GetTrackParams().sampleCount;
+  EXPECT_GE(count, frames);
+  // An SV8 stream holds at most one block of frames (64 here) per audio packet.
+  ASSERT_LE(count, frames + 64 * 1152);
+  // The data plays as it is (the header no longer marks where the last frame's padding begins).
+  const std::vector<std::int16_t> pcm = p.DecodeToEnd(1000);
+  EXPECT_LE(static_cast<std::int64_t>(pcm.size()), std::int64_t{count} * 2);
+  EXPECT_LE(MaxDifference(Slice(pcm, 0, reference.size()), reference), 1);
+  auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);
+  for (std::int32_t target : {count, count + 1, kAnnounced / 2, kAnnounced - 1, frames + 100}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(p.cursor->Seek(target), 0);
+    EXPECT_EQ(cursor->GetPosition(), std::min(target, count));
+    std::int16_t buffer[64];
+    EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
+    EXPECT_FALSE(p.cursor->HasData());
+  }
 }
 
 // Streams the library cannot read give a refused cursor; a stream cut short ends early.
