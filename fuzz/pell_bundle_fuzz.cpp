@@ -1,10 +1,11 @@
 // Bundle sounds rebuilt from arbitrary indexes: the input is the index text, a NUL, then two bytes
 // that cut the bundle's Vorbis component "c.ogg" (an oggenc-made stream written at build time)
-// short, as a truncated download would (no bytes: the whole stream); a copy component "h.bin" is
-// there too. Every sound of the index is rebuilt (images up to 1 MiB): no crash, no write outside
-// the image, and a rebuilt image has the entry's size. The Vorbis bytes themselves are not mutated:
-// the packaged stb_vorbis reads out of bounds on damaged setup headers, so Vorbis components must
-// come from trusted bundles.
+// short, as a truncated download would (no bytes: the whole stream), then changes to that stream's
+// bytes (two bytes of position, one of value, each), after which its page checksums are made
+// right again so the changes reach the decoder. A copy component "h.bin" and an mpcenc-made
+// Musepack component "m.mpc" are there too; the seeds decode both codecs at odd offsets of the
+// image. Every sound of the index is rebuilt (images up to 1 MiB): no crash, no write outside the
+// image, and a rebuilt image has the entry's size.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 #include "audio_bundle_handler/AudioBundleHandler.h"
 #include "pell_filesystem.h"
+#include "testkit/OggPages.h"
 #include "testkit/PellArchiveWriters.h"
 #include "fuzz_check.h"
 
@@ -28,19 +30,29 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
+std::string ReadFile(const char* path) {
+  std::string bytes;
+  FILE* f = std::fopen(path, "rb");
+  fuzz::Check(f != nullptr);
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  return bytes;
+}
+
 // The oggenc-made stream after the NUL of the built seed.
 const std::string& ValidVorbis() {
   static const std::string bytes = [] {
-    std::string seed;
-    FILE* f = std::fopen(PELL_BUNDLE_VORBIS_SEED, "rb");
-    fuzz::Check(f != nullptr);
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;) seed.append(chunk, n);
-    std::fclose(f);
+    const std::string seed = ReadFile(PELL_BUNDLE_VORBIS_SEED);
     const std::size_t nul = seed.find('\0');
     fuzz::Check(nul != std::string::npos);
     return seed.substr(nul + 1);
   }();
+  return bytes;
+}
+
+const std::string& ValidMusepack() {
+  static const std::string bytes = ReadFile(PELL_BUNDLE_MUSEPACK_COMPONENT);
   return bytes;
 }
 
@@ -77,9 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (static_cast<std::uint8_t>(tail[0]) | static_cast<std::uint8_t>(tail[1]) << 8) % (vorbis.size() + 1);
     vorbis.resize(cut);
   }
+  for (std::size_t at = 2; at + 3 <= tail.size() && !vorbis.empty(); at += 3) {
+    const std::size_t position =
+        (static_cast<std::uint8_t>(tail[at]) | static_cast<std::uint8_t>(tail[at + 1]) << 8) % vorbis.size();
+    vorbis[position] = tail[at + 2];
+  }
+  testkit::FixOggChecksums(vorbis);
   const std::string bundle = std::string(Folder()) + "/b.pab";
-  WriteFile(bundle,
-            testkit::ZetArchiveWriter().File("h.bin", std::string(64, 'h')).File("c.ogg", vorbis).BuildEndIndex());
+  WriteFile(bundle, testkit::ZetArchiveWriter()
+                        .File("h.bin", std::string(64, 'h'))
+                        .File("c.ogg", vorbis)
+                        .File("m.mpc", ValidMusepack())
+                        .BuildEndIndex());
   WriteFile(std::string(Folder()) + "/b.json", index);
 
   pell::AudioBundleHandler handler;
