@@ -299,6 +299,24 @@ TEST(VorbisDecoder, ChainedStreamsPlayOnlyWhenTheirLinksAgree) {
   }
 }
 
+// The cursor's library state is engine memory (the library's own buffers come from the C heap):
+// without it the cursor is refused and nothing is left behind.
+TEST(VorbisDecoder, TheLibraryStateIsEngineMemory) {
+  const std::string tone = pell_test::ToolSoundBytes("tone_mono.ogg");
+  for (bool starved : {false, true}) {
+    SCOPED_TRACE(starved ? "no memory for the state" : "memory for the state");
+    testkit::CountingPellMemory memory;
+    if (starved) memory.FailSite("pell_decoder_stbvorbis", "DecoderStbVorbisCursor");
+    {
+      DecoderPlayer p;
+      ASSERT_NE(p.OpenMemory(DecoderStbVorbisFactory, tone), nullptr);
+      EXPECT_EQ(memory.SiteCount("pell_decoder_stbvorbis", "DecoderStbVorbisCursor"), 1u);
+      EXPECT_EQ(p.Channels(), starved ? 0 : 1);
+    }
+    EXPECT_EQ(memory.LiveBlocks(), 0u) << memory.LiveSites();
+  }
+}
+
 TEST(VorbisDecoder, DescribesItsStream) {
   DecoderPlayer p;
   const std::string bytes = pell_test::ToolSoundBytes("tone_mono.ogg");
