@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "WickLoader/GUIManager.h"
@@ -101,6 +102,24 @@ TEST_F(GameFrameTest, SetTimeScaleNeedsPermissionOrForceAndCanRestartFromAStartV
   EXPECT_EQ(Frame(500'000).game_us, 750'000);  // the tween's value after this frame: 1.5
   Frame(600'000);
   EXPECT_EQ(game.CurrentTimeScale(), 1.0f);
+}
+
+TEST_F(GameFrameTest, HighGameSpeedsOnAOneSecondFrameSaturateTheFrameValuesInsteadOfWrapping) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    float speed;
+    std::int32_t game_us;
+    std::int32_t render_value;
+  };
+  for (const Case& c : {Case{1.0f, 1'000'000, 1'000'000'000}, Case{2.2f, 2'200'000, kMax}, Case{3.0f, 3'000'000, kMax},
+                        Case{1000.0f, 1'000'000'000, kMax}, Case{5000.0f, kMax, kMax}}) {
+    game.SetTimeScale(0, true, c.speed, 0.0f);
+    const kiv::Application::FrameClock& clock = Frame(1'000'000);
+    EXPECT_EQ(clock.game_us, c.game_us) << c.speed;
+    EXPECT_EQ(clock.render_value, c.render_value) << c.speed;
+    // The float keeps the whole thousandfold where the field saturates.
+    EXPECT_FLOAT_EQ(clock.render_a, static_cast<float>(c.game_us) * 1000.0f) << c.speed;
+  }
 }
 
 TEST_F(GameFrameTest, FreezeStopsScaledTimeExceptForASingleStepAndTheGameTimeFollowsScaledTime) {

@@ -1,7 +1,9 @@
 // The frame: time, game speed, touches, the per-frame work of every subsystem in a fixed order, and
 // the drawing of the screens, the GUI and the message box.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "Events/TouchRecorder.h"
@@ -44,6 +46,14 @@ constexpr std::int32_t kPurgeAbove = 10;
 constexpr std::int32_t kAfterPurge = 9;
 
 float Smoothstep(float u) { return u * u * (3.0f - 2.0f * u); }
+
+// A time value in its 32-bit field: truncated, saturated at the field's ends (a game speed of a
+// few thousand on a one-second frame leaves it), and 0 for a value that is not a number.
+std::int32_t ToField(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min(), kHigh = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(value, kLow, kHigh));
+}
 
 }  // namespace
 
@@ -105,9 +115,9 @@ void Game::MeasureFrame() {
   timeScaleRamp.Advance(c.real_ms);
   timeScaleTween.Update(c.real_ms);
 
-  std::int64_t scaled = static_cast<std::int64_t>(static_cast<double>(delta) * CurrentTimeScale());
+  double scaled = static_cast<double>(delta) * CurrentTimeScale();
   if (time_freeze && !single_step) scaled = 0;
-  c.game_us = static_cast<std::int32_t>(scaled);
+  c.game_us = ToField(scaled);
   c.game_ms = static_cast<float>(c.game_us) * 0.001f;
   c.game_s = c.game_ms * 0.001f;
   c.game_inv_ms = c.game_us == 0 ? 1.0f : 1.0f / c.game_ms;
@@ -183,14 +193,17 @@ void Game::ServeEditorLink() {
 }
 
 void Game::Render() {
+  kiv::Application::FrameClock& c = frame_clock;
+  // A thousandfold of the scaled microseconds: past about two game seconds a frame it no longer
+  // fits its 32-bit field, which keeps the largest value; the float keeps the whole product.
+  const double render = static_cast<double>(c.game_us) * 1000.0;
+  c.render_value = ToField(render);
+  c.render_a = static_cast<float>(render);
+  c.render_b = c.render_a * 0.001f;
+  c.render_inv = c.render_value == 0 ? 1.0f : 1.0f / c.render_b;
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   kiv::Display* display = kiv::System::GetSubsystem(0);
   if (!driver || !display) return;
-  kiv::Application::FrameClock& c = frame_clock;
-  c.render_value = c.game_us * 1000;
-  c.render_a = static_cast<float>(c.render_value);
-  c.render_b = c.render_a * 0.001f;
-  c.render_inv = c.render_value == 0 ? 1.0f : 1.0f / c.render_b;
   if (driver->GetDisplay() != display) driver->AttachDisplay(display);
   if (!driver->BeginFrame()) return;
 
