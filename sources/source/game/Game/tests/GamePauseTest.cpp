@@ -1,15 +1,23 @@
-// Pause and return: what a pause tells and drops, and the not-enough-space message on return at the
-// edge of 10 MiB.
+// Pause and return: what a pause tells and drops, the not-enough-space message on return at the
+// edge of 10 MiB, and the level editor's link after a return.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "Characters/GameEventHub.h"
 #include "Game/Game.h"
 #include "GameFixture.h"
 #include "GameStates/StartupScreens.h"
 #include "Screens/ScreenManager.h"
+#include "core/PlatformConfig.h"
 #include "ios/GameBridge.h"
+#include "mirel/Entity.h"
+#include "mirel/Project.h"
+#include "stream/MemoryStream.h"
+#include "testkit/LittleEndian.h"
+#include "testkit/Loopback.h"
+#include "testkit/SceneWriter.h"
 
 namespace {
 
@@ -58,6 +66,70 @@ TEST_F(GamePauseTest, ThePauseDeactivatesTheTopScreenAndTheReturnActivatesItAgai
   EXPECT_EQ(screen->activations, 2);
   EXPECT_TRUE(GameBridge::IsIdleTimerDisabled());
   EXPECT_FALSE(GameBridge::IsRotationAllowed());  // gameplay keeps the rotation locked
+  game.Shutdown();
+}
+
+// Scene entities that the editor's frames can reach.
+struct EditableEntities : EntityFactory {
+  DataEntity* Create(const EntityTemplate& entityTemplate) override { return new Entity(entityTemplate); }
+};
+
+// On the desktop every switch to another window, the editor's among them, is a suspend: the link
+// has to come back on the same port for the editor to reach the running scene again.
+TEST_F(GamePauseTest, TheEditorLinkListensAgainOnItsPortAfterTheReturnFromASuspend) {
+  kiv::PlatformConfig::Instance().editor_link = true;
+  kiv::PlatformConfig::Instance().param_server_port = 0;  // the system's choice
+  Game game;
+  game.parameters[kiv::String("editor")] = kiv::String();
+  game.Start();
+  mirel::Project& project = *game.GetProject();
+  ASSERT_TRUE(project.IsParamServerListening());
+  const int port = project.GetParamServerPort();
+
+  // A scene with the lamp "runner" at Power 1.
+  testkit::TemplateLibraryWriter library;
+  library.AddValueType(kKindNumber, "float", testkit::kStorageFloat).AddTemplate("lamp", {{"Power", 0}});
+  testkit::SceneBody runner;
+  runner.name = "runner";
+  runner.params = {testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, 1).bytes};
+  const std::string libraryBytes = library.Bytes();
+  const std::string sceneBytes = testkit::WriteSceneFile(
+      "level", testkit::SceneFolder("root").AddEntity("lamp", testkit::WriteEntityBody(runner)));
+  kiv::MemoryStream libraryStream(libraryBytes.data(), static_cast<std::uint32_t>(libraryBytes.size()));
+  kiv::MemoryStream sceneStream(sceneBytes.data(), static_cast<std::uint32_t>(sceneBytes.size()));
+  EditableEntities entities;
+  ASSERT_TRUE(project.LoadLibrary(libraryStream, &entities, 1));
+  ASSERT_TRUE(project.LoadScene(sceneStream, &entities));
+  std::uint32_t cursor = 0;
+  ASSERT_TRUE(project.InitEntities(cursor, 0));
+  cursor = 0;
+  ASSERT_TRUE(project.PostInitEntities(cursor, 0));
+
+  game.Pause();
+  game.Suspend();
+  EXPECT_FALSE(project.IsParamServerListening());
+  game.Resume();
+  game.OnBecomeActive();
+  for (int frame = 0; frame < 5; ++frame) game.Update();
+  ASSERT_TRUE(project.IsParamServerListening());
+  EXPECT_EQ(project.GetParamServerPort(), port);
+
+  const int editor = testkit::ConnectLoopback(port);
+  ASSERT_GE(editor, 0);
+  game.Update();
+  EXPECT_TRUE(project.HasEditorConnection());
+  // A 167 frame: the parameter's path, then its new value.
+  std::string block;
+  testkit::PutText(block, "runner/Power");
+  block += testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, 2.5).bytes;
+  const std::string payload = testkit::LeU32(static_cast<std::uint32_t>(block.size())) + block;
+  EXPECT_TRUE(testkit::WriteRaw(
+      editor, testkit::LeU32(static_cast<std::uint32_t>(payload.size())) + testkit::LeU32(167) + payload));
+  game.Update();
+  float power = 0;
+  EXPECT_TRUE(project.FindRootEntity("runner")->GetFloat("Power", &power));
+  EXPECT_EQ(power, 2.5f);
+  testkit::CloseFd(editor);
   game.Shutdown();
 }
 

@@ -109,6 +109,9 @@ void Game::OnBecomeActive() {
     }
   }
   if (inputManager_) inputManager_->OnBecomeActive();
+  // The suspend closed the level editor's link; on the desktop every switch to another window (the
+  // editor's own among them) suspends, so the link listens again on its port.
+  if (project_ && HasParameter("editor") && !project_->IsParamServerListening()) project_->RestartParamServer();
   // The music plays on where it stopped, unless a menu over the running game holds it (without a
   // level no game mode has started, so gameplay resumes it too).
   const bool menuOverGameplay =

@@ -65,6 +65,8 @@ bool Project::StartParamServer(int port) {
 
 void Project::StopParamServer() { CloseParamServer(); }
 
+bool Project::RestartParamServer() { return StartParamServer(paramServerPort_); }
+
 void Project::UpdateParamServer() {
   if (!editor_) {
     if (IsParamServerListening()) editor_.reset(listener_->Accept());
@@ -81,7 +83,7 @@ void Project::UpdateParamServer() {
     // editor is dropped and the server listens again for a new one.
     if (got < 0 || (message.size != 0 && static_cast<std::uint32_t>(got) < message.size)) {
       CloseParamServer();
-      StartParamServer(paramServerPort_);
+      RestartParamServer();
       return;
     }
     ApplyEditorMessage(message);

@@ -126,6 +126,9 @@ class Project {
   // configuration's editor link is on. False when it does not listen.
   bool StartParamServer(int port);
   void StopParamServer();
+  // Starts the server again on the port of the last start (the one the system chose when that
+  // start asked for port 0), as StartParamServer does.
+  bool RestartParamServer();
   // Accepts one waiting editor, or reads and applies every frame the editor has sent (each within
   // the read time-out). A failed read restarts the server on its port; a connection that has
   // failed otherwise stops it.
