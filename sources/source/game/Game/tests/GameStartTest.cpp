@@ -17,7 +17,10 @@
 #include "LegalManager/ConsentManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
+#include "core/PlatformConfig.h"
+#include "mirel/Project.h"
 #include "pell_internal.h"
+#include "testkit/LogCapture.h"
 
 namespace {
 
@@ -122,6 +125,39 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     game.parameters[kiv::String("editor")] = kiv::String();
     game.Start();
     EXPECT_TRUE(QueuedIds(game).empty());
+    game.Shutdown();
+  }
+}
+
+// A start for a level or for the level editor ends on a screen that cannot show it yet; the log
+// says once what happened.
+TEST_F(GameStartTest, ALevelOrEditorStartSaysOnceWhatBecameOfIt) {
+  kiv::PlatformConfig::Instance().param_server_port = 0;  // the system's choice
+  struct Case {
+    const char* key;
+    const char* value;
+    bool link;
+    std::string line;  // with the link on, the port it listens on follows
+  };
+  for (const Case& c :
+       {Case{"level", "mvl_01", false, "[GS_Loading] cannot load the scene 'mvl_01' of 'libraries.blibmirel' yet"},
+        Case{"editor", "", false,
+             "[Game] started for the level editor with the editor link off: the editor cannot "
+             "connect without --editor-link"},
+        Case{"editor", "", true, "[Game] the level editor's link listens on 127.0.0.1 port "}}) {
+    SCOPED_TRACE(c.line);
+    kiv::PlatformConfig::Instance().editor_link = c.link;
+    testkit::LogCapture log;
+    Game game;
+    game.parameters[kiv::String(c.key)] = kiv::String(c.value);
+    game.Start();
+    for (int frame = 0; frame < 3; ++frame) game.Update();
+    const int port = game.GetProject()->GetParamServerPort();
+    EXPECT_EQ(game.GetProject()->IsParamServerListening(), c.link);
+    EXPECT_EQ(log.Count(c.link ? c.line + std::to_string(port) : c.line), 1u);
+    if (c.link) {
+      EXPECT_NE(port, 0);
+    }
     game.Shutdown();
   }
 }

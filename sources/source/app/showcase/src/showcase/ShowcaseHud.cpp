@@ -12,7 +12,6 @@
 #include "ios/GameBridge.h"
 #include "stream/StreamManager.h"
 #include "video/Painter.h"
-#include "video/texture/TextureLoader.h"
 
 namespace app {
 namespace {
@@ -66,12 +65,7 @@ bool ShowcaseHud::Load(std::uint32_t width, std::uint32_t height) {
   gui.default2dMaterial.SetTechnique(kiv::String("_default2d"));
   gui.default2dColorMaterial.SetTechnique(kiv::String("_default2d_customcolor"));
   gui.textMaterial.SetTechnique(kiv::String("_cl_text"));
-  // Untextured drawing samples white, so vertex colours come out as given.
-  kiv::video::Material& m = gui.primitiveMaterial;
-  if (m.PassCount() > 0 && m.passes[0].textureSlotCount > 0) {
-    m.textureSlots[m.passes[0].firstTextureSlot].texture =
-        kiv::video::TextureLoader::Instance().GetTexture(kiv::String(kiv::video::TextureLoader::kWhiteTexture));
-  }
+  gui.primitiveMaterial.SampleWhiteWhenUntextured();
   // The game's order: widgets, sprites, loading, then the screen under its base name.
   gui.loader.LoadWidgets(Open("widgets.bwick"));
   gui.loader.LoadSprites(Open("sprites.bwick"));

@@ -301,6 +301,7 @@ class Game : public kiv::Application {
   void Init();
   void CreateInput();
   void CreateScreens();
+  void StartEditorLink();
   void ConfigureTextures();
   void SetShaderDefines();
   void CountSession();

@@ -143,8 +143,7 @@ void Game::Init() {
   modelLoader_ = std::make_unique<GameModelLoader>();
   CreateScreens();
   project_ = std::make_unique<mirel::Project>();
-  // The level editor's link listens while the game runs for the editor.
-  if (HasParameter("editor")) project_->StartParamServer(kiv::PlatformConfig::Instance().param_server_port);
+  if (HasParameter("editor")) StartEditorLink();
 
   const std::int64_t nowMs = NowMs();
   kiv::GameRandom::SeedInstance(nowMs);
@@ -205,6 +204,25 @@ void Game::Init() {
   lastFrameTime = frameTimer.Now();
   if (gui_) messageBox_->Finish(gui_->default2dColorMaterial);
   UpdateMusicForOtherAudio();
+}
+
+void Game::StartEditorLink() {
+  // The level editor's link listens while the game runs for the editor, and only when the link
+  // is switched on: a start for the editor says which way it went.
+  const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+  if (!config.editor_link) {
+    KIV_LOG(kiv::kLogWarning,
+            "[Game] started for the level editor with the editor link off: the editor cannot "
+            "connect without --editor-link");
+    return;
+  }
+  if (project_->StartParamServer(config.param_server_port)) {
+    KIV_LOG(kiv::kLogInfo, "[Game] the level editor's link listens on %s port %d", config.editor_bind_address.c_str(),
+            project_->GetParamServerPort());
+  } else {
+    KIV_LOG(kiv::kLogError, "[Game] the level editor's link cannot listen on %s port %d",
+            config.editor_bind_address.c_str(), config.param_server_port);
+  }
 }
 
 void Game::CreateInput() {
@@ -313,12 +331,7 @@ void Game::CreateGUI() {
   gui.primitiveMaterial.SetTechnique(kiv::String("_primitive"));
   gui.default2dMaterial.SetTechnique(kiv::String("_default2d"));
   gui.default2dColorMaterial.SetTechnique(kiv::String("_default2d_customColor"));
-  // Untextured drawing samples white, so vertex colours come out as given.
-  kiv::video::Material& m = gui.primitiveMaterial;
-  if (m.PassCount() > 0 && m.passes[0].textureSlotCount > 0) {
-    m.textureSlots[m.passes[0].firstTextureSlot].texture =
-        kiv::video::TextureLoader::Instance().GetTexture(kiv::String(kiv::video::TextureLoader::kWhiteTexture));
-  }
+  gui.primitiveMaterial.SampleWhiteWhenUntextured();
   TextStyle style;
   style.fontName.name = kiv::String(kFontFile);
   style.primaryColor = 0xFFFFFFFFu;

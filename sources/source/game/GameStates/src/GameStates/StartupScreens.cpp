@@ -58,6 +58,13 @@ void GS_Loading::OnEnter(std::int32_t) {
     holding_ = true;
   }
   if (TouchInput* touches = TouchInput::Instance()) touches->Reset();
+  // Until the loading steps exist the screen stays on what was drawn before it; the log says why,
+  // once, whatever re-enters it.
+  if (!toldCannotLoad_) {
+    toldCannotLoad_ = true;
+    KIV_LOG(kiv::kLogWarning, "[GS_Loading] cannot load the scene '%s' of '%s' yet: there are no loading steps",
+            scene.CStr(), library.CStr());
+  }
 }
 
 void GS_Loading::OnExit() {

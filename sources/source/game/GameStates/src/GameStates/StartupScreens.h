@@ -39,7 +39,8 @@ class ScreenRoot {
 };
 
 // The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or
-// 34) and the layout it shows. While entered it holds the screen group's pop-up lists.
+// 34) and the layout it shows. While entered it holds the screen group's pop-up lists. The loading
+// steps are not there yet: entering it logs once that its scene cannot be loaded.
 class GS_Loading : public GameState {
  public:
   static constexpr std::int32_t kStateId = 4;
@@ -56,6 +57,7 @@ class GS_Loading : public GameState {
 
  private:
   bool holding_ = false;
+  bool toldCannotLoad_ = false;
 };
 
 // The splash state: shows the splash layout, lets one update pass, has the managers made on the

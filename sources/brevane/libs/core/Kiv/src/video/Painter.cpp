@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/FloatCompare.h"
+#include "core/Log.h"
 #include "core/Matrix4.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -160,7 +161,7 @@ std::shared_ptr<GLES20Geometry> GeometryPool::Get() {
   const Driver* driver = Driver::Instance();
   const std::uint32_t frame = driver ? driver->GetFrameNumber() : 0;
   for (const std::shared_ptr<GLES20Geometry>& geometry : geometries) {
-    if (!geometry->IsInUse() && geometry->GetLastDrawnFrame() + 3 < frame) return geometry;
+    if (!geometry->IsInUse() && geometry->GetLastDrawnFrame() + kReuseAfterFrames < frame) return geometry;
   }
   if (geometries.size() >= maxCount) return nullptr;
   std::shared_ptr<GLES20Geometry> made = factory();
@@ -229,11 +230,7 @@ void Painter::Begin() {
     if (primitive.PassCount() > 0) {
       // Blending, culling, depth test and depth write off.
       primitive.passes[0].renderState.flags &= static_cast<std::uint8_t>(~0x0Fu);
-      // Untextured drawing samples white, so vertex colours come out as given.
-      if (primitive.passes[0].textureSlotCount > 0) {
-        primitive.textureSlots[primitive.passes[0].firstTextureSlot].texture =
-            TextureLoader::Instance().GetTexture(String(TextureLoader::kWhiteTexture));
-      }
+      primitive.SampleWhiteWhenUntextured();
     }
     if (materials_.empty()) {
       SetMaterial(primitive);
@@ -391,7 +388,7 @@ void Painter::AddQuad(const PainterVertex& a, const PainterVertex& b, const Pain
 void Painter::FlushTriangleRun(const PainterRun& run) {
   const std::uint32_t n = std::min(run.count, kMaxQuadsPerRun);
   std::shared_ptr<GLES20Geometry> geometry = trianglePool_.Get();
-  if (!geometry) return;
+  if (!geometry) return DropRun(run, trianglePool_);
   geometry->SetIndexCount(8 * n);
   geometry->SetVertexCount(4 * n);
   const MappedStream positions = MapStream(*geometry, "positions");
@@ -441,7 +438,7 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
 void Painter::FlushLineRun(const PainterRun& run) {
   const std::uint32_t n = std::min(run.count, kMaxLinesPerRun);
   std::shared_ptr<GLES20Geometry> geometry = linePool_.Get();
-  if (!geometry) return;
+  if (!geometry) return DropRun(run, linePool_);
   geometry->SetVertexCount(2 * n);
   const MappedStream positions = MapStream(*geometry, "positions");
   const MappedStream colours = MapStream(*geometry, "colors");
@@ -466,6 +463,16 @@ void Painter::FlushLineRun(const PainterRun& run) {
   split.Close(vertex);
   geometry->UnmapAll();
   SubmitItems(split.Count(), geometry);
+}
+
+void Painter::DropRun(const PainterRun& run, const GeometryPool& pool) {
+  if (droppedRunLogged_) return;
+  droppedRunLogged_ = true;
+  KIV_LOG(kLogWarning,
+          "[Painter] a run of %u %s found none of its %zu geometries free (a geometry waits %u frames after its "
+          "draw) and is not drawn; later drops are not logged",
+          run.count, run.kind == kKindLine ? "lines" : "triangles and quads", pool.geometries.size(),
+          GeometryPool::kReuseAfterFrames);
 }
 
 void Painter::SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometry>& geometry) {

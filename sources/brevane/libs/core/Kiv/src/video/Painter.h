@@ -52,9 +52,12 @@ struct PainterRun {
 };
 
 // Geometries of one kind for reuse: one is handed out again only when the driver no longer uses
-// it and it was last drawn more than three frames ago.
+// it and it was last drawn more than kReuseAfterFrames frames ago. A painter that draws a run of
+// that kind every frame needs kReuseAfterFrames + 1 of them.
 class GeometryPool {
  public:
+  static constexpr std::uint32_t kReuseAfterFrames = 3;
+  // A free geometry, or a new one while the pool holds fewer than maxCount; null when neither.
   std::shared_ptr<GLES20Geometry> Get();
   void Clear() { geometries.clear(); }
 
@@ -154,6 +157,8 @@ class Painter {
   void OnReinit();
   void FlushTriangleRun(const PainterRun& run);
   void FlushLineRun(const PainterRun& run);
+  // A run that found no geometry is not drawn; the first one is logged.
+  void DropRun(const PainterRun& run, const GeometryPool& pool);
   // Gives the first `count` items the run's geometry and submits them.
   void SubmitItems(std::size_t count, const std::shared_ptr<GLES20Geometry>& geometry);
   // A pooled geometry: positions, uv0 and colours with 16-bit indices for triangles and quads;
@@ -185,6 +190,7 @@ class Painter {
   GeometryPool trianglePool_;
   GeometryPool linePool_;
   std::uint8_t begun_ = 0;
+  bool droppedRunLogged_ = false;
 };
 
 }  // namespace kiv::video

@@ -11,6 +11,7 @@
 
 #include "scene/Camera.h"
 #include "testkit/FakeVideo.h"
+#include "testkit/LogCapture.h"
 #include "testkit/PainterRecord.h"
 #include "video/GLES20/GLES20Geometry.h"
 #include "video/Painter.h"
@@ -262,6 +263,7 @@ TEST_F(PainterTest, MaterialLimitFlushes) {
 }
 
 TEST_F(PainterTest, PoolDropsRunsWhenAllGeometriesAreYoungOrBusy) {
+  testkit::LogCapture log;
   Painter painter(5000, 2, 1);
   // Three triangle runs in one frame with room for two geometries: the third is dropped.
   for (int run = 0; run < 3; ++run) {
@@ -272,6 +274,8 @@ TEST_F(PainterTest, PoolDropsRunsWhenAllGeometriesAreYoungOrBusy) {
   EXPECT_EQ(made.size(), 3u);  // triangles, lines, triangles (in order of first need)
   // Items: quad, line, quad; the third quad run and the later line runs are dropped.
   EXPECT_EQ(video.driver.submitted.size(), 3u);
+  // Three runs went undrawn; the painter says so once.
+  EXPECT_EQ(log.Count("[Painter] a run of"), 1u);
   // Four frames later the geometries may be reused, unless the driver still uses them.
   for (int f = 0; f < 4; ++f) {
     video.driver.BeginFrame();

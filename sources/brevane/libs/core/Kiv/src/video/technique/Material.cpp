@@ -48,6 +48,12 @@ void Material::SetTechnique(const String& name) {
   SetTechniqueObject(TechniqueCache::Instance().Load(name, String(), String()));
 }
 
+void Material::SampleWhiteWhenUntextured() {
+  if (PassCount() == 0 || passes[0].textureSlotCount == 0) return;
+  textureSlots[passes[0].firstTextureSlot].texture =
+      TextureLoader::Instance().GetTexture(String(TextureLoader::kWhiteTexture));
+}
+
 void Material::MarkStale() {
   stateHash = 0;
   for (MaterialPass& pass : passes) pass.stateHash = 0;

@@ -57,6 +57,9 @@ class Material {
   // Binds a loaded technique (null allowed): pass records, default values, texture slots (the
   // first ones keep their textures), masks; every hash becomes stale.
   void SetTechniqueObject(const std::shared_ptr<RenderTechnique>& technique);
+  // Gives the first pass's first texture slot the engine's white texture, so that untextured
+  // drawing samples white and vertex colours come out as given (nothing without such a slot).
+  void SampleWhiteWhenUntextured();
 
   // Index of a uniform of the pass's material table that the pass's program registered, else -1.
   std::int32_t FindParameter(std::uint32_t pass, const String& name) const;
