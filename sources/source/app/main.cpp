@@ -27,17 +27,26 @@ constexpr const char* kUsage =
     "               [--preferences DIR] [--editor-link] [--editor-host HOST:PORT] [--editor-bind ADDR]\n"
     "               [--net-interface NAME]\n";
 
-int RunShowcase(const host::HostOptions& options) {
+// The window's size in points: --size, else 1280 x 720.
+int WindowWidth(const host::HostOptions& options) { return options.width ? static_cast<int>(options.width) : 1280; }
+int WindowHeight(const host::HostOptions& options) { return options.height ? static_cast<int>(options.height) : 720; }
+
+int RunShowcase(const host::HostOptions& options, const host::EventsFile& events) {
   app::FrameLoopOptions loop;
   loop.headless = options.headless;
   loop.frames = options.frames;
   loop.png_out = options.png_out;
+  loop.events = events;
+  if (options.width) {
+    loop.width = options.width;
+    loop.height = options.height;
+  }
   app::ShowcaseScene scene;
   if (options.headless) return app::RunFrames(loop, scene, nullptr);
   // The desktop window and its events (touches, keyboard text, lifecycle), until it is closed or
   // the asked number of frames has passed; the window keeps the frames' pace.
   host::DesktopWindow window;
-  if (!window.Open("Brevane", 1280, 720)) return 1;
+  if (!window.Open("Brevane", WindowWidth(options), WindowHeight(options))) return 1;
   ios::EAGLViewController root_controller;
   window.AttachController(root_controller);
   loop.window = window.Window();
@@ -58,9 +67,7 @@ int RunTheGame(const host::HostOptions& options, const host::EventsFile& events)
   GameBridge::SetTablet(options.tablet);
   if (options.headless) return app::RunGame(run, nullptr);
   host::DesktopWindow window;
-  if (!window.Open("Brevane", options.width ? static_cast<int>(options.width) : 1280,
-                   options.height ? static_cast<int>(options.height) : 720))
-    return 1;
+  if (!window.Open("Brevane", WindowWidth(options), WindowHeight(options))) return 1;
   // The root view controller shows the engine view of the window.
   ios::EAGLViewController root_controller;
   window.AttachController(root_controller);
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
   KIV_LOG(kiv::kLogInfo72, "[Host] engine started (%s), data folder '%s'", options.headless ? "headless" : "windowed",
           c.application_root.c_str());
   KIV_LOG(kiv::kLogInfo72, "[Host] documents '%s', caches '%s'", c.documents.c_str(), c.caches.c_str());
-  const int status = options.showcase ? RunShowcase(options) : RunTheGame(options, events);
+  const int status = options.showcase ? RunShowcase(options, events) : RunTheGame(options, events);
   if (c.editor_link) kiv::RemoteHost::Instance().Disconnect();
   kiv::System::RemoveConsoleSink();
   return status;

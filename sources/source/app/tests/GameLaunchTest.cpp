@@ -1,14 +1,17 @@
 // The host's launch and frame loop against a recording Game: the life-cycle table from SDL events
 // (SDL's dummy video driver) and from an events file, frames only while active, the memory
-// warning, the frame pacing, and a headless run on the surfaceless display that writes its PNG.
+// warning, the frame pacing (simulated, and in a window of SDL's offscreen driver), the busy
+// overlay, and a headless run on the surfaceless display that writes its PNG.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WickLoader/GUIManager.h"
@@ -16,6 +19,8 @@
 #include "KivSystem/System.h"
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
+#include "host/DesktopWindow.h"
+#include "host/EglDisplay.h"
 #include "host/EventPump.h"
 #include "Input/InputManager.h"
 #include "ios/EAGLView.h"
@@ -23,8 +28,11 @@
 #include "ios/PlatformQueries.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
+#include "testkit/OffscreenWindow.h"
 #include "testkit/TempDir.h"
 #include "testkit/PngReader.h"
+#include "video/Driver/RenderTarget.h"
+#include "video/GLES20/GlApi.h"
 
 namespace {
 
@@ -178,14 +186,36 @@ TEST_F(LifecycleTable, SdlEventsReachTheGameThroughTheEventPump) {
   EXPECT_EQ(game_.memoryWarningCounter, 8);  // the one frame purged (9) and counted down
 }
 
-TEST(FramePacing, TheMeasuredRateOrSixtyHertz) {
+TEST(FramePacing, TheDisplaysRateOrSixtyHertz) {
   struct Case {
-    float rate;
+    int rate;
     std::int64_t micros;
   };
-  for (const Case c :
-       {Case{0.0f, 16666}, Case{-3.0f, 16666}, Case{30.0f, 33333}, Case{60.0f, 16666}, Case{120.0f, 8333}})
+  for (const Case c : {Case{0, 16666}, Case{-3, 16666}, Case{30, 33333}, Case{60, 16666}, Case{144, 6944}})
     EXPECT_EQ(app::FrameIntervalMicros(c.rate), c.micros) << c.rate;
+}
+
+TEST(FramePacing, ASlowFirstFrameDelaysOnlyItself) {
+  // A simulated clock: the first frame (the start-up) takes 0.9 s, every later one 2 ms; waiting
+  // moves the clock to the deadline.
+  const std::int64_t interval = app::FrameIntervalMicros(60);
+  std::int64_t now = 3'000'000;
+  app::FramePacer pacer(interval, now);
+  std::vector<std::int64_t> starts;
+  while (starts.size() < 6) {
+    if (!pacer.Due(now)) {
+      now = pacer.Deadline();
+      continue;
+    }
+    starts.push_back(now);
+    now += starts.size() == 1 ? 900'000 : 2'000;
+    pacer.FrameRan(now);
+  }
+  // The second frame comes at the first refresh after the slow one; from there on the frames
+  // come at 60 Hz.
+  EXPECT_GE(starts[1] - starts[0], 900'000);
+  EXPECT_LT(starts[1] - starts[0], 900'000 + interval);
+  for (std::size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], interval) << i;
 }
 
 class GlGameLaunch : public LaunchStage {
@@ -291,6 +321,111 @@ TEST_F(GlGameLaunch, AFocusLossStopsTheFramesDropsQueuedTouchesAndTheReturnMeasu
     EXPECT_EQ(frameMs[i], 16) << i;
   }
   EXPECT_EQ(touches, (std::set<std::uint32_t>{6u}));
+}
+
+// A game on a white screen that shows the busy indicator in frames 2 to 9 and reads the middle of
+// the display after each frame.
+class IndicatorGame : public Game {
+ public:
+  IndicatorGame(kiv::FrameTimer::Clock clock, std::vector<int>* reds) : Game(std::move(clock)), reds_(reds) {}
+  void Update() override {
+    const int frame = static_cast<int>(reds_->size());
+    if (frame == 2) GameBridge::ShowActivityIndicator();
+    if (frame == 10) GameBridge::HideActivityIndicator();
+    // The frame starts white, also where the driver clears the surface when it first draws there
+    // (its state cache is refreshed when its frame begins).
+    auto* display = kiv::Cast<host::EglDisplay>(kiv::System::GetSubsystem(0));
+    display->GetDefaultRenderTarget()->SetClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    kiv::video::gl.BindFramebuffer(GL_FRAMEBUFFER, display->GetMainFramebuffer());
+    kiv::video::gl.ClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    kiv::video::gl.Clear(GL_COLOR_BUFFER_BIT);
+    Game::Update();
+    std::uint8_t pixel[4] = {};
+    kiv::video::gl.BindFramebuffer(GL_FRAMEBUFFER, display->GetMainFramebuffer());
+    kiv::video::gl.ReadPixels(static_cast<int>(display->GetSize().width / 2),
+                              static_cast<int>(display->GetSize().height / 2), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    reds_->push_back(pixel[0]);
+  }
+
+ private:
+  std::vector<int>* reds_;
+};
+
+TEST_F(GlGameLaunch, EveryFrameIsDimmedWhileTheBusyIndicatorIsShown) {
+  // The overlay draws with the engine's own techniques.
+  std::filesystem::create_directory_symlink(BREVANE_DATA_DIR "/shaders", dir_.Path() / "shaders");
+  std::vector<int> reds;
+  app::GameRunOptions options;
+  options.frames = 12;
+  options.width = 64;
+  options.height = 48;
+  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+    return std::make_unique<IndicatorGame>(std::move(clock), &reds);
+  };
+  ASSERT_EQ(app::RunGame(options, nullptr), 0);
+  ASSERT_EQ(reds.size(), 12u);
+  // White, and white under black at 60 %: 40 % of 255.
+  for (std::size_t frame = 0; frame < reds.size(); ++frame) {
+    const bool shown = frame >= 2 && frame < 10;
+    EXPECT_NEAR(reds[frame], shown ? 102 : 255, 2) << frame;
+  }
+}
+
+// A game whose start takes 0.9 s, as the real one's does on a desktop, and that notes when each
+// of its frames begins.
+class SlowStartGame : public Game {
+ public:
+  SlowStartGame(kiv::FrameTimer::Clock clock, std::vector<std::int64_t>* starts)
+      : Game(std::move(clock)), starts_(starts) {}
+  void Start() override {
+    Game::Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  }
+  void Update() override {
+    starts_->push_back(kiv::FrameTimer::WallClockMicros());
+    Game::Update();
+  }
+
+ private:
+  std::vector<std::int64_t>* starts_;
+};
+
+TEST_F(GlGameLaunch, WindowedFramesAfterASlowStartComeAtTheDisplaysRate) {
+  {
+    // SDL's offscreen video driver: a window with an EGL surface and no display server. The video
+    // stays up after the run (the window's own quit only lowers SDL's count), as unloading the GL
+    // driver would leave its process-lifetime blocks to the leak check as an unknown module's.
+    [[maybe_unused]] testkit::LeakCheckPause sdl_owned;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    host::EglDisplay::PrepareWindowHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  }
+  host::DesktopWindow window;
+  {
+    [[maybe_unused]] testkit::LeakCheckPause sdl_owned;
+    if (!window.Open("test", 160, 90)) GTEST_SKIP() << "no offscreen window";
+  }
+  ios::EAGLViewController controller;
+  window.AttachController(controller);
+  std::vector<std::int64_t> starts;
+  app::GameRunOptions options;
+  options.frames = 12;
+  options.make_game = [&](kiv::FrameTimer::Clock clock) {
+    return std::make_unique<SlowStartGame>(std::move(clock), &starts);
+  };
+  {
+    // The GL driver that SDL loads for the window keeps blocks for the process's life.
+    [[maybe_unused]] testkit::LeakCheckPause driver_owned;
+    ASSERT_EQ(app::RunGame(options, &window), 0);
+  }
+  ASSERT_EQ(starts.size(), 12u);
+  // The ten intervals after the first frame follow the display (60 Hz on the offscreen driver,
+  // which reports no rate): each at least one refresh, and together far from the 0.9 s per frame
+  // that a pace taken from the slow start would give (the margin is for a loaded machine).
+  const std::int64_t interval = app::FrameIntervalMicros(window.RefreshRate());
+  const std::int64_t span = starts.back() - starts[1];
+  EXPECT_GE(span, 9 * interval);
+  EXPECT_LT(span, 4'000'000) << "ten frames took " << span / 1000 << " ms";
 }
 
 }  // namespace

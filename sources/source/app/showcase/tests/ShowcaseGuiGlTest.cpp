@@ -1,7 +1,7 @@
 // The showcase's GUI on the data the demo-data tool writes, through the program's own frame loop
 // headless: the screen's button and the "$" counter's glyphs are in the PNG frame over the scene;
 // host touches reach the button through the platform bridge (a tap clicks it once; a held touch
-// shows its pressed background).
+// shows its pressed background), also from an events file through the engine view.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +14,7 @@
 #include "showcase/ShowcaseScene.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
+#include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
 #include "testkit/PngReader.h"
 
@@ -104,6 +105,25 @@ TEST_F(GlShowcaseGui, HostTouchesTapAndHoldTheButton) {
   });
   EXPECT_EQ(scene_.Hud().Clicks(), 1);
   EXPECT_EQ(Kind(4, 24), 'p');  // held: the pressed background
+}
+
+// What a headless showcase run takes from its command line: the surface's size and an events
+// file whose tap on the button reaches the GUI through the engine view.
+TEST_F(GlShowcaseGui, AHeadlessRunTakesItsSizeAndTouchesFromTheOptions) {
+  testkit::LogCapture log;
+  app::FrameLoopOptions options;
+  options.frames = 3;
+  options.width = 320;
+  options.height = 200;
+  options.png_out = (dir_.Path() / "sized.png").string();
+  options.events = host::EventsFile::Parse("1 touch began 1 48 36\n1 touch ended 1 48 36\n");
+  ASSERT_TRUE(options.events.ok) << options.events.error;
+  ASSERT_EQ(app::RunFrames(options, scene_, nullptr), 0);
+  EXPECT_EQ(log.Count("[Host] the GUI button was tapped"), 1u);
+  const testkit::RgbaPicture frame = testkit::ReadPngFile(options.png_out);
+  ASSERT_FALSE(frame.Empty()) << frame.error;
+  EXPECT_EQ(frame.width, 320);
+  EXPECT_EQ(frame.height, 200);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
 #include "host/EglDisplay.h"
+#include "ios/EAGLView.h"
 #include "ios/FrameBufferFormat.h"
 #include "stream/StreamManager.h"
 #include "video/GLES20/GLES20Driver.h"
@@ -15,11 +16,6 @@
 #include "video/texture/TextureLoader.h"
 
 namespace app {
-namespace {
-
-constexpr std::uint32_t kHeadlessWidth = 640, kHeadlessHeight = 360;
-
-}  // namespace
 
 int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function<bool()>& next_frame) {
   auto driver = std::make_unique<kiv::video::GLES20Driver>();
@@ -27,7 +23,7 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
 
   std::unique_ptr<host::EglDisplay> owned = options.window
                                                 ? std::make_unique<host::EglDisplay>(options.window)
-                                                : std::make_unique<host::EglDisplay>(kHeadlessWidth, kHeadlessHeight);
+                                                : std::make_unique<host::EglDisplay>(options.width, options.height);
   host::EglDisplay* display = owned.get();
   kiv::FrameBufferFormat request;
   request.colour = 4;
@@ -47,28 +43,64 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
   const std::string shaders = kiv::PlatformConfig::Instance().application_root + "/shaders";
   kiv::StreamManager::Instance().Mount(kiv::String(shaders.c_str()), "*");
 
+  // No application object exists here: the view hands its touches on all the same, and the
+  // events file's come through a view of the loop's own when the window has none.
+  ios::SetViewEnvironment({[] { return true; }, nullptr});
+  std::unique_ptr<ios::EAGLView> own_view;
+  ios::EAGLView* view = ios::EAGLView::SharedInstance();
+  if (!view) {
+    own_view = std::make_unique<ios::EAGLView>();
+    view = own_view.get();
+  }
+
   int status = 0;
-  int frame = 0;
   if (scene.Load(size.width, size.height)) {
     const int frames = options.frames > 0 ? options.frames : (options.headless ? 60 : 0);
-    for (; frames == 0 || frame < frames; ++frame) {
-      if (next_frame && !next_frame()) break;
-      driver->BeginFrame();
-      scene.Draw(frame);
-      driver->EndFrame();
-      // The display presents: the driver finishes the frame, then the main framebuffer is shown
-      // in the window (headless, it stays there to be read).
-      display->Present();
+    bool active = true, terminated = false;
+    std::size_t next_event = 0;
+    int ran = 0;
+    for (int frame = 0; frames == 0 || frame < frames; ++frame) {
+      options.events.ForFrame(frame, next_event, [&](const host::ScriptedEvent& e) {
+        switch (e.kind) {
+          case host::ScriptedEventKind::kResignActive:
+          case host::ScriptedEventKind::kEnterBackground:
+            active = false;
+            return;
+          case host::ScriptedEventKind::kBecomeActive:
+            active = true;
+            return;
+          case host::ScriptedEventKind::kTerminate:
+            terminated = true;
+            return;
+          case host::ScriptedEventKind::kMemoryWarning:
+            return;
+          case host::ScriptedEventKind::kTouch:
+            DeliverTouch(e.touch, *view);
+            return;
+        }
+      });
+      if (terminated || (next_frame && !next_frame())) break;
+      if (active) {
+        driver->BeginFrame();
+        scene.Draw(frame);
+        driver->EndFrame();
+        // The display presents: the driver finishes the frame, then the main framebuffer is shown
+        // in the window (headless, it stays there to be read).
+        display->Present();
+        ++ran;
+      }
       const bool last = frames != 0 && frame + 1 == frames;
       if (last && !options.png_out.empty()) WriteDisplayPng(*driver, *display, options.png_out);
     }
-    KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", frame);
+    KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
   } else {
     KIV_LOG(kiv::kLogError, "[Host] the scene could not be loaded");
     status = 1;
   }
 
   scene.Release();
+  own_view.reset();
+  ios::SetViewEnvironment({});
   kiv::video::TechniqueCache::Destroy();
   kiv::video::TextureLoader::Instance().Clear();
   kiv::System::SetSubsystem(0, nullptr);

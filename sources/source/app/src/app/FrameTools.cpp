@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "host/EglDisplay.h"
+#include "ios/EAGLView.h"
 #include "video/GLES20/GLES20Driver.h"
 #include "video/GLES20/GLES20Interface.h"
 
@@ -28,6 +29,24 @@ bool WriteDisplayPng(kiv::video::GLES20Driver& driver, host::EglDisplay& display
                                 pixels.data(), static_cast<int>(size.width * 4));
   if (!ok) KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", path.c_str());
   return ok != 0;
+}
+
+void DeliverTouch(const ios::Touch& touch, ios::EAGLView& view) {
+  const std::vector<ios::Touch> touches{touch};
+  switch (touch.phase) {
+    case ios::TouchPhase::kBegan:
+      view.TouchesBegan(touches);
+      return;
+    case ios::TouchPhase::kMoved:
+      view.TouchesMoved(touches);
+      return;
+    case ios::TouchPhase::kEnded:
+      view.TouchesEnded(touches);
+      return;
+    default:
+      view.TouchesCancelled(touches);
+      return;
+  }
 }
 
 }  // namespace app

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "Game/Game.h"
@@ -56,7 +55,17 @@ class BusyOverlay : public kiv::video::DriverListener {
   BusyOverlay(const bool& shown, kiv::SizeU32 size) : shown_(shown), size_(size) {}
   void Notify() override {
     if (!shown_) return;
-    if (!painter_) painter_ = std::make_unique<kiv::video::Painter>(64, 1, 1);
+    if (!painter_) {
+      // A geometry waits some frames after its draw before the pool hands it out again: one more
+      // than that keeps every frame dimmed.
+      painter_ = std::make_unique<kiv::video::Painter>(64, kiv::video::GeometryPool::kReuseAfterFrames + 1, 1);
+      // The painter's own material draws without blending, which would black the frame out: the
+      // technique's alpha blending lets it show through.
+      kiv::video::Material dim;
+      dim.SetTechnique(kiv::String(kiv::video::Material::kPrimitiveTechnique));
+      dim.SampleWhiteWhenUntextured();
+      painter_->SetMaterial(dim);
+    }
     const float w = static_cast<float>(size_.width), h = static_cast<float>(size_.height);
     const kiv::video::View pixels = PixelCamera(w, h).MakeView();
     painter_->SetCamera(&pixels);
@@ -105,9 +114,14 @@ bool AppDelegate::DrawView() {
   return true;
 }
 
-std::int64_t FrameIntervalMicros(float measured_rate) {
-  if (!(measured_rate > 0.0f)) return kDefaultFrameMicros;
-  return static_cast<std::int64_t>(1'000'000.0 / measured_rate);
+std::int64_t FrameIntervalMicros(int refresh_rate) {
+  if (refresh_rate <= 0) return kDefaultFrameMicros;
+  return 1'000'000 / refresh_rate;
+}
+
+void FramePacer::FrameRan(std::int64_t now) {
+  const std::int64_t late = now - deadline_;
+  deadline_ += interval_ * (late < 0 ? 1 : late / interval_ + 1);
 }
 
 void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view) {
@@ -127,23 +141,9 @@ void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegat
     case host::ScriptedEventKind::kMemoryWarning:
       delegate.OnMemoryWarning();
       return;
-    case host::ScriptedEventKind::kTouch: {
-      const std::vector<ios::Touch> touches{event.touch};
-      switch (event.touch.phase) {
-        case ios::TouchPhase::kBegan:
-          view.TouchesBegan(touches);
-          return;
-        case ios::TouchPhase::kMoved:
-          view.TouchesMoved(touches);
-          return;
-        case ios::TouchPhase::kEnded:
-          view.TouchesEnded(touches);
-          return;
-        default:
-          view.TouchesCancelled(touches);
-          return;
-      }
-    }
+    case host::ScriptedEventKind::kTouch:
+      DeliverTouch(event.touch, view);
+      return;
   }
 }
 
@@ -235,16 +235,20 @@ int RunGame(const GameRunOptions& options, host::DesktopWindow* window) {
       ran = RunHeadlessFrames(delegate, *view, options.events, frames, [&] { simulated_now += options.step_us; });
     } else {
       window->SetLifecycleHandler(&delegate);
-      // The display link: a frame at each deadline, one measured frame interval after the last.
-      std::int64_t deadline = kiv::FrameTimer::WallClockMicros();
+      // The display link runs at the display's own rate, taken once here as the phone's link is
+      // made: the game has measured no rate yet, and its later measures only echo this pace.
+      const int refresh = window->RefreshRate();
+      KIV_LOG(kiv::kLogInfo72, "[Host] frames follow the display's refresh (%d Hz%s)", refresh > 0 ? refresh : 60,
+              refresh > 0 ? "" : ", none reported");
+      FramePacer pacer(FrameIntervalMicros(refresh), kiv::FrameTimer::WallClockMicros());
       while (window->PumpEvents() && !delegate.Terminated() && (options.frames == 0 || ran < options.frames)) {
         const std::int64_t now = kiv::FrameTimer::WallClockMicros();
-        if (now < deadline) {
-          host::DesktopWindow::Wait(static_cast<std::uint32_t>((deadline - now + 999) / 1000));
+        if (!pacer.Due(now)) {
+          host::DesktopWindow::Wait(static_cast<std::uint32_t>((pacer.Deadline() - now + 999) / 1000));
           continue;
         }
         if (delegate.DrawView()) ++ran;
-        deadline = std::max(deadline + FrameIntervalMicros(game->frameTimer.measured_rate), now);
+        pacer.FrameRan(kiv::FrameTimer::WallClockMicros());
       }
       window->SetLifecycleHandler(nullptr);
     }

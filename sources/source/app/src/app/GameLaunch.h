@@ -2,9 +2,9 @@
 // The game on the Linux host: the launch in the application delegate's order, then the frame loop.
 // The host stands in for the phone's application loop: the delegate turns life-cycle events (from
 // SDL, or from an events file when headless) into the Game's pause, suspend and resume entries,
-// and frames run only while the application is active, paced at the Game's measured rate (60 Hz
-// while that is 0). Headless runs use the surfaceless display and a simulated clock that advances
-// a fixed step per frame.
+// and frames run only while the application is active, paced at the display's refresh rate (60 Hz
+// when the window system reports none). Headless runs use the surfaceless display and a simulated
+// clock that advances a fixed step per frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,8 +66,26 @@ class AppDelegate : public host::LifecycleHandler {
   bool terminated_ = false;
 };
 
-// The pause between frames: 1/rate of the measured rate, 1/60 s while it is 0 or less.
-std::int64_t FrameIntervalMicros(float measured_rate);
+// The time between two refreshes of a display of refresh_rate Hz; 1/60 s when the display reports
+// no rate (0 or less).
+std::int64_t FrameIntervalMicros(int refresh_rate);
+
+// The display link's pace: a frame is due at each refresh of the display. After a frame the next
+// one is due at the first refresh after it ended, so a slow frame delays only itself: the frames
+// after it come at the display's rate again (the pace never derives from the frames' own times).
+class FramePacer {
+ public:
+  // interval: FrameIntervalMicros of the display; start: the first refresh (microseconds).
+  FramePacer(std::int64_t interval, std::int64_t start) : interval_(interval), deadline_(start) {}
+  bool Due(std::int64_t now) const { return now >= deadline_; }
+  std::int64_t Deadline() const { return deadline_; }
+  // A frame ended at now.
+  void FrameRan(std::int64_t now);
+
+ private:
+  std::int64_t interval_;
+  std::int64_t deadline_;
+};
 
 // Hands an events-file event to the delegate (life-cycle, memory) or the view (touches).
 void DeliverScriptedEvent(const host::ScriptedEvent& event, AppDelegate& delegate, ios::EAGLView& view);

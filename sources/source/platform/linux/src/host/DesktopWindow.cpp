@@ -46,6 +46,15 @@ bool DesktopWindow::PumpEvents() { return pump_ && pump_->Pump(); }
 
 void DesktopWindow::Wait(std::uint32_t ms) { SDL_Delay(ms); }
 
+int DesktopWindow::RefreshRate() const {
+  if (!window_) return 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index >= 0 && SDL_GetDesktopDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 0;
+}
+
 void DesktopWindow::SetScreenSaverEnabled(bool enabled) {
   if (enabled)
     SDL_EnableScreenSaver();

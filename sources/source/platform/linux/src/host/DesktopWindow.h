@@ -46,6 +46,9 @@ class DesktopWindow {
   void AttachController(ios::EAGLViewController& controller);
   void SetLifecycleHandler(LifecycleHandler* handler);
 
+  // The refresh rate in Hz of the display the window is on; 0 when the window system reports none.
+  int RefreshRate() const;
+
   SDL_Window* Window() const { return window_; }
   ios::EAGLView* View() const { return view_.get(); }
 
