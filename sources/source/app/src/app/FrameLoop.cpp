@@ -89,10 +89,10 @@ int RunFrames(const FrameLoopOptions& options, Scene& scene, const std::function
         display->Present();
         ++ran;
       }
-      const bool last = frames != 0 && frame + 1 == frames;
-      if (last && !options.png_out.empty()) WriteDisplayPng(*driver, *display, options.png_out);
     }
     KIV_LOG(kiv::kLogInfo72, "[Host] %d frames run", ran);
+    // The last frame drawn, also when a closed window or a terminate ended the run.
+    if (!options.png_out.empty() && !WriteDisplayPng(*driver, *display, options.png_out)) status = 1;
   } else {
     KIV_LOG(kiv::kLogError, "[Host] the scene could not be loaded");
     status = 1;

@@ -41,9 +41,11 @@ TEST_F(HostConfigOptions, EditorLinkNetworkAndFontFolders) {
 }
 
 TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
-  const host::HostOptions o = Run({"--headless", "--size", "320x200", "--step-us", "40000", "--events", "e.txt",
-                                   "--tablet", "--editor", "--level", "mvl.bmirel", "--nosound", "--showcase"});
+  const host::HostOptions o =
+      Run({"--headless", "--size", "320x200", "--step-us", "40000", "--events", "e.txt", "--tablet", "--editor",
+           "--level", "mvl.bmirel", "--nosound", "--showcase", "--frames", "120"});
   ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.frames, 120);
   EXPECT_EQ(o.width, 320u);
   EXPECT_EQ(o.height, 200u);
   EXPECT_EQ(o.step_us, 40000);
@@ -61,6 +63,9 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
                                               {"--step-us", "-5"},
                                               {"--step-us", "12ms"},
                                               {"--step-us", "99999999999"},
+                                              {"--frames", "ten"},
+                                              {"--frames", "-1"},
+                                              {"--frames", "4000000000"},
                                               {"--level"}}) {
     const host::HostOptions r = Run(bad);
     EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");

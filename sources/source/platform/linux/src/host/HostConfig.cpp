@@ -64,7 +64,12 @@ HostOptions Configure(int argc, char** argv, const char* home) {
     } else if (a == "--frames") {
       std::string n;
       value(n);
-      if (options.ok) options.frames = std::atoi(n.c_str());
+      std::int64_t frames = 0;
+      if (options.ok && !ParseNumber(n, 0, 1'000'000'000, frames)) {
+        options.ok = false;
+        options.error = "--frames takes a number of frames from 0 to 1000000000";
+      }
+      options.frames = static_cast<int>(frames);
     } else if (a == "--png") {
       value(options.png_out);
     } else if (a == "--showcase") {
