@@ -52,7 +52,7 @@ void Load(mirel::Project& project, Factory& factory) {
   inner.params = {testkit::SceneWriter().Header(1).Number(3, 3).bytes};
   testkit::SceneBody box;
   box.name = "box";
-  box.params = {testkit::SceneWriter().Header(1).Embedded("plain", testkit::WriteEntityBody(inner), false).bytes,
+  box.params = {testkit::SceneWriter().Header(1).Embedded("plain", testkit::WriteEntityBody(inner)).bytes,
                 std::nullopt};
   testkit::SceneBody runner;
   runner.name = "runner";

@@ -107,13 +107,11 @@ SceneWriter& SceneWriter::OtherNode(char type) {
   return *this;
 }
 
-SceneWriter& SceneWriter::Embedded(const std::string& templateName, const std::string& body, bool childrenBlock) {
+SceneWriter& SceneWriter::Embedded(const std::string& templateName, const std::string& body,
+                                   const SceneChildren& children) {
   bytes.push_back(1);
   bytes.push_back('e');
-  PutText(bytes, templateName);
-  Put32(bytes, static_cast<std::uint32_t>(body.size()));
-  bytes += body;
-  if (childrenBlock) Put16(bytes, 0);
+  bytes += WriteEntityRecord(templateName, body, children);
   return *this;
 }
 

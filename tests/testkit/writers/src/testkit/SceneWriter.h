@@ -28,6 +28,23 @@ enum SceneStorage : std::uint32_t {
   kStorageDouble = 4,
 };
 
+// A children block: the count, then each child as 'e' and an entity record (template name, body
+// size, body, the child's own children block), or a bare node of another type byte.
+class SceneChildren {
+ public:
+  SceneChildren& AddEntity(const std::string& templateName, const std::string& body);
+  SceneChildren& AddEntity(const std::string& templateName, const std::string& body, const SceneChildren& children);
+  SceneChildren& AddOther(char type);
+  // Announces count in place of the number of children written.
+  SceneChildren& Announce(std::uint16_t count);
+  std::string Block() const;
+
+ private:
+  std::string nodes_;
+  std::uint32_t count_ = 0;
+  std::optional<std::uint16_t> announced_;
+};
+
 // A parameter block, value by value: the header, then for each value its name (when the header
 // says so) and the value in the stream form of the parameter's kind.
 class SceneWriter {
@@ -48,10 +65,11 @@ class SceneWriter {
   SceneWriter& Floats(const std::vector<float>& values);
   SceneWriter& PathNumber(const std::string& text, std::uint32_t number);  // kind 256
   // Embedded entities (kind 32): an absent one, one of another node type, and one made from a
-  // template with its body. An entity reads the empty children block that follows its body.
+  // template with its body and the children block that follows every embedded body.
   SceneWriter& NoEntity();
   SceneWriter& OtherNode(char type);
-  SceneWriter& Embedded(const std::string& templateName, const std::string& body, bool childrenBlock = true);
+  SceneWriter& Embedded(const std::string& templateName, const std::string& body,
+                        const SceneChildren& children = SceneChildren());
   SceneWriter& Raw(const std::string& raw);
 
   std::string bytes;
@@ -76,23 +94,6 @@ struct SceneBody {
 };
 
 std::string WriteEntityBody(const SceneBody& body);
-
-// A children block: the count, then each child as 'e' and an entity record (template name, body
-// size, body, the child's own children block), or a bare node of another type byte.
-class SceneChildren {
- public:
-  SceneChildren& AddEntity(const std::string& templateName, const std::string& body);
-  SceneChildren& AddEntity(const std::string& templateName, const std::string& body, const SceneChildren& children);
-  SceneChildren& AddOther(char type);
-  // Announces count in place of the number of children written.
-  SceneChildren& Announce(std::uint16_t count);
-  std::string Block() const;
-
- private:
-  std::string nodes_;
-  std::uint32_t count_ = 0;
-  std::optional<std::uint16_t> announced_;
-};
 
 // An entity record after its type byte: template name, body size, body, children block.
 std::string WriteEntityRecord(const std::string& templateName, const std::string& body,

@@ -282,7 +282,7 @@ class EmbeddedTest : public DataEntityTest {
     inner.params = {std::nullopt, SceneWriter().Header(1).Number(3, size).bytes};
     SceneBody body;
     body.name = name;
-    body.params = {SceneWriter().Header(1).Embedded("box", testkit::WriteEntityBody(inner), false).bytes,
+    body.params = {SceneWriter().Header(1).Embedded("box", testkit::WriteEntityBody(inner)).bytes,
                    SceneWriter().Header(1).Number(3, size).bytes};
     return testkit::WriteEntityBody(body);
   }
@@ -296,11 +296,11 @@ TEST_F(EmbeddedTest, FindEmbeddedEntityTable) {
   SceneWriter items;
   items.Header(4, true)
       .Name("alpha")
-      .Embedded("box", Box("A", 1), false)
+      .Embedded("box", Box("A", 1))
       .Name("[7]")
-      .Embedded("box", Box("B", 2), false)
+      .Embedded("box", Box("B", 2))
       .Name("[]")
-      .Embedded("box", Box("C", 3), false)
+      .Embedded("box", Box("C", 3))
       .Name("hole")
       .NoEntity();
   SceneBody body;
@@ -353,9 +353,9 @@ TEST_F(EmbeddedTest, NestingStopsAt32AndSkipsDeeperBodiesBySize) {
   for (int depth = 39; depth >= 0; --depth) {
     SceneBody box;
     box.name = "box" + std::to_string(depth);
-    box.params = {depth == 39 ? std::nullopt
-                              : std::optional<std::string>(SceneWriter().Header(1).Embedded("box", body, false).bytes),
-                  SceneWriter().Header(1).Number(3, depth).bytes};
+    box.params = {
+        depth == 39 ? std::nullopt : std::optional<std::string>(SceneWriter().Header(1).Embedded("box", body).bytes),
+        SceneWriter().Header(1).Number(3, depth).bytes};
     body = testkit::WriteEntityBody(box);
   }
   DataEntity top(*box_);
@@ -516,7 +516,7 @@ TEST_F(EmbeddedTest, ReferenceReadersResolvePathsAndCast) {
 TEST_F(EmbeddedTest, ProjectFindsRootEntitiesAndWhatTheyEmbed) {
   DataEntity root(*holder_);
   SceneWriter items;
-  items.Header(1, true).Name("first").Embedded("box", Box("A", 1), false);
+  items.Header(1, true).Name("first").Embedded("box", Box("A", 1));
   SceneBody body;
   body.name = "Root";
   body.params = {items.bytes, std::nullopt};

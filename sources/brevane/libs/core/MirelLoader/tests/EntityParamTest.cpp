@@ -159,17 +159,17 @@ TEST_F(EntityParamTest, EmbeddedValuesConsumeTheirBytes) {
   struct Case {
     const char* label;
     SceneWriter value;
-    bool entities;  // the factory makes Entity objects (which read the children block)
+    bool entities;  // the factory makes Entity objects, not plain records
     std::size_t bytes;
     const char* made;  // type name of the entity made, or null
   };
   Case cases[] = {
       {"absent", SceneWriter().NoEntity(), false, 1, nullptr},
       {"other node type", SceneWriter().OtherNode('f'), false, 2, nullptr},
-      {"unknown template", SceneWriter().Embedded("nowhere", inner, false), false, 1 + 1 + 2 + 7 + 4 + inner.size(),
+      {"unknown template", SceneWriter().Embedded("nowhere", inner), false, 1 + 1 + 2 + 7 + 4 + inner.size() + 2,
        nullptr},
-      {"plain record", SceneWriter().Embedded("plain", inner, false), false, value_head + inner.size(), "DataEntity"},
-      {"entity", SceneWriter().Embedded("plain", inner, true), true, value_head + inner.size() + 2, "Entity"},
+      {"plain record", SceneWriter().Embedded("plain", inner), false, value_head + inner.size() + 2, "DataEntity"},
+      {"entity", SceneWriter().Embedded("plain", inner), true, value_head + inner.size() + 2, "Entity"},
   };
   const auto type = Type(kKindEntity);
   for (Case& c : cases) {
@@ -191,6 +191,59 @@ TEST_F(EntityParamTest, EmbeddedValuesConsumeTheirBytes) {
       EXPECT_EQ(made, nullptr);
     }
     EXPECT_EQ(param->GetEntityAt(1), nullptr);
+  }
+}
+
+TEST_F(EntityParamTest, EmbeddedValuesStepOverTheirChildrenBlock) {
+  // Every embedded body is followed by a children block, whether the value is made or not and
+  // whatever reads it; the value after it must come back.
+  TestFactory factory;
+  project.SetEntityFactory(&factory);
+  for (const char* name : {"plain", "refused", "lamp"}) Template(name);
+  testkit::SceneBody first;
+  first.name = "first";
+  testkit::SceneBody second;
+  second.name = "second";
+  testkit::SceneBody child;
+  child.name = "child";
+  const testkit::SceneChildren empty;
+  testkit::SceneChildren one;
+  one.AddEntity("lamp", testkit::WriteEntityBody(child));
+  struct Case {
+    const char* label;
+    const char* templateName;
+    const char* made;  // type name of the first value, or null
+  };
+  const Case cases[] = {
+      {"missing template", "nowhere", nullptr},
+      {"refused", "refused", nullptr},
+      {"plain record", "plain", "DataEntity"},
+      {"entity", "lamp", "Entity"},
+  };
+  const auto type = Type(kKindEntity);
+  for (const Case& c : cases) {
+    const testkit::SceneChildren* const blocks[] = {&empty, &one};
+    for (const testkit::SceneChildren* children : blocks) {
+      SCOPED_TRACE(testing::Message() << c.label << (children == &one ? ", one child" : ", no children"));
+      SceneWriter block;
+      block.Header(2)
+          .Embedded(c.templateName, testkit::WriteEntityBody(first), *children)
+          .Embedded("lamp", testkit::WriteEntityBody(second));
+      std::uint32_t consumed = 0;
+      const auto param = LoadParam(type, block.bytes, &consumed);
+      EXPECT_EQ(consumed, block.bytes.size());
+      ASSERT_EQ(param->GetCount(), 2);
+      if (c.made) {
+        ASSERT_NE(param->GetEntityAt(0), nullptr);
+        EXPECT_STREQ(param->GetEntityAt(0)->GetTypeName(), c.made);
+      } else {
+        EXPECT_EQ(param->GetEntityAt(0), nullptr);
+      }
+      const DataEntity* next = param->GetEntityAt(1);
+      ASSERT_NE(next, nullptr);
+      EXPECT_STREQ(next->GetTemplateName().CStr(), "lamp");
+      EXPECT_STREQ(next->GetName().CStr(), "second");
+    }
   }
 }
 

@@ -69,7 +69,7 @@ class ParamServerTest : public RecordingSceneTest {
     movie.EntityTrack("runner").At(0).Position(kEaseLinear, 0, 0, 0).At(100000).Position(kEaseLinear, 100000, 0, 0);
     testkit::SceneBody box;
     box.name = "box";
-    box.params = {SceneWriter().Header(1).Embedded("plain", LampBody("inner", 3), false).bytes, std::nullopt};
+    box.params = {SceneWriter().Header(1).Embedded("plain", LampBody("inner", 3)).bytes, std::nullopt};
     testkit::SceneBody runner;
     runner.name = "runner";
     runner.params = {SceneWriter().Header(1).Number(testkit::kStorageFloat, 1).bytes};
@@ -164,7 +164,7 @@ TEST_F(ParamServerTest, NewEmbeddedEntitiesReplaceTheOldOnesInTheRegistry) {
   ASSERT_STREQ(inner->GetName().CStr(), "inner");
   const int editor = ConnectEditor();
   ASSERT_TRUE(testkit::WriteRaw(
-      editor, SetParam("box/Items", SceneWriter().Header(1).Embedded("plain", LampBody("fresh", 4), false).bytes)));
+      editor, SetParam("box/Items", SceneWriter().Header(1).Embedded("plain", LampBody("fresh", 4)).bytes)));
   project.Update(0);
   EXPECT_EQ(project.FindEntityById(inner_id), nullptr);
   DataEntity* fresh = project.Entities().At(project.Entities().Size() - 1).node;

@@ -258,12 +258,9 @@ TEST_F(SceneFileTest, EmbeddedEntitiesWithBit6AreFoundByIdOnly) {
   ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
   testkit::SceneBody holder;
   holder.name = "H";
-  holder.params = {SceneWriter()
-                       .Header(2)
-                       .Embedded("plain", LampBody("registered", 1), /*childrenBlock=*/false)
-                       .Embedded("lamp", LampBody("not", 2))
-                       .bytes,
-                   std::nullopt};
+  holder.params = {
+      SceneWriter().Header(2).Embedded("plain", LampBody("registered", 1)).Embedded("lamp", LampBody("not", 2)).bytes,
+      std::nullopt};
   ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddEntity("holder", testkit::WriteEntityBody(holder))));
   DataEntity* h = project.FindRootEntity("H");
   ASSERT_NE(h, nullptr);

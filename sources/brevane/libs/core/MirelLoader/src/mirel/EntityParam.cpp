@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "core/Truncate.h"
+#include "core/TypeIdentity.h"
 #include "mirel/DataEntity.h"
+#include "mirel/Entity.h"
 #include "mirel/PathText.h"
 #include "mirel/Project.h"
+#include "mirel/SceneRecords.h"
 #include "mirel/ValuePool.h"
 
 namespace {
@@ -252,8 +255,12 @@ void EntityParam::ReadEmbedded(DataEntity*& slot, const kiv::String& value_name,
   const EntityTemplate* found = project.FindEntityTemplate(template_name);
   DataEntity* entity = nullptr;
   if (found && g_embedded_depth < kMaxEmbeddedDepth) entity = project.GetEntityFactory().Create(*found);
+  // A children block follows the body of every embedded record, as it does in a folder: an
+  // Entity reads it with its body (a prefab keeps the children); for a value that is not made and
+  // for a plain record it is stepped over here, so the values after it are read in step.
+  const kiv::String holder = def_ ? def_->name : kiv::String();
   if (!entity) {
-    reader.Skip(body_size);
+    if (reader.Skip(body_size)) mirel::SkipChildrenBlock(reader, holder);
     return;
   }
   entity->SetName(value_name);
@@ -263,6 +270,7 @@ void EntityParam::ReadEmbedded(DataEntity*& slot, const kiv::String& value_name,
     ~Nesting() { --g_embedded_depth; }
   } nesting;
   entity->Load(reader, project, body_size);
+  if (reader.Ok() && !kiv::IsKindOf<Entity>(entity)) mirel::SkipChildrenBlock(reader, holder);
 }
 
 template <class T>
