@@ -173,6 +173,50 @@ TEST_F(ParamServerTest, NewEmbeddedEntitiesReplaceTheOldOnesInTheRegistry) {
   EXPECT_EQ(fresh->GetOwner(), project.FindRootEntity("box")->GetOwner());
 }
 
+TEST_F(ParamServerTest, GroupsAndTablesFollowReplacedEmbeddedEntities) {
+  // "box" embeds the lamp "inner"; a group, a table row and a table column name it by path.
+  testkit::SceneBody box;
+  box.name = "box";
+  box.params = {SceneWriter().Header(1).Embedded("lamp", LampBody("inner", 3)).bytes, std::nullopt};
+  const std::string inner = "box/Items/[0]";
+  LoadScene(SceneFolder("root")
+                .AddEntity("holder", testkit::WriteEntityBody(box))
+                .AddGroup("group", {inner})
+                .AddTable("table", {inner}, {inner, "nobody"}, {1, 2}));
+  EntityGroup* group = project.FindGroupByName(kiv::String("group"));
+  UNode* table = project.Tables().FindByName(kiv::String("table"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(group->members.size(), 1u);
+  ASSERT_NE(group->members[0], nullptr);
+  ASSERT_STREQ(group->members[0]->GetName().CStr(), "inner");
+
+  const int editor = ConnectEditor();
+  ASSERT_TRUE(testkit::WriteRaw(
+      editor, SetParam("box/Items", SceneWriter().Header(1).Embedded("lamp", LampBody("fresh", 4)).bytes)));
+  project.Update(0);
+  mirel::Path path;
+  path.Parse(inner.c_str(), static_cast<std::uint32_t>(inner.size()));
+  const DataEntity* fresh = project.FindEntity(path);
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_STREQ(fresh->GetName().CStr(), "fresh");
+  // Read through the group and the table: under AddressSanitizer a stale pointer fails here.
+  ASSERT_EQ(group->members.size(), 1u);
+  EXPECT_EQ(group->members[0], fresh);
+  EXPECT_STREQ(group->members[0]->GetName().CStr(), "fresh");
+  ASSERT_EQ(table->rows.size(), 1u);
+  EXPECT_EQ(table->rows[0].entity, fresh);
+  EXPECT_EQ(table->columnEntities, (std::vector<Entity*>{kiv::Cast<Entity>(project.FindEntity(path)), nullptr}));
+  EXPECT_EQ(table->rows[0].cells, (std::vector<std::uint32_t>{1, 2}));
+
+  // Values that leave nothing to find leave the group and the table pointing at nothing.
+  ASSERT_TRUE(testkit::WriteRaw(editor, SetParam("box/Items", SceneWriter().Header(1).NoEntity().bytes)));
+  project.Update(0);
+  EXPECT_EQ(group->members, (std::vector<Entity*>{nullptr}));
+  EXPECT_EQ(table->rows[0].entity, nullptr);
+  EXPECT_EQ(table->columnEntities, (std::vector<Entity*>{nullptr, nullptr}));
+}
+
 TEST_F(ParamServerTest, AClosedEditorIsFollowedByANewOne) {
   LoadEditableScene();
   ASSERT_TRUE(project.StartParamServer(0));

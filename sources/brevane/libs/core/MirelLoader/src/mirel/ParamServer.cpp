@@ -11,6 +11,7 @@
 #include "mirel/EntityParam.h"
 #include "mirel/PathText.h"
 #include "mirel/Project.h"
+#include "mirel/SceneTree.h"
 #include "scene/CheckedReader.h"
 
 namespace mirel {
@@ -130,19 +131,40 @@ void Project::ApplyParamMessage(kiv::net::Message& message) {
   if (!param) return;
 
   // New values of embedded entities replace (and delete) the old ones: nothing may keep pointing
-  // at those, neither the registry nor a movie.
+  // at those, neither the registry nor a movie, a group or a table node. Groups and table nodes
+  // that named one are resolved again once the new values are in, so their paths find the new
+  // entities (or nothing).
   std::vector<DataEntity*> old;
   EmbeddedIn(*param, old);
+  std::vector<EntityGroup*> stale_groups;
+  std::vector<UNode*> stale_tables;
   if (!old.empty()) {
     Unregistering gone;
     for (DataEntity* embedded : old) {
       if (embedded->GetFlags() & DataEntity::kFlagRegistered) gone.entities.insert(embedded);
     }
     const std::unordered_set<const DataEntity*> all(old.begin(), old.end());
+    // Clears a pointer to an old entity; true when it was one.
+    const auto drop = [&all](Entity*& at) {
+      if (!at || !all.count(at)) return false;
+      at = nullptr;
+      return true;
+    };
     for (std::size_t i = 0; i < movies_.Size(); ++i) {
-      for (MovieTrack& track : movies_.At(i).node->tracks) {
-        if (track.entity && all.count(track.entity)) track.entity = nullptr;
-      }
+      for (MovieTrack& track : movies_.At(i).node->tracks) drop(track.entity);
+    }
+    for (std::size_t i = 0; i < groups_.Size(); ++i) {
+      EntityGroup* group = groups_.At(i).node;
+      bool stale = false;
+      for (Entity*& member : group->members) stale |= drop(member);
+      if (stale) stale_groups.push_back(group);
+    }
+    for (std::size_t i = 0; i < tables_.Size(); ++i) {
+      UNode* table = tables_.At(i).node;
+      bool stale = false;
+      for (UNode::Row& row : table->rows) stale |= drop(row.entity);
+      for (Entity*& column : table->columnEntities) stale |= drop(column);
+      if (stale) stale_tables.push_back(table);
     }
     Unregister(gone);
   }
@@ -157,6 +179,8 @@ void Project::ApplyParamMessage(kiv::net::Message& message) {
       if (embedded->GetFlags() & DataEntity::kFlagRegistered) entities_.Add(embedded, RegisterById);
     }
   }
+  for (EntityGroup* group : stale_groups) group->Resolve(*this);
+  for (UNode* table : stale_tables) table->Resolve(*this);
   entity->OnParamChanged(name);
 }
 
