@@ -227,6 +227,21 @@ TEST_F(VirtualBaseTest, FacesAnswerFromTheEntityBits) {
   EXPECT_TRUE(deco.IsPoolable());
 }
 
+TEST_F(VirtualBaseTest, TeardownStepIsDoneAtOnceAndLeavesTheBudget) {
+  PathEntity path(entityTemplate);
+  Deco deco(entityTemplate);
+  CameraEntity camera(entityTemplate);
+  for (GameEntity* entity :
+       {static_cast<GameEntity*>(&path), static_cast<GameEntity*>(&deco), static_cast<GameEntity*>(&camera)}) {
+    for (const std::int32_t budget : {1000, 0, -1}) {
+      SCOPED_TRACE(testing::Message() << entity->GetTypeName() << " with " << budget << " us");
+      std::int32_t left = budget;
+      EXPECT_TRUE(entity->TeardownStep(left));
+      EXPECT_EQ(left, budget);
+    }
+  }
+}
+
 TEST_F(VirtualBaseTest, CameraTargetAnswersFromTheEntityPart) {
   PathEntity path(entityTemplate);
   CameraTarget* target = kiv::Cast<CameraTarget>(static_cast<Entity*>(&path));

@@ -14,6 +14,8 @@ GameEntity::~GameEntity() = default;
 
 void GameEntity::Destroy() { delete this; }
 
+bool GameEntity::TeardownStep(std::int32_t&) { return true; }
+
 bool GameEntity::IsPoolable() const { return true; }
 
 void GameEntity::SyncTransformFromNode() {

@@ -32,6 +32,10 @@ class GameEntity : public ScriptEntity, public CameraTarget {
 
   // Deletes the entity through its deleting destructor.
   virtual void Destroy();
+  // One step of the level's time-sliced release, given the microseconds left this frame. True: the
+  // entity needs no further step (the budget is left alone). Classes whose children and attached
+  // entities are released piece by piece within the budget answer false.
+  virtual bool TeardownStep(std::int32_t& budgetUs);
   // Whether an entity pool may keep this entity; true.
   virtual bool IsPoolable() const;
   // Entity::Init, then the base transform becomes the entity's position, rotation and scale.
