@@ -1392,6 +1392,23 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
     EndData(reader);
     return nullptr;
   }
+  if (depth_ == 0) {
+    referencedNodes_ = 0;
+    referenceBoundLogged_ = false;
+  }
+  if (referenceDepth_ > 0) {
+    if (referencedNodes_ >= maxReferencedNodes) {
+      if (!referenceBoundLogged_) {
+        referenceBoundLogged_ = true;
+        KIV_LOG(kiv::kLogError,
+                "GUI references build more than %u nodes; the rest of %s and later references are left out",
+                maxReferencedNodes, building_.back().path->ToText().c_str());
+      }
+      if (!SkipNode(reader, bodyStart, size)) EndData(reader);
+      return nullptr;
+    }
+    ++referencedNodes_;
+  }
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
@@ -1498,7 +1515,9 @@ std::shared_ptr<Widget> GUILoader::LoadWidget(kiv::scene::CheckedReader& reader)
     mirel::Path path;
     path.Parse(referencePath.CStr(), referencePath.Length());
     // FindWidget puts back the position of the data it reads, which may be this reader's own.
+    ++referenceDepth_;
     std::shared_ptr<Widget> found = FindWidget(path);
+    --referenceDepth_;
     if (!found) return nullptr;
     found->SetName(widget->GetName());
     found->SetStretchFactor(widget->GetStretchFactor());
@@ -1611,7 +1630,7 @@ std::shared_ptr<Widget> GUILoader::FindWidget(const mirel::Path& path) {
   if (!wasOpen) data.Open();
   const std::uint32_t before = data.Tell();
   data.Seek(root->position);
-  building_.push_back({file, name});
+  building_.push_back({file, name, &path});
   kiv::scene::CheckedReader in(data);
   std::shared_ptr<Widget> widget = LoadWidget(in);
   building_.pop_back();

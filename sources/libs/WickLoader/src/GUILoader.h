@@ -110,6 +110,11 @@ class GUILoader {
   // Reads one node with its properties and children at the reader's position; null for an
   // unknown type (passed over by its size word when that fits), an unresolved reference, or a
   // node nested too deep.
+  //
+  // References can multiply a small file into a huge tree, so one outermost FindWidget or
+  // LoadWidget builds at most maxReferencedNodes nodes inside the references it resolves; past
+  // that, nodes inside references are passed over by their size words (a reference then yields
+  // null, one being built is cut) and one line names the reference where it happened.
   std::shared_ptr<Widget> LoadWidget(kiv::scene::CheckedReader& reader);
   // Reads the child count and, into a container, that many nodes; null children are left out.
   void ReadChildren(kiv::scene::CheckedReader& reader, Widget& widget);
@@ -145,6 +150,8 @@ class GUILoader {
 
   // The texture level requested for bank textures (0: full size).
   std::uint32_t mipLevel = 0;
+  // The most nodes one outermost tree build makes inside references (see LoadWidget).
+  std::uint32_t maxReferencedNodes = 100000;
 
  private:
   std::shared_ptr<SpriteBank> ReadBank(const BankIndexEntry& entry);
@@ -153,6 +160,7 @@ class GUILoader {
   struct Building {
     const LoadedFile* file;
     kiv::String root;
+    const mirel::Path* path;  // as FindWidget was asked
   };
 
   std::vector<std::shared_ptr<Widget>> roots_;
@@ -161,6 +169,11 @@ class GUILoader {
   int depth_ = 0;
   // The trees FindWidget is building, outermost first: a reference back to one of them is refused.
   std::vector<Building> building_;
+  // The references being resolved (nested), the nodes built inside references since the
+  // outermost call began, and whether that call has logged reaching the bound.
+  int referenceDepth_ = 0;
+  std::uint32_t referencedNodes_ = 0;
+  bool referenceBoundLogged_ = false;
   std::vector<LoadedBank> banks_;
   std::shared_ptr<kiv::IStream> spriteData_;
   std::vector<BankIndexEntry> bankIndex_;

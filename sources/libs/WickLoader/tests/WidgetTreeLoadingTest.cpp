@@ -155,6 +155,73 @@ TEST_F(TreeLoading, ReferencesResolveToFreshTreesAndReferencesBackGiveNull) {
   EXPECT_FALSE(loader.RootWidgets().back());
 }
 
+// Widgets in the tree under w, w included.
+std::size_t CountWidgets(const Widget& w) {
+  std::size_t count = 1;
+  if (const auto* c = kiv::Cast<WidgetContainer>(&w)) {
+    for (std::size_t i = 0; i < c->GetChildCount(); ++i) count += CountWidgets(*c->GetChildAt(i));
+  }
+  return count;
+}
+
+TEST_F(TreeLoading, ReferencesFanningOutStopAtTheNodeBound) {
+  // A few bytes per level: root r<i> holds four references to r<i+1>, and the last root is a
+  // label, so levels L make (4^(L+1) - 1) / 3 widgets.
+  const auto chain = [](const char* file, int levels) {
+    std::vector<std::string> roots;
+    for (int i = 0; i < levels; ++i) {
+      const std::string next = std::string(file) + "/r" + std::to_string(i + 1);
+      std::vector<std::string> refs;  // named apart: a container takes one child of a name
+      for (const char* name : {"ref0", "ref1", "ref2", "ref3"}) refs.push_back(Reference(name, next.c_str()));
+      roots.push_back(Node("StackContainer", ("r" + std::to_string(i)).c_str(), std::move(refs)).Bytes());
+    }
+    roots.push_back(Node("Label", ("r" + std::to_string(levels)).c_str()).Bytes());
+    return WickFile(roots);
+  };
+  testkit::LogCapture log;
+  loader.LoadFile(PathOf("four"), StreamOf(chain("four", 4)));
+  loader.LoadFile(PathOf("ten"), StreamOf(chain("ten", 10)));
+  ASSERT_EQ(loader.maxReferencedNodes, 100000u);
+
+  const auto four = loader.FindWidget(PathOf("four/r0"));
+  ASSERT_TRUE(four);
+  EXPECT_EQ(CountWidgets(*four), 341u);  // whole
+  EXPECT_FALSE(log.Contains("nodes"));
+
+  // Every kept widget below the root came through a reference node, and both count: the tree is
+  // cut at half the bound, not at the 1 398 101 widgets the file describes.
+  const auto ten = loader.FindWidget(PathOf("ten/r0"));
+  ASSERT_TRUE(ten);
+  const std::size_t count = CountWidgets(*ten);
+  EXPECT_GE(count, 49999u);
+  EXPECT_LE(count, 50001u);
+  EXPECT_TRUE(log.Contains("GUI references build more than 100000 nodes; the rest of ten/r"));
+  EXPECT_EQ(log.Count("more than 100000 nodes"), 1u);
+  // The first branch reaches the last level before the bound.
+  std::shared_ptr<Widget> w = ten;
+  int depth = 0;
+  while (const auto* c = kiv::Cast<WidgetContainer>(w.get())) {
+    ASSERT_GT(c->GetChildCount(), 0u);
+    w = c->GetChildAt(0);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 10);
+  EXPECT_TRUE(kiv::IsKindOf<LabelWidget>(w.get()));
+
+  // The bound is a setting, and it holds for each outermost call: every call builds its whole
+  // allowance again.
+  loader.maxReferencedNodes = 1000;
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    log.Clear();
+    const auto again = loader.FindWidget(PathOf("ten/r0"));
+    ASSERT_TRUE(again);
+    EXPECT_GE(CountWidgets(*again), 499u);
+    EXPECT_LE(CountWidgets(*again), 501u);
+    EXPECT_EQ(log.Count("more than 1000 nodes"), 1u);
+  }
+}
+
 TEST_F(TreeLoading, APreRenderReferenceAsksTheHandlerForItsImage) {
   WickNode node("PreRenderReference", "icon");
   node.properties.Text("FrameName", "boot").Numbers("UseFrameNameAsAlias", {1}).Numbers("KeepAspectRatio", {1});
