@@ -88,6 +88,7 @@ std::int32_t SpriteBank::AddModule(const kiv::String& name) {
 
 void SpriteBank::SetModule(std::int32_t index, Vec2 bakePosition, Vec2 size, const SpriteModuleProperties& p) {
   if (index < 0 || static_cast<std::size_t>(index) >= modules.size()) return;
+  for (SpriteMovie& movie : movies) movie.keptBounds.reset();
   SpriteModule& m = modules[static_cast<std::size_t>(index)];
   // NaN from a file becomes the smallest size as well.
   const Vec2 s{size.x >= 1.0f ? size.x : 1.0f, size.y >= 1.0f ? size.y : 1.0f};
@@ -139,6 +140,7 @@ std::int32_t SpriteBank::FindMovie(const kiv::String& name) const {
 
 std::int32_t SpriteBank::AddLayer(std::int32_t movie) {
   if (movie < 0 || static_cast<std::size_t>(movie) >= movies.size()) return -1;
+  movies[static_cast<std::size_t>(movie)].keptBounds.reset();
   std::vector<SpriteLayer>& layers = movies[static_cast<std::size_t>(movie)].layers;
   layers.emplace_back();
   return static_cast<std::int32_t>(layers.size() - 1);
@@ -163,6 +165,7 @@ void SpriteBank::StoreKeys(std::int32_t movie, std::int32_t layer, SpriteTrack<V
   l->length = std::max(l->length, length);
   SpriteMovie& m = movies[static_cast<std::size_t>(movie)];
   m.length = std::max(m.length, length);
+  m.keptBounds.reset();
 }
 
 void SpriteBank::SetPositionKeys(std::int32_t movie, std::int32_t layer, std::vector<SpriteKey<Vec2>> keys) {

@@ -10,6 +10,7 @@
 // so playing forward finds the next key in constant time.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "WickLoader/Vec2.h"
@@ -98,12 +99,24 @@ struct SpriteLayer {
   SpriteLayerState Evaluate(std::uint32_t t);
 };
 
+// An axis-aligned rectangle: min x, min y, max x, max y.
+struct SpriteRect {
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+  float Width() const { return maxX - minX; }
+  float Height() const { return maxY - minY; }
+  bool operator==(const SpriteRect&) const = default;
+};
+
 struct SpriteMovie {
   kiv::String name;
   std::vector<SpriteLayer> layers;
   std::uint32_t length = 1;                     // largest key time + 1 over all layers
   std::uint8_t hasRectangle = 0;                // "EnableRectangle"
   float rectangle[4] = {-200, -200, 200, 200};  // min x, min y, max x, max y
+  // The movie's bounds under the identity transform once measured (SpriteDesc::GetMovieBounds);
+  // the bank forgets them when it changes the movie's layers, keys or modules.
+  std::optional<SpriteRect> keptBounds;
 };
 
 class SpriteBank {

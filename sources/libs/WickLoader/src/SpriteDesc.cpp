@@ -100,8 +100,12 @@ SpriteRect SpriteDesc::GetFrameBounds(std::uint32_t t, const SpriteTransform& tr
 }
 
 SpriteRect SpriteDesc::GetMovieBounds(const SpriteTransform& transform) const {
-  const SpriteMovie* m = Movie();
+  SpriteMovie* m = Movie();
   if (!m || m->layers.empty()) return kEmptyBounds;
+  // Measuring evaluates every layer at every millisecond; under the identity transform the
+  // answer depends on the movie alone and is kept with it.
+  const bool plain = transform == SpriteTransform{};
+  if (plain && m->keptBounds) return *m->keptBounds;
   SpriteRect box = GetFrameBounds(0, transform);
   for (std::uint32_t t = 1; t < m->length; ++t) {
     const SpriteRect frame = GetFrameBounds(t, transform);
@@ -110,6 +114,7 @@ SpriteRect SpriteDesc::GetMovieBounds(const SpriteTransform& transform) const {
     box.maxX = std::max(box.maxX, frame.maxX);
     box.maxY = std::max(box.maxY, frame.maxY);
   }
+  if (plain) m->keptBounds = box;
   return box;
 }
 

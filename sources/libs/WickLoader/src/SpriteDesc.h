@@ -22,15 +22,7 @@ struct SpriteTransform {
             b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
   }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-};
-
-// An axis-aligned rectangle: min x, min y, max x, max y.
-struct SpriteRect {
-  float minX = 0, minY = 0, maxX = 0, maxY = 0;
-
-  float Width() const { return maxX - minX; }
-  float Height() const { return maxY - minY; }
-  bool operator==(const SpriteRect&) const = default;
+  bool operator==(const SpriteTransform&) const = default;
 };
 
 struct SpritePlayCommand {
@@ -61,7 +53,8 @@ class SpriteDesc {
   // kEmptyBounds when no layer shows a module.
   SpriteRect GetFrameBounds(std::uint32_t t, const SpriteTransform& transform) const;
   // The union of the frame bounds over every millisecond of the movie; kEmptyBounds without a
-  // movie or layers.
+  // movie or layers. Under the identity transform it is measured once per bank movie and kept in
+  // the movie (widgets ask for it on every new description).
   SpriteRect GetMovieBounds(const SpriteTransform& transform) const;
   // The rectangle a drawing fits into its target: the movie's own rectangle when it has one, else
   // the current frame's bounds. Its size is the sprite's natural size.

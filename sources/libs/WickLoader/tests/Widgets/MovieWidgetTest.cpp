@@ -157,6 +157,40 @@ TEST_F(MovieWidgetTest, SettingAnEqualMovieChangesNothing) {
   EXPECT_EQ(w->GetAspect(), 1.0f);
 }
 
+TEST_F(MovieWidgetTest, MovieBoundsAreMeasuredOncePerBankMovie) {
+  // Movie 2: the wide module moving right and up over 600 ms.
+  const std::int32_t wide = bank_->FindModule(kiv::String("wide"));
+  AddMovieShowing(*bank_, "moving", wide);
+  bank_->SetPositionKeys(2, 0, {{0, 1, {0, 0}}, {300, 1, {40, -5}}, {599, 0, {60, 0}}});
+  const SpriteDesc d = Describe(bank_, 2);
+  SpriteRect full = d.GetFrameBounds(0, SpriteTransform{});
+  for (std::uint32_t t = 1; t < 600; ++t) {
+    const SpriteRect frame = d.GetFrameBounds(t, SpriteTransform{});
+    full = {std::min(full.minX, frame.minX), std::min(full.minY, frame.minY), std::max(full.maxX, frame.maxX),
+            std::max(full.maxY, frame.maxY)};
+  }
+  ASSERT_EQ(full, (SpriteRect{-10, -10, 70, 5}));
+  ASSERT_FALSE(bank_->movies[2].keptBounds);
+
+  auto first = std::make_shared<MovieWidget>();
+  first->SetMovie(d);
+  ASSERT_TRUE(bank_->movies[2].keptBounds);
+  EXPECT_EQ(*bank_->movies[2].keptBounds, full);
+  EXPECT_EQ(first->GetAspect(), full.Width() / full.Height());
+
+  // The layer changed behind the bank's back: a widget that measured again would see it.
+  bank_->movies[2].layers[0].positions.keys[1].value = {400, -5};
+  auto second = std::make_shared<MovieWidget>();
+  second->SetMovie(Describe(bank_, 2));
+  EXPECT_EQ(second->GetAspect(), first->GetAspect());
+  // New keys through the bank are measured again.
+  bank_->SetPositionKeys(2, 0, {{0, 0, {0, 0}}});
+  EXPECT_FALSE(bank_->movies[2].keptBounds);
+  auto third = std::make_shared<MovieWidget>();
+  third->SetMovie(Describe(bank_, 2));
+  EXPECT_EQ(third->GetAspect(), 2.0f);
+}
+
 TEST_F(MovieWidgetTest, FitFillAndAlignmentPlaceTheFrame) {
   gui.pixelScale = 1;
   struct Case {
