@@ -120,12 +120,16 @@ void LabelWidget::SetText(const kiv::String& text) {
 }
 
 void LabelWidget::SetMargins(const Margins& margins) {
-  if (margins == margins_) return;
-  margins_.unitType = margins.unitType;
-  margins_.top = std::max(margins.top, 0.0f);
-  margins_.bottom = std::max(margins.bottom, 0.0f);
-  margins_.left = std::max(margins.left, 0.0f);
-  margins_.right = std::max(margins.right, 0.0f);
+  // Compared as stored, so that setting the same negative margins again changes nothing. NaN
+  // from a file is stored as 0 too.
+  const auto atLeastZero = [](float v) { return v > 0.0f ? v : 0.0f; };
+  Margins clamped = margins;
+  clamped.top = atLeastZero(margins.top);
+  clamped.bottom = atLeastZero(margins.bottom);
+  clamped.left = atLeastZero(margins.left);
+  clamped.right = atLeastZero(margins.right);
+  if (clamped == margins_) return;
+  margins_ = clamped;
   Invalidate();
   OnSizeLimitsChanged();
 }

@@ -380,6 +380,37 @@ TEST_F(LabelTest, PreferredSizesAddMarginsAndUseTheStylesHeights) {
   EXPECT_NEAR(label->GetWidthForHeight(4), MonoWidth(5, 40) + 3.0f, 1e-4f);
 }
 
+TEST_F(LabelTest, TheSameMarginsAgainLeaveTheLabelClean) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* what;
+    float given;
+    float stored;
+  };
+  const Case cases[] = {{"negative", -3, 0}, {"zero", 0, 0}, {"positive", 1.5f, 1.5f}, {"not a number", nan, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto label = Make("Hello", {200, 5});
+    Margins margins;
+    margins.left = c.given;
+    margins.right = 2;
+    margins.top = c.given;
+    margins.bottom = c.given;
+    label->SetMargins(margins);
+    EXPECT_TRUE(label->IsLayoutDirty());
+    EXPECT_EQ(label->GetMargins().left, c.stored);
+    EXPECT_EQ(label->GetMargins().bottom, c.stored);
+    label->Update(0);
+    ASSERT_FALSE(label->IsLayoutDirty());
+    label->SetMargins(margins);
+    EXPECT_FALSE(label->IsLayoutDirty());
+    // Other margins are a change.
+    margins.right = 3;
+    label->SetMargins(margins);
+    EXPECT_TRUE(label->IsLayoutDirty());
+  }
+}
+
 TEST_F(LabelTest, CloneKeepsTheSettingsAndLaysOutAfresh) {
   auto label = Make("Hello", {40, 5}, LabelWidget::Scroll);
   label->SetIcon(WideIcon());
