@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -118,6 +119,52 @@ TEST(GameModelLoaderNames, ReferencesSeeCleanedNamesAndMergesKeepTheirChildren) 
   // joined its children; without an "A" mask no offset is added.
   EXPECT_FLOAT_EQ(scene.children[0]->position[0], 10);
   EXPECT_FLOAT_EQ(scene.children[1]->position[0], 2);
+}
+
+TEST(GameModelLoaderNames, TagsNeverReachNodesAMergeFoldedAway) {
+  // "a" takes a copy of the mesh node "body": the mesh takes a's place and name, and a's child "x"
+  // joins the copy's "x". The search of the last node's reference must not look at either.
+  KobScene scene;
+  auto body = std::make_unique<KobMeshNode>();
+  body->name = "body";
+  body->AddChild(Node("x", 1));
+  scene.AddChild(std::move(body));
+  scene.AddChild(Node("a__R-body__", 2))->AddChild(Node("x", 3));
+  scene.AddChild(Node("later__R-nothing__"));
+  GameModelLoader::ResolveNameTags(scene);
+  std::vector<std::string> names = Names(scene);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "body", "later", "x", "x"}));
+  const auto a = std::find_if(scene.children.begin(), scene.children.end(),
+                              [](const std::unique_ptr<KobNode>& node) { return node->name == "a"; });
+  ASSERT_NE(a, scene.children.end());
+  EXPECT_TRUE(kiv::IsKindOf<KobMeshNode>(a->get()));
+  ASSERT_EQ((*a)->children.size(), 1u);
+  EXPECT_EQ((*a)->children[0]->name, "x");
+}
+
+TEST(GameModelLoaderNames, CopiesStopWhereTheFileEnds) {
+  // "mid" takes a copy of its parent "top" forty times: each copy brings top's 2100 nodes one
+  // level deeper, so forty would pass the 32767 nodes a Kob file holds.
+  testkit::LogCapture log;
+  KobScene scene;
+  KobNode* top = scene.AddChild(Node("top"));
+  for (int i = 0; i < 100; ++i) {
+    KobNode* c = top->AddChild(Node("c" + std::to_string(i)));
+    for (int j = 0; j < 20; ++j) c->AddChild(Node("d" + std::to_string(j)));
+  }
+  std::string name = "mid";
+  for (int i = 0; i < 40; ++i) name += "__R-top__";
+  top->AddChild(Node(name));
+  GameModelLoader::ResolveNameTags(scene);
+  std::vector<KobNode*> all;
+  scene.CollectNodes(all);
+  // A copy is never larger than the scene it is taken from: the one refused would have passed
+  // the bound, so the scene stops above half of it.
+  EXPECT_LE(all.size(), KobScene::kMaxNodes + 1);
+  EXPECT_GT(all.size(), KobScene::kMaxNodes / 2);
+  EXPECT_EQ(log.Count("name tags would copy it past 32767 nodes"), 1u);
+  EXPECT_EQ(top->children.back()->name, "mid");
 }
 
 // A fresh game stage (Documents folder, stream registry) with a source folder mounted with "*";
@@ -263,6 +310,39 @@ TEST_F(ModelCacheTest, ASecondLoaderFindsTheKeptSceneAndADeletedRegistryPrepares
     GameModelLoader loader;
     EXPECT_NE(loader.LoadModel("car_opt.kob", params), nullptr);
     EXPECT_EQ(Processed(), 3u);
+  }
+}
+
+TEST_F(ModelCacheTest, TheKeptSceneIsStampedAndLoadedFromDocumentsWhenTheDataHasItsName) {
+  WriteSource("car_opt.kob");
+  WriteSource("car.kob", 7);  // the data's own car.kob, found first: its tags are not resolved
+  const auto kept_stamp = [this](const GameModelLoader& loader) -> std::uint32_t {
+    for (const ContentStampRegistry::Entry& entry : loader.CacheRegistry().entries) {
+      if (entry.name == String("car.kob")) return entry.stamp;
+    }
+    ADD_FAILURE() << "car.kob is not stamped";
+    return 0;
+  };
+  std::uint32_t stamp = 0;
+  {
+    GameModelLoader loader;
+    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params);
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->FindNode("copy"), nullptr);
+    EXPECT_EQ(model->FindNode("copy__R-body__"), nullptr);
+    const std::string kept = dir_.Read("documents/car.kob");
+    stamp = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(kept.data()), static_cast<uInt>(kept.size())));
+    EXPECT_EQ(kept_stamp(loader), stamp);
+  }
+  kiv::scene::ModelLoader::Destroy();
+  {
+    GameModelLoader loader;  // a later start takes the kept file, from the Documents folder
+    kiv::scene::Model* model = loader.LoadModel("car_opt.kob", params);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Processed(), 1u);
+    EXPECT_NE(model->FindNode("copy"), nullptr);
+    EXPECT_EQ(kept_stamp(loader), stamp);
   }
 }
 

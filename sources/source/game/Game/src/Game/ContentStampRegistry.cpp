@@ -14,6 +14,16 @@ namespace {
 // Fewest bytes of an entry: the stamp and an empty name's length.
 constexpr std::uint64_t kEntryBytes = 6;
 
+kiv::FileCrc StampOf(const kiv::String& name, kiv::IStreamFactory* from) {
+  if (!from) return kiv::FileCrc32(name);
+  kiv::FileCrc result;
+  std::unique_ptr<kiv::IStream> stream = from->CreateStream(name);
+  if (!stream || !stream->Open()) return result;
+  result.ok = kiv::StreamCrc32(*stream, result.crc);
+  stream->Close();
+  return result;
+}
+
 }  // namespace
 
 const ContentStampRegistry::Entry* ContentStampRegistry::Find(const kiv::String& name) const {
@@ -23,17 +33,17 @@ const ContentStampRegistry::Entry* ContentStampRegistry::Find(const kiv::String&
   return nullptr;
 }
 
-int ContentStampRegistry::Check(const kiv::String& name) const {
+int ContentStampRegistry::Check(const kiv::String& name, kiv::IStreamFactory* from) const {
   const Entry* entry = Find(name);
   if (!entry) return 2;
-  const kiv::FileCrc now = kiv::FileCrc32(name);
+  const kiv::FileCrc now = StampOf(name, from);
   if (!now.ok) return 2;
   return now.crc == entry->stamp ? 0 : 1;
 }
 
-int ContentStampRegistry::Refresh(const kiv::String& name) {
+int ContentStampRegistry::Refresh(const kiv::String& name, kiv::IStreamFactory* from) {
   kiv::StreamManager::Instance().RefreshAll();
-  const kiv::FileCrc now = kiv::FileCrc32(name);
+  const kiv::FileCrc now = StampOf(name, from);
   if (!now.ok) return 2;
   for (Entry& entry : entries) {
     if (!(entry.name == name)) continue;

@@ -13,6 +13,7 @@
 
 namespace kiv {
 class IStream;
+class IStreamFactory;
 class IWritableStream;
 }  // namespace kiv
 
@@ -23,13 +24,17 @@ class ContentStampRegistry {
     std::uint32_t stamp = 0;
   };
 
+  // The file is read through `from` when given (a file system of the stream registry whose file
+  // is meant, where an earlier mount may hold another of that name), else through the stream
+  // registry.
+  //
   // 0: the file's stamp equals the recorded one; 1: it differs; 2: the file cannot be opened or
   // the name is not recorded.
-  int Check(const kiv::String& name) const;
+  int Check(const kiv::String& name, kiv::IStreamFactory* from = nullptr) const;
   // Refreshes the stream registry's mounts and records the file's stamp. 0: it was recorded
   // already; 1: a different stamp was replaced; 2: the name was appended, or the file cannot be
   // opened (nothing recorded).
-  int Refresh(const kiv::String& name);
+  int Refresh(const kiv::String& name, kiv::IStreamFactory* from = nullptr);
 
   // Reads the registry of that name through the stream registry (its enciphered variants too).
   // False, with an empty registry, when it is missing or damaged.

@@ -56,6 +56,31 @@ std::string SplitTags(const std::string& name, std::vector<NameTag>& tags) {
 
 bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
+// A merge may fold nodes of the current node's subtree away (the node handing its place to a mesh
+// node, children joining the copy's children of the same name): their entries in the collected
+// list become null, so that no later tag reaches them. before is the subtree as it was, result the
+// merged node; a merge makes no node, so an address still under the result is the node it was.
+// Answers the size of the result's subtree.
+std::size_t ForgetFolded(KobNode& result, std::vector<KobNode*>& before, std::vector<KobNode*>& nodes) {
+  std::vector<KobNode*> after;
+  result.CollectNodes(after);
+  std::sort(after.begin(), after.end());
+  std::erase_if(before, [&](KobNode* node) { return std::binary_search(after.begin(), after.end(), node); });
+  if (!before.empty()) {
+    std::sort(before.begin(), before.end());
+    for (KobNode*& node : nodes) {
+      if (node && std::binary_search(before.begin(), before.end(), node)) node = nullptr;
+    }
+  }
+  return after.size();
+}
+
+std::size_t SubtreeSize(KobNode& node) {
+  std::vector<KobNode*> all;
+  node.CollectNodes(all);
+  return all.size();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -134,7 +159,9 @@ GameModelLoader::CacheEntry* GameModelLoader::FindCached(const kiv::String& name
   const auto found = loaded_.find(name);
   if (found != loaded_.end()) return &found->second;
   const kiv::String plain = PlainName(name);
-  if (sourceRegistry_.Check(name) == 0 && cacheRegistry_.Check(plain) == 0) {
+  // The kept file is read through the loader's own Documents mount: the data may hold a file of
+  // the plain name too, and an earlier mount answers for it first.
+  if (sourceRegistry_.Check(name) == 0 && cacheRegistry_.Check(plain, kobMount_.get()) == 0) {
     CacheEntry& entry = loaded_[name];
     entry.fileName = plain;
     entry.storedAsFile = true;
@@ -146,7 +173,11 @@ GameModelLoader::CacheEntry* GameModelLoader::FindCached(const kiv::String& name
 kiv::scene::Model* GameModelLoader::CreateFromEntry(const CacheEntry& entry,
                                                     const kiv::scene::ModelLoadParams& params) {
   kiv::scene::ModelLoader& models = kiv::scene::ModelLoader::Instance();
-  if (entry.storedAsFile) return models.LoadWithParams(entry.fileName, params);
+  if (entry.storedAsFile) {
+    // From the Documents mount itself, not the first mount that has the name.
+    std::unique_ptr<kiv::IStream> kept = kobMount_ ? kobMount_->CreateStream(entry.fileName) : nullptr;
+    return models.LoadFromStream(entry.fileName, kept, params);
+  }
   if (entry.bytes.empty()) return nullptr;
   // A copy: the engine's loader may keep the stream beyond this entry's life.
   std::unique_ptr<kiv::IStream> stream =
@@ -172,7 +203,7 @@ GameModelLoader::CacheEntry& GameModelLoader::StoreResult(const kiv::String& nam
     if (entry.storedAsFile) {
       RemountCache();
       sourceRegistry_.Refresh(name);
-      cacheRegistry_.Refresh(plain);
+      cacheRegistry_.Refresh(plain, kobMount_.get());
       sourceRegistry_.SaveToFile(kiv::String(std::string_view(prefix + kSourceRegistry)));
       cacheRegistry_.SaveToFile(kiv::String(std::string_view(prefix + kCacheRegistry)));
     }
@@ -205,16 +236,34 @@ void GameModelLoader::ResolveNameTags(KobScene& scene) {
     const std::string clean = SplitTags(nodes[i]->name, tags[i]);
     if (!tags[i].empty()) nodes[i]->name = clean;
   }
+  std::size_t live = nodes.size();
+  bool bounded = false;
+  // Copies of copies double a subtree with each tag: a copy that would take the scene past what a
+  // Kob file holds is not made (one line per scene), and its tag does nothing.
+  auto copy = [&](KobNode& node) -> std::unique_ptr<KobNode> {
+    if (live + SubtreeSize(node) <= KobScene::kMaxNodes + 1) return node.Clone();
+    if (!bounded) {
+      bounded = true;
+      KIV_LOG(kiv::kLogError, "Kob scene: name tags would copy it past %zu nodes; the further copies are left out",
+              KobScene::kMaxNodes);
+    }
+    return nullptr;
+  };
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (tags[i].empty()) continue;
     KobNode* current = nodes[i];
+    if (!current) continue;            // folded away by an earlier merge
     std::unique_ptr<KobNode> pending;  // null: the pending node is the current one
     float mask[3] = {0, 0, 0};
     auto merge = [&] {
       if (!pending) return;
+      std::vector<KobNode*> before;
+      current->CollectNodes(before);
       if (KobNode* merged = current->Merge(std::move(pending), mask)) current = merged;
       nodes[i] = current;
       mask[0] = mask[1] = mask[2] = 0.0f;
+      live -= before.size();
+      live += ForgetFolded(*current, before, nodes);
     };
     for (const NameTag& tag : tags[i]) {
       if (tag.letter == "A") {
@@ -224,7 +273,8 @@ void GameModelLoader::ResolveNameTags(KobScene& scene) {
         merge();
       } else if (tag.letter == "C") {
         merge();
-        pending = current->Clone();
+        pending = copy(*current);
+        if (!pending) continue;
         std::copy_n(KobNode().position, 3, pending->position);
         std::copy_n(KobNode().rotation, 4, pending->rotation);
         std::copy_n(KobNode().scale, 3, pending->scale);
@@ -237,11 +287,12 @@ void GameModelLoader::ResolveNameTags(KobScene& scene) {
         }
         (pending ? pending.get() : current)->Transform(matrix);
       } else if (tag.letter == "R") {
-        const auto found =
-            std::find_if(nodes.begin(), nodes.end(), [&](const KobNode* node) { return node->name == tag.argument; });
+        const auto found = std::find_if(nodes.begin(), nodes.end(),
+                                        [&](const KobNode* node) { return node && node->name == tag.argument; });
         if (found == nodes.end()) continue;
         merge();
-        pending = (*found)->Clone();
+        if (!*found) continue;  // folded away by that merge
+        pending = copy(**found);
       }
     }
     merge();

@@ -19,8 +19,6 @@ constexpr std::uint64_t kSmallestNodeRecord = 4 + 2 + 1 + 2 + 12 + 16 + 12 + 4 +
 constexpr std::uint64_t kSmallestMeshRecord = 4 + 4 + 2;
 // node record, target length, four floats, orthographic byte.
 constexpr std::uint64_t kSmallestCameraRecord = kSmallestNodeRecord + 2 + 16 + 1;
-// Parent indices are 16-bit signed in the file.
-constexpr std::size_t kMaxNodes = 0x7FFF;
 
 // Name order of the writer: byte by byte after tolower; a proper prefix sorts first.
 bool NameLess(const std::string& a, const std::string& b) {
@@ -220,7 +218,7 @@ bool KobScene::Write(kiv::IWritableStream& stream, const KobWriteOptions& option
   const auto byName = [](const KobNode* a, const KobNode* b) { return NameLess(a->name, b->name); };
   std::stable_sort(list.begin() + 1, list.end(), byName);
   std::stable_sort(cameras.begin(), cameras.end(), byName);
-  if (list.size() > kMaxNodes || cameras.size() > 0xFFFF || sceneProperties.size() > 0xFFFF) {
+  if (list.size() > KobScene::kMaxNodes || cameras.size() > 0xFFFF || sceneProperties.size() > 0xFFFF) {
     KIV_LOG(kiv::kLogError,
             "Kob scene: %zu nodes, %zu cameras and %zu pairs do not fit the file (at most 32767, 65535, 65535)",
             list.size(), cameras.size(), sceneProperties.size());

@@ -6,6 +6,7 @@
 // cameras follow, and the first node named "<root>" becomes the scene itself; nodes are then linked
 // to their parents by index. Writing lists the nodes in pre-order with the children sorted by name,
 // writes every node record, then the mesh records, the cameras and the scene's text pairs.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,8 @@ class KobScene : public KobNode {
   DECLARE_TYPE_IDENTITY(KobScene, "KobScene", KobNode)
  public:
   static constexpr const char* kRootName = "<root>";
+  // The most nodes below the root a file holds: parent indices are 16-bit signed in it.
+  static constexpr std::size_t kMaxNodes = 0x7FFF;
 
   KobScene();
 
