@@ -172,7 +172,8 @@ void ScriptSlot::Run(int argCount) {
   // Stopped during the resume (and perhaps given to another script since): not ours any more.
   if (thread != resumed) return;
   if (status == LUA_YIELD) {
-    waitMs = lua_isnumber(resumed, 1) ? ToInt32(lua_tonumber(resumed, 1)) : 0;
+    // Only a number waits: lua_isnumber would also take a string that reads as one ('100').
+    waitMs = lua_type(resumed, 1) == LUA_TNUMBER ? ToInt32(lua_tonumber(resumed, 1)) : 0;
     return;
   }
   // Returned or failed: a failing script ends silently, its message goes with the coroutine.

@@ -163,10 +163,14 @@ TEST_F(LuaVMTest, WaitsRunOutOverUpdates) {
     std::uint32_t elapsedMs;
     int resumedAtUpdate;  // 0: not within 20 updates
   } cases[] = {
-      {"Wait(0)", 16, 1},          {"Wait(100)", 16, 7},                // 6 x 16 = 96 < 100, the seventh reaches 112
-      {"Wait(-5)", 16, 1},         {"coroutine.yield('soon')", 16, 1},  // not a number: no wait
-      {"Wait(100)", 0, 0},                                              // time does not pass
-      {"Wait(1e300)", 1000000, 0},                                      // clamped, not wrapped into a negative wait
+      {"Wait(0)", 16, 1},
+      {"Wait(100)", 16, 7},  // 6 x 16 = 96 < 100, the seventh reaches 112
+      {"Wait(-5)", 16, 1},
+      {"coroutine.yield('soon')", 16, 1},  // not a number: no wait
+      {"coroutine.yield('100')", 16, 1},
+      {"coroutine.yield('0x10')", 16, 1},  // strings, even numeric ones
+      {"Wait(100)", 0, 0},                 // time does not pass
+      {"Wait(1e300)", 1000000, 0},         // clamped, not wrapped into a negative wait
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait);
