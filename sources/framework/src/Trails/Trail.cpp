@@ -80,7 +80,9 @@ void Trail::AddSegment(const float a[3], const float b[3], float alpha) {
   }
   point.age = age;
   point.fadeTime = 0;
-  // A full ring drops its oldest point.
+  // A full ring drops its oldest point, and its length with it: the strip's texture coordinates
+  // run over the kept points' lengths.
+  if (points.full()) totalLength -= points.front().segLen;
   points.push_back(point);
 }
 

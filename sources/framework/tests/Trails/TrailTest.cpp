@@ -159,12 +159,17 @@ TEST(TrailTest, FadingByDistanceAndColouringIn) {
   EXPECT_EQ(colouring.points[7].colourA, 0xFE191919u);  // (1 - 0.5) / 5 = 0.1 of the way
 }
 
-TEST(TrailTest, TheRingKeepsTheNewest1024Points) {
+TEST(TrailTest, TheRingKeepsTheNewest1024PointsAndTheirLength) {
   Trail trail;
-  for (int i = 0; i < 1100; ++i) Step(trail, 0.5f * static_cast<float>(i));
+  for (int i = 0; i < 1100; ++i) Step(trail, 0.2f * static_cast<float>(i));
   ASSERT_EQ(trail.points.size(), 1024u);
-  EXPECT_FLOAT_EQ(trail.points[0].centre[0], 0.5f * 76.0f);
-  EXPECT_FLOAT_EQ(trail.points.back().centre[0], 0.5f * 1099.0f);
+  EXPECT_FLOAT_EQ(trail.points[0].centre[0], 0.2f * 76.0f);
+  EXPECT_FLOAT_EQ(trail.points.back().centre[0], 0.2f * 1099.0f);
+  // The dropped points took their lengths with them: 1024 steps of 0.2 are kept, not 1099.
+  double kept = 0.0;
+  for (const TrailPoint& p : trail.points) kept += p.segLen;
+  EXPECT_NEAR(kept, 204.8, 0.01);
+  EXPECT_NEAR(trail.totalLength, kept, 0.01);
   trail.Reset();
   EXPECT_TRUE(trail.points.empty());
 }
