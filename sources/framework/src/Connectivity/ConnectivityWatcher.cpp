@@ -66,7 +66,6 @@ bool KernelReachability::InterfaceUp(const std::string& name) const {
 
 bool KernelReachability::ReadFlags(std::uint32_t& flags) {
   interface_.clear();
-  wireless_ = false;
   std::ifstream v4(root_ + "/proc/net/route");
   std::ifstream v6(root_ + "/proc/net/ipv6_route");
   if (!v4 && !v6) return false;
@@ -104,11 +103,19 @@ bool KernelReachability::ReadFlags(std::uint32_t& flags) {
   flags = 0;
   if (!interface_.empty()) {
     flags |= kReachabilityReachable;
-    std::ifstream wireless(root_ + "/sys/class/net/" + interface_ + "/wireless");
-    wireless_ =
-        static_cast<bool>(wireless) || std::ifstream(root_ + "/sys/class/net/" + interface_ + "/phy80211").good();
+    if (CellularInterface(interface_)) flags |= kReachabilityIsWWAN;
   }
   return true;
+}
+
+bool KernelReachability::CellularInterface(const std::string& name) const {
+  // The kernel names the device type of a mobile broadband modem in its uevent file.
+  std::ifstream uevent(root_ + "/sys/class/net/" + name + "/uevent");
+  std::string line;
+  while (std::getline(uevent, line)) {
+    if (line == "DEVTYPE=wwan") return true;
+  }
+  return false;
 }
 
 std::int32_t CurrentReachabilityStatus(ReachabilityProvider& provider, bool localWiFi) {

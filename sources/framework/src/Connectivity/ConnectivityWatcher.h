@@ -5,7 +5,10 @@
 // the watcher's thread with its lock held: they should only note the fact for the main thread.
 //
 // On Linux the reachability flags come from the kernel (ReachabilityProvider): reachable when a
-// default route leaves through an up, non-loopback interface.
+// default route leaves through an up, non-loopback interface, and through the cellular network
+// when that interface is a mobile broadband modem. Status 1 means "reachable, not cellular", as on
+// the phone: wired and wireless links both answer it, so the Wi-Fi flag stands for an unmetered
+// link.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -44,22 +47,21 @@ class ReachabilityProvider {
 };
 
 // The kernel's routing state: reachable when a default route (IPv4 or IPv6) leaves through an up
-// interface that is not loopback. `root` is the file-system root the kernel's files are read
-// under ("/" normally).
+// interface that is not loopback; the WWAN flag too when the kernel marks that interface's device
+// type "wwan". `root` is the file-system root the kernel's files are read under ("/" normally).
 class KernelReachability : public ReachabilityProvider {
  public:
   explicit KernelReachability(std::string root = "/") : root_(std::move(root)) {}
   bool ReadFlags(std::uint32_t& flags) override;
-  // The interface the last reading found the default route on ("" when none), and whether it is
-  // wireless.
+  // The interface the last reading found the default route on ("" when none).
   const std::string& Interface() const { return interface_; }
-  bool Wireless() const { return wireless_; }
 
  private:
   bool InterfaceUp(const std::string& name) const;
+  // Whether the interface's uevent file names the device type "wwan".
+  bool CellularInterface(const std::string& name) const;
   std::string root_;
   std::string interface_;
-  bool wireless_ = false;
 };
 
 // The status of a reading: 0 not reachable, 1 reachable (not cellular), 2 through the cellular

@@ -186,7 +186,6 @@ TEST(KernelReachability, ADefaultRouteThroughAnUpInterface) {
   auto route = [&](const std::string& lines) { root.Write("proc/net/route", header + lines); };
   root.Write("sys/class/net/eth0/flags", "0x1003\n");
   root.Write("sys/class/net/wlan0/flags", "0x1003\n");
-  root.Write("sys/class/net/wlan0/wireless/.keep", "");
   root.Write("sys/class/net/down0/flags", "0x1002\n");
   root.Write("sys/class/net/lo/flags", "0x9\n");
   KernelReachability kernel(root.Str());
@@ -205,7 +204,6 @@ TEST(KernelReachability, ADefaultRouteThroughAnUpInterface) {
   ASSERT_TRUE(kernel.ReadFlags(flags));
   EXPECT_EQ(flags, static_cast<std::uint32_t>(kReachabilityReachable));
   EXPECT_EQ(kernel.Interface(), "eth0");
-  EXPECT_FALSE(kernel.Wireless());
   route("../../x\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");  // a name that is no name
   ASSERT_TRUE(kernel.ReadFlags(flags));
   EXPECT_EQ(flags, 0u);
@@ -218,10 +216,38 @@ TEST(KernelReachability, ADefaultRouteThroughAnUpInterface) {
   ASSERT_TRUE(kernel.ReadFlags(flags));
   EXPECT_EQ(flags, static_cast<std::uint32_t>(kReachabilityReachable));
   EXPECT_EQ(kernel.Interface(), "wlan0");
-  EXPECT_TRUE(kernel.Wireless());
 
   KernelReachability nothing((root.Path() / "missing").string());
   EXPECT_FALSE(nothing.ReadFlags(flags));
+}
+
+TEST(KernelReachability, OnlyAMobileBroadbandRouteIsCellular) {
+  // Wired and wireless links are "reachable, not cellular" alike; a modem the kernel types "wwan"
+  // is the cellular network.
+  testkit::TempDir root;
+  root.Write("sys/class/net/eth0/flags", "0x1003\n");
+  root.Write("sys/class/net/wlan0/flags", "0x1003\n");
+  root.Write("sys/class/net/wlan0/uevent", "DEVTYPE=wlan\nINTERFACE=wlan0\nIFINDEX=3\n");
+  root.Write("sys/class/net/wlan0/wireless/.keep", "");
+  root.Write("sys/class/net/wwan0/flags", "0x1091\n");
+  root.Write("sys/class/net/wwan0/uevent", "DEVTYPE=wwan\nINTERFACE=wwan0\nIFINDEX=4\n");
+  const struct {
+    const char* routes;
+    std::uint32_t word;
+  } cases[] = {
+      {"eth0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10001},
+      {"wlan0\t00000000\t0102A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10001},
+      {"wwan0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", 0x10100},
+      {"wwan0\t0002A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", 0},  // no default route
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.routes);
+    root.Write("proc/net/route", std::string("Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\t"
+                                             "Window\tIRTT\n") +
+                                     c.routes);
+    KernelReachability kernel(root.Str());
+    EXPECT_EQ(GetReachabilityStatus(kernel), c.word);
+  }
 }
 
 }  // namespace
