@@ -7,6 +7,7 @@
 #include "Math/Vector3.h"
 #include "Paths/KeyTrack.h"
 #include "core/KivString.h"
+#include "core/Log.h"
 #include "core/Quaternion.h"
 #include "video/Driver/Driver.h"
 #include "video/GLES20/GLES20Geometry.h"
@@ -77,6 +78,16 @@ void Sample(const float* controls, std::size_t count, std::int32_t kind, std::in
   }
 }
 
+// Samples per segment as a record gives them: above kMaxSamplesPerSegment the sample times
+// (whole milliseconds of 1000 / (count + 1)) repeat anyway, while the count would size the sample
+// buffers; below 0 nothing is added between the control points.
+std::int32_t SamplesPerSegment(std::int32_t samples) {
+  if (samples < 0) return 0;
+  if (samples <= Path::kMaxSamplesPerSegment) return samples;
+  KIV_LOG(kiv::kLogWarning, "Path asks for %d samples per segment; %d are taken", samples, Path::kMaxSamplesPerSegment);
+  return Path::kMaxSamplesPerSegment;
+}
+
 }  // namespace
 
 Path::Path(const float* controlPoints, std::size_t pointCount, const float* controlRotations,
@@ -84,14 +95,14 @@ Path::Path(const float* controlPoints, std::size_t pointCount, const float* cont
            float splineTension, float splineBias)
     : pathWidth(width),
       interpKind(kind),
-      numSamples(samples),
+      numSamples(SamplesPerSegment(samples)),
       tension(splineTension),
       bias(splineBias),
       debugColour(colour) {
   if (pointCount == 0) return;
-  Sample<3>(controlPoints, pointCount, kind, samples, tension, bias, points);
-  if (controlRotations) Sample<4>(controlRotations, pointCount, kind, samples, tension, bias, rotations);
-  if (controlWidths) Sample<1>(controlWidths, pointCount, kind, samples, tension, bias, widths);
+  Sample<3>(controlPoints, pointCount, kind, numSamples, tension, bias, points);
+  if (controlRotations) Sample<4>(controlRotations, pointCount, kind, numSamples, tension, bias, rotations);
+  if (controlWidths) Sample<1>(controlWidths, pointCount, kind, numSamples, tension, bias, widths);
   const std::int32_t segmentCount = SegmentCount();
   ResizeFloats(lengths, static_cast<std::size_t>(segmentCount));
   for (std::int32_t i = 0; i < segmentCount; ++i) FloatsOf(lengths)[i] = Distance(Point(i), Point(i + 1));

@@ -31,12 +31,15 @@ struct PathPosition {
 class Path : public kiv::scene::Renderable {
  public:
   static constexpr float kFarAway = 3.4028235e38f;
+  // The most samples between two control points; more are taken as this many (logged), fewer
+  // than none as none.
+  static constexpr std::int32_t kMaxSamplesPerSegment = 999;
 
   // Samples pointCount control points (three floats each; at least one). rotations (four floats
   // per point) and widths (one per point) may be null. Between each pair of neighbouring control
-  // points numSamples samples are added (0 keeps the control points); the control points stay
-  // samples. tension and bias serve the spline kind. debugColour is the ribbon's colour, bytes R, G,
-  // B, A in memory order.
+  // points numSamples samples are added (0 keeps the control points; see kMaxSamplesPerSegment); the control points
+  // stay samples. tension and bias serve the spline kind. debugColour is the ribbon's colour, bytes R, G, B, A in
+  // memory order.
   Path(const float* points, std::size_t pointCount, const float* rotations, const float* widths,
        std::int32_t interpKind, std::int32_t numSamples, std::uint32_t debugColour, float pathWidth, float tension,
        float bias);

@@ -11,6 +11,7 @@
 #include "Paths/KeyTrack.h"
 #include "Paths/Path.h"
 #include "core/Quaternion.h"
+#include "testkit/LogCapture.h"
 
 namespace {
 
@@ -52,6 +53,24 @@ TEST(Path, StepSamplingTakesTheNearerKeyAndTheLaterOneHalfWay) {
   EXPECT_EQ(Xs(MakePath(controls, kInterpStep, 1)), (std::vector<float>{0, 10, 10, 30, 30}));
   EXPECT_EQ(Xs(MakePath(controls, kInterpStep, 3)), (std::vector<float>{0, 0, 10, 10, 10, 10, 30, 30, 30}));
   EXPECT_EQ(Xs(MakePath(controls, kInterpLinear, 0)), (std::vector<float>{0, 10, 30}));
+}
+
+TEST(Path, SampleCountsAreKeptWithinTheirBounds) {
+  testkit::LogCapture log;
+  const struct {
+    std::int32_t asked;
+    std::int32_t taken;
+    bool logged;
+  } cases[] = {{-5, 0, false}, {0, 0, false}, {999, 999, false}, {1000, 999, true}, {2147483647, 999, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    log.Clear();
+    const Path path = MakePath({0, 0, 0, 4, 0, 0, 12, 0, 0}, kInterpLinear, c.asked);
+    EXPECT_EQ(path.numSamples, c.taken);
+    EXPECT_EQ(path.PointCount(), 3 + 2 * c.taken);
+    EXPECT_EQ(path.Point(path.PointCount() - 1)[0], 12.0f);
+    EXPECT_EQ(log.Count("samples per segment"), c.logged ? 1u : 0u);
+  }
 }
 
 TEST(Path, EveryKindPassesThroughItsControlPoints) {
