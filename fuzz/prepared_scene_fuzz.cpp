@@ -4,26 +4,13 @@
 // owners) and within what a file holds, and what is written reads again.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Game/GameModelLoader.h"
 #include "Kob/KobNode.h"
 #include "Kob/KobScene.h"
 #include "stream/MemoryStream.h"
 #include "fuzz_check.h"
-
-namespace {
-
-std::size_t CheckTree(KobScene& scene) {
-  std::vector<KobNode*> all;
-  scene.CollectNodes(all);
-  for (KobNode* node : all) {
-    for (const auto& child : node->children) fuzz::Check(child->parent == node);
-  }
-  return all.size();
-}
-
-}  // namespace
+#include "kob_fuzz_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
@@ -31,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KobScene scene;
   scene.Parse(input);
   GameModelLoader::ResolveNameTags(scene);
-  fuzz::Check(CheckTree(scene) <= KobScene::kMaxNodes + 1);
+  fuzz::Check(kob_fuzz::CheckTree(scene) <= KobScene::kMaxNodes + 1);
   kiv::MemoryStream output;
   if (!scene.Write(output, KobWriteOptions::GameLoader())) return 0;
   output.Seek(0);
   KobScene again;
   again.Parse(output);
-  CheckTree(again);
+  kob_fuzz::CheckTree(again);
   return 0;
 }
