@@ -993,7 +993,6 @@ TEST_F(ProxyVariables, EmptySettingMeansNoProxyAndANamedOneIsUsed) {
 // What a server can make a transfer hold is capped by the connection's settings: each limit holds
 // at its value and ends the transfer with -100005 one past it. Download files are not capped.
 TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
-  using Limited = UrlConnection::CreationSettings;
   const auto events = [](std::size_t count, std::size_t line_bytes) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += "data: " + std::string(line_bytes - 6, 'e') + "\r\n\r\n";
@@ -1001,38 +1000,40 @@ TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
   };
   const struct {
     const char* name;
-    void (*limit)(Limited&);
+    void (*limit)(UrlConnection::CreationSettings&);
     std::string body;
     bool event_stream;
     bool download;
     std::int32_t result;
   } cases[] = {
-      {"body at", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(1000, 'b'), false, false,
-       vtwebtools::kSuccess},
-      {"body past", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(1001, 'b'), false, false,
-       vtwebtools::kErrorOutOfMemory},
-      {"download past", [](Limited& s) { s.maxBodyBytes = 1000; }, std::string(5000, 'b'), false, true,
-       vtwebtools::kSuccess},
+      {"body at", [](UrlConnection::CreationSettings& s) { s.maxBodyBytes = 1000; }, std::string(1000, 'b'), false,
+       false, vtwebtools::kSuccess},
+      {"body past", [](UrlConnection::CreationSettings& s) { s.maxBodyBytes = 1000; }, std::string(1001, 'b'), false,
+       false, vtwebtools::kErrorOutOfMemory},
+      {"download past", [](UrlConnection::CreationSettings& s) { s.maxBodyBytes = 1000; }, std::string(5000, 'b'),
+       false, true, vtwebtools::kSuccess},
       {"chunks at",
-       [](Limited& s) {
+       [](UrlConnection::CreationSettings& s) {
          s.chunkedDelivery = true;
          s.maxChunkQueueBytes = 1000;
        },
        std::string(1000, 'c'), false, false, vtwebtools::kSuccess},
       {"chunks past",
-       [](Limited& s) {
+       [](UrlConnection::CreationSettings& s) {
          s.chunkedDelivery = true;
          s.maxChunkQueueBytes = 1000;
        },
        std::string(1001, 'c'), false, false, vtwebtools::kErrorOutOfMemory},
-      {"event line at", [](Limited& s) { s.maxEventLineBytes = 64; }, events(2, 64), true, false, vtwebtools::kSuccess},
-      {"event line past", [](Limited& s) { s.maxEventLineBytes = 64; }, events(2, 65), true, false,
-       vtwebtools::kErrorOutOfMemory},
-      {"event lines past together", [](Limited& s) { s.maxEventLineBytes = 64; },
+      {"event line at", [](UrlConnection::CreationSettings& s) { s.maxEventLineBytes = 64; }, events(2, 64), true,
+       false, vtwebtools::kSuccess},
+      {"event line past", [](UrlConnection::CreationSettings& s) { s.maxEventLineBytes = 64; }, events(2, 65), true,
+       false, vtwebtools::kErrorOutOfMemory},
+      {"event lines past together", [](UrlConnection::CreationSettings& s) { s.maxEventLineBytes = 64; },
        "data: " + std::string(30, 'a') + "\ndata: " + std::string(30, 'b') + "\n\n", true, false,
        vtwebtools::kErrorOutOfMemory},
-      {"events at", [](Limited& s) { s.maxQueuedEvents = 3; }, events(3, 10), true, false, vtwebtools::kSuccess},
-      {"events past", [](Limited& s) { s.maxQueuedEvents = 3; }, events(4, 10), true, false,
+      {"events at", [](UrlConnection::CreationSettings& s) { s.maxQueuedEvents = 3; }, events(3, 10), true, false,
+       vtwebtools::kSuccess},
+      {"events past", [](UrlConnection::CreationSettings& s) { s.maxQueuedEvents = 3; }, events(4, 10), true, false,
        vtwebtools::kErrorOutOfMemory},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -1040,7 +1041,7 @@ TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
     SCOPED_TRACE(c.name);
     const std::string path = "/limit" + std::to_string(i);
     server_.On(path, HttpReply::Text(200, c.body, c.event_stream ? "text/event-stream" : "application/octet-stream"));
-    Limited settings;
+    UrlConnection::CreationSettings settings;
     settings.eventStream = c.event_stream;
     c.limit(settings);
     UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
@@ -1074,7 +1075,7 @@ TEST_F(Transfers, ServersCannotMakeATransferHoldMoreThanItsLimits) {
   HttpReply bomb = HttpReply::Text(200, std::string(4u << 20, '\0'), "application/octet-stream");
   bomb.gzip = true;
   server_.On("/bomb", bomb);
-  Limited settings;
+  UrlConnection::CreationSettings settings;
   settings.maxBodyBytes = 1u << 20;
   UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
   Run(connection, Request(Url("/bomb")));
