@@ -9,6 +9,7 @@
 #include <string>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kCompletions = 10000;
 void BM_PendingList(benchmark::State& state) {
   std::int64_t delivered = 0;
   NyraTask task;
-  task.opCode = 3001;
+  task.opCode = NyraOpCodes::kGetServerTime;
   task.callback = [&delivered](std::int32_t, const std::string&, std::int32_t error, void*) { delivered += error; };
   for (auto _ : state) {
     for (int i = 0; i < kCompletions; ++i) Nyra::CompleteTask(task, std::string(), 1);
@@ -38,7 +39,8 @@ void BM_PlainDeque(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kCompletions; ++i) {
       std::lock_guard<std::mutex> lock(mutex);
-      pending.emplace_back([callback, text = std::string(), error = 1] { callback(3001, text, error, nullptr); });
+      pending.emplace_back(
+          [callback, text = std::string(), error = 1] { callback(NyraOpCodes::kGetServerTime, text, error, nullptr); });
     }
     std::deque<std::function<void()>> delivering;
     {

@@ -1,6 +1,7 @@
 #include "online-client/core/NyraAccounts.h"
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "vtwebtools/Codec.h"
@@ -37,8 +38,8 @@ std::int32_t Nyra::GetCredentialInfo(std::int32_t accountType, std::int32_t kind
   vtwebtools::MutexLock lock(clientLock);
   const bool initialised = IsInitialized();
   if (accountType != kAccountAnonymous) {
-    if (!initialised) return -21;
-    if (!ReachableThroughAuth(*this) || logins.find(accountType) == logins.end()) return -19;
+    if (!initialised) return NyraResult::kNotInitialized;
+    if (!ReachableThroughAuth(*this) || logins.find(accountType) == logins.end()) return NyraResult::kNotLoggedIn;
   }
   out.clear();
   NyraLoginInfo login;
@@ -72,10 +73,10 @@ std::int32_t Nyra::GetCredentialInfo(std::int32_t accountType, std::int32_t kind
 
 std::int32_t Nyra::IsAccountLoggedIn(std::int32_t accountType) {
   vtwebtools::MutexLock lock(clientLock);
-  if (!IsInitialized()) return -21;
+  if (!IsInitialized()) return NyraResult::kNotInitialized;
   if (accountType == kAccountAnonymous) return 0;
-  if (!ReachableThroughAuth(*this)) return -19;
-  return logins.find(accountType) != logins.end() ? 0 : -19;
+  if (!ReachableThroughAuth(*this)) return NyraResult::kNotLoggedIn;
+  return logins.find(accountType) != logins.end() ? 0 : NyraResult::kNotLoggedIn;
 }
 
 void Nyra::RefreshDeviceIds() { userIdRecord = NyraDeviceId::GetUserIdLocked(); }
@@ -83,7 +84,7 @@ void Nyra::RefreshDeviceIds() { userIdRecord = NyraDeviceId::GetUserIdLocked(); 
 NyraDeviceId Nyra::GetUserIdLocked() { return NyraDeviceId::GetUserIdLocked(); }
 
 std::int32_t Nyra::GetGlobalDeviceId(std::string& out) {
-  if (!globalDeviceIdManager) return GlobalDeviceIdManager::kNoGlobalDeviceId;
+  if (!globalDeviceIdManager) return NyraResult::kNoGlobalDeviceId;
   GlobalDeviceIdManager::DeviceInfoList list;
   std::int32_t state = 0;
   bool has_id = false;
@@ -95,7 +96,7 @@ std::int32_t Nyra::GetGlobalDeviceId(std::string& out) {
   std::string stored;
   const std::int32_t result = globalDeviceIdManager->LoadGlobalDeviceId(stored);
   if (result != 0) return result;
-  if (stored.empty()) return GlobalDeviceIdManager::kNoGlobalDeviceId;
+  if (stored.empty()) return NyraResult::kNoGlobalDeviceId;
   out = stored;
   return 0;
 }

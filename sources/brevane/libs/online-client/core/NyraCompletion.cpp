@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
 
 namespace {
 // The pending list and its lock exist from start-up to exit, independent of any client.
@@ -23,7 +24,7 @@ void Nyra::AppendPending(std::unique_ptr<PendingCallback> record) {
 }
 
 void Nyra::CompleteRequest(const NyraRequest& request) {
-  if (request.IsDeliverImmediately() || request.State().opCode == 501) {
+  if (request.IsDeliverImmediately() || request.State().opCode == NyraOpCodes::kInitialize) {
     NyraRequest now(request);
     now.InvokeCallback();
     return;
@@ -35,8 +36,8 @@ void Nyra::CompleteRequest(const NyraRequest& request) {
 }
 
 void Nyra::CompleteTask(const NyraTask& task, const std::string& text, std::int32_t error) {
-  if (task.opCode == 501) {
-    if (task.callback) task.callback(501, text, error, task.userData);
+  if (task.opCode == NyraOpCodes::kInitialize) {
+    if (task.callback) task.callback(NyraOpCodes::kInitialize, text, error, task.userData);
     return;
   }
   auto record = std::make_unique<PendingCallback>();

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Arvo.h"
@@ -27,347 +29,347 @@ bool HasParameter(const NyraRequest& request, const char* name) {
 
 std::int32_t RunAuth(Nyra_Keld& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 2501:
+    case NyraOpCodes::kLogin:
       return f.HandleLogin(r);
-    case 2502:
+    case NyraOpCodes::kAuthorize:
       return f.HandleAuthorize(r);
-    case 2503:
+    case NyraOpCodes::kAuthorizeWithAccessToken:
       return f.HandleAuthorizeWithAccessToken(r);
-    case 2508:
+    case NyraOpCodes::kAuthenticate:
       return f.HandleAuthenticate(r);
-    case 2509:
+    case NyraOpCodes::kRegisterDevice:
       return f.HandleRegisterDevice(r);
-    case 2511:
+    case NyraOpCodes::kCreateAccount:
       return f.HandleCreateAccount(r);
-    case 2512:
+    case NyraOpCodes::kResetPassword:
       return f.HandleResetPassword(r);
-    case 2513:
+    case NyraOpCodes::kAddCredential:
       return f.HandleAddCredential(r);
-    case 2514:
+    case NyraOpCodes::kAddCredentialAndSwitch:
       return f.HandleAddCredentialAndSwitch(r);
-    case 2515:
+    case NyraOpCodes::kUnlinkCredential:
       return f.HandleUnlinkCredential(r);
-    case 2516:
+    case NyraOpCodes::kGetPermissions:
       return f.HandleGetPermissions(r);
-    case 2517:
+    case NyraOpCodes::kEncryptToken:
       return f.HandleEncryptToken(r);
-    case 2519:
+    case NyraOpCodes::kRefreshAccessToken:
       return f.HandleRefreshAccessToken(r);
-    case 2520:
+    case NyraOpCodes::kCreateAlias:
       return f.HandleCreateAlias(r);
-    case 2521:
+    case NyraOpCodes::kSetAlias:
       return f.HandleSetAlias(r);
-    case 2522:
+    case NyraOpCodes::kFindAlias:
       return f.HandleFindAlias(r);
-    case 2523:
+    case NyraOpCodes::kSetApproval:
       return f.HandleSetApproval(r);
-    case 2525:
+    case NyraOpCodes::kChangePassword:
       return f.HandleChangePassword(r);
-    case 2526:
+    case NyraOpCodes::kGetTransferCode:
       return f.HandleGetTransferCode(r);
-    case 2527:
+    case NyraOpCodes::kLoginWithTransferCode:
       return f.HandleLoginWithTransferCode(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunGlobalDeviceId(Nyra_GlobalDeviceID& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 8001:
+    case NyraOpCodes::kAssignGlobalId:
       return f.HandleAssignGlobalId(r);
-    case 8002:
+    case NyraOpCodes::kUpdateDeviceId:
       return f.HandleUpdateDeviceId(r);
-    case 8003:
+    case NyraOpCodes::kGetDeviceId:
       return f.HandleGetDeviceId(r);
-    case 8004:
+    case NyraOpCodes::kGetGlobalId:
       return f.HandleGetGlobalId(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunAsset(Nyra_Quen& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 4501:
+    case NyraOpCodes::kGetAsset:
       return f.HandleGetAsset(r);
-    case 4502:
+    case NyraOpCodes::kGetAssetRange:
       return f.HandleGetAssetRange(r);
-    case 4503:
+    case NyraOpCodes::kUploadAsset:
       return f.HandleUploadAsset(r);
-    case 4504:
+    case NyraOpCodes::kGetAssetMetadata:
       return f.HandleGetAssetMetadata(r);
-    case 4505:
+    case NyraOpCodes::kGetAssetSize:
       return f.HandleGetAssetSize(r);
-    case 4506:
+    case NyraOpCodes::kCreateCoupons:
       return f.HandleCreateCoupons(r);
-    case 4507:
+    case NyraOpCodes::kRedeemCoupon:
       return f.HandleRedeemCoupon(r);
-    case 4508:
+    case NyraOpCodes::kGetAssetUrl:
       return f.HandleGetAssetUrl(r);
-    case 4509:
+    case NyraOpCodes::kGetAssetETag:
       return f.HandleGetAssetETag(r);
-    case 4510:
+    case NyraOpCodes::kDownloadAssetToFile:
       return f.HandleDownloadAssetToFile(r);
-    case 4511:
+    case NyraOpCodes::kGetCoupon:
       return f.HandleGetCoupon(r);
-    case 4512:
+    case NyraOpCodes::kUploadAssetWithGeolocation:
       return f.HandleUploadAssetWithGeolocation(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunStorage(Nyra_Tavik& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 1001:
+    case NyraOpCodes::kSetData:
       return f.HandleSetData(r);
-    case 1002:
+    case NyraOpCodes::kGetDataWithToken:
       return f.HandleGetDataWithToken(r);
-    case 1004:
+    case NyraOpCodes::kDeleteData:
       return f.HandleDeleteData(r);
-    case 1005:
+    case NyraOpCodes::kSetDataWithEtag:
       return f.HandleSetDataWithEtag(r);
-    case 1006:
+    case NyraOpCodes::kGetDataWithEtag:
       return f.HandleGetDataWithEtag(r);
-    case 1007:
+    case NyraOpCodes::kSetProfile:
       return f.HandleSetProfile(r);
-    case 1008:
+    case NyraOpCodes::kGetProfile:
       return f.HandleGetProfile(r);
-    case 1009:
+    case NyraOpCodes::kDeleteProfile:
       return f.HandleDeleteProfile(r);
-    case 1010:
+    case NyraOpCodes::kSetProfileVisibilityOperation:
       return f.HandleSetProfileVisibilityOperation(r);
-    case 1011:
+    case NyraOpCodes::kCreateMatcher:
       return f.HandleCreateMatcher(r);
-    case 1012:
+    case NyraOpCodes::kGetMatches:
       return f.HandleGetMatches(r);
-    case 1013:
+    case NyraOpCodes::kDeleteMatcher:
       return f.HandleDeleteMatcher(r);
-    case 1014:
+    case NyraOpCodes::kGetMatchers:
       return f.HandleGetMatchers(r);
-    case 1015:
+    case NyraOpCodes::kSetProfileVisibility:
       return f.HandleSetProfileVisibility(r);
-    case 1016:
+    case NyraOpCodes::kSetProfileSelectorVisibility:
       return f.HandleSetProfileSelectorVisibility(r);
-    case 1017:
+    case NyraOpCodes::kGetProfileVisibility:
       return f.HandleGetProfileVisibility(r);
-    case 1018:
+    case NyraOpCodes::kGetProfiles:
       return f.HandleGetProfiles(r);
-    case 1019:
+    case NyraOpCodes::kGetProfilesByLocation:
       return f.HandleGetProfilesByLocation(r);
-    case 1020:
+    case NyraOpCodes::kGetProfileClusters:
       return f.HandleGetProfileClusters(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunLeaderboard(Nyra_Sorvel& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 2001:
+    case NyraOpCodes::kGetLeaderboardPage:
       return f.HandleGetLeaderboardPage(r);
-    case 2002:
+    case NyraOpCodes::kGetLeaderboardAroundEntry:
       return f.HandleGetLeaderboardAroundEntry(r);
-    case 2003:
+    case NyraOpCodes::kGetLeaderboard:
       return f.HandleGetLeaderboard(r);
-    case 2004:
+    case NyraOpCodes::kClearLeaderboard:
       return f.HandleClearLeaderboard(r);
-    case 2005:
+    case NyraOpCodes::kGetLeaderboardFriends:
       return f.HandleGetLeaderboardFriends(r);
-    case 2006:
+    case NyraOpCodes::kPostScoreForCredential:
       return f.HandlePostScoreForCredential(r);
-    case 2007:
+    case NyraOpCodes::kPostScore:
       return f.HandlePostScore(r);
-    case 2008:
+    case NyraOpCodes::kDeleteMyScore:
       return f.HandleDeleteMyScore(r);
-    case 2009:
+    case NyraOpCodes::kGetLeaderboardByLocation:
       return f.HandleGetLeaderboardByLocation(r);
-    case 2010:
+    case NyraOpCodes::kGetLeaderboardBuckets:
       return f.HandleGetLeaderboardBuckets(r);
-    case 2011:
+    case NyraOpCodes::kDeleteEntry:
       return f.HandleDeleteEntry(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunMessaging(Nyra_Pilvo& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 3501:
+    case NyraOpCodes::kRegisterEndpoint:
       return f.HandleRegisterEndpoint(r);
-    case 3502:
+    case NyraOpCodes::kUnregisterEndpoint:
       return f.HandleUnregisterEndpoint(r);
-    case 3503:
+    case NyraOpCodes::kSendMessage:
       return f.HandleSendMessage(r);
-    case 3504:
+    case NyraOpCodes::kSendMessageToCredentials:
       return f.HandleSendMessageToCredentials(r);
-    case 3505:
+    case NyraOpCodes::kRetrieveMessages:
       return f.HandleRetrieveMessages(r);
-    case 3506:
+    case NyraOpCodes::kGetMessage:
       return f.HandleGetMessage(r);
-    case 3507:
+    case NyraOpCodes::kDeleteMessage:
       return f.HandleDeleteMessage(r);
-    case 3508:
+    case NyraOpCodes::kDeleteMessages:
       return f.HandleDeleteMessages(r);
-    case 3509:
+    case NyraOpCodes::kListSubscription:
       return f.HandleUnsubscribe(r);
-    case 3510:
+    case NyraOpCodes::kGetLists:
       return f.HandleGetLists(r);
-    case 3511:
+    case NyraOpCodes::kGetEndpoints:
       return f.HandleGetEndpoints(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t RunSocial(Nyra_Movran& f, NyraRequest& r, bool& known) {
   switch (r.State().opCode) {
-    case 4001:
+    case NyraOpCodes::kAddConnection:
       return f.HandleAddConnection(r);
-    case 4002:
+    case NyraOpCodes::kDeleteConnection:
       return f.HandleDeleteConnection(r);
-    case 4003:
+    case NyraOpCodes::kGetConnection:
       return f.HandleGetConnection(r);
-    case 4004:
+    case NyraOpCodes::kImportConnections:
       return f.HandleImportConnections(r);
-    case 4005:
+    case NyraOpCodes::kImportAccount:
       return f.HandleImportAccount(r);
-    case 4006:
+    case NyraOpCodes::kGetConnections:
       return f.HandleGetConnections(r);
-    case 4007:
+    case NyraOpCodes::kGetRequests:
       return f.HandleGetRequests(r);
-    case 4008:
+    case NyraOpCodes::kGetSentRequests:
       return f.HandleGetSentRequests(r);
-    case 4009:
+    case NyraOpCodes::kCancelRequest:
       return f.HandleCancelRequest(r);
-    case 4010:
+    case NyraOpCodes::kAcceptRequest:
       return f.HandleAcceptRequest(r);
-    case 4011:
+    case NyraOpCodes::kRejectRequest:
       return f.HandleRejectRequest(r);
-    case 4012:
+    case NyraOpCodes::kIgnoreRequest:
       return f.HandleIgnoreRequest(r);
-    case 4013:
+    case NyraOpCodes::kUpdateAccount:
       return f.HandleUpdateAccount(r);
-    case 4014:
+    case NyraOpCodes::kGetAccount:
       return f.HandleGetAccount(r);
-    case 4015:
+    case NyraOpCodes::kSetStatusLine:
       return f.HandleSetStatusLine(r);
-    case 4016:
+    case NyraOpCodes::kCreateGroup:
       return f.HandleCreateGroup(r);
-    case 4017:
+    case NyraOpCodes::kUpdateGroup:
       return f.HandleUpdateGroup(r);
-    case 4018:
+    case NyraOpCodes::kDeleteGroup:
       return f.HandleDeleteGroup(r);
-    case 4019:
+    case NyraOpCodes::kGetGroup:
       return f.HandleGetGroup(r);
-    case 4020:
+    case NyraOpCodes::kListGroups:
       return f.HandleListGroups(r);
-    case 4021:
+    case NyraOpCodes::kGetGroupMember:
       return f.HandleGetGroupMember(r);
-    case 4022:
+    case NyraOpCodes::kJoinGroup:
       return HasParameter(r, "credential") ? f.HandleAddGroupMember(r) : f.HandleJoinGroup(r);
-    case 4023:
+    case NyraOpCodes::kLeaveGroup:
       return HasParameter(r, "credential") ? f.HandleRemoveGroupMember(r) : f.HandleLeaveGroup(r);
-    case 4024:
+    case NyraOpCodes::kUpdateGroupMember:
       return f.HandleUpdateGroupMember(r);
-    case 4025:
+    case NyraOpCodes::kGetGroupMembers:
       return f.HandleGetGroupMembers(r);
-    case 4026:
+    case NyraOpCodes::kCreateEvent:
       return f.HandleCreateEvent(r);
-    case 4027:
+    case NyraOpCodes::kUpdateEvent:
       return f.HandleUpdateEvent(r);
-    case 4028:
+    case NyraOpCodes::kDeleteEvent:
       return f.HandleDeleteEvent(r);
-    case 4029:
+    case NyraOpCodes::kGetEvent:
       return f.HandleGetEvent(r);
-    case 4030:
+    case NyraOpCodes::kGetEvents:
       return f.HandleGetEvents(r);
-    case 4031:
+    case NyraOpCodes::kSearchEvents:
       return f.HandleSearchEvents(r);
-    case 4032:
+    case NyraOpCodes::kSetEventTournament:
       return f.HandleSetEventTournament(r);
-    case 4033:
+    case NyraOpCodes::kSetEventAwards:
       return f.HandleSetEventAwards(r);
-    case 4034:
+    case NyraOpCodes::kDeleteEventAwards:
       return f.HandleDeleteEventAwards(r);
-    case 4035:
+    case NyraOpCodes::kPostToWall:
       return f.HandlePostToWall(r);
-    case 4036:
+    case NyraOpCodes::kGetWall:
       return f.HandleGetWall(r);
-    case 4037:
+    case NyraOpCodes::kGetFeed:
       return f.HandleGetFeed(r);
-    case 4038:
+    case NyraOpCodes::kGetTrophy:
       return f.HandleGetTrophy(r);
-    case 4039:
+    case NyraOpCodes::kGetTrophies:
       return f.HandleGetTrophies(r);
-    case 4040:
+    case NyraOpCodes::kVoteWallActivity:
       return f.HandleVoteWallActivity(r);
-    case 4041:
+    case NyraOpCodes::kSendUrlRequest:
       return f.HandleSendUrlRequest(r);
-    case 4042:
+    case NyraOpCodes::kSetGroupField:
       return f.HandleSetGroupField(r);
-    case 4043: {
+    case NyraOpCodes::kGetGroupField: {
       NyraRequest copy(r);
       return f.HandleGetGroupField(copy);
     }
-    case 4044:
+    case NyraOpCodes::kGroupObjectOperation:
       return f.HandleGroupObjectOperation(r);
-    case 4045:
+    case NyraOpCodes::kGetEventParticipant:
       return f.HandleGetEventParticipant(r);
-    case 4046:
+    case NyraOpCodes::kGetMyEventAwards:
       return f.HandleGetMyEventAwards(r);
-    case 4047:
+    case NyraOpCodes::kAwardEventParticipant:
       return f.HandleAwardEventParticipant(r);
-    case 4048:
+    case NyraOpCodes::kCountConnections:
       return f.HandleCountConnections(r);
-    case 4049:
+    case NyraOpCodes::kFindGroupsByMatchmakingScore:
       return f.HandleFindGroupsByMatchmakingScore(r);
-    case 4050:
+    case NyraOpCodes::kFindGroupsByRecommendationScore:
       return f.HandleFindGroupsByRecommendationScore(r);
-    case 4051:
+    case NyraOpCodes::kFindGroupsByKeyword:
       return f.HandleFindGroupsByKeyword(r);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 // Calls the request handler of the request's operation code; false when the code has none.
 bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
   bool known = true;
-  switch (request.State().opCode / 500) {
-    case 2:
+  switch (NyraOpCodes::FamilyOf(request.State().opCode)) {
+    case NyraOpCodes::kStorageFamily:
       if (!nyra.storageFrontEnd) return false;
       result = RunStorage(*nyra.storageFrontEnd, request, known);
       return known;
-    case 5:
+    case NyraOpCodes::kAuthFamily:
       if (!nyra.authFrontEnd) return false;
       result = RunAuth(*nyra.authFrontEnd, request, known);
       return known;
-    case 9:
+    case NyraOpCodes::kAssetFamily:
       if (!nyra.assetFrontEnd) return false;
       result = RunAsset(*nyra.assetFrontEnd, request, known);
       return known;
-    case 16:
+    case NyraOpCodes::kGlobalIdFamily:
       if (!nyra.globalDeviceIdFrontEnd) return false;
       result = RunGlobalDeviceId(*nyra.globalDeviceIdFrontEnd, request, known);
       return known;
-    case 4:
+    case NyraOpCodes::kLeaderboardFamily:
       if (!nyra.leaderboardFrontEnd) return false;
       result = RunLeaderboard(*nyra.leaderboardFrontEnd, request, known);
       return known;
-    case 7:
+    case NyraOpCodes::kMessagingFamily:
       if (!nyra.messagingFrontEnd) return false;
       result = RunMessaging(*nyra.messagingFrontEnd, request, known);
       return known;
-    case 8:
+    case NyraOpCodes::kSocialFamily:
       if (!nyra.socialFrontEnd) return false;
       result = RunSocial(*nyra.socialFrontEnd, request, known);
       return known;
@@ -375,31 +377,31 @@ bool RunOperation(Nyra& nyra, NyraRequest& request, std::int32_t& result) {
       break;
   }
   switch (request.State().opCode) {
-    case 503:
+    case NyraOpCodes::kRefreshServiceUrls:
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.locatorFrontEnd->HandleRefreshServiceUrls(request);
       return true;
-    case 3001:
+    case NyraOpCodes::kGetServerTime:
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.locatorFrontEnd->HandleGetServerTime(request);
       return true;
-    case 3002:
+    case NyraOpCodes::kGetServiceUrl:
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.locatorFrontEnd->HandleGetServiceUrl(request);
       return true;
-    case 502:
+    case NyraOpCodes::kInitializeAndLoadServiceUrls:
       result = nyra.HandleInitializeAndLoadServiceUrls(request);
       return true;
-    case 6501:
+    case NyraOpCodes::kGetConfig:
       if (!nyra.configStore) return false;
       result = nyra.configStore->HandleGetConfig(request);
       return true;
-    case 9001:
+    case NyraOpCodes::kGetDataCenters:
       if (!nyra.dataCenterFrontEnd) return false;
       result = nyra.dataCenterFrontEnd->HandleGetDataCenters(request);
       return true;
-    case 9003:
-    case 9004:
+    case NyraOpCodes::kChooseDataCenter:
+    case NyraOpCodes::kDataCenterChanged:
       // Data-centre notices: completed through this path to reach the callback, nothing to run.
       result = 0;
       return true;
@@ -438,183 +440,183 @@ std::int32_t DispatchAuth(Nyra& nyra, Nyra_Keld& f, NyraTask& task, bool& known)
   Args a(task);
   const NyraCallback none;
   switch (task.opCode) {
-    case 2501: {
+    case NyraOpCodes::kLogin: {
       // A "scope" that is present and not null selects the scope form, even when empty.
       const Json::Value& params = task.params;
       const bool scoped = params.isObject() && params.isMember("scope") && !params["scope"].isNull();
       if (scoped) return Nyra::Login(f, a.I("accountType"), a.T("username"), a.T("password"), a.T("scope"), none);
       return Nyra::LoginWithPassword(f, a.I("accountType"), a.T("username"), a.T("password"), none);
     }
-    case 2502:
+    case NyraOpCodes::kAuthorize:
       return nyra.Authorize(a.T("serviceName"), a.I("accountType"), NYRA_SYNC);
-    case 2503:
+    case NyraOpCodes::kAuthorizeWithAccessToken:
       return f.AuthorizeWithAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), NYRA_SYNC);
-    case 2504:
+    case NyraOpCodes::kAuthorizeWithPassword:
       return f.AuthorizeWithPassword(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), a.T("username"),
                                      a.T("password"), NYRA_SYNC);
-    case 2505:
+    case NyraOpCodes::kGetCredentialsList:
       return Nyra::GetCredentialsList(f, a.List(), none);
-    case 2506:
+    case NyraOpCodes::kMergeAccounts:
       return f.MergeAccounts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
                              NYRA_SYNC);
-    case 2507:
+    case NyraOpCodes::kGetUserInfo:
       return f.GetUserInfo(a.I("accountType"), a.T("username"), a.T("password"), a.List(), NYRA_SYNC);
-    case 2508:
+    case NyraOpCodes::kAuthenticate:
       return Nyra::Authenticate(f, a.T("username"), a.T("password"), a.I("credentialType"), none);
-    case 2509: {
+    case NyraOpCodes::kRegisterDevice: {
       const auto width = static_cast<std::uint32_t>(a.I("width"));
       const auto height = static_cast<std::uint32_t>(a.I("height"));
       return Nyra::RegisterDevice(f, a.I("accountType"), a.T("model"), a.T("carrier"), a.T("country"), a.T("language"),
                                   a.T("firmware"), &width, &height, none);
     }
-    case 2511:
+    case NyraOpCodes::kCreateAccount:
       return Nyra::CreateAccount(f, a.T("username"), a.I("credentialType"), a.T("password"), a.T("contact_address"),
                                  a.T("language"), none);
-    case 2512:
+    case NyraOpCodes::kResetPassword:
       return Nyra::ResetPassword(f, a.T("username"), a.I("accountType"), none);
-    case 2513:
+    case NyraOpCodes::kAddCredential:
       return Nyra::AddCredential(f, a.T("username"), a.T("password"), a.I("credential_type"),
                                  a.I("credentialsToLinkTo"), a.T("if_exists"), none);
-    case 2515:
+    case NyraOpCodes::kUnlinkCredential:
       return f.UnlinkCredential(a.I("account_type"), a.I("credential_type"), a.T("credential_username"), NYRA_SYNC);
-    case 2516:
+    case NyraOpCodes::kGetPermissions:
       return Nyra::GetPermissions(f, a.T("username"), a.I("accountType"), a.I("credentialsToLinkTo"), a.T("scopes"),
                                   none);
-    case 2517:
+    case NyraOpCodes::kEncryptToken:
       return Nyra::EncryptToken(f, a.T("token"), a.T("nonce"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), none);
-    case 2519:
+    case NyraOpCodes::kRefreshAccessToken:
       return Nyra::RefreshAccessToken(f, a.Slot1<std::string>(), a.T("grant_type"), a.T("refresh_token"), a.T("scope"),
                                       none);
-    case 2520:
+    case NyraOpCodes::kCreateAlias:
       return Nyra::CreateAlias(f, a.I("accountType"), a.Slot1<std::string>(), none);
-    case 2522:
+    case NyraOpCodes::kFindAlias:
       return Nyra::FindAlias(f, a.I("accountType"), a.Slot1<std::string>(), a.T("alias"), none);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t DispatchAsset(Nyra_Quen& f, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 4501:
+    case NyraOpCodes::kGetAsset:
       return f.GetAsset(a.T("asset_name"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I("fromOffset"),
                         a.I("toOffset"), NYRA_SYNC);
-    case 4503:
+    case NyraOpCodes::kUploadAsset:
       return f.UploadAsset(a.I("accountType"), a.T("asset_name"), a.Slot1<const std::uint8_t>(), a.I("dataSize"),
                            a.F("_override"), a.F("only_this_client"), NYRA_SYNC);
-    case 4504:
+    case NyraOpCodes::kGetAssetMetadata:
       return f.GetAssetMetadata(a.T("asset_name"), a.List(), NYRA_SYNC);
-    case 4505:
+    case NyraOpCodes::kGetAssetSize:
       return f.GetAssetSize(a.T("asset_name"), a.List(), NYRA_SYNC);
-    case 4506:
+    case NyraOpCodes::kCreateCoupons:
       return f.CreateCoupons(a.I("accountType"), a.T("data"), a.Slot1<std::string>(), a.I("coupon_length"),
                              a.I("number_of_coupons"), a.I("coupon_uses"), NYRA_SYNC);
-    case 4507:
+    case NyraOpCodes::kRedeemCoupon:
       return f.RedeemCoupon(a.T("coupon_code"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
-    case 4508:
+    case NyraOpCodes::kGetAssetUrl:
       return f.GetAssetUrl(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
-    case 4509:
+    case NyraOpCodes::kGetAssetETag:
       return f.GetAssetETag(a.T("asset_name"), a.Slot1<std::string>(), NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t DispatchStorage(Nyra_Tavik& f, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 1001:
+    case NyraOpCodes::kSetData:
       return f.SetData(a.T("key"), a.T("data"), a.I("accountType"), a.I("forCredentials"), a.T("forUsername"),
                        a.I("visibility"), NYRA_SYNC);
-    case 1002:
+    case NyraOpCodes::kGetDataWithToken:
       return f.GetDataWithToken(a.T("key"), a.T("keldToken"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
                                 NYRA_SYNC);
-    case 1003:
+    case NyraOpCodes::kGetData:
       return f.GetData(a.T("key"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), a.I("accountType"),
                        a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
-    case 1004:
+    case NyraOpCodes::kDeleteData:
       return f.DeleteData(a.T("key"), a.I("accountType"), NYRA_SYNC);
-    case 1005:
+    case NyraOpCodes::kSetDataWithEtag:
       return f.SetDataWithEtag(a.T("key"), a.T("Etag"), a.T("data"), a.I("accountType"), a.I("forCredentials"),
                                a.T("forUsername"), a.I("visibility"), NYRA_SYNC);
-    case 1006:
+    case NyraOpCodes::kGetDataWithEtag:
       return f.GetDataWithEtag(a.T("key"), a.T("Etag"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(),
                                a.I("accountType"), a.I("forCredentials"), a.T("forUsername"), NYRA_SYNC);
-    case 1007:
+    case NyraOpCodes::kSetProfile:
       return f.SetProfile(a.I("accountType"), a.J("profile"), a.I("visibility"), a.T("forCredential"), a.T("selector"),
                           a.T("operation"), NYRA_SYNC);
-    case 1008:
+    case NyraOpCodes::kGetProfile:
       return f.GetProfile(a.I("accountType"), a.List(), a.T("forCredential"), a.T("include_fields"), a.T("selector"),
                           NYRA_SYNC);
-    case 1009:
+    case NyraOpCodes::kDeleteProfile:
       return f.DeleteProfile(a.I("accountType"), NYRA_SYNC);
-    case 1011:
+    case NyraOpCodes::kCreateMatcher:
       return f.CreateMatcher(a.I("accountType"), a.T("matcherName"), a.T("condition"), NYRA_SYNC);
-    case 1012:
+    case NyraOpCodes::kGetMatches:
       return f.GetMatches(a.I("accountType"), a.List(), a.T("matcherName"), a.T("include_fields"), a.I("limit"),
                           a.Extra(), NYRA_SYNC);
-    case 1013:
+    case NyraOpCodes::kDeleteMatcher:
       return f.DeleteMatcher(a.I("accountType"), a.T("matcherName"), NYRA_SYNC);
-    case 1014:
+    case NyraOpCodes::kGetMatchers:
       return f.GetMatchers(a.I("accountType"), a.List(), NYRA_SYNC);
-    case 1015:
+    case NyraOpCodes::kSetProfileVisibility:
       return f.SetProfileVisibility(a.I("accountType"), a.J("visibility"), NYRA_SYNC);
-    case 1016:
+    case NyraOpCodes::kSetProfileSelectorVisibility:
       return f.SetProfileSelectorVisibility(a.I("accountType"), a.J("selector"), a.J("visibility"), NYRA_SYNC);
-    case 1017:
+    case NyraOpCodes::kGetProfileVisibility:
       return f.GetProfileVisibility(a.I("accountType"), a.List(), NYRA_SYNC);
-    case 1018:
+    case NyraOpCodes::kGetProfiles:
       return f.GetProfiles(a.I("accountType"), a.List(), a.T("credentials"), a.T("include_fields"), NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t DispatchLeaderboard(Nyra_Sorvel& f, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 2001:
+    case NyraOpCodes::kGetLeaderboardPage:
       return f.GetLeaderboardPage(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
                                   a.I("offset"), a.I("limit"), a.T("for_entry_id"), NYRA_SYNC);
-    case 2002:
+    case NyraOpCodes::kGetLeaderboardAroundEntry:
       return f.GetLeaderboardAroundEntry(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.T("entry_name"),
                                          a.F("isAscendent"), a.I("limit"), NYRA_SYNC);
-    case 2003:
+    case NyraOpCodes::kGetLeaderboard:
       return f.GetLeaderboard(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.F("isAscendent"), a.I("limit"),
                               NYRA_SYNC);
-    case 2004:
+    case NyraOpCodes::kClearLeaderboard:
       return f.ClearLeaderboard(a.I("accountType"), a.T("leaderboard_name"), NYRA_SYNC);
-    case 2005:
+    case NyraOpCodes::kGetLeaderboardFriends:
       return f.GetLeaderboardFriends(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
                                      a.I("limit"), a.I("offset"), a.F("around_me"), NYRA_SYNC);
-    case 2006:
+    case NyraOpCodes::kPostScoreForCredential:
       // The extra query fields travel in slot 1 here, not in the task's extra fields.
       return f.PostScoreForCredential(a.I("accountType"), a.T("leaderboard_name"), a.T("for_credential"),
                                       a.T("entry_name"), a.T("display_name"), a.I("score"), a.F("isAscendent"),
                                       a.T("replaceScoreIf"), a.T("expiration_date"), a.T("expiration_duration"),
                                       a.Slot1<std::map<std::string, std::string>>(), NYRA_SYNC);
-    case 2007:
+    case NyraOpCodes::kPostScore:
       return f.PostScore(a.I("accountType"), a.T("leaderboard_name"), a.T("display_name"), a.I("score"),
                          a.F("isAscendent"), a.T("replaceScoreIf"), a.T("expiration_date"), a.T("expiration_duration"),
                          a.Slot1<std::map<std::string, std::string>>(), NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t DispatchMessaging(Nyra_Pilvo& f, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 3501:
+    case NyraOpCodes::kRegisterEndpoint:
       return f.RegisterEndpoint(a.I("accountType"), a.T("endpoint"), a.I("transport"), NYRA_SYNC);
-    case 3502:
+    case NyraOpCodes::kUnregisterEndpoint:
       return f.UnregisterEndpoint(a.I("accountType"), a.I("transport"), NYRA_SYNC);
-    case 3503: {
+    case NyraOpCodes::kSendMessage: {
       const std::int32_t account = a.I("accountType");
       const std::int32_t transport = a.I("transport");
       const std::string receiver = a.T("receiver_username");
@@ -626,7 +628,7 @@ std::int32_t DispatchMessaging(Nyra_Pilvo& f, NyraTask& task, bool& known) {
                            a.Slot1<const PilvoMessage>(), reinterpret_cast<const std::uint8_t*>(payload.data()),
                            static_cast<std::int32_t>(payload.size()), a.F("alert_lumet"), NYRA_SYNC);
     }
-    case 3504: {
+    case NyraOpCodes::kSendMessageToCredentials: {
       const std::int32_t account = a.I("accountType");
       const Json::Value credentials = a.J("credentials");
       const std::string payload = a.T("payload");
@@ -634,94 +636,94 @@ std::int32_t DispatchMessaging(Nyra_Pilvo& f, NyraTask& task, bool& known) {
                                         reinterpret_cast<const std::uint8_t*>(payload.data()),
                                         static_cast<std::int32_t>(payload.size()), NYRA_SYNC);
     }
-    case 3505:
+    case NyraOpCodes::kRetrieveMessages:
       return f.RetrieveMessages(a.I("accountType"), a.I("forTransport"), a.List(), a.F("deleteAfterRetrieval"),
                                 NYRA_SYNC);
-    case 3506:
+    case NyraOpCodes::kGetMessage:
       return f.GetMessage(a.I("accountType"), a.I("forTransport"), a.T("msgid"), a.List(), a.F("deleteAfterRetrieval"),
                           NYRA_SYNC);
-    case 3507:
+    case NyraOpCodes::kDeleteMessage:
       return f.DeleteMessage(a.I("accountType"), a.I("forTransport"), a.T("msgid"), NYRA_SYNC);
-    case 3508:
+    case NyraOpCodes::kDeleteMessages:
       return f.DeleteMessages(a.I("accountType"), a.I("forTransport"), a.T("msgids"), NYRA_SYNC);
-    case 3509:
+    case NyraOpCodes::kListSubscription:
       // Without "unsubscribe" the list is subscribed to.
       if (a.F("unsubscribe")) return f.UnsubscribeFromList(a.I("accountType"), a.T("listName"), NYRA_SYNC);
       return f.SubscribeToList(a.I("accountType"), a.T("listName"), NYRA_SYNC);
-    case 3510:
+    case NyraOpCodes::kGetLists:
       return f.GetLists(a.I("accountType"), a.List(), NYRA_SYNC);
-    case 3511:
+    case NyraOpCodes::kGetEndpoints:
       return f.GetEndpoints(a.I("accountType"), a.I("forTransport"), a.List(), NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
 std::int32_t DispatchSocial(Nyra_Movran& f, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 4001:
+    case NyraOpCodes::kAddConnection:
       return f.AddConnection(a.I("accountType"), a.I("connection_type"), a.I("targetAccountType"),
                              a.T("targetUsername"), a.T("requester_credential"), a.T("required_approval"),
                              a.F("alert_lumet"), NYRA_SYNC);
-    case 4002:
+    case NyraOpCodes::kDeleteConnection:
       return f.DeleteConnection(a.I("accountType"), a.I("connection_type"), a.I("targetAccountType"),
                                 a.T("targetUsername"), NYRA_SYNC);
-    case 4003:
+    case NyraOpCodes::kGetConnection:
       return f.GetConnection(a.I("accountType"), a.I("connection_type"), a.I("targetAccountType"),
                              a.T("targetUsername"), NYRA_SYNC);
-    case 4004:
+    case NyraOpCodes::kImportConnections:
       return f.ImportConnections(a.I("accountType"), a.List(), a.I("connection_type"), a.I("targetAccountType"),
                                  a.T("targetUsername"), a.T("secret"), NYRA_SYNC);
-    case 4005:
+    case NyraOpCodes::kImportAccount:
       return f.ImportAccount(a.I("accountType"), a.List(), a.I("targetAccountType"), a.T("targetUsername"),
                              a.T("secret"), a.T("import_type"), NYRA_SYNC);
-    case 4006:
+    case NyraOpCodes::kGetConnections:
       return f.GetConnections(a.I("accountType"), a.I("connection_type"), a.List(), a.I("limit"), a.I("offset"),
                               a.T("game_name"), a.F("online"), a.I("seconds_since_last_login"), NYRA_SYNC);
-    case 4007:
+    case NyraOpCodes::kGetRequests:
       return f.GetRequests(a.I("accountType"), a.List(), a.I("request_type"), a.I("limit"), a.I("offset"),
                            a.T("status"), NYRA_SYNC);
-    case 4008:
+    case NyraOpCodes::kGetSentRequests:
       return f.GetSentRequests(a.I("accountType"), a.List(), a.I("request_type"), a.I("limit"), a.I("offset"),
                                NYRA_SYNC);
-    case 4009:
+    case NyraOpCodes::kCancelRequest:
       return f.CancelRequest(a.I("accountType"), a.T("request_id"), NYRA_SYNC);
-    case 4010:
+    case NyraOpCodes::kAcceptRequest:
       return f.AcceptRequest(a.I("accountType"), a.T("request_id"), NYRA_SYNC);
-    case 4011:
+    case NyraOpCodes::kRejectRequest:
       return f.RejectRequest(a.I("accountType"), a.T("request_id"), NYRA_SYNC);
-    case 4012:
+    case NyraOpCodes::kIgnoreRequest:
       return f.IgnoreRequest(a.I("accountType"), a.T("request_id"), NYRA_SYNC);
-    case 4013:
+    case NyraOpCodes::kUpdateAccount:
       return f.UpdateAccount(a.I("accountType"), a.T("username"), a.T("lang"), a.T("country"), NYRA_SYNC);
-    case 4014:
+    case NyraOpCodes::kGetAccount:
       return f.GetAccount(a.I("accountType"), a.List(), a.I("targetAccountType"), a.T("targetUsername"), NYRA_SYNC);
-    case 4015:
+    case NyraOpCodes::kSetStatusLine:
       return f.SetStatusLine(a.I("accountType"), a.T("statusLine"), NYRA_SYNC);
-    case 4016:
+    case NyraOpCodes::kCreateGroup:
       return f.CreateGroup(a.I("accountType"), a.List(), a.I("group_type"), a.T("group_name"), a.T("group_category"),
                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"), a.Extra(),
                            NYRA_SYNC);
-    case 4017:
+    case NyraOpCodes::kUpdateGroup:
       return f.UpdateGroup(a.I("accountType"), a.List(), a.T("group_name"), a.T("group_category"),
                            a.T("group_description"), a.I("member_limit"), a.T("group_id"), a.I("membership"), a.Extra(),
                            a.J("promote_owners"), a.J("demote_owners"), NYRA_SYNC);
-    case 4018:
+    case NyraOpCodes::kDeleteGroup:
       return f.DeleteGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC);
-    case 4019:
+    case NyraOpCodes::kGetGroup:
       return f.GetGroup(a.I("accountType"), a.List(), a.T("group_id"), NYRA_SYNC);
-    case 4020:
+    case NyraOpCodes::kListGroups:
       return f.ListGroups(a.I("accountType"), a.List(), a.T("group_category"), a.I("limit"), a.I("offset"), NYRA_SYNC);
-    case 4021:
+    case NyraOpCodes::kGetGroupMember:
       return f.GetGroupMember(a.I("accountType"), a.List(), a.T("group_id"), a.I("targetAccountType"),
                               a.T("targetUsername"), NYRA_SYNC);
-    case 4022:
-    case 4023: {
+    case NyraOpCodes::kJoinGroup:
+    case NyraOpCodes::kLeaveGroup: {
       // The member's user name decides: a member is added or removed, else the player joins or leaves.
       const std::string target = a.T("targetUsername");
-      const bool join = task.opCode == 4022;
+      const bool join = task.opCode == NyraOpCodes::kJoinGroup;
       if (!target.empty()) {
         const std::int32_t account = a.I("accountType");
         const std::string group = a.T("group_id");
@@ -732,70 +734,70 @@ std::int32_t DispatchSocial(Nyra_Movran& f, NyraTask& task, bool& known) {
       return join ? f.JoinGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC)
                   : f.LeaveGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC);
     }
-    case 4024:
+    case NyraOpCodes::kUpdateGroupMember:
       return f.UpdateGroupMember(a.T("group_id"), a.Extra(), a.I("accountType"), a.I("targetAccountType"),
                                  a.T("targetUsername"), NYRA_SYNC);
-    case 4025:
+    case NyraOpCodes::kGetGroupMembers:
       return f.GetGroupMembers(a.I("accountType"), a.List(), a.T("group_id"), a.I("limit"), a.I("offset"),
                                a.F("owners"), NYRA_SYNC);
-    case 4026:
+    case NyraOpCodes::kCreateEvent:
       return f.CreateEvent(a.I("accountType"), a.List(), a.T("event_name"), a.T("event_description"),
                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
-    case 4027:
+    case NyraOpCodes::kUpdateEvent:
       return f.UpdateEvent(a.I("accountType"), a.List(), a.T("eventId"), a.T("event_name"), a.T("event_description"),
                            a.T("event_category"), a.T("startDate"), a.T("endDate"), a.T("group_id"),
                            a.T("tournamentObj"), a.Extra(), NYRA_SYNC);
-    case 4028:
+    case NyraOpCodes::kDeleteEvent:
       return f.DeleteEvent(a.I("accountType"), a.T("eventId"), NYRA_SYNC);
-    case 4029:
+    case NyraOpCodes::kGetEvent:
       return f.GetEvent(a.I("accountType"), a.List(), a.T("eventId"), NYRA_SYNC);
-    case 4031:
+    case NyraOpCodes::kSearchEvents:
       return f.SearchEvents(a.I("accountType"), a.List(), a.T("event_category"), a.T("status"), a.T("keywords"),
                             a.I("limit"), a.I("offset"), NYRA_SYNC);
-    case 4032:
+    case NyraOpCodes::kSetEventTournament:
       return f.SetEventTournament(a.I("accountType"), a.List(), a.T("eventId"), a.T("event_type"), a.T("leaderboard"),
                                   a.I("deliveryType"), NYRA_SYNC);
-    case 4033:
+    case NyraOpCodes::kSetEventAwards:
       return f.SetEventAwards(a.I("accountType"), a.T("eventId"), a.I("start_rank"), a.I("end_rank"), a.T("gift"),
                               a.T("percentile"), NYRA_SYNC);
-    case 4034:
+    case NyraOpCodes::kDeleteEventAwards:
       return f.DeleteEventAwards(a.I("accountType"), a.T("eventId"), a.I("start_rank"), NYRA_SYNC);
-    case 4035:
+    case NyraOpCodes::kPostToWall:
       return f.PostToWall(a.I("accountType"), a.I("object_type"), a.T("object_id"), a.T("text"), a.T("language"),
                           NYRA_SYNC);
-    case 4036:
+    case NyraOpCodes::kGetWall:
       return f.GetWall(a.I("accountType"), a.List(), a.I("object_type"), a.T("object_id"), a.T("sort_type"),
                        a.T("language"), NYRA_SYNC);
-    case 4037:
+    case NyraOpCodes::kGetFeed:
       return f.GetFeed(a.I("accountType"), a.List(), a.I("connection_type"), a.I("targetAccountType"),
                        a.T("targetUsername"), a.T("language"), a.T("sort_type"), NYRA_SYNC);
-    case 4038:
+    case NyraOpCodes::kGetTrophy:
       return f.GetTrophy(a.I("accountType"), a.T("trophy_id"), NYRA_SYNC);
-    case 4039:
+    case NyraOpCodes::kGetTrophies:
       return f.GetTrophies(a.I("accountType"), a.List(), a.I("targetAccountType"), a.T("targetUsername"), a.T("game"),
                            NYRA_SYNC);
-    case 4040:
+    case NyraOpCodes::kVoteWallActivity:
       return f.VoteWallActivity(a.I("accountType"), a.I("object_type"), a.T("object_id"), a.T("activity_id"),
                                 a.T("activity_type"), NYRA_SYNC);
-    case 4041:
+    case NyraOpCodes::kSendUrlRequest:
       return f.SendUrlRequest(a.T("URL"), a.Slot1<std::uint8_t*>(), a.Slot2<std::int32_t>(), NYRA_SYNC);
-    case 4042:
+    case NyraOpCodes::kSetGroupField:
       return f.SetGroupField(a.I("accountType"), a.List(), a.T("group_id"), a.T("group_field_name"),
                              a.T("group_field_value"), NYRA_SYNC);
-    case 4043:
+    case NyraOpCodes::kGetGroupField:
       return f.GetGroupField(a.I("accountType"), a.Slot1<std::string>(), a.T("group_id"), a.T("group_field_name"),
                              NYRA_SYNC);
-    case 4044:
+    case NyraOpCodes::kGroupObjectOperation:
       return f.GroupObjectOperation(a.I("accountType"), a.List(), a.I("type"), a.T("groupID"), a.T("field"),
                                     a.T("object"), NYRA_SYNC);
-    case 4046:
+    case NyraOpCodes::kGetMyEventAwards:
       return f.GetMyEventAwards(a.I("accountType"), a.List(), a.T("eventId"), NYRA_SYNC);
-    case 4047:
+    case NyraOpCodes::kAwardEventParticipant:
       return f.AwardEventParticipant(a.I("accountType"), a.List(), a.T("eventId"), a.T("participantId"), NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
@@ -813,26 +815,26 @@ Consumer TakeSlotConsumer(NyraTask& task, void*& slot) {
 std::int32_t DispatchConfig(ConfigStore& store, NyraTask& task, bool& known) {
   Args a(task);
   switch (task.opCode) {
-    case 6501:
+    case NyraOpCodes::kGetConfig:
       return store.GetConfig(a.I("accountType"), a.T("Etag"), a.List(), a.T("profile_name"), a.T("clusters_space"),
                              a.T("selector"), a.T("now"), NYRA_SYNC);
-    case 6502: {
+    case NyraOpCodes::kDownloadConfig: {
       const std::int32_t count = a.I("number");
       return store.DownloadConfig(count, TakeSlotConsumer<ConfigStore::DownloadResultConsumer>(task, task.slot1),
                                   NYRA_SYNC);
     }
-    case 6503:
+    case NyraOpCodes::kConfigStoreInitialize:
       return store.Initialize(store.GetInitParams(),
                               TakeSlotConsumer<ConfigStore::InitResultConsumer>(task, task.slot2), NYRA_SYNC);
-    case 6504:
+    case NyraOpCodes::kRefreshFromCachedConfig:
       return store.RefreshFromCachedConfig(TakeSlotConsumer<ConfigStore::RefreshResultConsumer>(task, task.slot2),
                                            NYRA_SYNC);
-    case 6505:
+    case NyraOpCodes::kRefreshOfflineItemsFromCache:
       return store.RefreshOfflineItemsFromCache(TakeSlotConsumer<ConfigStore::RefreshResultConsumer>(task, task.slot2),
                                                 NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
@@ -841,32 +843,32 @@ std::int32_t DispatchProfile(NyraTask& task, bool& known) {
   Args a(task);
   UserProfile& profile = *UserProfile::GetInstance();
   switch (task.opCode) {
-    case 1022:
+    case NyraOpCodes::kProfileInitialize:
       return profile.Initialize(a.I("accountType"), NYRA_SYNC);
-    case 1023:
+    case NyraOpCodes::kProfileSetProfile:
       return profile.SetProfile(a.J("newProfile"), NYRA_SYNC, a.I("visibility"), a.T("selector"));
-    case 1024:
+    case NyraOpCodes::kProfileUpdateProfile:
       return profile.UpdateProfile(a.J("newProfile"), NYRA_SYNC, a.I("visibility"), a.T("selector"));
     // The queued form does not carry the caller's visibility: the field is written with 4.
-    case 1025:
+    case NyraOpCodes::kProfileSetProfileField:
       return profile.SetProfileField(a.J("newProfileField"), 4, NYRA_SYNC);
-    case 1026:
+    case NyraOpCodes::kProfileSyncWithServer:
       return profile.SyncWithServer(NYRA_SYNC);
-    case 1027:
+    case NyraOpCodes::kProfileDelete:
       return profile.Delete(NYRA_SYNC);
-    case 1028:
+    case NyraOpCodes::kProfileRefresh:
       return profile.Refresh(NYRA_SYNC);
-    case 1029:
+    case NyraOpCodes::kProfileSetAge:
       return profile.SetAge(static_cast<std::uint32_t>(a.I("age")), NYRA_SYNC);
-    case 1030: {
+    case NyraOpCodes::kProfileSetGender: {
       std::int32_t gender = a.I("gender");
       return profile.SetGender(gender, NYRA_SYNC);
     }
-    case 1031:
+    case NyraOpCodes::kProfileRefreshAge:
       return profile.RefreshAge(NYRA_SYNC);
     default:
       known = false;
-      return -1996;
+      return NyraResult::kNoOperation;
   }
 }
 
@@ -874,28 +876,28 @@ std::int32_t DispatchProfile(NyraTask& task, bool& known) {
 bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32_t& result) {
   bool known = true;
   Args a(task);
-  if (task.opCode >= UserProfile::kFirstOpCode && task.opCode <= UserProfile::kLastOpCode) {
+  if (task.opCode >= NyraOpCodes::kFirstProfileOp && task.opCode <= NyraOpCodes::kLastProfileOp) {
     result = DispatchProfile(task, known);
     return known;
   }
   switch (task.opCode) {
-    case 501:
+    case NyraOpCodes::kInitialize:
       result = nyra.Initialize(text);
       return true;
-    case 502:
+    case NyraOpCodes::kInitializeAndLoadServiceUrls:
       result = nyra.InitializeAndLoadServiceUrls(a.T("dataCenter"), text);
       return true;
-    case 3001:
+    case NyraOpCodes::kGetServerTime:
       if (!nyra.locatorFrontEnd) return false;
       result = nyra.GetServerTime(a.Slot1<std::int64_t>(), NYRA_SYNC);
       return true;
-    case 3002:
-    case 3003: {
+    case NyraOpCodes::kGetServiceUrl:
+    case NyraOpCodes::kGetServiceUrlFromTable: {
       if (!nyra.locatorFrontEnd) return false;
       // The completion reports the service's locate code, by which the worker loop knows whose
       // address arrived.
       const std::string name = a.T("serviceName");
-      const bool credential = task.opCode == 3003;
+      const bool credential = task.opCode == NyraOpCodes::kGetServiceUrlFromTable;
       task.opCode = Dressin::GetLocateOpCode(name);
       result = credential ? Nyra::GetServiceUrlFromTable(*nyra.locatorFrontEnd, a.I("accountType"), name,
                                                          a.Slot1<std::string>(), NyraCallback())
@@ -905,32 +907,32 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32
     default:
       break;
   }
-  switch (task.opCode / 500) {
-    case 2:
+  switch (NyraOpCodes::FamilyOf(task.opCode)) {
+    case NyraOpCodes::kStorageFamily:
       if (!nyra.storageFrontEnd) return false;
       result = DispatchStorage(*nyra.storageFrontEnd, task, known);
       return known;
-    case 5:
+    case NyraOpCodes::kAuthFamily:
       if (!nyra.authFrontEnd) return false;
       result = DispatchAuth(nyra, *nyra.authFrontEnd, task, known);
       return known;
-    case 9:
+    case NyraOpCodes::kAssetFamily:
       if (!nyra.assetFrontEnd) return false;
       result = DispatchAsset(*nyra.assetFrontEnd, task, known);
       return known;
-    case 4:
+    case NyraOpCodes::kLeaderboardFamily:
       if (!nyra.leaderboardFrontEnd) return false;
       result = DispatchLeaderboard(*nyra.leaderboardFrontEnd, task, known);
       return known;
-    case 7:
+    case NyraOpCodes::kMessagingFamily:
       if (!nyra.messagingFrontEnd) return false;
       result = DispatchMessaging(*nyra.messagingFrontEnd, task, known);
       return known;
-    case 8:
+    case NyraOpCodes::kSocialFamily:
       if (!nyra.socialFrontEnd) return false;
       result = DispatchSocial(*nyra.socialFrontEnd, task, known);
       return known;
-    case 13:
+    case NyraOpCodes::kConfigFamily:
       if (!nyra.configStore) return false;
       result = DispatchConfig(*nyra.configStore, task, known);
       return known;
@@ -941,34 +943,31 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32
 
 #undef NYRA_SYNC
 
-// The job of code 10000.
-constexpr std::int32_t kJobCode = 10000;
-
 }  // namespace
 
 void Nyra::RunRequest(ThreadManager::Worker* /*worker*/, NyraRequest& request) {
   // The handler must do the work now instead of queuing the request again.
   request.State().async = false;
-  std::int32_t result = -1996;
+  std::int32_t result = NyraResult::kNoOperation;
   {
     const std::shared_ptr<Nyra> nyra = GetInstance().lock();
-    if (nyra && !RunOperation(*nyra, request, result)) result = -1996;
+    if (nyra && !RunOperation(*nyra, request, result)) result = NyraResult::kNoOperation;
   }
   request.State().error = result;
   CompleteRequest(request);
 }
 
 void Nyra::DispatchTask(ThreadManager::Worker* /*worker*/, NyraTask& task) {
-  std::int32_t result = -1996;
+  std::int32_t result = NyraResult::kNoOperation;
   std::string text;
   bool run_job = false;
   {
     const std::shared_ptr<Nyra> nyra = GetInstance().lock();
     if (nyra) {
-      if (task.opCode == kJobCode)
+      if (task.opCode == NyraOpCodes::kJob)
         run_job = static_cast<bool>(task.job);
       else if (!DispatchOperation(*nyra, task, text, result))
-        result = -1996;
+        result = NyraResult::kNoOperation;
     }
   }
   // The job calls nothing of the client, so the client is not held while it runs: a long job must

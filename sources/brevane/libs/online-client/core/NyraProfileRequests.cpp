@@ -1,16 +1,13 @@
 // The client's part in stopping the local user profile: its service requests are cancelled so
 // that the profile's running operations end.
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Nyra_Dressin.h"
 #include "online-client/services/Nyra_Tavik.h"
 
 namespace {
 constexpr std::int32_t kStorageIndex = 1;
-constexpr std::int32_t kFirstProfileCode = 1022;
-constexpr std::int32_t kLastProfileCode = 1032;
-constexpr std::int32_t kServerTimeCode = 3001;
-constexpr std::int32_t kLocateStorageCode = 3007;
 }  // namespace
 
 void Nyra::CancelProfileRequests() {
@@ -20,9 +17,10 @@ void Nyra::CancelProfileRequests() {
   vtwebtools::MutexLock locator_lock(locatorFrontEnd->lock);
   const std::shared_ptr<BaseServiceManager> locator = serviceClients[Nyra_Dressin::kServiceIndex];
   if (storage) {
-    for (std::int32_t code = kFirstProfileCode; code <= kLastProfileCode; ++code) storage->CancelAllRequests(code);
-    if (locator) locator->CancelAllRequests(kServerTimeCode);
+    for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code)
+      storage->CancelAllRequests(code);
+    if (locator) locator->CancelAllRequests(NyraOpCodes::kGetServerTime);
   } else if (locator) {
-    locator->CancelAllRequests(kLocateStorageCode);
+    locator->CancelAllRequests(NyraOpCodes::kLocateStorage);
   }
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "vtwebtools/Json.h"
+#include "online-client/core/NyraResult.h"
 
 struct NyraRequest::Shared {
   NyraRawResponse rawResponse;
@@ -70,13 +71,13 @@ std::int32_t NyraRequest::InvokeCallback() {
     taskCallback_(state.opCode, std::string(), state.error, state.userData);
     return 0;
   }
-  if (shared_->cancelled.exchange(false)) state.error = 606;
+  if (shared_->cancelled.exchange(false)) state.error = NyraResult::kCancelled;
   if (callback_) {
     NyraRequest copy(*this);
     callback_(copy);
     return 0;
   }
-  return -301;
+  return NyraResult::kNoCallback;
 }
 
 void NyraRequest::SetResponses(const std::vector<NyraResponse>& list) {
@@ -104,12 +105,12 @@ std::int32_t NyraRequest::GetResponseAsString(std::string& out) const {
       out = state.text;
       return 0;
     default:
-      return -300;
+      return NyraResult::kNoResult;
   }
 }
 
 std::int32_t NyraRequest::GetResponses(std::vector<NyraResponse>& list) const {
-  if (shared_->resultKind != kResultResponses) return -300;
+  if (shared_->resultKind != kResultResponses) return NyraResult::kNoResult;
   list = shared_->state.responses;
   return 0;
 }

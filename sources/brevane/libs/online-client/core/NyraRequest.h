@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vtwebtools/Mutex.h"
+#include "online-client/core/NyraResult.h"
 
 // One response record: a JSON value and the record kind given by the service client that parsed it.
 struct NyraResponse {
@@ -45,7 +46,7 @@ class NyraRequestAttachment {
 // pending list's lock), so they take no lock of their own.
 struct NyraRequestState {
   Json::Value params;  // by name; an object once a parameter is set
-  std::int32_t error = -1000;
+  std::int32_t error = NyraResult::kNotRun;
   // When a caller supplies a token, the service front-ends use it instead of authorising.
   std::string accessToken;
   std::unique_ptr<NyraRequestAttachment> attachment;

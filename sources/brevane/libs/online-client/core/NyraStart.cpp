@@ -5,6 +5,8 @@
 #include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
 #include "platform/PlatformLayer.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/DataCenterSelector.h"
 #include "online-client/services/Dressin.h"
@@ -98,28 +100,28 @@ void Nyra::OnServiceUrlRefreshed(std::int32_t opCode, const std::string&, std::i
   if (error != 0) return;
   std::int32_t index = -1;
   switch (opCode) {
-    case 3005:
+    case NyraOpCodes::kGetServiceUrls:
       index = 17;
       break;
-    case 3006:
+    case NyraOpCodes::kLocateAuth:
       index = 10;
       break;
-    case 3007:
+    case NyraOpCodes::kLocateStorage:
       index = 1;
       break;
-    case 3008:
+    case NyraOpCodes::kLocateMessage:
       index = 2;
       break;
-    case 3010:
+    case NyraOpCodes::kLocateLeaderboard:
       index = 4;
       break;
-    case 3011:
+    case NyraOpCodes::kLocateSocial:
       index = 5;
       break;
-    case 3012:
+    case NyraOpCodes::kLocateAsset:
       index = 6;
       break;
-    case 3016:
+    case NyraOpCodes::kLocateConfig:
       index = 12;
       break;
     default:
@@ -161,7 +163,7 @@ std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
     RefreshDeviceIds();
   }
   if (request.State().async) {
-    request.State().opCode = 502;
+    request.State().opCode = NyraOpCodes::kInitializeAndLoadServiceUrls;
     return ThreadManager::GetInstance()->PushRequest(request);
   }
   // The addresses of the data centre the selection chose.
@@ -172,7 +174,7 @@ std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
 std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin) {
   {
     vtwebtools::MutexLock lock(clientLock);
-    if (initialising.load()) return -23;
+    if (initialising.load()) return NyraResult::kInitializing;
     initialising.store(true);
     if (IsInitialized()) {
       initialising.store(false);
@@ -183,7 +185,7 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
       SetServiceClient(Nyra_Dressin::kServiceIndex, std::make_shared<Dressin>(clientId));
   }
   NyraRequest local;
-  local.State().opCode = Dressin::kConfigOpCode;
+  local.State().opCode = NyraOpCodes::kGetServiceUrls;
   local.State().params["serviceName"] = "dressin";
   if (!dataCenter.empty()) local.State().params["dataCenter"] = dataCenter;
   {

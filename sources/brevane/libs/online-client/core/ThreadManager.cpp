@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraResult.h"
 
 namespace {
 ThreadManager* g_instance = nullptr;  // under the singleton lock
@@ -71,10 +72,10 @@ void ThreadManager::Worker::CancelQueued(std::int32_t opCode) {
 
 void ThreadManager::Worker::CancelEntry(Entry& entry) {
   if (entry.kind == Entry::kRequest) {
-    entry.request->State().error = 606;
+    entry.request->State().error = NyraResult::kCancelled;
     Nyra::CompleteRequest(*entry.request);
   } else {
-    Nyra::CompleteTask(*entry.task, std::string(), 606);
+    Nyra::CompleteTask(*entry.task, std::string(), NyraResult::kCancelled);
   }
 }
 

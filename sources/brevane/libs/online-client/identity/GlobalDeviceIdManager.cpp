@@ -5,6 +5,8 @@
 
 #include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "sdkutils/Uuid.h"
@@ -110,7 +112,7 @@ void GlobalDeviceIdManager::CopyDeviceInfo(DeviceInfoList& list, std::int32_t* s
 NyraRequest GlobalDeviceIdManager::MakeAssignRequest() {
   NyraRequest request;
   NyraRequestState& state = request.State();
-  state.opCode = kAssignOpCode;
+  state.opCode = NyraOpCodes::kAssignGlobalId;
   state.params["source_version"] = sourceVersion_;
   for (const Sent& sent : kSentEntries) state.params[sent.name] = deviceInfo_[sent.entry];
   const std::shared_ptr<Link> link = link_;
@@ -149,7 +151,7 @@ bool GlobalDeviceIdManager::TakeAnswerLocked(std::string& received) {
   }
   if (error >= 400 && error <= 499) {
     state_ = kFinished;
-  } else if (error == 606 || error == -303) {
+  } else if (error == NyraResult::kCancelled || error == -303) {
     hasId_ = false;
     state_ = kFinished;
   } else if (error >= 500 && error <= 599) {
@@ -254,7 +256,7 @@ std::int32_t GlobalDeviceIdManager::LoadGlobalDeviceId(std::string& out) {
   vtwebtools::MutexLock store_lock(storeLock_);
   const std::string text = SecureStorageManager::GetInstance().GetValue(kStoreKey, false);
   std::string id;
-  if (text.empty() || !DecodeStoredGlobalDeviceId(text, id)) return kNoGlobalDeviceId;
+  if (text.empty() || !DecodeStoredGlobalDeviceId(text, id)) return NyraResult::kNoGlobalDeviceId;
   out = id;
   return 0;
 }

@@ -40,8 +40,6 @@ class GlobalDeviceIdManager {
     kFinished = 5,  // nothing more in this run
   };
 
-  static constexpr std::int32_t kAssignOpCode = 8001;
-  static constexpr std::int32_t kNoGlobalDeviceId = 807;
   static constexpr const char* kStoreKey = "NYRA_NDID";
   static constexpr const char* kSourceVersion = "1.1.3";
 
@@ -66,7 +64,7 @@ class GlobalDeviceIdManager {
   void FillDeviceInfo(DeviceInfoList& list);
   // Under the lock: the device list, the state and whether an id was received in this run.
   void CopyDeviceInfo(DeviceInfoList& list, std::int32_t* state = nullptr, bool* hasId = nullptr);
-  // 0 with the stored id, or 807 (nothing stored, or a text that is not a valid id).
+  // 0 with the stored id, or NyraResult::kNoGlobalDeviceId (nothing stored, or a text that is not a valid id).
   std::int32_t LoadGlobalDeviceId(std::string& out);
 
   // The stored form of an id (Base64 of the enciphered digits), and back: false unless the text

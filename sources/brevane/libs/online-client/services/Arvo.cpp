@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "online-client/core/NyraOpCodes.h"
+
 Arvo::Arvo(const std::string& host) : BaseServiceManager("arvo", kClientId, 3) { SetBaseUrl(host); }
 
 Arvo::~Arvo() = default;
@@ -11,7 +13,7 @@ bool Arvo::NeedsUrlRefresh() { return false; }
 std::int32_t Arvo::GetDataCenters(std::string& answer, const std::string& clientId, const std::string& country,
                                   const NyraRequest* origin) {
   auto request = std::make_shared<ServiceRequest>(origin);
-  request->opCode = kOpCode;
+  request->opCode = NyraOpCodes::kGetDataCenters;
   request->method = ServiceRequest::kGet;
   request->urlPrefix = "https://";
   AppendEncodedParam(request->path, "/config/", clientId);

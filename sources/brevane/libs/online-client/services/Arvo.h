@@ -8,7 +8,6 @@
 
 class Arvo : public BaseServiceManager {
  public:
-  static constexpr std::int32_t kOpCode = 9001;
   static constexpr const char* kClientId = "Arvo doesn't need clientID";
 
   explicit Arvo(const std::string& host);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
 #include "vtwebtools/UrlRequest.h"
@@ -22,7 +24,7 @@ std::string ServiceRequest::GetFullUrl(const std::string& baseUrl) const {
 void ServiceRequest::FinishCancelled() {
   std::lock_guard<std::mutex> guard(requestLock);
   response = "606";
-  resultCode = kCancelled;
+  resultCode = NyraResult::kCancelled;
   FinishLocked();
 }
 
@@ -219,7 +221,7 @@ std::int32_t BaseServiceManager::GetConnectionState(const vtwebtools::UrlConnect
 void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection, ServiceRequest& request) {
   {
     std::lock_guard<std::mutex> request_lock(request.requestLock);
-    if (request.resultCode == ServiceRequest::kCancelled) {
+    if (request.resultCode == NyraResult::kCancelled) {
       request.response = "606";
       request.FinishLocked();
       return;
@@ -276,7 +278,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     request.response = response;
   }
   // The locator's hook sees the final result; the waiter wakes after it.
-  if (request.opCode == 3005) ParseLocatorResponse(body, request);
+  if (request.opCode == NyraOpCodes::kGetServiceUrls) ParseLocatorResponse(body, request);
   std::lock_guard<std::mutex> request_lock(request.requestLock);
   request.FinishLocked();
 }
@@ -369,7 +371,7 @@ std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
     if (!active_[slot] || active_[slot]->opCode != opCode) continue;
     {
       std::lock_guard<std::mutex> request_lock(active_[slot]->requestLock);
-      active_[slot]->resultCode = ServiceRequest::kCancelled;
+      active_[slot]->resultCode = NyraResult::kCancelled;
     }
     connections_[slot].CancelRequest();
   }
@@ -378,7 +380,7 @@ std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
 
 std::int32_t BaseServiceManager::ParseResponse(const char* text, std::size_t length, std::vector<NyraResponse>& records,
                                                std::int32_t tag) {
-  if (!text) return -22;
+  if (!text) return NyraResult::kBadParameter;
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, std::string_view(text, length)) != 0) return -12;
   if (document.isNull()) return 0;

@@ -28,7 +28,6 @@ class ServiceRequest {
  public:
   enum State : std::uint32_t { kNew = 0, kStarted = 1, kDone = 2, kTaken = 4 };
   enum Method : std::int32_t { kGet = 0, kPost = 1, kDelete = 2, kHead = 3 };
-  static constexpr std::int32_t kCancelled = 606;
 
   // The origin, when given, is copied: the copy shares its state, lock and cancellation flag.
   explicit ServiceRequest(const NyraRequest* origin = nullptr);

@@ -1,6 +1,8 @@
 #include "online-client/services/DataCenterSelector.h"
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/services/Nyra_Arvo.h"
@@ -64,7 +66,7 @@ bool DataCenterSelector::GetSelectedDataCenter(DataCenter& entry) {
 }
 
 std::int32_t DataCenterSelector::SaveSelectedDataCenter(const DataCenter& entry) {
-  return UserDefaults::SetString(kStoreKey, entry.name.c_str()) == 0 ? 0 : 804;
+  return UserDefaults::SetString(kStoreKey, entry.name.c_str()) == 0 ? 0 : NyraResult::kDataCenterNotSaved;
 }
 
 std::int32_t DataCenterSelector::ClearSelectedDataCenter() {
@@ -73,7 +75,7 @@ std::int32_t DataCenterSelector::ClearSelectedDataCenter() {
 }
 
 std::int32_t DataCenterSelector::SelectSingleDataCenter(const DataCenter& entry) {
-  if (SaveSelectedDataCenter(entry) != 0) return 804;
+  if (SaveSelectedDataCenter(entry) != 0) return NyraResult::kDataCenterNotSaved;
   Select(entry.name);
   return 0;
 }
@@ -81,7 +83,7 @@ std::int32_t DataCenterSelector::SelectSingleDataCenter(const DataCenter& entry)
 std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
   {
     const std::shared_ptr<Nyra> nyra = client_.lock();
-    if (!nyra) return 811;
+    if (!nyra) return NyraResult::kClientGone;
     const std::int32_t started = nyra->dataCenterFrontEnd->StartArvo();
     if (started != 0) return started;
   }
@@ -98,7 +100,7 @@ std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
   if (stored || !old_name.empty()) {
     if (!stored) entry.name = old_name;
     urlsRequested_.store(false, std::memory_order_release);
-    if (SaveSelectedDataCenter(entry) != 0) return 804;
+    if (SaveSelectedDataCenter(entry) != 0) return NyraResult::kDataCenterNotSaved;
     Select(entry.name);
   } else {
     // Nothing stored or given (the choice was cleared): this start selects anew.
@@ -124,7 +126,7 @@ std::int32_t DataCenterSelector::RequestDataCenters(const NyraRequest& request) 
       this, false);
   list.State().async = true;
   const std::shared_ptr<Nyra> nyra = client_.lock();
-  if (!nyra) return 811;
+  if (!nyra) return NyraResult::kClientGone;
   return nyra->dataCenterFrontEnd->HandleGetDataCenters(list);
 }
 
@@ -142,7 +144,7 @@ void DataCenterSelector::CompleteStart(std::int32_t opCode, std::int32_t error, 
 
 void DataCenterSelector::OnDataCenters(NyraRequest& request) {
   const NyraRequestState& state = request.State();
-  if (state.opCode != kListOpCode || state.error != 0) {
+  if (state.opCode != NyraOpCodes::kGetDataCenters || state.error != 0) {
     CompleteStart(state.opCode, state.error, "");
     return;
   }
@@ -151,7 +153,7 @@ void DataCenterSelector::OnDataCenters(NyraRequest& request) {
     for (const NyraResponse& record : state.responses) {
       DataCenter entry;
       if (ParseDataCenters(entry, record.value) != 0) {
-        CompleteStart(kListOpCode, 801, RecordText(record.value));
+        CompleteStart(NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterUnreadable, RecordText(record.value));
         return;
       }
       list.push_back(std::move(entry));
@@ -169,23 +171,25 @@ void DataCenterSelector::OnDataCenters(NyraRequest& request) {
     for (const DataCenter& entry : list) {
       if (!entry.preferred) continue;
       if (SaveSelectedDataCenter(entry) != 0) {
-        CompleteStart(kListOpCode, 804, "");
+        CompleteStart(NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterNotSaved, "");
       } else {
         Select(entry.name);
       }
       return;
     }
-    CompleteStart(kListOpCode, 802, "Couldn't get the cached preferred data center!\n");
+    CompleteStart(NyraOpCodes::kGetDataCenters, NyraResult::kNoPreferredDataCenter,
+                  "Couldn't get the cached preferred data center!\n");
     return;
   }
   if (list.empty()) {
-    CompleteStart(kListOpCode, 803,
+    CompleteStart(NyraOpCodes::kGetDataCenters, NyraResult::kNoDataCenters,
                   "Couldn't get the list with data centers!\n There is no data center for your client id!\n Maybe you "
                   "didn't add any DC to your client id!\n");
   } else if (list.size() == 1) {
-    if (SelectSingleDataCenter(list.front()) != 0) CompleteStart(kListOpCode, 804, "");
+    if (SelectSingleDataCenter(list.front()) != 0)
+      CompleteStart(NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterNotSaved, "");
   } else {
-    CompleteStart(kChooseOpCode, 0, "");
+    CompleteStart(NyraOpCodes::kChooseDataCenter, 0, "");
   }
 }
 
@@ -216,7 +220,7 @@ void DataCenterSelector::Update() {
     vtwebtools::MutexLock lock(startRequestLock_);
     notice.CopyFrom(startRequest_);
   }
-  notice.State().opCode = kChangedOpCode;
+  notice.State().opCode = NyraOpCodes::kDataCenterChanged;
   notice.State().error = 0;
   if (ThreadManager::GetInstance()->PushRequest(notice) == 0) changeNotified_ = true;
 }

@@ -31,9 +31,6 @@ struct DataCenter {
 class DataCenterSelector {
  public:
   static constexpr const char* kStoreKey = "SELECTED_DC";
-  static constexpr std::int32_t kListOpCode = 9001;
-  static constexpr std::int32_t kChooseOpCode = 9003;
-  static constexpr std::int32_t kChangedOpCode = 9004;
 
   // What a change message asks for.
   struct ChangeMessage {

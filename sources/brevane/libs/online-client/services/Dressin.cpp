@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
@@ -126,7 +128,7 @@ std::int32_t Dressin::GetServerTime(std::int64_t& seconds, const NyraRequest* or
   const std::string base = GetBaseUrl();
   if (base.empty()) return -4;
   auto request = std::make_shared<ServiceRequest>(origin);
-  request->opCode = kServerTimeOpCode;
+  request->opCode = NyraOpCodes::kGetServerTime;
   request->path = "/locate";
   AppendEncodedParam(request->data, "service=", "auth");
   const std::int32_t result = SendCompleteRequest(request);
@@ -152,7 +154,7 @@ std::string Dressin::ConfigUrl(const std::string& dataCenter) const {
 
 std::int32_t Dressin::FetchConfig(const std::string& configUrl, std::string& url, const NyraRequest* origin) {
   auto request = std::make_shared<ServiceRequest>(origin);
-  request->opCode = kConfigOpCode;
+  request->opCode = NyraOpCodes::kGetServiceUrls;
   request->url = configUrl;
   std::string answer;
   const std::int32_t result = SendCompleteRequestString(request, answer);
@@ -213,7 +215,7 @@ std::int32_t Dressin::GetServiceUrl(const std::string& serviceName, std::string&
   if (CachedUrl(serviceName, url)) return 0;
   if (serviceName == "dressin") {
     auto request = std::make_shared<ServiceRequest>(origin);
-    request->opCode = kConfigOpCode;
+    request->opCode = NyraOpCodes::kGetServiceUrls;
     request->url = ConfigUrl("");
     std::string answer;
     const std::int32_t result = SendCompleteRequestString(request, answer);
@@ -230,7 +232,7 @@ std::int32_t Dressin::GetServiceUrlForCredential(std::int32_t accountType, const
   if (CachedUrl(serviceName, url)) return 0;
   if (GetBaseUrl().empty()) return -4;
   const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!client) return 811;
+  if (!client) return NyraResult::kClientGone;
   std::string credential;
   if (client->GetCredentialInfo(accountType, Nyra::kCredentialText, credential) != 0) return -4;
   return Locate(serviceName, credential, url, origin);

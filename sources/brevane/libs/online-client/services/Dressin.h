@@ -18,9 +18,6 @@
 
 class Dressin : public BaseServiceManager {
  public:
-  static constexpr std::int32_t kConfigOpCode = 3005;
-  static constexpr std::int32_t kServerTimeOpCode = 3001;
-
   explicit Dressin(const std::string& clientId);
   ~Dressin() override;
 

@@ -7,19 +7,17 @@
 // (Handle...) that takes a NyraRequest, and a public call with explicit arguments followed by the
 // asynchronous flag, the completion callback and the user data. The operations are virtual so that
 // another implementation can stand in for the service. Until a service is filled in, each of its
-// operations answers kNoOperation (-1996).
+// operations answers NyraResult::kNoOperation.
 #include <cstdint>
 #include <memory>
 
 #include "vtwebtools/Mutex.h"
+#include "online-client/core/NyraResult.h"
 
 class Nyra;
 
 class NyraFrontEnd {
  public:
-  // The answer of an operation the service does not offer (yet).
-  static constexpr std::int32_t kNoOperation = -1996;
-
   explicit NyraFrontEnd(std::weak_ptr<Nyra> client_handle) : client(std::move(client_handle)) {}
   virtual ~NyraFrontEnd() = default;
   NyraFrontEnd(const NyraFrontEnd&) = delete;

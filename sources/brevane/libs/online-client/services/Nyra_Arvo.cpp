@@ -2,6 +2,8 @@
 
 #include "online-client/core/Nyra.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Arvo.h"
 
 Nyra_Arvo::Nyra_Arvo(std::weak_ptr<Nyra> client_handle) : NyraFrontEnd(std::move(client_handle)) {}
@@ -10,7 +12,7 @@ Nyra_Arvo::~Nyra_Arvo() = default;
 
 std::int32_t Nyra_Arvo::StartArvo() {
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return 811;
+  if (!nyra) return NyraResult::kClientGone;
   vtwebtools::MutexLock create(nyra->serviceCreateLocks[kServiceIndex]);
   if (nyra->GetServiceClient(kServiceIndex)) return 0;
   auto arvo = std::make_shared<Arvo>(kiv::PlatformConfig::Instance().online_datacenter_host);
@@ -24,11 +26,11 @@ std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
   const bool object = params.isObject();
   if (!object || !params["client_id"].isString() || (params.isMember("country") && !params["country"].isString())) {
     request.SetParamsValid(false);
-    state.error = -22;
+    state.error = NyraResult::kBadParameter;
   }
   if (!request.IsParamsValid()) return state.error;
   if (state.async) {
-    state.opCode = Arvo::kOpCode;
+    state.opCode = NyraOpCodes::kGetDataCenters;
     return ThreadManager::GetInstance()->PushRequest(request);
   }
   const std::int32_t started = StartArvo();
@@ -36,7 +38,7 @@ std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
   const std::string clientId = params["client_id"].asString();
   const std::string country = params["country"].isString() ? params["country"].asString() : std::string();
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return 811;
+  if (!nyra) return NyraResult::kClientGone;
   const auto arvo = std::static_pointer_cast<Arvo>(nyra->GetServiceClient(kServiceIndex));
   if (!arvo) return -1;
   std::string answer;

@@ -4,14 +4,14 @@ Nyra_Domra::Nyra_Domra(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(clie
 
 Nyra_Domra::~Nyra_Domra() = default;
 
-std::int32_t Nyra_Domra::StartDomra() { return kNoOperation; }
+std::int32_t Nyra_Domra::StartDomra() { return NyraResult::kNoOperation; }
 
-std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest&) { return kNoOperation; }
+std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest&) { return NyraResult::kNoOperation; }
 
 std::int32_t Nyra_Domra::GetConfig(std::int32_t, const std::string&, std::vector<NyraResponse>*, const std::string&,
                                    const std::string&, const std::string&, const std::string&, bool,
                                    const NyraCallback&, void*) {
-  return kNoOperation;
+  return NyraResult::kNoOperation;
 }
 
 std::string Nyra_Domra::GetLastEtag() { return std::string(); }

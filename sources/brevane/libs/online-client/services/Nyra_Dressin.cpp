@@ -1,6 +1,8 @@
 #include "online-client/services/Nyra_Dressin.h"
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Dressin.h"
 
 namespace {
@@ -24,7 +26,7 @@ std::int32_t QueueRequest(NyraRequest& request, std::int32_t opCode) {
 // Marks the request invalid with -22.
 void Invalid(NyraRequest& request) {
   request.SetParamsValid(false);
-  request.State().error = -22;
+  request.State().error = NyraResult::kBadParameter;
 }
 
 // The address as the request's text result (empty after a failure), and the code as its error.
@@ -53,8 +55,8 @@ std::shared_ptr<Dressin> Nyra_Dressin::Locator(Nyra& nyra) {
 
 std::int32_t Nyra_Dressin::GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback,
                                          void* userData) {
-  if (!Nyra::IsInitialized()) return -21;
-  if (async) return QueueTask(3001, Json::Value(), seconds, callback, userData);
+  if (!Nyra::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) return QueueTask(NyraOpCodes::kGetServerTime, Json::Value(), seconds, callback, userData);
   return WithLocator([seconds](Dressin& locator) {
     std::int64_t value = seconds ? *seconds : 0;
     const std::int32_t result = locator.GetServerTime(value, nullptr);
@@ -65,11 +67,11 @@ std::int32_t Nyra_Dressin::GetServerTime(std::int64_t* seconds, bool async, cons
 
 std::int32_t Nyra_Dressin::GetServiceUrl(const std::string& serviceName, std::string* url, bool async,
                                          const NyraCallback& callback, void* userData) {
-  if (!Nyra::IsInitialized()) return -21;
+  if (!Nyra::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
     params["serviceName"] = serviceName;
-    return QueueTask(3002, std::move(params), url, callback, userData);
+    return QueueTask(NyraOpCodes::kGetServiceUrl, std::move(params), url, callback, userData);
   }
   return WithLocator([&](Dressin& locator) {
     std::string found;
@@ -82,12 +84,12 @@ std::int32_t Nyra_Dressin::GetServiceUrl(const std::string& serviceName, std::st
 std::int32_t Nyra_Dressin::GetServiceUrlFromTable(std::int32_t accountType, const std::string& serviceName,
                                                   std::string* url, bool async, const NyraCallback& callback,
                                                   void* userData) {
-  if (!Nyra::IsInitialized()) return -21;
+  if (!Nyra::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
     params["accountType"] = accountType;
     params["serviceName"] = serviceName;
-    return QueueTask(3003, std::move(params), url, callback, userData);
+    return QueueTask(NyraOpCodes::kGetServiceUrlFromTable, std::move(params), url, callback, userData);
   }
   return WithLocator([&](Dressin& locator) {
     std::string found;
@@ -99,7 +101,7 @@ std::int32_t Nyra_Dressin::GetServiceUrlFromTable(std::int32_t accountType, cons
 
 std::int32_t Nyra_Dressin::LookupServiceUrl(const std::string& name, std::string& url) {
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return 811;
+  if (!nyra) return NyraResult::kClientGone;
   const std::shared_ptr<Dressin> locator = Locator(*nyra);
   if (!locator) return -3;
   return locator->FindServiceUrl(name, url);
@@ -109,14 +111,15 @@ std::int32_t Nyra_Dressin::HandleRefreshServiceUrls(NyraRequest& request) {
   NyraRequestState& state = request.State();
   {
     const std::shared_ptr<Nyra> nyra = client.lock();
-    if (!Nyra::IsInitialized() && !(nyra && nyra->initialising.load())) return Fail(request, -21);
+    if (!Nyra::IsInitialized() && !(nyra && nyra->initialising.load()))
+      return Fail(request, NyraResult::kNotInitialized);
   }
   const Json::Value& params = state.params;
   if (params.isObject() && params.isMember("dataCenter") && !params["dataCenter"].isString()) Invalid(request);
   if (!request.IsParamsValid()) return state.error;
-  if (state.async) return QueueRequest(request, 503);
+  if (state.async) return QueueRequest(request, NyraOpCodes::kRefreshServiceUrls);
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return Fail(request, 811);
+  if (!nyra) return Fail(request, NyraResult::kClientGone);
   const std::shared_ptr<Dressin> locator = Locator(*nyra);
   std::string url;
   std::int32_t result = -4;
@@ -131,16 +134,16 @@ std::int32_t Nyra_Dressin::HandleRefreshServiceUrls(NyraRequest& request) {
 
 std::int32_t Nyra_Dressin::HandleGetServiceUrl(NyraRequest& request) {
   NyraRequestState& state = request.State();
-  if (!Nyra::IsInitialized()) return Fail(request, -21);
+  if (!Nyra::IsInitialized()) return Fail(request, NyraResult::kNotInitialized);
   const Json::Value& params = state.params;
   const bool has_name = params.isObject() && params["serviceName"].isString();
   if (!has_name) Invalid(request);
   const bool has_account = params.isObject() && params.isMember("accountType");
   if (has_account && !params["accountType"].isInt()) Invalid(request);
   if (!request.IsParamsValid()) return state.error;
-  if (state.async) return QueueRequest(request, 3002);
+  if (state.async) return QueueRequest(request, NyraOpCodes::kGetServiceUrl);
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return Fail(request, 811);
+  if (!nyra) return Fail(request, NyraResult::kClientGone);
   const std::shared_ptr<Dressin> locator = Locator(*nyra);
   std::string url;
   std::int32_t result = -4;
@@ -154,10 +157,10 @@ std::int32_t Nyra_Dressin::HandleGetServiceUrl(NyraRequest& request) {
 
 std::int32_t Nyra_Dressin::HandleGetServerTime(NyraRequest& request) {
   NyraRequestState& state = request.State();
-  if (!Nyra::IsInitialized()) return Fail(request, -21);
-  if (state.async) return QueueRequest(request, 3001);
+  if (!Nyra::IsInitialized()) return Fail(request, NyraResult::kNotInitialized);
+  if (state.async) return QueueRequest(request, NyraOpCodes::kGetServerTime);
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return Fail(request, 811);
+  if (!nyra) return Fail(request, NyraResult::kClientGone);
   const std::shared_ptr<Dressin> locator = Locator(*nyra);
   std::int64_t seconds = 0;
   const std::int32_t result = locator ? locator->GetServerTime(seconds, &request) : -4;

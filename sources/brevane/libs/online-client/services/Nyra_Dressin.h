@@ -9,6 +9,7 @@
 #include <string>
 
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/NyraFrontEnd.h"
 
 class Dressin;
@@ -40,7 +41,7 @@ class Nyra_Dressin : public NyraFrontEnd {
   template <typename Call>
   std::int32_t WithLocator(Call call) {
     const std::shared_ptr<Nyra> nyra = client.lock();
-    if (!nyra) return 811;
+    if (!nyra) return NyraResult::kClientGone;
     const std::shared_ptr<Dressin> locator = Locator(*nyra);
     if (!locator) return -4;
     return call(*locator);

@@ -4,9 +4,9 @@ Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<Nyra> client) : NyraFront
 
 Nyra_GlobalDeviceID::~Nyra_GlobalDeviceID() = default;
 
-std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string&) { return kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string&) { return NyraResult::kNoOperation; }
 
-std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest&) { return kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest&) { return kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest&) { return kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest&) { return kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest&) { return NyraResult::kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest&) { return NyraResult::kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest&) { return NyraResult::kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest&) { return NyraResult::kNoOperation; }

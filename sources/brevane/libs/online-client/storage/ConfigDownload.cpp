@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/storage/ConfigStore.h"
@@ -28,7 +29,7 @@ std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsu
   if (async) {
     Json::Value params(Json::objectValue);
     params["number"] = count;
-    return QueueTask(kDownloadConfigOp, std::move(params),
+    return QueueTask(NyraOpCodes::kDownloadConfig, std::move(params),
                      std::make_shared<DownloadResultConsumer>(std::move(consumer)), &NyraTask::slot1, callback,
                      userData);
   }

@@ -9,6 +9,8 @@
 #include "online-client/core/Nyra.h"
 #include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/storage/ConfigStore.h"
 #include "online-client/storage/UserProfile.h"
@@ -35,18 +37,18 @@ std::string OfflineSection(const Json::Value& configuration) {
 
 std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultConsumer consumer, bool async,
                                      const NyraCallback& callback, void* userData) {
-  if (!consumer || params.defaultConfig.empty()) return -22;
+  if (!consumer || params.defaultConfig.empty()) return NyraResult::kBadParameter;
   {
     std::lock_guard<std::mutex> lock(settingsLock);
     initParams = params;
   }
   if (async)
-    return QueueTask(kInitializeOp, Json::Value(), std::make_shared<InitResultConsumer>(std::move(consumer)),
-                     &NyraTask::slot2, callback, userData);
+    return QueueTask(NyraOpCodes::kConfigStoreInitialize, Json::Value(),
+                     std::make_shared<InitResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback, userData);
 
   std::lock_guard<std::mutex> one_at_a_time(statusLock);
   const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return 811;
+  if (!nyra) return NyraResult::kClientGone;
   language = params.language;
 
   // The built-in default configuration: its store-catalogue section is the fallback.
@@ -118,7 +120,7 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
     }
   }
 
-  if (client.expired()) return 811;
+  if (client.expired()) return NyraResult::kClientGone;
   initResultConsumer(initStatus);
   return 0;
 }
@@ -194,7 +196,7 @@ std::int32_t ConfigStore::ApplyToCrm(const Json::Value& configuration) {
 std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer, bool async,
                                                   const NyraCallback& callback, void* userData) {
   if (async)
-    return QueueTask(kRefreshFromCachedConfigOp, Json::Value(),
+    return QueueTask(NyraOpCodes::kRefreshFromCachedConfig, Json::Value(),
                      std::make_shared<RefreshResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback,
                      userData);
   std::lock_guard<std::mutex> one_at_a_time(statusLock);
@@ -248,7 +250,7 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
     refreshStatus.message += std::string("Failed to refresh crm manager with cached config, error: ") + text_code;
     refreshStatus.crmRefreshed = false;
   }
-  if (client.expired()) return 811;
+  if (client.expired()) return NyraResult::kClientGone;
   ReportRefresh();
   return crm;
 }
@@ -256,7 +258,7 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
 std::int32_t ConfigStore::RefreshOfflineItemsFromCache(RefreshResultConsumer consumer, bool async,
                                                        const NyraCallback& callback, void* userData) {
   if (async)
-    return QueueTask(kRefreshOfflineItemsFromCacheOp, Json::Value(),
+    return QueueTask(NyraOpCodes::kRefreshOfflineItemsFromCache, Json::Value(),
                      std::make_shared<RefreshResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback,
                      userData);
   std::lock_guard<std::mutex> one_at_a_time(statusLock);
@@ -269,7 +271,7 @@ std::int32_t ConfigStore::RefreshOfflineItemsFromCache(RefreshResultConsumer con
     refreshStatus.message += "Failed to refresh offline items with cached config, error: " + Code(code);
   }
   if (const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance()) manager->Reset();
-  if (client.expired()) return 811;
+  if (client.expired()) return NyraResult::kClientGone;
   ReportRefresh();
   return code;
 }

@@ -9,6 +9,7 @@
 
 #include "online-client/core/Nyra.h"
 #include "online-client/core/NyraLog.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "platform/PlatformLayer.h"
@@ -198,7 +199,7 @@ bool ConfigStore::IsConfigFileName(std::string_view name) {
 
 std::int32_t ConfigStore::WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   FileAccess access;
-  if (!Reach(client, access)) return 811;
+  if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return 240;
   if (name != kFilesConfigName && !IsConfigFileName(name)) {
     NyraLog(1, "ConfigStore: refused to write \"%s\"", name.c_str());
@@ -226,7 +227,7 @@ std::int32_t ConfigStore::SaveLocked() {
   }
   const std::string text = vtwebtools::JsonWriter::StyledText(root);
   FileAccess access;
-  if (!Reach(client, access)) return 811;
+  if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return -16;
   std::vector<std::uint8_t> blob;
   if (const std::int32_t code = EncryptBlob(text, blob); code != 0) return code;
@@ -240,7 +241,7 @@ std::int32_t ConfigStore::LoadFilesConfig() {
 
 std::int32_t ConfigStore::LoadLocked() {
   FileAccess access;
-  if (!Reach(client, access)) return 811;
+  if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return 240;
   std::vector<std::uint8_t> bytes;
   if (const std::int32_t code = ReadWhole(*access.files, kFilesConfigName, bytes, 249, 251); code != 0) return code;
@@ -278,7 +279,7 @@ std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::
 std::int32_t ConfigStore::PurgeExpiredFiles() {
   std::lock_guard<std::mutex> lock(filesLock);
   FileAccess access;
-  if (!Reach(client, access)) return 811;
+  if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return -16;
   const std::int64_t now = Now();
   for (auto it = storedFiles.begin(); it != storedFiles.end() && storedFiles.size() > 1;) {
@@ -306,7 +307,7 @@ std::int32_t ConfigStore::TrimStoredFiles(std::size_t position) {
 
 std::int32_t ConfigStore::ReadCachedConfig(std::string& out) {
   FileAccess access;
-  if (!Reach(client, access)) return 811;
+  if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return -16;
   std::string name;
   {

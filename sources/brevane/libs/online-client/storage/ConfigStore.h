@@ -83,12 +83,6 @@ class ConfigStore : public Nyra_Domra {
   using InitResultConsumer = std::function<void(const InitStatus&)>;
   using RefreshResultConsumer = std::function<void(const RefreshStatus&)>;
 
-  // Operation codes of the store's queued calls.
-  static constexpr std::int32_t kDownloadConfigOp = 6502;
-  static constexpr std::int32_t kInitializeOp = 6503;
-  static constexpr std::int32_t kRefreshFromCachedConfigOp = 6504;
-  static constexpr std::int32_t kRefreshOfflineItemsFromCacheOp = 6505;
-
   explicit ConfigStore(std::weak_ptr<Nyra> client);
   ~ConfigStore() override;
   ConfigStore(const ConfigStore&) = delete;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -95,7 +97,7 @@ bool Reach(Services& services) {
 
 std::int32_t ServerTime(std::int64_t& seconds) {
   const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!client || !client->locatorFrontEnd) return 811;
+  if (!client || !client->locatorFrontEnd) return NyraResult::kClientGone;
   return client->locatorFrontEnd->GetServerTime(&seconds, false, NyraCallback(), nullptr);
 }
 
@@ -149,12 +151,17 @@ void UserProfile::WaitForPendingOps() {
   const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
   if (!client) return;
   ThreadManager* manager = ThreadManager::GetInstance();
-  ThreadManager::Worker& profileWorker = manager->GetWorker(ThreadManager::WorkerIndexForOpCode(kFirstOpCode));
-  ThreadManager::Worker& timeWorker = manager->GetWorker(ThreadManager::WorkerIndexForOpCode(3001));
-  auto isProfileCode = [](std::int32_t code) { return code >= kFirstOpCode && code <= kLastOpCode; };
+  ThreadManager::Worker& profileWorker =
+      manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kFirstProfileOp));
+  ThreadManager::Worker& timeWorker =
+      manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kGetServerTime));
+  auto isProfileCode = [](std::int32_t code) {
+    return code >= NyraOpCodes::kFirstProfileOp && code <= NyraOpCodes::kLastProfileOp;
+  };
   for (;;) {
-    for (std::int32_t code = kFirstOpCode; code <= kLastOpCode; ++code) profileWorker.CancelQueued(code);
-    timeWorker.CancelQueued(3001);
+    for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code)
+      profileWorker.CancelQueued(code);
+    timeWorker.CancelQueued(NyraOpCodes::kGetServerTime);
     bool pending = false;
     for (const std::int32_t code : profileWorker.RunningOpCodes()) pending = pending || isProfileCode(code);
     for (const std::int32_t code : profileWorker.QueuedOpCodes()) pending = pending || isProfileCode(code);
@@ -228,11 +235,11 @@ bool UserProfile::WriteFileText(const std::string& name, const std::string& text
 
 std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCallback& callback, void* userData) {
   if (initialized.load()) return 0;
-  if (!Nyra::IsInitialized()) return -21;
+  if (!Nyra::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
     params["accountType"] = type;
-    return Queue(kInitialize, std::move(params), callback, userData);
+    return Queue(NyraOpCodes::kProfileInitialize, std::move(params), callback, userData);
   }
   SetProfileText(std::string());
   accountType.store(type);
@@ -251,9 +258,9 @@ std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCa
 }
 
 std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void* userData) {
-  if (async) return Queue(kRefresh, Json::Value(), callback, userData);
+  if (async) return Queue(NyraOpCodes::kProfileRefresh, Json::Value(), callback, userData);
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   const std::int32_t type = accountType.load();
   std::vector<NyraResponse> list;
   std::int32_t result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
@@ -309,9 +316,11 @@ void UserProfile::FilterByTemplate(Json::Value& fields) {
 std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, const NyraCallback& callback,
                                      void* userData, std::int32_t visibility, const std::string& selector) {
   if (!initialized.load()) return -28;
-  if (async) return Queue(kSetProfile, WriteParameters(newProfile, visibility, selector), callback, userData);
+  if (async)
+    return Queue(NyraOpCodes::kProfileSetProfile, WriteParameters(newProfile, visibility, selector), callback,
+                 userData);
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   Json::Value value = newProfile;
   Json::Value cached;
   Json::Value tmpl;
@@ -336,9 +345,10 @@ std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, 
 std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, const NyraCallback& callback,
                                         void* userData, std::int32_t visibility, const std::string& selector) {
   if (!initialized.load()) return -28;
-  if (async) return Queue(kUpdateProfile, WriteParameters(fields, visibility, selector), callback, userData);
+  if (async)
+    return Queue(NyraOpCodes::kProfileUpdateProfile, WriteParameters(fields, visibility, selector), callback, userData);
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   Json::Value filtered = fields;
   FilterByTemplate(filtered);
   const std::int32_t written = services.storage->SetProfile(accountType.load(), filtered, visibility, kMe, selector,
@@ -353,7 +363,7 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   if (async) {
     Json::Value params(Json::objectValue);
     params["newProfileField"] = field;
-    return Queue(kSetProfileField, std::move(params), callback, userData);
+    return Queue(NyraOpCodes::kProfileSetProfileField, std::move(params), callback, userData);
   }
   if (!field.isObject() || field.empty()) return -29;
   // Members are kept in name order: the first is the one written.
@@ -364,7 +374,7 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   FilterByTemplate(single);
   if (!single.isObject() || !single.isMember(name) || single[name] != value) return -31;
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, name, "", false,
                                                             NyraCallback(), nullptr);
   if (written != 0) return written;
@@ -373,7 +383,7 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
 
 std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callback, void* userData) {
   if (!initialized.load()) return -28;
-  if (async) return Queue(kSyncWithServer, Json::Value(), callback, userData);
+  if (async) return Queue(NyraOpCodes::kProfileSyncWithServer, Json::Value(), callback, userData);
   Json::Value profile;
   const std::int32_t decoded = DecryptFromText(ProfileText(), profile);
   // Without a profile to put back, the service's copy must not be deleted.
@@ -383,7 +393,7 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
     if (StartsWithUnderscore(name)) profile.removeMember(name);
   }
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   const std::int32_t type = accountType.load();
   std::int32_t result = services.storage->DeleteProfile(type, false, NyraCallback(), nullptr);
   if (result != 0) return result;
@@ -394,9 +404,9 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
 
 std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void* userData) {
   if (!initialized.load()) return -28;
-  if (async) return Queue(kDelete, Json::Value(), callback, userData);
+  if (async) return Queue(NyraOpCodes::kProfileDelete, Json::Value(), callback, userData);
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   ClearFile(kAgeFileName);
   ClearFile(kGenderFileName);
   const std::int32_t result = services.storage->DeleteProfile(accountType.load(), false, NyraCallback(), nullptr);
@@ -412,9 +422,9 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (async) {
     Json::Value params(Json::objectValue);
     params["age"] = age;
-    return Queue(kSetAge, std::move(params), callback, userData);
+    return Queue(NyraOpCodes::kProfileSetAge, std::move(params), callback, userData);
   }
-  if (Nyra::GetInstance().expired()) return 811;
+  if (Nyra::GetInstance().expired()) return NyraResult::kClientGone;
   std::int64_t now = 0;
   const std::int32_t timed = ServerTime(now);
   if (timed != 0) return timed;
@@ -422,7 +432,7 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   const std::string birthdate = sdkutils::FormatTime64(birth, sdkutils::kDefaultTimeFormat);
   if (birthdate.empty()) return -31;
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   const std::int32_t written =
       services.storage->SetProfile(accountType.load(), Json::Value(birthdate), kDefaultVisibility, kMe, "birthdate", "",
                                    false, NyraCallback(), nullptr);
@@ -435,7 +445,7 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   if (async) {
     Json::Value params(Json::objectValue);
     params["gender"] = gender;
-    return Queue(kSetGender, std::move(params), callback, userData);
+    return Queue(NyraOpCodes::kProfileSetGender, std::move(params), callback, userData);
   }
   if (gender == 0) return 0;
   Json::Value value;
@@ -453,7 +463,7 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
       break;
   }
   Services services;
-  if (!Reach(services)) return 811;
+  if (!Reach(services)) return NyraResult::kClientGone;
   std::int32_t result = services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, kMe, "gender", "",
                                                      false, NyraCallback(), nullptr);
   if (result != 0) return result;
@@ -469,7 +479,7 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
 }
 
 std::int32_t UserProfile::RefreshAge(bool async, const NyraCallback& callback, void* userData) {
-  if (async) return Queue(kRefreshAge, Json::Value(), callback, userData);
+  if (async) return Queue(NyraOpCodes::kProfileRefreshAge, Json::Value(), callback, userData);
   std::uint32_t age = 0;
   const std::int32_t result = GetAge(age, true);
   if (result != 0) return result;

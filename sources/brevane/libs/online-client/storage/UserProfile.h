@@ -31,28 +31,13 @@ class UserProfile {
  public:
   static constexpr const char* kAgeFileName = "userProfileA.txt";
   static constexpr const char* kGenderFileName = "userProfileG.txt";
-  // Operation codes of the queued forms. Shutdown cancels every code from kFirstOpCode to
-  // kLastOpCode.
-  enum OpCode : std::int32_t {
-    kInitialize = 1022,
-    kSetProfile = 1023,
-    kUpdateProfile = 1024,
-    kSetProfileField = 1025,
-    kSyncWithServer = 1026,
-    kDelete = 1027,
-    kRefresh = 1028,
-    kSetAge = 1029,
-    kSetGender = 1030,
-    kRefreshAge = 1031,
-    kFirstOpCode = 1022,
-    kLastOpCode = 1032,
-  };
   static constexpr std::uint32_t kMaxAge = 100;
 
   // The process-wide profile, created uninitialised on first use.
   static UserProfile* GetInstance();
-  // Cancels the profile's queued operations (completed with 606), waits for the running ones and
-  // destroys the instance; the next GetInstance makes a fresh one. Nothing without an instance.
+  // Cancels the profile's queued operations (every code from NyraOpCodes::kFirstProfileOp to
+  // kLastProfileOp, completed with 606), waits for the running ones and destroys the instance; the
+  // next GetInstance makes a fresh one. Nothing without an instance.
   static void Shutdown();
 
   // 0 at once when initialised; -21 when the online client is not initialised. Clears the cached

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/ThreadManager.h"
 #include "testkit/ManualClock.h"
 
@@ -68,7 +69,7 @@ void UpdateUntil(Condition done) {
 // A task of code 10000 running the given job, with a callback that records what is delivered.
 inline std::unique_ptr<NyraTask> JobTask(std::function<void()> job, NyraCallback callback = {}) {
   auto task = std::make_unique<NyraTask>();
-  task->opCode = 10000;
+  task->opCode = NyraOpCodes::kJob;
   task->job = std::move(job);
   task->callback = std::move(callback);
   return task;

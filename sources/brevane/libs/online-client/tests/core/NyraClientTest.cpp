@@ -9,6 +9,8 @@
 
 #include "ClientFixture.h"
 #include "online-client/core/NyraLog.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Nyra_GlobalDeviceID.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Nyra_Movran.h"
@@ -83,8 +85,8 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
   EXPECT_EQ(nyra->threadPriorityClass, 1);
   // Until the services are filled in, their operations answer that there is none.
   NyraRequest request;
-  EXPECT_EQ(nyra->storageFrontEnd->HandleSetData(request), -1996);
-  EXPECT_EQ(nyra->socialFrontEnd->JoinGroup(20, "g", false, {}, nullptr), -1996);
+  EXPECT_EQ(nyra->storageFrontEnd->HandleSetData(request), NyraResult::kNoOperation);
+  EXPECT_EQ(nyra->socialFrontEnd->JoinGroup(20, "g", false, {}, nullptr), NyraResult::kNoOperation);
 }
 
 TEST_F(NyraClientTest, DestroyingAnInitialisedClientStopsItAndSaysSo) {
@@ -210,7 +212,7 @@ TEST_F(NyraClientConcurrency, ACallbackThatDestroysTheClientReturns) {
         JobTask([] {}, [&](std::int32_t op, const std::string&, std::int32_t e,
                            void*) { results.push_back(std::to_string(op) + ":" + std::to_string(e)); }));
   NyraTask destroyer;
-  destroyer.opCode = 3001;
+  destroyer.opCode = NyraOpCodes::kGetServerTime;
   destroyer.callback = [&](std::int32_t, const std::string&, std::int32_t, void*) { nyra.reset(); };
   Nyra::CompleteTask(destroyer, "", 0);
   Nyra::DispatchPendingCallbacks();

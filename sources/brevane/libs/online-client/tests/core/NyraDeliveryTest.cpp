@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 
 namespace {
 
@@ -59,18 +61,19 @@ TEST(NyraDeliveryTest, SomeCompletionsCallBackOnTheCompletingThread) {
     void (*complete)(const NyraCallback& callback, NyraRequest::Callback request_callback);
   };
   const Case cases[] = {
-      {"task 501", [](const NyraCallback& cb, NyraRequest::Callback) { Nyra::CompleteTask(TaskOf(501, cb), "", 0); }},
+      {"task 501", [](const NyraCallback& cb,
+                      NyraRequest::Callback) { Nyra::CompleteTask(TaskOf(NyraOpCodes::kInitialize, cb), "", 0); }},
       {"request 501",
        [](const NyraCallback&, NyraRequest::Callback cb) {
          NyraRequest r;
-         r.State().opCode = 501;
+         r.State().opCode = NyraOpCodes::kInitialize;
          r.SetCallback(std::move(cb), nullptr, false);
          Nyra::CompleteRequest(r);
        }},
       {"deliver-immediately request",
        [](const NyraCallback&, NyraRequest::Callback cb) {
          NyraRequest r;
-         r.State().opCode = 3001;
+         r.State().opCode = NyraOpCodes::kGetServerTime;
          r.SetCallback(std::move(cb), nullptr, true);
          Nyra::CompleteRequest(r);
        }},
@@ -96,13 +99,13 @@ TEST(NyraDeliveryTest, SomeCompletionsCallBackOnTheCompletingThread) {
 TEST(NyraDeliveryTest, ACompletionDuringDeliveryWaitsForTheNextCall) {
   std::vector<std::string> delivered;
   NyraCallback later = [&](std::int32_t, const std::string& text, std::int32_t, void*) { delivered.push_back(text); };
-  Nyra::CompleteTask(TaskOf(3001,
+  Nyra::CompleteTask(TaskOf(NyraOpCodes::kGetServerTime,
                             [&](std::int32_t, const std::string& text, std::int32_t, void*) {
                               delivered.push_back(text);
-                              Nyra::CompleteTask(TaskOf(3001, later), "during", 0);
+                              Nyra::CompleteTask(TaskOf(NyraOpCodes::kGetServerTime, later), "during", 0);
                             }),
                      "first", 0);
-  Nyra::CompleteTask(TaskOf(3001, later), "second", 0);
+  Nyra::CompleteTask(TaskOf(NyraOpCodes::kGetServerTime, later), "second", 0);
   Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(delivered, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(Nyra::PendingCallbackCount(), 1u);
@@ -112,14 +115,14 @@ TEST(NyraDeliveryTest, ACompletionDuringDeliveryWaitsForTheNextCall) {
 
 TEST(NyraDeliveryTest, ARequestCancelledBeforeDeliveryReports606) {
   NyraRequest request;
-  request.State().opCode = 1001;
+  request.State().opCode = NyraOpCodes::kSetData;
   request.State().error = 0;
   std::int32_t reported = 0;
   request.SetCallback([&](NyraRequest& r) { reported = r.State().error; }, nullptr, false);
   Nyra::CompleteRequest(request);
   request.Cancel();
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(reported, 606);
+  EXPECT_EQ(reported, NyraResult::kCancelled);
 }
 
 class NyraDeliveryLoop : public ClientTest {};
@@ -133,8 +136,8 @@ TEST_F(NyraDeliveryLoop, JobsCompleteThroughTheFrameLoop) {
     Manager().PushTask(JobTask([&] { ran.Add(); },
                                [&, i](std::int32_t op, const std::string&, std::int32_t error, void*) {
                                  EXPECT_EQ(std::this_thread::get_id(), game);
-                                 EXPECT_EQ(op, 10000);
-                                 EXPECT_EQ(error, -1996);
+                                 EXPECT_EQ(op, NyraOpCodes::kJob);
+                                 EXPECT_EQ(error, NyraResult::kNoOperation);
                                  delivered.push_back(i);
                                }));
   }

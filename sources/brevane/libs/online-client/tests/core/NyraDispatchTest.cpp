@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ClientFixture.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "vtwebtools/Json.h"
 
@@ -123,9 +125,12 @@ TEST_F(NyraDispatchTest, RowsOfBothEntryPoints) {
     std::int32_t task_result;
   };
   const Case cases[] = {
-      {9003, 0, -1996},                          // notices: the runner completes them with 0; the dispatcher has none
-      {9004, 0, -1996},  {5000, -1996, -1996},   // no operation
-      {0, -1996, -1996}, {10000, -1996, -1996},  // a job without work
+      {NyraOpCodes::kChooseDataCenter, 0,
+       NyraResult::kNoOperation},  // notices: the runner completes them with 0; the dispatcher has none
+      {NyraOpCodes::kDataCenterChanged, 0, NyraResult::kNoOperation},
+      {5000, NyraResult::kNoOperation, NyraResult::kNoOperation},  // no operation
+      {0, NyraResult::kNoOperation, NyraResult::kNoOperation},
+      {NyraOpCodes::kJob, NyraResult::kNoOperation, NyraResult::kNoOperation},  // a job without work
   };
   for (const Case& c : cases) {
     const Outcome request = RunRequestOf(c.code);
@@ -138,23 +143,24 @@ TEST_F(NyraDispatchTest, RowsOfBothEntryPoints) {
     EXPECT_EQ(task.op, c.code);
   }
   int runs = 0;
-  const Outcome job = DispatchTaskOf(10000, [&] { ++runs; });
+  const Outcome job = DispatchTaskOf(NyraOpCodes::kJob, [&] { ++runs; });
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(job.code, -1996);
+  EXPECT_EQ(job.code, NyraResult::kNoOperation);
 }
 
 TEST_F(NyraDispatchTest, AGoneClientGivesMinus1996InBothForms) {
   nyra_.reset();
-  for (std::int32_t code : {9003, 9004, 5000}) {
-    EXPECT_EQ(RunRequestOf(code).code, -1996) << code;
-    EXPECT_EQ(DispatchTaskOf(code).code, -1996) << code;
+  for (std::int32_t code :
+       {std::int32_t{NyraOpCodes::kChooseDataCenter}, std::int32_t{NyraOpCodes::kDataCenterChanged}, 5000}) {
+    EXPECT_EQ(RunRequestOf(code).code, NyraResult::kNoOperation) << code;
+    EXPECT_EQ(DispatchTaskOf(code).code, NyraResult::kNoOperation) << code;
   }
   // Without a client the job is not run, yet it completes.
   int runs = 0;
-  const Outcome job = DispatchTaskOf(10000, [&] { ++runs; });
+  const Outcome job = DispatchTaskOf(NyraOpCodes::kJob, [&] { ++runs; });
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(job.calls, 1);
-  EXPECT_EQ(job.code, -1996);
+  EXPECT_EQ(job.code, NyraResult::kNoOperation);
 }
 
 }  // namespace

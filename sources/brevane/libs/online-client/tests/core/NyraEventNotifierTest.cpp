@@ -7,6 +7,7 @@
 
 #include "ClientFixture.h"
 #include "online-client/core/NyraEventNotifier.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "core/PlatformConfig.h"
 #include "online-client/identity/NyraPlatform.h"
@@ -103,9 +104,9 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
     EXPECT_FALSE(info.model.empty());
     // The forwarding calls reach the front-ends, which refuse before initialisation.
     std::int64_t seconds = 0;
-    EXPECT_EQ(nyra->GetServerTime(&seconds, true, {}, nullptr), -21);
+    EXPECT_EQ(nyra->GetServerTime(&seconds, true, {}, nullptr), NyraResult::kNotInitialized);
     std::string url;
-    EXPECT_EQ(nyra->GetServiceUrl("auth", &url, false, {}, nullptr), -21);
+    EXPECT_EQ(nyra->GetServiceUrl("auth", &url, false, {}, nullptr), NyraResult::kNotInitialized);
     nyra.reset();
     Nyra::DispatchPendingCallbacks();
     EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), "");

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraResult.h"
 
 namespace {
 
 TEST(NyraRequestTest, CopiesShareOneFamily) {
   auto first = std::make_unique<NyraRequest>();
-  EXPECT_EQ(first->State().error, -1000);
+  EXPECT_EQ(first->State().error, NyraResult::kNotRun);
   EXPECT_EQ(first->GetPriority(), 50);
   EXPECT_TRUE(first->IsParamsValid());
   NyraRequest copy(*first);
@@ -42,7 +44,7 @@ TEST(NyraRequestTest, CopiesShareOneFamily) {
   NyraRequest& same = other;
   other = same;
   EXPECT_EQ(other.HandleCount(), 1);
-  EXPECT_EQ(other.State().error, -1000);
+  EXPECT_EQ(other.State().error, NyraResult::kNotRun);
   other = copy;
   EXPECT_TRUE(other.SharesStateWith(copy));
   EXPECT_EQ(copy.HandleCount(), 2);
@@ -80,8 +82,8 @@ TEST(NyraRequestTest, ResultShapes) {
        0, std::string("a\0b", 3)},
       {"empty bytes", [](NyraRequest& r) { NyraUtils::CopyBuffer(r, nullptr, 0); }, 0, ""},
       {"text", [](NyraRequest& r) { NyraUtils::AssignString(r, "t"); }, 0, "t"},
-      {"nothing yet", [](NyraRequest&) {}, -300, ""},
-      {"a number", [](NyraRequest& r) { NyraUtils::AssignNumber(r, 42); }, -300, ""},
+      {"nothing yet", [](NyraRequest&) {}, NyraResult::kNoResult, ""},
+      {"a number", [](NyraRequest& r) { NyraUtils::AssignNumber(r, 42); }, NyraResult::kNoResult, ""},
   };
   for (const Case& c : cases) {
     NyraRequest request;
@@ -91,7 +93,7 @@ TEST(NyraRequestTest, ResultShapes) {
     EXPECT_EQ(out, c.code == 0 ? c.text : std::string("unchanged")) << c.name;
     std::vector<NyraResponse> records;
     const bool records_kind = request.GetResultKind() == NyraRequest::kResultResponses;
-    EXPECT_EQ(request.GetResponses(records), records_kind ? 0 : -300) << c.name;
+    EXPECT_EQ(request.GetResponses(records), records_kind ? 0 : NyraResult::kNoResult) << c.name;
   }
 }
 
@@ -145,7 +147,7 @@ TEST(NyraRequestTest, MissingParameterIsAddedAsNull) {
 TEST(NyraRequestTest, CallbacksAndTheirResults) {
   // The explicit-argument callback wins, with an empty answer text.
   NyraRequest request;
-  request.State().opCode = 1001;
+  request.State().opCode = NyraOpCodes::kSetData;
   request.State().error = 12;
   int user = 0;
   int request_form_calls = 0;
@@ -172,18 +174,18 @@ TEST(NyraRequestTest, CallbacksAndTheirResults) {
       nullptr, false);
   cancelled.Cancel();
   EXPECT_EQ(cancelled.InvokeCallback(), 0);
-  EXPECT_EQ(reported, 606);
+  EXPECT_EQ(reported, NyraResult::kCancelled);
   EXPECT_TRUE(shared);
   EXPECT_FALSE(cancelled.IsCancelled());
 
   NyraRequest none;
-  EXPECT_EQ(none.InvokeCallback(), -301);
+  EXPECT_EQ(none.InvokeCallback(), NyraResult::kNoCallback);
 }
 
 TEST(NyraRequestTest, CopyFromSharesNothing) {
   NyraRequest source;
   source.State().params["k"] = "v";
-  source.State().opCode = 3001;
+  source.State().opCode = NyraOpCodes::kGetServerTime;
   source.State().error = 7;
   source.State().etag = "e1";
   source.State().extraFields["f"] = "1";
@@ -200,7 +202,7 @@ TEST(NyraRequestTest, CopyFromSharesNothing) {
   EXPECT_FALSE(copy.SharesStateWith(source));
   EXPECT_EQ(copy.GetId(), source.GetId());
   EXPECT_EQ(copy.State().params["k"], Json::Value("v"));
-  EXPECT_EQ(copy.State().opCode, 3001);
+  EXPECT_EQ(copy.State().opCode, NyraOpCodes::kGetServerTime);
   EXPECT_EQ(copy.State().error, 7);
   EXPECT_EQ(copy.State().etag, "e1");
   EXPECT_EQ(copy.State().extraFields.at("f"), "1");

@@ -11,6 +11,8 @@
 #include "IdentityFixture.h"
 #include "LocatorBackEnd.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Dressin.h"
@@ -89,7 +91,7 @@ TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
   EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialText, credential), 0);
   EXPECT_EQ(credential, "anonymous:" + NyraUtils::MakeAnonymousLogin(NyraDeviceId::GetUserId()).username);
   EXPECT_EQ(nyra_->IsAccountLoggedIn(20), 0);
-  EXPECT_EQ(nyra_->IsAccountLoggedIn(14), -19);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(14), NyraResult::kNotLoggedIn);
   // Once initialised nothing more is sent.
   const std::size_t sent = server_.Requests().size();
   EXPECT_EQ(nyra_->Initialize(result), 0);
@@ -116,7 +118,7 @@ TEST_F(NyraStartTest, OneInitialisationAtATime) {
   const bool arrived = server_.WaitForRequests(1, std::chrono::seconds(30));
   std::string result;
   if (arrived) {
-    EXPECT_EQ(nyra_->Initialize(result), -23);
+    EXPECT_EQ(nyra_->Initialize(result), NyraResult::kInitializing);
   }
   server_.Release("config");
   starter.join();
@@ -164,15 +166,15 @@ TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
   EXPECT_EQ(storage->GetBaseUrl(), "127.0.0.1:" + std::to_string(server_.Port()));
   // Codes of other services and empty addresses change nothing.
   storage->SetBaseUrl("kept");
-  Nyra::OnServiceUrlRefreshed(3009, "", 0, nullptr);
-  Nyra::OnServiceUrlRefreshed(3013, "", 0, nullptr);
-  Nyra::OnServiceUrlRefreshed(3007, "", 5, nullptr);
+  Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateFeeds, "", 0, nullptr);
+  Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateMatchmaker, "", 0, nullptr);
+  Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateStorage, "", 5, nullptr);
   EXPECT_EQ(storage->GetBaseUrl(), "kept");
   {
     vtwebtools::MutexLock lock(nyra_->ServiceLock(1));
     nyra_->serviceUrls[1].clear();
   }
-  Nyra::OnServiceUrlRefreshed(3007, "", 0, nullptr);
+  Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateStorage, "", 0, nullptr);
   EXPECT_EQ(storage->GetBaseUrl(), "kept");
 }
 
@@ -228,7 +230,7 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
     std::this_thread::yield();
   }
   EXPECT_EQ(calls.load(), 1);
-  EXPECT_EQ(error.load(), 606);
+  EXPECT_EQ(error.load(), NyraResult::kCancelled);
 }
 
 }  // namespace

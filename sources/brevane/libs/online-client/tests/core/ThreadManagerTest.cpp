@@ -8,6 +8,8 @@
 
 #include "ClientFixture.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ TEST_F(ThreadManagerTest, AWorkerRunsThreeJobsAtOnce) {
           gate.Wait();
         },
         [&](std::int32_t op, const std::string&, std::int32_t error, void*) {
-          EXPECT_EQ(op, 10000);
-          EXPECT_EQ(error, -1996);  // a job has no result of its own
+          EXPECT_EQ(op, NyraOpCodes::kJob);
+          EXPECT_EQ(error, NyraResult::kNoOperation);  // a job has no result of its own
           delivered.Add();
         }));
   }
@@ -71,7 +73,7 @@ TEST_F(ThreadManagerTest, HigherPriorityStartsFirstAndTiesKeepTheirOrder) {
   const std::int32_t priorities[] = {50, 80, 50};
   for (int i = 0; i < 3; ++i) {
     NyraRequest& request = requests[static_cast<std::size_t>(i)];
-    request.State().opCode = 9003;
+    request.State().opCode = NyraOpCodes::kChooseDataCenter;
     request.SetPriority(priorities[i]);
     // Delivered at once on the job thread, so each start is seen before the next update.
     request.SetCallback(
@@ -94,7 +96,7 @@ TEST_F(ThreadManagerTest, HigherPriorityStartsFirstAndTiesKeepTheirOrder) {
 
 TEST_F(ThreadManagerTest, CancelledQueuedRequestGetsNoThread) {
   NyraRequest cancelled;
-  cancelled.State().opCode = 9004;
+  cancelled.State().opCode = NyraOpCodes::kDataCenterChanged;
   std::int32_t reported = 0;
   std::thread::id delivered_on;
   cancelled.SetCallback(
@@ -106,7 +108,7 @@ TEST_F(ThreadManagerTest, CancelledQueuedRequestGetsNoThread) {
   Manager().PushRequest(cancelled);
   cancelled.Cancel();
   NyraRequest next;
-  next.State().opCode = 9004;
+  next.State().opCode = NyraOpCodes::kDataCenterChanged;
   Manager().PushRequest(next);
 
   ThreadManager::Worker& worker = Manager().GetWorker(17);
@@ -114,9 +116,9 @@ TEST_F(ThreadManagerTest, CancelledQueuedRequestGetsNoThread) {
   // The cancelled one went without a thread and the next one started in the same update.
   EXPECT_EQ(worker.RunningCount(), 1);
   EXPECT_TRUE(worker.QueuedOpCodes().empty());
-  EXPECT_EQ(cancelled.State().error, 606);
+  EXPECT_EQ(cancelled.State().error, NyraResult::kCancelled);
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(reported, 606);
+  EXPECT_EQ(reported, NyraResult::kCancelled);
   EXPECT_EQ(delivered_on, std::this_thread::get_id());
   UpdateUntil([&] { return worker.RunningCount() == 0; });
   EXPECT_EQ(next.State().error, 0);

@@ -8,6 +8,8 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/GlobalDeviceIdManager.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/services/Nyra_GlobalDeviceID.h"
@@ -81,7 +83,7 @@ TEST_F(GlobalDeviceIdManagerTest, ServerErrorsBackOffByFiveSecondsUpTo300) {
 }
 
 TEST_F(GlobalDeviceIdManagerTest, ClientErrorsAndCancellationEndTheAttempts) {
-  for (std::int32_t error : {404, 400, 499, 606, -303}) {
+  for (std::int32_t error : {404, 400, 499, std::int32_t{NyraResult::kCancelled}, -303}) {
     SCOPED_TRACE(error);
     manager_->Reset();
     SecondsUntilSent();
@@ -96,7 +98,7 @@ TEST_F(GlobalDeviceIdManagerTest, ClientErrorsAndCancellationEndTheAttempts) {
   SecondsUntilSent();
   Answer(-100101);
   EXPECT_EQ(SecondsUntilSent() - 1, 120);
-  frontEnd_->answer = -1996;
+  frontEnd_->answer = NyraResult::kNoOperation;
   Answer(503);
   EXPECT_EQ(SecondsUntilSent() - 1, 15);
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kWaiting);
@@ -105,7 +107,7 @@ TEST_F(GlobalDeviceIdManagerTest, ClientErrorsAndCancellationEndTheAttempts) {
 
 TEST_F(GlobalDeviceIdManagerTest, AReceivedIdIsStoredReportedAndSentNextTime) {
   std::string out = "untouched";
-  EXPECT_EQ(nyra_->GetGlobalDeviceId(out), 807);
+  EXPECT_EQ(nyra_->GetGlobalDeviceId(out), NyraResult::kNoGlobalDeviceId);
   EXPECT_EQ(out, "untouched");
   manager_->Reset();
   SecondsUntilSent();
@@ -115,7 +117,7 @@ TEST_F(GlobalDeviceIdManagerTest, AReceivedIdIsStoredReportedAndSentNextTime) {
   EXPECT_EQ(first["idfa"], "00000000-0000-0000-0000-000000000000");
   EXPECT_EQ(first["global_device_id"], "");
   EXPECT_EQ(first.size(), 15u);
-  EXPECT_EQ(frontEnd_->sent.back().State().opCode, 8001);
+  EXPECT_EQ(frontEnd_->sent.back().State().opCode, NyraOpCodes::kAssignGlobalId);
 
   Answer(0, "123456789012");
   Pass();
@@ -145,8 +147,9 @@ TEST_F(GlobalDeviceIdManagerTest, StoredIdsAreChecked) {
     std::int32_t result;
   };
   const Case cases[] = {
-      {"100000001", 0},           {"100000000", 807},         {"99999999999", 0},
-      {"12345678a9", 807},        {"1234567890123456789", 0}, {"12345678901234567890", 807},
+      {"100000001", 0},           {"100000000", NyraResult::kNoGlobalDeviceId},
+      {"99999999999", 0},         {"12345678a9", NyraResult::kNoGlobalDeviceId},
+      {"1234567890123456789", 0}, {"12345678901234567890", NyraResult::kNoGlobalDeviceId},
       {"0000000000200000000", 0},
   };
   for (const Case& c : cases) {
@@ -159,7 +162,7 @@ TEST_F(GlobalDeviceIdManagerTest, StoredIdsAreChecked) {
   for (const char* bad : {"", "A", "not base64", "AAAAAAAAAAA="}) {
     ASSERT_EQ(SecureStorageManager::GetInstance().SetValue("NYRA_NDID", bad, false), 0);
     std::string out;
-    EXPECT_EQ(manager_->LoadGlobalDeviceId(out), 807) << bad;
+    EXPECT_EQ(manager_->LoadGlobalDeviceId(out), NyraResult::kNoGlobalDeviceId) << bad;
   }
 }
 
@@ -188,7 +191,7 @@ TEST_F(GlobalDeviceIdManagerTest, ResetAndDestructionWithAnAssignmentInFlight) {
   Nyra::CompleteRequest(first);
   Nyra::DispatchPendingCallbacks();
   delivered = watcher.State().error;
-  EXPECT_EQ(delivered, 606);
+  EXPECT_EQ(delivered, NyraResult::kCancelled);
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kStarted);
   EXPECT_EQ(SecondsUntilSent(), 1);
   // Destroyed with another in flight: the late completion finds no manager.
@@ -197,7 +200,7 @@ TEST_F(GlobalDeviceIdManagerTest, ResetAndDestructionWithAnAssignmentInFlight) {
   Answer(0, "123456789012");
   EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("NYRA_NDID", false), "");
   std::string out;
-  EXPECT_EQ(nyra_->GetGlobalDeviceId(out), 807);
+  EXPECT_EQ(nyra_->GetGlobalDeviceId(out), NyraResult::kNoGlobalDeviceId);
 }
 
 // ---- Accounts ----
@@ -222,9 +225,9 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
   EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialPassword, out), 0);
   EXPECT_EQ(out, user.password);
   out = "untouched";
-  EXPECT_EQ(nyra_->GetCredentialInfo(14, Nyra::kCredentialText, out), -21);
+  EXPECT_EQ(nyra_->GetCredentialInfo(14, Nyra::kCredentialText, out), NyraResult::kNotInitialized);
   EXPECT_EQ(out, "untouched");
-  EXPECT_EQ(nyra_->IsAccountLoggedIn(20), -21);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(20), NyraResult::kNotInitialized);
 
   // Initialised: the stored anonymous login and the linked accounts' logins.
   Nyra::SetInitializedForTesting(true);
@@ -248,7 +251,7 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
       {14, Nyra::kCredentialUsername, 0, "player"},
       {14, Nyra::kCredentialPassword, 0, "pw"},
       {14, 7, 0, "ERROR"},
-      {5, Nyra::kCredentialText, -19, "untouched"},
+      {5, Nyra::kCredentialText, NyraResult::kNotLoggedIn, "untouched"},
   };
   for (const Case& c : cases) {
     out = "untouched";
@@ -257,11 +260,11 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
   }
   EXPECT_EQ(nyra_->IsAccountLoggedIn(20), 0);
   EXPECT_EQ(nyra_->IsAccountLoggedIn(14), 0);
-  EXPECT_EQ(nyra_->IsAccountLoggedIn(5), -19);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(5), NyraResult::kNotLoggedIn);
   // A client that can no longer be reached through the authentication front-end has no logins.
   nyra_->authFrontEnd->client.reset();
-  EXPECT_EQ(nyra_->IsAccountLoggedIn(14), -19);
-  EXPECT_EQ(nyra_->GetCredentialInfo(14, Nyra::kCredentialText, out), -19);
+  EXPECT_EQ(nyra_->IsAccountLoggedIn(14), NyraResult::kNotLoggedIn);
+  EXPECT_EQ(nyra_->GetCredentialInfo(14, Nyra::kCredentialText, out), NyraResult::kNotLoggedIn);
 }
 
 TEST(NyraAccountTypes, Texts) {

@@ -12,6 +12,7 @@
 
 #include "ClientFixture.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TempDir.h"
@@ -185,7 +186,7 @@ TEST_F(BaseServiceManagerTest, CancellationByTheOriginQueuedAndRunning) {
   NyraRequest queued_origin;
   queued_origin.Cancel();
   const ServiceRequestPtr queued = Get("/ok", 0, &queued_origin);
-  EXPECT_EQ(SendNow(queued), 606);
+  EXPECT_EQ(SendNow(queued), NyraResult::kCancelled);
   EXPECT_EQ(queued->response, "606");
   EXPECT_TRUE(server_.Requests().empty());
 
@@ -214,7 +215,7 @@ TEST_F(BaseServiceManagerTest, CancellingOneOperationKeepsTheOthersInOrder) {
   EXPECT_EQ(client_->GetPendingCount(), 3u);
   std::vector<std::int32_t> results;
   for (auto& sender : senders) results.push_back(Finish(*sender));
-  EXPECT_EQ(results, (std::vector<std::int32_t>{606, 0, 606, 0, 0}));
+  EXPECT_EQ(results, (std::vector<std::int32_t>{NyraResult::kCancelled, 0, NyraResult::kCancelled, 0, 0}));
   EXPECT_EQ(client_->started, (std::vector<std::int32_t>{3002, 3003, 3004}));
   EXPECT_EQ(server_.Requests().size(), 3u);
 }
@@ -233,8 +234,8 @@ TEST_F(BaseServiceManagerTest, DestructionFinishesWaitersAsCancelled) {
   client_.reset();
   first->thread.join();
   second->thread.join();
-  EXPECT_EQ(first->result, 606);
-  EXPECT_EQ(second->result, 606);
+  EXPECT_EQ(first->result, NyraResult::kCancelled);
+  EXPECT_EQ(second->result, NyraResult::kCancelled);
   EXPECT_EQ(queued->response, "606");
 }
 
@@ -254,7 +255,7 @@ TEST(BaseServiceManagerHelpers, ParseResponse) {
     for (const NyraResponse& record : records) EXPECT_EQ(record.tag, 5);
   }
   std::vector<NyraResponse> records;
-  EXPECT_EQ(BaseServiceManager::ParseResponse(nullptr, 0, records, 0), -22);
+  EXPECT_EQ(BaseServiceManager::ParseResponse(nullptr, 0, records, 0), NyraResult::kBadParameter);
   ASSERT_EQ(BaseServiceManager::ParseResponse("[1, {\"a\": 2}]", 14, records, 0), 0);
   EXPECT_EQ(records[1].value["a"], 2);
 }

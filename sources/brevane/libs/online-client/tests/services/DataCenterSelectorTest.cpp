@@ -10,6 +10,8 @@
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
 #include "LocatorBackEnd.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/services/DataCenterSelector.h"
@@ -92,7 +94,7 @@ TEST_F(DataCenterSelectorTest, AutomaticSelectionTakesTheFirstPreferredEntry) {
   ASSERT_EQ(Start(true), 0);
   WaitEndings(1);
   const auto ending = endings_.At(0);
-  EXPECT_EQ(ending.op, 502);
+  EXPECT_EQ(ending.op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   EXPECT_EQ(ending.error, 0);
   EXPECT_TRUE(ending.initialised);  // called back only once the client is initialised
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "b");
@@ -110,14 +112,15 @@ TEST_F(DataCenterSelectorTest, ListsThatSelectNothing) {
     const char* text;
   };
   const Case cases[] = {
-      {true, Entry("a", false) + "," + Entry("b", false), 9001, 802,
+      {true, Entry("a", false) + "," + Entry("b", false), NyraOpCodes::kGetDataCenters,
+       NyraResult::kNoPreferredDataCenter, "Couldn't get the cached preferred data center!\n"},
+      {true, "", NyraOpCodes::kGetDataCenters, NyraResult::kNoPreferredDataCenter,
        "Couldn't get the cached preferred data center!\n"},
-      {true, "", 9001, 802, "Couldn't get the cached preferred data center!\n"},
-      {false, Entry("a", true) + "," + Entry("b", false), 9003, 0, ""},
+      {false, Entry("a", true) + "," + Entry("b", false), NyraOpCodes::kChooseDataCenter, 0, ""},
       {false, R"({"name": "a", "status": "up", "preferred": "true", "country_code": "US", "_datacenter_id": "x"})",
-       9001, 801, ""},
-      {false, R"("not an entry")", 9001, 801, "not an entry"},
-      {false, R"({"name": 5})", 9001, 801, ""},
+       NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterUnreadable, ""},
+      {false, R"("not an entry")", NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterUnreadable, "not an entry"},
+      {false, R"({"name": 5})", NyraOpCodes::kGetDataCenters, NyraResult::kDataCenterUnreadable, ""},
   };
   std::size_t seen = 0;
   for (const Case& c : cases) {
@@ -139,11 +142,11 @@ TEST_F(DataCenterSelectorTest, ManualSelectionTakesASingleEntryOrTheCallersChoic
   SetList(Entry("a", true) + "," + Entry("c", false));
   ASSERT_EQ(Start(false), 0);
   WaitEndings(1);
-  EXPECT_EQ(endings_.At(0).op, 9003);
+  EXPECT_EQ(endings_.At(0).op, NyraOpCodes::kChooseDataCenter);
   // The caller chooses and starts again.
   ASSERT_EQ(Start(false, "c"), 0);
   WaitEndings(2);
-  EXPECT_EQ(endings_.At(1).op, 502);
+  EXPECT_EQ(endings_.At(1).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   EXPECT_EQ(endings_.At(1).error, 0);
   EXPECT_EQ(nyra_->GetSelectedDataCenter(), "c");
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "c");
@@ -153,7 +156,7 @@ TEST_F(DataCenterSelectorTest, ASingleEntryIsTakenWhateverItsFlag) {
   SetList(Entry("a", false));
   ASSERT_EQ(Start(false), 0);
   WaitEndings(1);
-  EXPECT_EQ(endings_.At(0).op, 502);
+  EXPECT_EQ(endings_.At(0).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   EXPECT_EQ(nyra_->GetSelectedDataCenter(), "a");
 }
 
@@ -162,7 +165,7 @@ TEST_F(DataCenterSelectorTest, AStoredChoiceWinsAndAnOlderKeychainItemMovesToThe
   ASSERT_EQ(SecureStorageManager::GetInstance().SetValue("SELECTED_DC", "c", false), 0);
   ASSERT_EQ(Start(true), 0);
   WaitEndings(1);
-  EXPECT_EQ(endings_.At(0).op, 502);
+  EXPECT_EQ(endings_.At(0).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   EXPECT_EQ(nyra_->GetSelectedDataCenter(), "c");
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "c");
   EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("SELECTED_DC", false), "");
@@ -179,7 +182,7 @@ TEST_F(DataCenterSelectorTest, ChangeMessagesAreReportedOnceAndSelectAtTheNextSt
   SetList(Entry("a", true) + "," + Entry("b", false));
   ASSERT_EQ(Start(true), 0);
   WaitEndings(1);
-  ASSERT_EQ(endings_.At(0).op, 502);
+  ASSERT_EQ(endings_.At(0).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   DataCenterSelector& selector = *nyra_->dataCenterSelector;
   Json::Value message;
   ASSERT_EQ(vtwebtools::JsonReader::Parse(
@@ -192,7 +195,7 @@ TEST_F(DataCenterSelectorTest, ChangeMessagesAreReportedOnceAndSelectAtTheNextSt
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "b");
   EXPECT_EQ(nyra_->GetSelectedDataCenter(), "a");  // in use until the next start
   WaitEndings(2);
-  EXPECT_EQ(endings_.At(1).op, 9004);
+  EXPECT_EQ(endings_.At(1).op, NyraOpCodes::kDataCenterChanged);
   EXPECT_TRUE(selector.SelectDataCenter(message));
   // A reset clears the stored choice; no second notification follows.
   message["action"] = "reset";
@@ -213,7 +216,7 @@ TEST_F(DataCenterSelectorTest, AfterClearingANewStartSelectsAgain) {
   SetList(Entry("a", false) + "," + Entry("b", true));
   ASSERT_EQ(Start(true), 0);
   WaitEndings(2);
-  EXPECT_EQ(endings_.At(1).op, 502);
+  EXPECT_EQ(endings_.At(1).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
   EXPECT_EQ(nyra_->GetSelectedDataCenter(), "b");
 }
 

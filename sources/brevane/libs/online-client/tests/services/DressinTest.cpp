@@ -14,6 +14,8 @@
 #include "IdentityFixture.h"
 #include "LocatorBackEnd.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Arvo.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Arvo.h"
@@ -60,12 +62,24 @@ TEST(DressinDates, DatesWrittenByTheDateToolRoundTrip) {
 }
 
 TEST(DressinTables, LocateCodes) {
-  const std::pair<const char*, std::int32_t> cases[] = {{"auth", 3006},    {"storage", 3007},     {"message", 3008},
-                                                        {"feeds", 3009},   {"leaderboard", 3010}, {"social", 3011},
-                                                        {"asset", 3012},   {"matchmaker", 3013},  {"lobby", 3013},
-                                                        {"lottery", 3014}, {"voice", 3015},       {"config", 3016},
-                                                        {"alert", 3017},   {"schedule", 3018},    {"transaction", 3019},
-                                                        {"Lobby", 0},      {"AUTH", 0},           {"", 0},
+  const std::pair<const char*, std::int32_t> cases[] = {{"auth", NyraOpCodes::kLocateAuth},
+                                                        {"storage", NyraOpCodes::kLocateStorage},
+                                                        {"message", NyraOpCodes::kLocateMessage},
+                                                        {"feeds", NyraOpCodes::kLocateFeeds},
+                                                        {"leaderboard", NyraOpCodes::kLocateLeaderboard},
+                                                        {"social", NyraOpCodes::kLocateSocial},
+                                                        {"asset", NyraOpCodes::kLocateAsset},
+                                                        {"matchmaker", NyraOpCodes::kLocateMatchmaker},
+                                                        {"lobby", NyraOpCodes::kLocateMatchmaker},
+                                                        {"lottery", NyraOpCodes::kLocateLottery},
+                                                        {"voice", NyraOpCodes::kLocateVoice},
+                                                        {"config", NyraOpCodes::kLocateConfig},
+                                                        {"alert", NyraOpCodes::kLocateAlert},
+                                                        {"schedule", NyraOpCodes::kLocateSchedule},
+                                                        {"transaction", NyraOpCodes::kLocateTransaction},
+                                                        {"Lobby", 0},
+                                                        {"AUTH", 0},
+                                                        {"", 0},
                                                         {"dressin", 0}};
   for (const auto& [name, code] : cases) EXPECT_EQ(Dressin::GetLocateOpCode(name), code) << name;
 }
@@ -237,23 +251,24 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   };
   ASSERT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 1; });
-  EXPECT_EQ(delivered_op, 3001);
+  EXPECT_EQ(delivered_op, NyraOpCodes::kGetServerTime);
   EXPECT_EQ(delivered_error, 0);
   EXPECT_EQ(seconds, 784111777);
   std::string located;
   ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("storage", &located, true, callback, &calls), 0);
   backend_.SetAddress("storage", "storage.example:2");
   DeliverUntil([&] { return calls == 2; });
-  EXPECT_EQ(delivered_op, 3007);
+  EXPECT_EQ(delivered_op, NyraOpCodes::kLocateStorage);
   EXPECT_EQ(located, "storage.example:2");
   ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 3; });
-  EXPECT_EQ(delivered_op, 3006);
+  EXPECT_EQ(delivered_op, NyraOpCodes::kLocateAuth);
   EXPECT_EQ(located, "auth.example:1");
   // Before initialisation nothing is queued.
   Nyra::SetInitializedForTesting(false);
-  EXPECT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), -21);
-  EXPECT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), -21);
+  EXPECT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), NyraResult::kNotInitialized);
+  EXPECT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls),
+            NyraResult::kNotInitialized);
   Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(calls, 3);
   Nyra::SetInitializedForTesting(true);
@@ -262,7 +277,7 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   NyraRequest typed;
   typed.State().params["serviceName"] = "auth";
   typed.State().params["accountType"] = "20";
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServiceUrl(typed), -22);
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServiceUrl(typed), NyraResult::kBadParameter);
   EXPECT_FALSE(typed.IsParamsValid());
   NyraRequest refresh;
   refresh.State().params["dataCenter"] = "";
@@ -279,7 +294,7 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   EXPECT_EQ(time_request.GetResultKind(), NyraRequest::kResultNumber);
   Nyra::SetInitializedForTesting(false);
   NyraRequest early;
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), -21);
+  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), NyraResult::kNotInitialized);
   nyra_->initialising.store(true);
   EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), 0);
   nyra_->initialising.store(false);
@@ -292,10 +307,11 @@ TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
     NyraRequest request;
     ASSERT_EQ(vtwebtools::JsonReader::Parse(request.State().params, params), 0);
     request.State().async = true;
-    EXPECT_EQ(front_end.HandleGetDataCenters(request), -22) << params;
+    EXPECT_EQ(front_end.HandleGetDataCenters(request), NyraResult::kBadParameter) << params;
     EXPECT_FALSE(request.IsParamsValid());
   }
-  EXPECT_TRUE(Manager().GetWorker(ThreadManager::WorkerIndexForOpCode(9001)).QueuedOpCodes().empty());
+  EXPECT_TRUE(
+      Manager().GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kGetDataCenters)).QueuedOpCodes().empty());
   EXPECT_TRUE(server_.Requests().empty());
 
   backend_.SetDataCenters("FR", "[]");
@@ -333,7 +349,7 @@ TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
       nullptr, false);
   EXPECT_EQ(front_end.HandleGetDataCenters(queued), 0);
   DeliverUntil([&] { return done == 1; });
-  EXPECT_EQ(op, 9001);
+  EXPECT_EQ(op, NyraOpCodes::kGetDataCenters);
   EXPECT_EQ(queued.State().error, 0);
 }
 

@@ -10,6 +10,8 @@
 #include "ConfigStoreFixture.h"
 #include "FakeConfigService.h"
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/storage/ConfigStore.h"
 #include "vtwebtools/Json.h"
@@ -224,13 +226,13 @@ TEST_F(ConfigDownloadTest, QueuedDownloadsRunOneAfterTheOther) {
     new_configs.push_back(status.newConfig);
   };
   auto done = [&](std::int32_t op, const std::string&, std::int32_t error, void*) {
-    EXPECT_EQ(op, ConfigStore::kDownloadConfigOp);
+    EXPECT_EQ(op, NyraOpCodes::kDownloadConfig);
     codes.push_back(error);
   };
   EXPECT_EQ(store_->DownloadConfig(1, record, true, done, nullptr), 0);
   EXPECT_EQ(store_->DownloadConfig(1, record, true, done, nullptr), 0);
   ThreadManager& manager = *ThreadManager::GetInstance();
-  ThreadManager::Worker& worker = manager.GetWorker(ThreadManager::WorkerIndexForOpCode(6502));
+  ThreadManager::Worker& worker = manager.GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kDownloadConfig));
   // Both jobs have threads of their own; the second waits for the first download to end.
   online_test::UpdateUntil([&] { return worker.RunningCount() == 2; });
   first_may_answer.Open();
@@ -252,9 +254,11 @@ TEST_F(ConfigDownloadTest, CancelledQueuedDownloadReleasesItsConsumer) {
                 [&](std::int32_t, const std::string&, std::int32_t error, void*) { result = error; }, nullptr),
             0);
   EXPECT_EQ(token.use_count(), 2);
-  ThreadManager::GetInstance()->GetWorker(ThreadManager::WorkerIndexForOpCode(6502)).CancelQueued(6502);
+  ThreadManager::GetInstance()
+      ->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kDownloadConfig))
+      .CancelQueued(NyraOpCodes::kDownloadConfig);
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(result, 606);
+  EXPECT_EQ(result, NyraResult::kCancelled);
   EXPECT_EQ(token.use_count(), 1);
   EXPECT_EQ(*token, 0);
   EXPECT_TRUE(service_->TakeRequests().empty());
@@ -262,7 +266,7 @@ TEST_F(ConfigDownloadTest, CancelledQueuedDownloadReleasesItsConsumer) {
 
 TEST_F(ConfigDownloadTest, ConfigurationReadRowsReachTheFrontEnd) {
   NyraTask task;
-  task.opCode = 6501;
+  task.opCode = NyraOpCodes::kGetConfig;
   task.params = Parse(R"({"accountType": 20, "Etag": "E", "profile_name": "P", "clusters_space": "C",
                           "selector": "S", "now": "N"})");
   std::vector<NyraResponse> list;
@@ -276,7 +280,7 @@ TEST_F(ConfigDownloadTest, ConfigurationReadRowsReachTheFrontEnd) {
   EXPECT_EQ(list.size(), 1u);
 
   NyraRequest request;
-  request.State().opCode = 6501;
+  request.State().opCode = NyraOpCodes::kGetConfig;
   request.State().params = Parse(R"({"etag": "R"})");
   request.SetCallback([&](NyraRequest& r) { result = r.State().error; }, nullptr, false);
   Nyra::RunRequest(nullptr, request);

@@ -16,6 +16,7 @@
 #include "RecordingFrontEnds.h"
 #include "online-client/core/Nyra.h"
 #include "crm/CrmManager.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/storage/ConfigStore.h"
 #include "online-client/storage/UserProfile.h"
 #include "vtwebtools/Json.h"
@@ -330,8 +331,8 @@ TEST_F(ConfigInitTest, StartUpWithoutConsumerOrDefaultConfigurationCallsNothing)
   empty.defaultConfig.clear();
   EXPECT_EQ(store_->Initialize(
                 empty, [&](const InitStatus&) { ++reports; }, false, NyraCallback(), nullptr),
-            -22);
-  EXPECT_EQ(store_->Initialize(params_, nullptr, false, NyraCallback(), nullptr), -22);
+            NyraResult::kBadParameter);
+  EXPECT_EQ(store_->Initialize(params_, nullptr, false, NyraCallback(), nullptr), NyraResult::kBadParameter);
   EXPECT_EQ(reports, 0);
   EXPECT_TRUE(sections_.empty());
   EXPECT_TRUE(keld_->calls.Take().empty());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "online-client/core/Nyra.h"
+#include "online-client/core/NyraResult.h"
 #include "core/PlatformConfig.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
@@ -305,11 +306,11 @@ TEST_F(ConfigStoreTest, WithoutClientOrPlatform) {
   EXPECT_EQ(store_->ReadCachedConfig(text), -16);
   nyra_.reset();
   Nyra::DispatchPendingCallbacks();
-  EXPECT_EQ(store_->WriteFile({1}, "config1"), 811);
-  EXPECT_EQ(store_->SaveFilesConfig(), 811);
-  EXPECT_EQ(store_->LoadFilesConfig(), 811);
-  EXPECT_EQ(store_->PurgeExpiredFiles(), 811);
-  EXPECT_EQ(store_->ReadCachedConfig(text), 811);
+  EXPECT_EQ(store_->WriteFile({1}, "config1"), NyraResult::kClientGone);
+  EXPECT_EQ(store_->SaveFilesConfig(), NyraResult::kClientGone);
+  EXPECT_EQ(store_->LoadFilesConfig(), NyraResult::kClientGone);
+  EXPECT_EQ(store_->PurgeExpiredFiles(), NyraResult::kClientGone);
+  EXPECT_EQ(store_->ReadCachedConfig(text), NyraResult::kClientGone);
 }
 
 }  // namespace

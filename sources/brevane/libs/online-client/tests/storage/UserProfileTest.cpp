@@ -21,6 +21,8 @@
 #include "LocatorBackEnd.h"
 #include "RecordingFrontEnds.h"
 #include "core/PlatformConfig.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
@@ -267,8 +269,8 @@ TEST_F(UserProfileTest, InitialisationCreatesTheLeastProfileWhenTheServiceHasNon
 
 TEST_F(UserProfileTest, InitialisationNeedsTheClientAndKeepsAFailedStartUninitialised) {
   Nyra::SetInitializedForTesting(false);
-  EXPECT_EQ(Profile().Initialize(20, false, NyraCallback(), nullptr), -21);
-  EXPECT_EQ(Profile().Initialize(20, true, NyraCallback(), nullptr), -21);
+  EXPECT_EQ(Profile().Initialize(20, false, NyraCallback(), nullptr), NyraResult::kNotInitialized);
+  EXPECT_EQ(Profile().Initialize(20, true, NyraCallback(), nullptr), NyraResult::kNotInitialized);
   Nyra::SetInitializedForTesting(true);
   store_->getFailure = 503;
   EXPECT_EQ(Profile().Initialize(20, false, NyraCallback(), nullptr), 503);
@@ -404,8 +406,10 @@ TEST_F(UserProfileTest, WritesNeedAnInitialisedProfileInBothForms) {
   }
   EXPECT_TRUE(store_->calls.Take().empty());
   EXPECT_FALSE(std::filesystem::exists(Doc(UserProfile::kAgeFileName)));
-  EXPECT_TRUE(
-      ThreadManager::GetInstance()->GetWorker(ThreadManager::WorkerIndexForOpCode(1022)).QueuedOpCodes().empty());
+  EXPECT_TRUE(ThreadManager::GetInstance()
+                  ->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kProfileInitialize))
+                  .QueuedOpCodes()
+                  .empty());
 }
 
 TEST_F(UserProfileTest, SyncPutsBackTheCachedProfileWithoutUnderscoreMembers) {
@@ -585,8 +589,10 @@ TEST_F(UserProfileTest, AnAgeGivenBeforeTheProfileExistedIsSentAtInitialisation)
   EXPECT_EQ(calls[3], R"(SetProfile(20,"1996-12-14 00:00:00Z",4,"me","birthdate",""))");
   EXPECT_EQ(Cached()["birthdate"], Json::Value("1996-12-14 00:00:00Z"));
   // The age refresh is queued behind.
-  EXPECT_EQ(ThreadManager::GetInstance()->GetWorker(ThreadManager::WorkerIndexForOpCode(1031)).QueuedOpCodes(),
-            std::vector<std::int32_t>{1031});
+  EXPECT_EQ(ThreadManager::GetInstance()
+                ->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kProfileRefreshAge))
+                .QueuedOpCodes(),
+            std::vector<std::int32_t>{NyraOpCodes::kProfileRefreshAge});
 }
 
 TEST_F(UserProfileTest, GenderCodes) {
@@ -634,24 +640,36 @@ TEST_F(UserProfileTest, TheDispatcherRunsTheProfileRows) {
     std::vector<std::string> writes;
   };
   const std::vector<Row> rows = {
-      {1022, R"({"accountType": 14})", 0, {}},  // already initialised
-      {1023,
+      {NyraOpCodes::kProfileInitialize, R"({"accountType": 14})", 0, {}},  // already initialised
+      {NyraOpCodes::kProfileSetProfile,
        R"({"newProfile": {"xp": 3}, "visibility": 2.7, "selector": ""})",
        0,
        {R"(SetProfile(20,{"inventory":{},"level":1,"xp":3},2,"me","",""))"}},
-      {1024,
+      {NyraOpCodes::kProfileUpdateProfile,
        R"({"newProfile": {"xp": 4, "zz": 1}, "visibility": 5, "selector": "inventory"})",
        0,
        {R"(SetProfile(20,{"xp":4},5,"me","inventory","merge"))"}},
-      {1025, R"({"newProfileField": {"level": 8}, "visibility": 9})", 0, {R"(SetProfile(20,8,4,"me","level",""))"}},
-      {1026, "{}", 0, {"DeleteProfile(20)", R"(SetProfile(20,{"inventory":{"xp":4},"level":8,"xp":3},4,"me","",""))"}},
-      {1028, "{}", 0, {}},
-      {1029, R"({"age": 30})", 0, {R"(SetProfile(20,"1996-12-14 00:00:00Z",4,"me","birthdate",""))"}},
-      {1030, R"({"gender": "2"})", 0, {}},  // a text reads as 0: nothing to do
-      {1030, R"({"gender": 2})", 0, {R"(SetProfile(20,"male",4,"me","gender",""))"}},
-      {1031, "{}", 0, {}},
-      {1027, "{}", 0, {"DeleteProfile(20)", R"(SetProfile(20,{"total_playtime":0},4,"me","",""))"}},
-      {1032, "{}", -1996, {}},
+      {NyraOpCodes::kProfileSetProfileField,
+       R"({"newProfileField": {"level": 8}, "visibility": 9})",
+       0,
+       {R"(SetProfile(20,8,4,"me","level",""))"}},
+      {NyraOpCodes::kProfileSyncWithServer,
+       "{}",
+       0,
+       {"DeleteProfile(20)", R"(SetProfile(20,{"inventory":{"xp":4},"level":8,"xp":3},4,"me","",""))"}},
+      {NyraOpCodes::kProfileRefresh, "{}", 0, {}},
+      {NyraOpCodes::kProfileSetAge,
+       R"({"age": 30})",
+       0,
+       {R"(SetProfile(20,"1996-12-14 00:00:00Z",4,"me","birthdate",""))"}},
+      {NyraOpCodes::kProfileSetGender, R"({"gender": "2"})", 0, {}},  // a text reads as 0: nothing to do
+      {NyraOpCodes::kProfileSetGender, R"({"gender": 2})", 0, {R"(SetProfile(20,"male",4,"me","gender",""))"}},
+      {NyraOpCodes::kProfileRefreshAge, "{}", 0, {}},
+      {NyraOpCodes::kProfileDelete,
+       "{}",
+       0,
+       {"DeleteProfile(20)", R"(SetProfile(20,{"total_playtime":0},4,"me","",""))"}},
+      {NyraOpCodes::kLastProfileOp, "{}", NyraResult::kNoOperation, {}},
   };
   for (const Row& row : rows) {
     NyraTask task;
@@ -671,7 +689,7 @@ TEST_F(UserProfileTest, TheDispatcherRunsTheProfileRows) {
 TEST_F(UserProfileTest, ShutdownCancelsEveryQueuedProfileOperation) {
   Start();
   std::vector<std::pair<std::int32_t, std::int32_t>> completed;
-  for (std::int32_t code = 1022; code <= 1032; ++code) {
+  for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code) {
     auto task = std::make_unique<NyraTask>();
     task->opCode = code;
     task->callback = [&](std::int32_t op, const std::string&, std::int32_t error, void*) {
@@ -682,7 +700,8 @@ TEST_F(UserProfileTest, ShutdownCancelsEveryQueuedProfileOperation) {
   UserProfile::Shutdown();
   Nyra::DispatchPendingCallbacks();
   std::vector<std::pair<std::int32_t, std::int32_t>> expected;
-  for (std::int32_t code = 1022; code <= 1032; ++code) expected.emplace_back(code, 606);
+  for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code)
+    expected.emplace_back(code, NyraResult::kCancelled);
   EXPECT_EQ(completed, expected);
   // A fresh, uninitialised profile follows; a second shutdown of it is harmless, and of none too.
   UserProfile* after = &Profile();
@@ -709,7 +728,7 @@ TEST_F(UserProfileTest, ShutdownWaitsForARunningOperationThatStillNeedsTheInstan
   online_test::UpdateUntil([&] { return entered.Count() > 0; });
   std::int32_t cancelled = 0;
   auto queued = std::make_unique<NyraTask>();
-  queued->opCode = 1024;
+  queued->opCode = NyraOpCodes::kProfileUpdateProfile;
   queued->callback = [&](std::int32_t, const std::string&, std::int32_t error, void*) { cancelled = error; };
   ThreadManager::GetInstance()->PushTask(std::move(queued));
   std::atomic<bool> finished{false};
@@ -722,7 +741,7 @@ TEST_F(UserProfileTest, ShutdownWaitsForARunningOperationThatStillNeedsTheInstan
     Nyra::DispatchPendingCallbacks();
     std::this_thread::yield();
   }
-  EXPECT_EQ(cancelled, 606);
+  EXPECT_EQ(cancelled, NyraResult::kCancelled);
   EXPECT_FALSE(finished.load());
   {
     std::lock_guard<std::mutex> hold(store_->mutex);
