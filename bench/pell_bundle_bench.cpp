@@ -1,11 +1,14 @@
 // Rebuilding a bundle sound of Vorbis components: a minute of oggenc-made stereo (44 100 Hz) four
 // times over as components of the bundle, restored by the handler into one image (file system,
 // index-checked components, the engine's stream callbacks, libvorbisfile), against decoding the
-// same four streams from memory with a plain ov_read loop into one buffer.
+// same four streams from memory with a plain ov_read loop into one buffer. Beside them, as a figure
+// without a goal, stb_vorbis's one-call memory decode of the same streams: the engine left it for
+// libvorbisfile, which checks damaged streams, and is slower.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,9 @@
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 namespace {
 
@@ -168,5 +174,34 @@ void OvReadLoop(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bundle.pcmBytes * kComponents);
 }
 BENCHMARK(OvReadLoop)->Unit(benchmark::kMillisecond);
+
+void StbVorbisDecodeMemory(benchmark::State& state) {
+  Bundle& bundle = TheBundle();
+  if (bundle.pcmBytes <= 0) {
+    state.SkipWithError("long_stereo.ogg is missing");
+    return;
+  }
+  std::vector<char> image(static_cast<std::size_t>(bundle.pcmBytes * kComponents));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(bundle.vorbis.data());
+  for (auto _ : state) {
+    for (int i = 0; i < kComponents; ++i) {
+      int channels = 0;
+      int rate = 0;
+      short* pcm = nullptr;
+      const int frames =
+          stb_vorbis_decode_memory(bytes, static_cast<int>(bundle.vorbis.size()), &channels, &rate, &pcm);
+      if (frames <= 0 || static_cast<std::int64_t>(frames) * channels * 2 != bundle.pcmBytes) {
+        std::free(pcm);
+        state.SkipWithError("stb_vorbis did not decode the stream whole");
+        return;
+      }
+      std::memcpy(image.data() + bundle.pcmBytes * i, pcm, static_cast<std::size_t>(bundle.pcmBytes));
+      std::free(pcm);
+    }
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetBytesProcessed(state.iterations() * bundle.pcmBytes * kComponents);
+}
+BENCHMARK(StbVorbisDecodeMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
