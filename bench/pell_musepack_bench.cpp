@@ -1,6 +1,8 @@
 // Decoding a minute of an mpcenc-made stereo stream (44 100 Hz) held in memory: through the
 // engine's Musepack cursor in the engine's 250 ms buffers, against libmpcdec's own frame loop over
-// the same bytes with a plain reader, each frame turned into 16-bit samples the same way.
+// the same bytes with a plain reader (LibraryDecodeOnly, the anchor: the library's float samples,
+// nothing converted). LibraryFrameLoop is a figure beside it: the same loop turning each frame into
+// 16-bit samples the plain way, a floor in double per sample.
 #include <benchmark/benchmark.h>
 #include <mpc/mpcdec.h>
 
@@ -82,6 +84,31 @@ mpc_int32_t Size(mpc_reader* r) {
   return static_cast<std::int32_t>(static_cast<MemoryReader*>(r->data)->bytes->size());
 }
 mpc_bool_t CanSeek(mpc_reader*) { return true; }
+
+void LibraryDecodeOnly(benchmark::State& state) {
+  const std::string& bytes = Stream();
+  if (bytes.empty()) {
+    state.SkipWithError("long_stereo.mpc is missing");
+    return;
+  }
+  std::vector<MPC_SAMPLE_FORMAT> samples(MPC_DECODER_BUFFER_LENGTH);
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    MemoryReader memory{&bytes};
+    mpc_reader reader{Read, Seek, Tell, Size, CanSeek, &memory};
+    mpc_demux* demux = mpc_demux_init(&reader);
+    for (;;) {
+      mpc_frame_info frame{};
+      frame.buffer = samples.data();
+      if (mpc_demux_decode(demux, &frame) != MPC_STATUS_OK || frame.bits == -1) break;
+      frames += frame.samples;
+      benchmark::DoNotOptimize(samples.data());
+    }
+    mpc_demux_exit(demux);
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(LibraryDecodeOnly)->Unit(benchmark::kMillisecond);
 
 void LibraryFrameLoop(benchmark::State& state) {
   const std::string& bytes = Stream();
