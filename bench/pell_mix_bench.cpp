@@ -1,9 +1,11 @@
 // Ten seconds of output from 32 playing mono 3-D sources at pitch 1.1: through the output driver's
 // block renderer (FillBuffer, 1024-frame blocks, the capture backend underneath), against a plain
-// loop that adds the same 16-bit buffers into 32-bit stereo accumulators with one Q14 gain each and
-// clips the sum to 16 bits.
+// loop that resamples the same 16-bit buffers at the sources' pitch (Q14 steps, linear
+// interpolation across buffer ends) into 32-bit stereo accumulators with a left and a right Q14 gain
+// each, and clips the sum to 16 bits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -77,36 +79,57 @@ void DriverFillBuffer(benchmark::State& state) {
 }
 BENCHMARK(DriverFillBuffer)->Unit(benchmark::kMillisecond);
 
-void PlainGainLoop(benchmark::State& state) {
+void PlainResampleLoop(benchmark::State& state) {
   const auto tones = Tones();
-  std::vector<std::int32_t> gains(kSources);
-  for (int s = 0; s < kSources; ++s) gains[s] = 16384 / (1 + s % 7);
+  constexpr std::int32_t kStep = static_cast<std::int32_t>(1.1 * 16384);  // the sources' pitch, Q14
+  std::vector<std::int32_t> left(kSources);
+  std::vector<std::int32_t> right(kSources);
+  for (int s = 0; s < kSources; ++s) {
+    left[s] = 16384 / (1 + s % 7);
+    right[s] = 16384 / (1 + (s + 3) % 7);
+  }
   std::vector<int> next(kSources, 0);
-  std::vector<std::int32_t> at(kSources, 0);
+  std::vector<std::int64_t> at(kSources, 0);  // Q14 frames into the source's current buffer
   std::vector<std::int32_t> acc(2 * kBlock);
   std::vector<std::int16_t> out(2 * kBlock);
+  constexpr std::int64_t kEnd = static_cast<std::int64_t>(kBufferFrames) << 14;
   for (auto _ : state) {
     for (std::int32_t block = 0; block < kBlocks; ++block) {
       std::fill(acc.begin(), acc.end(), 0);
       for (int s = 0; s < kSources; ++s) {
-        const std::int32_t g = gains[s];
+        const std::int32_t gl = left[s];
+        const std::int32_t gr = right[s];
+        std::int64_t p = at[s];
         for (std::int32_t i = 0; i < kBlock;) {
-          const auto& tone = tones[s * kBuffers + next[s]];
-          const std::int32_t n = std::min(kBlock - i, kBufferFrames - at[s]);
-          const std::int16_t* x = tone.data() + at[s];
+          const std::int16_t* x = tones[s * kBuffers + next[s]].data();
           std::int32_t* a = acc.data() + 2 * i;
-          for (std::int32_t j = 0; j < n; ++j) {
-            const std::int32_t v = (g * x[j]) >> 14;
-            a[2 * j] += v;
-            a[2 * j + 1] += v;
+          // The frames whose next frame is in the same buffer, then one that reads the next buffer.
+          const std::int64_t inside = (kEnd - (std::int64_t{1} << 14) - p + kStep - 1) / kStep;
+          const std::int32_t n =
+              static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(kBlock - i, inside)));
+          for (std::int32_t j = 0; j < n; ++j, p += kStep) {
+            const std::int32_t k = static_cast<std::int32_t>(p >> 14);
+            const std::int32_t f = static_cast<std::int32_t>(p & 16383);
+            const std::int32_t v = x[k] + ((f * (x[k + 1] - x[k])) >> 14);
+            a[2 * j] += (gl * v) >> 14;
+            a[2 * j + 1] += (gr * v) >> 14;
           }
           i += n;
-          at[s] += n;
-          if (at[s] == kBufferFrames) {
-            at[s] = 0;
+          if (i < kBlock && n == 0) {
+            const std::int16_t* y = tones[s * kBuffers + (next[s] + 1) % kBuffers].data();
+            const std::int32_t f = static_cast<std::int32_t>(p & 16383);
+            const std::int32_t v = x[kBufferFrames - 1] + ((f * (y[0] - x[kBufferFrames - 1])) >> 14);
+            a[0] += (gl * v) >> 14;
+            a[1] += (gr * v) >> 14;
+            ++i;
+            p += kStep;
+          }
+          if (p >= kEnd) {
+            p -= kEnd;
             next[s] = (next[s] + 1) % kBuffers;
           }
         }
+        at[s] = p;
       }
       for (std::int32_t i = 0; i < 2 * kBlock; ++i) {
         const std::int32_t v = acc[i];
@@ -116,6 +139,6 @@ void PlainGainLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(PlainGainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainResampleLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
