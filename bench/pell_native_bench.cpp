@@ -1,9 +1,13 @@
 // Decoding 60 s of a one-state native music piece whose one IMA ADPCM segment (the blocks of a
 // sox-made stereo WAV, 44 100 Hz) loops for ever, through the native cursor in the engine's 250 ms
-// buffers, against the same blocks through the wave decoder looping the WAV.
+// buffers, against a plain IMA ADPCM decoder looping over the same blocks in memory (PlainIma, the
+// anchor: each block decoded whole, the textbook way, and copied into the same buffers). The wave
+// decoder looping the WAV is a figure beside them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,5 +99,96 @@ BENCHMARK(NativeCursor)->Unit(benchmark::kMillisecond);
 
 void WaveDecoder(benchmark::State& state) { Decode(state, Wav(), pell::DecoderMSWavFactory, true); }
 BENCHMARK(WaveDecoder)->Unit(benchmark::kMillisecond);
+
+// One IMA ADPCM block (the wave format's layout: per channel an i16 predictor and a step index, then
+// rounds of 4 bytes a channel, low nibble first) into interleaved samples; the frames written.
+std::int32_t PlainImaBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels, std::int16_t* out) {
+  static const int kSteps[89] = {
+      7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+      31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+      130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+      544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+      2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+      9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+  static const int kIndexSteps[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+  int predictor[8];
+  int index[8];
+  for (std::int32_t c = 0; c < channels; ++c) {
+    predictor[c] = static_cast<std::int16_t>(block[4 * c] | block[4 * c + 1] << 8);
+    index[c] = std::min<int>(block[4 * c + 2], 88);
+    out[c] = static_cast<std::int16_t>(predictor[c]);
+  }
+  const std::int32_t rounds = (bytes - 4 * channels) / (4 * channels);
+  const std::uint8_t* data = block + 4 * channels;
+  for (std::int32_t r = 0; r < rounds; ++r) {
+    for (std::int32_t c = 0; c < channels; ++c, data += 4) {
+      std::int16_t* sample = out + (1 + 8 * r) * channels + c;
+      for (int k = 0; k < 8; ++k) {
+        const int nibble = (data[k / 2] >> ((k & 1) * 4)) & 15;
+        const int step = kSteps[index[c]];
+        int difference = step >> 3;
+        if (nibble & 4) difference += step;
+        if (nibble & 2) difference += step >> 1;
+        if (nibble & 1) difference += step >> 2;
+        predictor[c] += (nibble & 8) ? -difference : difference;
+        predictor[c] = std::clamp(predictor[c], -32768, 32767);
+        index[c] = std::clamp(index[c] + kIndexSteps[nibble], 0, 88);
+        sample[k * channels] = static_cast<std::int16_t>(predictor[c]);
+      }
+    }
+  }
+  return 1 + 8 * rounds;
+}
+
+void PlainIma(benchmark::State& state) {
+  if (Wav().empty()) {
+    state.SkipWithError("ima_stereo.wav is missing");
+    return;
+  }
+  const testkit::WavParts wav = testkit::ReadWavParts(Wav());
+  const std::int32_t channels = wav.channels;
+  const std::int32_t align = wav.blockAlign;
+  const std::int32_t total = WavFrames();  // the frames of one pass (the last block is partial)
+  const auto* data = reinterpret_cast<const std::uint8_t*>(wav.data.data());
+  const std::int32_t size = static_cast<std::int32_t>(wav.data.size());
+  if (channels < 1 || channels > 8 || align < 4 * channels || total <= 0) {
+    state.SkipWithError("ima_stereo.wav is not IMA ADPCM");
+    return;
+  }
+  std::vector<std::int16_t> block(static_cast<std::size_t>(2 * align));
+  std::vector<std::int16_t> buffer(kBufferBytes / 2);
+  const std::int32_t buffer_frames = kBufferBytes / (2 * channels);
+  for (auto _ : state) {
+    std::int64_t frames = 0;
+    std::int32_t at = 0;      // byte offset of the next block
+    std::int32_t pass = 0;    // frames of this pass so far
+    std::int32_t filled = 0;  // frames in the buffer
+    while (frames < kFrames) {
+      if (at + 4 * channels > size || pass >= total) {
+        at = 0;
+        pass = 0;
+      }
+      const std::int32_t bytes = std::min(align, size - at);
+      std::int32_t n = std::min(PlainImaBlock(data + at, bytes, channels, block.data()), total - pass);
+      at += bytes;
+      pass += n;
+      for (std::int32_t from = 0; n > 0;) {
+        const std::int32_t take = std::min(n, buffer_frames - filled);
+        std::memcpy(buffer.data() + filled * channels, block.data() + from * channels,
+                    static_cast<std::size_t>(take) * channels * 2);
+        filled += take;
+        from += take;
+        n -= take;
+        if (filled == buffer_frames) {
+          benchmark::DoNotOptimize(buffer.data());
+          frames += filled;
+          filled = 0;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(PlainIma)->Unit(benchmark::kMillisecond);
 
 }  // namespace
