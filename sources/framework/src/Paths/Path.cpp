@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Math/Vector3.h"
 #include "Paths/KeyTrack.h"
@@ -27,7 +28,7 @@ void ResizeFloats(kiv::Buffer& b, std::size_t count) {
   b.size = bytes;
 }
 
-float Distance(const float a[3], const float b[3]) {
+inline float Distance(const float a[3], const float b[3]) {
   const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return Vector3::Length(d);
 }
@@ -105,7 +106,13 @@ Path::Path(const float* controlPoints, std::size_t pointCount, const float* cont
   if (controlWidths) Sample<1>(controlWidths, pointCount, kind, numSamples, tension, bias, widths);
   const std::int32_t segmentCount = SegmentCount();
   ResizeFloats(lengths, static_cast<std::size_t>(segmentCount));
-  for (std::int32_t i = 0; i < segmentCount; ++i) FloatsOf(lengths)[i] = Distance(Point(i), Point(i + 1));
+  ResizeFloats(directions, 3 * static_cast<std::size_t>(segmentCount));
+  for (std::int32_t i = 0; i < segmentCount; ++i) {
+    const float length = Distance(Point(i), Point(i + 1));
+    FloatsOf(lengths)[i] = length;
+    for (int c = 0; c < 3; ++c)
+      FloatsOf(directions)[3 * i + c] = length > 0 ? (Point(i + 1)[c] - Point(i)[c]) / length : 0.0f;
+  }
 }
 
 Path::~Path() {
@@ -133,13 +140,111 @@ void Path::UpdateBounds() {
       std::fill(group, group + 4, 0.0f);
     }
   }
+  BuildGroupTree(groups);
   std::copy(pathSphere, pathSphere + 3, sphereCentre);
   sphereRadius = pathSphere[3];
   boundsDirty = false;
 }
 
+namespace {
+
+constexpr int kNodeFloats = 5;
+// The relative slack of a node's skip test: it covers the rounding of the float sphere test it
+// stands for (a few units in the last place), so that a node is skipped only when every group
+// under it would fail that test.
+constexpr double kSlack = 1e-5;
+// Groups gathered on the stack before a query falls back to testing every sphere.
+constexpr std::int32_t kGatherRoom = 64;
+
+}  // namespace
+
+void Path::BuildGroupTree(std::int32_t groups) {
+  std::int32_t leaves = 1;
+  while (leaves < groups) leaves *= 2;
+  groupTreeLeaves = leaves;
+  ResizeFloats(groupTree, static_cast<std::size_t>(leaves) * kNodeFloats);
+  float* tree = FloatsOf(groupTree);
+  const float* spheres = Floats(groupSpheres);
+  // Nodes from the deepest up; each spans the groups [first, end) of its level.
+  for (std::int32_t node = leaves - 1; node >= 1; --node) {
+    std::int32_t span = leaves;
+    for (std::int32_t k = node; k > 1; k /= 2) span /= 2;
+    const std::int32_t first = (node - (leaves / span)) * span;
+    const std::int32_t end = std::min(groups, first + span);
+    float* out = tree + kNodeFloats * node;
+    if (first >= end) {
+      std::fill(out, out + kNodeFloats, 0.0f);
+      out[4] = -1.0f;
+      continue;
+    }
+    double low[3] = {spheres[4 * first], spheres[4 * first + 1], spheres[4 * first + 2]};
+    double high[3] = {low[0], low[1], low[2]};
+    for (std::int32_t g = first; g < end; ++g) {
+      for (int c = 0; c < 3; ++c) {
+        low[c] = std::min<double>(low[c], spheres[4 * g + c]);
+        high[c] = std::max<double>(high[c], spheres[4 * g + c]);
+      }
+    }
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<float>((low[c] + high[c]) / 2);
+    double reach = 0, spread = 0;
+    bool finite = true;
+    for (std::int32_t g = first; g < end; ++g) {
+      const float* sphere = spheres + 4 * g;
+      double d2 = 0;
+      for (int c = 0; c < 3; ++c)
+        d2 += (static_cast<double>(sphere[c]) - out[c]) * (static_cast<double>(sphere[c]) - out[c]);
+      const double d = std::sqrt(d2);
+      finite = finite && std::isfinite(d) && std::isfinite(sphere[3]);
+      reach = g == first ? d + sphere[3] : std::max(reach, d + sphere[3]);
+      spread = std::max(spread, d);
+    }
+    out[3] = finite ? static_cast<float>(reach) : std::numeric_limits<float>::quiet_NaN();
+    // Rounding the reach to float must not shrink it.
+    if (finite && static_cast<double>(out[3]) < reach) out[3] = std::nextafter(out[3], kFarAway);
+    out[4] = finite ? std::nextafter(static_cast<float>(spread), kFarAway) : std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+std::int32_t Path::GatherGroups(std::int32_t first, const float position[3], float best, std::int32_t* out,
+                                std::int32_t room) const {
+  const float* tree = Floats(groupTree);
+  const std::int32_t leaves = groupTreeLeaves;
+  const std::int32_t groups = static_cast<std::int32_t>(groupSpheres.size / (4 * sizeof(float)));
+  // A node is skipped when, for each group under it, the distance to the group's centre less its
+  // radius cannot come below best: |p - C| - reach, less the slack, is at least best.
+  auto skip = [&](std::int32_t node) {
+    const float* n = tree + kNodeFloats * node;
+    if (n[4] < 0) return true;  // no group (a NaN spread is never skipped)
+    const double limit = static_cast<double>(best) * (1 + kSlack) + n[3] + kSlack * (std::fabs(n[3]) + n[4]) + 1e-30;
+    if (!(limit > 0)) return limit <= 0;
+    double d2 = 0;
+    for (int c = 0; c < 3; ++c)
+      d2 += (static_cast<double>(position[c]) - n[c]) * (static_cast<double>(position[c]) - n[c]);
+    return d2 * ((1 - kSlack) * (1 - kSlack)) >= limit * limit;
+  };
+  std::int32_t count = 0;
+  std::int32_t stack[64];
+  for (std::int32_t node = leaves + first; node > 1; node /= 2) {
+    std::int32_t depth = 0;
+    stack[depth++] = node ^ 1;
+    while (depth > 0) {
+      const std::int32_t k = stack[--depth];
+      if (k >= leaves) {
+        if (k - leaves >= groups) continue;
+        if (count == room) return -1;
+        out[count++] = k - leaves;
+      } else if (!skip(k)) {
+        stack[depth++] = 2 * k;
+        stack[depth++] = 2 * k + 1;
+      }
+    }
+  }
+  return count;
+}
+
 void Path::SearchGroup(std::int32_t g, const float position[3], float& best, PathPosition& result) const {
   const std::int32_t end = std::min(SegmentCount(), (g + 1) * kGroupSize);
+  const float* direction = Floats(directions);
   for (std::int32_t i = g * kGroupSize; i < end; ++i) {
     const float* a = Point(i);
     const float* b = Point(i + 1);
@@ -148,7 +253,7 @@ void Path::SearchGroup(std::int32_t g, const float position[3], float& best, Pat
     // A segment of zero length answers its start.
     if (length > 0) {
       float u = 0;
-      for (int c = 0; c < 3; ++c) u += (b[c] - a[c]) / length * (position[c] - a[c]);
+      for (int c = 0; c < 3; ++c) u += direction[3 * i + c] * (position[c] - a[c]);
       f = u < 0 ? 0.0f : (u > length ? 1.0f : u / length);
     }
     float candidate[3];
@@ -176,8 +281,7 @@ PathPosition Path::FindNearest(const float position[3], float* distance) {
   const std::int32_t first = cachedGroup;
   SearchGroup(first, position, best, result);
   const float* spheres = Floats(groupSpheres);
-  for (std::int32_t g = 0; g < groups; ++g) {
-    if (g == first) continue;
+  auto visit = [&](std::int32_t g) {
     const float* sphere = spheres + 4 * g;
     if (Distance(position, sphere) - sphere[3] < best) {
       const float before = best;
@@ -185,6 +289,19 @@ PathPosition Path::FindNearest(const float position[3], float* distance) {
       // The group that held the answer is searched first next time.
       if (best < before) cachedGroup = g;
     }
+  };
+  // The groups are visited in their order, each against the best distance found so far. A group
+  // that the tree rules out against the cached group's answer would fail its own test anyway
+  // (the best only shrinks), so only the gathered ones are visited: the answer and the cached
+  // group are those of testing every sphere.
+  std::int32_t gathered[kGatherRoom];
+  const std::int32_t count = GatherGroups(first, position, best, gathered, kGatherRoom);
+  if (count < 0) {
+    for (std::int32_t g = 0; g < groups; ++g)
+      if (g != first) visit(g);
+  } else {
+    std::sort(gathered, gathered + count);
+    for (std::int32_t i = 0; i < count; ++i) visit(gathered[i]);
   }
   if (distance) *distance = best;
   return result;

@@ -73,13 +73,22 @@ class Path : public kiv::scene::Renderable {
   // Brings the group and path spheres up to date when dirty.
   void UpdateBounds();
 
-  // Floats: points (3 per point), rotations (4), widths (1), lengths (1 per segment), group
-  // spheres (centre and radius per group of five segments).
+  // Floats: points (3 per point), rotations (4), widths (1), lengths (1 per segment), directions
+  // (3 per segment: its difference divided by its length, as the nearest-point search takes it; 0
+  // for a segment of zero length), group spheres (centre and radius per group of five segments).
   kiv::Buffer points;
   kiv::Buffer rotations;
   kiv::Buffer widths;
   kiv::Buffer lengths;
+  kiv::Buffer directions;
   kiv::Buffer groupSpheres;
+  // Floats, five per node of a binary tree over the groups in their order (node 1 the root, the
+  // children of node k are 2k and 2k + 1): a centre, the greatest distance from it to a member
+  // group's centre plus that group's radius, and the greatest distance to a member's centre. A
+  // node that holds no group has a negative spread; one whose bounds are not finite is never
+  // skipped.
+  kiv::Buffer groupTree;
+  std::int32_t groupTreeLeaves = 0;
   float pathSphere[4] = {0, 0, 0, 0};
   float pathWidth;
   std::int32_t interpKind;
@@ -97,4 +106,10 @@ class Path : public kiv::scene::Renderable {
   static const float* Floats(const kiv::Buffer& b) { return reinterpret_cast<const float*>(b.data); }
   // Searches the segments of group g for a point nearer than best.
   void SearchGroup(std::int32_t g, const float position[3], float& best, PathPosition& result) const;
+  // Builds groupTree over the group spheres.
+  void BuildGroupTree(std::int32_t groups);
+  // Gathers into out, in no order, every group but `first` whose sphere test against position
+  // could pass with a best distance of `best`; answers how many, or -1 when more than room.
+  std::int32_t GatherGroups(std::int32_t first, const float position[3], float best, std::int32_t* out,
+                            std::int32_t room) const;
 };

@@ -269,6 +269,83 @@ TEST(Path, FindNearestMatchesAFullScan) {
   }
 }
 
+// The search visits every group whose sphere test passes, in group order, after the cached group:
+// a copy of that visit over the path's own spheres must give the very same segment, fraction,
+// distance and cached group, query after query, on paths that fold back on themselves, with
+// widths, with repeated points and with far and jumping queries.
+TEST(Path, FindNearestAnswersAsVisitingEverySphere) {
+  struct Reference {
+    const Path& path;
+    std::int32_t cached = 0;
+    void Search(std::int32_t g, const float* q, float& best, PathPosition& result) const {
+      const std::int32_t end = std::min(path.SegmentCount(), (g + 1) * 5);
+      for (std::int32_t i = g * 5; i < end; ++i) {
+        const float* a = path.Point(i);
+        const float* b = path.Point(i + 1);
+        const float length = path.Length(i);
+        float f = 0.0f;
+        if (length > 0) {
+          float u = 0;
+          for (int c = 0; c < 3; ++c) u += (b[c] - a[c]) / length * (q[c] - a[c]);
+          f = u < 0 ? 0.0f : (u > length ? 1.0f : u / length);
+        }
+        float point[3];
+        for (int c = 0; c < 3; ++c) point[c] = a[c] * (1 - f) + b[c] * f;
+        const float d = Distance(q, point);
+        if (d < best) best = d, result = {i, f};
+      }
+    }
+    PathPosition Find(const float* q, float& best) {
+      const float* spheres = reinterpret_cast<const float*>(path.groupSpheres.data);
+      const auto groups = static_cast<std::int32_t>(path.groupSpheres.size / (4 * sizeof(float)));
+      PathPosition result;
+      best = Path::kFarAway;
+      const std::int32_t first = cached;
+      Search(first, q, best, result);
+      for (std::int32_t g = 0; g < groups; ++g) {
+        if (g == first || !(Distance(q, spheres + 4 * g) - spheres[4 * g + 3] < best)) continue;
+        const float before = best;
+        Search(g, q, best, result);
+        if (best < before) cached = g;
+      }
+      return result;
+    }
+  };
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  for (int shape = 0; shape < 4; ++shape) {
+    SCOPED_TRACE(testing::Message() << "shape " << shape);
+    std::vector<float> controls, widths;
+    for (int i = 0; i < 400; ++i) {
+      const float a = 0.05f * static_cast<float>(i);
+      if (shape == 0) controls.insert(controls.end(), {a * 8 * std::cos(a), a * 8 * std::sin(a), std::sin(3 * a)});
+      if (shape == 1) controls.insert(controls.end(), {20 * std::cos(a), 20 * std::sin(a), 0});  // loops over itself
+      if (shape == 2) controls.insert(controls.end(), {static_cast<float>(i / 3), 0, 0});        // repeated points
+      if (shape == 3) controls.insert(controls.end(), {50 * unit(random), 50 * unit(random), 50 * unit(random)});
+      widths.push_back(shape == 3 ? 0.0f : 2 + unit(random));
+    }
+    Path path =
+        MakePath(controls, kInterpLinear, shape == 2 ? 0 : 1, 0, 0, nullptr, shape == 1 ? widths.data() : nullptr);
+    Reference reference{path};
+    float q[3] = {0, 0, 0};
+    for (int k = 0; k < 3000; ++k) {
+      if (k % 97 == 0) {
+        for (float& c : q) c = 300 * unit(random);  // a jump, often far from the path
+      } else {
+        const float* p = path.Point((k * 7) % path.PointCount());
+        for (int c = 0; c < 3; ++c) q[c] = k % 5 == 0 ? p[c] + 4 * unit(random) : q[c] + unit(random);
+      }
+      float distance = -1, expectedDistance = -1;
+      const PathPosition p = path.FindNearest(q, &distance);
+      const PathPosition expected = reference.Find(q, expectedDistance);
+      ASSERT_EQ(p.segment, expected.segment) << "query " << k;
+      ASSERT_EQ(p.fraction, expected.fraction) << "query " << k;
+      ASSERT_EQ(distance, expectedDistance) << "query " << k;
+      ASSERT_EQ(path.cachedGroup, reference.cached) << "query " << k;
+    }
+  }
+}
+
 TEST(Path, AdvanceWalksAlongAndStopsAtTheEnds) {
   // Segments of 10, 20 and 10.
   const Path path = MakePath({0, 0, 0, 10, 0, 0, 30, 0, 0, 40, 0, 0}, kInterpLinear, 0);
