@@ -1,11 +1,14 @@
 // Building a 1 000-node screen from a widget file, against RapidJSON parsing a JSON document with
-// the same nodes and values into its DOM. FindWidget parses the kept file bytes anew each call and
-// builds live widgets (names interned, properties applied, children added); the JSON side only
-// builds a generic tree of values.
-//   WidgetFile/FindWidget  GUILoader::FindWidget of a root column holding 1 000 nodes (labels,
-//                          buttons, rows with two labels), each with a size, a stretch factor, a
-//                          text and an alignment
-//   WidgetFile/RapidJson   rapidjson::Document::Parse of the same nodes as JSON objects
+// the same nodes and values and the same widgets made by hand from it. FindWidget parses the kept
+// file bytes anew each call and builds live widgets (names interned, properties applied, children
+// added).
+//   WidgetFile/FindWidget      GUILoader::FindWidget of a root column holding 1 000 nodes (labels,
+//                              buttons, rows with two labels), each with a size, a stretch factor,
+//                              a text and an alignment
+//   WidgetFile/RapidJsonByHand the anchor: rapidjson::Document::Parse of the same nodes as JSON
+//                              objects, then the same widgets made from the DOM by hand (made,
+//                              named, sized, stretched, texts and alignment set, children added)
+//   WidgetFile/RapidJson       the parse alone, a generic tree of values (a figure)
 // Counter: nodes = nodes built a call.
 #include <benchmark/benchmark.h>
 
@@ -13,10 +16,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "WickLoader/GUILoader.h"
 #include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/HVContainer.h"
+#include "WickLoader/Widgets/LabelWidget.h"
 #include "WickLoader/Widgets/Widget.h"
 #include "mirel/Path.h"
 #include "stream/MemoryStream.h"
@@ -81,6 +88,53 @@ void WidgetFile_FindWidget(benchmark::State& state) {
   state.counters["nodes"] = 4.0 * kRows + 1;
 }
 BENCHMARK(WidgetFile_FindWidget)->Name("WidgetFile/FindWidget")->Unit(benchmark::kMicrosecond);
+
+// A widget from a node of the JSON document, as a hand-written loader would make it.
+std::shared_ptr<Widget> MakeByHand(const rapidjson::Value& node) {
+  const std::string_view type(node["type"].GetString(), node["type"].GetStringLength());
+  std::shared_ptr<Widget> widget;
+  std::shared_ptr<WidgetContainer> container;
+  std::shared_ptr<LabelWidget> label;
+  if (type == "VerticalContainer" || type == "HorizontalContainer") {
+    container = std::make_shared<HVContainer>(type == "VerticalContainer" ? 1 : 0);
+    widget = container;
+  } else {
+    label = type == "Button" ? std::make_shared<ButtonWidget>() : std::make_shared<LabelWidget>();
+    widget = label;
+  }
+  widget->SetName(kiv::String(node["name"].GetString()));
+  for (auto m = node.MemberBegin(); m != node.MemberEnd(); ++m) {
+    const std::string_view key(m->name.GetString(), m->name.GetStringLength());
+    const rapidjson::Value& value = m->value;
+    if (key == "Size") {
+      widget->SetSize({value[0].GetFloat(), value[1].GetFloat()});
+    } else if (key == "StretchFactor") {
+      widget->SetStretchFactor(value.GetFloat());
+    } else if (key == "Spacing" && container) {
+      container->SetSpacing(value.GetFloat());
+    } else if (key == "TestString" && label) {
+      label->SetText(kiv::String(value.GetString()));
+    } else if (key == "Alignment" && label) {
+      label->SetAlignment(std::string_view(value.GetString()) == "Left" ? 20u : 24u);
+    } else if (key == "children" && container) {
+      for (const rapidjson::Value& child : value.GetArray()) container->AddChild(MakeByHand(child));
+    }
+  }
+  return widget;
+}
+
+void WidgetFile_RapidJsonByHand(benchmark::State& state) {
+  const std::string json = JsonBytes();
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError()) state.SkipWithError("the JSON did not parse");
+    std::shared_ptr<Widget> screen = MakeByHand(document);
+    benchmark::DoNotOptimize(screen.get());
+  }
+  state.counters["nodes"] = 4.0 * kRows + 1;
+}
+BENCHMARK(WidgetFile_RapidJsonByHand)->Name("WidgetFile/RapidJsonByHand")->Unit(benchmark::kMicrosecond);
 
 void WidgetFile_RapidJson(benchmark::State& state) {
   const std::string json = JsonBytes();
