@@ -1,15 +1,25 @@
 // Opening data files by name through the game's 21 mounts inside "data01.kiv" (the registry walks
-// the mounts in order, each a folder of the archive's entry tree), against fopen on the same files
-// in the unpacked folders. 1 000 files: 50 in each of the 19 folders, 50 at the root (".json" and ".dat").
+// the mounts in order, each a folder of the archive's entry tree), against a hashed index of the
+// same archive. 1 000 files: 50 in each of the 19 folders, 50 at the root (".json" and ".dat");
+// each open reads the file's first 64 bytes.
+//   OpenThroughTheMounts  StreamManager::CreateStream by name, Open, Read
+//   OpenWithHashedIndex   the anchor: an unordered_map from the names to the entries' data offsets,
+//                         read once from the archive's central directory, and a pread at the
+//                         entry's offset on the archive kept open
+//   OpenWithFopen         fopen, fread and fclose of the same files unpacked (a figure)
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Game/Game.h"
@@ -90,6 +100,62 @@ void OpenThroughTheMounts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
 }
 BENCHMARK(OpenThroughTheMounts)->Unit(benchmark::kMicrosecond);
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// The archive's stored entries by their file name (without folder): where the bytes start.
+std::unordered_map<std::string, std::uint64_t> IndexArchive(const std::string& zip) {
+  std::unordered_map<std::string, std::uint64_t> index;
+  const std::size_t end = zip.size() - 22;  // the archive has no comment
+  std::size_t at = Le(zip, end + 16, 4);
+  const std::uint32_t entries = Le(zip, end + 10, 2);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    const std::uint32_t nameLength = Le(zip, at + 28, 2);
+    const std::size_t next = at + 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+    std::string name = zip.substr(at + 46, nameLength);
+    const std::uint32_t local = Le(zip, at + 42, 4);
+    at = next;
+    if (name.empty() || name.back() == '/') continue;
+    name = name.substr(name.rfind('/') + 1);
+    index.emplace(std::move(name), local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2));
+  }
+  return index;
+}
+
+void OpenWithHashedIndex(benchmark::State& state) {
+  DataFixture& f = Fixture();
+  const std::filesystem::path archive = f.root / "packed" / Game::kDataArchive;
+  std::string zip;
+  {
+    std::ifstream in(archive, std::ios::binary);
+    zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::unordered_map<std::string, std::uint64_t> index = IndexArchive(zip);
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || index.size() != f.names.size()) {
+    state.SkipWithError("the archive did not index");
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  char buffer[64];
+  for (auto _ : state) {
+    for (const std::string& name : f.names) {
+      const auto entry = index.find(name);
+      if (entry == index.end()) {
+        state.SkipWithError("a file was not found");
+        break;
+      }
+      benchmark::DoNotOptimize(::pread(fd, buffer, sizeof buffer, static_cast<off_t>(entry->second)));
+    }
+  }
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.names.size()));
+}
+BENCHMARK(OpenWithHashedIndex)->Unit(benchmark::kMicrosecond);
 
 void OpenWithFopen(benchmark::State& state) {
   DataFixture& f = Fixture();
