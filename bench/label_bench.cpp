@@ -1,13 +1,15 @@
-// GUI labels a frame from warm layouts, against shaping their strings once with HarfBuzz alone.
-// A label shapes its text only when something it depends on changed; a frame then places the
-// cached glyph runs and records their quads, so a frame of labels should cost little more than
-// shaping the same strings once.
+// GUI labels a frame from warm layouts, against recording their glyph quads plainly. A label
+// shapes its text only when something it depends on changed; a warm frame shapes nothing, it
+// places the cached glyph runs and records their quads.
 //   Labels/UpdateAndDraw  a screen of 1 000 labels of 40 characters (DejaVu Sans Mono, 16 pixels,
 //                         warm layouts and glyph atlas): GUIManager::Update, GUIManager::Render
 //                         into the painter, Painter::Flush (over the fake driver: no GL)
-//   HarfBuzz/ShapeOnce    hb_buffer_add_utf8 + hb_shape of the same 1 000 strings over the same
-//                         font at the same size
-// Counter: glyphs = glyphs a frame (drawn, or shaped).
+//   Labels/CachedQuads    the anchor: the same labels' glyph quads, taken once from the text
+//                         renderer, recorded a frame by a plain loop: each quad's four vertices
+//                         moved to its label's place and written into one vertex array
+//   HarfBuzz/ShapeOnce    (a figure) hb_buffer_add_utf8 + hb_shape of the same 1 000 strings over
+//                         the same font at the same size
+// Counter: glyphs = glyphs a frame (drawn, or shaped); quads = quads a frame.
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -24,6 +26,8 @@
 #include "testkit/FakeVideo.h"
 #include "testkit/Fonts.h"
 #include "testkit/GuiFixture.h"
+#include "text/TextPainter.h"
+#include "text/TextRenderer.h"
 #include "video/Painter.h"
 
 namespace {
@@ -51,6 +55,7 @@ struct Screen {
   std::shared_ptr<WidgetContainer> root = std::make_shared<WidgetContainer>();
   kiv::video::Painter painter{65535, 16, 4};
   std::vector<std::shared_ptr<LabelWidget>> labels;
+  TextStyle style;
 
   Screen() {
     video.driver.textureFactory = [] { return std::make_shared<testkit::MemoryTexture>(); };
@@ -58,7 +63,6 @@ struct Screen {
     gui.screenSize = {256, 192};
     gui.visibleRect = {0, 0, 256, 192};
     gui.textMaterial = testkit::GuiTestMaterial(4);
-    TextStyle style;
     style.fontName.name = kiv::String(testkit::MountedFonts::kSansMono);
     style.maxHeight = 100.0f;
     style.primaryColor = 0xFFFFFFFFu;
@@ -101,6 +105,61 @@ void Labels_UpdateAndDraw(benchmark::State& state) {
   state.counters["glyphs"] = static_cast<double>(glyphs);
 }
 BENCHMARK(Labels_UpdateAndDraw)->Name("Labels/UpdateAndDraw")->Unit(benchmark::kMicrosecond);
+
+// Keeps the quads the text renderer emits.
+struct QuadRecorder : kiv::TextPainter {
+  std::vector<kiv::TextVertex> vertices;
+  kiv::video::Material material;
+  void Begin() override {}
+  kiv::video::Material CurrentMaterial() override { return material; }
+  void SetMaterial(const kiv::video::Material& m) override { material = m; }
+  void DrawQuad(const kiv::TextVertex& a, const kiv::TextVertex& b, const kiv::TextVertex& c,
+                const kiv::TextVertex& d) override {
+    vertices.insert(vertices.end(), {a, b, c, d});
+  }
+  void Flush() override {}
+};
+
+void Labels_CachedQuads(benchmark::State& state) {
+  if (!testkit::MountedFonts::Installed()) {
+    state.SkipWithError("the DejaVu fonts are not installed");
+    return;
+  }
+  Screen screen;
+  // Each label's quads about its text origin, and where that origin lies on the screen.
+  struct Cached {
+    float x, y;
+    std::vector<kiv::TextVertex> vertices;
+  };
+  std::vector<Cached> cached;
+  kiv::TextRenderer renderer;
+  renderer.style = screen.style.MakeRenderParams(kHeight);
+  std::size_t quads = 0;
+  for (const auto& label : screen.labels) {
+    QuadRecorder recorder;
+    renderer.DrawLayout(recorder, label->GetRuns(), 0, 0, LabelWidget::AlignLeft | LabelWidget::AlignVCenter);
+    const Vec2 at = label->GetGlobalPosition();
+    quads += recorder.vertices.size() / 4;
+    cached.push_back({at.x * kPixelScale, (at.y + kHeight / 2) * kPixelScale, std::move(recorder.vertices)});
+  }
+  if (quads == 0) {
+    state.SkipWithError("no quads were recorded");
+    return;
+  }
+  std::vector<kiv::video::PainterVertex> frame(4 * quads);
+  for (auto _ : state) {
+    kiv::video::PainterVertex* out = frame.data();
+    for (const Cached& label : cached) {
+      for (const kiv::TextVertex& v : label.vertices)
+        *out++ = kiv::video::PainterVertex{v.x + label.x, v.y + label.y, v.z, v.u, v.v, v.colour, v.flags};
+    }
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["glyphs"] = static_cast<double>(screen.Glyphs());
+  state.counters["quads"] = static_cast<double>(quads);
+}
+BENCHMARK(Labels_CachedQuads)->Name("Labels/CachedQuads")->Unit(benchmark::kMicrosecond);
 
 void HarfBuzz_ShapeOnce(benchmark::State& state) {
   const std::string& bytes = testkit::DejaVuSansMonoBytes();
