@@ -1,16 +1,22 @@
 // 10 000 rectangles a frame through the painter, clipped against a rectangle outline, against the
-// same rectangles drawn unclipped from one vertex buffer by plain GL (the limit), on the headless
-// context.
+// same rectangles drawn unclipped by plain GL in the painter's own terms (the limit), on the
+// headless context.
 //   Painter/ClippedRects  BeginFrame, the pixel camera, FillRect x 10 000 with a clip outline
 //                         pushed (most rectangles lie inside and pass whole, about one in ten
 //                         crosses the outline and is split, some lie outside and are dropped),
 //                         Flush, Present, EndFrame, glFinish
-//   Painter/PlainGl       one program, the same rectangles as 60 000 vertices (position and
-//                         colour) uploaded into one buffer, one glDrawArrays, glFinish
+//   Painter/PlainGl       the anchor: the painter's program (the "_primitive" technique's shaders
+//                         from the data folder, a white texture bound), its vertex format
+//                         (position, texture coordinates and colour bytes interleaved, indexed
+//                         quads) and its blend state (blending, culling and depth off): the
+//                         rectangles as 40 000 vertices and 60 000 indices uploaded each frame,
+//                         one glDrawElements, glFinish
 // Counters: vertices = vertices the painter recorded a frame (after clipping).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -92,12 +98,20 @@ void ClippedRects(benchmark::State& state) {
   state.counters["recordedKiB"] = static_cast<double>(recorded) / 1024.0 / static_cast<double>(state.iterations());
 }
 
+// The text of one CDATA element of the technique file.
+std::string Section(const std::string& text, const std::string& element) {
+  const std::string open = "<" + element + "><![CDATA[";
+  const std::size_t from = text.find(open);
+  if (from == std::string::npos) return {};
+  const std::size_t start = from + open.size();
+  return text.substr(start, text.find("]]>", start) - start);
+}
+
+// The painter's program: the shaders of the "_primitive" technique as the data folder holds them.
 GLuint Program() {
-  const char* vs =
-      "attribute vec2 a_pos; attribute vec4 a_colour; varying vec4 v_colour; uniform vec2 u_scale;\n"
-      "void main() { v_colour = a_colour; gl_Position = vec4(a_pos * u_scale + vec2(-1.0, 1.0), 0.0, 1.0); }\n";
-  const char* fs = "precision mediump float; varying vec4 v_colour; void main() { gl_FragColor = v_colour; }\n";
-  return testkit::LinkProgram(vs, fs, {"a_pos", "a_colour"});
+  std::ifstream in(BREVANE_DATA_DIR "/shaders/_primitive.xml", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return testkit::LinkProgram(Section(text, "vshader"), Section(text, "fshader"), {"position", "uv", "color"});
 }
 
 void PlainGl(benchmark::State& state) {
@@ -107,44 +121,76 @@ void PlainGl(benchmark::State& state) {
     return;
   }
   struct Vertex {
-    float x, y;
+    float x, y, z, u, v;
     std::uint32_t colour;  // bytes R, G, B, A
   };
   std::vector<Vertex> vertices;
-  vertices.reserve(6 * scene.rects.size());
+  std::vector<std::uint16_t> indices;
+  vertices.reserve(4 * scene.rects.size());
+  indices.reserve(6 * scene.rects.size());
   for (const Rect& r : scene.rects) {
     const std::uint32_t c = (r.colour & 0xFF00FF00u) | ((r.colour >> 16) & 0xFFu) | ((r.colour & 0xFFu) << 16);
-    const Vertex quad[6] = {{r.x0, r.y0, c}, {r.x1, r.y0, c}, {r.x1, r.y1, c},
-                            {r.x0, r.y0, c}, {r.x1, r.y1, c}, {r.x0, r.y1, c}};
-    vertices.insert(vertices.end(), quad, quad + 6);
+    const auto first = static_cast<std::uint16_t>(vertices.size());
+    const Vertex quad[4] = {
+        {r.x0, r.y0, 0, 0, 0, c}, {r.x1, r.y0, 0, 1, 0, c}, {r.x1, r.y1, 0, 1, 1, c}, {r.x0, r.y1, 0, 0, 1, c}};
+    vertices.insert(vertices.end(), quad, quad + 4);
+    for (const int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(first + k));
   }
   GLES20Interface* lane = GLES20Interface::Current();
   const GLuint program = Program();
-  GLuint buffer = 0;
-  gl.GenBuffers(1, &buffer);
+  if (program == 0) {
+    state.SkipWithError("the painter's program did not link");
+    return;
+  }
+  GLuint buffers[2] = {0, 0};
+  gl.GenBuffers(2, buffers);
+  GLuint white = 0;
+  const std::uint32_t texel = 0xFFFFFFFFu;
+  gl.GenTextures(1, &white);
+  gl.BindTexture(GL_TEXTURE_2D, white);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The pixel camera: x right and y down over the surface, as the painter's camera gives.
+  const float s = 2.0f / kSize;
+  const float viewProjection[16] = {s, 0, 0, 0, 0, -s, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
   const std::uint32_t framebuffer = scene.host.context->Display().GetMainFramebuffer();
   for (auto _ : state) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, kSize, kSize);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
     gl.ClearColor(0, 0, 0, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.UseProgram(program);
-    const float scale[2] = {2.0f / kSize, -2.0f / kSize};
-    gl.Uniform2fv(gl.GetUniformLocation(program, "u_scale"), 1, scale);
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(program, "worldViewProj"), 1, GL_FALSE, viewProjection);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, white);
+    gl.Uniform1i(gl.GetUniformLocation(program, "diffuse"), 0);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                   GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                  indices.data(), GL_STREAM_DRAW);
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(8));
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(12));
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(20));
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
     gl.Finish();
   }
   gl.DisableVertexAttribArray(1);
-  gl.DeleteBuffers(1, &buffer);
+  gl.DisableVertexAttribArray(2);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  gl.DeleteTextures(1, &white);
+  gl.DeleteBuffers(2, buffers);
   gl.DeleteProgram(program);
   // The loop went around the state cache: make it read GL again.
   if (lane) lane->ReadState();
