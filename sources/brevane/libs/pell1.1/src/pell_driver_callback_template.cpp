@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pell {
 namespace {
 
@@ -170,6 +174,128 @@ inline void AddFrames(std::int32_t* acc, std::int32_t n, std::int32_t first, Dri
     acc[2 * j] += (g.left * l) >> 14;
     acc[2 * j + 1] += (g.right * r) >> 14;
   }
+}
+
+// Frame j of a run resampled from `x` (16-bit frames of one or two channels at any address): the
+// frame at Q14 position p = f0 + j x step, interpolated linearly with the one after it.
+template <int Channels>
+struct ResampledFrame {
+  const std::uint8_t* x;
+  std::int64_t f0;
+  std::int32_t step;
+  inline void operator()(std::int32_t j, std::int32_t* l, std::int32_t* r) const {
+    const std::int64_t p = f0 + static_cast<std::int64_t>(j) * step;
+    const std::uint8_t* at = x + (p >> 14) * 2 * Channels;
+    const std::int32_t fraction = static_cast<std::int32_t>(p & 16383);
+    const std::int32_t a = Load16(at);
+    *l = a + ((fraction * (Load16(at + 2 * Channels) - a)) >> 14);
+    if (Channels == 1) {
+      *r = *l;
+    } else {
+      const std::int32_t b = Load16(at + 2);
+      *r = b + ((fraction * (Load16(at + 6) - b)) >> 14);
+    }
+  }
+};
+
+// n resampled frames at constant gains: the same sums as AddFrames with a ResampledFrame, four
+// frames at a time. The interpolation a + ((f x (b - a)) >> 14) equals (a x (16384 - f) + b x f)
+// >> 14, one multiply-add of 16-bit pairs, and the samples, their interpolations and the gains all
+// fit 16 bits, so the products are exact.
+template <int Channels>
+void AddResampledConstant(std::int32_t* acc, std::int32_t n, const ResampledFrame<Channels>& frame, std::int32_t gl,
+                          std::int32_t gr) {
+  std::int32_t j = 0;
+#if defined(__SSE2__)
+  if (gl >= 0 && gl <= kUnit && gr >= 0 && gr <= kUnit) {
+    const __m128i gains = _mm_set1_epi32(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(gr) << 16 | static_cast<std::uint32_t>(gl)));
+    const __m128i fraction_mask = _mm_set1_epi32(16383);
+    const __m128i unit = _mm_set1_epi32(kUnit);
+    // The low 32 bits of the four positions: enough for their fractions.
+    const auto low = [&frame](std::int32_t k) {
+      return static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(frame.f0 + static_cast<std::int64_t>(k) * frame.step));
+    };
+    __m128i positions = _mm_setr_epi32(low(0), low(1), low(2), low(3));
+    const __m128i advance = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.step) * 4u));
+    std::int64_t p = frame.f0;
+    for (; j + 4 <= n; j += 4) {
+      const __m128i fractions = _mm_and_si128(positions, fraction_mask);
+      // Per frame the 16-bit pair (16384 - f, f).
+      const __m128i weights = _mm_or_si128(_mm_slli_epi32(fractions, 16), _mm_sub_epi32(unit, fractions));
+      positions = _mm_add_epi32(positions, advance);
+      const std::uint8_t* at0 = frame.x + (p >> 14) * 2 * Channels;
+      p += frame.step;
+      const std::uint8_t* at1 = frame.x + (p >> 14) * 2 * Channels;
+      p += frame.step;
+      const std::uint8_t* at2 = frame.x + (p >> 14) * 2 * Channels;
+      p += frame.step;
+      const std::uint8_t* at3 = frame.x + (p >> 14) * 2 * Channels;
+      p += frame.step;
+      __m128i both;
+      if (Channels == 1) {
+        // Per frame the pair (x[k], x[k + 1]), built in registers: a vector read over four separate
+        // stores would wait for them.
+        const auto pair = [](const std::uint8_t* at) {
+          std::int32_t v;
+          std::memcpy(&v, at, 4);
+          return _mm_cvtsi32_si128(v);
+        };
+        const __m128i pairs =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(at0), pair(at1)), _mm_unpacklo_epi32(pair(at2), pair(at3)));
+        const __m128i v = _mm_srai_epi32(_mm_madd_epi16(pairs, weights), 14);
+        const __m128i v16 = _mm_packs_epi32(v, v);
+        both = _mm_unpacklo_epi16(v16, v16);  // l0 r0 l1 r1 l2 r2 l3 r3
+      } else {
+        // Per frame (left k, right k, left k + 1, right k + 1) reordered to the pairs
+        // (left k, left k + 1), (right k, right k + 1).
+        const auto two = [](const std::uint8_t* a, const std::uint8_t* b) {
+          const __m128i q = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+          return _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+        };
+        const __m128i v01 = _mm_srai_epi32(_mm_madd_epi16(two(at0, at1), _mm_unpacklo_epi32(weights, weights)), 14);
+        const __m128i v23 = _mm_srai_epi32(_mm_madd_epi16(two(at2, at3), _mm_unpackhi_epi32(weights, weights)), 14);
+        both = _mm_packs_epi32(v01, v23);  // l0 r0 l1 r1 l2 r2 l3 r3
+      }
+      const __m128i low_products = _mm_mullo_epi16(both, gains);
+      const __m128i high_products = _mm_mulhi_epi16(both, gains);
+      const __m128i lo = _mm_unpacklo_epi16(low_products, high_products);
+      const __m128i hi = _mm_unpackhi_epi16(low_products, high_products);
+      auto* out = reinterpret_cast<__m128i*>(acc + 2 * j);
+      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(lo, 14)));
+      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(hi, 14)));
+    }
+  }
+#endif
+  std::int32_t l;
+  std::int32_t r;
+  for (; j < n; ++j) {
+    frame(j, &l, &r);
+    acc[2 * j] += (gl * l) >> 14;
+    acc[2 * j + 1] += (gr * r) >> 14;
+  }
+}
+
+// A resampled block: the ramp and the fade frame by frame, the frames between them at constant
+// gains.
+template <int Channels>
+void AddResampled(std::int32_t* acc, std::int32_t count, DriverBlockGains& g, const ResampledFrame<Channels>& frame) {
+  if (g.silent) return;
+  if (g.constant) {
+    AddResampledConstant(acc, count, frame, g.left, g.right);
+    return;
+  }
+  const std::int32_t ramp_end = std::min(g.rampFrames, count);
+  const std::int32_t fade_start = std::max(ramp_end, std::min(g.fadeStart, count));
+  AddFrames(acc, ramp_end, 0, g, frame);
+  const ResampledFrame<Channels> middle{frame.x, frame.f0 + static_cast<std::int64_t>(ramp_end) * frame.step,
+                                        frame.step};
+  AddResampledConstant(acc + 2 * ramp_end, fade_start - ramp_end, middle, g.left, g.right);
+  const ResampledFrame<Channels> fade{frame.x, frame.f0 + static_cast<std::int64_t>(fade_start) * frame.step,
+                                      frame.step};
+  AddFrames(acc + 2 * fade_start, count - fade_start, fade_start, g, fade);
 }
 
 }  // namespace
@@ -669,7 +795,13 @@ void DriverCallbackSource::MixResampled(std::int32_t* acc, std::int32_t frames, 
     return;
   }
   const std::int32_t bpf = bytesPerFrame_;
+  const std::uint8_t* x = work;
   std::int64_t gathered = 0;
+  if (std::max(0, EntryFrames(first) - first.consumed) >= needed) {
+    // The block reads inside the first buffer: straight from it.
+    x = first.data + static_cast<std::size_t>(first.consumed) * bpf;
+    gathered = needed;
+  }
   for (std::int32_t k = 0, index = readIndex_; k < bufferCount_ && gathered < needed; ++k, index = Next(index)) {
     const Entry& entry = queue_[index];
     if (entry.free) break;
@@ -689,22 +821,10 @@ void DriverCallbackSource::MixResampled(std::int32_t* acc, std::int32_t frames, 
   }
   DriverBlockGains g;
   PrepareGains(g, targetLeft, targetRight, count, frames);
-  const auto* x = reinterpret_cast<const std::int16_t*>(work);
   if (format_.channels == 1) {
-    AddFrames(acc, count, 0, g, [x, f0, step](std::int32_t j, std::int32_t* l, std::int32_t* r) {
-      const std::int64_t p = f0 + static_cast<std::int64_t>(j) * step;
-      const std::int64_t k = p >> 14;
-      const std::int32_t fraction = static_cast<std::int32_t>(p & 16383);
-      *l = *r = x[k] + ((fraction * (x[k + 1] - x[k])) >> 14);
-    });
+    AddResampled(acc, count, g, ResampledFrame<1>{x, f0, step});
   } else {
-    AddFrames(acc, count, 0, g, [x, f0, step](std::int32_t j, std::int32_t* l, std::int32_t* r) {
-      const std::int64_t p = f0 + static_cast<std::int64_t>(j) * step;
-      const std::int64_t k = 2 * (p >> 14);
-      const std::int32_t fraction = static_cast<std::int32_t>(p & 16383);
-      *l = x[k] + ((fraction * (x[k + 2] - x[k])) >> 14);
-      *r = x[k + 1] + ((fraction * (x[k + 3] - x[k + 1])) >> 14);
-    });
+    AddResampled(acc, count, g, ResampledFrame<2>{x, f0, step});
   }
   currentLeft_ = g.left;
   currentRight_ = g.right;

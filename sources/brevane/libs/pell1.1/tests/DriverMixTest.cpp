@@ -3,6 +3,7 @@
 // clipping, pitch limits and interpolation, buses, the queue ring, descriptions and memory failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -292,26 +293,31 @@ TEST_F(DriverMixTest, GainChangesRampOver3MillisecondsAndANewSourceStartsAtItsGa
        16384 - 132 * 62},
       {"a byte position starts from silence", [](FedSource& s) { s.source->SetBytePosition(4096); }, 124, 16368, 16368},
   };
-  for (const RampCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    FedSource s(&driver_, 2, 44100);
-    s.Queue(Constant(2 * 4096, 16384));
-    s.source->Play();
-    const auto first = driver_.Render(512);
-    EXPECT_EQ(Left(first, 0), 16384) << "the first block starts at the source's gain";
-    c.action(s);
-    const auto out = driver_.Render(512);
-    EXPECT_EQ(Left(out, 0), c.first);
-    EXPECT_EQ(Left(out, 131), c.rampEnd);
-    EXPECT_EQ(Right(out, 131), c.rampEnd);
-    EXPECT_EQ(Left(out, 511), c.afterRamp);
-    // What is left of the difference moves one unit a frame in the next block.
-    const auto next = driver_.Render(512);
-    const std::int32_t target = s.source->GetGain() == 1.0f ? 16384 : 8192;
-    const std::int32_t rest = std::abs(target - c.afterRamp);
-    EXPECT_EQ(std::abs(Left(next, 0) - c.afterRamp), rest > 0 ? 1 : 0);
-    EXPECT_EQ(Left(next, rest), target);
-    EXPECT_EQ(Left(next, 511), target);
+  // At pitch 1 the frames are read as they are; at 1.1 they are resampled, with the same gains.
+  for (const float pitch : {1.0f, 1.1f}) {
+    for (const RampCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(pitch);
+      FedSource s(&driver_, 2, 44100);
+      s.Queue(Constant(2 * 4096, 16384));
+      s.source->SetPitch(pitch);
+      s.source->Play();
+      const auto first = driver_.Render(512);
+      EXPECT_EQ(Left(first, 0), 16384) << "the first block starts at the source's gain";
+      c.action(s);
+      const auto out = driver_.Render(512);
+      EXPECT_EQ(Left(out, 0), c.first);
+      EXPECT_EQ(Left(out, 131), c.rampEnd);
+      EXPECT_EQ(Right(out, 131), c.rampEnd);
+      EXPECT_EQ(Left(out, 511), c.afterRamp);
+      // What is left of the difference moves one unit a frame in the next block.
+      const auto next = driver_.Render(512);
+      const std::int32_t target = s.source->GetGain() == 1.0f ? 16384 : 8192;
+      const std::int32_t rest = std::abs(target - c.afterRamp);
+      EXPECT_EQ(std::abs(Left(next, 0) - c.afterRamp), rest > 0 ? 1 : 0);
+      EXPECT_EQ(Left(next, rest), target);
+      EXPECT_EQ(Left(next, 511), target);
+    }
   }
 }
 
@@ -405,6 +411,109 @@ TEST_F(DriverMixTest, ResamplingInterpolatesLinearlyAcrossBuffersAndBlocks) {
           ASSERT_EQ(Left(out, i), (11585 * c.slope * frame) >> 14) << "frame " << frame;
           ASSERT_EQ(Right(out, i), Left(out, i)) << "frame " << frame;
         }
+      }
+    }
+  }
+}
+
+// Samples of a fixed pseudo-random sequence within +-20 000.
+std::vector<std::int16_t> Noise(std::size_t samples, std::uint32_t seed) {
+  std::vector<std::int16_t> out(samples);
+  for (std::int16_t& v : out) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<std::int16_t>(static_cast<std::int32_t>((seed >> 8) % 40001) - 20000);
+  }
+  return out;
+}
+
+TEST_F(DriverMixTest, ResampledFramesAreTheQueuedFramesInterpolatedTimesTheirGains) {
+  // Every frame of blocks at steady gains against a plain model: output frame i reads the Q14
+  // position i x step, interpolates the frame there with the one after it and takes the channel's
+  // gain. Noise, so that a frame or a channel taken from the wrong place shows; buffers at odd
+  // addresses; blocks inside one buffer and across buffers; steps below and above one frame.
+  struct Case {
+    const char* name;
+    std::int32_t channels;
+    float pitch;
+    std::int32_t bufferFrames;
+    std::int32_t block;
+    bool odd;
+  };
+  const Case cases[] = {
+      {"mono, panned, pitch 1.1, long buffers", 1, 1.1f, 1000, 256, false},
+      {"mono, panned, pitch 0.6, short buffers at odd addresses", 1, 0.6f, 150, 70, true},
+      {"mono, panned, pitch 1.7, blocks of 37", 1, 1.7f, 400, 37, true},
+      {"stereo, pitch 1.1, long buffers", 2, 1.1f, 1000, 256, false},
+      {"stereo, pitch 0.6, short buffers at odd addresses", 2, 0.6f, 150, 70, true},
+      {"stereo, pitch 1.7, blocks of 37", 2, 1.7f, 400, 37, true},
+  };
+  driver_.SetInt(pell::kParamDistanceModel, pell::kDistanceNone);
+  driver_.SetListener(pell::kParamListenerOrientation, {0, 0, -1, 0, 1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FedSource s(&driver_, c.channels, 44100);
+    std::int32_t gain_left;
+    std::int32_t gain_right;
+    if (c.channels == 1) {
+      // 45 degrees to the right (see the panning test).
+      s.Set3(pell::k3dPosition, 1, 0, -1);
+      gain_left = 6269;
+      gain_right = 15136;
+    } else {
+      s.source->SetGain(0.6f);
+      gain_left = gain_right = static_cast<std::int32_t>(s.source->GetGain() * 16384.0f);
+    }
+    const std::int32_t step = static_cast<std::int32_t>(c.pitch * 16384.0f);
+    s.source->SetPitch(c.pitch);
+    // Three buffers, each a copy the test keeps, one byte into its storage when odd.
+    std::vector<std::int16_t> all;
+    std::vector<std::vector<std::uint8_t>> storage;
+    for (std::uint32_t b = 0; b < 3; ++b) {
+      const auto noise = Noise(static_cast<std::size_t>(c.bufferFrames * c.channels), 17 + b);
+      all.insert(all.end(), noise.begin(), noise.end());
+      const std::size_t bytes = noise.size() * 2;
+      storage.emplace_back(bytes + 1);
+      std::uint8_t* at = storage.back().data() + (c.odd ? 1 : 0);
+      std::memcpy(at, noise.data(), bytes);
+      s.source->UploadBuffer(at, static_cast<std::int32_t>(bytes));
+    }
+    s.source->Play();
+    const std::int64_t frames = static_cast<std::int64_t>(all.size()) / c.channels;
+    const auto sample = [&](std::int64_t frame, std::int32_t channel) {
+      return static_cast<std::int32_t>(all[static_cast<std::size_t>(frame * c.channels + channel)]);
+    };
+    // The model's frame at output frame i, before its gain.
+    const auto model = [&](std::int64_t i, std::int32_t channel) {
+      const std::int64_t position = i * step;
+      const std::int64_t k = position >> 14;
+      const std::int32_t fraction = static_cast<std::int32_t>(position & 16383);
+      const std::int32_t from = c.channels == 1 ? 0 : channel;
+      return sample(k, from) + ((fraction * (sample(k + 1, from) - sample(k, from))) >> 14);
+    };
+    std::int64_t i = 0;
+    // Whole blocks while the data lasts.
+    while ((((i + c.block - 1) * step) >> 14) + 2 <= frames) {
+      const auto out = driver_.Render(c.block);
+      ASSERT_EQ(s.source->GetEffectiveStep(), step);
+      for (std::int32_t j = 0; j < c.block; ++j, ++i) {
+        ASSERT_EQ(Left(out, j), (gain_left * model(i, 0)) >> 14) << "frame " << i;
+        ASSERT_EQ(Right(out, j), (gain_right * model(i, 1)) >> 14) << "frame " << i;
+      }
+    }
+    EXPECT_GT((i * step) >> 14, 2 * frames / 3) << "most of the data was compared";
+    // The block where the data ends: the model up to the fade over the last frames that have a
+    // frame after them (at most 3 ms), silence after them.
+    const auto out = driver_.Render(c.block);
+    std::int32_t count = 0;
+    while (count < c.block && (i + count) * step < (frames - 1) << 14) ++count;
+    const std::int32_t fade = std::min(132, count);
+    for (std::int32_t j = 0; j < c.block; ++j, ++i) {
+      if (j < count - fade) {
+        ASSERT_EQ(Left(out, j), (gain_left * model(i, 0)) >> 14) << "frame " << i;
+        ASSERT_EQ(Right(out, j), (gain_right * model(i, 1)) >> 14) << "frame " << i;
+      } else if (j >= count) {
+        ASSERT_EQ(Left(out, j), 0) << "frame " << i;
+        ASSERT_EQ(Right(out, j), 0) << "frame " << i;
       }
     }
   }
