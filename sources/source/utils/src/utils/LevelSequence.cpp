@@ -1,8 +1,12 @@
 #include "utils/LevelSequence.h"
 
+#include <climits>
 #include <cstring>
 
+#include "core/GameRandom.h"
+#include "core/Log.h"
 #include "stream/Stream.h"
+#include "utils/LevelSequenceFunctions.h"
 
 namespace {
 
@@ -30,29 +34,56 @@ bool CountFits(kiv::IStream& stream, std::int32_t count, std::uint32_t min_bytes
   return static_cast<std::uint64_t>(count) * min_bytes <= BytesLeft(stream);
 }
 
-std::unique_ptr<LevelSequence> ReadElement(kiv::IStream& stream, int depth) {
+// The string form, noting a count that runs past the end of the stream.
+std::string ReadText(kiv::IStream& stream, bool& damaged) {
+  const std::uint32_t at = stream.Tell();
+  std::uint16_t count = 0;
+  if (stream.ReadU16(&count) != 2 || count > BytesLeft(stream)) damaged = true;
+  stream.Seek(at);
+  return kiv::ReadStdString(stream);
+}
+
+std::unique_ptr<LevelSequence> ReadElement(kiv::IStream& stream, int depth, bool& damaged) {
   std::int32_t kind = 0;
-  if (!ReadI32(stream, kind)) return nullptr;
+  if (!ReadI32(stream, kind)) {
+    damaged = true;
+    return nullptr;
+  }
   auto e = std::make_unique<LevelSequence>();
   e->kind = kind;
   switch (kind) {
     case LevelSequence::kPlain:
       e->repeat_count = 1;
-      e->text = kiv::ReadStdString(stream);
+      e->text = ReadText(stream, damaged);
       break;
     case LevelSequence::kBraced: {
       std::int32_t n = 0;
-      if (!ReadI32(stream, n) || n < 0 || !CountFits(stream, n, 2)) break;
+      if (!ReadI32(stream, n)) {
+        damaged = true;
+        break;
+      }
+      if (n < 0) break;
+      if (!CountFits(stream, n, 2)) {
+        damaged = true;
+        break;
+      }
       e->parts.reserve(static_cast<std::size_t>(n));
-      for (std::int32_t i = 0; i < n; ++i) e->parts.push_back(kiv::ReadStdString(stream));
+      for (std::int32_t i = 0; i < n; ++i) e->parts.push_back(ReadText(stream, damaged));
       break;
     }
     case LevelSequence::kGroup: {
       std::int32_t m = 0;
-      if (!ReadI32(stream, e->repeat_mode) || !ReadI32(stream, e->repeat_count) || !ReadI32(stream, m)) break;
-      if (m < 0 || !CountFits(stream, m, 4) || depth + 1 >= LevelSequence::kMaxReadDepth) break;
+      if (!ReadI32(stream, e->repeat_mode) || !ReadI32(stream, e->repeat_count) || !ReadI32(stream, m)) {
+        damaged = true;
+        break;
+      }
+      if (m < 0) break;
+      if (!CountFits(stream, m, 4) || depth + 1 >= LevelSequence::kMaxReadDepth) {
+        damaged = true;
+        break;
+      }
       for (std::int32_t i = 0; i < m; ++i) {
-        std::unique_ptr<LevelSequence> child = ReadElement(stream, depth + 1);
+        std::unique_ptr<LevelSequence> child = ReadElement(stream, depth + 1, damaged);
         if (!child) break;
         LevelSequence::GrowBitSet(e.get(), child.release());
       }
@@ -62,6 +93,12 @@ std::unique_ptr<LevelSequence> ReadElement(kiv::IStream& stream, int depth) {
       break;
   }
   return e;
+}
+
+const std::string kNoName;
+
+void Bump(std::int32_t& counter) {
+  if (counter < INT32_MAX) ++counter;
 }
 
 }  // namespace
@@ -108,4 +145,151 @@ void LevelSequence::Write(kiv::IWritableStream& stream) const {
   }
 }
 
-std::unique_ptr<LevelSequence> LevelSequence::Read(kiv::IStream& stream) { return ReadElement(stream, 0); }
+std::unique_ptr<LevelSequence> LevelSequence::Read(kiv::IStream& stream, bool* damaged) {
+  bool bad = false;
+  std::unique_ptr<LevelSequence> e = ReadElement(stream, 0, bad);
+  if (damaged) *damaged = bad;
+  return e;
+}
+
+// Steps that a single GetCurrent or Advance may take through elements that yield no name.
+struct LevelSequence::WalkBudget {
+  int left = kWalkStepBudget;
+  bool Spend() {
+    if (left <= 0) return false;
+    if (--left == 0) {
+      KIV_LOG(kiv::kLogError, "[LevelSequence] No chunk name within %d steps; the sequence yields nothing more.",
+              kWalkStepBudget);
+    }
+    return left > 0;
+  }
+};
+
+LevelSequence* LevelSequence::CurrentChild() const {
+  if (index < 0 || static_cast<std::size_t>(index) >= ChildCount()) return nullptr;
+  return Child(static_cast<std::size_t>(index));
+}
+
+const std::string& LevelSequence::GetCurrent() {
+  WalkBudget budget;
+  return CurrentWith(budget);
+}
+
+void LevelSequence::Advance() {
+  WalkBudget budget;
+  AdvanceWith(budget);
+}
+
+const std::string& LevelSequence::CurrentWith(WalkBudget& budget) {
+  switch (kind) {
+    case kPlain:
+      return count == 0 ? text : kNoName;
+    case kBraced:
+      if (count == 0) AdvanceWith(budget);
+      return kNoName;
+    case kGroup:
+      break;
+    default:
+      return kNoName;
+  }
+  auto child_name = [&]() -> const std::string& {
+    LevelSequence* child = CurrentChild();
+    return child ? child->CurrentWith(budget) : kNoName;
+  };
+  switch (repeat_mode) {
+    case kCounted:
+      while (count < repeat_count) {
+        const std::string& name = child_name();
+        if (!name.empty()) return name;
+        if (count >= repeat_count || !budget.Spend()) break;
+        AdvanceWith(budget);
+      }
+      return kNoName;
+    case kForever:
+      for (;;) {
+        const std::string& name = child_name();
+        if (!name.empty()) return name;
+        if (!budget.Spend()) return kNoName;
+        AdvanceWith(budget);
+      }
+    case kRandom: {
+      if (count != 0) return kNoName;
+      const std::string& name = child_name();
+      if (name.empty()) AdvanceWith(budget);
+      return name;
+    }
+    case kOnce:
+      return count == 0 ? child_name() : kNoName;
+    default:
+      return kNoName;
+  }
+}
+
+void LevelSequence::AdvanceWith(WalkBudget& budget) {
+  switch (kind) {
+    case kBraced: {
+      const bool first = count == 0;
+      Bump(count);
+      if (first && LevelSequenceFunctions::Current()) LevelSequenceFunctions::Current()->Enqueue(this);
+      return;
+    }
+    case kGroup:
+      break;
+    default:
+      Bump(count);
+      return;
+  }
+  if (repeat_mode == kRandom && count == 1) return;
+  if (LevelSequence* child = CurrentChild()) child->AdvanceWith(budget);
+  SettleChild(budget);
+}
+
+void LevelSequence::SettleChild(WalkBudget& budget) {
+  for (;;) {
+    LevelSequence* child = CurrentChild();
+    if (child && !child->CurrentWith(budget).empty()) return;
+    if (child) child->Reset();
+    const auto n = static_cast<std::int32_t>(ChildCount());
+    switch (repeat_mode) {
+      case kCounted:
+      case kForever:
+        if (++index >= n) {
+          index = 0;
+          Bump(count);
+        }
+        if (repeat_mode == kCounted && count >= repeat_count) return;
+        if (!budget.Spend()) return;
+        continue;
+      case kRandom: {
+        const bool first = count == 0;
+        Bump(count);
+        if (first) index = PickIndex(0, n, index);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+}
+
+void LevelSequence::Reset() {
+  count = 0;
+  if (kind != kGroup || repeat_mode != kRandom) index = 0;
+}
+
+void LevelSequence::ResetRandom() {
+  index = 0;
+  count = 0;
+  if (kind == kGroup && repeat_mode == kRandom) index = PickIndex(0, static_cast<std::int32_t>(ChildCount()), -1);
+  for (std::size_t i = 0; i < ChildCount(); ++i) Child(i)->ResetRandom();
+}
+
+std::int32_t LevelSequence::PickIndex(std::int32_t low, std::int32_t high, std::int32_t excluded) {
+  const std::int64_t span = static_cast<std::int64_t>(high) - low;
+  if (span < 2) return low;
+  for (;;) {
+    const std::int64_t r = kiv::GameRandom::Instance().Next() & 0x7FFFFFFF;
+    const auto candidate = static_cast<std::int32_t>(low + ((r >> 2) % span));
+    if (candidate != excluded) return candidate;
+  }
+}
