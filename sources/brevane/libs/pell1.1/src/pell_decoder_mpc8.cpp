@@ -6,6 +6,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pell {
 
 static_assert(sizeof(MPC_SAMPLE_FORMAT) == 4 && std::is_floating_point_v<MPC_SAMPLE_FORMAT>,
@@ -15,6 +19,33 @@ std::int16_t MPC8SampleToPcm16(float v) {
   if (std::isnan(v)) return 0;
   const double scaled = std::floor(static_cast<double>(v) * 32768.0);
   return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+void MPC8SamplesToPcm16(const float* in, std::int32_t count, std::uint8_t* out) {
+  std::int32_t i = 0;
+#if defined(__SSE2__)
+  // The same values eight at a time, in float: scaling by 32768 is exact in float as in double (a
+  // product too large for float is an infinity, which the clamp takes to the same end), and since
+  // the bounds are whole numbers, the floor of the clamped value is the clamped floor. The floor is
+  // the truncation, one less where that went up (negative fractions).
+  const __m128 scale = _mm_set1_ps(32768.0f);
+  const __m128 lowest = _mm_set1_ps(-32768.0f);
+  const __m128 highest = _mm_set1_ps(32767.0f);
+  const auto convert = [&](__m128 v) {
+    const __m128 scaled = _mm_and_ps(_mm_mul_ps(v, scale), _mm_cmpord_ps(v, v));  // NaN gives 0
+    const __m128 held = _mm_max_ps(_mm_min_ps(scaled, highest), lowest);
+    const __m128i truncated = _mm_cvttps_epi32(held);
+    return _mm_add_epi32(truncated, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), held)));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i packed = _mm_packs_epi32(convert(_mm_loadu_ps(in + i)), convert(_mm_loadu_ps(in + i + 4)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * static_cast<std::int64_t>(i)), packed);
+  }
+#endif
+  for (; i < count; ++i) {
+    const std::int16_t sample = MPC8SampleToPcm16(in[i]);
+    std::memcpy(out + 2 * static_cast<std::int64_t>(i), &sample, sizeof(sample));
+  }
 }
 
 DecoderMPC8::DecoderMPC8(const void* parameters) {
@@ -131,11 +162,7 @@ DecoderMPC8Cursor::~DecoderMPC8Cursor() {
 
 void DecoderMPC8Cursor::Convert(std::uint8_t* out, std::int32_t first, std::int32_t frames) const {
   const std::int32_t channels = track_.channels;
-  const MPC_SAMPLE_FORMAT* in = samples_ + static_cast<std::int64_t>(first) * channels;
-  for (std::int32_t i = 0; i < frames * channels; ++i) {
-    const std::int16_t sample = MPC8SampleToPcm16(in[i]);
-    std::memcpy(out + 2 * static_cast<std::int64_t>(i), &sample, sizeof(sample));
-  }
+  MPC8SamplesToPcm16(samples_ + static_cast<std::int64_t>(first) * channels, frames * channels, out);
 }
 
 bool DecoderMPC8Cursor::ReachedEnd() {

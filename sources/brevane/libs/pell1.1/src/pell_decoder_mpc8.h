@@ -11,6 +11,9 @@ namespace pell {
 
 // One library sample as a 16-bit sample: floor(v x 32768), held to -32768..32767 (0 for NaN).
 std::int16_t MPC8SampleToPcm16(float v);
+// `count` library samples, each as MPC8SampleToPcm16 gives it, stored as bytes in native order at
+// any address.
+void MPC8SamplesToPcm16(const float* in, std::int32_t count, std::uint8_t* out);
 
 class DecoderMPC8 final : public DecoderInterface {
  public:

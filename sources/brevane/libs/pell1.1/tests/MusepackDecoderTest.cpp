@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -80,6 +81,63 @@ TEST(MusepackDecoder, ConvertsLibrarySamplesByFloorAndClamp) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(pell::MPC8SampleToPcm16(c.v), c.pcm) << c.v;
+}
+
+// A block of samples converts each one as the single conversion does, in every position of the
+// block and at any output address: the values at the edges of the floor and the clamp, special
+// values, and every kind of float bit pattern.
+TEST(MusepackDecoder, BlocksConvertEachSampleLikeTheSingleConversion) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.5f,
+                               -0.5f,
+                               1.0f / 32768.0f,
+                               0.99f / 32768.0f,
+                               -0.01f / 32768.0f,
+                               -1.0f / 32768.0f,
+                               -1.5f / 32768.0f,
+                               32767.0f / 32768.0f,
+                               32767.5f / 32768.0f,
+                               1.0f,
+                               -1.0f,
+                               std::nextafter(-1.0f, -2.0f),
+                               std::nextafter(1.0f, 2.0f),
+                               -32768.5f / 32768.0f,
+                               3.5f,
+                               -7.0f,
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::lowest(),
+                               std::numeric_limits<float>::denorm_min(),
+                               -std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               -std::numeric_limits<float>::quiet_NaN()};
+  std::uint32_t bits = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float v;
+    std::memcpy(&v, &bits, sizeof(v));
+    values.push_back(v);  // any pattern: huge, tiny, NaN payloads
+    values.push_back(static_cast<float>(static_cast<std::int32_t>(bits >> 8) % 70000 - 35000) / 32768.0f +
+                     static_cast<float>(bits & 0xFF) / (256.0f * 32768.0f));
+  }
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    for (std::size_t address = 0; address < 2; ++address) {
+      SCOPED_TRACE(::testing::Message() << "shift " << shift << ", address " << address);
+      // Each value in another position of the block of eight, and an odd count.
+      std::vector<float> in(shift, 0.25f);
+      in.insert(in.end(), values.begin(), values.end());
+      std::vector<std::uint8_t> out(2 * in.size() + 1, 0xAA);
+      pell::MPC8SamplesToPcm16(in.data(), static_cast<std::int32_t>(in.size()), out.data() + address);
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        std::int16_t pcm;
+        std::memcpy(&pcm, out.data() + address + 2 * i, sizeof(pcm));
+        ASSERT_EQ(pcm, pell::MPC8SampleToPcm16(in[i])) << "sample " << i << ": " << in[i];
+      }
+      EXPECT_EQ(out[address == 0 ? out.size() - 1 : 0], 0xAA) << "nothing written outside";
+    }
+  }
 }
 
 // The first word of the parameter block, when above 0, is the sample rate the cursors report.
