@@ -1,5 +1,11 @@
 #include "DemoData.h"
 
+#include "LevelSequences/LevelSequenceGraph.h"
+#include "LevelSequences/LevelSequenceGraphParser.h"
+#include "stream/MemoryStream.h"
+#include "stream/StreamManager.h"
+#include "utils/XmlDocument.h"
+
 #include "testkit/PngWriter.h"
 #include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
@@ -31,7 +37,7 @@ const std::vector<Folder>& Folders() {
       {"texter_fonts", &WriteFonts},
       {"shaders", &WriteShaders},
       {"levels", nullptr},
-      {"levelsSequences", nullptr},
+      {"levelsSequences", &WriteLevelSequences},
       {"gui", &WriteGui},
       {"xml", nullptr},
       {"lists", nullptr},
@@ -209,6 +215,42 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
+}
+
+// The level-sequence graphs: the project keeps their GraphML as text; the game reads the converted
+// ".bgraphml" files of the same names.
+bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder) {
+  const std::filesystem::path sources = context.source / "levelsSequences";
+  kiv::StreamManager& streams = kiv::StreamManager::Instance();
+  const std::shared_ptr<kiv::IStreamFactory> mounted = streams.Mount(kiv::String(sources.c_str()), "*");
+  bool ok = mounted != nullptr;
+  for (const char* name : {"levelssequences", "minigamesequences"}) {
+    if (!ok) break;
+    const std::string source = std::string(name) + ".graphml";
+    std::shared_ptr<pugi::xml_document> document = LoadXmlDocument(kiv::String(source.c_str()));
+    if (!document->first_child()) {
+      std::fprintf(stderr, "demodata: cannot read '%s'\n", (sources / source).c_str());
+      ok = false;
+      break;
+    }
+    LevelSequenceGraphParser converter;
+    document->traverse(converter);
+    kiv::MemoryStream& out = converter.GetOutput();
+    // The converted file must load back whole, with its entries.
+    kiv::MemoryStream check(out.Data(), out.GetSize());
+    check.Open();
+    LevelSequenceGraphParserGame reader;
+    const std::unique_ptr<LevelSequenceGraph> graph = reader.ParseStream(check, kiv::String(name));
+    if (!graph || graph->Entries().empty()) {
+      std::fprintf(stderr, "demodata: '%s' gives no graph with an entry\n", source.c_str());
+      ok = false;
+      break;
+    }
+    ok = WriteFile(folder / (std::string(name) + ".bgraphml"),
+                   std::string(reinterpret_cast<const char*>(out.Data()), out.GetSize()));
+  }
+  if (mounted) streams.Unmount(mounted.get());
+  return ok;
 }
 
 }  // namespace demodata

@@ -32,6 +32,8 @@ bool WriteShaders(const Context& context, const std::filesystem::path& folder);
 bool WriteGui(const Context& context, const std::filesystem::path& folder);
 bool WriteFonts(const Context& context, const std::filesystem::path& folder);
 bool WriteTexts(const Context& context, const std::filesystem::path& folder);
+// "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
+bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

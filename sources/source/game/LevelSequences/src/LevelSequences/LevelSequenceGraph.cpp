@@ -135,7 +135,10 @@ LevelSequenceNode* LevelSequenceGraph::EntryNode(const kiv::String& label) const
 void LevelSequenceGraph::Start(const kiv::String& label) {
   startLabel_ = label;
   LevelSequenceNode* node = EntryNode(label);
-  if (!node) return;
+  if (!node) {
+    currentSequence_ = nullptr;
+    return;
+  }
   currentNode_ = node;
   Walk(node, false);
 }

@@ -133,9 +133,9 @@ class LevelSequenceGraph {
   void AddPlainEdge(const kiv::String& id, const kiv::String& source, const kiv::String& target);
 
   // The walk. Start: remembers the start entry and walks from its node to the first content node
-  // that yields a name. Settle: when the current sequence yields no more names, resets it and
-  // walks on. A walk that takes more than 4 x (nodes + edges) edge choices without a name (a cycle
-  // of junctions) stops with an error line and leaves no current sequence.
+  // that yields a name (a label that names no entry leaves no current sequence). Settle: when the current sequence
+  // yields no more names, resets it and walks on. A walk that takes more than 4 x (nodes + edges) edge choices without
+  // a name (a cycle of junctions) stops with an error line and leaves no current sequence.
   void Start(const kiv::String& label);
   void Settle();
   // Refills every draw pool, resets every sequence tree (drawing its random choices) and every
@@ -153,6 +153,8 @@ class LevelSequenceGraph {
   std::size_t ConditionCount() const { return conditions_.size(); }
   // The node id of an entry label; null when the label names no entry.
   const kiv::String* FindEntry(const kiv::String& label) const;
+  // Entry labels and their node ids.
+  const std::map<kiv::String, kiv::String>& Entries() const { return entries_; }
   const kiv::String& GetStartLabel() const { return startLabel_; }
   LevelSequenceNode* GetCurrentNode() const { return currentNode_; }
   LevelSequence* GetCurrentSequence() const { return currentSequence_; }
