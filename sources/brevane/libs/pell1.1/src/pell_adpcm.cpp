@@ -6,7 +6,7 @@
 namespace pell {
 namespace {
 
-const std::int16_t kImaStepSizes[89] = {
+constexpr std::int16_t kImaStepSizes[89] = {
     7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
     31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
     130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
@@ -14,7 +14,51 @@ const std::int16_t kImaStepSizes[89] = {
     2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
     9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
-const std::int8_t kImaIndexSteps[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+constexpr std::int8_t kImaIndexSteps[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+// The difference each step index and 3-bit magnitude give: step/8 plus step, step/2 and step/4 for
+// the magnitude's bits, each shifted on its own as the format has it.
+struct ImaDifferences {
+  std::int32_t values[89 * 8];
+};
+constexpr ImaDifferences MakeImaDifferences() {
+  ImaDifferences d{};
+  for (int index = 0; index < 89; ++index) {
+    const std::int32_t step = kImaStepSizes[index];
+    for (int code = 0; code < 8; ++code) {
+      d.values[index * 8 + code] =
+          (step >> 3) + ((code & 4) ? step : 0) + ((code & 2) ? step >> 1 : 0) + ((code & 1) ? step >> 2 : 0);
+    }
+  }
+  return d;
+}
+constexpr ImaDifferences kImaDifferences = MakeImaDifferences();
+
+// One code of a channel whose state is held in plain integers (index 0..88).
+inline std::int32_t ExpandIma(std::int32_t& predictor, std::int32_t& index, std::uint32_t nibble) {
+  const std::int32_t difference = kImaDifferences.values[index * 8 + (nibble & 7)];
+  const std::int32_t sample = std::clamp((nibble & 8) ? predictor - difference : predictor + difference, -32768, 32767);
+  index = std::clamp(index + kImaIndexSteps[nibble], 0, 88);
+  predictor = sample;
+  return sample;
+}
+
+// The rounds of a block of C channels: per round and code position, every channel in turn, so
+// that the channels' chains of state run side by side.
+template <int C>
+void ImaRounds(const std::uint8_t* data, std::int32_t rounds, std::int32_t channels, std::int32_t* predictor,
+               std::int32_t* index, std::int16_t* out) {
+  const std::int32_t n = C > 0 ? C : channels;
+  for (std::int32_t r = 0; r < rounds; ++r, data += 4 * n, out += 8 * n) {
+    for (std::int32_t k = 0; k < 8; ++k) {
+      const std::int32_t shift = (k & 1) * 4;
+      for (std::int32_t c = 0; c < n; ++c) {
+        const std::uint32_t nibble = (data[4 * c + k / 2] >> shift) & 15u;
+        out[k * n + c] = static_cast<std::int16_t>(ExpandIma(predictor[c], index[c], nibble));
+      }
+    }
+  }
+}
 
 const std::int32_t kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
@@ -27,38 +71,33 @@ std::int16_t ReadI16(const std::uint8_t* p) {
 }  // namespace
 
 std::int16_t ImaAdpcmExpandNibble(ImaAdpcmChannel& channel, std::uint8_t nibble) {
-  const std::int32_t step = kImaStepSizes[channel.stepIndex];
-  std::int32_t difference = step >> 3;
-  if (nibble & 4) difference += step;
-  if (nibble & 2) difference += step >> 1;
-  if (nibble & 1) difference += step >> 2;
-  const std::int32_t sample = (nibble & 8) ? channel.predictor - difference : channel.predictor + difference;
-  channel.predictor = Clamp16(sample);
-  channel.stepIndex = static_cast<std::uint8_t>(std::clamp(channel.stepIndex + kImaIndexSteps[nibble & 15], 0, 88));
+  std::int32_t predictor = channel.predictor;
+  std::int32_t index = std::min<std::int32_t>(channel.stepIndex, 88);
+  ExpandIma(predictor, index, nibble & 15u);
+  channel.predictor = static_cast<std::int16_t>(predictor);
+  channel.stepIndex = static_cast<std::uint8_t>(index);
   return channel.predictor;
 }
 
 std::int32_t ImaAdpcmDecodeBlock(const std::uint8_t* block, std::int32_t bytes, std::int32_t channels,
                                  std::int16_t* out) {
   if (channels <= 0 || channels > 8 || bytes < 4 * channels) return 0;
-  ImaAdpcmChannel states[8];
+  std::int32_t predictor[8];
+  std::int32_t index[8];
   for (std::int32_t c = 0; c < channels; ++c) {
     const std::uint8_t* h = block + 4 * c;
-    states[c].predictor = ReadI16(h);
-    states[c].stepIndex = std::min<std::uint8_t>(h[2], 88);
-    out[c] = states[c].predictor;
+    predictor[c] = ReadI16(h);
+    index[c] = std::min<std::int32_t>(h[2], 88);
+    out[c] = static_cast<std::int16_t>(predictor[c]);
   }
   const std::int32_t rounds = (bytes - 4 * channels) / (4 * channels);
   const std::uint8_t* data = block + 4 * channels;
-  for (std::int32_t r = 0; r < rounds; ++r) {
-    for (std::int32_t c = 0; c < channels; ++c) {
-      const std::uint8_t* group = data + (r * channels + c) * 4;
-      std::int16_t* frame = out + (1 + 8 * r) * channels + c;
-      for (std::int32_t k = 0; k < 8; ++k) {
-        const std::uint8_t nibble = (group[k / 2] >> ((k & 1) * 4)) & 15;
-        frame[k * channels] = ImaAdpcmExpandNibble(states[c], nibble);
-      }
-    }
+  if (channels == 1) {
+    ImaRounds<1>(data, rounds, channels, predictor, index, out + channels);
+  } else if (channels == 2) {
+    ImaRounds<2>(data, rounds, channels, predictor, index, out + channels);
+  } else {
+    ImaRounds<0>(data, rounds, channels, predictor, index, out + channels);
   }
   return 1 + 8 * rounds;
 }
