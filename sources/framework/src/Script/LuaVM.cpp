@@ -156,21 +156,22 @@ void ScriptSlot::Resume(std::uint32_t elapsedMs) {
 void ScriptSlot::Run(int argCount) {
   lua_State* main = vm->state;
   lua_State* resumed = thread;
-  // The coroutine stays reachable while it runs, even when a script function stops this slot
-  // (which drops the slot's own reference) and the collector runs before the resume returns.
-  lua_pushthread(resumed);
-  lua_xmove(resumed, main, 1);
-  const int anchor = luaL_ref(main, LUA_REGISTRYINDEX);
+  // The slot's own registry reference keeps the coroutine reachable while it runs: a script
+  // function that stops this slot leaves that reference in place until the resume is over (see
+  // Stop), so the collector never frees a running coroutine.
+  const int anchor = threadRef;
 
   vm->runningSlots.push_back(this);
   running = true;
   const int status = lua_resume(resumed, argCount);
   running = false;
   vm->runningSlots.pop_back();
-  luaL_unref(main, LUA_REGISTRYINDEX, anchor);
 
   // Stopped during the resume (and perhaps given to another script since): not ours any more.
-  if (thread != resumed) return;
+  if (thread != resumed) {
+    luaL_unref(main, LUA_REGISTRYINDEX, anchor);
+    return;
+  }
   if (status == LUA_YIELD) {
     // Only a number waits: lua_isnumber would also take a string that reads as one ('100').
     waitMs = lua_type(resumed, 1) == LUA_TNUMBER ? ToInt32(lua_tonumber(resumed, 1)) : 0;
@@ -182,7 +183,8 @@ void ScriptSlot::Run(int argCount) {
 
 void ScriptSlot::Stop() {
   if (!thread) return;
-  luaL_unref(vm->state, LUA_REGISTRYINDEX, threadRef);
+  // While the coroutine runs, its reference anchors it; Run drops it once the resume is over.
+  if (!running) luaL_unref(vm->state, LUA_REGISTRYINDEX, threadRef);
   thread = nullptr;
   threadRef = -1;
 }

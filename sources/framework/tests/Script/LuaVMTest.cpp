@@ -216,7 +216,10 @@ TEST_F(LuaVMTest, AScriptThatStopsItsOwnerRunsOnButIsNeverResumed) {
   EXPECT_EQ(vm.DoString(("otherKey = " + std::to_string(vm.GetGlobalRef("Other"))).c_str()), 0);
   // The slot it frees is taken again while it still runs, and the collector runs inside that other
   // script while nothing but the outer resume holds the stopped coroutine.
-  const int key = Define("Self", "StopOwn(); StartOther(); ranOn = 1; Wait(10); resumed = 1");
+  // A weak table tells whether the stopped coroutine is let go once its resume is over.
+  EXPECT_EQ(vm.DoString("weak = setmetatable({}, {__mode = 'k'})"), 0);
+  const int key =
+      Define("Self", "weak[coroutine.running()] = true; StopOwn(); StartOther(); ranOn = 1; Wait(10); resumed = 1");
   vm.SetOwner(e[0]);
   EXPECT_EQ(vm.StartScript(key, {}), LuaVM::StartResult::Started);
   EXPECT_EQ(Global("ranOn"), 1);
@@ -229,6 +232,8 @@ TEST_F(LuaVMTest, AScriptThatStopsItsOwnerRunsOnButIsNeverResumed) {
     lua_gc(vm.state, LUA_GCCOLLECT, 0);
   }
   EXPECT_EQ(Global("resumed"), -1);
+  EXPECT_EQ(vm.DoString("leftOver = next(weak) and 1 or 0"), 0);
+  EXPECT_EQ(Global("leftOver"), 0);
 }
 
 TEST_F(LuaVMTest, TheContextIsResolvedWhenUsedAndForgetsDestroyedEntities) {
