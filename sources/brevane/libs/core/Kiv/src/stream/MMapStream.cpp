@@ -29,6 +29,11 @@ MMapStream::MMapStream(const String& name, std::uint64_t offset, std::uint32_t s
   IsValid();
 }
 
+MMapStream::MMapStream(std::shared_ptr<const MappedFile> file, std::uint64_t offset, std::uint32_t size)
+    : shared_(std::move(file)), offset_(offset), requestedSize_(size) {
+  if (shared_) name_ = shared_->GetName();
+}
+
 MMapStream::~MMapStream() {
   if (address_) ::munmap(address_, mappedLength_);
   if (descriptor_ >= 0) ::close(descriptor_);
@@ -46,6 +51,23 @@ bool MMapStream::Open() {
 }
 
 bool MMapStream::PrepareMapping() {
+  if (shared_) {
+    const std::uint64_t file_size = shared_->Size();
+    const std::uint64_t length = requestedSize_ ? requestedSize_ : (file_size > offset_ ? file_size - offset_ : 0);
+    if ((file_size != 0 && offset_ > file_size - 1) || (file_size == 0 && offset_ != 0) ||
+        offset_ + length > file_size || length > UINT32_MAX) {
+      KIV_LOG(kLogError,
+              "MMAP ERROR: Trying to map past the end of the file '%s'. Map range: %llu - %llu, File size: %llu.",
+              name_.CStr(), static_cast<unsigned long long>(offset_), static_cast<unsigned long long>(offset_ + length),
+              static_cast<unsigned long long>(file_size));
+      return false;
+    }
+    modificationTime_ = shared_->ModificationTime();
+    length_ = static_cast<std::uint32_t>(length);
+    alignedOffset_ = offset_;
+    position_ = 0;
+    return true;
+  }
   int fd;
   do {
     fd = ::open(name_.CStr(), O_RDONLY | O_CLOEXEC);
@@ -80,13 +102,19 @@ bool MMapStream::PrepareMapping() {
 }
 
 bool MMapStream::MapFile() {
-  if (address_) return true;
-  if (!open_ || descriptor_ < 0 || length_ == 0) return false;
+  if (view_) return true;
+  if (!open_ || length_ == 0) return false;
+  if (shared_) {
+    view_ = shared_->Data() + offset_;
+    return true;
+  }
+  if (descriptor_ < 0) return false;
   void* p = ::mmap(nullptr, mappedLength_, PROT_READ, MAP_SHARED, descriptor_, static_cast<off_t>(alignedOffset_));
   ::close(descriptor_);
   descriptor_ = -1;
   if (p == MAP_FAILED) return false;
   address_ = static_cast<std::uint8_t*>(p);
+  view_ = address_ + delta_;
   return true;
 }
 
@@ -95,6 +123,7 @@ void MMapStream::Close() {
   if (openCount_ != 0) return;
   if (address_) ::munmap(address_, mappedLength_);
   address_ = nullptr;
+  view_ = nullptr;
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   open_ = false;
@@ -102,9 +131,9 @@ void MMapStream::Close() {
 }
 
 std::uint32_t MMapStream::Read(void* destination, std::uint32_t count) {
-  if (!address_ && descriptor_ >= 0 && count >= kDirectReadMin) return ReadDirect(destination, count);
+  if (!view_ && ReadDescriptor() >= 0 && count >= kDirectReadMin) return ReadDirect(destination, count);
   if (!MapFile()) return 0;
-  return ReadFromBlock(address_ + delta_, length_, position_, destination, count);
+  return ReadFromBlock(view_, length_, position_, destination, count);
 }
 
 std::uint32_t MMapStream::ReadDirect(void* destination, std::uint32_t count) {
@@ -113,7 +142,8 @@ std::uint32_t MMapStream::ReadDirect(void* destination, std::uint32_t count) {
   auto* out = static_cast<std::uint8_t*>(destination);
   std::uint32_t done = 0;
   while (done < want) {
-    const ssize_t n = ::pread(descriptor_, out + done, want - done, static_cast<off_t>(offset_ + position_ + done));
+    const ssize_t n =
+        ::pread(ReadDescriptor(), out + done, want - done, static_cast<off_t>(offset_ + position_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // an error, or the file became shorter than it was at open
     done += static_cast<std::uint32_t>(n);
@@ -124,7 +154,7 @@ std::uint32_t MMapStream::ReadDirect(void* destination, std::uint32_t count) {
 
 std::uint32_t MMapStream::ReadTyped(void* value, std::uint32_t width) {
   if (!MapFile()) return 0;
-  return ReadTypedFromBlock(address_ + delta_, length_, position_, value, width);
+  return ReadTypedFromBlock(view_, length_, position_, value, width);
 }
 
 void MMapStream::Skip(std::int32_t delta) {
@@ -134,7 +164,7 @@ void MMapStream::Skip(std::int32_t delta) {
 const std::uint8_t* MMapStream::Map(std::uint32_t) {
   if (!MapFile()) return nullptr;
   mapped_ = true;
-  return address_ + delta_ + position_;
+  return view_ + position_;
 }
 
 bool MMapStream::IsModified() {

@@ -4,8 +4,14 @@
 // closed at once, so many open mapped files hold no descriptors. A large read that comes before any
 // mapping is read through the descriptor instead: the kernel then copies from its page cache as
 // read(2) does, where copying out of a fresh mapping would take a page fault every few pages.
+//
+// A view can also read from a file mapped once and shared (MappedFile): it then maps nothing and
+// holds no descriptor of its own; large reads before its first mapped access go through the shared
+// descriptor.
 #include <cstdint>
+#include <memory>
 
+#include "stream/MappedFile.h"
 #include "stream/Stream.h"
 
 namespace kiv {
@@ -20,6 +26,8 @@ class MMapStream : public IStream {
   explicit MMapStream(const String& name);
   // size bytes from offset; size 0 means up to the end of the file.
   MMapStream(const String& name, std::uint64_t offset, std::uint32_t size);
+  // size bytes from offset of a shared mapping (size 0: up to its end); the name is the file's.
+  MMapStream(std::shared_ptr<const MappedFile> file, std::uint64_t offset, std::uint32_t size);
   ~MMapStream() override;
 
   const String& GetName() const { return name_; }
@@ -46,7 +54,12 @@ class MMapStream : public IStream {
   bool MapFile();
   std::uint32_t ReadDirect(void* destination, std::uint32_t count);
   std::uint32_t ReadTyped(void* value, std::uint32_t width);
+  // The descriptor large reads go through, or -1.
+  int ReadDescriptor() const { return shared_ ? (open_ ? shared_->Descriptor() : -1) : descriptor_; }
 
+  std::shared_ptr<const MappedFile> shared_;
+  // The first byte of the view once mapped (null before).
+  const std::uint8_t* view_ = nullptr;
   std::uint64_t modificationTime_ = 0;
   String name_;
   std::uint64_t offset_ = 0;

@@ -402,14 +402,23 @@ bool ZipFileSystem::Resolve(ZipEntry& e) {
   return ok;
 }
 
+std::shared_ptr<const MappedFile> ZipFileSystem::Mapping() {
+  std::lock_guard<std::mutex> guard(mappingMutex_);
+  if (!mapping_ || !mapping_->IsCurrent()) mapping_ = MappedFile::Open(stream::NormalizePath(archiveName_));
+  return mapping_;
+}
+
 std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   if (!IsFile(index)) return nullptr;
   ZipEntry& e = entries_[static_cast<std::size_t>(index)];
   if (!Resolve(e)) return nullptr;
   const std::uint32_t data = e.local_header_offset;
   if (e.method == 0) {
-    if (e.compressed_size > 0) return std::make_unique<MMapStream>(archiveName_, data, e.compressed_size);
-    return std::make_unique<MemoryStream>();
+    if (e.compressed_size == 0) return std::make_unique<MemoryStream>();
+    // Stored bytes are read from the archive mapped once; opening maps nothing.
+    if (std::shared_ptr<const MappedFile> archive = Mapping())
+      return std::make_unique<MMapStream>(std::move(archive), data, e.compressed_size);
+    return std::make_unique<MMapStream>(archiveName_, data, e.compressed_size);
   }
   if (e.method != 8) {
     KIV_LOG(kLogError, "Error while decompressing file '%s' from fs '%s': Compression method %d not supported.",
@@ -441,7 +450,9 @@ std::unique_ptr<IStream> ZipFileSystem::OpenEntry(std::int32_t index) {
   if (e.uncompressed_size > 32000)
     KIV_LOG(kLogInfo, "Decompressing '%s' file from '%s' fs: %dK -> %dK.", e.name.CStr(), archiveName_.CStr(),
             static_cast<int>(e.compressed_size / 1024), static_cast<int>(e.uncompressed_size / 1024));
-  MMapStream view(archiveName_, data, e.compressed_size);
+  const std::shared_ptr<const MappedFile> archive = Mapping();
+  MMapStream view =
+      archive ? MMapStream(archive, data, e.compressed_size) : MMapStream(archiveName_, data, e.compressed_size);
   const std::uint8_t* in = view.Open() ? view.Map(e.compressed_size) : nullptr;
   bool ok = false;
   if (in) {

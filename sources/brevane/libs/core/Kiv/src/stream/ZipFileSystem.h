@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/RecursiveMutex.h"
+#include "stream/MappedFile.h"
 #include "stream/Stream.h"
 
 namespace kiv {
@@ -91,6 +92,9 @@ class ZipFileSystem : public IFileSystem {
  private:
   bool InRange(std::int32_t index) const { return index >= 0 && static_cast<std::size_t>(index) < entries_.size(); }
   bool Resolve(ZipEntry& entry);
+  // The archive mapped once for the entries' streams (mapped afresh when the file changed in
+  // place), or null when it cannot be mapped.
+  std::shared_ptr<const MappedFile> Mapping();
 
   String archiveName_;
   std::uint32_t centralSignature_;
@@ -99,6 +103,8 @@ class ZipFileSystem : public IFileSystem {
   bool inflateOnDemand_ = false;
   std::mutex resolveMutex_;                    // the first open of an entry writes its resolved fields
   std::shared_ptr<InflateBlockCache> blocks_;  // shared with the streams that hold a block
+  std::mutex mappingMutex_;
+  std::shared_ptr<const MappedFile> mapping_;
 };
 
 class ZipStreamFactory : public IStreamFactory {

@@ -2,6 +2,10 @@
 // Python's zipfile.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "StreamCases.h"
 #include "stream/FileSystemDirStreamFactory.h"
 #include "stream/StreamManager.h"
@@ -330,6 +334,53 @@ TEST_F(ZipFileSystemTest, StoredDeflatedEmptyAndDescribedEntries) {
       EXPECT_EQ(log.Count("Decompressing"), 1u);  // above 32000 bytes only
     }
   }
+}
+
+// Stored entries read from the archive mapped once: streams open together and apart read their own
+// bytes (a large first read through the descriptor, small reads and maps from the mapping), and an
+// archive changed in place afterwards is read as it is now, a shortened one refused, never read
+// past its end.
+TEST_F(ZipFileSystemTest, StoredEntriesShareOneMappingAndFollowTheFileInPlace) {
+  ZipBuilder zip;
+  zip.File("small.bin", Bytes(300, 1)).File("large.bin", Bytes(200000, 2)).File("tail.bin", Bytes(5000, 3));
+  const std::string bytes = zip.Build();
+  const std::string path = dir_.Write("shared.zip", bytes).string();
+  kiv::ZipFileSystem fs(path.c_str());
+  auto small = fs.OpenEntry(fs.FindPath(0, "small.bin").index);
+  auto large = fs.OpenEntry(fs.FindPath(0, "large.bin").index);
+  auto tail = fs.OpenEntry(fs.FindPath(0, "tail.bin").index);
+  ASSERT_TRUE(small && large && tail);
+  ASSERT_TRUE(small->Open() && large->Open() && tail->Open());
+  std::string got(200000, '\0');
+  ASSERT_EQ(large->Read(got.data(), 200000), 200000u);  // before any map: through the descriptor
+  EXPECT_EQ(got, Bytes(200000, 2));
+  large->Seek(1000);
+  const std::uint8_t* mapped = large->Map(16);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped), 16), Bytes(200000, 2).substr(1000, 16));
+  EXPECT_EQ(ReadAllOf(*small), Bytes(300, 1));
+  EXPECT_EQ(ReadAllOf(*tail), Bytes(5000, 3));
+  large->Close();
+  small->Close();
+  tail->Close();
+  EXPECT_EQ(ReadAllOf(*fs.OpenEntry(fs.FindPath(0, "tail.bin").index)), Bytes(5000, 3));
+
+  // The same layout with other bytes, written over the file in place.
+  ZipBuilder other;
+  other.File("small.bin", Bytes(300, 7)).File("large.bin", Bytes(200000, 8)).File("tail.bin", Bytes(5000, 9));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << other.Build();
+  }
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  EXPECT_EQ(ReadAllOf(*fs.OpenEntry(fs.FindPath(0, "tail.bin").index)), Bytes(5000, 9));
+
+  // Cut before the last entry's bytes: its stream does not open.
+  std::filesystem::resize_file(path, bytes.size() / 2);
+  testkit::LogCapture log;
+  auto cut = fs.OpenEntry(fs.FindPath(0, "tail.bin").index);
+  EXPECT_TRUE(!cut || !cut->Open());
+  EXPECT_TRUE(log.Contains("past the end of the file"));
 }
 
 TEST_F(ZipFileSystemTest, LargeEntriesInflatedAtOpenShareNoBlockAndReuseClosedOnes) {
