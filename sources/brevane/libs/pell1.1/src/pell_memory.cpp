@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace pell {
 namespace {
 
@@ -47,6 +51,22 @@ void* PellAllocUncategorized(std::size_t size, const char* file, const char* fun
 
 void PellFree(void* block) {
   if (block) g_free.load()(block);
+}
+
+void PellAdviseWholeWrite(void* block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (!block) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  if (size > UINTPTR_MAX - start) return;
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+  // Only pages wholly inside the block; the answer does not matter (a hint).
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
 }
 
 bool PellText::Assign(const char* text, std::size_t length) { return AssignConcat(text, length, nullptr, 0); }

@@ -31,6 +31,12 @@ void* PellAlloc(std::size_t size, std::uint32_t category, const char* file, cons
 void* PellAllocUncategorized(std::size_t size, const char* file, const char* function, int line);
 void PellFree(void* block);
 
+// A hint for a large block that is about to be written whole (a restored sound image): the system
+// may back the whole 2 MB pages inside it with huge pages, so that filling it takes a page fault
+// per 2 MB instead of per 4 KB. Contents, size and ownership stay as they are; a small block, a
+// null one or a system without huge pages is left alone.
+void PellAdviseWholeWrite(void* block, std::size_t size);
+
 // Where an allocation comes from: the engine's source-file tag and function name, and the line.
 struct PellSite {
   const char* file;

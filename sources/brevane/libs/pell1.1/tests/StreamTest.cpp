@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -370,6 +371,36 @@ TEST(StreamNativeSegment, StaysInsideItsWindow) {
   EXPECT_TRUE(o->IsEnd());
   orphan.DestroyCursor(o);
   parent->DestroyCursor(parent_cursor);
+}
+
+}  // namespace
+
+namespace {
+
+// The hint before a whole write changes nothing a caller can see: the bytes stay, the block stays
+// writable and is freed as before, whatever its size and place; null and empty blocks are ignored.
+TEST(PellMemory, AdvisingABlockForAWholeWriteKeepsItsBytes) {
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{4096}, std::size_t{(2u << 20) + 3}, std::size_t{9u << 20}}) {
+    SCOPED_TRACE(size);
+    auto* block = static_cast<std::uint8_t*>(pell::PellAllocUncategorized(size + 1, "StreamTest", "Advise", __LINE__));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+      for (std::size_t i = 0; i < size; ++i) block[offset + i] = static_cast<std::uint8_t>(i * 7 + offset);
+      pell::PellAdviseWholeWrite(block + offset, size);
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < size; ++i) wrong += block[offset + i] != static_cast<std::uint8_t>(i * 7 + offset);
+      EXPECT_EQ(wrong, 0u);
+      std::memset(block + offset, 0x5A, size);
+      EXPECT_EQ(block[offset + size - 1], 0x5A);
+    }
+    pell::PellFree(block);
+  }
+  pell::PellAdviseWholeWrite(nullptr, 9u << 20);
+  std::uint8_t byte = 3;
+  pell::PellAdviseWholeWrite(&byte, 0);
+  pell::PellAdviseWholeWrite(&byte, SIZE_MAX);  // a size past the address space is not looked at
+  EXPECT_EQ(byte, 3);
 }
 
 }  // namespace

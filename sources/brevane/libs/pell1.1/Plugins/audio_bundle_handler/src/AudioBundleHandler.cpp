@@ -185,6 +185,8 @@ bool AudioBundleHandler::RestoreSound(const char* bundlePath, const char* soundN
   auto* bytes = static_cast<std::uint8_t*>(
       PellAllocUncategorized(static_cast<std::size_t>(entry.fileSize), "AudioBundleHandler", "RestoreSound", __LINE__));
   if (!bytes) return false;
+  // Tens of megabytes written once from the start: fewer, larger page faults.
+  PellAdviseWholeWrite(bytes, static_cast<std::size_t>(entry.fileSize));
   FileSystemInterface* fs = GetFileSystem();
   for (const Component& c : entry.components) {
     const bool ok = c.decode ? DecodeComponent(c, bytes) : fs && CopyComponent(fs, c, bytes);
