@@ -424,10 +424,6 @@ bool PellEngineInternal::IsOutputSuspended() {
 
 // ---- generations and handles ----
 
-std::uint32_t PellEngineInternal::GetGeneration(std::uint32_t slot) const {
-  return slot < kGenerationSlots ? generations_[slot].load(std::memory_order_relaxed) : 0;
-}
-
 void PellEngineInternal::NextGeneration(std::uint32_t slot) {
   generations_[slot % kGenerationSlots].fetch_add(1, std::memory_order_relaxed);
 }
@@ -437,10 +433,7 @@ void PellEngineInternal::TakeSlot(EngineObject* object) {
 }
 
 template <class Object>
-Object* PellEngineInternal::Find(const CountedHandle<Object>& handle, ObjectMaps<Object>& maps) {
-  if (handle.object_ && handle.slot_ < kGenerationSlots && GetGeneration(handle.slot_) == handle.generation_) {
-    return handle.object_;
-  }
+Object* PellEngineInternal::FindById(const CountedHandle<Object>& handle, ObjectMaps<Object>& maps) {
   Object* object = maps.FindId(handle.id_);
   if (object) {
     handle.SetGeneration(GetGeneration(object->GetSlot()), object->GetSlot());
@@ -449,9 +442,10 @@ Object* PellEngineInternal::Find(const CountedHandle<Object>& handle, ObjectMaps
   return object;
 }
 
-template DataSourceObj* PellEngineInternal::Find<DataSourceObj>(const CountedHandle<DataSourceObj>&,
-                                                                ObjectMaps<DataSourceObj>&);
-template EmitterObj* PellEngineInternal::Find<EmitterObj>(const CountedHandle<EmitterObj>&, ObjectMaps<EmitterObj>&);
+template DataSourceObj* PellEngineInternal::FindById<DataSourceObj>(const CountedHandle<DataSourceObj>&,
+                                                                    ObjectMaps<DataSourceObj>&);
+template EmitterObj* PellEngineInternal::FindById<EmitterObj>(const CountedHandle<EmitterObj>&,
+                                                              ObjectMaps<EmitterObj>&);
 
 template <class Object>
 void PellEngineInternal::MakeHandle(Object* object, CountedHandle<Object>& handle) {

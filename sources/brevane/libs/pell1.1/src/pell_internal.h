@@ -305,7 +305,9 @@ class PellEngineInternal : public PellAllocated {
   void SetRandomSeeds(std::uint32_t first);
 
   // The current generation of a slot (0..15).
-  std::uint32_t GetGeneration(std::uint32_t slot) const;
+  std::uint32_t GetGeneration(std::uint32_t slot) const {
+    return slot < kGenerationSlots ? generations_[slot].load(std::memory_order_relaxed) : 0;
+  }
 
   // What handles call: a copy adds a reference, a release drops it (and queues the source).
   void RetainHandle(const CountedHandle<DataSourceObj>& handle);
@@ -317,7 +319,15 @@ class PellEngineInternal : public PellAllocated {
   // The handle's object (map lock of its kind held): the remembered one while its slot's
   // generation is unchanged, otherwise the one found by id, which the handle then remembers.
   template <class Object>
-  Object* Find(const CountedHandle<Object>& handle, ObjectMaps<Object>& maps);
+  Object* Find(const CountedHandle<Object>& handle, ObjectMaps<Object>& maps) {
+    if (handle.object_ && handle.slot_ < kGenerationSlots && GetGeneration(handle.slot_) == handle.generation_) {
+      return handle.object_;
+    }
+    return FindById(handle, maps);
+  }
+  // The object by the handle's id, which the handle then remembers.
+  template <class Object>
+  Object* FindById(const CountedHandle<Object>& handle, ObjectMaps<Object>& maps);
   // A handle of a new object (one reference).
   template <class Object>
   void MakeHandle(Object* object, CountedHandle<Object>& handle);

@@ -36,50 +36,24 @@ int Mutex::Unlock() { return mutex_ ? pthread_mutex_unlock(mutex_) : 0; }
 
 bool Mutex::TryLock() { return !mutex_ || pthread_mutex_trylock(mutex_) == 0; }
 
-void RWLock::LockShared() {
+void RWLock::LockSharedSlow() {
+  state_.fetch_sub(1, std::memory_order_relaxed);
   for (;;) {
-    mutex_.Lock();
-    if (writers_ == 0) {
-      ++readers_;
-      mutex_.Unlock();
-      return;
-    }
-    mutex_.Unlock();
     PellSleepMs(1);
+    std::int32_t state = state_.load(std::memory_order_relaxed);
+    // Another reader may change the count between the look and the exchange: look again at once.
+    while (!(state & kWriter)) {
+      if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+    }
   }
-}
-
-void RWLock::UnlockShared() {
-  ScopedLock lock(mutex_);
-  --readers_;
 }
 
 void RWLock::LockExclusive() {
   for (;;) {
-    mutex_.Lock();
-    if (writers_ == 0 && readers_ == 0) {
-      ++writers_;
-      mutex_.Unlock();
-      return;
-    }
-    mutex_.Unlock();
+    std::int32_t state = 0;
+    if (state_.compare_exchange_strong(state, kWriter, std::memory_order_acquire, std::memory_order_relaxed)) return;
     PellSleepMs(1);
   }
-}
-
-void RWLock::UnlockExclusive() {
-  ScopedLock lock(mutex_);
-  --writers_;
-}
-
-std::int32_t RWLock::Readers() {
-  ScopedLock lock(mutex_);
-  return readers_;
-}
-
-std::int32_t RWLock::Writers() {
-  ScopedLock lock(mutex_);
-  return writers_;
 }
 
 bool PellInitializeThreads() {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's locks: a heap-held pthread mutex whose operations tolerate a missing mutex, a scoped
-// lock over it, and the engine's reader-writer lock built on it.
+// lock over it, and the engine's reader-writer lock.
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace pell {
@@ -39,22 +40,31 @@ class ScopedLock {
 };
 
 // Readers share, a writer is alone. Waiting polls with 1 ms sleeps; readers do not wait for waiting
-// writers, and a thread holding the lock shared must not ask for it exclusively.
+// writers, and a thread holding the lock shared must not ask for it exclusively. The holders are
+// one atomic word (the reader count, and a bit for the writer), so taking and leaving the lock
+// without a competitor is one atomic operation each; a reader that meets a writer is counted for
+// a moment before it steps back, and the writer then waits a poll more.
 class RWLock {
  public:
-  void LockShared();
-  void UnlockShared();
+  void LockShared() {
+    // Optimistically counted in; a reader that finds a writer takes its count back and waits.
+    if (!(state_.fetch_add(1, std::memory_order_acquire) & kWriter)) return;
+    LockSharedSlow();
+  }
+  void UnlockShared() { state_.fetch_sub(1, std::memory_order_release); }
   void LockExclusive();
-  void UnlockExclusive();
+  void UnlockExclusive() { state_.fetch_sub(kWriter, std::memory_order_release); }
 
   // Current holders, for checks.
-  std::int32_t Readers();
-  std::int32_t Writers();
+  std::int32_t Readers() const { return state_.load(std::memory_order_acquire) & ~kWriter; }
+  std::int32_t Writers() const { return (state_.load(std::memory_order_acquire) & kWriter) ? 1 : 0; }
 
  private:
-  std::int32_t readers_ = 0;
-  std::int32_t writers_ = 0;
-  Mutex mutex_;
+  static constexpr std::int32_t kWriter = 1 << 30;
+
+  void LockSharedSlow();
+
+  std::atomic<std::int32_t> state_{0};
 };
 
 // Holds an RWLock shared, or exclusively, for a scope.
