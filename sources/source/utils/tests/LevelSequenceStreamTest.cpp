@@ -126,4 +126,44 @@ TEST(LevelSequenceStream, DamagedInput) {
   EXPECT_EQ(depth, LevelSequence::kMaxReadDepth);
 }
 
+TEST(LevelSequenceStream, ReportsDamage) {
+  auto damaged = [](const std::string& bytes) {
+    kiv::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream.Open();
+    bool flag = false;
+    LevelSequence::Read(stream, &flag);
+    return flag;
+  };
+  kiv::MemoryStream good;
+  good.Open();
+  utils::ParseListNoSpaces(kiv::String("[a,Loop{0},[b,c]/R]/2"))->Write(good);
+  const std::string whole = Bytes(good);
+  EXPECT_FALSE(damaged(whole));
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) EXPECT_TRUE(damaged(whole.substr(0, cut))) << cut;
+
+  std::string negative;  // a negative count ends the element without damage
+  PutI32(negative, 3);
+  PutI32(negative, 1);
+  PutI32(negative, 2);
+  PutI32(negative, -5);
+  EXPECT_FALSE(damaged(negative));
+
+  std::string long_name;  // a string count beyond the end
+  PutI32(long_name, 0);
+  PutString(long_name, "abc");
+  long_name[4] = 100;
+  EXPECT_TRUE(damaged(long_name));
+
+  std::string deep;
+  for (int i = 0; i < LevelSequence::kMaxReadDepth + 1; ++i) {
+    PutI32(deep, 3);
+    PutI32(deep, 1);
+    PutI32(deep, 1);
+    PutI32(deep, 1);
+  }
+  PutI32(deep, 0);
+  PutString(deep, "x");
+  EXPECT_TRUE(damaged(deep));
+}
+
 }  // namespace
