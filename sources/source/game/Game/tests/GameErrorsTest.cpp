@@ -172,8 +172,9 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   OnlineTasksMgr tasks;
   InGameBrowser browser;
   int refreshes = 0;
-  GameLevel level;
-  level.AddManager(std::make_unique<TextsManager>(refreshes));
+  TextsManager manager(refreshes);
+  GameLevel level(nullptr, false);
+  level.AddManager(&manager);
 
   game_.ChangeLanguage(kiv::Locale::Parse("pt-BR"));
   EXPECT_EQ(texts.CurrentLocale(), kiv::locales::kBrazilianPortuguese);

@@ -2,6 +2,11 @@
 
 #include <utility>
 
+#include "Characters/CharactersLevelHooks.h"
+#include "Entities/EntitiesLevelHooks.h"
+#include "GameModes/GameModesLevelHooks.h"
+#include "Goals/GoalsLevelHooks.h"
+#include "PreRender/PreRenderLevelHooks.h"
 #include "Characters/GameEventHub.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
@@ -85,6 +90,12 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
     if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
   });
+  // The level reaches the libraries above it through what they install.
+  InstallEntitiesLevelHooks();
+  InstallCharactersLevelHooks();
+  InstallGoalsLevelHooks();
+  InstallGameModesLevelHooks();
+  InstallPreRenderLevelHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;

@@ -283,6 +283,15 @@ class Game : public kiv::Application {
   bool pausedThisFrame = false;
   // The last scaled frame milliseconds (the message box and the level read them).
   std::int32_t scaledFrameMs = 0;
+  // Per-frame budgets of the level's time-sliced work, microseconds: container spawning and resets,
+  // container activation, chunk building, chunk teardown and the other track's teardown.
+  std::int32_t containerSpawnBudgetUs = 1000;
+  std::int32_t containerActivationBudgetUs = 1000;
+  std::int32_t chunkBuildBudgetUs = 1000;
+  std::int32_t chunkTeardownBudgetUs = 1000;
+  std::int32_t otherTrackTeardownBudgetUs = 1500;
+  // Set while the per-level classes are being reset (the pre-render manager then goes with the level).
+  bool resettingClasses = false;
 
  private:
   ListenerList<GameUpdateListener> updateListeners_;
@@ -312,6 +321,8 @@ class Game : public kiv::Application {
   static void TrimModelMemory();
   // The frame's steps.
   void MeasureFrame();
+  // The frame's values as the level reads them.
+  void FillLevelFrameState();
   void DeliverTouches();
   void PurgeMemory();
   void UpdateAudioListener();

@@ -10,6 +10,8 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+
+#include "GameLevel/LevelFrameState.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/TimeSyncGate.h"
 #include "crm/CrmManager.h"
@@ -122,6 +124,27 @@ void Game::MeasureFrame() {
   c.game_s = c.game_ms * 0.001f;
   c.game_inv_ms = c.game_us == 0 ? 1.0f : 1.0f / c.game_ms;
   scaledFrameMs = static_cast<std::int32_t>(c.game_ms);
+}
+
+void Game::FillLevelFrameState() {
+  const kiv::Application::FrameClock& c = frame_clock;
+  LevelFrameState& level = LevelFrameState::Instance();
+  level.frameTimeUs = static_cast<std::uint32_t>(std::max(c.game_us, 0));
+  level.frameTimeMs = static_cast<std::uint32_t>(std::max(scaledFrameMs, 0));
+  level.frameTimeS = static_cast<float>(level.frameTimeMs) * 0.001f;
+  level.clockMs = c.clock_ms;
+  level.targetFrameRate = frameTimer.target_rate;
+  level.containerSpawnBudgetUs = containerSpawnBudgetUs;
+  level.containerActivationBudgetUs = containerActivationBudgetUs;
+  level.chunkBuildBudgetUs = chunkBuildBudgetUs;
+  level.chunkTeardownBudgetUs = chunkTeardownBudgetUs;
+  level.otherTrackTeardownBudgetUs = otherTrackTeardownBudgetUs;
+  level.physicsThreads = renderToggles.usePhysicsTrheads;
+  level.applicationMode = applicationMode;
+  level.inLevelScreen = levelPaused;
+  level.resettingClasses = resettingClasses;
+  level.shadowsCastGroup = renderToggles.shadowsCastGroup;
+  level.specialShadowsCastGroup = renderToggles.specialShadowsCastGroup;
 }
 
 void Game::DeliverTouches() {
@@ -257,6 +280,7 @@ void Game::Update() {
   }
 
   MeasureFrame();
+  FillLevelFrameState();
   const kiv::Application::FrameClock& c = frame_clock;
   const std::uint32_t scaledMs = static_cast<std::uint32_t>(scaledFrameMs);
 

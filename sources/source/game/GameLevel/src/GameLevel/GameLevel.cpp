@@ -1,27 +1,378 @@
 #include "GameLevel/GameLevel.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "Cameras/CameraManager.h"
+#include "GameLevel/LevelFrameState.h"
+#include "KivSystem/Application.h"
+#include "Lights/RenderList.h"
+#include "Script/LuaVM.h"
+#include "Trails/TrailPool.h"
+#include "core/Log.h"
+
 namespace {
+
 GameLevel* g_current = nullptr;
+
+const kiv::String& TriggerBaseTemplate() {
+  static const kiv::String name("triggerBase");
+  return name;
+}
+
+// The order in which the destructor deletes the managers.
+constexpr LevelManagerSlot kDestructionOrder[] = {
+    LevelManagerSlot::kMagnetManager,    LevelManagerSlot::kMgrAnimals,        LevelManagerSlot::kMgrGoals,
+    LevelManagerSlot::kMiniGamesManager, LevelManagerSlot::kMgrGridNodeChunks, LevelManagerSlot::kMgrEnemies,
+    LevelManagerSlot::kMgrCharacterMain, LevelManagerSlot::kMgrCollectibles,   LevelManagerSlot::kMgrGimmicks,
+    LevelManagerSlot::kPreRenderManager, LevelManagerSlot::kBackgroundManager,
+};
+
 }  // namespace
 
-GameLevel::GameLevel() { g_current = this; }
+DataEntity* GameLevel::FactoryFace::Create(const EntityTemplate& entityTemplate) {
+  const LevelHooks& hooks = LevelHooks::Instance();
+  return hooks.createByType ? hooks.createByType(entityTemplate) : nullptr;
+}
+
+GameLevel::GameLevel(std::shared_ptr<const void> levelData, bool gameplay)
+    : isGameplay_(gameplay),
+      physicsClients_([](const PhysicsClient* added, const PhysicsClient* existing) {
+        return added->physicsOrder >= existing->physicsOrder;
+      }),
+      updatables_([](const BaseUpdatable* added, const BaseUpdatable* existing) {
+        return added->updateOrder >= existing->updateOrder;
+      }),
+      levelData_(std::move(levelData)) {
+  g_current = this;
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.makeCameraObserver) cameraObserver_ = hooks.makeCameraObserver();
+  physics_ = std::make_unique<PhysicsWorldHolder>();
+  renderList_ = std::make_unique<RenderList>();
+
+  for (std::size_t slot = 0; slot < LevelHooks::kManagerCount; ++slot) {
+    if (!hooks.managerMakers[slot]) continue;
+    ownedManagers_[slot] = hooks.managerMakers[slot]();
+    if (ownedManagers_[slot]) AddManager(ownedManagers_[slot].get());
+  }
+
+  for (kiv::scene::Camera* camera : {&mainCamera_, &cullingCamera_}) {
+    camera->SetFieldOfView(kCameraFieldOfView);
+    camera->SetNearPlane(kCameraNear);
+    camera->SetFarPlane(kCameraFar);
+  }
+  cameraManager_ = std::make_unique<CameraManager>(&mainCamera_);
+  if (cameraObserver_) AddListener(cameraObserver_.get());
+
+  asyncPhysics_ = LevelFrameState::Instance().physicsThreads ? 1 : 0;
+}
 
 GameLevel::~GameLevel() {
-  // Managers go in reverse order of their arrival: later ones may use earlier ones.
-  while (!managers_.empty()) managers_.pop_back();
+  // A step still running on the physics thread would walk objects that go away below.
+  WaitForPhysicsStep();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.releaseCollectibleIcons) hooks.releaseCollectibleIcons();
+  if (cameraObserver_) RemoveListener(cameraObserver_.get());
+  if (cameraObserver_ && cameraRegistered_ && cameraManager_) cameraManager_->Remove(cameraObserver_.get());
+  if (cameraObserver_) cameraObserver_->ReleaseState();
+  renderList_.reset();
+
+  for (LevelManagerSlot slot : kDestructionOrder) DeleteManager(slot);
+  managers_.clear();
+
+  cameraManager_.reset();
+  if (hooks.destroyAllPools) hooks.destroyAllPools();
+  if (runHolder_) {
+    RemoveListener(runHolder_.get());
+    runHolder_->StopRun();
+    runHolder_.reset();
+  }
+  luaVM_.reset();
+  if (cameraObserver_) cameraObserver_.reset();
+  physics_.reset();
+  levelData_.reset();
   if (g_current == this) g_current = nullptr;
+}
+
+void GameLevel::DeleteManager(LevelManagerSlot slot) {
+  std::unique_ptr<LevelManagerBase>& owned = ownedManagers_[static_cast<std::size_t>(slot)];
+  if (!owned) return;
+  // The pre-render manager outlives levels; it goes only while the game resets its per-level classes
+  // (until then its process-wide pointer keeps it).
+  if (slot == LevelManagerSlot::kPreRenderManager && !LevelFrameState::Instance().resettingClasses) {
+    owned.release();
+    return;
+  }
+  owned.reset();
 }
 
 GameLevel* GameLevel::Current() { return g_current; }
 
-void GameLevel::AddManager(std::unique_ptr<LevelManagerBase> manager) {
-  if (manager) managers_.push_back(std::move(manager));
+bool GameLevel::AddManager(LevelManagerBase* manager) {
+  if (!manager) return false;
+  if ((manager->flags & LevelManagerBase::kOptional) && !isGameplay_) return false;
+  managers_.push_back(manager);
+  return true;
+}
+
+void GameLevel::Init() {
+  LevelFrameState& frame = LevelFrameState::Instance();
+  frame.framePeriodUs = frame.targetFrameRate ? 1000000 / frame.targetFrameRate : 0;
+
+  ForEachRootEntity([this](DataEntity* entity) {
+    if (entity->GetTemplateName() == TriggerBaseTemplate()) triggerBases_.push_back(entity);
+  });
+
+  luaVM_ = std::make_unique<LuaVM>();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.registerScriptInterfaces) hooks.registerScriptInterfaces(*luaVM_);
+}
+
+void GameLevel::PostInit() {
+  KIV_LOG(kiv::kLogInfo, "[GameLevel] Starting post init");
+  for (LevelManagerBase* manager : managers_) manager->OnPostInit();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.prepareBuddies) hooks.prepareBuddies();
+
+  if (!hooks.hasLevelDefinition || !hooks.hasLevelDefinition()) {
+    // Nothing of a level runs without its definition (script, background, render set-up).
+    kiv::String scene;
+    if (mirel::Project* project = mirel::Project::Instance(); project && !project->SceneRoots().empty())
+      scene = project->SceneRoots().front()->name;
+    KIV_LOG(kiv::kLogCritical, "[GameLevel] The scene '%s' has no level definition (\"leveldef\")",
+            scene.IsNull() ? "" : scene.CStr());
+    std::exit(1);
+  }
+
+  std::uint32_t total = 0;
+  ForEachRootEntity([&total](DataEntity*) { ++total; });
+  KIV_LOG(kiv::kLogInfo, "[GameLevel] Total entities on level: %u", total);
+  KIV_LOG(kiv::kLogInfo, "[GameLevel] Processing of %u / %u entities finished", total, total);
+
+  for (LevelManagerBase* manager : managers_) manager->OnLevelStart();
+
+  if (cameraObserver_ && cameraManager_) cameraManager_->Add(cameraObserver_.get());
+  cameraRegistered_ = 1;
+  KIV_LOG(kiv::kLogInfo, "[GameLevel] Post init finished");
+}
+
+void GameLevel::StartRun() {
+  if (!runHolder_) {
+    runHolder_ = std::make_unique<LevelRunHolder>(*this);
+    AddListener(runHolder_.get());
+  }
+  runHolder_->EnableRun();
+  runHolder_->BeginRun();
+}
+
+ManagerPassState GameLevel::PassState() const {
+  const LevelFrameState& frame = LevelFrameState::Instance();
+  ManagerPassState state;
+  state.paused = frame.inLevelScreen;
+  state.applicationMode = frame.applicationMode;
+  state.optionalManagers = isGameplay_;
+  state.gameModePermits = runHolder_ && runHolder_->IsRunning();
+  return state;
+}
+
+void GameLevel::WaitForPhysicsStep() {
+  if (!physicsStepRunning_) return;
+  if (physics_ && physics_->GetWorld()) physics_->GetWorld()->WaitStep();
+  physicsStepRunning_ = false;
+}
+
+void GameLevel::Update(std::uint32_t frameTimeUs) {
+  const LevelFrameState& frame = LevelFrameState::Instance();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  const auto ms = static_cast<std::uint32_t>(static_cast<float>(frameTimeUs) * 0.001f);
+
+  if (timeScale_.Update(static_cast<std::int32_t>(ms))) {
+    const float scale = timeScale_.current;
+    listeners_.ForEach([scale](LevelListener* listener) { listener->OnTimeScaleChanged(scale); });
+  }
+
+  const bool inLevelScreen = frame.inLevelScreen;
+  if (inLevelScreen) {
+    UpdateGameMode(ms);
+    return;
+  }
+
+  if (asyncPhysics_) WaitForPhysicsStep();
+  if (hooks.returnReleased) hooks.returnReleased();
+
+  if (isGameplay_ && hooks.updateChunkActivity) hooks.updateChunkActivity(GetTrackedX());
+
+  const ManagerPassState state = PassState();
+  for (LevelManagerBase* manager : managers_) {
+    if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kEarlyUpdate, state)) manager->EarlyUpdate();
+  }
+
+  if (mirel::Project* project = mirel::Project::Instance()) project->Update(frame.frameTimeMs);
+  if (ms > 0 && runHolder_) runHolder_->Update(ms);
+
+  physicsClients_.ForEach([](PhysicsClient* client) { client->OnPhysicsUpdate(); });
+  if (hooks.updateBuddies) hooks.updateBuddies(ms);
+
+  if (ms > 0) {
+    if (cameraObserver_) cameraObserver_->Update(ms);
+    if (cameraManager_) cameraManager_->Update(ms);
+    if (luaVM_) luaVM_->Update(ms);
+  }
+
+  spawnBudget_ = frame.containerSpawnBudgetUs;
+  activationBudget_ = frame.containerActivationBudgetUs;
+  updatables_.ForEach([](BaseUpdatable* updatable) { updatable->Update(); });
+
+  UpdateGameMode(ms);
+  if (isGameplay_ && hooks.updateBoosters &&
+      (frame.applicationMode == kiv::Application::kAppModeScripted ||
+       frame.applicationMode == kiv::Application::kAppModeGameplay))
+    hooks.updateBoosters(ms);
+
+  if (PhysicsWorld* world = physics_ ? physics_->GetWorld() : nullptr) {
+    const float dt = static_cast<float>(frame.frameTimeUs) * 0.000001f;
+    if (asyncPhysics_) {
+      world->StepAsync(dt);
+      physicsStepRunning_ = true;
+    } else {
+      world->Step(dt);
+    }
+  }
+
+  if (TrailPool* trails = TrailPool::Instance()) trails->Update(static_cast<std::int32_t>(ms));
+}
+
+void GameLevel::UpdateGameMode(std::uint32_t ms) {
+  const ManagerPassState state = PassState();
+  if (isGameplay_ && !state.gameModePermits) return;
+  for (LevelManagerBase* manager : managers_) {
+    if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kUpdate, state)) manager->Update(ms);
+  }
+}
+
+void GameLevel::RegisterUpdatable(Entity* entity, Registration& registration) {
+  if (registration.updatable) return;
+  BaseUpdatable* updatable = kiv::Cast<BaseUpdatable>(entity);
+  if (updatable && updatable->IsUpdatable() && updatable->IsUpdateEnabled()) {
+    updatables_.Add(updatable);
+    registration.updatable = updatable;
+  }
+}
+
+void GameLevel::RegisterRenderable(Entity* entity, Registration& registration) {
+  if (registration.renderable) return;
+  BaseRenderable* renderable = kiv::Cast<BaseRenderable>(entity);
+  if (renderable && renderable->IsRenderable() && renderable->IsRenderEnabled()) {
+    renderables_.Add(renderable);
+    registration.renderable = renderable;
+  }
+}
+
+void GameLevel::AddEntity(Entity* entity) {
+  if (!entity) return;
+  Registration& registration = registrations_[entity];
+  if (!registration.physics) {
+    PhysicsClient* client = kiv::Cast<PhysicsClient>(entity);
+    if (client && client->IsPhysicsEnabled()) {
+      physicsClients_.Add(client);
+      registration.physics = client;
+    }
+  }
+  RegisterUpdatable(entity, registration);
+  RegisterRenderable(entity, registration);
+  if (!registration.shadow) {
+    ShadowCastable* caster = kiv::Cast<ShadowCastable>(entity);
+    const std::int32_t group = LevelFrameState::Instance().EffectiveShadowCastGroup();
+    if (caster && caster->castGroup != 0 && caster->castGroup <= group) {
+      shadowCasters_.Add(caster);
+      registration.shadow = caster;
+    }
+  }
+  const kiv::TypeId particleType = LevelHooks::Instance().particleSystemType;
+  if (!registration.particle && particleType && entity->IsKindOf(particleType)) {
+    particleSystems_.push_back(entity);
+    registration.particle = true;
+  }
+  if (registration.Empty()) registrations_.erase(entity);
+}
+
+void GameLevel::RemoveEntity(Entity* entity) {
+  auto found = registrations_.find(entity);
+  if (found == registrations_.end()) return;
+  const Registration registration = found->second;
+  registrations_.erase(found);
+  if (registration.physics) physicsClients_.Remove(registration.physics);
+  if (registration.updatable) updatables_.Remove(registration.updatable);
+  if (registration.renderable) renderables_.Remove(registration.renderable);
+  if (registration.shadow) shadowCasters_.Remove(registration.shadow);
+  if (registration.particle) {
+    auto it = std::find(particleSystems_.begin(), particleSystems_.end(), entity);
+    if (it != particleSystems_.end()) particleSystems_.erase(it);
+  }
+}
+
+void GameLevel::SetUpdateRegistration(Entity* entity, bool on) {
+  if (!entity) return;
+  Registration& registration = registrations_[entity];
+  if (on) {
+    RegisterUpdatable(entity, registration);
+  } else if (registration.updatable) {
+    updatables_.Remove(registration.updatable);
+    registration.updatable = nullptr;
+  }
+  if (registration.Empty()) registrations_.erase(entity);
+}
+
+void GameLevel::SetRenderRegistration(Entity* entity, bool on) {
+  if (!entity) return;
+  Registration& registration = registrations_[entity];
+  if (on) {
+    RegisterRenderable(entity, registration);
+  } else if (registration.renderable) {
+    renderables_.Remove(registration.renderable);
+    registration.renderable = nullptr;
+  }
+  if (registration.Empty()) registrations_.erase(entity);
+}
+
+void GameLevel::ClearEntityLists() {
+  const LevelHooks& hooks = LevelHooks::Instance();
+  while (!particleSystems_.empty()) {
+    Entity* last = particleSystems_.back();
+    if (hooks.deactivate) hooks.deactivate(last);
+    // A particle system that did not take itself out is taken out here.
+    if (!particleSystems_.empty() && particleSystems_.back() == last) {
+      particleSystems_.pop_back();
+      auto found = registrations_.find(last);
+      if (found != registrations_.end()) found->second.particle = false;
+    }
+  }
+  physicsClients_.Clear();
+  updatables_.Clear();
+  renderables_.Clear();
+  shadowCasters_.Clear();
+  registrations_.clear();
+}
+
+void GameLevel::NotifyListeners(const std::shared_ptr<LevelEvent>& event) {
+  listeners_.ForEach([&event](LevelListener* listener) { listener->OnEvent(event); });
+}
+
+float GameLevel::GetTrackedX() const {
+  float x = 0.0f;
+  if (cameraObserver_ && cameraObserver_->GetTrackedTargetX(x)) return x;
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.mainCharacterX && hooks.mainCharacterX(x)) return x;
+  return 0.0f;
+}
+
+void GameLevel::DisableTriggerUpdates() {
+  if (asyncPhysics_) WaitForPhysicsStep();
+  for (DataEntity* trigger : triggerBases_) trigger->SetUpdateEnabled(false);
 }
 
 void GameLevel::RefreshTexts() {
   const ManagerPassState state;
-  for (const std::unique_ptr<LevelManagerBase>& manager : managers_)
+  for (LevelManagerBase* manager : managers_)
     if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kRefreshTexts, state)) manager->RefreshTexts();
 }

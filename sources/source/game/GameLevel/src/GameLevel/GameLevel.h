@@ -1,28 +1,197 @@
 #pragma once
-// GameLevel: the level being played. It owns its per-level managers and calls them in the order
-// they were added, in the passes that LevelManagerBase::IsCalled allows. One level is current at a
-// time: its constructor makes it current, its destructor clears that.
+// GameLevel: the loaded scene being run, the menu scene or a gameplay level. One level exists at a
+// time (the current level): a loading step makes it before the scene is loaded, and it is destroyed
+// when the next scene replaces it.
+//
+// It hands the scene project its entity factory face, owns the per-level managers (made in a fixed
+// order through LevelHooks, called in registration order in the passes their flags allow), keeps
+// the lists through which activated entities are updated, drawn, stepped with physics, cast
+// shadows or emit particles, and runs the per-frame update in a fixed order: time scale, released
+// pooled entities, activity window, scene project, run, physics clients, cameras and scripts,
+// entities, managers, boosters, physics step, trails. It owns the level's script machine, camera
+// stack, physics world, scene cameras and level listeners.
+//
+// Loading runs: construction, scene load (entities made through the factory face), Init, the
+// entities' initialisation and post-initialisation, PostInit. A gameplay level then waits for
+// StartRun; its managers are updated from the run holder's first update on.
+//
+// The lists never hold an entity twice, and an entity that goes away drops whatever the level still
+// holds of it (RemoveEntity from the game entity's destructor).
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "GameLevel/EntityList.h"
+#include "GameLevel/LevelCameraObserver.h"
+#include "GameLevel/LevelHooks.h"
+#include "GameLevel/LevelListener.h"
 #include "GameLevel/LevelManagerBase.h"
+#include "GameLevel/LevelRunHolder.h"
+#include "GameLevel/PhysicsWorldHolder.h"
+#include "Listeners/ListenerList.h"
+#include "core/SmoothValue.h"
+#include "mirel/BaseRenderable.h"
+#include "mirel/BaseUpdatable.h"
+#include "mirel/Entity.h"
+#include "mirel/PhysicsClient.h"
+#include "mirel/Project.h"
+#include "mirel/ShadowCastable.h"
+#include "scene/Camera.h"
+
+class CameraManager;
+class LuaVM;
+class RenderList;
 
 class GameLevel {
  public:
-  GameLevel();
+  static constexpr float kCameraFieldOfView = 0.7853982f;
+  static constexpr float kCameraNear = 0.5f;
+  static constexpr float kCameraFar = 50.0f;
+
+  // Becomes the current level; makes its camera stack, physics, render list and managers (in the
+  // order of LevelManagerSlot; a manager with the optional flag joins only a gameplay level).
+  // levelData is held for the level's life.
+  GameLevel(std::shared_ptr<const void> levelData, bool gameplay);
+  // Waits for a running physics step, then takes the level down in its fixed order (managers,
+  // camera stack, pools, run, scripts, cameras, physics).
   ~GameLevel();
   GameLevel(const GameLevel&) = delete;
   GameLevel& operator=(const GameLevel&) = delete;
+
   // The current level; null between levels.
   static GameLevel* Current();
 
-  // Takes a manager (null is ignored).
-  void AddManager(std::unique_ptr<LevelManagerBase> manager);
+  // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
+  EntityFactory& GetEntityFactory() { return factoryFace_; }
+
+  // Appends a manager, unless it has the optional flag and this is not a gameplay level (then it
+  // gets no hooks). The level does not own it; the managers it makes itself it owns.
+  bool AddManager(LevelManagerBase* manager);
+  // After the scene is loaded: the frame period, the trigger bases, the script machine.
+  void Init();
+  // After every entity's post-initialisation: the managers' OnPostInit, the buddies, the level
+  // definition check (none ends the program with status 1 after an error line naming the scene),
+  // the managers' OnLevelStart and the camera priority manager's registration.
+  void PostInit();
+  // Starts a run: the run holder with its game mode.
+  void StartRun();
+
+  // One frame of frameTimeUs microseconds.
+  void Update(std::uint32_t frameTimeUs);
+  // The managers' update pass: in a gameplay level only once the run is running, and only in
+  // application modes 1, 3 and 4.
+  void UpdateGameMode(std::uint32_t ms);
+
+  // Registration of an activated, active entity in the level's lists (null is ignored). Each face
+  // is listed at most once.
+  void AddEntity(Entity* entity);
+  // Takes out whatever the level lists of the entity.
+  void RemoveEntity(Entity* entity);
+  // One list each: on registers the face as AddEntity does, off takes it out.
+  void SetUpdateRegistration(Entity* entity, bool on);
+  void SetRenderRegistration(Entity* entity, bool on);
+  // Deactivates every particle system (last first), then empties the other lists.
+  void ClearEntityLists();
+
+  void AddListener(LevelListener* listener) { listeners_.Add(listener); }
+  void RemoveListener(LevelListener* listener) { listeners_.Remove(listener); }
+  void NotifyListeners(const std::shared_ptr<LevelEvent>& event);
+  // The centre of the activity window: the x of what the active side-view camera follows, else the
+  // main character's x (0 when there is neither).
+  float GetTrackedX() const;
+  // Waits for a running physics step, then switches every trigger base's update off.
+  void DisableTriggerUpdates();
   // After a language switch: every manager refreshes its texts.
   void RefreshTexts();
 
-  const std::vector<std::unique_ptr<LevelManagerBase>>& Managers() const { return managers_; }
+  bool IsGameplay() const { return isGameplay_; }
+  const std::vector<LevelManagerBase*>& Managers() const { return managers_; }
+  LevelRunHolder* GetRunHolder() const { return runHolder_.get(); }
+  LevelCameraObserver* GetCameraObserver() const { return cameraObserver_.get(); }
+  CameraManager* GetCameraManager() const { return cameraManager_.get(); }
+  LuaVM* GetLuaVM() const { return luaVM_.get(); }
+  PhysicsWorldHolder& GetPhysics() { return *physics_; }
+  RenderList* GetRenderList() const { return renderList_.get(); }
+  kiv::scene::Camera& GetMainCamera() { return mainCamera_; }
+  kiv::scene::Camera& GetCullingCamera() { return cullingCamera_; }
+  const SmoothValue& GetTimeScale() const { return timeScale_; }
+  SmoothValue& GetTimeScale() { return timeScale_; }
+  bool IsCameraRegistered() const { return cameraRegistered_ != 0; }
+  bool IsPhysicsStepRunning() const { return physicsStepRunning_; }
+  bool IsAsyncPhysics() const { return asyncPhysics_ != 0; }
+  void SetAsyncPhysics(bool on) { asyncPhysics_ = on ? 1 : 0; }
+  std::int64_t GetSpawnBudget() const { return spawnBudget_; }
+  std::int64_t& SpawnBudget() { return spawnBudget_; }
+  std::int64_t GetActivationBudget() const { return activationBudget_; }
+  std::int64_t& ActivationBudget() { return activationBudget_; }
+
+  EntityList<PhysicsClient>& PhysicsClients() { return physicsClients_; }
+  EntityList<BaseUpdatable>& Updatables() { return updatables_; }
+  EntityList<BaseRenderable>& Renderables() { return renderables_; }
+  EntityList<ShadowCastable>& ShadowCasters() { return shadowCasters_; }
+  const std::vector<Entity*>& ParticleSystems() const { return particleSystems_; }
+  const std::vector<DataEntity*>& TriggerBases() const { return triggerBases_; }
+  const ListenerList<LevelListener>& Listeners() const { return listeners_; }
+
+  // The root entities of the scene project (library and scene), in registration order.
+  template <class Visit>
+  static void ForEachRootEntity(Visit&& visit) {
+    mirel::Project* project = mirel::Project::Instance();
+    if (!project) return;
+    mirel::Registry<DataEntity>& entities = project->Entities();
+    for (std::size_t i = 0; i < entities.Size(); ++i) {
+      const auto& entry = entities.At(i);
+      if (entry.flags & mirel::RegisterByName) visit(entry.node);
+    }
+  }
 
  private:
-  std::vector<std::unique_ptr<LevelManagerBase>> managers_;
+  class FactoryFace : public EntityFactory {
+   public:
+    DataEntity* Create(const EntityTemplate& entityTemplate) override;
+  };
+  // The faces the level lists of one entity.
+  struct Registration {
+    PhysicsClient* physics = nullptr;
+    BaseUpdatable* updatable = nullptr;
+    BaseRenderable* renderable = nullptr;
+    ShadowCastable* shadow = nullptr;
+    bool particle = false;
+    bool Empty() const { return !physics && !updatable && !renderable && !shadow && !particle; }
+  };
+  void RegisterUpdatable(Entity* entity, Registration& registration);
+  void RegisterRenderable(Entity* entity, Registration& registration);
+  void WaitForPhysicsStep();
+  ManagerPassState PassState() const;
+  void DeleteManager(LevelManagerSlot slot);
+
+  FactoryFace factoryFace_;
+  ListenerList<LevelListener> listeners_;
+  std::vector<LevelManagerBase*> managers_;
+  std::array<std::unique_ptr<LevelManagerBase>, LevelHooks::kManagerCount> ownedManagers_;
+  bool isGameplay_;
+  std::unique_ptr<LevelRunHolder> runHolder_;
+  std::unique_ptr<LevelCameraObserver> cameraObserver_;
+  std::unique_ptr<LuaVM> luaVM_;
+  kiv::scene::Camera mainCamera_;
+  kiv::scene::Camera cullingCamera_;
+  std::uint8_t asyncPhysics_ = 1;
+  bool physicsStepRunning_ = false;
+  EntityList<PhysicsClient> physicsClients_;
+  EntityList<BaseUpdatable> updatables_;
+  EntityList<BaseRenderable> renderables_;
+  EntityList<ShadowCastable> shadowCasters_;
+  std::vector<Entity*> particleSystems_;
+  std::vector<DataEntity*> triggerBases_;
+  SmoothValue timeScale_{1.0f, 1000};
+  std::shared_ptr<const void> levelData_;
+  std::uint8_t cameraRegistered_ = 0;
+  std::int64_t spawnBudget_ = 0;
+  std::int64_t activationBudget_ = 0;
+  std::unique_ptr<PhysicsWorldHolder> physics_;
+  std::unique_ptr<RenderList> renderList_;
+  std::unique_ptr<CameraManager> cameraManager_;
+  std::unordered_map<const Entity*, Registration> registrations_;
 };

@@ -16,7 +16,7 @@ bool PreRenderManager::AliasLess::operator()(const String& a, const String& b) c
   return strcasecmp(a.CStr(), b.CStr()) < 0;
 }
 
-PreRenderManager::PreRenderManager() {
+PreRenderManager::PreRenderManager() : LevelManagerBase(0) {
   g_manager = this;
   // The GUI's pre-render references ask the current manager for their images.
   GUILoader::SetPreRenderImageRequest([](const String& name, bool use_alias, TextureWidget* image) {

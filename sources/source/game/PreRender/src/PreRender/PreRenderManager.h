@@ -1,12 +1,15 @@
 #pragma once
 // The level's pre-rendered icon libraries: built one configuration at a time by the loading step,
-// looked up by icon name or by alias (the "pre_render" alias file) and put on GUI images.
+// looked up by icon name or by alias (the "pre_render" alias file) and put on GUI images. It is a
+// per-level manager (flags 0) that the first level makes and that outlives levels: the level makes
+// it only while none exists and deletes it only while the game resets its per-level classes.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "PreRender/PreRenderIcon.h"
 #include "PreRender/PreRenderLib.h"
+#include "GameLevel/LevelManagerBase.h"
 #include "PreRender/PreRenderSettings.h"
 #include "core/KivString.h"
 
@@ -15,7 +18,8 @@ class PreRenderRenderer;
 class RenderList;
 class TextureWidget;
 
-class PreRenderManager {
+class PreRenderManager : public LevelManagerBase {
+  DECLARE_TYPE_IDENTITY(PreRenderManager, "PreRenderManager", LevelManagerBase)
  public:
   // Orders alias names as their equality does: ignoring ASCII case.
   struct AliasLess {
@@ -25,7 +29,7 @@ class PreRenderManager {
 
   // The one manager of the level: sets the process-wide reference, which the destructor clears.
   PreRenderManager();
-  ~PreRenderManager();
+  ~PreRenderManager() override;
   PreRenderManager(const PreRenderManager&) = delete;
   PreRenderManager& operator=(const PreRenderManager&) = delete;
   static PreRenderManager* Instance();

@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameLevel/GameLevel.h"
+#include "core/Quaternion.h"
 #include "mirel/SceneTree.h"
+
+namespace {
+// Model parts, effects and attached entities follow the node's position, rotation and scale in
+// its frame.
+constexpr std::uint32_t kUnlinkAttachFlags = 46;
+}  // namespace
 
 GameEntity::GameEntity(const EntityTemplate& entityTemplate) : Entity(entityTemplate), ScriptEntity(entityTemplate) {
   SetRenderFlag(true);
   SetUpdateFlag(true);
 }
 
-GameEntity::~GameEntity() = default;
+GameEntity::~GameEntity() {
+  if (parent) parent->RemoveChild(this, true);
+  parent = nullptr;
+  if (GameLevel* level = GameLevel::Current()) level->RemoveEntity(this);
+}
 
 void GameEntity::Destroy() { delete this; }
 
@@ -34,19 +46,55 @@ void GameEntity::OnCreated() {
 }
 
 void GameEntity::OnSpawned() {}
-void GameEntity::Reset(std::uint8_t) {}
-void GameEntity::InitFromRecord(GameEntity*) {}
-void GameEntity::Create(GameEntity*) {}
+
+void GameEntity::Reset(std::uint8_t) {
+  rangeControlled = initialRangeControlled;
+  if (!rangeControlled && activated) SetActiveState(true, false);
+}
+
+void GameEntity::InitFromRecord(GameEntity* prototype) {
+  if (!prototype) return;
+  CloneFrom(prototype, kiv::String());
+  const float* position = prototype->GetPosition();
+  const float* rotation = prototype->GetRotation();
+  const float* scale = prototype->GetScale();
+  std::copy(position, position + 3, basePosition);
+  std::copy(rotation, rotation + 4, baseRotation);
+  std::copy(scale, scale + 3, baseScale);
+  rangeControlled = prototype->rangeControlled;
+  distanceCulled = prototype->distanceCulled;
+  startActive = prototype->startActive;
+}
+
+void GameEntity::Create(GameEntity* prototype) {
+  InitFromRecord(prototype);
+  SyncTransformFromNode();
+  OnCreated();
+}
 
 void GameEntity::SetUpdateEnabled(bool on) {
-  if (((GetFlags() & kFlagUpdate) != 0) != on) SetUpdateFlag(on);
+  if (((GetFlags() & kFlagUpdate) != 0) == on) return;
+  SetUpdateFlag(on);
+  if (activated && active) {
+    if (GameLevel* level = GameLevel::Current()) level->SetUpdateRegistration(this, on);
+  }
 }
 
 void GameEntity::SetRenderEnabled(bool on) {
-  if (((GetFlags() & kFlagRender) != 0) != on) SetRenderFlag(on);
+  if (((GetFlags() & kFlagRender) != 0) == on) return;
+  SetRenderFlag(on);
+  if (activated && active) {
+    if (GameLevel* level = GameLevel::Current()) level->SetRenderRegistration(this, on);
+  }
 }
 
-void GameEntity::LocalToWorld(const float*, const float*, const float*) {}
+void GameEntity::LocalToWorld(const float position[3], const float rotation[4], const float scale[3]) {
+  const float p[3] = {basePosition[0] + position[0], basePosition[1] + position[1], basePosition[2] + position[2]};
+  float r[4];
+  kiv::Quaternion::Multiply(baseRotation, rotation, r);
+  const float s[3] = {baseScale[0] * scale[0], baseScale[1] * scale[1], baseScale[2] * scale[2]};
+  SetTransform(p, r, s, 0);
+}
 
 void GameEntity::GetTargetPosition(float out[3]) const {
   const float* position = GetPosition();
@@ -65,25 +113,87 @@ float GameEntity::GetTargetRadius() const {
 
 void GameEntity::GetTargetAimPosition(float out[3]) const { GetTargetPosition(out); }
 
-bool GameEntity::Activate() { return false; }
-bool GameEntity::Deactivate() { return false; }
-bool GameEntity::UpdateActivityByRange(float, float) { return false; }
+bool GameEntity::Activate() {
+  if (activated) return false;
+  if (parent && !parent->activated) return false;
+  activated = 1;
+  SetActiveState(parent ? parent->active != 0 : true, true);
+  return true;
+}
+
+bool GameEntity::Deactivate() {
+  if (!activated) return false;
+  SetActiveState(false, true);
+  activated = 0;
+  return true;
+}
+
+bool GameEntity::UpdateActivityByRange(float minX, float maxX) {
+  if (!rangeControlled) return false;
+  const Aabb box = GetWorldBounds();
+  // Written so that a comparison with a NaN leaves the entity outside.
+  const bool inside = box.max[0] >= minX && box.min[0] <= maxX;
+  SetActiveState(inside, false);
+  return active != 0;
+}
 
 const Aabb& GameEntity::GetLocalBounds() const {
   static const Aabb kDefaultBounds(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f);
   return kDefaultBounds;
 }
 
-void GameEntity::UpdateParentBounds() {}
-void GameEntity::RemoveChild(GameEntity*, bool) {}
+void GameEntity::UpdateParentBounds() {
+  if (parent) parent->UpdateParentBounds();
+}
+
+void GameEntity::RemoveChild(GameEntity* child, bool) {
+  if (parent) parent->RemoveChild(child, false);
+}
+
 void GameEntity::RefreshTexts() {}
-void GameEntity::SetActive(bool, bool) {}
+
+void GameEntity::SetActive(bool on, bool force) { SetActiveState(on, force); }
 
 bool GameEntity::GetNodeTransform(const kiv::String& nodeName, float outPosition[3], float outRotation[4]) {
   return Entity::GetNodeTransform(nodeName, outPosition, outRotation);
 }
 
-void GameEntity::SetActiveState(bool, bool) {}
+void GameEntity::SetActiveState(bool on, bool force) {
+  if ((active != 0) == on && !force) return;
+  active = on ? 1 : 0;
+  SetRenderFlag(on);
+  SetUpdateFlag(on);
+  if (!activated) return;
+  if (GameLevel* level = GameLevel::Current()) {
+    if (on)
+      level->AddEntity(this);
+    else
+      level->RemoveEntity(this);
+  }
+}
 
 void GameEntity::SetUpdateFlag(bool on) { SetFlag(kFlagUpdate, on); }
 void GameEntity::SetRenderFlag(bool on) { SetFlag(kFlagRender, on); }
+
+void GameEntity::Unlink() {
+  if (parent) {
+    parent->RemoveChild(this, true);
+    parent = nullptr;
+  }
+  Deactivate();
+  AttachToNode(nullptr, kiv::String(), kUnlinkAttachFlags);
+  if (releaseHandler)
+    releaseHandler(this);
+  else
+    Destroy();
+}
+
+Aabb GameEntity::GetWorldBounds() const {
+  Aabb box = GetLocalBounds();
+  const float* position = GetPosition();
+  for (int i = 0; i < 3; ++i) {
+    box.min[i] += position[i];
+    box.max[i] += position[i];
+  }
+  return box;
+}

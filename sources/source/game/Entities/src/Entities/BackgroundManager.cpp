@@ -1,0 +1,13 @@
+#include "Entities/BackgroundManager.h"
+
+namespace {
+BackgroundManager* g_instance = nullptr;
+}  // namespace
+
+BackgroundManager::BackgroundManager() : LevelManagerBase(kFlags) { g_instance = this; }
+
+BackgroundManager::~BackgroundManager() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+BackgroundManager* BackgroundManager::Instance() { return g_instance; }

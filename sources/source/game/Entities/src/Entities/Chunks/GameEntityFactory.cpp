@@ -1,0 +1,293 @@
+#include "Entities/Chunks/GameEntityFactory.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Entities/Base/ObstacleTemplateEntity.h"
+#include "Entities/EntityContainer.h"
+#include "Entities/LevelDef.h"
+#include "Entities/PrefabEntity.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "core/KivString.h"
+#include "core/Log.h"
+
+namespace {
+
+enum class RowKind : std::uint8_t {
+  kClass,         // the row's maker (none installed yet: a plain Entity)
+  kNothing,       // no entity: the loader skips the record
+  kPlainEntity,   // a plain Entity
+  kPlainFlagged,  // not a name: a template the library flags as plain makes a plain GameEntity
+};
+
+struct RecordRow {
+  kiv::String name;
+  RowKind kind = RowKind::kClass;
+  GameEntityFactory::RecordMaker maker = nullptr;
+};
+
+struct KindRow {
+  kiv::String name;
+  GameEntityFactory::PrototypeMaker maker = nullptr;
+};
+
+// The record types in the order they are tried.
+constexpr const char* kRecordTypes[] = {
+    "PrefabTemplate", "CollectibleTemplate", "CollectibleTemplatePath", "ObstacleTemplate", "GimmickDef",
+    "GimmickEntity", "deco", "Enemy", "EnemyDef", "BossTargetedEnemy", "BossEnemy", "BossEnemyDef", "ProxyGenerator",
+    "EntityGenerator", "Path", "Collision", "SpecialCollision", "Billboard", "SkyBox", "trigger", "PathPoint",
+    "RailPoint", "CameraDirect", "CameraStatic", "CameraFixed", "CameraFollow", "CameraRail", "CameraPath",
+    "CameraPathAdvance", "CameraCinematic", "CameraGameplay", "leveldef", "material", "renderpass", "Light", "Marker",
+    "ParticleSystem", "ParticleSystemSlot", "GlobalParams", "GlobalSoundParams", "MainCharacterDef", "AbilityDef",
+    "PhysicsMaterialDef", "BreakableDef", "Breakable", "RespawnPoint", "Occluder", "AmbientSound",
+    // "Camera", "ExtraUpgrade" and the plain flag come here (below).
+    "BackgroundDef", "Background", "TrailDef", "CollectibleContainerDef", "CollectiblePathContainerDef",
+    "CollectibleContainer", "CollectiblePathContainer", "ItemSpawnMarkerDef", "ItemSpawnMarker", "Platform",
+    "PlatformDef", "HitRings", "Buddy", "BuddyAbility", "BoosterDef", "Magnet", "AnimalDef", "AnimalThrow",
+    "PreRenderConfig", "DirectionEntity", "NodeGrid", "BouncingContainer", "DirectionalMovingContainer", "Workshop",
+    "MiniGameConfig", "BossMiniGameConfig", "MenuMapLevelStar", "MenuMapLevelStarDef", "MenuMapLevel",
+    "MenuMapLevelDef", "MenuMapConfig", "MenuMapCharacterConfig", "Waypoint", "LaserDef", "Laser"};
+constexpr std::size_t kSpecialRowsAt = 48;
+
+// The prototype kinds, by template name.
+constexpr const char* kPrototypeKinds[] = {"Platform",
+                                           "deco",
+                                           "Collision",
+                                           "GimmickEntity",
+                                           "Enemy",
+                                           "BossTargetedEnemy",
+                                           "BossEnemy",
+                                           "trigger",
+                                           "Breakable",
+                                           "CollectibleContainer",
+                                           "CollectiblePathContainer",
+                                           "CollectibleTemplate",
+                                           "RespawnPoint",
+                                           "EntityGenerator",
+                                           "Workshop",
+                                           "BouncingContainer",
+                                           "DirectionalMovingContainer"};
+
+template <class T>
+DataEntity* Make(const EntityTemplate& entityTemplate) {
+  return static_cast<Entity*>(new T(entityTemplate));
+}
+
+// The rows of this library's classes.
+struct BuiltInRow {
+  const char* name;
+  GameEntityFactory::RecordMaker maker;
+};
+const BuiltInRow kBuiltInRecordTypes[] = {
+    {"PrefabTemplate", &Make<PrefabEntity>},
+    {"ObstacleTemplate", &Make<ObstacleTemplateEntity>},
+    {"leveldef", &Make<LevelDef>},
+};
+
+struct Tables {
+  Tables() {
+    for (std::size_t i = 0; i < std::size(kRecordTypes); ++i) {
+      if (i == kSpecialRowsAt) {
+        records.push_back({kiv::String("Camera"), RowKind::kNothing, nullptr});
+        records.push_back({kiv::String("ExtraUpgrade"), RowKind::kPlainEntity, nullptr});
+        records.push_back({kiv::String(), RowKind::kPlainFlagged, nullptr});
+      }
+      records.push_back({kiv::String(kRecordTypes[i]), RowKind::kClass, nullptr});
+    }
+    for (const char* name : kPrototypeKinds) kinds.push_back({kiv::String(name), nullptr});
+    for (const BuiltInRow& row : kBuiltInRecordTypes) {
+      for (RecordRow& record : records) {
+        if (record.kind == RowKind::kClass && record.name == kiv::String(row.name)) record.maker = row.maker;
+      }
+    }
+  }
+  std::vector<RecordRow> records;
+  std::vector<KindRow> kinds;
+};
+
+Tables& TheTables() {
+  static Tables tables;
+  return tables;
+}
+
+// A released entity waiting for its reset: the entity, its prototype (the pool's key) and the
+// pools' generation it was taken in (pools destroyed since then are gone: the entity is destroyed).
+struct Released {
+  GameEntity* entity;
+  GameEntity* prototype;
+  std::uint32_t generation;
+};
+
+struct PoolState {
+  std::map<GameEntity*, GameEntityFactory::Pool> pools;
+  std::vector<Released> released;
+  std::int32_t bypass = 0;
+  std::uint32_t generation = 1;
+};
+
+PoolState& State() {
+  static PoolState state;
+  return state;
+}
+
+DataEntity* MakePlainEntity(const EntityTemplate& entityTemplate) { return new Entity(entityTemplate); }
+
+DataEntity* MakePlainGameEntity(const EntityTemplate& entityTemplate) {
+  return static_cast<Entity*>(new GameEntity(entityTemplate));
+}
+
+}  // namespace
+
+DataEntity* GameEntityFactory::CreateByType(const EntityTemplate& entityTemplate) {
+  for (const RecordRow& row : TheTables().records) {
+    switch (row.kind) {
+      case RowKind::kPlainFlagged:
+        if (entityTemplate.flag) return MakePlainGameEntity(entityTemplate);
+        continue;
+      case RowKind::kNothing:
+        if (row.name == entityTemplate.name) return nullptr;
+        continue;
+      case RowKind::kPlainEntity:
+        if (row.name == entityTemplate.name) return MakePlainEntity(entityTemplate);
+        continue;
+      case RowKind::kClass:
+        if (row.name == entityTemplate.name)
+          return row.maker ? row.maker(entityTemplate) : MakePlainEntity(entityTemplate);
+        continue;
+    }
+  }
+  return MakePlainEntity(entityTemplate);
+}
+
+GameEntity* GameEntityFactory::CreateFromTemplate(GameEntity* prototype) {
+  if (!prototype) return nullptr;
+  const kiv::String& name = prototype->GetTemplateName();
+  GameEntity* entity = nullptr;
+  bool handled = false;
+  for (const KindRow& row : TheTables().kinds) {
+    if (row.maker && row.name == name) {
+      entity = row.maker(prototype);
+      handled = true;
+      break;
+    }
+  }
+  if (!handled) {
+    KIV_LOG(kiv::kLogError, "[%s] Unhandled game entity type - '%s'", "GameEntityFactory",
+            name.IsNull() ? "" : name.CStr());
+    return nullptr;
+  }
+  if (!entity) return nullptr;
+  static const float kOrigin[3] = {0, 0, 0};
+  entity->SetPosition(kOrigin, 0);
+  return entity;
+}
+
+GameEntity* GameEntityFactory::CreateEntity(GameEntity* prototype) {
+  if (!prototype) return nullptr;
+  PoolState& state = State();
+  if (state.bypass > 0 || !prototype->IsPoolable()) return CreateFromTemplate(prototype);
+  Pool& pool = state.pools[prototype];
+  if (pool.empty()) {
+    KIV_LOG(kiv::kLogWarning, "[GameEntityFactory] CreateEntity '%s': Pool size is lower than needed",
+            prototype->GetTypeName());
+    AddToPool(pool, prototype, 1);
+    if (pool.empty()) return nullptr;
+  }
+  GameEntity* entity = pool.back();
+  pool.pop_back();
+  return entity;
+}
+
+void GameEntityFactory::FillPool(GameEntity* prototype, std::int32_t count) {
+  if (!prototype) return;
+  AddToPool(State().pools[prototype], prototype, count);
+}
+
+void GameEntityFactory::AddToPool(Pool& pool, GameEntity* prototype, std::int32_t count) {
+  const std::uint32_t generation = State().generation;
+  for (std::int32_t i = 0; i < count; ++i) {
+    GameEntity* entity = CreateFromTemplate(prototype);
+    if (!entity) return;
+    entity->releaseHandler = [prototype, generation](GameEntity* released) {
+      State().released.push_back(Released{released, prototype, generation});
+    };
+    pool.push_back(entity);
+  }
+}
+
+void GameEntityFactory::ReturnReleased() {
+  PoolState& state = State();
+  GameLevel* level = GameLevel::Current();
+  if (state.released.empty() || !level || level->GetSpawnBudget() <= 0) return;
+  std::int64_t& budget = level->SpawnBudget();
+  while (!state.released.empty() && budget > 0) {
+    const Released last = state.released.back();
+    if (last.generation != state.generation) {
+      // Its pools went with an earlier level.
+      state.released.pop_back();
+      last.entity->Destroy();
+      continue;
+    }
+    if (EntityContainer* container = kiv::Cast<EntityContainer>(last.entity)) {
+      if (!container->ResetChildrenTimeSliced(budget, 1)) continue;
+    } else {
+      BudgetMeter meter;
+      last.entity->Reset(1);
+      meter.Charge(budget);
+    }
+    state.released.pop_back();
+    state.pools[last.prototype].push_back(last.entity);
+  }
+}
+
+void GameEntityFactory::DestroyAllPools() {
+  PoolState& state = State();
+  std::map<GameEntity*, Pool> pools = std::move(state.pools);
+  std::vector<Released> released = std::move(state.released);
+  state.pools.clear();
+  state.released.clear();
+  ++state.generation;
+  for (auto& [prototype, pool] : pools) {
+    for (GameEntity* entity : pool) {
+      entity->releaseHandler = nullptr;
+      entity->Destroy();
+    }
+  }
+  for (const Released& entry : released) {
+    entry.entity->releaseHandler = nullptr;
+    entry.entity->Destroy();
+  }
+}
+
+void GameEntityFactory::RaisePoolBypass() { ++State().bypass; }
+void GameEntityFactory::LowerPoolBypass() { --State().bypass; }
+std::int32_t GameEntityFactory::PoolBypass() { return State().bypass; }
+
+void GameEntityFactory::InstallRecordType(const char* name, RecordMaker maker) {
+  std::vector<RecordRow>& rows = TheTables().records;
+  const kiv::String key(name);
+  for (RecordRow& row : rows) {
+    if (row.kind == RowKind::kClass && row.name == key) {
+      row.maker = maker;
+      return;
+    }
+  }
+  rows.push_back({key, RowKind::kClass, maker});
+}
+
+void GameEntityFactory::InstallPrototypeKind(const char* name, PrototypeMaker maker) {
+  std::vector<KindRow>& rows = TheTables().kinds;
+  const kiv::String key(name);
+  for (KindRow& row : rows) {
+    if (row.name == key) {
+      row.maker = maker;
+      return;
+    }
+  }
+  rows.push_back({key, maker});
+}
+
+const std::map<GameEntity*, GameEntityFactory::Pool>& GameEntityFactory::Pools() { return State().pools; }
+
+std::size_t GameEntityFactory::ReleasedCount() { return State().released.size(); }

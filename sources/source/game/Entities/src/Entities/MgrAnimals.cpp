@@ -1,0 +1,13 @@
+#include "Entities/MgrAnimals.h"
+
+namespace {
+MgrAnimals* g_instance = nullptr;
+}  // namespace
+
+MgrAnimals::MgrAnimals() : LevelManagerBase(kFlags) { g_instance = this; }
+
+MgrAnimals::~MgrAnimals() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+MgrAnimals* MgrAnimals::Instance() { return g_instance; }

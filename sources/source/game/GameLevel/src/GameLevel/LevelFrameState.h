@@ -1,0 +1,76 @@
+#pragma once
+// LevelFrameState: the game's per-frame values as the level and its entities read them. The game
+// fills it at the start of each frame (the level's libraries do not reach the game itself); tests
+// fill it by hand. One process-wide state.
+//
+// Time-sliced work (container spawning, resets and activation, pool returns, chunk streaming) is
+// measured on the budget clock, a monotonic microsecond clock that tests replace to charge a fixed
+// cost per unit of work.
+#include <cstdint>
+#include <functional>
+
+struct LevelFrameState {
+  using Clock = std::function<std::int64_t()>;
+
+  // The frame time of the current frame, scaled by the game speed.
+  std::uint32_t frameTimeUs = 0;
+  std::uint32_t frameTimeMs = 0;
+  float frameTimeS = 0.0f;  // the milliseconds x 0.001
+  // The game clock in milliseconds.
+  std::int64_t clockMs = 0;
+  // The game's target frame rate, and the frame period the level derives from it (microseconds, 0
+  // for no target).
+  std::uint32_t targetFrameRate = 60;
+  std::int64_t framePeriodUs = 16666;
+  // Per-frame budgets of time-sliced work, microseconds.
+  std::int32_t containerSpawnBudgetUs = 1000;
+  std::int32_t containerActivationBudgetUs = 1000;
+  std::int32_t chunkBuildBudgetUs = 1000;
+  std::int32_t chunkTeardownBudgetUs = 1000;
+  std::int32_t otherTrackTeardownBudgetUs = 1500;
+  // The physics world steps on its own thread.
+  bool physicsThreads = true;
+  // The game's application mode (kiv::Application::AppMode).
+  std::int32_t applicationMode = 0;
+  // An in-level screen is open (pause menu, countdown, result screen, revive pop-up).
+  bool inLevelScreen = false;
+  // The game is resetting its per-level classes: the pre-render manager goes with the level.
+  bool resettingClasses = false;
+  // The rendering switches that decide which entities cast shadows.
+  std::int32_t shadowsCastGroup = 0;
+  std::int32_t specialShadowsCastGroup = 0;
+
+  // Microseconds of the budget clock (a monotonic clock unless replaced).
+  std::int64_t NowUs() const;
+  // Replaces the budget clock; empty restores the monotonic clock.
+  void SetBudgetClock(Clock clock) { budgetClock_ = std::move(clock); }
+
+  // The effective shadow cast group: the special group when it is set, else the plain one.
+  std::int32_t EffectiveShadowCastGroup() const {
+    return specialShadowsCastGroup != 0 ? specialShadowsCastGroup : shadowsCastGroup;
+  }
+
+  // The process-wide state.
+  static LevelFrameState& Instance();
+  // Back to the defaults (tests).
+  static void Reset();
+
+ private:
+  Clock budgetClock_;
+};
+
+// Time-sliced work: each unit is measured on the budget clock and its time is taken off a budget;
+// the work stops once the budget is no longer positive.
+class BudgetMeter {
+ public:
+  BudgetMeter() : start_(LevelFrameState::Instance().NowUs()) {}
+  // Subtracts the time since the last charge (or the construction) from budget.
+  void Charge(std::int64_t& budget) {
+    const std::int64_t now = LevelFrameState::Instance().NowUs();
+    budget -= now - start_;
+    start_ = now;
+  }
+
+ private:
+  std::int64_t start_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// LevelGameMode: the rules of one run as the level's run holder drives them. The game-mode library
+// makes it (LevelHooks::makeGameMode); it adds itself to the level's listeners when it is made.
+#include <cstdint>
+
+#include "GameLevel/LevelListener.h"
+
+class LevelGameMode : public LevelListener {
+ public:
+  ~LevelGameMode() override = default;
+  virtual void Start() = 0;
+  // One frame of ms milliseconds.
+  virtual void Update(std::uint32_t ms) = 0;
+  // Once, after the first update of the run.
+  virtual void OnFirstFrame() = 0;
+  // Before the run holder deletes it.
+  virtual void Stop() = 0;
+};

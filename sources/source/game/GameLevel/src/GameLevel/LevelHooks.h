@@ -1,0 +1,86 @@
+#pragma once
+// LevelHooks: what the level asks of the game libraries above it. The level's library sits below
+// the entities, characters and game modes, so each of them installs its part here at start (the
+// game installs every part; tests through testkit's LevelHarness). A hook left empty leaves its step
+// out: a manager that is not made is not listed, a missing factory makes no entities.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/TypeIdentity.h"
+
+class CollisionFilter;
+class DataEntity;
+class Entity;
+class GameLevel;
+class LevelCameraObserver;
+class LevelGameMode;
+class LevelManagerBase;
+class LuaVM;
+struct EntityTemplate;
+
+// The per-level managers in the order in which the level makes them.
+enum class LevelManagerSlot : std::size_t {
+  kMagnetManager,
+  kMgrGridNodeChunks,
+  kMgrEnemies,
+  kMgrCollectibles,
+  kMgrGimmicks,
+  kMgrCharacterMain,
+  kMgrGoals,
+  kMgrAnimals,
+  kPreRenderManager,
+  kMiniGamesManager,
+  kBackgroundManager,
+  kCount,
+};
+
+struct LevelHooks {
+  static constexpr std::size_t kManagerCount = static_cast<std::size_t>(LevelManagerSlot::kCount);
+  // Makes a manager; null when there is none to make (the pre-render manager that exists already).
+  using ManagerMaker = std::function<std::unique_ptr<LevelManagerBase>()>;
+
+  std::array<ManagerMaker, kManagerCount> managerMakers;
+  // The camera priority manager.
+  std::function<std::unique_ptr<LevelCameraObserver>()> makeCameraObserver;
+  // The pair filter of the level's physics world.
+  std::function<std::unique_ptr<CollisionFilter>()> makePairFilter;
+  // The game mode of a run (it adds itself to the level's listeners).
+  std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
+  // The level definition's "Initialize" script function, run when a run begins (nothing without a
+  // level definition).
+  std::function<void()> runLevelScriptInitialize;
+
+  // The entity library's record-type table: an entity for a template, or null.
+  std::function<DataEntity*(const EntityTemplate& entityTemplate)> createByType;
+  // A game entity's deactivation (the level's particle systems are deactivated this way).
+  std::function<bool(Entity* entity)> deactivate;
+  // The type of the particle-system entities the level lists (null: none is listed).
+  kiv::TypeId particleSystemType = nullptr;
+  // Whether the scene has its level definition entity.
+  std::function<bool()> hasLevelDefinition;
+  // Works off released pooled entities within what is left of the level's spawn budget.
+  std::function<void()> returnReleased;
+  // Destroys every pooled and released entity.
+  std::function<void()> destroyAllPools;
+
+  // Hands the activity window around the tracked x to the chunk streaming (gameplay levels).
+  std::function<void(float trackedX)> updateChunkActivity;
+  // The main character's x; false when there is none.
+  std::function<bool(float& x)> mainCharacterX;
+  // Registers the script functions (the core and the game script interfaces).
+  std::function<void(LuaVM& vm)> registerScriptInterfaces;
+  // The buddies manager: prepares the level's buddies after the managers' post-initialisation, and
+  // its per-frame update.
+  std::function<void()> prepareBuddies;
+  std::function<void(std::uint32_t ms)> updateBuddies;
+  // The booster manager's per-frame update (gameplay levels in application modes 1 and 4).
+  std::function<void(std::uint32_t ms)> updateBoosters;
+  // Releases what the collectibles keep process-wide for a level (their icons).
+  std::function<void()> releaseCollectibleIcons;
+
+  // The process-wide hooks.
+  static LevelHooks& Instance();
+};

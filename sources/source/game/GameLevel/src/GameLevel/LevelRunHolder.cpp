@@ -1,0 +1,32 @@
+#include "GameLevel/LevelRunHolder.h"
+
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelHooks.h"
+
+LevelRunHolder::~LevelRunHolder() { StopRun(); }
+
+void LevelRunHolder::StopRun() {
+  if (gameMode_) {
+    gameMode_->Stop();
+    level_.RemoveListener(gameMode_.get());
+    gameMode_.reset();
+  }
+  runEnabled_ = 0;
+}
+
+void LevelRunHolder::BeginRun() {
+  if (!runEnabled_) return;
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.makeGameMode) gameMode_ = hooks.makeGameMode(level_);
+  if (gameMode_) gameMode_->Start();
+  if (hooks.runLevelScriptInitialize) hooks.runLevelScriptInitialize();
+}
+
+void LevelRunHolder::Update(std::uint32_t ms) {
+  if (!gameMode_) return;
+  gameMode_->Update(ms);
+  if (!firstUpdateDone_) {
+    gameMode_->OnFirstFrame();
+    firstUpdateDone_ = 1;
+  }
+}

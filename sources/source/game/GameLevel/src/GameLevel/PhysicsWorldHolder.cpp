@@ -1,0 +1,27 @@
+#include "GameLevel/PhysicsWorldHolder.h"
+
+#include "GameLevel/LevelHooks.h"
+
+namespace {
+PhysicsWorldHolder* g_holder = nullptr;
+}  // namespace
+
+PhysicsWorldHolder::PhysicsWorldHolder() : manager_(std::make_unique<PhysicsManager>()) {
+  g_holder = this;
+  world_ = manager_->GetWorld();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.makePairFilter) filter_ = hooks.makePairFilter();
+  if (filter_) world_->SetCollisionFilter(filter_.get());
+}
+
+PhysicsWorldHolder::~PhysicsWorldHolder() {
+  if (filter_ && world_) world_->SetCollisionFilter(nullptr);
+  manager_->DestroyAll();
+  manager_->DestroyWorld();
+  manager_.reset();
+  world_ = nullptr;
+  filter_.reset();
+  if (g_holder == this) g_holder = nullptr;
+}
+
+PhysicsWorldHolder* PhysicsWorldHolder::Instance() { return g_holder; }

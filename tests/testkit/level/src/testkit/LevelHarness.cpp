@@ -1,0 +1,112 @@
+#include "testkit/LevelHarness.h"
+
+#include "Characters/CharactersLevelHooks.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/EntitiesLevelHooks.h"
+#include "GameModes/GameModesLevelHooks.h"
+#include "Goals/GoalsLevelHooks.h"
+#include "KivSystem/Application.h"
+#include "PreRender/PreRenderLevelHooks.h"
+#include "PreRender/PreRenderManager.h"
+#include "core/GameRandom.h"
+#include "stream/MemoryStream.h"
+
+namespace testkit {
+
+namespace {
+LevelHarness* g_current = nullptr;
+}  // namespace
+
+LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
+  g_current = this;
+  InstallEntitiesLevelHooks();
+  InstallCharactersLevelHooks();
+  InstallGoalsLevelHooks();
+  InstallGameModesLevelHooks();
+  InstallPreRenderLevelHooks();
+  LevelFrameState::Reset();
+  LevelFrameState& frame = LevelFrameState::Instance();
+  frame.physicsThreads = false;
+  frame.applicationMode = kiv::Application::kAppModeGameplay;
+  frame.SetBudgetClock([this] { return clockUs_; });
+  kiv::GameRandom::SeedInstance(kRandomSeedMs);
+}
+
+LevelHarness::~LevelHarness() {
+  DestroyLevel();
+  delete PreRenderManager::Instance();
+  project_.UnloadAllFolders();
+  GameEntityFactory::DestroyAllPools();
+  LevelHooks::Instance() = savedHooks_;
+  LevelFrameState::Reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+LevelHarness* LevelHarness::Current() { return g_current; }
+
+TemplateLibraryWriter LevelHarness::Library() {
+  TemplateLibraryWriter library;
+  library.AddTemplate("leveldef");
+  return library;
+}
+
+void LevelHarness::AddLevelDef(SceneFolder& folder) {
+  SceneBody body;
+  body.name = "LevelDef";
+  folder.AddEntity("leveldef", WriteEntityBody(body));
+}
+
+bool LevelHarness::Load(const std::string& library, const std::string& scene, bool gameplay) {
+  CreateLevel(gameplay);
+  if (!LoadScene(library, scene)) return false;
+  InitEntities();
+  PostInitEntities();
+  PostInitLevel();
+  return true;
+}
+
+void LevelHarness::CreateLevel(bool gameplay) {
+  DestroyLevel();
+  FrameState().applicationMode = gameplay ? kiv::Application::kAppModeGameplay : kiv::Application::kAppModeMenu;
+  level_ = std::make_unique<GameLevel>(nullptr, gameplay);
+}
+
+bool LevelHarness::LoadScene(const std::string& library, const std::string& scene) {
+  kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
+  if (!project_.LoadLibrary(libraryStream, &level_->GetEntityFactory(), 0xFFFFFFFFu)) return false;
+  kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+  if (!project_.LoadScene(sceneStream, &level_->GetEntityFactory())) return false;
+  level_->Init();
+  return true;
+}
+
+void LevelHarness::InitEntities() {
+  std::uint32_t cursor = 0;
+  while (!project_.InitEntities(cursor, 0)) {
+  }
+}
+
+void LevelHarness::PostInitEntities() {
+  std::uint32_t cursor = 0;
+  while (!project_.PostInitEntities(cursor, 0)) {
+  }
+}
+
+void LevelHarness::PostInitLevel() { level_->PostInit(); }
+
+void LevelHarness::Frame(std::uint32_t frameTimeUs) {
+  LevelFrameState& frame = FrameState();
+  frame.frameTimeUs = frameTimeUs;
+  frame.frameTimeMs = static_cast<std::uint32_t>(static_cast<float>(frameTimeUs) * 0.001f);
+  frame.frameTimeS = static_cast<float>(frame.frameTimeMs) * 0.001f;
+  frame.clockMs += frame.frameTimeMs;
+  if (level_) level_->Update(frameTimeUs);
+}
+
+void LevelHarness::Frames(int count, std::uint32_t frameTimeUs) {
+  for (int i = 0; i < count; ++i) Frame(frameTimeUs);
+}
+
+void LevelHarness::DestroyLevel() { level_.reset(); }
+
+}  // namespace testkit

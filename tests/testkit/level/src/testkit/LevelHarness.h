@@ -1,0 +1,87 @@
+#pragma once
+// LevelHarness: a game level loaded as the loading screen does it, for the level's and the entities'
+// tests and benchmarks. It installs every game library's level hooks, makes a fresh scene project,
+// and runs the loading steps in their order on bytes written by testkit::TemplateLibraryWriter and
+// testkit::WriteSceneFile: the level made (after the per-level classes are reset), the library and
+// the scene loaded through the level's factory face, GameLevel::Init, every entity's initialisation
+// and post-initialisation, GameLevel::PostInit. Frames are stepped with the level's frame state set
+// (16 666 us by default); the physics world steps on the calling thread unless a test asks for its
+// thread; the game's random generator is seeded with a fixed value; Lua and Bullet are the real ones.
+//
+// The budget clock of time-sliced work is the harness's own: it moves only when a test (or a test
+// entity doing its unit of work) advances it.
+//
+//   testkit::LevelHarness harness;
+//   testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+//   testkit::SceneFolder scene("level");
+//   testkit::LevelHarness::AddLevelDef(scene);
+//   ASSERT_TRUE(harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+//   harness.Frames(10);
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "GameLevel/LevelHooks.h"
+#include "mirel/Project.h"
+#include "testkit/SceneWriter.h"
+
+namespace testkit {
+
+class LevelHarness {
+ public:
+  static constexpr std::uint32_t kFrameUs = 16666;
+  static constexpr std::int64_t kRandomSeedMs = 1234567;
+
+  LevelHarness();
+  // Destroys the level (with the pre-render manager it left), unloads the project, restores the
+  // level hooks and the frame state.
+  ~LevelHarness();
+  LevelHarness(const LevelHarness&) = delete;
+  LevelHarness& operator=(const LevelHarness&) = delete;
+
+  // A library writer holding the template "leveldef" (more templates follow it).
+  static TemplateLibraryWriter Library();
+  // Adds the level definition record (template "leveldef") to a scene folder.
+  static void AddLevelDef(SceneFolder& folder);
+
+  // Every loading step in order; false when a file does not load.
+  bool Load(const std::string& library, const std::string& scene, bool gameplay = true);
+  // The steps one by one.
+  void CreateLevel(bool gameplay);
+  bool LoadScene(const std::string& library, const std::string& scene);
+  void InitEntities();
+  void PostInitEntities();
+  void PostInitLevel();
+
+  // One frame: the frame state's time, then GameLevel::Update.
+  void Frame(std::uint32_t frameTimeUs = kFrameUs);
+  void Frames(int count, std::uint32_t frameTimeUs = kFrameUs);
+  // Destroys the level (the project stays).
+  void DestroyLevel();
+
+  GameLevel& Level() { return *level_; }
+  bool HasLevel() const { return level_ != nullptr; }
+  mirel::Project& Project() { return project_; }
+  LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
+  // The root entity of that name, cast to T (null when it is missing or of another class).
+  template <class T>
+  T* Find(const char* name) {
+    return kiv::Cast<T>(project_.FindRootEntity(kiv::String(name)));
+  }
+
+  // The budget clock (microseconds); tests advance it to charge work.
+  std::int64_t NowUs() const { return clockUs_; }
+  void Advance(std::int64_t us) { clockUs_ += us; }
+  // The clock the harness installs, for tests that charge from inside entities.
+  static LevelHarness* Current();
+
+ private:
+  LevelHooks savedHooks_;
+  mirel::Project project_;
+  std::unique_ptr<GameLevel> level_;
+  std::int64_t clockUs_ = 1000000;
+};
+
+}  // namespace testkit
