@@ -187,11 +187,18 @@ void Nyra::SetServiceClient(std::int32_t index, std::shared_ptr<BaseServiceManag
 }
 
 void Nyra::StopThread() {
-  vtwebtools::MutexLock lock(clientLock);
-  if (workerThread) {
-    running.store(false);
-    workerThread->Join();
-    workerThread.reset();
+  vtwebtools::MutexLock life(threadLifeLock_);
+  std::unique_ptr<vtwebtools::Thread> worker;
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    if (workerThread) running.store(false);
+    worker = std::move(workerThread);
+  }
+  // Joined without the client lock: the pass in progress may be waiting for it (the data-centre
+  // selection's hand-over of operation 502, the account questions).
+  if (worker) {
+    worker->Join();
+    worker.reset();
   }
   {
     std::shared_ptr<BaseServiceManager> own_client;
@@ -202,7 +209,10 @@ void Nyra::StopThread() {
     }
     if (own_client) own_client->Shutdown();
   }
-  g_initialised.store(false);
+  {
+    vtwebtools::MutexLock lock(clientLock);
+    MarkInitialized(false);
+  }
   for (std::int32_t i = 0; i < kServiceCount; ++i) {
     std::shared_ptr<BaseServiceManager> client;
     {

@@ -65,17 +65,20 @@ class Nyra {
   // front-ends, each with a weak handle to the client.
   void Setup();
   // Stops the worker thread and destroys the service clients; the client is no longer initialised.
-  // An assignment of the global device id in flight is cancelled (606), not awaited.
+  // An assignment of the global device id in flight is cancelled (606), not awaited. The worker
+  // thread is joined without the client lock (its pass may be waiting for it); a second stop waits
+  // for the first and finds nothing left to join.
   void StopThread();
   // Starts "Nyra Thread", the worker loop (unless one runs already), and the data-centre
   // selection, whose end (operation 502's completion, or 9001/9003 with an error) reaches the
   // callback, called on the completing thread. On an initialised client it refreshes the service
-  // addresses and restarts the global device id manager instead. 0, the refresh's code or the
-  // selection's start code.
+  // addresses (a failed refresh keeps the old ones) and restarts the global device id manager
+  // instead, and answers 0; the refresh runs without the client lock, since it waits for the worker
+  // loop. Otherwise 0 or the selection's start code.
   std::int32_t StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
                            const std::string& oldDataCenter);
   // The device's facts as the platform layer answers them now (model, carrier, country, language,
-  // firmware; the screen size stays 0 while the layer does not tell it); empty without a layer.
+  // firmware, screen size); empty without a layer.
   NyraDeviceInfo GetDeviceInfo();
   // The data centre in use and its identifier from the list; empty when none is selected.
   std::string GetSelectedDataCenter();
@@ -260,7 +263,7 @@ class Nyra {
   std::array<vtwebtools::Mutex, kServiceCount> serviceCreateLocks;
   std::int32_t threadPriorityClass = 1;
   std::unique_ptr<vtwebtools::Thread> workerThread;  // "Nyra Thread", under clientLock
-  std::atomic<bool> running{false};
+  std::atomic<bool> running{false};                  // written under clientLock
   std::unique_ptr<Nyra_Keld> authFrontEnd;
   std::unique_ptr<Nyra_Tavik> storageFrontEnd;
   std::unique_ptr<Nyra_Pilvo> messagingFrontEnd;
@@ -280,6 +283,11 @@ class Nyra {
  private:
   Nyra(const std::string& client_id, std::weak_ptr<PlatformLayer> platform_layer);
   static void WorkerMain(void* client, void* argument);
+
+  // Held by StopThread for the whole stop (the join included) and by StartThread while it makes a
+  // worker thread, so a thread is never started while a stopped one still runs; taken before
+  // clientLock.
+  vtwebtools::Mutex threadLifeLock_;
   static void MarkInitialized(bool initialised);
   // Operations 501 and 502 after their first checks; the origin, when given, receives the answer.
   std::int32_t RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin);

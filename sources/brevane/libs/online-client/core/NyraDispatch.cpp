@@ -885,7 +885,7 @@ bool DispatchOperation(Nyra& nyra, NyraTask& task, std::string& text, std::int32
       result = nyra.Initialize(text);
       return true;
     case NyraOpCodes::kInitializeAndLoadServiceUrls:
-      result = nyra.InitializeAndLoadServiceUrls(a.T("dataCenter"), text);
+      result = nyra.InitializeAndLoadServiceUrls(a.T("dataCenterName"), text);
       return true;
     case NyraOpCodes::kGetServerTime:
       if (!nyra.locatorFrontEnd) return false;

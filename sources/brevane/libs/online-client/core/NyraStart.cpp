@@ -15,23 +15,30 @@
 
 std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callback& callback, void* userData,
                                const std::string& oldDataCenter) {
+  bool initialised = false;
   {
+    vtwebtools::MutexLock life(threadLifeLock_);
     vtwebtools::MutexLock lock(clientLock);
-    if (IsInitialized()) {
-      // Started again once running: fresh addresses and a new global device id assignment.
-      NyraRequest refresh;
-      refresh.State().params["dataCenter"] = GetSelectedDataCenter();
-      const std::int32_t result = locatorFrontEnd->HandleRefreshServiceUrls(refresh);
-      globalDeviceIdManager->Reset();
-      return result;
+    initialised = IsInitialized();
+    if (!initialised) {
+      RefreshDeviceIds();
+      // One worker thread per client: a second start leaves the running one in place.
+      if (!workerThread) {
+        running.store(true);
+        workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
+        workerThread->Start(threadPriorityClass);
+      }
     }
-    RefreshDeviceIds();
-    // One worker thread per client: a second start leaves the running one in place.
-    if (!workerThread) {
-      running.store(true);
-      workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
-      workerThread->Start(threadPriorityClass);
-    }
+  }
+  if (initialised) {
+    // Started again once running: fresh addresses and a new global device id assignment. The
+    // refresh waits for the worker loop's ticks, so the client lock is not held across it; a
+    // refresh that fails keeps the addresses the client has, and the start still succeeds.
+    NyraRequest refresh;
+    refresh.State().params["dataCenter"] = GetSelectedDataCenter();
+    locatorFrontEnd->HandleRefreshServiceUrls(refresh);
+    globalDeviceIdManager->Reset();
+    return NyraResult::kSuccess;
   }
   std::string country = "US";
   if (const std::shared_ptr<PlatformLayer> layer = platform.lock()) country = layer->deviceInfo->GetCountry();
@@ -233,5 +240,6 @@ NyraDeviceInfo Nyra::GetDeviceInfo() {
   info.country = device.GetCountry();
   info.language = device.GetLanguage();
   info.osVersion = device.GetOsVersion();
+  info.screenSize = device.GetScreenSize();
   return info;
 }

@@ -309,6 +309,7 @@ NyraDeviceInfo NyraDeviceId::CollectDeviceInfo() {
     info.country = device.GetCountry();
     info.language = device.GetLanguage();
     info.osVersion = device.GetOsVersion();
+    info.screenSize = device.GetScreenSize();
   }
   info.deviceId = GetDeviceId();
   client->GetGlobalDeviceId(info.globalDeviceId);

@@ -27,7 +27,8 @@ struct NyraDeviceInfo {
   std::string language;
   std::string osVersion;
   std::string deviceId;
-  // Width in the low 32 bits, height in the high ones; 0 when the platform does not tell.
+  // In pixels: the width in the low 32 bits, the height in the high ones (0 when the game gave the
+  // platform layer no size).
   std::uint64_t screenSize = 0;
   std::string deviceIdAgain;
   std::string globalDeviceId;

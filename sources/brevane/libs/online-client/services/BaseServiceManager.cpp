@@ -13,7 +13,10 @@
 // ---- ServiceRequest ----
 
 ServiceRequest::ServiceRequest(const NyraRequest* origin_request) {
-  if (origin_request) origin = std::make_unique<NyraRequest>(*origin_request);
+  if (origin_request) {
+    origin = std::make_unique<NyraRequest>(*origin_request);
+    originOpCode = origin_request->State().opCode;
+  }
 }
 
 std::string ServiceRequest::GetFullUrl(const std::string& baseUrl) const {
@@ -357,9 +360,14 @@ void BaseServiceManager::Update() {
 }
 
 std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
+  // A request belongs to the operation by its own code or by its origin's: a profile operation's
+  // requests carry the storage service's codes.
+  auto belongs = [opCode](const ServiceRequest& request) {
+    return request.opCode == opCode || (request.origin && request.originOpCode == opCode);
+  };
   vtwebtools::MutexLock guard(lock);
   for (auto it = pending_.begin(); it != pending_.end();) {
-    if ((*it)->opCode == opCode) {
+    if (belongs(**it)) {
       (*it)->FinishCancelled();
       it = pending_.erase(it);
     } else {
@@ -368,7 +376,7 @@ std::int32_t BaseServiceManager::CancelAllRequests(std::int32_t opCode) {
   }
   for (std::int32_t s = 0; s < slotCount_; ++s) {
     const std::size_t slot = static_cast<std::size_t>(s);
-    if (!active_[slot] || active_[slot]->opCode != opCode) continue;
+    if (!active_[slot] || !belongs(*active_[slot])) continue;
     {
       std::lock_guard<std::mutex> request_lock(active_[slot]->requestLock);
       active_[slot]->resultCode = NyraResult::kCancelled;

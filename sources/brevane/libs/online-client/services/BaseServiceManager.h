@@ -29,7 +29,8 @@ class ServiceRequest {
   enum State : std::uint32_t { kNew = 0, kStarted = 1, kDone = 2, kTaken = 4 };
   enum Method : std::int32_t { kGet = 0, kPost = 1, kDelete = 2, kHead = 3 };
 
-  // The origin, when given, is copied: the copy shares its state, lock and cancellation flag.
+  // The origin, when given, is copied: the copy shares its state, lock and cancellation flag; its
+  // operation code is kept in originOpCode.
   explicit ServiceRequest(const NyraRequest* origin = nullptr);
 
   // url when it is set, else urlPrefix + baseUrl + path.
@@ -57,6 +58,9 @@ class ServiceRequest {
   bool eventStream = false;
   std::atomic<bool> waiterReturned{false};
   std::unique_ptr<NyraRequest> origin;
+  // The operation code of the originating request when the request was made (0 without one):
+  // cancelling an operation finds its requests whatever code of the service they carry.
+  std::int32_t originOpCode = 0;
 };
 
 using ServiceRequestPtr = std::shared_ptr<ServiceRequest>;
@@ -104,7 +108,8 @@ class BaseServiceManager {
   static void AppendEncodedParam(std::string& text, const std::string& prefix, const std::string& value);
   static void AppendEncodedIntParam(std::string& text, const std::string& name, std::int32_t value, bool allowZero);
   static void AppendEncodedUIntParam(std::string& text, const std::string& name, std::uint32_t value, bool allowZero);
-  // Cancels every queued and running request of the operation code; the others keep their order. 0.
+  // Cancels every queued and running request of the operation code, or whose originating request
+  // carries it; the others keep their order. 0.
   std::int32_t CancelAllRequests(std::int32_t opCode);
   // Finishes every running and queued request as cancelled (606) and takes no more: a request sent
   // afterwards is finished as cancelled at once. The client's stop runs it, since a job still inside

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "online-client/core/Nyra.h"
-#include "online-client/core/NyraLog.h"
+#include "core/Log.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -202,7 +202,7 @@ std::int32_t ConfigStore::WriteFile(const std::vector<std::uint8_t>& bytes, cons
   if (!Reach(client, access)) return NyraResult::kClientGone;
   if (!access.files) return 240;
   if (name != kFilesConfigName && !IsConfigFileName(name)) {
-    NyraLog(1, "ConfigStore: refused to write \"%s\"", name.c_str());
+    KIV_LOG(kiv::kLogWarning, "[ConfigStore] refused to write the file \"%s\"", name.c_str());
     return 250;
   }
   return ReplaceFile(*access.files, name, bytes, 250, 250);
@@ -256,7 +256,7 @@ std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::
   if (!root.isArray() && !root.isObject()) return 0;
   for (const Json::Value& item : root) {
     if (!item.isObject()) {
-      NyraLog(1, "ConfigStore: dropped a stored-config entry that is not an object");
+      KIV_LOG(kiv::kLogWarning, "[ConfigStore] dropped a stored-config entry that is not an object");
       continue;
     }
     std::int64_t key = 0;
@@ -267,7 +267,7 @@ std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::
     entry.monotonic = NumberOf(item["monotonic"]);
     // The list names the files the store opens and removes: only its own names get through.
     if (!ParseKey(TextOf(item["key"]), key) || !IsConfigFileName(entry.fileName)) {
-      NyraLog(1, "ConfigStore: dropped a stored-config entry with key \"%s\" and file \"%s\"",
+      KIV_LOG(kiv::kLogWarning, "[ConfigStore] dropped a stored-config entry with key \"%s\" and file \"%s\"",
               TextOf(item["key"]).c_str(), entry.fileName.c_str());
       continue;
     }

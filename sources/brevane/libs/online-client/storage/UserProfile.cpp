@@ -1,5 +1,9 @@
 #include "online-client/storage/UserProfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "sdkutils/TimeText.h"
+#include "stream/AtomicFile.h"
 #include "online-client/services/Nyra_Dressin.h"
 #include "online-client/services/Nyra_Tavik.h"
 #include "vtwebtools/Codec.h"
@@ -122,6 +127,32 @@ std::FILE* OpenDocument(const std::string& name, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
+// The files hold the player's age and gender: they are the owner's alone, in a documents folder
+// only the owner may enter. What an earlier run left open to others is narrowed.
+void NarrowDocuments(const std::string& name) {
+  const std::string folder = NyraPlatform::GetFilePath("");
+  if (folder.empty()) return;
+  kiv::stream::NarrowToOwner(folder);
+  if (!name.empty()) kiv::stream::NarrowToOwner(folder + name);
+}
+
+// Opens the named documents file emptied for writing, readable by the owner alone.
+std::FILE* CreateDocument(const std::string& name) {
+  const std::string path = NyraPlatform::GetFilePath(name);
+  if (path.empty()) return nullptr;
+  NarrowDocuments(std::string());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  // An existing file keeps its mode through the open.
+  if (::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 UserProfile* UserProfile::GetInstance() {
@@ -222,11 +253,11 @@ std::int32_t UserProfile::DecryptFromText(std::string_view text, Json::Value& ou
 
 void UserProfile::ClearFile(const std::string& name) {
   std::lock_guard<std::mutex> hold(ageFileLock);
-  if (std::FILE* file = OpenDocument(name, "w")) std::fclose(file);
+  if (std::FILE* file = CreateDocument(name)) std::fclose(file);
 }
 
 bool UserProfile::WriteFileText(const std::string& name, const std::string& text) {
-  std::FILE* file = OpenDocument(name, "w");
+  std::FILE* file = CreateDocument(name);
   if (!file) return false;
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
@@ -241,6 +272,8 @@ std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCa
     params["accountType"] = type;
     return Queue(NyraOpCodes::kProfileInitialize, std::move(params), callback, userData);
   }
+  NarrowDocuments(kAgeFileName);
+  NarrowDocuments(kGenderFileName);
   SetProfileText(std::string());
   accountType.store(type);
   std::string tmpl;

@@ -1,7 +1,8 @@
 #pragma once
 // The player's standard profile as the client last read it from the cloud-storage service for the
 // credential "me", with the two small files that mirror the player's age and gender on the device
-// ("userProfileA.txt", "userProfileG.txt" in the documents folder).
+// ("userProfileA.txt", "userProfileG.txt" in the documents folder; both are personal data, written
+// 0600 in a documents folder only the owner may enter).
 //
 // The profile is kept only as enciphered text (Base64 of XXTEA under the store key, over the JSON
 // styled text), so every read deciphers and parses it again; the files hold the same text form of

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,27 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
     EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;
   }
+}
+
+TEST_F(HostConfigOptions, FoldersOfSecretsAreTheUsersAlone) {
+  const mode_t saved_mask = ::umask(022);
+  // An earlier run left the documents folder open to others; the others are made here.
+  std::filesystem::create_directories(dir_.Path() / "data/documents");
+  std::filesystem::permissions(dir_.Path() / "data/documents", std::filesystem::perms(0755));
+  const host::HostOptions o = Run({"--documents", dir_.Str() + "/data", "--preferences", dir_.Str() + "/prefs",
+                                   "--caches", dir_.Str() + "/caches"});
+  ::umask(saved_mask);
+  ASSERT_TRUE(o.ok) << o.error;
+  auto mode_of = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  };
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  EXPECT_EQ(mode_of(c.documents), 0700u);
+  EXPECT_EQ(mode_of(c.keychain), 0700u);
+  EXPECT_EQ(mode_of(c.preferences), 0700u);
+  EXPECT_EQ(mode_of(c.caches), 0755u);  // nothing private lives there
 }
 
 TEST_F(HostConfigOptions, MissingValueIsAnError) {

@@ -7,6 +7,11 @@
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 
+PlatformDeviceInfo::PlatformDeviceInfo(std::uint32_t screenWidth, std::uint32_t screenHeight)
+    : screenSize_(std::uint64_t{screenHeight} << 32 | screenWidth) {}
+
+std::uint64_t PlatformDeviceInfo::GetScreenSize() { return screenSize_; }
+
 std::string PlatformDeviceInfo::GetModel() {
   std::lock_guard<std::mutex> lock(cacheMutex_);
   if (model_.empty()) {

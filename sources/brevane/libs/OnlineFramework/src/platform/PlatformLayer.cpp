@@ -13,16 +13,19 @@ std::weak_ptr<PlatformLayer>& CurrentLayer() {
 }
 }  // namespace
 
-PlatformLayer::PlatformLayer()
-    : deviceInfo(std::make_unique<PlatformDeviceInfo>()), fileSystem(std::make_unique<PlatformFileSystem>()) {}
+PlatformLayer::PlatformLayer(std::uint32_t screenWidth, std::uint32_t screenHeight)
+    : deviceInfo(std::make_unique<PlatformDeviceInfo>(screenWidth, screenHeight)),
+      fileSystem(std::make_unique<PlatformFileSystem>()) {}
 
 PlatformLayer::~PlatformLayer() = default;
 
-std::shared_ptr<PlatformLayer> PlatformLayer::Create() {
+std::shared_ptr<PlatformLayer> PlatformLayer::Create(std::uint32_t screenWidth, std::uint32_t screenHeight) {
   std::lock_guard<std::mutex> lock(LayerMutex());
   if (!CurrentLayer().expired()) return nullptr;
-  struct Made : PlatformLayer {};
-  std::shared_ptr<PlatformLayer> layer = std::make_shared<Made>();
+  struct Made : PlatformLayer {
+    Made(std::uint32_t width, std::uint32_t height) : PlatformLayer(width, height) {}
+  };
+  std::shared_ptr<PlatformLayer> layer = std::make_shared<Made>(screenWidth, screenHeight);
   CurrentLayer() = layer;
   return layer;
 }

@@ -2,6 +2,7 @@
 // The online side's one handle on the device: device facts and the file system. The game creates
 // it first of its services and hands it out; the users keep weak references. Only one layer is
 // alive at a time.
+#include <cstdint>
 #include <memory>
 
 #include "platform/PlatformDeviceInfo.h"
@@ -9,8 +10,9 @@
 
 class PlatformLayer {
  public:
-  // A new layer, or an empty pointer while another one is alive (that one stays untouched).
-  static std::shared_ptr<PlatformLayer> Create();
+  // A new layer, or an empty pointer while another one is alive (that one stays untouched). The game
+  // passes the display's size in pixels, which the device facts report.
+  static std::shared_ptr<PlatformLayer> Create(std::uint32_t screenWidth = 0, std::uint32_t screenHeight = 0);
 
   virtual ~PlatformLayer();
   PlatformLayer(const PlatformLayer&) = delete;
@@ -21,5 +23,5 @@ class PlatformLayer {
   std::unique_ptr<PlatformFileSystem> fileSystem;
 
  protected:
-  PlatformLayer();
+  PlatformLayer(std::uint32_t screenWidth, std::uint32_t screenHeight);
 };

@@ -2,14 +2,18 @@
 // forwarding calls.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ClientFixture.h"
+#include "IdentityFixture.h"
 #include "online-client/core/NyraEventNotifier.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "core/PlatformConfig.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "platform/PlatformLayer.h"
 #include "testkit/TempDir.h"
@@ -112,6 +116,22 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
     EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), "");
   }
   config.documents = saved;
+}
+
+TEST(NyraHelpers, TheScreenSizeTheGameGaveTheLayerReachesTheDeviceRecords) {
+  online_test::IdentityFolders folders;
+  std::shared_ptr<PlatformLayer> platform = PlatformLayer::Create(1280, 720);
+  ASSERT_TRUE(platform);
+  std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("screen", platform);
+  ASSERT_TRUE(nyra);
+  const std::uint64_t expected = std::uint64_t{720} << 32 | 1280;  // the width in the low half
+  EXPECT_EQ(platform->deviceInfo->GetScreenSize(), expected);
+  EXPECT_EQ(nyra->GetDeviceInfo().screenSize, expected);
+  const NyraDeviceInfo collected = NyraDeviceId::CollectDeviceInfo();
+  EXPECT_EQ(collected.screenSize, expected);
+  EXPECT_EQ(collected.model, platform->deviceInfo->GetModel());
+  nyra.reset();
+  Nyra::DispatchPendingCallbacks();
 }
 
 }  // namespace

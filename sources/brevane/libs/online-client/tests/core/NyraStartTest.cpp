@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
@@ -18,6 +23,7 @@
 #include "online-client/services/Nyra_Dressin.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
+#include "vtwebtools/Json.h"
 
 namespace {
 
@@ -231,6 +237,206 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
   }
   EXPECT_EQ(calls.load(), 1);
   EXPECT_EQ(error.load(), NyraResult::kCancelled);
+}
+
+TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
+  nyra_->clientId = "game";
+  backend_.SetConfig("/config/game/datacenters/eu/urls", R"({"dressin": ")" + server_.BaseUrl() + R"("})");
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  struct Row {
+    std::int32_t code;
+    const char* params;
+    const char* path;
+  };
+  const Row rows[] = {
+      {NyraOpCodes::kInitialize, "{}", "/config/game"},
+      {NyraOpCodes::kInitializeAndLoadServiceUrls, R"({"dataCenterName": "eu"})", "/config/game/datacenters/eu/urls"},
+  };
+  for (const Row& row : rows) {
+    Nyra::SetInitializedForTesting(false);
+    const std::size_t before = server_.Requests().size();
+    NyraTask task;
+    task.opCode = row.code;
+    ASSERT_EQ(vtwebtools::JsonReader::Parse(task.params, row.params), 0);
+    std::atomic<std::int32_t> result{1};
+    std::atomic<bool> done{false};
+    task.callback = [&](std::int32_t, const std::string&, std::int32_t error, void*) {
+      result.store(error);
+      done.store(true);
+    };
+    Nyra::DispatchTask(nullptr, task);
+    DeliverUntil([&] { return done.load(); });
+    EXPECT_EQ(result.load(), 0) << row.code;
+    EXPECT_TRUE(Nyra::IsInitialized()) << row.code;
+    // The configuration answers asked for since (the data-centre list of the start aside).
+    std::vector<std::string> asked;
+    const std::vector<testkit::HttpRecord> requests = server_.Requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      const std::string& path = requests[i].path;
+      if (path.rfind("/config/", 0) == 0 && path.find("/datacenters", path.size() - 12) == std::string::npos)
+        asked.push_back(path);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{row.path}) << row.code;
+  }
+}
+
+TEST_F(NyraStartTest, StartingARunningClientSucceedsWhateverTheRefreshAnswers) {
+  Nyra::SetClock(&hand_);
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  ASSERT_TRUE(locator);
+  const std::string moved = server_.BaseUrl() + "/moved";
+  enum Answer { kNewAddresses, kServerError, kNoAnswer };
+  struct Row {
+    Answer answer;
+    const char* shown;
+  };
+  for (const Row& row : {Row{kNewAddresses, "200"}, Row{kServerError, "503"}, Row{kNoAnswer, "no answer"}}) {
+    switch (row.answer) {
+      case kNewAddresses:
+        backend_.SetConfig("/config/game", R"({"dressin": ")" + moved + R"(", "auth": "auth.example:9"})");
+        break;
+      case kServerError:
+        backend_.FailUnder("/config", 503);
+        break;
+      case kNoAnswer: {
+        testkit::HttpReply held = testkit::HttpReply::Text(200, R"({"dressin": "elsewhere.example:1"})");
+        held.hold = "refresh";
+        server_.On("/config/game", held);
+        break;
+      }
+    }
+    const std::size_t before = server_.Requests().size();
+    std::atomic<bool> returned{false};
+    std::int32_t started = 1;
+    std::thread starter([&] {
+      started = nyra_->StartThread(true, {}, nullptr, "");
+      returned.store(true);
+    });
+    if (row.answer == kNoAnswer) {
+      // Nothing arrives: once the clock passes the stall limit the transfer gives up.
+      ASSERT_TRUE(server_.WaitForRequests(before + 1, std::chrono::seconds(30)));
+      while (!returned.load()) {
+        hand_.Advance(60 * 1000);
+        std::this_thread::yield();
+      }
+    }
+    starter.join();
+    EXPECT_EQ(started, 0) << row.shown;
+    // A refresh that fails leaves the addresses the client had.
+    EXPECT_EQ(locator->GetBaseUrl(), moved) << row.shown;
+    std::string auth;
+    EXPECT_EQ(locator->FindServiceUrl("auth", auth), 0) << row.shown;
+    EXPECT_EQ(auth, "auth.example:9") << row.shown;
+  }
+  server_.Release("refresh");
+}
+
+// A service client whose update, once armed, waits for a moment the test names and then asks for
+// the client lock, as the worker loop's own calls do (the data-centre selection's hand-over of
+// operation 502, the account questions). It asks by trying, so a test that fails can let it go.
+class LockAskingClient : public BaseServiceManager {
+ public:
+  explicit LockAskingClient(Nyra& client) : BaseServiceManager("asker", "game", 1), client_(client) {}
+  void Arm(std::function<bool()> moment) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    moment_ = std::move(moment);
+    got_ = false;
+  }
+  void GiveUp() { giveUp_.store(true); }
+  bool Got() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got_;
+  }
+  void Update() override {
+    BaseServiceManager::Update();
+    std::function<bool()> moment;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      moment.swap(moment_);
+    }
+    if (!moment) return;
+    while (!moment()) {
+      if (giveUp_.load()) return;
+      std::this_thread::yield();
+    }
+    while (!client_.clientLock.TryLock()) {
+      if (giveUp_.load()) return;
+      std::this_thread::yield();
+    }
+    client_.clientLock.Unlock();
+    std::lock_guard<std::mutex> lock(mutex_);
+    got_ = true;
+  }
+
+ private:
+  Nyra& client_;
+  std::mutex mutex_;
+  std::function<bool()> moment_;
+  bool got_ = false;
+  std::atomic<bool> giveUp_{false};
+};
+
+// Runs the call on a thread of its own; true when it returned within a bound far above what it
+// needs, else the asking client is let go (so the call can end) and false.
+template <typename Call>
+bool ReturnsWhileAsked(LockAskingClient& asker, Call call) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;
+  std::thread caller([&] {
+    call();
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    changed.notify_all();
+  });
+  bool returned = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    returned = changed.wait_for(lock, std::chrono::seconds(10), [&] { return finished; });
+  }
+  if (!returned) asker.GiveUp();
+  caller.join();
+  return returned;
+}
+
+TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock) {
+  nyra_->clientId = "game";
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  std::string result;
+  ASSERT_EQ(nyra_->Initialize(result), 0);
+  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  ASSERT_TRUE(locator);
+  auto asker = std::make_shared<LockAskingClient>(*nyra_);
+  nyra_->SetServiceClient(1, asker);
+
+  // A restart of the running client: the worker loop asks once the refresh waits for its ticks.
+  const std::size_t before = server_.Requests().size();
+  asker->Arm([&] { return locator->GetPendingCount() > 0 || server_.Requests().size() > before; });
+  std::int32_t started = 1;
+  EXPECT_TRUE(ReturnsWhileAsked(*asker, [&] { started = nyra_->StartThread(true, {}, nullptr, ""); }));
+  EXPECT_EQ(started, 0);
+  EXPECT_TRUE(asker->Got());
+
+  // A stop: the worker loop asks once the stop has told it to end.
+  asker->Arm([&] { return !nyra_->running.load(); });
+  EXPECT_TRUE(ReturnsWhileAsked(*asker, [&] { nyra_->StopThread(); }));
+  EXPECT_TRUE(asker->Got());
+  EXPECT_FALSE(HasWorkerThread());
+  EXPECT_FALSE(Nyra::IsInitialized());
+
+  // Started again and stopped from two threads at once: both return, with the one thread joined.
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  ASSERT_TRUE(HasWorkerThread());
+  std::thread first([&] { nyra_->StopThread(); });
+  std::thread second([&] { nyra_->StopThread(); });
+  first.join();
+  second.join();
+  EXPECT_FALSE(HasWorkerThread());
+  EXPECT_FALSE(nyra_->running.load());
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ TEST_F(ConfigInitTest, FirstStartUsesTheDefaultConfiguration) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].rfind("RegisterDevice(20,", 0), 0u) << calls[0];
   EXPECT_NE(calls[0].find("\"fr\""), std::string::npos) << calls[0];
+  EXPECT_NE(calls[0].find(",*1280,*720)"), std::string::npos) << calls[0];  // the screen, as the layer has it
   EXPECT_EQ(calls[0].find("ASYNC"), std::string::npos) << calls[0];
 }
 

@@ -44,7 +44,8 @@ class ConfigStoreFixture : public ::testing::Test {
     savedDocuments_ = config.documents;
     config.documents = dir_.Path().string();
     ios::ResetPlatformQueryCache();
-    platform_ = PlatformLayer::Create();
+    // The display the game hands over: the device registration reports it.
+    platform_ = PlatformLayer::Create(1280, 720);
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("config-store", platform_);
     ASSERT_TRUE(nyra_);

@@ -15,6 +15,7 @@
 #include "online-client/identity/NyraDeviceId.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
+#include "testkit/LogCapture.h"
 #include "vtwebtools/Codec.h"
 
 #include "ConfigStoreFixture.h"
@@ -226,6 +227,32 @@ TEST_F(ConfigStoreTest, DoctoredNamesNeverReachTheFileSystem) {
     EXPECT_EQ(store_->WriteFile({1}, name), 250) << name;
   }
   EXPECT_EQ(online_test::ReadBytes(Doc("x")), std::vector<std::uint8_t>{5});
+}
+
+TEST_F(ConfigStoreTest, RefusalsLeaveALineNamingTheKeyOrFile) {
+  testkit::LogCapture log;
+  // A damaged list: one entry names a file the store never writes; its other members stay unlogged.
+  WriteList(R"([{"key":"700","fileName":"../notes","etag":"private-tag"},
+                {"key":"800","fileName":"config800","etag":"kept-tag"}])");
+  ASSERT_EQ(store_->LoadFilesConfig(), 0);
+  ASSERT_EQ(log.Count("[ConfigStore]"), 1u);
+  std::string line;
+  for (const std::string& logged : log.Lines()) {
+    if (logged.find("[ConfigStore]") != std::string::npos) line = logged;
+  }
+  EXPECT_NE(line.find("700"), std::string::npos) << line;
+  EXPECT_NE(line.find("../notes"), std::string::npos) << line;
+  EXPECT_EQ(line.find("private-tag"), std::string::npos) << line;
+  EXPECT_EQ(store_->GetStoredFiles().size(), 1u);
+
+  // A name the store refuses to write: one more line, naming it, without the bytes.
+  log.Clear();
+  EXPECT_EQ(store_->WriteFile({'s', 'e', 'c', 'r', 'e', 't'}, "../outside"), 250);
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[ConfigStore]"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("../outside"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
 }
 
 TEST_F(ConfigStoreTest, PurgeKeepsTheLastExpiredConfiguration) {

@@ -4,8 +4,11 @@
 #include "online-client/storage/UserProfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +27,7 @@
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/BaseServiceManager.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/services/Dressin.h"
@@ -755,6 +759,130 @@ TEST_F(UserProfileTest, ShutdownWaitsForARunningOperationThatStillNeedsTheInstan
     return refreshed != 1;
   });
   EXPECT_EQ(refreshed, 0);
+}
+
+// Restores the process's file-creation mask when the test ends, however it ends.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// Every folder from the root down is 0700 and every file 0600; the number of files.
+std::size_t ExpectPrivateTree(const std::filesystem::path& root) {
+  EXPECT_EQ(ModeOf(root), 0700u) << root;
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) {
+      EXPECT_EQ(ModeOf(entry.path()), 0700u) << entry.path();
+    } else {
+      EXPECT_EQ(ModeOf(entry.path()), 0600u) << entry.path();
+      ++files;
+    }
+  }
+  return files;
+}
+
+TEST_F(UserProfileTest, TheIdentityAndTheProfileWriteOnlyPrivateFiles) {
+  const Umask wide(022);
+  // What an earlier run left open to others: the documents folder with a gender file, and the user
+  // defaults' folder with a value of its own.
+  std::filesystem::permissions(documents_.Path(), std::filesystem::perms(0755));
+  WriteDoc(UserProfile::kGenderFileName, "old");
+  std::filesystem::permissions(Doc(UserProfile::kGenderFileName), std::filesystem::perms(0644));
+  const std::filesystem::path defaults = folders_.Preferences() / "userdefaults";
+  std::filesystem::create_directories(defaults);
+  std::filesystem::permissions(defaults, std::filesystem::perms(0755));
+  std::ofstream(defaults / "kSELECTED_DC") << "eu";
+  std::filesystem::permissions(defaults / "kSELECTED_DC", std::filesystem::perms(0644));
+
+  // The identity: made on empty stores, saved again, and restored into a lost keychain.
+  const NyraDeviceId made = NyraDeviceId::GetUserId();
+  ASSERT_TRUE(NyraDeviceId::SaveUserIdToKeychain(made));
+  std::filesystem::remove_all(folders_.Keychain());
+  NyraDeviceId::ForgetUserIdForTesting();
+  EXPECT_EQ(NyraDeviceId::GetUserId().ToString(), made.ToString());
+  ASSERT_TRUE(std::filesystem::exists(folders_.Keychain()));
+
+  // The profile: its start, the age, the gender and a write of the whole profile.
+  Start();
+  ASSERT_EQ(Profile().SetAge(30, false, NyraCallback(), nullptr), 0);
+  std::int32_t gender = 2;
+  ASSERT_EQ(Profile().SetGender(gender, false, NyraCallback(), nullptr), 0);
+  ASSERT_EQ(Profile().SetProfile(Parse(R"({"level": 3})"), false, NyraCallback(), nullptr, 4, ""), 0);
+  EXPECT_FALSE(FileText(UserProfile::kAgeFileName).empty());
+  EXPECT_NE(FileText(UserProfile::kGenderFileName), "old");
+
+  EXPECT_GE(ExpectPrivateTree(defaults), 3u);  // the user id, its password and the earlier value
+  EXPECT_GE(ExpectPrivateTree(folders_.Keychain()), 2u);
+  EXPECT_EQ(ExpectPrivateTree(documents_.Path()), 2u);  // the age and the gender
+}
+
+TEST_F(UserProfileTest, ShutdownCancelsTheServiceRequestsOfARunningOperationWhateverTheirCode) {
+  // The storage service's client, driven by a ticker as the worker loop would, with the thread
+  // manager; a profile read that waits for an answer the back end holds.
+  auto storage = std::make_shared<BaseServiceManager>("storage", "profile-test", 3);
+  nyra_->SetServiceClient(1, storage);
+  testkit::HttpReply held = testkit::HttpReply::Text(200, "{}");
+  held.hold = "profile";
+  services_.server.On("/profile", held);
+  std::atomic<bool> stop{false};
+  std::thread ticker([&] {
+    while (!stop.load()) {
+      storage->Update();
+      ThreadManager::GetInstance()->Update();
+      std::this_thread::yield();
+    }
+  });
+  // The store's read sends what a filled-in storage front-end sends for the profile's start: a
+  // profile read (its own storage code) made for the profile's operation.
+  std::atomic<std::int32_t> sent{1};
+  std::atomic<bool> armed{true};
+  store_->onGet = [&] {
+    if (!armed.exchange(false)) return;
+    NyraRequest origin;
+    origin.State().opCode = NyraOpCodes::kProfileInitialize;
+    auto request = std::make_shared<ServiceRequest>(&origin);
+    request->opCode = NyraOpCodes::kGetProfile;
+    request->url = services_.server.BaseUrl() + "/profile";
+    sent.store(storage->SendCompleteRequest(request));
+  };
+  const std::size_t before = services_.server.Requests().size();
+  ASSERT_EQ(Profile().Initialize(20, true, NyraCallback(), nullptr), 0);
+  ASSERT_TRUE(services_.server.WaitForRequests(before + 1, std::chrono::seconds(30)));
+
+  // The held answer would keep the operation for the whole stall limit; the shutdown cancels it.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool finished = false;
+  std::thread stopper([&] {
+    UserProfile::Shutdown();
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    changed.notify_all();
+  });
+  bool returned = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    returned = changed.wait_for(lock, std::chrono::seconds(10), [&] { return finished; });
+  }
+  EXPECT_TRUE(returned) << "the shutdown still waits for the profile's request";
+  services_.server.Release("profile");
+  stopper.join();
+  stop.store(true);
+  ticker.join();
+  EXPECT_EQ(sent.load(), NyraResult::kCancelled);
 }
 
 }  // namespace

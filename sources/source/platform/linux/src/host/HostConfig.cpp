@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/PlatformConfig.h"
+#include "stream/AtomicFile.h"
 
 namespace host {
 namespace {
@@ -129,9 +130,10 @@ HostOptions Configure(int argc, char** argv, const char* home) {
   // System fonts, then the user's own (XDG data folder).
   c.font_folders = {"/usr/share/fonts", "/usr/local/share/fonts", Under(Under(Under(h, ".local"), "share"), "fonts")};
   std::error_code ec;
-  for (const std::string* dir : {&c.documents, &c.caches, &c.preferences, &c.keychain})
-    std::filesystem::create_directories(*dir, ec);
-  std::filesystem::permissions(c.keychain, std::filesystem::perms::owner_all, ec);
+  std::filesystem::create_directories(c.caches, ec);
+  // The folders that hold identities, secrets and personal data are the user's alone; an earlier
+  // run that left them open to others is narrowed here.
+  for (const std::string* dir : {&c.documents, &c.preferences, &c.keychain}) kiv::stream::MakePrivateFolder(*dir);
   return options;
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
@@ -18,10 +20,27 @@ namespace {
 // File names are limited to 255 bytes; keep room for the temporary suffix of atomic writes.
 constexpr std::size_t kMaxEncodedName = 200;
 
+// The store holds identities (and whatever else callers keep there): its folder is the owner's
+// alone and its files are 0600. The first use of a folder in the process narrows what an earlier
+// run (or an older version) left open to others.
+void NarrowStoreOnce(const std::string& folder) {
+  static std::mutex* mutex = new std::mutex();
+  static std::set<std::string>* narrowed = new std::set<std::string>();
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (!narrowed->insert(folder).second) return;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  kiv::stream::NarrowToOwner(folder);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    kiv::stream::NarrowToOwner(it->path());
+}
+
 std::string PathOf(const std::string& key) {
   const std::string name = EncodeUserDefaultsKey(key);
   if (name.empty()) return "";
-  return UserDefaultsFolder() + "/" + name;
+  const std::string folder = UserDefaultsFolder();
+  NarrowStoreOnce(folder);
+  return folder + "/" + name;
 }
 }  // namespace
 
@@ -57,9 +76,9 @@ bool UserDefaultsSetBytes(const std::string& key, const void* data, std::uint64_
     KIV_LOG(kiv::kLogError, "[UserDefaults] key of %zu bytes is too long to store", key.size());
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(UserDefaultsFolder(), ec);
-  return kiv::stream::WriteFileAtomically(path, data, size);
+  // A failed folder shows as a failed write.
+  kiv::stream::MakePrivateFolder(UserDefaultsFolder());
+  return kiv::stream::WriteFileAtomically(path, data, size, 0600);
 }
 
 bool UserDefaultsGetBytes(const std::string& key, std::vector<std::uint8_t>& out) {

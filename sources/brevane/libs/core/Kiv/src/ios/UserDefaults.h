@@ -2,7 +2,9 @@
 // The user-defaults store: small byte blobs under text keys, kept as one file per key in the
 // "userdefaults" folder of the preferences folder. A key is encoded into its file name so that no
 // key can name a path: every byte other than A-Z, a-z, 0-9, '_' and '-' becomes %XX, and the name
-// starts with 'k' (so the empty key has a file too). Each write replaces the file atomically.
+// starts with 'k' (so the empty key has a file too). Each write replaces the file atomically. The
+// store keeps identities: its folder is 0700 and its files 0600, and the first use of the folder in
+// a process narrows what an earlier run left open to others.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 
 namespace kiv::stream {
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_t size) {
+bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_t size, std::uint32_t mode) {
   std::string temp = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
@@ -30,12 +30,39 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::uint64_
     }
     written += static_cast<std::uint64_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
   KIV_LOG(kLogError, "[Platform] cannot write '%s' (errno %d)", path.c_str(), errno);
   ::unlink(temp.c_str());
   return false;
+}
+
+bool NarrowToOwner(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode) || (st.st_mode & 077) == 0) return true;
+  if (::chmod(path.c_str(), st.st_mode & 07700) == 0) return true;
+  KIV_LOG(kLogWarning, "[Platform] cannot make '%s' private (errno %d)", path.c_str(), errno);
+  return false;
+}
+
+bool MakePrivateFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return false;
+  for (std::size_t i = 1; i <= folder.size(); ++i) {
+    if (i < folder.size() && folder[i] != '/') continue;
+    const std::string part = folder.substr(0, i);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      KIV_LOG(kLogError, "[Platform] cannot create the folder '%s' (errno %d)", part.c_str(), errno);
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  NarrowToOwner(folder);
+  return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {

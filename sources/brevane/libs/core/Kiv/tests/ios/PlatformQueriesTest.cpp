@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -126,6 +127,36 @@ TEST_F(PlatformQueries, UserDefaultsRoundTrip) {
   ASSERT_TRUE(ios::UserDefaultsSetBytes("empty", "", 0));
   ASSERT_TRUE(ios::UserDefaultsGetBytes("empty", out));
   EXPECT_TRUE(out.empty());
+}
+
+TEST_F(PlatformQueries, UserDefaultsArePrivateWhateverTheUmask) {
+  const mode_t saved_mask = ::umask(022);
+  auto mode_of = [](const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  };
+  // An earlier run left the store and one of its values open to others.
+  const std::filesystem::path store = ios::UserDefaultsFolder();
+  std::filesystem::create_directories(store);
+  std::filesystem::permissions(store, std::filesystem::perms(0755));
+  ASSERT_TRUE(kiv::stream::WriteFileAtomically((store / "kold").string(), "o", 1));
+  EXPECT_EQ(mode_of(store / "kold"), 0644u);  // what other writers still get
+  // The first use narrows them; what is written is the owner's alone.
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(ios::UserDefaultsGetBytes("old", out));
+  EXPECT_EQ(mode_of(store), 0700u);
+  EXPECT_EQ(mode_of(store / "kold"), 0600u);
+  ASSERT_TRUE(ios::UserDefaultsSetBytes("new", "n", 1));
+  EXPECT_EQ(mode_of(store / "knew"), 0600u);
+  // A store made from nothing: every folder it makes is 0700.
+  kiv::PlatformConfig::Instance().preferences = dir_.Str() + "/fresh/prefs";
+  ASSERT_TRUE(ios::UserDefaultsSetBytes("new", "n", 1));
+  EXPECT_EQ(mode_of(dir_.Path() / "fresh"), 0700u);
+  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs"), 0700u);
+  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs/userdefaults"), 0700u);
+  EXPECT_EQ(mode_of(dir_.Path() / "fresh/prefs/userdefaults/knew"), 0600u);
+  ::umask(saved_mask);
 }
 
 TEST_F(PlatformQueries, StreamValuesRoundTrip) {
