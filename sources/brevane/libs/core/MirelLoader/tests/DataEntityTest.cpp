@@ -165,6 +165,42 @@ TEST_F(DataEntityTest, MissingParameterLogsTheSearchThenTheGetter) {
   EXPECT_EQ(Lines().size(), 1u);
 }
 
+// An entity of many parameters finds them through its table as the scan does: any spelling, the
+// first of two equal names, a missing one with the scan's log line, and the same after a copy.
+TEST_F(DataEntityTest, ManyParametersAreFoundByNameAsAScanFindsThem) {
+  std::vector<std::shared_ptr<ParamDef>> defs;
+  SceneBody body;
+  body.name = "Many";
+  for (int i = 0; i < 20; ++i) {
+    defs.push_back(Def(i == 12 ? "p3" : kiv::String::Format("p%d", i).CStr(), number_));
+    body.params.push_back(SceneWriter().Header(1).Number(3, i).bytes);
+  }
+  const EntityTemplate& many = Template("many", defs);
+  DataEntity entity(many);
+  LoadBody(entity, testkit::WriteEntityBody(body));
+  DataEntity copy(many);
+  copy.CopyFrom(&entity);
+  for (const DataEntity* e : {static_cast<const DataEntity*>(&entity), static_cast<const DataEntity*>(&copy)}) {
+    for (int i = 0; i < 20; ++i) {
+      if (i == 12) continue;
+      float value = -1;
+      EXPECT_TRUE(e->GetFloat(kiv::String::Format("P%d", i), &value)) << i;
+      EXPECT_EQ(value, static_cast<float>(i)) << i;
+    }
+    float value = -1;
+    EXPECT_TRUE(e->GetFloat("p3", &value));
+    EXPECT_EQ(value, 3.0f);  // the first of the two
+    Lines();
+    EXPECT_FALSE(e->GetFloat("p20", &value));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    // (a copy takes the parameters, not the name)
+    EXPECT_TRUE(
+        EndsWith(lines.front(), "Didn't find param 'p20' in entity '" + std::string(e->GetName().CStr()) + "'."))
+        << lines.front();
+  }
+}
+
 TEST_F(DataEntityTest, GettersRefuseOtherKindsAndIndexesPastTheCount) {
   DataEntity entity(*ring_);
   LoadBody(entity,

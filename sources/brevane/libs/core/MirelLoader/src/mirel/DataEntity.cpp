@@ -1,5 +1,7 @@
 #include "mirel/DataEntity.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,6 +62,7 @@ void DataEntity::PostInit() {
 void DataEntity::CopyFrom(const DataEntity* other) {
   if (!other || other == this) return;
   params_ = other->params_;
+  IndexParams();
   template_ = other->template_;
 }
 
@@ -74,6 +77,7 @@ void DataEntity::Load(kiv::scene::CheckedReader& reader, mirel::Project& project
   BodyHead head;
   ReadBodyHead(reader, head);
   name_ = head.name;
+  NoteRename();
   ReadParams(reader, project);
   reader.Leave(body);
 }
@@ -118,10 +122,50 @@ void DataEntity::ReadParams(kiv::scene::CheckedReader& reader, mirel::Project& p
     param->SetDef(def);
     if (param->Load(reader, project)) params_.push_back(std::move(param));
   }
+  IndexParams();
 }
 
 void DataEntity::ClearParams() {
   while (!params_.empty()) params_.pop_back();
+  IndexParams();
+}
+
+namespace {
+
+std::atomic<std::uint32_t> g_indexedRenames{0};
+
+}  // namespace
+
+std::uint32_t DataEntity::IndexedRenames() { return g_indexedRenames.load(std::memory_order_acquire); }
+
+void DataEntity::NoteRename() {
+  if (indexedByName_) g_indexedRenames.fetch_add(1, std::memory_order_acq_rel);
+}
+
+namespace {}  // namespace
+
+void DataEntity::IndexParams() {
+  paramSlots_.clear();
+  indexedCount_ = 0;
+  const std::size_t count = params_.size();
+  // A few parameters are found as fast by the scan.
+  if (count < 8 || count >= kNoParam) return;
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  paramSlots_.assign(size, kNoParam);
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const kiv::String& name = params_[i]->GetName();
+    for (std::size_t slot = FirstNameSlot(name, mask);; slot = (slot + 1) & mask) {
+      const std::uint16_t held = paramSlots_[slot];
+      if (held == kNoParam) {
+        paramSlots_[slot] = static_cast<std::uint16_t>(i);
+        break;
+      }
+      if (params_[held]->GetName() == name) break;  // the earlier one answers
+    }
+  }
+  indexedCount_ = count;
 }
 
 bool DataEntity::SaveState(kiv::IWritableStream&) { return true; }
@@ -129,6 +173,14 @@ bool DataEntity::SaveState(kiv::IWritableStream&) { return true; }
 void DataEntity::LoadState(kiv::IStream&) {}
 
 const std::shared_ptr<EntityParam>* DataEntity::Lookup(const kiv::String& name) const {
+  if (!paramSlots_.empty() && indexedCount_ == params_.size()) {
+    const std::size_t mask = paramSlots_.size() - 1;
+    for (std::size_t slot = FirstNameSlot(name, mask);; slot = (slot + 1) & mask) {
+      const std::uint16_t held = paramSlots_[slot];
+      if (held == kNoParam) break;
+      if (params_[held]->GetName() == name) return &params_[held];
+    }
+  }
   for (const std::shared_ptr<EntityParam>& param : params_) {
     if (param->GetName() == name) return &param;
   }

@@ -27,6 +27,14 @@ class Project;
 class SceneRoot;
 }  // namespace mirel
 
+// Where a probe for an interned name starts in an open-addressed table of mask + 1 slots (the
+// parameter and entity tables by name): the pool's hash of the case-folded text (equal names have
+// equal hashes), mixed.
+inline std::size_t FirstNameSlot(const kiv::String& name, std::size_t mask) {
+  const std::uint64_t v = (name.GetHash() | std::uint64_t{1} << 32) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(v >> 32) & mask;
+}
+
 class DataEntity {
   DECLARE_ROOT_TYPE_IDENTITY(DataEntity, "DataEntity")
  public:
@@ -104,7 +112,15 @@ class DataEntity {
   DataEntity* FindEmbeddedEntity(const mirel::Path& path) const;
 
   const kiv::String& GetName() const { return name_; }
-  void SetName(const kiv::String& name) { name_ = name; }
+  void SetName(const kiv::String& name) {
+    name_ = name;
+    NoteRename();
+  }
+  // Marks the entity as held by a folder's table of entities by name (see Folder).
+  void SetIndexedByName() { indexedByName_ = true; }
+  // How many entities held by such a table have changed their names so far: a table stands while
+  // this count is the one it was built under.
+  static std::uint32_t IndexedRenames();
   const EntityTemplate& GetTemplate() const { return *template_; }
   std::uint32_t GetInstanceId() const { return instanceId_; }
   std::uint8_t GetFlags() const { return flags_; }
@@ -133,6 +149,10 @@ class DataEntity {
   // for each present one; replaces the parameter list.
   void ReadParams(kiv::scene::CheckedReader& reader, mirel::Project& project);
   void SetFlag(std::uint8_t bit, bool on) { flags_ = static_cast<std::uint8_t>(on ? flags_ | bit : flags_ & ~bit); }
+  // Rebuilds the index of the parameters by name; called whenever params_ is replaced.
+  void IndexParams();
+  // Called after name_ changes.
+  void NoteRename();
 
   kiv::String name_;
   const EntityTemplate* template_;
@@ -142,6 +162,14 @@ class DataEntity {
   std::vector<std::shared_ptr<EntityParam>> params_;
 
  private:
+  // An open-addressed table of indices into params_ (kNoParam: empty), placed by the parameters'
+  // interned names; the first of equal names is the one kept. Lookup checks the name of what it
+  // finds, and a list the table was not built for is scanned.
+  static constexpr std::uint16_t kNoParam = 0xFFFF;
+  std::vector<std::uint16_t> paramSlots_;
+  std::size_t indexedCount_ = 0;
+  bool indexedByName_ = false;
+
   const std::shared_ptr<EntityParam>* Lookup(const kiv::String& name) const;
   // The parameter a getter reads, or null after logging the getter's line.
   const EntityParam* ForGetter(const kiv::String& name, std::uint32_t index, std::uint32_t kind_a, std::uint32_t kind_b,

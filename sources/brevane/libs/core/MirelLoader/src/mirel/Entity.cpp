@@ -87,6 +87,7 @@ void Entity::LoadBody(kiv::scene::CheckedReader& reader, mirel::Project& project
   BodyHead head;
   ReadBodyHead(reader, head);
   name_ = head.name;
+  NoteRename();
   std::copy(head.position, head.position + 3, position_);
   std::copy(head.rotation, head.rotation + 4, rotation_);
   std::copy(head.scale, head.scale + 3, scale_);
@@ -297,9 +298,11 @@ void Entity::CloneFrom(Entity* other, const kiv::String& name) {
   if (!other) return;
   if (other != this) {
     params_ = other->params_;
+    IndexParams();
     template_ = other->template_;
   }
   name_ = name.IsEmpty() ? kiv::String::Format("%s_%d", other->GetName().CStr(), static_cast<int>(instanceId_)) : name;
+  NoteRename();
   const float* p = other->GetPosition();
   const float* r = other->GetRotation();
   const float* s = other->GetScale();
