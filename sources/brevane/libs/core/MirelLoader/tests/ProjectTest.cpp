@@ -164,6 +164,32 @@ TEST_F(SceneFileTest, PathsWalkFoldersPrefabsAndEmbeddedEntities) {
   EXPECT_EQ(project.FindRootEntity("Q"), nullptr);
 }
 
+// A folder of many entities answers from its table by name as a scan would: any spelling of a
+// name, the first of two equal names, and after renames, the names as they are now.
+TEST_F(SceneFileTest, ManyEntitiesOfAFolderAreFoundByTheirNamesAsTheyAreNow) {
+  ASSERT_TRUE(LoadLibrary(TestLibrary().Bytes()));
+  SceneFolder a("A");
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = i == 5 || i == 20 ? "Dup" : "e" + std::to_string(i);
+    a.AddEntity("lamp", LampBody(name, static_cast<float>(i)));
+  }
+  ASSERT_TRUE(LoadScene("level", SceneFolder("root").AddFolder(a)));
+  for (int i = 0; i < 40; ++i) {
+    if (i == 5 || i == 20) continue;
+    EXPECT_EQ(Power(Find("/level/A/e" + std::to_string(i))), static_cast<float>(i)) << i;
+  }
+  EXPECT_EQ(Power(Find("/level/A/dup")), 5.0f);
+  EXPECT_EQ(Power(Find("/level/A/E7")), 7.0f);
+  EXPECT_EQ(Find("/level/A/e40"), nullptr);
+
+  Find("/level/A/e3")->SetName("dup");  // now before the first "Dup"
+  Find("/level/A/e7")->SetName("seven");
+  EXPECT_EQ(Power(Find("/level/A/DUP")), 3.0f);
+  EXPECT_EQ(Find("/level/A/e7"), nullptr);
+  EXPECT_EQ(Power(Find("/level/A/seven")), 7.0f);
+  EXPECT_EQ(Power(Find("/level/A/e8")), 8.0f);
+}
+
 TEST_F(SceneFileTest, ASceneRootWinsOverALibraryRootOfTheSameName) {
   ASSERT_TRUE(
       LoadLibrary(TestLibrary()

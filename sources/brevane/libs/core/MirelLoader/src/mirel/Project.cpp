@@ -340,7 +340,7 @@ DataEntity* Project::FindEntity(const Path& path) const {
   if (path.absolute) {
     for (const auto* roots : {&sceneRoots_, &libraryRoots_}) {
       for (const std::unique_ptr<SceneRoot>& root : *roots) {
-        if (root->name == first) return root->FindByPath(StringArray::Slice(path, 1, 0));
+        if (root->name == first) return root->FindByPath(path, 1);
       }
     }
     return nullptr;

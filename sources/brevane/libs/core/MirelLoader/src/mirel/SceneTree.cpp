@@ -164,12 +164,42 @@ bool Folder::Load(kiv::scene::CheckedReader& reader, mirel::Project& project) {
         break;
     }
   }
+  IndexEntities();
   return true;
+}
+
+void Folder::IndexEntities() {
+  entitySlots_.clear();
+  indexedCount_ = 0;
+  const std::size_t count = entities.size();
+  // A few entities are found as fast by the scan.
+  if (count < 8) return;
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  entitySlots_.assign(size, 0);
+  const std::size_t mask = size - 1;
+  indexedRenames_ = DataEntity::IndexedRenames();
+  for (std::size_t i = 0; i < count; ++i) {
+    DataEntity& entity = *entities[i];
+    entity.SetIndexedByName();
+    const kiv::String& entityName = entity.GetName();
+    for (std::size_t slot = FirstNameSlot(entityName, mask);; slot = (slot + 1) & mask) {
+      const std::uint32_t held = entitySlots_[slot];
+      if (held == 0) {
+        entitySlots_[slot] = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+      if (entities[held - 1]->GetName() == entityName) break;  // the earlier one answers
+    }
+  }
+  indexedCount_ = count;
 }
 
 bool Folder::SkipChildren(kiv::scene::CheckedReader& reader) { return mirel::SkipChildrenBlock(reader, name); }
 
 void Folder::Clear() {
+  entitySlots_.clear();
+  indexedCount_ = 0;
   for (Folder& folder : subFolders) folder.Clear();
   subFolders.clear();
   // Plain records are released like entities: nothing else owns them.
@@ -192,6 +222,15 @@ Folder* Folder::FindSubFolder(const kiv::String& wanted) {
 }
 
 DataEntity* Folder::FindEntity(const kiv::String& wanted) const {
+  if (!entitySlots_.empty() && indexedCount_ == entities.size() && indexedRenames_ == DataEntity::IndexedRenames()) {
+    const std::size_t mask = entitySlots_.size() - 1;
+    for (std::size_t slot = FirstNameSlot(wanted, mask);; slot = (slot + 1) & mask) {
+      const std::uint32_t held = entitySlots_[slot];
+      if (held == 0) return nullptr;
+      DataEntity* entity = entities[held - 1].get();
+      if (entity->GetName() == wanted) return entity;
+    }
+  }
   for (const std::unique_ptr<DataEntity>& entity : entities) {
     if (entity->GetName() == wanted) return entity.get();
   }
@@ -203,6 +242,8 @@ bool Folder::RemoveEntityById(std::uint32_t id) {
     if ((*it)->GetInstanceId() == id) {
       (void)it->release();
       entities.erase(it);
+      entitySlots_.clear();
+      indexedCount_ = 0;
       return true;
     }
   }
@@ -224,12 +265,12 @@ bool SceneRoot::Load(kiv::scene::CheckedReader& reader, Project& project) {
   return folder.Load(reader, project);
 }
 
-DataEntity* SceneRoot::FindByPath(const Path& path) {
+DataEntity* SceneRoot::FindByPath(const Path& path, std::uint32_t first) {
   const StringArray& c = path.components;
   const std::uint32_t n = c.Count();
-  if (n == 0) return nullptr;
+  if (first >= n) return nullptr;
   Folder* at = &folder;
-  std::uint32_t k = 0;
+  std::uint32_t k = first;
   for (; k + 1 < n; ++k) {
     Folder* sub = at->FindSubFolder(c[k]);
     if (!sub) break;

@@ -114,6 +114,17 @@ class Folder {
   std::vector<std::unique_ptr<DataEntity>> entities;
   std::vector<Movie> movies;
   std::vector<UNode> tables;
+
+ private:
+  // Builds the table of the entities by name once the folder has loaded whole.
+  void IndexEntities();
+
+  // An open-addressed table of indices into entities plus one (0: empty), placed by name, the
+  // first of equal names kept. FindEntity uses it while the entity list has the size it was built
+  // for and no entity it holds has been renamed since (DataEntity::IndexedRenames); else it scans.
+  std::vector<std::uint32_t> entitySlots_;
+  std::size_t indexedCount_ = 0;
+  std::uint32_t indexedRenames_ = 0;
 };
 
 namespace mirel {
@@ -133,8 +144,9 @@ class SceneRoot {
   // The entity that path (without the root's name) names inside this root: folders by name, then
   // an entity of the last folder; an entity met earlier on the way is the result, or, for a
   // prefab, its descendant named by the last component; two or more components after such an
-  // entity go on into its embedded entities.
-  DataEntity* FindByPath(const Path& path);
+  // entity go on into its embedded entities. The components before `first` are not read (a
+  // project's path names the root first).
+  DataEntity* FindByPath(const Path& path, std::uint32_t first = 0);
 
   kiv::String name;
   std::uint8_t library;
