@@ -73,15 +73,13 @@ void TransformContainer2::Render(kiv::video::Painter& painter, std::uint32_t ms)
   ContentMatrix(content);
   float combined[16];
   kiv::Matrix4::Multiply(saved.matrix, content, combined);
-  painter.SetTransform(combined);
-  painter.SetPostClipTransform(kIdentity);
+  painter.SetTransforms(combined, kIdentity);
   painter.colourMultiplier =
       static_cast<std::int32_t>(MultiplyColours(static_cast<std::uint32_t>(savedColour), contentColour));
   WidgetContainer::Render(painter, ms);
   // A byte taken to [0, 1] and back comes out unchanged, so the saved word is put back as it was.
   painter.colourMultiplier = savedColour;
-  painter.SetTransform(saved.matrix);
-  painter.SetPostClipTransform(savedClip.matrix);
+  painter.RestoreTransforms(saved, savedClip);
 }
 
 void TransformContainer2::CopyFrom(const TransformContainer2& other) {

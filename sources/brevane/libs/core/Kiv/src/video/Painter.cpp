@@ -107,11 +107,13 @@ class Painter::Listener final : public DriverListener {
 
 void PainterTransform::Set(const float m[16]) {
   std::copy(m, m + 16, matrix);
-  active = 0;
+  // Without branches, so that the sixteen entries are tested side by side.
+  bool differs = false;
   for (int i = 0; i < 16; ++i) {
     const float identity = (i % 5 == 0) ? 1.0f : 0.0f;
-    if (std::fabs(m[i] - identity) > kEpsilon) active = 1;
+    differs |= std::fabs(m[i] - identity) > kEpsilon;
   }
+  active = differs ? 1 : 0;
   affine = (NearlyEqual(m[3], 0) && NearlyEqual(m[7], 0) && NearlyEqual(m[11], 0) && NearlyEqual(m[15], 1)) ? 1 : 0;
 }
 
@@ -140,6 +142,19 @@ void Painter::SetTransform(const float m[16]) {
 
 void Painter::SetPostClipTransform(const float m[16]) {
   postClipTransform_.Set(m);
+  UpdateCombined();
+}
+
+void Painter::SetTransforms(const float transform[16], const float postClip[16]) {
+  transform_.Set(transform);
+  postClipTransform_.Set(postClip);
+  UpdateCombined();
+}
+
+void Painter::RestoreTransforms(const PainterTransform& transform, const PainterTransform& postClip) {
+  // Both were made by Set, which would find the same flags again.
+  transform_ = transform;
+  postClipTransform_ = postClip;
   UpdateCombined();
 }
 

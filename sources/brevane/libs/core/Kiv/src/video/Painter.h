@@ -92,6 +92,11 @@ class Painter {
   void SetCamera(const View* camera);
   void SetTransform(const float matrix[16]);
   void SetPostClipTransform(const float matrix[16]);
+  // Both at once: the state SetTransform and then SetPostClipTransform leave, combined once.
+  void SetTransforms(const float transform[16], const float postClip[16]);
+  // Puts back transforms read before (Transform, PostClipTransform): the state SetTransform and
+  // SetPostClipTransform of their matrices leave, without testing the matrices again.
+  void RestoreTransforms(const PainterTransform& transform, const PainterTransform& postClip);
   // Turns everything recorded into driver jobs and keeps the current material and camera.
   void Flush();
 

@@ -381,6 +381,42 @@ TEST_F(PainterTest, TransformsMoveRecordedPoints) {
   EXPECT_FLOAT_EQ(RecordedVertexAt(painter, 100, 0).x, 2.0f);
 }
 
+// Setting both transforms at once and putting saved ones back leave the very state the two
+// setters leave, for identities, near-identities, moves, projections and NaN.
+TEST_F(PainterTest, BothTransformsAtOnceAndRestoredAsTheSettersLeaveThem) {
+  const float kTiny = 1e-7f;
+  const std::vector<std::vector<float>> matrices = {
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+      {1 + kTiny, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, kTiny, 0, 0, 1},
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -6, 0, 1},
+      {2, 0.5f, 0, 0, -0.5f, 2, 0, 0, 0, 0, 1, 0, 3, 4, 0, 1},
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.25f, 0, 0, 0, 2},
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, std::nanf(""), 0, 0, 1},
+  };
+  const auto same = [](const kiv::video::PainterTransform& a, const kiv::video::PainterTransform& b) {
+    return std::memcmp(a.matrix, b.matrix, sizeof a.matrix) == 0 && a.active == b.active && a.affine == b.affine;
+  };
+  for (std::size_t t = 0; t < matrices.size(); ++t) {
+    for (std::size_t c = 0; c < matrices.size(); ++c) {
+      SCOPED_TRACE(testing::Message() << t << " " << c);
+      Painter apart(100, 1, 1), together(100, 1, 1), restored(100, 1, 1);
+      apart.SetTransform(matrices[t].data());
+      apart.SetPostClipTransform(matrices[c].data());
+      together.SetTransforms(matrices[t].data(), matrices[c].data());
+      restored.SetTransforms(matrices[3].data(), matrices[4].data());
+      restored.RestoreTransforms(apart.Transform(), apart.PostClipTransform());
+      for (const Painter* p : {&together, &restored}) {
+        EXPECT_TRUE(same(p->Transform(), apart.Transform()));
+        EXPECT_TRUE(same(p->PostClipTransform(), apart.PostClipTransform()));
+        EXPECT_EQ(p->CombinedTransform().active, apart.CombinedTransform().active);
+        if (apart.CombinedTransform().active) {
+          EXPECT_TRUE(same(p->CombinedTransform(), apart.CombinedTransform()));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PainterTest, RectangularClipPassesRejectsOrSplits) {
   Painter painter(5000, 100, 100);
   PushRect(painter, 0, 0, 100, 100);
