@@ -20,8 +20,6 @@ constexpr std::uint8_t kBlendSrcAlpha = 6, kBlendInvSrcAlpha = 7;
 
 }  // namespace
 
-bool NearlyEqualSize(Vec2 a, Vec2 b) { return kiv::NearlyEqual(a.x, b.x) && kiv::NearlyEqual(a.y, b.y); }
-
 Widget::~Widget() = default;
 
 float Widget::PixelScale() {

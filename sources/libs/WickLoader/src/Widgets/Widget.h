@@ -13,6 +13,7 @@
 
 #include "WickLoader/PointerEvent.h"
 #include "WickLoader/Vec2.h"
+#include "core/FloatCompare.h"
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
 
@@ -134,5 +135,6 @@ class Widget : public std::enable_shared_from_this<Widget> {
   friend class WidgetContainer;
 };
 
-// Two sizes count as equal when both components are equal within the relative float tolerance.
-bool NearlyEqualSize(Vec2 a, Vec2 b);
+// Two sizes count as equal when both components are equal within the relative float tolerance
+// (inline: layout passes compare every child's size).
+inline bool NearlyEqualSize(Vec2 a, Vec2 b) { return kiv::NearlyEqual(a.x, b.x) && kiv::NearlyEqual(a.y, b.y); }
