@@ -19,6 +19,18 @@ constexpr BidiRange kBidiRanges[] = {
 
 bool IsSpaceOrTab(std::uint32_t c) { return c == ' ' || c == '\t'; }
 
+// The lowest code point whose class can turn a line right to left (R, AL or RLO): lines below it
+// need no lookup.
+constexpr std::uint32_t FirstRightToLeft() {
+  std::uint32_t lowest = 0x110000;
+  for (const BidiRange& r : kBidiRanges) {
+    if ((r.cls == BidiClass::R || r.cls == BidiClass::AL || r.cls == BidiClass::RLO) && r.first < lowest)
+      lowest = r.first;
+  }
+  return lowest;
+}
+constexpr std::uint32_t kFirstRightToLeft = FirstRightToLeft();
+
 }  // namespace
 
 bool IsWordChar(std::uint32_t c) {
@@ -217,6 +229,11 @@ void ResolveRun(const std::vector<std::size_t>& run, std::vector<BidiClass>& cls
 
 bool ReorderBidiLine(CodepointRecord* records, std::uint32_t count) {
   if (records == nullptr || count == 0) return false;
+  // Most lines hold nothing that reads right to left: they are told apart without a table lookup
+  // or an allocation.
+  bool may_turn = false;
+  for (std::uint32_t i = 0; i < count && !may_turn; ++i) may_turn = records[i].codepoint >= kFirstRightToLeft;
+  if (!may_turn) return false;
   std::vector<BidiClass> original(count);
   bool has_rtl = false;
   for (std::uint32_t i = 0; i < count; ++i) {

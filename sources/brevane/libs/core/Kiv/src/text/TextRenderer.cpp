@@ -186,8 +186,10 @@ void TextRenderer::DrawGlyphs(TextPainter& painter, const PlacementContext& cont
   painter.Begin();
   video::Material material = painter.CurrentMaterial();
   std::vector<PlacedGlyph>& placed = *context.placed;
-  std::stable_sort(placed.begin(), placed.end(),
-                   [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.entry->page < r.entry->page; });
+  const auto byPage = [](const PlacedGlyph& l, const PlacedGlyph& r) { return l.entry->page < r.entry->page; };
+  // Usually every glyph is on one page: then the order stands as it is, and the stable sort's
+  // buffer is not needed.
+  if (!std::is_sorted(placed.begin(), placed.end(), byPage)) std::stable_sort(placed.begin(), placed.end(), byPage);
   const auto& pages = context.style.face->GetGlyphAtlas()->Pages();
   const float s = context.style.scale;
   const std::uint32_t gradient_kind = context.style.gradientKind;
