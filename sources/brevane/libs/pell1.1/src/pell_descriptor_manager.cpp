@@ -221,6 +221,7 @@ std::int32_t DescriptorManager::LoadFolder(const char* packinfo, const char* fol
 std::int32_t DescriptorManager::LoadPack(const char* path, const char* name) {
   if (!registry_) return kDescriptorNotInitialised;
   UnloadPack(name);
+  registry_->lookup.Clear();
   DescriptorPack* pack = PellNew<DescriptorPack>(PELL_SITE(kFile, "LoadPack"), sets_.get());
   if (!pack || !registry_->packs.PushBack(pack)) {
     PellDelete(pack);
@@ -253,6 +254,7 @@ std::int32_t DescriptorManager::UnloadPack(const char* name) {
     if (!pack || !PellEqualsIgnoreCase(pack, name)) continue;
     PellDelete(r.packs[i]);
     r.packs.Erase(i);
+    r.lookup.Clear();
     if (static_cast<std::int32_t>(i) == r.setup) r.setup = -1;
     if (static_cast<std::int32_t>(i) < r.setup) --r.setup;
     result = 0;
@@ -281,11 +283,22 @@ const char* DescriptorManager::GetPackName(std::int32_t id) {
   return nullptr;
 }
 
+const DescriptorLookup* DescriptorManager::Lookup() {
+  if (!registry_) return nullptr;
+  DescriptorLookup& lookup = registry_->lookup;
+  return lookup.IsBuilt() || lookup.Build(registry_->packs) ? &lookup : nullptr;
+}
+
 DescriptorPack* DescriptorManager::FindByName(const char* name, std::int32_t* position) {
   if (!registry_ || !name) return nullptr;
+  if (const DescriptorLookup* lookup = Lookup()) {
+    const DescriptorLookup::Place place = lookup->FindName(name);
+    if (place.pack < 0) return nullptr;
+    *position = place.position;
+    return registry_->packs[static_cast<std::size_t>(place.pack)];
+  }
   for (DescriptorPack* pack : registry_->packs) {
-    DescriptorSheet* sheet = pack->Sheet();
-    const std::int32_t p = sheet ? sheet->FindPosition(sheet->FindNameTable("sounds"), name) : -1;
+    const std::int32_t p = pack->FindSound(name);
     if (p >= 0) {
       *position = p;
       return pack;
@@ -295,21 +308,41 @@ DescriptorPack* DescriptorManager::FindByName(const char* name, std::int32_t* po
 }
 
 std::int32_t DescriptorManager::GetUid(const char* sound_name) {
+  if (const DescriptorLookup* lookup = sound_name ? Lookup() : nullptr) {
+    std::int32_t uid = -2;
+    const DescriptorLookup::Place place = lookup->FindName(sound_name, &uid);
+    if (place.pack < 0) return -1;
+    if (uid != -2) return uid;
+  }
   std::int32_t position = -1;
   DescriptorPack* pack = FindByName(sound_name, &position);
-  if (!pack) return -1;
-  PlayRules rules;
-  if (pack->GetPlayRules(position, rules) != 0) return -1;  // hidden
+  if (!pack || !pack->IsVisible(position)) return -1;
   return pack->GetUid(position);
+}
+
+DescriptorPack* DescriptorManager::FindByUid(std::int32_t uid, std::int32_t* position) {
+  if (!registry_) return nullptr;
+  if (const DescriptorLookup* lookup = Lookup()) {
+    const DescriptorLookup::Place place = lookup->FindUid(uid);
+    if (place.pack < 0) return nullptr;
+    *position = place.position;
+    return registry_->packs[static_cast<std::size_t>(place.pack)];
+  }
+  for (DescriptorPack* pack : registry_->packs) {
+    const std::int32_t p = pack->GetSoundPosition(uid);
+    if (p >= 0) {
+      *position = p;
+      return pack;
+    }
+  }
+  return nullptr;
 }
 
 std::int32_t DescriptorManager::ResolveSound(std::int32_t uid, std::int32_t* wave_uid, std::int32_t* holder_uid) {
   if (!registry_) return kDescriptorNotInitialised;
-  for (DescriptorPack* pack : registry_->packs) {
-    const std::int32_t position = pack->GetSoundPosition(uid);
-    if (position >= 0) return pack->Resolve(position, wave_uid, holder_uid);
-  }
-  return kDescriptorNoItem;
+  std::int32_t position = -1;
+  DescriptorPack* pack = FindByUid(uid, &position);
+  return pack ? pack->Resolve(position, wave_uid, holder_uid) : kDescriptorNoItem;
 }
 
 std::int32_t DescriptorManager::ResolveSound(const char* name, std::int32_t* wave_uid, std::int32_t* holder_uid) {
@@ -330,11 +363,9 @@ std::int32_t DescriptorManager::GetDataSourceInfo(std::int32_t wave_uid, DataSou
 
 std::int32_t DescriptorManager::GetEmitterInfo(std::int32_t sound_uid, EmitterParams& params) {
   if (!registry_) return kDescriptorNotInitialised;
-  for (DescriptorPack* pack : registry_->packs) {
-    const std::int32_t position = pack->GetSoundPosition(sound_uid);
-    if (position >= 0) return pack->GetEmitterInfo(position, params);
-  }
-  return kDescriptorNoItem;
+  std::int32_t position = -1;
+  DescriptorPack* pack = FindByUid(sound_uid, &position);
+  return pack ? pack->GetEmitterInfo(position, params) : kDescriptorNoItem;
 }
 
 std::int32_t DescriptorManager::GetPlayRules(const char* sound_name, PlayRules& rules) {

@@ -6,6 +6,7 @@
 // the first pack in load order that holds it answering.
 #include <cstdint>
 
+#include "pell_descriptor_lookup.h"
 #include "pell_descriptor_pack.h"
 #include "pell_sets.h"
 
@@ -57,6 +58,8 @@ class DescriptorManager {
     PellArray<PackArchives> archives;
     std::int32_t setup = -1;
     std::int32_t deviceLevel = 4;
+    // Names and UIDs of the packs, built when first asked after the packs changed.
+    DescriptorLookup lookup;
   };
 
   std::int32_t LoadFromArchive(const char* archive, std::int32_t* id);
@@ -66,6 +69,10 @@ class DescriptorManager {
   void RemoveArchives(std::size_t entry);
   // The first pack whose "sounds" table holds the name, and the sound's position there.
   DescriptorPack* FindByName(const char* name, std::int32_t* position);
+  // The first pack that holds an item with the UID (a sound first), and its position there.
+  DescriptorPack* FindByUid(std::int32_t uid, std::int32_t* position);
+  // The index of the packs, built if needed; null when it cannot be (the packs are then asked).
+  const DescriptorLookup* Lookup();
 
   PellUnique<Registry> registry_;
   // The archive a pack is being loaded from: unloading an earlier pack of the same name keeps it.

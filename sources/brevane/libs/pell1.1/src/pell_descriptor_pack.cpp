@@ -50,6 +50,7 @@ DescriptorPack::~DescriptorPack() { Drop(); }
 
 void DescriptorPack::Drop() {
   sheet_.reset();
+  soundRules_ = nullptr;
   memory_.Release();
   name_ = nullptr;
   config_ = default_ = master_ = soundsTable_ = nullptr;
@@ -130,11 +131,25 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
       memory_.Reserve(4, 8);
     }
   }
+  const std::int32_t sound_items = soundType_->itemCount;
+  memory_.Reserve(static_cast<std::int32_t>(sizeof(InheritedRules)) * sound_items,
+                  static_cast<std::int32_t>(alignof(InheritedRules)));
   if (!memory_.Allocate()) return fail(kDescriptorNoMemory);
   auto* name = static_cast<char*>(memory_.Carve(Align4(path_length), 4));
   if (!name) return fail(kDescriptorNoMemory);
   std::memcpy(name, path, path_length);
   name_ = name;
+  auto* sound_rules =
+      static_cast<InheritedRules*>(memory_.Carve(static_cast<std::int32_t>(sizeof(InheritedRules)) * sound_items,
+                                                 static_cast<std::int32_t>(alignof(InheritedRules))));
+  if (!sound_rules && sound_items > 0) return fail(kDescriptorNoMemory);
+  for (std::int32_t i = 0; i < sound_items; ++i) {
+    InheritedRules* entry = ::new (&sound_rules[i]) InheritedRules();
+    // A read that fails (no memory for the target's mapping) is tried again when asked.
+    entry->read = ReadInherited(soundType_->firstPosition + i, &entry->rules, kTargetPlayRules) == 0;
+    entry->firstWaveCount = entry->rules.waves.Positions(&entry->firstWave, 1);
+  }
+  soundRules_ = sound_rules;
 
   // Second pass: ids, sets and sound records.
   const std::int32_t pack_uid = GetExportedPackUid();
@@ -246,9 +261,20 @@ std::int32_t DescriptorPack::GetEmitterInfo(std::int32_t position, EmitterParams
 
 std::int32_t DescriptorPack::GetPlayRules(std::int32_t position, PlayRules& rules) {
   if (!sheet_) return NoSheet();
+  if (const PlayRules* cached = SoundRules(position)) {
+    rules = *cached;
+    return rules.hidden ? kDescriptorNoItem : 0;
+  }
   const std::int32_t result = ReadInherited(position, &rules, kTargetPlayRules);
   if (result != 0) return result;
   return rules.hidden ? kDescriptorNoItem : 0;
+}
+
+bool DescriptorPack::IsVisible(std::int32_t position) {
+  if (!sheet_) return false;
+  if (const PlayRules* cached = SoundRules(position)) return !cached->hidden;
+  PlayRules rules;
+  return GetPlayRules(position, rules) == 0;
 }
 
 std::int32_t DescriptorPack::GetChildren(const DescriptorLinkList& list, std::int32_t* uids, std::int32_t capacity) {
@@ -489,10 +515,12 @@ std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std
   if (!sheet_) return NoSheet();
   // Sounds that hold each other in a loop are cut at the depth of the item count.
   if (depth > sheet_->GetItemCount()) return kDescriptorDamaged;
-  if (sheet_->GetItemType(p) != soundType_) return kDescriptorNoItem;
-  PlayRules rules;
-  std::int32_t result = ReadInherited(p, &rules, kTargetPlayRules);
+  if (SoundIndex(p) < 0) return kDescriptorNoItem;
+  PlayRules read;
+  const InheritedRules* cached = SoundEntry(p);
+  std::int32_t result = cached ? 0 : ReadInherited(p, &read, kTargetPlayRules);
   if (result != 0) return result;
+  const PlayRules& rules = cached ? cached->rules : read;
   if (top && rules.hidden) return kDescriptorNoItem;
   if (deviceLevel_ < rules.minDeviceLevel) return kDescriptorDeviceTooLow;
   if (versioned_ && rules.archive == 0) return kDescriptorNoArchive;
@@ -540,8 +568,8 @@ std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std
       *wave = *holder = -1;
       return kDescriptorNotNow;
     }
-    std::int32_t first = -1;
-    if (rules.waves.Positions(&first, 1) != 1) return kDescriptorNoRecord;
+    std::int32_t first = cached ? cached->firstWave : -1;
+    if ((cached ? cached->firstWaveCount : rules.waves.Positions(&first, 1)) != 1) return kDescriptorNoRecord;
     *wave = sheet_->GetUid(first);
     *holder = sheet_->GetUid(p);
     return 0;

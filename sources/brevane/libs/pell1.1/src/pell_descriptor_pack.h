@@ -46,7 +46,17 @@ class DescriptorPack {
   std::int32_t GetDataSourceInfo(std::int32_t position, DataSourceParams& params);
   std::int32_t GetDataSourceInfoByUid(std::int32_t uid, DataSourceParams& params);
   std::int32_t GetEmitterInfo(std::int32_t position, EmitterParams& params);
+  // The item's rules with what it inherits (a sound's are read once, at load, and then copied
+  // whole into `rules`).
   std::int32_t GetPlayRules(std::int32_t position, PlayRules& rules);
+  // Whether GetPlayRules answers 0 for the item: its rules read and it is not hidden.
+  bool IsVisible(std::int32_t position);
+  // A sound's play rules with what it inherits, as read at load; null for other items and when
+  // that read did not succeed (the rules are then read when asked).
+  const PlayRules* SoundRules(std::int32_t position) const {
+    const InheritedRules* entry = SoundEntry(position);
+    return entry ? &entry->rules : nullptr;
+  }
   std::int32_t GetChildren(const DescriptorLinkList& list, std::int32_t* uids, std::int32_t capacity);
   std::int32_t GetWaves(std::int32_t* uids, std::int32_t capacity);
   std::int32_t GetWaveCount() const { return playableWaves_; }
@@ -75,6 +85,10 @@ class DescriptorPack {
   const char* GetName() const { return name_ ? name_ : ""; }
 
   std::int32_t GetSoundPosition(std::int32_t uid) const;
+  // The position the pack's "sounds" table gives the name, or -1.
+  std::int32_t FindSound(const char* name) const { return Named(soundsTable_, name); }
+  const DescriptorNameTable* SoundsTable() const { return soundsTable_; }
+  const DescriptorType* SoundType() const { return soundType_; }
   std::int32_t GetWavePosition(std::int32_t uid) const;
   std::int32_t GetUid(std::int32_t position) const { return sheet_ ? sheet_->GetUid(position) : -1; }
   DescriptorSheet* Sheet() const { return sheet_.get(); }
@@ -89,6 +103,13 @@ class DescriptorPack {
   std::int32_t NoSheet() const;
   // Reads the item's ancestors (the farthest first) and then the item through the target.
   std::int32_t ReadInherited(std::int32_t position, void* destination, std::int32_t target);
+  // The index of a sound among the sounds (they sit together in the sheet), or -1.
+  std::int32_t SoundIndex(std::int32_t position) const {
+    return soundType_ && position >= soundType_->firstPosition &&
+                   position - soundType_->firstPosition < soundType_->itemCount
+               ? position - soundType_->firstPosition
+               : -1;
+  }
   // The position of an item of a required name table, or -1.
   std::int32_t Named(const DescriptorNameTable* table, const char* name) const;
   std::int32_t CreateGroup(std::int32_t position, std::uint32_t parent, std::int32_t depth);
@@ -122,6 +143,20 @@ class DescriptorPack {
   std::int32_t groups_ = 0;
   std::int32_t banks_ = 0;
   LinearAllocator memory_;
+  // Per sound, its play rules with what it inherits and the read's result: the sheet does not
+  // change once loaded, and every resolution reads them.
+  struct InheritedRules {
+    PlayRules rules;
+    bool read = false;
+    // The first wave of the rules' list, which a sound of one wave plays.
+    std::uint32_t firstWaveCount = 0;
+    std::int32_t firstWave = -1;
+  };
+  const InheritedRules* SoundEntry(std::int32_t position) const {
+    const std::int32_t index = soundRules_ ? SoundIndex(position) : -1;
+    return index >= 0 && soundRules_[index].read ? &soundRules_[index] : nullptr;
+  }
+  InheritedRules* soundRules_ = nullptr;
   std::int32_t patchLevel_ = 1;
   bool versioned_ = false;
   std::int32_t deviceLevel_ = 4;

@@ -671,6 +671,13 @@ const DescriptorNameTable* DescriptorSheet::FindNameTable(const char* name) cons
 std::int32_t DescriptorSheet::FindPosition(const DescriptorNameTable* table, const char* name) const {
   if (!table || !name) return -1;
   const NameHash key = PellHashName(name, table->seed1, table->seed2);
+  return FindPositionByHash(table, key.h1, key.h2);
+}
+
+std::int32_t DescriptorSheet::FindPositionByHash(const DescriptorNameTable* table, std::uint32_t h1,
+                                                 std::uint32_t h2) const {
+  if (!table) return -1;
+  const NameHash key{h1, h2};
   const std::int32_t i = PellFindHash(static_cast<std::int32_t>(table->count), key, [&](std::int32_t k) {
     NameHash e;
     std::memcpy(&e.h1, &table->keys[2 * static_cast<std::size_t>(k)], 4);

@@ -191,6 +191,8 @@ class DescriptorSheet {
 
   const DescriptorNameTable* FindNameTable(const char* name) const;
   std::int32_t FindPosition(const DescriptorNameTable* table, const char* name) const;
+  // The same for a name whose two hashes under the table's seeds are known.
+  std::int32_t FindPositionByHash(const DescriptorNameTable* table, std::uint32_t h1, std::uint32_t h2) const;
   const DescriptorType* FindType(const char* name) const;
   std::int32_t GetTypeIndex(const DescriptorType* type) const;
   const DescriptorType* GetItemType(std::int32_t position) const;

@@ -16,6 +16,7 @@
 #include "testkit/DescriptorPackWriter.h"
 #include "testkit/PellArchiveWriters.h"
 #include "testkit/PellEngine.h"
+#include "testkit/PellHooks.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/TempDir.h"
 
@@ -143,6 +144,164 @@ TEST(DescriptorManager, InitialisesFromTheSetupPackAndAnswersAcrossPacks) {
   EXPECT_EQ(manager.GetPackCount(), 2);
   manager.Shutdown();
   EXPECT_FALSE(harness.FileSystem()->FindInArchives("other.pelldata", &container, &segment));
+}
+
+// A pack for the lookup test: sounds (name, UID, wave UID, hidden) each playing its own wave, and
+// further names and waves as given, its sounds table under the given seeds.
+struct LookupSound {
+  std::string name;
+  std::int32_t uid;
+  std::int32_t wave;
+  bool hidden = false;
+};
+std::string LookupPack(const std::string& label, bool setup, std::int32_t own_uid,
+                       const std::vector<LookupSound>& sounds,
+                       const std::vector<std::pair<std::string, std::int32_t>>& more_names,
+                       const std::vector<std::int32_t>& more_waves, std::uint32_t seed1 = 0x1234567u,
+                       std::uint32_t seed2 = 0x89ABCDEu) {
+  testkit::DescriptorPackWriter w;
+  const std::string no_yes = testkit::DescriptorPackWriter::EnumValues({"no", "yes"});
+  const int sound = w.AddType("sound", {{"waves", 9, "array link", ""}, {"ishidden", 2, "enum", no_yes}});
+  const int wave = w.AddType("wave", {{"label", 12, "string", ""}});
+  const int group = w.AddType("group", {{"label", 12, "string", ""}});
+  const int bank = w.AddType("bank", {{"label", 12, "string", ""}});
+  const int config = w.AddType("config", {{"apiversion", 12, "string", ""}, {"exportedpackuid", 8, "link", ""}});
+  const int pack = w.AddType("pack", {{"label", 12, "string", ""}, {"issetuppack", 2, "enum", no_yes}});
+  w.AddItem(
+      own_uid, -1, pack,
+      {{0, testkit::DescriptorPackWriter::Text(label)}, {1, testkit::DescriptorPackWriter::Varint(setup ? 1 : 0)}});
+  w.AddItem(own_uid + 1, -1, config,
+            {{0, testkit::DescriptorPackWriter::Text("1.2.0")},
+             {1, testkit::DescriptorPackWriter::U32(static_cast<std::uint32_t>(own_uid))}});
+  w.AddItem(own_uid + 2, -1, group, {{0, testkit::DescriptorPackWriter::Text(label + "_master")}});
+  w.AddItem(own_uid + 3, -1, bank, {{0, testkit::DescriptorPackWriter::Text(label + "_bank")}});
+  w.AddItem(own_uid + 4, -1, config, {});
+  std::vector<std::pair<std::string, std::int32_t>> names = more_names;
+  for (const LookupSound& s : sounds) {
+    w.AddItem(s.wave, -1, wave, {{0, testkit::DescriptorPackWriter::Text(s.name + ".wav")}});
+    w.AddItem(s.uid, -1, sound,
+              {{0, testkit::DescriptorPackWriter::Links({s.wave})},
+               {1, testkit::DescriptorPackWriter::Varint(s.hidden ? 1 : 0)}});
+    names.emplace_back(s.name, s.uid);
+  }
+  for (const std::int32_t uid : more_waves)
+    w.AddItem(uid, -1, wave, {{0, testkit::DescriptorPackWriter::Text("x.wav")}});
+  w.AddNameTable("config", {{"config", own_uid + 1}, {"enhanced3d", own_uid + 4}});
+  w.AddNameTable("default", {{"default", own_uid + 3}});
+  w.AddNameTable("master", {{"master", own_uid + 2}});
+  w.AddNameTable("sounds", names, seed1, seed2);
+  return w.Bytes();
+}
+
+// Names and UIDs are answered by the first pack in load order that holds them, also when the packs
+// hash their names under other seeds, when that pack hides the sound, when its table names an
+// item it does not have (the next pack answers) or a wave, and when a UID is a wave in an earlier
+// pack and a sound in a later one; unloading and loading packs moves the answers.
+TEST(DescriptorManager, LookupsAnswerLikeThePacksInLoadOrder) {
+  testkit::FreshPellEngine harness;
+  Disk disk;
+  const std::string setup = disk.Write(
+      "setup.pellpack", Archive("setup", 1, 1, LookupPack("setup", true, 100, {{"intro", 150, 151}}, {}, {})));
+  // "first": shared with "third", which answers only once "first" is gone; "ghost" names a UID
+  // the pack does not have; "shy" is hidden; "wavy" names a wave; 3050 is a wave here.
+  const std::string first =
+      disk.Write("first.pellpack",
+                 Archive("first", 2, 1,
+                         LookupPack("first", false, 1000,
+                                    {{"shared", 1010, 1011}, {"shy", 1020, 1021, true}, {"Mixed_Case", 1030, 1031}},
+                                    {{"ghost", 999999}, {"wavy", 1011}}, {3050})));
+  // "second": other seeds.
+  const std::string second = disk.Write(
+      "second.pellpack",
+      Archive("second", 3, 1,
+              LookupPack("second", false, 2000, {{"seeded", 2010, 2011}, {"shy", 2020, 2021}}, {}, {}, 77u, 99u)));
+  const std::string third = disk.Write(
+      "third.pellpack",
+      Archive("third", 4, 1,
+              LookupPack(
+                  "third", false, 3000,
+                  {{"shared", 3010, 3011}, {"ghost", 3020, 3021}, {"late", 3030, 3031}, {"wave_elsewhere", 3050, 3051}},
+                  {}, {})));
+  DescriptorManager manager;
+  ASSERT_EQ(manager.Initialize(Params(setup)), 0);
+  std::int32_t id = -1;
+  for (const std::string* pack : {&first, &second, &third}) ASSERT_EQ(manager.OpenPack(Params(*pack), &id), 0);
+
+  struct NameCase {
+    const char* name;
+    std::int32_t uid;   // GetUid
+    std::int32_t wave;  // ResolveSound by name (-1: not found)
+  };
+  const auto check_names = [&](const std::vector<NameCase>& cases) {
+    for (const NameCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(manager.GetUid(c.name), c.uid);
+      std::int32_t wave = -1, holder = -1;
+      const std::int32_t result = manager.ResolveSound(c.name, &wave, &holder);
+      if (c.wave < 0) {
+        EXPECT_NE(result, 0);
+      } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(wave, c.wave);
+      }
+    }
+  };
+  check_names({{"intro", 150, 151},
+               {"shared", 1010, 1011},
+               {"SHARED", 1010, 1011},
+               {"mixed_case", 1030, 1031},
+               {"shy", -1, -1},  // the first pack that has the name hides it
+               {"ghost", 3020, 3021},
+               {"wavy", 1011, -1},  // a wave: its UID, and nothing to resolve
+               {"seeded", 2010, 2011},
+               {"late", 3030, 3031},
+               {"nothing", -1, -1},
+               {"", -1, -1}});
+
+  struct UidCase {
+    std::int32_t uid;
+    std::int32_t result;
+    std::int32_t wave;
+    bool held;  // some pack has an item with the UID: emitter settings come from it
+  };
+  const auto check_uids = [&](const std::vector<UidCase>& cases) {
+    for (const UidCase& c : cases) {
+      SCOPED_TRACE(c.uid);
+      std::int32_t wave = -1, holder = -1;
+      EXPECT_EQ(manager.ResolveSound(c.uid, &wave, &holder), c.result);
+      if (c.result == 0) {
+        EXPECT_EQ(wave, c.wave);
+        EXPECT_EQ(holder, c.uid);
+      }
+      pell::EmitterParams emitter;
+      EXPECT_EQ(manager.GetEmitterInfo(c.uid, emitter), c.held ? 0 : pell::kDescriptorNoItem);
+      if (c.held) {
+        EXPECT_EQ(emitter.reserved1, c.uid);
+      }
+    }
+  };
+  check_uids({{1010, 0, 1011, true},
+              {3010, 0, 3011, true},
+              {2020, 0, 2021, true},
+              {1020, pell::kDescriptorNoItem, -1, true},  // hidden
+              {3050, pell::kDescriptorNoItem, -1, true},  // a wave in "first" answers first
+              {1011, pell::kDescriptorNoItem, -1, true},  // a wave
+              {424242, pell::kDescriptorNoItem, -1, false}});
+
+  // Without "first", "third" answers its names; 3050 is its sound.
+  ASSERT_EQ(manager.UnloadPack("first"), 0);
+  check_names({{"shared", 3010, 3011}, {"shy", 2020, 2021}, {"wavy", -1, -1}, {"mixed_case", -1, -1}});
+  check_uids({{3050, 0, 3051, true}, {1010, pell::kDescriptorNoItem, -1, false}});
+  // Loaded again it comes after "third".
+  ASSERT_EQ(manager.OpenPack(Params(first), &id), 0);
+  check_names({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", 2020, 2021}});
+  check_uids({{3050, 0, 3051, true}, {1010, 0, 1011, true}});
+  // Without memory for the index the packs are asked one by one, with the same answers.
+  ASSERT_EQ(manager.UnloadPack("second"), 0);
+  testkit::CountingPellMemory memory;
+  memory.FailAll(true);
+  check_names({{"shared", 3010, 3011}, {"mixed_case", 1030, 1031}, {"shy", -1, -1}, {"seeded", -1, -1}});
+  check_uids({{3050, 0, 3051, true}, {1010, 0, 1011, true}, {2010, pell::kDescriptorNoItem, -1, false}});
 }
 
 // Packs are searched by file name in any letter case: a setup pack whose archive has no table of
