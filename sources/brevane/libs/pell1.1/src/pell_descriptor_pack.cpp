@@ -147,7 +147,10 @@ std::int32_t DescriptorPack::LoadPack(const char* path, std::int32_t device_leve
     InheritedRules* entry = ::new (&sound_rules[i]) InheritedRules();
     // A read that fails (no memory for the target's mapping) is tried again when asked.
     entry->read = ReadInherited(soundType_->firstPosition + i, &entry->rules, kTargetPlayRules) == 0;
-    entry->firstWaveCount = entry->rules.waves.Positions(&entry->firstWave, 1);
+    std::int32_t first = -1;
+    entry->firstWaveCount = entry->rules.waves.Positions(&first, 1);
+    entry->firstWaveUid = sheet.GetUid(first);
+    entry->uid = sheet.GetUid(soundType_->firstPosition + i);
   }
   soundRules_ = sound_rules;
 
@@ -568,8 +571,14 @@ std::int32_t DescriptorPack::ResolveAt(std::int32_t p, bool top, bool retry, std
       *wave = *holder = -1;
       return kDescriptorNotNow;
     }
-    std::int32_t first = cached ? cached->firstWave : -1;
-    if ((cached ? cached->firstWaveCount : rules.waves.Positions(&first, 1)) != 1) return kDescriptorNoRecord;
+    if (cached) {
+      if (cached->firstWaveCount != 1) return kDescriptorNoRecord;
+      *wave = cached->firstWaveUid;
+      *holder = cached->uid;
+      return 0;
+    }
+    std::int32_t first = -1;
+    if (rules.waves.Positions(&first, 1) != 1) return kDescriptorNoRecord;
     *wave = sheet_->GetUid(first);
     *holder = sheet_->GetUid(p);
     return 0;

@@ -150,7 +150,8 @@ class DescriptorPack {
     bool read = false;
     // The first wave of the rules' list, which a sound of one wave plays.
     std::uint32_t firstWaveCount = 0;
-    std::int32_t firstWave = -1;
+    std::int32_t firstWaveUid = -1;
+    std::int32_t uid = -1;  // the sound's own
   };
   const InheritedRules* SoundEntry(std::int32_t position) const {
     const std::int32_t index = soundRules_ ? SoundIndex(position) : -1;
