@@ -46,6 +46,13 @@ LevelHarness* LevelHarness::Current() { return g_current; }
 
 TemplateLibraryWriter LevelHarness::Library() {
   TemplateLibraryWriter library;
+  library.AddValueType(1024, "text")
+      .AddValueType(2, "float", kStorageFloat)
+      .AddValueType(2, "byte", kStorageInt8)
+      .AddValueType(2, "int", kStorageInt32)
+      .AddValueType(8, "path")
+      .AddValueType(16, "script")
+      .AddValueType(128, "floats");
   library.AddTemplate("leveldef");
   return library;
 }

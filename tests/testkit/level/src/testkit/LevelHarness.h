@@ -41,7 +41,11 @@ class LevelHarness {
   LevelHarness(const LevelHarness&) = delete;
   LevelHarness& operator=(const LevelHarness&) = delete;
 
-  // A library writer holding the template "leveldef" (more templates follow it).
+  // The value types Library() declares, by position: a text, a float, a byte (bools), a 32-bit
+  // integer, an entity path, a script (raw text) and a group of floats.
+  enum ValueType : std::uint32_t { kText, kFloat, kByte, kInt, kPath, kScript, kFloats };
+  // A library writer holding the value types above and the template "leveldef" without parameters
+  // (a later template of the same name replaces it).
   static TemplateLibraryWriter Library();
   // Adds the level definition record (template "leveldef") to a scene folder.
   static void AddLevelDef(SceneFolder& folder);

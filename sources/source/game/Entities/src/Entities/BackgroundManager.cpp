@@ -1,5 +1,7 @@
 #include "Entities/BackgroundManager.h"
 
+#include "Entities/BackgroundEntity.h"
+
 namespace {
 BackgroundManager* g_instance = nullptr;
 }  // namespace
@@ -11,3 +13,9 @@ BackgroundManager::~BackgroundManager() {
 }
 
 BackgroundManager* BackgroundManager::Instance() { return g_instance; }
+
+void BackgroundManager::SetActiveBackground(BackgroundEntity* background) {
+  if (active_) active_->Deactivate();
+  active_ = background;
+  if (active_) active_->Activate();
+}

@@ -1,9 +1,12 @@
 #pragma once
 // BackgroundManager: the level's backgrounds, one of them current.
-// For now the level's manager with its flags, reachable process-wide while it exists.
+// For now the level's manager with its flags, reachable process-wide while it exists, and the
+// current background.
 #include <cstdint>
 
 #include "GameLevel/LevelManagerBase.h"
+
+class BackgroundEntity;
 
 class BackgroundManager : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(BackgroundManager, "BackgroundManager", LevelManagerBase)
@@ -19,4 +22,12 @@ class BackgroundManager : public LevelManagerBase {
 
   // The manager of the current level, or null.
   static BackgroundManager* Instance();
+
+  // Makes a background current: the previous one is deactivated, this one (when not null)
+  // activated.
+  void SetActiveBackground(BackgroundEntity* background);
+  BackgroundEntity* GetActiveBackground() const { return active_; }
+
+ private:
+  BackgroundEntity* active_ = nullptr;
 };

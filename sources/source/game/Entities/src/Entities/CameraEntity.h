@@ -3,10 +3,17 @@
 // turns to look at the target.
 #include "Entities/Base/GameEntity.h"
 
+class BaseCamera;
+
 class CameraEntity : public GameEntity {
   DECLARE_TYPE_IDENTITY(CameraEntity, "CameraEntity", GameEntity)
  public:
   explicit CameraEntity(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
+
+  // The camera the priority layer and the scripts push on the camera stack; null for an entity that
+  // carries none (the kinds of camera entity give theirs).
+  virtual BaseCamera* GetCamera() { return nullptr; }
+  virtual const BaseCamera* GetCamera() const { return nullptr; }
 
   void SetTarget(Entity* target) { target_ = target; }
   Entity* GetTarget() const { return target_; }

@@ -1,8 +1,11 @@
 #include "Entities/EntitiesLevelHooks.h"
 
+#include <cmath>
 #include <memory>
 
 #include "Entities/BackgroundManager.h"
+#include "Entities/Deco.h"
+#include "Entities/GlobalParams.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MagnetManager.h"
@@ -12,6 +15,7 @@
 #include "Entities/LevelDef.h"
 #include "Entities/MgrAnimals.h"
 #include "GameLevel/LevelHooks.h"
+#include "scene/Model.h"
 
 namespace {
 
@@ -45,4 +49,33 @@ void InstallEntitiesLevelHooks() {
   hooks.hasLevelDefinition = [] { return LevelDef::Instance() != nullptr; };
   hooks.returnReleased = [] { GameEntityFactory::ReturnReleased(); };
   hooks.destroyAllPools = [] { GameEntityFactory::DestroyAllPools(); };
+  hooks.globalGravity = [](float gravity[3]) {
+    GlobalParams* params = GlobalParams::Instance();
+    if (!params) return false;
+    params->GetWorldGravity(gravity);
+    return true;
+  };
+  hooks.cullRadius = [](Entity* entity, float& radius) {
+    GameEntity* game = kiv::Cast<GameEntity>(entity);
+    if (!game || !game->distanceCulled) return false;
+    if (Deco* deco = kiv::Cast<Deco>(game)) {
+      kiv::scene::Model* model = deco->GetModel();
+      if (!model) return false;  // nothing to cull
+      float low[3], high[3];
+      model->ComputeBounds(low, high);
+      const float d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+      radius = 0.5f * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      return true;
+    }
+    radius = game->GetTargetRadius();
+    return true;
+  };
+  hooks.runLevelScriptInitialize = [] {
+    if (LevelDef* definition = LevelDef::Instance()) definition->RunInitialize();
+  };
+  hooks.restoreLevelBackground = [] {
+    LevelDef* definition = LevelDef::Instance();
+    BackgroundManager* manager = BackgroundManager::Instance();
+    if (definition && manager) manager->SetActiveBackground(definition->background);
+  };
 }

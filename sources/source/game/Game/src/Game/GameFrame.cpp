@@ -145,6 +145,8 @@ void Game::FillLevelFrameState() {
   level.resettingClasses = resettingClasses;
   level.shadowsCastGroup = renderToggles.shadowsCastGroup;
   level.specialShadowsCastGroup = renderToggles.specialShadowsCastGroup;
+  level.distantObjectDistCoeff = renderToggles.distantObjectDistCoeff;
+  level.distantObjectHeightPixelsCoeff = renderToggles.distantObjectHeightPixelsCoeff;
 }
 
 void Game::DeliverTouches() {

@@ -1,5 +1,6 @@
 #include "GameLevel/GameLevel.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "Lights/RenderList.h"
 #include "Script/LuaVM.h"
 #include "Trails/TrailPool.h"
+#include "core/GameRandom.h"
 #include "core/Log.h"
 
 namespace {
@@ -19,6 +21,11 @@ const kiv::String& TriggerBaseTemplate() {
   static const kiv::String name("triggerBase");
   return name;
 }
+
+// Distance culling: the size thresholds of states 0, 1 and 2, and the frames until the next
+// evaluation of each state.
+constexpr float kCullThresholds[3] = {0.01f, 0.0004f, 0.0001f};
+constexpr std::int32_t kCullDelays[4] = {0, 2, 7, 15};
 
 // The order in which the destructor deletes the managers.
 constexpr LevelManagerSlot kDestructionOrder[] = {
@@ -62,7 +69,10 @@ GameLevel::GameLevel(std::shared_ptr<const void> levelData, bool gameplay)
     camera->SetFarPlane(kCameraFar);
   }
   cameraManager_ = std::make_unique<CameraManager>(&mainCamera_);
-  if (cameraObserver_) AddListener(cameraObserver_.get());
+  if (cameraObserver_) {
+    cameraObserver_->CreateCameraBody();
+    AddListener(cameraObserver_.get());
+  }
 
   asyncPhysics_ = LevelFrameState::Instance().physicsThreads ? 1 : 0;
 }
@@ -74,7 +84,7 @@ GameLevel::~GameLevel() {
   if (hooks.releaseCollectibleIcons) hooks.releaseCollectibleIcons();
   if (cameraObserver_) RemoveListener(cameraObserver_.get());
   if (cameraObserver_ && cameraRegistered_ && cameraManager_) cameraManager_->Remove(cameraObserver_.get());
-  if (cameraObserver_) cameraObserver_->ReleaseState();
+  if (cameraObserver_) cameraObserver_->DestroyCameraBody();
   renderList_.reset();
 
   for (LevelManagerSlot slot : kDestructionOrder) DeleteManager(slot);
@@ -82,6 +92,11 @@ GameLevel::~GameLevel() {
 
   cameraManager_.reset();
   if (hooks.destroyAllPools) hooks.destroyAllPools();
+  levelScene_.reset();
+  if (gameModeGui_) {
+    gameModeGui_->Stop();
+    gameModeGui_.reset();
+  }
   if (runHolder_) {
     RemoveListener(runHolder_.get());
     runHolder_->StopRun();
@@ -126,6 +141,11 @@ void GameLevel::Init() {
   luaVM_ = std::make_unique<LuaVM>();
   const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.registerScriptInterfaces) hooks.registerScriptInterfaces(*luaVM_);
+
+  levelScene_ = std::make_unique<LevelScene>();
+  levelScene_->flags = 7;
+  levelScene_->SetCamera(&mainCamera_);
+  levelScene_->flags = 1;
 }
 
 void GameLevel::PostInit() {
@@ -147,9 +167,14 @@ void GameLevel::PostInit() {
   std::uint32_t total = 0;
   ForEachRootEntity([&total](DataEntity*) { ++total; });
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Total entities on level: %u", total);
+  BuildCullRecords();
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Processing of %u / %u entities finished", total, total);
 
   for (LevelManagerBase* manager : managers_) manager->OnLevelStart();
+
+  float gravity[3];
+  if (hooks.globalGravity && hooks.globalGravity(gravity) && physics_ && physics_->GetWorld())
+    physics_->GetWorld()->SetGravity(gravity);
 
   if (cameraObserver_ && cameraManager_) cameraManager_->Add(cameraObserver_.get());
   cameraRegistered_ = 1;
@@ -163,6 +188,108 @@ void GameLevel::StartRun() {
   }
   runHolder_->EnableRun();
   runHolder_->BeginRun();
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_ && hooks.makeGameModeGui) {
+    gameModeGui_ = hooks.makeGameModeGui(*mode);
+    if (gameModeGui_) gameModeGui_->Start();
+  }
+  InitCulling();
+}
+
+void GameLevel::ResetForRestart() {
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (hooks.resetRunRecords) hooks.resetRunRecords();
+  if (hooks.resetRunInfo) hooks.resetRunInfo();
+  if (hooks.restoreLevelBackground) hooks.restoreLevelBackground();
+}
+
+void GameLevel::BuildCullRecords() {
+  const LevelHooks& hooks = LevelHooks::Instance();
+  if (!hooks.cullRadius) return;
+  ForEachRootEntity([this, &hooks](DataEntity* data) {
+    Entity* entity = kiv::Cast<Entity>(data);
+    float radius = 0.0f;
+    if (!entity || !hooks.cullRadius(entity, radius)) return;
+    if (!hooks.cullKeepsUpdate || !hooks.cullKeepsUpdate(entity)) entity->SetUpdateEnabled(false);
+    entity->SetRenderEnabled(false);
+    CullRecord record;
+    record.radius = radius;
+    record.entity = entity;
+    cullRecords_.push_back(record);
+  });
+}
+
+std::int32_t GameLevel::ClassifyCullRecord(const CullRecord& record, const float cameraPosition[3], float t2) {
+  const float* at = record.entity->GetPosition();
+  const float dx = at[0] - cameraPosition[0], dy = at[1] - cameraPosition[1], dz = at[2] - cameraPosition[2];
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  const float e = (record.radius * record.radius) / (d2 * t2);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    if (e > kCullThresholds[i]) return i;
+  }
+  return 3;
+}
+
+bool GameLevel::OutsideFrustum(kiv::scene::Camera& camera, const float centre[3], float radius) {
+  if (camera.NeedsUpdate()) camera.UpdateMatrices();
+  return camera.GetFrustum().SphereOutsideSides(centre, radius);
+}
+
+void GameLevel::ApplyCullState(CullRecord& record) {
+  Entity* entity = record.entity;
+  const LevelHooks& hooks = LevelHooks::Instance();
+  const bool leaveUpdate = hooks.cullKeepsUpdate && hooks.cullKeepsUpdate(entity);
+  bool update = false;
+  switch (record.state) {
+    case 0:
+      update = true;
+      break;
+    case 1: {
+      kiv::scene::Camera* camera = levelScene_ ? levelScene_->camera : &mainCamera_;
+      update = !camera || !OutsideFrustum(*camera, entity->GetPosition(), record.radius);
+      break;
+    }
+    default:
+      update = false;
+      break;
+  }
+  entity->SetRenderEnabled(record.state != 3);
+  if (!leaveUpdate) entity->SetUpdateEnabled(update);
+}
+
+void GameLevel::InitCulling() {
+  if (cullRecords_.empty()) return;
+  kiv::scene::Camera* camera = levelScene_ ? levelScene_->camera : &mainCamera_;
+  if (camera->NeedsUpdate()) camera->UpdateMatrices();
+  const float t = std::tan(camera->fieldOfView * 0.5f);
+  for (CullRecord& record : cullRecords_) {
+    record.state = ClassifyCullRecord(record, camera->position, t * t);
+    ApplyCullState(record);
+  }
+}
+
+void GameLevel::UpdateCulling() {
+  if (cullRecords_.empty()) return;
+  kiv::scene::Camera* camera = levelScene_ ? levelScene_->camera : &mainCamera_;
+  if (camera->NeedsUpdate()) camera->UpdateMatrices();
+  const float t = std::tan(camera->fieldOfView * 0.5f);
+  const LevelHooks& hooks = LevelHooks::Instance();
+  for (CullRecord& record : cullRecords_) {
+    const std::int32_t before = record.countdown;
+    record.countdown -= 1;
+    if (before > 0) continue;
+    const std::int32_t state = ClassifyCullRecord(record, camera->position, t * t);
+    record.countdown = kCullDelays[state];
+    if (state != record.state) {
+      const std::int64_t random = kiv::GameRandom::Instance().Next();
+      record.state = state;
+      record.countdown += static_cast<std::int32_t>(random & 7);
+      ApplyCullState(record);
+    } else if (state == 1) {
+      if (hooks.cullKeepsUpdate && hooks.cullKeepsUpdate(record.entity)) continue;
+      if (!OutsideFrustum(*camera, record.entity->GetPosition(), record.radius)) record.entity->SetUpdateEnabled(true);
+    }
+  }
 }
 
 ManagerPassState GameLevel::PassState() const {
@@ -194,6 +321,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
   const bool inLevelScreen = frame.inLevelScreen;
   if (inLevelScreen) {
     UpdateGameMode(ms);
+    if (gameModeGui_) gameModeGui_->Update(ms);
     return;
   }
 
@@ -209,6 +337,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
 
   if (mirel::Project* project = mirel::Project::Instance()) project->Update(frame.frameTimeMs);
   if (ms > 0 && runHolder_) runHolder_->Update(ms);
+  UpdateCulling();
 
   physicsClients_.ForEach([](PhysicsClient* client) { client->OnPhysicsUpdate(); });
   if (hooks.updateBuddies) hooks.updateBuddies(ms);
@@ -239,6 +368,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
     }
   }
 
+  if (gameModeGui_) gameModeGui_->Update(ms);
   if (TrailPool* trails = TrailPool::Instance()) trails->Update(static_cast<std::int32_t>(ms));
 }
 

@@ -25,10 +25,12 @@
 
 #include "GameLevel/EntityList.h"
 #include "GameLevel/LevelCameraObserver.h"
+#include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/LevelListener.h"
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/LevelRunHolder.h"
+#include "GameLevel/LevelScene.h"
 #include "GameLevel/PhysicsWorldHolder.h"
 #include "Listeners/ListenerList.h"
 #include "core/SmoothValue.h"
@@ -41,6 +43,15 @@
 #include "scene/Camera.h"
 
 class CameraManager;
+
+// A root entity under distance culling: its state (0 near .. 3 far), the frames until its next
+// evaluation and its bounding-sphere radius.
+struct CullRecord {
+  std::int32_t state = 0;
+  std::int32_t countdown = 0;
+  float radius = 0.0f;
+  Entity* entity = nullptr;
+};
 class LuaVM;
 class RenderList;
 
@@ -75,8 +86,23 @@ class GameLevel {
   // definition check (none ends the program with status 1 after an error line naming the scene),
   // the managers' OnLevelStart and the camera priority manager's registration.
   void PostInit();
-  // Starts a run: the run holder with its game mode.
+  // Starts a run: the run holder with its game mode, the game mode's HUD, the first culling pass.
   void StartRun();
+  // A restart without rebuilding the level: the run's records and information reset, the level
+  // definition's background current again.
+  void ResetForRestart();
+
+  // Distance culling: records for the root game entities that ask for it (their update and render
+  // switched off until their first evaluation), a first pass over all of them, and the per-frame
+  // pass with staggered re-evaluation.
+  void BuildCullRecords();
+  void InitCulling();
+  void UpdateCulling();
+  // The state 0..3 of a record seen from the camera position (t2: the squared tangent of half the
+  // field of view): the first i of 0, 1, 2 whose threshold the size measure exceeds, else 3.
+  static std::int32_t ClassifyCullRecord(const CullRecord& record, const float cameraPosition[3], float t2);
+  // Render and update switches for the record's state (update in state 1 only inside the frustum).
+  void ApplyCullState(CullRecord& record);
 
   // One frame of frameTimeUs microseconds.
   void Update(std::uint32_t frameTimeUs);
@@ -109,6 +135,9 @@ class GameLevel {
   bool IsGameplay() const { return isGameplay_; }
   const std::vector<LevelManagerBase*>& Managers() const { return managers_; }
   LevelRunHolder* GetRunHolder() const { return runHolder_.get(); }
+  LevelGameModeGui* GetGameModeGui() const { return gameModeGui_.get(); }
+  LevelScene* GetLevelScene() const { return levelScene_.get(); }
+  std::vector<CullRecord>& CullRecords() { return cullRecords_; }
   LevelCameraObserver* GetCameraObserver() const { return cameraObserver_.get(); }
   CameraManager* GetCameraManager() const { return cameraManager_.get(); }
   LuaVM* GetLuaVM() const { return luaVM_.get(); }
@@ -164,6 +193,8 @@ class GameLevel {
   void RegisterUpdatable(Entity* entity, Registration& registration);
   void RegisterRenderable(Entity* entity, Registration& registration);
   void WaitForPhysicsStep();
+  // Whether the camera's frustum sides leave the sphere outside.
+  bool OutsideFrustum(kiv::scene::Camera& camera, const float centre[3], float radius);
   ManagerPassState PassState() const;
   void DeleteManager(LevelManagerSlot slot);
 
@@ -173,6 +204,7 @@ class GameLevel {
   std::array<std::unique_ptr<LevelManagerBase>, LevelHooks::kManagerCount> ownedManagers_;
   bool isGameplay_;
   std::unique_ptr<LevelRunHolder> runHolder_;
+  std::unique_ptr<LevelGameModeGui> gameModeGui_;
   std::unique_ptr<LevelCameraObserver> cameraObserver_;
   std::unique_ptr<LuaVM> luaVM_;
   kiv::scene::Camera mainCamera_;
@@ -186,6 +218,8 @@ class GameLevel {
   std::vector<Entity*> particleSystems_;
   std::vector<DataEntity*> triggerBases_;
   SmoothValue timeScale_{1.0f, 1000};
+  std::vector<CullRecord> cullRecords_;
+  std::unique_ptr<LevelScene> levelScene_;
   std::shared_ptr<const void> levelData_;
   std::uint8_t cameraRegistered_ = 0;
   std::int64_t spawnBudget_ = 0;

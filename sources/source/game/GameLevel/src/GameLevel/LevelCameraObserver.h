@@ -16,6 +16,8 @@ class LevelCameraObserver : public CameraMgrObserver, public LevelListener {
   // The x of what the active camera follows when it is a side-view camera whose target still
   // exists; false otherwise (the level then takes the main character's x).
   virtual bool GetTrackedTargetX(float& x) const = 0;
-  // Lets go of what the manager holds for the level before the level takes its parts down.
-  virtual void ReleaseState() = 0;
+  // The level's constructor (once its physics world exists) and destructor: the dummy camera entity
+  // that owns the view's physics object.
+  virtual void CreateCameraBody() = 0;
+  virtual void DestroyCameraBody() = 0;
 };

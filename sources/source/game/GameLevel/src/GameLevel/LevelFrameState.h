@@ -39,6 +39,9 @@ struct LevelFrameState {
   // The rendering switches that decide which entities cast shadows.
   std::int32_t shadowsCastGroup = 0;
   std::int32_t specialShadowsCastGroup = 0;
+  // The rendering switches that scale the level definition's distant-object culling.
+  float distantObjectDistCoeff = 1.0f;
+  float distantObjectHeightPixelsCoeff = 1.0f;
 
   // Microseconds of the budget clock (a monotonic clock unless replaced).
   std::int64_t NowUs() const;

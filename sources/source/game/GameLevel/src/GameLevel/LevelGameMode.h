@@ -16,3 +16,14 @@ class LevelGameMode : public LevelListener {
   // Before the run holder deletes it.
   virtual void Stop() = 0;
 };
+
+// The HUD of a run's game mode, made for it when the run starts (LevelHooks::makeGameModeGui).
+class LevelGameModeGui {
+ public:
+  virtual ~LevelGameModeGui() = default;
+  virtual void Start() = 0;
+  // Every frame, also while an in-level screen is open.
+  virtual void Update(std::uint32_t ms) = 0;
+  // Before the level deletes it.
+  virtual void Stop() = 0;
+};

@@ -17,6 +17,7 @@ class Entity;
 class GameLevel;
 class LevelCameraObserver;
 class LevelGameMode;
+class LevelGameModeGui;
 class LevelManagerBase;
 class LuaVM;
 struct EntityTemplate;
@@ -49,9 +50,16 @@ struct LevelHooks {
   std::function<std::unique_ptr<CollisionFilter>()> makePairFilter;
   // The game mode of a run (it adds itself to the level's listeners).
   std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
+  // The HUD of a game mode (null for a game mode without one).
+  std::function<std::unique_ptr<LevelGameModeGui>(LevelGameMode& mode)> makeGameModeGui;
   // The level definition's "Initialize" script function, run when a run begins (nothing without a
   // level definition).
   std::function<void()> runLevelScriptInitialize;
+  // A restart: the run's record store emptied and marked reset, the run information reset, the
+  // level definition's background made current again.
+  std::function<void()> resetRunRecords;
+  std::function<void()> resetRunInfo;
+  std::function<void()> restoreLevelBackground;
 
   // The entity library's record-type table: an entity for a template, or null.
   std::function<DataEntity*(const EntityTemplate& entityTemplate)> createByType;
@@ -65,6 +73,12 @@ struct LevelHooks {
   std::function<void()> returnReleased;
   // Destroys every pooled and released entity.
   std::function<void()> destroyAllPools;
+  // The global gravity of the level's parameters (false: none to give).
+  std::function<bool(float gravity[3])> globalGravity;
+  // Whether a root entity is put under distance culling, and its bounding-sphere radius.
+  std::function<bool(Entity* entity, float& radius)> cullRadius;
+  // An entity whose update the culling leaves alone (a broken breakable).
+  std::function<bool(Entity* entity)> cullKeepsUpdate;
 
   // Hands the activity window around the tracked x to the chunk streaming (gameplay levels).
   std::function<void(float trackedX)> updateChunkActivity;

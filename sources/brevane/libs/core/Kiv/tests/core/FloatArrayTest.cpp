@@ -19,10 +19,10 @@ TEST(FloatArray, GrowthTable) {
     std::uint32_t before, append, capacity;
   };
   const Case cases[] = {
-      {3, 20, 64},     // 4 x 16 covers 23
-      {10, 100, 110},  // needed beats 4 x 16
-      {16, 1, 64},
-      {0, 16, 16},  // fits inline
+      {3, 20, 64},                  // 4 x 16 covers 23
+      {10, 10, 64},                 // ten, then ten more: off the inline storage to 4 x 16
+      {10, 100, 110},               // needed beats 4 x 16
+      {16, 1, 64},    {0, 16, 16},  // fits inline
   };
   for (const Case& c : cases) {
     FloatArray a;

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "Entities/BackgroundEntity.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
+#include "Entities/Deco.h"
 #include "Entities/EntityContainer.h"
+#include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
+#include "Entities/LightEntity.h"
+#include "Entities/MenuMap/MenuMapCharacterConfig.h"
+#include "Entities/MenuMap/MenuMapConfig.h"
+#include "Entities/MiniGameConfigEntity.h"
+#include "Entities/PreRenderConfig.h"
 #include "Entities/PrefabEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
@@ -71,7 +79,8 @@ constexpr const char* kPrototypeKinds[] = {"Platform",
 
 template <class T>
 DataEntity* Make(const EntityTemplate& entityTemplate) {
-  return static_cast<Entity*>(new T(entityTemplate));
+  Entity* entity = new T(entityTemplate);
+  return entity;
 }
 
 // The rows of this library's classes.
@@ -82,7 +91,16 @@ struct BuiltInRow {
 const BuiltInRow kBuiltInRecordTypes[] = {
     {"PrefabTemplate", &Make<PrefabEntity>},
     {"ObstacleTemplate", &Make<ObstacleTemplateEntity>},
+    {"deco", &Make<Deco>},
     {"leveldef", &Make<LevelDef>},
+    {"Light", &Make<LightEntity>},
+    {"GlobalParams", &Make<GlobalParams>},
+    {"GlobalSoundParams", &Make<GlobalSoundParams>},
+    {"Background", &Make<BackgroundEntity>},
+    {"PreRenderConfig", &Make<PreRenderConfig>},
+    {"MiniGameConfig", &Make<MiniGameConfigEntity>},
+    {"MenuMapConfig", &Make<MenuMapConfig>},
+    {"MenuMapCharacterConfig", &Make<MenuMapCharacterConfig>},
 };
 
 struct Tables {

@@ -1,0 +1,100 @@
+// Entity records through the level's factory face: a template library and a scene file made of
+// mutated bytes are loaded into a game level as the loading steps do it, every entity is initialised
+// and post-initialised, the level is post-initialised when the scene has its level definition, runs
+// two frames and is destroyed, and the project unloads. Whatever the records hold, nothing reads
+// past them, crashes or leaks.
+//
+// Input: a 32-bit little-endian length L, L bytes of template library, then the scene file.
+//
+// Scripts in the records are the level's script machine's business: here their functions may be
+// defined and run, but a run is cut off after a bounded number of instructions, and the script
+// state has no "os" or "io" (a fuzzed script must not end or write from the fuzzer's process).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/EntitiesLevelHooks.h"
+#include "Entities/LevelDef.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "GameModes/GameModesLevelHooks.h"
+#include "Script/LuaVM.h"
+#include "core/GameRandom.h"
+#include "mirel/Project.h"
+#include "stream/MemoryStream.h"
+#include "fuzz_check.h"
+
+namespace {
+
+void StopRunawayScript(lua_State* lua, lua_Debug*) { luaL_error(lua, "instruction budget spent"); }
+
+void BoundScripts(LuaVM& vm) {
+  lua_State* lua = vm.state;
+  for (const char* library : {"os", "io"}) {
+    lua_pushnil(lua);
+    lua_setfield(lua, LUA_GLOBALSINDEX, library);
+  }
+  lua_sethook(lua, StopRunawayScript, LUA_MASKCOUNT, 200000);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool installed = [] {
+    InstallEntitiesLevelHooks();
+    InstallGameModesLevelHooks();
+    return true;
+  }();
+  (void)installed;
+  if (size < 4) return 0;
+  std::uint32_t libraryLength = 0;
+  std::memcpy(&libraryLength, data, 4);
+  const std::size_t rest = size - 4;
+  if (libraryLength > rest) libraryLength = static_cast<std::uint32_t>(rest);
+  const std::string library(reinterpret_cast<const char*>(data + 4), libraryLength);
+  const std::string scene(reinterpret_cast<const char*>(data + 4 + libraryLength), rest - libraryLength);
+
+  LevelFrameState::Reset();
+  LevelFrameState& frame = LevelFrameState::Instance();
+  frame.physicsThreads = false;
+  frame.applicationMode = 4;
+  kiv::GameRandom::SeedInstance(1);
+  {
+    mirel::Project project;
+    {
+      GameLevel level(nullptr, true);
+      kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
+      project.LoadLibrary(libraryStream, &level.GetEntityFactory(), 0xFFFFFFFFu);
+      kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
+      project.LoadScene(sceneStream, &level.GetEntityFactory());
+      level.Init();
+      BoundScripts(*level.GetLuaVM());
+      std::uint32_t cursor = 0;
+      for (int pass = 0; pass < 4 && !project.InitEntities(cursor, 0); ++pass) {
+      }
+      cursor = 0;
+      for (int pass = 0; pass < 4 && !project.PostInitEntities(cursor, 0); ++pass) {
+      }
+      // Without its definition a level ends the program; that scene is not run further.
+      if (LevelDef::Instance()) {
+        level.PostInit();
+        level.StartRun();
+        for (int i = 0; i < 2; ++i) {
+          frame.frameTimeUs = 16666;
+          frame.frameTimeMs = 16;
+          level.Update(16666);
+        }
+      }
+    }
+    project.UnloadAllFolders();
+  }
+  GameEntityFactory::DestroyAllPools();
+  fuzz::Check(LevelDef::Instance() == nullptr);
+  fuzz::Check(GameLevel::Current() == nullptr);
+  return 0;
+}

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the level_records fuzz target: a template library of the game's record
+types (each with the parameters its class reads) and scene files of their records. An input is a
+32-bit length L, L bytes of library, then the scene file. Each issue that adds entity classes adds
+their templates to TEMPLATES and their records to the scenes below."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus", "level_records")
+
+# Value types by position (kind, name, storage).
+TYPES = [(1024, b"text", 0), (2, b"float", 3), (2, b"byte", 0), (2, b"int", 2), (8, b"path", 0),
+         (16, b"script", 0), (128, b"floats", 0)]
+TEXT, FLOAT, BYTE, INT, PATH, SCRIPT, FLOATS = range(7)
+
+# Record types and their parameters (name, value type position), plain flag.
+TEMPLATES = [
+    (b"leveldef", [(b"LevelName", TEXT), (b"LevelMusic", TEXT), (b"PreLoadedSounds", TEXT),
+                   (b"DOFEnabled", BYTE), (b"DOFFocusDepthCenter", FLOAT), (b"DefaultEvent", INT),
+                   (b"UseDistanceCulling", BYTE), (b"DistanceCullRadius", FLOAT),
+                   (b"DistanceCullDistance", FLOAT), (b"lowLOD1mult", FLOAT), (b"lowModels", TEXT),
+                   (b"MiniGames", PATH), (b"PreRenderConfigs", PATH), (b"MenuLevel", BYTE),
+                   (b"LocationConfigArray", PATH), (b"MainCharacterConfigsList", PATH),
+                   (b"Background", PATH), (b"GlobalScript", SCRIPT), (b"Initialize", SCRIPT)], 0),
+    (b"GlobalParams", [(b"Gravity", FLOAT), (b"LowerBoundary", FLOAT), (b"Buddies_Offset", FLOATS),
+                       (b"DebugChunkName", TEXT)], 0),
+    (b"GlobalSoundParams", [(b"mc_jump", TEXT), (b"respawnPopup", TEXT)], 0),
+    (b"Background", [], 0),
+    (b"MiniGameConfig", [], 0),
+    (b"MenuMapConfig", [(b"Location", INT)], 0),
+    (b"MenuMapCharacterConfig", [(b"Type", INT)], 0),
+    (b"PrefabTemplate", [], 0),
+    (b"ObstacleTemplate", [], 0),
+    (b"Light", [], 0),
+    (b"PreRenderConfig", [], 0),
+    (b"Camera", [], 0),
+    (b"ExtraUpgrade", [], 0),
+    (b"Plain", [(b"Power", FLOAT)], 1),
+    (b"Unknown", [], 0),
+]
+
+
+def s(text):
+    return struct.pack("<H", len(text)) + text
+
+
+def block(*values):
+    return bytes([len(values)]) + b"".join(values)
+
+
+def text(t):
+    return s(t)
+
+
+def f32(v):
+    return struct.pack("<f", v)
+
+
+def i8(v):
+    return struct.pack("<b", v)
+
+
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def floats(*vs):
+    return bytes([len(vs)]) + b"".join(struct.pack("<f", v) for v in vs)
+
+
+def body(name, params=(), x=0.0):
+    out = s(name) + struct.pack("<3f4f3f", x, 0, 0, 0, 0, 0, 1, 1, 1, 1)
+    out += s(b"") + s(b"")
+    for b in params:
+        out += b"\x01" + b if b is not None else b"\x00"
+    return out
+
+
+def record(template, inner, children=b"\x00\x00"):
+    return s(template) + struct.pack("<I", len(inner)) + inner + children
+
+
+def children(*nodes):
+    return struct.pack("<H", len(nodes)) + b"".join(nodes)
+
+
+def folder(name, entities):
+    out = s(name) + struct.pack("<6H", 0, len(entities), 0, 0, 0, 0)
+    return out + b"".join(b"e" + e for e in entities)
+
+
+def scene(name, root):
+    return struct.pack("<I", 0) + s(name) + b"\x00" + root
+
+
+def library(folders=()):
+    out = struct.pack("<IH", 0, len(TYPES))
+    for kind, name, storage in TYPES:
+        out += struct.pack("<H", kind) + s(name) + bytes([storage]) + struct.pack("<H", 0)
+    out += struct.pack("<H", len(TEMPLATES))
+    for name, params, plain in TEMPLATES:
+        out += s(name) + bytes([plain]) + struct.pack("<I", len(params))
+        for pname, position in params:
+            out += s(pname) + struct.pack("<I", position)
+    out += struct.pack("<H", len(folders))
+    for flags, rec in folders:
+        out += struct.pack("<II", len(rec), flags) + rec
+    return out
+
+
+def leveldef(name=b"LevelDef", menu=False):
+    return record(b"leveldef", body(name, [
+        block(text(b"forest")), block(text(b"NONE")), block(text(b"birds"), text(b"None"), text(b"wind")),
+        block(i8(1)), block(f32(12.5)), block(i32(3)),
+        block(i8(1)), block(f32(2.0)), None,
+        block(f32(0.5)), block(text(b"Tree_A")),
+        block(s(b"mini"), s(b""), s(b"nowhere")), block(s(b"")), block(i8(1 if menu else 0)),
+        block(s(b"cfgA"), s(b""), s(b"cfgB")), None,
+        block(s(b"bg")), block(text(b"global_value = 1")), block(text(b"initialised = true")),
+    ]))
+
+
+def entities(menu=False):
+    return [
+        leveldef(menu=menu),
+        record(b"GlobalParams", body(b"params", [block(f32(9.8)), None, block(floats(1, 2, 3)), block(text(b"c1"))])),
+        record(b"GlobalSoundParams", body(b"sounds", [block(text(b"NONE")), block(text(b"nonex"))])),
+        record(b"Background", body(b"bg")),
+        record(b"MiniGameConfig", body(b"mini")),
+        record(b"MenuMapConfig", body(b"cfgA", [block(i32(3))])),
+        record(b"MenuMapConfig", body(b"cfgB", [block(i32(3))])),
+        record(b"PrefabTemplate", body(b"group"),
+               children(b"e" + record(b"Plain", body(b"left", [block(f32(1))])),
+                        b"e" + record(b"ObstacleTemplate", body(b"inner")))),
+        record(b"ObstacleTemplate", body(b"obstacle", x=5.0)),
+        record(b"Light", body(b"sun")),
+        record(b"Camera", body(b"cam")),
+        record(b"ExtraUpgrade", body(b"upgrade")),
+        record(b"Plain", body(b"plain", [block(f32(2))])),
+        record(b"Unknown", body(b"unknown")),
+    ]
+
+
+def seed(lib, scn):
+    return struct.pack("<I", len(lib)) + lib + scn
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    lib = library([(1, scene(b"lib", folder(b"prototypes", [record(b"ObstacleTemplate", body(b"proto"))])))])
+    full = scene(b"level", folder(b"root", entities()))
+    seeds = {
+        "level_full": seed(lib, full),
+        "level_menu": seed(lib, scene(b"menu", folder(b"root", entities(menu=True)))),
+        "level_without_definition": seed(lib, scene(b"level", folder(b"root", entities()[1:]))),
+        "level_cut": seed(lib, full[:len(full) * 2 // 3]),
+        "library_cut": seed(lib[:len(lib) // 2], full),
+    }
+    for name, data in seeds.items():
+        assert len(data) <= 4096, (name, len(data))
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

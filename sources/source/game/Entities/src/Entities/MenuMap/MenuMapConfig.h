@@ -1,0 +1,18 @@
+#pragma once
+// MenuMapConfig: the world map's configuration of one location (record type "MenuMapConfig"), a
+// scene-database entity without a game part. For now its location number ("Location"), by which the
+// world-map level definition keeps it.
+#include <cstdint>
+
+#include "mirel/Entity.h"
+
+class MenuMapConfig : public Entity {
+  DECLARE_TYPE_IDENTITY(MenuMapConfig, "MenuMapConfig", Entity)
+ public:
+  explicit MenuMapConfig(const EntityTemplate& entityTemplate) : Entity(entityTemplate) {}
+  // The body, then "Location" (read at load, so that the level definition finds it whatever the order
+  // of initialisation).
+  void Load(kiv::scene::CheckedReader& reader, mirel::Project& project, std::uint32_t bodySize) override;
+
+  std::int32_t location = 0;
+};

@@ -1,0 +1,164 @@
+// Distance culling of the level's root entities that ask for it (no entity kind does by itself:
+// the test entity sets its flag), the size classification, the staggered re-evaluation with jitter
+// from the game's random generator, and the level scene's model registry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelScene.h"
+#include "LevelEntities.h"
+#include "core/GameRandom.h"
+#include "scene/Model.h"
+#include "testkit/LevelHarness.h"
+
+namespace {
+
+using H = testkit::LevelHarness;
+
+// An entity that puts itself under distance culling.
+class Culled : public level_test::Faces {
+ public:
+  explicit Culled(const EntityTemplate& t) : Entity(t), Faces(t) { distanceCulled = 1; }
+};
+
+class CullingTest : public testing::Test {
+ protected:
+  CullingTest() {
+    GameEntityFactory::InstallRecordType(
+        "Culled", [](const EntityTemplate& t) -> DataEntity* { return static_cast<Entity*>(new Culled(t)); });
+  }
+  ~CullingTest() override { GameEntityFactory::InstallRecordType("Culled", nullptr); }
+
+  // A level with culled entities at the given places (the camera looks along -y from the origin).
+  void Load(const std::vector<std::array<float, 3>>& places) {
+    testkit::TemplateLibraryWriter library = H::Library();
+    library.AddTemplate("Culled").AddTemplate("Faces");
+    testkit::SceneFolder scene("level");
+    H::AddLevelDef(scene);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      testkit::SceneBody body;
+      body.name = "c" + std::to_string(i);
+      std::copy(places[i].begin(), places[i].end(), body.position);
+      scene.AddEntity("Culled", testkit::WriteEntityBody(body));
+    }
+    testkit::SceneBody plain;
+    plain.name = "plain";
+    scene.AddEntity("Faces", testkit::WriteEntityBody(plain));
+    ASSERT_TRUE(harness_.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+  }
+
+  level_test::LevelEntities types_;
+  testkit::LevelHarness harness_;
+};
+
+TEST(CullClassification, TheApparentSizeGivesTheState) {
+  const float camera[3] = {0, 0, 0};
+  const float t = std::tan(0.7853982f * 0.5f);
+  EntityTemplate entityTemplate;
+  GameEntity entity(entityTemplate);
+  const struct {
+    float radius;
+    float y;
+    std::int32_t state;
+  } cases[] = {
+      {1.0f, -50.0f, 1},  // e = 1 / (2500 x 0.1716) = 0.00233
+      {1.0f, 0.0f, 0},    // at the camera: infinitely large
+      {0.0f, -10.0f, 3},  // no size
+      {0.0f, 0.0f, 3},    // no size at the camera: not a number
+      {1.0f, -5.0f, 0},  {1.0f, -170.0f, 2}, {1.0f, -1000.0f, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.radius << " at " << c.y);
+    const float at[3] = {0, c.y, 0};
+    entity.SetPosition(at, 1);
+    CullRecord record;
+    record.radius = c.radius;
+    record.entity = &entity;
+    EXPECT_EQ(GameLevel::ClassifyCullRecord(record, camera, t * t), c.state);
+  }
+}
+
+TEST_F(CullingTest, OnlyEntitiesThatAskForItAreCulledAndStartHidden) {
+  Load({{0, -50, 0}, {0, -100000, 0}});
+  GameLevel& level = harness_.Level();
+  ASSERT_EQ(level.CullRecords().size(), 2u);
+  auto* near = harness_.Find<Culled>("c0");
+  auto* far = harness_.Find<Culled>("c1");
+  EXPECT_EQ(level.CullRecords()[0].entity, static_cast<Entity*>(near));
+  EXPECT_NEAR(level.CullRecords()[0].radius, 0.8660254f, 1e-6f);
+  EXPECT_EQ(near->GetFlags() & (DataEntity::kFlagRender | DataEntity::kFlagUpdate), 0);
+  EXPECT_NE(harness_.Find<level_test::Faces>("plain")->GetFlags() & DataEntity::kFlagRender, 0);
+
+  level.StartRun();  // every record classified and applied once
+  EXPECT_EQ(level.CullRecords()[0].state, 1);
+  EXPECT_NE(near->GetFlags() & DataEntity::kFlagRender, 0);
+  EXPECT_NE(near->GetFlags() & DataEntity::kFlagUpdate, 0);  // in front of the camera
+  EXPECT_EQ(level.CullRecords()[1].state, 3);
+  EXPECT_EQ(far->GetFlags() & (DataEntity::kFlagRender | DataEntity::kFlagUpdate), 0);
+}
+
+TEST_F(CullingTest, AFarRecordIsEvaluatedEverySixteenFramesAndAChangeAddsJitter) {
+  Load({{0, -100000, 0}});
+  GameLevel& level = harness_.Level();
+  level.StartRun();
+  CullRecord& record = level.CullRecords()[0];
+  ASSERT_EQ(record.state, 3);
+  std::vector<int> evaluations;
+  for (int frame = 0; frame < 40; ++frame) {
+    const std::int32_t before = record.countdown;
+    harness_.Frame();
+    if (record.countdown > before) evaluations.push_back(frame);
+  }
+  ASSERT_GE(evaluations.size(), 3u);
+  EXPECT_EQ(evaluations[1] - evaluations[0], 16);
+  EXPECT_EQ(evaluations[2] - evaluations[1], 16);
+
+  // Moved near: at its next evaluation the state changes and the jitter comes from the game's
+  // random generator.
+  const float near[3] = {0, -50, 0};
+  record.entity->SetPosition(near, 1);
+  while (record.countdown > 0) harness_.Frame();
+  kiv::GameRandom expected = kiv::GameRandom::Instance();
+  harness_.Frame();
+  EXPECT_EQ(record.state, 1);
+  EXPECT_EQ(record.countdown, 2 + static_cast<std::int32_t>(expected.Next() & 7));
+  EXPECT_NE(record.entity->GetFlags() & DataEntity::kFlagRender, 0);
+}
+
+// A scene that counts what reaches its queue instead of drawing it.
+class CountingScene : public LevelScene {
+ public:
+  void Add(kiv::scene::Renderable* item) override { submitted.push_back(item); }
+  void Render(std::uint32_t) override { ++rendered; }
+  using LevelScene::Render;
+  std::vector<kiv::scene::Renderable*> submitted;
+  int rendered = 0;
+};
+
+TEST(LevelSceneRegistry, AModelRegisteredTwiceIsSubmittedTwiceAndUnregisteredOneAtATime) {
+  kiv::scene::Model shown(nullptr), hidden(nullptr);
+  kiv::video::Material material;
+  material.passMask = 1;
+  shown.materials.push_back(material);  // mesh flag bit 0
+  CountingScene scene;
+  scene.RegisterModel(7, &shown);
+  scene.RegisterModel(8, &shown);
+  scene.RegisterModel(9, &hidden);
+  scene.Render();
+  EXPECT_EQ(scene.submitted, (std::vector<kiv::scene::Renderable*>{&shown, &shown}));
+  EXPECT_EQ(scene.rendered, 1);
+  scene.UnregisterModel(&shown);
+  ASSERT_EQ(scene.registrations.size(), 2u);
+  EXPECT_EQ(scene.registrations[0].key, 8u);
+  scene.UnregisterModel(&shown);
+  scene.UnregisterModel(&shown);  // none left: nothing happens
+  EXPECT_EQ(scene.registrations.size(), 1u);
+  scene.submitted.clear();
+  scene.Render(3u);  // one bucket: no registered model is handed over
+  EXPECT_TRUE(scene.submitted.empty());
+}
+
+}  // namespace
