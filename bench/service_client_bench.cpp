@@ -21,7 +21,7 @@ constexpr int kRequests = 1000;
 void BM_ServiceClient(benchmark::State& state) {
   testkit::LoopbackHttpServer server;
   server.On("/ping", testkit::HttpReply::Text(200, "pong"));
-  auto client = std::make_unique<BaseServiceManager>("bench", "client", 3);
+  auto client = std::make_unique<BaseServiceManager>(*Nyra::InitializeHttp(), "bench", "client", 3);
   client->SetBaseUrl("127.0.0.1:" + std::to_string(server.Port()));
   vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
   std::atomic<bool> stop{false};

@@ -45,11 +45,11 @@ std::shared_ptr<OfflineStore> OfflineStore::Create(std::weak_ptr<Nyra> client) {
     store.reset(new OfflineStore(client));
     Instance() = store;
   }
-  if (const std::shared_ptr<Nyra> nyra = client.lock(); nyra && nyra->configStore) {
-    nyra->configStore->SetOfflineStoreCallback(
+  if (const std::shared_ptr<Nyra> nyra = client.lock(); nyra && nyra->GetServices().Get<ConfigStore>()) {
+    ConfigStore& config = *nyra->GetServices().Get<ConfigStore>();
+    config.SetOfflineStoreCallback(
         Forward([](OfflineStore& s, const std::string& text) { return s.Initialize(text); }));
-    nyra->configStore->SetIapCallback(
-        Forward([](OfflineStore& s, const std::string& text) { return s.Refresh(text); }));
+    config.SetIapCallback(Forward([](OfflineStore& s, const std::string& text) { return s.Refresh(text); }));
   }
   return store;
 }

@@ -47,8 +47,8 @@ TEST_F(OfflineStoreTest, ConfigStoreReachesTheCatalogueThroughItsConsumers) {
   ASSERT_TRUE(store);
   RefreshStatus status;
   auto refresh = [&] {
-    return nyra_->configStore->RefreshOfflineItemsFromCache([&](const RefreshStatus& s) { status = s; }, false,
-                                                            NyraCallback(), nullptr);
+    return nyra_->GetServices().Get<ConfigStore>()->RefreshOfflineItemsFromCache(
+        [&](const RefreshStatus& s) { status = s; }, false, NyraCallback(), nullptr);
   };
   // No default section was read yet: the catalogue's refresh answers for itself.
   EXPECT_EQ(refresh(), -1);

@@ -2,14 +2,14 @@
 #include <deque>
 #include <mutex>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 
 namespace {
 // The pending list and its lock exist from start-up to exit, independent of any client.
 struct PendingList {
   std::mutex lock;
-  std::deque<std::unique_ptr<Nyra::PendingCallback>> records;
+  std::deque<std::unique_ptr<NyraContext::PendingCallback>> records;
 };
 PendingList& Pending() {
   static PendingList* list = new PendingList();
@@ -17,13 +17,13 @@ PendingList& Pending() {
 }
 }  // namespace
 
-void Nyra::AppendPending(std::unique_ptr<PendingCallback> record) {
+void NyraContext::AppendPending(std::unique_ptr<PendingCallback> record) {
   PendingList& pending = Pending();
   std::lock_guard<std::mutex> lock(pending.lock);
   pending.records.push_back(std::move(record));
 }
 
-void Nyra::CompleteRequest(const NyraRequest& request) {
+void NyraContext::CompleteRequest(const NyraRequest& request) {
   if (request.IsDeliverImmediately() || request.State().opCode == NyraOpCodes::kInitialize) {
     NyraRequest now(request);
     now.InvokeCallback();
@@ -35,7 +35,7 @@ void Nyra::CompleteRequest(const NyraRequest& request) {
   AppendPending(std::move(record));
 }
 
-void Nyra::CompleteTask(const NyraTask& task, const std::string& text, std::int32_t error) {
+void NyraContext::CompleteTask(const NyraTask& task, const std::string& text, std::int32_t error) {
   if (task.opCode == NyraOpCodes::kInitialize) {
     if (task.callback) task.callback(NyraOpCodes::kInitialize, text, error, task.userData);
     return;
@@ -50,7 +50,7 @@ void Nyra::CompleteTask(const NyraTask& task, const std::string& text, std::int3
   AppendPending(std::move(record));
 }
 
-void Nyra::DispatchPendingCallbacks() {
+void NyraContext::DispatchPendingCallbacks() {
   std::deque<std::unique_ptr<PendingCallback>> delivering;
   {
     PendingList& pending = Pending();
@@ -65,13 +65,13 @@ void Nyra::DispatchPendingCallbacks() {
   }
 }
 
-std::size_t Nyra::PendingCallbackCount() {
+std::size_t NyraContext::PendingCallbackCount() {
   PendingList& pending = Pending();
   std::lock_guard<std::mutex> lock(pending.lock);
   return pending.records.size();
 }
 
-void Nyra::PendingCallback::Invoke() {
+void NyraContext::PendingCallback::Invoke() {
   switch (kind) {
     case kRequest:
       if (request) request->InvokeCallback();

@@ -5,17 +5,17 @@
 #include "online-client/services/Nyra_Keld.h"
 
 std::int32_t Nyra::GetServerTime(std::int64_t* seconds, bool async, const NyraCallback& callback, void* userData) {
-  return locatorFrontEnd->GetServerTime(seconds, async, callback, userData);
+  return services_.Get<Nyra_Dressin>()->GetServerTime(seconds, async, callback, userData);
 }
 
 std::int32_t Nyra::GetServiceUrl(const std::string& serviceName, std::string* url, bool async,
                                  const NyraCallback& callback, void* userData) {
-  return locatorFrontEnd->GetServiceUrl(serviceName, url, async, callback, userData);
+  return services_.Get<Nyra_Dressin>()->GetServiceUrl(serviceName, url, async, callback, userData);
 }
 
 std::int32_t Nyra::Authorize(const std::string& scope, std::int32_t accountType, bool async,
                              const NyraCallback& callback, void* userData) {
-  return authFrontEnd->Authorize(scope, accountType, async, callback, userData);
+  return services_.Get<Nyra_Keld>()->Authorize(scope, accountType, async, callback, userData);
 }
 
 std::int32_t Nyra::GetServiceUrlFromTable(Nyra_Dressin& locator, std::int32_t accountType,

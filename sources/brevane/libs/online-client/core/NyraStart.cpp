@@ -18,15 +18,15 @@ std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callb
   bool initialised = false;
   {
     vtwebtools::MutexLock life(threadLifeLock_);
-    vtwebtools::MutexLock lock(clientLock);
+    vtwebtools::MutexLock lock(clientLock_);
     initialised = IsInitialized();
     if (!initialised) {
       RefreshDeviceIds();
       // One worker thread per client: a second start leaves the running one in place.
-      if (!workerThread) {
-        running.store(true);
-        workerThread = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
-        workerThread->Start(threadPriorityClass);
+      if (!workerThread_) {
+        running_.store(true);
+        workerThread_ = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
+        workerThread_->Start(threadPriorityClass_);
       }
     }
   }
@@ -36,29 +36,29 @@ std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callb
     // refresh that fails keeps the addresses the client has, and the start still succeeds.
     NyraRequest refresh;
     refresh.State().params["dataCenter"] = GetSelectedDataCenter();
-    locatorFrontEnd->HandleRefreshServiceUrls(refresh);
-    globalDeviceIdManager->Reset();
+    services_.Get<Nyra_Dressin>()->HandleRefreshServiceUrls(refresh);
+    globalDeviceIdManager_->Reset();
     return NyraResult::kSuccess;
   }
   std::string country = "US";
-  if (const std::shared_ptr<PlatformLayer> layer = platform.lock()) country = layer->deviceInfo->GetCountry();
+  if (const std::shared_ptr<PlatformLayer> layer = platform_.lock()) country = layer->deviceInfo->GetCountry();
   NyraRequest start;
   start.SetCallback(callback, userData, true);
   Json::Value& params = start.State().params;
   params["country"] = country;
-  params["client_id"] = clientId;
+  params["client_id"] = clientId_;
   params["automaticDCSelection"] = automaticSelection;
   params["old_DC"] = oldDataCenter;
-  return dataCenterSelector->Start(start);
+  return dataCenterSelector_->Start(start);
 }
 
-std::string Nyra::GetSelectedDataCenter() { return dataCenterSelector ? dataCenterSelector->GetSelectedName() : ""; }
+std::string Nyra::GetSelectedDataCenter() { return dataCenterSelector_ ? dataCenterSelector_->GetSelectedName() : ""; }
 
 std::string Nyra::GetSelectedDataCenterId() {
-  if (!dataCenterSelector) return {};
-  const std::string name = dataCenterSelector->GetSelectedName();
+  if (!dataCenterSelector_) return {};
+  const std::string name = dataCenterSelector_->GetSelectedName();
   if (name.empty()) return {};
-  for (const DataCenter& entry : dataCenterSelector->GetDataCenters()) {
+  for (const DataCenter& entry : dataCenterSelector_->GetDataCenters()) {
     if (entry.name == name) return entry._datacenter_id;
   }
   return {};
@@ -66,10 +66,10 @@ std::string Nyra::GetSelectedDataCenterId() {
 
 void Nyra::WorkerMain(void* client, void*) {
   auto* nyra = static_cast<Nyra*>(client);
-  if (!nyra || !nyra->running.load()) return;
+  if (!nyra || !nyra->running_.load()) return;
   EnterClientThread();
-  nyra->globalDeviceIdManager->Reset();
-  while (nyra->running.load()) {
+  nyra->globalDeviceIdManager_->Reset();
+  while (nyra->running_.load()) {
     nyra->RunWorkerPass();
     GetClock().SleepMs(kiv::PlatformConfig::Instance().online_loop_period_ms);
   }
@@ -77,26 +77,29 @@ void Nyra::WorkerMain(void* client, void*) {
 
 void Nyra::RunWorkerPass() {
   ThreadManager::GetInstance()->Update();
-  globalDeviceIdManager->Update();
+  globalDeviceIdManager_->Update();
   {
-    vtwebtools::MutexLock lock(globalDeviceIdFrontEnd->lock);
-    if (globalDeviceIdFrontEnd->serviceClient) globalDeviceIdFrontEnd->serviceClient->Update();
+    Nyra_GlobalDeviceID& global_id = *services_.Get<Nyra_GlobalDeviceID>();
+    vtwebtools::MutexLock lock(global_id.lock);
+    if (global_id.serviceClient) global_id.serviceClient->Update();
   }
-  dataCenterSelector->Update();
-  for (std::int32_t index = 0; index < kServiceCount; ++index) {
-    const std::size_t slot = static_cast<std::size_t>(index);
-    vtwebtools::MutexLock lock(ServiceLock(index));
-    const std::shared_ptr<BaseServiceManager> service = serviceClients[slot];
+  dataCenterSelector_->Update();
+  Nyra_Dressin& locator = *services_.Get<Nyra_Dressin>();
+  for (std::int32_t index = 0; index < NyraServiceDirectory::kServiceCount; ++index) {
+    vtwebtools::MutexLock lock(services_.ServiceLock(index));
+    // Read under the index's lock, which is held already: the slot is the directory's own.
+    const std::shared_ptr<BaseServiceManager> service = services_.ServiceClientLocked(index);
     if (!service) continue;
-    if (service->NeedsUrlRefresh() && serviceNames[slot]) {
+    const char* name = NyraServiceDirectory::ServiceName(index);
+    if (service->NeedsUrlRefresh() && name) {
       service->ResetUrlRefresh();
       // The answer arrives on the game thread through OnServiceUrlRefreshed.
+      std::string* url = &services_.ServiceUrl(index);
       if (service->refreshWithCredential) {
-        locatorFrontEnd->GetServiceUrlFromTable(service->refreshAccountType, serviceNames[slot], &serviceUrls[slot],
-                                                true, &Nyra::OnServiceUrlRefreshed, this);
-      } else {
-        locatorFrontEnd->GetServiceUrl(serviceNames[slot], &serviceUrls[slot], true, &Nyra::OnServiceUrlRefreshed,
+        locator.GetServiceUrlFromTable(service->refreshAccountType, name, url, true, &Nyra::OnServiceUrlRefreshed,
                                        this);
+      } else {
+        locator.GetServiceUrl(name, url, true, &Nyra::OnServiceUrlRefreshed, this);
       }
     }
     service->Update();
@@ -108,28 +111,28 @@ void Nyra::OnServiceUrlRefreshed(std::int32_t opCode, const std::string&, std::i
   std::int32_t index = -1;
   switch (opCode) {
     case NyraOpCodes::kGetServiceUrls:
-      index = 17;
+      index = NyraServiceDirectory::kDataCenterIndex;
       break;
     case NyraOpCodes::kLocateAuth:
-      index = 10;
+      index = NyraServiceDirectory::kAuthIndex;
       break;
     case NyraOpCodes::kLocateStorage:
-      index = 1;
+      index = NyraServiceDirectory::kStorageIndex;
       break;
     case NyraOpCodes::kLocateMessage:
-      index = 2;
+      index = NyraServiceDirectory::kMessageIndex;
       break;
     case NyraOpCodes::kLocateLeaderboard:
-      index = 4;
+      index = NyraServiceDirectory::kLeaderboardIndex;
       break;
     case NyraOpCodes::kLocateSocial:
-      index = 5;
+      index = NyraServiceDirectory::kSocialIndex;
       break;
     case NyraOpCodes::kLocateAsset:
-      index = 6;
+      index = NyraServiceDirectory::kAssetIndex;
       break;
     case NyraOpCodes::kLocateConfig:
-      index = 12;
+      index = NyraServiceDirectory::kConfigIndex;
       break;
     default:
       return;
@@ -137,17 +140,17 @@ void Nyra::OnServiceUrlRefreshed(std::int32_t opCode, const std::string&, std::i
   // The client is reached through the process-wide handle: the one that asked may be gone.
   const std::shared_ptr<Nyra> nyra = GetInstance().lock();
   if (!nyra) return;
-  const std::size_t slot = static_cast<std::size_t>(index);
-  vtwebtools::MutexLock lock(nyra->ServiceLock(index));
-  const std::shared_ptr<BaseServiceManager> service = nyra->serviceClients[slot];
-  if (!service || nyra->serviceUrls[slot].empty()) return;
-  service->SetBaseUrl(nyra->serviceUrls[slot]);
+  NyraServiceDirectory& services = nyra->services_;
+  vtwebtools::MutexLock lock(services.ServiceLock(index));
+  const std::shared_ptr<BaseServiceManager> service = services.ServiceClientLocked(index);
+  if (!service || services.ServiceUrl(index).empty()) return;
+  service->SetBaseUrl(services.ServiceUrl(index));
   service->ResetUrlRefresh();
 }
 
 std::int32_t Nyra::Initialize(std::string& result) {
   {
-    vtwebtools::MutexLock lock(clientLock);
+    vtwebtools::MutexLock lock(clientLock_);
     if (IsInitialized()) return 0;
     RefreshDeviceIds();
   }
@@ -156,7 +159,7 @@ std::int32_t Nyra::Initialize(std::string& result) {
 
 std::int32_t Nyra::InitializeAndLoadServiceUrls(const std::string& dataCenter, std::string& result) {
   {
-    vtwebtools::MutexLock lock(clientLock);
+    vtwebtools::MutexLock lock(clientLock_);
     if (IsInitialized()) return 0;
     RefreshDeviceIds();
   }
@@ -165,7 +168,7 @@ std::int32_t Nyra::InitializeAndLoadServiceUrls(const std::string& dataCenter, s
 
 std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
   {
-    vtwebtools::MutexLock lock(clientLock);
+    vtwebtools::MutexLock lock(clientLock_);
     if (IsInitialized()) return 0;
     RefreshDeviceIds();
   }
@@ -180,16 +183,18 @@ std::int32_t Nyra::HandleInitializeAndLoadServiceUrls(NyraRequest& request) {
 
 std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string& result, NyraRequest* origin) {
   {
-    vtwebtools::MutexLock lock(clientLock);
-    if (initialising.load()) return NyraResult::kInitializing;
-    initialising.store(true);
+    vtwebtools::MutexLock lock(clientLock_);
+    if (initialising_.load()) return NyraResult::kInitializing;
+    initialising_.store(true);
     if (IsInitialized()) {
-      initialising.store(false);
+      initialising_.store(false);
       return 0;
     }
-    anonymousLogin = NyraUtils::MakeAnonymousLogin(userIdRecord);
-    if (!GetServiceClient(Nyra_Dressin::kServiceIndex))
-      SetServiceClient(Nyra_Dressin::kServiceIndex, std::make_shared<Dressin>(clientId));
+    anonymousLogin_ = NyraUtils::MakeAnonymousLogin(userIdRecord_);
+    const std::weak_ptr<NyraContext> self = GetInstance();
+    services_.CreateServiceClient(NyraServiceDirectory::kLocatorIndex, [&](vtwebtools::VtWebTools& http) {
+      return std::make_shared<Dressin>(http, clientId_, self);
+    });
   }
   NyraRequest local;
   local.State().opCode = NyraOpCodes::kGetServiceUrls;
@@ -200,7 +205,7 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
     local.RawResponse().keepRaw = true;
   }
   // The refresh waits for the worker loop's ticks: the client lock is not held across it.
-  const std::int32_t code = locatorFrontEnd->HandleRefreshServiceUrls(local);
+  const std::int32_t code = services_.Get<Nyra_Dressin>()->HandleRefreshServiceUrls(local);
   {
     vtwebtools::MutexLock raw_lock(local.Lock());
     result = local.RawResponse().text;
@@ -212,27 +217,27 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
   }
   if (code != 0) {
     StopThread();
-    initialising.store(false);
+    initialising_.store(false);
     return code;
   }
-  const NyraDeviceInfo info = NyraDeviceId::CollectDeviceInfo();
+  const NyraDeviceInfo info = NyraDeviceId::CollectDeviceInfo(this);
   {
-    vtwebtools::MutexLock info_lock(deviceInfoLock);
-    deviceInfo = info;
+    vtwebtools::MutexLock info_lock(deviceInfoLock_);
+    deviceInfo_ = info;
   }
   {
-    vtwebtools::MutexLock lock(clientLock);
+    vtwebtools::MutexLock lock(clientLock_);
     MarkInitialized(true);
-    initialising.store(false);
+    initialising_.store(false);
   }
-  globalDeviceIdFrontEnd->StartGlobalDeviceID(clientId);
-  globalDeviceIdManager->Enable();
+  services_.Get<Nyra_GlobalDeviceID>()->StartGlobalDeviceID(clientId_);
+  globalDeviceIdManager_->Enable();
   return code;
 }
 
 NyraDeviceInfo Nyra::GetDeviceInfo() {
   NyraDeviceInfo info;
-  const std::shared_ptr<PlatformLayer> layer = platform.lock();
+  const std::shared_ptr<PlatformLayer> layer = platform_.lock();
   if (!layer) return info;
   PlatformDeviceInfo& device = *layer->deviceInfo;
   info.model = device.GetModel();

@@ -1,12 +1,15 @@
 #include "online-client/core/ThreadManager.h"
 
 #include <algorithm>
+#include <atomic>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraResult.h"
 
 namespace {
 ThreadManager* g_instance = nullptr;  // under the singleton lock
+std::atomic<ThreadManager::RequestBody> g_requestBody{nullptr};
+std::atomic<ThreadManager::TaskBody> g_taskBody{nullptr};
 
 // Worker index of each operation family (code / 500); families 19 and above use worker 0.
 constexpr std::int32_t kWorkerOfFamily[19] = {0, 0, 1, 3, 4, 10, 11, 2, 5, 6, 8, 7, 9, 12, 13, 14, 15, 16, 17};
@@ -49,7 +52,7 @@ ThreadManager::Worker::~Worker() {
     finished.clear();
     if (running == 0) break;
     // The running jobs end on their own (the client stopped their services first); poll gently.
-    Nyra::GetClock().SleepMs(1);
+    NyraContext::GetClock().SleepMs(1);
   }
 }
 
@@ -73,9 +76,9 @@ void ThreadManager::Worker::CancelQueued(std::int32_t opCode) {
 void ThreadManager::Worker::CancelEntry(Entry& entry) {
   if (entry.kind == Entry::kRequest) {
     entry.request->State().error = NyraResult::kCancelled;
-    Nyra::CompleteRequest(*entry.request);
+    NyraContext::CompleteRequest(*entry.request);
   } else {
-    Nyra::CompleteTask(*entry.task, std::string(), NyraResult::kCancelled);
+    NyraContext::CompleteTask(*entry.task, std::string(), NyraResult::kCancelled);
   }
 }
 
@@ -146,13 +149,19 @@ void ThreadManager::Worker::ReapLocked(std::vector<std::unique_ptr<Entry>>& fini
 }
 
 void ThreadManager::Worker::JobMain(void* worker, void* entry) {
-  Nyra::EnterClientThread();
+  NyraContext::EnterClientThread();
   auto* job = static_cast<Entry*>(entry);
   auto* owner = static_cast<Worker*>(worker);
-  if (job->kind == Entry::kRequest)
-    Nyra::RunRequest(owner, *job->request);
-  else
-    Nyra::DispatchTask(owner, *job->task);
+  if (job->kind == Entry::kRequest) {
+    if (const RequestBody body = g_requestBody.load()) body(owner, *job->request);
+  } else if (const TaskBody body = g_taskBody.load()) {
+    body(owner, *job->task);
+  }
+}
+
+void ThreadManager::SetJobBodies(RequestBody requestBody, TaskBody taskBody) {
+  g_requestBody.store(requestBody);
+  g_taskBody.store(taskBody);
 }
 
 ThreadManager::ThreadManager() {

@@ -8,6 +8,9 @@
 // Locks, in this order: the singleton lock, the manager lock, a worker's lock. Completions of
 // cancelled jobs, and the destruction of finished ones, happen after those locks are released, so
 // a callback that runs at once may push further jobs.
+//
+// What a job's thread runs is the client's: it installs its request runner and task dispatcher at
+// its set-up (SetJobBodies). Cancelled jobs complete through the online side's completion path.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -82,6 +85,12 @@ class ThreadManager {
     std::array<std::unique_ptr<vtwebtools::Thread>, kMaxThreads> threads;
     std::array<std::unique_ptr<Entry>, kMaxThreads> slotEntries;
   };
+
+  // What the thread of a queued request and of a queued task runs; the job is complete when it
+  // returns. Until they are installed a job's thread runs nothing.
+  using RequestBody = void (*)(Worker* worker, NyraRequest& request);
+  using TaskBody = void (*)(Worker* worker, NyraTask& task);
+  static void SetJobBodies(RequestBody requestBody, TaskBody taskBody);
 
   // The process-wide manager, created on first use.
   static ThreadManager* GetInstance();

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "sdkutils/Uuid.h"
@@ -47,9 +48,10 @@ bool GlobalIdKey(std::uint32_t key[4]) {
 
 }  // namespace
 
-GlobalDeviceIdManager::GlobalDeviceIdManager() : link_(std::make_shared<Link>()) {
+GlobalDeviceIdManager::GlobalDeviceIdManager(std::weak_ptr<NyraContext> client)
+    : client_(std::move(client)), link_(std::make_shared<Link>()) {
   link_->owner = this;
-  lastClockMs_ = Nyra::GetClock().NowMs();
+  lastClockMs_ = NyraContext::GetClock().NowMs();
 }
 
 GlobalDeviceIdManager::~GlobalDeviceIdManager() {
@@ -173,7 +175,7 @@ void GlobalDeviceIdManager::Update() {
   {
     vtwebtools::MutexLock lock(lock_);
     if (!enabled_) return;
-    const std::uint64_t now = Nyra::GetClock().NowMs();
+    const std::uint64_t now = NyraContext::GetClock().NowMs();
     const std::uint64_t elapsed = now > lastClockMs_ ? now - lastClockMs_ : 0;
     const float step = std::clamp(static_cast<float>(elapsed) / 1000.0f, 0.001f, 1.0f);
     lastClockMs_ = now;
@@ -202,14 +204,12 @@ void GlobalDeviceIdManager::Update() {
   }
   // The front-end and the client are called without the manager's lock: their locks come first.
   if (!report && !send) return;
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (report && client) {
-    vtwebtools::MutexLock info_lock(client->deviceInfoLock);
-    client->deviceInfo.globalDeviceId = received;
-  }
+  const std::shared_ptr<NyraContext> client = client_.lock();
+  if (report && client) client->SetReceivedGlobalDeviceId(received);
   if (!send) return;
   std::int32_t result = -1;
-  if (client && client->globalDeviceIdFrontEnd) result = client->globalDeviceIdFrontEnd->HandleAssignGlobalId(sending);
+  Nyra_GlobalDeviceID* front_end = client ? client->GetServices().Get<Nyra_GlobalDeviceID>() : nullptr;
+  if (front_end) result = front_end->HandleAssignGlobalId(sending);
   if (result == 0) return;
   vtwebtools::MutexLock lock(lock_);
   if (inFlight_ && sending.SharesStateWith(request_) && state_ == kInFlight) {

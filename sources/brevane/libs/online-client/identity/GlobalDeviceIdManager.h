@@ -1,7 +1,9 @@
 #pragma once
 // Obtains the global device id the global device id service assigns to the device, once per
 // client start, on the client's worker thread; keeps it enciphered in the keychain store
-// ("NYRA_NDID") and answers the client's questions for it.
+// ("NYRA_NDID") and answers the client's questions for it. It is made with a weak handle to the
+// client's context: the assignment goes through the client's global device id front-end, and an
+// id received is noted in the client's device record.
 //
 // Each Update is one step of a small state machine on the client's clock: send the assignment
 // (operation 8001) with the device's identifiers, wait for its completion, then keep the id, give
@@ -23,6 +25,8 @@
 #include "online-client/core/NyraRequest.h"
 #include "vtwebtools/Mutex.h"
 
+class NyraContext;
+
 class GlobalDeviceIdManager {
  public:
   static constexpr std::size_t kDeviceInfoCount = 15;
@@ -43,7 +47,7 @@ class GlobalDeviceIdManager {
   static constexpr const char* kStoreKey = "NYRA_NDID";
   static constexpr const char* kSourceVersion = "1.1.3";
 
-  GlobalDeviceIdManager();
+  explicit GlobalDeviceIdManager(std::weak_ptr<NyraContext> client);
   virtual ~GlobalDeviceIdManager();
   GlobalDeviceIdManager(const GlobalDeviceIdManager&) = delete;
   GlobalDeviceIdManager& operator=(const GlobalDeviceIdManager&) = delete;
@@ -90,6 +94,7 @@ class GlobalDeviceIdManager {
   bool TakeAnswerLocked(std::string& received);
   void CancelInFlightLocked();
 
+  std::weak_ptr<NyraContext> client_;
   vtwebtools::Mutex lock_;
   bool enabled_ = false;
   std::int32_t state_ = kStarted;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "core/PlatformConfig.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "online-client/identity/SecureStorageManager.h"
@@ -297,12 +297,11 @@ std::string NyraDeviceId::GetDeviceId() {
   return device_id;
 }
 
-NyraDeviceInfo NyraDeviceId::CollectDeviceInfo() {
+NyraDeviceInfo NyraDeviceId::CollectDeviceInfo(NyraContext* client) {
   vtwebtools::MutexLock lock(IdentityLock());
   NyraDeviceInfo info;
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
   if (!client) return info;
-  if (const std::shared_ptr<PlatformLayer> platform = client->platform.lock()) {
+  if (const std::shared_ptr<PlatformLayer> platform = client->GetPlatform().lock()) {
     PlatformDeviceInfo& device = *platform->deviceInfo;
     info.model = device.GetModel();
     info.carrier = device.GetCarrierCode();

@@ -20,6 +20,8 @@
 
 #include "vtwebtools/Mutex.h"
 
+class NyraContext;
+
 struct NyraDeviceInfo {
   std::string model;
   std::string carrier;
@@ -74,8 +76,8 @@ class NyraDeviceId {
   // to a non-zero multiple of 4 bytes.
   static std::optional<std::string> DecryptUserIdRecord(std::string_view text);
   // Under the identity lock: the client's platform facts, the device id and the global device id;
-  // empty when there is no client.
-  static NyraDeviceInfo CollectDeviceInfo();
+  // empty without a client.
+  static NyraDeviceInfo CollectDeviceInfo(NyraContext* client);
 
   // The older layout's text form of a data object: "<" hexadecimal bytes, in groups split by
   // blanks, ">" ("<0a1b2c3d 4e5f>"). Parse is false for anything else.

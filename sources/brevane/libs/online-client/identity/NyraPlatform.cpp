@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "platform/PlatformLayer.h"
@@ -67,10 +67,10 @@ std::string GetAdvertisingId() {
 
 std::string GetCachesPath() { return ios::GetCachesDirectory(); }
 
-std::string GetFilePath(const std::string& name) {
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!client) return {};
-  const std::shared_ptr<PlatformLayer> platform = client->platform.lock();
+std::string GetFilePath(const std::weak_ptr<NyraContext>& client, const std::string& name) {
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return {};
+  const std::shared_ptr<PlatformLayer> platform = held->GetPlatform().lock();
   if (!platform || !platform->fileSystem) return {};
   return platform->fileSystem->GetDocumentsPath() + name;
 }

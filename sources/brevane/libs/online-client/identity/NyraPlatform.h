@@ -2,8 +2,11 @@
 // The online client's small device queries. Each asks the system afresh and returns a text the
 // caller owns; where the system cannot answer, the fallback below, never an error.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class NyraContext;
 
 namespace NyraPlatform {
 
@@ -21,9 +24,9 @@ bool IsAdvertisingTrackingEnabled();
 std::string GetAdvertisingId();
 // The caches folder followed by "/".
 std::string GetCachesPath();
-// The platform layer's documents folder (with its "/") followed by the name; empty when the client
-// or its platform layer is gone.
-std::string GetFilePath(const std::string& name);
+// The client's platform layer's documents folder (with its "/") followed by the name; empty when
+// the client or its platform layer is gone.
+std::string GetFilePath(const std::weak_ptr<NyraContext>& client, const std::string& name);
 
 // One entry of the system's interface list, as GetMacAddress picks from it.
 struct HardwareInterface {

@@ -4,7 +4,9 @@
 
 #include "online-client/core/NyraOpCodes.h"
 
-Arvo::Arvo(const std::string& host) : BaseServiceManager("arvo", kClientId, 3) { SetBaseUrl(host); }
+Arvo::Arvo(vtwebtools::VtWebTools& http, const std::string& host) : BaseServiceManager(http, "arvo", kClientId, 3) {
+  SetBaseUrl(host);
+}
 
 Arvo::~Arvo() = default;
 

@@ -10,7 +10,7 @@ class Arvo : public BaseServiceManager {
  public:
   static constexpr const char* kClientId = "Arvo doesn't need clientID";
 
-  explicit Arvo(const std::string& host);
+  Arvo(vtwebtools::VtWebTools& http, const std::string& host);
   ~Arvo() override;
 
   bool NeedsUrlRefresh() override;

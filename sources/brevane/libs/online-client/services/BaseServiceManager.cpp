@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "vtwebtools/Codec.h"
@@ -38,10 +38,9 @@ void ServiceRequest::FinishLocked() {
 
 // ---- BaseServiceManager ----
 
-BaseServiceManager::BaseServiceManager(const std::string& service_name, const std::string& client_id,
-                                       std::int32_t maxSlots)
-    : serviceName(service_name), clientId(client_id) {
-  http = Nyra::InitializeHttp();
+BaseServiceManager::BaseServiceManager(vtwebtools::VtWebTools& http_layer, const std::string& service_name,
+                                       const std::string& client_id, std::int32_t maxSlots)
+    : serviceName(service_name), clientId(client_id), http(&http_layer) {
   lastRefreshTime_ = NowSeconds();
   maxSlots_ = maxSlots > 0 ? maxSlots : 1;
   active_.resize(static_cast<std::size_t>(maxSlots_));
@@ -68,7 +67,7 @@ void BaseServiceManager::Shutdown() {
   slotCount_ = 0;
 }
 
-std::uint64_t BaseServiceManager::NowSeconds() const { return Nyra::GetClock().NowMs() / 1000; }
+std::uint64_t BaseServiceManager::NowSeconds() const { return NyraContext::GetClock().NowMs() / 1000; }
 
 void BaseServiceManager::SetBaseUrl(const std::string& url) {
   vtwebtools::MutexLock guard(lock);

@@ -7,6 +7,9 @@
 // pass: it collects finished transfers (waking their waiters), cancels transfers whose originating
 // request was cancelled, and starts queued requests on free slots (at most maxSlots at a time).
 //
+// A service client is made on the client's HTTP layer, which its maker hands in; it takes its times
+// from the online side's clock.
+//
 // Locks, in this order: the manager's lock, a request's lock, the originating request's lock.
 #include <atomic>
 #include <condition_variable>
@@ -70,7 +73,8 @@ class BaseServiceManager {
   // Connection states of GetConnectionState.
   enum ConnectionState : std::int32_t { kRunning = 1, kIdle = 2, kEnded = 3 };
 
-  BaseServiceManager(const std::string& serviceName, const std::string& clientId, std::int32_t maxSlots);
+  BaseServiceManager(vtwebtools::VtWebTools& http, const std::string& serviceName, const std::string& clientId,
+                     std::int32_t maxSlots);
   // Every running and queued request finishes as cancelled (606); transfers are cancelled.
   virtual ~BaseServiceManager();
   BaseServiceManager(const BaseServiceManager&) = delete;

@@ -1,8 +1,10 @@
 #include "online-client/services/DataCenterSelector.h"
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/core/ThreadManager.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/services/Nyra_Arvo.h"
@@ -18,7 +20,7 @@ std::string RecordText(const Json::Value& value) {
 }
 }  // namespace
 
-DataCenterSelector::DataCenterSelector(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
+DataCenterSelector::DataCenterSelector(std::weak_ptr<NyraContext> client) : client_(std::move(client)) {}
 
 DataCenterSelector::~DataCenterSelector() = default;
 
@@ -82,9 +84,9 @@ std::int32_t DataCenterSelector::SelectSingleDataCenter(const DataCenter& entry)
 
 std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
   {
-    const std::shared_ptr<Nyra> nyra = client_.lock();
-    if (!nyra) return NyraResult::kClientGone;
-    const std::int32_t started = nyra->dataCenterFrontEnd->StartArvo();
+    const std::shared_ptr<NyraContext> client = client_.lock();
+    if (!client) return NyraResult::kClientGone;
+    const std::int32_t started = client->GetServices().Get<Nyra_Arvo>()->StartArvo();
     if (started != 0) return started;
   }
   const Json::Value& params = request.State().params;
@@ -116,18 +118,19 @@ std::int32_t DataCenterSelector::RequestDataCenters(const NyraRequest& request) 
   NyraRequest list;
   list.CopyFrom(request);
   DataCenterSelector* self = this;
+  const std::weak_ptr<NyraContext> weak_client = client_;
   // Delivered on the game thread; the selector is reached through the client again there, since
   // the client may be gone by then.
   list.SetCallback(
-      [self](NyraRequest& finished) {
-        const std::shared_ptr<Nyra> nyra = Nyra::GetInstance().lock();
-        if (nyra && nyra->dataCenterSelector.get() == self) self->OnDataCenters(finished);
+      [self, weak_client](NyraRequest& finished) {
+        const std::shared_ptr<NyraContext> client = weak_client.lock();
+        if (client && client->GetDataCenterSelector() == self) self->OnDataCenters(finished);
       },
       this, false);
   list.State().async = true;
-  const std::shared_ptr<Nyra> nyra = client_.lock();
-  if (!nyra) return NyraResult::kClientGone;
-  return nyra->dataCenterFrontEnd->HandleGetDataCenters(list);
+  const std::shared_ptr<NyraContext> client = client_.lock();
+  if (!client) return NyraResult::kClientGone;
+  return client->GetServices().Get<Nyra_Arvo>()->HandleGetDataCenters(list);
 }
 
 void DataCenterSelector::CompleteStart(std::int32_t opCode, std::int32_t error, const std::string& text) {
@@ -207,7 +210,8 @@ void DataCenterSelector::Update() {
       initialise.CopyFrom(startRequest_);
     }
     initialise.State().async = true;
-    if (const std::shared_ptr<Nyra> nyra = client_.lock()) nyra->HandleInitializeAndLoadServiceUrls(initialise);
+    if (const std::shared_ptr<NyraContext> client = client_.lock())
+      client->HandleInitializeAndLoadServiceUrls(initialise);
     return;
   }
   if (changeNotified_) return;

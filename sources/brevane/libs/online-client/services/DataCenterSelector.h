@@ -18,7 +18,7 @@
 #include "online-client/core/NyraRequest.h"
 #include "vtwebtools/Mutex.h"
 
-class Nyra;
+class NyraContext;
 
 struct DataCenter {
   bool preferred = false;
@@ -38,7 +38,7 @@ class DataCenterSelector {
     std::string dataCenterName;
   };
 
-  explicit DataCenterSelector(std::weak_ptr<Nyra> client);
+  explicit DataCenterSelector(std::weak_ptr<NyraContext> client);
   virtual ~DataCenterSelector();
   DataCenterSelector(const DataCenterSelector&) = delete;
   DataCenterSelector& operator=(const DataCenterSelector&) = delete;
@@ -73,7 +73,7 @@ class DataCenterSelector {
   void CompleteStart(std::int32_t opCode, std::int32_t error, const std::string& text);
   void Select(const std::string& name);
 
-  std::weak_ptr<Nyra> client_;
+  std::weak_ptr<NyraContext> client_;
   std::atomic<bool> automaticSelection_{false};
   vtwebtools::Mutex changeLock_;
   bool changeRequested_ = false;

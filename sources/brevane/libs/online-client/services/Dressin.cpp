@@ -4,7 +4,7 @@
 #include <ctime>
 #include <memory>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "core/PlatformConfig.h"
@@ -49,7 +49,10 @@ bool Expect(const std::string& text, std::size_t& at, char c) {
 
 }  // namespace
 
-Dressin::Dressin(const std::string& clientId) : BaseServiceManager("dressin", clientId, 3) { SetServerDate(""); }
+Dressin::Dressin(vtwebtools::VtWebTools& http, const std::string& clientId, std::weak_ptr<NyraContext> client)
+    : BaseServiceManager(http, "dressin", clientId, 3), client_(std::move(client)) {
+  SetServerDate("");
+}
 
 Dressin::~Dressin() = default;
 
@@ -231,10 +234,10 @@ std::int32_t Dressin::GetServiceUrlForCredential(std::int32_t accountType, const
   if (serviceName.empty()) return -3;
   if (CachedUrl(serviceName, url)) return 0;
   if (GetBaseUrl().empty()) return -4;
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  const std::shared_ptr<NyraContext> client = client_.lock();
   if (!client) return NyraResult::kClientGone;
   std::string credential;
-  if (client->GetCredentialInfo(accountType, Nyra::kCredentialText, credential) != 0) return -4;
+  if (client->GetCredentialInfo(accountType, NyraContext::kCredentialText, credential) != 0) return -4;
   return Locate(serviceName, credential, url, origin);
 }
 

@@ -10,15 +10,19 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "online-client/services/BaseServiceManager.h"
 #include "vtwebtools/Mutex.h"
 
+class NyraContext;
+
 class Dressin : public BaseServiceManager {
  public:
-  explicit Dressin(const std::string& clientId);
+  // The client's context answers the credential texts of the locates made with one.
+  Dressin(vtwebtools::VtWebTools& http, const std::string& clientId, std::weak_ptr<NyraContext> client);
   ~Dressin() override;
 
   // Seconds since 1970-01-01 UTC from the last "Date" a locator answer carried: 0; -4 before the
@@ -67,6 +71,7 @@ class Dressin : public BaseServiceManager {
   std::int32_t Locate(const std::string& serviceName, const std::string& credential, std::string& url,
                       const NyraRequest* origin);
 
+  std::weak_ptr<NyraContext> client_;
   vtwebtools::Mutex dateLock;
   std::string lastServerDate;  // under dateLock
   std::mutex answerLock_;

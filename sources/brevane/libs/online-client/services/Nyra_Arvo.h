@@ -10,11 +10,10 @@
 
 class Nyra_Arvo : public NyraFrontEnd {
  public:
-  static constexpr std::int32_t kServiceIndex = 17;
   // Tag of the response records of the data-centre list.
   static constexpr std::int32_t kDataCenterTag = 28;
 
-  explicit Nyra_Arvo(std::weak_ptr<Nyra> client);
+  explicit Nyra_Arvo(std::weak_ptr<NyraContext> client);
   ~Nyra_Arvo() override;
 
   // Creates the service client when there is none: 0, -1 when none could be made, 811 without a

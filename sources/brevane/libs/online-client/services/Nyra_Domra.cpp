@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Domra.h"
 
-Nyra_Domra::Nyra_Domra(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Domra::Nyra_Domra(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Domra::~Nyra_Domra() = default;
 

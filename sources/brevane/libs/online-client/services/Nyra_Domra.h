@@ -14,7 +14,7 @@
 
 class Nyra_Domra : public NyraFrontEnd {
  public:
-  explicit Nyra_Domra(std::weak_ptr<Nyra> client);
+  explicit Nyra_Domra(std::weak_ptr<NyraContext> client);
   ~Nyra_Domra() override;
 
   // Creates the configuration service client when there is none yet.

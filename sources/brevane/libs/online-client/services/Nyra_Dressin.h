@@ -16,9 +16,7 @@ class Dressin;
 
 class Nyra_Dressin : public NyraFrontEnd {
  public:
-  static constexpr std::int32_t kServiceIndex = 11;
-
-  explicit Nyra_Dressin(std::weak_ptr<Nyra> client);
+  explicit Nyra_Dressin(std::weak_ptr<NyraContext> client);
   ~Nyra_Dressin() override;
 
   // Public calls.
@@ -40,13 +38,13 @@ class Nyra_Dressin : public NyraFrontEnd {
   // Runs the call on the locator client: 811 without a client, -4 without a locator client.
   template <typename Call>
   std::int32_t WithLocator(Call call) {
-    const std::shared_ptr<Nyra> nyra = client.lock();
-    if (!nyra) return NyraResult::kClientGone;
-    const std::shared_ptr<Dressin> locator = Locator(*nyra);
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    const std::shared_ptr<Dressin> locator = Locator(*held);
     if (!locator) return -4;
     return call(*locator);
   }
   // The locator client, copied under its index lock (so stopping the client cannot free it while a
   // call is inside); null without one.
-  static std::shared_ptr<Dressin> Locator(Nyra& nyra);
+  static std::shared_ptr<Dressin> Locator(NyraContext& client);
 };

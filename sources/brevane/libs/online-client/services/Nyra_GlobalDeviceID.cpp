@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_GlobalDeviceID.h"
 
-Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_GlobalDeviceID::~Nyra_GlobalDeviceID() = default;
 

@@ -14,7 +14,7 @@ class BaseServiceManager;
 
 class Nyra_GlobalDeviceID : public NyraFrontEnd {
  public:
-  explicit Nyra_GlobalDeviceID(std::weak_ptr<Nyra> client);
+  explicit Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client);
   ~Nyra_GlobalDeviceID() override;
 
   // Under the lock: keeps the client identifier and, for an initialised client, creates the service

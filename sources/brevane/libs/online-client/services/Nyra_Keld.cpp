@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Keld.h"
 
-Nyra_Keld::Nyra_Keld(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Keld::Nyra_Keld(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Keld::~Nyra_Keld() = default;
 

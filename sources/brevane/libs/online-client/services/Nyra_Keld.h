@@ -12,7 +12,7 @@
 
 class Nyra_Keld : public NyraFrontEnd {
  public:
-  explicit Nyra_Keld(std::weak_ptr<Nyra> client);
+  explicit Nyra_Keld(std::weak_ptr<NyraContext> client);
   ~Nyra_Keld() override;
 
   // Request handlers.

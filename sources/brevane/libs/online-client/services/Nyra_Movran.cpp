@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Movran.h"
 
-Nyra_Movran::Nyra_Movran(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Movran::Nyra_Movran(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Movran::~Nyra_Movran() = default;
 

@@ -15,7 +15,7 @@
 
 class Nyra_Movran : public NyraFrontEnd {
  public:
-  explicit Nyra_Movran(std::weak_ptr<Nyra> client);
+  explicit Nyra_Movran(std::weak_ptr<NyraContext> client);
   ~Nyra_Movran() override;
 
   // Request handlers.

@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Pilvo.h"
 
-Nyra_Pilvo::Nyra_Pilvo(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Pilvo::Nyra_Pilvo(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Pilvo::~Nyra_Pilvo() = default;
 

@@ -17,7 +17,7 @@ struct PilvoMessage;
 
 class Nyra_Pilvo : public NyraFrontEnd {
  public:
-  explicit Nyra_Pilvo(std::weak_ptr<Nyra> client);
+  explicit Nyra_Pilvo(std::weak_ptr<NyraContext> client);
   ~Nyra_Pilvo() override;
 
   // Request handlers.

@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Quen.h"
 
-Nyra_Quen::Nyra_Quen(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Quen::Nyra_Quen(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Quen::~Nyra_Quen() = default;
 

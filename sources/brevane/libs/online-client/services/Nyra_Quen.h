@@ -11,7 +11,7 @@
 
 class Nyra_Quen : public NyraFrontEnd {
  public:
-  explicit Nyra_Quen(std::weak_ptr<Nyra> client);
+  explicit Nyra_Quen(std::weak_ptr<NyraContext> client);
   ~Nyra_Quen() override;
 
   // Request handlers.

@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Sorvel.h"
 
-Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Sorvel::~Nyra_Sorvel() = default;
 

@@ -13,7 +13,7 @@
 
 class Nyra_Sorvel : public NyraFrontEnd {
  public:
-  explicit Nyra_Sorvel(std::weak_ptr<Nyra> client);
+  explicit Nyra_Sorvel(std::weak_ptr<NyraContext> client);
   ~Nyra_Sorvel() override;
 
   // Request handlers.

@@ -1,6 +1,6 @@
 #include "online-client/services/Nyra_Tavik.h"
 
-Nyra_Tavik::Nyra_Tavik(std::weak_ptr<Nyra> client) : NyraFrontEnd(std::move(client)) {}
+Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 

@@ -15,7 +15,7 @@
 
 class Nyra_Tavik : public NyraFrontEnd {
  public:
-  explicit Nyra_Tavik(std::weak_ptr<Nyra> client);
+  explicit Nyra_Tavik(std::weak_ptr<NyraContext> client);
   ~Nyra_Tavik() override;
 
   // Request handlers.

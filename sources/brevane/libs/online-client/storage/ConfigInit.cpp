@@ -6,11 +6,13 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/storage/ConfigStore.h"
 #include "online-client/storage/UserProfile.h"
@@ -47,8 +49,8 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
                      std::make_shared<InitResultConsumer>(std::move(consumer)), &NyraTask::slot2, callback, userData);
 
   std::lock_guard<std::mutex> one_at_a_time(statusLock);
-  const std::shared_ptr<Nyra> nyra = client.lock();
-  if (!nyra) return NyraResult::kClientGone;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
   language = params.language;
 
   // The built-in default configuration: its store-catalogue section is the fallback.
@@ -72,7 +74,7 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
   if (!loaded) initStatus.message += "Could not init local data, error: -14\n";
   initResultConsumer = std::move(consumer);
 
-  StartUserProfile(*nyra, params.accountType);
+  StartUserProfile(*held, params.accountType);
   SubscribeCrmListener(params.crmListener);
 
   bool has_config = false;
@@ -125,11 +127,11 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
   return 0;
 }
 
-void ConfigStore::StartUserProfile(Nyra& nyra, std::int32_t type) {
+void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
   UserProfile* profile = UserProfile::GetInstance();
   if (profile->initialized.load()) {
     std::string credential;
-    nyra.GetCredentialInfo(type, Nyra::kCredentialText, credential);
+    held.GetCredentialInfo(type, NyraContext::kCredentialText, credential);
     Json::Value loaded;
     profile->Load(loaded);
     const Json::Value stored = loaded.isObject() ? loaded["credential"] : Json::Value();
@@ -150,13 +152,14 @@ void ConfigStore::StartUserProfile(Nyra& nyra, std::int32_t type) {
   initStatus.userProfileReady = true;
 
   // The device, in the store's language; the answer changes nothing here.
-  if (!nyra.authFrontEnd) return;
-  NyraDeviceInfo device = nyra.GetDeviceInfo();
+  Nyra_Keld* auth = held.GetServices().Get<Nyra_Keld>();
+  if (!auth) return;
+  NyraDeviceInfo device = held.GetDeviceInfo();
   device.language = language;
   const auto width = static_cast<std::uint32_t>(device.screenSize & 0xFFFFFFFFu);
   const auto height = static_cast<std::uint32_t>(device.screenSize >> 32);
-  Nyra::RegisterDevice(*nyra.authFrontEnd, type, device.model, device.carrier, device.country, device.language,
-                       device.osVersion, &width, &height, NyraCallback());
+  auth->RegisterDevice(type, device.model, device.carrier, device.country, device.language, device.osVersion, &width,
+                       &height, false, NyraCallback(), nullptr);
 }
 
 void ConfigStore::SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener) {

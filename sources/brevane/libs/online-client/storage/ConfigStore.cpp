@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "core/Log.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
@@ -25,15 +25,15 @@ constexpr const char* kTemporarySuffix = ".tmp";
 // The client's file system, with the client kept alive while it is used; code 811 when the client
 // is gone, otherwise file system may be null (no platform layer).
 struct FileAccess {
-  std::shared_ptr<Nyra> client;
+  std::shared_ptr<NyraContext> client;
   std::shared_ptr<PlatformLayer> platform;
   PlatformFileSystem* files = nullptr;
 };
 
-bool Reach(const std::weak_ptr<Nyra>& weak, FileAccess& access) {
+bool Reach(const std::weak_ptr<NyraContext>& weak, FileAccess& access) {
   access.client = weak.lock();
   if (!access.client) return false;
-  access.platform = access.client->platform.lock();
+  access.platform = access.client->GetPlatform().lock();
   if (access.platform) access.files = access.platform->fileSystem.get();
   return true;
 }
@@ -129,7 +129,7 @@ std::int64_t DaysFromEpoch(int year, int month, int day) {
 
 }  // namespace
 
-ConfigStore::ConfigStore(std::weak_ptr<Nyra> client_handle) : Nyra_Domra(std::move(client_handle)) {}
+ConfigStore::ConfigStore(std::weak_ptr<NyraContext> client_handle) : Nyra_Domra(std::move(client_handle)) {}
 
 ConfigStore::~ConfigStore() = default;
 

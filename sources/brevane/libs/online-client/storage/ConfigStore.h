@@ -23,7 +23,7 @@
 #include "crm/CrmListenerRegistry.h"
 #include "online-client/services/Nyra_Domra.h"
 
-class Nyra;
+class NyraContext;
 
 // One stored configuration; its key (the expiry time) is the key of the list.
 struct StoredConfigFile {
@@ -83,7 +83,7 @@ class ConfigStore : public Nyra_Domra {
   using InitResultConsumer = std::function<void(const InitStatus&)>;
   using RefreshResultConsumer = std::function<void(const RefreshStatus&)>;
 
-  explicit ConfigStore(std::weak_ptr<Nyra> client);
+  explicit ConfigStore(std::weak_ptr<NyraContext> client);
   ~ConfigStore() override;
   ConfigStore(const ConfigStore&) = delete;
   ConfigStore& operator=(const ConfigStore&) = delete;
@@ -187,7 +187,7 @@ class ConfigStore : public Nyra_Domra {
   static std::int32_t QueueTask(std::int32_t opCode, Json::Value params, std::shared_ptr<void> object,
                                 void* NyraTask::*slot, const NyraCallback& callback, void* userData);
   // Start-up steps and the consumers' calls (-47 for a missing consumer or CRM manager).
-  void StartUserProfile(Nyra& nyra, std::int32_t type);
+  void StartUserProfile(NyraContext& held, std::int32_t type);
   void RemoveAllStoredFiles();
   void SubscribeCrmListener(const CrmListenerRegistry::CrmListener& listener);
   std::int32_t InitCatalogue(const std::string& section);

@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "online-client/core/Nyra.h"
+#include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -39,6 +40,20 @@ std::mutex& InstanceLock() {
 std::mutex& ShutdownLock() {
   static std::mutex* lock = new std::mutex();
   return *lock;
+}
+
+// The client the profile serves, as its set-up installed it.
+struct ClientLink {
+  std::mutex lock;
+  std::weak_ptr<NyraContext> client;
+};
+ClientLink& Link() {
+  static ClientLink* link = new ClientLink();
+  return *link;
+}
+std::weak_ptr<NyraContext> Client() {
+  std::lock_guard<std::mutex> hold(Link().lock);
+  return Link().client;
 }
 
 constexpr const char* kMe = "me";
@@ -89,21 +104,22 @@ Json::Value WriteParameters(const Json::Value& profile, std::int32_t visibility,
 
 // The storage front-end of a client that is still there (the handle keeps it for the call).
 struct Services {
-  std::shared_ptr<Nyra> client;
+  std::shared_ptr<NyraContext> client;
   Nyra_Tavik* storage = nullptr;
 };
 
 bool Reach(Services& services) {
-  services.client = Nyra::GetInstance().lock();
+  services.client = Client().lock();
   if (!services.client) return false;
-  services.storage = services.client->storageFrontEnd.get();
+  services.storage = services.client->GetServices().Get<Nyra_Tavik>();
   return services.storage != nullptr;
 }
 
 std::int32_t ServerTime(std::int64_t& seconds) {
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!client || !client->locatorFrontEnd) return NyraResult::kClientGone;
-  return client->locatorFrontEnd->GetServerTime(&seconds, false, NyraCallback(), nullptr);
+  const std::shared_ptr<NyraContext> client = Client().lock();
+  Nyra_Dressin* locator = client ? client->GetServices().Get<Nyra_Dressin>() : nullptr;
+  if (!locator) return NyraResult::kClientGone;
+  return locator->GetServerTime(&seconds, false, NyraCallback(), nullptr);
 }
 
 // The first whitespace-delimited word of an open file (at most a few kilobytes are kept: a valid
@@ -122,7 +138,7 @@ std::string FirstWord(std::FILE* file) {
 }
 
 std::FILE* OpenDocument(const std::string& name, const char* mode) {
-  const std::string path = NyraPlatform::GetFilePath(name);
+  const std::string path = NyraPlatform::GetFilePath(Client(), name);
   if (path.empty()) return nullptr;
   return std::fopen(path.c_str(), mode);
 }
@@ -130,7 +146,7 @@ std::FILE* OpenDocument(const std::string& name, const char* mode) {
 // The files hold the player's age and gender: they are the owner's alone, in a documents folder
 // only the owner may enter. What an earlier run left open to others is narrowed.
 void NarrowDocuments(const std::string& name) {
-  const std::string folder = NyraPlatform::GetFilePath("");
+  const std::string folder = NyraPlatform::GetFilePath(Client(), "");
   if (folder.empty()) return;
   kiv::stream::NarrowToOwner(folder);
   if (!name.empty()) kiv::stream::NarrowToOwner(folder + name);
@@ -138,7 +154,7 @@ void NarrowDocuments(const std::string& name) {
 
 // Opens the named documents file emptied for writing, readable by the owner alone.
 std::FILE* CreateDocument(const std::string& name) {
-  const std::string path = NyraPlatform::GetFilePath(name);
+  const std::string path = NyraPlatform::GetFilePath(Client(), name);
   if (path.empty()) return nullptr;
   NarrowDocuments(std::string());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -179,28 +195,14 @@ void UserProfile::Shutdown() {
 
 void UserProfile::WaitForPendingOps() {
   // The client's handle keeps the thread manager (and the services to cancel) for the wait.
-  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  const std::shared_ptr<NyraContext> client = Client().lock();
   if (!client) return;
-  ThreadManager* manager = ThreadManager::GetInstance();
-  ThreadManager::Worker& profileWorker =
-      manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kFirstProfileOp));
-  ThreadManager::Worker& timeWorker =
-      manager->GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kGetServerTime));
-  auto isProfileCode = [](std::int32_t code) {
-    return code >= NyraOpCodes::kFirstProfileOp && code <= NyraOpCodes::kLastProfileOp;
-  };
-  for (;;) {
-    for (std::int32_t code = NyraOpCodes::kFirstProfileOp; code <= NyraOpCodes::kLastProfileOp; ++code)
-      profileWorker.CancelQueued(code);
-    timeWorker.CancelQueued(NyraOpCodes::kGetServerTime);
-    bool pending = false;
-    for (const std::int32_t code : profileWorker.RunningOpCodes()) pending = pending || isProfileCode(code);
-    for (const std::int32_t code : profileWorker.QueuedOpCodes()) pending = pending || isProfileCode(code);
-    if (!pending) return;
-    // A running operation may be waiting for its service: cancel those requests so it ends.
-    client->CancelProfileRequests();
-    std::this_thread::yield();
-  }
+  while (client->CancelProfileOperations()) std::this_thread::yield();
+}
+
+void UserProfile::SetClient(std::weak_ptr<NyraContext> client) {
+  std::lock_guard<std::mutex> hold(Link().lock);
+  Link().client = std::move(client);
 }
 
 std::int32_t UserProfile::Queue(std::int32_t opCode, Json::Value params, const NyraCallback& callback, void* userData) {
@@ -266,7 +268,7 @@ bool UserProfile::WriteFileText(const std::string& name, const std::string& text
 
 std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCallback& callback, void* userData) {
   if (initialized.load()) return 0;
-  if (!Nyra::IsInitialized()) return NyraResult::kNotInitialized;
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
     params["accountType"] = type;
@@ -457,7 +459,7 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
     params["age"] = age;
     return Queue(NyraOpCodes::kProfileSetAge, std::move(params), callback, userData);
   }
-  if (Nyra::GetInstance().expired()) return NyraResult::kClientGone;
+  if (Client().expired()) return NyraResult::kClientGone;
   std::int64_t now = 0;
   const std::int32_t timed = ServerTime(now);
   if (timed != 0) return timed;

@@ -21,12 +21,15 @@
 #include <json/value.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "online-client/core/NyraRequest.h"
+
+class NyraContext;
 
 class UserProfile {
  public:
@@ -36,6 +39,9 @@ class UserProfile {
 
   // The process-wide profile, created uninitialised on first use.
   static UserProfile* GetInstance();
+  // The client the profile works with (its services, files and server time); each client installs
+  // itself at its set-up. The profile outlives clients: without a live one it answers 811.
+  static void SetClient(std::weak_ptr<NyraContext> client);
   // Cancels the profile's queued operations (every code from NyraOpCodes::kFirstProfileOp to
   // kLastProfileOp, completed with 606), waits for the running ones and destroys the instance; the
   // next GetInstance makes a fresh one. Nothing without an instance.

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "online-client/core/Nyra.h"
@@ -100,7 +101,7 @@ class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Nyra::SetClock(&clock_);
-    nyra_ = Nyra::CreateInstance("test-client", {});
+    nyra_ = Nyra::CreateInstance(ClientId(), {});
     ASSERT_TRUE(nyra_);
   }
   void TearDown() override {
@@ -112,6 +113,8 @@ class ClientTest : public ::testing::Test {
     Nyra::SetClock(nullptr);
   }
   ThreadManager& Manager() { return *ThreadManager::GetInstance(); }
+  // The identifier the client is made with.
+  virtual std::string ClientId() const { return "test-client"; }
 
   testkit::ManualClock clock_;
   std::shared_ptr<Nyra> nyra_;

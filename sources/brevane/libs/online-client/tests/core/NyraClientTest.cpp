@@ -19,6 +19,7 @@
 #include "online-client/services/Nyra_Sorvel.h"
 #include "online-client/services/Nyra_Tavik.h"
 #include "testkit/TempDir.h"
+#include "vtwebtools/VtWebTools.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ TEST_F(NyraClientTest, OneClientAtATime) {
   ASSERT_TRUE(first);
   EXPECT_EQ(Nyra::GetInstance().lock(), first);
   EXPECT_FALSE(Nyra::CreateInstance("game-2", {}));
-  EXPECT_EQ(Nyra::GetInstance().lock()->clientId, "game-1");
+  EXPECT_EQ(Nyra::GetInstance().lock()->GetClientId(), "game-1");
   first.reset();
   EXPECT_TRUE(Nyra::GetInstance().expired());
   std::shared_ptr<Nyra> second = Nyra::CreateInstance("game-2", {});
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->clientId, "game-2");
+  EXPECT_EQ(second->GetClientId(), "game-2");
 }
 
 TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
@@ -63,30 +64,31 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
                                "config", "alert",      "schedule", "globalidservice", "transaction", nullptr};
   for (std::size_t i = 0; i < 18; ++i) {
     if (names[i])
-      EXPECT_STREQ(nyra->serviceNames[i], names[i]) << i;
+      EXPECT_STREQ(NyraServiceDirectory::ServiceName(static_cast<std::int32_t>(i)), names[i]) << i;
     else
-      EXPECT_EQ(nyra->serviceNames[i], nullptr) << i;
-    EXPECT_FALSE(nyra->serviceClients[i]) << i;
+      EXPECT_EQ(NyraServiceDirectory::ServiceName(static_cast<std::int32_t>(i)), nullptr) << i;
+    EXPECT_FALSE(nyra->GetServices().GetServiceClient(static_cast<std::int32_t>(i))) << i;
   }
-  const NyraFrontEnd* const front_ends[] = {nyra->authFrontEnd.get(),          nyra->storageFrontEnd.get(),
-                                            nyra->messagingFrontEnd.get(),     nyra->leaderboardFrontEnd.get(),
-                                            nyra->socialFrontEnd.get(),        nyra->assetFrontEnd.get(),
-                                            nyra->globalDeviceIdFrontEnd.get()};
+  const NyraFrontEnd* const front_ends[] = {
+      nyra->GetServices().Get<Nyra_Keld>(),          nyra->GetServices().Get<Nyra_Tavik>(),
+      nyra->GetServices().Get<Nyra_Pilvo>(),         nyra->GetServices().Get<Nyra_Sorvel>(),
+      nyra->GetServices().Get<Nyra_Movran>(),        nyra->GetServices().Get<Nyra_Quen>(),
+      nyra->GetServices().Get<Nyra_GlobalDeviceID>()};
   for (const NyraFrontEnd* front_end : front_ends) {
     ASSERT_NE(front_end, nullptr);
     EXPECT_EQ(front_end->client.lock(), nyra);
   }
   // The lock of each index: front-ends own theirs, the others share one.
-  EXPECT_EQ(&nyra->ServiceLock(0), &nyra->ownServiceLock);
-  EXPECT_EQ(&nyra->ServiceLock(1), &nyra->storageFrontEnd->lock);
-  EXPECT_EQ(&nyra->ServiceLock(10), &nyra->authFrontEnd->lock);
-  EXPECT_EQ(&nyra->ServiceLock(3), &nyra->sharedServiceLock);
-  EXPECT_EQ(nyra->forCredentialType, 20);
-  EXPECT_EQ(nyra->threadPriorityClass, 1);
+  EXPECT_EQ(&nyra->GetServices().ServiceLock(0), &nyra->GetServices().ownServiceLock);
+  EXPECT_EQ(&nyra->GetServices().ServiceLock(1), &nyra->GetServices().Get<Nyra_Tavik>()->lock);
+  EXPECT_EQ(&nyra->GetServices().ServiceLock(10), &nyra->GetServices().Get<Nyra_Keld>()->lock);
+  EXPECT_EQ(&nyra->GetServices().ServiceLock(3), &nyra->GetServices().sharedServiceLock);
+  EXPECT_EQ(nyra->GetForCredentialType(), 20);
+  EXPECT_EQ(nyra->GetThreadPriorityClass(), 1);
   // Until the services are filled in, their operations answer that there is none.
   NyraRequest request;
-  EXPECT_EQ(nyra->storageFrontEnd->HandleSetData(request), NyraResult::kNoOperation);
-  EXPECT_EQ(nyra->socialFrontEnd->JoinGroup(20, "g", false, {}, nullptr), NyraResult::kNoOperation);
+  EXPECT_EQ(nyra->GetServices().Get<Nyra_Tavik>()->HandleSetData(request), NyraResult::kNoOperation);
+  EXPECT_EQ(nyra->GetServices().Get<Nyra_Movran>()->JoinGroup(20, "g", false, {}, nullptr), NyraResult::kNoOperation);
 }
 
 TEST_F(NyraClientTest, DestroyingAnInitialisedClientStopsItAndSaysSo) {

@@ -98,7 +98,8 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
     ASSERT_TRUE(platform);
     std::shared_ptr<Nyra> nyra = Nyra::CreateInstance("paths", platform);
     ASSERT_TRUE(nyra);
-    EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), dir.Path().string() + "/userProfileG.txt");
+    const std::weak_ptr<NyraContext> client = nyra;
+    EXPECT_EQ(NyraPlatform::GetFilePath(client, "userProfileG.txt"), dir.Path().string() + "/userProfileG.txt");
     // The device facts come from the same layer.
     const NyraDeviceInfo info = nyra->GetDeviceInfo();
     EXPECT_EQ(info.model, platform->deviceInfo->GetModel());
@@ -113,7 +114,7 @@ TEST(NyraHelpers, FilePathsFollowTheClientsPlatformLayer) {
     EXPECT_EQ(nyra->GetServiceUrl("auth", &url, false, {}, nullptr), NyraResult::kNotInitialized);
     nyra.reset();
     Nyra::DispatchPendingCallbacks();
-    EXPECT_EQ(NyraPlatform::GetFilePath("userProfileG.txt"), "");
+    EXPECT_EQ(NyraPlatform::GetFilePath(client, "userProfileG.txt"), "");
   }
   config.documents = saved;
 }
@@ -127,7 +128,7 @@ TEST(NyraHelpers, TheScreenSizeTheGameGaveTheLayerReachesTheDeviceRecords) {
   const std::uint64_t expected = std::uint64_t{720} << 32 | 1280;  // the width in the low half
   EXPECT_EQ(platform->deviceInfo->GetScreenSize(), expected);
   EXPECT_EQ(nyra->GetDeviceInfo().screenSize, expected);
-  const NyraDeviceInfo collected = NyraDeviceId::CollectDeviceInfo();
+  const NyraDeviceInfo collected = NyraDeviceId::CollectDeviceInfo(nyra.get());
   EXPECT_EQ(collected.screenSize, expected);
   EXPECT_EQ(collected.model, platform->deviceInfo->GetModel());
   nyra.reset();

@@ -1,7 +1,10 @@
-// The storage, leaderboard, messaging and social rows of the request runner and the task
-// dispatcher, against front-ends that record what they are called with.
+// The rows of the operation table: their order and workers, and the storage, leaderboard, messaging,
+// social, authentication, global device id and asset rows of the request runner and the task
+// dispatcher against front-ends that record what they are called with.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,9 @@
 #include "RecordingFrontEnds.h"
 #include "vtwebtools/Json.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraOperations.h"
 #include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraServiceDirectory.h"
 
 namespace {
 
@@ -64,17 +69,17 @@ class NyraOperationTablesTest : public ClientTest {
     auth_ = auth.get();
     asset_ = asset.get();
     globalId_ = global_id.get();
-    nyra_->authFrontEnd = std::move(auth);
-    nyra_->assetFrontEnd = std::move(asset);
-    nyra_->globalDeviceIdFrontEnd = std::move(global_id);
+    nyra_->GetServices().Set<Nyra_Keld>(std::move(auth));
+    nyra_->GetServices().Set<Nyra_Quen>(std::move(asset));
+    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(global_id));
     storage_ = storage.get();
     leaderboard_ = leaderboard.get();
     messaging_ = messaging.get();
     social_ = social.get();
-    nyra_->storageFrontEnd = std::move(storage);
-    nyra_->leaderboardFrontEnd = std::move(leaderboard);
-    nyra_->messagingFrontEnd = std::move(messaging);
-    nyra_->socialFrontEnd = std::move(social);
+    nyra_->GetServices().Set<Nyra_Tavik>(std::move(storage));
+    nyra_->GetServices().Set<Nyra_Sorvel>(std::move(leaderboard));
+    nyra_->GetServices().Set<Nyra_Pilvo>(std::move(messaging));
+    nyra_->GetServices().Set<Nyra_Movran>(std::move(social));
     auto& known = online_test::KnownObjects();
     known = {{&list_, "list"}, {&extra_, "extra"}, {&slot1_, "slot1"}, {&slot2_, "slot2"}};
   }
@@ -518,6 +523,62 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
     EXPECT_EQ(Dispatch(c.code, c.params), 0) << c.params;
     EXPECT_EQ(Records(), std::vector<std::string>{c.call}) << c.params;
   }
+}
+
+TEST(NyraOperationTable, RowsAscendAndRunOnTheirServicesWorker) {
+  const std::span<const NyraOperation> rows = NyraOperations::All();
+  ASSERT_FALSE(rows.empty());
+  std::int32_t previous = 0;
+  std::size_t handlers = 0;
+  std::size_t calls = 0;
+  for (const NyraOperation& row : rows) {
+    EXPECT_GT(row.code, previous);
+    previous = row.code;
+    EXPECT_EQ(row.serviceIndex, ThreadManager::WorkerIndexForOpCode(row.code)) << row.code;
+    EXPECT_TRUE(row.handle || row.call) << row.code;
+    EXPECT_EQ(NyraOperations::Find(row.code), &row);
+    handlers += row.handle ? 1 : 0;
+    calls += row.call ? 1 : 0;
+  }
+  // The runner knows 136 codes and the dispatcher 127 (the job's code among them, which is no row).
+  EXPECT_EQ(handlers, 136u);
+  EXPECT_EQ(calls + 1, 127u);
+  for (std::int32_t code : {0, 500, 504, 1021, 1032, 2510, 3004, 5000, 9002, 10000})
+    EXPECT_EQ(NyraOperations::Find(code), nullptr) << code;
+}
+
+TEST_F(NyraOperationTablesTest, EveryRowOfAFrontEndReachesThatFrontEndOnce) {
+  // The front-ends that record, by their service index; the profile's rows (on the storage
+  // service's worker) have tests of their own.
+  const std::map<std::int32_t, online_test::Calls*> recording = {
+      {NyraServiceDirectory::kStorageIndex, &storage_->calls},
+      {NyraServiceDirectory::kLeaderboardIndex, &leaderboard_->calls},
+      {NyraServiceDirectory::kMessageIndex, &messaging_->calls},
+      {NyraServiceDirectory::kSocialIndex, &social_->calls},
+      {NyraServiceDirectory::kAuthIndex, &auth_->calls},
+      {NyraServiceDirectory::kAssetIndex, &asset_->calls},
+      {NyraServiceDirectory::kGlobalIdIndex, &globalId_->calls}};
+  std::size_t checked = 0;
+  for (const NyraOperation& row : NyraOperations::All()) {
+    const auto own = recording.find(row.serviceIndex);
+    if (own == recording.end() || (row.code >= NyraOpCodes::kFirstProfileOp && row.code <= NyraOpCodes::kLastProfileOp))
+      continue;
+    ++checked;
+    EXPECT_EQ(Run(row.code), row.handle ? 0 : NyraResult::kNoOperation) << row.code;
+    const std::vector<std::string> handled = own->second->Take();
+    EXPECT_EQ(handled.size(), row.handle ? 1u : 0u) << row.code;
+    if (!handled.empty()) {
+      EXPECT_EQ(handled.front().rfind("Handle", 0), 0u) << row.code;
+    }
+    EXPECT_EQ(Dispatch(row.code), row.call ? 0 : NyraResult::kNoOperation) << row.code;
+    const std::vector<std::string> called = own->second->Take();
+    EXPECT_EQ(called.size(), row.call ? 1u : 0u) << row.code;
+    if (!called.empty()) {
+      EXPECT_NE(called.front().rfind("Handle", 0), 0u) << row.code;
+    }
+    EXPECT_TRUE(Records().empty()) << row.code;  // no other front-end was called
+  }
+  EXPECT_GT(checked, 100u);
 }
 
 }  // namespace

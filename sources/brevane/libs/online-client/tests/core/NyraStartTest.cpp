@@ -40,6 +40,7 @@ class HandClock final : public vtwebtools::Clock {
 
 class NyraStartTest : public online_test::ClientTest {
  protected:
+  std::string ClientId() const override { return "game"; }
   void SetUp() override {
     ASSERT_TRUE(services_.Ok());
     ClientTest::SetUp();
@@ -51,13 +52,11 @@ class NyraStartTest : public online_test::ClientTest {
     ClientTest::TearDown();
   }
   bool HasWorkerThread() { return WorkerThread() != nullptr; }
-  const vtwebtools::Thread* WorkerThread() {
-    vtwebtools::MutexLock lock(nyra_->clientLock);
-    return nyra_->workerThread.get();
-  }
+  const vtwebtools::Thread* WorkerThread() { return nyra_->GetWorkerThread(); }
   std::size_t ServiceClientCount() {
     std::size_t count = 0;
-    for (std::int32_t i = 0; i < Nyra::kServiceCount; ++i) count += nyra_->GetServiceClient(i) ? 1 : 0;
+    for (std::int32_t i = 0; i < NyraServiceDirectory::kServiceCount; ++i)
+      count += nyra_->GetServices().GetServiceClient(i) ? 1 : 0;
     return count;
   }
   template <typename Condition>
@@ -78,20 +77,17 @@ class NyraStartTest : public online_test::ClientTest {
 };
 
 TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
   EXPECT_EQ(result, R"({"dressin": ")" + server_.BaseUrl() + R"(", "status": "current"})");
   EXPECT_TRUE(Nyra::IsInitialized());
-  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  const auto locator =
+      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
   ASSERT_TRUE(locator);
   EXPECT_EQ(locator->GetBaseUrl(), server_.BaseUrl());
   EXPECT_EQ(locator->GetVersionStatus(), "current");
-  {
-    vtwebtools::MutexLock lock(nyra_->deviceInfoLock);
-    EXPECT_FALSE(nyra_->deviceInfo.deviceId.empty());
-  }
+  EXPECT_FALSE(nyra_->GetCollectedDeviceInfo().deviceId.empty());
   // The credential texts answer from the stored anonymous login.
   std::string credential;
   EXPECT_EQ(nyra_->GetCredentialInfo(20, Nyra::kCredentialText, credential), 0);
@@ -110,7 +106,6 @@ TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {
 }
 
 TEST_F(NyraStartTest, OneInitialisationAtATime) {
-  nyra_->clientId = "game";
   testkit::HttpReply held =
       testkit::HttpReply::Text(200, R"({"dressin": ")" + server_.BaseUrl() + R"("})", "application/json");
   held.hold = "config";
@@ -134,7 +129,6 @@ TEST_F(NyraStartTest, OneInitialisationAtATime) {
 }
 
 TEST_F(NyraStartTest, AFailedInitialisationLeavesTheClientStopped) {
-  nyra_->clientId = "game";
   backend_.FailUnder("/config", 503);
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   ASSERT_TRUE(HasWorkerThread());
@@ -152,16 +146,15 @@ TEST_F(NyraStartTest, AFailedInitialisationLeavesTheClientStopped) {
 }
 
 TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
   server_.On("/work", testkit::HttpReply::Text(200, "done"));
   backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(server_.Port()));
   // A storage client at a stale address; its requests go to the loopback server by full URL.
-  auto storage = std::make_shared<BaseServiceManager>("storage", "game", 3);
+  auto storage = std::make_shared<BaseServiceManager>(*Nyra::InitializeHttp(), "storage", "game", 3);
   storage->SetBaseUrl("stale.example:1");
-  nyra_->SetServiceClient(1, storage);
+  nyra_->GetServices().SetServiceClient(1, storage);
   for (int i = 0; i < 15; ++i) {
     auto request = std::make_shared<ServiceRequest>();
     request->url = server_.BaseUrl() + "/work";
@@ -177,8 +170,8 @@ TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
   Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateStorage, "", 5, nullptr);
   EXPECT_EQ(storage->GetBaseUrl(), "kept");
   {
-    vtwebtools::MutexLock lock(nyra_->ServiceLock(1));
-    nyra_->serviceUrls[1].clear();
+    vtwebtools::MutexLock lock(nyra_->GetServices().ServiceLock(1));
+    nyra_->GetServices().ServiceUrl(1).clear();
   }
   Nyra::OnServiceUrlRefreshed(NyraOpCodes::kLocateStorage, "", 0, nullptr);
   EXPECT_EQ(storage->GetBaseUrl(), "kept");
@@ -186,15 +179,14 @@ TEST_F(NyraStartTest, TheWorkerLoopRefreshesAServicesAddress) {
 
 TEST_F(NyraStartTest, SixteenSecondsAfterAStartTheAddressIsAskedAgain) {
   Nyra::SetClock(&hand_);
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
   server_.On("/work", testkit::HttpReply::Text(200, "done"));
   backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(server_.Port()));
-  auto storage = std::make_shared<BaseServiceManager>("storage", "game", 3);
+  auto storage = std::make_shared<BaseServiceManager>(*Nyra::InitializeHttp(), "storage", "game", 3);
   storage->SetBaseUrl("stale.example:1");
-  nyra_->SetServiceClient(1, storage);
+  nyra_->GetServices().SetServiceClient(1, storage);
   auto request = std::make_shared<ServiceRequest>();
   request->url = server_.BaseUrl() + "/work";
   ASSERT_EQ(storage->SendCompleteRequest(request), 0);
@@ -209,7 +201,6 @@ TEST_F(NyraStartTest, SixteenSecondsAfterAStartTheAddressIsAskedAgain) {
 }
 
 TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) {
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
@@ -240,7 +231,6 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
 }
 
 TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
-  nyra_->clientId = "game";
   backend_.SetConfig("/config/game/datacenters/eu/urls", R"({"dressin": ")" + server_.BaseUrl() + R"("})");
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   struct Row {
@@ -282,11 +272,11 @@ TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
 
 TEST_F(NyraStartTest, StartingARunningClientSucceedsWhateverTheRefreshAnswers) {
   Nyra::SetClock(&hand_);
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  const auto locator =
+      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
   ASSERT_TRUE(locator);
   const std::string moved = server_.BaseUrl() + "/moved";
   enum Answer { kNewAddresses, kServerError, kNoAnswer };
@@ -340,7 +330,8 @@ TEST_F(NyraStartTest, StartingARunningClientSucceedsWhateverTheRefreshAnswers) {
 // operation 502, the account questions). It asks by trying, so a test that fails can let it go.
 class LockAskingClient : public BaseServiceManager {
  public:
-  explicit LockAskingClient(Nyra& client) : BaseServiceManager("asker", "game", 1), client_(client) {}
+  explicit LockAskingClient(Nyra& client)
+      : BaseServiceManager(*Nyra::InitializeHttp(), "asker", "game", 1), client_(client) {}
   void Arm(std::function<bool()> moment) {
     std::lock_guard<std::mutex> lock(mutex_);
     moment_ = std::move(moment);
@@ -363,11 +354,11 @@ class LockAskingClient : public BaseServiceManager {
       if (giveUp_.load()) return;
       std::this_thread::yield();
     }
-    while (!client_.clientLock.TryLock()) {
+    while (!client_.ClientLockForTesting().TryLock()) {
       if (giveUp_.load()) return;
       std::this_thread::yield();
     }
-    client_.clientLock.Unlock();
+    client_.ClientLockForTesting().Unlock();
     std::lock_guard<std::mutex> lock(mutex_);
     got_ = true;
   }
@@ -404,14 +395,14 @@ bool ReturnsWhileAsked(LockAskingClient& asker, Call call) {
 }
 
 TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock) {
-  nyra_->clientId = "game";
   ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
   std::string result;
   ASSERT_EQ(nyra_->Initialize(result), 0);
-  const auto locator = std::static_pointer_cast<Dressin>(nyra_->GetServiceClient(Nyra_Dressin::kServiceIndex));
+  const auto locator =
+      std::static_pointer_cast<Dressin>(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
   ASSERT_TRUE(locator);
   auto asker = std::make_shared<LockAskingClient>(*nyra_);
-  nyra_->SetServiceClient(1, asker);
+  nyra_->GetServices().SetServiceClient(1, asker);
 
   // A restart of the running client: the worker loop asks once the refresh waits for its ticks.
   const std::size_t before = server_.Requests().size();
@@ -422,7 +413,7 @@ TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock
   EXPECT_TRUE(asker->Got());
 
   // A stop: the worker loop asks once the stop has told it to end.
-  asker->Arm([&] { return !nyra_->running.load(); });
+  asker->Arm([&] { return !nyra_->IsRunning(); });
   EXPECT_TRUE(ReturnsWhileAsked(*asker, [&] { nyra_->StopThread(); }));
   EXPECT_TRUE(asker->Got());
   EXPECT_FALSE(HasWorkerThread());
@@ -436,7 +427,7 @@ TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock
   first.join();
   second.join();
   EXPECT_FALSE(HasWorkerThread());
-  EXPECT_FALSE(nyra_->running.load());
+  EXPECT_FALSE(nyra_->IsRunning());
 }
 
 }  // namespace

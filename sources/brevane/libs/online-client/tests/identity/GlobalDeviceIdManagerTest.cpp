@@ -35,8 +35,8 @@ class GlobalDeviceIdManagerTest : public online_test::ClientTest {
     ClientTest::SetUp();
     auto front_end = std::make_unique<RecordingGlobalDeviceID>(nyra_);
     frontEnd_ = front_end.get();
-    nyra_->globalDeviceIdFrontEnd = std::move(front_end);
-    manager_ = nyra_->globalDeviceIdManager.get();
+    nyra_->GetServices().Set<Nyra_GlobalDeviceID>(std::move(front_end));
+    manager_ = nyra_->GetGlobalDeviceIdManager();
   }
 
   // One pass of the worker loop, a second after the previous one.
@@ -125,7 +125,7 @@ TEST_F(GlobalDeviceIdManagerTest, AReceivedIdIsStoredReportedAndSentNextTime) {
   EXPECT_TRUE(manager_->HasId());
   EXPECT_EQ(nyra_->GetGlobalDeviceId(out), 0);
   EXPECT_EQ(out, "123456789012");
-  EXPECT_EQ(nyra_->deviceInfo.globalDeviceId, "123456789012");
+  EXPECT_EQ(nyra_->GetCollectedDeviceInfo().globalDeviceId, "123456789012");
   // Stored enciphered, never as the digits themselves.
   const std::string stored = SecureStorageManager::GetInstance().GetValue("NYRA_NDID", false);
   EXPECT_NE(stored.find_first_not_of("0123456789"), std::string::npos);
@@ -195,7 +195,7 @@ TEST_F(GlobalDeviceIdManagerTest, ResetAndDestructionWithAnAssignmentInFlight) {
   EXPECT_EQ(manager_->GetState(), GlobalDeviceIdManager::kStarted);
   EXPECT_EQ(SecondsUntilSent(), 1);
   // Destroyed with another in flight: the late completion finds no manager.
-  nyra_->globalDeviceIdManager.reset();
+  nyra_->DestroyGlobalDeviceIdManagerForTesting();
   EXPECT_TRUE(frontEnd_->sent.back().IsCancelled());
   Answer(0, "123456789012");
   EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("NYRA_NDID", false), "");
@@ -231,11 +231,8 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
 
   // Initialised: the stored anonymous login and the linked accounts' logins.
   Nyra::SetInitializedForTesting(true);
-  {
-    vtwebtools::MutexLock lock(nyra_->clientLock);
-    nyra_->anonymousLogin = NyraUtils::MakeAnonymousLogin(user);
-    nyra_->logins[14] = NyraLoginInfo{14, "player", "pw"};
-  }
+  nyra_->SetAnonymousLoginForTesting(NyraUtils::MakeAnonymousLogin(user));
+  nyra_->SetLogin(NyraLoginInfo{14, "player", "pw"});
   struct Case {
     std::int32_t type;
     std::int32_t kind;
@@ -262,7 +259,7 @@ TEST_F(NyraAccountsTest, CredentialTexts) {
   EXPECT_EQ(nyra_->IsAccountLoggedIn(14), 0);
   EXPECT_EQ(nyra_->IsAccountLoggedIn(5), NyraResult::kNotLoggedIn);
   // A client that can no longer be reached through the authentication front-end has no logins.
-  nyra_->authFrontEnd->client.reset();
+  nyra_->GetServices().Get<Nyra_Keld>()->client.reset();
   EXPECT_EQ(nyra_->IsAccountLoggedIn(14), NyraResult::kNotLoggedIn);
   EXPECT_EQ(nyra_->GetCredentialInfo(14, Nyra::kCredentialText, out), NyraResult::kNotLoggedIn);
 }

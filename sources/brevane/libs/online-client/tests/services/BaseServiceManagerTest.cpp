@@ -25,7 +25,7 @@ using testkit::HttpReply;
 // A service client that records the operation codes it starts, in order.
 class RecordingClient : public BaseServiceManager {
  public:
-  RecordingClient() : BaseServiceManager("test", "client", 3) {}
+  RecordingClient() : BaseServiceManager(*Nyra::InitializeHttp(), "test", "client", 3) {}
   bool StartRequest(vtwebtools::UrlConnection& connection, ServiceRequest& request) override {
     started.push_back(request.opCode);
     return BaseServiceManager::StartRequest(connection, request);

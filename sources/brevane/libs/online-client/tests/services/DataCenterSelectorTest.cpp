@@ -57,11 +57,11 @@ std::string Entry(const char* name, bool preferred) {
 
 class DataCenterSelectorTest : public online_test::ClientTest {
  protected:
+  std::string ClientId() const override { return "game"; }
   void SetUp() override {
     ASSERT_TRUE(services_.Ok());
     ClientTest::SetUp();
     Nyra::SetClock(&still_);
-    nyra_->clientId = "game";
     const std::string config = R"({"dressin": ")" + services_.server.BaseUrl() + R"("})";
     for (const char* dc : {"a", "b", "c"})
       services_.backend.SetConfig(std::string("/config/game/datacenters/") + dc + "/urls", config);
@@ -135,7 +135,7 @@ TEST_F(DataCenterSelectorTest, ListsThatSelectNothing) {
     EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "");
   }
   // An unreadable entry does not replace the last list.
-  EXPECT_EQ(nyra_->dataCenterSelector->GetDataCenters().size(), 2u);
+  EXPECT_EQ(nyra_->GetDataCenterSelector()->GetDataCenters().size(), 2u);
 }
 
 TEST_F(DataCenterSelectorTest, ManualSelectionTakesASingleEntryOrTheCallersChoice) {
@@ -170,7 +170,7 @@ TEST_F(DataCenterSelectorTest, AStoredChoiceWinsAndAnOlderKeychainItemMovesToThe
   EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "c");
   EXPECT_EQ(SecureStorageManager::GetInstance().GetValue("SELECTED_DC", false), "");
   // The list still arrived and is kept; it selected nothing.
-  while (nyra_->dataCenterSelector->GetDataCenters().size() != 2) {
+  while (nyra_->GetDataCenterSelector()->GetDataCenters().size() != 2) {
     Nyra::DispatchPendingCallbacks();
     std::this_thread::yield();
   }
@@ -183,7 +183,7 @@ TEST_F(DataCenterSelectorTest, ChangeMessagesAreReportedOnceAndSelectAtTheNextSt
   ASSERT_EQ(Start(true), 0);
   WaitEndings(1);
   ASSERT_EQ(endings_.At(0).op, NyraOpCodes::kInitializeAndLoadServiceUrls);
-  DataCenterSelector& selector = *nyra_->dataCenterSelector;
+  DataCenterSelector& selector = *nyra_->GetDataCenterSelector();
   Json::Value message;
   ASSERT_EQ(vtwebtools::JsonReader::Parse(
                 message, R"({"type": "gift", "gift_type": "alter_DC", "action": "switch", "dataCenterName": 7})"),
@@ -212,7 +212,7 @@ TEST_F(DataCenterSelectorTest, AfterClearingANewStartSelectsAgain) {
   WaitEndings(1);
   ASSERT_EQ(nyra_->GetSelectedDataCenter(), "a");
   nyra_->StopThread();  // stopped (and no longer initialised), as after a failed start
-  nyra_->dataCenterSelector->ClearSelectedDataCenter();
+  nyra_->GetDataCenterSelector()->ClearSelectedDataCenter();
   SetList(Entry("a", false) + "," + Entry("b", true));
   ASSERT_EQ(Start(true), 0);
   WaitEndings(2);

@@ -90,13 +90,13 @@ class LocatorTest : public online_test::ClientTest {
     ASSERT_TRUE(services_.Ok());
     ClientTest::SetUp();
     Nyra::SetInitializedForTesting(true);
-    locator_ = std::make_shared<Dressin>("game id");
-    nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, locator_);
+    locator_ = std::make_shared<Dressin>(*Nyra::InitializeHttp(), "game id", nyra_);
+    nyra_->GetServices().SetServiceClient(NyraServiceDirectory::kLocatorIndex, locator_);
     backend_.SetConfig("/config/game%20id", ConfigText());
     ticker_ = std::thread([this] {
       while (!stop_.load()) {
-        for (std::int32_t index : {Nyra_Dressin::kServiceIndex, Nyra_Arvo::kServiceIndex}) {
-          if (const auto service = nyra_->GetServiceClient(index)) service->Update();
+        for (std::int32_t index : {NyraServiceDirectory::kLocatorIndex, NyraServiceDirectory::kDataCenterIndex}) {
+          if (const auto service = nyra_->GetServices().GetServiceClient(index)) service->Update();
         }
         ThreadManager::GetInstance()->Update();
         std::this_thread::yield();
@@ -167,7 +167,7 @@ TEST_F(LocatorTest, ServerTimeFromTheDateOfLocatorAnswers) {
 
 TEST_F(LocatorTest, AddressesFromTheConfigurationAnswerOrLocated) {
   std::string url;
-  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("crm_iap", url), -3);  // nothing fetched yet
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("crm_iap", url), -3);  // nothing fetched yet
   EXPECT_TRUE(server_.Requests().empty());
   // "dressin" without a configuration answer fetches it: the whole text.
   ASSERT_EQ(locator_->GetServiceUrl("dressin", url, nullptr), 0);
@@ -176,10 +176,10 @@ TEST_F(LocatorTest, AddressesFromTheConfigurationAnswerOrLocated) {
   // Names the answer holds are served from it.
   EXPECT_EQ(locator_->GetServiceUrl("auth", url, nullptr), 0);
   EXPECT_EQ(url, "auth.example:1");
-  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("crm_iap", url), 0);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("crm_iap", url), 0);
   EXPECT_EQ(url, "https://shop.example/iap");
-  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("ndid", url), -34);
-  EXPECT_EQ(nyra_->locatorFrontEnd->LookupServiceUrl("nothing", url), -3);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("ndid", url), -34);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->LookupServiceUrl("nothing", url), -3);
   EXPECT_EQ(server_.Requests().size(), after_config);
   // Others are located.
   backend_.SetAddress("storage", "storage.example:2");
@@ -194,22 +194,19 @@ TEST_F(LocatorTest, CredentialLocatesAndTheLocatorsOwnAddress) {
   std::string url;
   ASSERT_EQ(locator_->GetServiceUrls(url, nullptr), 0);
   backend_.SetAddress("social", "social.example:3");
-  {
-    vtwebtools::MutexLock lock(nyra_->clientLock);
-    nyra_->anonymousLogin = NyraLoginInfo{20, "anon user", "pw"};
-  }
+  nyra_->SetAnonymousLoginForTesting(NyraLoginInfo{20, "anon user", "pw"});
   ASSERT_EQ(locator_->GetServiceUrlForCredential(20, "social", url, nullptr), 0);
   EXPECT_EQ(url, "social.example:3");
   EXPECT_EQ(server_.Requests().back().query, "service=social&client_id=game%20id&credential=anonymous%3Aanon%20user");
   EXPECT_EQ(locator_->GetServiceUrlForCredential(14, "social", url, nullptr), -4);  // no login
   // Without a client identifier the query has no "client_id".
-  auto anonymous = std::make_shared<Dressin>("");
-  nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, anonymous);
+  auto anonymous = std::make_shared<Dressin>(*Nyra::InitializeHttp(), "", nyra_);
+  nyra_->GetServices().SetServiceClient(NyraServiceDirectory::kLocatorIndex, anonymous);
   backend_.SetConfig("/config/", ConfigText());
   ASSERT_EQ(anonymous->GetServiceUrls(url, nullptr), 0);
   ASSERT_EQ(anonymous->GetServiceUrlForCredential(20, "social", url, nullptr), 0);
   EXPECT_EQ(server_.Requests().back().query, "service=social&credential=anonymous%3Aanon%20user");
-  nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, locator_);
+  nyra_->GetServices().SetServiceClient(NyraServiceDirectory::kLocatorIndex, locator_);
   // A "dressin" that is no text empties the address; an answer without one keeps it.
   backend_.SetConfig("/config/game%20id", R"({"status": "old"})");
   EXPECT_EQ(locator_->GetServiceUrls(url, nullptr), -34);
@@ -249,25 +246,26 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
     EXPECT_EQ(user, &calls);
     ++calls;
   };
-  ASSERT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), 0);
+  ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServerTime(&seconds, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 1; });
   EXPECT_EQ(delivered_op, NyraOpCodes::kGetServerTime);
   EXPECT_EQ(delivered_error, 0);
   EXPECT_EQ(seconds, 784111777);
   std::string located;
-  ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("storage", &located, true, callback, &calls), 0);
+  ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServiceUrl("storage", &located, true, callback, &calls), 0);
   backend_.SetAddress("storage", "storage.example:2");
   DeliverUntil([&] { return calls == 2; });
   EXPECT_EQ(delivered_op, NyraOpCodes::kLocateStorage);
   EXPECT_EQ(located, "storage.example:2");
-  ASSERT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls), 0);
+  ASSERT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServiceUrl("auth", &located, true, callback, &calls), 0);
   DeliverUntil([&] { return calls == 3; });
   EXPECT_EQ(delivered_op, NyraOpCodes::kLocateAuth);
   EXPECT_EQ(located, "auth.example:1");
   // Before initialisation nothing is queued.
   Nyra::SetInitializedForTesting(false);
-  EXPECT_EQ(nyra_->locatorFrontEnd->GetServerTime(&seconds, true, callback, &calls), NyraResult::kNotInitialized);
-  EXPECT_EQ(nyra_->locatorFrontEnd->GetServiceUrl("auth", &located, true, callback, &calls),
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServerTime(&seconds, true, callback, &calls),
+            NyraResult::kNotInitialized);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->GetServiceUrl("auth", &located, true, callback, &calls),
             NyraResult::kNotInitialized);
   Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(calls, 3);
@@ -277,31 +275,31 @@ TEST_F(LocatorTest, TheFrontEndsCallsInBothForms) {
   NyraRequest typed;
   typed.State().params["serviceName"] = "auth";
   typed.State().params["accountType"] = "20";
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServiceUrl(typed), NyraResult::kBadParameter);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleGetServiceUrl(typed), NyraResult::kBadParameter);
   EXPECT_FALSE(typed.IsParamsValid());
   NyraRequest refresh;
   refresh.State().params["dataCenter"] = "";
   std::string out;
   refresh.SetOutText(&out);
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(refresh), 0);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleRefreshServiceUrls(refresh), 0);
   EXPECT_EQ(out, server_.BaseUrl());
   EXPECT_EQ(server_.Requests().back().path, "/config/game%20id");
   NyraRequest time_request;
   std::int64_t number = 0;
   time_request.SetOutNumber(&number);
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleGetServerTime(time_request), 0);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleGetServerTime(time_request), 0);
   EXPECT_EQ(number, 784111777);
   EXPECT_EQ(time_request.GetResultKind(), NyraRequest::kResultNumber);
   Nyra::SetInitializedForTesting(false);
   NyraRequest early;
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), NyraResult::kNotInitialized);
-  nyra_->initialising.store(true);
-  EXPECT_EQ(nyra_->locatorFrontEnd->HandleRefreshServiceUrls(early), 0);
-  nyra_->initialising.store(false);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleRefreshServiceUrls(early), NyraResult::kNotInitialized);
+  nyra_->SetInitializingForTesting(true);
+  EXPECT_EQ(nyra_->GetServices().Get<Nyra_Dressin>()->HandleRefreshServiceUrls(early), 0);
+  nyra_->SetInitializingForTesting(false);
 }
 
 TEST_F(LocatorTest, DataCentresOfAClientIdentifier) {
-  Nyra_Arvo& front_end = *nyra_->dataCenterFrontEnd;
+  Nyra_Arvo& front_end = *nyra_->GetServices().Get<Nyra_Arvo>();
   // Parameter errors: nothing is sent or queued.
   for (const char* params : {R"({})", R"({"client_id": 5})", R"({"client_id": "game id", "country": 33})"}) {
     NyraRequest request;

@@ -75,10 +75,10 @@ class ConfigInitTest : public online_test::ConfigStoreFixture {
     Nyra::SetInitializedForTesting(true);
     auto profiles = std::make_unique<ProfileService>(nyra_);
     profiles_ = profiles.get();
-    nyra_->storageFrontEnd = std::move(profiles);
+    nyra_->GetServices().Set<Nyra_Tavik>(std::move(profiles));
     auto keld = std::make_unique<online_test::RecordingKeld>(nyra_);
     keld_ = keld.get();
-    nyra_->authFrontEnd = std::move(keld);
+    nyra_->GetServices().Set<Nyra_Keld>(std::move(keld));
     crm_ = CrmManager::CreateInstance();
     ASSERT_TRUE(crm_);
     store_->SetOfflineStoreCallback([this](const std::string& section) {
@@ -166,7 +166,7 @@ TEST_F(ConfigInitTest, RefreshHandsTheConfigurationInForceToBothConsumers) {
 TEST_F(ConfigInitTest, RefreshWhileADownloadRunsIsRefused) {
   auto service = std::make_unique<online_test::FakeConfigService>(nyra_);
   online_test::FakeConfigService* fake = service.get();
-  nyra_->configStore = std::move(service);
+  nyra_->GetServices().Set<ConfigStore>(std::move(service));
   store_ = fake;
   store_->SetTimeSource([] { return std::int64_t{1767225600}; });
   fake->Set("", {0, Parse(kCached), "tag"});

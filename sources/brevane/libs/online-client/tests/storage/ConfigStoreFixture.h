@@ -49,8 +49,8 @@ class ConfigStoreFixture : public ::testing::Test {
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("config-store", platform_);
     ASSERT_TRUE(nyra_);
-    if (std::unique_ptr<ConfigStore> stand_in = MakeStore()) nyra_->configStore = std::move(stand_in);
-    store_ = nyra_->configStore.get();
+    if (std::unique_ptr<ConfigStore> stand_in = MakeStore()) nyra_->GetServices().Set<ConfigStore>(std::move(stand_in));
+    store_ = nyra_->GetServices().Get<ConfigStore>();
     ASSERT_TRUE(store_);
   }
   void TearDown() override {

@@ -165,10 +165,10 @@ class UserProfileTest : public ::testing::Test {
     Nyra::SetInitializedForTesting(true);
     auto store = std::make_unique<FakeProfileStore>(nyra_);
     store_ = store.get();
-    nyra_->storageFrontEnd = std::move(store);
+    nyra_->GetServices().Set<Nyra_Tavik>(std::move(store));
     // The locator answers with the back end's Date, which is the server time.
-    auto locator = std::make_shared<Dressin>("game id");
-    nyra_->SetServiceClient(Nyra_Dressin::kServiceIndex, locator);
+    auto locator = std::make_shared<Dressin>(*Nyra::InitializeHttp(), "game id", nyra_);
+    nyra_->GetServices().SetServiceClient(NyraServiceDirectory::kLocatorIndex, locator);
     services_.backend.SetConfig("/config/game%20id",
                                 R"({"dressin": ")" + services_.server.BaseUrl() + R"(", "auth": "auth.example:1"})");
     services_.backend.SetAddress("auth", "auth.example:1");
@@ -832,8 +832,8 @@ TEST_F(UserProfileTest, TheIdentityAndTheProfileWriteOnlyPrivateFiles) {
 TEST_F(UserProfileTest, ShutdownCancelsTheServiceRequestsOfARunningOperationWhateverTheirCode) {
   // The storage service's client, driven by a ticker as the worker loop would, with the thread
   // manager; a profile read that waits for an answer the back end holds.
-  auto storage = std::make_shared<BaseServiceManager>("storage", "profile-test", 3);
-  nyra_->SetServiceClient(1, storage);
+  auto storage = std::make_shared<BaseServiceManager>(*Nyra::InitializeHttp(), "storage", "profile-test", 3);
+  nyra_->GetServices().SetServiceClient(1, storage);
   testkit::HttpReply held = testkit::HttpReply::Text(200, "{}");
   held.hold = "profile";
   services_.server.On("/profile", held);

@@ -8,9 +8,10 @@
 void MarketingLinks::FetchMarketingSite() {
   if (known) return;
   const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
-  if (!client || !client->locatorFrontEnd) return;
+  Nyra_Dressin* locator = client ? client->GetServices().Get<Nyra_Dressin>() : nullptr;
+  if (!locator) return;
   std::string url;
-  if (client->locatorFrontEnd->LookupServiceUrl("marketing_site", url) == 0 && !url.empty()) {
+  if (locator->LookupServiceUrl("marketing_site", url) == 0 && !url.empty()) {
     site = url;
     known = true;
   }

@@ -1,0 +1,64 @@
+#include "online-client/core/NyraContext.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "core/PlatformConfig.h"
+#include "vtwebtools/VtWebTools.h"
+
+namespace {
+
+std::atomic<bool> g_initialised{false};
+std::atomic<vtwebtools::Clock*> g_clock{nullptr};
+
+thread_local bool t_client_thread = false;
+
+std::mutex& HttpMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+std::unique_ptr<vtwebtools::VtWebTools>& HttpInstance() {
+  static std::unique_ptr<vtwebtools::VtWebTools>* instance = new std::unique_ptr<vtwebtools::VtWebTools>();
+  return *instance;
+}
+
+}  // namespace
+
+NyraContext::~NyraContext() = default;
+
+void NyraContext::SetClock(vtwebtools::Clock* clock) { g_clock.store(clock); }
+
+vtwebtools::Clock& NyraContext::GetClock() {
+  vtwebtools::Clock* clock = g_clock.load();
+  return clock ? *clock : vtwebtools::Clock::System();
+}
+
+bool NyraContext::IsInitialized() { return g_initialised.load(); }
+void NyraContext::SetInitializedForTesting(bool initialised) { MarkInitialized(initialised); }
+void NyraContext::MarkInitialized(bool initialised) { g_initialised.store(initialised); }
+
+void NyraContext::EnterClientThread() { t_client_thread = true; }
+bool NyraContext::OnClientThread() { return t_client_thread; }
+
+vtwebtools::VtWebTools* NyraContext::InitializeHttp() {
+  std::lock_guard<std::mutex> lock(HttpMutex());
+  std::unique_ptr<vtwebtools::VtWebTools>& instance = HttpInstance();
+  if (!instance) instance = std::make_unique<vtwebtools::VtWebTools>();
+  if (!instance->IsInitialized()) {
+    vtwebtools::VtWebToolsSettings settings;
+    settings.caCertificatePath = kiv::PlatformConfig::Instance().online_ca_certificate_path;
+    settings.clock = &GetClock();
+    instance->Initialize(settings);
+  }
+  return instance.get();
+}
+
+void NyraContext::ForgetHttp() {
+  std::lock_guard<std::mutex> lock(HttpMutex());
+  HttpInstance().reset();
+}
+
+void NyraContext::TerminateHttp() {
+  std::lock_guard<std::mutex> lock(HttpMutex());
+  if (HttpInstance()) HttpInstance()->Terminate();
+}
