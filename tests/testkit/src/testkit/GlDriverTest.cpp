@@ -245,6 +245,9 @@ void GlTechniquesTest::SetUp() {
 }
 
 void GlTechniquesTest::TearDown() {
+  // The texture manager goes before the stream registry: a background load of it reads through
+  // the registry until the manager's end.
+  kiv::video::TextureLoader::Destroy();
   kiv::video::TechniqueCache::Destroy();
   kiv::StreamManager::Destroy();
   GlDriverTest::TearDown();

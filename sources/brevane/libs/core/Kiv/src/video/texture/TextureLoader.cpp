@@ -138,7 +138,14 @@ TextureLoader& TextureLoader::Instance() {
 
 void TextureLoader::Destroy() {
   if (!g_loader) return;
+  // A cancel takes queued loads off their lane but does not interrupt one being run, and that one
+  // still reads through the stream registry and makes its texture with the driver: wait for it, so
+  // that whoever tears those down after the manager never has them freed under a load.
+  const std::vector<std::int32_t> posted = g_loader->jobIds_;
   g_loader->CancelAllJobs();
+  if (thread::JobManager* manager = thread::JobManager::Instance()) {
+    for (std::int32_t id : posted) manager->Wait(id);
+  }
   g_loader->Clear();
   delete g_loader;
   g_loader = nullptr;

@@ -71,7 +71,8 @@ class TextureLoader {
   static constexpr std::uint32_t kMaxCandidates = 4;
 
   static TextureLoader& Instance();
-  // Cancels every background load, releases every entry and deletes the manager.
+  // Cancels every background load (waiting for one its lane is running), releases every entry and
+  // deletes the manager.
   static void Destroy();
 
   // --- registry ------------------------------------------------------------------------------

@@ -1,14 +1,21 @@
 // Texture budget and streaming with texture objects whose files describe their size: candidate
 // order, per-second limits on a driven clock, swaps seen by every holder, previews and the memory
-// given back. The OpenGL ES driver runs the frames; only its texture objects are fakes.
+// given back. The OpenGL ES driver runs the frames; only its texture objects are fakes. Background
+// loads run at once on the test's thread (a job manager without lanes), whatever job system the
+// process started before, except where a test gives them the upload lane.
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "testkit/GlDriverTest.h"
 #include "testkit/LogCapture.h"
+#include "thread/Job.h"
 #include "video/texture/Texture.h"
 #include "video/texture/TextureLoader.h"
 
@@ -18,8 +25,33 @@ using kiv::String;
 using kiv::video::Texture;
 using kiv::video::TextureLoader;
 
-// A texture whose file holds "<width> <height>" and optionally "fail-full" (only previews load)
-// or "fail-preview" (only full loads succeed). Four bytes a pixel, no mips.
+// Holds full-size loads of "hold" textures until a test lets them go.
+struct LoadGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false, released = false;
+
+  void Pass() {
+    std::unique_lock<std::mutex> lock(mutex);
+    started = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return released; });
+  }
+  void WaitStarted() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return started; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+LoadGate* g_gate = nullptr;
+
+// A texture whose file holds "<width> <height>" and optionally "fail-full" (only previews load),
+// "fail-preview" (only full loads succeed) or "hold" (a full load waits at the test's gate). Four
+// bytes a pixel, no mips.
 class FakeTexture final : public Texture {
  public:
   bool Create(const String&, const String&, std::uint32_t, std::uint32_t) override { return false; }
@@ -35,11 +67,13 @@ class FakeTexture final : public Texture {
     fileInfo.size = kiv::SizeU32{w, h};
     failFull_ = text.find("fail-full") != std::string::npos;
     failPreview_ = text.find("fail-preview") != std::string::npos;
+    hold_ = text.find("hold") != std::string::npos;
     fileBacked = true;
     return true;
   }
   bool Load() override {
     if ((skipCount == 0 && failFull_) || (skipCount != 0 && failPreview_)) return false;
+    if (skipCount == 0 && hold_ && g_gate) g_gate->Pass();
     size =
         kiv::SizeU32{std::max(fileInfo.size.width >> skipCount, 1u), std::max(fileInfo.size.height >> skipCount, 1u)};
     loaded = true;
@@ -51,10 +85,11 @@ class FakeTexture final : public Texture {
     auto& fake = static_cast<FakeTexture&>(other);
     std::swap(failFull_, fake.failFull_);
     std::swap(failPreview_, fake.failPreview_);
+    std::swap(hold_, fake.hold_);
   }
 
  private:
-  bool failFull_ = false, failPreview_ = false;
+  bool failFull_ = false, failPreview_ = false, hold_ = false;
 };
 
 class FakeTextureDriver final : public kiv::video::GLES20Driver {
@@ -66,10 +101,18 @@ class GlTextureBudget : public testkit::GlTechniquesTest {
  protected:
   std::unique_ptr<kiv::video::GLES20Driver> MakeDriver() override { return std::make_unique<FakeTextureDriver>(); }
   void SetUp() override {
+    // The engine's start leaves its job system for the rest of the process, and a test that ran
+    // before may have started it: these tests see their loads finish within the frame only on a
+    // manager of their own whose lanes were never created.
+    jobs_ = std::make_unique<kiv::thread::JobManager>();
     GlTechniquesTest::SetUp();
     if (IsSkipped()) return;
     loader().SetClock([this] { return now_; });
     loader().secondStart = 0;
+  }
+  void TearDown() override {
+    GlTechniquesTest::TearDown();
+    jobs_.reset();
   }
   static TextureLoader& loader() { return TextureLoader::Instance(); }
   void Describe(const std::string& name, unsigned w, unsigned h, const char* extra = "") {
@@ -86,6 +129,7 @@ class GlTextureBudget : public testkit::GlTechniquesTest {
     texture->age = priority;
   }
   std::uint64_t now_ = 5000;
+  std::unique_ptr<kiv::thread::JobManager> jobs_;
 };
 
 TEST_F(GlTextureBudget, StreamingLoadsAtPreviewSizeAndUpgradesEveryHolder) {
@@ -98,7 +142,7 @@ TEST_F(GlTextureBudget, StreamingLoadsAtPreviewSizeAndUpgradesEveryHolder) {
   EXPECT_EQ(texture->progressive, 1);
   auto holder = texture;
   Use(texture, 1.0f);
-  Frame();  // starts the upgrade (no job system here: it runs at once) and swaps it in
+  Frame();  // starts the upgrade (the fixture's job manager has no lanes: it runs at once) and swaps it in
   EXPECT_EQ(holder->size, (kiv::SizeU32{512, 256}));
   EXPECT_EQ(holder->skipCount, 0u);
   const auto entry = loader().FindEntry(String("big.tex"));
@@ -286,6 +330,36 @@ TEST_F(GlTextureBudget, DropIdleKeepsDrawnTexturesAndDropAllTakesEveryPreview) {
   loader().DropAllToPreview();
   EXPECT_EQ(d2->size.width, 64u);
   EXPECT_FALSE(loader().FindEntry(String("d2.tex"))->preview);
+}
+
+TEST_F(GlTextureBudget, DestroyWaitsForTheLoadItsUploadLaneIsRunning) {
+  LoadGate gate;
+  g_gate = &gate;
+  loader().streaming = 1;
+  Describe("held.tex", 256, 256, "hold");
+  auto texture = loader().GetTexture(String("held.tex"));  // the preview passes the gate
+  ASSERT_TRUE(texture);
+  Use(texture, 1.0f);
+  kiv::thread::JobManager lanes;  // the upgrade goes to a running upload lane
+  lanes.CreateWorkers();
+  loader().StartAsyncLoads();
+  ASSERT_EQ(loader().JobCount(), 1u);
+  const std::shared_ptr<kiv::video::TextureLoadJob> job = loader().Jobs().front();
+  gate.WaitStarted();  // the lane runs the load: a cancel no longer takes it off
+  // The load goes on once the destruction waits for it, or once the destruction returned.
+  std::atomic<bool> returned{false};
+  std::thread releaser([&] {
+    kiv::thread::Worker* upload = lanes.GetWorker(kiv::thread::JobManager::kChannelLanes[kiv::thread::kChannelUpload]);
+    while (upload->WaiterCount() == 0 && !returned.load()) std::this_thread::yield();
+    gate.Release();
+  });
+  TextureLoader::Destroy();
+  const bool finished = job->Finished();
+  returned = true;
+  releaser.join();
+  lanes.WaitChannel(kiv::thread::kChannelUpload);
+  g_gate = nullptr;
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace
