@@ -135,7 +135,9 @@ class ConfigStore : public Nyra_Domra {
   // code of the last step: 0 stored; 304 unchanged; 305 the chain ends at a configuration without
   // expiry; -12 the answer held no configuration; -34 it has no usable "expiry"; -5001 the time
   // could not be formed; the service's and the file operations' codes. The status goes to the
-  // consumer. One download runs at a time: a second waits for the first to end.
+  // consumer. One download runs at a time: one that comes while another runs waits for it to end.
+  // Queued downloads run on job threads of their own, so they may take their turns, and complete,
+  // in either order.
   std::int32_t DownloadConfig(std::int32_t count, DownloadResultConsumer consumer, bool async,
                               const NyraCallback& callback, void* userData);
 

@@ -219,31 +219,55 @@ TEST_F(ConfigDownloadTest, QueuedDownloadsRunOneAfterTheOther) {
     std::lock_guard<std::mutex> lock(mutex);
     --inside;
   };
-  std::vector<std::int32_t> codes;
-  std::vector<bool> new_configs;
-  auto record = [&](const DownloadStatus& status) {
-    std::lock_guard<std::mutex> lock(mutex);
-    new_configs.push_back(status.newConfig);
-  };
-  auto done = [&](std::int32_t op, const std::string&, std::int32_t error, void*) {
-    EXPECT_EQ(op, NyraOpCodes::kDownloadConfig);
-    codes.push_back(error);
-  };
-  EXPECT_EQ(store_->DownloadConfig(1, record, true, done, nullptr), 0);
-  EXPECT_EQ(store_->DownloadConfig(1, record, true, done, nullptr), 0);
+  // Each download's own report and completion. The two jobs run on threads of their own and
+  // either may take the download first; what is promised is that they never overlap.
+  struct Job {
+    int reports = 0;
+    bool newConfig = false;
+    std::vector<std::int32_t> codes;
+    bool reportedBeforeCompletion = false;
+  } jobs[2];
+  for (Job& job : jobs) {
+    auto record = [&mutex, &job](const DownloadStatus& status) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++job.reports;
+      job.newConfig = status.newConfig;
+    };
+    auto done = [&mutex](std::int32_t op, const std::string&, std::int32_t error, void* user) {
+      EXPECT_EQ(op, NyraOpCodes::kDownloadConfig);
+      Job& owner = *static_cast<Job*>(user);
+      std::lock_guard<std::mutex> lock(mutex);
+      owner.codes.push_back(error);
+      owner.reportedBeforeCompletion = owner.reports == 1;
+    };
+    EXPECT_EQ(store_->DownloadConfig(1, record, true, done, &job), 0);
+  }
   ThreadManager& manager = *ThreadManager::GetInstance();
   ThreadManager::Worker& worker = manager.GetWorker(ThreadManager::WorkerIndexForOpCode(NyraOpCodes::kDownloadConfig));
-  // Both jobs have threads of their own; the second waits for the first download to end.
+  // Both jobs have threads of their own; the one that did not get the download waits for it.
   online_test::UpdateUntil([&] { return worker.RunningCount() == 2; });
   first_may_answer.Open();
   online_test::UpdateUntil([&] {
     Nyra::DispatchPendingCallbacks();
-    return codes.size() == 2;
+    return jobs[0].codes.size() + jobs[1].codes.size() == 2;
   });
   EXPECT_EQ(most_inside, 1);
-  // The first stored the configuration; the second found it current.
-  EXPECT_EQ(codes, (std::vector<std::int32_t>{0, 304}));
-  EXPECT_EQ(new_configs, (std::vector<bool>{true, false}));
+  // One stored the configuration; the other, after it, found it current. Each completion carries
+  // its own download's code and comes after that download's report.
+  ASSERT_EQ(jobs[0].codes.size(), 1u);
+  ASSERT_EQ(jobs[1].codes.size(), 1u);
+  const bool first_stored = jobs[0].codes[0] == 0;
+  const Job& stored = jobs[first_stored ? 0 : 1];
+  const Job& current = jobs[first_stored ? 1 : 0];
+  EXPECT_EQ(stored.codes[0], 0);
+  EXPECT_TRUE(stored.newConfig);
+  EXPECT_EQ(current.codes[0], 304);
+  EXPECT_FALSE(current.newConfig);
+  for (const Job& job : jobs) {
+    EXPECT_EQ(job.reports, 1);
+    EXPECT_TRUE(job.reportedBeforeCompletion);
+  }
+  EXPECT_EQ(service_->TakeRequests(), (std::vector<std::string>{"|myprofile|default||", "tag-1|myprofile|default||"}));
 }
 
 TEST_F(ConfigDownloadTest, CancelledQueuedDownloadReleasesItsConsumer) {
