@@ -1,6 +1,6 @@
 #include "online-client/identity/XKeychainItemWrapper.h"
 
-#include "online-client/core/NyraLog.h"
+#include "core/Log.h"
 
 XKeychainItemWrapper::XKeychainItemWrapper(const std::string& identifier, const std::string& service,
                                            const std::string& accessGroup)
@@ -23,7 +23,17 @@ XKeychainItemWrapper::XKeychainItemWrapper(const std::string& identifier, const 
 
 bool XKeychainItemWrapper::Fail(const char* text) {
   lastError_ = text;
-  NyraLog(1, "%s", text);  // the fixed text only: attributes and values are never logged
+  // A warning in the engine's log (the client's own log writes nothing past its threshold of 0),
+  // naming the item by its identifier and service; its account, label, description and value are
+  // never logged.
+  std::string message = text;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  const auto attribute = [this](const char* name) {
+    const auto found = genericPasswordQuery_.find(name);
+    return found == genericPasswordQuery_.end() ? std::string() : found->second;
+  };
+  KIV_LOG(kiv::kLogWarning, "[XKeychainItemWrapper] %s (item \"%s\" of service \"%s\")", message.c_str(),
+          attribute(ShareKeychainStore::kGeneric).c_str(), attribute(ShareKeychainStore::kServiceAttribute).c_str());
   return false;
 }
 

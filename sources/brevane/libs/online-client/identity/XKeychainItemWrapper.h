@@ -4,7 +4,8 @@
 // Setting an attribute to a new value writes the item through to the store at once.
 //
 // Failures of the store are internal errors: the operation reports false, leaves the held
-// attributes as they are and keeps the error's text in lastError.
+// attributes as they are, keeps the error's text in lastError and logs it as a warning naming the
+// item's identifier and service (never its account or value).
 #include <string>
 
 #include "keychain/ShareKeychainStore.h"

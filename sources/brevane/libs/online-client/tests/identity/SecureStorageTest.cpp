@@ -11,6 +11,7 @@
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/identity/XKeychainItemWrapper.h"
 #include "keychain/ShareKeychainStore.h"
+#include "testkit/LogCapture.h"
 
 namespace {
 
@@ -144,6 +145,39 @@ TEST_F(SecureStorageTest, TheItemWrapperWritesThroughOnlyOnChange) {
   EXPECT_TRUE(again.resetKeychainItem());
   EXPECT_FALSE(ShareKeychainStore::Instance().FindItem(query, nullptr));
   EXPECT_EQ(again.objectForKey(ShareKeychainStore::kValue), "");
+}
+
+TEST_F(SecureStorageTest, TheItemWrapperLogsARefusalNamingTheItemNeverItsSecrets) {
+  enum Refusal { kTakenByAnotherItem, kFolderUnusable };
+  for (Refusal refusal : {kTakenByAnotherItem, kFolderUnusable}) {
+    SCOPED_TRACE(refusal);
+    folders_.Wipe();
+    if (refusal == kTakenByAnotherItem) {
+      // Same service and account, another identifier: the wrapper finds nothing and cannot add.
+      ASSERT_EQ(ShareKeychainStore::Instance().AddItem({{ShareKeychainStore::kGeneric, "other identifier"},
+                                                        {ShareKeychainStore::kServiceAttribute, "service.b"},
+                                                        {ShareKeychainStore::kAccount, ""},
+                                                        {ShareKeychainStore::kValue, "other-secret"}}),
+                ShareKeychainStore::kDone);
+    } else {
+      std::ofstream(folders_.Keychain()) << "x";
+    }
+    XKeychainItemWrapper item("identifier", "service.b", "");
+    testkit::LogCapture log;
+    item.setObject("the-secret-value", ShareKeychainStore::kValue);
+    EXPECT_EQ(item.lastError(), XKeychainItemWrapper::kAddError);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+      if (line.find("[XKeychainItemWrapper]") != std::string::npos) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("warning"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(XKeychainItemWrapper::kAddError), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"identifier\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"service.b\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
+    std::filesystem::remove_all(folders_.Keychain());
+  }
 }
 
 TEST_F(SecureStorageTest, AttributeItemsOfTheStore) {
