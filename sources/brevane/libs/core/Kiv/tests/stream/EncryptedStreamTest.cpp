@@ -29,6 +29,28 @@ TEST(XteaTest, PublishedVectors) {
   }
 }
 
+// Whole buffers are enciphered block by block as the one-block function does it, across the
+// lengths where blocks are taken several at a time and the ones left over, and deciphered back.
+TEST(XteaTest, BuffersMatchTheBlockFunctionsAtEveryLength) {
+  std::uint32_t key[4];
+  kiv::XteaFoldKey("buffer key", key);
+  for (std::uint32_t length : {0u, 7u, 8u, 56u, 63u, 64u, 65u, 128u, 136u, 200u, 1000u}) {
+    SCOPED_TRACE(length);
+    const std::string plain = Bytes(length, length + 3);
+    std::vector<std::uint32_t> out;
+    kiv::XteaEncrypt(plain.data(), length, "buffer key", out);
+    std::vector<std::uint32_t> expected(out.size(), 0);
+    std::memcpy(expected.data(), plain.data(), length);
+    for (std::size_t i = 0; i + 1 < expected.size(); i += 2) kiv::XteaEncipherBlock(32, &expected[i], key);
+    EXPECT_EQ(out, expected);
+    // With a trailing half block, which stays as it is.
+    out.push_back(0x12345678u);
+    kiv::XteaDecrypt(out.data(), static_cast<std::uint32_t>(out.size()), "buffer key");
+    EXPECT_EQ(out.back(), 0x12345678u);
+    EXPECT_EQ(std::memcmp(out.data(), plain.data(), length), 0);
+  }
+}
+
 TEST(XteaTest, PaddingAndKeyFold) {
   std::vector<std::uint32_t> out;
   kiv::XteaEncrypt(Bytes(16).data(), 16, "k", out);
