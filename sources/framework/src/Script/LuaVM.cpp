@@ -1,5 +1,6 @@
 #include "Script/LuaVM.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,12 +109,17 @@ void LimitPatterns(lua_State* lua) {
 // ---------------------------------------------------------------------------------------------
 // ScriptSlot
 
+static_assert(LuaVM::kSlotCount <= 64, "the busy mask holds a bit per slot");
+
+std::uint64_t ScriptSlot::SlotBit() const { return std::uint64_t{1} << (this - vm->slots.get()); }
+
 void ScriptSlot::Start(std::int32_t scriptKey, const std::vector<ScriptArg>& args) {
   lua_State* main = vm->state;
   owner = vm->owner;
   other = vm->other;
   third = vm->third;
   thread = lua_newthread(main);
+  vm->busySlots |= SlotBit();
   threadRef = luaL_ref(main, LUA_REGISTRYINDEX);
   key = scriptKey;
   lua_settop(thread, 0);
@@ -186,6 +192,7 @@ void ScriptSlot::Stop() {
   // While the coroutine runs, its reference anchors it; Run drops it once the resume is over.
   if (!running) luaL_unref(vm->state, LUA_REGISTRYINDEX, threadRef);
   thread = nullptr;
+  vm->busySlots &= ~SlotBit();
   threadRef = -1;
 }
 
@@ -238,12 +245,13 @@ int LuaVM::GetGlobalRef(const kiv::String& name) {
 }
 
 LuaVM::StartResult LuaVM::StartScript(std::int32_t key, const std::vector<ScriptArg>& args) {
-  ScriptSlot* free = nullptr;
-  for (std::uint32_t i = 0; i < kSlotCount; ++i) {
-    ScriptSlot& slot = slots[i];
-    if (slot.thread && slot.key == key) return StartResult::AlreadyRunning;
-    if (!slot.thread && !free) free = &slot;
+  // Only the busy slots can run the key; the free slot is the first one without a thread.
+  for (std::uint64_t busy = busySlots; busy != 0; busy &= busy - 1) {
+    const ScriptSlot& slot = slots[static_cast<std::uint32_t>(std::countr_zero(busy))];
+    if (slot.key == key) return StartResult::AlreadyRunning;
   }
+  const auto first = static_cast<std::uint32_t>(std::countr_one(busySlots));
+  ScriptSlot* free = first < kSlotCount ? &slots[first] : nullptr;
   StartResult result = StartResult::NoFreeSlot;
   if (free) {
     free->Start(key, args);

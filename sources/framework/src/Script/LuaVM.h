@@ -49,6 +49,7 @@ struct ScriptSlot {
   Entity* GetThird() const;
 
   std::int32_t waitMs = 0;
+  // Set by Start and cleared by Stop only: the machine keeps a mask of the slots that hold one.
   lua_State* thread = nullptr;
   bool running = false;
   LuaVM* vm = nullptr;
@@ -62,6 +63,8 @@ struct ScriptSlot {
  private:
   // Resumes the coroutine with the values on top of its stack and handles the outcome.
   void Run(int argCount);
+  // This slot's bit in the machine's busy mask.
+  std::uint64_t SlotBit() const;
 };
 
 class LuaVM {
@@ -117,4 +120,6 @@ class LuaVM {
   std::uint32_t owner = 0;
   std::uint32_t other = 0;
   std::uint32_t third = 0;
+  // Bit i set while slot i holds a thread (kept by ScriptSlot::Start and Stop).
+  std::uint64_t busySlots = 0;
 };

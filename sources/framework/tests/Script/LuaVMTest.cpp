@@ -132,6 +132,14 @@ TEST_F(LuaVMTest, SlotsAndKeys) {
     EXPECT_EQ(vm.Slot(i).waitMs, 1000);
   }
   EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::NoFreeSlot);
+  // Freed slots are taken again lowest first.
+  EXPECT_TRUE(vm.StopScripts(nullptr, keys[40]));
+  EXPECT_TRUE(vm.StopScripts(nullptr, keys[7]));
+  EXPECT_EQ(vm.StartScript(keys[LuaVM::kSlotCount], {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm.Slot(7).key, keys[LuaVM::kSlotCount]);
+  EXPECT_EQ(vm.StartScript(keys[7], {}), LuaVM::StartResult::Started);
+  EXPECT_EQ(vm.Slot(40).key, keys[7]);
+  EXPECT_EQ(vm.StartScript(keys[40], {}), LuaVM::StartResult::NoFreeSlot);
   // A running key answers AlreadyRunning, whoever the owner is now.
   const std::vector<Entity*> entities = LoadEntities({"a"});
   vm.SetOwner(entities[0]);
