@@ -361,8 +361,11 @@ void ScrollContainer::Update(std::uint32_t ms) {
 void ScrollContainer::RenderChildren(kiv::video::Painter& painter, std::uint32_t ms) {
   GetSortedChildren();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
+    // The tests only read; a child is held for its Render, which may take it out of the list.
+    const Widget& test = *sortedChildren_[i];
+    if (!test.IsOnScreen() || !test.IsVisible() || !test.OverlapsClosed(*this)) continue;
     const std::shared_ptr<Widget> child = sortedChildren_[i];
-    if (child->IsOnScreen() && child->IsVisible() && child->OverlapsClosed(*this)) child->Render(painter, ms);
+    child->Render(painter, ms);
   }
 }
 

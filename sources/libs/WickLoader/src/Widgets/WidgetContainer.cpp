@@ -278,8 +278,11 @@ void WidgetContainer::Render(kiv::video::Painter& painter, std::uint32_t ms) {
   if (!PushRenderClip(painter, clippingBefore)) return;
   GetSortedChildren();
   for (std::size_t i = 0; i < sortedChildren_.size(); ++i) {
+    // The tests only read; a child is held for its Render, which may take it out of the list.
+    const Widget& test = *sortedChildren_[i];
+    if (!test.IsOnScreen() || !test.IsVisible()) continue;
     const std::shared_ptr<Widget> child = sortedChildren_[i];
-    if (child->IsOnScreen() && child->IsVisible()) child->Render(painter, ms);
+    child->Render(painter, ms);
   }
   PopRenderClip(painter, clippingBefore);
 }
