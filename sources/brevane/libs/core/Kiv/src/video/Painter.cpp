@@ -39,6 +39,9 @@ std::uint32_t CommandBytes(std::uint8_t kind) {
                                       : Painter::kTriangleCommandBytes;
 }
 
+// A recorded triangle or quad vertex: position (12 bytes), texture coordinates (8), colour (4).
+constexpr std::uint32_t kTriangleVertexBytes = 24;
+
 // Writable stream memory of a mapped geometry with its stride.
 struct MappedStream {
   std::uint8_t* data = nullptr;
@@ -411,6 +414,11 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
   const MappedStream colours = MapStream(*geometry, "colors");
   std::uint16_t* indices = geometry->MapIndices(true);
   const bool mapped = positions.data && uvs.data && colours.data && indices;
+  // A command's vertices (position, texture coordinates, colour: 24 bytes each) are laid out as
+  // the interleaved streams hold them; then they go in with one copy a command.
+  const bool packed = mapped && positions.stride == kTriangleVertexBytes && uvs.stride == kTriangleVertexBytes &&
+                      colours.stride == kTriangleVertexBytes && uvs.data == positions.data + 12 &&
+                      colours.data == positions.data + 20;
 
   const std::uint8_t* at = commands_.data() + readPosition_;
   std::uint32_t base = 0, index = 0;
@@ -424,11 +432,15 @@ void Painter::FlushTriangleRun(const PainterRun& run) {
     }
     const std::uint32_t corners = kind == kKindQuad ? 4 : 3;
     const std::uint8_t* v = at + 4;
-    for (std::uint32_t k = 0; k < corners && mapped; ++k) {
-      std::memcpy(positions.At(base + k), v, 12);
-      std::memcpy(uvs.At(base + k), v + 12, 8);
-      std::memcpy(colours.At(base + k), v + 20, 4);
-      v += 24;
+    if (packed) {
+      std::memcpy(positions.At(base), v, corners * kTriangleVertexBytes);
+    } else {
+      for (std::uint32_t k = 0; k < corners && mapped; ++k) {
+        std::memcpy(positions.At(base + k), v, 12);
+        std::memcpy(uvs.At(base + k), v + 12, 8);
+        std::memcpy(colours.At(base + k), v + 20, 4);
+        v += kTriangleVertexBytes;
+      }
     }
     if (mapped) {
       const std::uint16_t b = static_cast<std::uint16_t>(base);
