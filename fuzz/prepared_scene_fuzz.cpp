@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "Kob/KobNode.h"
 #include "Kob/KobScene.h"
 #include "stream/MemoryStream.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Game/ContentStampRegistry.h"
+#include "GameModelLoader/ContentStampRegistry.h"
 #include "stream/MemoryStream.h"
 #include "fuzz_check.h"
 

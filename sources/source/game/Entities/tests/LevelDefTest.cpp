@@ -117,8 +117,8 @@ TEST_F(LevelDefTest, SettingsComeFromTheRecordAndNoneMeansNoName) {
 }
 
 TEST_F(LevelDefTest, EachCullingNeedsAllItsValuesAndGoesToTheLevelScene) {
-  harness_.FrameState().distantObjectDistCoeff = 2.0f;
-  harness_.FrameState().distantObjectHeightPixelsCoeff = 0.5f;
+  harness_.FrameState().toggles.distantObjectDistCoeff = 2.0f;
+  harness_.FrameState().toggles.distantObjectHeightPixelsCoeff = 0.5f;
   ASSERT_TRUE(Load(Record()
                        .Bool("UseDistanceCulling", true)
                        .Float("DistanceCullRadius", 3.0f)

@@ -10,7 +10,7 @@
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/GameInputObserver.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
 #include "crm/CrmManager.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class GameFrameTest : public GameStage {
+class GameFrameTest : public testkit::GameStage {
  protected:
   GameFrameTest() : game([this] { return now; }) { game.lastFrameTime = now; }
   // One frame after `micros` of real time.

@@ -9,7 +9,7 @@
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/GameInputObserver.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "Input/TouchInput.h"
 #include "KivSystem/System.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class GameInputObserverTest : public GameStage {
+class GameInputObserverTest : public testkit::GameStage {
  protected:
   GameInputObserverTest() {
     kiv::System::SetSubsystem(0, std::make_unique<testkit::FakeDisplay>());

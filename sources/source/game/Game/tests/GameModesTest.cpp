@@ -9,13 +9,13 @@
 #include "ConnectivityFakes.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/Game.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "testkit/LogCapture.h"
 
 namespace {
 
-class GameModesTest : public GameStage {
+class GameModesTest : public testkit::GameStage {
  protected:
   Game game_;
 };

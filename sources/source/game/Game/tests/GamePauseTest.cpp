@@ -7,7 +7,7 @@
 
 #include "Characters/GameEventHub.h"
 #include "Game/Game.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "GameStates/StartupScreens.h"
 #include "Screens/ScreenManager.h"
 #include "core/PlatformConfig.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-class GamePauseTest : public GameStage {};
+class GamePauseTest : public testkit::GameStage {};
 
 TEST_F(GamePauseTest, OnlyAReturnFromAPauseLooksAtTheFreeSpace) {
   struct Case {

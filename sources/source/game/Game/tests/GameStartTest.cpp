@@ -11,7 +11,7 @@
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "GameStates/StartupScreens.h"
 #include "Kob/LodGenerator.h"
 #include "LegalManager/ConsentManager.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-class GameStartTest : public GameStage {};
+class GameStartTest : public testkit::GameStage {};
 
 TEST_F(GameStartTest, GameOptionsAreMadeOnceAndTheSwitchesCopiedOnce) {
   LodGeneratorSettings& lods = CurrentLodGeneratorSettings();

@@ -9,7 +9,7 @@
 #include "Characters/GameEventHub.h"
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "GameStates/PopUps/StateSlots.h"
 #include "KivSystem/System.h"
 #include "ios/GameBridge.h"
@@ -49,7 +49,7 @@ std::string ZipOfFolders(const std::string& tag) {
   return zip.Build();
 }
 
-class GameTest : public GameStage {};
+class GameTest : public testkit::GameStage {};
 
 TEST_F(GameTest, ConstructionLogsTheVersionLinesAndMountsThePlainFolders) {
   WriteFolders(dir_, "plain");

@@ -7,7 +7,7 @@
 #include "Characters/GameEventHub.h"
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -23,7 +23,7 @@ struct CountingConsent : ConsentManager {
   int checks = 0;
 };
 
-class PrivacyNoticeTest : public GameStage {
+class PrivacyNoticeTest : public testkit::GameStage {
  protected:
   Game game_;
   ProfileManager profiles_;

@@ -7,11 +7,11 @@
 
 #include "Characters/GameEventHub.h"
 #include "Game/Game.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "GameStates/GameState.h"
 #include "Screens/ScreenManager.h"
 
-class GameScreensStage : public GameStage {
+class GameScreensStage : public testkit::GameStage {
  protected:
   // Queues screens with these ids on layer 0 and lets the stack take them.
   void Push(std::initializer_list<std::int32_t> ids) {

@@ -7,13 +7,13 @@
 
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 #include "Profile/ProfileMarker.h"
 #include "core/PlatformConfig.h"
 
 namespace {
 
-class SettingsStoreTest : public GameStage {
+class SettingsStoreTest : public testkit::GameStage {
  protected:
   bool SettingsFile() const { return std::filesystem::exists(Documents() / "settings"); }
   std::string SettingsBytes() const {

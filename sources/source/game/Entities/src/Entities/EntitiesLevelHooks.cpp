@@ -14,6 +14,7 @@
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MgrAnimals.h"
+#include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelHooks.h"
 #include "scene/Model.h"
 
@@ -47,6 +48,7 @@ void InstallEntitiesLevelHooks() {
     return game && game->Deactivate();
   };
   hooks.hasLevelDefinition = [] { return LevelDef::Instance() != nullptr; };
+  hooks.particleSystemType = ParticleSystemEntity::StaticTypeId();
   hooks.returnReleased = [] { GameEntityFactory::ReturnReleased(); };
   hooks.destroyAllPools = [] { GameEntityFactory::DestroyAllPools(); };
   hooks.globalGravity = [](float gravity[3]) {

@@ -154,8 +154,8 @@ void LevelDef::ReadCulling() {
     if (GetFloat(kiv::String("DistantObjectDist"), &distance) &&
         GetFloat(kiv::String("DistantObjectHeightPixels"), &height) && scene) {
       scene->flags |= kiv::scene::RenderQueue::kSizeCulling;
-      scene->sizeFarDistance = distance * frame.distantObjectDistCoeff;
-      scene->farMinSize = height * frame.distantObjectHeightPixelsCoeff;
+      scene->sizeFarDistance = distance * frame.toggles.distantObjectDistCoeff;
+      scene->farMinSize = height * frame.toggles.distantObjectHeightPixelsCoeff;
     }
   }
 }

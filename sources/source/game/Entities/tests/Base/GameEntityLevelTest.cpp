@@ -107,7 +107,7 @@ TEST_F(GameEntityLevelTest, WithoutRangeControlTheWindowChangesNothingAndResetSh
 
 TEST_F(GameEntityLevelTest, AnEntityIsListedOncePerListHoweverOftenItIsShown) {
   LevelFrameState& frame = harness_.FrameState();
-  frame.shadowsCastGroup = 2;
+  frame.toggles.shadowsCastGroup = 2;
   auto e = Make();
   e->castGroup = 2;
   ASSERT_TRUE(e->Activate());

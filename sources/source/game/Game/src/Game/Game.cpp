@@ -13,7 +13,7 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/GameInputObserver.h"
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PopUpLayerHolder.h"
 #include "GameStates/StartupScreens.h"

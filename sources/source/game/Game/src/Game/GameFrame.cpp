@@ -16,7 +16,7 @@
 #include "Game/TimeSyncGate.h"
 #include "crm/CrmManager.h"
 #include "Game/GameConstants.h"
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PixelCamera.h"
 #include "Game/PopUpLayerHolder.h"
@@ -143,10 +143,7 @@ void Game::FillLevelFrameState() {
   level.applicationMode = applicationMode;
   level.inLevelScreen = levelPaused;
   level.resettingClasses = resettingClasses;
-  level.shadowsCastGroup = renderToggles.shadowsCastGroup;
-  level.specialShadowsCastGroup = renderToggles.specialShadowsCastGroup;
-  level.distantObjectDistCoeff = renderToggles.distantObjectDistCoeff;
-  level.distantObjectHeightPixelsCoeff = renderToggles.distantObjectHeightPixelsCoeff;
+  level.toggles = renderToggles;
 }
 
 void Game::DeliverTouches() {

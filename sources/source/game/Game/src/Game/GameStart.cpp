@@ -11,7 +11,7 @@
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PopUpLayerHolder.h"
 #include "Game/SettingsStore.h"

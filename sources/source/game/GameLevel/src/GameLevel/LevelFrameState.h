@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "TogglesManager/RenderToggles.h"
+
 struct LevelFrameState {
   using Clock = std::function<std::int64_t()>;
 
@@ -36,12 +38,8 @@ struct LevelFrameState {
   bool inLevelScreen = false;
   // The game is resetting its per-level classes: the pre-render manager goes with the level.
   bool resettingClasses = false;
-  // The rendering switches that decide which entities cast shadows.
-  std::int32_t shadowsCastGroup = 0;
-  std::int32_t specialShadowsCastGroup = 0;
-  // The rendering switches that scale the level definition's distant-object culling.
-  float distantObjectDistCoeff = 1.0f;
-  float distantObjectHeightPixelsCoeff = 1.0f;
+  // The game's copy of the per-device rendering switches.
+  RenderToggles toggles;
 
   // Microseconds of the budget clock (a monotonic clock unless replaced).
   std::int64_t NowUs() const;
@@ -50,7 +48,7 @@ struct LevelFrameState {
 
   // The effective shadow cast group: the special group when it is set, else the plain one.
   std::int32_t EffectiveShadowCastGroup() const {
-    return specialShadowsCastGroup != 0 ? specialShadowsCastGroup : shadowsCastGroup;
+    return toggles.specialShadowsCastGroup != 0 ? toggles.specialShadowsCastGroup : toggles.shadowsCastGroup;
   }
 
   // The process-wide state.

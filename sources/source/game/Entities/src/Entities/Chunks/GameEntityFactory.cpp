@@ -9,12 +9,20 @@
 #include "Entities/EntityContainer.h"
 #include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
+#include "Entities/ItemSpawnMarker.h"
+#include "Entities/LaserDef.h"
 #include "Entities/LightEntity.h"
+#include "Entities/MaterialEntity.h"
 #include "Entities/MenuMap/MenuMapCharacterConfig.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
 #include "Entities/MiniGameConfigEntity.h"
+#include "Entities/Occluder.h"
+#include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "Entities/ParticleSystem/ParticleSystemSlot.h"
+#include "Entities/PathPoint.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/PrefabEntity.h"
+#include "Entities/TraiDef.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/KivString.h"
@@ -101,6 +109,34 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"MiniGameConfig", &Make<MiniGameConfigEntity>},
     {"MenuMapConfig", &Make<MenuMapConfig>},
     {"MenuMapCharacterConfig", &Make<MenuMapCharacterConfig>},
+    {"ParticleSystem", &Make<ParticleSystemEntity>},
+    {"ParticleSystemSlot", &Make<ParticleSystemSlot>},
+    {"material", &Make<MaterialEntity>},
+    {"renderpass", &Make<RenderPassRecord>},
+    {"LaserDef", &Make<LaserDef>},
+    {"PathPoint", &Make<PathPoint>},
+    {"RailPoint", &Make<RailPoint>},
+    {"ItemSpawnMarkerDef", &Make<ItemSpawnMarkerDef>},
+    {"ItemSpawnMarker", &Make<ItemSpawnMarker>},
+    {"Occluder", &Make<Occluder>},
+    {"TrailDef", &Make<TraiDef>},
+};
+
+// A decoration made from a prototype decoration.
+GameEntity* CopyDeco(GameEntity* prototype) {
+  Deco* source = kiv::Cast<Deco>(prototype);
+  if (!source) return nullptr;
+  auto* deco = new Deco(source->GetTemplate());
+  deco->Create(source);
+  return deco;
+}
+
+struct BuiltInKind {
+  const char* name;
+  GameEntityFactory::PrototypeMaker maker;
+};
+const BuiltInKind kBuiltInPrototypeKinds[] = {
+    {"deco", &CopyDeco},
 };
 
 struct Tables {
@@ -114,6 +150,11 @@ struct Tables {
       records.push_back({kiv::String(kRecordTypes[i]), RowKind::kClass, nullptr});
     }
     for (const char* name : kPrototypeKinds) kinds.push_back({kiv::String(name), nullptr});
+    for (const BuiltInKind& kind : kBuiltInPrototypeKinds) {
+      for (KindRow& row : kinds) {
+        if (row.name == kiv::String(kind.name)) row.maker = kind.maker;
+      }
+    }
     for (const BuiltInRow& row : kBuiltInRecordTypes) {
       for (RecordRow& record : records) {
         if (record.kind == RowKind::kClass && record.name == kiv::String(row.name)) record.maker = row.maker;

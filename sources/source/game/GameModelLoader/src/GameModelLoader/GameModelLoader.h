@@ -20,7 +20,7 @@
 #include <condition_variable>
 #include <vector>
 
-#include "Game/ContentStampRegistry.h"
+#include "GameModelLoader/ContentStampRegistry.h"
 #include "core/KivString.h"
 #include "scene/ModelLoader.h"
 #include "thread/Thread.h"

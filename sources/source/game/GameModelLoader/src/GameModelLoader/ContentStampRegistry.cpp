@@ -1,4 +1,4 @@
-#include "Game/ContentStampRegistry.h"
+#include "GameModelLoader/ContentStampRegistry.h"
 
 #include <memory>
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "Game/ContentStampRegistry.h"
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/ContentStampRegistry.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "Kob/KobScene.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -30,7 +30,7 @@
 #include "testkit/LittleEndian.h"
 #include "testkit/LodMeshes.h"
 #include "testkit/LogCapture.h"
-#include "GameFixture.h"
+#include "testkit/GameStage.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST(GameModelLoaderNames, CopiesStopWhereTheFileEnds) {
 
 // A fresh game stage (Documents folder, stream registry) with a source folder mounted with "*";
 // the loader mounts the Documents folder itself.
-class ModelCacheTest : public GameStage {
+class ModelCacheTest : public testkit::GameStage {
  protected:
   ModelCacheTest() {
     kiv::scene::ModelLoader::Destroy();

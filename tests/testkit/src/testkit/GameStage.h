@@ -1,6 +1,6 @@
 #pragma once
-// A fresh stage for a Game: the current directory is a temporary data root (the launch makes the
-// data folder current), the Documents folder lies inside it, the stream registry is new and the
+// A fresh stage for the game's tests (the Game and its model loader): the current directory is a temporary data root
+// (the launch makes the data folder current), the Documents folder lies inside it, the stream registry is new and the
 // free disk space is plenty unless a test says otherwise.
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,9 @@
 #include "stream/StreamManager.h"
 #include "testkit/TempDir.h"
 
-class GameStage : public testkit::TempDirTest {
+namespace testkit {
+
+class GameStage : public TempDirTest {
  protected:
   GameStage() {
     saved_ = kiv::PlatformConfig::Instance();
@@ -38,3 +40,5 @@ class GameStage : public testkit::TempDirTest {
   kiv::PlatformConfig saved_;
   std::filesystem::path previousDir_;
 };
+
+}  // namespace testkit

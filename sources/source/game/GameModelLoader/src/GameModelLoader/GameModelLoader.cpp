@@ -1,4 +1,4 @@
-#include "Game/GameModelLoader.h"
+#include "GameModelLoader/GameModelLoader.h"
 
 #include <algorithm>
 #include <chrono>
