@@ -6,6 +6,7 @@
 #include "stream/StreamManager.h"
 #include "utils/XmlDocument.h"
 
+#include "testkit/ModelWriter.h"
 #include "testkit/PngWriter.h"
 #include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
@@ -26,11 +27,11 @@ constexpr const char* kGameFont = "russo_one.ttf";
 const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"models_nonquantized", nullptr},
-      {"models", nullptr},
+      {"models", &WriteModels},
       {"anims", nullptr},
       {"collisions", nullptr},
       {"ps", nullptr},
-      {"textures", nullptr},
+      {"textures", &WriteTextures},
       {"textures_sbs_neon_pvr", nullptr},
       {"textures_raw", nullptr},
       {"text", &WriteTexts},
@@ -251,6 +252,20 @@ bool WriteLevelSequences(const Context& context, const std::filesystem::path& fo
   }
   if (mounted) streams.Unmount(mounted.get());
   return ok;
+}
+
+bool WriteModels(const Context&, const std::filesystem::path& folder) {
+  // A unit cube about the origin: eight corners, two triangles per face.
+  const std::vector<float> corners = {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f,
+                                      -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f};
+  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+  return WriteFile(folder / "box.kob", testkit::WriteModel(testkit::SimpleModel(corners, faces)));
+}
+
+bool WriteTextures(const Context&, const std::filesystem::path& folder) {
+  // The normal (0, 0, 1): red and green at the middle, blue full.
+  return WriteFile(folder / "fake_nm.tga", testkit::SolidPng(4, 4, 0xFF8080FFu));
 }
 
 }  // namespace demodata

@@ -34,6 +34,11 @@ bool WriteFonts(const Context& context, const std::filesystem::path& folder);
 bool WriteTexts(const Context& context, const std::filesystem::path& folder);
 // "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
 bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
+// "box.kob", the model a decoration shows when its own does not load.
+bool WriteModels(const Context& context, const std::filesystem::path& folder);
+// "fake_nm.tga", the flat normal map that stands in for normal maps the device does not use (a PNG
+// under that name: the texture loader goes by the content).
+bool WriteTextures(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

@@ -52,7 +52,8 @@ TemplateLibraryWriter LevelHarness::Library() {
       .AddValueType(2, "int", kStorageInt32)
       .AddValueType(8, "path")
       .AddValueType(16, "script")
-      .AddValueType(128, "floats");
+      .AddValueType(128, "floats")
+      .AddValueType(32, "entity");
   library.AddTemplate("leveldef");
   return library;
 }

@@ -42,8 +42,8 @@ class LevelHarness {
   LevelHarness& operator=(const LevelHarness&) = delete;
 
   // The value types Library() declares, by position: a text, a float, a byte (bools), a 32-bit
-  // integer, an entity path, a script (raw text) and a group of floats.
-  enum ValueType : std::uint32_t { kText, kFloat, kByte, kInt, kPath, kScript, kFloats };
+  // integer, an entity path, a script (raw text), a group of floats and an embedded entity.
+  enum ValueType : std::uint32_t { kText, kFloat, kByte, kInt, kPath, kScript, kFloats, kEntity };
   // A library writer holding the value types above and the template "leveldef" without parameters
   // (a later template of the same name replaces it).
   static TemplateLibraryWriter Library();

@@ -1,0 +1,257 @@
+// Decorations on a loaded level with writer-made models: the render level against the device's
+// limit, the fallback model, level-of-detail and shadow keys, the animation speed and texture
+// animation, the snapshot (round trip; refused when its node count differs or it is cut short; the
+// material names it carries), and a decoration without any model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Entities/Deco.h"
+#include "Entities/MaterialEntity.h"
+#include "scene/AnimationCache.h"
+#include "scene/Model.h"
+#include "scene/ModelLoader.h"
+#include "stream/MemoryStream.h"
+#include "LevelRecords.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/AnimationWriter.h"
+#include "testkit/LogCapture.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/MountedDir.h"
+
+namespace {
+
+using level_test::Record;
+
+// A model of `extraNodes` nodes besides the root: a quad under the root.
+std::string ModelBytes(int extraNodes) {
+  testkit::ModelFile file = testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 2, 1, 3});
+  for (int i = 0; i < extraNodes; ++i) {
+    testkit::ModelFileNode node;
+    node.name = "part" + std::to_string(i);
+    node.parent = 0;
+    node.position[0] = static_cast<float>(i + 1);
+    file.nodes.push_back(node);
+  }
+  return testkit::WriteModel(file);
+}
+
+// A texture animation: the first layer's offset moves from 0 to 1 over 125 ticks (1000 ms).
+std::string ScrollBytes() {
+  testkit::AnimFile file;
+  testkit::AnimUVEntry entry;
+  entry.name = "mat";  // the material of the writer's meshes
+  testkit::AnimLayer layer;
+  layer.offset.times = {0, 125};
+  layer.offset.values = {0, 0, 1, 0};
+  entry.layers.push_back(layer);
+  file.uvEntries.push_back(entry);
+  return testkit::WriteAnimation(file);
+}
+
+class DecoTest : public testkit::MountedDirTest {
+ protected:
+  DecoTest() {
+    kiv::scene::ModelLoader::Destroy();
+    File("box.kob", ModelBytes(0));
+    File("tree.kob", ModelBytes(2));
+    File("rock.kob", ModelBytes(1));
+    File("scroll.anim", ScrollBytes());
+    kiv::anim::AnimationCache::Instance().UnloadAll();
+    harness_.FrameState().toggles.renderLimitLevel = 1;
+  }
+  ~DecoTest() override {
+    harness_.DestroyLevel();
+    harness_.Project().UnloadAllFolders();
+    kiv::scene::ModelLoader::Destroy();
+    kiv::anim::AnimationCache::Instance().UnloadAll();
+  }
+
+  static Record Decoration(const std::string& name) { return Record("deco", name); }
+  static Record Material(const std::string& name) { return Record("material", name).Text("Shader", "none.xml"); }
+  void Place(Record record) { level_.Add(std::move(record)); }
+  bool Load() { return level_.Load(harness_); }
+  Deco* Get(const char* name) { return harness_.Find<Deco>(name); }
+  static std::string ModelOf(Deco* deco) {
+    return deco && deco->GetModel() && deco->GetModel()->data ? deco->GetModel()->data->name.CStr() : "";
+  }
+
+  testkit::LogCapture log_;
+  testkit::LevelHarness harness_;
+  level_test::RecordLevel level_;
+};
+
+TEST_F(DecoTest, TheRenderLevelDecidesOnceWhetherTheDecorationExistsOnTheDevice) {
+  Place(Decoration("high").Text("RenderLevel", "2-Hight").Text("Model", "tree.kob"));
+  Place(Decoration("medium").Text("RenderLevel", "1-MEDIUM").Text("Model", "tree.kob"));
+  ASSERT_TRUE(Load());
+  Deco* high = Get("high");
+  Deco* medium = Get("medium");
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(high->renderLevel, 2);
+  EXPECT_EQ(high->GetModel(), nullptr);  // nothing loaded
+  EXPECT_EQ(high->startActive, 0);
+  EXPECT_EQ(high->activated, 0);
+  EXPECT_EQ(medium->renderLevel, 1);
+  EXPECT_EQ(ModelOf(medium), "tree.kob");
+}
+
+TEST_F(DecoTest, WithoutAModelNameTheBoxIsShownAndTheKeysReadAsTheirSwitchesSay) {
+  Place(Decoration("plain").Float("LOD1ScreenSize", 40).Float("ShadowRadius", 3));
+  Place(Decoration("lods")
+            .Bool("OverrideLODs", true)
+            .Float("LOD1ScreenSize", 40)
+            .Float("LOD4ScreenSize", 5)
+            .Text("Model", "rock.kob"));
+  Place(Decoration("shadow").Int("ShadowType", 1).Float("ShadowRadius", 3));
+  Place(Decoration("noshadow").Int("ShadowType", 2).Float("ShadowRadius", 3));
+  ASSERT_TRUE(Load());
+  Deco* plain = Get("plain");
+  EXPECT_EQ(ModelOf(plain), "box.kob");
+  EXPECT_TRUE(plain->modelName.IsNull());
+  // OverrideLODs false: the sizes are not read and the model keeps its own.
+  EXPECT_EQ(plain->lodScreenSizes[0], 0.0f);
+  EXPECT_EQ(plain->GetModel()->lodThresholds, kiv::scene::Model::defaultLodThresholds);
+  Deco* lods = Get("lods");
+  EXPECT_EQ(lods->GetModel()->lodThresholds[0], 40.0f);
+  EXPECT_EQ(lods->GetModel()->lodThresholds[3], 5.0f);
+  EXPECT_EQ(plain->shadowType, 0);
+  EXPECT_EQ(plain->shadowRadius, 0.0f);  // "ShadowRadius" only with "ShadowType" 1
+  EXPECT_EQ(Get("shadow")->shadowRadius, 3.0f);
+  EXPECT_EQ(Get("noshadow")->shadowRadius, 0.0f);
+}
+
+TEST_F(DecoTest, SpeedIsClampedAndTheCurrentTextureAnimationRestarts) {
+  Place(Decoration("tree").Text("Model", "tree.kob"));
+  ASSERT_TRUE(Load());
+  Deco* tree = Get("tree");
+  ASSERT_NE(tree->GetModel(), nullptr);
+  const struct {
+    float speed;
+    std::int32_t fixed;
+  } speeds[] = {{0.0f, 6554}, {50.0f, 655360}, {1.0f, 65536}, {2.5f, 163840}};
+  for (const auto& s : speeds) {
+    tree->SetAnimationSpeed(s.speed);
+    EXPECT_EQ(tree->GetModel()->PrimaryPlayer().speed, s.fixed) << s.speed;
+  }
+  tree->SetTexAnimation(kiv::String("scroll.anim"));
+  ASSERT_NE(tree->GetModel()->secondaryAnimation, nullptr);
+  kiv::scene::AnimPlayer& secondary = tree->GetModel()->SecondaryPlayer();
+  secondary.frame = 40;
+  tree->SetTexAnimation(kiv::String("SCROLL.ANIM"));  // the current one: back to frame 0
+  EXPECT_EQ(secondary.frame, 0);
+}
+
+TEST_F(DecoTest, ASnapshotRoundTripsAndABadOneIsRefusedWhole) {
+  Place(Material("red"));
+  Place(Material("blue"));
+  Place(Decoration("tree").Text("Model", "tree.kob").Path("Materials", "red"));
+  Place(Decoration("rock").Text("Model", "rock.kob"));
+  ASSERT_TRUE(Load());
+  Deco* tree = Get("tree");
+  ASSERT_EQ(tree->GetMaterials().size(), 1u);
+  kiv::scene::Model& model = *tree->GetModel();
+  const std::size_t nodes = model.NodeCount();
+  ASSERT_EQ(Get("rock")->GetModel()->NodeCount(), nodes - 1);
+  model.PrimaryPlayer().speed = 3 * 65536;
+  const float at[3] = {4, 5, 6};
+  tree->SetPosition(at, 0);
+  kiv::MemoryStream saved;
+  ASSERT_TRUE(tree->SaveState(saved));
+
+  // Changed, then restored.
+  const float elsewhere[3] = {9, 9, 9};
+  tree->SetPosition(elsewhere, 0);
+  model.PrimaryPlayer().speed = 65536;
+  auto* blue = harness_.Find<MaterialEntity>("blue");
+  tree->SetAllMaterials(blue);
+  saved.Seek(0);
+  tree->LoadState(saved);
+  EXPECT_EQ(saved.Tell(), saved.GetSize());
+  EXPECT_EQ(tree->GetPosition()[0], 4.0f);
+  EXPECT_EQ(model.PrimaryPlayer().speed, 3 * 65536);
+  EXPECT_EQ(tree->GetMaterials()[0].second, harness_.Find<MaterialEntity>("red"));
+
+  // Every bad snapshot leaves the decoration as it is.
+  Deco* rock = Get("rock");
+  kiv::MemoryStream other;
+  ASSERT_TRUE(rock->SaveState(other));  // one node fewer than the tree
+  std::string whole(saved.GetSize(), '\0');
+  saved.Seek(0);
+  saved.Read(whole.data(), static_cast<std::uint32_t>(whole.size()));
+  std::string otherBytes(other.GetSize(), '\0');
+  other.Seek(0);
+  other.Read(otherBytes.data(), static_cast<std::uint32_t>(otherBytes.size()));
+  tree->SetPosition(elsewhere, 0);
+  tree->SetAllMaterials(blue);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string line;
+  } bad[] = {
+      {"another model's pose", otherBytes,
+       "holds " + std::to_string(nodes - 1) + " nodes where its model has " + std::to_string(nodes)},
+      {"cut in the pose", whole.substr(0, 40), "cut short"},
+      {"cut in the entity state", whole.substr(0, whole.size() - 3), "cut short"},
+      {"cut in the header", whole.substr(0, 5), "cut short"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.what);
+    log_.Clear();
+    kiv::MemoryStream stream(b.bytes.data(), static_cast<std::uint32_t>(b.bytes.size()));
+    tree->LoadState(stream);
+    EXPECT_EQ(log_.Count(b.line), 1u);
+    EXPECT_EQ(tree->GetPosition()[0], 9.0f);
+    EXPECT_EQ(tree->GetMaterials()[0].second, blue);
+  }
+}
+
+TEST_F(DecoTest, ASnapshotCarriesItsMaterialNamesAndTheCurrentEntriesTakeTheFirstOnes) {
+  Place(Material("red"));
+  Place(Material("blue"));
+  Place(Decoration("tree").Text("Model", "tree.kob"));
+  ASSERT_TRUE(Load());
+  Deco* tree = Get("tree");
+  auto* red = harness_.Find<MaterialEntity>("red");
+  auto* blue = harness_.Find<MaterialEntity>("blue");
+  tree->SetMaterials({{kiv::String("a"), red}, {kiv::String("b"), blue}, {kiv::String("c"), red}});
+  kiv::MemoryStream three;
+  ASSERT_TRUE(tree->SaveState(three));
+  // One entry now: it takes the first saved name, the other two are read and passed over.
+  tree->SetMaterials({{kiv::String("a"), blue}});
+  three.Seek(0);
+  tree->LoadState(three);
+  EXPECT_EQ(three.Tell(), three.GetSize());
+  EXPECT_EQ(tree->GetMaterials()[0].second, red);
+}
+
+TEST_F(DecoTest, ADecorationWithoutAnyModelDoesNothingWithItsModel) {
+  kiv::StreamManager::Destroy();  // not even "box.kob" can be found
+  kiv::scene::ModelLoader::Destroy();
+  Place(Decoration("plain").Text("Model", "missing.kob"));
+  ASSERT_TRUE(Load());
+  Deco* deco = Get("plain");
+  ASSERT_NE(deco, nullptr);
+  EXPECT_EQ(deco->GetModel(), nullptr);
+  deco->SetTexAnimation(kiv::String("scroll"));
+  deco->SetAnimationSpeed(2.0f);
+  deco->SetAnimationFrame(10);
+  deco->PlayAnimation(kiv::String("run"), true, 1);
+  ASSERT_TRUE(deco->Activate());
+  harness_.Frames(2);
+  deco->Render();
+  deco->AddToShadowPass();
+  EXPECT_EQ(deco->GetTargetRadius(), 0.0f);
+  EXPECT_EQ(deco->GetLocalBounds(), Aabb());
+  float position[3], rotation[4];
+  EXPECT_TRUE(deco->GetNodeTransform(kiv::String("anything"), position, rotation));
+  EXPECT_EQ(position[0], deco->GetPosition()[0]);
+  kiv::MemoryStream saved;
+  ASSERT_TRUE(deco->SaveState(saved));
+  saved.Seek(0);
+  deco->LoadState(saved);
+  EXPECT_EQ(saved.Tell(), saved.GetSize());
+}
+
+}  // namespace
