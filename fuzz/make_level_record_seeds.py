@@ -2,7 +2,8 @@
 """Writes the seed corpus of the level_records fuzz target: a template library of the game's record
 types (each with the parameters its class reads) and scene files of their records. An input is a
 32-bit length L, L bytes of library, then the scene file. Each issue that adds entity classes adds
-their templates to TEMPLATES and their records to the scenes below."""
+their templates to TEMPLATES and their records to the scenes below (the scenery's in their own
+scene)."""
 import os
 import struct
 
@@ -33,11 +34,33 @@ TEMPLATES = [
     (b"PrefabTemplate", [], 0),
     (b"ObstacleTemplate", [], 0),
     (b"Light", [], 0),
-    (b"PreRenderConfig", [], 0),
+    (b"PreRenderConfig", [(b"Camera", PATH), (b"Target", PATH), (b"Light", PATH), (b"PageSize", FLOATS),
+                          (b"Components", PATH)], 0),
     (b"Camera", [], 0),
     (b"ExtraUpgrade", [], 0),
     (b"Plain", [(b"Power", FLOAT)], 1),
     (b"Unknown", [], 0),
+    (b"deco", [(b"RenderLevel", TEXT), (b"Model", TEXT), (b"OverrideLODs", BYTE), (b"LOD1ScreenSize", FLOAT),
+               (b"ShadowType", INT), (b"ShadowRadius", FLOAT), (b"MaxInstancesCount", INT),
+               (b"UseMultiMaterials", BYTE), (b"Materials", PATH), (b"MaterialShadow", PATH),
+               (b"ShadowsCastGroup", INT), (b"PreRenderResolution", FLOATS), (b"PreRenderAnimationFrame", INT),
+               (b"TexAnimation", TEXT)], 0),
+    (b"material", [(b"Shader", TEXT), (b"Passes", PATH), (b"DrawLayer", INT)], 0),
+    (b"renderpass", [(b"Values", FLOAT), (b"Vec4Values", FLOATS), (b"Blending", TEXT), (b"DoubleFace", BYTE),
+                     (b"OverrideDepth", BYTE), (b"DepthTest", BYTE), (b"DepthWrite", BYTE),
+                     (b"OnlyDepthWrite", BYTE), (b"TextureDefs", PATH)], 0),
+    (b"TextureDef", [(b"textures", TEXT), (b"WrapS", TEXT), (b"WrapT", TEXT)], 0),
+    (b"ParticleSystem", [(b"Template", TEXT)], 0),
+    (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH), (b"ParticleSystemRef", PATH)], 0),
+    (b"LaserDef", [(b"Materials", PATH), (b"Width", FLOAT)], 0),
+    (b"PathPoint", [(b"NodeWidth", FLOAT)], 0),
+    (b"RailPoint", [], 0),
+    (b"ItemSpawnMarkerDef", [(b"NormalModeList", PATH), (b"TimeAttackList", PATH), (b"TimeTrialList", PATH)], 0),
+    (b"ItemSpawnMarker", [(b"Template", PATH)], 0),
+    (b"Occluder", [], 0),
+    (b"TrailDef", [(b"Materials", PATH), (b"AttachToDummy", TEXT), (b"Width", FLOAT), (b"SegmentSize", FLOAT),
+                   (b"FadeInIsInMeters", BYTE), (b"FadeInEnd", FLOAT), (b"FadeOutSpeed", INT), (b"Color1", FLOATS),
+                   (b"Color2", FLOATS)], 0),
 ]
 
 
@@ -63,6 +86,11 @@ def i8(v):
 
 def i32(v):
     return struct.pack("<i", v)
+
+
+def named(*pairs):
+    """A named block: the count with bit 6, then each value's name and value."""
+    return bytes([len(pairs) | 0x40]) + b"".join(s(n) + v for n, v in pairs)
 
 
 def floats(*vs):
@@ -142,6 +170,43 @@ def entities(menu=False):
     ]
 
 
+def scenery():
+    """Decorations, materials, particle systems and their slots, markers and the other record
+    entities of the level's scenery."""
+    return [
+        leveldef(),
+        record(b"TextureDef", body(b"wall", [block(text(b"wall_nm.png")), block(text(b"CLAMP")), block(text(b"x"))])),
+        record(b"renderpass", body(b"pass", [
+            named((b"weight", f32(0.5)), (b"u", f32(1))), named((b"colour", floats(0, 1, 0, 1))),
+            block(text(b"transparent")), block(i8(1)), block(i8(1)), block(i8(0)), block(i8(1)), block(i8(0)),
+            block(s(b"wall"), s(b""), s(b"missing"))])),
+        record(b"material", body(b"paint", [block(text(b"solid.xml")), block(s(b"pass"), s(b"pass")),
+                                            block(i32(2))])),
+        record(b"material", body(b"glow", [block(text(b"postfx_glow.xml")), block(s(b"")), None])),
+        record(b"deco", body(b"tree", [
+            block(text(b"1-medium")), block(text(b"tree.kob")), block(i8(1)), block(f32(40)), block(i32(1)),
+            block(f32(3)), block(i32(2)), block(i8(0)), block(s(b"paint")), block(s(b"glow")), block(i32(1)),
+            block(floats(64, 64)), block(i32(10)), block(text(b"scroll.anim"))], x=2.0)),
+        record(b"deco", body(b"high", [block(text(b"2-Hight"))] + [None] * 13)),
+        record(b"ParticleSystem", body(b"fx", [block(text(b"burst"))])),
+        record(b"ParticleSystemSlot", body(b"slot", [block(text(b"Object")), block(s(b"fx")), None])),
+        record(b"ParticleSystemSlot", body(b"ref", [block(text(b"REFERENCE")), None, block(s(b"fx"))])),
+        record(b"ParticleSystemSlot", body(b"bad", [block(text(b"Ref")), None, block(s(b""))])),
+        record(b"LaserDef", body(b"laser", [block(s(b"paint")), None])),
+        record(b"PathPoint", body(b"p0", [block(f32(1.5))])),
+        record(b"RailPoint", body(b"r0")),
+        record(b"ItemSpawnMarkerDef", body(b"items", [block(s(b""), s(b"tree"), s(b"missing")), None,
+                                                      block(s(b"fx"))])),
+        record(b"ItemSpawnMarker", body(b"marker", [block(s(b"items"))])),
+        record(b"Occluder", body(b"wall_box")),
+        record(b"PreRenderConfig", body(b"icons", [block(s(b"tree")), block(s(b"tree")), block(s(b"missing")),
+                                                   block(floats(255.6, 100.4)), block(s(b"tree"), s(b""))])),
+        record(b"TrailDef", body(b"trail", [block(s(b"paint")), block(text(b"tail")), block(f32(0.25)),
+                                            block(f32(1)), block(i8(1)), block(f32(4.5)), block(i32(300)),
+                                            block(floats(1, 0.5, 0, 1)), None])),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -155,6 +220,7 @@ def main():
         "level_menu": seed(lib, scene(b"menu", folder(b"root", entities(menu=True)))),
         "level_without_definition": seed(lib, scene(b"level", folder(b"root", entities()[1:]))),
         "level_cut": seed(lib, full[:len(full) * 2 // 3]),
+        "level_scenery": seed(library(), scene(b"level", folder(b"root", scenery()))),
         "library_cut": seed(lib[:len(lib) // 2], full),
     }
     for name, data in seeds.items():

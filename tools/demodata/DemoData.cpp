@@ -260,7 +260,13 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
                                       -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f};
   const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                             1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  return WriteFile(folder / "box.kob", testkit::WriteModel(testkit::SimpleModel(corners, faces)));
+  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
+  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
+  for (int i = 0; i < 3; ++i) {
+    body.boundsMin[i] = -0.5f;
+    body.boundsMax[i] = 0.5f;
+  }
+  return WriteFile(folder / "box.kob", testkit::WriteModel(box));
 }
 
 bool WriteTextures(const Context&, const std::filesystem::path& folder) {

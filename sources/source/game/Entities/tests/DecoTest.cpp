@@ -254,4 +254,29 @@ TEST_F(DecoTest, ADecorationWithoutAnyModelDoesNothingWithItsModel) {
   EXPECT_EQ(saved.Tell(), saved.GetSize());
 }
 
+TEST(DemoDataFallback, TheDemoDataHoldsTheBoxADecorationFallsBackTo) {
+  kiv::StreamManager::Destroy();
+  kiv::StreamManager::Instance().Mount(kiv::String(BREVANE_DEMO_DATA_DIR "/models"), "*");
+  kiv::scene::ModelLoader::Destroy();
+  {
+    testkit::LevelHarness harness;
+    level_test::RecordLevel level;
+    level.Add(Record("deco", "crate").Text("Model", "no_such_model.kob").At(3, 0, 0));
+    ASSERT_TRUE(level.Load(harness));
+    Deco* crate = harness.Find<Deco>("crate");
+    ASSERT_NE(crate->GetModel(), nullptr);
+    EXPECT_EQ(crate->GetModel()->data->name, kiv::String("box.kob"));
+    // A unit cube about the entity.
+    const Aabb& box = crate->GetLocalBounds();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(box.min[i], -0.5f, 1e-5f) << i;
+      EXPECT_NEAR(box.max[i], 0.5f, 1e-5f) << i;
+    }
+    harness.DestroyLevel();
+    harness.Project().UnloadAllFolders();
+  }
+  kiv::scene::ModelLoader::Destroy();
+  kiv::StreamManager::Destroy();
+}
+
 }  // namespace

@@ -49,6 +49,19 @@ class Record {
   Record& Floats(const std::string& key, const std::vector<float>& values) {
     return Block(key, H::kFloats, testkit::SceneWriter().Header(1).Floats(values).bytes);
   }
+  // Named lists: of numbers, and of float groups.
+  Record& NamedFloats(const std::string& key, const std::vector<std::pair<std::string, float>>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()), true);
+    for (const auto& [valueName, value] : values) writer.Name(valueName).Number(testkit::kStorageFloat, value);
+    return Block(key, H::kFloat, writer.bytes);
+  }
+  Record& NamedGroups(const std::string& key, const std::vector<std::pair<std::string, std::vector<float>>>& groups) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(groups.size()), true);
+    for (const auto& [valueName, group] : groups) writer.Name(valueName).Floats(group);
+    return Block(key, H::kFloats, writer.bytes);
+  }
   // A list of embedded records.
   Record& Entities(const std::string& key, std::vector<Record> elements) {
     Value value{key, H::kEntity, "", std::move(elements)};

@@ -87,6 +87,8 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   // the model gains or loses its animations), drawn while render-enabled.
   bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
   // Advances the model's animations by the frame time in whole milliseconds.
+  // The per-frame hook of the scene entity stays as it is.
+  using Entity::Update;
   void Update() override;
   bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
   // Not while the level's static batch draws it.

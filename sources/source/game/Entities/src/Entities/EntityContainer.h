@@ -57,6 +57,8 @@ class EntityContainer : public CompoundEntity, public BaseUpdatable {
   bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
   // Resets (within the level's spawn budget) and activates (within its activation budget) pending
   // children.
+  // The per-frame hook of the scene entity stays as it is.
+  using Entity::Update;
   void Update() override;
 
   virtual bool IsActiveForUpdate() const { return resetPending || activationPending; }

@@ -4,6 +4,7 @@
 // effect; the level advances it every frame while it runs; once the effect has finished, the next
 // update switches the entity off. The effect follows the entity's transform. Without a system (a
 // template the manager cannot find) only the entity's state changes.
+#include <cstdint>
 #include <memory>
 
 #include "Entities/Base/GameEntity.h"
@@ -39,6 +40,8 @@ class ParticleSystemEntity : public GameEntity, public BaseUpdatable {
   // Advances the running effect by the frame time in whole milliseconds; a finished one switches the
   // entity off (with autoDeactivate).
   void Update() override;
+  // The scene entity's per-frame hook does the same.
+  void Update(std::uint32_t) override { Update(); }
 
   const std::shared_ptr<ps::ParticleSystem>& GetSystem() const { return system_; }
 
