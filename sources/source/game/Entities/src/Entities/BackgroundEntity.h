@@ -1,7 +1,6 @@
 #pragma once
 // BackgroundEntity: a background of the level (record type "Background"), made current by the
-// background manager. For now the entity with its identity; its layers and render come with the
-// background Parts.
+// background manager. For now the entity with its identity; its layers and its render come later.
 #include "Entities/Base/GameEntity.h"
 
 class BackgroundEntity : public GameEntity {

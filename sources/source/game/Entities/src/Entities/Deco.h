@@ -1,9 +1,10 @@
 #pragma once
-// Deco: a level entity that shows one model (record type "deco"): scenery, props, animated set
-// pieces. It loads its model through the game model loader ("box.kob" when the record names none or
-// the load fails), dresses it with material entities, an optional shadow material, level-of-detail
-// sizes and a texture animation, keeps the model's root node on the entity's transform, advances
-// the model's animations while it is visible and hands the model to the level scene every frame.
+// Deco: a level entity that shows one model (record type "deco"): scenery and props, still or
+// animated. It loads its model through the game model loader ("box.kob" when the record names none
+// or the load fails), dresses it with material entities, an optional shadow material,
+// level-of-detail sizes and a texture animation, keeps the model's root node on the entity's
+// transform, advances the model's animations while it is visible and hands the model to the level
+// scene every frame.
 // From its record's render level it decides once whether it exists at all on this device.
 //
 // Without any model every model operation is a safe no-op: nothing is drawn, advanced, posed or
