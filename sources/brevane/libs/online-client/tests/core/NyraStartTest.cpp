@@ -335,7 +335,14 @@ class LockAskingClient : public BaseServiceManager {
   void Arm(std::function<bool()> moment) {
     std::lock_guard<std::mutex> lock(mutex_);
     moment_ = std::move(moment);
+    taken_ = false;
     got_ = false;
+  }
+  // True once a pass of the worker loop has taken the armed moment and waits for it; a call the
+  // moment follows must not start before, or the loop could end without another pass.
+  bool WaitTaken() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return takenChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return taken_; });
   }
   void GiveUp() { giveUp_.store(true); }
   bool Got() {
@@ -348,6 +355,10 @@ class LockAskingClient : public BaseServiceManager {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       moment.swap(moment_);
+      if (moment) {
+        taken_ = true;
+        takenChanged_.notify_all();
+      }
     }
     if (!moment) return;
     while (!moment()) {
@@ -366,7 +377,9 @@ class LockAskingClient : public BaseServiceManager {
  private:
   Nyra& client_;
   std::mutex mutex_;
+  std::condition_variable takenChanged_;
   std::function<bool()> moment_;
+  bool taken_ = false;
   bool got_ = false;
   std::atomic<bool> giveUp_{false};
 };
@@ -414,6 +427,7 @@ TEST_F(NyraStartTest, StopAndRestartReturnWhileTheWorkerLoopAsksForTheClientLock
 
   // A stop: the worker loop asks once the stop has told it to end.
   asker->Arm([&] { return !nyra_->IsRunning(); });
+  ASSERT_TRUE(asker->WaitTaken());
   EXPECT_TRUE(ReturnsWhileAsked(*asker, [&] { nyra_->StopThread(); }));
   EXPECT_TRUE(asker->Got());
   EXPECT_FALSE(HasWorkerThread());
