@@ -175,3 +175,14 @@ void CollisionMeshLoader::Release(const CollisionMesh* mesh) {
   const auto found = std::find(outstanding_.begin(), outstanding_.end(), mesh);
   if (found != outstanding_.end()) outstanding_.erase(found);
 }
+
+void CollisionMeshLoader::Unload(const CollisionMesh* mesh) {
+  if (!mesh) return;
+  outstanding_.erase(std::remove(outstanding_.begin(), outstanding_.end(), mesh), outstanding_.end());
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if (it->second.get() == mesh) {
+      cache_.erase(it);
+      return;
+    }
+  }
+}

@@ -65,6 +65,9 @@ class CollisionMeshLoader {
   CollisionMesh* Load(const kiv::String& name);
   // Removes one outstanding load of the mesh.
   void Release(const CollisionMesh* mesh);
+  // Forgets a loaded mesh (a user that changed its materials): its cache entry and its outstanding
+  // loads go, the mesh is destroyed, and the next load of its name reads the file afresh.
+  void Unload(const CollisionMesh* mesh);
 
   bool IsCached(const kiv::String& name) const { return cache_.count(name) != 0; }
   std::size_t OutstandingCount() const { return outstanding_.size(); }

@@ -1,4 +1,5 @@
 #pragma once
 // What the characters library gives the level (LevelHooks): the maker of the main-character
-// manager. The game installs it at start; so does testkit's LevelHarness.
+// manager and the pair filter of the level's physics world. The game installs it at start; so does
+// testkit's LevelHarness.
 void InstallCharactersLevelHooks();

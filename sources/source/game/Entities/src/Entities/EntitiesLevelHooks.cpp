@@ -13,6 +13,7 @@
 #include "Entities/Enemies/MgrEnemies.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Entities/LevelDef.h"
+#include "Entities/LevelPhysicsRows.h"
 #include "Entities/MgrAnimals.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelHooks.h"
@@ -28,6 +29,7 @@ LevelHooks::ManagerMaker Maker() {
 }  // namespace
 
 void InstallEntitiesLevelHooks() {
+  InstallLevelPhysicsRows();
   LevelHooks& hooks = LevelHooks::Instance();
   auto slot = [&hooks](LevelManagerSlot s) -> LevelHooks::ManagerMaker& {
     return hooks.managerMakers[static_cast<std::size_t>(s)];

@@ -163,6 +163,9 @@ class GameLevel {
   const std::vector<Entity*>& ParticleSystems() const { return particleSystems_; }
   const std::vector<DataEntity*>& TriggerBases() const { return triggerBases_; }
   const ListenerList<LevelListener>& Listeners() const { return listeners_; }
+  // The physics-material definitions of the level's records, in the order they were read. Each one
+  // lists itself once and leaves when it goes; nothing else consults the list.
+  std::vector<Entity*>& PhysicsMaterials() { return physicsMaterials_; }
 
   // The root entities of the scene project (library and scene), in registration order.
   template <class Visit>
@@ -217,6 +220,7 @@ class GameLevel {
   EntityList<ShadowCastable> shadowCasters_;
   std::vector<Entity*> particleSystems_;
   std::vector<DataEntity*> triggerBases_;
+  std::vector<Entity*> physicsMaterials_;
   SmoothValue timeScale_{1.0f, 1000};
   std::vector<CullRecord> cullRecords_;
   std::unique_ptr<LevelScene> levelScene_;

@@ -4,9 +4,10 @@
 
 namespace {
 PhysicsWorldHolder* g_holder = nullptr;
+std::uint64_t g_serial = 0;
 }  // namespace
 
-PhysicsWorldHolder::PhysicsWorldHolder() : manager_(std::make_unique<PhysicsManager>()) {
+PhysicsWorldHolder::PhysicsWorldHolder() : manager_(std::make_unique<PhysicsManager>()), serial_(++g_serial) {
   g_holder = this;
   world_ = manager_->GetWorld();
   const LevelHooks& hooks = LevelHooks::Instance();

@@ -13,12 +13,14 @@ namespace {
 constexpr std::uint32_t kUnlinkAttachFlags = 46;
 }  // namespace
 
-GameEntity::GameEntity(const EntityTemplate& entityTemplate) : Entity(entityTemplate), ScriptEntity(entityTemplate) {
+GameEntity::GameEntity(const EntityTemplate& entityTemplate)
+    : Entity(entityTemplate), ScriptEntity(entityTemplate), handle_(GameEntityHandle::Acquire(this)) {
   SetRenderFlag(true);
   SetUpdateFlag(true);
 }
 
 GameEntity::~GameEntity() {
+  GameEntityHandle::Release(handle_);
   if (parent) parent->RemoveChild(this, true);
   parent = nullptr;
   if (GameLevel* level = GameLevel::Current()) level->RemoveEntity(this);

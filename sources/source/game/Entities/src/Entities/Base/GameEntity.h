@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Entities/Base/GameEntityHandle.h"
 #include "Math/Aabb.h"
 #include "core/KivString.h"
 #include "mirel/CameraTarget.h"
@@ -105,6 +106,9 @@ class GameEntity : public ScriptEntity, public CameraTarget {
   virtual void SetUpdateFlag(bool on);
   virtual void SetRenderFlag(bool on);
 
+  // The entity's handle: it answers null once the entity is destroyed.
+  const GameEntityHandle& GetHandle() const { return handle_; }
+
   // Takes the entity out of the running level: out of its parent, deactivated, detached from any
   // node, then handed to the release handler, or destroyed when there is none.
   void Unlink();
@@ -123,4 +127,7 @@ class GameEntity : public ScriptEntity, public CameraTarget {
   GameEntity* parent = nullptr;  // the compound entity holding this one, not owned
   // Called instead of destroying the entity when it leaves the level (entity pools set it).
   std::function<void(GameEntity*)> releaseHandler;
+
+ private:
+  GameEntityHandle handle_;
 };

@@ -221,7 +221,9 @@ DataEntity* GameEntityFactory::CreateByType(const EntityTemplate& entityTemplate
 
 GameEntity* GameEntityFactory::CreateFromTemplate(GameEntity* prototype) {
   if (!prototype) return nullptr;
-  const kiv::String& name = prototype->GetTemplateName();
+  // The template the prototype was made from: some classes answer another name for the level's
+  // collections (every trigger answers "triggerBase").
+  const kiv::String& name = prototype->GetTemplate().name;
   GameEntity* entity = nullptr;
   bool handled = false;
   for (const KindRow& row : TheTables().kinds) {
