@@ -278,6 +278,8 @@ void TriggerBase::ExitAll() {
   pendingExitAll_ = 0;
   ++walking_;
   for (std::size_t i = 0; i < overlaps_.size(); ++i) {
+    // Nobody is inside afterwards: marks of contacts from before the volume went are void too.
+    overlaps_[i].seen = 0;
     if (!overlaps_[i].inside) continue;
     overlaps_[i].inside = 0;
     if (GameEntity* owner = overlaps_[i].owner.Get()) OnExit(owner);
