@@ -17,6 +17,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntitiesLevelHooks.h"
 #include "Entities/LevelDef.h"
@@ -47,6 +48,7 @@ void BoundScripts(LuaVM& vm) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {
     InstallEntitiesLevelHooks();
+    InstallCharactersLevelHooks();
     InstallGameModesLevelHooks();
     return true;
   }();

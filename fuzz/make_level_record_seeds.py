@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the level_records fuzz target: a template library of the game's record
 types (each with the parameters its class reads) and scene files of their records. An input is a
-32-bit length L, L bytes of library, then the scene file. Each issue that adds entity classes adds
-their templates to TEMPLATES and their records to the scenes below (the scenery's in their own
-scene)."""
+32-bit length L, L bytes of library, then the scene file. The first record types go in TEMPLATES;
+later groups (the scenery, the level's physics) keep their templates in a list and their records
+in a scene of their own, so that each seed stays within the fuzzer's input size."""
 import os
 import struct
 
@@ -40,6 +40,10 @@ TEMPLATES = [
     (b"ExtraUpgrade", [], 0),
     (b"Plain", [(b"Power", FLOAT)], 1),
     (b"Unknown", [], 0),
+]
+
+# The scenery's record types (their seed's library holds them beside the ones above).
+SCENERY_TEMPLATES = [
     (b"deco", [(b"RenderLevel", TEXT), (b"Model", TEXT), (b"OverrideLODs", BYTE), (b"LOD1ScreenSize", FLOAT),
                (b"ShadowType", INT), (b"ShadowRadius", FLOAT), (b"MaxInstancesCount", INT),
                (b"UseMultiMaterials", BYTE), (b"Materials", PATH), (b"MaterialShadow", PATH),
@@ -61,6 +65,25 @@ TEMPLATES = [
     (b"TrailDef", [(b"Materials", PATH), (b"AttachToDummy", TEXT), (b"Width", FLOAT), (b"SegmentSize", FLOAT),
                    (b"FadeInIsInMeters", BYTE), (b"FadeInEnd", FLOAT), (b"FadeOutSpeed", INT), (b"Color1", FLOATS),
                    (b"Color2", FLOATS)], 0),
+]
+
+# Trigger volumes, ambient sounds, collision entities and physics materials (their seed's library
+# holds them beside the first ones). Each seed's library keeps to the fuzzer's input size.
+PHYSICS_TEMPLATES = [
+    (b"trigger", [(b"Shape", TEXT), (b"ShapeDefName", TEXT), (b"TriggerClients", TEXT), (b"OnEnter", SCRIPT),
+                  (b"OnExit", SCRIPT)], 0),
+    (b"AmbientSound", [(b"Shape", TEXT), (b"ShapeDefName", TEXT), (b"AmbientSound", TEXT), (b"FadeIn", INT),
+                       (b"FadeOut", INT)], 0),
+    (b"Collision", [(b"CollisionShape", TEXT), (b"RespawnPoint", PATH), (b"CollisionMaterial", TEXT),
+                    (b"ShapeDef", TEXT), (b"MeshModel", TEXT), (b"OverrideGroundMaterials", BYTE),
+                    (b"IsDynamic", BYTE), (b"Mass", FLOAT), (b"Friction", FLOAT)], 0),
+    (b"SpecialCollision", [(b"CollisionShape", INT), (b"CollisionMaterial", TEXT), (b"ShapeDef", TEXT),
+                           (b"IsDynamic", BYTE), (b"Mass", FLOAT), (b"Friction", FLOAT)], 0),
+    (b"RespawnPoint", [], 0),
+    (b"PhysicsMaterialDef", [(b"CollisionMaterial", INT), (b"FrictionChassis", FLOAT), (b"SpeedMax0", FLOAT),
+                             (b"SpeedMax1", FLOAT), (b"SpeedMax2", FLOAT), (b"TyreParticleV1E0", TEXT),
+                             (b"DriftParticleV0E0", TEXT), (b"BurnoutParticleE1", TEXT),
+                             (b"SpeedMaxBurnout", FLOAT), (b"TireMarksColor", FLOATS)], 0),
 ]
 
 
@@ -122,12 +145,12 @@ def scene(name, root):
     return struct.pack("<I", 0) + s(name) + b"\x00" + root
 
 
-def library(folders=()):
+def library(folders=(), templates=TEMPLATES):
     out = struct.pack("<IH", 0, len(TYPES))
     for kind, name, storage in TYPES:
         out += struct.pack("<H", kind) + s(name) + bytes([storage]) + struct.pack("<H", 0)
-    out += struct.pack("<H", len(TEMPLATES))
-    for name, params, plain in TEMPLATES:
+    out += struct.pack("<H", len(templates))
+    for name, params, plain in templates:
         out += s(name) + bytes([plain]) + struct.pack("<I", len(params))
         for pname, position in params:
             out += s(pname) + struct.pack("<I", position)
@@ -207,21 +230,49 @@ def scenery():
     ]
 
 
+def physics():
+    """Trigger volumes, ambient sounds, collision entities, respawn points and physics materials."""
+    return [
+        leveldef(),
+        record(b"trigger", body(b"gate", [block(text(b"Box")), None, block(text(b"MainCharacter")),
+                                          block(text(b"entered = 1")), block(text(b"exited = 1"))])),
+        record(b"trigger", body(b"shaped", [block(text(b"shapeDef")), block(text(b"missing.xml")),
+                                            block(text(b"Nobody")), None, None])),
+        record(b"trigger", body(b"cone", [block(text(b"cone"))])),
+        record(b"AmbientSound", body(b"birds", [block(text(b"sphere")), None, block(text(b"birds")), block(i32(500)),
+                                                block(i32(0))])),
+        record(b"RespawnPoint", body(b"restart")),
+        record(b"Collision", body(b"crate", [block(text(b"Box")), block(s(b"restart")), block(text(b"coll_wall")),
+                                             None, None, None, block(i8(1)), block(f32(2)), block(f32(0.5))], x=3.0)),
+        record(b"Collision", body(b"floor", [block(text(b"Mesh")), None, block(text(b"COLL_GROUND")), None,
+                                             block(text(b"floor.col")), block(i8(1))])),
+        record(b"Collision", body(b"bad", [block(text(b"Sphere")), None, block(text(b"coll_lava"))])),
+        record(b"SpecialCollision", body(b"lift", [block(i32(0)), block(text(b"coll_platform"))])),
+        record(b"PhysicsMaterialDef", body(b"road", [block(i32(1)), block(f32(0.7)), block(f32(80)), block(f32(90)),
+                                                     block(f32(100)), block(text(b"dust")), block(text(b"sparks")),
+                                                     block(text(b"burn")), block(f32(50)),
+                                                     block(floats(0.1, 0.2, 0.3))])),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    lib = library([(1, scene(b"lib", folder(b"prototypes", [record(b"ObstacleTemplate", body(b"proto"))])))])
+    prototypes = [(1, scene(b"lib", folder(b"prototypes", [record(b"ObstacleTemplate", body(b"proto"))])))]
+    lib = library(prototypes)
     full = scene(b"level", folder(b"root", entities()))
     seeds = {
         "level_full": seed(lib, full),
         "level_menu": seed(lib, scene(b"menu", folder(b"root", entities(menu=True)))),
         "level_without_definition": seed(lib, scene(b"level", folder(b"root", entities()[1:]))),
         "level_cut": seed(lib, full[:len(full) * 2 // 3]),
-        "level_scenery": seed(library(), scene(b"level", folder(b"root", scenery()))),
+        "level_scenery": seed(library(templates=TEMPLATES + SCENERY_TEMPLATES), scene(b"level", folder(b"root", scenery()))),
         "library_cut": seed(lib[:len(lib) // 2], full),
+        "level_physics": seed(library(prototypes, TEMPLATES + PHYSICS_TEMPLATES),
+                              scene(b"physics", folder(b"root", physics()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

@@ -56,8 +56,8 @@ TEST_F(CollisionTest, ABoxTakesItsFullSizeFromTheScaleAndItsGroupFromTheMaterial
     std::uint32_t id;
     std::uint16_t group;
   };
-  const Case cases[] = {{"coll_wall", 2, 64},      {"COLL_WALL", 2, 64},     {"Coll_Wall", 2, 64},
-                        {"coll_ground", 1, 64},    {"coll_platform", 4, 64}, {"coll_breakable", 5, 1},
+  const Case cases[] = {{"coll_wall", 2, 64},       {"COLL_WALL", 2, 64},     {"Coll_Wall", 2, 64},
+                        {"coll_ground", 1, 64},     {"coll_platform", 4, 64}, {"coll_breakable", 5, 1},
                         {"coll_unspecified", 0, 1}, {"coll_character", 3, 1}};
   for (std::size_t i = 0; i < std::size(cases); ++i)
     Add("Collision", "c" + std::to_string(i),
@@ -105,8 +105,11 @@ TEST_F(CollisionTest, TheBodyIsInTheWorldExactlyWhileTheUpdateIsOn) {
 TEST_F(CollisionTest, WrongShapesAndMaterialsLeaveTheEntityWithoutABody) {
   Add("Collision", "shapeless", Values().Text("CollisionShape", "Sphere").Text("CollisionMaterial", "coll_wall"));
   Add("Collision", "unknown", Values().Text("CollisionShape", "Box").Text("CollisionMaterial", "coll_lava"));
-  Add("Collision", "missing", Values().Text("CollisionShape", "ShapeDef").Text("ShapeDef", "nowhere.xml")
-                                  .Text("CollisionMaterial", "coll_wall"));
+  Add("Collision", "missing",
+      Values()
+          .Text("CollisionShape", "ShapeDef")
+          .Text("ShapeDef", "nowhere.xml")
+          .Text("CollisionMaterial", "coll_wall"));
   ASSERT_TRUE(Load());
   const std::string log = LogText();
   EXPECT_NE(log.find("[CollisionEntity] Wrong 'CollisionShape' parameter -'Sphere'. Entity name - 'shapeless'"),
@@ -131,8 +134,11 @@ TEST_F(CollisionTest, WrongShapesAndMaterialsLeaveTheEntityWithoutABody) {
 
 TEST_F(CollisionTest, ANamedDefinitionTakesTheEntitysMaterialAndLeavesTheCache) {
   File("crate.xml", "<def materialId=\"9\"><shape type=\"box\" width=\"2\" length=\"2\" height=\"2\"/></def>");
-  Add("Collision", "crate", Values().Text("CollisionShape", "ShapeDef").Text("ShapeDef", "crate.xml")
-                                .Text("CollisionMaterial", "coll_platform"));
+  Add("Collision", "crate",
+      Values()
+          .Text("CollisionShape", "ShapeDef")
+          .Text("ShapeDef", "crate.xml")
+          .Text("CollisionMaterial", "coll_platform"));
   ASSERT_TRUE(Load()) << LogText();
   CollisionEntity* crate = harness_.Find<CollisionEntity>("crate");
   ASSERT_NE(crate->GetBody(), nullptr) << LogText();
@@ -150,7 +156,10 @@ TEST_F(CollisionTest, AMeshOverridesItsGroundMaterialsAndALaterLoadReadsTheFileA
   mesh.triangles = {{0, 1, 2, 0}, {1, 3, 2, 1}, {0, 3, 1, 2}};
   File("floor.col", testkit::WriteCollisionMesh(mesh));
   Add("Collision", "floor",
-      Values().Text("CollisionShape", "Mesh").Text("MeshModel", "floor.col").Text("CollisionMaterial", "coll_platform")
+      Values()
+          .Text("CollisionShape", "Mesh")
+          .Text("MeshModel", "floor.col")
+          .Text("CollisionMaterial", "coll_platform")
           .Bool("OverrideGroundMaterials", true),
       Scaled(2, 2, 2));
   Add("Collision", "plain",
@@ -181,8 +190,9 @@ TEST_F(CollisionTest, AMeshOverridesItsGroundMaterialsAndALaterLoadReadsTheFileA
 
 TEST_F(CollisionTest, MaterialNamesOfIds) {
   const std::pair<std::uint32_t, const char*> cases[] = {
-      {0, "coll_unspecified"}, {1, "coll_ground"},  {257, "coll_ground_flare"},      {4, "coll_platform"},
-      {260, "coll_platform_flare"}, {5, "coll_invalid_material"}, {261, "_flare"}, {77, "coll_invalid_material"}};
+      {0, "coll_unspecified"}, {1, "coll_ground"},           {257, "coll_ground_flare"},
+      {4, "coll_platform"},    {260, "coll_platform_flare"}, {5, "coll_invalid_material"},
+      {261, "_flare"},         {77, "coll_invalid_material"}};
   for (const auto& [id, name] : cases) EXPECT_EQ(std::string(CollisionEntity::MaterialName(id).CStr()), name) << id;
 }
 
@@ -190,8 +200,12 @@ TEST_F(CollisionTest, ADynamicBoxFallsAndItsEntityFollowsWhileAKinematicOneStays
   Placement high = Scaled(1, 1, 1);
   high.position[2] = 10.0f;
   Add("Collision", "falling",
-      Values().Text("CollisionShape", "Box").Text("CollisionMaterial", "coll_unspecified").Bool("IsDynamic", true)
-          .Float("Mass", 2.0f).Float("Friction", 0.5f),
+      Values()
+          .Text("CollisionShape", "Box")
+          .Text("CollisionMaterial", "coll_unspecified")
+          .Bool("IsDynamic", true)
+          .Float("Mass", 2.0f)
+          .Float("Friction", 0.5f),
       high);
   Add("Collision", "held",
       Values().Text("CollisionShape", "Box").Text("CollisionMaterial", "coll_unspecified").Bool("IsDynamic", false),
@@ -293,13 +307,28 @@ TEST_F(CollisionTest, ACollisionNamesItsRespawnPointWhileThePointLives) {
 
 TEST_F(CollisionTest, PhysicsMaterialsRouteTheirParticlesByMaterialAndScaleTheirPercentages) {
   Add("PhysicsMaterialDef", "road",
-      Values().Int("CollisionMaterial", 1).Float("SpeedMax0", 80).Float("SpeedMax1", 90).Float("SpeedMax2", 100)
-          .Text("TyreParticleV1E0", "dust").Text("TyreParticleV1E1", "smoke").Text("DriftParticleV0E0", "sparks")
-          .Text("ChassisGroundParticleV2E1", "scrape").Text("BurnoutParticleE0", "burn").Float("SpeedMaxBurnout", 50)
-          .Float("VibrationStrengthPrct", 25).Floats("TireMarksColor", {0.1f, 0.2f, 0.3f}).Float("DirtPerSecond", 10));
+      Values()
+          .Int("CollisionMaterial", 1)
+          .Float("SpeedMax0", 80)
+          .Float("SpeedMax1", 90)
+          .Float("SpeedMax2", 100)
+          .Text("TyreParticleV1E0", "dust")
+          .Text("TyreParticleV1E1", "smoke")
+          .Text("DriftParticleV0E0", "sparks")
+          .Text("ChassisGroundParticleV2E1", "scrape")
+          .Text("BurnoutParticleE0", "burn")
+          .Float("SpeedMaxBurnout", 50)
+          .Float("VibrationStrengthPrct", 25)
+          .Floats("TireMarksColor", {0.1f, 0.2f, 0.3f})
+          .Float("DirtPerSecond", 10));
   Add("PhysicsMaterialDef", "wall",
-      Values().Int("CollisionMaterial", 2).Text("TyreParticleV1E0", "dust").Text("DriftParticleV0E0", "sparks")
-          .Text("BurnoutParticleE0", "burn").Float("SpeedMaxBurnout", 50).Text("TyreParticleV0E1", ""));
+      Values()
+          .Int("CollisionMaterial", 2)
+          .Text("TyreParticleV1E0", "dust")
+          .Text("DriftParticleV0E0", "sparks")
+          .Text("BurnoutParticleE0", "burn")
+          .Float("SpeedMaxBurnout", 50)
+          .Text("TyreParticleV0E1", ""));
   ASSERT_TRUE(Load());
   auto* road = harness_.Find<PhysicsMaterialDef>("road");
   auto* wall = harness_.Find<PhysicsMaterialDef>("wall");

@@ -63,13 +63,13 @@ struct Placement {
 // The templates of the physics records, with every parameter the tests give.
 inline std::map<std::string, std::vector<std::pair<std::string, std::uint32_t>>> PhysicsTemplates() {
   std::vector<std::pair<std::string, std::uint32_t>> material = {{"CollisionMaterial", H::kInt},
-                                                                  {"FrictionChassis", H::kFloat},
-                                                                  {"FrictionWheels", H::kFloat},
-                                                                  {"VibrationStrengthPrct", H::kFloat},
-                                                                  {"VibrationStartSpeedPrct", H::kFloat},
-                                                                  {"SpeedMax0", H::kFloat},
-                                                                  {"SpeedMax1", H::kFloat},
-                                                                  {"SpeedMax2", H::kFloat}};
+                                                                 {"FrictionChassis", H::kFloat},
+                                                                 {"FrictionWheels", H::kFloat},
+                                                                 {"VibrationStrengthPrct", H::kFloat},
+                                                                 {"VibrationStartSpeedPrct", H::kFloat},
+                                                                 {"SpeedMax0", H::kFloat},
+                                                                 {"SpeedMax1", H::kFloat},
+                                                                 {"SpeedMax2", H::kFloat}};
   for (const char* prefix : {"TyreParticle", "DriftParticle", "ChassisGroundParticle"})
     for (int level = 0; level < 3; ++level)
       for (int emitter = 0; emitter < 2; ++emitter)
@@ -149,8 +149,7 @@ class PhysicsLevel : public testing::Test {
     for (const auto& [param, type] : params) {
       (void)type;
       auto found = values.blocks.find(param);
-      body.params.push_back(found == values.blocks.end() ? std::nullopt
-                                                          : std::optional<std::string>(found->second));
+      body.params.push_back(found == values.blocks.end() ? std::nullopt : std::optional<std::string>(found->second));
     }
     scene_.AddEntity(templateName, testkit::WriteEntityBody(body));
   }

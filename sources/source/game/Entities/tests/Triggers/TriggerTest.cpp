@@ -214,15 +214,15 @@ TEST_F(TriggerTest, TheVolumeIsSizedByTheScaleInEveryShape) {
     float height;  // capsules, cylinders and boxes
   };
   const Case cases[] = {
-      {"sphere", {2, 4, 6}, ShapeDef::kSphere, 3, 0},     {"SPHERE", {2, 4, 6}, ShapeDef::kSphere, 3, 0},
-      {"capsule", {2, 4, 6}, ShapeDef::kCapsule, 2, 6},   {"Cylinder", {4, 2, 3}, ShapeDef::kCylinder, 2, 3},
+      {"sphere", {2, 4, 6}, ShapeDef::kSphere, 3, 0},   {"SPHERE", {2, 4, 6}, ShapeDef::kSphere, 3, 0},
+      {"capsule", {2, 4, 6}, ShapeDef::kCapsule, 2, 6}, {"Cylinder", {4, 2, 3}, ShapeDef::kCylinder, 2, 3},
       {"Box", {2, 4, 6}, ShapeDef::kBox, 2, 6},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Placement placement;
     std::copy(cases[i].scale, cases[i].scale + 3, placement.scale);
-    Add("trigger", "t" + std::to_string(i), Values().Text("Shape", cases[i].shape).Text("TriggerClients", "MainCharacter"),
-        placement);
+    Add("trigger", "t" + std::to_string(i),
+        Values().Text("Shape", cases[i].shape).Text("TriggerClients", "MainCharacter"), placement);
   }
   Add("trigger", "cone", Values().Text("Shape", "cone").Text("TriggerClients", "MainCharacter"));
   ASSERT_TRUE(Load());

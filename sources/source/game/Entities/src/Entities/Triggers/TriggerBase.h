@@ -126,8 +126,8 @@ class TriggerBase : public GameEntity, public PhysicsClient {
   std::uint8_t pendingAdd_ = 0;
   std::uint8_t pendingRemove_ = 0;
   std::uint8_t pendingExitAll_ = 0;
-  std::uint8_t pendingMove_ = 0;      // the ghost moves after the step
-  std::uint8_t keptForPending_ = 0;   // listed by KeepForPendingWork
+  std::uint8_t pendingMove_ = 0;     // the ghost moves after the step
+  std::uint8_t keptForPending_ = 0;  // listed by KeepForPendingWork
   LevelPhysicsLink physics_;
   std::int32_t walking_ = 0;
 };
