@@ -1,6 +1,7 @@
 #include "online-client/core/NyraEventNotifier.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 std::atomic<NyraEventNotifier*> g_notifier{nullptr};
@@ -16,14 +17,29 @@ NyraEventNotifier::~NyraEventNotifier() {
 }
 
 void NyraEventNotifier::Raise(std::int32_t eventId, std::uintptr_t argument) {
-  std::vector<Listener> snapshot;
+  // The snapshot of the active listeners: on the stack for the usual handful, so that a raise
+  // allocates nothing, on the heap beyond that. Each raise has its own, so listeners may raise.
+  struct Call {
+    Callback callback;
+    void* userData;
+  };
+  constexpr std::size_t kInlineCalls = 16;
+  Call inlineCalls[kInlineCalls];
+  std::vector<Call> heapCalls;
+  Call* calls = inlineCalls;
+  std::size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    snapshot = table_[eventId];
+    const std::vector<Listener>& listeners = table_[eventId];
+    if (listeners.size() > kInlineCalls) {
+      heapCalls.resize(listeners.size());
+      calls = heapCalls.data();
+    }
+    for (const Listener& listener : listeners) {
+      if (listener.active) calls[count++] = Call{listener.callback, listener.userData};
+    }
   }
-  for (const Listener& listener : snapshot) {
-    if (listener.active) listener.callback(listener.userData, argument);
-  }
+  for (std::size_t i = 0; i < count; ++i) calls[i].callback(calls[i].userData, argument);
 }
 
 void NyraEventNotifier::AddListener(std::int32_t eventId, Callback callback, void* userData) {

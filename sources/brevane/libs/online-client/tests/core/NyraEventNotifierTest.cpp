@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -68,6 +69,57 @@ TEST(NyraEventNotifier, ListenersOnceInOrderAndSnapshotsPerRaise) {
   notifier.AddListener(7, &Raiser, &calls);
   notifier.Raise(7, 10);
   EXPECT_EQ(calls.seen, (std::vector<std::string>{"raiser 10", "first 11"}));
+}
+
+// Long listener lists: every listener once, in order, whatever the list's length; a listener
+// added during a raise waits for the next one, and a raise from inside a delivery of a long list
+// delivers its own list in full before the outer one goes on.
+struct Ordered {
+  std::vector<int> seen;
+  NyraEventNotifier* notifier = nullptr;
+  int nestedEvent = -1;
+};
+struct OrderedEntry {
+  Ordered* log;
+  int index;
+};
+void Record(void* user, std::uintptr_t argument) {
+  auto* entry = static_cast<OrderedEntry*>(user);
+  entry->log->seen.push_back(entry->index + static_cast<int>(argument));
+  if (entry->index == 0 && entry->log->nestedEvent >= 0) {
+    const int nested = std::exchange(entry->log->nestedEvent, -1);
+    entry->log->notifier->Raise(nested, 1000);
+  }
+}
+
+TEST(NyraEventNotifier, LongListsAndNestedRaises) {
+  for (const int count : {1, 15, 16, 17, 40}) {
+    NyraEventNotifier notifier;
+    Ordered log;
+    log.notifier = &notifier;
+    std::vector<OrderedEntry> outer(static_cast<std::size_t>(count) + 1);
+    std::vector<OrderedEntry> inner(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      outer[static_cast<std::size_t>(i)] = {&log, i};
+      inner[static_cast<std::size_t>(i)] = {&log, i};
+      notifier.AddListener(0, &Record, &outer[static_cast<std::size_t>(i)]);
+      notifier.AddListener(1, &Record, &inner[static_cast<std::size_t>(i)]);
+    }
+    log.nestedEvent = 1;
+    notifier.Raise(0, 0);
+    std::vector<int> expected{0};
+    for (int i = 0; i < count; ++i) expected.push_back(1000 + i);
+    for (int i = 1; i < count; ++i) expected.push_back(i);
+    EXPECT_EQ(log.seen, expected) << count;
+    // One more listener: the next raise calls it last.
+    outer.back() = {&log, count};
+    notifier.AddListener(0, &Record, &outer.back());
+    log.seen.clear();
+    notifier.Raise(0, 0);
+    expected.clear();
+    for (int i = 0; i <= count; ++i) expected.push_back(i);
+    EXPECT_EQ(log.seen, expected) << count;
+  }
 }
 
 TEST(NyraHelpers, UtcTimeTexts) {
