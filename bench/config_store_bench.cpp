@@ -1,8 +1,11 @@
 // The configuration in force, 1 MiB of JSON, read through the config store (file read, deciphered,
-// length and digest checked) and parsed, against the same JSON read from a plain file and parsed
-// with JsonCpp alone.
+// length and digest checked) and parsed, against the same JSON read from a plain file and parsed.
+//   BM_ReadCachedConfig  the store's read, parsed with JsonCpp as the client parses it
+//   BM_PlainRapidJson    the anchor: the plain file read and parsed by rapidjson::Document
+//   BM_PlainJsonCpp      the plain file read and parsed by JsonCpp alone (a figure)
 #include <benchmark/benchmark.h>
 #include <json/json.h>
+#include <rapidjson/document.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -89,6 +92,20 @@ void BM_ReadCachedConfig(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
 BENCHMARK(BM_ReadCachedConfig)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRapidJson(benchmark::State& state) {
+  StoredConfiguration stored;
+  for (auto _ : state) {
+    std::ifstream in(stored.PlainPath(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    rapidjson::Document root;
+    root.Parse(text.data(), text.size());
+    if (root.HasParseError() || !root.IsObject()) state.SkipWithError("not parsed");
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetBytesProcessed(state.iterations() * (1 << 20));
+}
+BENCHMARK(BM_PlainRapidJson)->Unit(benchmark::kMillisecond);
 
 void BM_PlainJsonCpp(benchmark::State& state) {
   StoredConfiguration stored;
