@@ -100,35 +100,32 @@ HandleObject::HandleObject(ReferenceCounted* object) {
   if (!object) return;
   object->AddRef();
   handle_ = object->GetHandle();
+  if (handle_ != 0) object_ = object;
 }
 
-HandleObject::HandleObject(const HandleObject& other) { Take(other.handle_); }
+HandleObject::HandleObject(const HandleObject& other) { Take(other); }
 
 HandleObject& HandleObject::operator=(const HandleObject& other) {
   if (this == &other) return *this;
   Drop();
-  Take(other.handle_);
+  Take(other);
   return *this;
 }
 
 HandleObject::~HandleObject() { Drop(); }
 
-void HandleObject::Take(std::uint32_t handle) {
-  // A handle object with a non-zero handle always holds a reference, so the slot cannot be freed
-  // and issued again under the same value while the copy is made.
-  ReferenceCounted* object = handle ? HandleManager::Instance().LookupHeld(handle) : nullptr;
-  if (!object) {
-    handle_ = 0;
-    return;
-  }
-  object->AddRef();
-  handle_ = handle;
+void HandleObject::Take(const HandleObject& other) {
+  // The other handle object holds a reference, so its object stays registered under its handle
+  // (detached or not) while the copy takes one more.
+  if (other.handle_ == 0) return;
+  other.object_->AddRef();
+  handle_ = other.handle_;
+  object_ = other.object_;
 }
 
 void HandleObject::Drop() {
-  const std::uint32_t handle = std::exchange(handle_, 0);
-  if (handle == 0) return;
-  ReleaseRegistered(HandleManager::Instance().LookupHeld(handle));
+  if (std::exchange(handle_, 0) == 0) return;
+  ReleaseRegistered(std::exchange(object_, nullptr));
 }
 
 std::int32_t HandleObject::Release() {

@@ -74,6 +74,9 @@ void ReleaseRegistered(ReferenceCounted* object);
 
 // The common behaviour of the handle classes (UrlConnection, UrlRequest, UrlResponse). Each live
 // handle object holds one reference on its object; copies take another, destruction gives it back.
+// The reference keeps the object alive, so a handle object keeps its object's address beside the
+// handle and copies and releases through it, without the manager; whether the handle resolves is
+// still asked of the manager.
 class HandleObject {
  public:
   HandleObject() = default;
@@ -96,10 +99,11 @@ class HandleObject {
   ReferenceCounted* Resolve(std::uint32_t kind) const;
 
  private:
-  void Take(std::uint32_t handle);
+  void Take(const HandleObject& other);
   void Drop();
 
   std::uint32_t handle_ = 0;
+  ReferenceCounted* object_ = nullptr;  // the referenced object while handle_ is not 0
 };
 
 }  // namespace vtwebtools
