@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/PlatformConfig.h"
@@ -199,17 +202,72 @@ bool ReadSmallFile(const std::string& path, std::string& out) {
   return ok;
 }
 
-// The attribute files of a folder ("g_" names), sorted so the search order is fixed.
-std::vector<std::string> AttributeFiles(const std::string& folder) {
-  std::vector<std::string> names;
+// The attribute files of a folder ("g_" names) as listed from the folder, sorted so the search
+// order is fixed.
+bool ListAttributeFiles(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
+  if (!dir) return false;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() > 2 && name.compare(0, 2, "g_") == 0) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
+  return true;
+}
+
+// Every read of a scope lists its folder, and the folders change rarely, so listings are kept and
+// used again while the folder is the same one with the same times: adding, renaming or removing an
+// entry sets the folder's modification time to the time of the change. File times come from a
+// coarse clock, though, so a change in the same tick as a listing could leave the time as it was;
+// a listing is therefore kept only when the folder's last change was at least a second before it
+// began. Other processes (the maker's other games share a scope) are seen the same way.
+struct FolderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+  std::vector<std::string> names;
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::mutex& ListingsMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+
+std::unordered_map<std::string, FolderListing>& Listings() {
+  static auto* listings = new std::unordered_map<std::string, FolderListing>();
+  return *listings;
+}
+
+constexpr std::size_t kMaxListings = 32;  // a handful of service folders; more are listed afresh
+
+std::vector<std::string> AttributeFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return names;
+  {
+    std::lock_guard<std::mutex> lock(ListingsMutex());
+    const auto found = Listings().find(folder);
+    if (found != Listings().end()) {
+      const FolderListing& kept = found->second;
+      if (kept.device == st.st_dev && kept.inode == st.st_ino && SameTime(kept.modified, st.st_mtim) &&
+          SameTime(kept.changed, st.st_ctim))
+        return kept.names;
+      Listings().erase(found);
+    }
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (!ListAttributeFiles(folder, names)) return names;
+  if (now.tv_sec - st.st_mtim.tv_sec > 1) {
+    std::lock_guard<std::mutex> lock(ListingsMutex());
+    if (Listings().size() >= kMaxListings) Listings().clear();
+    Listings()[folder] = FolderListing{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names};
+  }
   return names;
 }
 

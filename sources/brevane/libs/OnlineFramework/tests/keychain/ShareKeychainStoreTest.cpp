@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/PlatformConfig.h"
 #include "keychain/SdkKeychain.h"
@@ -144,6 +146,70 @@ TEST_F(ShareKeychainStoreTest, InstanceIsOneStore) {
   // Every store reads the same items.
   ASSERT_EQ(ShareKeychainStore::Instance().Write("xpromo_installed", "a;b", true), 0);
   EXPECT_EQ(store_.GetString("xpromo_installed"), "a;b");
+}
+
+// Listings of a folder that has not changed for a while are used again; any change to the
+// folder's entries, by this store or by anyone else, is seen by the next search.
+TEST_F(ShareKeychainStoreTest, SearchesSeeEveryChangeOfAnUnchangedFolder) {
+  const std::string service = "com.vantorel.other";
+  const fs::path folder = root_ / ShareKeychainStore::EncodeKey(service);
+  const auto age = [&] { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+  const auto item = [&](const std::string& account) {
+    return ShareKeychainStore::Attributes{{ShareKeychainStore::kServiceAttribute, service},
+                                          {ShareKeychainStore::kAccount, account},
+                                          {ShareKeychainStore::kGeneric, "legacy"},
+                                          {ShareKeychainStore::kValue, "value of " + account}};
+  };
+  const auto query = [&](const std::string& account) {
+    return ShareKeychainStore::Attributes{{ShareKeychainStore::kServiceAttribute, service},
+                                          {ShareKeychainStore::kAccount, account}};
+  };
+  const auto value = [&](const std::string& account) {
+    ShareKeychainStore::Attributes found;
+    return store_.FindItem(query(account), &found) ? found[ShareKeychainStore::kValue] : std::string("none");
+  };
+  ASSERT_EQ(store_.AddItem(item("first")), ShareKeychainStore::kDone);
+  age();
+  EXPECT_EQ(value("first"), "value of first");
+  EXPECT_EQ(value("first"), "value of first");  // from the kept listing
+  EXPECT_EQ(value("second"), "none");
+
+  // Added through the store.
+  ASSERT_EQ(store_.AddItem(item("second")), ShareKeychainStore::kDone);
+  EXPECT_EQ(value("second"), "value of second");
+  age();
+  EXPECT_EQ(value("second"), "value of second");
+
+  // Changed in place through the store (the file is replaced), then deleted.
+  ASSERT_EQ(store_.UpdateItem(query("second"), {{ShareKeychainStore::kLabel, "changed"}}), ShareKeychainStore::kDone);
+  EXPECT_EQ(value("second"), "value of second");
+  age();
+  ASSERT_EQ(store_.DeleteItem(query("second")), ShareKeychainStore::kDone);
+  EXPECT_EQ(value("second"), "none");
+
+  // Removed and added by another process.
+  age();
+  EXPECT_EQ(value("first"), "value of first");
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  const fs::path moved = dir_.Path() / "moved";
+  fs::rename(files[0], moved);
+  EXPECT_EQ(value("first"), "none");
+  age();
+  EXPECT_EQ(value("first"), "none");
+  fs::rename(moved, files[0]);
+  EXPECT_EQ(value("first"), "value of first");
+
+  // The folder replaced by another one.
+  age();
+  EXPECT_EQ(value("first"), "value of first");
+  fs::remove_all(folder);
+  EXPECT_EQ(value("first"), "none");
+  ASSERT_EQ(store_.AddItem(item("third")), ShareKeychainStore::kDone);
+  age();
+  EXPECT_EQ(value("third"), "value of third");
+  EXPECT_EQ(value("first"), "none");
 }
 
 TEST_F(ShareKeychainStoreTest, SdkShortcutsUseTheSharedScope) {
