@@ -7,18 +7,24 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/CollisionEntity.h"
 #include "Entities/PhysicsMaterialDef.h"
 #include "Entities/RespawnPoint.h"
+#include "Entities/Triggers/TriggerBase.h"
 #include "PhysicsRecords.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Physics/PhysicsShape.h"
 #include "stream/StreamManager.h"
 #include "testkit/CollisionMeshWriter.h"
 #include "testkit/TempDir.h"
+#include "thread/Job.h"
 
 namespace physics_test {
 namespace {
@@ -359,6 +365,66 @@ TEST_F(CollisionTest, PhysicsMaterialsRouteTheirParticlesByMaterialAndScaleTheir
   road->SyncTransformFromNode();
   EXPECT_EQ(Level().PhysicsMaterials().size(), 2u);
   EXPECT_EQ(road->speedThresholds.size(), 3u);
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// While an asynchronous step runs on the job system's worker, the world's set of objects does not
+// change: a collision entity switched off, and a collision entity or a trigger destroyed, first
+// wait for the step to finish.
+TEST_F(CollisionTest, ChangesDuringAnAsynchronousStepWaitForItsEnd) {
+  kiv::thread::JobManager jobs;
+  jobs.CreateWorkers();
+  harness_.FrameState().physicsThreads = true;
+  Add("Collision", "wall", Values().Text("CollisionShape", "Box").Text("CollisionMaterial", "coll_wall"));
+  Add("Collision", "crate", Values().Text("CollisionShape", "Box").Text("CollisionMaterial", "coll_wall"));
+  Add("trigger", "gate", Values().Text("Shape", "box").Text("TriggerClients", "MainCharacter"));
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(Level().IsAsyncPhysics());
+  struct SlowStep : PhysicsListener {
+    void PostStep(PhysicsWorld*, float) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      steps.fetch_add(1);
+    }
+    std::atomic<int> steps{0};
+  } slow;
+  World().AddListener(&slow, nullptr);
+  CollisionEntity* wall = harness_.Find<CollisionEntity>("wall");
+  // Live copies through the factory's prototype kinds (the test owns them).
+  auto* crate =
+      kiv::Cast<CollisionEntity>(GameEntityFactory::CreateFromTemplate(harness_.Find<CollisionEntity>("crate")));
+  auto* gate = kiv::Cast<TriggerBase>(GameEntityFactory::CreateFromTemplate(harness_.Find<TriggerBase>("gate")));
+  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(gate, nullptr);
+  ASSERT_NE(crate->GetBody(), nullptr);
+  ASSERT_NE(gate->GetGhost(), nullptr);
+  wall->Activate();
+  crate->Activate();
+  gate->Activate();
+
+  Frames(1);
+  ASSERT_TRUE(Level().IsPhysicsStepRunning());
+  wall->Deactivate();
+  EXPECT_EQ(slow.steps.load(), 1);
+  EXPECT_FALSE(wall->IsInWorld());
+
+  Frames(1);
+  crate->Destroy();
+  EXPECT_EQ(slow.steps.load(), 2);
+
+  Frames(1);
+  const std::size_t ghosts = Manager().GhostCount();
+  gate->Destroy();
+  EXPECT_EQ(slow.steps.load(), 3);
+  EXPECT_EQ(Manager().GhostCount(), ghosts - 1);
+
+  Frames(1);
+  World().RemoveListener(&slow, nullptr);
+  harness_.DestroyLevel();
 }
 
 }  // namespace

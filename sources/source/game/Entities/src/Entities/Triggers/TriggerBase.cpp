@@ -267,7 +267,8 @@ void TriggerBase::RemoveFromWorld() {
 }
 
 void TriggerBase::KeepForPendingWork() {
-  if (!HasPendingWork() || (activated && active) || keptForPending_) return;
+  // Listing is idempotent: a level that cleared its lists meanwhile lists the trigger again.
+  if (!HasPendingWork() || (activated && active)) return;
   if (GameLevel* level = GameLevel::Current()) {
     level->AddEntity(this);
     keptForPending_ = 1;
