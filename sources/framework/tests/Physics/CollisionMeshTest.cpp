@@ -177,6 +177,29 @@ TEST_F(CollisionMeshLoaderTest, TwoLoadsShareOneMeshUntilBothAreReleased) {
   loader_.Release(first);
 }
 
+// A user that renamed a mesh's materials unloads it: its outstanding loads go with it, and the next
+// load reads the file as it is now.
+TEST_F(CollisionMeshLoaderTest, AnUnloadedMeshIsReadAfreshByTheNextLoad) {
+  File("ground.col", testkit::WriteCollisionMesh(Tetrahedron()));
+  CollisionMesh* mesh = loader_.Load("ground.col");
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(loader_.Load("ground.col"), nullptr);
+  mesh->RemapMaterial("grass", 10, "lawn", 11);
+  loader_.Unload(mesh);
+  EXPECT_FALSE(loader_.IsCached("ground.col"));
+  EXPECT_EQ(loader_.OutstandingCount(), 0u);
+  CollisionMesh* fresh = loader_.Load("ground.col");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->materialNames[0], kiv::String("grass"));
+  EXPECT_EQ(fresh->materialIds[0], 10u);
+  loader_.Release(fresh);
+  // Null and meshes the loader does not hold change nothing.
+  loader_.Unload(nullptr);
+  CollisionMesh stranger("stranger.col");
+  loader_.Unload(&stranger);
+  EXPECT_TRUE(loader_.IsCached("ground.col"));
+}
+
 TEST_F(CollisionMeshLoaderTest, AWrongVersionIsNotCachedAndIsReadAgain) {
   testkit::CollisionMeshSpec spec = Tetrahedron();
   spec.version = 101;

@@ -198,7 +198,10 @@ class PhysicsLevel : public testing::Test {
       return;
     }
   }
+  // Moves a body the test made, after a running asynchronous step (the world does not change
+  // during one).
   static void MoveBody(PhysicsBody* body, float x, float y, float z) {
+    if (PhysicsWorld* world = body->GetWorld(); world && world->PendingSteps() > 0) world->WaitStep();
     const float position[3] = {x, y, z};
     body->SetPosition(position);
   }
