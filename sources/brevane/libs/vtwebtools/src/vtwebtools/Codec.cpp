@@ -141,6 +141,8 @@ __attribute__((target("sha,sse4.1"))) void Sha256WithShaExtensions(std::uint32_t
     for (int i = 0; i < 4; ++i) {
       message[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byte_swap);
     }
+    // Unrolled in full, so the schedule's four registers stay registers instead of an array in memory.
+#pragma GCC unroll 16
     for (int step = 0; step < 16; ++step) {
       const __m128i w = message[step % 4];
       const __m128i wk = _mm_add_epi32(w, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * step)));
