@@ -7,11 +7,13 @@
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/EntityContainer.h"
+#include "Entities/EntityGenerator.h"
 #include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ItemSpawnMarker.h"
 #include "Entities/LaserDef.h"
 #include "Entities/LightEntity.h"
+#include "Entities/Marker.h"
 #include "Entities/MaterialEntity.h"
 #include "Entities/MenuMap/MenuMapCharacterConfig.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
@@ -19,10 +21,13 @@
 #include "Entities/Occluder.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
+#include "Entities/PathEntity.h"
 #include "Entities/PathPoint.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/PrefabEntity.h"
+#include "Entities/ProxyGenerator.h"
 #include "Entities/TraiDef.h"
+#include "Entities/Waypoint.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/KivString.h"
@@ -120,6 +125,11 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"ItemSpawnMarker", &Make<ItemSpawnMarker>},
     {"Occluder", &Make<Occluder>},
     {"TrailDef", &Make<TraiDef>},
+    {"ProxyGenerator", &Make<ProxyGenerator>},
+    {"EntityGenerator", &Make<EntityGenerator>},
+    {"Path", &Make<PathEntity>},
+    {"Marker", &Make<Marker>},
+    {"Waypoint", &Make<Waypoint>},
 };
 
 // A decoration made from a prototype decoration.
@@ -131,12 +141,22 @@ GameEntity* CopyDeco(GameEntity* prototype) {
   return deco;
 }
 
+// A generator made from a prototype generator: its copies are taken and placed as it is created.
+GameEntity* CopyGenerator(GameEntity* prototype) {
+  EntityGenerator* source = kiv::Cast<EntityGenerator>(prototype);
+  if (!source) return nullptr;
+  auto* generator = new EntityGenerator(source->GetTemplate());
+  generator->Create(source);
+  return generator;
+}
+
 struct BuiltInKind {
   const char* name;
   GameEntityFactory::PrototypeMaker maker;
 };
 const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"deco", &CopyDeco},
+    {"EntityGenerator", &CopyGenerator},
 };
 
 struct Tables {
