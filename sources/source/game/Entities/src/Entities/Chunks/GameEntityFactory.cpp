@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Entities/BackgroundEntity.h"
+#include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/EntityContainer.h"
@@ -130,6 +131,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Path", &Make<PathEntity>},
     {"Marker", &Make<Marker>},
     {"Waypoint", &Make<Waypoint>},
+    {"NodeGrid", &Make<ChunkGridNode>},
 };
 
 // A decoration made from a prototype decoration.
