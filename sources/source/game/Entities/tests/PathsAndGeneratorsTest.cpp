@@ -275,6 +275,13 @@ TEST_F(Generators, WithoutATemplateThereAreNoCopies) {
   EXPECT_EQ(g->proxyTemplate, nullptr);
   EXPECT_TRUE(g->placements.empty());
   g->Destroy();
+  // A count beyond the cap is cut to it, with a line.
+  testkit::LogCapture log;
+  EntityGenerator* many = Make(EntityGenerator::kMaxCopies + 10, 0, 0);
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(many->placements.size(), EntityGenerator::kMaxCopies);
+  EXPECT_TRUE(log.Contains("copies; 4096 are made"));
+  many->Destroy();
   EntityGenerator* none = Make(0, 0, 0);
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(none->placements.empty());

@@ -7,6 +7,7 @@
 #include "Entities/ProxyGenerator.h"
 #include "GameLevel/LevelHooks.h"
 #include "Paths/Path.h"
+#include "core/Log.h"
 #include "core/Quaternion.h"
 #include "mirel/EntityParamReader.h"
 
@@ -49,17 +50,23 @@ void EntityGenerator::Create(GameEntity* prototype) {
   const ProxyGenerator* proxy = proxyTemplate;
   if (!proxy || !proxy->components || !proxy->path || proxy->count == 0 || proxy->path->PointCount() == 0) return;
   const Path& path = *proxy->path;
+  std::uint32_t count = proxy->count;
+  if (count > kMaxCopies) {
+    KIV_LOG(kiv::kLogError, "[%s] '%s' asks for %u copies; %u are made.", "EntityGenerator", GetName().CStr(), count,
+            kMaxCopies);
+    count = kMaxCopies;
+  }
   float length = 0.0f;
   for (std::int32_t s = 0; s < path.SegmentCount(); ++s) length += path.Length(s);
   PathPosition at;
   float step = 0.0f;
-  if (proxy->count == 1) {
+  if (count == 1) {
     at = path.Advance(0, 0.0f, length * 0.5f);
   } else {
     at = path.Advance(0, 0.0f, proxy->shiftStart);
-    step = (length - (proxy->shiftStart + proxy->shiftEnd)) / static_cast<float>(proxy->count - 1);
+    step = (length - (proxy->shiftStart + proxy->shiftEnd)) / static_cast<float>(count - 1);
   }
-  for (std::uint32_t i = 0; i < proxy->count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     Placement placement;
     PointAt(path, at, placement.position);
     for (int k = 0; k < 3; ++k) placement.position[k] += proxy->shiftPath[k];

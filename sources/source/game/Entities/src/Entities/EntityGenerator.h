@@ -22,6 +22,9 @@ class EntityGenerator : public CompoundEntity {
     GameEntity* copy = nullptr;  // a child of the generator
   };
 
+  // The most copies one generator takes (a record asking for more gets this many, with a line).
+  static constexpr std::uint32_t kMaxCopies = 4096;
+
   explicit EntityGenerator(const EntityTemplate& entityTemplate);
   ~EntityGenerator() override;
 
