@@ -341,6 +341,16 @@ TEST(Redaction, BlanksSecretValuesWhereverTheNameStandsAsAKey) {
       {"user%5Bpassword%5D=x&keep=1", "user%5Bpassword%5D=&keep=1"},
       {"user%5bPassword%5d=x", "user%5bPassword%5d="},
       {"{\"user[password]\": \"x\"}", "{\"user[password]\": \"\"}"},
+      // The token, secret, nonce and transfer code of the auth operations, in each form.
+      {"grant_type=transfer_code&transfer_code=tc1&scope=auth", "grant_type=transfer_code&transfer_code=&scope=auth"},
+      {"token=t1&nonce=n1&secret=s1&keep=1", "token=&nonce=&secret=&keep=1"},
+      {"{\"token\": \"t1\", \"nonce\":\"n1\", \"secret\": 7, \"transfer_code\": \"tc\"}",
+       "{\"token\": \"\", \"nonce\":\"\", \"secret\": , \"transfer_code\": \"\"}"},
+      {"{\"body\":\"{\\\"nonce\\\":\\\"n1\\\"}\"}", "{\"body\":\"{\\\"nonce\\\":\\\"\\\"}\"}"},
+      {"X-Token: t1\r\nSecret: s1\r\nX: y", "X-Token: \r\nSecret: \r\nX: y"},
+      {"a[token]=t1&a%5Bsecret%5D=s1&a[transfer_code]=c", "a[token]=&a%5Bsecret%5D=&a[transfer_code]="},
+      {"nonce = n1 n2\ntoken\t=\tt1&k=1", "nonce = \ntoken\t=\t&k=1"},
+      {"token_type=bearer&tokens=2&client_secret_hint=x", "token_type=bearer&tokens=2&client_secret_hint=x"},
       // Not secrets: other words, names that only contain a secret name, names without a value.
       {"password_hint=cat&my_password=x&passwords=y", "password_hint=cat&my_password=x&passwords=y"},
       {"user[password_hint]=cat&user%5Bmy_password%5D=x&u%5Bpasswords%5D=y",

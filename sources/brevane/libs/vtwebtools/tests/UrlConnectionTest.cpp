@@ -30,6 +30,7 @@
 #include "testkit/ManualClock.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
+#include "vtwebtools/DebugRecord.h"
 #include "vtwebtools/HandleManager.h"
 #include "vtwebtools/Json.h"
 #include "vtwebtools/Log.h"
@@ -730,6 +731,44 @@ TEST_F(Transfers, DebugRecordsDescribeRequestTimingAndResponse) {
   request.SetUrl(Url("/image").c_str(), 0);
   Run(quiet, request, &layer);
   EXPECT_EQ(ConnectionCore(quiet)->GetDebugText(), "");
+}
+
+// An installed record sink sees the record of every transfer, whether or not its connection keeps
+// one, with the secrets blanked; the connection without the setting still keeps none.
+TEST_F(Transfers, ARecordSinkReceivesTheRecordsOfEveryConnection) {
+  struct Records final : vtwebtools::DebugRecordSink {
+    void Write(const std::string& text) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      texts.push_back(text);
+    }
+    std::mutex mutex;
+    std::vector<std::string> texts;
+  } records;
+  server_.On("/page", HttpReply::Text(200, "{\"token\":\"TOKEN-B\"}", "application/json"));
+  vtwebtools::SetDebugRecordSink(&records);
+  UrlConnection quiet = layer_.CreateUrlConnection();
+  Run(quiet, Request(Url("/page"), UrlRequest::kMethodPost, "transfer_code=CODE-F&n=1"));
+  UrlConnection::CreationSettings with_record;
+  with_record.debugRecord = true;
+  UrlConnection recording = layer_.CreateUrlConnectionWithSettings(with_record);
+  Run(recording,
+      Request("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", UrlRequest::kMethodGet, "nonce=NONCE-Q"));
+  vtwebtools::SetDebugRecordSink(nullptr);
+  Run(quiet, Request(Url("/page")));
+
+  EXPECT_EQ(ConnectionCore(quiet)->GetDebugText(), "");
+  EXPECT_NE(ConnectionCore(recording)->GetDebugText(), "");
+  ASSERT_EQ(records.texts.size(), 2u) << "one per transfer while installed, failed ones included";
+  Json::Value first;
+  ASSERT_EQ(vtwebtools::JsonReader::Parse(first, records.texts[0]), vtwebtools::kSuccess);
+  EXPECT_EQ(first["request"]["data"].asString(), "transfer_code=&n=1");
+  EXPECT_EQ(first["response"]["code"].asInt(), 200);
+  EXPECT_EQ(records.texts[1], ConnectionCore(recording)->GetDebugText());
+  for (const std::string& text : records.texts) {
+    for (const char* secret : {"TOKEN-", "CODE-", "NONCE-"}) {
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    }
+  }
 }
 
 TEST_F(Transfers, SecretsReachNoLogEntryAndNoDebugRecord) {

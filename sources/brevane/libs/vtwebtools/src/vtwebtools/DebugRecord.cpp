@@ -1,5 +1,6 @@
 #include "vtwebtools/DebugRecord.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -11,6 +12,8 @@
 
 namespace vtwebtools {
 namespace {
+
+std::atomic<DebugRecordSink*> g_recordSink{nullptr};
 
 double InfoSeconds(CURL* easy, CURLINFO info) {
   double seconds = 0.0;
@@ -46,6 +49,9 @@ std::uint64_t DecimalValue(std::string_view text) {
 }
 
 }  // namespace
+
+void SetDebugRecordSink(DebugRecordSink* sink) { g_recordSink.store(sink); }
+DebugRecordSink* GetDebugRecordSink() { return g_recordSink.load(); }
 
 void AddUrlMembers(std::string_view url, Json::Value& object) {
   static const std::string secure = VTWT_TEXT("https");

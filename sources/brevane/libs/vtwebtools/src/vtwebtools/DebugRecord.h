@@ -32,6 +32,19 @@ class TransferDebugRecord {
   Json::Value root_;
 };
 
+// Receives the text of every transfer's debug record while it is installed, also of connections made
+// without the debugRecord setting, on the thread that ran the transfer: a test reads what the
+// records would show without changing how the connections are made.
+class DebugRecordSink {
+ public:
+  virtual ~DebugRecordSink() = default;
+  virtual void Write(const std::string& text) = 0;
+};
+// Installs a sink (null: none). The sink must stay alive until it is replaced and no transfer ends
+// through it any more.
+void SetDebugRecordSink(DebugRecordSink* sink);
+DebugRecordSink* GetDebugRecordSink();
+
 // The members of a URL: "protocol" ("https", "http" or "UNKNOWN") and, for the first two, "path"
 // (from the first '/' of the authority on), "authority" (up to that '/'), "host" and "port".
 void AddUrlMembers(std::string_view url, Json::Value& object);

@@ -7,8 +7,9 @@
 namespace vtwebtools {
 namespace {
 
-constexpr std::array<std::string_view, 5> kSecretNames = {"access_token", "refresh_token", "password", "credential",
-                                                          "Authorization"};
+constexpr std::array<std::string_view, 9> kSecretNames = {"access_token", "refresh_token", "password",
+                                                          "credential",   "Authorization", "token",
+                                                          "secret",       "nonce",         "transfer_code"};
 
 bool IsWordChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

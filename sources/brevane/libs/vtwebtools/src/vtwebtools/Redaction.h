@@ -1,11 +1,11 @@
 #pragma once
 // Keeps secrets out of the layer's log and debug records. The values of "access_token",
-// "refresh_token", "password", "credential" and "Authorization" are blanked wherever such a name
-// stands as a key: in a URL's query or form data (name=value, also with blanks around the '=', and
-// nested in brackets as user[password]=value or its percent-encoded user%5Bpassword%5D=value), in
-// JSON ("name": value, also inside an escaped JSON text) and in a header line (Name: value). Names
-// are compared without regard to letter case and must stand as a whole word ("password_hint" is no
-// secret).
+// "refresh_token", "password", "credential", "Authorization", "token", "secret", "nonce" and
+// "transfer_code" are blanked wherever such a name stands as a key: in a URL's query or form data
+// (name=value, also with blanks around the '=', and nested in brackets as user[password]=value or
+// its percent-encoded user%5Bpassword%5D=value), in JSON ("name": value, also inside an escaped
+// JSON text) and in a header line (Name: value). Names are compared without regard to letter case
+// and must stand as a whole word ("password_hint" is no secret, nor is "client_secret").
 #include <string>
 #include <string_view>
 

@@ -288,15 +288,22 @@ void UrlConnectionCore::Update() {
   const CURLcode code = curl_easy_perform(easy);
   const bool file_written = handler->CloseDownloadFile();
 
+  DebugRecordSink* const record_sink = GetDebugRecordSink();
   std::optional<TransferDebugRecord> record;
-  if (settings_.debugRecord) {
+  if (settings_.debugRecord || record_sink) {
     record.emplace();
     record->Begin(easy, instanceName_, request_->GetMethod(), request_->GetData());
   }
+  const auto publish_record = [&] {
+    if (!record) return;
+    std::string text = record->Text();
+    if (record_sink) record_sink->Write(text);
+    if (settings_.debugRecord) debugText_ = std::move(text);
+  };
 
   const std::int32_t error = TransferError(code, file_written);
   if (error != kSuccess) {
-    if (record) debugText_ = record->Text();
+    publish_record();
     response_.reset();
     FinishRequest(UrlRequestCore::kStateDone);
     lastError_.store(error);
@@ -316,10 +323,8 @@ void UrlConnectionCore::Update() {
     response_->SetHeaders(name.c_str(), value.c_str());
     if (record) record->AddHeader(name, value);
   }
-  if (record) {
-    record->AddResponse(*response_);
-    debugText_ = record->Text();
-  }
+  if (record) record->AddResponse(*response_);
+  publish_record();
   FinishRequest(status < 400 ? UrlRequestCore::kStateReady : UrlRequestCore::kStateDone);
   lastError_.store(kSuccess);
   state_.store(kStateReady);
