@@ -14,13 +14,13 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
-#include "LocatorBackEnd.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Dressin.h"
+#include "testkit/OnlineBackEnd.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
 #include "vtwebtools/Json.h"
@@ -71,9 +71,9 @@ class NyraStartTest : public online_test::ClientTest {
   HandClock hand_;  // outlives the client, whose HTTP layer keeps the clock it started with
   // Made before the back end and gone after it: the server stops before the folders go.
   online_test::IdentityFolders folders_;
-  online_test::LoopbackServices services_;
+  testkit::OnlineBackEnd services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
-  online_test::LocatorBackEnd& backend_ = services_.backend;
+  testkit::OnlineBackEnd& backend_ = services_;
 };
 
 TEST_F(NyraStartTest, InitialisationFromTheConfigurationAnswerHappensOnce) {

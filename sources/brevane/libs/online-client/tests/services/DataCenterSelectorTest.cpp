@@ -9,12 +9,12 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
-#include "LocatorBackEnd.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/identity/SecureStorageManager.h"
 #include "online-client/identity/UserDefaults.h"
 #include "online-client/services/DataCenterSelector.h"
+#include "testkit/OnlineBackEnd.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -64,13 +64,13 @@ class DataCenterSelectorTest : public online_test::ClientTest {
     Nyra::SetClock(&still_);
     const std::string config = R"({"dressin": ")" + services_.server.BaseUrl() + R"("})";
     for (const char* dc : {"a", "b", "c"})
-      services_.backend.SetConfig(std::string("/config/game/datacenters/") + dc + "/urls", config);
+      services_.SetConfig(std::string("/config/game/datacenters/") + dc + "/urls", config);
   }
   void TearDown() override {
     online_test::StopAndRelease(nyra_);
     ClientTest::TearDown();
   }
-  void SetList(const std::string& entries) { services_.backend.SetDataCenters("US", "[" + entries + "]"); }
+  void SetList(const std::string& entries) { services_.SetDataCenters("US", "[" + entries + "]"); }
   // Delivers on this (the game) thread until the start has ended that many times.
   void WaitEndings(std::size_t count) {
     while (endings_.Count() < count) {
@@ -85,7 +85,7 @@ class DataCenterSelectorTest : public online_test::ClientTest {
   online_test::StillClock still_;
   // Made before the back end and gone after it: the server stops before the folders go.
   online_test::IdentityFolders folders_;
-  online_test::LoopbackServices services_;
+  testkit::OnlineBackEnd services_;
   Endings endings_;
 };
 

@@ -12,7 +12,6 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
-#include "LocatorBackEnd.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
@@ -20,6 +19,7 @@
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Arvo.h"
 #include "online-client/services/Nyra_Dressin.h"
+#include "testkit/OnlineBackEnd.h"
 #include "testkit/RunTool.h"
 #include "testkit/TempDir.h"
 #include "testkit/TestCertificates.h"
@@ -129,9 +129,9 @@ class LocatorTest : public online_test::ClientTest {
 
   // Made before the back end and gone after it: the server stops before the folders go.
   online_test::IdentityFolders folders_;
-  online_test::LoopbackServices services_;
+  testkit::OnlineBackEnd services_;
   testkit::LoopbackHttpServer& server_ = services_.server;
-  online_test::LocatorBackEnd& backend_ = services_.backend;
+  testkit::OnlineBackEnd& backend_ = services_;
   std::shared_ptr<Dressin> locator_;
   std::atomic<bool> stop_{false};
   std::thread ticker_;

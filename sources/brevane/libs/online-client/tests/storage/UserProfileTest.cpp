@@ -21,7 +21,6 @@
 
 #include "ClientFixture.h"
 #include "IdentityFixture.h"
-#include "LocatorBackEnd.h"
 #include "RecordingFrontEnds.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
@@ -32,6 +31,7 @@
 #include "platform/PlatformLayer.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Dressin.h"
+#include "testkit/OnlineBackEnd.h"
 #include "testkit/TempDir.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
@@ -169,10 +169,10 @@ class UserProfileTest : public ::testing::Test {
     // The locator answers with the back end's Date, which is the server time.
     auto locator = std::make_shared<Dressin>(*Nyra::InitializeHttp(), "game id", nyra_);
     nyra_->GetServices().SetServiceClient(NyraServiceDirectory::kLocatorIndex, locator);
-    services_.backend.SetConfig("/config/game%20id",
-                                R"({"dressin": ")" + services_.server.BaseUrl() + R"(", "auth": "auth.example:1"})");
-    services_.backend.SetAddress("auth", "auth.example:1");
-    services_.backend.SetDate(kServerDate);
+    services_.SetConfig("/config/game%20id",
+                        R"({"dressin": ")" + services_.server.BaseUrl() + R"(", "auth": "auth.example:1"})");
+    services_.SetAddress("auth", "auth.example:1");
+    services_.SetDate(kServerDate);
     ticker_ = std::thread([this, locator] {
       while (!stop_.load()) {
         locator->Update();
@@ -233,7 +233,7 @@ class UserProfileTest : public ::testing::Test {
   }
 
   online_test::IdentityFolders folders_;
-  online_test::LoopbackServices services_;
+  testkit::OnlineBackEnd services_;
   testkit::TempDir documents_;
   std::string savedDocuments_;
   testkit::ManualClock clock_;
@@ -483,7 +483,7 @@ TEST_F(UserProfileTest, SetAgeWritesTheFileFirstAndABirthdateBehindTheServerDate
   }
   EXPECT_EQ(AgeFilePlain(), Padded("{\n   \"age\" : 100\n}\n"));
   // A server time that cannot be read fails the write but the file already holds the new age.
-  services_.backend.FailUnder("/locate", 503);
+  services_.FailUnder("/locate", 503);
   EXPECT_EQ(Profile().SetAge(20, false, NyraCallback(), nullptr), 503);
   EXPECT_TRUE(Writes().empty());
   std::uint32_t age = 0;
