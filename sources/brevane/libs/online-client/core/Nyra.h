@@ -106,10 +106,10 @@ class Nyra : public NyraContext {
   std::int32_t GetCredentialInfo(std::int32_t accountType, std::int32_t kind, std::string& out) override;
   // Under the client lock: 0 when the type is logged in (20 always), -19 when not, -21 before
   // initialisation.
-  std::int32_t IsAccountLoggedIn(std::int32_t accountType);
+  std::int32_t IsAccountLoggedIn(std::int32_t accountType) override;
   // The authentication front-end's changes of the logins, under the client lock.
-  void SetLogin(const NyraLoginInfo& login);
-  void RemoveLogin(std::int32_t accountType);
+  void SetLogin(const NyraLoginInfo& login) override;
+  void RemoveLogin(std::int32_t accountType) override;
   // Copies the device's user id (taken under the identity lock) into the client's record.
   void RefreshDeviceIds();
   // The client's entry point to the user id, under the identity lock.
@@ -119,7 +119,7 @@ class Nyra : public NyraContext {
   std::int32_t GetGlobalDeviceId(std::string& out) override;
   void SetReceivedGlobalDeviceId(const std::string& id) override;
   // The device record collected at initialisation (a copy, taken under its lock).
-  NyraDeviceInfo GetCollectedDeviceInfo();
+  NyraDeviceInfo GetCollectedDeviceInfo() override;
 
   // Cancels the service requests the profile's operations may be waiting in: every code from 1022
   // to 1032 on the storage client and the server time (3001) on the locator's; before the storage
@@ -180,10 +180,10 @@ class Nyra : public NyraContext {
   std::weak_ptr<PlatformLayer> GetPlatform() override;
   DataCenterSelector* GetDataCenterSelector() override;
   GlobalDeviceIdManager* GetGlobalDeviceIdManager();
-  const std::string& GetClientId() const;
+  const std::string& GetClientId() const override;
   // The on-behalf-of identity the authentication client sends; nothing changes it.
-  const std::string& GetForUsername() const;
-  std::int32_t GetForCredentialType() const;
+  const std::string& GetForUsername() const override;
+  std::int32_t GetForCredentialType() const override;
   std::int32_t GetThreadPriorityClass() const;
 
   // Life cycle and the worker thread.

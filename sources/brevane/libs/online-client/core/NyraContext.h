@@ -22,6 +22,7 @@ class DataCenterSelector;
 class NyraServiceDirectory;
 class PlatformLayer;
 struct NyraDeviceInfo;
+struct NyraLoginInfo;
 namespace vtwebtools {
 class VtWebTools;
 }
@@ -54,6 +55,18 @@ class NyraContext {
   virtual DataCenterSelector* GetDataCenterSelector() = 0;
   // Accounts, identity and the device record (the client's own Parts describe them).
   virtual std::int32_t GetCredentialInfo(std::int32_t accountType, std::int32_t kind, std::string& out) = 0;
+  // 0 when the account type is logged in (20 always), -19 when not, -21 before initialisation.
+  virtual std::int32_t IsAccountLoggedIn(std::int32_t accountType) = 0;
+  // The authentication front-end's changes of the logins (under the client's lock).
+  virtual void SetLogin(const NyraLoginInfo& login) = 0;
+  virtual void RemoveLogin(std::int32_t accountType) = 0;
+  // The identifier the game created the client with, sent by every service client.
+  virtual const std::string& GetClientId() const = 0;
+  // The on-behalf-of identity the public calls of the authentication service send.
+  virtual const std::string& GetForUsername() const = 0;
+  virtual std::int32_t GetForCredentialType() const = 0;
+  // The device record collected at initialisation (its device id and global device id).
+  virtual NyraDeviceInfo GetCollectedDeviceInfo() = 0;
   virtual NyraDeviceInfo GetDeviceInfo() = 0;
   virtual std::int32_t GetGlobalDeviceId(std::string& out) = 0;
   // The global device id manager's report of the id the service assigned in this run: it goes into

@@ -71,7 +71,7 @@ enum OpCode : std::int32_t {
   // Authentication (family 5).
   kLogin = 2501,
   kAuthorize = 2502,
-  kAuthorizeWithAccessToken = 2503,
+  kRequestAccessToken = 2503,
   kAuthorizeWithPassword = 2504,
   kGetCredentialsList = 2505,
   kMergeAccounts = 2506,

@@ -302,9 +302,9 @@ const NyraOperation kOperations[] = {
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
        return f.Authorize(a.T("serviceName"), a.I("accountType"), NYRA_SYNC);
      })},
-    {NyraOpCodes::kAuthorizeWithAccessToken, NyraServiceDirectory::kAuthIndex,
-     Handle<&Nyra_Keld::HandleAuthorizeWithAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.AuthorizeWithAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), NYRA_SYNC);
+    {NyraOpCodes::kRequestAccessToken, NyraServiceDirectory::kAuthIndex,
+     Handle<&Nyra_Keld::HandleRequestAccessToken>, Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
+       return f.RequestAccessToken(a.Slot1<std::string>(), a.T("scope"), a.I("accountType"), NYRA_SYNC);
      })},
     {NyraOpCodes::kAuthorizeWithPassword, NyraServiceDirectory::kAuthIndex, nullptr,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {

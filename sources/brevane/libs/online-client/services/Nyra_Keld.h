@@ -1,24 +1,44 @@
 #pragma once
 // Front-end of the authentication service: logins, authorisation of scopes and access tokens, account
-// and credential operations, device registration.
+// and credential operations, device registration. Its client is Keld (made by the lazy start of the
+// service call frame), which keeps the token store.
 // Its operations take the two forms NyraFrontEnd describes.
+//
+// Logins live in the client (NyraContext::SetLogin and RemoveLogin, under the client's lock); the
+// anonymous account type 20 is always logged in and always authorises with the client's own
+// anonymous login.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
-class Nyra_Keld : public NyraFrontEnd {
+class Keld;
+
+class Nyra_Keld : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Keld(std::weak_ptr<NyraContext> client);
   ~Nyra_Keld() override;
 
+  // The token store. The account type's access token: 0; -21 before initialisation; 811 once the
+  // client is gone; -303 before the authentication client exists; 404 without a token (the output
+  // unchanged when the type has no record). It authorises nothing: callers authorise first.
+  std::int32_t GetAccessToken(std::int32_t accountType, std::string& token);
+  // The hbr id of the last accepted authorisation: as GetAccessToken, 404 when it is empty.
+  std::int32_t GetHbrId(std::string& id);
+  // True for type 20 (always), else whether the client holds a login of the type.
+  bool IsLoggedIn(std::int32_t accountType);
+  // Drops the login of the type and its token record (the anonymous login itself stays).
+  void Logout(std::int32_t accountType);
+  // The authentication client, null before the lazy start made it.
+  std::shared_ptr<Keld> KeldClient();
+
   // Request handlers.
   virtual std::int32_t HandleLogin(NyraRequest& request);
   virtual std::int32_t HandleAuthorize(NyraRequest& request);
-  virtual std::int32_t HandleAuthorizeWithAccessToken(NyraRequest& request);
+  virtual std::int32_t HandleRequestAccessToken(NyraRequest& request);
   virtual std::int32_t HandleAuthenticate(NyraRequest& request);
   virtual std::int32_t HandleRegisterDevice(NyraRequest& request);
   virtual std::int32_t HandleCreateAccount(NyraRequest& request);
@@ -37,7 +57,8 @@ class Nyra_Keld : public NyraFrontEnd {
   virtual std::int32_t HandleGetTransferCode(NyraRequest& request);
   virtual std::int32_t HandleLoginWithTransferCode(NyraRequest& request);
 
-  // Public calls.
+  // Public calls. The access-token calls (2503, 2504) write the token into accessToken, or the raw
+  // answer after a failed send; the refresh-token grant (2519) writes the raw answer.
   virtual std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async,
                                  const NyraCallback& callback, void* userData);
   virtual std::int32_t Login(std::int32_t accountType, const std::string& username, const std::string& password,
@@ -45,7 +66,7 @@ class Nyra_Keld : public NyraFrontEnd {
   virtual std::int32_t LoginWithPassword(std::int32_t accountType, const std::string& username,
                                          const std::string& password, bool async, const NyraCallback& callback,
                                          void* userData);
-  virtual std::int32_t AuthorizeWithAccessToken(std::string* accessToken, const std::string& scope,
+  virtual std::int32_t RequestAccessToken(std::string* accessToken, const std::string& scope,
                                                 std::int32_t accountType, bool async, const NyraCallback& callback,
                                                 void* userData);
   virtual std::int32_t AuthorizeWithPassword(std::string* accessToken, const std::string& scope,
@@ -93,4 +114,27 @@ class Nyra_Keld : public NyraFrontEnd {
                                    const NyraCallback& callback, void* userData);
   virtual std::int32_t FindAlias(std::int32_t accountType, std::string* found, const std::string& alias, bool async,
                                  const NyraCallback& callback, void* userData);
+
+ protected:
+  std::shared_ptr<BaseServiceManager> MakeServiceClient(vtwebtools::VtWebTools& http, const std::string& host,
+                                                        const std::string& clientId) override;
+
+ private:
+  // The credentials an authorisation of the type sends: the anonymous login for 20, else the
+  // type's login; -19 without one.
+  static std::int32_t Credentials(NyraContext& held, std::int32_t accountType, std::string& username,
+                                  std::string& password);
+  // Op 2502 on the held client, for a request (its for-user values and device facts) or a public
+  // call (none).
+  std::int32_t AuthorizeWith(NyraContext& held, const std::string& scope, std::int32_t accountType,
+                             const std::string& forUsername, std::int32_t forAccountType, const NyraRequest* origin);
+  // Op 2503 on the held client.
+  std::int32_t RequestTokenWith(NyraContext& held, std::string& token, const std::string& scope,
+                                std::int32_t accountType, const std::string& forUsername,
+                                std::int32_t forAccountType, const NyraRequest* origin);
+  // The logins with a scope and without one, once the earlier login of the type is gone.
+  std::int32_t LoginWithScope(NyraContext& held, std::int32_t accountType, const std::string& username,
+                              const std::string& password, const std::string& scope);
+  std::int32_t LoginByPasswordCheck(NyraContext& held, std::int32_t accountType, const std::string& username,
+                                    const std::string& password, const NyraRequest* origin);
 };

@@ -1,6 +1,9 @@
 #include "online-client/services/Nyra_Movran.h"
 
-Nyra_Movran::Nyra_Movran(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include "online-client/core/NyraServiceDirectory.h"
+
+Nyra_Movran::Nyra_Movran(std::weak_ptr<NyraContext> client)
+    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kSocialIndex) {}
 
 Nyra_Movran::~Nyra_Movran() = default;
 

@@ -11,9 +11,9 @@
 #include <json/value.h>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
-class Nyra_Movran : public NyraFrontEnd {
+class Nyra_Movran : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Movran(std::weak_ptr<NyraContext> client);
   ~Nyra_Movran() override;

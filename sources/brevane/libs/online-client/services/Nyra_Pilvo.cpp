@@ -1,6 +1,9 @@
 #include "online-client/services/Nyra_Pilvo.h"
 
-Nyra_Pilvo::Nyra_Pilvo(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include "online-client/core/NyraServiceDirectory.h"
+
+Nyra_Pilvo::Nyra_Pilvo(std::weak_ptr<NyraContext> client)
+    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kMessageIndex) {}
 
 Nyra_Pilvo::~Nyra_Pilvo() = default;
 

@@ -10,12 +10,12 @@
 #include <json/value.h>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
 // The caller's record of optional message fields, defined with the messaging service.
 struct PilvoMessage;
 
-class Nyra_Pilvo : public NyraFrontEnd {
+class Nyra_Pilvo : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Pilvo(std::weak_ptr<NyraContext> client);
   ~Nyra_Pilvo() override;

@@ -1,6 +1,9 @@
 #include "online-client/services/Nyra_Quen.h"
 
-Nyra_Quen::Nyra_Quen(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include "online-client/core/NyraServiceDirectory.h"
+
+Nyra_Quen::Nyra_Quen(std::weak_ptr<NyraContext> client)
+    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kAssetIndex) {}
 
 Nyra_Quen::~Nyra_Quen() = default;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
-class Nyra_Quen : public NyraFrontEnd {
+class Nyra_Quen : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Quen(std::weak_ptr<NyraContext> client);
   ~Nyra_Quen() override;

@@ -1,6 +1,9 @@
 #include "online-client/services/Nyra_Sorvel.h"
 
-Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include "online-client/core/NyraServiceDirectory.h"
+
+Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<NyraContext> client)
+    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kLeaderboardIndex) {}
 
 Nyra_Sorvel::~Nyra_Sorvel() = default;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
-class Nyra_Sorvel : public NyraFrontEnd {
+class Nyra_Sorvel : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Sorvel(std::weak_ptr<NyraContext> client);
   ~Nyra_Sorvel() override;

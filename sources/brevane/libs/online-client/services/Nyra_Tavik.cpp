@@ -1,6 +1,9 @@
 #include "online-client/services/Nyra_Tavik.h"
 
-Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include "online-client/core/NyraServiceDirectory.h"
+
+Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client)
+    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kStorageIndex) {}
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 

@@ -11,9 +11,9 @@
 #include <json/value.h>
 
 #include "online-client/core/NyraRequest.h"
-#include "online-client/services/NyraFrontEnd.h"
+#include "online-client/services/NyraServiceFrontEnd.h"
 
-class Nyra_Tavik : public NyraFrontEnd {
+class Nyra_Tavik : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Tavik(std::weak_ptr<NyraContext> client);
   ~Nyra_Tavik() override;

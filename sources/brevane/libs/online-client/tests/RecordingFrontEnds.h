@@ -768,8 +768,8 @@ class RecordingKeld : public Nyra_Keld {
   Calls calls;
   std::int32_t HandleLogin(NyraRequest&) override { return calls.Add("HandleLogin"); }
   std::int32_t HandleAuthorize(NyraRequest&) override { return calls.Add("HandleAuthorize"); }
-  std::int32_t HandleAuthorizeWithAccessToken(NyraRequest&) override {
-    return calls.Add("HandleAuthorizeWithAccessToken");
+  std::int32_t HandleRequestAccessToken(NyraRequest&) override {
+    return calls.Add("HandleRequestAccessToken");
   }
   std::int32_t HandleAuthenticate(NyraRequest&) override { return calls.Add("HandleAuthenticate"); }
   std::int32_t HandleRegisterDevice(NyraRequest&) override { return calls.Add("HandleRegisterDevice"); }
@@ -802,9 +802,9 @@ class RecordingKeld : public Nyra_Keld {
     return calls.Add("LoginWithPassword", {Show(accountType), Show(username), Show(password)}, async, callback,
                      userData);
   }
-  std::int32_t AuthorizeWithAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType,
+  std::int32_t RequestAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType,
                                         bool async, const NyraCallback& callback, void* userData) override {
-    return calls.Add("AuthorizeWithAccessToken", {Show(accessToken), Show(scope), Show(accountType)}, async, callback,
+    return calls.Add("RequestAccessToken", {Show(accessToken), Show(scope), Show(accountType)}, async, callback,
                      userData);
   }
   std::int32_t AuthorizeWithPassword(std::string* accessToken, const std::string& scope, std::int32_t accountType,

@@ -417,7 +417,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
       {
           {NyraOpCodes::kLogin, R"(Login(14,"UN","PW","SC"))"},
           {NyraOpCodes::kAuthorize, R"(Authorize("SVC",14))"},
-          {NyraOpCodes::kAuthorizeWithAccessToken, R"(AuthorizeWithAccessToken(slot1,"SC",14))"},
+          {NyraOpCodes::kRequestAccessToken, R"(RequestAccessToken(slot1,"SC",14))"},
           {NyraOpCodes::kAuthorizeWithPassword, R"(AuthorizeWithPassword(slot1,"SC",14,"UN","PW"))"},
           {NyraOpCodes::kGetCredentialsList, R"(GetCredentialsList(list))"},
           {NyraOpCodes::kMergeAccounts, R"(MergeAccounts(1,2,"U2","P2",list))"},
@@ -464,7 +464,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
       {
           {NyraOpCodes::kLogin, "HandleLogin"},
           {NyraOpCodes::kAuthorize, "HandleAuthorize"},
-          {NyraOpCodes::kAuthorizeWithAccessToken, "HandleAuthorizeWithAccessToken"},
+          {NyraOpCodes::kRequestAccessToken, "HandleRequestAccessToken"},
           {NyraOpCodes::kAuthorizeWithPassword, nullptr},
           {NyraOpCodes::kGetCredentialsList, nullptr},
           {NyraOpCodes::kMergeAccounts, nullptr},

@@ -1,0 +1,123 @@
+#pragma once
+// The authentication service's client: the grants of "/authorize" (password, refresh token,
+// transfer code), the password check, and the token store of the account types it has authorised.
+//
+// Token store: one record per authorised account type with its access token and the scopes the
+// server granted or refused, each with the wall-clock second of the answer. No expiry is read from
+// an answer: a granted scope lives 7200 s ("auth_credential" 720 s) and a refusal 300 s; a scope
+// whose time has run out is due for renewal and asked for again with the next authorisation of the
+// account type, and a record without any granted scope loses its access token.
+//
+// Locks: the authorisation lock is held for the whole of one authorisation, its exchange included,
+// so authorisations run one at a time; the token lock guards the store and the hbr id, and is held
+// only for short steps (taken after the authorisation lock, never the other way round). Token reads
+// take only the token lock.
+//
+// Secrets (passwords, tokens, refresh tokens, transfer codes) are sent, stored in memory and handed
+// to the caller; they never reach a log line.
+#include <json/value.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "vtwebtools/Mutex.h"
+
+class Keld : public BaseServiceManager {
+ public:
+  static constexpr std::int64_t kGrantLifetime = 7200;            // seconds
+  static constexpr std::int64_t kCredentialGrantLifetime = 720;   // "auth_credential"
+  static constexpr std::int64_t kRefusalLifetime = 300;
+  // -34: the answer lacks a text member it needs.
+  static constexpr std::int32_t kMissingMember = -34;
+  // -12: the answer is not the JSON it must be.
+  static constexpr std::int32_t kBadAnswer = -12;
+
+  struct TokenInfo {
+    std::string accessToken;  // empty when none is held
+    std::string tokenType;
+    std::string refreshToken;
+    Json::Value approvals;  // an object, or null
+    std::int32_t accountType = 0;
+    std::string username;
+    std::string password;
+    std::map<std::string, std::int64_t> grantedScopes;  // scope to the second of its grant
+    std::map<std::string, std::int64_t> scopesToRenew;  // always 0
+    std::map<std::string, std::int64_t> refusedScopes;  // scope to the second of its refusal
+  };
+
+  // The client of the service at the host address the locator gave ("host:port").
+  Keld(vtwebtools::VtWebTools& http, const std::string& host, const std::string& clientId);
+  ~Keld() override;
+
+  // The wall-clock seconds the store ages by and stamps grants with (the system's at first).
+  void SetTimeSource(std::function<std::int64_t()> now);
+
+  // Ages every record (see above).
+  void RefreshTokens();
+  // 0 with the account type's access token; 404 without a record (token unchanged) or with an empty
+  // token (token emptied). Ages the store first.
+  std::int32_t GetToken(std::int32_t accountType, std::string& token);
+  // 0 with the hbr id of the last accepted answer; 404 when it is empty.
+  std::int32_t GetHbrId(std::string& id);
+  void RemoveToken(std::int32_t accountType);
+  // Only when the record's username and password are exactly these.
+  void RemoveTokenIfCredential(std::int32_t accountType, const std::string& username, const std::string& password);
+
+  // Authorises the account type for the scope text (scopes separated by single blanks) from the
+  // store or with one password grant: 0; 403 when every wanted scope was refused within the last
+  // 300 s (nothing sent); -22 for an account type outside 0 to 22 (nothing sent); the send's code;
+  // -12 for an answer that is no JSON object and -34 for one without a text "access_token" and
+  // "token_type" (nothing stored either way). An empty scope text is answered from a record that
+  // holds a token, else granted without a scope. The origin's string parameters named "device_…"
+  // go into the grant.
+  std::int32_t Authorize(const std::string& username, const std::string& password, std::int32_t accountType,
+                         const std::string& scope, const NyraDeviceInfo& device, const std::string& forUsername,
+                         std::int32_t forAccountType, const NyraRequest* origin);
+  // A password grant for the caller: the raw answer; nothing stored.
+  std::int32_t RequestAccessToken(std::string& answer, const std::string& username, const std::string& password,
+                                  std::int32_t accountType, const std::string& scope, const NyraDeviceInfo& device,
+                                  const std::string& forUsername, std::int32_t forAccountType,
+                                  const NyraRequest* origin);
+  // The refresh-token grant (the client id is not sent): the raw answer.
+  std::int32_t RefreshAccessToken(std::string& answer, const std::string& clientIdText, const std::string& grantType,
+                                  const std::string& refreshToken, const std::string& scope,
+                                  const NyraRequest* origin);
+  // The transfer-code grant: the raw answer.
+  std::int32_t LoginWithTransferCode(std::string& answer, const std::string& clientIdText,
+                                     const std::string& transferCode, const NyraRequest* origin);
+  // The password check, "/{type}:{user}/authenticate": the send's code; -22 for an account type
+  // outside 0 to 22.
+  std::int32_t Authenticate(const std::string& username, const std::string& password, std::int32_t credentialType,
+                            const NyraRequest* origin);
+
+  // The reading of an "/authorize" answer into a working record: the wanted scopes the answer names
+  // (or all of them when it names none) become granted at now, the others refused; the token
+  // fields and the hbr id are taken. 0; -12 for text that is no JSON object; -34 without a text
+  // "access_token" and "token_type" (record and hbr id then unchanged).
+  static std::int32_t ReadAuthorizeAnswer(const std::string& text, const std::set<std::string>& wanted,
+                                          std::int64_t now, TokenInfo& record, std::string& hbrId);
+  // The distinct names of a scope text.
+  static std::set<std::string> SplitScopes(const std::string& scope);
+
+  // A copy of the account type's record, for inspection; false when there is none.
+  bool GetTokenInfo(std::int32_t accountType, TokenInfo& out);
+
+ private:
+  std::int64_t NowLocked();
+  std::string GrantBody(const std::string& username, const std::string& password, std::int32_t accountType,
+                        const std::string& scopeList, const NyraDeviceInfo& device, const std::string& forUsername,
+                        std::int32_t forAccountType) const;
+  std::int32_t SendGrant(const std::string& body, std::int32_t opCode, const NyraRequest* origin,
+                         std::string& answer);
+
+  vtwebtools::Mutex tokenLock_;
+  std::map<std::int32_t, TokenInfo> tokens_;  // under tokenLock_
+  std::string hbrId_;                         // under tokenLock_
+  vtwebtools::Mutex authorizationLock_;
+  std::function<std::int64_t()> now_;         // under tokenLock_
+};
