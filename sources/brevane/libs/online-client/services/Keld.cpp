@@ -115,16 +115,15 @@ void Keld::RemoveToken(std::int32_t accountType) {
   tokens_.erase(accountType);
 }
 
-void Keld::RemoveTokenIfCredential(std::int32_t accountType, const std::string& username,
-                                   const std::string& password) {
+void Keld::RemoveTokenIfCredential(std::int32_t accountType, const std::string& username, const std::string& password) {
   vtwebtools::MutexLock guard(tokenLock_);
   const auto found = tokens_.find(accountType);
   if (found != tokens_.end() && found->second.username == username && found->second.password == password)
     tokens_.erase(found);
 }
 
-std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<std::string>& wanted,
-                                       std::int64_t now, TokenInfo& record, std::string& hbrId) {
+std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<std::string>& wanted, std::int64_t now,
+                                       TokenInfo& record, std::string& hbrId) {
   Json::Value answer;
   if (vtwebtools::JsonReader::Parse(answer, text) != 0 || !answer.isObject()) return kBadAnswer;
   const Json::Value& access_token = answer["access_token"];
@@ -233,8 +232,8 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
     }
   }
 
-  std::string body = GrantBody(username, password, accountType, JoinScopes(wanted), device, forUsername,
-                               forAccountType);
+  std::string body =
+      GrantBody(username, password, accountType, JoinScopes(wanted), device, forUsername, forAccountType);
   if (origin) {
     // The originating request's device facts, in name order.
     const Json::Value& params = origin->State().params;

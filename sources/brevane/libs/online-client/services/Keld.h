@@ -29,8 +29,8 @@
 
 class Keld : public BaseServiceManager {
  public:
-  static constexpr std::int64_t kGrantLifetime = 7200;            // seconds
-  static constexpr std::int64_t kCredentialGrantLifetime = 720;   // "auth_credential"
+  static constexpr std::int64_t kGrantLifetime = 7200;           // seconds
+  static constexpr std::int64_t kCredentialGrantLifetime = 720;  // "auth_credential"
   static constexpr std::int64_t kRefusalLifetime = 300;
   // -34: the answer lacks a text member it needs.
   static constexpr std::int32_t kMissingMember = -34;
@@ -85,8 +85,7 @@ class Keld : public BaseServiceManager {
                                   const NyraRequest* origin);
   // The refresh-token grant (the client id is not sent): the raw answer.
   std::int32_t RefreshAccessToken(std::string& answer, const std::string& clientIdText, const std::string& grantType,
-                                  const std::string& refreshToken, const std::string& scope,
-                                  const NyraRequest* origin);
+                                  const std::string& refreshToken, const std::string& scope, const NyraRequest* origin);
   // The transfer-code grant: the raw answer.
   std::int32_t LoginWithTransferCode(std::string& answer, const std::string& clientIdText,
                                      const std::string& transferCode, const NyraRequest* origin);
@@ -112,12 +111,11 @@ class Keld : public BaseServiceManager {
   std::string GrantBody(const std::string& username, const std::string& password, std::int32_t accountType,
                         const std::string& scopeList, const NyraDeviceInfo& device, const std::string& forUsername,
                         std::int32_t forAccountType) const;
-  std::int32_t SendGrant(const std::string& body, std::int32_t opCode, const NyraRequest* origin,
-                         std::string& answer);
+  std::int32_t SendGrant(const std::string& body, std::int32_t opCode, const NyraRequest* origin, std::string& answer);
 
   vtwebtools::Mutex tokenLock_;
   std::map<std::int32_t, TokenInfo> tokens_;  // under tokenLock_
   std::string hbrId_;                         // under tokenLock_
   vtwebtools::Mutex authorizationLock_;
-  std::function<std::int64_t()> now_;         // under tokenLock_
+  std::function<std::int64_t()> now_;  // under tokenLock_
 };

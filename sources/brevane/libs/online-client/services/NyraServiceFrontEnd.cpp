@@ -14,8 +14,7 @@ NyraServiceFrontEnd::NyraServiceFrontEnd(std::weak_ptr<NyraContext> client_handl
 
 NyraServiceFrontEnd::~NyraServiceFrontEnd() = default;
 
-std::shared_ptr<BaseServiceManager> NyraServiceFrontEnd::MakeServiceClient(vtwebtools::VtWebTools&,
-                                                                           const std::string&,
+std::shared_ptr<BaseServiceManager> NyraServiceFrontEnd::MakeServiceClient(vtwebtools::VtWebTools&, const std::string&,
                                                                            const std::string&) {
   return nullptr;
 }
@@ -69,7 +68,7 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
     return started != 0 ? fail(started) : 0;
   }
   const Json::Value& params = state.params;
-  if (!params.isObject() || !params["accountType"].isInt()) {
+  if (!params.isObject() || !IsSignedInteger(params["accountType"])) {
     request.SetParamsValid(false);
     return fail(NyraResult::kBadParameter);
   }
@@ -90,7 +89,8 @@ void NyraServiceFrontEnd::ForgetRefusedToken(std::int32_t accountType, std::int3
   if (result != 401) return;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return;
-  const std::shared_ptr<BaseServiceManager> auth = held->GetServices().GetServiceClient(NyraServiceDirectory::kAuthIndex);
+  const std::shared_ptr<BaseServiceManager> auth =
+      held->GetServices().GetServiceClient(NyraServiceDirectory::kAuthIndex);
   // The authentication index only ever holds the authentication client.
   if (auth) std::static_pointer_cast<Keld>(auth)->RemoveToken(accountType);
 }

@@ -48,6 +48,10 @@ class NyraServiceFrontEnd : public NyraFrontEnd {
   // The service's client, null before the lazy start made it.
   std::shared_ptr<BaseServiceManager> ServiceClient();
 
+  // Request handlers take an integer parameter only as a JSON signed integer: a real, even a whole
+  // one, or an unsigned number is refused (a queued task's arguments are converted instead).
+  static bool IsSignedInteger(const Json::Value& value) { return value.type() == Json::intValue; }
+
  protected:
   // The service's client for the address the locator gave, with the client identifier; null when
   // the service has none yet.

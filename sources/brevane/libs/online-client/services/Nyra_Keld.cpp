@@ -20,22 +20,23 @@ bool IsMissingOrString(const Json::Value& params, const char* name) {
   return !params.isMember(name) || params[name].isNull() || params[name].isString();
 }
 bool IsMissingOrInteger(const Json::Value& params, const char* name) {
-  return !params.isMember(name) || params[name].isNull() || params[name].isInt();
+  return !params.isMember(name) || params[name].isNull() || NyraServiceFrontEnd::IsSignedInteger(params[name]);
 }
 
 // Ops 2502 and 2503: "accountType" and "scope", and the optional for-user values.
 bool AuthorizeParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && params["accountType"].isInt() && params["scope"].isString() &&
-         IsMissingOrString(params, "for_username") && IsMissingOrInteger(params, "for_credential_type");
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
+         params["scope"].isString() && IsMissingOrString(params, "for_username") &&
+         IsMissingOrInteger(params, "for_credential_type");
 }
 // Op 2501: "accountType", "username" and "password"; "scope" of any kind when present.
 bool LoginParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && params["accountType"].isInt() && params["username"].isString() &&
-         params["password"].isString();
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
+         params["username"].isString() && params["password"].isString();
 }
 bool AuthenticateParamsWellFormed(const Json::Value& params) {
   return params.isObject() && params["username"].isString() && params["password"].isString() &&
-         params["credential_type"].isInt();
+         NyraServiceFrontEnd::IsSignedInteger(params["credential_type"]);
 }
 bool RefreshParamsWellFormed(const Json::Value& params) {
   return params.isObject() && params["refresh_token"].isString() && IsMissingOrString(params, "scope");
@@ -165,8 +166,8 @@ std::int32_t Nyra_Keld::HandleAuthorize(NyraRequest& request) {
     std::string for_username;
     std::int32_t for_type = kAccountAnonymous;
     ForUserOf(params, for_username, for_type);
-    return Finish(request, AuthorizeWith(held, params["scope"].asString(), params["accountType"].asInt(),
-                                         for_username, for_type, &request));
+    return Finish(request, AuthorizeWith(held, params["scope"].asString(), params["accountType"].asInt(), for_username,
+                                         for_type, &request));
   });
 }
 
@@ -258,9 +259,9 @@ std::int32_t Nyra_Keld::RequestTokenWith(NyraContext& held, std::string& token, 
   std::string username, password;
   if (const std::int32_t found = Credentials(held, accountType, username, password); found != 0) return found;
   std::string answer;
-  const std::int32_t sent = keld->RequestAccessToken(answer, username, password, accountType, scope,
-                                                     held.GetCollectedDeviceInfo(), forUsername, forAccountType,
-                                                     origin);
+  const std::int32_t sent =
+      keld->RequestAccessToken(answer, username, password, accountType, scope, held.GetCollectedDeviceInfo(),
+                               forUsername, forAccountType, origin);
   if (sent != 0) {
     token = answer;
     return sent;
@@ -268,9 +269,8 @@ std::int32_t Nyra_Keld::RequestTokenWith(NyraContext& held, std::string& token, 
   return TokenOfAnswer(answer, token);
 }
 
-std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::string& scope,
-                                           std::int32_t accountType, bool async, const NyraCallback& callback,
-                                           void* userData) {
+std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType,
+                                           bool async, const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
@@ -288,19 +288,18 @@ std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::
 }
 
 std::int32_t Nyra_Keld::HandleRequestAccessToken(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kRequestAccessToken, kInitialized, &AuthorizeParamsWellFormed},
-                [&](NyraContext& held) {
-                  const Json::Value& params = request.State().params;
-                  std::string for_username;
-                  std::int32_t for_type = kAccountAnonymous;
-                  ForUserOf(params, for_username, for_type);
-                  std::string token;
-                  const std::int32_t result = RequestTokenWith(held, token, params["scope"].asString(),
-                                                               params["accountType"].asInt(), for_username, for_type,
-                                                               &request);
-                  NyraUtils::AssignString(request, token);
-                  return Finish(request, result);
-                });
+  return Handle(
+      request, {NyraOpCodes::kRequestAccessToken, kInitialized, &AuthorizeParamsWellFormed}, [&](NyraContext& held) {
+        const Json::Value& params = request.State().params;
+        std::string for_username;
+        std::int32_t for_type = kAccountAnonymous;
+        ForUserOf(params, for_username, for_type);
+        std::string token;
+        const std::int32_t result = RequestTokenWith(held, token, params["scope"].asString(),
+                                                     params["accountType"].asInt(), for_username, for_type, &request);
+        NyraUtils::AssignString(request, token);
+        return Finish(request, result);
+      });
 }
 
 std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const std::string& scope,
@@ -315,8 +314,7 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
     params["accountType"] = accountType;
     params["username"] = username;
     params["password"] = password;
-    return QueueTask(NyraOpCodes::kAuthorizeWithPassword, std::move(params), accessToken, nullptr, callback,
-                     userData);
+    return QueueTask(NyraOpCodes::kAuthorizeWithPassword, std::move(params), accessToken, nullptr, callback, userData);
   }
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -372,9 +370,8 @@ std::int32_t Nyra_Keld::HandleRefreshAccessToken(NyraRequest& request) {
                   const Json::Value& params = request.State().params;
                   const std::string scope = IsPresent(params, "scope") ? params["scope"].asString() : std::string();
                   std::string text;
-                  const std::int32_t result = keld->RefreshAccessToken(text, held.GetClientId(), "refresh_token",
-                                                                       params["refresh_token"].asString(), scope,
-                                                                       &request);
+                  const std::int32_t result = keld->RefreshAccessToken(
+                      text, held.GetClientId(), "refresh_token", params["refresh_token"].asString(), scope, &request);
                   NyraUtils::AssignString(request, text);
                   return Finish(request, result);
                 });
@@ -415,20 +412,17 @@ std::int32_t Nyra_Keld::Authenticate(const std::string& username, const std::str
 }
 
 std::int32_t Nyra_Keld::HandleAuthenticate(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kAuthenticate, kInitialized, &AuthenticateParamsWellFormed},
-                [&](NyraContext&) {
-                  if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
-                  const std::shared_ptr<Keld> keld = KeldClient();
-                  if (!keld) return Finish(request, -303);
-                  const Json::Value& params = request.State().params;
-                  return Finish(request,
-                                keld->Authenticate(params["username"].asString(), params["password"].asString(),
-                                                   params["credential_type"].asInt(), &request));
-                });
+  return Handle(request, {NyraOpCodes::kAuthenticate, kInitialized, &AuthenticateParamsWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Finish(request, -303);
+    const Json::Value& params = request.State().params;
+    return Finish(request, keld->Authenticate(params["username"].asString(), params["password"].asString(),
+                                              params["credential_type"].asInt(), &request));
+  });
 }
 
 // ---- Operations of the account services that follow ----
-
 
 std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest&) { return NyraResult::kNoOperation; }
 std::int32_t Nyra_Keld::HandleCreateAccount(NyraRequest&) { return NyraResult::kNoOperation; }

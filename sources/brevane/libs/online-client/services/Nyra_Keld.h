@@ -66,9 +66,8 @@ class Nyra_Keld : public NyraServiceFrontEnd {
   virtual std::int32_t LoginWithPassword(std::int32_t accountType, const std::string& username,
                                          const std::string& password, bool async, const NyraCallback& callback,
                                          void* userData);
-  virtual std::int32_t RequestAccessToken(std::string* accessToken, const std::string& scope,
-                                                std::int32_t accountType, bool async, const NyraCallback& callback,
-                                                void* userData);
+  virtual std::int32_t RequestAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType,
+                                          bool async, const NyraCallback& callback, void* userData);
   virtual std::int32_t AuthorizeWithPassword(std::string* accessToken, const std::string& scope,
                                              std::int32_t accountType, const std::string& username,
                                              const std::string& password, bool async, const NyraCallback& callback,
@@ -130,8 +129,8 @@ class Nyra_Keld : public NyraServiceFrontEnd {
                              const std::string& forUsername, std::int32_t forAccountType, const NyraRequest* origin);
   // Op 2503 on the held client.
   std::int32_t RequestTokenWith(NyraContext& held, std::string& token, const std::string& scope,
-                                std::int32_t accountType, const std::string& forUsername,
-                                std::int32_t forAccountType, const NyraRequest* origin);
+                                std::int32_t accountType, const std::string& forUsername, std::int32_t forAccountType,
+                                const NyraRequest* origin);
   // The logins with a scope and without one, once the earlier login of the type is gone.
   std::int32_t LoginWithScope(NyraContext& held, std::int32_t accountType, const std::string& username,
                               const std::string& password, const std::string& scope);

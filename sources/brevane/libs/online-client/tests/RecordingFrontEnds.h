@@ -768,9 +768,7 @@ class RecordingKeld : public Nyra_Keld {
   Calls calls;
   std::int32_t HandleLogin(NyraRequest&) override { return calls.Add("HandleLogin"); }
   std::int32_t HandleAuthorize(NyraRequest&) override { return calls.Add("HandleAuthorize"); }
-  std::int32_t HandleRequestAccessToken(NyraRequest&) override {
-    return calls.Add("HandleRequestAccessToken");
-  }
+  std::int32_t HandleRequestAccessToken(NyraRequest&) override { return calls.Add("HandleRequestAccessToken"); }
   std::int32_t HandleAuthenticate(NyraRequest&) override { return calls.Add("HandleAuthenticate"); }
   std::int32_t HandleRegisterDevice(NyraRequest&) override { return calls.Add("HandleRegisterDevice"); }
   std::int32_t HandleCreateAccount(NyraRequest&) override { return calls.Add("HandleCreateAccount"); }
@@ -803,7 +801,7 @@ class RecordingKeld : public Nyra_Keld {
                      userData);
   }
   std::int32_t RequestAccessToken(std::string* accessToken, const std::string& scope, std::int32_t accountType,
-                                        bool async, const NyraCallback& callback, void* userData) override {
+                                  bool async, const NyraCallback& callback, void* userData) override {
     return calls.Add("RequestAccessToken", {Show(accessToken), Show(scope), Show(accountType)}, async, callback,
                      userData);
   }
