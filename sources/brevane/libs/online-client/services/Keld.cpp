@@ -136,11 +136,16 @@ std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<s
     // A grant asked without a scope: what the server names is granted; when it names nothing, the
     // grant itself is kept under the empty name, so that the token lives the lifetime of a grant.
     const std::set<std::string> named = scope.isString() ? SplitScopes(scope.asString()) : std::set<std::string>();
-    for (const std::string& name : named) record.grantedScopes[name] = now;
+    for (const std::string& name : named) {
+      record.grantedScopes[name] = now;
+      record.refusedScopes.erase(name);
+    }
     if (named.empty()) record.grantedScopes[std::string()] = now;
   } else if (scope.isString()) {
     for (const std::string& name : SplitScopes(scope.asString())) {
       record.grantedScopes[name] = now;
+      // A refusal that has not aged yet must not hide the new grant.
+      record.refusedScopes.erase(name);
       left.erase(name);
     }
     for (const std::string& name : left) {
@@ -149,7 +154,10 @@ std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<s
       record.scopesToRenew.erase(name);
     }
   } else {
-    for (const std::string& name : left) record.grantedScopes[name] = now;
+    for (const std::string& name : left) {
+      record.grantedScopes[name] = now;
+      record.refusedScopes.erase(name);
+    }
   }
   record.accessToken = access_token.asString();
   record.tokenType = token_type.asString();
@@ -207,16 +215,17 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
     if (found == tokens_.end()) {
       is_new = true;
     } else {
-      working = found->second;
+      // The walk reads the stored record; it is copied only when a request follows.
+      const TokenInfo& held = found->second;
       if (wanted.empty()) {
         // No scope asked: a held token answers; without one the grant goes without a scope.
-        if (!working.accessToken.empty()) return 0;
+        if (!held.accessToken.empty()) return 0;
       } else {
         bool granted = false;
         bool needs_request = false;
         for (const std::string& name : wanted) {
-          if (working.refusedScopes.count(name)) continue;
-          if (working.grantedScopes.count(name)) {
+          if (held.refusedScopes.count(name)) continue;
+          if (held.grantedScopes.count(name)) {
             granted = true;
             continue;
           }
@@ -225,10 +234,11 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
         }
         if (!needs_request) return granted ? 0 : 403;
         // One request renews everything the account type holds.
-        for (const auto& [name, time] : working.grantedScopes) wanted.insert(name);
-        for (const auto& [name, zero] : working.scopesToRenew) wanted.insert(name);
+        for (const auto& [name, time] : held.grantedScopes) wanted.insert(name);
+        for (const auto& [name, zero] : held.scopesToRenew) wanted.insert(name);
         wanted.erase(std::string());
       }
+      working = held;
     }
   }
 

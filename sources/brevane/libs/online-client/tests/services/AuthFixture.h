@@ -47,6 +47,7 @@ class AuthTest : public ClientTest {
     backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + R"("})");
     backend_.SetAddress("auth", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     backend_.SetTimeSource([this] { return now_.load(); });
+    BeforeStart();
     ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
     std::string answer;
     ASSERT_EQ(nyra_->Initialize(answer), 0);
@@ -59,6 +60,9 @@ class AuthTest : public ClientTest {
     ClientTest::TearDown();
   }
 
+  // Runs before the client's worker thread starts: front-ends that stand in for the client's own
+  // are put in place here.
+  virtual void BeforeStart() {}
   // Starts the authentication client and puts its store on the test's seconds.
   Keld& StartKeld() {
     EXPECT_EQ(auth_->StartService(), 0);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <atomic>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AuthFixture.h"
@@ -96,6 +99,12 @@ TEST(KeldAnswers, TheTokenFieldsOfAnAcceptedAnswer) {
             0);
   EXPECT_EQ(record.refreshToken, "R1");
   EXPECT_TRUE(record.approvals["k"].asBool());
+  // A grant of a scope refused before replaces the refusal.
+  record.refusedScopes["a"] = 1;
+  ASSERT_EQ(
+      Keld::ReadAuthorizeAnswer(R"({"access_token":"T","token_type":"bearer","scope":"a"})", {"a"}, 9, record, hbr), 0);
+  EXPECT_EQ(record.refusedScopes.count("a"), 0u);
+  EXPECT_EQ(record.grantedScopes["a"], 9);
   EXPECT_EQ(Keld::SplitScopes("b a  b "), (std::set<std::string>{"a", "b"}));
   EXPECT_TRUE(Keld::SplitScopes("").empty());
 }
@@ -407,3 +416,54 @@ TEST_F(AuthTest, AHandlersDeviceFactsAndForUserValuesGoIntoItsGrant) {
 }
 
 }  // namespace
+
+// Authorisations of two account types, token reads and logouts with logins again, all at once:
+// every call answers one of its codes, and the store is whole afterwards.
+class AuthConcurrencyTest : public AuthTest {};
+
+TEST_F(AuthConcurrencyTest, AuthorisationsTokenReadsAndLogoutsRunTogether) {
+  backend_.AddAccount("facebook:ann", "pw-ann-1");
+  ASSERT_EQ(auth_->Login(kAccountFacebook, "ann", "pw-ann-1", "storage", false, {}, nullptr), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0};
+  const auto expect_in = [&](std::int32_t result, std::initializer_list<std::int32_t> allowed) {
+    for (const std::int32_t code : allowed) {
+      if (result == code) return;
+    }
+    ++unexpected;
+  };
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] {
+    for (int i = 0; i < 12; ++i) expect_in(auth_->Authorize(i % 2 ? "storage" : "social", 20, false, {}, nullptr), {0});
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; i < 12; ++i)
+      expect_in(auth_->Authorize("storage social", kAccountFacebook, false, {}, nullptr),
+                {0, NyraResult::kNotLoggedIn});
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; i < 6; ++i) {
+      auth_->Logout(kAccountFacebook);
+      expect_in(auth_->Login(kAccountFacebook, "ann", "pw-ann-1", "storage", false, {}, nullptr), {0});
+    }
+  });
+  std::thread reader([&] {
+    while (!stop.load()) {
+      std::string text;
+      expect_in(auth_->GetAccessToken(20, text), {0, 404});
+      expect_in(auth_->GetAccessToken(kAccountFacebook, text), {0, 404});
+      expect_in(auth_->GetHbrId(text), {0, 404});
+      auth_->IsLoggedIn(kAccountFacebook);
+      std::this_thread::yield();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(auth_->Authorize("storage", 20, false, {}, nullptr), 0);
+  EXPECT_FALSE(Token(20).empty());
+  EXPECT_TRUE(auth_->IsLoggedIn(kAccountFacebook));
+  EXPECT_EQ(auth_->Authorize("storage", kAccountFacebook, false, {}, nullptr), 0);
+  EXPECT_FALSE(Token(kAccountFacebook).empty());
+}

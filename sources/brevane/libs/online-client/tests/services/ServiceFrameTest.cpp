@@ -69,9 +69,7 @@ class ProbeStorage final : public Nyra_Tavik {
 
 class ServiceFrameTest : public AuthTest {
  protected:
-  void SetUp() override {
-    AuthTest::SetUp();
-    if (HasFatalFailure()) return;
+  void BeforeStart() override {
     backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     backend_.OnServiceUnder("/data/", "storage", [](const HttpRecord&, const OnlineBackEnd::Grant& grant) {
       return HttpReply::Text(200, "read for " + grant.credential);
