@@ -274,6 +274,14 @@ TEST_F(AuthTest, ALoginWithAScopeIsUndoneWhenItsAuthorisationFails) {
   ASSERT_EQ(auth_->Login(kAccountFacebook, "bob", "pw-bob-3", "storage", false, {}, nullptr), 0);
   EXPECT_EQ(backend_.Grants().back().credential, "facebook:bob");
   EXPECT_EQ(Token(kAccountFacebook), backend_.Grants().back().accessToken);
+  // A credential switch drops the record only for the very username and password.
+  Keld& keld = *auth_->KeldClient();
+  keld.RemoveTokenIfCredential(kAccountFacebook, "bob", "pw-bob-33");
+  keld.RemoveTokenIfCredential(kAccountFacebook, "bo", "pw-bob-3");
+  EXPECT_TRUE(keld.GetTokenInfo(kAccountFacebook, record));
+  keld.RemoveTokenIfCredential(kAccountFacebook, "bob", "pw-bob-3");
+  EXPECT_FALSE(keld.GetTokenInfo(kAccountFacebook, record));
+  EXPECT_TRUE(auth_->IsLoggedIn(kAccountFacebook)) << "the login stays";
   auth_->Logout(kAccountFacebook);
   EXPECT_FALSE(auth_->IsLoggedIn(kAccountFacebook));
   EXPECT_EQ(auth_->Authorize("storage", kAccountFacebook, false, {}, nullptr), NyraResult::kNotLoggedIn);
