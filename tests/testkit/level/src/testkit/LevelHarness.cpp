@@ -8,6 +8,7 @@
 #include "KivSystem/Application.h"
 #include "PreRender/PreRenderLevelHooks.h"
 #include "PreRender/PreRenderManager.h"
+#include "Profile/ProfileLevelHooks.h"
 #include "core/GameRandom.h"
 #include "stream/MemoryStream.h"
 
@@ -24,6 +25,7 @@ LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
   InstallGoalsLevelHooks();
   InstallGameModesLevelHooks();
   InstallPreRenderLevelHooks();
+  InstallProfileLevelHooks();
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;

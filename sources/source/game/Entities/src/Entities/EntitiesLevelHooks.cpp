@@ -7,6 +7,7 @@
 #include "Entities/Deco.h"
 #include "Entities/GlobalParams.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
@@ -73,6 +74,12 @@ void InstallEntitiesLevelHooks() {
     }
     radius = game->GetTargetRadius();
     return true;
+  };
+  hooks.updateChunkActivity = [](float trackedX) {
+    MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+    ChunkGridNode* current = chunks ? chunks->GetCurrentChunk() : nullptr;
+    if (current)
+      chunks->UpdateChunkActivity(trackedX + current->minActivityBoundX, trackedX + current->maxActivityBoundX);
   };
   hooks.runLevelScriptInitialize = [] {
     if (LevelDef* definition = LevelDef::Instance()) definition->RunInitialize();

@@ -6,6 +6,7 @@
 #include "Entities/EntitiesLevelHooks.h"
 #include "GameModes/GameModesLevelHooks.h"
 #include "Goals/GoalsLevelHooks.h"
+#include "Profile/ProfileLevelHooks.h"
 #include "PreRender/PreRenderLevelHooks.h"
 #include "Characters/GameEventHub.h"
 #include "Events/EventDispatcher.h"
@@ -96,6 +97,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallGoalsLevelHooks();
   InstallGameModesLevelHooks();
   InstallPreRenderLevelHooks();
+  InstallProfileLevelHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;

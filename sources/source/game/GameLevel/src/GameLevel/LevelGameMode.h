@@ -24,6 +24,8 @@ class LevelGameModeGui {
   virtual void Start() = 0;
   // Every frame, also while an in-level screen is open.
   virtual void Update(std::uint32_t ms) = 0;
+  // The widgets show the run's figures anew (a total changed); nothing here.
+  virtual void RefreshWidgets() {}
   // Before the level deletes it.
   virtual void Stop() = 0;
 };

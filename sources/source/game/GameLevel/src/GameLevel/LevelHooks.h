@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "GameLevel/LevelDefinition.h"
 #include "core/TypeIdentity.h"
 
 class CollisionFilter;
@@ -98,6 +99,21 @@ struct LevelHooks {
   std::function<bool(std::int32_t boosterType)> hasActiveBooster;
   // Releases what the collectibles keep process-wide for a level (their icons).
   std::function<void()> releaseCollectibleIcons;
+
+  // What the chunk streaming reads of the level data and tells the run (gameplay levels).
+  // The current mission's level definition, or null when the level has none.
+  std::function<const LevelDefinition*()> currentLevelDefinition;
+  // The level data's sequence of a level name, or null.
+  std::function<std::shared_ptr<const ChunkSequence>(const kiv::String& name)> findSequence;
+  // Every mission has its three stars.
+  std::function<bool()> allMissionsCompleted;
+  // A run statistic reset, then raised by the value.
+  std::function<void(std::int32_t kind, float value)> setRunStatistic;
+  // The main character placed at the start of the level.
+  std::function<void()> placeMainCharacterAtStart;
+  // The current chunk's showcase flag and whether it holds breakables, for the main character.
+  std::function<void(bool wow)> setChunkWow;
+  std::function<void(bool breakables)> setChunkHasBreakables;
 
   // The process-wide hooks.
   static LevelHooks& Instance();

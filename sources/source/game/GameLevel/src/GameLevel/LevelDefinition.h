@@ -1,0 +1,21 @@
+#pragma once
+// LevelDefinition: a level of the level data as the level reads it: its type, its loops count, its
+// chunk sequence and the sequence of its bonus level. The mission manager holds the current
+// mission's (LevelHooks::currentLevelDefinition reaches it).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/KivString.h"
+
+// A list of chunk names and function items of the label language.
+using ChunkSequence = std::vector<kiv::String>;
+
+struct LevelDefinition {
+  // The level types the level data names.
+  enum Type : std::int32_t { kFinite = 0, kLooped = 1, kInfinite = 2, kBoss = 3 };
+  std::int32_t levelType = kFinite;
+  std::int32_t loopsCount = 0;
+  std::shared_ptr<const ChunkSequence> sequence;
+  std::shared_ptr<const ChunkSequence> bonusSequence;
+};

@@ -1,0 +1,18 @@
+#include "Profile/MgrStatistics.h"
+
+namespace {
+MgrStatistics* g_instance = nullptr;
+}  // namespace
+
+MgrStatistics::MgrStatistics() { g_instance = this; }
+
+MgrStatistics::~MgrStatistics() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+MgrStatistics* MgrStatistics::Instance() { return g_instance; }
+
+float MgrStatistics::GetStat(std::int32_t kind) const {
+  auto found = stats_.find(kind);
+  return found == stats_.end() ? 0.0f : found->second;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// MgrStatistics: the run statistics (rings, distance, score and the others, by kind). For now the
+// plain values: a kind without an entry counts as 0, and an amount adds to its kind. One instance,
+// reachable process-wide while it exists.
+#include <cstdint>
+#include <map>
+
+class MgrStatistics {
+ public:
+  // Becomes the process-wide instance.
+  MgrStatistics();
+  // Clears the process-wide pointer when it is this one.
+  ~MgrStatistics();
+  MgrStatistics(const MgrStatistics&) = delete;
+  MgrStatistics& operator=(const MgrStatistics&) = delete;
+
+  static MgrStatistics* Instance();
+
+  float GetStat(std::int32_t kind) const;
+  void AddStat(std::int32_t kind, float amount) { stats_[kind] += amount; }
+  // Run figures are set by resetting an entry and adding the value.
+  void ResetStat(std::int32_t kind) { stats_[kind] = 0.0f; }
+
+ private:
+  std::map<std::int32_t, float> stats_;
+};

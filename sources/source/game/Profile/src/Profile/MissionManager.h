@@ -1,0 +1,41 @@
+#pragma once
+// MissionManager: the missions and the level data. For now the least of it that the level reads:
+// the current mission's level definition (level type, loops count, chunk sequence and bonus-level
+// sequence), the table of sequences by level name, and whether every mission is completed. Tests
+// and the demo set them. One instance, reachable process-wide while it exists.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "GameLevel/LevelDefinition.h"
+#include "core/KivString.h"
+
+class MissionManager {
+ public:
+  // Becomes the process-wide instance.
+  MissionManager();
+  // Clears the process-wide pointer when it is this one.
+  ~MissionManager();
+  MissionManager(const MissionManager&) = delete;
+  MissionManager& operator=(const MissionManager&) = delete;
+
+  static MissionManager* Instance();
+
+  // The current mission's level definition; null when the current level has none.
+  const LevelDefinition* GetCurrentLevelDefinition() const { return current_ ? &*current_ : nullptr; }
+  void SetCurrentLevelDefinition(const LevelDefinition& definition) { current_ = definition; }
+  void ClearCurrentLevelDefinition() { current_.reset(); }
+  // The sequence of the level data's table under a level name (letter case ignored), or null.
+  std::shared_ptr<const ChunkSequence> FindSequence(const kiv::String& name) const;
+  void SetSequence(const kiv::String& name, ChunkSequence sequence);
+  // Every mission has all three stars.
+  bool AreAllMissionsCompleted() const { return allCompleted_; }
+  void SetAllMissionsCompleted(bool completed) { allCompleted_ = completed; }
+
+ private:
+  std::optional<LevelDefinition> current_;
+  std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;
+  bool allCompleted_ = false;
+};
