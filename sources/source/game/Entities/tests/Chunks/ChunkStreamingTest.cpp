@@ -213,6 +213,27 @@ TEST_F(ChunkStreamingTest, LeadingFunctionItemsRunBeforeTheFirstChunk) {
   EXPECT_EQ(functionsSeen_[1], 0u);
 }
 
+// The boss pushes its own list and pops it again: the list below walks again from its start.
+TEST_F(ChunkStreamingTest, PopSequenceDropsTheLastListAndRestartsTheOneBelow) {
+  level_.Add(Chunk("A", 3)).Add(Chunk("B", 3)).Add(Chunk("C", 3));
+  ASSERT_TRUE(Load({"A", "B"}));
+  harness_.Frames(1);
+  ASSERT_EQ(Track().slots.size(), 1u);
+  EXPECT_EQ(Track().slots.back().cursor, 0);  // A and B built: the list wrapped
+  harness_.Frames(1);
+  EXPECT_EQ(Track().slots.back().cursor, 1);
+  Chunks().PushSequence({"C"});
+  ASSERT_TRUE(Chunks().CreateNextChunk(false));
+  EXPECT_EQ(std::string(Track().loaded.back()->GetName().CStr()).substr(0, 1), "C");
+  Chunks().PopSequence();
+  ASSERT_EQ(Track().slots.size(), 1u);
+  EXPECT_EQ(Track().slots.back().cursor, 0);
+  Chunks().PopSequence();
+  EXPECT_TRUE(Track().slots.empty());
+  Chunks().PopSequence();  // nothing left: nothing happens
+  EXPECT_TRUE(Track().slots.empty());
+}
+
 // Lists that cannot be built neither hang nor crash: each stops with its line.
 TEST_F(ChunkStreamingTest, ListsThatCannotBeBuiltStopWithALine) {
   level_.Add(Chunk("A", 3));
