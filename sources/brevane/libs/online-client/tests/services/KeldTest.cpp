@@ -309,10 +309,16 @@ TEST_F(AuthTest, ALoginWithoutAScopeChecksThePassword) {
     SCOPED_TRACE(c.target);
     const std::size_t before = backend_.server.Requests().size();
     EXPECT_EQ(auth_->LoginWithPassword(c.type, c.username, c.password, false, {}, nullptr), c.result);
+    // The client's own traffic (locator, device id) may reach the server meanwhile: the check is the
+    // one authenticate request the login sent.
+    std::vector<testkit::HttpRecord> checks;
     const std::vector<testkit::HttpRecord> requests = backend_.server.Requests();
-    ASSERT_EQ(requests.size(), before + 1);
-    EXPECT_EQ(requests.back().method, "GET");
-    EXPECT_EQ(requests.back().target, c.target);
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      if (requests[i].target.find("/authenticate") != std::string::npos) checks.push_back(requests[i]);
+    }
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks.back().method, "GET");
+    EXPECT_EQ(checks.back().target, c.target);
     EXPECT_EQ(nyra_->IsAccountLoggedIn(c.type) == 0, c.result == 0 || c.type == kAccountAnonymous);
     std::string name;
     if (c.result == 0 && c.type != kAccountAnonymous) {
