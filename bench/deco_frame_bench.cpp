@@ -36,23 +36,6 @@ namespace {
 
 constexpr int kDecorations = 2000;
 
-class CountingDriver final : public kiv::video::Driver {
- public:
-  bool Init(kiv::Display* display) override {
-    display_ = display;
-    return true;
-  }
-  void DetachDisplay(kiv::Display*) override { display_ = nullptr; }
-  bool SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job>, std::uint32_t) override {
-    ++submitted;
-    return item->IsReady();
-  }
-  std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override {
-    return std::make_shared<kiv::video::GLES20Geometry>();
-  }
-  std::uint64_t submitted = 0;
-};
-
 struct Stage {
   Stage() {
     driver.Init(&display);
@@ -104,7 +87,7 @@ struct Stage {
   }
 
   testkit::FakeDisplay display;
-  CountingDriver driver;
+  testkit::CountingDriver driver;
   testkit::TempDir dir;
   std::shared_ptr<kiv::video::RenderTechnique> technique;
   testkit::LevelHarness harness;

@@ -31,26 +31,9 @@ using kiv::scene::RenderQueue;
 constexpr int kVisible = 1000;
 constexpr int kHidden = 4000;
 
-class CountingDriver final : public kiv::video::Driver {
- public:
-  bool Init(kiv::Display* display) override {
-    display_ = display;
-    return true;
-  }
-  void DetachDisplay(kiv::Display*) override { display_ = nullptr; }
-  bool SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job>, std::uint32_t) override {
-    ++submitted;
-    return item->IsReady();
-  }
-  std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override {
-    return std::make_shared<kiv::video::GLES20Geometry>();
-  }
-  std::uint64_t submitted = 0;
-};
-
 struct Scene {
   testkit::FakeDisplay display;
-  CountingDriver driver;
+  testkit::CountingDriver driver;
   std::shared_ptr<kiv::scene::ModelData> data;
   std::shared_ptr<kiv::video::RenderTechnique> technique;
   std::vector<std::unique_ptr<Model>> visible, hidden;

@@ -11,6 +11,7 @@
 #include "video/View.h"
 #include "video/Driver/Driver.h"
 #include "video/Driver/RenderTarget.h"
+#include "video/GLES20/GLES20Geometry.h"
 #include "video/GLES20/Lights.h"
 #include "video/technique/Material.h"
 #include "video/RenderItem.h"
@@ -107,6 +108,25 @@ class FakeDriver final : public kiv::video::Driver {
   std::vector<kiv::video::Light> lights;  // handed since the last ClearLights
   std::uint32_t lightClears = 0;
   float lastCameraPosition[3] = {0, 0, 0};
+};
+
+// A driver that only counts what it is handed (ready items answer accepted): what benchmarks of the
+// render queue put beside the engine's work, where copying each item would be the cost measured.
+class CountingDriver final : public kiv::video::Driver {
+ public:
+  bool Init(kiv::Display* display) override {
+    display_ = display;
+    return true;
+  }
+  void DetachDisplay(kiv::Display*) override { display_ = nullptr; }
+  bool SubmitJob(kiv::video::RenderItem* item, std::shared_ptr<kiv::thread::Job>, std::uint32_t) override {
+    ++submitted;
+    return item->IsReady();
+  }
+  std::shared_ptr<kiv::video::GLES20Geometry> CreateGeometry() override {
+    return std::make_shared<kiv::video::GLES20Geometry>();
+  }
+  std::uint64_t submitted = 0;
 };
 
 // Installs a fake display and driver as the process-wide driver for one test; removes it after.
