@@ -120,6 +120,22 @@ constexpr auto LocateService = [](Nyra_Dressin& f, Args& a, NyraTask& task) {
                     : f.GetServiceUrl(name, a.Slot1<std::string>(), NYRA_SYNC);
 };
 
+// Codes 4022 and 4023: the member's user name decides: a member is added or removed, else the
+// player joins or leaves.
+constexpr auto GroupMembership = [](Nyra_Movran& f, Args& a, NyraTask& task) {
+  const std::string target = a.T("targetUsername");
+  const bool join = task.opCode == NyraOpCodes::kJoinGroup;
+  if (!target.empty()) {
+    const std::int32_t account = a.I("accountType");
+    const std::string group = a.T("group_id");
+    const std::int32_t target_type = a.I("targetAccountType");
+    return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
+                : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
+  }
+  return join ? f.JoinGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC)
+              : f.LeaveGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC);
+};
+
 const NyraOperation kOperations[] = {
     {NyraOpCodes::kInitialize, NyraServiceDirectory::kClientIndex, nullptr,
      [](NyraContext& client, NyraTask&, std::string& text) { return client.Initialize(text); }},
@@ -553,40 +569,14 @@ const NyraOperation kOperations[] = {
        if (!f) return std::int32_t{NyraResult::kNoOperation};
        return HasParameter(r, "credential") ? f->HandleAddGroupMember(r) : f->HandleJoinGroup(r);
      },
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
-       // The member's user name decides: a member is added or removed, else the player joins or leaves.
-       const std::string target = a.T("targetUsername");
-       const bool join = task.opCode == NyraOpCodes::kJoinGroup;
-       if (!target.empty()) {
-         const std::int32_t account = a.I("accountType");
-         const std::string group = a.T("group_id");
-         const std::int32_t target_type = a.I("targetAccountType");
-         return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
-                     : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
-       }
-       return join ? f.JoinGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC)
-                   : f.LeaveGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(GroupMembership)},
     {NyraOpCodes::kLeaveGroup, NyraServiceDirectory::kSocialIndex,
      [](NyraContext& client, NyraRequest& r) {
        Nyra_Movran* f = client.GetServices().Get<Nyra_Movran>();
        if (!f) return std::int32_t{NyraResult::kNoOperation};
        return HasParameter(r, "credential") ? f->HandleRemoveGroupMember(r) : f->HandleLeaveGroup(r);
      },
-     Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask& task) {
-       // The member's user name decides: a member is added or removed, else the player joins or leaves.
-       const std::string target = a.T("targetUsername");
-       const bool join = task.opCode == NyraOpCodes::kJoinGroup;
-       if (!target.empty()) {
-         const std::int32_t account = a.I("accountType");
-         const std::string group = a.T("group_id");
-         const std::int32_t target_type = a.I("targetAccountType");
-         return join ? f.AddGroupMember(account, group, target_type, target, NYRA_SYNC)
-                     : f.RemoveGroupMember(account, group, target_type, target, NYRA_SYNC);
-       }
-       return join ? f.JoinGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC)
-                   : f.LeaveGroup(a.I("accountType"), a.T("group_id"), NYRA_SYNC);
-     })},
+     Queued<Nyra_Movran>(GroupMembership)},
     {NyraOpCodes::kUpdateGroupMember, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleUpdateGroupMember>,
      Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
        return f.UpdateGroupMember(a.T("group_id"), a.Extra(), a.I("accountType"), a.I("targetAccountType"),
