@@ -243,8 +243,8 @@ DataEntity* GameEntityFactory::CreateByType(const EntityTemplate& entityTemplate
 
 GameEntity* GameEntityFactory::CreateFromTemplate(GameEntity* prototype) {
   if (!prototype) return nullptr;
-  // The template the prototype was made from: some classes answer another name for the level's
-  // collections (every trigger answers "triggerBase").
+  // Rows are chosen by the template the prototype was made from, not by GetTemplateName: that
+  // answers the level's collection name for some classes (every trigger answers "triggerBase").
   const kiv::String& name = prototype->GetTemplate().name;
   GameEntity* entity = nullptr;
   bool handled = false;
