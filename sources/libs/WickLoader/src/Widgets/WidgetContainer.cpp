@@ -393,23 +393,37 @@ float WidgetContainer::NormalizeWeights(WeightBuffer& weights) const {
 
 void WidgetContainer::LayoutChildren(bool vertical) {
   const std::size_t n = children_.size();
+  // The sharing works on a copy of each child's limits, weight and size: one virtual call per
+  // limit instead of one per child and round, and the child is told its size once at the end.
+  // The copy stores a size exactly as the child's own clamped store does, so the outcome is the same.
+  kiv::video::SmallVector<ShareSlot, 128> slots;
+  slots.resize(n);
   // 1. The children's minimum along and across the axis, with the gaps.
   const float gaps = n > 0 ? static_cast<float>(n - 1) * spacing_ : 0.0f;
-  float cw = 0.0f, ch = 0.0f;
-  for (const std::shared_ptr<Widget>& child : children_) {
-    const Vec2 m = child->GetMinSize();
+  float cw = 0.0f, ch = 0.0f, factors = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Widget& child = *children_[i];
+    ShareSlot& slot = slots[i];
+    slot.lo = child.GetMinSize();
+    slot.hi = child.GetMaxSize();
+    slot.size = child.GetSize();
+    slot.weight = child.GetStretchFactor();
+    factors += slot.weight;
     if (vertical) {
-      cw = std::max(cw, m.x);
-      ch += m.y;
+      cw = std::max(cw, slot.lo.x);
+      ch += slot.lo.y;
     } else {
-      cw += m.x;
-      ch = std::max(ch, m.y);
+      cw += slot.lo.x;
+      ch = std::max(ch, slot.lo.y);
     }
   }
   if (n > 0) (vertical ? ch : cw) += gaps;
-  // 2. With the margins around it.
+  // 2. With the margins around it. The box below already uses the new minimum, so a change of it
+  // asks only the parent for a new layout, not a second pass of this one.
   const Vec2 minimum = AddMinimumMargins({cw, ch});
+  const std::uint8_t dirtyBefore = layoutDirty_;
   SetChildrenMinSize(minimum);
+  layoutDirty_ = dirtyBefore;
   // 3.-4. The box and the area inside the margins.
   const Vec2 box = ComponentMax(size_, minimum);
   const Margins r = Margins::Resolve(margins_, box);
@@ -417,32 +431,35 @@ void WidgetContainer::LayoutChildren(bool vertical) {
   const float ih = box.y - r.top - r.bottom;
   // 5.-6. The room to share and the weights.
   const float room = (vertical ? ih : iw) - gaps;
-  WeightBuffer weights;
-  NormalizeWeights(weights);
-  const auto along = [vertical](const Widget& w) { return vertical ? w.GetSize().y : w.GetSize().x; };
+  if (factors > 0.0f) {
+    for (ShareSlot& slot : slots) slot.weight /= factors;
+  }
+  const auto along = [vertical](const ShareSlot& slot) { return vertical ? slot.size.y : slot.size.x; };
   // 7. First sizing by share.
   float used = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    Widget& child = *children_[i];
-    const float share = room * weights[i];
-    child.SetSize(vertical ? Vec2{iw, share} : Vec2{share, ih});
-    used += along(child);
+  for (ShareSlot& slot : slots) {
+    const float share = room * slot.weight;
+    slot.Store(vertical ? Vec2{iw, share} : Vec2{share, ih});
+    used += along(slot);
   }
   // 8. What the limits took or left is shared out again until it no longer changes anything.
   while (std::fabs(room - used) > kShareTolerance) {
     const float rest = room - used;
     float next = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-      Widget& child = *children_[i];
-      const float d = rest * weights[i];
+    for (ShareSlot& slot : slots) {
+      const float d = rest * slot.weight;
       if (std::fabs(d) > kiv::kFloatEpsilon) {
-        const Vec2 s = child.GetSize();
-        child.SetSize(vertical ? Vec2{s.x, s.y + d} : Vec2{s.x + d, s.y});
+        const Vec2 s = slot.size;
+        slot.Store(vertical ? Vec2{s.x, s.y + d} : Vec2{s.x + d, s.y});
       }
-      next += along(child);
+      next += along(slot);
     }
     if (kiv::NearlyEqual(next, used)) break;
     used = next;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Widget& child = *children_[i];
+    if (slots[i].size.x != child.GetSize().x || slots[i].size.y != child.GetSize().y) child.SetSize(slots[i].size);
   }
   // 9.-10. Placement from the origin, centred across the axis; mirrored for right-to-left.
   const bool mirrored = localizeLayout_ && !vertical && GUIManager::IsRightToLeftLanguage();

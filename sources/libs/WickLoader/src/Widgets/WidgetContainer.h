@@ -160,6 +160,17 @@ class WidgetContainer : public Widget {
   friend class ForwardedTouch;
 
  private:
+  // One child while the box layout shares the room: its limits, its weight and the size it would
+  // hold, stored the way `Widget::StoreClampedSize` stores one.
+  struct ShareSlot {
+    Vec2 lo, hi, size;
+    float weight = 0.0f;
+    void Store(Vec2 v) {
+      v = ComponentMin(ComponentMax(v, lo), hi);
+      if (!NearlyEqualSize(v, size)) size = v;
+    }
+  };
+
   // Marks the sorted list stale and empties it.
   void ChildrenChanged();
   bool IsSelfOrAncestor(const Widget* widget) const;

@@ -86,6 +86,36 @@ TEST_F(LayoutTest, RowsAndColumnsLayOutAlongTheirDirectionAndCloneIt) {
   }
 }
 
+TEST_F(LayoutTest, AGrownMinimumInsideANestedRowReachesTheOuterRowInOneUpdate) {
+  // outer row 100 wide: [inner row | spacer], equal factors; the inner row holds a and b. Growing
+  // b's minimum to 70 makes the inner row's content 70 wide, more than its 50 share: in one update
+  // from the top the outer row must hand the inner row 70 and the inner row must place a and b
+  // inside those 70. The sharing stops within 0.1 of the room, hence the tolerance.
+  auto outer = std::make_shared<HVContainer>(0);
+  outer->SetSize({100, 20});
+  auto inner = std::make_shared<HVContainer>(0);
+  const auto a = Child(0), b = Child(1), spacer = Child(2);
+  inner->AddChild(a);
+  inner->AddChild(b);
+  outer->AddChild(inner);
+  outer->AddChild(spacer);
+  outer->UpdateLayout(false);
+  ExpectRect(*inner, {0, 0, 50, 20}, "inner before");
+  ExpectRect(*b, {25, 0, 25, 20}, "b before");
+
+  b->SetMinSize({70, 0});
+  outer->UpdateLayout(false);
+  constexpr float kTolerance = 0.1f;
+  EXPECT_FLOAT_EQ(inner->GetSize().x, 70.0f);
+  EXPECT_FLOAT_EQ(spacer->GetPosition().x, 70.0f);
+  EXPECT_NEAR(spacer->GetSize().x, 30.0f, kTolerance);
+  EXPECT_FLOAT_EQ(b->GetSize().x, 70.0f);
+  EXPECT_NEAR(a->GetSize().x, 0.0f, kTolerance);
+  EXPECT_FLOAT_EQ(b->GetPosition().x, a->GetSize().x);
+  EXPECT_FALSE(outer->IsLayoutDirty());
+  EXPECT_FALSE(inner->IsLayoutDirty());
+}
+
 TEST_F(LayoutTest, AutoSizeSharesByNaturalLengthAndPutsTheRestInMargins) {
   struct Row {
     const char* what;
