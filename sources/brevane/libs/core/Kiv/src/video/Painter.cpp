@@ -18,6 +18,14 @@ namespace kiv::video {
 namespace {
 
 constexpr float kEpsilon = kFloatEpsilon;
+constexpr float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Exactly the identity: a product with it is the other matrix, bit for bit (finite entries).
+bool IsExactIdentity(const float m[16]) {
+  bool same = true;
+  for (int i = 0; i < 16; ++i) same &= m[i] == kIdentityMatrix[i];
+  return same;
+}
 
 template <class T>
 void Put(std::uint8_t*& at, T value) {
@@ -110,12 +118,9 @@ class Painter::Listener final : public DriverListener {
 
 void PainterTransform::Set(const float m[16]) {
   std::copy(m, m + 16, matrix);
-  // Without branches, so that the sixteen entries are tested side by side.
+  // A turned or scaled matrix already differs in its first entries, so the test stops early.
   bool differs = false;
-  for (int i = 0; i < 16; ++i) {
-    const float identity = (i % 5 == 0) ? 1.0f : 0.0f;
-    differs |= std::fabs(m[i] - identity) > kEpsilon;
-  }
+  for (int i = 0; i < 16 && !differs; ++i) differs = std::fabs(m[i] - kIdentityMatrix[i]) > kEpsilon;
   active = differs ? 1 : 0;
   affine = (NearlyEqual(m[3], 0) && NearlyEqual(m[7], 0) && NearlyEqual(m[11], 0) && NearlyEqual(m[15], 1)) ? 1 : 0;
 }
@@ -166,9 +171,17 @@ void Painter::UpdateCombined() {
     combinedTransform_.active = 0;
     return;
   }
-  float combined[16];
-  Matrix4::Multiply(transform_.matrix, postClipTransform_.matrix, combined);
-  combinedTransform_.Set(combined);
+  // A container that turns its content sets the transform and leaves the post-clip one at the
+  // identity, many times a frame: then the product is the transform itself.
+  if (!postClipTransform_.active && IsExactIdentity(postClipTransform_.matrix)) {
+    combinedTransform_ = transform_;
+  } else if (!transform_.active && IsExactIdentity(transform_.matrix)) {
+    combinedTransform_ = postClipTransform_;
+  } else {
+    float combined[16];
+    Matrix4::Multiply(transform_.matrix, postClipTransform_.matrix, combined);
+    combinedTransform_.Set(combined);
+  }
   combinedTransform_.active = 1;
 }
 
@@ -378,6 +391,9 @@ void Painter::Record(std::uint8_t kind, std::initializer_list<const PainterVerte
   std::uint8_t* at = Reserve(bytes);
   WriteHeader(at, kind);
   at += 4;
+  // The corners of one shape mostly share a colour: it is converted once for them.
+  std::uint32_t lastColour = 0, lastStored = 0;
+  bool converted = false;
   for (const PainterVertex* v : vertices) {
     Put(at, v->x);
     Put(at, v->y);
@@ -386,7 +402,12 @@ void Painter::Record(std::uint8_t kind, std::initializer_list<const PainterVerte
       Put(at, v->u);
       Put(at, v->v);
     }
-    Put(at, StoredColour(v->colour));
+    if (!converted || v->colour != lastColour) {
+      lastColour = v->colour;
+      lastStored = StoredColour(lastColour);
+      converted = true;
+    }
+    Put(at, lastStored);
   }
   OpenOrExtendRun(kind, bytes);
 }

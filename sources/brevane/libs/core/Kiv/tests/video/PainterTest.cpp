@@ -357,6 +357,17 @@ TEST_F(PainterTest, ColourMultiplierAndChannelOrder) {
   EXPECT_EQ(v.colour, 0x80332211u);
 }
 
+TEST_F(PainterTest, EachCornerKeepsItsOwnColourUnderTheMultiplier) {
+  // Corners 0 and 1 share a colour, 2 differs, 3 is the first colour again.
+  Painter painter(5000, 100, 100);
+  painter.colourMultiplier = static_cast<std::int32_t>(0x80FFFFFFu);
+  const std::uint32_t colours[4] = {0xFF112233u, 0xFF112233u, 0xFFFF0000u, 0xFF112233u};
+  painter.DrawQuad(PainterVertex{0, 0, 0, 0, 0, colours[0], 3}, PainterVertex{1, 0, 0, 1, 0, colours[1], 3},
+                   PainterVertex{1, 1, 0, 1, 1, colours[2], 3}, PainterVertex{0, 1, 0, 0, 1, colours[3], 3});
+  const std::uint32_t want[4] = {0x80112233u, 0x80112233u, 0x80FF0000u, 0x80112233u};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(RecordedVertexAt(painter, 0, k).Argb(), want[k]) << "corner " << k;
+}
+
 TEST_F(PainterTest, TransformsMoveRecordedPoints) {
   Painter painter(5000, 100, 100);
   const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
