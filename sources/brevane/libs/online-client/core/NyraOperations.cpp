@@ -642,9 +642,9 @@ const NyraOperation kOperations[] = {
        return f.GetFeed(a.I("accountType"), a.List(), a.I("connection_type"), a.I("targetAccountType"),
                         a.T("targetUsername"), a.T("language"), a.T("sort_type"), NYRA_SYNC);
      })},
-    {NyraOpCodes::kGetTrophy, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetTrophy>,
+    {NyraOpCodes::kAddTrophy, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleAddTrophy>,
      Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
-       return f.GetTrophy(a.I("accountType"), a.T("trophy_id"), NYRA_SYNC);
+       return f.AddTrophy(a.I("accountType"), a.T("trophy_id"), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetTrophies, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetTrophies>,
      Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
@@ -682,8 +682,8 @@ const NyraOperation kOperations[] = {
        return f.GroupObjectOperation(a.I("accountType"), a.List(), a.I("type"), a.T("groupID"), a.T("field"),
                                      a.T("object"), NYRA_SYNC);
      })},
-    {NyraOpCodes::kGetEventParticipant, NyraServiceDirectory::kSocialIndex,
-     Handle<&Nyra_Movran::HandleGetEventParticipant>, nullptr},
+    {NyraOpCodes::kAddEventParticipant, NyraServiceDirectory::kSocialIndex,
+     Handle<&Nyra_Movran::HandleAddEventParticipant>, nullptr},
     {NyraOpCodes::kGetMyEventAwards, NyraServiceDirectory::kSocialIndex, Handle<&Nyra_Movran::HandleGetMyEventAwards>,
      Queued<Nyra_Movran>([](Nyra_Movran& f, Args& a, NyraTask&) {
        return f.GetMyEventAwards(a.I("accountType"), a.List(), a.T("eventId"), NYRA_SYNC);

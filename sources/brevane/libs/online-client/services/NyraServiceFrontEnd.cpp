@@ -54,7 +54,7 @@ std::int32_t NyraServiceFrontEnd::Authorize(std::int32_t accountType, const std:
 }
 
 std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const std::string& scope, std::string& token,
-                                                   bool& fromStore) {
+                                                   bool& fromStore, bool tokenOptional) {
   NyraRequestState& state = request.State();
   const auto fail = [&](std::int32_t code) {
     state.error = code;
@@ -80,7 +80,10 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
   Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
   if (!auth) return fail(NyraResult::kNoOperation);
   if (const std::int32_t authorised = auth->HandleAuthorize(request); authorised != 0) return fail(authorised);
-  if (const std::int32_t found = auth->GetAccessToken(account_type, token); found != 0) return fail(found);
+  if (const std::int32_t found = auth->GetAccessToken(account_type, token); found != 0) {
+    if (!tokenOptional) return fail(found);
+    token.clear();
+  }
   fromStore = true;
   return 0;
 }

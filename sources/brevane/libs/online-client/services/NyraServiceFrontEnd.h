@@ -65,8 +65,11 @@ class NyraServiceFrontEnd : public NyraFrontEnd {
   // The authorisation of a request handler: the token the request carries (nothing authorised), or
   // the "accountType" (a JSON integer, else the request is invalid with -22) authorised for the
   // scope (stored as the request's "scope") and its token read from the store. fromStore tells which.
-  // Every failure is also stored as the request's result.
-  std::int32_t AuthorizeRequest(NyraRequest& request, const std::string& scope, std::string& token, bool& fromStore);
+  // Every failure is also stored as the request's result. With tokenOptional, an authorised account
+  // type without a stored token is no failure: the token stays empty (the social service sends its
+  // requests without one then).
+  std::int32_t AuthorizeRequest(NyraRequest& request, const std::string& scope, std::string& token, bool& fromStore,
+                                bool tokenOptional = false);
   // After a request sent with a token from the store: a 401 drops the account type's record.
   void ForgetRefusedToken(std::int32_t accountType, std::int32_t result);
 

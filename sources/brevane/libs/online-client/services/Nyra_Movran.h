@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <json/value.h>
@@ -13,10 +14,34 @@
 #include "online-client/core/NyraRequest.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
+class Movran;
+
 class Nyra_Movran : public NyraServiceFrontEnd {
  public:
+  // Kinds of the response records the operations give.
+  enum ResponseKind : std::int32_t {
+    kConnections = 5,
+    kAccounts = 6,  // imported connections and accounts, group members; the public account read
+    kRequests = 10,
+    kEvents = 11,
+    kGroups = 12,
+    kActivities = 13,  // wall and feed activities
+    kTrophies = 14,
+    kFoundGroups = 15,
+    kEventAwards = 16,
+    kAccount = 27,
+  };
+
   explicit Nyra_Movran(std::weak_ptr<NyraContext> client);
   ~Nyra_Movran() override;
+
+  // The social service's client, null before the lazy start made it.
+  std::shared_ptr<Movran> MovranClient();
+
+  // The answer of the public account and event reads (4014, 4029): the whole document, whatever
+  // it holds (an array or null too), as one record of the kind appended to the list: 0; -12 for
+  // bytes that are no JSON, an empty answer included, with the list unchanged.
+  static std::int32_t ReadWholeDocument(std::string_view answer, std::int32_t kind, std::vector<NyraResponse>& list);
 
   // Request handlers.
   virtual std::int32_t HandleAddConnection(NyraRequest& request);
@@ -58,14 +83,14 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   virtual std::int32_t HandlePostToWall(NyraRequest& request);
   virtual std::int32_t HandleGetWall(NyraRequest& request);
   virtual std::int32_t HandleGetFeed(NyraRequest& request);
-  virtual std::int32_t HandleGetTrophy(NyraRequest& request);
+  virtual std::int32_t HandleAddTrophy(NyraRequest& request);
   virtual std::int32_t HandleGetTrophies(NyraRequest& request);
   virtual std::int32_t HandleVoteWallActivity(NyraRequest& request);
   virtual std::int32_t HandleSendUrlRequest(NyraRequest& request);
   virtual std::int32_t HandleSetGroupField(NyraRequest& request);
   virtual std::int32_t HandleGetGroupField(NyraRequest& request);
   virtual std::int32_t HandleGroupObjectOperation(NyraRequest& request);
-  virtual std::int32_t HandleGetEventParticipant(NyraRequest& request);
+  virtual std::int32_t HandleAddEventParticipant(NyraRequest& request);
   virtual std::int32_t HandleGetMyEventAwards(NyraRequest& request);
   virtual std::int32_t HandleAwardEventParticipant(NyraRequest& request);
   virtual std::int32_t HandleCountConnections(NyraRequest& request);
@@ -198,7 +223,7 @@ class Nyra_Movran : public NyraServiceFrontEnd {
                                std::int32_t connectionType, std::int32_t targetAccountType,
                                const std::string& targetUsername, const std::string& language,
                                const std::string& sortType, bool async, const NyraCallback& callback, void* userData);
-  virtual std::int32_t GetTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
+  virtual std::int32_t AddTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
                                  const NyraCallback& callback, void* userData);
   virtual std::int32_t GetTrophies(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                    std::int32_t targetAccountType, const std::string& targetUsername,
@@ -225,4 +250,24 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   virtual std::int32_t AwardEventParticipant(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                              const std::string& eventId, const std::string& participantId, bool async,
                                              const NyraCallback& callback, void* userData);
+
+ protected:
+  std::shared_ptr<BaseServiceManager> MakeServiceClient(vtwebtools::VtWebTools& http, const std::string& host,
+                                                        const std::string& clientId) override;
+
+ public:
+  // An operation's description and a public call's arguments, as the frame below reads them.
+  struct Operation;
+  struct PublicCall;
+
+ private:
+  // A request handler's work after the opening: the client started, the request authorised (or its
+  // carried token taken), the send, then the answer read into the request's responses when the
+  // operation reads one, and the result stored.
+  template <typename Send>
+  std::int32_t Serve(NyraRequest& request, const Operation& operation, Send&& send);
+  // A public call: the client's state, the login, the arguments' own checks, then queued or sent
+  // with the account type's authorisation and token, and the answer read into the caller's list.
+  template <typename TaskParams, typename Send>
+  std::int32_t Call(const PublicCall& call, TaskParams&& taskParams, Send&& send);
 };

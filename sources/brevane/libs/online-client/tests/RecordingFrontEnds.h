@@ -424,14 +424,14 @@ class RecordingMovran : public Nyra_Movran {
   std::int32_t HandlePostToWall(NyraRequest&) override { return calls.Add("HandlePostToWall"); }
   std::int32_t HandleGetWall(NyraRequest&) override { return calls.Add("HandleGetWall"); }
   std::int32_t HandleGetFeed(NyraRequest&) override { return calls.Add("HandleGetFeed"); }
-  std::int32_t HandleGetTrophy(NyraRequest&) override { return calls.Add("HandleGetTrophy"); }
+  std::int32_t HandleAddTrophy(NyraRequest&) override { return calls.Add("HandleAddTrophy"); }
   std::int32_t HandleGetTrophies(NyraRequest&) override { return calls.Add("HandleGetTrophies"); }
   std::int32_t HandleVoteWallActivity(NyraRequest&) override { return calls.Add("HandleVoteWallActivity"); }
   std::int32_t HandleSendUrlRequest(NyraRequest&) override { return calls.Add("HandleSendUrlRequest"); }
   std::int32_t HandleSetGroupField(NyraRequest&) override { return calls.Add("HandleSetGroupField"); }
   std::int32_t HandleGetGroupField(NyraRequest&) override { return calls.Add("HandleGetGroupField"); }
   std::int32_t HandleGroupObjectOperation(NyraRequest&) override { return calls.Add("HandleGroupObjectOperation"); }
-  std::int32_t HandleGetEventParticipant(NyraRequest&) override { return calls.Add("HandleGetEventParticipant"); }
+  std::int32_t HandleAddEventParticipant(NyraRequest&) override { return calls.Add("HandleAddEventParticipant"); }
   std::int32_t HandleGetMyEventAwards(NyraRequest&) override { return calls.Add("HandleGetMyEventAwards"); }
   std::int32_t HandleAwardEventParticipant(NyraRequest&) override { return calls.Add("HandleAwardEventParticipant"); }
   std::int32_t HandleCountConnections(NyraRequest&) override { return calls.Add("HandleCountConnections"); }
@@ -705,9 +705,9 @@ class RecordingMovran : public Nyra_Movran {
                       Show(targetUsername), Show(language), Show(sortType)},
                      async, callback, userData);
   }
-  std::int32_t GetTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
+  std::int32_t AddTrophy(std::int32_t accountType, const std::string& trophyId, bool async,
                          const NyraCallback& callback, void* userData) override {
-    return calls.Add("GetTrophy", {Show(accountType), Show(trophyId)}, async, callback, userData);
+    return calls.Add("AddTrophy", {Show(accountType), Show(trophyId)}, async, callback, userData);
   }
   std::int32_t GetTrophies(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                            std::int32_t targetAccountType, const std::string& targetUsername, const std::string& game,

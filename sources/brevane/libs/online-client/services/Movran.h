@@ -1,0 +1,154 @@
+#pragma once
+// The social service's client: each operation becomes one HTTPS request to the host the locator
+// gave for "social", queued on the base and carried out by the client's worker loop while the
+// calling thread waits.
+//
+// A request's path is a fixed text with segments: "/" and the percent-encoded value, the whole
+// segment left out when the value is empty. Its parameter text starts with "access_token=" and the
+// token (left out without one, so the text then starts with the next "&"), followed by each
+// parameter as "&key=" and its percent-encoded value, under the rules of Query. GET requests carry
+// the parameter text behind the URL, POST requests as their body.
+//
+// Enumeration values travel as names: the value is an index into its table below. The tables are
+// constants, there before any thread starts; the front-end refuses a value outside its table
+// before anything is built, so no table is ever read past its end.
+//
+// Answers are handed back as the service sent them, the whole body for the byte-form reads and the
+// text up to its first zero byte for the others; nothing here logs a token, a parameter or an answer.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "online-client/services/BaseServiceManager.h"
+
+class Movran : public BaseServiceManager {
+ public:
+  static constexpr std::array<std::string_view, 2> ConnectionTypeNames{"friend", "neighbor"};
+  // The last name is empty: it stands for every type and sends nothing.
+  static constexpr std::array<std::string_view, 4> RequestTypeNames{"connection_approval", "membership_approval",
+                                                                    "group_invitation", ""};
+  static constexpr std::array<std::string_view, 2> GroupTypeNames{"group", "clan"};
+  static constexpr std::array<std::string_view, 4> MembershipTypeNames{"open", "owner_approved", "private",
+                                                                       "member_approved"};
+  static constexpr std::array<std::string_view, 2> ObjectOperationNames{"inc", "dec"};
+  static constexpr std::array<std::string_view, 4> SocialObjectTypeNames{"accounts", "groups", "events",
+                                                                         "game_objects"};
+  static constexpr std::array<std::string_view, 2> DeliveryTypeNames{"pilvo", "on_demand"};
+
+  // Whether the value indexes the table.
+  static constexpr bool InTable(std::span<const std::string_view> table, std::int32_t value) {
+    return value >= 0 && static_cast<std::size_t>(value) < table.size();
+  }
+
+  // The parameter text of one request, appended to out.
+  class Query {
+   public:
+    // Starts with "access_token=" and the encoded token; nothing without a token.
+    Query(std::string& out, std::string_view token);
+    // prefix ("&key=") and the encoded value; nothing for an empty value.
+    Query& Text(std::string_view prefix, std::string_view value);
+    // In decimal; nothing for 0.
+    Query& Unsigned(std::string_view prefix, std::uint32_t value);
+    // In decimal; nothing below 1.
+    Query& Signed(std::string_view prefix, std::int32_t value);
+    // "True" or "False".
+    Query& Boolean(std::string_view prefix, bool value);
+    // "True" when set, nothing otherwise.
+    Query& Flag(std::string_view prefix, bool value);
+    // The further fields in ascending key order: "&", then, for a non-empty value, the encoded key,
+    // "=" and the encoded value. Nothing without fields. Keys are encoded like values (unreserved
+    // keys are unchanged) so that a key holding "&" or "=" cannot add parameters of its own.
+    Query& Extra(const std::map<std::string, std::string>* fields);
+
+   private:
+    std::string& out_;
+  };
+
+  // Path pieces: "/" (or the prefix) and the encoded value; nothing for an empty value.
+  static void AppendSegment(std::string& path, std::string_view value);
+  static void AppendPrefixed(std::string& path, std::string_view prefix, std::string_view value);
+
+  // The parameter texts of event creation and change (ops 4026 and 4027), as sent.
+  static void CreateEventParams(std::string& out, const std::string& token, const std::string& name,
+                                const std::string& description, const std::string& category,
+                                const std::string& startDate, const std::string& endDate, const std::string& groupId,
+                                const std::string& tournament, const std::map<std::string, std::string>* extraFields);
+
+  // The client of the service at the host ("host:port") the locator gave.
+  Movran(vtwebtools::VtWebTools& http, const std::string& host, const std::string& clientId);
+  ~Movran() override;
+
+  // ---- Accounts, walls, feeds and trophies ----
+  std::int32_t UpdateAccount(const std::string& token, const std::string& username, const std::string& language,
+                             const std::string& country, const NyraRequest* request);
+  std::int32_t GetAccount(std::string& answer, const std::string& token, const std::string& credential,
+                          const NyraRequest* request);
+  std::int32_t SetStatusLine(const std::string& token, const std::string& statusLine, const NyraRequest* request);
+  // The object type indexes SocialObjectTypeNames (checked by the caller).
+  std::int32_t PostToWall(std::int32_t objectType, const std::string& objectId, const std::string& token,
+                          const std::string& text, const std::string& language, const NyraRequest* request);
+  std::int32_t GetWall(std::string& answer, std::int32_t objectType, const std::string& objectId,
+                       const std::string& token, const std::string& sortType, const std::string& language,
+                       const NyraRequest* request);
+  std::int32_t GetFeed(std::string& answer, const std::string& credential, const std::string& token,
+                       const std::string& sortType, const std::string& language, std::int32_t connectionType,
+                       const NyraRequest* request);
+  std::int32_t AddTrophy(const std::string& credential, const std::string& token, const std::string& trophyId,
+                         const NyraRequest* request);
+  std::int32_t GetTrophies(std::string& answer, const std::string& credential, const std::string& token,
+                           const std::string& game, const NyraRequest* request);
+  std::int32_t VoteWallActivity(std::int32_t objectType, const std::string& objectId, const std::string& token,
+                                const std::string& activityId, const std::string& activityType,
+                                const NyraRequest* request);
+
+  // ---- Events and tournaments ----
+  std::int32_t CreateEvent(std::string& answer, const std::string& token, const std::string& name,
+                           const std::string& description, const std::string& category, const std::string& startDate,
+                           const std::string& endDate, const std::string& groupId, const std::string& tournament,
+                           const std::map<std::string, std::string>* extraFields, const NyraRequest* request);
+  std::int32_t UpdateEvent(std::string& answer, const std::string& token, const std::string& eventId,
+                           const std::string& name, const std::string& description, const std::string& category,
+                           const std::string& startDate, const std::string& endDate, const std::string& groupId,
+                           const std::string& tournament, const std::map<std::string, std::string>* extraFields,
+                           const NyraRequest* request);
+  std::int32_t DeleteEvent(const std::string& token, const std::string& eventId, const NyraRequest* request);
+  std::int32_t GetEvent(std::string& answer, const std::string& token, const std::string& eventId,
+                        const NyraRequest* request);
+  std::int32_t GetEvents(std::string& answer, const std::string& token, const std::string& eventIds,
+                         const NyraRequest* request);
+  std::int32_t SearchEvents(std::string& answer, const std::string& token, const std::string& category,
+                            const std::string& status, const std::string& keywords, std::uint32_t limit,
+                            std::uint32_t offset, const NyraRequest* request);
+  // The delivery type indexes DeliveryTypeNames (checked by the caller).
+  std::int32_t SetEventTournament(std::string& answer, const std::string& token, const std::string& eventId,
+                                  const std::string& eventType, const std::string& leaderboard,
+                                  std::int32_t deliveryType, const NyraRequest* request);
+  std::int32_t SetEventAwards(const std::string& token, const std::string& eventId, std::uint32_t startRank,
+                              std::uint32_t endRank, const std::string& gifts, const std::string& percentile,
+                              const NyraRequest* request);
+  // The start rank goes into the path: "/awards&start_rank=N/delete" (nothing for 0), the form the
+  // service takes.
+  std::int32_t DeleteEventAwards(const std::string& token, const std::string& eventId, std::uint32_t startRank,
+                                 const NyraRequest* request);
+  std::int32_t AddEventParticipant(const std::string& token, const std::string& eventId,
+                                   const std::string& participantId, const NyraRequest* request);
+  std::int32_t GetMyEventAwards(std::string& answer, const std::string& token, const std::string& eventId,
+                                const NyraRequest* request);
+  std::int32_t AwardEventParticipant(std::string& answer, const std::string& token, const std::string& eventId,
+                                     const std::string& participantId, const NyraRequest* request);
+
+  // ---- A caller-given address ----
+  // A GET of the URL exactly as given: no host, path, token or parameters are added and the
+  // request carries no operation code. The caller has checked the scheme.
+  std::int32_t SendUrlRequest(std::string& answer, const std::string& url, const NyraRequest* request);
+
+ private:
+  // A request of the operation with its method and path; the parameter text is written into it.
+  ServiceRequestPtr NewRequest(std::int32_t opCode, std::int32_t method, std::string path,
+                               const NyraRequest* request) const;
+  // Waits for the answer: every byte of it, or the text up to its first zero byte.
+  std::int32_t SendForBytes(const ServiceRequestPtr& request, std::string& answer);
+};
