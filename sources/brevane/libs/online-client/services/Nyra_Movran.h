@@ -1,7 +1,21 @@
 #pragma once
 // Front-end of the social service: connections and imports, requests, the account, groups and their
-// members, events, tournaments and awards, walls, feeds and trophies.
-// Its operations take the two forms NyraFrontEnd describes.
+// members, events, tournaments and awards, walls, feeds and trophies. Its client is Movran (made by
+// the lazy start of the service call frame, from the locator's "social" address).
+// Its operations take the two forms NyraFrontEnd describes, on the service call frame, with these
+// rules of their own:
+// - A request handler checks every parameter of its operation before it answers, each against its
+//   exact JSON type (an unsigned parameter takes only an unsigned JSON integer, an integer one only
+//   a signed one); any failure marks the request invalid with -22, and an invalid request answers
+//   its stored code from then on, also after its parameters were mended.
+// - An enumeration value outside its table, an empty event id of a write or delete that names one,
+//   a target account type outside the account types and an address that is not http or https are
+//   refused with -22 by both forms, before anything is queued or sent.
+// - An authorised account type without a stored token is no failure: the request then goes without
+//   "access_token=" and the service answers for itself.
+// - A read's answer becomes response records of the operation's kind (ResponseKind); a handler's
+//   request keeps an empty list after a failed read. Public list reads (searches, walls, feeds,
+//   trophies) answer the service's result, an answer that does not read adding nothing.
 #include <cstdint>
 #include <map>
 #include <memory>
