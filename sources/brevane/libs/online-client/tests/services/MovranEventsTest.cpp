@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "SocialFixture.h"
@@ -336,6 +338,56 @@ TEST_F(MovranEventsTest, WritesAndDeletesWithAnEmptyEventIdSendNothing) {
   EXPECT_EQ(Social().DeleteEvent(20, id, false, {}, nullptr), 0);
   EXPECT_EQ(Last().path, "/events/" + id + "/delete");
   EXPECT_TRUE(social_->Event(id).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// Queued public calls reach the same call through the task dispatcher with every argument read back
+// under its task name: the caller's list and extra fields, the unsigned ranks, the delivery type.
+TEST_F(MovranEventsTest, QueuedPublicCallsCarryEveryArgumentToTheSentRequest) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> delivered;
+  const NyraCallback callback = [&](std::int32_t opCode, const std::string&, std::int32_t error, void*) {
+    delivered.emplace_back(opCode, error);
+  };
+  const auto wait = [&](std::size_t count) {
+    while (delivered.size() < count) {
+      Nyra::DispatchPendingCallbacks();
+      std::this_thread::yield();
+    }
+  };
+
+  std::vector<NyraResponse> created;
+  std::map<std::string, std::string> extra{{"zone", "north"}, {"level", ""}};
+  ASSERT_EQ(Social().CreateEvent(20, &created, "Cup", "d", "race", "s", "e", "g", "t", &extra, true, callback, nullptr),
+            0);
+  wait(1);
+  EXPECT_EQ(delivered.back(), std::make_pair(std::int32_t{NyraOpCodes::kCreateEvent}, 0));
+  EXPECT_EQ(ParamsWithoutToken(Last()),
+            "access_token=…&name=Cup&category=race&description=d&start_date=s&end_date=e&group_id=g&tournament=t"
+            "&&zone=north");
+  ASSERT_EQ(created.size(), 1u);
+  const std::string id = created[0].value["id"].asString();
+
+  std::vector<NyraResponse> tournament;
+  ASSERT_EQ(Social().SetEventTournament(20, &tournament, id, "weekly", "lb", 1, true, callback, nullptr), 0);
+  ASSERT_EQ(Social().SetEventAwards(20, id, 4, 9, "rings", "10", true, callback, nullptr), 0);
+  wait(3);
+  EXPECT_EQ(tournament.size(), 1u);
+  EXPECT_EQ(social_->Event(id)["tournament_setup"]["delivery"].asString(), "on_demand");
+  ASSERT_EQ(social_->Event(id)["awards"].size(), 1u);
+  EXPECT_EQ(social_->Event(id)["awards"][0]["start_rank"].asString(), "4");
+  EXPECT_EQ(social_->Event(id)["awards"][0]["end_rank"].asString(), "9");
+  EXPECT_EQ(social_->Event(id)["awards"][0]["percentile"].asString(), "10");
+
+  ASSERT_EQ(Social().DeleteEventAwards(20, id, 4, true, callback, nullptr), 0);
+  std::vector<NyraResponse> found;
+  ASSERT_EQ(Social().SearchEvents(20, &found, "race", "", "Cup", 5, 0, true, callback, nullptr), 0);
+  wait(5);
+  EXPECT_EQ(backend_.Hits("/events/" + id + "/awards&start_rank=4/delete"), 1u);
+  EXPECT_EQ(found.size(), 1u);
+  for (const auto& [op, error] : delivered) EXPECT_EQ(error, 0) << op;
 }
 
 }  // namespace
