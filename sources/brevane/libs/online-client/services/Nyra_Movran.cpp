@@ -212,10 +212,11 @@ enum class PublicRead {
 struct Nyra_Movran::Operation {
   std::int32_t opCode;
   bool (*wellFormed)(const Json::Value& params);
-  const char* handlerScope;
-  const char* publicScope;
-  Answer answer;
-  std::int32_t handlerKind;
+  // The scopes the two forms authorise.
+  const char* handlerScope = kSocial;
+  const char* publicScope = kSocial;
+  Answer answer = Answer::kNone;
+  std::int32_t handlerKind = 0;
   PublicRead publicRead = PublicRead::kReadingResult;
   std::int32_t publicKind = 0;
 };
@@ -336,62 +337,93 @@ namespace {
 
 // ---- The operations ----
 
-constexpr Nyra_Movran::Operation kUpdateAccount{
-    Op::kUpdateAccount, &WellFormed<kUpdateAccountParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kGetAccount{
-    Op::kGetAccount, &WellFormed<kCredentialParams>, kSocial,        kSocial, Answer::kBytes,
-    Kind::kAccount,  PublicRead::kWholeDocument,     Kind::kAccounts};
-constexpr Nyra_Movran::Operation kSetStatusLine{
-    Op::kSetStatusLine, &WellFormed<kStatusLineParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kPostToWall{
-    Op::kPostToWall, &WellFormed<kPostToWallParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kGetWall{
-    Op::kGetWall,      &WellFormed<kGetWallParams>, kSocial,          kSocial, Answer::kBytes,
-    Kind::kActivities, PublicRead::kServiceResult,  Kind::kActivities};
-constexpr Nyra_Movran::Operation kGetFeed{
-    Op::kGetFeed,      &WellFormed<kGetFeedParams>, kSocial,          kSocial, Answer::kBytes,
-    Kind::kActivities, PublicRead::kServiceResult,  Kind::kActivities};
-constexpr Nyra_Movran::Operation kAddTrophy{
-    Op::kAddTrophy, &WellFormed<kAddTrophyParams>, kSocialTrophies, kSocialTrophies, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kGetTrophies{
-    Op::kGetTrophies, &WellFormed<kGetTrophiesParams>, kSocial,        kSocial, Answer::kBytes,
-    Kind::kTrophies,  PublicRead::kServiceResult,      Kind::kTrophies};
-constexpr Nyra_Movran::Operation kVoteWallActivity{
-    Op::kVoteWallActivity, &WellFormed<kVoteParams>, kSocial, kSocial, Answer::kNone, 0};
+using Operation = Nyra_Movran::Operation;
 
-// The public change of an event authorises "social", its handler "social_event"; the handler of the
-// award tiers' deletion authorises with the empty scope.
-constexpr Nyra_Movran::Operation kCreateEvent{
-    Op::kCreateEvent, &WellFormed<kCreateEventParams>, kSocialEvent, kSocialEvent, Answer::kText,
-    Kind::kEvents,    PublicRead::kReadingResult,      Kind::kEvents};
-constexpr Nyra_Movran::Operation kUpdateEvent{
-    Op::kUpdateEvent, &WellFormed<kUpdateEventParams>, kSocialEvent, kSocial, Answer::kText,
-    Kind::kEvents,    PublicRead::kReadingResult,      Kind::kEvents};
-constexpr Nyra_Movran::Operation kDeleteEvent{
-    Op::kDeleteEvent, &WellFormed<kDeleteEventParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kGetEvent{
-    Op::kGetEvent, &WellFormed<kGetEventParams>, kSocial,      kSocial, Answer::kBytes,
-    Kind::kEvents, PublicRead::kWholeDocument,   Kind::kEvents};
-constexpr Nyra_Movran::Operation kGetEvents{
-    Op::kGetEvents, &WellFormed<kGetEventsParams>, kSocial, kSocial, Answer::kText, Kind::kEvents};
-constexpr Nyra_Movran::Operation kSearchEvents{
-    Op::kSearchEvents, &WellFormed<kSearchEventsParams>,      kSocial,      kSocial, Answer::kBytes,
-    Kind::kEvents,     PublicRead::kServiceResultUnlessEmpty, Kind::kEvents};
-constexpr Nyra_Movran::Operation kSetEventTournament{
-    Op::kSetEventTournament, &WellFormed<kTournamentParams>, kSocial,      kSocial, Answer::kText,
-    Kind::kEvents,           PublicRead::kReadingResult,     Kind::kEvents};
-constexpr Nyra_Movran::Operation kSetEventAwards{
-    Op::kSetEventAwards, &WellFormed<kSetAwardsParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kDeleteEventAwards{
-    Op::kDeleteEventAwards, &WellFormed<kDeleteAwardsParams>, "", kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kAddEventParticipant{
-    Op::kAddEventParticipant, &WellFormed<kParticipantParams>, kSocial, kSocial, Answer::kNone, 0};
-constexpr Nyra_Movran::Operation kGetMyEventAwards{
-    Op::kGetMyEventAwards, &WellFormed<kMyAwardsParams>, kSocial,           kSocial, Answer::kText,
-    Kind::kEventAwards,    PublicRead::kReadingResult,   Kind::kEventAwards};
-constexpr Nyra_Movran::Operation kAwardEventParticipant{
-    Op::kAwardEventParticipant, &WellFormed<kParticipantParams>, kSocial,           kSocial, Answer::kText,
-    Kind::kEventAwards,         PublicRead::kReadingResult,      Kind::kEventAwards};
+constexpr Operation kUpdateAccount{.opCode = Op::kUpdateAccount, .wellFormed = &WellFormed<kUpdateAccountParams>};
+constexpr Operation kGetAccount{.opCode = Op::kGetAccount,
+                                .wellFormed = &WellFormed<kCredentialParams>,
+                                .answer = Answer::kBytes,
+                                .handlerKind = Kind::kAccount,
+                                .publicRead = PublicRead::kWholeDocument,
+                                .publicKind = Kind::kAccounts};
+constexpr Operation kSetStatusLine{.opCode = Op::kSetStatusLine, .wellFormed = &WellFormed<kStatusLineParams>};
+constexpr Operation kPostToWall{.opCode = Op::kPostToWall, .wellFormed = &WellFormed<kPostToWallParams>};
+constexpr Operation kGetWall{.opCode = Op::kGetWall,
+                             .wellFormed = &WellFormed<kGetWallParams>,
+                             .answer = Answer::kBytes,
+                             .handlerKind = Kind::kActivities,
+                             .publicRead = PublicRead::kServiceResult,
+                             .publicKind = Kind::kActivities};
+constexpr Operation kGetFeed{.opCode = Op::kGetFeed,
+                             .wellFormed = &WellFormed<kGetFeedParams>,
+                             .answer = Answer::kBytes,
+                             .handlerKind = Kind::kActivities,
+                             .publicRead = PublicRead::kServiceResult,
+                             .publicKind = Kind::kActivities};
+constexpr Operation kAddTrophy{.opCode = Op::kAddTrophy,
+                               .wellFormed = &WellFormed<kAddTrophyParams>,
+                               .handlerScope = kSocialTrophies,
+                               .publicScope = kSocialTrophies};
+constexpr Operation kGetTrophies{.opCode = Op::kGetTrophies,
+                                 .wellFormed = &WellFormed<kGetTrophiesParams>,
+                                 .answer = Answer::kBytes,
+                                 .handlerKind = Kind::kTrophies,
+                                 .publicRead = PublicRead::kServiceResult,
+                                 .publicKind = Kind::kTrophies};
+constexpr Operation kVoteWallActivity{.opCode = Op::kVoteWallActivity, .wellFormed = &WellFormed<kVoteParams>};
+
+constexpr Operation kCreateEvent{.opCode = Op::kCreateEvent,
+                                 .wellFormed = &WellFormed<kCreateEventParams>,
+                                 .handlerScope = kSocialEvent,
+                                 .publicScope = kSocialEvent,
+                                 .answer = Answer::kText,
+                                 .handlerKind = Kind::kEvents,
+                                 .publicKind = Kind::kEvents};
+// The public change of an event authorises "social", its handler "social_event".
+constexpr Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
+                                 .wellFormed = &WellFormed<kUpdateEventParams>,
+                                 .handlerScope = kSocialEvent,
+                                 .answer = Answer::kText,
+                                 .handlerKind = Kind::kEvents,
+                                 .publicKind = Kind::kEvents};
+constexpr Operation kDeleteEvent{.opCode = Op::kDeleteEvent, .wellFormed = &WellFormed<kDeleteEventParams>};
+constexpr Operation kGetEvent{.opCode = Op::kGetEvent,
+                              .wellFormed = &WellFormed<kGetEventParams>,
+                              .answer = Answer::kBytes,
+                              .handlerKind = Kind::kEvents,
+                              .publicRead = PublicRead::kWholeDocument,
+                              .publicKind = Kind::kEvents};
+constexpr Operation kGetEvents{.opCode = Op::kGetEvents,
+                               .wellFormed = &WellFormed<kGetEventsParams>,
+                               .answer = Answer::kText,
+                               .handlerKind = Kind::kEvents};
+constexpr Operation kSearchEvents{.opCode = Op::kSearchEvents,
+                                  .wellFormed = &WellFormed<kSearchEventsParams>,
+                                  .answer = Answer::kBytes,
+                                  .handlerKind = Kind::kEvents,
+                                  .publicRead = PublicRead::kServiceResultUnlessEmpty,
+                                  .publicKind = Kind::kEvents};
+constexpr Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
+                                        .wellFormed = &WellFormed<kTournamentParams>,
+                                        .answer = Answer::kText,
+                                        .handlerKind = Kind::kEvents,
+                                        .publicKind = Kind::kEvents};
+constexpr Operation kSetEventAwards{.opCode = Op::kSetEventAwards, .wellFormed = &WellFormed<kSetAwardsParams>};
+// The handler of an award tier's deletion authorises with the empty scope, its public call "social".
+constexpr Operation kDeleteEventAwards{
+    .opCode = Op::kDeleteEventAwards, .wellFormed = &WellFormed<kDeleteAwardsParams>, .handlerScope = ""};
+constexpr Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
+                                         .wellFormed = &WellFormed<kParticipantParams>};
+constexpr Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
+                                      .wellFormed = &WellFormed<kMyAwardsParams>,
+                                      .answer = Answer::kText,
+                                      .handlerKind = Kind::kEventAwards,
+                                      .publicKind = Kind::kEventAwards};
+constexpr Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
+                                           .wellFormed = &WellFormed<kParticipantParams>,
+                                           .answer = Answer::kText,
+                                           .handlerKind = Kind::kEventAwards,
+                                           .publicKind = Kind::kEventAwards};
 
 }  // namespace
 
