@@ -5,6 +5,7 @@
 // parameter builder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +280,25 @@ TEST_F(MovranStartTest, ALocatorWithoutTheServiceGivesMinusOneAndTheNextCallAsks
   const std::size_t after = SocialLocates();
   EXPECT_EQ(Social().SetStatusLine(20, "t", false, {}, nullptr), 0);
   EXPECT_EQ(SocialLocates(), after) << "a made client is kept";
+}
+
+TEST_F(MovranStartTest, FirstUsesOnTwoThreadsMakeOneClient) {
+  backend_.SetAddress("social", "127.0.0.1:" + std::to_string(backend_.server.Port()));
+  backend_.FailUnder("/locate", OnlineBackEnd::Fault::Hold());
+  std::int32_t first = 1, second = 1;
+  // The first asks the locator and is held there; the second comes while it waits.
+  const std::size_t before = backend_.server.Requests().size();
+  std::thread a([&] { first = Social().SetStatusLine(20, "a", false, {}, nullptr); });
+  ASSERT_TRUE(backend_.server.WaitForRequests(before + 1, std::chrono::seconds(30)));
+  std::thread b([&] { second = Social().SetStatusLine(20, "b", false, {}, nullptr); });
+  backend_.ClearFault("/locate");
+  backend_.ReleaseHeld();
+  a.join();
+  b.join();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(SocialLocates(), 1u);
+  EXPECT_EQ(backend_.Hits("/accounts/me/status_line"), 2u);
 }
 
 TEST_F(MovranFrameTest, TheFaultPlanGivesItsCodes) {
