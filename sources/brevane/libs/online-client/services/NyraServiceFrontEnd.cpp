@@ -99,10 +99,14 @@ void NyraServiceFrontEnd::ForgetRefusedToken(std::int32_t accountType, std::int3
 }
 
 std::int32_t NyraServiceFrontEnd::QueueTask(std::int32_t opCode, Json::Value params, void* slot1, void* slot2,
-                                            const NyraCallback& callback, void* userData) {
+                                            const NyraCallback& callback, void* userData,
+                                            std::vector<NyraResponse>* resultList,
+                                            std::map<std::string, std::string>* extraFields) {
   auto task = std::make_unique<NyraTask>();
   task->opCode = opCode;
   task->params = std::move(params);
+  task->resultList = resultList;
+  task->extraFields = extraFields;
   task->slot1 = slot1;
   task->slot2 = slot2;
   task->callback = callback;

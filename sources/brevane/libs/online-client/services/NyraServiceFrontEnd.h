@@ -19,8 +19,10 @@
 // Locks: the index's creation lock, then the front-end's lock (the lazy start); no lock is held
 // while a request is sent. The frame logs neither parameter texts nor answers.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -73,7 +75,10 @@ class NyraServiceFrontEnd : public NyraFrontEnd {
   // After a request sent with a token from the store: a 401 drops the account type's record.
   void ForgetRefusedToken(std::int32_t accountType, std::int32_t result);
 
-  // Queues a public call's task on the thread manager: 0.
+  // Queues a public call's task on the thread manager, with the caller's response list and extra
+  // fields when the call has them: 0.
   static std::int32_t QueueTask(std::int32_t opCode, Json::Value params, void* slot1, void* slot2,
-                                const NyraCallback& callback, void* userData);
+                                const NyraCallback& callback, void* userData,
+                                std::vector<NyraResponse>* resultList = nullptr,
+                                std::map<std::string, std::string>* extraFields = nullptr);
 };

@@ -169,23 +169,6 @@ std::int32_t ReadRecords(const std::string& answer, Answer form, std::int32_t ki
   return BaseServiceManager::ParseResponse(text, answer.size(), records, kind);
 }
 
-// ---- Queued public calls ----
-
-std::int32_t QueueSocialTask(std::int32_t opCode, Json::Value params, std::vector<NyraResponse>* list,
-                             std::map<std::string, std::string>* extraFields, void* slot1, void* slot2,
-                             const NyraCallback& callback, void* userData) {
-  auto task = std::make_unique<NyraTask>();
-  task->opCode = opCode;
-  task->params = std::move(params);
-  task->resultList = list;
-  task->extraFields = extraFields;
-  task->slot1 = slot1;
-  task->slot2 = slot2;
-  task->callback = callback;
-  task->userData = userData;
-  return ThreadManager::GetInstance()->PushTask(std::move(task));
-}
-
 // The credential text of an account: the type's name, ":" and the user name (the colon also for
 // an empty name). False for a type outside the account types.
 bool CredentialOf(std::int32_t accountType, const std::string& username, std::string& credential) {
@@ -300,8 +283,8 @@ std::int32_t Nyra_Movran::Call(const PublicCall& call, TaskParams&& taskParams, 
   if (call.async) {
     Json::Value params = taskParams();
     params["accountType"] = call.accountType;
-    return QueueSocialTask(operation.opCode, std::move(params), call.list, call.extraFields, nullptr, nullptr,
-                           call.callback, call.userData);
+    return QueueTask(operation.opCode, std::move(params), nullptr, nullptr, call.callback, call.userData, call.list,
+                     call.extraFields);
   }
   if (const std::int32_t authorised = Authorize(call.accountType, operation.publicScope); authorised != 0)
     return authorised;
@@ -946,8 +929,7 @@ std::int32_t Nyra_Movran::SendUrlRequest(const std::string& url, std::uint8_t** 
   if (async) {
     Json::Value params;
     params["URL"] = url;
-    return QueueSocialTask(Op::kSendUrlRequest, std::move(params), nullptr, nullptr, data, dataSize, callback,
-                           userData);
+    return QueueTask(Op::kSendUrlRequest, std::move(params), data, dataSize, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();
