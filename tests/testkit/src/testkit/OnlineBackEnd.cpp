@@ -213,6 +213,13 @@ void OnlineBackEnd::OnServiceUnder(const std::string& prefix, const std::string&
   prefixServices_[prefix] = Service{scope, std::move(route)};
 }
 
+void OnlineBackEnd::OnOpenUnder(const std::string& prefix, std::function<HttpReply(const HttpRecord&)> route) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefixServices_[prefix] =
+      Service{std::string(),
+              [route = std::move(route)](const HttpRecord& record, const Grant&) { return route(record); }, true};
+}
+
 void OnlineBackEnd::FailUnder(const std::string& prefix, Fault fault) {
   if (fault.kind == Fault::Kind::kWrongName) WrongNameUrl();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -471,6 +478,7 @@ HttpReply OnlineBackEnd::Authenticate(const HttpRecord& record) {
 }
 
 HttpReply OnlineBackEnd::Serve(const HttpRecord& record, const Service& service) {
+  if (service.open) return service.route(record, Grant());
   const std::string token = AccessTokenOf(record);
   Grant grant;
   {

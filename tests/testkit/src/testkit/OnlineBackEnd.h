@@ -118,6 +118,9 @@ class OnlineBackEnd {
   // exact route takes (the longest prefix wins). An empty scope takes any valid token.
   void OnService(const std::string& path, const std::string& scope, ServiceRoute route);
   void OnServiceUnder(const std::string& prefix, const std::string& scope, ServiceRoute route);
+  // A route under the prefix outside the token check (the auth service's account creation and
+  // password reset by credential path); its grant is empty. Prefixes compete as above.
+  void OnOpenUnder(const std::string& prefix, std::function<HttpReply(const HttpRecord&)> route);
 
   // The fault plan: each request under the longest matching prefix gets the fault.
   void FailUnder(const std::string& prefix, Fault fault);
@@ -154,6 +157,7 @@ class OnlineBackEnd {
   struct Service {
     std::string scope;
     ServiceRoute route;
+    bool open = false;  // no token check
   };
   struct PlannedFault {
     Fault fault;

@@ -110,6 +110,7 @@ class Nyra : public NyraContext {
   // The authentication front-end's changes of the logins, under the client lock.
   void SetLogin(const NyraLoginInfo& login) override;
   void RemoveLogin(std::int32_t accountType) override;
+  std::map<std::int32_t, NyraLoginInfo> CopyLogins() override;
   // Copies the device's user id (taken under the identity lock) into the client's record.
   void RefreshDeviceIds();
   // The client's entry point to the user id, under the identity lock.

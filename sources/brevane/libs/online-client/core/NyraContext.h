@@ -11,6 +11,7 @@
 // on the game thread (the pending list outlives any client).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,9 @@ class NyraContext {
   // The authentication front-end's changes of the logins (under the client's lock).
   virtual void SetLogin(const NyraLoginInfo& login) = 0;
   virtual void RemoveLogin(std::int32_t accountType) = 0;
+  // The logins by account type, the anonymous login under 20, copied under the client's lock: a
+  // caller that sends requests for them holds no lock while it does.
+  virtual std::map<std::int32_t, NyraLoginInfo> CopyLogins() = 0;
   // The identifier the game created the client with, sent by every service client.
   virtual const std::string& GetClientId() const = 0;
   // The on-behalf-of identity the public calls of the authentication service send.

@@ -67,6 +67,13 @@ void Nyra::RemoveLogin(std::int32_t accountType) {
   logins_.erase(accountType);
 }
 
+std::map<std::int32_t, NyraLoginInfo> Nyra::CopyLogins() {
+  vtwebtools::MutexLock lock(clientLock_);
+  std::map<std::int32_t, NyraLoginInfo> copy = logins_;
+  copy[kAccountAnonymous] = anonymousLogin_;
+  return copy;
+}
+
 void Nyra::RefreshDeviceIds() { userIdRecord_ = NyraDeviceId::GetUserIdLocked(); }
 
 NyraDeviceId Nyra::GetUserIdLocked() { return NyraDeviceId::GetUserIdLocked(); }

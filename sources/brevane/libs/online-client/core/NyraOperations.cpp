@@ -329,9 +329,9 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kGetCredentialsList, NyraServiceDirectory::kAuthIndex, nullptr,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) { return f.GetCredentialsList(a.List(), NYRA_SYNC); })},
-    {NyraOpCodes::kMergeAccounts, NyraServiceDirectory::kAuthIndex, nullptr,
+    {NyraOpCodes::kGetMergeConflicts, NyraServiceDirectory::kAuthIndex, nullptr,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
-       return f.MergeAccounts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
+       return f.GetMergeConflicts(a.I("accountType1"), a.I("accountType2"), a.T("username2"), a.T("password2"), a.List(),
                               NYRA_SYNC);
      })},
     {NyraOpCodes::kGetUserInfo, NyraServiceDirectory::kAuthIndex, nullptr,
@@ -385,7 +385,7 @@ const NyraOperation kOperations[] = {
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
        return f.CreateAlias(a.I("accountType"), a.Slot1<std::string>(), NYRA_SYNC);
      })},
-    {NyraOpCodes::kSetAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleSetAlias>, nullptr},
+    {NyraOpCodes::kObtainAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleObtainAlias>, nullptr},
     {NyraOpCodes::kFindAlias, NyraServiceDirectory::kAuthIndex, Handle<&Nyra_Keld::HandleFindAlias>,
      Queued<Nyra_Keld>([](Nyra_Keld& f, Args& a, NyraTask&) {
        return f.FindAlias(a.I("accountType"), a.Slot1<std::string>(), a.T("alias"), NYRA_SYNC);

@@ -94,6 +94,52 @@ class Keld : public BaseServiceManager {
   std::int32_t Authenticate(const std::string& username, const std::string& password, std::int32_t credentialType,
                             const NyraRequest* origin);
 
+  // The account operations. Each sends one request for the origin (or none) and gives the send's
+  // code; the builders that need an account type's name give -22, sending nothing, for a type
+  // outside 0 to 22. Values go into paths and parameters percent-encoded, and an empty value leaves
+  // its key out.
+  //
+  // 2507: GET "/users/me"; the answer's bytes (a new[] copy the caller frees, none when empty).
+  std::int32_t GetUserInfo(std::uint8_t*& data, std::int32_t& size, const std::string& accessToken,
+                           const NyraRequest* origin);
+  // 2509: POST "/devices/mydevice"; "&resolution=" (width "x" height) only when neither is zero.
+  std::int32_t RegisterDevice(const std::string& accessToken, const std::string& model, const std::string& carrier,
+                              const std::string& country, const std::string& language, const std::string& firmware,
+                              const std::uint32_t* width, const std::uint32_t* height, const std::string& downloadCode,
+                              const NyraRequest* origin);
+  // 2511: POST "/{type}:{user}" with the password, contact address and language.
+  std::int32_t CreateAccount(const std::string& username, std::int32_t credentialType, const std::string& password,
+                             const std::string& contactAddress, const std::string& language, const NyraRequest* origin);
+  // 2512: POST "/{type}:{user}/password".
+  std::int32_t ResetPassword(const std::string& username, std::int32_t accountType, const NyraRequest* origin);
+  // 2513: POST "/users/me/credentials"; "&resolve_conflicts=false" only when the origin carries a
+  // "resolve_conflicts" that is false.
+  std::int32_t AddCredential(const std::string& username, const std::string& password, std::int32_t credentialType,
+                             const std::string& accessToken, const std::string& ifExists, const NyraRequest* origin);
+  // 2515: POST "/users/me/credentials/{credential}/unlink".
+  std::int32_t UnlinkCredential(std::int32_t credentialType, const std::string& credentialUsername,
+                                const std::string& accessToken, const NyraRequest* origin);
+  // 2516: POST "/me/permissions" with the credential type's name.
+  std::int32_t GetPermissions(const std::string& username, std::int32_t credentialType, const std::string& accessToken,
+                              const std::string& scope, const NyraRequest* origin);
+  // 2517: POST "/encrypt_token" with the token to encipher as the access token; the answer's bytes.
+  std::int32_t EncryptToken(const std::string& token, const std::string& nonce, std::uint8_t*& data, std::int32_t& size,
+                            const NyraRequest* origin);
+  // 2520 and 2521: POST "/games/mygame/alias"; the answer as text.
+  std::int32_t CreateAlias(std::string& answer, const std::string& accessToken, const NyraRequest* origin);
+  // 2522: GET "/games/mygame/alias/{alias}"; the answer as text.
+  std::int32_t FindAlias(std::string& answer, const std::string& alias, const std::string& accessToken,
+                         const NyraRequest* origin);
+  // 2523: GET "/users/me/approvals/{type}/set" with "&granted=False", always.
+  std::int32_t SetApproval(const std::string& accessToken, const std::string& approvalType, const NyraRequest* origin);
+  // 2525: POST "/users/me/{credential}/change_password" with the new password.
+  std::int32_t ChangePassword(const std::string& accessToken, std::int32_t accountType, const std::string& username,
+                              const std::string& newPassword, const std::string& gamespace, const NyraRequest* origin);
+  // 2526: POST "/users/me/transfer_code"; the answer as text.
+  std::int32_t GetTransferCode(std::string& answer, const std::string& accessToken, const NyraRequest* origin);
+  // The decimal text of the number, without sign or leading zeros.
+  static std::string UIntToString(std::uint32_t value);
+
   // The reading of an "/authorize" answer into a working record: the wanted scopes the answer names
   // (or all of them when it names none) become granted at now, the others refused; the token
   // fields and the hbr id are taken. 0; -12 for text that is no JSON object; -34 without a text
@@ -112,6 +158,8 @@ class Keld : public BaseServiceManager {
                         const std::string& scopeList, const NyraDeviceInfo& device, const std::string& forUsername,
                         std::int32_t forAccountType) const;
   std::int32_t SendGrant(const std::string& body, std::int32_t opCode, const NyraRequest* origin, std::string& answer);
+  // A service request of the account operations: the operation's code and method over "https://".
+  static ServiceRequestPtr NewRequest(std::int32_t opCode, std::int32_t method, const NyraRequest* origin);
 
   vtwebtools::Mutex tokenLock_;
   std::map<std::int32_t, TokenInfo> tokens_;  // under tokenLock_

@@ -51,8 +51,9 @@ class NyraServiceFrontEnd : public NyraFrontEnd {
   std::shared_ptr<BaseServiceManager> ServiceClient();
 
   // Request handlers take an integer parameter only as a JSON signed integer: a real, even a whole
-  // one, or an unsigned number is refused (a queued task's arguments are converted instead).
-  static bool IsSignedInteger(const Json::Value& value) { return value.type() == Json::intValue; }
+  // one, or an unsigned number is refused (a queued task's arguments are converted instead), and so
+  // is one outside 32 bits, which the handlers could not read.
+  static bool IsSignedInteger(const Json::Value& value) { return value.type() == Json::intValue && value.isInt(); }
 
  protected:
   // The service's client for the address the locator gave, with the client identifier; null when

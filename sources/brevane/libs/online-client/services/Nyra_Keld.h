@@ -50,12 +50,29 @@ class Nyra_Keld : public NyraServiceFrontEnd {
   virtual std::int32_t HandleEncryptToken(NyraRequest& request);
   virtual std::int32_t HandleRefreshAccessToken(NyraRequest& request);
   virtual std::int32_t HandleCreateAlias(NyraRequest& request);
-  virtual std::int32_t HandleSetAlias(NyraRequest& request);
+  virtual std::int32_t HandleObtainAlias(NyraRequest& request);
   virtual std::int32_t HandleFindAlias(NyraRequest& request);
   virtual std::int32_t HandleSetApproval(NyraRequest& request);
   virtual std::int32_t HandleChangePassword(NyraRequest& request);
   virtual std::int32_t HandleGetTransferCode(NyraRequest& request);
   virtual std::int32_t HandleLoginWithTransferCode(NyraRequest& request);
+
+  // The account operations answer with the send's code (or the authorisation's); the user record
+  // (2507) appends the answer's records (kind 8) to the list; the credentials list (2505) appends
+  // one record mapping each distinct account's credential text to its account type, and the merge
+  // check (2506) one record per credential type both accounts hold (and gives -235 then). A
+  // credential added (2513, 2514) raises the client's account-change event (0, argument 1).
+  // Obtaining an alias (2521) hands back the answer's "alias" advanced kAliasSteps characters.
+  static constexpr std::int32_t kAliasSteps = 2;
+  // Response records of the account operations.
+  static constexpr std::int32_t kUserRecordKind = 8;
+  // The credential texts of a user record's "credentials": a text element as it is, an object
+  // element as its "type", ":" and "username" (the empty text when either is not a text). 0; -12
+  // when the record is no object with a "credentials" array or an element is neither form.
+  static std::int32_t ReadCredentials(const Json::Value& userRecord, std::vector<std::string>& texts);
+  // The alias of an alias answer, rotated: 0 with it; -24 (alias emptied) unless the answer is a
+  // JSON object. A missing "alias" is the empty text.
+  static std::int32_t ReadAlias(const std::string& answer, std::string& alias);
 
   // Public calls. The access-token calls (2503, 2504) write the token into accessToken, or the raw
   // answer after a failed send; the refresh-token grant (2519) writes the raw answer.
@@ -74,9 +91,10 @@ class Nyra_Keld : public NyraServiceFrontEnd {
                                              void* userData);
   virtual std::int32_t GetCredentialsList(std::vector<NyraResponse>* resultList, bool async,
                                           const NyraCallback& callback, void* userData);
-  virtual std::int32_t MergeAccounts(std::int32_t accountType1, std::int32_t accountType2, const std::string& username2,
-                                     const std::string& password2, std::vector<NyraResponse>* resultList, bool async,
-                                     const NyraCallback& callback, void* userData);
+  virtual std::int32_t GetMergeConflicts(std::int32_t accountType1, std::int32_t accountType2,
+                                         const std::string& username2, const std::string& password2,
+                                         std::vector<NyraResponse>* resultList, bool async,
+                                         const NyraCallback& callback, void* userData);
   virtual std::int32_t GetUserInfo(std::int32_t accountType, const std::string& username, const std::string& password,
                                    std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback,
                                    void* userData);
@@ -134,6 +152,17 @@ class Nyra_Keld : public NyraServiceFrontEnd {
   // The logins with a scope and without one, once the earlier login of the type is gone.
   std::int32_t LoginWithScope(NyraContext& held, std::int32_t accountType, const std::string& username,
                               const std::string& password, const std::string& scope);
+  // The account operations' shared steps: a request's token for the scope (the request's own, or
+  // the "accountType" authorised), a public call's token for the account type, and the end of a
+  // send made with a token from the store (a 401 drops the type's record).
+  std::int32_t RequestToken(NyraRequest& request, const std::string& scope, std::string& token,
+                            std::int32_t& storeType);
+  std::int32_t CallToken(std::int32_t accountType, std::string& token);
+  std::int32_t AfterSend(std::int32_t storeType, std::int32_t result);
+  // The credential-adding handlers (2513, 2514) after their checks.
+  std::int32_t AddCredentialFor(NyraRequest& request, bool switchCredential);
+  // Raises the account-change event.
+  static void NotifyAccountChanged();
   std::int32_t LoginByPasswordCheck(NyraContext& held, std::int32_t accountType, const std::string& username,
                                     const std::string& password, const NyraRequest* origin);
 };

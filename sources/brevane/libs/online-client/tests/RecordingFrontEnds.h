@@ -780,7 +780,7 @@ class RecordingKeld : public Nyra_Keld {
   std::int32_t HandleEncryptToken(NyraRequest&) override { return calls.Add("HandleEncryptToken"); }
   std::int32_t HandleRefreshAccessToken(NyraRequest&) override { return calls.Add("HandleRefreshAccessToken"); }
   std::int32_t HandleCreateAlias(NyraRequest&) override { return calls.Add("HandleCreateAlias"); }
-  std::int32_t HandleSetAlias(NyraRequest&) override { return calls.Add("HandleSetAlias"); }
+  std::int32_t HandleObtainAlias(NyraRequest&) override { return calls.Add("HandleObtainAlias"); }
   std::int32_t HandleFindAlias(NyraRequest&) override { return calls.Add("HandleFindAlias"); }
   std::int32_t HandleSetApproval(NyraRequest&) override { return calls.Add("HandleSetApproval"); }
   std::int32_t HandleChangePassword(NyraRequest&) override { return calls.Add("HandleChangePassword"); }
@@ -816,10 +816,10 @@ class RecordingKeld : public Nyra_Keld {
                                   void* userData) override {
     return calls.Add("GetCredentialsList", {Show(resultList)}, async, callback, userData);
   }
-  std::int32_t MergeAccounts(std::int32_t accountType1, std::int32_t accountType2, const std::string& username2,
-                             const std::string& password2, std::vector<NyraResponse>* resultList, bool async,
-                             const NyraCallback& callback, void* userData) override {
-    return calls.Add("MergeAccounts",
+  std::int32_t GetMergeConflicts(std::int32_t accountType1, std::int32_t accountType2, const std::string& username2,
+                                 const std::string& password2, std::vector<NyraResponse>* resultList, bool async,
+                                 const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetMergeConflicts",
                      {Show(accountType1), Show(accountType2), Show(username2), Show(password2), Show(resultList)},
                      async, callback, userData);
   }

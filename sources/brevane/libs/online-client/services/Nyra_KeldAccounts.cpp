@@ -1,0 +1,827 @@
+// The authentication front-end's account operations: the user record, device registration,
+// accounts, credentials, permissions, token encipherment, aliases, approvals, password change and
+// transfer codes; and the operations built on the user record: the credentials list of the
+// logged-in accounts, the merge check of two accounts and the credential switch.
+//
+// The logins are copied out under the client's lock and no lock is held while a request is sent.
+// Nothing here logs: the values are passwords, tokens and account names.
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "online-client/core/NyraAccounts.h"
+#include "online-client/core/NyraEventNotifier.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraTaskParameters.h"
+#include "online-client/services/Keld.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+constexpr char kAuthScope[] = "auth";
+// The account-change event and its argument.
+constexpr std::int32_t kAccountChangedEvent = 0;
+constexpr std::uintptr_t kAccountChangedArgument = 1;
+// The merge check's codes: a user record read failed, a record without "credentials", and conflicts.
+constexpr std::int32_t kNoUserRecord = -234;
+constexpr std::int32_t kNoCredentials = -233;
+constexpr std::int32_t kConflicts = -235;
+// An answer without the member the operation needs.
+constexpr std::int32_t kNoRecord = -24;
+// No token record to forget after the send (the token came with the request).
+constexpr std::int32_t kNoStoreType = -1;
+
+// ---- Parameter checks: a required parameter in its exact JSON kind, an optional one when present ----
+
+bool Absent(const Json::Value& params, const char* name) { return !params.isMember(name) || params[name].isNull(); }
+bool Text(const Json::Value& params, const char* name) { return params[name].isString(); }
+bool Integer(const Json::Value& params, const char* name) { return NyraServiceFrontEnd::IsSignedInteger(params[name]); }
+bool OptionalText(const Json::Value& params, const char* name) { return Absent(params, name) || Text(params, name); }
+bool OptionalUnsigned(const Json::Value& params, const char* name) {
+  return Absent(params, name) || (params[name].type() == Json::uintValue && params[name].isUInt());
+}
+bool OptionalFlag(const Json::Value& params, const char* name) { return Absent(params, name) || params[name].isBool(); }
+
+// 2509: every parameter is optional; "accountType" is the authorisation's to check.
+bool RegisterDeviceWellFormed(const Json::Value& p) {
+  if (p.isNull()) return true;
+  if (!p.isObject()) return false;
+  bool ok = true;
+  for (const char* name : {"model", "carrier", "country", "language", "firmware", "download_code"})
+    ok = OptionalText(p, name) && ok;
+  return OptionalUnsigned(p, "width") && OptionalUnsigned(p, "height") && ok;
+}
+bool CreateAccountWellFormed(const Json::Value& p) {
+  return p.isObject() && Text(p, "username") && Text(p, "password") && Text(p, "contact_address") &&
+         Text(p, "language") && Integer(p, "credential_type");
+}
+bool ResetPasswordWellFormed(const Json::Value& p) {
+  return p.isObject() && Text(p, "username") && Integer(p, "accountType");
+}
+// 2513 and 2514.
+bool AddCredentialWellFormed(const Json::Value& p) {
+  return p.isObject() && Text(p, "username") && Text(p, "password") && Integer(p, "credential_type") &&
+         Integer(p, "credentialsToLinkTo") && Text(p, "if_exists") && OptionalFlag(p, "resolve_conflicts");
+}
+bool UnlinkCredentialWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, "account_type") && Text(p, "credential_username") && Integer(p, "credential_type");
+}
+bool GetPermissionsWellFormed(const Json::Value& p) {
+  return p.isObject() && Text(p, "username") && Text(p, "scope") && Integer(p, "credential_type") &&
+         Integer(p, "credentialsToLinkTo");
+}
+bool EncryptTokenWellFormed(const Json::Value& p) {
+  return p.isObject() && Text(p, "access_token") && OptionalText(p, "nonce");
+}
+// 2520 and 2521.
+bool AccountTypeWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType"); }
+bool FindAliasWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType") && Text(p, "alias"); }
+bool SetApprovalWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, "accountType") && Text(p, "type");
+}
+bool ChangePasswordWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, "accountType") && Text(p, "username") && Text(p, "old_password") &&
+         Text(p, "new_password") && OptionalText(p, "gamespace");
+}
+
+// A parameter the checks passed, or the empty text / 0 when it is absent.
+std::string TextOf(const Json::Value& params, const char* name) {
+  return params.isObject() && params[name].isString() ? params[name].asString() : std::string();
+}
+std::int32_t IntegerOf(const Json::Value& params, const char* name) {
+  return params.isObject() ? NyraUtils::ParameterAsInteger(params[name]) : 0;
+}
+
+// A public call's task with the caller's list for the answer's records.
+std::int32_t QueueListTask(std::int32_t opCode, Json::Value params, std::vector<NyraResponse>* list,
+                           const NyraCallback& callback, void* userData) {
+  auto task = std::make_unique<NyraTask>();
+  task->opCode = opCode;
+  task->params = std::move(params);
+  task->resultList = list;
+  task->callback = callback;
+  task->userData = userData;
+  return ThreadManager::GetInstance()->PushTask(std::move(task));
+}
+
+std::int32_t Store(NyraRequest& request, std::int32_t result) {
+  request.State().error = result;
+  return result;
+}
+
+// An element of "credentials" as the credentials list reads it: false for an element of neither form.
+bool CredentialOfElement(const Json::Value& element, std::string& text) {
+  if (element.isString()) {
+    text = element.asString();
+    return true;
+  }
+  if (!element.isObject()) return false;
+  const Json::Value& type = element["type"];
+  const Json::Value& username = element["username"];
+  text = type.isString() && username.isString() ? type.asString() + ":" + username.asString() : std::string();
+  return true;
+}
+
+// An element as the merge check compares it: its credential text and its credential type (the text
+// before the first ':'; an object's "type"). An element of neither form has the empty type and its
+// JSON text.
+void MergeFormOf(const Json::Value& element, std::string& text, std::string& type) {
+  if (CredentialOfElement(element, text)) {
+    if (element.isObject()) {
+      type = element["type"].isString() ? element["type"].asString() : std::string();
+    } else {
+      type = text.substr(0, text.find(':'));
+    }
+    return;
+  }
+  text = vtwebtools::JsonWriter::CompactText(element);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  type.clear();
+}
+
+// The user record of a read: the first record when it is an object with a "credentials" array.
+const Json::Value* CredentialsOf(const std::vector<NyraResponse>& records) {
+  if (records.empty()) return nullptr;
+  const Json::Value& record = records.front().value;
+  if (!record.isObject() || !record["credentials"].isArray()) return nullptr;
+  return &record["credentials"];
+}
+
+}  // namespace
+
+// ---- Readers ----
+
+std::int32_t Nyra_Keld::ReadCredentials(const Json::Value& userRecord, std::vector<std::string>& texts) {
+  if (!userRecord.isObject() || !userRecord["credentials"].isArray()) return Keld::kBadAnswer;
+  std::vector<std::string> read;
+  for (const Json::Value& element : userRecord["credentials"]) {
+    std::string text;
+    if (!CredentialOfElement(element, text)) return Keld::kBadAnswer;
+    read.push_back(std::move(text));
+  }
+  texts.insert(texts.end(), read.begin(), read.end());
+  return 0;
+}
+
+std::int32_t Nyra_Keld::ReadAlias(const std::string& answer, std::string& alias) {
+  Json::Value root;
+  if (vtwebtools::JsonReader::Parse(root, answer) != 0 || !root.isObject()) {
+    alias.clear();
+    return kNoRecord;
+  }
+  const std::string text = root.isMember("alias") ? NyraUtils::ParameterAsText(root["alias"]) : std::string();
+  alias = NyraUtils::CopyString(text, kAliasSteps);
+  return 0;
+}
+
+// ---- Shared steps ----
+
+std::int32_t Nyra_Keld::RequestToken(NyraRequest& request, const std::string& scope, std::string& token,
+                                     std::int32_t& storeType) {
+  bool from_store = false;
+  const std::int32_t result = AuthorizeRequest(request, scope, token, from_store);
+  storeType = from_store ? IntegerOf(request.State().params, "accountType") : kNoStoreType;
+  return result;
+}
+
+std::int32_t Nyra_Keld::CallToken(std::int32_t accountType, std::string& token) {
+  if (const std::int32_t authorised = Authorize(kAuthScope, accountType, false, NyraCallback(), nullptr);
+      authorised != 0)
+    return authorised;
+  if (client.expired()) return NyraResult::kClientGone;
+  return GetAccessToken(accountType, token);
+}
+
+std::int32_t Nyra_Keld::AfterSend(std::int32_t storeType, std::int32_t result) {
+  if (storeType != kNoStoreType) ForgetRefusedToken(storeType, result);
+  return result;
+}
+
+void Nyra_Keld::NotifyAccountChanged() {
+  if (NyraEventNotifier* notifier = NyraEventNotifier::GetInstance())
+    notifier->Raise(kAccountChangedEvent, kAccountChangedArgument);
+}
+
+// ---- 2507: the user record ----
+
+std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string& username, const std::string& password,
+                                    std::vector<NyraResponse>* resultList, bool async, const NyraCallback& callback,
+                                    void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    params["username"] = username;
+    params["password"] = password;
+    return QueueListTask(NyraOpCodes::kGetUserInfo, std::move(params), resultList, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  // The stored login answers from the token store; any other user name authorises with the password
+  // given.
+  std::string token;
+  std::string stored;
+  std::int32_t store_type = kNoStoreType;
+  std::int32_t result = 0;
+  if (held->GetCredentialInfo(accountType, NyraContext::kCredentialUsername, stored) == 0 && stored == username) {
+    result = CallToken(accountType, token);
+    store_type = accountType;
+  } else {
+    result = AuthorizeWithPassword(&token, kAuthScope, accountType, username, password, false, NyraCallback(), nullptr);
+  }
+  if (result != 0) return result;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  std::uint8_t* data = nullptr;
+  std::int32_t size = 0;
+  result = AfterSend(store_type, keld->GetUserInfo(data, size, token, nullptr));
+  const std::unique_ptr<std::uint8_t[]> body(data);
+  if (result != 0) return result;
+  std::vector<NyraResponse> unused;
+  return BaseServiceManager::ParseResponse(reinterpret_cast<const char*>(body.get()), static_cast<std::size_t>(size),
+                                           resultList ? *resultList : unused, kUserRecordKind);
+}
+
+// ---- 2509: device registration ----
+
+std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::string& model, const std::string& carrier,
+                                       const std::string& country, const std::string& language,
+                                       const std::string& firmware, const std::uint32_t* width,
+                                       const std::uint32_t* height, bool async, const NyraCallback& callback,
+                                       void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    params["model"] = model;
+    params["carrier"] = carrier;
+    params["country"] = country;
+    params["language"] = language;
+    params["firmware"] = firmware;
+    params["width"] = Json::UInt(width ? *width : 0);
+    params["height"] = Json::UInt(height ? *height : 0);
+    return QueueTask(NyraOpCodes::kRegisterDevice, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  return AfterSend(accountType, keld->RegisterDevice(token, model, carrier, country, language, firmware, width, height,
+                                                     std::string(), nullptr));
+}
+
+std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kRegisterDevice, kInitialized, &RegisterDeviceWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const Json::Value& params = request.State().params;
+    const std::string model = TextOf(params, "model");
+    const std::string carrier = TextOf(params, "carrier");
+    const std::string country = TextOf(params, "country");
+    const std::string language = TextOf(params, "language");
+    const std::string firmware = TextOf(params, "firmware");
+    const std::string download_code = TextOf(params, "download_code");
+    // The size only when both sides are given.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (params.isObject() && !Absent(params, "width") && !Absent(params, "height")) {
+      width = params["width"].asUInt();
+      height = params["height"].asUInt();
+    }
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    return Store(request, AfterSend(store_type, keld->RegisterDevice(token, model, carrier, country, language, firmware,
+                                                                     &width, &height, download_code, &request)));
+  });
+}
+
+// ---- 2511 and 2512: account creation and password reset (no token) ----
+
+std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t credentialType,
+                                      const std::string& password, const std::string& contactAddress,
+                                      const std::string& language, bool async, const NyraCallback& callback,
+                                      void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["credentialType"] = credentialType;
+    params["username"] = username;
+    params["password"] = password;
+    params["contact_address"] = contactAddress;
+    params["language"] = language;
+    return QueueTask(NyraOpCodes::kCreateAccount, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  if (client.expired()) return NyraResult::kClientGone;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  return keld->CreateAccount(username, credentialType, password, contactAddress, language, nullptr);
+}
+
+std::int32_t Nyra_Keld::HandleCreateAccount(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kCreateAccount, kInitialized, &CreateAccountWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    const Json::Value& params = request.State().params;
+    return Store(request, keld->CreateAccount(TextOf(params, "username"), IntegerOf(params, "credential_type"),
+                                              TextOf(params, "password"), TextOf(params, "contact_address"),
+                                              TextOf(params, "language"), &request));
+  });
+}
+
+std::int32_t Nyra_Keld::ResetPassword(const std::string& username, std::int32_t accountType, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    params["username"] = username;
+    return QueueTask(NyraOpCodes::kResetPassword, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  if (client.expired()) return NyraResult::kClientGone;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  return keld->ResetPassword(username, accountType, nullptr);
+}
+
+std::int32_t Nyra_Keld::HandleResetPassword(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kResetPassword, kInitialized, &ResetPasswordWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    const Json::Value& params = request.State().params;
+    return Store(request, keld->ResetPassword(TextOf(params, "username"), IntegerOf(params, "accountType"), &request));
+  });
+}
+
+// ---- 2513 and 2514: adding a credential, and switching to it ----
+
+std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::string& password,
+                                      std::int32_t credentialType, std::int32_t credentialsToLinkTo,
+                                      const std::string& ifExists, bool async, const NyraCallback& callback,
+                                      void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  {
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    if (const std::int32_t logged_in = held->IsAccountLoggedIn(credentialsToLinkTo); logged_in != 0) return logged_in;
+  }
+  if (async) {
+    Json::Value params;
+    params["credential_type"] = credentialType;
+    params["username"] = username;
+    params["password"] = password;
+    params["credentialsToLinkTo"] = credentialsToLinkTo;
+    params["if_exists"] = ifExists;
+    return QueueTask(NyraOpCodes::kAddCredential, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  const std::int32_t result =
+      AfterSend(credentialsToLinkTo, keld->AddCredential(username, password, credentialType, token, ifExists, nullptr));
+  if (result == 0) NotifyAccountChanged();
+  return result;
+}
+
+std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCredential) {
+  if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+  NyraRequestState& state = request.State();
+  const std::string username = TextOf(state.params, "username");
+  const std::string password = TextOf(state.params, "password");
+  const std::string if_exists = TextOf(state.params, "if_exists");
+  const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
+  // The account the credential joins is the one authorised.
+  state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+  std::string token;
+  std::int32_t store_type = kNoStoreType;
+  if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+    return Store(request, found);
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return Store(request, -303);
+  const std::int32_t result =
+      AfterSend(store_type, keld->AddCredential(username, password, credential_type, token, if_exists, &request));
+  if (result == 0) {
+    // The record made with exactly this credential is stale now: the type's next authorisation
+    // asks the server. The logins stay as they are.
+    if (switchCredential) keld->RemoveTokenIfCredential(credential_type, username, password);
+    NotifyAccountChanged();
+  }
+  return Store(request, result);
+}
+
+std::int32_t Nyra_Keld::HandleAddCredential(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kAddCredential, kInitialized, &AddCredentialWellFormed},
+                [&](NyraContext&) { return AddCredentialFor(request, false); });
+}
+
+std::int32_t Nyra_Keld::HandleAddCredentialAndSwitch(NyraRequest& request) {
+  // The login of the account to link to is checked before the request is queued.
+  if (!NyraContext::IsInitialized()) return Refuse(request, NyraResult::kNotInitialized);
+  NyraRequestState& state = request.State();
+  if (!AddCredentialWellFormed(state.params)) {
+    request.SetParamsValid(false);
+    state.error = NyraResult::kBadParameter;
+  }
+  if (!request.IsParamsValid()) return state.error;
+  {
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return Refuse(request, NyraResult::kClientGone);
+    if (const std::int32_t logged_in = held->IsAccountLoggedIn(IntegerOf(state.params, "credentialsToLinkTo"));
+        logged_in != 0)
+      return Refuse(request, logged_in);
+  }
+  return Handle(request, {NyraOpCodes::kAddCredentialAndSwitch, kInitialized, nullptr},
+                [&](NyraContext&) { return AddCredentialFor(request, true); });
+}
+
+// ---- 2515 and 2516: unlinking a credential, permissions ----
+
+std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t credentialType,
+                                         const std::string& credentialUsername, bool async,
+                                         const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  {
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  }
+  if (async) {
+    Json::Value params;
+    params["account_type"] = accountType;
+    params["credential_type"] = credentialType;
+    params["credential_username"] = credentialUsername;
+    return QueueTask(NyraOpCodes::kUnlinkCredential, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  return AfterSend(accountType, keld->UnlinkCredential(credentialType, credentialUsername, token, nullptr));
+}
+
+std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
+  return Handle(
+      request, {NyraOpCodes::kUnlinkCredential, kInitialized, &UnlinkCredentialWellFormed}, [&](NyraContext&) {
+        if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+        NyraRequestState& state = request.State();
+        const std::string credential_username = TextOf(state.params, "credential_username");
+        const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
+        state.params["accountType"] = IntegerOf(state.params, "account_type");
+        std::string token;
+        std::int32_t store_type = kNoStoreType;
+        if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+          return Store(request, found);
+        const std::shared_ptr<Keld> keld = KeldClient();
+        if (!keld) return Store(request, -303);
+        return Store(request, AfterSend(store_type,
+                                        keld->UnlinkCredential(credential_type, credential_username, token, &request)));
+      });
+}
+
+std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t accountType,
+                                       std::int32_t credentialsToLinkTo, const std::string& scopes, bool async,
+                                       const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  {
+    // The credential's own type must be logged in, whatever the account to link to.
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  }
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    params["username"] = username;
+    params["credentialsToLinkTo"] = credentialsToLinkTo;
+    params["scopes"] = scopes;
+    return QueueTask(NyraOpCodes::kGetPermissions, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  return AfterSend(credentialsToLinkTo, keld->GetPermissions(username, accountType, token, scopes, nullptr));
+}
+
+std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetPermissions, kInitialized, &GetPermissionsWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    NyraRequestState& state = request.State();
+    // Read before the authorisation replaces "scope" with its own.
+    const std::string username = TextOf(state.params, "username");
+    const std::string scope = TextOf(state.params, "scope");
+    const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
+    state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    return Store(request,
+                 AfterSend(store_type, keld->GetPermissions(username, credential_type, token, scope, &request)));
+  });
+}
+
+// ---- 2517: token encipherment (the token given is the one sent) ----
+
+std::int32_t Nyra_Keld::EncryptToken(const std::string& token, const std::string& nonce, std::uint8_t** data,
+                                     std::int32_t* dataSize, bool async, const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["token"] = token;
+    params["nonce"] = nonce;
+    return QueueTask(NyraOpCodes::kEncryptToken, std::move(params), data, dataSize, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  if (client.expired()) return NyraResult::kClientGone;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  std::uint8_t* bytes = nullptr;
+  std::int32_t size = 0;
+  const std::int32_t result = keld->EncryptToken(token, nonce, bytes, size, nullptr);
+  if (data) {
+    *data = bytes;
+  } else {
+    delete[] bytes;
+  }
+  if (dataSize) *dataSize = size;
+  return result;
+}
+
+std::int32_t Nyra_Keld::HandleEncryptToken(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kEncryptToken, kInitialized, &EncryptTokenWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    const Json::Value& params = request.State().params;
+    std::uint8_t* bytes = nullptr;
+    std::int32_t size = 0;
+    const std::int32_t result =
+        keld->EncryptToken(TextOf(params, "access_token"), TextOf(params, "nonce"), bytes, size, &request);
+    const std::unique_ptr<std::uint8_t[]> body(bytes);
+    NyraUtils::CopyBuffer(request, body.get(), size);
+    return Store(request, result);
+  });
+}
+
+// ---- 2520, 2521 and 2522: aliases ----
+
+std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias, bool async,
+                                    const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    return QueueTask(NyraOpCodes::kCreateAlias, std::move(params), alias, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  std::string answer;
+  const std::int32_t result = AfterSend(accountType, keld->CreateAlias(answer, token, nullptr));
+  if (alias) *alias = answer;
+  return result;
+}
+
+std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kCreateAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    std::string answer;
+    const std::int32_t result = AfterSend(store_type, keld->CreateAlias(answer, token, &request));
+    NyraUtils::AssignString(request, answer);
+    return Store(request, result);
+  });
+}
+
+std::int32_t Nyra_Keld::HandleObtainAlias(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kObtainAlias, kInitialized, &AccountTypeWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    std::string answer;
+    if (const std::int32_t sent = AfterSend(store_type, keld->CreateAlias(answer, token, &request)); sent != 0)
+      return Store(request, sent);
+    std::string alias;
+    const std::int32_t result = ReadAlias(answer, alias);
+    NyraUtils::AssignString(request, alias);
+    return Store(request, result);
+  });
+}
+
+std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, const std::string& alias, bool async,
+                                  const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) {
+    Json::Value params;
+    params["accountType"] = accountType;
+    params["alias"] = alias;
+    return QueueTask(NyraOpCodes::kFindAlias, std::move(params), found, nullptr, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::string token;
+  if (const std::int32_t read = CallToken(accountType, token); read != 0) return read;
+  const std::shared_ptr<Keld> keld = KeldClient();
+  if (!keld) return -303;
+  std::string answer;
+  const std::int32_t result = AfterSend(accountType, keld->FindAlias(answer, alias, token, nullptr));
+  if (found) *found = answer;
+  return result;
+}
+
+std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kFindAlias, kInitialized, &FindAliasWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const std::string alias = TextOf(request.State().params, "alias");
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    std::string answer;
+    const std::int32_t result = AfterSend(store_type, keld->FindAlias(answer, alias, token, &request));
+    NyraUtils::AssignString(request, answer);
+    return Store(request, result);
+  });
+}
+
+// ---- 2523, 2525 and 2526: approvals, password change, transfer code ----
+
+std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetApproval, kInitialized, &SetApprovalWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const std::string type = TextOf(request.State().params, "type");
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, "approval_grant", token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    return Store(request, AfterSend(store_type, keld->SetApproval(token, type, &request)));
+  });
+}
+
+std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kChangePassword, kInitialized, &ChangePasswordWellFormed}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    const Json::Value& params = request.State().params;
+    const std::int32_t type = IntegerOf(params, "accountType");
+    const std::string username = TextOf(params, "username");
+    const std::string old_password = TextOf(params, "old_password");
+    const std::string new_password = TextOf(params, "new_password");
+    const std::string gamespace = TextOf(params, "gamespace");
+    // A token of the old password, for this change alone: the store keeps none of it.
+    std::string token;
+    if (const std::int32_t authorised = AuthorizeWithPassword(&token, "auth_change_password", type, username,
+                                                              old_password, false, NyraCallback(), nullptr);
+        authorised != 0)
+      return Store(request, authorised);
+    if (client.expired()) return Store(request, NyraResult::kClientGone);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    return Store(request, keld->ChangePassword(token, type, username, new_password, gamespace, &request));
+  });
+}
+
+std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetTransferCode, kInitialized, nullptr}, [&](NyraContext&) {
+    if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
+    std::string token;
+    std::int32_t store_type = kNoStoreType;
+    if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
+      return Store(request, found);
+    const std::shared_ptr<Keld> keld = KeldClient();
+    if (!keld) return Store(request, -303);
+    std::string answer;
+    const std::int32_t result = AfterSend(store_type, keld->GetTransferCode(answer, token, &request));
+    NyraUtils::AssignString(request, answer);
+    return Store(request, result);
+  });
+}
+
+// ---- 2505: the credentials list ----
+
+std::int32_t Nyra_Keld::GetCredentialsList(std::vector<NyraResponse>* resultList, bool async,
+                                           const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (async) return QueueListTask(NyraOpCodes::kGetCredentialsList, Json::Value(), resultList, callback, userData);
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::map<std::int32_t, NyraLoginInfo> logins;
+  {
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    logins = held->CopyLogins();
+  }
+  // Credential text to account type, over the types 0 to 20 (20 always counts); a type whose text
+  // is there already replaces the earlier one.
+  std::map<std::string, std::int32_t> pending;
+  for (std::int32_t type = kAccountFacebook; type <= kAccountAnonymous; ++type) {
+    const auto login = logins.find(type);
+    if (login == logins.end()) continue;
+    pending[NyraUtils::MakeAnonymousName(type) + ":" + login->second.username] = type;
+  }
+  std::map<std::int32_t, std::string> accounts;
+  if (pending.size() == 1) {
+    accounts[pending.begin()->second] = pending.begin()->first;
+  } else {
+    // One user record per account: the credentials it names are not read again.
+    while (!pending.empty()) {
+      const std::string text = pending.begin()->first;
+      const std::int32_t type = pending.begin()->second;
+      pending.erase(pending.begin());
+      accounts[type] = text;
+      const NyraLoginInfo& login = logins[type];
+      std::vector<NyraResponse> records;
+      if (const std::int32_t read =
+              GetUserInfo(type, login.username, login.password, &records, false, NyraCallback(), nullptr);
+          read != 0)
+        return read;
+      std::vector<std::string> held_texts;
+      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return Keld::kBadAnswer;
+      for (const std::string& held : held_texts) pending.erase(held);
+    }
+  }
+  Json::Value record(Json::objectValue);
+  for (const auto& [type, text] : accounts) record[text] = type;
+  if (resultList) resultList->push_back(NyraResponse{record, kUserRecordKind});
+  return 0;
+}
+
+// ---- 2506: the merge check ----
+
+std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_t accountType2,
+                                          const std::string& username2, const std::string& password2,
+                                          std::vector<NyraResponse>* resultList, bool async,
+                                          const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  NyraLoginInfo first;
+  {
+    const std::shared_ptr<NyraContext> held = client.lock();
+    if (!held) return NyraResult::kClientGone;
+    const std::map<std::int32_t, NyraLoginInfo> logins = held->CopyLogins();
+    const auto found = logins.find(accountType1);
+    if (found == logins.end()) return NyraResult::kNotLoggedIn;
+    first = found->second;
+  }
+  if (async) {
+    Json::Value params;
+    params["accountType1"] = accountType1;
+    params["accountType2"] = accountType2;
+    params["username2"] = username2;
+    params["password2"] = password2;
+    return QueueListTask(NyraOpCodes::kGetMergeConflicts, std::move(params), resultList, callback, userData);
+  }
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  std::vector<NyraResponse> records1;
+  std::vector<NyraResponse> records2;
+  GetUserInfo(accountType1, first.username, first.password, &records1, false, NyraCallback(), nullptr);
+  std::int32_t result = GetUserInfo(accountType2, username2, password2, &records2, false, NyraCallback(), nullptr);
+  for (const std::vector<NyraResponse>* records : {&records1, &records2}) {
+    if (records->empty()) return kNoUserRecord;
+    if (!CredentialsOf(*records)) return kNoCredentials;
+  }
+  std::vector<NyraResponse> conflicts;
+  for (const Json::Value& element1 : *CredentialsOf(records1)) {
+    std::string text1, type1;
+    MergeFormOf(element1, text1, type1);
+    for (const Json::Value& element2 : *CredentialsOf(records2)) {
+      std::string text2, type2;
+      MergeFormOf(element2, text2, type2);
+      if (type1 != type2) continue;
+      Json::Value conflict(Json::objectValue);
+      conflict[type1]["1"] = text1;
+      conflict[type1]["2"] = text2;
+      conflicts.push_back(NyraResponse{conflict, kUserRecordKind});
+      result = kConflicts;
+    }
+  }
+  if (resultList) resultList->insert(resultList->end(), conflicts.begin(), conflicts.end());
+  return result;
+}
