@@ -1,0 +1,141 @@
+// 1 000 synchronous reads of the user record (operation 2507) over loopback HTTPS through the auth
+// front-end - the client's checks, the token from the store, the service client's queue and worker
+// tick, the HTTP layer, then the answer parsed into records - against the same GETs through one
+// reused plain libcurl easy handle that verifies the same certificate. The client's worker loop
+// runs with a period of 1 ms here: at the default 100 ms each read waits about two passes, and the
+// figure would be the loop's period instead of the client's work.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "testkit/OnlineBackEnd.h"
+
+namespace {
+
+constexpr int kReads = 1000;
+constexpr const char* kRecord = R"({"credentials":["anonymous:bench",{"type":"google","username":"g"}]})";
+
+// An initialised client whose anonymous type holds a grant of "auth", in folders of its own, and a
+// back end whose "/users/me" answers a small user record.
+class Bench {
+ public:
+  Bench() {
+    char pattern[] = "/tmp/user_record_bench_XXXXXX";
+    root_ = ::mkdtemp(pattern) ? pattern : "";
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.keychain = root_ + "/keychain";
+    config.preferences = root_ + "/preferences";
+    config.caches = root_ + "/caches";
+    config.documents = root_ + "/documents";
+    config.network_interface = "brv-none0";
+    config.online_loop_period_ms = 1;
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+    backend_ = std::make_unique<testkit::OnlineBackEnd>();
+    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
+    backend_->SetAddress("auth", "127.0.0.1:" + std::to_string(backend_->server.Port()));
+    backend_->OnService("/users/me", "auth", [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
+      return testkit::HttpReply::Text(200, kRecord, "application/json");
+    });
+    nyra_ = Nyra::CreateInstance("bench", {});
+    std::string answer;
+    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
+    auth_ = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
+    ok_ = auth_ && auth_->Authorize("auth", 20, false, {}, nullptr) == 0 && auth_->GetAccessToken(20, token_) == 0 &&
+          nyra_->GetCredentialInfo(20, NyraContext::kCredentialUsername, username_) == 0;
+  }
+  ~Bench() {
+    if (nyra_) nyra_->StopThread();
+    nyra_.reset();
+    Nyra::DispatchPendingCallbacks();
+    backend_.reset();
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  bool Ok() const { return ok_; }
+  Nyra_Keld& Auth() { return *auth_; }
+  const std::string& Username() const { return username_; }
+  const std::string& Token() const { return token_; }
+  testkit::OnlineBackEnd& Backend() { return *backend_; }
+
+ private:
+  std::string root_;
+  std::unique_ptr<testkit::OnlineBackEnd> backend_;
+  std::shared_ptr<Nyra> nyra_;
+  Nyra_Keld* auth_ = nullptr;
+  std::string token_;
+  std::string username_;
+  bool ok_ = false;
+};
+
+void BM_UserRecordThroughTheFrontEnd(benchmark::State& state) {
+  Bench bench;
+  if (!bench.Ok()) {
+    state.SkipWithError("no grant");
+    return;
+  }
+  std::size_t records = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kReads; ++i) {
+      std::vector<NyraResponse> list;
+      if (bench.Auth().GetUserInfo(20, bench.Username(), "", &list, false, {}, nullptr) != 0 || list.size() != 1) {
+        state.SkipWithError("read failed");
+        break;
+      }
+      records += list.size();
+    }
+  }
+  benchmark::DoNotOptimize(records);
+  state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
+  Bench bench;
+  if (!bench.Ok()) {
+    state.SkipWithError("no grant");
+    return;
+  }
+  CURL* easy = curl_easy_init();
+  const std::string url = bench.Backend().server.BaseUrl() + "/users/me?access_token=" + bench.Token();
+  const std::string ca = bench.Backend().certificates.CaFile();
+  std::string answer;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kReads; ++i) {
+      answer.clear();
+      long status = 0;
+      if (curl_easy_perform(easy) != CURLE_OK ||
+          curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+        state.SkipWithError("request failed");
+        break;
+      }
+      bytes += answer.size();
+    }
+  }
+  curl_easy_cleanup(easy);
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations() * kReads);
+}
+BENCHMARK(BM_UserRecordThroughPlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
