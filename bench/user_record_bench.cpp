@@ -124,8 +124,8 @@ void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
     for (int i = 0; i < kReads; ++i) {
       answer.clear();
       long status = 0;
-      if (curl_easy_perform(easy) != CURLE_OK ||
-          curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+      if (curl_easy_perform(easy) != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+          status != 200) {
         state.SkipWithError("request failed");
         break;
       }
