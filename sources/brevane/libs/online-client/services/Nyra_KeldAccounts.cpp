@@ -93,18 +93,6 @@ std::int32_t IntegerOf(const Json::Value& params, const char* name) {
   return params.isObject() ? NyraUtils::ParameterAsInteger(params[name]) : 0;
 }
 
-// A public call's task with the caller's list for the answer's records.
-std::int32_t QueueListTask(std::int32_t opCode, Json::Value params, std::vector<NyraResponse>* list,
-                           const NyraCallback& callback, void* userData) {
-  auto task = std::make_unique<NyraTask>();
-  task->opCode = opCode;
-  task->params = std::move(params);
-  task->resultList = list;
-  task->callback = callback;
-  task->userData = userData;
-  return ThreadManager::GetInstance()->PushTask(std::move(task));
-}
-
 std::int32_t Store(NyraRequest& request, std::int32_t result) {
   request.State().error = result;
   return result;
@@ -214,7 +202,7 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
     params["accountType"] = accountType;
     params["username"] = username;
     params["password"] = password;
-    return QueueListTask(NyraOpCodes::kGetUserInfo, std::move(params), resultList, callback, userData);
+    return QueueTask(NyraOpCodes::kGetUserInfo, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -731,7 +719,8 @@ std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
 std::int32_t Nyra_Keld::GetCredentialsList(std::vector<NyraResponse>* resultList, bool async,
                                            const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
-  if (async) return QueueListTask(NyraOpCodes::kGetCredentialsList, Json::Value(), resultList, callback, userData);
+  if (async)
+    return QueueTask(NyraOpCodes::kGetCredentialsList, Json::Value(), nullptr, nullptr, callback, userData, resultList);
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::map<std::int32_t, NyraLoginInfo> logins;
   {
@@ -796,7 +785,8 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
     params["accountType2"] = accountType2;
     params["username2"] = username2;
     params["password2"] = password2;
-    return QueueListTask(NyraOpCodes::kGetMergeConflicts, std::move(params), resultList, callback, userData);
+    return QueueTask(NyraOpCodes::kGetMergeConflicts, std::move(params), nullptr, nullptr, callback, userData,
+                     resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::vector<NyraResponse> records1;
