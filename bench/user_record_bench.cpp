@@ -1,4 +1,4 @@
-// 1 000 synchronous reads of the user record (operation 2507) over loopback HTTPS through the auth
+// Synchronous reads of the user record (operation 2507) over loopback HTTPS through the auth
 // front-end - the client's checks, the token from the store, the service client's queue and worker
 // tick, the HTTP layer, then the answer parsed into records - against the same GETs through one
 // reused plain libcurl easy handle that verifies the same certificate. The client's worker loop
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kReads = 1000;
 constexpr const char* kRecord = R"({"credentials":["anonymous:bench",{"type":"google","username":"g"}]})";
 
 // An initialised client whose anonymous type holds a grant of "auth", in folders of its own, and a
@@ -86,19 +85,17 @@ void BM_UserRecordThroughTheFrontEnd(benchmark::State& state) {
   }
   std::size_t records = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kReads; ++i) {
-      std::vector<NyraResponse> list;
-      if (bench.Auth().GetUserInfo(20, bench.Username(), "", &list, false, {}, nullptr) != 0 || list.size() != 1) {
-        state.SkipWithError("read failed");
-        break;
-      }
-      records += list.size();
+    std::vector<NyraResponse> list;
+    if (bench.Auth().GetUserInfo(20, bench.Username(), "", &list, false, {}, nullptr) != 0 || list.size() != 1) {
+      state.SkipWithError("read failed");
+      break;
     }
+    records += list.size();
   }
   benchmark::DoNotOptimize(records);
-  state.SetItemsProcessed(state.iterations() * kReads);
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserRecordThroughTheFrontEnd)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -121,21 +118,19 @@ void BM_UserRecordThroughPlainCurl(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kReads; ++i) {
-      answer.clear();
-      long status = 0;
-      if (curl_easy_perform(easy) != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-          status != 200) {
-        state.SkipWithError("request failed");
-        break;
-      }
-      bytes += answer.size();
+    answer.clear();
+    long status = 0;
+    if (curl_easy_perform(easy) != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+        status != 200) {
+      state.SkipWithError("request failed");
+      break;
     }
+    bytes += answer.size();
   }
   curl_easy_cleanup(easy);
   benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(state.iterations() * kReads);
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UserRecordThroughPlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserRecordThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
