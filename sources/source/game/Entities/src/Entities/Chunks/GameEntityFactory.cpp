@@ -5,6 +5,7 @@
 
 #include "Entities/BackgroundEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
+#include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/EntityContainer.h"
@@ -132,6 +133,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Marker", &Make<Marker>},
     {"Waypoint", &Make<Waypoint>},
     {"NodeGrid", &Make<ChunkGridNode>},
+    {"Magnet", &Make<MagnetDef>},
 };
 
 // A decoration made from a prototype decoration.

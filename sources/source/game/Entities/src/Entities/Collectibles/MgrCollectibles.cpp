@@ -1,5 +1,7 @@
 #include "Entities/Collectibles/MgrCollectibles.h"
 
+#include <algorithm>
+
 namespace {
 MgrCollectibles* g_instance = nullptr;
 }  // namespace
@@ -11,3 +13,11 @@ MgrCollectibles::~MgrCollectibles() {
 }
 
 MgrCollectibles* MgrCollectibles::Instance() { return g_instance; }
+
+void MgrCollectibles::AddCollector(Collector* collector) {
+  if (collector) collectors_.push_back(collector);
+}
+
+void MgrCollectibles::RemoveCollector(Collector* collector) { std::erase(collectors_, collector); }
+
+void MgrCollectibles::Update(std::uint32_t /*elapsedMs*/) {}

@@ -1,0 +1,6 @@
+#include "Entities/Collectibles/CollectiblesHooks.h"
+
+CollectiblesHooks& CollectiblesHooks::Instance() {
+  static CollectiblesHooks hooks;
+  return hooks;
+}
