@@ -9,6 +9,7 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Collectibles/CollectibleDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/MgrEnemies.h"
@@ -54,6 +55,7 @@ void InstallEntitiesLevelHooks() {
   hooks.particleSystemType = ParticleSystemEntity::StaticTypeId();
   hooks.returnReleased = [] { GameEntityFactory::ReturnReleased(); };
   hooks.destroyAllPools = [] { GameEntityFactory::DestroyAllPools(); };
+  hooks.releaseCollectibleIcons = [] { CollectibleDef::ReleaseIcons(); };
   hooks.globalGravity = [](float gravity[3]) {
     GlobalParams* params = GlobalParams::Instance();
     if (!params) return false;

@@ -290,6 +290,7 @@ class Game : public kiv::Application {
   std::int32_t chunkBuildBudgetUs = 1000;
   std::int32_t chunkTeardownBudgetUs = 1000;
   std::int32_t otherTrackTeardownBudgetUs = 1500;
+  std::int32_t collectibleConversionBudgetUs = 1000;
   // Set while the per-level classes are being reset (the pre-render manager then goes with the level).
   bool resettingClasses = false;
 

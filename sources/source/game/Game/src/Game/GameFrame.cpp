@@ -139,6 +139,8 @@ void Game::FillLevelFrameState() {
   level.chunkBuildBudgetUs = chunkBuildBudgetUs;
   level.chunkTeardownBudgetUs = chunkTeardownBudgetUs;
   level.otherTrackTeardownBudgetUs = otherTrackTeardownBudgetUs;
+  level.collectibleConversionBudgetUs = collectibleConversionBudgetUs;
+  level.painter2D = painter2d_.get();
   level.physicsThreads = renderToggles.usePhysicsTrheads;
   level.applicationMode = applicationMode;
   level.inLevelScreen = levelPaused;

@@ -18,4 +18,9 @@ struct LevelDefinition {
   std::int32_t loopsCount = 0;
   std::shared_ptr<const ChunkSequence> sequence;
   std::shared_ptr<const ChunkSequence> bonusSequence;
+  // The TimeFreeze booster boxes' cooldowns, in seconds (whole numbers in the level data): before
+  // the first box, between boxes, and the growth of that interval with each box revealed.
+  float timeFreezeCooldownInitial = 0.0f;
+  float timeFreezeCooldownAnother = 0.0f;
+  float timeFreezeCooldownIncrease = 0.0f;
 };

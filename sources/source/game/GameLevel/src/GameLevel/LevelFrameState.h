@@ -11,6 +11,10 @@
 
 #include "TogglesManager/RenderToggles.h"
 
+namespace kiv::video {
+class Painter;
+}
+
 struct LevelFrameState {
   using Clock = std::function<std::int64_t()>;
 
@@ -30,6 +34,7 @@ struct LevelFrameState {
   std::int32_t chunkBuildBudgetUs = 1000;
   std::int32_t chunkTeardownBudgetUs = 1000;
   std::int32_t otherTrackTeardownBudgetUs = 1500;
+  std::int32_t collectibleConversionBudgetUs = 1000;
   // The physics world steps on its own thread.
   bool physicsThreads = true;
   // The game's application mode (kiv::Application::AppMode).
@@ -38,6 +43,8 @@ struct LevelFrameState {
   bool inLevelScreen = false;
   // The game is resetting its per-level classes: the pre-render manager goes with the level.
   bool resettingClasses = false;
+  // The game's 2-D painter (screen icons are drawn with it); null when there is none.
+  kiv::video::Painter* painter2D = nullptr;
   // The game's copy of the per-device rendering switches.
   RenderToggles toggles;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/EntityGenerator.h"
 #include "Entities/PathEntity.h"
 #include "Entities/RespawnPoint.h"
@@ -135,6 +136,11 @@ void ChunkGridNode::OnChildAdded(GameEntity* child) {
 void ChunkGridNode::ClassifyChild(GameEntity* child) {
   if (auto* container = kiv::Cast<EntityContainer>(child)) {
     container->ForEachChild([this](GameEntity* grandChild) { ClassifyChild(grandChild); });
+    return;
+  }
+  if (auto* collectible = kiv::Cast<CollectibleEntity>(child)) {
+    const CollectibleDef* definition = collectible->GetDefinition();
+    if (definition && definition->type == CollectibleTypeDef::kRing) collectibles.push_back(collectible);
     return;
   }
   if (auto* generator = kiv::Cast<EntityGenerator>(child)) {

@@ -5,6 +5,10 @@
 
 #include "Entities/BackgroundEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
+#include "Entities/Collectibles/CollectibleContainer.h"
+#include "Entities/Collectibles/CollectibleContainerDef.h"
+#include "Entities/Collectibles/CollectibleDef.h"
+#include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
@@ -86,6 +90,7 @@ constexpr const char* kPrototypeKinds[] = {"Platform",
                                            "CollectibleContainer",
                                            "CollectiblePathContainer",
                                            "CollectibleTemplate",
+                                           "CollectibleTemplatePath",
                                            "RespawnPoint",
                                            "EntityGenerator",
                                            "Workshop",
@@ -134,6 +139,12 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Waypoint", &Make<Waypoint>},
     {"NodeGrid", &Make<ChunkGridNode>},
     {"Magnet", &Make<MagnetDef>},
+    {"CollectibleTemplate", &Make<CollectibleDef>},
+    {"CollectibleTemplatePath", &Make<CollectibleDef>},
+    {"CollectibleContainerDef", &Make<CollectibleContainerDef>},
+    {"CollectiblePathContainerDef", &Make<CollectiblePathContainerDef>},
+    {"CollectibleContainer", &Make<CollectibleContainer>},
+    {"CollectiblePathContainer", &Make<CollectibleContainer>},
 };
 
 // A decoration made from a prototype decoration.
@@ -154,6 +165,27 @@ GameEntity* CopyGenerator(GameEntity* prototype) {
   return generator;
 }
 
+// A collectible container made from a prototype container: it spawns its children at once.
+GameEntity* CopyCollectibleContainer(GameEntity* prototype) {
+  CollectibleContainer* source = kiv::Cast<CollectibleContainer>(prototype);
+  if (!source) return nullptr;
+  auto* container = new CollectibleContainer(source->GetTemplate());
+  container->CopyFrom(source);
+  return container;
+}
+
+// A collectible bound to a prototype definition. "CollectibleTemplatePath" records make
+// definitions too, so both kinds make collectibles.
+GameEntity* MakeCollectible(GameEntity* prototype) {
+  CollectibleDef* definition = kiv::Cast<CollectibleDef>(prototype);
+  if (!definition) return nullptr;
+  auto* collectible = new CollectibleEntity(definition->GetTemplate());
+  collectible->GameEntity::SyncTransformFromNode();
+  collectible->definition = definition;
+  collectible->OnCreated();
+  return collectible;
+}
+
 struct BuiltInKind {
   const char* name;
   GameEntityFactory::PrototypeMaker maker;
@@ -161,6 +193,10 @@ struct BuiltInKind {
 const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"deco", &CopyDeco},
     {"EntityGenerator", &CopyGenerator},
+    {"CollectibleContainer", &CopyCollectibleContainer},
+    {"CollectiblePathContainer", &CopyCollectibleContainer},
+    {"CollectibleTemplate", &MakeCollectible},
+    {"CollectibleTemplatePath", &MakeCollectible},
 };
 
 struct Tables {
