@@ -1,0 +1,135 @@
+#pragma once
+// A level of collectible records for the collectibles' tests: particle effects written by the
+// particle writer, decos, collectible definitions and containers as records, the mission's level
+// definition, and the collectibles' hooks recording what the run is credited with. Collectibles
+// are made from their definitions through the entity factory, as chunks make them.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CollectiblesFakes.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Collectibles/CollectibleDef.h"
+#include "Entities/Collectibles/CollectibleEntity.h"
+#include "Entities/Collectibles/CollectiblesHooks.h"
+#include "Entities/Collectibles/MgrCollectibles.h"
+#include "GameLevel/LevelHooks.h"
+#include "LevelRecords.h"
+#include "Particles/ParticleMgr.h"
+#include "Profile/MissionManager.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/LogCapture.h"
+#include "testkit/MountedDir.h"
+#include "testkit/ParticleWriter.h"
+
+namespace collectibles_test {
+
+using level_test::Record;
+
+class CollectiblesLevel : public testkit::MountedDirTest {
+ protected:
+  CollectiblesLevel() {
+    testkit::ParticleEmitterSpec emitter;
+    emitter.shape.count = 200;
+    emitter.shape.cycle = 100;
+    emitter.shape.windowC = 0;
+    emitter.shape.windowD = 100;
+    emitter.shape.loop = 0;
+    File("burst", testkit::ParticleWriter().Add(emitter).Bytes());
+    LevelDefinition definition;
+    definition.levelType = LevelDefinition::kFinite;
+    missions_.SetCurrentLevelDefinition(definition);
+    CollectiblesHooks& hooks = CollectiblesHooks::Instance();
+    hooks.addStat = [this](std::int32_t kind, float amount) { stats[kind] += amount; };
+    hooks.earnCurrency = [this](std::int32_t type, std::int32_t amount, std::int32_t reason) {
+      earnings.emplace_back(type, amount, reason);
+    };
+    hooks.addSpecialRings = [this](std::uint32_t score) { specialRings += score; };
+    hooks.addBoosterReward = [this](std::int32_t type) { boosterRewards.push_back(type); };
+    hooks.isManualBooster = [this](std::int32_t type) { return type == manualBooster; };
+    hooks.addEquippedBooster = [this](std::int32_t type, bool free) {
+      equipped.push_back(type);
+      EXPECT_TRUE(free);
+    };
+    hooks.activateBooster = [this](std::int32_t type, std::int32_t source, float duration) {
+      activated.emplace_back(type, source, duration);
+    };
+    hooks.parseBoosterType = [](const kiv::String& text, std::int32_t& type) {
+      type = text == kiv::String("TimeFreeze") ? 3 : text == kiv::String("Magnet") ? 0 : 8;
+      return type != 8;
+    };
+    hooks.mainCharacterDying = [this] { return dying; };
+    hooks.goalsMode = [this] { return goalsMode; };
+  }
+  ~CollectiblesLevel() override {
+    for (CollectibleEntity* collectible : made_) collectible->Unlink();
+    harness_.DestroyLevel();
+    GameEntityFactory::DestroyAllPools();
+    CollectiblesHooks::Instance() = CollectiblesHooks();
+    CollectibleDef::ReleaseIcons();
+  }
+
+  // A collectible definition showing the deco "ringModel" (a record gives each key once).
+  static Record Ring(const std::string& name, const std::string& type = "Ring", std::int32_t score = 10,
+                     float distance = 1.0f, bool canConvert = true) {
+    return Record("CollectibleTemplate", name)
+        .Path("ObjectDeco", "ringModel")
+        .Float("CollectionDistance", distance)
+        .Text("CollectionSound", "none")
+        .Int("Score", score)
+        .Text("Type", type)
+        .Bool("IsCanConvert", canConvert)
+        .Int("MagnetMask", 1);
+  }
+  static Record Effect() { return Record("ParticleSystem", "sparkle").Text("Template", "burst"); }
+  static Record Slot() {
+    return Record("ParticleSystemSlot", "sparkleSlot").Text("Type", "Object").Path("ParticleSystem", "sparkle");
+  }
+  // The decos and effect every level has, then the test's records.
+  bool Load() {
+    RecordLevel all;
+    all.Add(Record("deco", "ringModel")).Add(Record("deco", "ringCollected")).Add(Effect()).Add(Slot());
+    for (const Record& record : records_) all.Add(record);
+    return all.Load(harness_);
+  }
+  void Add(Record record) { records_.push_back(std::move(record)); }
+
+  CollectibleDef* Def(const char* name) { return harness_.Find<CollectibleDef>(name); }
+  // A collectible of the definition at x, made by the factory; activated when asked.
+  CollectibleEntity* Make(const char* definition, float x = 0.0f, bool activate = true) {
+    GameEntity* made = GameEntityFactory::CreateFromTemplate(Def(definition));
+    auto* collectible = kiv::Cast<CollectibleEntity>(made);
+    if (!collectible) return nullptr;
+    const float at[3] = {x, 0, 0};
+    static_cast<Entity*>(collectible)->SetPosition(at, 1);
+    collectible->Reset(1);
+    if (activate) collectible->Activate();
+    made_.push_back(collectible);
+    return collectible;
+  }
+  MgrCollectibles& Manager() { return *MgrCollectibles::Instance(); }
+
+  using RecordLevel = level_test::RecordLevel;
+
+  ps::ParticleMgr particles_;
+  testkit::LogCapture log_;
+  MissionManager missions_;
+  testkit::LevelHarness harness_;
+  std::vector<Record> records_;
+  std::vector<CollectibleEntity*> made_;
+
+  // What the run was credited with.
+  std::map<std::int32_t, float> stats;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> earnings;
+  std::uint32_t specialRings = 0;
+  std::vector<std::int32_t> boosterRewards;
+  std::vector<std::int32_t> equipped;
+  std::vector<std::tuple<std::int32_t, std::int32_t, float>> activated;
+  std::int32_t manualBooster = -1;
+  bool dying = false;
+  std::int32_t goalsMode = 0;
+};
+
+}  // namespace collectibles_test
