@@ -19,4 +19,7 @@ class MgrGoals : public LevelManagerBase {
 
   // The manager of the current level, or null.
   static MgrGoals* Instance();
+
+  // The goals' mode; while it is 1 the TimeFreeze booster boxes' cooldown does not run.
+  std::int32_t mode = 1;
 };

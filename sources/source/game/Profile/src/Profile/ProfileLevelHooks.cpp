@@ -1,6 +1,9 @@
 #include "Profile/ProfileLevelHooks.h"
 
+#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelHooks.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
 
@@ -22,6 +25,24 @@ void InstallProfileLevelHooks() {
     if (MgrStatistics* statistics = MgrStatistics::Instance()) {
       statistics->ResetStat(kind);
       statistics->AddStat(kind, value);
+    }
+  };
+
+  // What the collectibles credit the run with.
+  CollectiblesHooks& collectibles = CollectiblesHooks::Instance();
+  collectibles.addStat = [](std::int32_t kind, float amount) {
+    if (MgrStatistics* statistics = MgrStatistics::Instance()) statistics->AddStat(kind, amount);
+  };
+  collectibles.earnCurrency = [](std::int32_t type, std::int32_t amount, std::int32_t reason) {
+    if (CurrencyManager* currencies = CurrencyManager::Instance()) currencies->Earn(type, amount, reason);
+  };
+  collectibles.addSpecialRings = [](std::uint32_t score) {
+    if (InventoryMgr* inventory = InventoryMgr::Instance())
+      inventory->GetLevelRunInfo().specialRings.amount += static_cast<std::int32_t>(score);
+  };
+  collectibles.addBoosterReward = [](std::int32_t boosterType) {
+    if (InventoryMgr* inventory = InventoryMgr::Instance()) {
+      inventory->GetLevelRunInfo().AddReward(RewardData{LevelRunInfo::kBoosterKind, 0, kiv::String(), boosterType, 1});
     }
   };
 }

@@ -140,7 +140,11 @@ void ChunkGridNode::ClassifyChild(GameEntity* child) {
   }
   if (auto* collectible = kiv::Cast<CollectibleEntity>(child)) {
     const CollectibleDef* definition = collectible->GetDefinition();
-    if (definition && definition->type == CollectibleTypeDef::kRing) collectibles.push_back(collectible);
+    // A container's rings reach the chunk with the container and again one by one.
+    if (definition && definition->type == CollectibleTypeDef::kRing &&
+        std::find(collectibles.begin(), collectibles.end(), collectible) == collectibles.end()) {
+      collectibles.push_back(collectible);
+    }
     return;
   }
   if (auto* generator = kiv::Cast<EntityGenerator>(child)) {

@@ -1,0 +1,26 @@
+#include "Profile/CurrencyManager.h"
+
+namespace {
+CurrencyManager* g_instance = nullptr;
+}  // namespace
+
+CurrencyManager::CurrencyManager() { g_instance = this; }
+
+CurrencyManager::~CurrencyManager() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+CurrencyManager* CurrencyManager::Instance() { return g_instance; }
+
+void CurrencyManager::Earn(std::int32_t type, std::int32_t amount, std::int32_t reason) {
+  balances_[type] += amount;
+  earnings_.push_back(Earning{type, amount, reason});
+  // A handler may add handlers; those hear the next change.
+  const std::vector<ChangeHandler> handlers = handlers_;
+  for (const ChangeHandler& handler : handlers) handler(type);
+}
+
+std::int64_t CurrencyManager::GetBalance(std::int32_t type) const {
+  const auto found = balances_.find(type);
+  return found == balances_.end() ? 0 : found->second;
+}

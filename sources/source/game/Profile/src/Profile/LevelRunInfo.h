@@ -1,0 +1,57 @@
+#pragma once
+// LevelRunInfo: the current run's collected rewards, held by the inventory manager. For now the
+// least of it that the collectibles credit: the special-ring total (a reward of kind 1) and the
+// list of further rewards (booster boxes). RewardData is one reward.
+#include <cstdint>
+#include <vector>
+
+#include "core/KivString.h"
+
+struct RewardData {
+  std::int32_t kind = 0;
+  std::int32_t value = 0;
+  kiv::String id;
+  std::int32_t parameter = 0;
+  std::int32_t amount = 0;
+
+  // Kinds match and, for kind 4 (boosters), so do the parameters.
+  bool Equals(const RewardData& other) const {
+    return kind == other.kind && (kind != 4 || parameter == other.parameter);
+  }
+};
+
+struct LevelRunInfo {
+  static constexpr std::int32_t kSpecialRingKind = 1;
+  static constexpr std::int32_t kBoosterKind = 4;
+
+  // Raises an equal reward's amount by the reward's, or appends it.
+  void AddReward(const RewardData& reward) {
+    for (RewardData& existing : rewards) {
+      if (existing.Equals(reward)) {
+        existing.amount += reward.amount;
+        return;
+      }
+    }
+    rewards.push_back(reward);
+  }
+
+  RewardData specialRings{kSpecialRingKind, 0, kiv::String(), 0, 0};
+  std::vector<RewardData> rewards;
+};
+
+// InventoryMgr: the player's inventory. For now the holder of the current run's information. One
+// instance, reachable process-wide while it exists.
+class InventoryMgr {
+ public:
+  InventoryMgr();
+  ~InventoryMgr();
+  InventoryMgr(const InventoryMgr&) = delete;
+  InventoryMgr& operator=(const InventoryMgr&) = delete;
+
+  static InventoryMgr* Instance();
+
+  LevelRunInfo& GetLevelRunInfo() { return runInfo_; }
+
+ private:
+  LevelRunInfo runInfo_;
+};
