@@ -86,6 +86,27 @@ PHYSICS_TEMPLATES = [
                              (b"SpeedMaxBurnout", FLOAT), (b"TireMarksColor", FLOATS)], 0),
 ]
 
+# Collectibles, their containers and magnets (their seed's library holds them beside the first
+# ones), with a deco template of their own for the models.
+_COLLECTIBLE_PARAMS = [(b"ObjectDeco", PATH), (b"CollectedDeco", PATH), (b"CollectionDistance", FLOAT),
+                       (b"CollectionSound", TEXT), (b"Score", INT), (b"SizeInChunk", FLOAT),
+                       (b"RotationSpeed", FLOAT), (b"Type", TEXT), (b"BoosterType", TEXT),
+                       (b"IconMoviePath", TEXT), (b"IsCanConvert", BYTE), (b"MagnetMask", INT),
+                       (b"ParticleSystemSlot", PATH), (b"ParticlesOffset", FLOATS)]
+COLLECTIBLE_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"CollectibleTemplate", _COLLECTIBLE_PARAMS, 0),
+    (b"CollectibleTemplatePath", _COLLECTIBLE_PARAMS, 0),
+    (b"CollectibleContainerDef", [(b"Components", PATH), (b"Offsets", FLOATS)], 0),
+    (b"CollectiblePathContainerDef", [(b"Components", PATH), (b"InterpType", BYTE), (b"NumSamples", INT),
+                                      (b"Count", INT), (b"Tension", FLOAT), (b"Bias", FLOAT),
+                                      (b"ShiftStart", FLOAT), (b"ShiftEnd", FLOAT)], 0),
+    (b"CollectibleContainer", [(b"Template", PATH)], 0),
+    (b"CollectiblePathContainer", [(b"Template", PATH)], 0),
+    (b"Magnet", [(b"Radius", FLOAT), (b"CollectTime", FLOAT), (b"StartTime", FLOAT), (b"IsDurable", BYTE),
+                 (b"MagnetMask", INT)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -255,6 +276,39 @@ def physics():
     ]
 
 
+def collectibles():
+    """Collectible definitions of every kind, plain and path layouts (unpaired, naming no
+    definition, asking for many), containers of them and magnets, some with parameters missing."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"ring_model", [block(text(b"ring.kob"))])),
+        record(b"CollectibleTemplate", body(b"ring", [
+            block(s(b"ring_model")), block(s(b"ring_model")), block(f32(1)), block(text(b"NONE")), block(i32(10)),
+            None, block(f32(90)), block(text(b"ring")), None, None, block(i8(1)), block(i32(1)), None,
+            block(floats(0, 0, 1))])),
+        record(b"CollectibleTemplate", body(b"box", [
+            None, None, block(f32(2)), block(text(b"box_get")), None, block(f32(1.5)), None,
+            block(text(b"BoosterConcrete")), block(text(b"TimeFreeze")), None, None, None])),
+        record(b"CollectibleTemplatePath", body(b"bonus", [
+            block(s(b"missing")), None, None, None, block(i32(-3)), None, None, block(text(b"BonusItem")), None,
+            block(text(b"Sprites/icons/bonus")), None, None, block(s(b""))])),
+        record(b"CollectibleTemplate", body(b"odd", [None, None, None, None, None, None, None,
+                                                     block(text(b"Coin"))])),
+        record(b"CollectibleContainerDef", body(b"row", [block(s(b"ring"), s(b"box"), s(b"ring_model"), s(b"")),
+                                                         block(floats(0, 0, 0))])),
+        record(b"CollectiblePathContainerDef", body(b"arc", [
+            block(s(b"ring"), s(b"bonus")), block(i8(3)), block(i32(4)), block(i32(7)), block(f32(50)),
+            block(f32(-20)), block(f32(1)), block(f32(1))])),
+        record(b"CollectiblePathContainerDef", body(b"many", [block(s(b"ring")), block(i8(9)), None,
+                                                              block(i32(-1))])),
+        record(b"CollectibleContainer", body(b"row_group", [block(s(b"row"))], x=5.0)),
+        record(b"CollectiblePathContainer", body(b"arc_group", [block(s(b"arc"))])),
+        record(b"CollectibleContainer", body(b"empty_group", [block(s(b"ring"))])),
+        record(b"Magnet", body(b"pull", [block(f32(10)), None, block(f32(0.3)), block(i8(1)), block(i32(2))])),
+        record(b"Magnet", body(b"bare")),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -273,6 +327,8 @@ def main():
         "library_cut": seed(lib[:len(lib) // 2], full),
         "level_physics": seed(library(prototypes, TEMPLATES + PHYSICS_TEMPLATES),
                               scene(b"physics", folder(b"root", physics()))),
+        "level_collectibles": seed(library(templates=TEMPLATES + COLLECTIBLE_TEMPLATES),
+                                   scene(b"rings", folder(b"root", collectibles()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

@@ -73,6 +73,7 @@ TEST_F(CollectibleContainerTest, APathLayoutSpacesItsCollectiblesEvenlyAndRepeat
   Add(PathDef("crowded", {"a"}, 3, 6, 6, {Point(0, 0, 0), Point(10, 0, 0)}));
   Add(PathDef("beyond", {"a"}, 2, 12, 0, {Point(0, 0, 0), Point(10, 0, 0)}));
   Add(PathDef("bent", {"a"}, 3, 0, 0, {Point(0, 0, 0), Point(3, 4, 0), Point(3, 4, 5)}));
+  Add(PathDef("greedy", {"a"}, 1000000, 0, 0, {Point(0, 0, 0), Point(10, 0, 0)}));
   ASSERT_TRUE(Load());
   auto* line = harness_.Find<CollectiblePathContainerDef>("line");
   ASSERT_NE(line, nullptr);
@@ -85,6 +86,10 @@ TEST_F(CollectibleContainerTest, APathLayoutSpacesItsCollectiblesEvenlyAndRepeat
   EXPECT_EQ(Xs(*harness_.Find<CollectiblePathContainerDef>("beyond")), (std::vector<float>{10, 10}));
   // Along a bent path the distance is measured along it: 0, 5 (the corner) and 10.
   EXPECT_EQ(harness_.Find<CollectiblePathContainerDef>("bent")->offsets, (Offsets{{0, 0, 0}, {3, 4, 0}, {3, 4, 5}}));
+  // A count from the record is capped, with a line.
+  EXPECT_EQ(harness_.Find<CollectiblePathContainerDef>("greedy")->offsets.size(),
+            CollectiblePathContainerDef::kMaxCount);
+  EXPECT_TRUE(log_.Contains("'greedy' asks for 1000000 collectibles; it gets 4096"));
 }
 
 TEST_F(CollectibleContainerTest, ALinearPathIgnoresItsCurveKeysAndASecondReadingReplacesTheLayout) {

@@ -74,6 +74,11 @@ void CollectiblePathContainerDef::SyncTransformFromNode() {
   if (type >= 1) GetU32(kNumSamples, &numSamples);
   std::uint32_t count = 0;
   GetU32(kCount, &count);
+  if (count > kMaxCount) {
+    KIV_LOG(kiv::kLogError, "[%s] '%s' asks for %u collectibles; it gets %u", GetTypeName(), NameOf(*this), count,
+            kMaxCount);
+    count = kMaxCount;
+  }
   float tension = 0.0f, bias = 0.0f;
   if (type == 3) {
     GetFloat(kTension, &tension);

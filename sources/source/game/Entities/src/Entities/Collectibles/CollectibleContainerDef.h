@@ -43,6 +43,8 @@ class CollectiblePathContainerDef : public CollectibleContainerDefAbstract {
   DECLARE_TYPE_IDENTITY(CollectiblePathContainerDef, "CollectiblePathContainerDef", CollectibleContainerDefAbstract)
  public:
   static constexpr std::uint32_t kDebugColour = 0x44555555u;
+  // The most collectibles one path layout places; a record asking for more gets this many.
+  static constexpr std::uint32_t kMaxCount = 4096;
 
   explicit CollectiblePathContainerDef(const EntityTemplate& entityTemplate)
       : Entity(entityTemplate), CollectibleContainerDefAbstract(entityTemplate) {}
@@ -50,7 +52,7 @@ class CollectiblePathContainerDef : public CollectibleContainerDefAbstract {
   // GameEntity's step, then "Components", "InterpType" (0 linear, 1 cubic, 2 Catmull-Rom,
   // 3 spline), "NumSamples" (curves only), "Count", "Tension" and "Bias" (spline only),
   // "ShiftStart", "ShiftEnd" and the control "Points". "Count" offsets are laid along the curve
-  // from ShiftStart, evenly over what ShiftEnd leaves; the components repeat in order until there
-  // is one per offset.
+  // from ShiftStart, evenly over what ShiftEnd leaves (at most kMaxCount, with a line); the
+  // components repeat in order until there is one per offset.
   void SyncTransformFromNode() override;
 };
