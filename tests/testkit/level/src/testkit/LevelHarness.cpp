@@ -1,5 +1,6 @@
 #include "testkit/LevelHarness.h"
 
+#include "Boosters/BoostersLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntitiesLevelHooks.h"
@@ -26,6 +27,7 @@ LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
   InstallGameModesLevelHooks();
   InstallPreRenderLevelHooks();
   InstallProfileLevelHooks();
+  InstallBoostersLevelHooks();
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;

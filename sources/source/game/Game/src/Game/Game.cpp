@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Boosters/BoostersLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/EntitiesLevelHooks.h"
 #include "GameModes/GameModesLevelHooks.h"
@@ -98,6 +99,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallGameModesLevelHooks();
   InstallPreRenderLevelHooks();
   InstallProfileLevelHooks();
+  InstallBoostersLevelHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;

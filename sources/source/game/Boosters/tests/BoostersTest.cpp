@@ -1,0 +1,87 @@
+// The boosters' least forms as the collectibles reach them through their hooks: the type names,
+// the consumables' manual flag, spawn list and chunk icons, started boosters and picked-up units.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Boosters/BoosterDef.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/BoostersLevelHooks.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Entities/Collectibles/CollectiblesHooks.h"
+#include "GameLevel/LevelHooks.h"
+
+namespace {
+
+class BoostersTest : public testing::Test {
+ protected:
+  BoostersTest() : savedLevel_(LevelHooks::Instance()), savedCollectibles_(CollectiblesHooks::Instance()) {
+    InstallBoostersLevelHooks();
+  }
+  ~BoostersTest() override {
+    LevelHooks::Instance() = savedLevel_;
+    CollectiblesHooks::Instance() = savedCollectibles_;
+  }
+  LevelHooks savedLevel_;
+  CollectiblesHooks savedCollectibles_;
+};
+
+TEST_F(BoostersTest, TypeNamesIgnoreLetterCaseAndAnyOtherTextIsUnknown) {
+  const std::pair<const char*, std::int32_t> known[] = {{"Magnet", 0},
+                                                        {"Spring", 1},
+                                                        {"Invincible", 2},
+                                                        {"TimeFreeze", 3},
+                                                        {"ConvertCollectiblesRings", 4},
+                                                        {"ConvertEnemies", 5},
+                                                        {"invincibilitymagnet", 6},
+                                                        {"TIMEFREEZE", 3}};
+  for (const auto& [text, expected] : known) {
+    std::int32_t type = -1;
+    EXPECT_TRUE(CollectiblesHooks::Instance().parseBoosterType(kiv::String(text), type)) << text;
+    EXPECT_EQ(type, expected) << text;
+  }
+  for (const char* text : {"", "Magnets", "Time Freeze"}) {
+    std::int32_t type = -1;
+    EXPECT_FALSE(BoosterDef::ParseBoosterType(kiv::String(text), type)) << text;
+    EXPECT_EQ(type, BoosterDef::kUnknown);
+  }
+}
+
+TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
+  CollectiblesHooks& hooks = CollectiblesHooks::Instance();
+  // Without the instances the hooks answer nothing and change nothing.
+  EXPECT_FALSE(hooks.isManualBooster(3));
+  EXPECT_TRUE(hooks.spawnableBoosterIcons().empty());
+  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(3));
+  hooks.activateBooster(3, 5, 0.0f);
+
+  ConsumablesDB consumables;
+  consumables.SetBooster({3, false, true, kiv::String("Sprites/icons/timefreeze")});
+  consumables.SetBooster({0, true, false, kiv::String("Sprites/icons/magnet")});
+  consumables.SetBooster({1, true, true, kiv::String("Sprites/icons/spring")});
+  consumables.SetBooster({3, false, true, kiv::String("Sprites/icons/freeze")});  // replaced in its place
+  EXPECT_TRUE(hooks.isManualBooster(0));
+  EXPECT_FALSE(hooks.isManualBooster(3));
+  EXPECT_FALSE(hooks.isManualBooster(7));
+  const std::vector<CollectiblesHooks::BoosterIcon> icons = hooks.spawnableBoosterIcons();
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].first, 3);
+  EXPECT_EQ(icons[0].second, kiv::String("Sprites/icons/freeze"));
+  EXPECT_EQ(icons[1].first, 1);
+
+  BoosterMgr boosters;
+  hooks.activateBooster(6, 5, 0.0f);
+  EXPECT_TRUE(LevelHooks::Instance().hasActiveBooster(6));
+  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(3));
+  ASSERT_EQ(boosters.Activations().size(), 1u);
+  EXPECT_EQ(boosters.Activations()[0].source, 5);
+  boosters.StopBooster(6);
+  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(6));
+  hooks.addEquippedBooster(3, true);
+  hooks.addEquippedBooster(3, true);
+  EXPECT_EQ(boosters.EquippedCount(3), 2);
+  EXPECT_EQ(boosters.EquippedCount(0), 0);
+}
+
+}  // namespace
