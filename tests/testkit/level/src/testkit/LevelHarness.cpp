@@ -1,6 +1,7 @@
 #include "testkit/LevelHarness.h"
 
 #include "Boosters/BoostersLevelHooks.h"
+#include "Buddies/BuddiesLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntitiesLevelHooks.h"
@@ -28,6 +29,7 @@ LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
   InstallPreRenderLevelHooks();
   InstallProfileLevelHooks();
   InstallBoostersLevelHooks();
+  InstallBuddiesLevelHooks();
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;

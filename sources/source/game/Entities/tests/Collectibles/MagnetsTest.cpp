@@ -159,11 +159,11 @@ TEST_F(MagnetsTest, TwoMagnetsOfOneCollectorMoveTheSameObjectTwiceAFrameLargestR
 TEST_F(MagnetsTest, TheBuddiesRadiusBonusWidensTheReachAndUsesACharge) {
   int charges = 0;
   CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  hooks.magnetRadiusBonus = [](float& bonus) {
+  hooks.magnetRadiusAbility = [&charges](float& bonus, std::function<void()>& useCharge) {
     bonus = 0.5f;
+    useCharge = [&charges] { ++charges; };
     return true;
   };
-  hooks.consumeMagnetRadiusCharge = [&charges] { ++charges; };
   FakeCollector collector;
   FakePullable inside(14.9f, 0, 0), outside(15.1f, 0, 0);
   manager_.RegisterMagnetizable(&inside);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Boosters/BoostersLevelHooks.h"
+#include "Buddies/BuddiesLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/EntitiesLevelHooks.h"
 #include "GameModes/GameModesLevelHooks.h"
@@ -100,6 +101,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallPreRenderLevelHooks();
   InstallProfileLevelHooks();
   InstallBoostersLevelHooks();
+  InstallBuddiesLevelHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;

@@ -41,10 +41,9 @@ struct CollectiblesHooks {
   std::function<std::int32_t()> goalsMode;
 
   // Buddies: the active "IncreaseMagnetRadius" ability: false when no active buddy has one;
-  // otherwise true, with its value when its effect is active and 0 when not.
-  std::function<bool(float& bonus)> magnetRadiusBonus;
-  // Buddies: uses one charge of that ability.
-  std::function<void()> consumeMagnetRadiusCharge;
+  // otherwise true, with its value when its effect is active (0 when not) and how to use one
+  // charge of that very ability.
+  std::function<bool(float& bonus, std::function<void()>& useCharge)> magnetRadiusAbility;
 
   // Characters: whether the main character's current ability is its death.
   std::function<bool()> mainCharacterDying;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/Collector.h"
@@ -59,12 +60,13 @@ void MagnetManager::AddCollector(Collector* collector, MagnetDef* magnet) {
     collectors_.push_back(CollectorEntry{collector, {}});
     entry = collectors_.end() - 1;
     float bonus = 0.0f;
+    std::function<void()> useCharge;
     const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-    if (hooks.magnetRadiusBonus && hooks.magnetRadiusBonus(bonus)) {
-      radiusAbility_ = true;
+    if (hooks.magnetRadiusAbility && hooks.magnetRadiusAbility(bonus, useCharge)) {
+      radiusAbility_ = std::move(useCharge);
       radiusBonus_ = bonus;
     } else {
-      radiusAbility_ = false;
+      radiusAbility_ = nullptr;
       radiusBonus_ = 0.0f;
     }
     collector->OnMagnetStart();
@@ -130,8 +132,8 @@ void MagnetManager::RemoveFinishedCollectors() {
     return true;
   });
   for (Collector* collector : finished) collector->OnMagnetEnd();
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  if (radiusAbility_ && collectors_.empty() && hooks.consumeMagnetRadiusCharge) hooks.consumeMagnetRadiusCharge();
+  // The ability stays set: a later magnet time without a new entry uses it again.
+  if (radiusAbility_ && collectors_.empty()) radiusAbility_();
 }
 
 void MagnetManager::Update(std::uint32_t elapsedMs) { RunFrame(elapsedMs, LevelFrameState::Instance().frameTimeS); }

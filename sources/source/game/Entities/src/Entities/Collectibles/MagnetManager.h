@@ -9,6 +9,7 @@
 // Those who hand out magnets (boosters, buddy abilities, launch abilities) stop an earlier use of
 // the definition (RemoveMagnet, immediate) while its magnet id is not 0, then AddCollector.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GameLevel/LevelManagerBase.h"
@@ -70,7 +71,7 @@ class MagnetManager : public LevelManagerBase {
   const std::vector<Magnetizable*>& Magnetizables() const { return magnetizables_; }
   const std::vector<CollectorEntry>& Collectors() const { return collectors_; }
   float RadiusBonus() const { return radiusBonus_; }
-  bool HasRadiusAbility() const { return radiusAbility_; }
+  bool HasRadiusAbility() const { return static_cast<bool>(radiusAbility_); }
 
   // The last magnet id handed out (process-wide; tests reset it).
   static std::int32_t& MagnetIdCounter();
@@ -81,5 +82,6 @@ class MagnetManager : public LevelManagerBase {
   std::vector<Magnetizable*> magnetizables_;
   std::vector<CollectorEntry> collectors_;
   float radiusBonus_ = 0.0f;
-  bool radiusAbility_ = false;  // the buddies' radius ability was active when the entry was made
+  // Uses one charge of the buddies' radius ability that gave the bonus; empty without one.
+  std::function<void()> radiusAbility_;
 };
