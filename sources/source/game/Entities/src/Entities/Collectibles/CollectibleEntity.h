@@ -58,7 +58,7 @@ class CollectibleEntity : public CompoundEntity, public BaseUpdatable, public Ba
   // BaseRenderable: the icon of a revealed box or bonus item, projected at its place.
   void Render() override;
   bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
-  bool IsRenderable() const override { return IsIconCollectibleType(GetDefinition()->type); }
+  bool IsRenderable() const override { return definition && IsIconCollectibleType(definition->type); }
   // BaseUpdatable: spinning, then the state's work.
   using Entity::Update;
   void Update() override;
