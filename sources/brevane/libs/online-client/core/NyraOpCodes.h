@@ -38,7 +38,7 @@ enum OpCode : std::int32_t {
   kGetProfileVisibility = 1017,
   kGetProfiles = 1018,
   kGetProfilesByLocation = 1019,
-  kGetProfileClusters = 1020,
+  kPostProfileStats = 1020,
 
   // The local user profile (family 2). Its operations are the codes from kFirstProfileOp to
   // kLastProfileOp; the last one is kept free.

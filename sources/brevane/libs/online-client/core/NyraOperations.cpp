@@ -177,7 +177,9 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kSetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleSetProfile>,
      Queued<Nyra_Tavik>([](Nyra_Tavik& f, Args& a, NyraTask&) {
-       return f.SetProfile(a.I("accountType"), a.J("profile"), a.I("visibility"), a.T("forCredential"), a.T("selector"),
+       // The store may add the device's location to the task's own copy.
+       Json::Value profile = a.J("profile");
+       return f.SetProfile(a.I("accountType"), profile, a.I("visibility"), a.T("forCredential"), a.T("selector"),
                            a.T("operation"), NYRA_SYNC);
      })},
     {NyraOpCodes::kGetProfile, NyraServiceDirectory::kStorageIndex, Handle<&Nyra_Tavik::HandleGetProfile>,
@@ -224,8 +226,8 @@ const NyraOperation kOperations[] = {
      })},
     {NyraOpCodes::kGetProfilesByLocation, NyraServiceDirectory::kStorageIndex,
      Handle<&Nyra_Tavik::HandleGetProfilesByLocation>, nullptr},
-    {NyraOpCodes::kGetProfileClusters, NyraServiceDirectory::kStorageIndex,
-     Handle<&Nyra_Tavik::HandleGetProfileClusters>, nullptr},
+    {NyraOpCodes::kPostProfileStats, NyraServiceDirectory::kStorageIndex,
+     Handle<&Nyra_Tavik::HandlePostProfileStats>, nullptr},
     {NyraOpCodes::kProfileInitialize, NyraServiceDirectory::kStorageIndex, nullptr,
      Profile(
          [](UserProfile& profile, Args& a, NyraTask&) { return profile.Initialize(a.I("accountType"), NYRA_SYNC); })},

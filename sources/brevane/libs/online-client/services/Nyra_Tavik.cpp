@@ -1,95 +1,876 @@
 #include "online-client/services/Nyra_Tavik.h"
 
-#include "online-client/core/NyraServiceDirectory.h"
+#include <utility>
 
-Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client)
-    : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kStorageIndex) {}
+#include "online-client/core/NyraAccounts.h"
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Tavik.h"
+#include "platform/PlatformLayer.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+constexpr char kStorage[] = "storage";
+constexpr char kStorageAdmin[] = "storage_admin";
+constexpr char kStorageRestricted[] = "storage storage_restricted";
+constexpr char kMe[] = "me";
+constexpr std::int32_t kNoVisibility = 4;
+constexpr std::int32_t kProfileRecord = 22;
+constexpr std::int32_t kVisibilityRecord = 23;
+constexpr std::int32_t kBadAnswer = -12;
+
+// The originating request of the public calls made on this thread (OriginScope).
+thread_local const NyraRequest* t_origin = nullptr;
+
+// ---- Parameter checks of the request handlers ----
+
+bool IsText(const Json::Value& params, const char* name) { return params[name].isString(); }
+// A text that fills a required path piece of a write or a delete.
+bool IsFilledText(const Json::Value& params, const char* name) {
+  return params[name].isString() && !params[name].asString().empty();
+}
+bool IsVisibilityIndex(const Json::Value& params, const char* name) {
+  return NyraServiceFrontEnd::IsSignedInteger(params[name]) && Tavik::IsVisibility(params[name].asInt());
+}
+bool IsAbsentOr(const Json::Value& params, const char* name, bool (*check)(const Json::Value&, const char*)) {
+  return !params.isMember(name) || params[name].isNull() || check(params, name);
+}
+
+// Every check runs, as the handlers test all their parameters before refusing.
+template <typename... Checks>
+bool All(Checks... checks) {
+  bool ok = true;
+  ((ok = checks && ok), ...);
+  return ok;
+}
+
+bool SetDataWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"),
+                             IsVisibilityIndex(p, "visibility"));
+}
+bool GetDataWithTokenWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "key"), IsText(p, "credential"));
+}
+bool DeleteDataWellFormed(const Json::Value& p) { return p.isObject() && IsFilledText(p, "key"); }
+bool SetDataWithEtagWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"), IsText(p, "e-tag"),
+                             IsVisibilityIndex(p, "visibility"));
+}
+bool GetDataWithEtagWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "key"), IsText(p, "credential"), IsText(p, "e-tag"));
+}
+bool SetProfileWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "object"), IsText(p, "credential"), IsAbsentOr(p, "selector", &IsText),
+                             IsAbsentOr(p, "operation", &IsText), IsAbsentOr(p, "visibility", &IsVisibilityIndex));
+}
+bool GetProfileWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "credential"), IsText(p, "include_fields"), IsAbsentOr(p, "selector", &IsText));
+}
+bool VisibilityOperationWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "visibility"), IsText(p, "operation"));
+}
+bool CreateMatcherWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsFilledText(p, "name"), IsText(p, "condition"));
+}
+bool GetMatchesWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "name"), p["limit"].type() == Json::uintValue && p["limit"].asUInt64() <= 0xFFFFFFFFu,
+                             IsText(p, "include_fields"));
+}
+bool DeleteMatcherWellFormed(const Json::Value& p) { return p.isObject() && IsFilledText(p, "name"); }
+bool SetVisibilityWellFormed(const Json::Value& p) { return p.isObject() && IsText(p, "visibility"); }
+bool SetSelectorVisibilityWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "selector"), IsText(p, "visibility"));
+}
+bool GetProfilesWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "credentials"), IsText(p, "include_fields"));
+}
+bool ByLocationWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsText(p, "profile_name"), IsText(p, "credential"));
+}
+bool PostStatsWellFormed(const Json::Value& p) {
+  return p.isObject() && All(IsFilledText(p, "clusters"), IsFilledText(p, "credential"));
+}
+// No parameter of their own: only the request's account type, which the authorisation checks.
+bool NoParameters(const Json::Value&) { return true; }
+
+std::string Text(const Json::Value& params, const char* name) {
+  return params.isObject() && params[name].isString() ? params[name].asString() : std::string();
+}
+
+// ---- Answers ----
+
+// An answer buffer of the client, freed with the holder.
+struct Body {
+  std::uint8_t* bytes = nullptr;
+  std::int32_t size = 0;
+  ~Body() { delete[] bytes; }
+  const char* Chars() const { return reinterpret_cast<const char*>(bytes); }
+  std::string String() const { return bytes ? std::string(Chars(), static_cast<std::size_t>(size)) : std::string(); }
+};
+
+// Hands the body to the caller's buffer and size (either may be absent).
+void HandOut(Body& body, std::uint8_t** data, std::int32_t* size) {
+  if (data) {
+    *data = body.bytes;
+    body.bytes = nullptr;
+  }
+  if (size) *size = body.size;
+}
+
+// The whole answer as one record, read leniently (comments allowed, any value): 0, or -12 for a
+// body that is not JSON (an empty one included).
+std::int32_t AppendWholeDocument(const Body& body, std::int32_t kind, std::vector<NyraResponse>* list) {
+  Json::Value document;
+  if (!body.bytes || vtwebtools::JsonReader::Parse(document, std::string_view(body.Chars(), body.size)) != 0)
+    return kBadAnswer;
+  if (list) list->push_back(NyraResponse{std::move(document), kind});
+  return 0;
+}
+
+// The credential of a public call: "me", or the named player's.
+std::string CredentialOf(std::int32_t forCredentials, const std::string& forUsername) {
+  if (forUsername.empty() || forUsername == kMe) return kMe;
+  return NyraUtils::MakeAnonymousName(forCredentials) + ":" + forUsername;
+}
+// A named credential needs an account type with a name.
+bool CredentialUsable(std::int32_t forCredentials, const std::string& forUsername) {
+  return forUsername.empty() || forUsername == kMe ||
+         (forCredentials >= kAccountFacebook && forCredentials <= kAccountPhoneNumber);
+}
+
+// The text a JSON selector names: a text as it is, an integer in decimal, a flag "true" or "false",
+// anything else empty.
+std::string SelectorText(const Json::Value& selector) {
+  switch (selector.type()) {
+    case Json::stringValue:
+      return selector.asString();
+    case Json::intValue:
+      return std::to_string(selector.asLargestInt());
+    case Json::uintValue:
+      return std::to_string(selector.asLargestUInt());
+    case Json::booleanValue:
+      return selector.asBool() ? "true" : "false";
+    default:
+      return {};
+  }
+}
+
+void SetLocationMember(Json::Value& object, double latitude, double longitude) {
+  Json::Value location(Json::objectValue);
+  location["lat"] = latitude;
+  location["lon"] = longitude;
+  object["location"] = std::move(location);
+}
+
+// Queues a public call whose task carries the caller's list (and further fields).
+std::int32_t QueueListTask(std::int32_t opCode, Json::Value params, std::vector<NyraResponse>* list,
+                           std::map<std::string, std::string>* extraFields, const NyraCallback& callback,
+                           void* userData) {
+  auto task = std::make_unique<NyraTask>();
+  task->opCode = opCode;
+  task->params = std::move(params);
+  task->resultList = list;
+  task->extraFields = extraFields;
+  task->callback = callback;
+  task->userData = userData;
+  return ThreadManager::GetInstance()->PushTask(std::move(task));
+}
+
+}  // namespace
+
+// ---- Set-up ----
+
+Nyra_Tavik::OriginScope::OriginScope(std::int32_t opCode) : previous_(t_origin) {
+  request_.State().opCode = opCode;
+  t_origin = &request_;
+}
+
+Nyra_Tavik::OriginScope::~OriginScope() { t_origin = previous_; }
+
+Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client_handle)
+    : NyraServiceFrontEnd(std::move(client_handle), NyraServiceDirectory::kStorageIndex) {}
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 
-std::int32_t Nyra_Tavik::HandleSetData(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetDataWithToken(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleDeleteData(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleSetDataWithEtag(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetDataWithEtag(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetProfile(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleDeleteProfile(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleSetProfileVisibilityOperation(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleCreateMatcher(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetMatches(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleDeleteMatcher(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetMatchers(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleSetProfileVisibility(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleSetProfileSelectorVisibility(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetProfileVisibility(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetProfiles(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetProfilesByLocation(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Tavik::HandleGetProfileClusters(NyraRequest&) { return NyraResult::kNoOperation; }
+std::shared_ptr<BaseServiceManager> Nyra_Tavik::MakeServiceClient(vtwebtools::VtWebTools& http,
+                                                                  const std::string& host,
+                                                                  const std::string& clientId) {
+  return std::make_shared<Tavik>(http, host, clientId);
+}
 
-std::int32_t Nyra_Tavik::SetData(const std::string&, const std::string&, std::int32_t, std::int32_t, const std::string&,
-                                 std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+std::shared_ptr<Tavik> Nyra_Tavik::TavikClient() {
+  // The storage index only ever holds the storage client made here.
+  return std::static_pointer_cast<Tavik>(ServiceClient());
 }
-std::int32_t Nyra_Tavik::GetDataWithToken(const std::string&, const std::string&, std::uint8_t**, std::int32_t*, bool,
-                                          const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+template <typename Send>
+std::int32_t Nyra_Tavik::SendAuthorized(std::int32_t accountType, const char* scope, Send&& send) {
+  if (const std::int32_t authorised = Authorize(accountType, scope); authorised != 0) return authorised;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  std::string token;
+  if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(accountType, token);
+  const std::shared_ptr<Tavik> tavik = TavikClient();
+  if (!tavik) return NyraResult::kClientGone;
+  const std::int32_t result = std::forward<Send>(send)(*tavik, token, t_origin);
+  ForgetRefusedToken(accountType, result);
+  return result;
 }
-std::int32_t Nyra_Tavik::GetData(const std::string&, std::uint8_t**, std::int32_t*, std::int32_t, std::int32_t,
-                                 const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+bool Nyra_Tavik::DeviceLocation(double& latitude, double& longitude) {
+  const std::shared_ptr<NyraContext> held = client.lock();
+  const std::shared_ptr<PlatformLayer> platform = held ? held->GetPlatform().lock() : nullptr;
+  PlatformGeoLocator* locator = platform ? platform->geoLocator.get() : nullptr;
+  if (!locator || !locator->IsRunning() || !locator->HasLocation()) return false;
+  const PlatformGeoLocator::Location location = locator->GetLocation();
+  latitude = location.latitude;
+  longitude = location.longitude;
+  return true;
 }
-std::int32_t Nyra_Tavik::DeleteData(const std::string&, std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+// The handlers share one road after their opening: the client started, the request authorised for
+// the scope (its token, or the account type's from the store), then the send; a 401 to a stored
+// token drops it. The send's result is the request's.
+#define TAVIK_HANDLER_SEND(scope, send_expression)                                                 \
+  if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);  \
+  std::string token;                                                                               \
+  bool from_store = false;                                                                         \
+  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store);         \
+      authorised != 0)                                                                             \
+    return authorised;                                                                             \
+  const std::shared_ptr<Tavik> tavik = TavikClient();                                              \
+  if (!tavik) return Refuse(request, NyraResult::kClientGone);                                     \
+  const std::int32_t sent = (send_expression);                                                     \
+  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), sent);
+
+// ---- Op 1001 to 1006: key-value data ----
+
+std::int32_t Nyra_Tavik::HandleSetData(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetData, kInitialized, &SetDataWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    TAVIK_HANDLER_SEND(kStorage, tavik->SetData(token, Text(params, "key"), Text(params, "data"),
+                                                Text(params, "credential"), params["visibility"].asInt(), &request))
+    return Refuse(request, sent);
+  });
 }
-std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string&, const std::string&, const std::string&, std::int32_t,
-                                         std::int32_t, const std::string&, std::int32_t, bool, const NyraCallback&,
-                                         void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleGetDataWithToken(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetDataWithToken, kInitialized, &GetDataWithTokenWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  Body body;
+                  TAVIK_HANDLER_SEND(kStorage, tavik->GetDataWithToken(token, Text(params, "key"), body.bytes,
+                                                                       body.size, Text(params, "credential"), &request))
+                  NyraUtils::AssignString(request, body.String());
+                  return Refuse(request, sent);
+                });
 }
-std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string&, const std::string&, std::uint8_t**, std::int32_t*,
-                                         std::int32_t, std::int32_t, const std::string&, bool, const NyraCallback&,
-                                         void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleDeleteData(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kDeleteData, kInitialized, &DeleteDataWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    TAVIK_HANDLER_SEND(kStorage, tavik->DeleteData(token, Text(params, "key"), &request))
+    return Refuse(request, sent);
+  });
 }
-std::int32_t Nyra_Tavik::SetProfile(std::int32_t, const Json::Value&, std::int32_t, const std::string&,
-                                    const std::string&, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleSetDataWithEtag(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetDataWithEtag, kInitialized, &SetDataWithEtagWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  TAVIK_HANDLER_SEND(kStorage,
+                                     tavik->SetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"),
+                                                            Text(params, "data"), Text(params, "credential"),
+                                                            params["visibility"].asInt(), &request))
+                  return Refuse(request, sent);
+                });
 }
-std::int32_t Nyra_Tavik::GetProfile(std::int32_t, std::vector<NyraResponse>*, const std::string&, const std::string&,
-                                    const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleGetDataWithEtag(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetDataWithEtag, kInitialized, &GetDataWithEtagWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  Body body;
+                  TAVIK_HANDLER_SEND(kStorage,
+                                     tavik->GetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"),
+                                                            body.bytes, body.size, Text(params, "credential"),
+                                                            &request))
+                  NyraUtils::CopyBuffer(request, body.bytes, body.size);
+                  return Refuse(request, sent);
+                });
 }
-std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data, std::int32_t accountType,
+                                 std::int32_t forCredentials, const std::string& forUsername, std::int32_t visibility,
+                                 bool async, const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) ||
+      !CredentialUsable(forCredentials, forUsername))
+    return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["key"] = key;
+    params["data"] = data;
+    params["accountType"] = accountType;
+    params["forCredentials"] = forCredentials;
+    params["forUsername"] = forUsername;
+    params["visibility"] = visibility;
+    return QueueTask(NyraOpCodes::kSetData, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  const std::string credential = CredentialOf(forCredentials, forUsername);
+  return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+    return tavik.SetData(token, key, data, credential, visibility, origin);
+  });
 }
-std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t, const std::string&, const std::string&, bool, const NyraCallback&,
-                                       void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::GetDataWithToken(const std::string& key, const std::string& keldToken, std::uint8_t** data,
+                                          std::int32_t* dataSize, bool async, const NyraCallback& callback,
+                                          void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (key.empty()) return NyraResult::kBadParameter;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["key"] = key;
+    params["keldToken"] = keldToken;
+    return QueueTask(NyraOpCodes::kGetDataWithToken, std::move(params), data, dataSize, callback, userData);
+  }
+  if (data) *data = nullptr;
+  if (dataSize) *dataSize = 0;
+  // The caller's token: nothing is authorised and any account may read.
+  if (const std::int32_t started = StartService(); started != 0) return started;
+  if (client.expired()) return NyraResult::kClientGone;
+  const std::shared_ptr<Tavik> tavik = TavikClient();
+  if (!tavik) return NyraResult::kClientGone;
+  Body body;
+  const std::int32_t result = tavik->GetDataWithToken(keldToken, key, body.bytes, body.size, kMe, t_origin);
+  HandOut(body, data, dataSize);
+  return result;
 }
-std::int32_t Nyra_Tavik::GetMatches(std::int32_t, std::vector<NyraResponse>*, const std::string&, const std::string&,
-                                    std::int32_t, std::map<std::string, std::string>*, bool, const NyraCallback&,
-                                    void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::GetData(const std::string& key, std::uint8_t** data, std::int32_t* dataSize,
+                                 std::int32_t accountType, std::int32_t forCredentials, const std::string& forUsername,
+                                 bool async, const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (key.empty() || !CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["key"] = key;
+    params["accountType"] = accountType;
+    params["forUsername"] = forUsername;
+    params["forCredentials"] = forCredentials;
+    return QueueTask(NyraOpCodes::kGetData, std::move(params), data, dataSize, callback, userData);
+  }
+  if (data) *data = nullptr;
+  if (dataSize) *dataSize = 0;
+  const std::string credential = CredentialOf(forCredentials, forUsername);
+  Body body;
+  const std::int32_t result =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetDataWithToken(token, key, body.bytes, body.size, credential, origin);
+      });
+  HandOut(body, data, dataSize);
+  return result;
 }
-std::int32_t Nyra_Tavik::DeleteMatcher(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::DeleteData(const std::string& key, std::int32_t accountType, bool async,
+                                    const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (key.empty()) return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["key"] = key;
+    return QueueTask(NyraOpCodes::kDeleteData, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+    return tavik.DeleteData(token, key, origin);
+  });
 }
-std::int32_t Nyra_Tavik::GetMatchers(std::int32_t, std::vector<NyraResponse>*, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::string& etag, const std::string& data,
+                                         std::int32_t accountType, std::int32_t forCredentials,
+                                         const std::string& forUsername, std::int32_t visibility, bool async,
+                                         const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) ||
+      !CredentialUsable(forCredentials, forUsername))
+    return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["key"] = key;
+    params["accountType"] = accountType;
+    params["forUsername"] = forUsername;
+    params["forCredentials"] = forCredentials;
+    params["visibility"] = visibility;
+    params["Etag"] = etag;
+    params["data"] = data;
+    return QueueTask(NyraOpCodes::kSetDataWithEtag, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  const std::string credential = CredentialOf(forCredentials, forUsername);
+  return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+    return tavik.SetDataWithEtag(token, key, etag, data, credential, visibility, origin);
+  });
 }
-std::int32_t Nyra_Tavik::SetProfileVisibility(std::int32_t, const Json::Value&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::string& etag, std::uint8_t** data,
+                                         std::int32_t* dataSize, std::int32_t accountType, std::int32_t forCredentials,
+                                         const std::string& forUsername, bool async, const NyraCallback& callback,
+                                         void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  // An empty key is not refused: the read goes to the credential's own path.
+  if (!CredentialUsable(forCredentials, forUsername)) return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["key"] = key;
+    params["accountType"] = accountType;
+    params["forUsername"] = forUsername;
+    params["forCredentials"] = forCredentials;
+    params["Etag"] = etag;
+    return QueueTask(NyraOpCodes::kGetDataWithEtag, std::move(params), data, dataSize, callback, userData);
+  }
+  if (data) *data = nullptr;
+  if (dataSize) *dataSize = 0;
+  const std::string credential = CredentialOf(forCredentials, forUsername);
+  Body body;
+  const std::int32_t result =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetDataWithEtag(token, key, etag, body.bytes, body.size, credential, origin);
+      });
+  HandOut(body, data, dataSize);
+  return result;
 }
-std::int32_t Nyra_Tavik::SetProfileSelectorVisibility(std::int32_t, const Json::Value&, const Json::Value&, bool,
-                                                      const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+// ---- Op 1007 to 1009: the profile ----
+
+std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetProfile, kInitialized, &SetProfileWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    const std::string selector = Text(params, "selector");
+    const std::int32_t visibility =
+        params.isMember("visibility") && !params["visibility"].isNull() ? params["visibility"].asInt() : kNoVisibility;
+    std::string object = Text(params, "object");
+    if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
+    double latitude = 0, longitude = 0;
+    if (selector.empty() && DeviceLocation(latitude, longitude)) {
+      // Only an object takes the member; any other text goes out as the caller wrote it.
+      Json::Value document;
+      if (vtwebtools::JsonReader::Parse(document, object) == 0 && document.isObject()) {
+        SetLocationMember(document, latitude, longitude);
+        object = vtwebtools::JsonWriter::CompactText(document);
+      }
+    }
+    const char* scope = visibility == 0 ? kStorageRestricted : kStorage;
+    std::string token;
+    bool from_store = false;
+    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+      return authorised;
+    const std::shared_ptr<Tavik> tavik = TavikClient();
+    if (!tavik) return Refuse(request, NyraResult::kClientGone);
+    // Nothing of the answer is attached to the caller's request.
+    const std::int32_t sent = tavik->SetProfile(token, object, visibility, Text(params, "credential"), selector,
+                                                Text(params, "operation"), nullptr);
+    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), sent);
+    return Refuse(request, sent);
+  });
 }
-std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t, std::vector<NyraResponse>*, bool, const NyraCallback&,
-                                              void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleGetProfile(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetProfile, kInitialized, &GetProfileWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    Body body;
+    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfile(token, Text(params, "credential"), body.bytes, body.size,
+                                                   Text(params, "selector"), Text(params, "include_fields"), &request))
+    std::vector<NyraResponse> records;
+    std::int32_t result = sent;
+    if (result == 0) result = BaseServiceManager::ParseResponse(body.Chars(), body.size, records, kProfileRecord);
+    if (result != 0) records.clear();
+    request.SetResponses(records);
+    return Refuse(request, result);
+  });
 }
-std::int32_t Nyra_Tavik::GetProfiles(std::int32_t, std::vector<NyraResponse>*, const std::string&, const std::string&,
-                                     bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Tavik::HandleDeleteProfile(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kDeleteProfile, kInitialized, &NoParameters}, [&](NyraContext&) {
+    TAVIK_HANDLER_SEND(kStorage, tavik->DeleteProfile(token, &request))
+    return Refuse(request, sent);
+  });
 }
+
+std::int32_t Nyra_Tavik::SetProfile(std::int32_t accountType, Json::Value& value, std::int32_t visibility,
+                                    const std::string& credential, const std::string& selector,
+                                    const std::string& operation, bool async, const NyraCallback& callback,
+                                    void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  // A store needs the credential's path piece, and a visibility the service knows.
+  if (credential.empty() || !Tavik::IsVisibility(visibility)) return NyraResult::kBadParameter;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["profile"] = value;
+    params["visibility"] = visibility;
+    params["forCredential"] = credential;
+    params["selector"] = selector;
+    params["operation"] = operation;
+    return QueueTask(NyraOpCodes::kSetProfile, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  return SendAuthorized(accountType, visibility == 0 ? kStorageRestricted : kStorage,
+                        [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+                          double latitude = 0, longitude = 0;
+                          if (selector.empty() && value.isObject() && DeviceLocation(latitude, longitude))
+                            SetLocationMember(value, latitude, longitude);
+                          return tavik.SetProfile(token, vtwebtools::JsonWriter::StyledStreamText(value), visibility,
+                                                  credential, selector, operation, origin);
+                        });
+}
+
+std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                    const std::string& credential, const std::string& includeFields,
+                                    const std::string& selector, bool async, const NyraCallback& callback,
+                                    void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["selector"] = selector;
+    params["include_fields"] = includeFields;
+    params["forCredential"] = credential;
+    return QueueListTask(NyraOpCodes::kGetProfile, std::move(params), resultList, nullptr, callback, userData);
+  }
+  Body body;
+  const std::int32_t sent =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetProfile(token, credential, body.bytes, body.size, selector, includeFields, origin);
+      });
+  if (sent != 0) return sent;
+  return AppendWholeDocument(body, kProfileRecord, resultList);
+}
+
+std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, const NyraCallback& callback,
+                                       void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    return QueueTask(NyraOpCodes::kDeleteProfile, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+    return tavik.DeleteProfile(token, origin);
+  });
+}
+
+// ---- Op 1010 to 1020: visibility, queries, matchers and statistics ----
+
+namespace {
+// A handler's records: parsed from a successful answer, none otherwise; they replace the caller's
+// list. The parse's result becomes the operation's.
+std::int32_t StoreRecords(NyraRequest& request, std::int32_t sent, const Body& body, std::int32_t kind) {
+  std::vector<NyraResponse> records;
+  std::int32_t result = sent;
+  if (result == 0) result = BaseServiceManager::ParseResponse(body.Chars(), body.size, records, kind);
+  if (result != 0) records.clear();
+  request.SetResponses(records);
+  return result;
+}
+}  // namespace
+
+std::int32_t Nyra_Tavik::HandleSetProfileVisibilityOperation(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetProfileVisibilityOperation, kInitialized, &VisibilityOperationWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  TAVIK_HANDLER_SEND(kStorage,
+                                     tavik->SetProfileVisibilityOperation(token, Text(params, "operation"),
+                                                                          Text(params, "visibility"), &request))
+                  return Refuse(request, sent);
+                });
+}
+
+std::int32_t Nyra_Tavik::HandleCreateMatcher(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kCreateMatcher, kInitialized, &CreateMatcherWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    TAVIK_HANDLER_SEND(kStorageAdmin,
+                       tavik->CreateMatcher(token, Text(params, "name"), Text(params, "condition"), &request))
+    return Refuse(request, sent);
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleGetMatches(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetMatches, kInitialized, &GetMatchesWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    const std::map<std::string, std::string> extra = request.State().extraFields;
+    Body body;
+    TAVIK_HANDLER_SEND(kStorage, tavik->GetMatches(token, Text(params, "name"), body.bytes, body.size,
+                                                   static_cast<std::uint32_t>(params["limit"].asUInt64()),
+                                                   Text(params, "include_fields"), &extra, &request))
+    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleDeleteMatcher(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kDeleteMatcher, kInitialized, &DeleteMatcherWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->DeleteMatcher(token, Text(params, "name"), &request))
+    return Refuse(request, sent);
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleGetMatchers(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetMatchers, kInitialized, &NoParameters}, [&](NyraContext&) {
+    Body body;
+    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->GetMatchers(token, body.bytes, body.size, &request))
+    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleSetProfileVisibility(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kSetProfileVisibility, kInitialized, &SetVisibilityWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  TAVIK_HANDLER_SEND(kStorage,
+                                     tavik->SetProfileVisibility(token, Text(params, "visibility"), &request))
+                  return Refuse(request, sent);
+                });
+}
+
+std::int32_t Nyra_Tavik::HandleSetProfileSelectorVisibility(NyraRequest& request) {
+  return Handle(request,
+                {NyraOpCodes::kSetProfileSelectorVisibility, kInitialized, &SetSelectorVisibilityWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  TAVIK_HANDLER_SEND(kStorage, tavik->SetProfileSelectorVisibility(token, Text(params, "selector"),
+                                                                                   Text(params, "visibility"),
+                                                                                   &request))
+                  return Refuse(request, sent);
+                });
+}
+
+std::int32_t Nyra_Tavik::HandleGetProfileVisibility(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetProfileVisibility, kInitialized, &NoParameters}, [&](NyraContext&) {
+    Body body;
+    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfileVisibility(token, body.bytes, body.size, &request))
+    return Refuse(request, StoreRecords(request, sent, body, kVisibilityRecord));
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleGetProfiles(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetProfiles, kInitialized, &GetProfilesWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    Body body;
+    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfiles(token, body.bytes, body.size, Text(params, "credentials"),
+                                                    Text(params, "include_fields"), &request))
+    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+  });
+}
+
+std::int32_t Nyra_Tavik::HandleGetProfilesByLocation(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetProfilesByLocation, kInitialized, &ByLocationWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  Body body;
+                  TAVIK_HANDLER_SEND(kStorageAdmin, tavik->GetProfilesByLocation(token, body.bytes, body.size,
+                                                                                 Text(params, "credential"),
+                                                                                 Text(params, "profile_name"),
+                                                                                 &request))
+                  return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+                });
+}
+
+std::int32_t Nyra_Tavik::HandlePostProfileStats(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kPostProfileStats, kInitialized, &PostStatsWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->PostProfileStats(token, Text(params, "clusters"),
+                                                              Text(params, "credential"), &request))
+    return Refuse(request, sent);
+  });
+}
+
+#undef TAVIK_HANDLER_SEND
+
+// The opening of the public calls of ops 1011 to 1018: the client's state, the client and the
+// account type's login.
+#define TAVIK_PUBLIC_OPENING                                                                              \
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;                                  \
+  const std::shared_ptr<NyraContext> held = client.lock();                                                \
+  if (!held) return NyraResult::kClientGone;                                                              \
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+
+std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::string& matcherName,
+                                       const std::string& condition, bool async, const NyraCallback& callback,
+                                       void* userData) {
+  if (NyraContext::IsInitialized() && matcherName.empty()) return NyraResult::kBadParameter;
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["matcherName"] = matcherName;
+    params["condition"] = condition;
+    return QueueTask(NyraOpCodes::kCreateMatcher, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  return SendAuthorized(accountType, kStorageAdmin,
+                        [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+                          return tavik.CreateMatcher(token, matcherName, condition, origin);
+                        });
+}
+
+std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                    const std::string& matcherName, const std::string& includeFields,
+                                    std::int32_t limit, std::map<std::string, std::string>* extraFields, bool async,
+                                    const NyraCallback& callback, void* userData) {
+  TAVIK_PUBLIC_OPENING
+  // The limit travels as the unsigned 32-bit number it is.
+  const auto unsigned_limit = static_cast<std::uint32_t>(limit);
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["matcherName"] = matcherName;
+    params["include_fields"] = includeFields;
+    params["limit"] = Json::UInt(unsigned_limit);
+    return QueueListTask(NyraOpCodes::kGetMatches, std::move(params), resultList, extraFields, callback, userData);
+  }
+  Body body;
+  const std::int32_t sent =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetMatches(token, matcherName, body.bytes, body.size, unsigned_limit, includeFields, extraFields,
+                                origin);
+      });
+  // The records of what parses; the result is the send's alone.
+  if (sent == 0 && resultList) BaseServiceManager::ParseResponse(body.Chars(), body.size, *resultList, kProfileRecord);
+  return sent;
+}
+
+std::int32_t Nyra_Tavik::DeleteMatcher(std::int32_t accountType, const std::string& matcherName, bool async,
+                                       const NyraCallback& callback, void* userData) {
+  if (NyraContext::IsInitialized() && matcherName.empty()) return NyraResult::kBadParameter;
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["matcherName"] = matcherName;
+    return QueueTask(NyraOpCodes::kDeleteMatcher, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  return SendAuthorized(accountType, kStorageAdmin,
+                        [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+                          return tavik.DeleteMatcher(token, matcherName, origin);
+                        });
+}
+
+std::int32_t Nyra_Tavik::GetMatchers(std::int32_t accountType, std::vector<NyraResponse>* resultList, bool async,
+                                     const NyraCallback& callback, void* userData) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  // The handler's road, on a request of this call's own; the handler's authorisation checks the
+  // login.
+  NyraRequest request;
+  request.State().params["accountType"] = accountType;
+  request.SetOutResponses(resultList);
+  if (async) {
+    request.SetCallback([](NyraRequest&) {}, userData, false);
+    if (callback) request.SetTaskCallback(callback);
+  }
+  return HandleGetMatchers(request);
+}
+
+std::int32_t Nyra_Tavik::SetProfileVisibility(std::int32_t accountType, const Json::Value& visibility, bool async,
+                                              const NyraCallback& callback, void* userData) {
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["visibility"] = visibility;
+    return QueueTask(NyraOpCodes::kSetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData);
+  }
+  const std::string text = vtwebtools::JsonWriter::StyledStreamText(visibility);
+  return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+    return tavik.SetProfileVisibility(token, text, origin);
+  });
+}
+
+std::int32_t Nyra_Tavik::SetProfileSelectorVisibility(std::int32_t accountType, const Json::Value& selector,
+                                                      const Json::Value& visibility, bool async,
+                                                      const NyraCallback& callback, void* userData) {
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["selector"] = selector;
+    params["visibility"] = visibility;
+    return QueueTask(NyraOpCodes::kSetProfileSelectorVisibility, std::move(params), nullptr, nullptr, callback,
+                     userData);
+  }
+  if (const std::int32_t authorised = Authorize(accountType, kStorage); authorised != 0) return authorised;
+  Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
+  if (!auth) return NyraResult::kNoOperation;
+  // Without a token nothing is sent: the lookup's code is the result.
+  std::string token;
+  if (const std::int32_t found = auth->GetAccessToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Tavik> tavik = TavikClient();
+  if (!tavik) return NyraResult::kClientGone;
+  const std::int32_t sent = tavik->SetProfileSelectorVisibility(
+      token, SelectorText(selector), vtwebtools::JsonWriter::StyledStreamText(visibility), t_origin);
+  ForgetRefusedToken(accountType, sent);
+  return sent;
+}
+
+std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                              bool async, const NyraCallback& callback, void* userData) {
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    return QueueListTask(NyraOpCodes::kGetProfileVisibility, std::move(params), resultList, nullptr, callback,
+                         userData);
+  }
+  Body body;
+  const std::int32_t sent =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetProfileVisibility(token, body.bytes, body.size, origin);
+      });
+  if (sent != 0) return sent;
+  return AppendWholeDocument(body, kVisibilityRecord, resultList);
+}
+
+std::int32_t Nyra_Tavik::GetProfiles(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                     const std::string& credentials, const std::string& includeFields, bool async,
+                                     const NyraCallback& callback, void* userData) {
+  TAVIK_PUBLIC_OPENING
+  if (async) {
+    Json::Value params(Json::objectValue);
+    params["accountType"] = accountType;
+    params["credentials"] = credentials;
+    params["include_fields"] = includeFields;
+    return QueueListTask(NyraOpCodes::kGetProfiles, std::move(params), resultList, nullptr, callback, userData);
+  }
+  Body body;
+  const std::int32_t sent =
+      SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
+        return tavik.GetProfiles(token, body.bytes, body.size, credentials, includeFields, origin);
+      });
+  if (sent == 0 && resultList) BaseServiceManager::ParseResponse(body.Chars(), body.size, *resultList, kProfileRecord);
+  return sent;
+}
+
+#undef TAVIK_PUBLIC_OPENING

@@ -1,7 +1,17 @@
 #pragma once
 // Front-end of the cloud-storage service: key-value data, the player's profile, its visibility and
-// profile queries, and matchers.
-// Its operations take the two forms NyraFrontEnd describes.
+// profile queries, and matchers. Its client is Tavik (made by the lazy start of the service call
+// frame). Its operations take the two forms NyraFrontEnd describes.
+//
+// Credentials: "me" is the authorised account itself; a public call's forUsername other than
+// empty or "me" names the credential of another player (the account type's name, ":", the name).
+// Refused before anything is sent (-22): a visibility outside the indexes of
+// Tavik::VisibilityNames, an account type of a named credential outside 0 to 22, and an empty value
+// that would fill a required path piece of a write or a delete (the key, the matcher name, the
+// credential or clusters of the statistics post, the credential of a public profile store).
+//
+// The reads hand their bytes out as buffers allocated with new[]; the caller frees them with
+// delete[].
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,10 +23,31 @@
 #include "online-client/core/NyraRequest.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
+class Tavik;
+
 class Nyra_Tavik : public NyraServiceFrontEnd {
  public:
   explicit Nyra_Tavik(std::weak_ptr<NyraContext> client);
   ~Nyra_Tavik() override;
+
+  // While one lives on a thread, the public calls made on that thread hand the service requests
+  // they send an originating request of the operation code (the local user profile names its
+  // operations this way, so that cancelling them finds the storage requests they wait in). Scopes
+  // nest; the innermost names the requests.
+  class OriginScope {
+   public:
+    explicit OriginScope(std::int32_t opCode);
+    ~OriginScope();
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+
+   private:
+    NyraRequest request_;
+    const NyraRequest* previous_;
+  };
+
+  // The storage client, null before the lazy start made it.
+  std::shared_ptr<Tavik> TavikClient();
 
   // Request handlers.
   virtual std::int32_t HandleSetData(NyraRequest& request);
@@ -37,7 +68,7 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   virtual std::int32_t HandleGetProfileVisibility(NyraRequest& request);
   virtual std::int32_t HandleGetProfiles(NyraRequest& request);
   virtual std::int32_t HandleGetProfilesByLocation(NyraRequest& request);
-  virtual std::int32_t HandleGetProfileClusters(NyraRequest& request);
+  virtual std::int32_t HandlePostProfileStats(NyraRequest& request);
 
   // Public calls.
   virtual std::int32_t SetData(const std::string& key, const std::string& data, std::int32_t accountType,
@@ -59,7 +90,9 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
                                        std::int32_t* dataSize, std::int32_t accountType, std::int32_t forCredentials,
                                        const std::string& forUsername, bool async, const NyraCallback& callback,
                                        void* userData);
-  virtual std::int32_t SetProfile(std::int32_t accountType, const Json::Value& value, std::int32_t visibility,
+  // A store of the whole profile adds the device's location to the caller's value (member
+  // "location" with "lat" and "lon") when the platform's locator holds one.
+  virtual std::int32_t SetProfile(std::int32_t accountType, Json::Value& value, std::int32_t visibility,
                                   const std::string& credential, const std::string& selector,
                                   const std::string& operation, bool async, const NyraCallback& callback,
                                   void* userData);
@@ -90,4 +123,17 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   virtual std::int32_t GetProfiles(std::int32_t accountType, std::vector<NyraResponse>* resultList,
                                    const std::string& credentials, const std::string& includeFields, bool async,
                                    const NyraCallback& callback, void* userData);
+
+ protected:
+  std::shared_ptr<BaseServiceManager> MakeServiceClient(vtwebtools::VtWebTools& http, const std::string& host,
+                                                        const std::string& clientId) override;
+
+ private:
+  // The synchronous end of a public call: authorises the account type for the scope, reads its
+  // token (an empty one when the store has none) and runs the send on the client; a 401 drops the
+  // stored token.
+  template <typename Send>
+  std::int32_t SendAuthorized(std::int32_t accountType, const char* scope, Send&& send);
+  // The device's location as the platform layer's locator holds it: false without one.
+  bool DeviceLocation(double& latitude, double& longitude);
 };

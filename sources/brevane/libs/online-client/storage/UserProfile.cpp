@@ -296,6 +296,8 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
   if (async) return Queue(NyraOpCodes::kProfileRefresh, Json::Value(), callback, userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  // The storage requests name the profile operation, so that the profile's shutdown finds them.
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileRefresh);
   const std::int32_t type = accountType.load();
   std::vector<NyraResponse> list;
   std::int32_t result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
@@ -356,6 +358,7 @@ std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, 
                  userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetProfile);
   Json::Value value = newProfile;
   Json::Value cached;
   Json::Value tmpl;
@@ -384,6 +387,7 @@ std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, c
     return Queue(NyraOpCodes::kProfileUpdateProfile, WriteParameters(fields, visibility, selector), callback, userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileUpdateProfile);
   Json::Value filtered = fields;
   FilterByTemplate(filtered);
   const std::int32_t written = services.storage->SetProfile(accountType.load(), filtered, visibility, kMe, selector,
@@ -410,8 +414,10 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   if (!single.isObject() || !single.isMember(name) || single[name] != value) return -31;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, name, "", false,
-                                                            NyraCallback(), nullptr);
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetProfileField);
+  Json::Value member = value;
+  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, visibility, kMe, name, "",
+                                                            false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -429,6 +435,7 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
   }
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSyncWithServer);
   const std::int32_t type = accountType.load();
   std::int32_t result = services.storage->DeleteProfile(type, false, NyraCallback(), nullptr);
   if (result != 0) return result;
@@ -442,6 +449,7 @@ std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void*
   if (async) return Queue(NyraOpCodes::kProfileDelete, Json::Value(), callback, userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileDelete);
   ClearFile(kAgeFileName);
   ClearFile(kGenderFileName);
   const std::int32_t result = services.storage->DeleteProfile(accountType.load(), false, NyraCallback(), nullptr);
@@ -468,9 +476,10 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (birthdate.empty()) return -31;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
-  const std::int32_t written =
-      services.storage->SetProfile(accountType.load(), Json::Value(birthdate), kDefaultVisibility, kMe, "birthdate", "",
-                                   false, NyraCallback(), nullptr);
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetAge);
+  Json::Value member(birthdate);
+  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, kDefaultVisibility, kMe,
+                                                            "birthdate", "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -499,6 +508,7 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   }
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
+  Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetGender);
   std::int32_t result = services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, kMe, "gender", "",
                                                      false, NyraCallback(), nullptr);
   if (result != 0) return result;

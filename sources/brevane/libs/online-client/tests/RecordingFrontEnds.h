@@ -107,7 +107,7 @@ class RecordingTavik : public Nyra_Tavik {
   std::int32_t HandleGetProfileVisibility(NyraRequest&) override { return calls.Add("HandleGetProfileVisibility"); }
   std::int32_t HandleGetProfiles(NyraRequest&) override { return calls.Add("HandleGetProfiles"); }
   std::int32_t HandleGetProfilesByLocation(NyraRequest&) override { return calls.Add("HandleGetProfilesByLocation"); }
-  std::int32_t HandleGetProfileClusters(NyraRequest&) override { return calls.Add("HandleGetProfileClusters"); }
+  std::int32_t HandlePostProfileStats(NyraRequest&) override { return calls.Add("HandlePostProfileStats"); }
   std::int32_t SetData(const std::string& key, const std::string& data, std::int32_t accountType,
                        std::int32_t forCredentials, const std::string& forUsername, std::int32_t visibility, bool async,
                        const NyraCallback& callback, void* userData) override {
@@ -151,7 +151,7 @@ class RecordingTavik : public Nyra_Tavik {
         {Show(key), Show(etag), Show(data), Show(dataSize), Show(accountType), Show(forCredentials), Show(forUsername)},
         async, callback, userData);
   }
-  std::int32_t SetProfile(std::int32_t accountType, const Json::Value& value, std::int32_t visibility,
+  std::int32_t SetProfile(std::int32_t accountType, Json::Value& value, std::int32_t visibility,
                           const std::string& credential, const std::string& selector, const std::string& operation,
                           bool async, const NyraCallback& callback, void* userData) override {
     return calls.Add(

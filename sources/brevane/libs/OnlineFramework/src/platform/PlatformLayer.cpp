@@ -14,7 +14,8 @@ std::weak_ptr<PlatformLayer>& CurrentLayer() {
 }  // namespace
 
 PlatformLayer::PlatformLayer(std::uint32_t screenWidth, std::uint32_t screenHeight)
-    : deviceInfo(std::make_unique<PlatformDeviceInfo>(screenWidth, screenHeight)),
+    : geoLocator(std::make_unique<PlatformGeoLocator>()),
+      deviceInfo(std::make_unique<PlatformDeviceInfo>(screenWidth, screenHeight)),
       fileSystem(std::make_unique<PlatformFileSystem>()) {}
 
 PlatformLayer::~PlatformLayer() = default;

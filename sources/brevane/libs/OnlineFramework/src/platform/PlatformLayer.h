@@ -1,5 +1,5 @@
 #pragma once
-// The online side's one handle on the device: device facts and the file system. The game creates
+// The online side's one handle on the device: the location, device facts and the file system. The game creates
 // it first of its services and hands it out; the users keep weak references. Only one layer is
 // alive at a time.
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "platform/PlatformDeviceInfo.h"
 #include "platform/PlatformFileSystem.h"
+#include "platform/PlatformGeoLocator.h"
 
 class PlatformLayer {
  public:
@@ -19,6 +20,7 @@ class PlatformLayer {
   PlatformLayer& operator=(const PlatformLayer&) = delete;
 
   // Made with the layer, destroyed with it; never null while the layer lives.
+  std::unique_ptr<PlatformGeoLocator> geoLocator;
   std::unique_ptr<PlatformDeviceInfo> deviceInfo;
   std::unique_ptr<PlatformFileSystem> fileSystem;
 

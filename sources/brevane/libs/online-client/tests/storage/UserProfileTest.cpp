@@ -101,7 +101,7 @@ class FakeProfileStore : public Nyra_Tavik {
     if (!emptyAnswer) resultList->push_back(NyraResponse{stored, 0});
     return 0;
   }
-  std::int32_t SetProfile(std::int32_t accountType, const Json::Value& value, std::int32_t visibility,
+  std::int32_t SetProfile(std::int32_t accountType, Json::Value& value, std::int32_t visibility,
                           const std::string& credential, const std::string& selector, const std::string& operation,
                           bool async, const NyraCallback& callback, void* userData) override {
     calls.Add("SetProfile",

@@ -4,6 +4,7 @@
 #include <json/writer.h>
 
 #include <exception>
+#include <sstream>
 
 #include "vtwebtools/Result.h"
 
@@ -199,6 +200,13 @@ std::string JsonWriter::CompactText(const Json::Value& value) {
 std::string JsonWriter::StyledText(const Json::Value& value) {
   Json::StyledWriter writer;
   return writer.write(value);
+}
+
+std::string JsonWriter::StyledStreamText(const Json::Value& value) {
+  Json::StyledStreamWriter writer("\t");
+  std::ostringstream out;
+  writer.write(out, value);
+  return out.str();
 }
 
 }  // namespace vtwebtools

@@ -71,6 +71,9 @@ class JsonWriter {
   // layout byte for byte.
   static std::string CompactText(const Json::Value& value);
   static std::string StyledText(const Json::Value& value);
+  // JsonCpp's styled stream text: one tab per indentation level, right margin 74, a final LF (a
+  // string value alone is its quoted text and the LF).
+  static std::string StyledStreamText(const Json::Value& value);
 
  private:
   Json::Value& ObjectForMember();
