@@ -101,7 +101,7 @@ class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Nyra::SetClock(&clock_);
-    nyra_ = Nyra::CreateInstance(ClientId(), {});
+    nyra_ = Nyra::CreateInstance(ClientId(), Platform());
     ASSERT_TRUE(nyra_);
   }
   void TearDown() override {
@@ -115,6 +115,8 @@ class ClientTest : public ::testing::Test {
   ThreadManager& Manager() { return *ThreadManager::GetInstance(); }
   // The identifier the client is made with.
   virtual std::string ClientId() const { return "test-client"; }
+  // The platform layer the client is made with (none by default).
+  virtual std::weak_ptr<PlatformLayer> Platform() const { return {}; }
 
   testkit::ManualClock clock_;
   std::shared_ptr<Nyra> nyra_;

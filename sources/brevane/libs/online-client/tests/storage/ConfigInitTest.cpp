@@ -41,7 +41,7 @@ class ProfileService : public Nyra_Tavik {
     resultList->push_back(NyraResponse{profile, 0});
     return 0;
   }
-  std::int32_t SetProfile(std::int32_t, const Json::Value& value, std::int32_t, const std::string&, const std::string&,
+  std::int32_t SetProfile(std::int32_t, Json::Value& value, std::int32_t, const std::string&, const std::string&,
                           const std::string&, bool, const NyraCallback&, void*) override {
     std::lock_guard<std::mutex> lock(mutex);
     profile = value;
