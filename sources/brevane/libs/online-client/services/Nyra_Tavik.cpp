@@ -119,14 +119,8 @@ void HandOut(Body& body, std::uint8_t** data, std::int32_t* size) {
   if (size) *size = body.size;
 }
 
-// The whole answer as one record, read leniently (comments allowed, any value): 0, or -12 for a
-// body that is not JSON (an empty one included).
 std::int32_t AppendWholeDocument(const Body& body, std::int32_t kind, std::vector<NyraResponse>* list) {
-  Json::Value document;
-  if (!body.bytes || vtwebtools::JsonReader::Parse(document, std::string_view(body.Chars(), body.size)) != 0)
-    return kBadAnswer;
-  if (list) list->push_back(NyraResponse{std::move(document), kind});
-  return 0;
+  return Nyra_Tavik::ReadDocument(body.bytes, body.size, kind, list);
 }
 
 // The credential of a public call: "me", or the named player's.
@@ -198,6 +192,17 @@ std::shared_ptr<BaseServiceManager> Nyra_Tavik::MakeServiceClient(vtwebtools::Vt
                                                                   const std::string& host,
                                                                   const std::string& clientId) {
   return std::make_shared<Tavik>(http, host, clientId);
+}
+
+std::int32_t Nyra_Tavik::ReadDocument(const std::uint8_t* bytes, std::int32_t size, std::int32_t kind,
+                                      std::vector<NyraResponse>* list) {
+  Json::Value document;
+  if (!bytes || size <= 0 ||
+      vtwebtools::JsonReader::Parse(
+          document, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))) != 0)
+    return kBadAnswer;
+  if (list) list->push_back(NyraResponse{std::move(document), kind});
+  return 0;
 }
 
 std::shared_ptr<Tavik> Nyra_Tavik::TavikClient() {

@@ -49,6 +49,12 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   // The storage client, null before the lazy start made it.
   std::shared_ptr<Tavik> TavikClient();
 
+  // The reader of the public profile and visibility reads: the whole answer as one record of the
+  // kind, read leniently (comments allowed, any value as the document). 0 with the record appended
+  // (when there is a list); -12 for bytes that are not one JSON document, none included.
+  static std::int32_t ReadDocument(const std::uint8_t* bytes, std::int32_t size, std::int32_t kind,
+                                   std::vector<NyraResponse>* list);
+
   // Request handlers.
   virtual std::int32_t HandleSetData(NyraRequest& request);
   virtual std::int32_t HandleGetDataWithToken(NyraRequest& request);

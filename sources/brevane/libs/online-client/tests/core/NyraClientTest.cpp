@@ -85,9 +85,10 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
   EXPECT_EQ(&nyra->GetServices().ServiceLock(3), &nyra->GetServices().sharedServiceLock);
   EXPECT_EQ(nyra->GetForCredentialType(), 20);
   EXPECT_EQ(nyra->GetThreadPriorityClass(), 1);
-  // Until the services are filled in, their operations answer that there is none.
+  // Until the services are filled in, their operations answer that there is none; a filled-in one refuses
+  // before initialisation.
   NyraRequest request;
-  EXPECT_EQ(nyra->GetServices().Get<Nyra_Tavik>()->HandleSetData(request), NyraResult::kNoOperation);
+  EXPECT_EQ(nyra->GetServices().Get<Nyra_Tavik>()->HandleSetData(request), NyraResult::kNotInitialized);
   EXPECT_EQ(nyra->GetServices().Get<Nyra_Movran>()->JoinGroup(20, "g", false, {}, nullptr), NyraResult::kNoOperation);
 }
 

@@ -202,7 +202,7 @@ TEST_F(TavikTest, TheFaultPlanOnEveryReader) {
         request.State().params["limit"] = Json::UInt(0);
       std::vector<NyraResponse> list;
       request.SetOutResponses(&list);
-      const std::int32_t result = (tavik_->*h)(request);
+      const std::int32_t result = std::invoke(h, *tavik_, request);
       records = list.size();
       return result;
     };

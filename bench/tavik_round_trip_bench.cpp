@@ -1,0 +1,177 @@
+// 1 000 store-and-read round trips of a 16 KiB value over loopback HTTPS: through the cloud-storage
+// front-end's public calls (the client's checks and login test, the authorisation answered from
+// the token store, the request built and queued on the storage client, carried out by the client's
+// worker loop over the HTTP layer, the answer copied out), against the same POST and GET through
+// one plain libcurl easy handle with the same token and body. The back end keeps the value in a
+// map.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Tavik.h"
+#include "testkit/OnlineBackEnd.h"
+#include "vtwebtools/Codec.h"
+
+namespace {
+
+constexpr int kRoundTrips = 1000;
+constexpr std::size_t kValueSize = 16 * 1024;
+
+std::string Value() {
+  std::string value(kValueSize, ' ');
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>('a' + i % 26);
+  return value;
+}
+
+// An initialised client authorised for "storage" (type 20), in folders of its own, and a back end
+// whose storage keeps values by path.
+class StorageClient {
+ public:
+  StorageClient() {
+    char pattern[] = "/tmp/tavik_round_trip_bench_XXXXXX";
+    root_ = ::mkdtemp(pattern) ? pattern : "";
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.keychain = root_ + "/keychain";
+    config.preferences = root_ + "/preferences";
+    config.caches = root_ + "/caches";
+    config.documents = root_ + "/documents";
+    config.network_interface = "brv-none0";
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+    backend_ = std::make_unique<testkit::OnlineBackEnd>();
+    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
+    const std::string address = "127.0.0.1:" + std::to_string(backend_->server.Port());
+    backend_->SetAddress("auth", address);
+    backend_->SetAddress("storage", address);
+    backend_->OnServiceUnder("/data/", "storage",
+                             [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant&) {
+                               std::lock_guard<std::mutex> lock(mutex_);
+                               if (r.method == "POST") {
+                                 values_[r.path] = testkit::OnlineBackEnd::FormValue(r.body, "data");
+                                 return testkit::HttpReply::Text(200, "{}", "application/json");
+                               }
+                               const auto found = values_.find(r.path);
+                               if (found == values_.end()) return testkit::HttpReply::Text(404, "missing");
+                               return testkit::HttpReply::Text(200, found->second, "application/octet-stream");
+                             });
+    nyra_ = Nyra::CreateInstance("bench", {});
+    std::string answer;
+    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
+    storage_ = ok_ ? nyra_->GetServices().Get<Nyra_Tavik>() : nullptr;
+    Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
+    ok_ = storage_ && auth && auth->Authorize("storage", 20, false, {}, nullptr) == 0 &&
+          auth->GetAccessToken(20, token_) == 0;
+  }
+  ~StorageClient() {
+    if (nyra_) nyra_->StopThread();
+    nyra_.reset();
+    Nyra::DispatchPendingCallbacks();
+    backend_.reset();
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  bool Ok() const { return ok_; }
+  Nyra_Tavik& Storage() { return *storage_; }
+  const std::string& Token() const { return token_; }
+  testkit::OnlineBackEnd& BackEnd() { return *backend_; }
+
+ private:
+  std::string root_;
+  std::unique_ptr<testkit::OnlineBackEnd> backend_;
+  std::shared_ptr<Nyra> nyra_;
+  Nyra_Tavik* storage_ = nullptr;
+  std::string token_;
+  bool ok_ = false;
+  std::mutex mutex_;
+  std::map<std::string, std::string> values_;
+};
+
+void BM_TavikRoundTrips(benchmark::State& state) {
+  StorageClient client;
+  if (!client.Ok()) {
+    state.SkipWithError("no client");
+    return;
+  }
+  const std::string value = Value();
+  for (auto _ : state) {
+    for (int i = 0; i < kRoundTrips; ++i) {
+      std::uint8_t* data = nullptr;
+      std::int32_t size = 0;
+      if (client.Storage().SetData("key", value, 20, 0, "", 0, false, {}, nullptr) != 0 ||
+          client.Storage().GetData("key", &data, &size, 20, 0, "", false, {}, nullptr) != 0 ||
+          static_cast<std::size_t>(size) != value.size()) {
+        delete[] data;
+        state.SkipWithError("round trip failed");
+        return;
+      }
+      delete[] data;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRoundTrips);
+  state.SetBytesProcessed(state.iterations() * kRoundTrips * 2 * static_cast<std::int64_t>(kValueSize));
+}
+BENCHMARK(BM_TavikRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+void BM_PlainCurlRoundTrips(benchmark::State& state) {
+  StorageClient client;
+  if (!client.Ok()) {
+    state.SkipWithError("no client");
+    return;
+  }
+  const std::string value = Value();
+  const std::string url = client.BackEnd().server.BaseUrl() + "/data/me/key";
+  std::string body = "access_token=";
+  vtwebtools::Codec::EncodeUrlRFC3986(client.Token(), body);
+  body += "&data=";
+  vtwebtools::Codec::EncodeUrlRFC3986(value, body);
+  body += "&visibility=private";
+  std::string query = url + "?access_token=";
+  vtwebtools::Codec::EncodeUrlRFC3986(client.Token(), query);
+  const std::string ca = client.BackEnd().certificates.CaFile();
+
+  CURL* easy = curl_easy_init();
+  std::string answer;
+  curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  for (auto _ : state) {
+    for (int i = 0; i < kRoundTrips; ++i) {
+      answer.clear();
+      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+      bool ok = curl_easy_perform(easy) == CURLE_OK;
+      answer.clear();
+      curl_easy_setopt(easy, CURLOPT_URL, query.c_str());
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      ok = ok && curl_easy_perform(easy) == CURLE_OK && answer.size() == value.size();
+      if (!ok) {
+        state.SkipWithError("round trip failed");
+        break;
+      }
+    }
+  }
+  curl_easy_cleanup(easy);
+  state.SetItemsProcessed(state.iterations() * kRoundTrips);
+  state.SetBytesProcessed(state.iterations() * kRoundTrips * 2 * static_cast<std::int64_t>(kValueSize));
+}
+BENCHMARK(BM_PlainCurlRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
