@@ -3,17 +3,21 @@
 // the token store, the request built and queued on the storage client, carried out by the client's
 // worker loop over the HTTP layer, the answer copied out), against the same POST and GET through
 // one plain libcurl easy handle with the same token and body. The back end keeps the value in a
-// map.
+// map. The client's worker loop runs with a period of 1 ms instead of its default 100 ms, and a
+// thread drives the HTTP layer's update without pause (its own update thread pauses 100 ms), so
+// that the figure shows the client's work rather than the cadence of the two loops.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -23,6 +27,7 @@
 #include "online-client/services/Nyra_Tavik.h"
 #include "testkit/OnlineBackEnd.h"
 #include "vtwebtools/Codec.h"
+#include "vtwebtools/VtWebTools.h"
 
 namespace {
 
@@ -48,6 +53,7 @@ class StorageClient {
     config.caches = root_ + "/caches";
     config.documents = root_ + "/documents";
     config.network_interface = "brv-none0";
+    config.online_loop_period_ms = 1;
     ios::ResetPlatformQueryCache();
     NyraDeviceId::ForgetUserIdForTesting();
     backend_ = std::make_unique<testkit::OnlineBackEnd>();
@@ -73,8 +79,17 @@ class StorageClient {
     Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
     ok_ = storage_ && auth && auth->Authorize("storage", 20, false, {}, nullptr) == 0 &&
           auth->GetAccessToken(20, token_) == 0;
+    ticker_ = std::thread([this] {
+      vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
+      while (!stop_.load()) {
+        http->Update();
+        std::this_thread::yield();
+      }
+    });
   }
   ~StorageClient() {
+    stop_.store(true);
+    ticker_.join();
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
     Nyra::DispatchPendingCallbacks();
@@ -94,6 +109,8 @@ class StorageClient {
   Nyra_Tavik* storage_ = nullptr;
   std::string token_;
   bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread ticker_;
   std::mutex mutex_;
   std::map<std::string, std::string> values_;
 };
@@ -109,9 +126,9 @@ void BM_TavikRoundTrips(benchmark::State& state) {
     for (int i = 0; i < kRoundTrips; ++i) {
       std::uint8_t* data = nullptr;
       std::int32_t size = 0;
-      if (client.Storage().SetData("key", value, 20, 0, "", 0, false, {}, nullptr) != 0 ||
-          client.Storage().GetData("key", &data, &size, 20, 0, "", false, {}, nullptr) != 0 ||
-          static_cast<std::size_t>(size) != value.size()) {
+      const std::int32_t stored = client.Storage().SetData("key", value, 20, 0, "", 0, false, {}, nullptr);
+      const std::int32_t read = client.Storage().GetData("key", &data, &size, 20, 0, "", false, {}, nullptr);
+      if (stored != 0 || read != 0 || static_cast<std::size_t>(size) != value.size()) {
         delete[] data;
         state.SkipWithError("round trip failed");
         return;

@@ -108,11 +108,22 @@ void LoopbackHttpServer::Begin() {
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     Serve(&request, &response);
   };
+  // Bodies are read by the route itself: the library alone would refuse form bodies above 8 KiB
+  // (with 413) before any route sees them, and the services' stores send values of any size.
+  const auto body_handler = [this](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& read) {
+    std::string body;
+    read([&body](const char* data, std::size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    Serve(&request, &response, &body);
+  };
   const std::string any = ".*";
   server.Get(any, handler);
-  server.Post(any, handler);
-  server.Put(any, handler);
-  server.Patch(any, handler);
+  server.Post(any, body_handler);
+  server.Put(any, body_handler);
+  server.Patch(any, body_handler);
   server.Delete(any, handler);
   server.Options(any, handler);
   const int port = server.bind_to_any_port("127.0.0.1");
@@ -178,7 +189,7 @@ bool LoopbackHttpServer::WaitPause(std::chrono::milliseconds pause) {
   return !stopping_;
 }
 
-void LoopbackHttpServer::Serve(const void* request_pointer, void* response_pointer) {
+void LoopbackHttpServer::Serve(const void* request_pointer, void* response_pointer, const std::string* body) {
   const auto& request = *static_cast<const httplib::Request*>(request_pointer);
   auto& response = *static_cast<httplib::Response*>(response_pointer);
 
@@ -193,7 +204,7 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
     record.headers.emplace_back(name, value);
   }
-  record.body = request.body;
+  record.body = body ? *body : request.body;
   record.peer_port = request.remote_port;
 
   Route route;

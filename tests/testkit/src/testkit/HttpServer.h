@@ -100,7 +100,8 @@ class LoopbackHttpServer {
  private:
   struct Impl;
   void Begin();
-  void Serve(const void* request, void* response);
+  // The body read by the route when given, else the request's.
+  void Serve(const void* request, void* response, const std::string* body = nullptr);
   // Waits until the hold is released or the server stops; false when it stops.
   bool WaitHold(const std::string& hold);
   // Waits for the pause unless the server stops first; false when it stops.
