@@ -47,8 +47,8 @@ bool All(Checks... checks) {
 }
 
 bool SetDataWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"),
-                             IsVisibilityIndex(p, "visibility"));
+  return p.isObject() &&
+         All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"), IsVisibilityIndex(p, "visibility"));
 }
 bool GetDataWithTokenWellFormed(const Json::Value& p) {
   return p.isObject() && All(IsText(p, "key"), IsText(p, "credential"));
@@ -75,8 +75,9 @@ bool CreateMatcherWellFormed(const Json::Value& p) {
   return p.isObject() && All(IsFilledText(p, "name"), IsText(p, "condition"));
 }
 bool GetMatchesWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "name"), p["limit"].type() == Json::uintValue && p["limit"].asUInt64() <= 0xFFFFFFFFu,
-                             IsText(p, "include_fields"));
+  return p.isObject() &&
+         All(IsText(p, "name"), p["limit"].type() == Json::uintValue && p["limit"].asUInt64() <= 0xFFFFFFFFu,
+             IsText(p, "include_fields"));
 }
 bool DeleteMatcherWellFormed(const Json::Value& p) { return p.isObject() && IsFilledText(p, "name"); }
 bool SetVisibilityWellFormed(const Json::Value& p) { return p.isObject() && IsText(p, "visibility"); }
@@ -188,8 +189,7 @@ Nyra_Tavik::Nyra_Tavik(std::weak_ptr<NyraContext> client_handle)
 
 Nyra_Tavik::~Nyra_Tavik() = default;
 
-std::shared_ptr<BaseServiceManager> Nyra_Tavik::MakeServiceClient(vtwebtools::VtWebTools& http,
-                                                                  const std::string& host,
+std::shared_ptr<BaseServiceManager> Nyra_Tavik::MakeServiceClient(vtwebtools::VtWebTools& http, const std::string& host,
                                                                   const std::string& clientId) {
   return std::make_shared<Tavik>(http, host, clientId);
 }
@@ -224,6 +224,23 @@ std::int32_t Nyra_Tavik::SendAuthorized(std::int32_t accountType, const char* sc
   return result;
 }
 
+// The handlers' road after their opening: the client started, the request authorised for the
+// scope (its own token, or the account type's from the store), then the send and the reading of
+// its answer; a 401 to a stored token drops it. The result is also the request's.
+template <typename Send>
+std::int32_t Nyra_Tavik::SendForRequest(NyraRequest& request, const char* scope, Send&& send) {
+  if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
+  std::string token;
+  bool from_store = false;
+  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+    return authorised;
+  const std::shared_ptr<Tavik> tavik = TavikClient();
+  if (!tavik) return Refuse(request, NyraResult::kClientGone);
+  const std::int32_t result = std::forward<Send>(send)(*tavik, token);
+  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  return Refuse(request, result);
+}
+
 bool Nyra_Tavik::DeviceLocation(double& latitude, double& longitude) {
   const std::shared_ptr<NyraContext> held = client.lock();
   const std::shared_ptr<PlatformLayer> platform = held ? held->GetPlatform().lock() : nullptr;
@@ -235,29 +252,16 @@ bool Nyra_Tavik::DeviceLocation(double& latitude, double& longitude) {
   return true;
 }
 
-// The handlers share one road after their opening: the client started, the request authorised for
-// the scope (its token, or the account type's from the store), then the send; a 401 to a stored
-// token drops it. The send's result is the request's.
-#define TAVIK_HANDLER_SEND(scope, send_expression)                                                 \
-  if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);  \
-  std::string token;                                                                               \
-  bool from_store = false;                                                                         \
-  if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store);         \
-      authorised != 0)                                                                             \
-    return authorised;                                                                             \
-  const std::shared_ptr<Tavik> tavik = TavikClient();                                              \
-  if (!tavik) return Refuse(request, NyraResult::kClientGone);                                     \
-  const std::int32_t sent = (send_expression);                                                     \
-  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), sent);
-
 // ---- Op 1001 to 1006: key-value data ----
 
 std::int32_t Nyra_Tavik::HandleSetData(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetData, kInitialized, &SetDataWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    TAVIK_HANDLER_SEND(kStorage, tavik->SetData(token, Text(params, "key"), Text(params, "data"),
-                                                Text(params, "credential"), params["visibility"].asInt(), &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.SetData(token, Text(params, "key"), Text(params, "data"),
+                                              Text(params, "credential"), params["visibility"].asInt(), &request);
+      return sent;
+    });
   });
 }
 
@@ -266,53 +270,55 @@ std::int32_t Nyra_Tavik::HandleGetDataWithToken(NyraRequest& request) {
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
                   Body body;
-                  TAVIK_HANDLER_SEND(kStorage, tavik->GetDataWithToken(token, Text(params, "key"), body.bytes,
-                                                                       body.size, Text(params, "credential"), &request))
-                  NyraUtils::AssignString(request, body.String());
-                  return Refuse(request, sent);
+                  return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+                    const std::int32_t sent = tavik.GetDataWithToken(token, Text(params, "key"), body.bytes, body.size,
+                                                                     Text(params, "credential"), &request);
+                    NyraUtils::AssignString(request, body.String());
+                    return sent;
+                  });
                 });
 }
 
 std::int32_t Nyra_Tavik::HandleDeleteData(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteData, kInitialized, &DeleteDataWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    TAVIK_HANDLER_SEND(kStorage, tavik->DeleteData(token, Text(params, "key"), &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.DeleteData(token, Text(params, "key"), &request);
+      return sent;
+    });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleSetDataWithEtag(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kSetDataWithEtag, kInitialized, &SetDataWithEtagWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  TAVIK_HANDLER_SEND(kStorage,
-                                     tavik->SetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"),
-                                                            Text(params, "data"), Text(params, "credential"),
-                                                            params["visibility"].asInt(), &request))
-                  return Refuse(request, sent);
-                });
+  return Handle(request, {NyraOpCodes::kSetDataWithEtag, kInitialized, &SetDataWithEtagWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent =
+          tavik.SetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"), Text(params, "data"),
+                                Text(params, "credential"), params["visibility"].asInt(), &request);
+      return sent;
+    });
+  });
 }
 
 std::int32_t Nyra_Tavik::HandleGetDataWithEtag(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kGetDataWithEtag, kInitialized, &GetDataWithEtagWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  Body body;
-                  TAVIK_HANDLER_SEND(kStorage,
-                                     tavik->GetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"),
-                                                            body.bytes, body.size, Text(params, "credential"),
-                                                            &request))
-                  NyraUtils::CopyBuffer(request, body.bytes, body.size);
-                  return Refuse(request, sent);
-                });
+  return Handle(request, {NyraOpCodes::kGetDataWithEtag, kInitialized, &GetDataWithEtagWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    Body body;
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"), body.bytes,
+                                                      body.size, Text(params, "credential"), &request);
+      NyraUtils::CopyBuffer(request, body.bytes, body.size);
+      return sent;
+    });
+  });
 }
 
 std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data, std::int32_t accountType,
                                  std::int32_t forCredentials, const std::string& forUsername, std::int32_t visibility,
                                  bool async, const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
-  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) ||
-      !CredentialUsable(forCredentials, forUsername))
+  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) || !CredentialUsable(forCredentials, forUsername))
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -408,8 +414,7 @@ std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::stri
                                          const std::string& forUsername, std::int32_t visibility, bool async,
                                          const NyraCallback& callback, void* userData) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
-  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) ||
-      !CredentialUsable(forCredentials, forUsername))
+  if (key.empty() || data.empty() || !Tavik::IsVisibility(visibility) || !CredentialUsable(forCredentials, forUsername))
     return NyraResult::kBadParameter;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
@@ -500,21 +505,25 @@ std::int32_t Nyra_Tavik::HandleGetProfile(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetProfile, kInitialized, &GetProfileWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     Body body;
-    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfile(token, Text(params, "credential"), body.bytes, body.size,
-                                                   Text(params, "selector"), Text(params, "include_fields"), &request))
-    std::vector<NyraResponse> records;
-    std::int32_t result = sent;
-    if (result == 0) result = BaseServiceManager::ParseResponse(body.Chars(), body.size, records, kProfileRecord);
-    if (result != 0) records.clear();
-    request.SetResponses(records);
-    return Refuse(request, result);
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetProfile(token, Text(params, "credential"), body.bytes, body.size,
+                                                 Text(params, "selector"), Text(params, "include_fields"), &request);
+      std::vector<NyraResponse> records;
+      std::int32_t result = sent;
+      if (result == 0) result = BaseServiceManager::ParseResponse(body.Chars(), body.size, records, kProfileRecord);
+      if (result != 0) records.clear();
+      request.SetResponses(records);
+      return result;
+    });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleDeleteProfile(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteProfile, kInitialized, &NoParameters}, [&](NyraContext&) {
-    TAVIK_HANDLER_SEND(kStorage, tavik->DeleteProfile(token, &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.DeleteProfile(token, &request);
+      return sent;
+    });
   });
 }
 
@@ -608,19 +617,21 @@ std::int32_t Nyra_Tavik::HandleSetProfileVisibilityOperation(NyraRequest& reques
   return Handle(request, {NyraOpCodes::kSetProfileVisibilityOperation, kInitialized, &VisibilityOperationWellFormed},
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
-                  TAVIK_HANDLER_SEND(kStorage,
-                                     tavik->SetProfileVisibilityOperation(token, Text(params, "operation"),
-                                                                          Text(params, "visibility"), &request))
-                  return Refuse(request, sent);
+                  return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+                    const std::int32_t sent = tavik.SetProfileVisibilityOperation(token, Text(params, "operation"),
+                                                                                  Text(params, "visibility"), &request);
+                    return sent;
+                  });
                 });
 }
 
 std::int32_t Nyra_Tavik::HandleCreateMatcher(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateMatcher, kInitialized, &CreateMatcherWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    TAVIK_HANDLER_SEND(kStorageAdmin,
-                       tavik->CreateMatcher(token, Text(params, "name"), Text(params, "condition"), &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.CreateMatcher(token, Text(params, "name"), Text(params, "condition"), &request);
+      return sent;
+    });
   });
 }
 
@@ -629,26 +640,32 @@ std::int32_t Nyra_Tavik::HandleGetMatches(NyraRequest& request) {
     const Json::Value params = request.State().params;
     const std::map<std::string, std::string> extra = request.State().extraFields;
     Body body;
-    TAVIK_HANDLER_SEND(kStorage, tavik->GetMatches(token, Text(params, "name"), body.bytes, body.size,
-                                                   static_cast<std::uint32_t>(params["limit"].asUInt64()),
-                                                   Text(params, "include_fields"), &extra, &request))
-    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetMatches(token, Text(params, "name"), body.bytes, body.size,
+                                                 static_cast<std::uint32_t>(params["limit"].asUInt64()),
+                                                 Text(params, "include_fields"), &extra, &request);
+      return StoreRecords(request, sent, body, kProfileRecord);
+    });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleDeleteMatcher(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMatcher, kInitialized, &DeleteMatcherWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->DeleteMatcher(token, Text(params, "name"), &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.DeleteMatcher(token, Text(params, "name"), &request);
+      return sent;
+    });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleGetMatchers(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetMatchers, kInitialized, &NoParameters}, [&](NyraContext&) {
     Body body;
-    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->GetMatchers(token, body.bytes, body.size, &request))
-    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+    return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetMatchers(token, body.bytes, body.size, &request);
+      return StoreRecords(request, sent, body, kProfileRecord);
+    });
   });
 }
 
@@ -656,29 +673,32 @@ std::int32_t Nyra_Tavik::HandleSetProfileVisibility(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetProfileVisibility, kInitialized, &SetVisibilityWellFormed},
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
-                  TAVIK_HANDLER_SEND(kStorage,
-                                     tavik->SetProfileVisibility(token, Text(params, "visibility"), &request))
-                  return Refuse(request, sent);
+                  return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+                    const std::int32_t sent = tavik.SetProfileVisibility(token, Text(params, "visibility"), &request);
+                    return sent;
+                  });
                 });
 }
 
 std::int32_t Nyra_Tavik::HandleSetProfileSelectorVisibility(NyraRequest& request) {
-  return Handle(request,
-                {NyraOpCodes::kSetProfileSelectorVisibility, kInitialized, &SetSelectorVisibilityWellFormed},
+  return Handle(request, {NyraOpCodes::kSetProfileSelectorVisibility, kInitialized, &SetSelectorVisibilityWellFormed},
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
-                  TAVIK_HANDLER_SEND(kStorage, tavik->SetProfileSelectorVisibility(token, Text(params, "selector"),
-                                                                                   Text(params, "visibility"),
-                                                                                   &request))
-                  return Refuse(request, sent);
+                  return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+                    const std::int32_t sent = tavik.SetProfileSelectorVisibility(token, Text(params, "selector"),
+                                                                                 Text(params, "visibility"), &request);
+                    return sent;
+                  });
                 });
 }
 
 std::int32_t Nyra_Tavik::HandleGetProfileVisibility(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetProfileVisibility, kInitialized, &NoParameters}, [&](NyraContext&) {
     Body body;
-    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfileVisibility(token, body.bytes, body.size, &request))
-    return Refuse(request, StoreRecords(request, sent, body, kVisibilityRecord));
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetProfileVisibility(token, body.bytes, body.size, &request);
+      return StoreRecords(request, sent, body, kVisibilityRecord);
+    });
   });
 }
 
@@ -686,42 +706,43 @@ std::int32_t Nyra_Tavik::HandleGetProfiles(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetProfiles, kInitialized, &GetProfilesWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     Body body;
-    TAVIK_HANDLER_SEND(kStorage, tavik->GetProfiles(token, body.bytes, body.size, Text(params, "credentials"),
-                                                    Text(params, "include_fields"), &request))
-    return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
+    return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetProfiles(token, body.bytes, body.size, Text(params, "credentials"),
+                                                  Text(params, "include_fields"), &request);
+      return StoreRecords(request, sent, body, kProfileRecord);
+    });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleGetProfilesByLocation(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kGetProfilesByLocation, kInitialized, &ByLocationWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  Body body;
-                  TAVIK_HANDLER_SEND(kStorageAdmin, tavik->GetProfilesByLocation(token, body.bytes, body.size,
-                                                                                 Text(params, "credential"),
-                                                                                 Text(params, "profile_name"),
-                                                                                 &request))
-                  return Refuse(request, StoreRecords(request, sent, body, kProfileRecord));
-                });
+  return Handle(request, {NyraOpCodes::kGetProfilesByLocation, kInitialized, &ByLocationWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    Body body;
+    return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent = tavik.GetProfilesByLocation(token, body.bytes, body.size, Text(params, "credential"),
+                                                            Text(params, "profile_name"), &request);
+      return StoreRecords(request, sent, body, kProfileRecord);
+    });
+  });
 }
 
 std::int32_t Nyra_Tavik::HandlePostProfileStats(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kPostProfileStats, kInitialized, &PostStatsWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    TAVIK_HANDLER_SEND(kStorageAdmin, tavik->PostProfileStats(token, Text(params, "clusters"),
-                                                              Text(params, "credential"), &request))
-    return Refuse(request, sent);
+    return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
+      const std::int32_t sent =
+          tavik.PostProfileStats(token, Text(params, "clusters"), Text(params, "credential"), &request);
+      return sent;
+    });
   });
 }
 
-#undef TAVIK_HANDLER_SEND
-
 // The opening of the public calls of ops 1011 to 1018: the client's state, the client and the
 // account type's login.
-#define TAVIK_PUBLIC_OPENING                                                                              \
-  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;                                  \
-  const std::shared_ptr<NyraContext> held = client.lock();                                                \
-  if (!held) return NyraResult::kClientGone;                                                              \
+#define TAVIK_PUBLIC_OPENING                                             \
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized; \
+  const std::shared_ptr<NyraContext> held = client.lock();               \
+  if (!held) return NyraResult::kClientGone;                             \
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
 
 std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::string& matcherName,

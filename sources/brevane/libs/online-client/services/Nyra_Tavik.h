@@ -140,6 +140,9 @@ class Nyra_Tavik : public NyraServiceFrontEnd {
   // stored token.
   template <typename Send>
   std::int32_t SendAuthorized(std::int32_t accountType, const char* scope, Send&& send);
+  // The road of a request handler after its opening checks.
+  template <typename Send>
+  std::int32_t SendForRequest(NyraRequest& request, const char* scope, Send&& send);
   // The device's location as the platform layer's locator holds it: false without one.
   bool DeviceLocation(double& latitude, double& longitude);
 };

@@ -94,8 +94,8 @@ std::int32_t Tavik::DeleteData(const std::string& token, const std::string& key,
 // ---- The profile ----
 
 std::int32_t Tavik::SetProfile(const std::string& token, const std::string& object, std::int32_t visibility,
-                               const std::string& credential, const std::string& selector,
-                               const std::string& operation, const NyraRequest* origin) {
+                               const std::string& credential, const std::string& selector, const std::string& operation,
+                               const NyraRequest* origin) {
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kSetProfile, ServiceRequest::kPost, origin, token);
   request->path = ProfilePath(credential, selector);
   AppendEncodedParam(request->data, "&visibility=", VisibilityText(visibility));
@@ -133,7 +133,8 @@ std::int32_t Tavik::SetProfileVisibilityOperation(const std::string& token, cons
 
 std::int32_t Tavik::SetProfileVisibility(const std::string& token, const std::string& visibility,
                                          const NyraRequest* origin) {
-  const ServiceRequestPtr request = NewRequest(NyraOpCodes::kSetProfileVisibility, ServiceRequest::kPost, origin, token);
+  const ServiceRequestPtr request =
+      NewRequest(NyraOpCodes::kSetProfileVisibility, ServiceRequest::kPost, origin, token);
   request->path = kVisibilityPath;
   AppendEncodedParam(request->data, "&visibility=", visibility);
   return SendCompleteRequest(request);

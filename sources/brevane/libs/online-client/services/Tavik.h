@@ -19,8 +19,8 @@ class Tavik : public BaseServiceManager {
  public:
   // The visibility texts by index; index 4 sends no visibility at all. A constant table: it exists
   // before any thread starts.
-  static constexpr std::array<std::string_view, 5> VisibilityNames = {"private", "public", "public_write",
-                                                                      "restricted", ""};
+  static constexpr std::array<std::string_view, 5> VisibilityNames = {"private", "public", "public_write", "restricted",
+                                                                      ""};
   static constexpr bool IsVisibility(std::int32_t visibility) {
     return visibility >= 0 && visibility < static_cast<std::int32_t>(VisibilityNames.size());
   }
@@ -58,15 +58,13 @@ class Tavik : public BaseServiceManager {
   // Visibility, queries, matchers and statistics.
   std::int32_t SetProfileVisibilityOperation(const std::string& token, const std::string& operation,
                                              const std::string& visibility, const NyraRequest* origin);
-  std::int32_t SetProfileVisibility(const std::string& token, const std::string& visibility,
-                                    const NyraRequest* origin);
+  std::int32_t SetProfileVisibility(const std::string& token, const std::string& visibility, const NyraRequest* origin);
   std::int32_t SetProfileSelectorVisibility(const std::string& token, const std::string& selector,
                                             const std::string& visibility, const NyraRequest* origin);
   std::int32_t GetProfileVisibility(const std::string& token, std::uint8_t*& data, std::int32_t& size,
                                     const NyraRequest* origin);
   std::int32_t GetProfiles(const std::string& token, std::uint8_t*& data, std::int32_t& size,
-                           const std::string& credentials, const std::string& includeFields,
-                           const NyraRequest* origin);
+                           const std::string& credentials, const std::string& includeFields, const NyraRequest* origin);
   std::int32_t CreateMatcher(const std::string& token, const std::string& name, const std::string& condition,
                              const NyraRequest* origin);
   // The limit is sent only when not 0; the further fields follow in name order.

@@ -34,10 +34,9 @@ class CloudStorageBackEnd {
   };
 
   explicit CloudStorageBackEnd(testkit::OnlineBackEnd& backend) {
-    backend.OnServiceUnder("/data/", "",
-                           [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant& g) {
-                             return Answer(r, g, [&] { return Data(r, g); });
-                           });
+    backend.OnServiceUnder("/data/", "", [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant& g) {
+      return Answer(r, g, [&] { return Data(r, g); });
+    });
     backend.OnServiceUnder("/profiles", "",
                            [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant& g) {
                              return Answer(r, g, [&] { return Profiles(r, g); });
@@ -153,7 +152,8 @@ class CloudStorageBackEnd {
     if (r.method == "GET") {
       if (found == keys.end()) return Error(404, "not_found");
       if (!own && found->second.visibility == "private") return Error(403, "forbidden");
-      if (r.HasHeader("If-None-Match") && r.Header("If-None-Match") == found->second.etag) return HttpReply::Text(304, "");
+      if (r.HasHeader("If-None-Match") && r.Header("If-None-Match") == found->second.etag)
+        return HttpReply::Text(304, "");
       HttpReply reply = HttpReply::Text(200, found->second.value, "application/octet-stream");
       reply.headers.emplace_back("ETag", found->second.etag);
       return reply;
@@ -316,7 +316,7 @@ class CloudStorageBackEnd {
   std::map<std::string, Json::Value> visibilities_;
   std::map<std::string, std::string> matchers_;
   std::vector<std::pair<std::string, std::string>> stats_;  // credential, clusters
-  std::map<std::string, std::string> answers_;             // by path
+  std::map<std::string, std::string> answers_;              // by path
   std::uint64_t serial_ = 0;
 };
 

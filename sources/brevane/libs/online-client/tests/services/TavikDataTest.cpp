@@ -80,24 +80,28 @@ TEST_F(TavikTest, PathsAndParameterTextsOfTheDataOperations) {
        "/data/facebook%3Abob/k", "&data=v%20w&visibility=public_write"},
       {"visibility 4", [&] { return tavik_->SetData("k", "v", 20, 0, "", 4, false, {}, nullptr); }, "POST",
        "/data/me/k", "&data=v"},
-      {"save-game table", [&] {
+      {"save-game table",
+       [&] {
          return tavik_->GetData("$savegamelib.objects.TOC", &read.data, &read.size, 20, 0, "", false, {}, nullptr);
        },
        "GET", "/data/me/%24savegamelib.objects.TOC", ""},
       {"delete", [&] { return tavik_->DeleteData("a/b", 20, false, {}, nullptr); }, "POST", "/data/me/a%2Fb/delete",
        ""},
-      {"e-tag read, empty key", [&] {
+      {"e-tag read, empty key",
+       [&] {
          delete[] read.data;
          read.data = nullptr;
          return tavik_->GetDataWithEtag("", "", &read.data, &read.size, 20, 0, "", false, {}, nullptr);
        },
        "GET", "/data/me", ""},
-      {"handler, empty data", [&] {
+      {"handler, empty data",
+       [&] {
          NyraRequest request = Request(R"({"key": "k", "data": "", "credential": "me", "visibility": 3})");
          return tavik_->HandleSetData(request);
        },
        "POST", "/data/me/k", "&visibility=restricted"},
-      {"handler, e-tag store", [&] {
+      {"handler, e-tag store",
+       [&] {
          NyraRequest request =
              Request(R"({"key": "k", "data": "x", "credential": "anonymous:a b", "e-tag": "", "visibility": 4})");
          return tavik_->HandleSetDataWithEtag(request);
@@ -130,8 +134,7 @@ TEST_F(TavikTest, ETagsGuardStoresAndReads) {
   EXPECT_EQ(current.value, "three");
 
   ReadBytes unchanged;
-  EXPECT_EQ(tavik_->GetDataWithEtag("k", current.etag, &unchanged.data, &unchanged.size, 20, 0, "", false, {},
-                                    nullptr),
+  EXPECT_EQ(tavik_->GetDataWithEtag("k", current.etag, &unchanged.data, &unchanged.size, 20, 0, "", false, {}, nullptr),
             304);
   EXPECT_EQ(unchanged.size, 0);
   EXPECT_EQ(unchanged.data, nullptr);
@@ -220,27 +223,35 @@ TEST_F(TavikTest, EmptyPathValuesOfWritesAndDeletesAndOutOfTableNumbersAreRefuse
     return (tavik_->*handler)(request);
   };
   const Case cases[] = {
-      {"1001 key", [&] { return handle(&Nyra_Tavik::HandleSetData, R"({"key":"","data":"d","credential":"me","visibility":0})"); }},
+      {"1001 key",
+       [&] { return handle(&Nyra_Tavik::HandleSetData, R"({"key":"","data":"d","credential":"me","visibility":0})"); }},
       {"1004 key", [&] { return handle(&Nyra_Tavik::HandleDeleteData, R"({"key":""})"); }},
-      {"1005 key", [&] {
+      {"1005 key",
+       [&] {
          return handle(&Nyra_Tavik::HandleSetDataWithEtag,
                        R"({"key":"","data":"d","credential":"me","e-tag":"","visibility":0})");
        }},
       {"1011 name", [&] { return handle(&Nyra_Tavik::HandleCreateMatcher, R"({"name":"","condition":"c"})"); }},
       {"1013 name", [&] { return handle(&Nyra_Tavik::HandleDeleteMatcher, R"({"name":""})"); }},
-      {"1020 credential", [&] { return handle(&Nyra_Tavik::HandlePostProfileStats, R"({"clusters":"a","credential":""})"); }},
-      {"1020 clusters", [&] { return handle(&Nyra_Tavik::HandlePostProfileStats, R"({"clusters":"","credential":"me"})"); }},
+      {"1020 credential",
+       [&] { return handle(&Nyra_Tavik::HandlePostProfileStats, R"({"clusters":"a","credential":""})"); }},
+      {"1020 clusters",
+       [&] { return handle(&Nyra_Tavik::HandlePostProfileStats, R"({"clusters":"","credential":"me"})"); }},
       {"1011 public", [&] { return tavik_->CreateMatcher(20, "", "c", false, {}, nullptr); }},
       {"1013 public", [&] { return tavik_->DeleteMatcher(20, "", false, {}, nullptr); }},
       {"1007 public credential", [&] { return tavik_->SetProfile(20, profile, 4, "", "", "", false, {}, nullptr); }},
-      {"1007 public visibility 5", [&] { return tavik_->SetProfile(20, profile, 5, "me", "", "", false, {}, nullptr); }},
+      {"1007 public visibility 5",
+       [&] { return tavik_->SetProfile(20, profile, 5, "me", "", "", false, {}, nullptr); }},
       {"1007 handler visibility -1",
        [&] { return handle(&Nyra_Tavik::HandleSetProfile, R"({"object":"{}","credential":"me","visibility":-1})"); }},
       {"1001 visibility 5", [&] { return tavik_->SetData("k", "d", 20, 0, "", 5, false, {}, nullptr); }},
       {"1001 handler visibility 9",
-       [&] { return handle(&Nyra_Tavik::HandleSetData, R"({"key":"k","data":"d","credential":"me","visibility":9})"); }},
+       [&] {
+         return handle(&Nyra_Tavik::HandleSetData, R"({"key":"k","data":"d","credential":"me","visibility":9})");
+       }},
       {"1005 visibility -1", [&] { return tavik_->SetDataWithEtag("k", "", "d", 20, 0, "", -1, false, {}, nullptr); }},
-      {"1003 type 23", [&] {
+      {"1003 type 23",
+       [&] {
          ReadBytes read;
          return tavik_->GetData("k", &read.data, &read.size, 20, 23, "bob", false, {}, nullptr);
        }},
@@ -255,22 +266,24 @@ TEST_F(TavikTest, EmptyPathValuesOfWritesAndDeletesAndOutOfTableNumbersAreRefuse
 TEST_F(TavikTest, QueuedDataCallsRunOnTheStorageWorker) {
   online_test::Events done;
   std::int32_t stored = -1, read_result = -1;
-  ASSERT_EQ(tavik_->SetData("q", "queued", 20, 0, "", 4, true,
-                            [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                              stored = error;
-                              done.Add();
-                            },
-                            nullptr),
+  ASSERT_EQ(tavik_->SetData(
+                "q", "queued", 20, 0, "", 4, true,
+                [&](std::int32_t, const std::string&, std::int32_t error, void*) {
+                  stored = error;
+                  done.Add();
+                },
+                nullptr),
             0);
   while (done.Count() < 1) Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(stored, 0);
   ReadBytes read;
-  ASSERT_EQ(tavik_->GetData("q", &read.data, &read.size, 20, 0, "", true,
-                            [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                              read_result = error;
-                              done.Add();
-                            },
-                            nullptr),
+  ASSERT_EQ(tavik_->GetData(
+                "q", &read.data, &read.size, 20, 0, "", true,
+                [&](std::int32_t, const std::string&, std::int32_t error, void*) {
+                  read_result = error;
+                  done.Add();
+                },
+                nullptr),
             0);
   while (done.Count() < 2) Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(read_result, 0);

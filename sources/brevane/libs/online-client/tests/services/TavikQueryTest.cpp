@@ -70,16 +70,15 @@ TEST_F(TavikTest, RequestsOfTheVisibilityQueryMatcherAndStatisticsOperations) {
        [&] { tavik_->SetProfileSelectorVisibility(20, Json::Value(7), Json::Value("public"), false, {}, nullptr); },
        "POST", "/profiles/me/myprofile/visibility/7", "&visibility=%22public%22%0A"},
       {"1016 public, flag selector",
-       [&] { tavik_->SetProfileSelectorVisibility(20, Json::Value(true), Json::Value(1), false, {}, nullptr); },
-       "POST", "/profiles/me/myprofile/visibility/true", "&visibility=1%0A"},
+       [&] { tavik_->SetProfileSelectorVisibility(20, Json::Value(true), Json::Value(1), false, {}, nullptr); }, "POST",
+       "/profiles/me/myprofile/visibility/true", "&visibility=1%0A"},
       {"1016 handler",
        [&] { handle(&Nyra_Tavik::HandleSetProfileSelectorVisibility, R"({"selector": "a b", "visibility": "x"})"); },
        "POST", "/profiles/me/myprofile/visibility/a%20b", "&visibility=x"},
       {"1017 public", [&] { tavik_->GetProfileVisibility(20, &list, false, {}, nullptr); }, "GET",
        "/profiles/me/myprofile/visibility", ""},
-      {"1018 public",
-       [&] { tavik_->GetProfiles(20, &list, "facebook:1,google:2", "level", false, {}, nullptr); }, "GET",
-       "/profiles", "&credentials=facebook%3A1%2Cgoogle%3A2&include_fields=level"},
+      {"1018 public", [&] { tavik_->GetProfiles(20, &list, "facebook:1,google:2", "level", false, {}, nullptr); },
+       "GET", "/profiles", "&credentials=facebook%3A1%2Cgoogle%3A2&include_fields=level"},
       {"1019 handler",
        [&] {
          handle(&Nyra_Tavik::HandleGetProfilesByLocation, R"({"profile_name": "p", "credential": "facebook:123"})");
@@ -136,12 +135,13 @@ TEST_F(TavikTest, MatchersQueriesAndVisibilityAgainstTheService) {
   std::vector<NyraResponse> queued;
   online_test::Events done;
   std::int32_t queued_result = -1;
-  ASSERT_EQ(tavik_->GetMatches(20, &queued, "five", "", 1, &extra, true,
-                               [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                                 queued_result = error;
-                                 done.Add();
-                               },
-                               nullptr),
+  ASSERT_EQ(tavik_->GetMatches(
+                20, &queued, "five", "", 1, &extra, true,
+                [&](std::int32_t, const std::string&, std::int32_t error, void*) {
+                  queued_result = error;
+                  done.Add();
+                },
+                nullptr),
             0);
   while (done.Count() < 1) Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(queued_result, 0);
@@ -152,12 +152,13 @@ TEST_F(TavikTest, MatchersQueriesAndVisibilityAgainstTheService) {
   EXPECT_EQ(tavik_->DeleteMatcher(20, "five", false, {}, nullptr), 404);
   // Op 1014's public call runs its handler on a request of its own, queued when asked.
   std::int32_t listed = -1;
-  ASSERT_EQ(tavik_->GetMatchers(20, &matchers, true,
-                                [&](std::int32_t, const std::string&, std::int32_t error, void*) {
-                                  listed = error;
-                                  done.Add();
-                                },
-                                nullptr),
+  ASSERT_EQ(tavik_->GetMatchers(
+                20, &matchers, true,
+                [&](std::int32_t, const std::string&, std::int32_t error, void*) {
+                  listed = error;
+                  done.Add();
+                },
+                nullptr),
             0);
   while (done.Count() < 2) Nyra::DispatchPendingCallbacks();
   EXPECT_EQ(listed, 0);
@@ -192,14 +193,13 @@ TEST_F(TavikTest, TheFaultPlanOnEveryReader) {
   struct Reader {
     const char* name;
     std::function<std::int32_t(std::size_t&)> call;  // the result; the records it left
-    std::int32_t malformed;                           // the result for malformed JSON
-    std::int32_t empty;                               // the result for an empty answer
+    std::int32_t malformed;                          // the result for malformed JSON
+    std::int32_t empty;                              // the result for an empty answer
   };
   const auto handler = [&](std::int32_t (Nyra_Tavik::*h)(NyraRequest&), const char* params) {
     return [this, h, params](std::size_t& records) {
       NyraRequest request = Request(params);
-      if (std::string(params).find("\"name\"") != std::string::npos)
-        request.State().params["limit"] = Json::UInt(0);
+      if (std::string(params).find("\"name\"") != std::string::npos) request.State().params["limit"] = Json::UInt(0);
       std::vector<NyraResponse> list;
       request.SetOutResponses(&list);
       const std::int32_t result = std::invoke(h, *tavik_, request);
@@ -216,9 +216,8 @@ TEST_F(TavikTest, TheFaultPlanOnEveryReader) {
       {"1017 handler", handler(&Nyra_Tavik::HandleGetProfileVisibility, ""), -12, NyraResult::kBadParameter},
       {"1018 handler", handler(&Nyra_Tavik::HandleGetProfiles, R"({"credentials": "", "include_fields": ""})"), -12,
        NyraResult::kBadParameter},
-      {"1019 handler",
-       handler(&Nyra_Tavik::HandleGetProfilesByLocation, R"({"profile_name": "", "credential": "me"})"), -12,
-       NyraResult::kBadParameter},
+      {"1019 handler", handler(&Nyra_Tavik::HandleGetProfilesByLocation, R"({"profile_name": "", "credential": "me"})"),
+       -12, NyraResult::kBadParameter},
       {"1008 public",
        [&](std::size_t& records) {
          std::vector<NyraResponse> list;
