@@ -38,6 +38,19 @@ TEST_F(PlatformLayerTest, OneLayerAtATime) {
   EXPECT_TRUE(PlatformLayer::Create());
 }
 
+TEST_F(PlatformLayerTest, TheLocatorHasNoSourceAndStaysStopped) {
+  std::shared_ptr<PlatformLayer> layer = PlatformLayer::Create();
+  ASSERT_TRUE(layer && layer->geoLocator);
+  PlatformGeoLocator& locator = *layer->geoLocator;
+  locator.Start();
+  locator.Update();
+  EXPECT_EQ(locator.GetState(), PlatformGeoLocator::kStopped);
+  EXPECT_FALSE(locator.IsRunning());
+  EXPECT_FALSE(locator.HasLocation());
+  EXPECT_EQ(locator.GetLocation().latitude, 0.0);
+  EXPECT_EQ(locator.GetLocation().longitude, 0.0);
+}
+
 TEST_F(PlatformLayerTest, CountryAndLanguageFromTheLocale) {
   struct Case {
     const char* country;
