@@ -159,20 +159,6 @@ void SetLocationMember(Json::Value& object, double latitude, double longitude) {
   object["location"] = std::move(location);
 }
 
-// Queues a public call whose task carries the caller's list (and further fields).
-std::int32_t QueueListTask(std::int32_t opCode, Json::Value params, std::vector<NyraResponse>* list,
-                           std::map<std::string, std::string>* extraFields, const NyraCallback& callback,
-                           void* userData) {
-  auto task = std::make_unique<NyraTask>();
-  task->opCode = opCode;
-  task->params = std::move(params);
-  task->resultList = list;
-  task->extraFields = extraFields;
-  task->callback = callback;
-  task->userData = userData;
-  return ThreadManager::GetInstance()->PushTask(std::move(task));
-}
-
 }  // namespace
 
 // ---- Set-up ----
@@ -571,7 +557,7 @@ std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraRe
     params["selector"] = selector;
     params["include_fields"] = includeFields;
     params["forCredential"] = credential;
-    return QueueListTask(NyraOpCodes::kGetProfile, std::move(params), resultList, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kGetProfile, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =
@@ -776,7 +762,8 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
     params["matcherName"] = matcherName;
     params["include_fields"] = includeFields;
     params["limit"] = Json::UInt(unsigned_limit);
-    return QueueListTask(NyraOpCodes::kGetMatches, std::move(params), resultList, extraFields, callback, userData);
+    return QueueTask(NyraOpCodes::kGetMatches, std::move(params), nullptr, nullptr, callback, userData, resultList,
+                     extraFields);
   }
   Body body;
   const std::int32_t sent =
@@ -867,8 +854,8 @@ std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t accountType, std::vec
   if (async) {
     Json::Value params(Json::objectValue);
     params["accountType"] = accountType;
-    return QueueListTask(NyraOpCodes::kGetProfileVisibility, std::move(params), resultList, nullptr, callback,
-                         userData);
+    return QueueTask(NyraOpCodes::kGetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData,
+                     resultList);
   }
   Body body;
   const std::int32_t sent =
@@ -888,7 +875,7 @@ std::int32_t Nyra_Tavik::GetProfiles(std::int32_t accountType, std::vector<NyraR
     params["accountType"] = accountType;
     params["credentials"] = credentials;
     params["include_fields"] = includeFields;
-    return QueueListTask(NyraOpCodes::kGetProfiles, std::move(params), resultList, nullptr, callback, userData);
+    return QueueTask(NyraOpCodes::kGetProfiles, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   Body body;
   const std::int32_t sent =

@@ -961,7 +961,7 @@ class ProfileStandIn : public Nyra_Tavik {
     if (resultList) resultList->push_back(NyraResponse{profile_, 22});
     return 0;
   }
-  std::int32_t SetProfile(std::int32_t, const Json::Value& value, std::int32_t, const std::string&, const std::string&,
+  std::int32_t SetProfile(std::int32_t, Json::Value& value, std::int32_t, const std::string&, const std::string&,
                           const std::string&, bool, const NyraCallback&, void*) override {
     std::lock_guard<std::mutex> lock(mutex_);
     profile_ = value;
