@@ -58,7 +58,7 @@ enum OpCode : std::int32_t {
   // Leaderboards (family 4).
   kGetLeaderboardPage = 2001,
   kGetLeaderboardAroundEntry = 2002,
-  kGetLeaderboard = 2003,
+  kGetLeaderboardAroundMe = 2003,
   kClearLeaderboard = 2004,
   kGetLeaderboardFriends = 2005,
   kPostScoreForCredential = 2006,

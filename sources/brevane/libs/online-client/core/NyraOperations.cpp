@@ -271,10 +271,10 @@ const NyraOperation kOperations[] = {
        return f.GetLeaderboardAroundEntry(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.T("entry_name"),
                                           a.F("isAscendent"), a.I("limit"), NYRA_SYNC);
      })},
-    {NyraOpCodes::kGetLeaderboard, NyraServiceDirectory::kLeaderboardIndex, Handle<&Nyra_Sorvel::HandleGetLeaderboard>,
-     Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.GetLeaderboard(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.F("isAscendent"), a.I("limit"),
-                               NYRA_SYNC);
+    {NyraOpCodes::kGetLeaderboardAroundMe, NyraServiceDirectory::kLeaderboardIndex,
+     Handle<&Nyra_Sorvel::HandleGetLeaderboardAroundMe>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
+       return f.GetLeaderboardAroundMe(a.I("accountType"), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
+                                       a.I("limit"), NYRA_SYNC);
      })},
     {NyraOpCodes::kClearLeaderboard, NyraServiceDirectory::kLeaderboardIndex,
      Handle<&Nyra_Sorvel::HandleClearLeaderboard>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
@@ -453,8 +453,8 @@ const NyraOperation kOperations[] = {
      Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
        return f.DeleteMessages(a.I("accountType"), a.I("forTransport"), a.T("msgids"), NYRA_SYNC);
      })},
-    {NyraOpCodes::kListSubscription, NyraServiceDirectory::kMessageIndex, Handle<&Nyra_Pilvo::HandleUnsubscribe>,
-     Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
+    {NyraOpCodes::kListSubscription, NyraServiceDirectory::kMessageIndex,
+     Handle<&Nyra_Pilvo::HandleSetListSubscription>, Queued<Nyra_Pilvo>([](Nyra_Pilvo& f, Args& a, NyraTask&) {
        // Without "unsubscribe" the list is subscribed to.
        if (a.F("unsubscribe")) return f.UnsubscribeFromList(a.I("accountType"), a.T("listName"), NYRA_SYNC);
        return f.SubscribeToList(a.I("accountType"), a.T("listName"), NYRA_SYNC);

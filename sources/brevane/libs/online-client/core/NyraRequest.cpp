@@ -155,6 +155,7 @@ void NyraRequest::CopyFrom(const NyraRequest& source) {
   to.responses = from.responses;
   to.etag = from.etag;
   to.extraFields = from.extraFields;
+  to.message = from.message;
 
   callback_ = source.callback_;
   taskCallback_ = source.taskCallback_;

@@ -17,6 +17,9 @@
 #include "vtwebtools/Mutex.h"
 #include "online-client/core/NyraResult.h"
 
+// The caller's record of optional message fields of the messaging sends.
+struct PilvoMessage;
+
 // One response record: a JSON value and the record kind given by the service client that parsed it.
 struct NyraResponse {
   Json::Value value;
@@ -62,6 +65,9 @@ struct NyraRequestState {
   // Further query fields (name to value, in name order) that some create and update operations
   // send; empty at creation.
   std::map<std::string, std::string> extraFields;
+  // The message record a messaging send reads (the caller's, kept alive until the send is done);
+  // none by default.
+  const PilvoMessage* message = nullptr;
 };
 
 class NyraRequest;

@@ -1,54 +1,530 @@
 #include "online-client/services/Nyra_Sorvel.h"
 
+#include <utility>
+
+#include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Sorvel.h"
+
+namespace {
+
+constexpr char kReadScope[] = "leaderboard_ro";
+constexpr char kPostScope[] = "leaderboard";
+constexpr char kOverrideScope[] = "leaderboard_override";
+constexpr char kClearScope[] = "leaderboard_clear";
+constexpr char kSocialScope[] = "social";
+// The player's own profile on the cloud storage service.
+constexpr char kDefaultProfileName[] = "myprofile";
+constexpr std::int32_t kMaxBucketLimit = 5;
+
+// The handlers' parameters: exact JSON kinds; an optional one is tested only when present.
+enum class Kind { kBool, kString, kInteger };
+struct Param {
+  const char* name;
+  Kind kind;
+  bool required = true;
+};
+
+bool IsPresent(const Json::Value& params, const char* name) { return params.isMember(name) && !params[name].isNull(); }
+
+bool WellFormed(const Json::Value& params, std::initializer_list<Param> list) {
+  if (!params.isObject()) return false;
+  bool ok = true;
+  for (const Param& param : list) {
+    if (!IsPresent(params, param.name)) {
+      ok = ok && !param.required;
+      continue;
+    }
+    const Json::Value& value = params[param.name];
+    switch (param.kind) {
+      case Kind::kBool:
+        ok = ok && value.isBool();
+        break;
+      case Kind::kString:
+        ok = ok && value.isString();
+        break;
+      case Kind::kInteger:
+        ok = ok && NyraServiceFrontEnd::IsSignedInteger(value);
+        break;
+    }
+  }
+  return ok;
+}
+
+constexpr Param kSort{"sort", Kind::kBool};
+constexpr Param kName{"name", Kind::kString};
+constexpr Param kLimit{"limit", Kind::kInteger};
+constexpr Param kPostOptions[] = {{"replace_score_if", Kind::kString, false},
+                                  {"expiration_date", Kind::kString, false},
+                                  {"expiration_duration", Kind::kString, false}};
+
+bool PageWellFormed(const Json::Value& p) {
+  return WellFormed(p,
+                    {kSort, kName, kLimit, {"offset", Kind::kInteger, false}, {"for_entry_id", Kind::kString, false}});
+}
+bool AroundEntryWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kName, {"entry_name", Kind::kString}, kSort, kLimit});
+}
+bool AroundMeWellFormed(const Json::Value& p) { return WellFormed(p, {kSort, kName, kLimit}); }
+bool ClearWellFormed(const Json::Value& p) { return WellFormed(p, {kName}); }
+bool FriendsWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kSort, kName, kLimit, {"offset", Kind::kInteger}, {"around_me", Kind::kBool, false}});
+}
+bool PostOptionsWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kPostOptions[0], kPostOptions[1], kPostOptions[2]});
+}
+bool PostForCredentialWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kSort,
+                        kName,
+                        {"score", Kind::kInteger},
+                        {"display_name", Kind::kString},
+                        {"entry_name", Kind::kString},
+                        {"credential", Kind::kString}}) &&
+         PostOptionsWellFormed(p);
+}
+bool PostWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kSort, kName, {"score", Kind::kInteger}, {"display_name", Kind::kString}}) &&
+         PostOptionsWellFormed(p);
+}
+bool DeleteMyScoreWellFormed(const Json::Value& p) { return WellFormed(p, {kName, kSort}); }
+bool LocationWellFormed(const Json::Value& p) {
+  return WellFormed(p, {kSort,
+                        kName,
+                        kLimit,
+                        {"distance", Kind::kInteger},
+                        {"offset", Kind::kInteger, false},
+                        {"around_me", Kind::kBool, false},
+                        {"profile_name", Kind::kString, false}});
+}
+bool BucketsWellFormed(const Json::Value& p) {
+  if (!WellFormed(p, {kSort,
+                      kName,
+                      kLimit,
+                      {"offset", Kind::kInteger, false},
+                      {"tiebreak", Kind::kBool, false},
+                      {"tier", Kind::kString, false}}))
+    return false;
+  const std::int32_t limit = p["limit"].asInt();
+  return limit >= 0 && limit <= kMaxBucketLimit;
+}
+// An empty entry name would name the board itself.
+bool DeleteEntryWellFormed(const Json::Value& p) {
+  return WellFormed(p, {{"entry_name", Kind::kString}, kName, kSort}) && !p["entry_name"].asString().empty();
+}
+
+std::string Text(const Json::Value& params, const char* name, const char* absent = "") {
+  return IsPresent(params, name) ? params[name].asString() : std::string(absent);
+}
+std::int32_t Integer(const Json::Value& params, const char* name) {
+  return IsPresent(params, name) ? params[name].asInt() : 0;
+}
+bool Flag(const Json::Value& params, const char* name, bool absent = false) {
+  return IsPresent(params, name) ? params[name].asBool() : absent;
+}
+
+// A handler's post: its values, with the request's extra fields (a copy, read when the handler runs).
+Sorvel::Post PostOf(const Json::Value& params, const Sorvel::ExtraFields& extras) {
+  Sorvel::Post post;
+  post.displayName = params["display_name"].asString();
+  post.score = params["score"].asInt();
+  post.replaceScoreIf = Text(params, "replace_score_if");
+  post.expirationDate = Text(params, "expiration_date");
+  post.expirationDuration = Text(params, "expiration_duration");
+  post.extraFields = &extras;
+  return post;
+}
+
+std::int32_t Finish(NyraRequest& request, std::int32_t result) {
+  request.State().error = result;
+  return result;
+}
+
+// The records of a delivered answer: the parse's code (-22 without a body, -12 for one that is not
+// JSON), the records appended.
+std::int32_t ParseEntries(const std::uint8_t* body, std::int32_t length, std::vector<NyraResponse>& records) {
+  return BaseServiceManager::ParseResponse(reinterpret_cast<const char*>(body), static_cast<std::size_t>(length),
+                                           records, Sorvel::kEntryRecord);
+}
+
+}  // namespace
 
 Nyra_Sorvel::Nyra_Sorvel(std::weak_ptr<NyraContext> client)
     : NyraServiceFrontEnd(std::move(client), NyraServiceDirectory::kLeaderboardIndex) {}
 
 Nyra_Sorvel::~Nyra_Sorvel() = default;
 
-std::int32_t Nyra_Sorvel::HandleGetLeaderboardPage(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundEntry(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleGetLeaderboard(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleClearLeaderboard(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleGetLeaderboardFriends(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleDeleteMyScore(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleGetLeaderboardByLocation(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleGetLeaderboardBuckets(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Sorvel::HandleDeleteEntry(NyraRequest&) { return NyraResult::kNoOperation; }
+std::shared_ptr<BaseServiceManager> Nyra_Sorvel::MakeServiceClient(vtwebtools::VtWebTools& http,
+                                                                   const std::string& host,
+                                                                   const std::string& clientId) {
+  return std::make_shared<Sorvel>(http, host, clientId);
+}
 
-std::int32_t Nyra_Sorvel::GetLeaderboardPage(std::int32_t, const std::string&, std::vector<NyraResponse>*, bool,
-                                             std::int32_t, std::int32_t, const std::string&, bool, const NyraCallback&,
-                                             void*) {
-  return NyraResult::kNoOperation;
+std::shared_ptr<Sorvel> Nyra_Sorvel::SorvelClient() {
+  // The leaderboard index only ever holds the leaderboard client.
+  return std::static_pointer_cast<Sorvel>(ServiceClient());
 }
-std::int32_t Nyra_Sorvel::GetLeaderboardAroundEntry(std::int32_t, const std::string&, std::vector<NyraResponse>*,
-                                                    const std::string&, bool, std::int32_t, bool, const NyraCallback&,
-                                                    void*) {
-  return NyraResult::kNoOperation;
+
+// ---- The frames of the two forms ----
+
+std::int32_t Nyra_Sorvel::Run(NyraRequest& request, std::initializer_list<const char*> scopes, const Work& work) {
+  if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
+  std::string token;
+  bool from_store = false;
+  for (const char* scope : scopes) {
+    if (const std::int32_t authorised = AuthorizeRequest(request, scope, token, from_store); authorised != 0)
+      return authorised;
+  }
+  const std::shared_ptr<Sorvel> sorvel = SorvelClient();
+  if (!sorvel || client.expired()) return Finish(request, NyraResult::kClientGone);
+  const std::int32_t result = work(*sorvel, token);
+  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  return Finish(request, result);
 }
-std::int32_t Nyra_Sorvel::GetLeaderboard(std::int32_t, const std::string&, std::vector<NyraResponse>*, bool,
-                                         std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Sorvel::Read(NyraRequest& request, std::initializer_list<const char*> scopes, const ReadWork& work) {
+  bool sent = false;
+  std::vector<NyraResponse> records;
+  const std::int32_t result = Run(request, scopes, [&](Sorvel& sorvel, const std::string& token) {
+    sent = true;
+    std::uint8_t* raw = nullptr;
+    std::int32_t length = 0;
+    const std::int32_t delivered = work(sorvel, token, raw, length);
+    const std::unique_ptr<std::uint8_t[]> body(raw);
+    return delivered != 0 ? delivered : ParseEntries(body.get(), length, records);
+  });
+  // Past the authorisations the records are the request's, also after a failed send.
+  if (sent || result == NyraResult::kClientGone) request.SetResponses(records);
+  return result;
 }
-std::int32_t Nyra_Sorvel::ClearLeaderboard(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Sorvel::Call(std::int32_t accountType, bool async, std::initializer_list<const char*> scopes,
+                               const std::function<std::int32_t()>& queue, const Work& work) {
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
+  if (async) return queue();
+  for (const char* scope : scopes) {
+    if (const std::int32_t authorised = Authorize(accountType, scope); authorised != 0) return authorised;
+  }
+  Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
+  if (!auth) return NyraResult::kNoOperation;
+  std::string token;
+  if (const std::int32_t found = auth->GetAccessToken(accountType, token); found != 0) return found;
+  const std::shared_ptr<Sorvel> sorvel = SorvelClient();
+  if (!sorvel) return NyraResult::kClientGone;
+  const std::int32_t result = work(*sorvel, token);
+  ForgetRefusedToken(accountType, result);
+  return result;
 }
-std::int32_t Nyra_Sorvel::GetLeaderboardFriends(std::int32_t, const std::string&, std::vector<NyraResponse>*, bool,
-                                                std::int32_t, std::int32_t, bool, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Sorvel::CallRead(std::int32_t accountType, bool async, std::initializer_list<const char*> scopes,
+                                   std::vector<NyraResponse>* resultList, const std::function<std::int32_t()>& queue,
+                                   const ReadWork& work) {
+  return Call(accountType, async, scopes, queue, [&](Sorvel& sorvel, const std::string& token) {
+    std::uint8_t* raw = nullptr;
+    std::int32_t length = 0;
+    const std::int32_t delivered = work(sorvel, token, raw, length);
+    const std::unique_ptr<std::uint8_t[]> body(raw);
+    if (delivered != 0) return delivered;
+    std::vector<NyraResponse> records;
+    const std::int32_t parsed = ParseEntries(body.get(), length, records);
+    if (resultList) resultList->insert(resultList->end(), records.begin(), records.end());
+    return parsed;
+  });
 }
-std::int32_t Nyra_Sorvel::PostScoreForCredential(std::int32_t, const std::string&, const std::string&,
-                                                 const std::string&, const std::string&, std::int32_t, bool,
-                                                 const std::string&, const std::string&, const std::string&,
-                                                 std::map<std::string, std::string>*, bool, const NyraCallback&,
-                                                 void*) {
-  return NyraResult::kNoOperation;
+
+// ---- Request handlers ----
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardPage(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetLeaderboardPage, kInitialized, &PageWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Read(request, {kReadScope},
+                [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                  return sorvel.GetLeaderboardPage(token, params["sort"].asBool(), params["name"].asString(),
+                                                   Integer(params, "offset"), params["limit"].asInt(),
+                                                   Text(params, "for_entry_id"), body, length, &request);
+                });
+  });
 }
-std::int32_t Nyra_Sorvel::PostScore(std::int32_t, const std::string&, const std::string&, std::int32_t, bool,
-                                    const std::string&, const std::string&, const std::string&,
-                                    std::map<std::string, std::string>*, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundEntry(NyraRequest& request) {
+  return Handle(
+      request, {NyraOpCodes::kGetLeaderboardAroundEntry, kInitialized, &AroundEntryWellFormed}, [&](NyraContext&) {
+        const Json::Value params = request.State().params;
+        return Read(request, {kReadScope},
+                    [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                      return sorvel.GetLeaderboardAroundEntry(token, params["sort"].asBool(), params["name"].asString(),
+                                                              params["entry_name"].asString(), params["limit"].asInt(),
+                                                              body, length, &request);
+                    });
+      });
+}
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundMe(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetLeaderboardAroundMe, kInitialized, &AroundMeWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Read(request, {kReadScope},
+                [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                  return sorvel.GetLeaderboardAroundMe(token, params["sort"].asBool(), params["name"].asString(),
+                                                       params["limit"].asInt(), body, length, &request);
+                });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandleClearLeaderboard(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kClearLeaderboard, kInitialized, &ClearWellFormed}, [&](NyraContext&) {
+    const std::string name = request.State().params["name"].asString();
+    return Run(request, {kClearScope}, [&](Sorvel& sorvel, const std::string& token) {
+      return sorvel.ClearLeaderboard(token, name, &request);
+    });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardFriends(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetLeaderboardFriends, kInitialized, &FriendsWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Read(request, {kReadScope, kSocialScope},
+                [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                  return sorvel.GetLeaderboardFriends(token, params["sort"].asBool(), params["name"].asString(),
+                                                      params["offset"].asInt(), params["limit"].asInt(),
+                                                      Flag(params, "around_me"), body, length, &request);
+                });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  const Sorvel::ExtraFields extras = request.State().extraFields;
+                  const Sorvel::Post post = PostOf(params, extras);
+                  return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
+                    return sorvel.PostScoreForCredential(token, params["sort"].asBool(), params["name"].asString(),
+                                                         params["entry_name"].asString(),
+                                                         params["credential"].asString(), post, &request);
+                  });
+                });
+}
+
+std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kPostScore, kInitialized, &PostWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    const Sorvel::ExtraFields extras = request.State().extraFields;
+    const Sorvel::Post post = PostOf(params, extras);
+    return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
+      return sorvel.PostScore(token, params["sort"].asBool(), params["name"].asString(), post, &request);
+    });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandleDeleteMyScore(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kDeleteMyScore, kInitialized, &DeleteMyScoreWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
+      return sorvel.DeleteMyScore(token, params["sort"].asBool(), params["name"].asString(), &request);
+    });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardByLocation(NyraRequest& request) {
+  return Handle(
+      request, {NyraOpCodes::kGetLeaderboardByLocation, kInitialized, &LocationWellFormed}, [&](NyraContext&) {
+        const Json::Value params = request.State().params;
+        return Read(request, {kReadScope},
+                    [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                      return sorvel.GetLeaderboardByLocation(
+                          token, params["sort"].asBool(), params["name"].asString(), Integer(params, "offset"),
+                          params["limit"].asInt(), Flag(params, "around_me"), params["distance"].asInt(),
+                          Text(params, "profile_name", kDefaultProfileName), body, length, &request);
+                    });
+      });
+}
+
+std::int32_t Nyra_Sorvel::HandleGetLeaderboardBuckets(NyraRequest& request) {
+  return Handle(request, {NyraOpCodes::kGetLeaderboardBuckets, kInitialized, &BucketsWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Read(request, {kReadScope},
+                [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                  return sorvel.GetLeaderboardBuckets(token, params["sort"].asBool(), params["name"].asString(),
+                                                      Integer(params, "offset"), params["limit"].asInt(),
+                                                      Flag(params, "tiebreak", true), Text(params, "tier"), body,
+                                                      length, &request);
+                });
+  });
+}
+
+std::int32_t Nyra_Sorvel::HandleDeleteEntry(NyraRequest& request) {
+  // This one asks for the client before its state.
+  if (client.expired()) return Finish(request, NyraResult::kClientGone);
+  return Handle(request, {NyraOpCodes::kDeleteEntry, kInitialized, &DeleteEntryWellFormed}, [&](NyraContext&) {
+    const Json::Value params = request.State().params;
+    return Run(request, {kOverrideScope}, [&](Sorvel& sorvel, const std::string& token) {
+      return sorvel.DeleteEntry(token, params["sort"].asBool(), params["name"].asString(),
+                                params["entry_name"].asString(), &request);
+    });
+  });
+}
+
+// ---- Public calls ----
+
+std::int32_t Nyra_Sorvel::GetLeaderboardPage(std::int32_t accountType, const std::string& leaderboardName,
+                                             std::vector<NyraResponse>* resultList, bool isAscendent,
+                                             std::int32_t offset, std::int32_t limit, const std::string& forEntryId,
+                                             bool async, const NyraCallback& callback, void* userData) {
+  return CallRead(
+      accountType, async, {kReadScope}, resultList,
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["isAscendent"] = isAscendent;
+        params["offset"] = offset;
+        params["limit"] = limit;
+        params["for_entry_id"] = forEntryId;
+        return QueueTask(NyraOpCodes::kGetLeaderboardPage, std::move(params), nullptr, nullptr, callback, userData,
+                         resultList);
+      },
+      [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+        return sorvel.GetLeaderboardPage(token, isAscendent, leaderboardName, offset, limit, forEntryId, body, length,
+                                         nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::GetLeaderboardAroundEntry(std::int32_t accountType, const std::string& leaderboardName,
+                                                    std::vector<NyraResponse>* resultList, const std::string& entryName,
+                                                    bool isAscendent, std::int32_t limit, bool async,
+                                                    const NyraCallback& callback, void* userData) {
+  return CallRead(
+      accountType, async, {kReadScope}, resultList,
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["entry_name"] = entryName;
+        params["isAscendent"] = isAscendent;
+        params["limit"] = limit;
+        return QueueTask(NyraOpCodes::kGetLeaderboardAroundEntry, std::move(params), nullptr, nullptr, callback,
+                         userData, resultList);
+      },
+      [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+        return sorvel.GetLeaderboardAroundEntry(token, isAscendent, leaderboardName, entryName, limit, body, length,
+                                                nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::GetLeaderboardAroundMe(std::int32_t accountType, const std::string& leaderboardName,
+                                                 std::vector<NyraResponse>* resultList, bool isAscendent,
+                                                 std::int32_t limit, bool async, const NyraCallback& callback,
+                                                 void* userData) {
+  return CallRead(
+      accountType, async, {kReadScope}, resultList,
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["isAscendent"] = isAscendent;
+        params["limit"] = limit;
+        return QueueTask(NyraOpCodes::kGetLeaderboardAroundMe, std::move(params), nullptr, nullptr, callback, userData,
+                         resultList);
+      },
+      [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+        return sorvel.GetLeaderboardAroundMe(token, isAscendent, leaderboardName, limit, body, length, nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::ClearLeaderboard(std::int32_t accountType, const std::string& leaderboardName, bool async,
+                                           const NyraCallback& callback, void* userData) {
+  return Call(
+      accountType, async, {kClearScope},
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        return QueueTask(NyraOpCodes::kClearLeaderboard, std::move(params), nullptr, nullptr, callback, userData);
+      },
+      [&](Sorvel& sorvel, const std::string& token) {
+        return sorvel.ClearLeaderboard(token, leaderboardName, nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::GetLeaderboardFriends(std::int32_t accountType, const std::string& leaderboardName,
+                                                std::vector<NyraResponse>* resultList, bool isAscendent,
+                                                std::int32_t limit, std::int32_t offset, bool aroundMe, bool async,
+                                                const NyraCallback& callback, void* userData) {
+  return CallRead(
+      accountType, async, {kReadScope, kSocialScope}, resultList,
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["isAscendent"] = isAscendent;
+        params["limit"] = limit;
+        params["offset"] = offset;
+        params["around_me"] = aroundMe;
+        return QueueTask(NyraOpCodes::kGetLeaderboardFriends, std::move(params), nullptr, nullptr, callback, userData,
+                         resultList);
+      },
+      [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+        return sorvel.GetLeaderboardFriends(token, isAscendent, leaderboardName, offset, limit, aroundMe, body, length,
+                                            nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::PostScoreForCredential(std::int32_t accountType, const std::string& leaderboardName,
+                                                 const std::string& forCredential, const std::string& entryName,
+                                                 const std::string& displayName, std::int32_t score, bool isAscendent,
+                                                 const std::string& replaceScoreIf, const std::string& expirationDate,
+                                                 const std::string& expirationDuration,
+                                                 std::map<std::string, std::string>* extraFields, bool async,
+                                                 const NyraCallback& callback, void* userData) {
+  return Call(
+      accountType, async, {kOverrideScope, kPostScope},
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["for_credential"] = forCredential;
+        params["entry_name"] = entryName;
+        params["display_name"] = displayName;
+        params["score"] = score;
+        params["isAscendent"] = isAscendent;
+        params["replaceScoreIf"] = replaceScoreIf;
+        params["expiration_date"] = expirationDate;
+        params["expiration_duration"] = expirationDuration;
+        return QueueTask(NyraOpCodes::kPostScoreForCredential, std::move(params), extraFields, nullptr, callback,
+                         userData);
+      },
+      [&](Sorvel& sorvel, const std::string& token) {
+        const Sorvel::Post post{displayName, score, replaceScoreIf, expirationDate, expirationDuration, extraFields};
+        return sorvel.PostScoreForCredential(token, isAscendent, leaderboardName, entryName, forCredential, post,
+                                             nullptr);
+      });
+}
+
+std::int32_t Nyra_Sorvel::PostScore(std::int32_t accountType, const std::string& leaderboardName,
+                                    const std::string& displayName, std::int32_t score, bool isAscendent,
+                                    const std::string& replaceScoreIf, const std::string& expirationDate,
+                                    const std::string& expirationDuration,
+                                    std::map<std::string, std::string>* extraFields, bool async,
+                                    const NyraCallback& callback, void* userData) {
+  return Call(
+      accountType, async, {kPostScope},
+      [&] {
+        Json::Value params;
+        params["accountType"] = accountType;
+        params["leaderboard_name"] = leaderboardName;
+        params["display_name"] = displayName;
+        params["score"] = score;
+        params["isAscendent"] = isAscendent;
+        params["replaceScoreIf"] = replaceScoreIf;
+        params["expiration_date"] = expirationDate;
+        params["expiration_duration"] = expirationDuration;
+        return QueueTask(NyraOpCodes::kPostScore, std::move(params), extraFields, nullptr, callback, userData);
+      },
+      [&](Sorvel& sorvel, const std::string& token) {
+        const Sorvel::Post post{displayName, score, replaceScoreIf, expirationDate, expirationDuration, extraFields};
+        return sorvel.PostScore(token, isAscendent, leaderboardName, post, nullptr);
+      });
 }

@@ -222,7 +222,7 @@ class RecordingSorvel : public Nyra_Sorvel {
   std::int32_t HandleGetLeaderboardAroundEntry(NyraRequest&) override {
     return calls.Add("HandleGetLeaderboardAroundEntry");
   }
-  std::int32_t HandleGetLeaderboard(NyraRequest&) override { return calls.Add("HandleGetLeaderboard"); }
+  std::int32_t HandleGetLeaderboardAroundMe(NyraRequest&) override { return calls.Add("HandleGetLeaderboardAroundMe"); }
   std::int32_t HandleClearLeaderboard(NyraRequest&) override { return calls.Add("HandleClearLeaderboard"); }
   std::int32_t HandleGetLeaderboardFriends(NyraRequest&) override { return calls.Add("HandleGetLeaderboardFriends"); }
   std::int32_t HandlePostScoreForCredential(NyraRequest&) override { return calls.Add("HandlePostScoreForCredential"); }
@@ -251,10 +251,10 @@ class RecordingSorvel : public Nyra_Sorvel {
         {Show(accountType), Show(leaderboardName), Show(resultList), Show(entryName), Show(isAscendent), Show(limit)},
         async, callback, userData);
   }
-  std::int32_t GetLeaderboard(std::int32_t accountType, const std::string& leaderboardName,
-                              std::vector<NyraResponse>* resultList, bool isAscendent, std::int32_t limit, bool async,
-                              const NyraCallback& callback, void* userData) override {
-    return calls.Add("GetLeaderboard",
+  std::int32_t GetLeaderboardAroundMe(std::int32_t accountType, const std::string& leaderboardName,
+                                      std::vector<NyraResponse>* resultList, bool isAscendent, std::int32_t limit,
+                                      bool async, const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetLeaderboardAroundMe",
                      {Show(accountType), Show(leaderboardName), Show(resultList), Show(isAscendent), Show(limit)},
                      async, callback, userData);
   }
@@ -310,7 +310,7 @@ class RecordingPilvo : public Nyra_Pilvo {
   std::int32_t HandleGetMessage(NyraRequest&) override { return calls.Add("HandleGetMessage"); }
   std::int32_t HandleDeleteMessage(NyraRequest&) override { return calls.Add("HandleDeleteMessage"); }
   std::int32_t HandleDeleteMessages(NyraRequest&) override { return calls.Add("HandleDeleteMessages"); }
-  std::int32_t HandleUnsubscribe(NyraRequest&) override { return calls.Add("HandleUnsubscribe"); }
+  std::int32_t HandleSetListSubscription(NyraRequest&) override { return calls.Add("HandleSetListSubscription"); }
   std::int32_t HandleGetLists(NyraRequest&) override { return calls.Add("HandleGetLists"); }
   std::int32_t HandleGetEndpoints(NyraRequest&) override { return calls.Add("HandleGetEndpoints"); }
   std::int32_t RegisterEndpoint(std::int32_t accountType, const std::string& endpoint, std::int32_t transport,
@@ -360,6 +360,11 @@ class RecordingPilvo : public Nyra_Pilvo {
   std::int32_t DeleteMessages(std::int32_t accountType, std::int32_t forTransport, const std::string& msgids,
                               bool async, const NyraCallback& callback, void* userData) override {
     return calls.Add("DeleteMessages", {Show(accountType), Show(forTransport), Show(msgids)}, async, callback,
+                     userData);
+  }
+  std::int32_t SetListSubscription(std::int32_t accountType, const std::string& listName, bool unsubscribe, bool async,
+                                   const NyraCallback& callback, void* userData) override {
+    return calls.Add("SetListSubscription", {Show(accountType), Show(listName), Show(unsubscribe)}, async, callback,
                      userData);
   }
   std::int32_t UnsubscribeFromList(std::int32_t accountType, const std::string& listName, bool async,

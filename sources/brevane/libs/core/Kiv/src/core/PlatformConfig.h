@@ -67,6 +67,10 @@ struct PlatformConfig {
   std::string online_ca_certificate_path;
   // Pause of the online client's worker loop after each pass, in milliseconds.
   std::int32_t online_loop_period_ms = 100;
+  // Credential texts ("type:user") of the back end's system senders, whose messages may carry
+  // instructions to the client (a data-centre change); empty: nothing is trusted until the host
+  // names a sender.
+  std::vector<std::string> online_trusted_message_senders;
 
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the
