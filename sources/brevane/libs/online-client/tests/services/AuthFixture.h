@@ -48,7 +48,7 @@ class AuthTest : public ClientTest {
     backend_.SetAddress("auth", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     backend_.SetTimeSource([this] { return now_.load(); });
     BeforeStart();
-    ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+    ASSERT_EQ(nyra_->StartThread(true, StartCallback(), nullptr, ""), 0);
     std::string answer;
     ASSERT_EQ(nyra_->Initialize(answer), 0);
     auth_ = nyra_->GetServices().Get<Nyra_Keld>();
@@ -63,6 +63,8 @@ class AuthTest : public ClientTest {
   // Runs before the client's worker thread starts: front-ends that stand in for the client's own
   // are put in place here.
   virtual void BeforeStart() {}
+  // The callback of the client's start (none by default); the start's notices reach it too.
+  virtual NyraRequest::Callback StartCallback() { return {}; }
   // Starts the authentication client and puts its store on the test's seconds.
   Keld& StartKeld() {
     EXPECT_EQ(auth_->StartService(), 0);
