@@ -468,7 +468,8 @@ TEST_F(MessagingTest, AnAccountTypeWithoutLoginIsRefusedAndNothingIsQueued) {
   const auto record = [&](std::int32_t op, const std::string&, std::int32_t, void*) { delivered.push_back(op); };
   EXPECT_EQ(messaging_->DeleteMessages(kAccountFacebook, 2, "a", false, record, nullptr), NyraResult::kNotLoggedIn);
   EXPECT_EQ(messaging_->DeleteMessages(kAccountFacebook, 2, "a", true, record, nullptr), NyraResult::kNotLoggedIn);
-  // A later call on the same worker: anything queued before it would be delivered first.
+  // A later call of the same worker starts after anything queued before it and goes to the server:
+  // a queued deletion (refused at once, without a request) would be delivered first.
   ASSERT_EQ(messaging_->GetLists(20, nullptr, true, record, nullptr), 0);
   while (delivered.empty()) {
     Nyra::DispatchPendingCallbacks();
