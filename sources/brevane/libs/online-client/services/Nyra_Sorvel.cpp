@@ -125,7 +125,7 @@ bool Flag(const Json::Value& params, const char* name, bool absent = false) {
 }
 
 // A handler's post: its values, with the request's extra fields (a copy, read when the handler runs).
-Sorvel::Post PostOf(const Json::Value& params, const Sorvel::ExtraFields& extras) {
+Sorvel::Post PostOf(const Json::Value& params, const std::map<std::string, std::string>& extras) {
   Sorvel::Post post;
   post.displayName = params["display_name"].asString();
   post.score = params["score"].asInt();
@@ -299,7 +299,7 @@ std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed},
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
-                  const Sorvel::ExtraFields extras = request.State().extraFields;
+                  const std::map<std::string, std::string> extras = request.State().extraFields;
                   const Sorvel::Post post = PostOf(params, extras);
                   return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
                     return sorvel.PostScoreForCredential(token, params["sort"].asBool(), params["name"].asString(),
@@ -312,7 +312,7 @@ std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest& request) {
 std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kPostScore, kInitialized, &PostWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    const Sorvel::ExtraFields extras = request.State().extraFields;
+    const std::map<std::string, std::string> extras = request.State().extraFields;
     const Sorvel::Post post = PostOf(params, extras);
     return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
       return sorvel.PostScore(token, params["sort"].asBool(), params["name"].asString(), post, &request);

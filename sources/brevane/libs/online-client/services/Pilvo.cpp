@@ -17,7 +17,7 @@ namespace {
 constexpr std::array<std::string_view, 8> kTransportNames = {"c2dm", "apns", "inbox", "secured",
                                                              "wns",  "mpns", "gcm",   "adm"};
 
-std::string TransportSegment(PilvoTransport transport) { return std::string(Pilvo::TransportName(transport)); }
+std::string TransportSegment(std::int32_t transport) { return std::string(Pilvo::TransportName(transport)); }
 
 // A parameter whose key the caller chose: "&", the key and the value, both percent-encoded; nothing
 // for an empty value.
@@ -38,7 +38,7 @@ Pilvo::Pilvo(vtwebtools::VtWebTools& http_layer, const std::string& host, const 
 
 Pilvo::~Pilvo() = default;
 
-std::string_view Pilvo::TransportName(PilvoTransport transport) {
+std::string_view Pilvo::TransportName(std::int32_t transport) {
   if (transport < 0 || static_cast<std::size_t>(transport) >= kTransportNames.size()) return {};
   return kTransportNames[static_cast<std::size_t>(transport)];
 }
@@ -79,7 +79,7 @@ void Pilvo::AppendMessageContent(std::string& params, const PilvoMessage* messag
   for (const auto& [key, value] : message->extraFields) AppendFreeParam(params, key, value);
 }
 
-std::int32_t Pilvo::RegisterEndpoint(const std::string& endpoint, PilvoTransport transport, const std::string& token,
+std::int32_t Pilvo::RegisterEndpoint(const std::string& endpoint, std::int32_t transport, const std::string& token,
                                      const NyraRequest* origin) {
   if (!IsTransport(transport)) return NyraResult::kBadParameter;
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kRegisterEndpoint, ServiceRequest::kPost, origin);
@@ -91,7 +91,7 @@ std::int32_t Pilvo::RegisterEndpoint(const std::string& endpoint, PilvoTransport
   return SendCompleteRequest(request);
 }
 
-std::int32_t Pilvo::UnregisterEndpoint(PilvoTransport transport, const std::string& token, const NyraRequest* origin) {
+std::int32_t Pilvo::UnregisterEndpoint(std::int32_t transport, const std::string& token, const NyraRequest* origin) {
   if (!IsTransport(transport)) return NyraResult::kBadParameter;
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kUnregisterEndpoint, ServiceRequest::kPost, origin);
   request->path = "/transports";
@@ -101,7 +101,7 @@ std::int32_t Pilvo::UnregisterEndpoint(PilvoTransport transport, const std::stri
   return SendCompleteRequest(request);
 }
 
-std::int32_t Pilvo::SendMessage(PilvoTransport transport, const std::string& receiverUsername,
+std::int32_t Pilvo::SendMessage(std::int32_t transport, const std::string& receiverUsername,
                                 std::int32_t receiverCredentialType, const std::string& token,
                                 const std::string& replaceLabel, const PilvoMessage* message,
                                 const std::uint8_t* payload, std::int32_t payloadLength, std::int32_t delay, bool alert,
@@ -134,7 +134,7 @@ std::int32_t Pilvo::SendMessageToCredentials(const std::string& token, const std
   return SendCompleteRequest(request);
 }
 
-std::int32_t Pilvo::RetrieveMessages(PilvoTransport transport, const std::string& token, std::uint8_t*& body,
+std::int32_t Pilvo::RetrieveMessages(std::int32_t transport, const std::string& token, std::uint8_t*& body,
                                      std::int32_t& bodyLength, bool deleteAfterRetrieval, const NyraRequest* origin) {
   body = nullptr;
   bodyLength = 0;
@@ -148,7 +148,7 @@ std::int32_t Pilvo::RetrieveMessages(PilvoTransport transport, const std::string
   return SendCompleteRequestData(request, body, bodyLength);
 }
 
-std::int32_t Pilvo::GetMessage(PilvoTransport transport, const std::string& messageId, const std::string& token,
+std::int32_t Pilvo::GetMessage(std::int32_t transport, const std::string& messageId, const std::string& token,
                                std::uint8_t*& body, std::int32_t& bodyLength, const NyraRequest* origin) {
   body = nullptr;
   bodyLength = 0;
@@ -161,7 +161,7 @@ std::int32_t Pilvo::GetMessage(PilvoTransport transport, const std::string& mess
   return SendCompleteRequestData(request, body, bodyLength);
 }
 
-std::int32_t Pilvo::DeleteMessage(PilvoTransport transport, const std::string& messageId, const std::string& token,
+std::int32_t Pilvo::DeleteMessage(std::int32_t transport, const std::string& messageId, const std::string& token,
                                   const NyraRequest* origin) {
   // Without an id the path would name the whole box ("/messages/T/me"): every message would go.
   if (!IsTransport(transport) || messageId.empty()) return NyraResult::kBadParameter;
@@ -173,7 +173,7 @@ std::int32_t Pilvo::DeleteMessage(PilvoTransport transport, const std::string& m
   return SendCompleteRequest(request);
 }
 
-std::int32_t Pilvo::DeleteMessages(PilvoTransport transport, const std::string& messageIds, const std::string& token,
+std::int32_t Pilvo::DeleteMessages(std::int32_t transport, const std::string& messageIds, const std::string& token,
                                    const NyraRequest* origin) {
   if (!IsTransport(transport)) return NyraResult::kBadParameter;
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kDeleteMessages, ServiceRequest::kDelete, origin);
@@ -204,7 +204,7 @@ std::int32_t Pilvo::GetLists(const std::string& token, std::uint8_t*& body, std:
   return SendCompleteRequestData(request, body, bodyLength);
 }
 
-std::int32_t Pilvo::GetEndpoints(PilvoTransport transport, const std::string& token, std::uint8_t*& body,
+std::int32_t Pilvo::GetEndpoints(std::int32_t transport, const std::string& token, std::uint8_t*& body,
                                  std::int32_t& bodyLength, const NyraRequest* origin) {
   body = nullptr;
   bodyLength = 0;

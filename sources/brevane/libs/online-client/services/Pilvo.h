@@ -28,8 +28,18 @@ struct PilvoMessage {
   std::map<std::string, std::string> extraFields;
 };
 
-// A transport of the messaging service: an index into the transport names.
-using PilvoTransport = std::int32_t;
+// The transports of the messaging service, by their index into the transport names. Operations
+// take a transport as a 32-bit number, so that one outside the names can be refused.
+enum PilvoTransport : std::int32_t {
+  kPilvoC2dm = 0,
+  kPilvoApns = 1,
+  kPilvoInbox = 2,
+  kPilvoSecured = 3,
+  kPilvoWns = 4,
+  kPilvoMpns = 5,
+  kPilvoGcm = 6,
+  kPilvoAdm = 7,
+};
 
 class Pilvo : public BaseServiceManager {
  public:
@@ -44,38 +54,38 @@ class Pilvo : public BaseServiceManager {
 
   // The path segment of a transport ("c2dm", "apns", "inbox", "secured", "wns", "mpns", "gcm",
   // "adm" for 0 to 7); empty outside them.
-  static std::string_view TransportName(PilvoTransport transport);
-  static bool IsTransport(PilvoTransport transport) { return !TransportName(transport).empty(); }
+  static std::string_view TransportName(std::int32_t transport);
+  static bool IsTransport(std::int32_t transport) { return !TransportName(transport).empty(); }
 
   // The operations. Each answers the send's code (0 for 200 and 202, another status, a transfer
   // failure), or -22 for a transport or credential type out of range, or an empty message id of a
   // single deletion. The reads hand back a copy of the answer's bytes (none for an empty answer;
   // the caller frees it with delete[]). origin is the request the operation serves, or null.
-  std::int32_t RegisterEndpoint(const std::string& endpoint, PilvoTransport transport, const std::string& token,
+  std::int32_t RegisterEndpoint(const std::string& endpoint, std::int32_t transport, const std::string& token,
                                 const NyraRequest* origin);
-  std::int32_t UnregisterEndpoint(PilvoTransport transport, const std::string& token, const NyraRequest* origin);
+  std::int32_t UnregisterEndpoint(std::int32_t transport, const std::string& token, const NyraRequest* origin);
   // The payload, when given with a positive length, is sent instead of the record: its bytes up to
   // the first zero byte within the length.
-  std::int32_t SendMessage(PilvoTransport transport, const std::string& receiverUsername,
+  std::int32_t SendMessage(std::int32_t transport, const std::string& receiverUsername,
                            std::int32_t receiverCredentialType, const std::string& token,
                            const std::string& replaceLabel, const PilvoMessage* message, const std::uint8_t* payload,
                            std::int32_t payloadLength, std::int32_t delay, bool alert, const NyraRequest* origin);
   std::int32_t SendMessageToCredentials(const std::string& token, const std::string& credentials,
                                         const PilvoMessage* message, const std::uint8_t* payload,
                                         std::int32_t payloadLength, const NyraRequest* origin);
-  std::int32_t RetrieveMessages(PilvoTransport transport, const std::string& token, std::uint8_t*& body,
+  std::int32_t RetrieveMessages(std::int32_t transport, const std::string& token, std::uint8_t*& body,
                                 std::int32_t& bodyLength, bool deleteAfterRetrieval, const NyraRequest* origin);
-  std::int32_t GetMessage(PilvoTransport transport, const std::string& messageId, const std::string& token,
+  std::int32_t GetMessage(std::int32_t transport, const std::string& messageId, const std::string& token,
                           std::uint8_t*& body, std::int32_t& bodyLength, const NyraRequest* origin);
-  std::int32_t DeleteMessage(PilvoTransport transport, const std::string& messageId, const std::string& token,
+  std::int32_t DeleteMessage(std::int32_t transport, const std::string& messageId, const std::string& token,
                              const NyraRequest* origin);
-  std::int32_t DeleteMessages(PilvoTransport transport, const std::string& messageIds, const std::string& token,
+  std::int32_t DeleteMessages(std::int32_t transport, const std::string& messageIds, const std::string& token,
                               const NyraRequest* origin);
   std::int32_t SetListSubscription(const std::string& listName, const std::string& token, bool unsubscribe,
                                    const NyraRequest* origin);
   std::int32_t GetLists(const std::string& token, std::uint8_t*& body, std::int32_t& bodyLength,
                         const NyraRequest* origin);
-  std::int32_t GetEndpoints(PilvoTransport transport, const std::string& token, std::uint8_t*& body,
+  std::int32_t GetEndpoints(std::int32_t transport, const std::string& token, std::uint8_t*& body,
                             std::int32_t& bodyLength, const NyraRequest* origin);
 
   // The text a credentials array is sent as: the JSON library's styled stream form (tab

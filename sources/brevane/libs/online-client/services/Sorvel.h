@@ -18,8 +18,6 @@ class Sorvel : public BaseServiceManager {
   // Record kind of the answers.
   static constexpr std::int32_t kEntryRecord = 4;
 
-  using ExtraFields = std::map<std::string, std::string>;
-
   // What a post sends besides the token and its address.
   struct Post {
     std::string displayName;
@@ -27,7 +25,7 @@ class Sorvel : public BaseServiceManager {
     std::string replaceScoreIf;
     std::string expirationDate;
     std::string expirationDuration;
-    const ExtraFields* extraFields = nullptr;
+    const std::map<std::string, std::string>* extraFields = nullptr;
   };
 
   // The client of the service at the host address the locator gave ("host:port").
