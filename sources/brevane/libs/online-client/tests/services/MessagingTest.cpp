@@ -234,6 +234,40 @@ TEST_F(MessagingTest, EachOperationSendsItsMethodPathAndParameters) {
        "/messages/inbox/anonymous",
        {},
        0},
+      {"3504 handler with the request's record",
+       [&] {
+         Json::Value params;
+         params["credentials"] = one_credential;
+         NyraRequest request = Request(params);
+         request.State().message = &record;
+         return messaging_->HandleSendMessageToCredentials(request);
+       },
+       "POST",
+       "/messages/inbox/multicast",
+       {{"credentials", "[ \"facebook:1\" ]\n"},
+        {"from", "f"},
+        {"body", "hello"},
+        {"sound", "ding"},
+        {"a", "x y"},
+        {"b", "2"}},
+       0},
+      {"3503 handler, its payload over the request's record",
+       [&] {
+         Json::Value params;
+         params["transport"] = 0;
+         params["username"] = "u";
+         params["credential_type"] = 1;
+         params["delay"] = 0;
+         params["payload"] = "p";
+         params["alert_lumet"] = false;
+         NyraRequest request = Request(params);
+         request.State().message = &record;
+         return messaging_->HandleSendMessage(request);
+       },
+       "POST",
+       "/messages/c2dm/google:u",
+       {{"payload", "p"}},
+       0},
       {"3509 handler unsubscribing",
        [&] {
          Json::Value params;
@@ -326,6 +360,28 @@ TEST_F(MessagingTest, ATrustedInstructionKeptOnTheServerIsDeletedThereAndItsDele
   EXPECT_EQ(Ids(failing.State().responses), std::vector<std::string>{plain});
 }
 
+// The inbox's form: a queued retrieval of type 20 with deletion, run on the worker, its records read
+// from the caller's request on the game thread.
+TEST_F(MessagingTest, AQueuedRetrievalLeavesItsRecordsInTheCallersRequest) {
+  ASSERT_EQ(messaging_->RegisterEndpoint(20, "e", 1, false, {}, nullptr), 0);  // authorised: the name is known
+  const std::string first = service_.PostAsSystem("inbox", Me(), Json::Value(Json::objectValue));
+  service_.PostAsSystem("inbox", Me(), SwitchTo("ap-south"));
+  const std::string second = service_.PostAsSystem("inbox", Me(), Json::Value(Json::objectValue));
+
+  NyraRequest retrieval = Retrieval(true);
+  bool delivered = false;
+  retrieval.SetCallback([&](NyraRequest&) { delivered = true; }, nullptr, false);
+  ASSERT_EQ(messaging_->HandleRetrieveMessages(retrieval), 0);
+  while (!delivered) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(retrieval.State().error, 0);
+  EXPECT_EQ(Ids(retrieval.State().responses), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(UserDefaults::GetString("SELECTED_DC"), "ap-south");
+  EXPECT_TRUE(service_.Box("inbox", Me()).empty());
+}
+
 TEST_F(MessagingTest, AnInstructionFromAPlayerIsAnOrdinaryRecordAndChangesNothing) {
   UserDefaults::SetString("SELECTED_DC", "home");
   // A player writes the instruction's members as extra fields, to itself, and signs it as the
@@ -357,8 +413,8 @@ TEST_F(MessagingTest, AnInstructionFromAPlayerIsAnOrdinaryRecordAndChangesNothin
 
 TEST_F(MessagingTest, ThePublicRetrievalHandsInstructionsBackAndAppendsToTheList) {
   std::vector<NyraResponse> list = {NyraResponse{Json::Value("earlier"), 9}};
-  service_.PostAsSystem("inbox", "placeholder", Json::Value(Json::objectValue));
-  ASSERT_EQ(messaging_->RetrieveMessages(20, 2, &list, false, false, {}, nullptr), 0);
+  ASSERT_EQ(messaging_->RetrieveMessages(20, 2, &list, false, false, {}, nullptr), 0);  // an empty box adds nothing
+  ASSERT_EQ(list.size(), 1u);
   service_.PostAsSystem("inbox", Me(), SwitchTo("elsewhere"), "42");
   UserDefaults::SetString("SELECTED_DC", "home");
   ASSERT_EQ(messaging_->RetrieveMessages(20, 2, &list, false, false, {}, nullptr), 0);
