@@ -18,12 +18,10 @@ constexpr char kScope[] = "message";
 
 bool IsKnownAccountType(std::int32_t accountType) { return !NyraUtils::MakeAnonymousName(accountType).empty(); }
 
-// Parameter tests of the handlers: exact JSON kinds, an optional one only when present. An integer
-// must also fit 32 bits.
-bool IsInt32(const Json::Value& value) { return NyraServiceFrontEnd::IsSignedInteger(value) && value.isInt(); }
+// Parameter tests of the handlers: exact JSON kinds, an optional one only when present.
 bool IsPresent(const Json::Value& params, const char* name) { return params.isMember(name) && !params[name].isNull(); }
 bool HasTransport(const Json::Value& params) {
-  return IsInt32(params["transport"]) && Pilvo::IsTransport(params["transport"].asInt());
+  return NyraServiceFrontEnd::IsSignedInteger(params["transport"]) && Pilvo::IsTransport(params["transport"].asInt());
 }
 bool OptionalString(const Json::Value& params, const char* name) {
   return !IsPresent(params, name) || params[name].isString();
@@ -32,9 +30,10 @@ bool OptionalString(const Json::Value& params, const char* name) {
 bool RegisterWellFormed(const Json::Value& p) { return p.isObject() && p["endpoint"].isString() && HasTransport(p); }
 bool TransportWellFormed(const Json::Value& p) { return p.isObject() && HasTransport(p); }
 bool SendWellFormed(const Json::Value& p) {
-  return p.isObject() && HasTransport(p) && p["username"].isString() && IsInt32(p["credential_type"]) &&
+  return p.isObject() && HasTransport(p) && p["username"].isString() &&
+         NyraServiceFrontEnd::IsSignedInteger(p["credential_type"]) &&
          IsKnownAccountType(p["credential_type"].asInt()) && OptionalString(p, "replace_label") &&
-         (!IsPresent(p, "delay") || IsInt32(p["delay"])) && OptionalString(p, "payload") &&
+         (!IsPresent(p, "delay") || NyraServiceFrontEnd::IsSignedInteger(p["delay"])) && OptionalString(p, "payload") &&
          (!IsPresent(p, "alert_lumet") || p["alert_lumet"].isBool());
 }
 bool MulticastWellFormed(const Json::Value& p) {

@@ -18,8 +18,7 @@ constexpr char kSocialScope[] = "social";
 constexpr char kDefaultProfileName[] = "myprofile";
 constexpr std::int32_t kMaxBucketLimit = 5;
 
-// The handlers' parameters: exact JSON kinds (an integer that fits 32 bits); an optional one is
-// tested only when present.
+// The handlers' parameters: exact JSON kinds; an optional one is tested only when present.
 enum class Kind { kBool, kString, kInteger };
 struct Param {
   const char* name;
@@ -46,7 +45,7 @@ bool WellFormed(const Json::Value& params, std::initializer_list<Param> list) {
         ok = ok && value.isString();
         break;
       case Kind::kInteger:
-        ok = ok && NyraServiceFrontEnd::IsSignedInteger(value) && value.isInt();
+        ok = ok && NyraServiceFrontEnd::IsSignedInteger(value);
         break;
     }
   }
