@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include <json/value.h>
+
 #include "online-client/services/BaseServiceManager.h"
 
 class Movran : public BaseServiceManager {
@@ -80,6 +82,95 @@ class Movran : public BaseServiceManager {
   // The client of the service at the host ("host:port") the locator gave.
   Movran(vtwebtools::VtWebTools& http, const std::string& host, const std::string& clientId);
   ~Movran() override;
+
+  // ---- Connections, imports and requests ----
+  // The connection type indexes ConnectionTypeNames, the request type RequestTypeNames (checked
+  // by the caller; a value outside its table is refused with -22 here as well).
+  std::int32_t AddConnection(const std::string& token, std::int32_t connectionType, const std::string& targetCredential,
+                             const std::string& requesterCredential, const std::string& requiredApproval, bool alert,
+                             const NyraRequest* request);
+  std::int32_t DeleteConnection(const std::string& token, std::int32_t connectionType,
+                                const std::string& targetCredential, const NyraRequest* request);
+  // The answer is not read: a caller that wants it keeps the request's raw answer.
+  std::int32_t GetConnection(const std::string& token, std::int32_t connectionType,
+                             const std::string& targetCredential, const NyraRequest* request);
+  std::int32_t ImportConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
+                                 const std::string& fromCredential, const std::string& secret,
+                                 const NyraRequest* request);
+  std::int32_t ImportAccount(std::string& answer, const std::string& token, const std::string& fromCredential,
+                             const std::string& secret, const std::string& importType, const NyraRequest* request);
+  std::int32_t GetConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
+                              std::uint32_t limit, std::uint32_t offset, const std::string& game, bool online,
+                              std::uint32_t secondsSinceLastLogin, const NyraRequest* request);
+  std::int32_t GetRequests(std::string& answer, const std::string& token, std::int32_t requestType,
+                           std::uint32_t limit, std::uint32_t offset, const std::string& status,
+                           const NyraRequest* request);
+  std::int32_t GetSentRequests(std::string& answer, const std::string& token, std::int32_t requestType,
+                               std::uint32_t limit, std::uint32_t offset, const NyraRequest* request);
+  std::int32_t CancelRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
+  std::int32_t AcceptRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
+  std::int32_t RejectRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
+  std::int32_t IgnoreRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
+  // The online text goes out as it is given ("&online=" and the text, nothing when empty).
+  std::int32_t CountConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
+                                const std::string& game, std::uint32_t secondsSinceLastLogin,
+                                const std::string& online, const NyraRequest* request);
+
+  // ---- Groups and clans ----
+  // The group type indexes GroupTypeNames, the membership MembershipTypeNames (4 in an update: not
+  // sent), the field operation ObjectOperationNames (checked by the caller; a value outside its
+  // table is refused with -22 here as well).
+  std::int32_t CreateGroup(std::string& answer, const std::string& token, const std::string& name,
+                           const std::string& category, const std::string& description, std::uint32_t memberLimit,
+                           const std::string& groupId, std::int32_t membership, std::int32_t groupType,
+                           const std::map<std::string, std::string>* extraFields, const NyraRequest* request);
+  std::int32_t GetGroup(std::string& answer, const std::string& token, const std::string& groupId,
+                        const NyraRequest* request);
+  std::int32_t ListGroups(std::string& answer, const std::string& token, const std::string& category,
+                          std::uint32_t offset, std::uint32_t limit, const NyraRequest* request);
+  // Each owner list goes out as the styled JSON text of the list (final newline included) when it
+  // is an array; anything else is left out.
+  std::int32_t UpdateGroup(std::string& answer, const std::string& token, const std::string& groupId,
+                           const std::string& name, const std::string& category, const std::string& description,
+                           std::uint32_t memberLimit, std::int32_t membership, const Json::Value& promoteOwners,
+                           const Json::Value& demoteOwners, const std::map<std::string, std::string>* extraFields,
+                           const NyraRequest* request);
+  std::int32_t DeleteGroup(const std::string& token, const std::string& groupId, const NyraRequest* request);
+  std::int32_t GetGroupMember(std::string& answer, const std::string& token, const std::string& groupId,
+                              const std::string& credential, const NyraRequest* request);
+  // Adding "me" joins the group; removing "me" leaves it.
+  std::int32_t AddGroupMember(const std::string& token, const std::string& groupId, const std::string& credential,
+                              const NyraRequest* request);
+  std::int32_t RemoveGroupMember(const std::string& token, const std::string& groupId, const std::string& credential,
+                                 const NyraRequest* request);
+  std::int32_t UpdateGroupMember(const std::string& token, const std::string& groupId, const std::string& credential,
+                                 const std::map<std::string, std::string>* extraFields, const NyraRequest* request);
+  std::int32_t GetGroupMembers(std::string& answer, const std::string& token, const std::string& groupId,
+                               std::uint32_t offset, std::uint32_t limit, bool owners, const NyraRequest* request);
+  // A field's write and read: the write carries "If-Match" with a non-empty e-tag; both ask for the
+  // answer's e-tag, which KeepFieldEtag stores in the request.
+  std::int32_t SetGroupField(std::string& answer, const std::string& token, const std::string& groupId,
+                             const std::string& field, const std::string& object, const std::string& etag,
+                             const NyraRequest* request);
+  std::int32_t GetGroupField(std::string& answer, const std::string& token, const std::string& groupId,
+                             const std::string& field, const NyraRequest* request);
+  std::int32_t GroupObjectOperation(std::string& answer, const std::string& token, const std::string& groupId,
+                                    const std::string& field, const std::string& object, std::int32_t operation,
+                                    const NyraRequest* request);
+  std::int32_t FindGroupsByMatchmakingScore(std::string& answer, const std::string& token,
+                                            const std::string& category, std::uint32_t score, std::uint32_t limit,
+                                            const NyraRequest* request);
+  std::int32_t FindGroupsByRecommendationScore(std::string& answer, const std::string& token,
+                                               const std::string& category, std::uint32_t score, std::uint32_t limit,
+                                               const std::string& filter, const NyraRequest* request);
+  std::int32_t FindGroupsByKeyword(std::string& answer, const std::string& token, const std::string& category,
+                                   const std::string& keywords, std::uint32_t offset, std::uint32_t limit,
+                                   const NyraRequest* request);
+
+  // After a field's exchange: when it succeeded (result 0) and a request handler sent it, the
+  // request's "etag" parameter becomes the answer's e-tag (empty when the answer had none); a
+  // failure, or a public call without a request, leaves everything as it was.
+  static void KeepFieldEtag(std::int32_t result, const std::string& answerEtag, const NyraRequest* request);
 
   // ---- Accounts, walls, feeds and trophies ----
   std::int32_t UpdateAccount(const std::string& token, const std::string& username, const std::string& language,

@@ -8,9 +8,11 @@
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Movran.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "vtwebtools/Json.h"
+#include "vtwebtools/UrlRequest.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ namespace {
 
 // The JSON type a request parameter must have, compared exactly: an unsigned parameter takes only
 // an unsigned JSON integer, an integer one only a signed JSON integer.
-enum class Type { kString, kInteger, kUnsigned };
+enum class Type { kString, kInteger, kUnsigned, kBoolean };
 enum class Need {
   kOptional,  // may be absent (or null); when present, of its type
   kRequired,  // present and of its type
@@ -33,7 +35,18 @@ struct Param {
   std::size_t tableSize = 0;
   // For a string: the value is an http or https address.
   bool webAddress = false;
+  // For a string: the value can go out as an HTTP header's value (no CR, LF or NUL).
+  bool headerValue = false;
+  // For an integer or unsigned that indexes a table: a value one past the table that is taken too
+  // (the membership of a group's update, 4: unchanged).
+  bool onePastTable = false;
 };
+
+bool Indexes(std::int64_t value, const Param& param) {
+  if (param.tableSize == 0) return true;
+  const std::uint64_t size = param.tableSize + (param.onePastTable ? 1 : 0);
+  return value >= 0 && static_cast<std::uint64_t>(value) < size;
+}
 
 bool IsWebAddress(const std::string& url) {
   return url.size() >= 7 &&
@@ -51,13 +64,15 @@ bool Conforms(const Json::Value& params, const Param& param) {
     case Type::kString:
       if (!value.isString()) return false;
       if (param.need == Need::kNamed && value.asString().empty()) return false;
+      if (param.headerValue && !vtwebtools::IsHeaderValue(value.asString())) return false;
       return !param.webAddress || IsWebAddress(value.asString());
     case Type::kInteger:
-      if (value.type() != Json::intValue) return false;
-      return param.tableSize == 0 ||
-             (value.asLargestInt() >= 0 && static_cast<std::uint64_t>(value.asLargestInt()) < param.tableSize);
+      return value.type() == Json::intValue && Indexes(value.asLargestInt(), param);
     case Type::kUnsigned:
-      return value.type() == Json::uintValue;
+      return value.type() == Json::uintValue &&
+             (param.tableSize == 0 || value.asLargestUInt() < param.tableSize + (param.onePastTable ? 1 : 0));
+    case Type::kBoolean:
+      return value.type() == Json::booleanValue;
   }
   return false;
 }
@@ -161,6 +176,7 @@ enum class Answer {
   kNone,   // the result code only
   kBytes,  // every byte of the body: an empty body is no answer (-22)
   kText,   // the body as text: an empty one is no JSON (-12)
+  kField,  // a group field's: the handler keeps it with KeepGroupFieldAnswer, a public write reads it as text
 };
 
 std::int32_t ReadRecords(const std::string& answer, Answer form, std::int32_t kind,
@@ -214,6 +230,8 @@ struct Nyra_Movran::PublicCall {
   std::map<std::string, std::string>* extraFields = nullptr;
   // The arguments' own checks: false gives -22 before anything is queued or sent.
   bool valid = true;
+  // The caller's text that receives the answer (a group field's read), queued with the task.
+  std::string* text = nullptr;
 };
 
 namespace {
@@ -263,7 +281,9 @@ std::int32_t Nyra_Movran::Serve(NyraRequest& request, const Operation& operation
     std::string answer;
     std::int32_t result = send(*movran, token, params, answer);
     if (from_store && !token.empty()) ForgetRefusedToken(Number(params, "accountType"), result);
-    if (operation.answer != Answer::kNone) {
+    if (operation.answer == Answer::kField) {
+      result = KeepGroupFieldAnswer(request, operation.opCode, result, answer);
+    } else if (operation.answer != Answer::kNone) {
       std::vector<NyraResponse> records;
       if (result == 0) result = ReadRecords(answer, operation.answer, operation.handlerKind, records);
       request.SetResponses(records);
@@ -283,7 +303,7 @@ std::int32_t Nyra_Movran::Call(const PublicCall& call, TaskParams&& taskParams, 
   if (call.async) {
     Json::Value params = taskParams();
     params["accountType"] = call.accountType;
-    return QueueTask(operation.opCode, std::move(params), nullptr, nullptr, call.callback, call.userData, call.list,
+    return QueueTask(operation.opCode, std::move(params), call.text, nullptr, call.callback, call.userData, call.list,
                      call.extraFields);
   }
   if (const std::int32_t authorised = Authorize(call.accountType, operation.publicScope); authorised != 0)
@@ -296,6 +316,11 @@ std::int32_t Nyra_Movran::Call(const PublicCall& call, TaskParams&& taskParams, 
   std::string answer;
   const std::int32_t result = send(*movran, token, answer);
   if (!token.empty()) ForgetRefusedToken(call.accountType, result);
+  // A group field's read: the caller's text takes the body as it came, whatever the result.
+  if (call.text) {
+    *call.text = answer;
+    return result;
+  }
   if (result != 0 || operation.answer == Answer::kNone) return result;
 
   std::vector<NyraResponse> scratch;
@@ -949,145 +974,986 @@ std::int32_t Nyra_Movran::SendUrlRequest(const std::string& url, std::uint8_t** 
   return result;
 }
 
+
 // ---- Connections, imports, requests, groups and clans ----
 
-std::int32_t Nyra_Movran::HandleAddConnection(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleDeleteConnection(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetConnection(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleImportConnections(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleImportAccount(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetConnections(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetRequests(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleCancelRequest(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleAcceptRequest(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleRejectRequest(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleIgnoreRequest(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleCreateGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleDeleteGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleListGroups(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleSetGroupField(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGetGroupField(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleFindGroupsByMatchmakingScore(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleFindGroupsByRecommendationScore(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_Movran::HandleFindGroupsByKeyword(NyraRequest&) { return NyraResult::kNoOperation; }
+namespace {
 
-std::int32_t Nyra_Movran::AddConnection(std::int32_t, std::int32_t, std::int32_t, const std::string&,
-                                        const std::string&, const std::string&, bool, bool, const NyraCallback&,
-                                        void*) {
-  return NyraResult::kNoOperation;
+constexpr std::size_t kConnectionTypes = Movran::ConnectionTypeNames.size();
+constexpr std::size_t kRequestTypes = Movran::RequestTypeNames.size();
+constexpr Param kConnectionType{"connection_type", Type::kInteger, Need::kRequired, kConnectionTypes};
+constexpr Param kAddConnectionParams[] = {kConnectionType,
+                                          {"target_credential", Type::kString, Need::kRequired},
+                                          {"requester_credential", Type::kString, Need::kOptional},
+                                          {"required_approval", Type::kString, Need::kOptional},
+                                          {"alert_lumet", Type::kBoolean, Need::kOptional}};
+constexpr Param kDeleteConnectionParams[] = {{"target_credential", Type::kString, Need::kNamed}, kConnectionType};
+constexpr Param kGetConnectionParams[] = {kConnectionType, {"target_credential", Type::kString, Need::kRequired}};
+constexpr Param kImportConnectionsParams[] = {{"from_credential", Type::kString, Need::kRequired},
+                                              {"secret", Type::kString, Need::kRequired},
+                                              kConnectionType};
+constexpr Param kImportAccountParams[] = {{"from_credential", Type::kString, Need::kRequired},
+                                          {"secret", Type::kString, Need::kRequired},
+                                          {"import_type", Type::kString, Need::kOptional}};
+// "online" takes any JSON type: it is read as a truth value.
+constexpr Param kGetConnectionsParams[] = {kConnectionType,
+                                           {"game", Type::kString, Need::kRequired},
+                                           {"limit", Type::kUnsigned, Need::kOptional},
+                                           {"offset", Type::kUnsigned, Need::kOptional},
+                                           {"seconds_since_last_login", Type::kUnsigned, Need::kOptional}};
+constexpr Param kRequestType{"request_type", Type::kInteger, Need::kOptional, kRequestTypes};
+constexpr Param kGetRequestsParams[] = {kRequestType,
+                                        {"limit", Type::kUnsigned, Need::kOptional},
+                                        {"status", Type::kString, Need::kOptional},
+                                        {"offset", Type::kUnsigned, Need::kOptional}};
+constexpr Param kGetSentRequestsParams[] = {
+    kRequestType, {"limit", Type::kUnsigned, Need::kOptional}, {"offset", Type::kUnsigned, Need::kOptional}};
+constexpr Param kRequestIdParams[] = {{"request_id", Type::kString, Need::kNamed}};
+constexpr Param kCountConnectionsParams[] = {kConnectionType,
+                                             {"game", Type::kString, Need::kOptional},
+                                             {"seconds_since_last_login", Type::kUnsigned, Need::kOptional},
+                                             {"online", Type::kString, Need::kOptional}};
+
+constexpr Param kCreateGroupParams[] = {
+    {"name", Type::kString, Need::kRequired},
+    {"category", Type::kString, Need::kRequired},
+    {"description", Type::kString, Need::kOptional},
+    {"member_limit", Type::kUnsigned, Need::kOptional},
+    {"group_id", Type::kString, Need::kOptional},
+    {"membership", Type::kInteger, Need::kOptional, Movran::MembershipTypeNames.size()},
+    {"type", Type::kUnsigned, Need::kOptional, Movran::GroupTypeNames.size()}};
+// The owner lists take any JSON type: only arrays are sent.
+constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed},
+                                        {"name", Type::kString, Need::kOptional},
+                                        {"category", Type::kString, Need::kOptional},
+                                        {"description", Type::kString, Need::kOptional},
+                                        {"member_limit", Type::kUnsigned, Need::kOptional},
+                                        {.name = "membership",
+                                         .type = Type::kInteger,
+                                         .need = Need::kOptional,
+                                         .tableSize = Movran::MembershipTypeNames.size(),
+                                         .onePastTable = true}};
+constexpr Param kGroupIdParams[] = {{"group_id", Type::kString, Need::kRequired}};
+constexpr Param kNamedGroupParams[] = {{"group_id", Type::kString, Need::kNamed}};
+constexpr Param kListGroupsParams[] = {{"category", Type::kString, Need::kOptional},
+                                       {"limit", Type::kUnsigned, Need::kOptional},
+                                       {"offset", Type::kUnsigned, Need::kOptional}};
+constexpr Param kGroupMemberParams[] = {{"group_id", Type::kString, Need::kRequired},
+                                        {"credential", Type::kString, Need::kRequired}};
+constexpr Param kAddGroupMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+                                           {"credential", Type::kString, Need::kRequired}};
+constexpr Param kNamedMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
+                                        {"credential", Type::kString, Need::kNamed}};
+constexpr Param kGroupMembersParams[] = {{"group_id", Type::kString, Need::kRequired},
+                                         {"limit", Type::kUnsigned, Need::kOptional},
+                                         {"offset", Type::kUnsigned, Need::kOptional},
+                                         {"owners", Type::kBoolean, Need::kOptional}};
+// The e-tag goes out as "If-Match": a text no header can carry would be dropped on the way and
+// turn the conditional write into an unconditional one, so it is refused.
+constexpr Param kSetGroupFieldParams[] = {
+    {"group_id", Type::kString, Need::kNamed},
+    {"field", Type::kString, Need::kNamed},
+    {"object", Type::kString, Need::kRequired},
+    {.name = "etag", .type = Type::kString, .need = Need::kOptional, .headerValue = true}};
+constexpr Param kGetGroupFieldParams[] = {{"group_id", Type::kString, Need::kRequired},
+                                          {"field", Type::kString, Need::kRequired},
+                                          {"etag", Type::kString, Need::kOptional}};
+constexpr Param kGroupObjectOperationParams[] = {
+    {"group_id", Type::kString, Need::kNamed},
+    {"field", Type::kString, Need::kNamed},
+    {"object", Type::kString, Need::kRequired},
+    {"operation", Type::kInteger, Need::kRequired, Movran::ObjectOperationNames.size()}};
+constexpr Param kMatchmakingParams[] = {{"category", Type::kString, Need::kRequired},
+                                        {"score", Type::kUnsigned, Need::kOptional},
+                                        {"limit", Type::kUnsigned, Need::kOptional}};
+constexpr Param kRecommendationParams[] = {{"category", Type::kString, Need::kRequired},
+                                           {"score", Type::kUnsigned, Need::kOptional},
+                                           {"filter", Type::kString, Need::kOptional},
+                                           {"limit", Type::kUnsigned, Need::kOptional}};
+constexpr Param kKeywordParams[] = {{"category", Type::kString, Need::kRequired},
+                                    {"keywords", Type::kString, Need::kRequired},
+                                    {"offset", Type::kUnsigned, Need::kOptional},
+                                    {"limit", Type::kUnsigned, Need::kOptional}};
+
+constexpr char kConnectionOverride[] = "social social_connection_override";
+constexpr char kSocialGroup[] = "social_group";
+constexpr char kSocialClan[] = "social_clan";
+constexpr std::int32_t kAllRequestTypes = 3;
+constexpr std::int32_t kMembershipUnchanged = 4;
+
+// Reads that give lists: the public call answers the service's result.
+constexpr Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&), std::int32_t kind) {
+  return {.opCode = opCode,
+          .wellFormed = wellFormed,
+          .answer = Answer::kBytes,
+          .handlerKind = kind,
+          .publicRead = PublicRead::kServiceResult,
+          .publicKind = kind};
 }
-std::int32_t Nyra_Movran::DeleteConnection(std::int32_t, std::int32_t, std::int32_t, const std::string&, bool,
-                                           const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+constexpr Operation kAddConnection{.opCode = Op::kAddConnection, .wellFormed = &WellFormed<kAddConnectionParams>};
+// A connection that names the approval it requires overrides the usual one: its own scope.
+constexpr Operation kAddConnectionWithApproval{.opCode = Op::kAddConnection,
+                                               .wellFormed = &WellFormed<kAddConnectionParams>,
+                                               .handlerScope = kConnectionOverride,
+                                               .publicScope = kConnectionOverride};
+constexpr Operation kDeleteConnection{.opCode = Op::kDeleteConnection,
+                                      .wellFormed = &WellFormed<kDeleteConnectionParams>};
+constexpr Operation kGetConnection{.opCode = Op::kGetConnection, .wellFormed = &WellFormed<kGetConnectionParams>};
+constexpr Operation kImportConnections =
+    ListRead(Op::kImportConnections, &WellFormed<kImportConnectionsParams>, Kind::kAccounts);
+constexpr Operation kImportAccount = ListRead(Op::kImportAccount, &WellFormed<kImportAccountParams>, Kind::kAccounts);
+constexpr Operation kGetConnections =
+    ListRead(Op::kGetConnections, &WellFormed<kGetConnectionsParams>, Kind::kConnections);
+constexpr Operation kGetRequests = ListRead(Op::kGetRequests, &WellFormed<kGetRequestsParams>, Kind::kRequests);
+constexpr Operation kGetSentRequests =
+    ListRead(Op::kGetSentRequests, &WellFormed<kGetSentRequestsParams>, Kind::kRequests);
+// The handler of a request's cancellation authorises with the empty scope, its public call "social".
+constexpr Operation kCancelRequest{
+    .opCode = Op::kCancelRequest, .wellFormed = &WellFormed<kRequestIdParams>, .handlerScope = ""};
+constexpr Operation kAcceptRequest{.opCode = Op::kAcceptRequest, .wellFormed = &WellFormed<kRequestIdParams>};
+constexpr Operation kRejectRequest{.opCode = Op::kRejectRequest, .wellFormed = &WellFormed<kRequestIdParams>};
+constexpr Operation kIgnoreRequest{.opCode = Op::kIgnoreRequest, .wellFormed = &WellFormed<kRequestIdParams>};
+
+constexpr Operation kCreateGroup{.opCode = Op::kCreateGroup,
+                                 .wellFormed = &WellFormed<kCreateGroupParams>,
+                                 .handlerScope = kSocialGroup,
+                                 .publicScope = kSocialGroup,
+                                 .answer = Answer::kBytes,
+                                 .handlerKind = Kind::kGroups,
+                                 .publicKind = Kind::kGroups};
+constexpr Operation kUpdateGroup{.opCode = Op::kUpdateGroup,
+                                 .wellFormed = &WellFormed<kUpdateGroupParams>,
+                                 .handlerScope = kSocialGroup,
+                                 .publicScope = kSocialGroup,
+                                 .answer = Answer::kBytes,
+                                 .handlerKind = Kind::kGroups,
+                                 .publicRead = PublicRead::kWholeDocument,
+                                 .publicKind = Kind::kGroups};
+constexpr Operation kDeleteGroup{.opCode = Op::kDeleteGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Operation kGetGroup{.opCode = Op::kGetGroup,
+                              .wellFormed = &WellFormed<kGroupIdParams>,
+                              .answer = Answer::kBytes,
+                              .handlerKind = Kind::kGroups,
+                              .publicRead = PublicRead::kWholeDocument,
+                              .publicKind = Kind::kGroups};
+constexpr Operation kListGroups = ListRead(Op::kListGroups, &WellFormed<kListGroupsParams>, Kind::kGroups);
+constexpr Operation kGetGroupMember{.opCode = Op::kGetGroupMember,
+                                    .wellFormed = &WellFormed<kGroupMemberParams>,
+                                    .answer = Answer::kBytes,
+                                    .handlerKind = Kind::kAccounts,
+                                    .publicRead = PublicRead::kWholeDocument,
+                                    .publicKind = Kind::kAccounts};
+constexpr Operation kAddGroupMember{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kAddGroupMemberParams>};
+constexpr Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Operation kRemoveGroupMember{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedMemberParams>};
+constexpr Operation kLeaveGroup{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMember,
+                                       .wellFormed = &WellFormed<kNamedMemberParams>};
+constexpr Operation kGetGroupMembers =
+    ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Kind::kAccounts);
+constexpr Operation kSetGroupField{.opCode = Op::kSetGroupField,
+                                   .wellFormed = &WellFormed<kSetGroupFieldParams>,
+                                   .answer = Answer::kField,
+                                   .handlerKind = Kind::kGroups,
+                                   .publicKind = Kind::kGroups};
+constexpr Operation kGetGroupField{
+    .opCode = Op::kGetGroupField, .wellFormed = &WellFormed<kGetGroupFieldParams>, .answer = Answer::kField};
+constexpr Operation kGroupObjectOperation{.opCode = Op::kGroupObjectOperation,
+                                          .wellFormed = &WellFormed<kGroupObjectOperationParams>,
+                                          .handlerScope = kSocialClan,
+                                          .publicScope = kSocialClan,
+                                          .answer = Answer::kText,
+                                          .handlerKind = Kind::kGroups,
+                                          .publicKind = Kind::kGroups};
+constexpr Operation kFindByMatchmakingScore =
+    ListRead(Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Kind::kFoundGroups);
+constexpr Operation kFindByRecommendationScore =
+    ListRead(Op::kFindGroupsByRecommendationScore, &WellFormed<kRecommendationParams>, Kind::kFoundGroups);
+constexpr Operation kFindByKeyword = ListRead(Op::kFindGroupsByKeyword, &WellFormed<kKeywordParams>, Kind::kFoundGroups);
+
+bool Flag(const Json::Value& params, const char* name) { return Present(params, name) && params[name].asBool(); }
+std::int32_t NumberOr(const Json::Value& params, const char* name, std::int32_t absent) {
+  return Present(params, name) ? Number(params, name) : absent;
 }
-std::int32_t Nyra_Movran::GetConnection(std::int32_t, std::int32_t, std::int32_t, const std::string&, bool,
-                                        const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+}  // namespace
+
+// ---- Connections and imports ----
+
+std::int32_t Nyra_Movran::HandleAddConnection(NyraRequest& request) {
+  const bool approval = !Text(request.State().params, "required_approval").empty();
+  return Serve(request, approval ? kAddConnectionWithApproval : kAddConnection,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.AddConnection(token, Number(p, "connection_type"), Text(p, "target_credential"),
+                                        Text(p, "requester_credential"), Text(p, "required_approval"),
+                                        Flag(p, "alert_lumet"), &request);
+               });
 }
-std::int32_t Nyra_Movran::ImportConnections(std::int32_t, std::vector<NyraResponse>*, std::int32_t, std::int32_t,
-                                            const std::string&, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::AddConnection(std::int32_t accountType, std::int32_t connectionType,
+                                        std::int32_t targetAccountType, const std::string& targetUsername,
+                                        const std::string& requesterCredential, const std::string& requiredApproval,
+                                        bool alert, bool async, const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {requiredApproval.empty() ? kAddConnection : kAddConnectionWithApproval, accountType, async, callback, userData,
+       nullptr, nullptr, known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      [&] {
+        Json::Value params;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        params["connection_type"] = connectionType;
+        params["requester_credential"] = requesterCredential;
+        params["required_approval"] = requiredApproval;
+        if (alert) params["alert_lumet"] = "True";
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.AddConnection(token, connectionType, credential, requesterCredential, requiredApproval, alert,
+                               nullptr);
+      });
 }
-std::int32_t Nyra_Movran::ImportAccount(std::int32_t, std::vector<NyraResponse>*, std::int32_t, const std::string&,
-                                        const std::string&, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleDeleteConnection(NyraRequest& request) {
+  return Serve(request, kDeleteConnection, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.DeleteConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
+  });
 }
-std::int32_t Nyra_Movran::GetConnections(std::int32_t, std::int32_t, std::vector<NyraResponse>*, std::int32_t,
-                                         std::int32_t, const std::string&, bool, std::int32_t, bool,
-                                         const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::DeleteConnection(std::int32_t accountType, std::int32_t connectionType,
+                                           std::int32_t targetAccountType, const std::string& targetUsername,
+                                           bool async, const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kDeleteConnection, accountType, async, callback, userData, nullptr, nullptr,
+       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      [&] {
+        Json::Value params;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        params["connection_type"] = connectionType;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.DeleteConnection(token, connectionType, credential, nullptr);
+      });
 }
-std::int32_t Nyra_Movran::GetRequests(std::int32_t, std::vector<NyraResponse>*, std::int32_t, std::int32_t,
-                                      std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleGetConnection(NyraRequest& request) {
+  return Serve(request, kGetConnection, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.GetConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
+  });
 }
-std::int32_t Nyra_Movran::GetSentRequests(std::int32_t, std::vector<NyraResponse>*, std::int32_t, std::int32_t,
-                                          std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::GetConnection(std::int32_t accountType, std::int32_t connectionType,
+                                        std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kGetConnection, accountType, async, callback, userData, nullptr, nullptr,
+       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      [&] {
+        Json::Value params;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        params["connection_type"] = connectionType;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.GetConnection(token, connectionType, credential, nullptr);
+      });
 }
-std::int32_t Nyra_Movran::CancelRequest(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleImportConnections(NyraRequest& request) {
+  return Serve(request, kImportConnections,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.ImportConnections(a, token, Number(p, "connection_type"), Text(p, "from_credential"),
+                                            Text(p, "secret"), &request);
+               });
 }
-std::int32_t Nyra_Movran::AcceptRequest(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::ImportConnections(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                            std::int32_t connectionType, std::int32_t targetAccountType,
+                                            const std::string& targetUsername, const std::string& secret, bool async,
+                                            const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kImportConnections, accountType, async, callback, userData, resultList, nullptr,
+       known && Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      [&] {
+        Json::Value params;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        params["connection_type"] = connectionType;
+        params["secret"] = secret;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.ImportConnections(a, token, connectionType, credential, secret, nullptr);
+      });
 }
-std::int32_t Nyra_Movran::RejectRequest(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleImportAccount(NyraRequest& request) {
+  return Serve(request, kImportAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.ImportAccount(a, token, Text(p, "from_credential"), Text(p, "secret"), Text(p, "import_type"), &request);
+  });
 }
-std::int32_t Nyra_Movran::IgnoreRequest(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::ImportAccount(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                        std::int32_t targetAccountType, const std::string& targetUsername,
+                                        const std::string& secret, const std::string& importType, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kImportAccount, accountType, async, callback, userData, resultList, nullptr, known},
+      [&] {
+        Json::Value params;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        params["secret"] = secret;
+        params["import_type"] = importType;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.ImportAccount(a, token, credential, secret, importType, nullptr);
+      });
 }
-std::int32_t Nyra_Movran::CreateGroup(std::int32_t, std::vector<NyraResponse>*, std::int32_t, const std::string&,
-                                      const std::string&, const std::string&, std::int32_t, const std::string&,
-                                      std::int32_t, std::map<std::string, std::string>*, bool, const NyraCallback&,
-                                      void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleGetConnections(NyraRequest& request) {
+  return Serve(request, kGetConnections, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetConnections(a, token, Number(p, "connection_type"), Unsigned(p, "limit"), Unsigned(p, "offset"),
+                            Text(p, "game"), NyraUtils::ParameterAsFlag(p["online"]),
+                            Unsigned(p, "seconds_since_last_login"), &request);
+  });
 }
-std::int32_t Nyra_Movran::UpdateGroup(std::int32_t, std::vector<NyraResponse>*, const std::string&, const std::string&,
-                                      const std::string&, std::int32_t, const std::string&, std::int32_t,
-                                      std::map<std::string, std::string>*, const Json::Value&, const Json::Value&, bool,
-                                      const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::GetConnections(std::int32_t accountType, std::int32_t connectionType,
+                                         std::vector<NyraResponse>* resultList, std::int32_t limit,
+                                         std::int32_t offset, const std::string& gameName, bool online,
+                                         std::int32_t secondsSinceLastLogin, bool async, const NyraCallback& callback,
+                                         void* userData) {
+  return Call(
+      {kGetConnections, accountType, async, callback, userData, resultList, nullptr,
+       Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
+      [&] {
+        Json::Value params;
+        params["connection_type"] = connectionType;
+        params["limit"] = static_cast<Json::UInt>(limit);
+        params["offset"] = static_cast<Json::UInt>(offset);
+        params["game_name"] = gameName;
+        params["seconds_since_last_login"] = static_cast<Json::UInt>(secondsSinceLastLogin);
+        params["online"] = online;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetConnections(a, token, connectionType, static_cast<std::uint32_t>(limit),
+                                static_cast<std::uint32_t>(offset), gameName, online,
+                                static_cast<std::uint32_t>(secondsSinceLastLogin), nullptr);
+      });
 }
-std::int32_t Nyra_Movran::DeleteGroup(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+// ---- Connection counts (op 4048) ----
+
+std::int32_t Nyra_Movran::ReadConnectionCount(std::string_view answer, std::int64_t& count) {
+  count = -1;
+  Json::Value document;
+  if (answer.empty() || vtwebtools::JsonReader::Parse(document, answer) != 0 || !document.isObject())
+    return kNoUsableCount;
+  const Json::Value& value = document["count"];
+  constexpr std::uint64_t kMost = 0xFFFFFFFFu;
+  switch (value.type()) {
+    case Json::nullValue:
+      count = 0;
+      return 0;
+    case Json::booleanValue:
+      count = value.asBool() ? 1 : 0;
+      return 0;
+    case Json::intValue:
+      if (value.asInt64() < 0 || static_cast<std::uint64_t>(value.asInt64()) > kMost) return kNoUsableCount;
+      count = value.asInt64();
+      return 0;
+    case Json::uintValue:
+      if (value.asUInt64() > kMost) return kNoUsableCount;
+      count = static_cast<std::int64_t>(value.asUInt64());
+      return 0;
+    case Json::realValue: {
+      const double real = value.asDouble();
+      if (!(real >= 0.0 && real <= static_cast<double>(kMost))) return kNoUsableCount;
+      count = static_cast<std::int64_t>(real);
+      return 0;
+    }
+    default:
+      return kNoUsableCount;
+  }
 }
-std::int32_t Nyra_Movran::GetGroup(std::int32_t, std::vector<NyraResponse>*, const std::string&, bool,
-                                   const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
+  // The parameters are checked before the client's state, and an asynchronous request is queued
+  // whatever that state: its run then fails in the authorisation (-21).
+  return Handle(
+      request, {Op::kCountConnections, kAnyState, &WellFormed<kCountConnectionsParams>},
+      [&](NyraContext&) -> std::int32_t {
+        std::string token;
+        bool from_store = false;
+        if (const std::int32_t authorised = AuthorizeRequest(request, kSocial, token, from_store, true);
+            authorised != 0)
+          return authorised;
+        const std::shared_ptr<Movran> movran = MovranClient();
+        if (!movran) return Refuse(request, NyraResult::kClientGone);
+        const Json::Value& p = request.State().params;
+        std::string answer;
+        std::int32_t result =
+            movran->CountConnections(answer, token, Number(p, "connection_type"), Text(p, "game"),
+                                     Unsigned(p, "seconds_since_last_login"), Text(p, "online"), &request);
+        if (from_store && !token.empty()) ForgetRefusedToken(Number(p, "accountType"), result);
+        std::int64_t count = -1;
+        if (result == 0) result = ReadConnectionCount(answer, count);
+        NyraUtils::AssignNumber(request, count);
+        return Refuse(request, result);
+      });
 }
-std::int32_t Nyra_Movran::ListGroups(std::int32_t, std::vector<NyraResponse>*, const std::string&, std::int32_t,
-                                     std::int32_t, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+// ---- Requests ----
+
+std::int32_t Nyra_Movran::HandleGetRequests(NyraRequest& request) {
+  return Serve(request, kGetRequests, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes), Unsigned(p, "limit"),
+                         Unsigned(p, "offset"), Text(p, "status"), &request);
+  });
 }
-std::int32_t Nyra_Movran::GetGroupMember(std::int32_t, std::vector<NyraResponse>*, const std::string&, std::int32_t,
-                                         const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::GetRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      std::int32_t requestType, std::int32_t limit, std::int32_t offset,
+                                      const std::string& status, bool async, const NyraCallback& callback,
+                                      void* userData) {
+  return Call(
+      {kGetRequests, accountType, async, callback, userData, resultList, nullptr,
+       Movran::InTable(Movran::RequestTypeNames, requestType)},
+      [&] {
+        Json::Value params;
+        params["request_type"] = requestType;
+        params["limit"] = static_cast<Json::UInt>(limit);
+        params["offset"] = static_cast<Json::UInt>(offset);
+        params["status"] = status;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
+                             static_cast<std::uint32_t>(offset), status, nullptr);
+      });
 }
-std::int32_t Nyra_Movran::AddGroupMember(std::int32_t, const std::string&, std::int32_t, const std::string&, bool,
-                                         const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest& request) {
+  return Serve(request, kGetSentRequests,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GetSentRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
+                                          Unsigned(p, "limit"), Unsigned(p, "offset"), &request);
+               });
 }
-std::int32_t Nyra_Movran::JoinGroup(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::GetSentRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                          std::int32_t requestType, std::int32_t limit, std::int32_t offset,
+                                          bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kGetSentRequests, accountType, async, callback, userData, resultList, nullptr,
+       Movran::InTable(Movran::RequestTypeNames, requestType)},
+      [&] {
+        Json::Value params;
+        params["request_type"] = requestType;
+        params["limit"] = static_cast<Json::UInt>(limit);
+        params["offset"] = static_cast<Json::UInt>(offset);
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetSentRequests(a, token, requestType, static_cast<std::uint32_t>(limit),
+                                 static_cast<std::uint32_t>(offset), nullptr);
+      });
 }
-std::int32_t Nyra_Movran::RemoveGroupMember(std::int32_t, const std::string&, std::int32_t, const std::string&, bool,
-                                            const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send) {
+  return Serve(request, operation, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return (m.*send)(token, Text(p, "request_id"), &request);
+  });
 }
-std::int32_t Nyra_Movran::LeaveGroup(std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::CallRequestAnswer(const Operation& operation, std::int32_t accountType,
+                                            const std::string& requestId, bool async, const NyraCallback& callback,
+                                            void* userData, RequestAnswer send) {
+  return Call(
+      {operation, accountType, async, callback, userData, nullptr, nullptr, !requestId.empty()},
+      [&] {
+        Json::Value params;
+        params["request_id"] = requestId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) { return (m.*send)(token, requestId, nullptr); });
 }
-std::int32_t Nyra_Movran::UpdateGroupMember(const std::string&, std::map<std::string, std::string>*, std::int32_t,
-                                            std::int32_t, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+
+std::int32_t Nyra_Movran::HandleCancelRequest(NyraRequest& request) {
+  return HandleRequestAnswer(request, kCancelRequest, &Movran::CancelRequest);
 }
-std::int32_t Nyra_Movran::GetGroupMembers(std::int32_t, std::vector<NyraResponse>*, const std::string&, std::int32_t,
-                                          std::int32_t, bool, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+std::int32_t Nyra_Movran::HandleAcceptRequest(NyraRequest& request) {
+  return HandleRequestAnswer(request, kAcceptRequest, &Movran::AcceptRequest);
 }
-std::int32_t Nyra_Movran::SetGroupField(std::int32_t, std::vector<NyraResponse>*, const std::string&,
-                                        const std::string&, const std::string&, bool, const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+std::int32_t Nyra_Movran::HandleRejectRequest(NyraRequest& request) {
+  return HandleRequestAnswer(request, kRejectRequest, &Movran::RejectRequest);
 }
-std::int32_t Nyra_Movran::GetGroupField(std::int32_t, std::string*, const std::string&, const std::string&, bool,
-                                        const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+std::int32_t Nyra_Movran::HandleIgnoreRequest(NyraRequest& request) {
+  return HandleRequestAnswer(request, kIgnoreRequest, &Movran::IgnoreRequest);
 }
-std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t, std::vector<NyraResponse>*, std::int32_t,
-                                               const std::string&, const std::string&, const std::string&, bool,
-                                               const NyraCallback&, void*) {
-  return NyraResult::kNoOperation;
+std::int32_t Nyra_Movran::CancelRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  return CallRequestAnswer(kCancelRequest, accountType, requestId, async, callback, userData, &Movran::CancelRequest);
+}
+std::int32_t Nyra_Movran::AcceptRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  return CallRequestAnswer(kAcceptRequest, accountType, requestId, async, callback, userData, &Movran::AcceptRequest);
+}
+std::int32_t Nyra_Movran::RejectRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  return CallRequestAnswer(kRejectRequest, accountType, requestId, async, callback, userData, &Movran::RejectRequest);
+}
+std::int32_t Nyra_Movran::IgnoreRequest(std::int32_t accountType, const std::string& requestId, bool async,
+                                        const NyraCallback& callback, void* userData) {
+  return CallRequestAnswer(kIgnoreRequest, accountType, requestId, async, callback, userData, &Movran::IgnoreRequest);
+}
+
+// ---- Groups and clans ----
+
+std::int32_t Nyra_Movran::HandleCreateGroup(NyraRequest& request) {
+  return Serve(request, kCreateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.CreateGroup(a, token, Text(p, "name"), Text(p, "category"), Text(p, "description"),
+                         Unsigned(p, "member_limit"), Text(p, "group_id"), Number(p, "membership"), Number(p, "type"),
+                         &request.State().extraFields, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::CreateGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      std::int32_t groupType, const std::string& groupName,
+                                      const std::string& groupCategory, const std::string& groupDescription,
+                                      std::int32_t memberLimit, const std::string& groupId, std::int32_t membership,
+                                      std::map<std::string, std::string>* extraFields, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  return Call(
+      {kCreateGroup, accountType, async, callback, userData, resultList, extraFields,
+       Movran::InTable(Movran::GroupTypeNames, groupType) && Movran::InTable(Movran::MembershipTypeNames, membership)},
+      [&] {
+        Json::Value params;
+        params["group_name"] = groupName;
+        params["group_category"] = groupCategory;
+        params["group_description"] = groupDescription;
+        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
+        params["group_id"] = groupId;
+        params["membership"] = membership;
+        params["group_type"] = groupType;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.CreateGroup(a, token, groupName, groupCategory, groupDescription,
+                             static_cast<std::uint32_t>(memberLimit), groupId, membership, groupType, extraFields,
+                             nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleGetGroup(NyraRequest& request) {
+  return Serve(request, kGetGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetGroup(a, token, Text(p, "group_id"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::GetGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& groupId, bool async, const NyraCallback& callback,
+                                   void* userData) {
+  return Call(
+      {kGetGroup, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) { return m.GetGroup(a, token, groupId, nullptr); });
+}
+
+std::int32_t Nyra_Movran::HandleListGroups(NyraRequest& request) {
+  return Serve(request, kListGroups, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.ListGroups(a, token, Text(p, "category"), Unsigned(p, "offset"), Unsigned(p, "limit"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                     const std::string& groupCategory, std::int32_t limit, std::int32_t offset,
+                                     bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kListGroups, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["group_category"] = groupCategory;
+        params["limit"] = static_cast<Json::UInt>(limit);
+        params["offset"] = static_cast<Json::UInt>(offset);
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.ListGroups(a, token, groupCategory, static_cast<std::uint32_t>(offset),
+                            static_cast<std::uint32_t>(limit), nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
+  return Serve(request, kUpdateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, "name"), Text(p, "category"), Text(p, "description"),
+                         Unsigned(p, "member_limit"), NumberOr(p, "membership", kMembershipUnchanged),
+                         p["promote_owners"], p["demote_owners"], &request.State().extraFields, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      const std::string& groupName, const std::string& groupCategory,
+                                      const std::string& groupDescription, std::int32_t memberLimit,
+                                      const std::string& groupId, std::int32_t membership,
+                                      std::map<std::string, std::string>* extraFields,
+                                      const Json::Value& promoteOwners, const Json::Value& demoteOwners, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  const bool membership_known =
+      membership == kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
+  return Call(
+      {kUpdateGroup, accountType, async, callback, userData, resultList, extraFields,
+       !groupId.empty() && membership_known},
+      [&] {
+        Json::Value params;
+        params["group_name"] = groupName;
+        params["group_category"] = groupCategory;
+        params["group_description"] = groupDescription;
+        params["member_limit"] = static_cast<Json::UInt>(memberLimit);
+        params["group_id"] = groupId;
+        params["membership"] = membership;
+        params["promote_owners"] = promoteOwners;
+        params["demote_owners"] = demoteOwners;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.UpdateGroup(a, token, groupId, groupName, groupCategory, groupDescription,
+                             static_cast<std::uint32_t>(memberLimit), membership, promoteOwners, demoteOwners,
+                             extraFields, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleDeleteGroup(NyraRequest& request) {
+  return Serve(request, kDeleteGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.DeleteGroup(token, Text(p, "group_id"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  return Call(
+      {kDeleteGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) { return m.DeleteGroup(token, groupId, nullptr); });
+}
+
+// ---- Members ----
+
+std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest& request) {
+  return Serve(request, kGetGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, "credential"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                         const std::string& groupId, std::int32_t targetAccountType,
+                                         const std::string& targetUsername, bool async, const NyraCallback& callback,
+                                         void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kGetGroupMember, accountType, async, callback, userData, resultList, nullptr, known},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetGroupMember(a, token, groupId, credential, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest& request) {
+  return Serve(request, kAddGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.AddGroupMember(token, Text(p, "group_id"), Text(p, "credential"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
+  return Serve(request, kJoinGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.AddGroupMember(token, Text(p, "group_id"), "me", &request);
+  });
+}
+
+std::int32_t Nyra_Movran::AddGroupMember(std::int32_t accountType, const std::string& groupId,
+                                         std::int32_t targetAccountType, const std::string& targetUsername,
+                                         bool async, const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kAddGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.AddGroupMember(token, groupId, credential, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::JoinGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                    const NyraCallback& callback, void* userData) {
+  return Call(
+      {kJoinGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.AddGroupMember(token, groupId, "me", nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
+  return Serve(request, kRemoveGroupMember,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.RemoveGroupMember(token, Text(p, "group_id"), Text(p, "credential"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
+  return Serve(request, kLeaveGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.RemoveGroupMember(token, Text(p, "group_id"), "me", &request);
+  });
+}
+
+std::int32_t Nyra_Movran::RemoveGroupMember(std::int32_t accountType, const std::string& groupId,
+                                            std::int32_t targetAccountType, const std::string& targetUsername,
+                                            bool async, const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kRemoveGroupMember, accountType, async, callback, userData, nullptr, nullptr, known && !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.RemoveGroupMember(token, groupId, credential, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::LeaveGroup(std::int32_t accountType, const std::string& groupId, bool async,
+                                     const NyraCallback& callback, void* userData) {
+  return Call(
+      {kLeaveGroup, accountType, async, callback, userData, nullptr, nullptr, !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.RemoveGroupMember(token, groupId, "me", nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
+  return Serve(request, kUpdateGroupMember,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.UpdateGroupMember(token, Text(p, "group_id"), Text(p, "credential"),
+                                            &request.State().extraFields, &request);
+               });
+}
+
+std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map<std::string, std::string>* extraFields,
+                                            std::int32_t accountType, std::int32_t targetAccountType,
+                                            const std::string& targetUsername, bool async,
+                                            const NyraCallback& callback, void* userData) {
+  std::string credential;
+  const bool known = CredentialOf(targetAccountType, targetUsername, credential);
+  return Call(
+      {kUpdateGroupMember, accountType, async, callback, userData, nullptr, extraFields, known && !groupId.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["targetAccountType"] = targetAccountType;
+        params["targetUsername"] = targetUsername;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.UpdateGroupMember(token, groupId, credential, extraFields, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
+  return Serve(request, kGetGroupMembers,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GetGroupMembers(a, token, Text(p, "group_id"), Unsigned(p, "offset"), Unsigned(p, "limit"),
+                                          Flag(p, "owners"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::GetGroupMembers(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                          const std::string& groupId, std::int32_t limit, std::int32_t offset,
+                                          bool owners, bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kGetGroupMembers, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["limit"] = static_cast<Json::UInt>(limit);
+        params["offset"] = static_cast<Json::UInt>(offset);
+        params["owners"] = owners;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetGroupMembers(a, token, groupId, static_cast<std::uint32_t>(offset),
+                                 static_cast<std::uint32_t>(limit), owners, nullptr);
+      });
+}
+
+// ---- Fields ----
+
+std::int32_t Nyra_Movran::KeepGroupFieldAnswer(NyraRequest& request, std::int32_t opCode, std::int32_t result,
+                                               const std::string& answer) {
+  if (opCode == Op::kGetGroupField) {
+    NyraUtils::AssignString(request, answer);
+    return result;
+  }
+  std::vector<NyraResponse> records;
+  if (result == 0) result = ReadRecords(answer, Answer::kField, Kind::kGroups, records);
+  request.SetResponses(records);
+  return result;
+}
+
+std::int32_t Nyra_Movran::HandleSetGroupField(NyraRequest& request) {
+  return Serve(request, kSetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.SetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"), Text(p, "etag"),
+                           &request);
+  });
+}
+
+std::int32_t Nyra_Movran::SetGroupField(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                        const std::string& groupId, const std::string& groupFieldName,
+                                        const std::string& groupFieldValue, bool async, const NyraCallback& callback,
+                                        void* userData) {
+  return Call(
+      {kSetGroupField, accountType, async, callback, userData, resultList, nullptr,
+       !groupId.empty() && !groupFieldName.empty()},
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["group_field_name"] = groupFieldName;
+        params["group_field_value"] = groupFieldValue;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        // A public write sends no e-tag and keeps none.
+        return m.SetGroupField(a, token, groupId, groupFieldName, groupFieldValue, std::string(), nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleGetGroupField(NyraRequest& request) {
+  return Serve(request, kGetGroupField, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetGroupField(a, token, Text(p, "group_id"), Text(p, "field"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::GetGroupField(std::int32_t accountType, std::string* value, const std::string& groupId,
+                                        const std::string& groupFieldName, bool async, const NyraCallback& callback,
+                                        void* userData) {
+  // Run now without a caller's text, the body still ends in one: the result is the exchange's.
+  std::string unwanted;
+  PublicCall call{kGetGroupField, accountType, async, callback, userData};
+  call.text = value || async ? value : &unwanted;
+  return Call(
+      call,
+      [&] {
+        Json::Value params;
+        params["group_id"] = groupId;
+        params["group_field_name"] = groupFieldName;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetGroupField(a, token, groupId, groupFieldName, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest& request) {
+  return Serve(request, kGroupObjectOperation,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GroupObjectOperation(a, token, Text(p, "group_id"), Text(p, "field"), Text(p, "object"),
+                                               Number(p, "operation"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                               std::int32_t type, const std::string& groupId,
+                                               const std::string& field, const std::string& object, bool async,
+                                               const NyraCallback& callback, void* userData) {
+  return Call(
+      {kGroupObjectOperation, accountType, async, callback, userData, resultList, nullptr,
+       Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
+      [&] {
+        Json::Value params;
+        params["type"] = type;
+        params["groupID"] = groupId;
+        params["field"] = field;
+        params["object"] = object;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GroupObjectOperation(a, token, groupId, field, object, type, nullptr);
+      });
+}
+
+// ---- Searches (request handlers only) ----
+
+std::int32_t Nyra_Movran::HandleFindGroupsByMatchmakingScore(NyraRequest& request) {
+  return Serve(request, kFindByMatchmakingScore,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.FindGroupsByMatchmakingScore(a, token, Text(p, "category"), Unsigned(p, "score"),
+                                                       Unsigned(p, "limit"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::HandleFindGroupsByRecommendationScore(NyraRequest& request) {
+  return Serve(request, kFindByRecommendationScore,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.FindGroupsByRecommendationScore(a, token, Text(p, "category"), Unsigned(p, "score"),
+                                                          Unsigned(p, "limit"), Text(p, "filter"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::HandleFindGroupsByKeyword(NyraRequest& request) {
+  return Serve(request, kFindByKeyword, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    // Checked once the account is authorised: an empty search is refused before anything is sent.
+    const std::string keywords = Text(p, "keywords");
+    if (keywords.empty()) return std::int32_t{NyraResult::kBadParameter};
+    return m.FindGroupsByKeyword(a, token, Text(p, "category"), keywords, Unsigned(p, "offset"), Unsigned(p, "limit"),
+                                 &request);
+  });
 }

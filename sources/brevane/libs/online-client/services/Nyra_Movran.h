@@ -8,9 +8,16 @@
 //   exact JSON type (an unsigned parameter takes only an unsigned JSON integer, an integer one only
 //   a signed one); any failure marks the request invalid with -22, and an invalid request answers
 //   its stored code from then on, also after its parameters were mended.
-// - An enumeration value outside its table, an empty event id of a write or delete that names one,
-//   a target account type outside the account types and an address that is not http or https are
-//   refused with -22 by both forms, before anything is queued or sent.
+// - An enumeration value outside its table (a group's update takes membership 4 too: unchanged),
+//   an empty path value of a write or delete (an event id, a group id, a member's credential, a
+//   field name, a request id, the credential of a connection's deletion), a target account type
+//   outside the account types and an address that is not http or https are refused with -22 by
+//   both forms, before anything is queued or sent. Reads keep their shorter paths.
+// - Extra-field keys are percent-encoded like values, so a key cannot add parameters of its own.
+// - A group field's write refuses an e-tag that no HTTP header can carry (CR, LF, NUL): it would be
+//   dropped on the way and the write would no longer be conditional.
+// - The connection count (4048) checks its parameters before the client's state; an answer
+//   without a usable count gives -300 and the number -1.
 // - An authorised account type without a stored token is no failure: the request then goes without
 //   "access_token=" and the service answers for itself.
 // - A read's answer becomes response records of the operation's kind (ResponseKind); a handler's
@@ -56,6 +63,19 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   // it holds (an array or null too), as one record of the kind appended to the list: 0; -12 for
   // bytes that are no JSON, an empty answer included, with the list unchanged.
   static std::int32_t ReadWholeDocument(std::string_view answer, std::int32_t kind, std::vector<NyraResponse>& list);
+  // The result of a connection count (4048) whose answer has no usable count.
+  static constexpr std::int32_t kNoUsableCount = -300;
+  // The answer of the connection count: the object's "count" as an unsigned 32-bit number (0 when
+  // absent or null, 0 or 1 for a boolean, a real from 0 to 4294967295 truncated) and 0; otherwise
+  // -300 with the count -1: an empty answer, no JSON, a top level that is no object, or a count
+  // that is negative, too large or of another type.
+  static std::int32_t ReadConnectionCount(std::string_view answer, std::int64_t& count);
+  // What a request handler keeps of a group field's answer (4042, 4043) after the exchange's
+  // result: 4042 the records of kind 12 (none after a failure; the list is stored also when empty)
+  // and the reading's result, 4043 the body as the request's text, unparsed and whatever the
+  // result, and the result.
+  static std::int32_t KeepGroupFieldAnswer(NyraRequest& request, std::int32_t opCode, std::int32_t result,
+                                           const std::string& answer);
 
   // Request handlers.
   virtual std::int32_t HandleAddConnection(NyraRequest& request);
@@ -284,4 +304,10 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   // with the account type's authorisation and token, and the answer read into the caller's list.
   template <typename TaskParams, typename Send>
   std::int32_t Call(const PublicCall& call, TaskParams&& taskParams, Send&& send);
+  // The answers to a request by its id (cancel, accept, reject, ignore), each sent by its Movran call.
+  using RequestAnswer = std::int32_t (Movran::*)(const std::string& token, const std::string& requestId,
+                                                 const NyraRequest* request);
+  std::int32_t HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send);
+  std::int32_t CallRequestAnswer(const Operation& operation, std::int32_t accountType, const std::string& requestId,
+                                 bool async, const NyraCallback& callback, void* userData, RequestAnswer send);
 };
