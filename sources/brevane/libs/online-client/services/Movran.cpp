@@ -418,7 +418,8 @@ std::int32_t Movran::GetConnection(const std::string& token, std::int32_t connec
   if (!InTable(ConnectionTypeNames, connectionType)) return NyraResult::kBadParameter;
   std::string path = ConnectionsPath(connectionType);
   AppendSegment(path, targetCredential);
-  const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kGetConnection, ServiceRequest::kGet, std::move(path), request);
+  const ServiceRequestPtr sent =
+      NewRequest(NyraOpCodes::kGetConnection, ServiceRequest::kGet, std::move(path), request);
   Query(sent->data, token);
   return SendCompleteRequest(sent);
 }
@@ -438,7 +439,8 @@ std::int32_t Movran::ImportAccount(std::string& answer, const std::string& token
                                    const NyraRequest* request) {
   std::string path = "/accounts/me/import";
   AppendSegment(path, importType);
-  const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kImportAccount, ServiceRequest::kPost, std::move(path), request);
+  const ServiceRequestPtr sent =
+      NewRequest(NyraOpCodes::kImportAccount, ServiceRequest::kPost, std::move(path), request);
   Query(sent->data, token).Text("&from_credential=", fromCredential).Text("&secret=", secret);
   return SendForBytes(sent, answer);
 }
@@ -493,32 +495,28 @@ std::string RequestPath(std::string_view root, const std::string& requestId, std
 
 }  // namespace
 
-std::int32_t Movran::CancelRequest(const std::string& token, const std::string& requestId,
-                                   const NyraRequest* request) {
+std::int32_t Movran::CancelRequest(const std::string& token, const std::string& requestId, const NyraRequest* request) {
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kCancelRequest, ServiceRequest::kPost,
                                             RequestPath("/accounts/me/requests/sent", requestId, "/cancel"), request);
   Query(sent->data, token);
   return SendCompleteRequest(sent);
 }
 
-std::int32_t Movran::AcceptRequest(const std::string& token, const std::string& requestId,
-                                   const NyraRequest* request) {
+std::int32_t Movran::AcceptRequest(const std::string& token, const std::string& requestId, const NyraRequest* request) {
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kAcceptRequest, ServiceRequest::kPost,
                                             RequestPath("/accounts/me/requests", requestId, "/accept"), request);
   Query(sent->data, token);
   return SendCompleteRequest(sent);
 }
 
-std::int32_t Movran::RejectRequest(const std::string& token, const std::string& requestId,
-                                   const NyraRequest* request) {
+std::int32_t Movran::RejectRequest(const std::string& token, const std::string& requestId, const NyraRequest* request) {
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kRejectRequest, ServiceRequest::kPost,
                                             RequestPath("/accounts/me/requests", requestId, "/reject"), request);
   Query(sent->data, token);
   return SendCompleteRequest(sent);
 }
 
-std::int32_t Movran::IgnoreRequest(const std::string& token, const std::string& requestId,
-                                   const NyraRequest* request) {
+std::int32_t Movran::IgnoreRequest(const std::string& token, const std::string& requestId, const NyraRequest* request) {
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kIgnoreRequest, ServiceRequest::kPost,
                                             RequestPath("/accounts/me/requests", requestId, "/ignore"), request);
   Query(sent->data, token);
@@ -580,10 +578,9 @@ constexpr std::int32_t kMembershipUnchanged = 4;
 }  // namespace
 
 std::int32_t Movran::CreateGroup(std::string& answer, const std::string& token, const std::string& name,
-                                 const std::string& category, const std::string& description,
-                                 std::uint32_t memberLimit, const std::string& groupId, std::int32_t membership,
-                                 std::int32_t groupType, const std::map<std::string, std::string>* extraFields,
-                                 const NyraRequest* request) {
+                                 const std::string& category, const std::string& description, std::uint32_t memberLimit,
+                                 const std::string& groupId, std::int32_t membership, std::int32_t groupType,
+                                 const std::map<std::string, std::string>* extraFields, const NyraRequest* request) {
   if (!InTable(MembershipTypeNames, membership) || !InTable(GroupTypeNames, groupType))
     return NyraResult::kBadParameter;
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kCreateGroup, ServiceRequest::kPost, "/groups", request);
@@ -616,10 +613,9 @@ std::int32_t Movran::ListGroups(std::string& answer, const std::string& token, c
 std::int32_t Movran::UpdateGroup(std::string& answer, const std::string& token, const std::string& groupId,
                                  const std::string& name, const std::string& category, const std::string& description,
                                  std::uint32_t memberLimit, std::int32_t membership, const Json::Value& promoteOwners,
-                                 const Json::Value& demoteOwners,
-                                 const std::map<std::string, std::string>* extraFields, const NyraRequest* request) {
-  if (membership != kMembershipUnchanged && !InTable(MembershipTypeNames, membership))
-    return NyraResult::kBadParameter;
+                                 const Json::Value& demoteOwners, const std::map<std::string, std::string>* extraFields,
+                                 const NyraRequest* request) {
+  if (membership != kMembershipUnchanged && !InTable(MembershipTypeNames, membership)) return NyraResult::kBadParameter;
   const ServiceRequestPtr sent =
       NewRequest(NyraOpCodes::kUpdateGroup, ServiceRequest::kPost, GroupPath(groupId), request);
   Query query(sent->data, token);
@@ -648,8 +644,8 @@ std::int32_t Movran::GetGroupMember(std::string& answer, const std::string& toke
   return SendForBytes(sent, answer);
 }
 
-std::int32_t Movran::AddGroupMember(const std::string& token, const std::string& groupId,
-                                    const std::string& credential, const NyraRequest* request) {
+std::int32_t Movran::AddGroupMember(const std::string& token, const std::string& groupId, const std::string& credential,
+                                    const NyraRequest* request) {
   const ServiceRequestPtr sent =
       NewRequest(NyraOpCodes::kJoinGroup, ServiceRequest::kPost, GroupPath(groupId, "/members"), request);
   Query(sent->data, token).Text("&credential=", credential);
@@ -658,8 +654,8 @@ std::int32_t Movran::AddGroupMember(const std::string& token, const std::string&
 
 std::int32_t Movran::RemoveGroupMember(const std::string& token, const std::string& groupId,
                                        const std::string& credential, const NyraRequest* request) {
-  const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kLeaveGroup, ServiceRequest::kPost,
-                                            MemberPath(groupId, credential, "/delete"), request);
+  const ServiceRequestPtr sent =
+      NewRequest(NyraOpCodes::kLeaveGroup, ServiceRequest::kPost, MemberPath(groupId, credential, "/delete"), request);
   Query(sent->data, token);
   return SendCompleteRequest(sent);
 }
@@ -713,8 +709,8 @@ std::int32_t Movran::GetGroupField(std::string& answer, const std::string& token
 }
 
 std::int32_t Movran::GroupObjectOperation(std::string& answer, const std::string& token, const std::string& groupId,
-                                          const std::string& field, const std::string& object,
-                                          std::int32_t operation, const NyraRequest* request) {
+                                          const std::string& field, const std::string& object, std::int32_t operation,
+                                          const NyraRequest* request) {
   if (!InTable(ObjectOperationNames, operation)) return NyraResult::kBadParameter;
   const ServiceRequestPtr sent =
       NewRequest(NyraOpCodes::kGroupObjectOperation, ServiceRequest::kPost, FieldPath(groupId, field), request);
@@ -725,8 +721,8 @@ std::int32_t Movran::GroupObjectOperation(std::string& answer, const std::string
 }
 
 std::int32_t Movran::FindGroupsByMatchmakingScore(std::string& answer, const std::string& token,
-                                                  const std::string& category, std::uint32_t score,
-                                                  std::uint32_t limit, const NyraRequest* request) {
+                                                  const std::string& category, std::uint32_t score, std::uint32_t limit,
+                                                  const NyraRequest* request) {
   const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kFindGroupsByMatchmakingScore, ServiceRequest::kGet,
                                             FindPath(category, "matchmaking_score"), request);
   Query(sent->data, token).Unsigned("&score=", score).Unsigned("&limit=", limit);
@@ -746,8 +742,8 @@ std::int32_t Movran::FindGroupsByRecommendationScore(std::string& answer, const 
 std::int32_t Movran::FindGroupsByKeyword(std::string& answer, const std::string& token, const std::string& category,
                                          const std::string& keywords, std::uint32_t offset, std::uint32_t limit,
                                          const NyraRequest* request) {
-  const ServiceRequestPtr sent = NewRequest(NyraOpCodes::kFindGroupsByKeyword, ServiceRequest::kGet,
-                                            FindPath(category, "keyword"), request);
+  const ServiceRequestPtr sent =
+      NewRequest(NyraOpCodes::kFindGroupsByKeyword, ServiceRequest::kGet, FindPath(category, "keyword"), request);
   Query(sent->data, token).Text("&keywords=", keywords).Unsigned("&offset=", offset).Unsigned("&limit=", limit);
   return SendForBytes(sent, answer);
 }

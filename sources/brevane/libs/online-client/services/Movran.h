@@ -92,8 +92,8 @@ class Movran : public BaseServiceManager {
   std::int32_t DeleteConnection(const std::string& token, std::int32_t connectionType,
                                 const std::string& targetCredential, const NyraRequest* request);
   // The answer is not read: a caller that wants it keeps the request's raw answer.
-  std::int32_t GetConnection(const std::string& token, std::int32_t connectionType,
-                             const std::string& targetCredential, const NyraRequest* request);
+  std::int32_t GetConnection(const std::string& token, std::int32_t connectionType, const std::string& targetCredential,
+                             const NyraRequest* request);
   std::int32_t ImportConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
                                  const std::string& fromCredential, const std::string& secret,
                                  const NyraRequest* request);
@@ -102,9 +102,8 @@ class Movran : public BaseServiceManager {
   std::int32_t GetConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
                               std::uint32_t limit, std::uint32_t offset, const std::string& game, bool online,
                               std::uint32_t secondsSinceLastLogin, const NyraRequest* request);
-  std::int32_t GetRequests(std::string& answer, const std::string& token, std::int32_t requestType,
-                           std::uint32_t limit, std::uint32_t offset, const std::string& status,
-                           const NyraRequest* request);
+  std::int32_t GetRequests(std::string& answer, const std::string& token, std::int32_t requestType, std::uint32_t limit,
+                           std::uint32_t offset, const std::string& status, const NyraRequest* request);
   std::int32_t GetSentRequests(std::string& answer, const std::string& token, std::int32_t requestType,
                                std::uint32_t limit, std::uint32_t offset, const NyraRequest* request);
   std::int32_t CancelRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
@@ -113,8 +112,8 @@ class Movran : public BaseServiceManager {
   std::int32_t IgnoreRequest(const std::string& token, const std::string& requestId, const NyraRequest* request);
   // The online text goes out as it is given ("&online=" and the text, nothing when empty).
   std::int32_t CountConnections(std::string& answer, const std::string& token, std::int32_t connectionType,
-                                const std::string& game, std::uint32_t secondsSinceLastLogin,
-                                const std::string& online, const NyraRequest* request);
+                                const std::string& game, std::uint32_t secondsSinceLastLogin, const std::string& online,
+                                const NyraRequest* request);
 
   // ---- Groups and clans ----
   // The group type indexes GroupTypeNames, the membership MembershipTypeNames (4 in an update: not
@@ -157,9 +156,8 @@ class Movran : public BaseServiceManager {
   std::int32_t GroupObjectOperation(std::string& answer, const std::string& token, const std::string& groupId,
                                     const std::string& field, const std::string& object, std::int32_t operation,
                                     const NyraRequest* request);
-  std::int32_t FindGroupsByMatchmakingScore(std::string& answer, const std::string& token,
-                                            const std::string& category, std::uint32_t score, std::uint32_t limit,
-                                            const NyraRequest* request);
+  std::int32_t FindGroupsByMatchmakingScore(std::string& answer, const std::string& token, const std::string& category,
+                                            std::uint32_t score, std::uint32_t limit, const NyraRequest* request);
   std::int32_t FindGroupsByRecommendationScore(std::string& answer, const std::string& token,
                                                const std::string& category, std::uint32_t score, std::uint32_t limit,
                                                const std::string& filter, const NyraRequest* request);

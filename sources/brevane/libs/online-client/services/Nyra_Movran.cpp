@@ -974,7 +974,6 @@ std::int32_t Nyra_Movran::SendUrlRequest(const std::string& url, std::uint8_t** 
   return result;
 }
 
-
 // ---- Connections, imports, requests, groups and clans ----
 
 namespace {
@@ -989,9 +988,8 @@ constexpr Param kAddConnectionParams[] = {kConnectionType,
                                           {"alert_lumet", Type::kBoolean, Need::kOptional}};
 constexpr Param kDeleteConnectionParams[] = {{"target_credential", Type::kString, Need::kNamed}, kConnectionType};
 constexpr Param kGetConnectionParams[] = {kConnectionType, {"target_credential", Type::kString, Need::kRequired}};
-constexpr Param kImportConnectionsParams[] = {{"from_credential", Type::kString, Need::kRequired},
-                                              {"secret", Type::kString, Need::kRequired},
-                                              kConnectionType};
+constexpr Param kImportConnectionsParams[] = {
+    {"from_credential", Type::kString, Need::kRequired}, {"secret", Type::kString, Need::kRequired}, kConnectionType};
 constexpr Param kImportAccountParams[] = {{"from_credential", Type::kString, Need::kRequired},
                                           {"secret", Type::kString, Need::kRequired},
                                           {"import_type", Type::kString, Need::kOptional}};
@@ -1148,8 +1146,7 @@ constexpr Operation kAddGroupMember{.opCode = Op::kJoinGroup, .wellFormed = &Wel
 constexpr Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
 constexpr Operation kRemoveGroupMember{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedMemberParams>};
 constexpr Operation kLeaveGroup{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMember,
-                                       .wellFormed = &WellFormed<kNamedMemberParams>};
+constexpr Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMember, .wellFormed = &WellFormed<kNamedMemberParams>};
 constexpr Operation kGetGroupMembers =
     ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Kind::kAccounts);
 constexpr Operation kSetGroupField{.opCode = Op::kSetGroupField,
@@ -1170,7 +1167,8 @@ constexpr Operation kFindByMatchmakingScore =
     ListRead(Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Kind::kFoundGroups);
 constexpr Operation kFindByRecommendationScore =
     ListRead(Op::kFindGroupsByRecommendationScore, &WellFormed<kRecommendationParams>, Kind::kFoundGroups);
-constexpr Operation kFindByKeyword = ListRead(Op::kFindGroupsByKeyword, &WellFormed<kKeywordParams>, Kind::kFoundGroups);
+constexpr Operation kFindByKeyword =
+    ListRead(Op::kFindGroupsByKeyword, &WellFormed<kKeywordParams>, Kind::kFoundGroups);
 
 bool Flag(const Json::Value& params, const char* name) { return Present(params, name) && params[name].asBool(); }
 std::int32_t NumberOr(const Json::Value& params, const char* name, std::int32_t absent) {
@@ -1217,9 +1215,10 @@ std::int32_t Nyra_Movran::AddConnection(std::int32_t accountType, std::int32_t c
 }
 
 std::int32_t Nyra_Movran::HandleDeleteConnection(NyraRequest& request) {
-  return Serve(request, kDeleteConnection, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.DeleteConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
-  });
+  return Serve(request, kDeleteConnection,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.DeleteConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
+               });
 }
 
 std::int32_t Nyra_Movran::DeleteConnection(std::int32_t accountType, std::int32_t connectionType,
@@ -1326,18 +1325,18 @@ std::int32_t Nyra_Movran::ImportAccount(std::int32_t accountType, std::vector<Ny
 }
 
 std::int32_t Nyra_Movran::HandleGetConnections(NyraRequest& request) {
-  return Serve(request, kGetConnections, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetConnections(a, token, Number(p, "connection_type"), Unsigned(p, "limit"), Unsigned(p, "offset"),
-                            Text(p, "game"), NyraUtils::ParameterAsFlag(p["online"]),
-                            Unsigned(p, "seconds_since_last_login"), &request);
-  });
+  return Serve(
+      request, kGetConnections, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+        return m.GetConnections(a, token, Number(p, "connection_type"), Unsigned(p, "limit"), Unsigned(p, "offset"),
+                                Text(p, "game"), NyraUtils::ParameterAsFlag(p["online"]),
+                                Unsigned(p, "seconds_since_last_login"), &request);
+      });
 }
 
 std::int32_t Nyra_Movran::GetConnections(std::int32_t accountType, std::int32_t connectionType,
-                                         std::vector<NyraResponse>* resultList, std::int32_t limit,
-                                         std::int32_t offset, const std::string& gameName, bool online,
-                                         std::int32_t secondsSinceLastLogin, bool async, const NyraCallback& callback,
-                                         void* userData) {
+                                         std::vector<NyraResponse>* resultList, std::int32_t limit, std::int32_t offset,
+                                         const std::string& gameName, bool online, std::int32_t secondsSinceLastLogin,
+                                         bool async, const NyraCallback& callback, void* userData) {
   return Call(
       {kGetConnections, accountType, async, callback, userData, resultList, nullptr,
        Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
@@ -1396,27 +1395,26 @@ std::int32_t Nyra_Movran::ReadConnectionCount(std::string_view answer, std::int6
 std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
   // The parameters are checked before the client's state, and an asynchronous request is queued
   // whatever that state: its run then fails in the authorisation (-21).
-  return Handle(
-      request, {Op::kCountConnections, kAnyState, &WellFormed<kCountConnectionsParams>},
-      [&](NyraContext&) -> std::int32_t {
-        std::string token;
-        bool from_store = false;
-        if (const std::int32_t authorised = AuthorizeRequest(request, kSocial, token, from_store, true);
-            authorised != 0)
-          return authorised;
-        const std::shared_ptr<Movran> movran = MovranClient();
-        if (!movran) return Refuse(request, NyraResult::kClientGone);
-        const Json::Value& p = request.State().params;
-        std::string answer;
-        std::int32_t result =
-            movran->CountConnections(answer, token, Number(p, "connection_type"), Text(p, "game"),
-                                     Unsigned(p, "seconds_since_last_login"), Text(p, "online"), &request);
-        if (from_store && !token.empty()) ForgetRefusedToken(Number(p, "accountType"), result);
-        std::int64_t count = -1;
-        if (result == 0) result = ReadConnectionCount(answer, count);
-        NyraUtils::AssignNumber(request, count);
-        return Refuse(request, result);
-      });
+  return Handle(request, {Op::kCountConnections, kAnyState, &WellFormed<kCountConnectionsParams>},
+                [&](NyraContext&) -> std::int32_t {
+                  std::string token;
+                  bool from_store = false;
+                  if (const std::int32_t authorised = AuthorizeRequest(request, kSocial, token, from_store, true);
+                      authorised != 0)
+                    return authorised;
+                  const std::shared_ptr<Movran> movran = MovranClient();
+                  if (!movran) return Refuse(request, NyraResult::kClientGone);
+                  const Json::Value& p = request.State().params;
+                  std::string answer;
+                  std::int32_t result =
+                      movran->CountConnections(answer, token, Number(p, "connection_type"), Text(p, "game"),
+                                               Unsigned(p, "seconds_since_last_login"), Text(p, "online"), &request);
+                  if (from_store && !token.empty()) ForgetRefusedToken(Number(p, "accountType"), result);
+                  std::int64_t count = -1;
+                  if (result == 0) result = ReadConnectionCount(answer, count);
+                  NyraUtils::AssignNumber(request, count);
+                  return Refuse(request, result);
+                });
 }
 
 // ---- Requests ----
@@ -1452,14 +1450,14 @@ std::int32_t Nyra_Movran::GetRequests(std::int32_t accountType, std::vector<Nyra
 std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest& request) {
   return Serve(request, kGetSentRequests,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetSentRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
-                                          Unsigned(p, "limit"), Unsigned(p, "offset"), &request);
+                 return m.GetSentRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes), Unsigned(p, "limit"),
+                                          Unsigned(p, "offset"), &request);
                });
 }
 
 std::int32_t Nyra_Movran::GetSentRequests(std::int32_t accountType, std::vector<NyraResponse>* resultList,
-                                          std::int32_t requestType, std::int32_t limit, std::int32_t offset,
-                                          bool async, const NyraCallback& callback, void* userData) {
+                                          std::int32_t requestType, std::int32_t limit, std::int32_t offset, bool async,
+                                          const NyraCallback& callback, void* userData) {
   return Call(
       {kGetSentRequests, accountType, async, callback, userData, resultList, nullptr,
        Movran::InTable(Movran::RequestTypeNames, requestType)},
@@ -1616,9 +1614,9 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
                                       const std::string& groupName, const std::string& groupCategory,
                                       const std::string& groupDescription, std::int32_t memberLimit,
                                       const std::string& groupId, std::int32_t membership,
-                                      std::map<std::string, std::string>* extraFields,
-                                      const Json::Value& promoteOwners, const Json::Value& demoteOwners, bool async,
-                                      const NyraCallback& callback, void* userData) {
+                                      std::map<std::string, std::string>* extraFields, const Json::Value& promoteOwners,
+                                      const Json::Value& demoteOwners, bool async, const NyraCallback& callback,
+                                      void* userData) {
   const bool membership_known =
       membership == kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
@@ -1664,9 +1662,10 @@ std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::strin
 // ---- Members ----
 
 std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest& request) {
-  return Serve(request, kGetGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, "credential"), &request);
-  });
+  return Serve(request, kGetGroupMember,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, "credential"), &request);
+               });
 }
 
 std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<NyraResponse>* resultList,
@@ -1702,8 +1701,8 @@ std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
 }
 
 std::int32_t Nyra_Movran::AddGroupMember(std::int32_t accountType, const std::string& groupId,
-                                         std::int32_t targetAccountType, const std::string& targetUsername,
-                                         bool async, const NyraCallback& callback, void* userData) {
+                                         std::int32_t targetAccountType, const std::string& targetUsername, bool async,
+                                         const NyraCallback& callback, void* userData) {
   std::string credential;
   const bool known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
@@ -1790,8 +1789,8 @@ std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map<std::string, std::string>* extraFields,
                                             std::int32_t accountType, std::int32_t targetAccountType,
-                                            const std::string& targetUsername, bool async,
-                                            const NyraCallback& callback, void* userData) {
+                                            const std::string& targetUsername, bool async, const NyraCallback& callback,
+                                            void* userData) {
   std::string credential;
   const bool known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
@@ -1911,9 +1910,9 @@ std::int32_t Nyra_Movran::HandleGroupObjectOperation(NyraRequest& request) {
 }
 
 std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t accountType, std::vector<NyraResponse>* resultList,
-                                               std::int32_t type, const std::string& groupId,
-                                               const std::string& field, const std::string& object, bool async,
-                                               const NyraCallback& callback, void* userData) {
+                                               std::int32_t type, const std::string& groupId, const std::string& field,
+                                               const std::string& object, bool async, const NyraCallback& callback,
+                                               void* userData) {
   return Call(
       {kGroupObjectOperation, accountType, async, callback, userData, resultList, nullptr,
        Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},

@@ -121,10 +121,13 @@ TEST_F(MovranConnectionsTest, ConnectionsAreReadListedWithTheirFiltersAndDeleted
     Json::Value online;  // null: absent
     bool sent;
   };
-  const Case cases[] = {{"absent", Json::Value(), false},      {"false", Json::Value(false), false},
-                        {"zero", Json::Value(0), false},       {"empty text", Json::Value(""), false},
+  const Case cases[] = {{"absent", Json::Value(), false},
+                        {"false", Json::Value(false), false},
+                        {"zero", Json::Value(0), false},
+                        {"empty text", Json::Value(""), false},
                         {"empty array", Json::Value(Json::arrayValue), false},
-                        {"one", Json::Value(1), true},         {"text false", Json::Value("false"), true}};
+                        {"one", Json::Value(1), true},
+                        {"text false", Json::Value("false"), true}};
   for (const Case& c : cases) {
     Json::Value params;
     params["connection_type"] = 0;
@@ -190,7 +193,8 @@ TEST_F(MovranConnectionsTest, ImportsSendTheOtherCredentialsSecretAndReadTheImpo
   EXPECT_EQ(Last().path, "/accounts/me/connections/neighbor/import");
   EXPECT_EQ(OnlineBackEnd::FormValue(Last().body, "secret"), secret);
   EXPECT_EQ(Credentials(imported.State().responses), (std::vector<std::string>{"anonymous:x1", "anonymous:x2"}));
-  EXPECT_EQ(Tags(imported.State().responses), (std::vector<std::int32_t>{Nyra_Movran::kAccounts, Nyra_Movran::kAccounts}));
+  EXPECT_EQ(Tags(imported.State().responses),
+            (std::vector<std::int32_t>{Nyra_Movran::kAccounts, Nyra_Movran::kAccounts}));
   EXPECT_EQ(social_->Connections(Me(), "neighbor").size(), 2u);
 
   // The account import: without a type the path ends at "/import".

@@ -177,8 +177,8 @@ class SocialBackEnd {
   // A header of the request, its name matched without regard to case; empty when absent.
   static std::string Header(const HttpRecord& record, const std::string& name) {
     for (const auto& [key, value] : record.headers) {
-      if (key.size() == name.size() &&
-          std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(),
+                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
         return value;
     }
     return std::string();
@@ -505,7 +505,8 @@ class SocialBackEnd {
     if (parts.size() < 4 || (parts[3] != "friend" && parts[3] != "neighbor")) return Status(400, "no type");
     const std::string& type = parts[3];
     if (parts.size() == 4) {
-      if (!post) return JsonReply(200, Page(record, FilteredConnections(record, me, type, Field(record, "online") == "1")));
+      if (!post)
+        return JsonReply(200, Page(record, FilteredConnections(record, me, type, Field(record, "online") == "1")));
       const std::string target = Field(record, "target_credential");
       if (target.empty()) return Status(400, "no target");
       if (connections_[me][type].count(target)) return Status(409, "connected");
@@ -520,8 +521,8 @@ class SocialBackEnd {
     if (parts.size() == 5 && parts[4] == "count" && !post) {
       const std::string online = Field(record, "online");
       Json::Value count;
-      count["count"] = static_cast<Json::UInt>(
-          FilteredConnections(record, me, type, online == "1" || online == "true").size());
+      count["count"] =
+          static_cast<Json::UInt>(FilteredConnections(record, me, type, online == "1" || online == "true").size());
       return JsonReply(200, count);
     }
     if (parts.size() == 5 && parts[4] == "import" && post) {
@@ -537,7 +538,8 @@ class SocialBackEnd {
     }
     const std::string target = Decode(parts[4]);
     const bool connected = connections_[me][type].count(target) > 0;
-    if (parts.size() == 5 && !post) return connected ? JsonReply(200, ConnectionEntry(target, type)) : Status(404, "no");
+    if (parts.size() == 5 && !post)
+      return connected ? JsonReply(200, ConnectionEntry(target, type)) : Status(404, "no");
     if (parts.size() == 6 && parts[5] == "delete" && post) {
       if (!connected) return Status(404, "not connected");
       connections_[me][type].erase(target);
@@ -556,7 +558,8 @@ class SocialBackEnd {
     if (other->second["secret"].asString() != Field(record, "secret")) return Status(403, "wrong secret");
     Json::Value& account = accounts_[grant.credential];
     account["credential"] = grant.credential;
-    for (const std::string& name : other->second["fields"].getMemberNames()) account[name] = other->second["fields"][name];
+    for (const std::string& name : other->second["fields"].getMemberNames())
+      account[name] = other->second["fields"][name];
     Json::Value imported;
     imported["credential"] = from;
     imported["import_type"] = parts.size() == 4 ? Decode(parts[3]) : "all";
@@ -633,8 +636,9 @@ class SocialBackEnd {
   static void CopyFields(const HttpRecord& record, Json::Value& into, const std::set<std::string>& skipped) {
     for (const auto& [name, value] : Fields(record)) {
       if (name == "access_token" || name.empty() || skipped.count(name)) continue;
-      into[name] = name == "member_limit" ? Json::Value(static_cast<Json::UInt>(std::strtoul(value.c_str(), nullptr, 10)))
-                                          : Json::Value(value);
+      into[name] = name == "member_limit"
+                       ? Json::Value(static_cast<Json::UInt>(std::strtoul(value.c_str(), nullptr, 10)))
+                       : Json::Value(value);
     }
   }
 
