@@ -89,7 +89,8 @@ TEST_F(NyraClientTest, SetupMakesTheFrontEndsAndNames) {
   // before initialisation.
   NyraRequest request;
   EXPECT_EQ(nyra->GetServices().Get<Nyra_Tavik>()->HandleSetData(request), NyraResult::kNotInitialized);
-  EXPECT_EQ(nyra->GetServices().Get<Nyra_Movran>()->JoinGroup(20, "g", false, {}, nullptr), NyraResult::kNoOperation);
+  EXPECT_EQ(nyra->GetServices().Get<Nyra_Movran>()->JoinGroup(20, "g", false, {}, nullptr),
+            NyraResult::kNotInitialized);
 }
 
 TEST_F(NyraClientTest, DestroyingAnInitialisedClientStopsItAndSaysSo) {

@@ -1,0 +1,146 @@
+// Member-list reads of a group (operation 4025) over loopback HTTPS through the social front-end's
+// request handler - the request's checks, the authorisation answered from the token store, the
+// service client's queue and worker tick, the HTTP layer, then the answer read into records -
+// against the same GETs through one reused plain libcurl easy handle that verifies the same
+// certificate. One read per iteration, so the smoke run of the test command stays short; a release
+// run of 1 000 reads each is "--benchmark_min_time=110". The client's worker loop runs with a
+// period of 1 ms; the HTTP layer's own update thread still pauses 100 ms between its passes, and
+// that wait is most of a read through the handler.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/Nyra_Keld.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "testkit/OnlineBackEnd.h"
+
+namespace {
+
+constexpr const char* kMembers =
+    R"([{"credential":"anonymous:a","owner":true},{"credential":"anonymous:b","owner":false},)"
+    R"({"credential":"anonymous:c","owner":false}])";
+
+// An initialised client whose anonymous type holds a grant of "social", in folders of its own, and
+// a back end whose "/groups/g1/members" answers three members.
+class Bench {
+ public:
+  Bench() {
+    char pattern[] = "/tmp/social_members_bench_XXXXXX";
+    root_ = ::mkdtemp(pattern) ? pattern : "";
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.keychain = root_ + "/keychain";
+    config.preferences = root_ + "/preferences";
+    config.caches = root_ + "/caches";
+    config.documents = root_ + "/documents";
+    config.network_interface = "brv-none0";
+    config.online_loop_period_ms = 1;
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+    backend_ = std::make_unique<testkit::OnlineBackEnd>();
+    const std::string host = "127.0.0.1:" + std::to_string(backend_->server.Port());
+    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
+    backend_->SetAddress("auth", host);
+    backend_->SetAddress("social", host);
+    backend_->OnService("/groups/g1/members", "", [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
+      return testkit::HttpReply::Text(200, kMembers, "application/json");
+    });
+    nyra_ = Nyra::CreateInstance("bench", {});
+    std::string answer;
+    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
+    Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
+    social_ = ok_ ? nyra_->GetServices().Get<Nyra_Movran>() : nullptr;
+    ok_ = auth && social_ && auth->Authorize("social", 20, false, {}, nullptr) == 0 &&
+          auth->GetAccessToken(20, token_) == 0;
+  }
+  ~Bench() {
+    if (nyra_) nyra_->StopThread();
+    nyra_.reset();
+    Nyra::DispatchPendingCallbacks();
+    backend_.reset();
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  bool Ok() const { return ok_; }
+  Nyra_Movran& Social() { return *social_; }
+  const std::string& Token() const { return token_; }
+  testkit::OnlineBackEnd& Backend() { return *backend_; }
+
+ private:
+  std::string root_;
+  std::unique_ptr<testkit::OnlineBackEnd> backend_;
+  std::shared_ptr<Nyra> nyra_;
+  Nyra_Movran* social_ = nullptr;
+  std::string token_;
+  bool ok_ = false;
+};
+
+void BM_MembersThroughTheHandler(benchmark::State& state) {
+  Bench bench;
+  if (!bench.Ok()) {
+    state.SkipWithError("no grant");
+    return;
+  }
+  std::size_t records = 0;
+  for (auto _ : state) {
+    NyraRequest request;
+    Json::Value& params = request.State().params;
+    params["accountType"] = 20;
+    params["group_id"] = "g1";
+    params["limit"] = 50u;
+    if (bench.Social().HandleGetGroupMembers(request) != 0 || request.State().responses.size() != 3) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    records += request.State().responses.size();
+  }
+  benchmark::DoNotOptimize(records);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MembersThroughTheHandler)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+void BM_MembersThroughPlainCurl(benchmark::State& state) {
+  Bench bench;
+  if (!bench.Ok()) {
+    state.SkipWithError("no grant");
+    return;
+  }
+  CURL* easy = curl_easy_init();
+  const std::string url =
+      bench.Backend().server.BaseUrl() + "/groups/g1/members?access_token=" + bench.Token() + "&limit=50&owners=False";
+  const std::string ca = bench.Backend().certificates.CaFile();
+  std::string answer;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    answer.clear();
+    long status = 0;
+    if (curl_easy_perform(easy) != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+        status != 200) {
+      state.SkipWithError("request failed");
+      break;
+    }
+    bytes += answer.size();
+  }
+  curl_easy_cleanup(easy);
+  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MembersThroughPlainCurl)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
