@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +34,11 @@ class MovranConnectionsTest : public SocialTest {
     std::vector<std::int32_t> tags;
     for (const NyraResponse& response : list) tags.push_back(response.tag);
     return tags;
+  }
+  static Json::Value Params(const std::string& requestId) {
+    Json::Value params;
+    params["request_id"] = requestId;
+    return params;
   }
   static std::vector<std::string> Credentials(const std::vector<NyraResponse>& list) {
     std::vector<std::string> found;
@@ -296,6 +302,20 @@ TEST_F(MovranConnectionsTest, RequestsAreListedByTypeAndAnsweredByTheirIds) {
   EXPECT_EQ(Last().path, "/accounts/me/requests/" + last + "/reject");
   EXPECT_EQ(social_->FindRequest(later)["status"].asString(), "ignored");
   EXPECT_EQ(social_->FindRequest(last)["status"].asString(), "rejected");
+}
+
+// The first authorisations of a fresh client show the scope each entry point asks for.
+TEST_F(MovranConnectionsTest, ACancellationByHandlerAsksForNoScopeAndByPublicCallForSocial) {
+  const std::string first = social_->AddRequest("connection_approval", Me(), "anonymous:u1");
+  const std::string second = social_->AddRequest("connection_approval", Me(), "anonymous:u2");
+  NyraRequest handled = Request(Params(first));
+  EXPECT_EQ(Social().HandleCancelRequest(handled), 0);
+  ASSERT_EQ(GrantBodies().size(), 1u);
+  EXPECT_EQ(OnlineBackEnd::FormValue(GrantBodies()[0], "scope"), "");
+  EXPECT_EQ(Social().CancelRequest(20, second, false, {}, nullptr), 0);
+  ASSERT_EQ(GrantBodies().size(), 2u);
+  EXPECT_EQ(Keld::SplitScopes(OnlineBackEnd::FormValue(GrantBodies()[1], "scope")), std::set<std::string>{"social"});
+  EXPECT_EQ(social_->FindRequest(second)["status"].asString(), "cancelled");
 }
 
 TEST_F(MovranConnectionsTest, WritesAndDeletesWithAnEmptyPathValueSendNothing) {
