@@ -4,8 +4,6 @@
 // searches, the writes and deletes that refuse an empty path value, and the fault plan.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -47,13 +45,10 @@ class MovranGroupsTest : public SocialTest {
     const NyraOperation* row = NyraOperations::Find(opCode);
     return row && row->handle ? row->handle(*nyra_, request) : NyraResult::kNoOperation;
   }
+  // The header's value, "<none>" when the request has none.
   static std::string HeaderOf(const HttpRecord& record, const std::string& name) {
-    for (const auto& [key, value] : record.headers) {
-      if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(),
-                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-        return value;
-    }
-    return "<none>";
+    const std::string value = online_test::SocialBackEnd::Header(record, name);
+    return value.empty() ? "<none>" : value;
   }
   static Json::Value Params(std::initializer_list<std::pair<const char*, Json::Value>> members) {
     Json::Value params(Json::objectValue);

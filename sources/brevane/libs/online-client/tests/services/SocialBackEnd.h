@@ -148,6 +148,16 @@ class SocialBackEnd {
   static std::string Decode(const std::string& segment) {
     return testkit::OnlineBackEnd::FormValue("v=" + segment, "v");
   }
+  // A header of the request, its name matched without regard to case; empty when absent.
+  static std::string Header(const HttpRecord& record, const std::string& name) {
+    for (const auto& [key, value] : record.headers) {
+      if (key.size() == name.size() &&
+          std::equal(key.begin(), key.end(), name.begin(),
+                     [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
+        return value;
+    }
+    return std::string();
+  }
   // The fields of a request: the query of a GET, the body of a POST.
   static std::vector<std::pair<std::string, std::string>> Fields(const HttpRecord& record) {
     return testkit::OnlineBackEnd::FormFields(record.method == "GET" ? record.query : record.body);
@@ -174,15 +184,6 @@ class SocialBackEnd {
     return parts;
   }
   static HttpReply Status(int status, const std::string& text) { return HttpReply::Text(status, text); }
-  // A header of the request, its name matched without regard to case; empty when absent.
-  static std::string Header(const HttpRecord& record, const std::string& name) {
-    for (const auto& [key, value] : record.headers) {
-      if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(),
-                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-        return value;
-    }
-    return std::string();
-  }
   static std::size_t Number(const HttpRecord& record, const std::string& name, std::size_t absent) {
     const std::string text = Field(record, name);
     return text.empty() ? absent : std::strtoul(text.c_str(), nullptr, 10);
