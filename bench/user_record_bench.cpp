@@ -2,8 +2,8 @@
 // front-end - the client's checks, the token from the store, the service client's queue and worker
 // tick, the HTTP layer, then the answer parsed into records - against the same GETs through one
 // reused plain libcurl easy handle that verifies the same certificate. The client's worker loop
-// runs with a period of 1 ms here: at the default 100 ms each read waits about two passes, and the
-// figure would be the loop's period instead of the client's work.
+// runs with a period of 1 ms here; the HTTP layer's update thread still pauses 100 ms between
+// passes, so a read's real time is mostly that pause and its CPU time is the client's own work.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
