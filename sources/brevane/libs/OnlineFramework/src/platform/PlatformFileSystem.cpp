@@ -1,6 +1,9 @@
 #include "platform/PlatformFileSystem.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
 
 #include "ios/PlatformQueries.h"
 
@@ -29,3 +32,78 @@ int PlatformFileSystem::GetFileSize(const std::string& name, std::int64_t& size)
 std::string PlatformFileSystem::GetDocumentsPath() { return ios::GetDocumentsDirectory(); }
 
 std::string PlatformFileSystem::ToNativePath(const std::string& name) { return name; }
+
+namespace {
+constexpr char kSeparators[] = "/\\";
+}  // namespace
+
+void PlatformFileSystem::Split(const std::string& text, std::vector<std::string>& pieces,
+                               const std::string& separators) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(separators, at);
+    if (start == std::string::npos) return;
+    const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
+    pieces.push_back(text.substr(start, end - start));
+    at = end;
+  }
+}
+
+int PlatformFileSystem::CreateDirectories(const std::string& root, const std::vector<std::string>& names) {
+  std::string path = root;
+  for (const std::string& name : names) {
+    std::vector<std::string> inner;
+    Split(name, inner, kSeparators);
+    if (inner.size() >= 2) return 6;
+    path += name;
+    ::mkdir(path.c_str(), 0777);
+    path += '/';
+  }
+  return 0;
+}
+
+std::string PlatformFileSystem::BuildPath(const PlatformPath& path, bool create) {
+  std::vector<std::string> names;
+  Split(path.directory, names, kSeparators);
+  if (create && CreateDirectories(path.root, names) != 0) return {};
+  std::string built = path.root;
+  for (const std::string& name : names) built += name + "/";
+  return built + path.fileName;
+}
+
+int PlatformFileSystem::WriteFile(const PlatformPath& path, const std::string& data) {
+  if (path.root.empty() || path.fileName.empty()) return kFileNoName;
+  const std::string full = BuildPath(path, true);
+  if (full.empty()) return kFileNotOpened;
+  std::FILE* file = std::fopen(full.c_str(), "wb");
+  if (!file) return kFileNotOpened;
+  const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  const bool flushed = std::fflush(file) == 0;
+  const bool failed = std::ferror(file) != 0;
+  const bool closed = std::fclose(file) == 0;
+  return written && flushed && !failed && closed ? kFileDone : kFileWriteFailed;
+}
+
+int PlatformFileSystem::ReadFile(const PlatformPath& path, std::string& data) {
+  if (path.root.empty() || path.fileName.empty()) return kFileNoName;
+  std::FILE* file = std::fopen(BuildPath(path, false).c_str(), "rb");
+  if (!file) return kFileNotOpened;
+  int result = kFileReadFailed;
+  // Only a regular file has a size to read: a folder's end offset is no byte count.
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+      std::string bytes(static_cast<std::size_t>(size), '\0');
+      // Read to the end: the file may have shrunk or grown since its size was taken.
+      const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+      if (read == bytes.size() && std::ferror(file) == 0) {
+        bytes.resize(read);
+        data.swap(bytes);
+        result = kFileDone;
+      }
+    }
+  }
+  std::fclose(file);
+  return result;
+}

@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// A file's place: a root folder ending with "/" (the documents or caches folder), sub-folders
+// separated by slashes or backslashes (empty pieces are dropped; may be empty), and the file name.
+struct PlatformPath {
+  std::string root;
+  std::string directory;
+  std::string fileName;
+};
 
 class PlatformFileSystem {
  public:
@@ -27,4 +36,26 @@ class PlatformFileSystem {
   virtual std::string GetDocumentsPath();
   // The name in the platform's path form: paths need no conversion here, so a copy.
   virtual std::string ToNativePath(const std::string& name);
+
+  // Codes of WriteFile and ReadFile.
+  enum FileResult : int {
+    kFileDone = 0,
+    kFileNoName = 1,      // the root or the file name is empty
+    kFileNotOpened = 2,   // a folder could not be made, or the file not opened
+    kFileReadFailed = 3,  // reading failed
+    kFileWriteFailed = 4  // writing failed
+  };
+  // Writes the bytes as the whole file (created or truncated), making the missing folders
+  // (mode 0777) first.
+  virtual int WriteFile(const PlatformPath& path, const std::string& data);
+  // Reads the whole file.
+  virtual int ReadFile(const PlatformPath& path, std::string& data);
+  // Appends every maximal run of characters that are none of the separators (no empty pieces).
+  virtual void Split(const std::string& text, std::vector<std::string>& pieces, const std::string& separators);
+  // Makes each folder level under the root (mode 0777; one that exists, or any other failure of
+  // mkdir, is not an error): 0; 6 when a name holds a separator itself.
+  virtual int CreateDirectories(const std::string& root, const std::vector<std::string>& names);
+  // The root, each folder piece and "/", then the file name; with create, the folders are made
+  // first (an empty text when that fails).
+  virtual std::string BuildPath(const PlatformPath& path, bool create);
 };
