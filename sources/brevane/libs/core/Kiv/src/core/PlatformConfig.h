@@ -84,6 +84,8 @@ struct PlatformConfig {
   std::array<std::uint32_t, 4> online_store_key = {0x286bdb25u, 0xb4597188u, 0xee63893cu, 0x5bf24607u};
   // UUID-form text from which the key of the stored global device id is built.
   std::string online_global_id_key_text = "53d46104-29c0-4207-bd2a-ede7e3a58732";
+  // UUID-form text from which the key of the online client's asset cache e-tag files is built.
+  std::string online_asset_etag_key_text = "a0a4e7a1-fa2b-4484-904d-687557c56af6";
   // XTEA key text of the game's settings files ("settings", "debugSettings"): 41 characters,
   // lower-case words, a blank and an exclamation mark.
   std::string settings_key = "quiet rivers carry old stones past mill !";
