@@ -17,8 +17,8 @@ class Domra : public BaseServiceManager {
   // buffer (the caller frees it with delete[]; none for an empty body). After 0 or 304 the answer's
   // "Etag" (empty without one) becomes the last entity tag and replaces eTag.
   std::int32_t GetConfig(std::uint8_t*& body, std::int32_t& size, std::string& eTag, const std::string& accessToken,
-                         const std::string& profileName, const std::string& clustersSpace,
-                         const std::string& selector, const std::string& now, const NyraRequest* origin);
+                         const std::string& profileName, const std::string& clustersSpace, const std::string& selector,
+                         const std::string& now, const NyraRequest* origin);
 
   std::string GetLastEtag();
 

@@ -22,8 +22,7 @@ Nyra_Domra::Nyra_Domra(std::weak_ptr<NyraContext> client_handle)
 
 Nyra_Domra::~Nyra_Domra() = default;
 
-std::shared_ptr<BaseServiceManager> Nyra_Domra::MakeServiceClient(vtwebtools::VtWebTools& http,
-                                                                  const std::string& host,
+std::shared_ptr<BaseServiceManager> Nyra_Domra::MakeServiceClient(vtwebtools::VtWebTools& http, const std::string& host,
                                                                   const std::string& clientId) {
   return std::make_shared<Domra>(http, host, clientId);
 }
@@ -85,8 +84,7 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
   std::string tag = eTag;
   std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
-  std::int32_t result =
-      domra->GetConfig(bytes, size, tag, token, profileName, clustersSpace, selector, now, nullptr);
+  std::int32_t result = domra->GetConfig(bytes, size, tag, token, profileName, clustersSpace, selector, now, nullptr);
   const std::unique_ptr<std::uint8_t[]> body(bytes);
   if (!token.empty()) ForgetRefusedToken(accountType, result);
   if (result == 0) {

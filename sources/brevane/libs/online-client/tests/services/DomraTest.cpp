@@ -35,22 +35,22 @@ class DomraTest : public online_test::LiveServiceTest {
  protected:
   void BeforeStart() override {
     // "/configs/users/me[/selector]": the selector's configuration, 304 for its current tag.
-    backend_.OnServiceUnder("/configs/users/me", "config", [this](const HttpRecord& record,
-                                                                           const OnlineBackEnd::Grant&) {
-      const std::string selector = record.path.size() > 17 ? record.path.substr(17) : std::string();
-      std::lock_guard<std::mutex> lock(mutex_);
-      const auto found = versions_.find(selector);
-      if (found == versions_.end()) return HttpReply::Text(404, "no configuration");
-      const ConfigVersion& version = found->second;
-      if (!version.etag.empty() && record.Header("If-None-Match") == version.etag) {
-        HttpReply reply = HttpReply::Text(304, "");
-        if (version.etagOn304) reply.headers.push_back({"Etag", version.etag});
-        return reply;
-      }
-      HttpReply reply = HttpReply::Text(200, version.body, "application/json");
-      if (!version.etag.empty()) reply.headers.push_back({"ETag", version.etag});
-      return reply;
-    });
+    backend_.OnServiceUnder(
+        "/configs/users/me", "config", [this](const HttpRecord& record, const OnlineBackEnd::Grant&) {
+          const std::string selector = record.path.size() > 17 ? record.path.substr(17) : std::string();
+          std::lock_guard<std::mutex> lock(mutex_);
+          const auto found = versions_.find(selector);
+          if (found == versions_.end()) return HttpReply::Text(404, "no configuration");
+          const ConfigVersion& version = found->second;
+          if (!version.etag.empty() && record.Header("If-None-Match") == version.etag) {
+            HttpReply reply = HttpReply::Text(304, "");
+            if (version.etagOn304) reply.headers.push_back({"Etag", version.etag});
+            return reply;
+          }
+          HttpReply reply = HttpReply::Text(200, version.body, "application/json");
+          if (!version.etag.empty()) reply.headers.push_back({"ETag", version.etag});
+          return reply;
+        });
   }
   void Publish(const std::string& selector, ConfigVersion version) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -116,7 +116,9 @@ TEST_F(DomraTest, TheStoreDownloadsOnceThenA304WritesNothingAndTheStartUpUsesThe
   ConfigInitParams params;
   params.defaultConfig = fallback;
   InitStatus status;
-  EXPECT_EQ(Store().Initialize(params, [&](const InitStatus& s) { status = s; }, false, NyraCallback(), nullptr), 0);
+  EXPECT_EQ(Store().Initialize(
+                params, [&](const InitStatus& s) { status = s; }, false, NyraCallback(), nullptr),
+            0);
   EXPECT_TRUE(status.offlineItemsReady);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_NE(sections[0].find("gem"), std::string::npos) << sections[0];
@@ -191,9 +193,9 @@ TEST_F(DomraTest, TheAccountTypeComesFromCredential) {
     std::int32_t result;
   };
   // Account type 0 has no login here: -19 before anything is sent.
-  for (const Case& c : {Case{R"({"accountType": 20})", -19}, Case{R"({"credential": "20"})", -19},
-                        Case{R"({"credential": -3.5})", -19}, Case{R"({"credential": 20.9})", 0},
-                        Case{R"({"credential": true})", -19}, Case{R"({"credential": 20})", 0}}) {
+  for (const Case& c :
+       {Case{R"({"accountType": 20})", -19}, Case{R"({"credential": "20"})", -19}, Case{R"({"credential": -3.5})", -19},
+        Case{R"({"credential": 20.9})", 0}, Case{R"({"credential": true})", -19}, Case{R"({"credential": 20})", 0}}) {
     NyraRequest request = Request(c.json);
     EXPECT_EQ(domra.HandleGetConfig(request), c.result) << c.json;
     EXPECT_EQ(request.State().error, c.result) << c.json;
@@ -228,7 +230,8 @@ TEST_F(DomraTest, FaultsOfTheBackEnd) {
   // The store reports a failed download and keeps nothing.
   backend_.FailUnder("/configs/", OnlineBackEnd::Fault(503).Times(1));
   DownloadStatus status;
-  EXPECT_EQ(Store().DownloadConfig(1, [&](const DownloadStatus& s) { status = s; }, false, NyraCallback(), nullptr),
+  EXPECT_EQ(Store().DownloadConfig(
+                1, [&](const DownloadStatus& s) { status = s; }, false, NyraCallback(), nullptr),
             503);
   EXPECT_TRUE(status.failed);
   EXPECT_TRUE(Store().GetStoredFiles().empty());

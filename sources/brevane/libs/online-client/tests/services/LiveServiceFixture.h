@@ -38,8 +38,8 @@ class LiveServiceTest : public ::testing::Test {
     nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
     const std::string host = "127.0.0.1:" + std::to_string(backend_.server.Port());
-    backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + R"(", "ndid": ")" +
-                                           NdidEntry(host) + R"("})");
+    backend_.SetConfig("/config/game",
+                       R"({"dressin": ")" + backend_.server.BaseUrl() + R"(", "ndid": ")" + NdidEntry(host) + R"("})");
     for (const char* service : {"auth", "config", "asset"}) backend_.SetAddress(service, host);
     BeforeStart();
     ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
