@@ -130,16 +130,9 @@ void Nyra::StopThread() {
     worker->Join();
     worker.reset();
   }
-  {
-    std::shared_ptr<BaseServiceManager> own_client;
-    {
-      Nyra_GlobalDeviceID& front_end = *services_.Get<Nyra_GlobalDeviceID>();
-      vtwebtools::MutexLock front_lock(front_end.lock);
-      own_client.swap(front_end.serviceClient);
-      front_end.started = false;
-    }
-    if (own_client) own_client->Shutdown();
-  }
+  for (const std::shared_ptr<BaseServiceManager>& own_client :
+       services_.Get<Nyra_GlobalDeviceID>()->TakeServiceClients())
+    own_client->Shutdown();
   {
     vtwebtools::MutexLock lock(clientLock_);
     MarkInitialized(false);

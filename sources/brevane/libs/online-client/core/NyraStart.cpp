@@ -78,11 +78,7 @@ void Nyra::WorkerMain(void* client, void*) {
 void Nyra::RunWorkerPass() {
   ThreadManager::GetInstance()->Update();
   globalDeviceIdManager_->Update();
-  {
-    Nyra_GlobalDeviceID& global_id = *services_.Get<Nyra_GlobalDeviceID>();
-    vtwebtools::MutexLock lock(global_id.lock);
-    if (global_id.serviceClient) global_id.serviceClient->Update();
-  }
+  services_.Get<Nyra_GlobalDeviceID>()->UpdateServiceClients();
   dataCenterSelector_->Update();
   Nyra_Dressin& locator = *services_.Get<Nyra_Dressin>();
   for (std::int32_t index = 0; index < NyraServiceDirectory::kServiceCount; ++index) {

@@ -1,12 +1,211 @@
 #include "online-client/services/Nyra_GlobalDeviceID.h"
 
-Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client) : NyraFrontEnd(std::move(client)) {}
+#include <algorithm>
+#include <utility>
+
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/services/BaseServiceManager.h"
+#include "online-client/services/Dressin.h"
+#include "online-client/services/GlobalDeviceID.h"
+
+namespace {
+
+constexpr char kHttps[] = "https://";
+
+// The parameters each operation requires; the device's identifiers are optional.
+constexpr const char* kOptionalIds[] = {"idfv", "idfa", "aid", "mac",  "macw32", "hdidfv",
+                                        "imei", "phid", "sn",  "gaid", "waid"};
+
+bool IsText(const Json::Value& params, const char* name) { return params.isMember(name) && params[name].isString(); }
+bool IsAbsentOrText(const Json::Value& params, const char* name) {
+  return !params.isMember(name) || params[name].isString();
+}
+bool Base(const Json::Value& params) {
+  return params.isObject() && IsText(params, "source_version") && IsText(params, "device_type") &&
+         IsText(params, "device_version");
+}
+bool IdsWellFormed(const Json::Value& params) {
+  return std::all_of(std::begin(kOptionalIds), std::end(kOptionalIds),
+                     [&](const char* name) { return IsAbsentOrText(params, name); });
+}
+bool AssignWellFormed(const Json::Value& params) {
+  return Base(params) && IsAbsentOrText(params, "global_device_id") && IdsWellFormed(params);
+}
+bool UpdateWellFormed(const Json::Value& params) {
+  return Base(params) && IsText(params, "global_device_id") && IdsWellFormed(params);
+}
+bool GetDeviceWellFormed(const Json::Value& params) {
+  return Base(params) && IsText(params, "global_device_id") && IsText(params, "device_id_type");
+}
+bool GetGlobalWellFormed(const Json::Value& params) { return Base(params) && IdsWellFormed(params); }
+
+std::string Text(const Json::Value& params, const char* name) {
+  return params.isMember(name) && params[name].isString() ? params[name].asString() : std::string();
+}
+
+GlobalDeviceID::DeviceIds IdsOf(const Json::Value& params) {
+  GlobalDeviceID::DeviceIds ids;
+  ids.idfv = Text(params, "idfv");
+  ids.idfa = Text(params, "idfa");
+  ids.aid = Text(params, "aid");
+  ids.mac = Text(params, "mac");
+  ids.macw32 = Text(params, "macw32");
+  ids.hdidfv = Text(params, "hdidfv");
+  ids.imei = Text(params, "imei");
+  ids.phid = Text(params, "phid");
+  ids.sn = Text(params, "sn");
+  ids.gaid = Text(params, "gaid");
+  ids.waid = Text(params, "waid");
+  return ids;
+}
+
+const GlobalDeviceID::Headers kJsonHeaders = {{"X-VT-mimetype", "json"}};
+
+}  // namespace
+
+Nyra_GlobalDeviceID::Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client_handle)
+    : NyraFrontEnd(std::move(client_handle)) {}
 
 Nyra_GlobalDeviceID::~Nyra_GlobalDeviceID() = default;
 
-std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string&) { return NyraResult::kNoOperation; }
+std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string& clientIdText) {
+  vtwebtools::MutexLock guard(lock);
+  clientId = clientIdText;
+  const std::shared_ptr<NyraContext> held = client.lock();
+  if (!held) return NyraResult::kClientGone;
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  // The locator's index only ever holds the locator client.
+  const std::shared_ptr<Dressin> locator =
+      std::static_pointer_cast<Dressin>(held->GetServices().GetServiceClient(NyraServiceDirectory::kLocatorIndex));
+  if (!locator) return NyraResult::kClientGone;
+  std::string url;
+  if (const std::int32_t found = locator->FindServiceUrl("ndid", url); found != 0) return found;
+  // The device's identifiers travel in the query: only over HTTPS. The transfer library would
+  // take an address without a scheme for plain HTTP.
+  if (url.find("://") == std::string::npos) {
+    url = kHttps + url;
+  } else if (url.compare(0, sizeof kHttps - 1, kHttps) != 0) {
+    return -3;
+  }
+  if (url.size() <= sizeof kHttps - 1) return -3;
+  vtwebtools::VtWebTools* http = NyraContext::InitializeHttp();
+  if (!http) return NyraResult::kClientGone;
+  if (serviceClient) replaced_.push_back(serviceClient);
+  serviceClient = std::make_shared<GlobalDeviceID>(*http, url, clientId);
+  started = true;
+  return 0;
+}
 
-std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest&) { return NyraResult::kNoOperation; }
-std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest&) { return NyraResult::kNoOperation; }
+std::shared_ptr<GlobalDeviceID> Nyra_GlobalDeviceID::CurrentClient() {
+  vtwebtools::MutexLock guard(lock);
+  // This front-end only ever holds global device id clients.
+  return std::static_pointer_cast<GlobalDeviceID>(serviceClient);
+}
+
+void Nyra_GlobalDeviceID::UpdateServiceClients() {
+  vtwebtools::MutexLock guard(lock);
+  if (serviceClient) serviceClient->Update();
+  for (auto it = replaced_.begin(); it != replaced_.end();) {
+    if (const std::shared_ptr<BaseServiceManager> in_use = it->lock()) {
+      in_use->Update();
+      ++it;
+    } else {
+      it = replaced_.erase(it);
+    }
+  }
+}
+
+std::vector<std::shared_ptr<BaseServiceManager>> Nyra_GlobalDeviceID::TakeServiceClients() {
+  std::vector<std::shared_ptr<BaseServiceManager>> taken;
+  vtwebtools::MutexLock guard(lock);
+  if (serviceClient) taken.push_back(std::move(serviceClient));
+  serviceClient.reset();
+  for (const std::weak_ptr<BaseServiceManager>& replaced : replaced_) {
+    if (std::shared_ptr<BaseServiceManager> in_use = replaced.lock()) taken.push_back(std::move(in_use));
+  }
+  replaced_.clear();
+  started = false;
+  return taken;
+}
+
+std::int32_t Nyra_GlobalDeviceID::ParseDeviceIdResponse(const NyraResponse& record, std::string& id) {
+  id.clear();
+  const Json::Value& value = record.value;
+  if (!value.isObject() || !value.isMember("ndid") || !value["ndid"].isString()) return -300;
+  id = value["ndid"].asString();
+  return 0;
+}
+
+std::int32_t Nyra_GlobalDeviceID::ReadGlobalIdAnswer(const std::string& answer, std::string& id) {
+  id.clear();
+  std::vector<NyraResponse> records;
+  if (const std::int32_t parsed =
+          BaseServiceManager::ParseResponse(answer.c_str(), answer.size(), records, kRecordKind);
+      parsed != 0)
+    return parsed;
+  if (records.empty()) return -24;
+  return ParseDeviceIdResponse(records.front(), id);
+}
+
+template <typename Work>
+std::int32_t Nyra_GlobalDeviceID::Run(NyraRequest& request, std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                      Work&& work) {
+  // Before initialisation the request is left as it is.
+  if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
+  return Handle(request, {opCode, kAnyState, wellFormed}, [&](NyraContext&) {
+    NyraRequestState& state = request.State();
+    const std::shared_ptr<GlobalDeviceID> service = CurrentClient();
+    if (!service) {
+      state.error = kNoClient;
+      return kNoClient;
+    }
+    std::string text;
+    const std::int32_t result = work(*service, state.params, text);
+    state.error = result;
+    NyraUtils::AssignString(request, text);
+    return result;
+  });
+}
+
+std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest& request) {
+  return Run(request, NyraOpCodes::kAssignGlobalId, &AssignWellFormed,
+             [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
+               std::string answer;
+               std::int32_t result = service.AssignGlobalId(
+                   answer, Text(params, "source_version"), Text(params, "device_type"), Text(params, "device_version"),
+                   Text(params, "global_device_id"), IdsOf(params), kJsonHeaders, &request);
+               if (result == 0) result = ReadGlobalIdAnswer(answer, text);
+               return result;
+             });
+}
+
+std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest& request) {
+  return Run(request, NyraOpCodes::kUpdateDeviceId, &UpdateWellFormed,
+             [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
+               return service.UpdateDeviceId(text, Text(params, "source_version"), Text(params, "global_device_id"),
+                                             Text(params, "device_type"), Text(params, "device_version"), IdsOf(params),
+                                             &request);
+             });
+}
+
+std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest& request) {
+  return Run(request, NyraOpCodes::kGetDeviceId, &GetDeviceWellFormed,
+             [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
+               return service.GetDeviceId(text, Text(params, "source_version"), Text(params, "device_type"),
+                                          Text(params, "device_version"), Text(params, "global_device_id"),
+                                          Text(params, "device_id_type"), &request);
+             });
+}
+
+std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest& request) {
+  return Run(request, NyraOpCodes::kGetGlobalId, &GetGlobalWellFormed,
+             [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
+               std::string answer;
+               std::int32_t result =
+                   service.GetGlobalId(answer, Text(params, "source_version"), Text(params, "device_type"),
+                                       Text(params, "device_version"), IdsOf(params), kJsonHeaders, &request);
+               if (result == 0) result = ReadGlobalIdAnswer(answer, text);
+               return result;
+             });
+}
