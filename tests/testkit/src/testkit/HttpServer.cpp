@@ -248,21 +248,23 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
     }
     return;
   }
-  // Writes the piece of the body that starts at offset; false ends the response.
-  const auto write_piece = [this, plan](std::size_t offset, httplib::DataSink& sink) {
+  // Writes the piece of the body that starts at offset, at most up to limit (the end of the range
+  // the library asks for when it answers a "Range"); false ends the response.
+  const auto write_piece = [this, plan](std::size_t offset, std::size_t limit, httplib::DataSink& sink) {
     if (!plan->hold.empty() && !plan->held && offset >= plan->hold_at) {
       plan->held = true;
       if (!WaitHold(plan->hold)) return false;
     } else if (offset > 0 && plan->pause.count() > 0 && !WaitPause(plan->pause)) {
       return false;
     }
-    const std::size_t end = plan->NextCut(offset);
+    const std::size_t end = std::min(plan->NextCut(offset), limit);
     return sink.write(plan->bytes.data() + offset, end - offset);
   };
   if (reply.chunked) {
     response.set_chunked_content_provider(reply.content_type,
                                           [this, plan, write_piece](std::size_t offset, httplib::DataSink& sink) {
-                                            if (offset < plan->bytes.size()) return write_piece(offset, sink);
+                                            if (offset < plan->bytes.size())
+                                              return write_piece(offset, plan->bytes.size(), sink);
                                             // A hold at the end of the body keeps the closing chunk back.
                                             if (!plan->hold.empty() && !plan->held) {
                                               plan->held = true;
@@ -272,9 +274,10 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
                                             return true;
                                           });
   } else {
-    response.set_content_provider(
-        plan->bytes.size(), reply.content_type,
-        [write_piece](std::size_t offset, std::size_t, httplib::DataSink& sink) { return write_piece(offset, sink); });
+    response.set_content_provider(plan->bytes.size(), reply.content_type,
+                                  [write_piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    return write_piece(offset, offset + length, sink);
+                                  });
   }
   // The providers always name a content type; with an empty one only a Content-Type among the
   // reply's headers goes out (a body with none at all gets the library's text/plain).

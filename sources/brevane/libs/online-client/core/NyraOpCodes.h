@@ -184,7 +184,7 @@ enum OpCode : std::int32_t {
   kGetAsset = 4501,
   kGetAssetRange = 4502,
   kUploadAsset = 4503,
-  kGetAssetMetadata = 4504,
+  kGetAssetHash = 4504,
   kGetAssetSize = 4505,
   kCreateCoupons = 4506,
   kRedeemCoupon = 4507,
@@ -192,7 +192,7 @@ enum OpCode : std::int32_t {
   kGetAssetETag = 4509,
   kDownloadAssetToFile = 4510,
   kGetCoupon = 4511,
-  kUploadAssetWithGeolocation = 4512,
+  kGetAssetRule = 4512,
 
   // Configuration and the config store (family 13).
   kGetConfig = 6501,

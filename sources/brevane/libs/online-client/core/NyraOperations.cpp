@@ -710,19 +710,22 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kGetAssetRange, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRange>, nullptr},
     {NyraOpCodes::kUploadAsset, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleUploadAsset>,
      Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.UploadAsset(a.I("accountType"), a.T("asset_name"), a.Slot1<const std::uint8_t>(), a.I("dataSize"),
-                            a.F("_override"), a.F("only_this_client"), NYRA_SYNC);
+       return f.UploadAsset(a.I("accountType"), a.T("asset_name"), a.Slot1<const std::uint8_t>(),
+                            static_cast<std::uint32_t>(a.I("dataSize")), a.F("_override"), a.F("only_this_client"),
+                            NYRA_SYNC);
      })},
-    {NyraOpCodes::kGetAssetMetadata, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetMetadata>,
+    {NyraOpCodes::kGetAssetHash, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetHash>,
      Queued<Nyra_Quen>(
-         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetMetadata(a.T("asset_name"), a.List(), NYRA_SYNC); })},
+         [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetHash(a.T("asset_name"), a.List(), NYRA_SYNC); })},
     {NyraOpCodes::kGetAssetSize, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetSize>,
      Queued<Nyra_Quen>(
          [](Nyra_Quen& f, Args& a, NyraTask&) { return f.GetAssetSize(a.T("asset_name"), a.List(), NYRA_SYNC); })},
     {NyraOpCodes::kCreateCoupons, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleCreateCoupons>,
      Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
-       return f.CreateCoupons(a.I("accountType"), a.T("data"), a.Slot1<std::string>(), a.I("coupon_length"),
-                              a.I("number_of_coupons"), a.I("coupon_uses"), NYRA_SYNC);
+       return f.CreateCoupons(a.I("accountType"), a.T("data"), a.Slot1<std::string>(),
+                              static_cast<std::uint32_t>(a.I("coupon_length")),
+                              static_cast<std::uint32_t>(a.I("number_of_coupons")),
+                              static_cast<std::uint32_t>(a.I("coupon_uses")), NYRA_SYNC);
      })},
     {NyraOpCodes::kRedeemCoupon, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleRedeemCoupon>,
      Queued<Nyra_Quen>([](Nyra_Quen& f, Args& a, NyraTask&) {
@@ -739,8 +742,8 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kDownloadAssetToFile, NyraServiceDirectory::kAssetIndex,
      Handle<&Nyra_Quen::HandleDownloadAssetToFile>, nullptr},
     {NyraOpCodes::kGetCoupon, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetCoupon>, nullptr},
-    {NyraOpCodes::kUploadAssetWithGeolocation, NyraServiceDirectory::kAssetIndex,
-     Handle<&Nyra_Quen::HandleUploadAssetWithGeolocation>, nullptr},
+    {NyraOpCodes::kGetAssetRule, NyraServiceDirectory::kAssetIndex, Handle<&Nyra_Quen::HandleGetAssetRule>,
+     nullptr},
     {NyraOpCodes::kGetConfig, NyraServiceDirectory::kConfigIndex, Handle<&ConfigStore::HandleGetConfig>,
      Queued<ConfigStore>([](ConfigStore& store, Args& a, NyraTask&) {
        return store.GetConfig(a.I("accountType"), a.T("Etag"), a.List(), a.T("profile_name"), a.T("clusters_space"),

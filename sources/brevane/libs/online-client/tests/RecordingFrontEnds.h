@@ -29,6 +29,7 @@ inline std::map<const void*, std::string>& KnownObjects() {
 }
 
 inline std::string Show(std::int32_t value) { return std::to_string(value); }
+inline std::string Show(std::uint32_t value) { return std::to_string(value); }
 inline std::string Show(bool value) { return value ? "true" : "false"; }
 inline std::string Show(const std::string& value) { return "\"" + value + "\""; }
 inline std::string Show(const Json::Value& value) {
@@ -904,7 +905,7 @@ class RecordingQuen : public Nyra_Quen {
   std::int32_t HandleGetAsset(NyraRequest&) override { return calls.Add("HandleGetAsset"); }
   std::int32_t HandleGetAssetRange(NyraRequest&) override { return calls.Add("HandleGetAssetRange"); }
   std::int32_t HandleUploadAsset(NyraRequest&) override { return calls.Add("HandleUploadAsset"); }
-  std::int32_t HandleGetAssetMetadata(NyraRequest&) override { return calls.Add("HandleGetAssetMetadata"); }
+  std::int32_t HandleGetAssetHash(NyraRequest&) override { return calls.Add("HandleGetAssetHash"); }
   std::int32_t HandleGetAssetSize(NyraRequest&) override { return calls.Add("HandleGetAssetSize"); }
   std::int32_t HandleCreateCoupons(NyraRequest&) override { return calls.Add("HandleCreateCoupons"); }
   std::int32_t HandleRedeemCoupon(NyraRequest&) override { return calls.Add("HandleRedeemCoupon"); }
@@ -912,9 +913,7 @@ class RecordingQuen : public Nyra_Quen {
   std::int32_t HandleGetAssetETag(NyraRequest&) override { return calls.Add("HandleGetAssetETag"); }
   std::int32_t HandleDownloadAssetToFile(NyraRequest&) override { return calls.Add("HandleDownloadAssetToFile"); }
   std::int32_t HandleGetCoupon(NyraRequest&) override { return calls.Add("HandleGetCoupon"); }
-  std::int32_t HandleUploadAssetWithGeolocation(NyraRequest&) override {
-    return calls.Add("HandleUploadAssetWithGeolocation");
-  }
+  std::int32_t HandleGetAssetRule(NyraRequest&) override { return calls.Add("HandleGetAssetRule"); }
   std::int32_t GetAsset(const std::string& assetName, std::uint8_t** data, std::int32_t* dataSize,
                         std::int32_t fromOffset, std::int32_t toOffset, bool async, const NyraCallback& callback,
                         void* userData) override {
@@ -922,23 +921,23 @@ class RecordingQuen : public Nyra_Quen {
                      callback, userData);
   }
   std::int32_t UploadAsset(std::int32_t accountType, const std::string& assetName, const std::uint8_t* bytes,
-                           std::int32_t dataSize, bool overrideExisting, bool onlyThisClient, bool async,
+                           std::uint32_t dataSize, bool overrideExisting, bool onlyThisClient, bool async,
                            const NyraCallback& callback, void* userData) override {
     return calls.Add(
         "UploadAsset",
         {Show(accountType), Show(assetName), Show(bytes), Show(dataSize), Show(overrideExisting), Show(onlyThisClient)},
         async, callback, userData);
   }
-  std::int32_t GetAssetMetadata(const std::string& assetName, std::vector<NyraResponse>* resultList, bool async,
-                                const NyraCallback& callback, void* userData) override {
-    return calls.Add("GetAssetMetadata", {Show(assetName), Show(resultList)}, async, callback, userData);
+  std::int32_t GetAssetHash(const std::string& assetName, std::vector<NyraResponse>* resultList, bool async,
+                            const NyraCallback& callback, void* userData) override {
+    return calls.Add("GetAssetHash", {Show(assetName), Show(resultList)}, async, callback, userData);
   }
   std::int32_t GetAssetSize(const std::string& assetName, std::vector<NyraResponse>* resultList, bool async,
                             const NyraCallback& callback, void* userData) override {
     return calls.Add("GetAssetSize", {Show(assetName), Show(resultList)}, async, callback, userData);
   }
   std::int32_t CreateCoupons(std::int32_t accountType, const std::string& data, std::string* coupons,
-                             std::int32_t couponLength, std::int32_t numberOfCoupons, std::int32_t couponUses,
+                             std::uint32_t couponLength, std::uint32_t numberOfCoupons, std::uint32_t couponUses,
                              bool async, const NyraCallback& callback, void* userData) override {
     return calls.Add(
         "CreateCoupons",

@@ -449,7 +449,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
           {NyraOpCodes::kGetAsset, R"(GetAsset("AN",slot1,slot2,10,20))"},
           {NyraOpCodes::kGetAssetRange, nullptr},
           {NyraOpCodes::kUploadAsset, R"(UploadAsset(14,"AN",slot1,30,true,false))"},
-          {NyraOpCodes::kGetAssetMetadata, R"(GetAssetMetadata("AN",list))"},
+          {NyraOpCodes::kGetAssetHash, R"(GetAssetHash("AN",list))"},
           {NyraOpCodes::kGetAssetSize, R"(GetAssetSize("AN",list))"},
           {NyraOpCodes::kCreateCoupons, R"(CreateCoupons(14,"D",slot1,8,2,3))"},
           {NyraOpCodes::kRedeemCoupon, R"(RedeemCoupon("CC",slot1,slot2))"},
@@ -457,7 +457,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
           {NyraOpCodes::kGetAssetETag, R"(GetAssetETag("AN",slot1))"},
           {NyraOpCodes::kDownloadAssetToFile, nullptr},
           {NyraOpCodes::kGetCoupon, nullptr},
-          {NyraOpCodes::kUploadAssetWithGeolocation, nullptr},
+          {NyraOpCodes::kGetAssetRule, nullptr},
       },
       [this](std::int32_t code) { return Dispatch(code); });
   ExpectRows(
@@ -497,7 +497,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
           {NyraOpCodes::kGetAsset, "HandleGetAsset"},
           {NyraOpCodes::kGetAssetRange, "HandleGetAssetRange"},
           {NyraOpCodes::kUploadAsset, "HandleUploadAsset"},
-          {NyraOpCodes::kGetAssetMetadata, "HandleGetAssetMetadata"},
+          {NyraOpCodes::kGetAssetHash, "HandleGetAssetHash"},
           {NyraOpCodes::kGetAssetSize, "HandleGetAssetSize"},
           {NyraOpCodes::kCreateCoupons, "HandleCreateCoupons"},
           {NyraOpCodes::kRedeemCoupon, "HandleRedeemCoupon"},
@@ -505,7 +505,7 @@ TEST_F(NyraOperationTablesTest, AuthenticationGlobalDeviceIdAndAssetRows) {
           {NyraOpCodes::kGetAssetETag, "HandleGetAssetETag"},
           {NyraOpCodes::kDownloadAssetToFile, "HandleDownloadAssetToFile"},
           {NyraOpCodes::kGetCoupon, "HandleGetCoupon"},
-          {NyraOpCodes::kUploadAssetWithGeolocation, "HandleUploadAssetWithGeolocation"},
+          {NyraOpCodes::kGetAssetRule, "HandleGetAssetRule"},
       },
       [this](std::int32_t code) { return Run(code); });
   // Login chooses its form by "scope" being there and not null; Authorize reads only "serviceName".
