@@ -50,6 +50,8 @@ class LiveServiceTest : public ::testing::Test {
   }
   void TearDown() override {
     StopAndRelease(nyra_);
+    // No request is being answered while the test's routes and their state go.
+    backend_.server.Stop();
     Nyra::DispatchPendingCallbacks();
     Nyra::SetInitializedForTesting(false);
     Nyra::SetClock(nullptr);
