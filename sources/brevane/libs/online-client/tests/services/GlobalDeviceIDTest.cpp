@@ -193,7 +193,10 @@ TEST_F(GlobalDeviceIDTest, AnswersThatHoldNoTextId) {
   EXPECT_EQ(FrontEnd().HandleGetGlobalId(global), 500);
 }
 
-TEST_F(GlobalDeviceIDTest, AStartDuringARequestReplacesTheClientWithoutFreeingIt) {
+// Run by the ThreadSanitizer script too (its filter takes "Concurrency").
+class GlobalDeviceIDConcurrencyTest : public GlobalDeviceIDTest {};
+
+TEST_F(GlobalDeviceIDConcurrencyTest, AStartDuringARequestReplacesTheClientWithoutFreeingIt) {
   backend_.FailUnder("/assign_global_id/", OnlineBackEnd::Fault::Hold());
   const std::size_t before = backend_.Hits("/assign_global_id/");
   std::atomic<std::int32_t> result{1};
