@@ -33,15 +33,16 @@ bool IsText(const Json::Value& params, const char* name) { return Present(params
 bool AbsentOrText(const Json::Value& params, const char* name) {
   return !Present(params, name) || params[name].isString();
 }
+// A signed integer within 32 bits (a wider one is no offset).
 bool AbsentOrInteger(const Json::Value& params, const char* name) {
-  return !Present(params, name) || NyraServiceFrontEnd::IsSignedInteger(params[name]);
+  return !Present(params, name) || (NyraServiceFrontEnd::IsSignedInteger(params[name]) && params[name].isInt());
 }
 bool AbsentOrFlag(const Json::Value& params, const char* name) {
   return !Present(params, name) || params[name].isBool();
 }
 // The JSON library's unsigned kind only: a signed integer is refused.
 bool IsUnsigned(const Json::Value& params, const char* name) {
-  return Present(params, name) && params[name].type() == Json::uintValue;
+  return Present(params, name) && params[name].type() == Json::uintValue && params[name].isUInt();
 }
 
 bool NameOnly(const Json::Value& params) { return params.isObject() && IsText(params, "asset_name"); }
@@ -333,6 +334,11 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
     // read below replaces them when they are not that asset's.
     if (QueryEtag(name, etag) != 0) return first_download();
     ReplaceFile(files, etag_file, EncodeCachedAssetEtag(etag));
+  }
+  // The conditional read takes the offsets of its own names, checked as its handler would.
+  if (!AbsentOrInteger(params, "fromOffset") || !AbsentOrInteger(params, "toOffset")) {
+    request.SetParamsValid(false);
+    return Finish(request, NyraResult::kBadParameter);
   }
   request.State().params["Etag"] = etag;
   std::string answer_etag;

@@ -208,6 +208,10 @@ TEST_F(QuenAccountTest, Coupons) {
   // A signed number where an unsigned one belongs.
   NyraRequest signed_num = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
   EXPECT_EQ(Asset().HandleCreateCoupons(signed_num), NyraResult::kBadParameter);
+  NyraRequest too_wide = Request(R"({"accountType": 20, "data": "d", "length": 8, "num": 1})");
+  too_wide.State().params["length"] = Json::Value(Json::UInt64{1} << 40);
+  too_wide.State().params["num"] = Json::Value(1u);
+  EXPECT_EQ(Asset().HandleCreateCoupons(too_wide), NyraResult::kBadParameter);
 
   // Redeeming and reading a coupon: the bytes as they are.
   NyraRequest redeem = Request(R"({"coupon_code": "X"})");

@@ -175,6 +175,7 @@ TEST_F(QuenTest, HandlersRefuseParametersOfTheWrongKind) {
       {&Nyra_Quen::HandleGetAssetRange, R"({"asset_name": "a", "Etag": "", "fromOffset": 1.5})"},
       {&Nyra_Quen::HandleGetAsset, R"({"asset_name": 7})"},
       {&Nyra_Quen::HandleGetAsset, R"({"asset_name": "a", "to_offset": "9"})"},
+      {&Nyra_Quen::HandleGetAsset, R"({"asset_name": "a", "from_offset": 5000000000})"},
       {&Nyra_Quen::HandleGetAssetETag, R"({})"},
       {&Nyra_Quen::HandleDownloadAssetToFile, R"({"asset_name": ""})"},
       {&Nyra_Quen::HandleDownloadAssetToFile, R"({"asset_name": "a", "file_name": 1})"},
@@ -237,6 +238,9 @@ TEST_F(QuenTest, TheCacheFreshThenCurrentThenLostEtagThenChanged) {
   EXPECT_EQ(Exchanges("A"), std::vector<std::string>{"GET t1"});
   EXPECT_EQ(ReadText(data), "second, longer");
   EXPECT_EQ(CachedEtag(etag), "t2");
+  // The conditional read's offsets are checked as its handler checks them.
+  EXPECT_EQ(DownloadToFile(R"({"asset_name": "A", "fromOffset": "1"})"), NyraResult::kBadParameter);
+  EXPECT_EQ(Exchanges("A"), std::vector<std::string>{});
   // No temporary copy stays behind.
   for (const auto& entry : fs::directory_iterator(Caches() / "A"))
     EXPECT_EQ(entry.path().extension(), ".data") << entry.path();
