@@ -128,7 +128,6 @@ TEST_F(GlobalDeviceIDTest, EachOperationsQueryAndAnswer) {
 }
 
 TEST_F(GlobalDeviceIDTest, ParametersAreCheckedBeforeAnythingIsSent) {
-  const std::size_t before = backend_.server.Requests().size();
   struct Case {
     std::int32_t (Nyra_GlobalDeviceID::*handler)(NyraRequest&);
     const char* params;
@@ -151,7 +150,7 @@ TEST_F(GlobalDeviceIDTest, ParametersAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ((FrontEnd().*c.handler)(request), NyraResult::kBadParameter) << c.params;
     EXPECT_FALSE(request.IsParamsValid()) << c.params;
   }
-  EXPECT_EQ(backend_.server.Requests().size(), before);
+  for (const char* path : kPaths) EXPECT_TRUE(Sent(path).empty()) << path;
 }
 
 TEST_F(GlobalDeviceIDTest, AnswersThatHoldNoTextId) {
@@ -198,7 +197,7 @@ class GlobalDeviceIDConcurrencyTest : public GlobalDeviceIDTest {};
 
 TEST_F(GlobalDeviceIDConcurrencyTest, AStartDuringARequestReplacesTheClientWithoutFreeingIt) {
   backend_.FailUnder("/assign_global_id/", OnlineBackEnd::Fault::Hold());
-  const std::size_t before = backend_.Hits("/assign_global_id/");
+  const std::size_t before = Sent("/assign_global_id/").size();
   std::atomic<std::int32_t> result{1};
   std::string out;
   std::thread sender([&] {
@@ -206,7 +205,7 @@ TEST_F(GlobalDeviceIDConcurrencyTest, AStartDuringARequestReplacesTheClientWitho
     request.SetOutText(&out);
     result = FrontEnd().HandleAssignGlobalId(request);
   });
-  while (backend_.Hits("/assign_global_id/") == before) std::this_thread::yield();
+  while (Sent("/assign_global_id/").size() == before) std::this_thread::yield();
   std::shared_ptr<BaseServiceManager> first;
   {
     vtwebtools::MutexLock lock(FrontEnd().lock);
@@ -224,8 +223,9 @@ TEST_F(GlobalDeviceIDConcurrencyTest, AStartDuringARequestReplacesTheClientWitho
   sender.join();
   EXPECT_EQ(result.load(), 0);
   EXPECT_EQ(out, "123456789012");
-  // The replaced client went with its last user; the new one serves.
-  EXPECT_TRUE(watch.expired());
+  // The replaced client goes with its last user (the worker loop may hold it for a last tick);
+  // the new one serves.
+  while (!watch.expired()) std::this_thread::yield();
   NyraRequest next = Request(R"({"source_version": "T", "device_type": "a", "device_version": "1"})");
   EXPECT_EQ(FrontEnd().HandleAssignGlobalId(next), 0);
 }

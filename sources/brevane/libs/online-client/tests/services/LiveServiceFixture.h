@@ -70,6 +70,13 @@ class LiveServiceTest : public ::testing::Test {
     }
   }
   std::filesystem::path Caches() const { return kiv::PlatformConfig::Instance().caches; }
+  // Requests received under the path prefix (the client's own global id assignment at start is
+  // no request of a test's).
+  std::size_t RequestsUnder(const std::string& prefix) const {
+    std::size_t count = 0;
+    for (const testkit::HttpRecord& record : backend_.server.Requests()) count += record.path.rfind(prefix, 0) == 0;
+    return count;
+  }
 
   HandClock hand_;  // outlives the client, whose HTTP layer keeps the clock it started with
   // Made before the back end and gone after it: the server stops before the folders go.

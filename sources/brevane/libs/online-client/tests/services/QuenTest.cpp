@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -164,7 +165,7 @@ TEST_F(QuenTest, TheEtagQueryAndTheDownloadsByRequest) {
 }
 
 TEST_F(QuenTest, HandlersRefuseParametersOfTheWrongKind) {
-  const std::size_t before = backend_.server.Requests().size();
+  const std::size_t before = RequestsUnder("/assets/");
   struct Case {
     std::int32_t (Nyra_Quen::*handler)(NyraRequest&);
     const char* params;
@@ -191,7 +192,7 @@ TEST_F(QuenTest, HandlersRefuseParametersOfTheWrongKind) {
   unsigned_offset.State().params["Etag"] = "";
   unsigned_offset.State().params["fromOffset"] = Json::Value(5u);
   EXPECT_EQ(Asset().HandleGetAssetRange(unsigned_offset), NyraResult::kBadParameter);
-  EXPECT_EQ(backend_.server.Requests().size(), before);
+  EXPECT_EQ(RequestsUnder("/assets/"), before);
 }
 
 TEST_F(QuenTest, TheCacheFreshThenCurrentThenLostEtagThenChanged) {
@@ -264,9 +265,10 @@ TEST_F(QuenTest, AnAnswerWithoutEtagIsFollowedByAHead) {
 
 TEST_F(QuenTest, AnAssetChangedBetweenTheGetAndTheHeadIsRefreshedNextTime) {
   // The service's answers carry the e-tag only on HEAD, so the e-tag file follows the HEAD.
-  int version = 1;
-  backend_.OnOpenUnder("/assets/game/moving", [&](const HttpRecord& record) {
-    const std::string tag = "m" + std::to_string(version);
+  // Shared with the route, which outlives this body until the server stops.
+  const auto version = std::make_shared<std::atomic<int>>(1);
+  backend_.OnOpenUnder("/assets/game/moving", [version](const HttpRecord& record) {
+    const std::string tag = "m" + std::to_string(version->load());
     HttpReply reply;
     if (record.Header("If-None-Match") == tag) {
       reply.status = 304;
@@ -275,7 +277,7 @@ TEST_F(QuenTest, AnAssetChangedBetweenTheGetAndTheHeadIsRefreshedNextTime) {
     }
     reply.headers.push_back({"ETag", tag});
     // The asset moves on right after each GET is answered.
-    if (record.method == "GET" && reply.status == 200) ++version;
+    if (record.method == "GET" && reply.status == 200) ++*version;
     return reply;
   });
   std::string answer;
@@ -335,7 +337,7 @@ TEST_F(QuenTest, PlacesInTheCache) {
 
   // Names that would leave the caches folder, or that the file system reads otherwise: -22,
   // nothing sent and nothing written.
-  const std::size_t before = backend_.server.Requests().size();
+  const std::size_t before = RequestsUnder("/assets/");
   const fs::path outside = Caches().parent_path();
   const auto entries = [&] {
     std::size_t count = 0;
@@ -351,7 +353,7 @@ TEST_F(QuenTest, PlacesInTheCache) {
         R"({"asset_name": "P", "folder_structure": "x/..", "file_name": "f"})"}) {
     EXPECT_EQ(DownloadToFile(params), NyraResult::kBadParameter) << params;
   }
-  EXPECT_EQ(backend_.server.Requests().size(), before);
+  EXPECT_EQ(RequestsUnder("/assets/"), before);
   EXPECT_EQ(entries(), files_before);
   EXPECT_TRUE(Nyra_Quen::IsSafeCacheName("a..b/.c/c."));
 }
