@@ -156,6 +156,10 @@ class ScreenGroup : public EventDispatcher {
   // The first entry of the layer's list whose screen has the group kind; null when none.
   ScreenPtr FindScreen(std::int32_t kind, std::int32_t layer) const;
   std::size_t Count(std::int32_t layer) const;
+  // The layer's list (null until a screen was added to that layer).
+  const ScreenList* List(std::int32_t layer) const {
+    return layer >= 0 && layer < ScreenManager::kLayerCount ? lists_[static_cast<std::size_t>(layer)].get() : nullptr;
+  }
   // When enabled, sorts each list (layer 0 first), holding while the hold count is not 0.
   void Refresh();
   // The loading screen holds the lists while it is entered.

@@ -29,14 +29,20 @@ class GameErrorsTest : public GameScreensStage {
  protected:
   GameErrorsTest() { game_.connectivityWatcher = ScriptedWatcher(provider_); }
   void Set(bool wifi, bool internet) { SetConnectivity(*game_.connectivityWatcher, *provider_, wifi, internet); }
-  // The message pop-ups queued on the hub since the last call, as (title, text, kind, priority).
+  // The message pop-ups that reached the pop-up layer since the last call, as title|text|kind|priority|layer;
+  // each is also found there by its kind (ScreenGroup::FindScreen).
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
-    for (const GameEventHub::Entry& e : TakeHub()) {
-      // Every entry these operations queue is a message pop-up.
-      const PopUpMessageDesc& d = std::static_pointer_cast<GS_PopUpMessage>(e.handler)->Desc();
+    if (const ScreenList* list = ScreenGroup::Instance()->List(PopUpLayerProbe::kLayer)) {
+      for (const auto& entry : list->Entries()) {
+        EXPECT_NE(ScreenGroup::Instance()->FindScreen(entry.first->groupKind, PopUpLayerProbe::kLayer), nullptr);
+      }
+    }
+    for (const PopUpLayerProbe::Entry& e : TakePopUps()) {
+      // Every entry these operations open is a message pop-up.
+      const PopUpMessageDesc& d = std::static_pointer_cast<GS_PopUpMessage>(e.screen)->Desc();
       out.push_back(d.titleKey + "|" + d.textKey + "|" + std::to_string(d.kind) + "|" + std::to_string(e.priority) +
-                    "|" + std::to_string(e.kind));
+                    "|" + std::to_string(PopUpLayerProbe::kLayer));
     }
     return out;
   }
@@ -113,11 +119,9 @@ TEST_F(GameErrorsTest, ATimeoutIsReportedOverARequestScreenWithTheInternetOnceAt
   EXPECT_TRUE(Messages().empty());  // without the internet the connection error is what matters
 
   Set(true, true);
-  ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
   ScreenGroup::Instance()->AddScreen(std::make_shared<GS_PopUpMessage>(PopUpMessageDesc{"t", "x", 4}), 0, 2);
   game_.ShowRequestTimeoutError(true, true);
-  EXPECT_TRUE(Messages().empty());  // one is held already
-  ScreenGroup::SetOwner(nullptr);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"t|x|4|0|2"});  // only the one held already
 }
 
 TEST_F(GameErrorsTest, OnlineScreensCloseFromTheFirstOneUp) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
 #include "testkit/GameStage.h"
 #include "GameStates/StartupScreens.h"
@@ -34,7 +34,8 @@ TEST_F(GamePauseTest, OnlyAReturnFromAPauseLooksAtTheFreeSpace) {
     Game game;
     if (c.pause) game.Pause();
     game.OnBecomeActive();
-    EXPECT_EQ(GameEventHub::Instance()->Pending(), c.messages) << c.free;
+    // Not started: no screen group yet, so the gate holds the pop-up for the start.
+    EXPECT_EQ(PopUpGate::Instance()->Held().size(), c.messages) << c.free;
     EXPECT_FALSE(game.paused);
   }
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
 #include "testkit/GameStage.h"
+#include "GameStates/PopUps/GS_PopUp.h"
 #include "GameStates/PopUps/StateSlots.h"
+#include "Screens/ScreenManager.h"
 #include "KivSystem/System.h"
 #include "ios/GameBridge.h"
 #include "ios/SilenceSecondaryAudioHintHandler.h"
@@ -59,7 +61,7 @@ TEST_F(GameTest, ConstructionLogsTheVersionLinesAndMountsThePlainFolders) {
     EXPECT_EQ(Game::Instance(), &game);
     EXPECT_NE(SettingsStore::Instance(), nullptr);
     EXPECT_NE(StateSlots::Instance(), nullptr);
-    EXPECT_NE(GameEventHub::Instance(), nullptr);
+    EXPECT_NE(PopUpGate::Instance(), nullptr);
     EXPECT_TRUE(game.PackedArchives().empty());
     EXPECT_TRUE(game.firstStart);
     EXPECT_EQ(game.frameTimer.target_frame_time, 16666);
@@ -72,7 +74,7 @@ TEST_F(GameTest, ConstructionLogsTheVersionLinesAndMountsThePlainFolders) {
   EXPECT_EQ(Game::Instance(), nullptr);
   EXPECT_EQ(SettingsStore::Instance(), nullptr);
   EXPECT_EQ(StateSlots::Instance(), nullptr);
-  EXPECT_EQ(GameEventHub::Instance(), nullptr);
+  EXPECT_EQ(PopUpGate::Instance(), nullptr);
   for (const char* line : {"[Game] version: '1.0.10'", "[Game] version micronano: 'set GAME_TYPE_STR=Premium'",
                            "[Game] code: 'ZRQN'", "[Game] pid: ", "[Game] vgi: ", "[Game] operator: '",
                            "[Game] store type: 'appstore'", "[Game] is Premium", "[Game] is on Gold"})
@@ -231,6 +233,20 @@ TEST_F(GameTest, SuspendAndResumeSwitchTheIdleTimerAndOtherAudioMutesTheMusic) {
   EXPECT_TRUE(game.musicMutedForOtherAudio);
   SilenceSecondaryAudioHintHandler::Instance().handle_secondaryAudioHintNotification(false);
   EXPECT_FALSE(game.musicMutedForOtherAudio);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameTest, APopUpOpenedBeforeTheStartIsShownByTheStart) {
+  Game game;
+  auto popUp = std::make_shared<GS_PopUp>(33);
+  PopUpGate::Instance()->AddPopUp(popUp, 4, GS_PopUp::kPopUpLayer);
+  EXPECT_EQ(PopUpGate::Instance()->Held().size(), 1u);
+  game.Start();
+  EXPECT_TRUE(PopUpGate::Instance()->Held().empty());
+  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(33, GS_PopUp::kPopUpLayer), popUp);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Characters/GameEventHub.h"
+#include "ScreenFixture.h"
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "testkit/GameStage.h"
@@ -30,18 +30,20 @@ class PrivacyNoticeTest : public testkit::GameStage {
   LegalManager legal_;
   CountingConsent consent_;
   PrivacyNoticeHolder holder_;
+  ScreenManager screens_;
+  PopUpLayerProbe popUps_;
 };
 
 TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
   holder_.ShowIfNeeded();
   holder_.ShowIfNeeded();
   holder_.ShowIfNeeded();
-  GameEventHub::Entry entry;
-  ASSERT_TRUE(GameEventHub::Instance()->TakeNext(entry));
-  EXPECT_FALSE(GameEventHub::Instance()->TakeNext(entry)) << "queued twice";
-  EXPECT_EQ(entry.priority, PrivacyNoticeHolder::kPopUpPriority);
-  EXPECT_EQ(entry.kind, PrivacyNoticeHolder::kPopUpHubKind);
-  auto popUp = std::static_pointer_cast<GS_PopUpPrivacy>(entry.handler);
+  ASSERT_NE(ScreenGroup::Instance()->FindScreen(GS_PopUpPrivacy::kPopUpKind, PrivacyNoticeHolder::kPopUpLayer),
+            nullptr);
+  std::vector<PopUpLayerProbe::Entry> entries = popUps_.Take();
+  ASSERT_EQ(entries.size(), 1u) << "opened more than once";
+  EXPECT_EQ(entries[0].priority, PrivacyNoticeHolder::kPopUpPriority);
+  auto popUp = std::static_pointer_cast<GS_PopUpPrivacy>(entries[0].screen);
   EXPECT_EQ(popUp->Kind(), GS_PopUpPrivacy::kPopUpKind);
   EXPECT_EQ(popUp->sceneName, "popups/coppa");
   EXPECT_EQ(consent_.checks, 0);
@@ -52,7 +54,7 @@ TEST_F(PrivacyNoticeTest, TheNoticeIsQueuedOnceUntilAccepted) {
   EXPECT_TRUE(popUp->Closed());
   holder_.ShowIfNeeded();
   EXPECT_EQ(consent_.checks, 2);
-  EXPECT_FALSE(GameEventHub::Instance()->TakeNext(entry));
+  EXPECT_TRUE(popUps_.Take().empty());
 }
 
 TEST_F(PrivacyNoticeTest, ForbiddenConsentIsNeverChecked) {

@@ -1,15 +1,39 @@
 #pragma once
-// A Game with a screen stack: screens with given ids go onto layer 0 at the next step.
+// A Game with a screen stack: screens with given ids go onto layer 0 at the next step; pop-ups the
+// game opens through its pop-up gate reach the screen group's pop-up layer (2).
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
-#include "Characters/GameEventHub.h"
 #include "Game/Game.h"
-#include "testkit/GameStage.h"
 #include "GameStates/GameState.h"
 #include "Screens/ScreenManager.h"
+#include "testkit/GameStage.h"
+
+// The process-wide screen group for the life of a test; Take hands out what reached its pop-up
+// layer, in arrival order, and starts a fresh group.
+class PopUpLayerProbe {
+ public:
+  struct Entry {
+    ScreenPtr screen;
+    std::int32_t priority = 0;
+  };
+  static constexpr std::int32_t kLayer = 2;
+
+  PopUpLayerProbe() { ScreenGroup::SetOwner(std::make_shared<ScreenGroup>()); }
+  ~PopUpLayerProbe() { ScreenGroup::SetOwner(nullptr); }
+  PopUpLayerProbe(const PopUpLayerProbe&) = delete;
+  PopUpLayerProbe& operator=(const PopUpLayerProbe&) = delete;
+
+  std::vector<Entry> Take() {
+    std::vector<Entry> entries;
+    if (const ScreenList* list = ScreenGroup::Instance()->List(kLayer))
+      for (const auto& [screen, priority] : list->Entries()) entries.push_back({screen, priority});
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
+    return entries;
+  }
+};
 
 class GameScreensStage : public testkit::GameStage {
  protected:
@@ -30,14 +54,10 @@ class GameScreensStage : public testkit::GameStage {
       if (s->lifeFlags & ScreenBase::kCloseRequested) ids.push_back(s->id);
     return ids;
   }
-  // Takes every queued hub entry.
-  std::vector<GameEventHub::Entry> TakeHub() {
-    std::vector<GameEventHub::Entry> entries;
-    GameEventHub::Entry e;
-    while (GameEventHub::Instance()->TakeNext(e)) entries.push_back(e);
-    return entries;
-  }
+  // Takes every pop-up that reached the pop-up layer.
+  std::vector<PopUpLayerProbe::Entry> TakePopUps() { return popUps_.Take(); }
 
   Game game_;
   ScreenManager screens_;
+  PopUpLayerProbe popUps_;
 };

@@ -31,11 +31,11 @@ TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFra
   Push({18});
   gate_.Update();
   gate_.Update();
-  std::vector<GameEventHub::Entry> queued = TakeHub();
+  EXPECT_EQ(ScreenGroup::Instance()->FindScreen(TimeSyncPopUp::kPopUpKind, TimeSyncGate::kPopUpLayer), popUp);
+  std::vector<PopUpLayerProbe::Entry> queued = TakePopUps();
   ASSERT_EQ(queued.size(), 1u);
-  EXPECT_EQ(queued[0].handler, popUp);
+  EXPECT_EQ(queued[0].screen, popUp);
   EXPECT_EQ(queued[0].priority, TimeSyncGate::kPopUpPriority);
-  EXPECT_EQ(queued[0].kind, TimeSyncGate::kPopUpHubKind);
 
   timer_.synchronised = true;
   EXPECT_FALSE(popUp->Closed());
@@ -45,7 +45,7 @@ TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFra
   screens_.Update(16);
   EXPECT_EQ(StackIds(), (std::vector<std::int32_t>{3, 17, 18}));
   gate_.Update();
-  EXPECT_TRUE(TakeHub().empty());
+  EXPECT_TRUE(TakePopUps().empty());
 }
 
 TEST_F(TimeSyncGateTest, OnlyAGatedScreenOnTopThatIsNotClosingIsWaitedFor) {
@@ -59,7 +59,7 @@ TEST_F(TimeSyncGateTest, OnlyAGatedScreenOnTopThatIsNotClosingIsWaitedFor) {
   screens_.Layer(0).Stack().back()->lifeFlags |= ScreenBase::kCloseRequested;
   gate_.Update();
   EXPECT_FALSE(gate_.WaitingPopUp());
-  EXPECT_TRUE(TakeHub().empty());
+  EXPECT_TRUE(TakePopUps().empty());
 }
 
 TEST_F(TimeSyncGateTest, CancelReturnsToTheLobbyWithoutReopening) {

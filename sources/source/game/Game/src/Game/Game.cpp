@@ -10,7 +10,7 @@
 #include "Goals/GoalsLevelHooks.h"
 #include "Profile/ProfileLevelHooks.h"
 #include "PreRender/PreRenderLevelHooks.h"
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -122,7 +122,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   internetAvailable = true;
 
   settings_ = std::make_unique<SettingsStore>();
-  eventHub_ = std::make_unique<GameEventHub>();
+  popUpGate_ = std::make_unique<PopUpGate>();
   settings_->LoadSettings();
   firstStart = !settings_->SettingsFileExists();
 
@@ -152,7 +152,7 @@ Game::~Game() {
   // Queued pointer events hold nothing beyond themselves.
   touchEvents_.reset();
   stateSlots_.reset();
-  eventHub_.reset();
+  popUpGate_.reset();
   packedArchives_.clear();
   if (g_game == this) {
     g_game = nullptr;

@@ -39,7 +39,7 @@ namespace mirel {
 class Project;
 }
 class EventDispatcher;
-class GameEventHub;
+class PopUpGate;
 class GameInputObserver;
 class GameModelLoader;
 class GameOptions;
@@ -301,7 +301,7 @@ class Game : public kiv::Application {
   ConnectivityObserver connectivityObserver_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<StateSlotsHolder> stateSlots_;
-  std::unique_ptr<GameEventHub> eventHub_;
+  std::unique_ptr<PopUpGate> popUpGate_;
   std::unique_ptr<TouchEventQueue> touchEvents_;
   std::vector<std::shared_ptr<kiv::ZipFileSystem>> packedArchives_;
   kiv::FrameBufferFormat surfaceRequest_;

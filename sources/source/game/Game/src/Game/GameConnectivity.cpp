@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Game/Game.h"
 #include "GameStates/GS_MainMenu.h"
@@ -44,18 +44,18 @@ namespace {
 constexpr std::array<std::int32_t, 5> kOnlineScreenIds = {12, 16, 24, 17, 18};
 // The screens on top of which a timed-out request is reported.
 constexpr std::array<std::int32_t, 6> kRequestScreenIds = {10, 12, 16, 24, 17, 18};
-// Hub placement of the error pop-ups.
+// Placement of the error pop-ups: their priority and the pop-up layer of the screen group.
 constexpr std::int32_t kConnectionErrorPriority = 51;
 constexpr std::int32_t kRequestTimeoutPriority = 0;
-constexpr std::int32_t kErrorHubKind = 2;
+constexpr std::int32_t kErrorPopUpLayer = 2;
 // Pop-up kinds: a plain message, and the request timeout (looked for on layer 2).
 constexpr std::int32_t kMessagePopUpKind = 0;
 constexpr std::int32_t kRequestTimeoutPopUpKind = 4;
 
 void QueueMessage(PopUpMessageDesc desc, std::int32_t priority) {
-  GameEventHub* hub = GameEventHub::Instance();
-  if (!hub) return;
-  hub->AddListener(std::make_shared<GS_PopUpMessage>(std::move(desc)), priority, kErrorHubKind);
+  PopUpGate* gate = PopUpGate::Instance();
+  if (!gate) return;
+  gate->AddPopUp(std::make_shared<GS_PopUpMessage>(std::move(desc)), priority, kErrorPopUpLayer);
 }
 
 // Asks the screens from index on to close.

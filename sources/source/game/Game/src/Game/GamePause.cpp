@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
@@ -100,12 +100,12 @@ void Game::OnBecomeActive() {
     gameOptions_->SetMeasurementPaused(false);
   }
   if (const ScreenPtr top = TopOfLayer0()) top->OnActivate(0);
-  if (ios::GetFreeDiskSpace() <= kLowSpace && eventHub_) {
+  if (ios::GetFreeDiskSpace() <= kLowSpace && popUpGate_) {
     const ScreenPtr popUp =
         screenManager_ ? screenManager_->FindScreen(GS_PopUp::kStateId, GS_PopUp::kPopUpLayer) : nullptr;
     if (!popUp || popUp->id != GS_PopUp::kStateId) {
       PopUpMessageDesc desc{"$STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "$STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", 0};
-      eventHub_->AddListener(std::make_shared<GS_PopUpMessage>(std::move(desc)), 0, 2);
+      popUpGate_->AddPopUp(std::make_shared<GS_PopUpMessage>(std::move(desc)), 0, GS_PopUp::kPopUpLayer);
     }
   }
   if (inputManager_) inputManager_->OnBecomeActive();

@@ -14,6 +14,7 @@
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PopUpLayerHolder.h"
+#include "GameModes/PopUpGate.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
 #include "GameStates/StartupScreens.h"
@@ -242,6 +243,8 @@ void Game::CreateScreens() {
   screenManager_ = std::make_shared<ScreenManager>();
   screenGroup_ = std::make_shared<ScreenGroup>();
   ScreenGroup::SetOwner(screenGroup_);
+  // Pop-ups opened before the group existed (the gate comes with the constructor) show now.
+  if (popUpGate_) popUpGate_->ReleaseHeld();
   // The screens hear the events no one before them took.
   eventDispatcher_->AddListener(screenManager_.get(), screenManager_, -1);
 }

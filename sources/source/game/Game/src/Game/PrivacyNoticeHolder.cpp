@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUpPrivacy.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -25,9 +25,9 @@ void PrivacyNoticeHolder::ShowIfNeeded() {
   if (!profiles) return;
   if (!profiles->GetProfile()->privacyAccepted) {
     if (queued_) return;
-    GameEventHub* hub = GameEventHub::Instance();
-    if (!hub) return;
-    hub->AddListener(std::make_shared<GS_PopUpPrivacy>(), kPopUpPriority, kPopUpHubKind);
+    PopUpGate* gate = PopUpGate::Instance();
+    if (!gate) return;
+    gate->AddPopUp(std::make_shared<GS_PopUpPrivacy>(), kPopUpPriority, kPopUpLayer);
     queued_ = true;
     return;
   }

@@ -8,7 +8,7 @@ class PrivacyNoticeHolder {
  public:
   // Hub placement of the privacy pop-up.
   static constexpr std::int32_t kPopUpPriority = 40;
-  static constexpr std::int32_t kPopUpHubKind = 2;
+  static constexpr std::int32_t kPopUpLayer = 2;
 
   PrivacyNoticeHolder();
   ~PrivacyNoticeHolder();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "Characters/GameEventHub.h"
+#include "GameModes/PopUpGate.h"
 #include "Game/Game.h"
 #include "GameStates/PopUps/TimeSyncPopUp.h"
 #include "Online/TimerManager.h"
@@ -56,7 +56,7 @@ void TimeSyncGate::Update() {
   // Only the held pop-up's button is listened to.
   connections_.DisconnectAll();
   connections_.Add(popUp_->buttonSignal.Connect([this] { OnCancel(); }));
-  if (GameEventHub* hub = GameEventHub::Instance()) hub->AddListener(popUp_, kPopUpPriority, kPopUpHubKind);
+  if (PopUpGate* gate = PopUpGate::Instance()) gate->AddPopUp(popUp_, kPopUpPriority, kPopUpLayer);
 }
 
 void TimeSyncGate::OnCancel() {

@@ -13,9 +13,9 @@ class TimeSyncPopUp;
 
 class TimeSyncGate {
  public:
-  // Hub placement of the waiting pop-up.
+  // Placement of the waiting pop-up: its priority and the screen group's pop-up layer.
   static constexpr std::int32_t kPopUpPriority = 50;
-  static constexpr std::int32_t kPopUpHubKind = 2;
+  static constexpr std::int32_t kPopUpLayer = 2;
 
   TimeSyncGate();
   ~TimeSyncGate();

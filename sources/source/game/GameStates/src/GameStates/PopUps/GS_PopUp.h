@@ -1,14 +1,14 @@
 #pragma once
-// GS_PopUp: the base of the pop-up screens. A pop-up is queued on the game event hub, which shows
-// the queued pop-ups by priority on screen layer 2; its kind tells the screen lists which pop-up it
-// is. Closing a pop-up that is not shown yet keeps it from being shown.
+// GS_PopUp: the base of the pop-up screens. A pop-up is opened through the pop-up gate
+// (PopUpGate::AddPopUp), which hands it to the pop-up screen group on screen layer 2, shown by
+// priority; its kind tells the screen lists which pop-up it is. Closing a pop-up that is not shown
+// yet keeps it from being shown.
 #include <cstdint>
 #include <string>
 
-#include "Characters/GameEventHub.h"
 #include "GameStates/GameState.h"
 
-class GS_PopUp : public GameState, public GameEventHandler {
+class GS_PopUp : public GameState {
  public:
   static constexpr std::int32_t kStateId = 1;
   static constexpr std::int32_t kPopUpLayer = 2;
