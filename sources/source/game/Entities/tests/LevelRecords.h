@@ -116,11 +116,22 @@ class RecordLevel {
     records_.push_back(std::move(record));
     return *this;
   }
+  // A record of a library folder (a list of the template library) of that name.
+  RecordLevel& AddToLibrary(const std::string& folder, Record record) {
+    libraryFolders_[folder].push_back(std::move(record));
+    return *this;
+  }
 
   // The library: the harness's value types, "leveldef", and one template per record type.
   testkit::TemplateLibraryWriter Library() const {
     testkit::TemplateLibraryWriter library = H::Library();
-    for (const auto& [type, keys] : Keys()) library.AddTemplate(type, keys);
+    const KeyMap keys = Keys();
+    for (const auto& [type, typeKeys] : keys) library.AddTemplate(type, typeKeys);
+    for (const auto& [folderName, records] : libraryFolders_) {
+      testkit::SceneFolder folder(folderName);
+      for (const Record& record : records) folder.AddEntity(record.type, Body(record, keys));
+      library.AddFolder(1, testkit::WriteSceneFile(folderName, folder));
+    }
     return library;
   }
   // The scene: the level definition, then the records in the order added.
@@ -139,6 +150,8 @@ class RecordLevel {
   KeyMap Keys() const {
     KeyMap keys;
     for (const Record& record : records_) Collect(record, keys);
+    for (const auto& [folderName, records] : libraryFolders_)
+      for (const Record& record : records) Collect(record, keys);
     return keys;
   }
   static void Collect(const Record& record, KeyMap& keys) {
@@ -173,6 +186,7 @@ class RecordLevel {
   }
 
   std::vector<Record> records_;
+  std::map<std::string, std::vector<Record>> libraryFolders_;
 };
 
 }  // namespace level_test

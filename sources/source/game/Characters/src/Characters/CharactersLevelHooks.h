@@ -1,5 +1,6 @@
 #pragma once
 // What the characters library gives the level (LevelHooks): the maker of the main-character
-// manager and the pair filter of the level's physics world. The game installs it at start; so does
+// manager, the pair filter of the level's physics world, and the factory rows of the character and
+// ability definitions ("MainCharacterDef", "AbilityDef"). The game installs it at start; so does
 // testkit's LevelHarness.
 void InstallCharactersLevelHooks();
