@@ -58,7 +58,7 @@ class PhysicsPairFilterTest : public testing::Test {
 };
 
 TEST_F(PhysicsPairFilterTest, PairsFollowGroupsMotionAndTriggerClients) {
-  Character runner(characterTemplate_);
+  Character runner(characterTemplate_, nullptr);
   BuddyClone clone(buddyTemplate_);
   DummyCameraEntity camera(cameraTemplate_);
   GameEntity plain(plainTemplate_);

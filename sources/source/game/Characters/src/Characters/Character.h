@@ -1,11 +1,212 @@
 #pragma once
-// Character: the runner the player controls, one per level, made by the main-character manager. For
-// now the class the physics pair filter recognises as the main character; its visual, abilities,
-// body and movement come with the characters.
-#include "Entities/Base/GameEntity.h"
+// The main character: the runner the player controls, one per level, made by the main-character
+// manager from the level's record "MainCharacterDef" and the current character's definition.
+//
+//   CharacterEntity      a game entity that is updated, drawn and casts a shadow; it owns the visual
+//                        and the ability controller.
+//   CollidableCharacter  adds the kinematic body (a physics ghost of group 16 and mask 319 whose
+//                        shape comes from the collision definition the definition names) and the
+//                        motion state the physics step reads and writes; it is what a side-view
+//                        camera follows and it predicts its x one frame ahead.
+//   Character            adds the collector role (magnets pull collectibles towards it), the effect
+//                        holder and the definition.
+//
+// The character counts no rings, lives or hits: those are run statistics and the ability
+// controller's rules. Level space: x runs forward, z is up.
+#include <cstdint>
+#include <memory>
 
-class Character : public GameEntity {
-  DECLARE_TYPE_IDENTITY(Character, "Character", GameEntity)
+#include "Entities/Base/GameEntity.h"
+#include "Entities/Collectibles/Collector.h"
+#include "Entities/LevelPhysicsLink.h"
+#include "Entities/SideCameraTarget.h"
+#include "mirel/BaseRenderable.h"
+#include "mirel/BaseUpdatable.h"
+#include "mirel/PhysicsClient.h"
+#include "mirel/ShadowCastable.h"
+
+class AbilitiesMgr;
+class CharacterDef;
+class CharacterEffects;
+class CharacterVisual;
+class PhysicsGhost;
+class PhysicsShape;
+
+class CharacterEntity : public GameEntity, public BaseUpdatable, public BaseRenderable, public ShadowCastable {
+  DECLARE_TYPE_IDENTITY(CharacterEntity, "CharacterEntity", GameEntity, BaseUpdatable, BaseRenderable, ShadowCastable)
  public:
-  explicit Character(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
+  // The centre lies this far above the origin while centerOffsetEnabled is set.
+  static constexpr float kCenterHeight = 0.6f;
+
+  ~CharacterEntity() override;
+
+  // The visual and its start (the entity's initialisation comes first).
+  void SyncTransformFromNode() override;
+  // The reported rotation: the entity rotation pre-multiplied by a quarter turn about z.
+  void GetTargetRotation(float out[4]) const override;
+  // A node of the visual's model (false when it has none of that name); without a name the
+  // entity's own position and rotation.
+  bool GetNodeTransform(const kiv::String& nodeName, float outPosition[3], float outRotation[4]) override;
+
+  using Entity::Update;
+  // The draws of the level's lists.
+  void Render() override { RenderVisual(); }
+  bool IsShadowVisible() const override { return IsRenderEnabled(); }
+  virtual void RenderVisual();
+  virtual void RenderVisualShadow();
+  const std::shared_ptr<CharacterVisual>& GetVisual() const { return visual; }
+  // (0, 0, 0.6) while centerOffsetEnabled, else (0, 0, 0).
+  void GetCenterOffset(float out[3]) const;
+
+  std::shared_ptr<AbilitiesMgr> abilities;
+  std::shared_ptr<CharacterVisual> visual;
+  std::uint8_t centerOffsetEnabled = 1;
+
+ protected:
+  explicit CharacterEntity(const EntityTemplate& entityTemplate);
+  virtual std::shared_ptr<CharacterVisual> CreateVisual() = 0;
+};
+
+class CollidableCharacter : public CharacterEntity,
+                            public PhysicsClient,
+                            public SideCameraTarget,
+                            public PositionXPredictor {
+  DECLARE_TYPE_IDENTITY(CollidableCharacter, "CollidableCharacter", CharacterEntity, PhysicsClient, SideCameraTarget,
+                        PositionXPredictor)
+ public:
+  static constexpr std::uint16_t kBodyGroup = 16;
+  static constexpr std::uint16_t kBodyMask = 0x13F;
+  enum PendingBodyChange : std::uint8_t { kAddBody = 0, kRemoveBody = 1 };
+
+  // Removes the body from the world when it is there; the physics manager destroys the body and
+  // the shape.
+  ~CollidableCharacter() override;
+
+  // The visual (CharacterEntity), then the body: the collision definition named by GetShapeDefName
+  // from the collision-definition cache, its shape and a ghost around it, placed at the entity;
+  // SetPhysicsEnabled(true).
+  void SyncTransformFromNode() override;
+  // The transform-changed hook: while syncBodyOnTransform is set the entity transform goes into
+  // the body; the body's box centre is refreshed.
+  void TransformChangedHook(std::uint32_t flags) override;
+
+  // The physics step of the level's physics clients: the ability controller's queues are drained,
+  // then a pending body change is applied (the movement of the step comes with the character's
+  // collision and vertical motion).
+  void OnPhysicsUpdate() override;
+  // Records a pending change: enabled adds the body to the world, disabled removes it; the last call
+  // before a step wins.
+  void SetPhysicsEnabled(bool enabled) { pendingBodyChange = enabled ? kAddBody : kRemoveBody; }
+  // The distance the last physics step moved the character.
+  float GetLastMoveLength() const;
+
+  // SideCameraTarget: the entity position, the velocity, on the ground, and on a one-way platform.
+  void GetPosition(float out[3]) const override;
+  using Entity::GetPosition;
+  void GetVelocity(float out[3]) const override;
+  bool IsOnGround() const override { return onGround != 0; }
+  bool HasSecondContact() const override { return onPlatform != 0; }
+  // PositionXPredictor: x + scaled frame seconds x velocity x.
+  float PredictX() const override;
+
+  bool IsTouchingBreakableFromBelow() const { return breakableAbove != 0; }
+  bool IsCollisionEnabled() const { return collisionEnabled != 0; }
+  virtual kiv::String GetShapeDefName() const = 0;
+  virtual float GetMass() const = 0;
+  virtual void GetBaseRotation(float out[4]) const = 0;
+  virtual float GetAirAccelerationFactor() const = 0;
+
+  PhysicsGhost* GetBody() const { return body; }
+  bool IsBodyInWorld() const { return bodyInWorld != 0; }
+
+  PhysicsShape* collisionShape = nullptr;
+  PhysicsGhost* body = nullptr;
+  std::uint8_t syncBodyOnTransform = 1;
+  float worldBoxCenter[3] = {0, 0, 0};
+  std::uint8_t collisionEnabled = 1;
+  std::uint8_t breakablesInChunk = 0;
+  std::uint8_t enemiesInChunk = 0;
+  std::uint8_t gravityEnabled = 1;
+  float apexOvershoot = 0.0f;
+  float velocity[3] = {0, 0, 0};
+  float lastMove[3] = {0, 0, 0};
+  std::int32_t slopeState = 0;  // 0 no slope, 1 downhill, 2 uphill
+  std::uint8_t leaveGroundPending = 0;
+  std::uint8_t onPlatform = 0;
+  std::uint8_t breakableAbove = 0;
+  std::uint8_t onGround = 1;
+  float slopeSpeedFactor = 1.0f;
+  std::uint8_t placedOnGround = 0;
+  std::int32_t motionMode = 0;
+  float arcHeight = 0.0f, arcBaseZ = 0.0f, arcElapsed = 0.0f, arcTimeOffset = 0.0f, arcGravity = 0.0f;
+  float bounceHeight = 0.0f;
+  std::uint8_t snapLimited = 1;
+  float groundPush = 1.0f;
+  std::uint8_t passThroughBreakablesForward = 0, passThroughBreakablesVertical = 0;
+  std::uint8_t breakBreakablesForward = 0, breakBreakablesVertical = 0;
+  std::int32_t lastForwardHitKind = 0, lastGroundHitKind = 0;
+  float slopeLift = 0.0f, slopeTangent = 0.0f;
+  std::uint8_t keepBodyRotation = 0;
+  std::uint8_t bodyInWorld = 0;
+  std::int32_t pendingBodyChange = -1;  // kAddBody, kRemoveBody, or -1 for none
+  float groundNearDistance = 0.0f;
+  std::uint8_t landingProbeArmed = 0;
+  std::uint8_t forcedMovePending = 0;
+  float forcedMove[3] = {0, 0, 0};
+  float lastStepMove[3] = {0, 0, 0};
+
+ protected:
+  explicit CollidableCharacter(const EntityTemplate& entityTemplate);
+  // The level physics the body was made in.
+  LevelPhysicsLink physics_;
+
+ private:
+  void BuildBody();
+  void ApplyPendingBodyChange();
+  void DestroyBody();
+};
+
+class Character final : public CollidableCharacter, public Collector {
+  DECLARE_TYPE_IDENTITY(Character, "Character", CollidableCharacter, Collector)
+ public:
+  // record: the level's "MainCharacterDef"; definition: the current character's, not owned.
+  Character(const EntityTemplate& record, CharacterDef* definition);
+  // The effect holder goes first, the collector's effect entity is unlinked.
+  ~Character() override;
+
+  // CollidableCharacter's layers, then the ability controller with its abilities and the effect
+  // holder.
+  void SyncTransformFromNode() override;
+  // The per-frame update: visual, abilities, effects, the height clamp, the transform handling.
+  void Update() override;
+  bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
+  bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
+
+  kiv::String GetShapeDefName() const override;
+  float GetMass() const override;
+  void GetBaseRotation(float out[4]) const override;
+  float GetAirAccelerationFactor() const override;
+  // The point collectibles are pulled to, t seconds ahead: position + (velocity x × t, 0, 0) + the
+  // centre offset turned by the entity rotation.
+  void GetPosition(float lookAheadSeconds, float out[3]) override;
+  using CollidableCharacter::GetPosition;
+  // The abilities go on: running when grounded, falling otherwise.
+  void RequestContinue();
+  // Called by the launching abilities: consumes the spring boost a revive flight left (a spring
+  // charge, and the revive's invincibility started anew).
+  void TriggerPendingSpringBoost();
+
+  CharacterDef* GetDefinition() const { return definition; }
+  const std::shared_ptr<CharacterEffects>& GetEffects() const { return effects; }
+
+  std::shared_ptr<CharacterEffects> effects;
+  CharacterDef* definition;
+  std::uint8_t clampHeight = 0;
+  float maxHeight = 0.0f;
+  float minHeight = 0.0f;
+  std::uint8_t idle = 0;
+  std::uint8_t springBoostPending = 0;
+
+ protected:
+  std::shared_ptr<CharacterVisual> CreateVisual() override;
 };

@@ -24,7 +24,7 @@ class PositionXPredictor {
   DECLARE_ROOT_TYPE_IDENTITY(PositionXPredictor, "PositionXPredictor")
  public:
   // The x along the run expected at the next frame.
-  virtual float GetPredictedX() const = 0;
+  virtual float PredictX() const = 0;
 
  protected:
   PositionXPredictor() = default;

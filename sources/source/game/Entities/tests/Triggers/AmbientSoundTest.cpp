@@ -81,7 +81,7 @@ TEST_F(AmbientSoundTest, TheCameraInsideFadesTheSoundInAndLeavingStopsItWhileThe
   pell::PellEngine& engine = engine_.Engine();
 
   // The runner walks in: nothing plays.
-  Character runner(CharacterTemplate());
+  Character runner(CharacterTemplate(), nullptr);
   PhysicsBody* runnerBody = MakeBody(&runner, 10, 0, 0);
   Frames(4);
   EXPECT_EQ(ambient->GetEmitter().GetId(), -1);

@@ -77,7 +77,7 @@ TEST_F(TriggerTest, AnEntityInsideIsReportedOnceOnEntryAndOnceOnExitEachTwoUpdat
   ASSERT_NE(trigger, nullptr) << LogText();
   trigger->fireOnce = 0;
   ASSERT_TRUE(trigger->IsInWorld());
-  Character runner(characterTemplate_);
+  Character runner(characterTemplate_, nullptr);
   PhysicsBody* body = MakeBody(&runner, 0, 0, 0);
 
   // The step of frame 1 sees the contact; update 2 marks it, update 3 reports it.
@@ -105,7 +105,7 @@ TEST_F(TriggerTest, AFireOnceTriggerReportsEntryAndExitTogetherThenIgnoresEveryo
   AddTrigger();
   TriggerEntity* trigger = Start();
   ASSERT_NE(trigger, nullptr) << LogText();
-  Character runner(characterTemplate_);
+  Character runner(characterTemplate_, nullptr);
   PhysicsBody* body = MakeBody(&runner, 0, 0, 0);
 
   Frames(3);
@@ -159,7 +159,7 @@ TEST_P(TriggerSwitchOffTest, ReportsTheEntityInsideAsLeaving) {
   ASSERT_NE(trigger, nullptr) << LogText();
   ASSERT_EQ(Level().IsAsyncPhysics(), GetParam().async);
   trigger->fireOnce = 0;
-  Character runner(characterTemplate_);
+  Character runner(characterTemplate_, nullptr);
   PhysicsBody* body = MakeBody(&runner, 0, 0, 0);
   Frames(3);
   ASSERT_EQ(enters_.size(), 1u);
@@ -289,7 +289,7 @@ TEST_F(TriggerTest, TheClientsTextSetsTheMaskAndAnUnknownTextLeavesItEmpty) {
   blind->Activate();
   int enters = 0;
   kiv::ScopedConnection connection = blind->enterSignal.Connect([&](GameEntity*) { ++enters; });
-  Character runner(characterTemplate_);
+  Character runner(characterTemplate_, nullptr);
   MakeBody(&runner, 0, 0, 0);
   Frames(5);
   EXPECT_EQ(enters, 0);
@@ -305,7 +305,7 @@ TEST_F(TriggerTest, AnOwnerDestroyedInsideIsDroppedAndItsAddressMeansANewVisitor
   trigger->fireOnce = 0;
 
   alignas(Character) unsigned char storage[sizeof(Character)];
-  Character* first = new (storage) Character(characterTemplate_);
+  Character* first = new (storage) Character(characterTemplate_, nullptr);
   PhysicsBody* body = MakeBody(first, 0, 0, 0);
   Frames(4);
   ASSERT_EQ(enters_.size(), 1u);
@@ -318,7 +318,7 @@ TEST_F(TriggerTest, AnOwnerDestroyedInsideIsDroppedAndItsAddressMeansANewVisitor
   EXPECT_TRUE(trigger->Overlaps().empty());
   EXPECT_EQ(Global("exited"), 0);
 
-  Character* second = new (storage) Character(characterTemplate_);
+  Character* second = new (storage) Character(characterTemplate_, nullptr);
   ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
   MakeBody(second, 0, 0, 0);
   Frames(3);

@@ -1,5 +1,6 @@
 #include "GameLevel/GameLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -112,6 +113,8 @@ GameLevel::~GameLevel() {
 void GameLevel::DeleteManager(LevelManagerSlot slot) {
   std::unique_ptr<LevelManagerBase>& owned = ownedManagers_[static_cast<std::size_t>(slot)];
   if (!owned) return;
+  // A manager that goes is no longer walked (a manager's destructor may notify the others).
+  managers_.erase(std::remove(managers_.begin(), managers_.end(), owned.get()), managers_.end());
   // The pre-render manager outlives levels; it goes only while the game resets its per-level classes
   // (until then its process-wide pointer keeps it).
   if (slot == LevelManagerSlot::kPreRenderManager && !LevelFrameState::Instance().resettingClasses) {
@@ -505,4 +508,8 @@ void GameLevel::RefreshTexts() {
   const ManagerPassState state;
   for (LevelManagerBase* manager : managers_)
     if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kRefreshTexts, state)) manager->RefreshTexts();
+}
+
+void GameLevel::NotifyManagers(Entity* character) {
+  for (LevelManagerBase* manager : managers_) manager->OnMainCharacterChanged(character);
 }

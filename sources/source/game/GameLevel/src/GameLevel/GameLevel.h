@@ -131,6 +131,8 @@ class GameLevel {
   void DisableTriggerUpdates();
   // After a language switch: every manager refreshes its texts.
   void RefreshTexts();
+  // Tells every manager the new main character (null: it is going away).
+  void NotifyManagers(Entity* character);
 
   bool IsGameplay() const { return isGameplay_; }
   const std::vector<LevelManagerBase*>& Managers() const { return managers_; }

@@ -6,6 +6,8 @@
 
 #include "core/TypeIdentity.h"
 
+class Entity;
+
 // The level's passes over its managers.
 enum class ManagerPass {
   kOnPostInit,    // start of the level's post-initialisation, before its entities
@@ -47,6 +49,8 @@ class LevelManagerBase {
   virtual void Render() {}
   virtual void PreRender() {}
   virtual void RefreshTexts() {}
+  // The level's main character was made (or, with null, is going away): GameLevel::NotifyManagers.
+  virtual void OnMainCharacterChanged(Entity* /*character*/) {}
   virtual ~LevelManagerBase() = default;
 
   // Whether the level calls a manager with these flags in pass. Update runs only in application

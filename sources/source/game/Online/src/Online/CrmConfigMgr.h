@@ -1,7 +1,9 @@
 #pragma once
 // CrmConfigMgr: the CRM configuration manager: the language the CRM content is asked for, and
 // whether its start-up task has run (started) or still waits (pending).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CrmConfigMgr {
  public:
@@ -20,6 +22,13 @@ class CrmConfigMgr {
 
   bool started = false;
   bool pending = false;
+
+  // The online game configuration's section "inventory": the revive prices in rings
+  // ("revive_prices_in_rings" with its "revive_prices_in_rings_element_%d" entries; empty until
+  // configured) and the seconds a revive after the time ran out gives back ("seconds_time_reseted";
+  // 0 until configured).
+  std::vector<std::int32_t> revivePricesInRings;
+  std::int32_t secondsTimeReseted = 0;
 
  private:
   std::string language_;

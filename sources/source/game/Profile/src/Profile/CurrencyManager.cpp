@@ -24,3 +24,12 @@ std::int64_t CurrencyManager::GetBalance(std::int32_t type) const {
   const auto found = balances_.find(type);
   return found == balances_.end() ? 0 : found->second;
 }
+
+std::int64_t CurrencyManager::Spend(std::int32_t type, std::int32_t amount, std::int32_t /*reason*/, bool force) {
+  const std::int64_t balance = GetBalance(type);
+  if (amount > balance && !force) return amount - balance;
+  balances_[type] = balance - amount;
+  const std::vector<ChangeHandler> handlers = handlers_;
+  for (const ChangeHandler& handler : handlers) handler(type);
+  return 0;
+}

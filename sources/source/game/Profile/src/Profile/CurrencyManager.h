@@ -15,6 +15,8 @@ class CurrencyManager {
     std::int32_t reason = 0;
   };
   using ChangeHandler = std::function<void(std::int32_t type)>;
+  // The soft currency (rings).
+  static constexpr std::int32_t kSoftCurrency = 0;
 
   // Becomes the process-wide instance.
   CurrencyManager();
@@ -26,6 +28,10 @@ class CurrencyManager {
   static CurrencyManager* Instance();
 
   void Earn(std::int32_t type, std::int32_t amount, std::int32_t reason);
+  // Takes the amount off the balance of its type, tells the change handlers and answers 0; when the
+  // balance is short and force is not set nothing is taken and the shortfall is answered. The reason
+  // says what the spending was for.
+  std::int64_t Spend(std::int32_t type, std::int32_t amount, std::int32_t reason, bool force);
   // A type without an entry holds 0.
   std::int64_t GetBalance(std::int32_t type) const;
   const std::vector<Earning>& Earnings() const { return earnings_; }

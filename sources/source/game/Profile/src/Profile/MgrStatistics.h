@@ -20,6 +20,11 @@ class MgrStatistics {
   void AddStat(std::int32_t kind, float amount) { stats_[kind] += amount; }
   // Run figures are set by resetting an entry and adding the value.
   void ResetStat(std::int32_t kind) { stats_[kind] = 0.0f; }
+  // Every statistic back to 0 (a run starts).
+  void Clear() { stats_.clear(); }
+
+  // Statistics are counted while a run runs: set at its start, cleared at its end.
+  bool counting = false;
 
  private:
   std::map<std::int32_t, float> stats_;

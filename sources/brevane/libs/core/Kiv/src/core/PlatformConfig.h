@@ -71,6 +71,9 @@ struct PlatformConfig {
   // instructions to the client (a data-centre change); empty: nothing is trusted until the host
   // names a sender.
   std::vector<std::string> online_trusted_message_senders;
+  // Revive prices in rings (the first revive of a level, the second, …; later ones keep the last),
+  // used while the online game configuration has given none.
+  std::vector<std::int32_t> default_revive_prices_in_rings = {100, 200, 400};
 
   // The application's bundle identifier (the keychain's application scope and the service of its
   // items) and the developer team identifier of the signing configuration (the first part of the

@@ -1,0 +1,6 @@
+#include "Characters/CharactersHooks.h"
+
+CharactersHooks& CharactersHooks::Instance() {
+  static CharactersHooks hooks;
+  return hooks;
+}

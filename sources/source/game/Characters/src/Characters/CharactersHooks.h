@@ -1,0 +1,46 @@
+#pragma once
+// CharactersHooks: what the main character and its manager ask of the game libraries above the
+// characters (game modes, game states, boosters, buddies). Each library installs its part at start
+// (the game installs every part; tests their own fakes). A hook left empty leaves its step out.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class Character;
+
+// A revive offer as the main-character manager builds it for the revive pop-up.
+struct ReviveOffer {
+  // 0 died, 1 time ran out, 2 time ran out with a death pending; 3 and 4 the not-enough forms of a
+  // death and of a time-out.
+  std::int32_t kind = 0;
+  std::int32_t price = 0;
+  std::string title;  // a text key ("$STR_…")
+  std::string body;   // the text shown
+  std::int32_t priority = 0;
+  std::int32_t layer = 2;
+};
+
+struct CharactersHooks {
+  // Game modes: the in-run game mode has an end of the run pending (its endReason is not 0).
+  std::function<bool()> runEndPending;
+  // Game modes: the running mini-game is the flying bonus level.
+  std::function<bool()> flyBonusLevelRunning;
+  // Game modes: the side-box camera of the level's camera manager stops following (both of its
+  // follow flags cleared).
+  std::function<void()> stopSideCameraFollow;
+  // Game modes: the end of the run after a declined revive offer of that kind (3 and 4 included):
+  // kinds 1, 2 and 4 end it as a declined revive, 0 and 3 as a death.
+  std::function<void(std::int32_t kind)> declineRevive;
+  // Game states: opens the revive pop-up through the pop-up gate.
+  std::function<void(const ReviveOffer& offer)> openRevivePopUp;
+  // Boosters: the most recently started Spring booster uses one of its charges.
+  std::function<void(Character& character)> useSpringCharge;
+  // Boosters: the revive's invincibility (a forced Invincible booster) is stopped and started anew
+  // for the revive flight's invincibility time.
+  std::function<void(Character& character)> renewReviveInvincibility;
+  // Buddies: the buddy entities of the assigned team slots are activated.
+  std::function<void()> activateTeamBuddies;
+
+  // The process-wide hooks.
+  static CharactersHooks& Instance();
+};
