@@ -33,9 +33,9 @@ constexpr float kStep = 0.5f;  // 30 units per second at 60 frames per second
 
 class PlainGameMode : public LevelGameMode {
  public:
-  void Start() override {}
+  void Begin() override {}
   void Update(std::uint32_t) override {}
-  void OnFirstFrame() override {}
+  void Start() override {}
   void Stop() override {}
 };
 

@@ -64,11 +64,11 @@ class Ticker : public GameEntity, public BaseUpdatable {
 
 class CountingGameMode : public LevelGameMode {
  public:
-  void Start() override { ++starts; }
+  void Begin() override { ++begins; }
   void Update(std::uint32_t) override { ++updates; }
-  void OnFirstFrame() override { ++firstFrames; }
+  void Start() override { ++starts; }
   void Stop() override {}
-  int starts = 0, updates = 0, firstFrames = 0;
+  int begins = 0, updates = 0, starts = 0;
 };
 
 // The manager slots with their names and flags, as the level makes them.
@@ -199,7 +199,7 @@ TEST_F(GameLevelTest, ManagersUpdateOnlyOnceTheRunHoldersFirstUpdateHasRun) {
 
   harness_.Level().StartRun();
   ASSERT_NE(gameMode_, nullptr);
-  EXPECT_EQ(gameMode_->starts, 1);
+  EXPECT_EQ(gameMode_->begins, 1);
   EXPECT_FALSE(harness_.Level().GetRunHolder()->IsRunning());
   harness_.Frame(999);  // 0 ms: the holder is not advanced
   EXPECT_FALSE(harness_.Level().GetRunHolder()->IsRunning());
@@ -207,17 +207,18 @@ TEST_F(GameLevelTest, ManagersUpdateOnlyOnceTheRunHoldersFirstUpdateHasRun) {
 
   harness_.Frame(16666);
   EXPECT_EQ(gameMode_->updates, 1);
-  EXPECT_EQ(gameMode_->firstFrames, 1);
+  EXPECT_EQ(gameMode_->starts, 1);
   // Every manager with a running-frame update bit, in order, with the frame's 16 ms.
   EXPECT_EQ(Lines(".Update"), (Log{"MagnetManager.Update16", "MgrGridNodeChunks.Update16", "MgrEnemies.Update16",
                                    "MgrCollectibles.Update16", "MgrGimmicks.Update16", "MgrCharacterMain.Update16",
                                    "MiniGamesManager.Update16", "BackgroundManager.Update16"}));
   harness_.Frame(16666);
-  EXPECT_EQ(gameMode_->firstFrames, 1);
+  EXPECT_EQ(gameMode_->starts, 1);
 }
 
 TEST_F(GameLevelTest, WithoutAGameModeTheRunNeverRunsAndTheManagersWait) {
   RecordManagers();
+  LevelHooks::Instance().makeGameMode = nullptr;  // the game modes' library makes none here
   ASSERT_TRUE(Load());
   harness_.Level().StartRun();
   harness_.Frames(5);

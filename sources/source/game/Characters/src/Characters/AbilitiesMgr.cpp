@@ -41,3 +41,8 @@ bool AbilitiesMgr::ContinuePending() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return continuePending_;
 }
+
+const AbilityParameters* AbilitiesMgr::PendingParameters(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return index < queue_.size() ? queue_[index].parameters.get() : nullptr;
+}

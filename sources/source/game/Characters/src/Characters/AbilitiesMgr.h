@@ -25,6 +25,14 @@ class AbilityParameters {
   virtual ~AbilityParameters() = default;
 };
 
+// The revive flight's request: the first flag byte, and the second, which flies the character into
+// the bonus level instead of back into the run.
+class ReviveFlightParameters : public AbilityParameters {
+ public:
+  std::uint8_t firstFlag = 0;
+  std::uint8_t toBonusLevel = 0;
+};
+
 class AbilitiesMgr {
  public:
   struct Request {
@@ -54,6 +62,9 @@ class AbilitiesMgr {
   // The events waiting for the next drain, in posting order (a copy under the lock).
   std::vector<std::int32_t> PendingEvents() const;
   bool ContinuePending() const;
+  // The parameter object of the pending request at index (null when it has none or there is no such
+  // request); valid until the next drain.
+  const AbilityParameters* PendingParameters(std::size_t index) const;
   const std::vector<std::pair<NewAbilityDef*, std::int32_t>>& Definitions() const { return definitions_; }
   Character& Owner() const { return owner_; }
 

@@ -41,9 +41,9 @@ using level_test::RecordLevel;
 // A run's game mode that only lets the managers run.
 class PlainGameMode : public LevelGameMode {
  public:
-  void Start() override {}
+  void Begin() override {}
   void Update(std::uint32_t) override {}
-  void OnFirstFrame() override {}
+  void Start() override {}
   void Stop() override {}
 };
 

@@ -12,8 +12,8 @@
 using ChunkSequence = std::vector<kiv::String>;
 
 struct LevelDefinition {
-  // The level types the level data names.
-  enum Type : std::int32_t { kFinite = 0, kLooped = 1, kInfinite = 2, kBoss = 3 };
+  // The level types the level data names (the mission types: a tutorial level is a mission of its own).
+  enum Type : std::int32_t { kFinite = 0, kLooped = 1, kInfinite = 2, kBoss = 3, kTutorial = 4 };
   std::int32_t levelType = kFinite;
   std::int32_t loopsCount = 0;
   std::shared_ptr<const ChunkSequence> sequence;

@@ -8,11 +8,12 @@
 class LevelGameMode : public LevelListener {
  public:
   ~LevelGameMode() override = default;
-  virtual void Start() = 0;
+  // Right after the game mode is made.
+  virtual void Begin() = 0;
   // One frame of ms milliseconds.
   virtual void Update(std::uint32_t ms) = 0;
   // Once, after the first update of the run.
-  virtual void OnFirstFrame() = 0;
+  virtual void Start() = 0;
   // Before the run holder deletes it.
   virtual void Stop() = 0;
 };
@@ -26,6 +27,15 @@ class LevelGameModeGui {
   virtual void Update(std::uint32_t ms) = 0;
   // The widgets show the run's figures anew (a total changed); nothing here.
   virtual void RefreshWidgets() {}
+  // What the game mode drives. The run's timer: its root shown or hidden, and its display value
+  // (milliseconds) with its frozen look.
+  virtual void ShowTimer(bool /*shown*/) {}
+  virtual void SetTimer(std::int32_t /*displayMs*/, bool /*frozen*/) {}
+  // The timer's red blink sequence is paused with the game's overlay pause.
+  virtual void PauseTimerBlink(bool /*paused*/) {}
+  // The end-of-run fade: started, and whether the fade screen has become opaque.
+  virtual void BeginEndFade() {}
+  virtual bool IsFadeOpaque() const { return false; }
   // Before the level deletes it.
   virtual void Stop() = 0;
 };

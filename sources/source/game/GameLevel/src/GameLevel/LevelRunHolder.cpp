@@ -18,7 +18,7 @@ void LevelRunHolder::BeginRun() {
   if (!runEnabled_) return;
   const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.makeGameMode) gameMode_ = hooks.makeGameMode(level_);
-  if (gameMode_) gameMode_->Start();
+  if (gameMode_) gameMode_->Begin();
   if (hooks.runLevelScriptInitialize) hooks.runLevelScriptInitialize();
 }
 
@@ -26,7 +26,7 @@ void LevelRunHolder::Update(std::uint32_t ms) {
   if (!gameMode_) return;
   gameMode_->Update(ms);
   if (!firstUpdateDone_) {
-    gameMode_->OnFirstFrame();
+    gameMode_->Start();
     firstUpdateDone_ = 1;
   }
 }

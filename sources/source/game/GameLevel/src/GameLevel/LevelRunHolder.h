@@ -19,10 +19,10 @@ class LevelRunHolder : public LevelListener {
   virtual void EnableRun() { runEnabled_ = 1; }
   // Deletes the game mode (after its stop); the run is no longer enabled.
   virtual void StopRun();
-  // Only when the run is enabled: makes the game mode (LevelHooks::makeGameMode), starts it and
+  // Only when the run is enabled: makes the game mode (LevelHooks::makeGameMode), begins it and
   // runs the level definition's "Initialize" when there is a level definition.
   virtual void BeginRun();
-  // The game mode's update; the first one also runs its first-frame operation.
+  // The game mode's update; the first one is followed by the game mode's Start.
   virtual void Update(std::uint32_t ms);
   virtual bool IsRunning() const { return firstUpdateDone_ == 1; }
   // Nothing in the level asks it.

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "Characters/CharactersHooks.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
+#include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGamesManager.h"
 
 void InstallGameModesLevelHooks() {
@@ -12,4 +14,29 @@ void InstallGameModesLevelHooks() {
     return std::unique_ptr<LevelManagerBase>(std::make_unique<MiniGamesManager>());
   };
   hooks.makeCameraObserver = [] { return std::unique_ptr<LevelCameraObserver>(std::make_unique<CameraMgr>()); };
+  hooks.makeGameMode = [](GameLevel& level) {
+    return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));
+  };
+
+  CharactersHooks& characters = CharactersHooks::Instance();
+  characters.runEndPending = [] {
+    const GameModeNormalSP* mode = GameModeNormalSP::Instance();
+    return mode && mode->endReason != GameModeNormalSP::kObjectiveMet;
+  };
+  characters.flyBonusLevelRunning = [] {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
+    return running && running->kind == MiniGamesManager::kFlyBonusLevel;
+  };
+  characters.declineRevive = [](std::int32_t kind) {
+    GameModeNormalSP* mode = GameModeNormalSP::Instance();
+    if (!mode) return;
+    // A declined revive after the time ran out lets the next update end the run.
+    if (kind == 1 || kind == 2 || kind == 4) {
+      mode->endReason = GameModeNormalSP::kReviveDeclined;
+      mode->state = GameModeNormalSP::kRunning;
+    } else {
+      mode->endReason = GameModeNormalSP::kDeath;
+    }
+  };
 }

@@ -1,7 +1,10 @@
 #pragma once
 // MiniGamesManager: the boss and flying bonus mini-games of a run.
-// For now the level's manager with its flags, reachable process-wide while it exists.
+// For now the level's manager with its flags, reachable process-wide while it exists, the state and
+// kind of the running mini-game, and the pending mini-game the game mode selects.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "GameLevel/LevelManagerBase.h"
 
@@ -19,4 +22,23 @@ class MiniGamesManager : public LevelManagerBase {
 
   // The manager of the current level, or null.
   static MiniGamesManager* Instance();
+
+  // The kinds of a mini-game's description.
+  enum Kind : std::int32_t { kFlyBonusLevel = 0, kBossLevel = 1 };
+  // The running mini-game, set by the mini-games as they run.
+  struct Running {
+    std::int32_t state = 0;
+    std::int32_t kind = kFlyBonusLevel;
+  };
+  const Running* GetCurrentMiniGame() const { return running_ ? &*running_ : nullptr; }
+  void SetCurrentMiniGame(std::optional<Running> running) { running_ = running; }
+  // Whether a running mini-game holds the run: its state is 2 or more, other than 4.
+  bool HoldsRun() const { return running_ && running_->state >= 2 && running_->state != 4; }
+  // The configuration "FlyBonusLevelConfig" becomes the pending mini-game.
+  void SelectFlyBonusLevel() { pending_ = "FlyBonusLevelConfig"; }
+  const std::string& Pending() const { return pending_; }
+
+ private:
+  std::optional<Running> running_;
+  std::string pending_;
 };

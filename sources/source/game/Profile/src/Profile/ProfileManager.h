@@ -17,6 +17,9 @@ class ProfileManager {
   // The current profile (one exists for the manager's whole life).
   PlayerProfile* GetProfile() { return profile_.get(); }
 
+  // Set by every game mode's destruction, cleared by the base game mode's start.
+  bool gameModeFlag = false;
+
  private:
   std::shared_ptr<PlayerProfile> profile_ = std::make_shared<PlayerProfile>();
 };

@@ -1,0 +1,6 @@
+#include "GameModes/GameModesHooks.h"
+
+GameModesHooks& GameModesHooks::Instance() {
+  static GameModesHooks hooks;
+  return hooks;
+}

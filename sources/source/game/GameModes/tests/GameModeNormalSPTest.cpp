@@ -1,0 +1,307 @@
+// The in-run game mode in a level with a main character: the countdown with its grace time,
+// freeze tokens and pause; the count-up without a countdown; the ends of a run by reason and
+// mission with what follows them; and the freeze tokens' numbering.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../../Characters/tests/CharacterLevel.h"
+#include "Characters/AbilitiesMgr.h"
+#include "GameLevel/GameLevel.h"
+#include "GameModes/GameModeNormalSP.h"
+#include "GameModes/GameModesHooks.h"
+#include "GameModes/MiniGamesManager.h"
+#include "GameModes/PopUpGate.h"
+#include "Goals/MgrGoals.h"
+#include "Profile/MissionManager.h"
+#include "Screens/ScreenManager.h"
+#include "testkit/LogCapture.h"
+
+namespace {
+
+using characters_test::CharacterLevel;
+
+// The HUD as the game mode drives it.
+class RecordingHud : public LevelGameModeGui {
+ public:
+  void Start() override {}
+  void Update(std::uint32_t) override {}
+  void Stop() override {}
+  void ShowTimer(bool shown) override { timerShown.push_back(shown); }
+  void SetTimer(std::int32_t displayMs, bool isFrozen) override {
+    display = displayMs;
+    frozen = isFrozen;
+  }
+  void PauseTimerBlink(bool paused) override { blinkPaused = paused; }
+  void BeginEndFade() override { ++fades; }
+  bool IsFadeOpaque() const override { return opaque; }
+
+  std::vector<bool> timerShown;
+  std::int32_t display = -1;
+  bool frozen = false;
+  bool blinkPaused = false;
+  int fades = 0;
+  bool opaque = false;
+};
+
+class GameModeTest : public CharacterLevel {
+ protected:
+  GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
+    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
+      auto hud = std::make_unique<RecordingHud>();
+      hud_ = hud.get();
+      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
+    };
+    GameModesHooks::Instance().makeResultScreen = [] {
+      auto screen = std::make_shared<EmptyScreen>();
+      screen->id = kResultScreenId;
+      return std::static_pointer_cast<ScreenBase>(screen);
+    };
+    GameModesHooks::Instance().makeTutorialBasicFlowPopUp = [] {
+      auto screen = std::make_shared<EmptyScreen>();
+      screen->groupKind = kTutorialPopUpKind;
+      return std::static_pointer_cast<ScreenBase>(screen);
+    };
+    GameModesHooks::Instance().setOverlayPause = [this] { ++overlayPauses_; };
+    CharactersHooks::Instance().openRevivePopUp = [this](const ReviveOffer& offer) { offers_.push_back(offer.kind); };
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
+  }
+  ~GameModeTest() override {
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    ScreenGroup::SetOwner(nullptr);
+    GameModesHooks::Instance() = savedModeHooks_;
+  }
+
+  // A run of a mission type with a time limit (0: no countdown), begun and started as the run
+  // holder does.
+  GameModeNormalSP& Run(std::int32_t missionType, float timeLimitS, bool withCharacter = true) {
+    LevelDefinition definition;
+    definition.levelType = missionType;
+    missions_.SetCurrentLevelDefinition(definition);
+    EXPECT_TRUE(Load(withCharacter));
+    MgrGoals* goals = MgrGoals::Instance();
+    EXPECT_NE(goals, nullptr);
+    goals->mode = timeLimitS > 0 ? MgrGoals::kCountdown : MgrGoals::kNoCountdown;
+    goals->timeLimitS = timeLimitS;
+    harness_.Level().StartRun();
+    GameModeNormalSP* mode = GameModeNormalSP::Instance();
+    EXPECT_NE(mode, nullptr);
+    mode->Start();
+    return *mode;
+  }
+  std::vector<std::int32_t> Pending() { return Runner().abilities->PendingEvents(); }
+  std::vector<std::int32_t> QueuedScreens() {
+    std::vector<std::int32_t> ids;
+    for (const ScreenPtr& screen : screens_.Layer(0).Queued()) ids.push_back(screen->id);
+    return ids;
+  }
+
+  static constexpr std::int32_t kResultScreenId = 41;
+  static constexpr std::int32_t kTutorialPopUpKind = 77;
+  GameModesHooks savedModeHooks_;
+  MissionManager missions_;
+  ScreenManager screens_;
+  PopUpGate gate_;
+  RecordingHud* hud_ = nullptr;
+  int overlayPauses_ = 0;
+  std::vector<std::int32_t> offers_;
+};
+
+TEST_F(GameModeTest, TheCountdownWaitsOutItsGraceTimeAndStopsAtZeroWithTheReviveOffer) {
+  characters_test::SetRings(currencies_, 1000);
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);
+  EXPECT_EQ(mode.remainingMs, 10000);
+  mode.Update(4000);
+  EXPECT_EQ(mode.remainingMs, 9000);
+  EXPECT_EQ(mode.elapsedMs, 4000);
+  EXPECT_EQ(stats_.GetStat(13), 1.0f);
+  EXPECT_EQ(hud_->timerShown, std::vector<bool>{true});
+  EXPECT_EQ(hud_->display, 9999);
+  mode.Update(20000);
+  EXPECT_EQ(mode.remainingMs, 0);  // never below
+  EXPECT_EQ(mode.state, GameModeNormalSP::kEnded);
+  EXPECT_EQ(offers_, std::vector<std::int32_t>{1});  // time up: the revive offer, kind 1
+  EXPECT_TRUE(QueuedScreens().empty());
+}
+
+TEST_F(GameModeTest, FreezeTokensAndThePauseStopTheCountdownButNotTheElapsedTime) {
+  struct Case {
+    const char* what;
+    bool token, paused, disabled;
+    std::int32_t remaining;
+    float timeStat;
+  };
+  for (const Case& c :
+       {Case{"free", false, false, false, 7000, 3}, Case{"token", true, false, false, 10000, 0},
+        Case{"boss lost", false, true, false, 10000, 0}, Case{"timer off", false, false, true, 10000, 0}}) {
+    GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+    mode.graceMs = 0;
+    if (c.token) mode.AddTimerFreeze();
+    mode.timerPaused = c.paused;
+    mode.timerEnabled = !c.disabled;
+    mode.Update(1000);
+    mode.Update(2000);
+    EXPECT_EQ(mode.remainingMs, c.remaining) << c.what;
+    EXPECT_EQ(stats_.GetStat(13), c.timeStat) << c.what;
+    EXPECT_EQ(mode.elapsedMs, 3000) << c.what;
+    if (!c.disabled) {
+      EXPECT_EQ(hud_->frozen, c.token) << c.what;
+    }
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
+  }
+}
+
+TEST_F(GameModeTest, WithoutACountdownTheTimeCountsUpAndTheTimerStaysHidden) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+  mode.Update(5000);
+  mode.Update(1000);
+  EXPECT_EQ(mode.remainingMs, 3000);
+  EXPECT_EQ(hud_->timerShown, std::vector<bool>{false});
+  EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);
+  EXPECT_TRUE(offers_.empty());
+}
+
+TEST_F(GameModeTest, OnlyAnInfiniteMissionEndsWhenEveryGoalIsComplete) {
+  for (std::int32_t type : {LevelDefinition::kFinite, LevelDefinition::kInfinite}) {
+    GameModeNormalSP& mode = Run(type, 0.0f);
+    MgrGoals::Instance()->status = MgrGoals::kAllCompleted;
+    mode.Update(16);
+    const bool infinite = type == LevelDefinition::kInfinite;
+    EXPECT_EQ(mode.state, infinite ? GameModeNormalSP::kEnded : GameModeNormalSP::kRunning) << type;
+    EXPECT_EQ(stats_.GetStat(18), infinite ? 2.0f : 0.0f) << type;
+    EXPECT_EQ(hud_->fades, infinite ? 1 : 0) << type;
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
+  }
+}
+
+TEST_F(GameModeTest, ADeathQueuesTheResultScreenAtOnceUnlessABonusLevelWasEarned) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+  int overs = 0;
+  auto connection = mode.runOver->Connect([&] { ++overs; });
+  mode.endReason = GameModeNormalSP::kDeath;
+  mode.Update(16);
+  EXPECT_EQ(mode.state, GameModeNormalSP::kEnded);
+  EXPECT_EQ(QueuedScreens(), std::vector<std::int32_t>{kResultScreenId});
+  EXPECT_EQ(stats_.GetStat(18), 1.0f);
+  EXPECT_EQ(stats_.GetStat(19), 0.0f);
+  EXPECT_FALSE(stats_.counting);
+  EXPECT_EQ(overs, 1);
+  EXPECT_TRUE(Pending().empty());
+  harness_.DestroyLevel();
+  screens_.Layer(0).Flush();
+
+  level_ = level_test::RecordLevel();
+  GameModeNormalSP& bonus = Run(LevelDefinition::kFinite, 0.0f);
+  stats_.AddStat(15, 1);  // a bonus level was triggered
+  Runner().SetRenderEnabled(false);
+  bonus.EndRun(false, GameModeNormalSP::kDeath);
+  EXPECT_TRUE(QueuedScreens().empty());
+  EXPECT_NE(Runner().GetFlags() & DataEntity::kFlagRender, 0);  // shown again
+  ASSERT_EQ(Pending(), std::vector<std::int32_t>{0});           // the revive flight, into the bonus level
+  const auto* flight = static_cast<const ReviveFlightParameters*>(Runner().abilities->PendingParameters(0));
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(flight->firstFlag, 0);
+  EXPECT_EQ(flight->toBonusLevel, 1);
+}
+
+TEST_F(GameModeTest, TheFinishLineFadesOutThenTheWinOrTheBonusLevelFollows) {
+  for (bool bonus : {false, true}) {
+    GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+    int overs = 0;
+    auto connection = mode.runOver->Connect([&] { ++overs; });
+    if (bonus) stats_.AddStat(15, 2);
+    mode.endReason = GameModeNormalSP::kFinishLine;
+    mode.Update(16);
+    EXPECT_EQ(stats_.GetStat(19), 1.0f);
+    EXPECT_EQ(stats_.GetStat(18), 2.0f);
+    EXPECT_EQ(hud_->fades, 1);
+    EXPECT_EQ(overs, 0);  // on the opaque fade
+    mode.Update(16);
+    EXPECT_TRUE(mode.endFadePending);
+    hud_->opaque = true;
+    mode.Update(16);
+    EXPECT_FALSE(mode.endFadePending);
+    EXPECT_EQ(overs, 1);
+    if (bonus) {
+      EXPECT_TRUE(Pending().empty());
+      EXPECT_EQ(MiniGamesManager::Instance()->Pending(), "FlyBonusLevelConfig");
+    } else {
+      EXPECT_EQ(Pending(), std::vector<std::int32_t>{21});  // the win
+    }
+    EXPECT_TRUE(QueuedScreens().empty());
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
+  }
+}
+
+TEST_F(GameModeTest, ATutorialEndsWithTheFadeAndItsPopUpNeverWithTheResultScreen) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kTutorial, 0.0f);
+  mode.endReason = GameModeNormalSP::kDeath;
+  mode.Update(16);
+  EXPECT_EQ(mode.state, GameModeNormalSP::kEnded);
+  EXPECT_TRUE(mode.endFadePending);
+  EXPECT_EQ(hud_->fades, 1);
+  EXPECT_EQ(stats_.GetStat(18), 0.0f);
+  hud_->opaque = true;
+  mode.Update(16);
+  EXPECT_EQ(overlayPauses_, 1);
+  EXPECT_TRUE(hud_->blinkPaused);
+  EXPECT_NE(ScreenGroup::Instance()->FindScreen(kTutorialPopUpKind, 2), nullptr);
+  EXPECT_TRUE(QueuedScreens().empty());
+  EXPECT_TRUE(Pending().empty());
+}
+
+TEST_F(GameModeTest, FreezeTokensAreNumberedAfterTheLargestHeld) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+  EXPECT_EQ(mode.AddTimerFreeze(), 1);
+  mode.freezeTokens = {1, 4};
+  EXPECT_EQ(mode.AddTimerFreeze(), 5);
+  EXPECT_TRUE(mode.IsFrozenByOthers(5));
+  mode.RemoveTimerFreeze(5);
+  mode.RemoveTimerFreeze(4);
+  EXPECT_FALSE(mode.IsFrozenByOthers(1));
+  EXPECT_TRUE(mode.IsFrozenByOthers(9));
+  EXPECT_EQ(mode.AddTimerFreeze(), 2);
+}
+
+TEST_F(GameModeTest, ADeclinedReviveEndsTheRunByItsKindAndARestoredTimeRunsOn) {
+  struct Case {
+    std::int32_t kind;
+    std::int32_t reason;
+  };
+  for (const Case& c : {Case{0, 2}, Case{3, 2}, Case{1, 3}, Case{2, 3}, Case{4, 3}}) {
+    GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+    mode.graceMs = 0;
+    mode.Update(10000);  // time up
+    ASSERT_EQ(mode.state, GameModeNormalSP::kEnded);
+    CharactersHooks::Instance().declineRevive(c.kind);
+    mode.state = GameModeNormalSP::kRunning;  // the pop-up hands the end back to the next update
+    mode.Update(16);
+    EXPECT_EQ(mode.endReason, c.reason) << c.kind;
+    EXPECT_EQ(mode.state, GameModeNormalSP::kEnded) << c.kind;
+    EXPECT_EQ(stats_.GetStat(18), 1.0f) << c.kind;
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
+  }
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  config_.secondsTimeReseted = 20;
+  mode.RestoreTimeAfterRevive();
+  EXPECT_EQ(mode.remainingMs, 20000);
+  EXPECT_EQ(mode.elapsedMs, 0);
+}
+
+TEST_F(GameModeTest, ALevelWithoutAMainCharacterStartsNoRun) {
+  testkit::LogCapture log;
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f, false);
+  EXPECT_EQ(mode.state, GameModeNormalSP::kIdle);
+  EXPECT_EQ(log.Count("no main character: no run"), 1u);
+  mode.Update(5000);
+  EXPECT_EQ(mode.remainingMs, 0);
+  EXPECT_TRUE(offers_.empty());
+}
+
+}  // namespace
