@@ -11,6 +11,7 @@
 #include "Profile/ProfileLevelHooks.h"
 #include "PreRender/PreRenderLevelHooks.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/RunScreensHooks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -102,6 +103,8 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallProfileLevelHooks();
   InstallBoostersLevelHooks();
   InstallBuddiesLevelHooks();
+  // The run reaches its screens and pop-ups through what the game states install.
+  InstallRunScreensHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;

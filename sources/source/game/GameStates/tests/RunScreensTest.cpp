@@ -1,0 +1,101 @@
+// The run's screens as the game states give them: the revive pop-up opened through the pop-up gate,
+// its accept spending the price only when the rings suffice and its decline handing the end of the
+// run on by kind; the result screen and the tutorial's closing pop-up.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Characters/CharactersHooks.h"
+#include "GameModes/GameModesHooks.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/GS_ResultScreen.h"
+#include "GameStates/PopUps/GS_PopUpRevive.h"
+#include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
+#include "GameStates/RunScreensHooks.h"
+#include "Profile/CurrencyManager.h"
+#include "Screens/ScreenManager.h"
+
+namespace {
+
+class RunScreensTest : public ::testing::Test {
+ protected:
+  RunScreensTest() : savedCharacters_(CharactersHooks::Instance()), savedModes_(GameModesHooks::Instance()) {
+    InstallRunScreensHooks();
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
+  }
+  ~RunScreensTest() override {
+    ScreenGroup::SetOwner(nullptr);
+    CharactersHooks::Instance() = savedCharacters_;
+    GameModesHooks::Instance() = savedModes_;
+  }
+  static ReviveOffer Offer(std::int32_t kind, std::int32_t price, std::int32_t priority) {
+    ReviveOffer offer;
+    offer.kind = kind;
+    offer.price = price;
+    offer.priority = priority;
+    offer.title = "$STR_POPUP_RESPAWN_TITLE";
+    offer.body = "$STR_POPUP_RESPAWN_BODY";
+    return offer;
+  }
+
+  CharactersHooks savedCharacters_;
+  GameModesHooks savedModes_;
+  ScreenManager screens_;
+  PopUpGate gate_;
+};
+
+TEST_F(RunScreensTest, TheReviveOfferReachesThePopUpLayerThroughTheGate) {
+  CharactersHooks::Instance().openRevivePopUp(Offer(0, 100, 27));
+  const ScreenList* list = ScreenGroup::Instance()->List(2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Entries().size(), 1u);
+  EXPECT_EQ(list->Entries()[0].second, 27);
+  auto popUp =
+      std::static_pointer_cast<GS_PopUpRevive>(ScreenGroup::Instance()->FindScreen(GS_PopUpRevive::kPopUpKind, 2));
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(popUp->Offer().price, 100);
+  EXPECT_EQ(popUp->sceneName, "popups/generic_revive");
+}
+
+TEST_F(RunScreensTest, AcceptingSpendsThePriceOnlyWhenTheRingsSufficeAndNeverForANotEnoughOffer) {
+  struct Case {
+    std::int32_t kind, price, balance;
+    bool accepted;
+    std::int32_t balanceAfter;
+  };
+  for (const Case& c : {Case{0, 100, 150, true, 50}, Case{1, 100, 100, true, 0}, Case{2, 300, 299, false, 299},
+                        Case{3, 100, 500, false, 500}, Case{4, 100, 500, false, 500}}) {
+    CurrencyManager rings;
+    rings.Earn(CurrencyManager::kSoftCurrency, c.balance, 0);
+    GS_PopUpRevive popUp(Offer(c.kind, c.price, 27));
+    EXPECT_EQ(popUp.OnAccept(), c.accepted) << c.kind;
+    EXPECT_EQ(popUp.Closed(), c.accepted) << c.kind;
+    EXPECT_EQ(rings.GetBalance(CurrencyManager::kSoftCurrency), c.balanceAfter) << c.kind;
+  }
+}
+
+TEST_F(RunScreensTest, DecliningClosesAndHandsTheEndOfTheRunOnByKind) {
+  std::vector<std::int32_t> declined;
+  CharactersHooks::Instance().declineRevive = [&](std::int32_t kind) { declined.push_back(kind); };
+  for (std::int32_t kind : {0, 1, 2, 3, 4}) {
+    GS_PopUpRevive popUp(Offer(kind, 100, 0));
+    popUp.OnDecline();
+    EXPECT_TRUE(popUp.Closed());
+  }
+  EXPECT_EQ(declined, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRunIsComplete) {
+  auto result = GameModesHooks::Instance().makeResultScreen();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->id, GS_ResultScreen::kStateId);
+  EXPECT_FALSE(std::static_pointer_cast<GS_ResultScreen>(result)->tapped);
+  auto popUp = GameModesHooks::Instance().makeTutorialBasicFlowPopUp();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(popUp->groupKind, GS_PopUpTutorialBasicFlow::kPopUpKind);
+  EXPECT_EQ(std::static_pointer_cast<GS_PopUpTutorialBasicFlow>(popUp)->Desc().textKey,
+            "$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE");
+}
+
+}  // namespace
