@@ -107,6 +107,21 @@ COLLECTIBLE_TEMPLATES = [
                  (b"MagnetMask", INT)], 0),
 ]
 
+# The character definitions and ability definitions (their seed's library holds them beside the
+# first ones, with the definitions in the library list "lMainCharacters").
+CHARACTER_TEMPLATES = [
+    (b"MainCharacterDef", [(b"GroundNearDistance", FLOAT), (b"Model", TEXT), (b"AnimStateSet", TEXT), (b"Mass", FLOAT),
+                           (b"ShapeDef", TEXT), (b"UseMultiMaterials", BYTE), (b"Materials", PATH),
+                           (b"MaterialShadow", PATH), (b"ShadowsCastGroup", INT), (b"DefaultAbility", PATH),
+                           (b"SuperAbility", PATH), (b"ForcedAbilities", PATH), (b"AirAccelerationFactor", FLOAT),
+                           (b"IsTail", BYTE), (b"TailModel", TEXT), (b"TailDummy", TEXT), (b"TailStateSet", TEXT),
+                           (b"FXDummy", TEXT), (b"PSSlotDamaged", PATH), (b"PSOffsetDamaged", FLOATS),
+                           (b"UseFXDummyDamaged", BYTE), (b"PSSlotKeepRings", PATH), (b"Skill", PATH),
+                           (b"TrailSkill", PATH)], 0),
+    (b"AbilityDef", [], 0),
+    (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH), (b"ParticleSystemRef", PATH)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -309,6 +324,28 @@ def collectibles():
     ]
 
 
+def characters():
+    """The level's record of the main character, its abilities and an effect slot; the definition
+    itself lives in the library."""
+    return [
+        leveldef(),
+        record(b"GlobalParams", body(b"params", [block(f32(9.8)), block(f32(-5)), None, None])),
+        record(b"AbilityDef", body(b"run")),
+        record(b"AbilityDef", body(b"jump")),
+        record(b"ParticleSystemSlot", body(b"empty", [block(text(b"Empty")), None, None])),
+        record(b"MainCharacterDef", body(b"MainCharacterDef", [None] * 24, x=2.0)),
+    ]
+
+
+def character_definition():
+    return record(b"MainCharacterDef", body(b"Vexil", [
+        block(f32(0.5)), block(text(b"vexil.kob")), block(text(b"vexil")), block(f32(3)), block(text(b"capsule.xml")),
+        block(i8(0)), block(s(b"")), block(s(b"nowhere")), block(i32(2)), block(s(b"run"), s(b""), s(b"empty")),
+        block(s(b"jump")), block(s(b"missing"), s(b"run")), block(f32(0.4)), block(i8(1)), block(text(b"tail.kob")),
+        block(text(b"tail_root")), block(text(b"tail")), block(text(b"fx")), block(s(b"empty")),
+        block(floats(0, 0, 1)), block(i8(1)), block(s(b"run")), block(s(b"nowhere")), block(s(b"jump"))]))
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -329,6 +366,10 @@ def main():
                               scene(b"physics", folder(b"root", physics()))),
         "level_collectibles": seed(library(templates=TEMPLATES + COLLECTIBLE_TEMPLATES),
                                    scene(b"rings", folder(b"root", collectibles()))),
+        "level_characters": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
+                                                                                [character_definition()])))],
+                                         TEMPLATES + CHARACTER_TEMPLATES),
+                                 scene(b"level", folder(b"root", characters()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
