@@ -8,6 +8,7 @@
 
 #include "../../Characters/tests/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
+#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModesHooks.h"
@@ -302,6 +303,28 @@ TEST_F(GameModeTest, ALevelWithoutAMainCharacterStartsNoRun) {
   mode.Update(5000);
   EXPECT_EQ(mode.remainingMs, 0);
   EXPECT_TRUE(offers_.empty());
+}
+
+TEST_F(GameModeTest, TheCharactersAndCollectiblesReadTheRunningMiniGameAndAPendingEnd) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+  CharactersHooks& characters = CharactersHooks::Instance();
+  std::int32_t state = -1;
+  EXPECT_FALSE(CollectiblesHooks::Instance().miniGameState(state));
+  EXPECT_FALSE(characters.flyBonusLevelRunning());
+  EXPECT_FALSE(characters.runEndPending());
+  struct Case {
+    std::int32_t kind, state;
+    bool flying;
+  };
+  for (const Case& c :
+       {Case{MiniGamesManager::kFlyBonusLevel, 3, true}, Case{MiniGamesManager::kBossLevel, 1, false}}) {
+    MiniGamesManager::Instance()->SetCurrentMiniGame(MiniGamesManager::Running{c.state, c.kind});
+    ASSERT_TRUE(CollectiblesHooks::Instance().miniGameState(state));
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(characters.flyBonusLevelRunning(), c.flying);
+  }
+  mode.endReason = GameModeNormalSP::kDeath;
+  EXPECT_TRUE(characters.runEndPending());
 }
 
 }  // namespace

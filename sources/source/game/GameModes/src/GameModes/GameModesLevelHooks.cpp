@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Characters/CharactersHooks.h"
+#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
@@ -16,6 +17,15 @@ void InstallGameModesLevelHooks() {
   hooks.makeCameraObserver = [] { return std::unique_ptr<LevelCameraObserver>(std::make_unique<CameraMgr>()); };
   hooks.makeGameMode = [](GameLevel& level) {
     return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));
+  };
+
+  // The collectibles read the running mini-game's state.
+  CollectiblesHooks::Instance().miniGameState = [](std::int32_t& state) {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
+    if (!running) return false;
+    state = running->state;
+    return true;
   };
 
   CharactersHooks& characters = CharactersHooks::Instance();
