@@ -58,7 +58,7 @@ class MgrCharacterMainTest : public CharacterLevel {
 TEST_F(MgrCharacterMainTest, LaterRevivesKeepTheLastPriceAndATimeOutWithADeathCostsTwo) {
   ASSERT_TRUE(Load());
   SetRings(currencies_, 10000);
-  config_.revivePricesInRings = {100, 200};
+  config_.revivePrices = {100, 200};
   EXPECT_EQ(Offer({0, 0, 0}), (std::vector<Shown>{{0, 100, 1}, {0, 200, 2}, {0, 200, 3}}));
   EXPECT_EQ(offers_.back().priority, MgrCharacterMain::kRevivePriority);
   EXPECT_EQ(offers_.back().layer, 2);
@@ -66,7 +66,7 @@ TEST_F(MgrCharacterMainTest, LaterRevivesKeepTheLastPriceAndATimeOutWithADeathCo
   EXPECT_EQ(offers_.back().body, "$STR_POPUP_RESPAWN_BODY");
 
   Manager().reviveCount = 0;
-  config_.revivePricesInRings = {100, 200, 300};
+  config_.revivePrices = {100, 200, 300};
   EXPECT_EQ(Offer({2}), (std::vector<Shown>{{2, 300, 2}}));
   EXPECT_EQ(offers_.back().title, "$STR_POPUP_NO_TIME_TITLE");
 }
@@ -81,7 +81,7 @@ TEST_F(MgrCharacterMainTest, AShortBalanceOffersTheMissingAmountThroughTheChecke
                                 .Add("STR_POPUP_RESPAWN_NO_TIME_BODY", "%n %s")  // refused: shown as it stands
                                 .Bytes();
   texts.Table().LoadFile(std::make_shared<kiv::MemoryStream>(table.data(), static_cast<std::uint32_t>(table.size())));
-  config_.revivePricesInRings = {100, 200};
+  config_.revivePrices = {100, 200};
   config_.secondsTimeReseted = 15;
   SetRings(currencies_, 80);
   struct Case {

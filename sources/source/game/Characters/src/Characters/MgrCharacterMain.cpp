@@ -168,8 +168,8 @@ void MgrCharacterMain::SuspendControl() {
 }
 
 std::vector<std::int32_t> MgrCharacterMain::RevivePrices() {
-  if (const CrmConfigMgr* config = CrmConfigMgr::Instance(); config && !config->revivePricesInRings.empty())
-    return config->revivePricesInRings;
+  if (const CrmConfigMgr* config = CrmConfigMgr::Instance(); config && !config->revivePrices.empty())
+    return config->revivePrices;
   return kiv::PlatformConfig::Instance().default_revive_prices_in_rings;
 }
 

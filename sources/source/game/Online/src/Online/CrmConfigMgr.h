@@ -27,7 +27,7 @@ class CrmConfigMgr {
   // ("revive_prices_in_rings" with its "revive_prices_in_rings_element_%d" entries; empty until
   // configured) and the seconds a revive after the time ran out gives back ("seconds_time_reseted";
   // 0 until configured).
-  std::vector<std::int32_t> revivePricesInRings;
+  std::vector<std::int32_t> revivePrices;
   std::int32_t secondsTimeReseted = 0;
 
  private:
