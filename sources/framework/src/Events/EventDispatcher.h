@@ -5,6 +5,7 @@
 // they chain. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TouchTracker;
@@ -27,6 +28,12 @@ struct EventRecord {
   TouchTracker* tracker = nullptr;
   TouchPoint* point = nullptr;
   std::int32_t direction = 0;
+  // The online services' events: 8 carries a start-up position and its outcome, 9 a board's name and
+  // the kind of its news.
+  std::int32_t position = 0;
+  bool success = false;
+  std::string name;
+  std::int32_t kind = 0;
 };
 
 class EventListener {

@@ -14,7 +14,8 @@
 #include "Online/CrmConfigMgr.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/MarketingLinks.h"
-#include "Online/OnlineTasksMgr.h"
+#include "Online/Tasks/LanguageUpdater.h"
+#include "Online/Tasks/OnlineJobMgr.h"
 #include "ScreenFixture.h"
 #include "crm/CrmManager.h"
 #include "promotion/InGameBrowser.h"
@@ -173,7 +174,8 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   kiv::LocalizationManager texts;
   texts.SetLocale(kiv::locales::kEnglish, false, false);
   CrmConfigMgr crmConfig;
-  OnlineTasksMgr tasks;
+  OnlineJobMgr jobs;
+  LanguageUpdater updater;
   InGameBrowser browser;
   int refreshes = 0;
   TextsManager manager(refreshes);
@@ -184,14 +186,14 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   EXPECT_EQ(texts.CurrentLocale(), kiv::locales::kBrazilianPortuguese);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(crmConfig.Language(), "pt");
-  EXPECT_EQ(tasks.Tasks().size(), 1u);  // the device information carries the language
+  // Without an online client there is no device to describe: nothing is queued.
+  EXPECT_EQ(jobs.QueueCount(), 0u);
   EXPECT_EQ(browser.GameLanguage(), kiv::String("BR"));
   game_.ChangeLanguage(kiv::Locale::Parse("pt_BR"));  // the same locale: nothing happens
   crmConfig.SetLanguage("unchanged");
   game_.ChangeLanguage(kiv::Locale::Parse("pt-br"));
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(crmConfig.Language(), "unchanged");
-  EXPECT_EQ(tasks.Tasks().size(), 1u);
   game_.ChangeLanguage(kiv::Locale::Parse("zh-Hant"));
   EXPECT_EQ(refreshes, 2);
   EXPECT_EQ(crmConfig.Language(), "zt");
@@ -200,7 +202,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
 
 TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   CrmConfigMgr crmConfig;
-  OnlineTasksMgr tasks;
+  OnlineJobMgr jobs;
   crmConfig.pending = true;
   game_.QueueDeviceInfoUpdate();
   EXPECT_TRUE(crmConfig.started);
@@ -208,7 +210,7 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   crmConfig.pending = true;
   game_.QueueDeviceInfoUpdate();  // started already: the pending task is not the game's to release
   EXPECT_TRUE(crmConfig.pending);
-  EXPECT_EQ(tasks.Tasks().size(), 2u);
+  EXPECT_EQ(jobs.QueueCount(), 2u);
 
   const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();
   ASSERT_TRUE(crm);

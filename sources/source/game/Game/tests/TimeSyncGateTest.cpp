@@ -37,7 +37,7 @@ TEST_F(TimeSyncGateTest, StackedGatedScreensShareOneWaitingPopUpThatClosesTheFra
   EXPECT_EQ(queued[0].screen, popUp);
   EXPECT_EQ(queued[0].priority, TimeSyncGate::kPopUpPriority);
 
-  timer_.synchronised = true;
+  timer_.clockReference = 1;  // any reference: synchronised
   EXPECT_FALSE(popUp->Closed());
   gate_.Update();
   EXPECT_TRUE(popUp->Closed());
@@ -87,7 +87,7 @@ TEST_F(TimeSyncGateTest, CancelWithoutALobbyOrAfterTheTimeArrivedClosesNothing) 
   Push({3, 18});
   gate_.Update();
   ASSERT_TRUE(gate_.WaitingPopUp());
-  timer_.synchronised = true;
+  timer_.clockReference = 1;  // any reference: synchronised
   gate_.WaitingPopUp()->PressButton();
   EXPECT_TRUE(Closing().empty());
 }

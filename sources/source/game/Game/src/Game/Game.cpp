@@ -23,6 +23,7 @@
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"
+#include "Online/Tasks/OnlineClock.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/SoundMgr.h"
@@ -91,6 +92,9 @@ Game* Game::Instance() { return g_game; }
 
 Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   g_game = this;
+  // Every online wait (back-off, refresh timers, server-time checks) runs on the frame clock, so a
+  // headless run's simulated steps drive them.
+  OnlineClock::SetSource([this] { return NowMs(); });
   SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
     if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
   });
@@ -151,6 +155,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
 
 Game::~Game() {
   Shutdown();
+  OnlineClock::SetSource(nullptr);
   settings_.reset();
   // Queued pointer events hold nothing beyond themselves.
   touchEvents_.reset();

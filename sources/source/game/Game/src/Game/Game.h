@@ -222,6 +222,9 @@ class Game : public kiv::Application {
 
   // Wall-clock milliseconds (from the injected clock when there is one).
   std::int64_t NowMs() const { return frameTimer.Now() / 1000; }
+  // The time step's server-time check: once the frame clock reaches the manager's next check, its
+  // Update runs and the next check is set one sync period later.
+  void CheckServerTime();
   // Whether an application parameter ("editor", "level", "nosound") is present.
   bool HasParameter(const char* key);
 

@@ -14,6 +14,8 @@
 #include "GameLevel/LevelFrameState.h"
 #include "Game/DeferredCallbacks.h"
 #include "Game/TimeSyncGate.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/TimerManager.h"
 #include "crm/CrmManager.h"
 #include "Game/GameConstants.h"
 #include "GameModelLoader/GameModelLoader.h"
@@ -253,6 +255,16 @@ void Game::Render() {
   driver->EndFrame();
 }
 
+void Game::CheckServerTime() {
+  TimerManager* timer = TimerManager::Instance();
+  if (!timer) return;
+  const std::int64_t now = NowMs();
+  if (now < timer->nextCheckMs) return;
+  timer->Update();
+  const CrmConfigMgr* config = CrmConfigMgr::Instance();
+  timer->nextCheckMs = now + (config ? config->syncPeriodMs : 0);
+}
+
 void Game::Update() {
   // Paused: nothing runs, nothing is drawn or presented.
   if (paused) return;
@@ -282,6 +294,7 @@ void Game::Update() {
 
   MeasureFrame();
   FillLevelFrameState();
+  CheckServerTime();
   const kiv::Application::FrameClock& c = frame_clock;
   const std::uint32_t scaledMs = static_cast<std::uint32_t>(scaledFrameMs);
 

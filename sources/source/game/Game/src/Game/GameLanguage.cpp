@@ -13,7 +13,9 @@
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/MarketingLinks.h"
-#include "Online/OnlineTasksMgr.h"
+#include "Online/Tasks/Impl/TaskUpdateDeviceInfo.h"
+#include "Online/Tasks/LanguageUpdater.h"
+#include "Online/Tasks/OnlineJobMgr.h"
 #include "ios/GameBridge.h"
 #include "promotion/InGameBrowser.h"
 #include "promotion/SendInfoBridge.h"
@@ -33,7 +35,7 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   texts->SetLocale(wanted, true, false);
   if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance())
     crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
-  TaskUpdateDeviceInfo::Queue();
+  if (LanguageUpdater* updater = LanguageUpdater::Instance()) updater->SendDeviceInfo();
   if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
   UpdateBrowserLanguage();
 }
@@ -49,7 +51,11 @@ void Game::QueueDeviceInfoUpdate() {
     crmConfig->started = true;
     crmConfig->ClearPendingTask();
   }
-  TaskUpdateDeviceInfo::Queue();
+  if (OnlineJobMgr* jobs = OnlineJobMgr::Instance()) {
+    auto queue = std::make_shared<OnlineTaskQueue>();
+    queue->Enqueue(std::make_shared<TaskUpdateDeviceInfo>());
+    jobs->AddTask(queue);
+  }
 }
 
 void Game::PrepareForExit() {

@@ -15,7 +15,7 @@ TimeSyncGate* g_gate = nullptr;
 
 bool TimeSynchronised() {
   const TimerManager* timer = TimerManager::Instance();
-  return timer && timer->synchronised;
+  return timer && timer->IsSynchronised();
 }
 }  // namespace
 

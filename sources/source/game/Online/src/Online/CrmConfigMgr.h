@@ -22,6 +22,9 @@ class CrmConfigMgr {
 
   bool started = false;
   bool pending = false;
+  // The online configuration's "timer_manager_sync_period": the wait between two server-time checks
+  // of the frame (ms); 0 until the design data or an applied configuration sets it.
+  std::int32_t syncPeriodMs = 0;
 
   // The online game configuration's section "inventory": the revive prices in rings
   // ("revive_prices_in_rings" with its "revive_prices_in_rings_element_%d" entries; empty until

@@ -3,13 +3,19 @@
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/MarketingLinks.h"
-#include "Online/OnlineTasksMgr.h"
+#include "Online/OnlineInitializer.h"
+#include "Online/Tasks/EventFlags.h"
+#include "Online/Tasks/LanguageUpdater.h"
+#include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
 
 namespace {
 TimerManager* g_timer = nullptr;
 CrmConfigMgr* g_crmConfig = nullptr;
-OnlineTasksMgr* g_tasks = nullptr;
+OnlineJobMgr* g_jobs = nullptr;
+EventFlags* g_flags = nullptr;
+LanguageUpdater* g_language = nullptr;
+OnlineInitializer* g_initializer = nullptr;
 CloudAutoSave* g_cloud = nullptr;
 MarketingLinks* g_links = nullptr;
 
@@ -27,9 +33,21 @@ CrmConfigMgr::CrmConfigMgr() { g_crmConfig = this; }
 CrmConfigMgr::~CrmConfigMgr() { Clear(g_crmConfig, this); }
 CrmConfigMgr* CrmConfigMgr::Instance() { return g_crmConfig; }
 
-OnlineTasksMgr::OnlineTasksMgr() { g_tasks = this; }
-OnlineTasksMgr::~OnlineTasksMgr() { Clear(g_tasks, this); }
-OnlineTasksMgr* OnlineTasksMgr::Instance() { return g_tasks; }
+OnlineJobMgr::OnlineJobMgr() { g_jobs = this; }
+OnlineJobMgr::~OnlineJobMgr() { Clear(g_jobs, this); }
+OnlineJobMgr* OnlineJobMgr::Instance() { return g_jobs; }
+
+EventFlags::EventFlags() { g_flags = this; }
+EventFlags::~EventFlags() { Clear(g_flags, this); }
+EventFlags* EventFlags::Instance() { return g_flags; }
+
+LanguageUpdater::LanguageUpdater() { g_language = this; }
+LanguageUpdater::~LanguageUpdater() { Clear(g_language, this); }
+LanguageUpdater* LanguageUpdater::Instance() { return g_language; }
+
+OnlineInitializer::OnlineInitializer() { g_initializer = this; }
+OnlineInitializer::~OnlineInitializer() { Clear(g_initializer, this); }
+OnlineInitializer* OnlineInitializer::Instance() { return g_initializer; }
 
 CloudAutoSave::CloudAutoSave() { g_cloud = this; }
 CloudAutoSave::~CloudAutoSave() { Clear(g_cloud, this); }

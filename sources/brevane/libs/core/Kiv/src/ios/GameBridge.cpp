@@ -1,5 +1,6 @@
 #include "ios/GameBridge.h"
 
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -82,4 +83,10 @@ void GameBridge::SetTouchHandler(TouchHandler handler) { Handler() = std::move(h
 void GameBridge::ForwardTouch(const ios::Touch& touch, std::int32_t x, std::int32_t y) {
   if (touch.phase == ios::TouchPhase::kStationary || !Handler()) return;
   Handler()(touch, x, y);
+}
+
+std::int64_t GameBridge::GetSystemUptime() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec);
 }

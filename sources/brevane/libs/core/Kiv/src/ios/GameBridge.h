@@ -60,6 +60,8 @@ struct GameBridge {
   // Tracking authorisation is not available on the desktop: nothing is asked and no completion
   // follows, as on systems without the authorisation prompt.
   static void RequestTrackingAuthorization();
+  // The system uptime in whole seconds, counting time spent suspended (CLOCK_BOOTTIME).
+  static std::int64_t GetSystemUptime();
 
   // The motion manager: what sensors the device has, and starting and stopping their updates. A
   // desktop has none (the default); tests install one with sensors.

@@ -1,0 +1,29 @@
+#include "Online/Tasks/Impl/TaskUpdateDeviceInfo.h"
+
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/services/Nyra_Keld.h"
+
+TaskUpdateDeviceInfo::TaskUpdateDeviceInfo() : NyraRequestTask("UpdateDeviceInfo", 20) {}
+
+void TaskUpdateDeviceInfo::Execute() {
+  Send([this](Nyra& client) {
+    const NyraDeviceInfo info = client.GetDeviceInfo();
+    NyraRequest request = MakeRequest();
+    Json::Value& params = request.State().params;
+    params["accountType"] = accountType_;
+    const auto text = [&params](const char* name, const std::string& value) {
+      if (!value.empty()) params[name] = value;
+    };
+    text("model", info.model);
+    text("carrier", info.carrier);
+    text("country", info.country);
+    text("language", info.language);
+    text("firmware", info.osVersion);
+    const auto width = static_cast<std::uint32_t>(info.screenSize & 0xFFFFFFFFu);
+    const auto height = static_cast<std::uint32_t>(info.screenSize >> 32);
+    if (width != 0) params["width"] = width;
+    if (height != 0) params["height"] = height;
+    return client.GetServices().Get<Nyra_Keld>()->HandleRegisterDevice(request);
+  });
+}

@@ -1,0 +1,56 @@
+#pragma once
+// OnlineJobMgr: the job manager of the game's online work. An owner fills an OnlineTaskQueue with
+// tasks, sets its completion and hands it over; the manager advances every queue once per frame
+// (queues side by side, the tasks of one queue one after the other) and drops a queue in the
+// update in which it finished. The owner hears of the queue once, through its completion, on the
+// main thread. Main thread only.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "Online/Tasks/OnlineTask.h"
+
+class OnlineTaskQueue {
+ public:
+  using Completion = std::function<void(bool success, std::int32_t code)>;
+
+  // Takes ownership of a new task and appends it (null is ignored).
+  void Enqueue(std::shared_ptr<OnlineTask> task);
+  // One step: starts or retries the front task, acts on its end, counts the time-out.
+  void Update(std::uint32_t elapsedMs);
+
+  std::deque<std::shared_ptr<OnlineTask>> tasks;
+  bool finished = false;
+  bool timeoutEnabled = false;
+  std::uint32_t timeoutMs = 0xFFFFFFFFu;
+  std::uint32_t elapsedMs = 0;
+  Completion completion;
+  std::function<void()> timeoutCallback;
+};
+
+class OnlineJobMgr {
+ public:
+  static constexpr std::uint32_t kQueueTimeoutMs = 15000;
+
+  OnlineJobMgr();
+  ~OnlineJobMgr();
+  OnlineJobMgr(const OnlineJobMgr&) = delete;
+  OnlineJobMgr& operator=(const OnlineJobMgr&) = delete;
+  // The manager while it lives; null otherwise.
+  static OnlineJobMgr* Instance();
+
+  // Takes shared ownership of a filled queue (null is ignored). A queue with its time-out enabled
+  // gets the manager's time-out action and 15 000 ms.
+  void AddTask(std::shared_ptr<OnlineTaskQueue> queue);
+  // Advances the queues that were there when the update began, in the order they were added.
+  void Update(std::uint32_t elapsedMs);
+  std::size_t QueueCount() const { return queues_.size(); }
+
+  // What a timed-out queue asks for (the Game shows its request-timeout pop-up); may be empty.
+  std::function<void()> timeoutAction;
+
+ private:
+  std::list<std::shared_ptr<OnlineTaskQueue>> queues_;
+};
