@@ -13,6 +13,11 @@
 #include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/OnlineInitializer.h"
+#include "Online/Tasks/OnlineClock.h"
+#include "Online/Tasks/OnlineJobMgr.h"
+#include "Online/TimerManager.h"
 #include "crm/CrmManager.h"
 #include "testkit/FakeVideo.h"
 
@@ -46,6 +51,32 @@ TEST_F(GameFrameTest, TheFrameTimeIsClampedToOneSecondAndItsInverseIsOneBelowAMi
   }
   // A clock that went backwards counts as no time.
   EXPECT_EQ(Frame(-40'000).real_ms, 0);
+}
+
+TEST_F(GameFrameTest, TheTimeStepChecksTheServerTimeOnTheFrameClockEverySyncPeriod) {
+  OnlineJobMgr jobs;
+  OnlineInitializer initializer;
+  initializer.finished = true;
+  CrmConfigMgr config;
+  config.syncPeriodMs = 300'000;
+  TimerManager timer;
+  timer.uptime = [] { return std::int64_t{0}; };
+  EXPECT_EQ(OnlineClock::NowMs(), game.NowMs());  // the online waits run on the frame clock
+  Frame(16'666);                                  // the first frame is due: the check asks the server
+  EXPECT_EQ(timer.state, TimerManager::kRunning);
+  EXPECT_EQ(jobs.QueueCount(), 1u);
+  EXPECT_EQ(timer.nextCheckMs, game.NowMs() + 300'000);
+  // The queue's completion with the server's time: synchronised, which opens the time-sync gate.
+  timer.serverTime = game.NowMs() / 1000 + 60;
+  timer.OnResync(true, 0);
+  EXPECT_TRUE(timer.IsSynchronised());
+  EXPECT_EQ(timer.offset, 60);
+  Frame(299'000'000);  // before the next check: nothing is asked
+  EXPECT_TRUE(timer.IsSynchronised());
+  EXPECT_EQ(jobs.QueueCount(), 1u);
+  Frame(1'000'000);  // due: 300 s after the last synchronisation the clock is stale
+  EXPECT_FALSE(timer.IsSynchronised());
+  EXPECT_EQ(timer.state, TimerManager::kRunning);
 }
 
 TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {
