@@ -7,6 +7,7 @@
 
 #include "Game/Game.h"
 #include "Game/SettingsStore.h"
+#include "Online/TimerManager.h"
 #include "testkit/GameStage.h"
 #include "Profile/ProfileMarker.h"
 #include "core/PlatformConfig.h"
@@ -41,6 +42,22 @@ TEST_F(SettingsStoreTest, FirstStartSavesTheMarkerAndTheKeysEnciphered) {
   EXPECT_TRUE(again.LoadSettings());
   EXPECT_TRUE(ProfileMarker::Check(again.Settings()));
   EXPECT_EQ(again.Settings().Find("Localization").text, "fr");
+}
+
+TEST_F(SettingsStoreTest, TheServerClocksOffsetSurvivesTheSettingsFile) {
+  {
+    TimerManager timer;
+    timer.clockReference = 1'767'225'514;
+    timer.offset = 3600;
+    SettingsStore store;
+    store.LoadSettings();
+    store.SaveSettings();
+  }
+  TimerManager restarted;
+  SettingsStore store;
+  ASSERT_TRUE(store.LoadSettings());
+  EXPECT_EQ(restarted.clockReference, 1'767'225'514);
+  EXPECT_EQ(restarted.offset, 3600);
 }
 
 TEST_F(SettingsStoreTest, TheFreeSpaceEdge) {

@@ -1,5 +1,7 @@
 #include "Game/SettingsStore.h"
 
+#include "Online/TimerManager.h"
+
 #include "Profile/ProfileMarker.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
@@ -54,10 +56,14 @@ void SettingsStore::ResetRecord(RecordDB& db) {
 
 bool SettingsStore::LoadSettings() {
   Configure(settings_, kSettingsName);
-  return LoadRecord(settings_);
+  const bool loaded = LoadRecord(settings_);
+  // The server clock's last known offset holds until the first check after the start.
+  if (TimerManager* timer = TimerManager::Instance()) timer->Load(settings_);
+  return loaded;
 }
 void SettingsStore::SaveSettings() {
   Configure(settings_, kSettingsName);
+  if (const TimerManager* timer = TimerManager::Instance()) timer->Save(settings_);
   SaveRecord(settings_);
 }
 void SettingsStore::ResetSettings() {
