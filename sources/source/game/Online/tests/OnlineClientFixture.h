@@ -1,8 +1,8 @@
 #pragma once
 // The game online tests' client: identity stores in a fresh temporary folder, the loopback back end
 // as the data centre (its configuration answer names no service, so addresses come from
-// "/locate"), the online client started and initialised with its worker thread running, and the
-// online clock on a value the test moves. Tests pin TZ=UTC.
+// "/locate"), the online client made with a platform layer, started and initialised with its worker thread running, and
+// the online clock on a value the test moves. Tests pin TZ=UTC.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +18,7 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "testkit/OnlineBackEnd.h"
+#include "platform/PlatformLayer.h"
 #include "testkit/TempDir.h"
 
 namespace online_game_test {
@@ -47,7 +48,9 @@ class OnlineClientTest : public ::testing::Test {
     NyraDeviceId::ForgetUserIdForTesting();
     ASSERT_TRUE(backend_.Ok());
     Nyra::SetClock(&still_);
-    nyra_ = Nyra::CreateInstance("game", {});
+    platform_ = PlatformLayer::Create();
+    ASSERT_TRUE(platform_);
+    nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
     backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + R"("})");
     backend_.SetAddress("auth", "127.0.0.1:" + std::to_string(backend_.server.Port()));
@@ -58,6 +61,7 @@ class OnlineClientTest : public ::testing::Test {
   void TearDown() override {
     if (nyra_) nyra_->StopThread();
     nyra_.reset();
+    platform_.reset();
     // A job thread may still hold the client and hand its teardown to the game thread.
     for (;;) {
       Nyra::DispatchPendingCallbacks();
@@ -97,6 +101,7 @@ class OnlineClientTest : public ::testing::Test {
   StillClock still_;
   TestClock clock_;
   OnlineJobMgr jobs_;
+  std::shared_ptr<PlatformLayer> platform_;
   std::shared_ptr<Nyra> nyra_;
 
  private:
