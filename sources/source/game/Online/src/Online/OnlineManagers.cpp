@@ -2,6 +2,7 @@
 // each destructor clears the pointer when it still names that object.
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineInitializer.h"
 #include "Online/Tasks/EventFlags.h"
@@ -13,6 +14,7 @@ namespace {
 TimerManager* g_timer = nullptr;
 CrmConfigMgr* g_crmConfig = nullptr;
 OnlineJobMgr* g_jobs = nullptr;
+LeaderboardMgr* g_boards = nullptr;
 EventFlags* g_flags = nullptr;
 LanguageUpdater* g_language = nullptr;
 OnlineInitializer* g_initializer = nullptr;
@@ -56,3 +58,7 @@ CloudAutoSave* CloudAutoSave::Instance() { return g_cloud; }
 MarketingLinks::MarketingLinks() { g_links = this; }
 MarketingLinks::~MarketingLinks() { Clear(g_links, this); }
 MarketingLinks* MarketingLinks::Instance() { return g_links; }
+
+LeaderboardMgr::LeaderboardMgr() { g_boards = this; }
+LeaderboardMgr::~LeaderboardMgr() { Clear(g_boards, this); }
+LeaderboardMgr* LeaderboardMgr::Instance() { return g_boards; }
