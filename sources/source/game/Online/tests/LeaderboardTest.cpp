@@ -3,6 +3,7 @@
 // better scores and posts retried until the back end recovers; and the entry reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Online/Leaderboard.h"
 #include "OnlineClientFixture.h"
 #include "online-client/core/Nyra.h"
+#include "testkit/SecretsCheck.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -251,6 +253,76 @@ TEST_F(LeaderboardTest, PostsSendTheirFieldsCountAKeptScoreAsPostedAndRetryUntil
   EXPECT_EQ(LastEvent().second, Leaderboard::kScorePosted);
   EXPECT_EQ(board.postBackoff.attempt, 0);
   EXPECT_FALSE(board.postBackoff.armed);
+}
+
+TEST_F(LeaderboardTest, UnderTheFaultPlanEveryQueueEndsAndNoSecretShows) {
+  testkit::SecretsCheck secrets;
+  secrets.Watch(backend_);
+  service_.Seed(R"([{"rank": 1, "score": 900}])", "[]", R"([{"rank": 1, "score": 900}])");
+  Leaderboard::Settings settings;
+  settings.name = "weekly";
+  settings.postInitialMs = 2000;
+  settings.postMaximumMs = 4000;
+  Leaderboard& board = *boards_.Register(settings);
+  board.displayName = "Runner";
+  board.score = 900;
+  ASSERT_TRUE(Frames([&] { return Events() == 1 && Idle(); }));  // a first good refresh
+  struct Case {
+    const char* what;
+    OnlineBackEnd::Fault fault;
+    bool recovers;  // a retry of the task gets through
+  };
+  const Case cases[] = {
+      {"a token expired mid-run", OnlineBackEnd::Fault::ExpiredToken().Times(1), true},
+      {"a cut JSON answer", OnlineBackEnd::Fault::MalformedJson().Times(1), true},
+      {"an answer that is no object", OnlineBackEnd::Fault::NotObject().Times(1), true},
+      {"two failures", OnlineBackEnd::Fault(503).Times(2), true},
+      {"a server named otherwise", OnlineBackEnd::Fault::WrongName().Times(1), true},
+      {"a held answer", OnlineBackEnd::Fault::Hold().Times(1), true},
+      {"a service that stays down", OnlineBackEnd::Fault(503), false},
+  };
+  for (const Case& c : cases) {
+    const std::size_t grants = backend_.Grants().size();
+    backend_.FailUnder("/leaderboards/", c.fault);
+    const std::size_t before = Events();
+    board.refreshTimer.Expire();
+    board.postRequested = true;
+    int frames = 0;
+    // Every queue ends: the refresh announces itself, the post is posted or waits its back-off.
+    ASSERT_TRUE(Frames(
+        [&] {
+          if (++frames == 20) backend_.ReleaseHeld();
+          return frames > 1 && Idle() && !board.IsBusy() && Events() > before;
+        },
+        500))
+        << c.what;
+    const auto kindsSince = [&] {
+      std::vector<std::int32_t> kinds;
+      for (std::size_t i = before; i < Events(); ++i) kinds.push_back(listener_->seen[i].second);
+      std::sort(kinds.begin(), kinds.end());
+      return kinds;
+    };
+    if (c.recovers) {
+      ASSERT_TRUE(Frames([&] { return Events() >= before + 2 && Idle(); }, 500)) << c.what;
+      EXPECT_EQ(kindsSince(), (std::vector<std::int32_t>{Leaderboard::kRefreshed, Leaderboard::kScorePosted}))
+          << c.what;
+      EXPECT_FALSE(board.postBackoff.armed) << c.what;
+    } else {
+      // The owner's failure paths: the board (which had data) announces its refresh as 0 and its
+      // post waits under the back-off (the refresh may have come round again in the meantime).
+      const std::vector<std::int32_t> kinds = kindsSince();
+      EXPECT_FALSE(kinds.empty()) << c.what;
+      EXPECT_TRUE(std::all_of(kinds.begin(), kinds.end(), [](std::int32_t k) { return k == Leaderboard::kRefreshed; }))
+          << c.what;
+      EXPECT_TRUE(board.postBackoff.armed) << c.what;
+    }
+    if (std::string(c.what) == "a token expired mid-run") {
+      EXPECT_GT(backend_.Grants().size(), grants);  // the retry authorised anew
+    }
+    backend_.ClearFault("/leaderboards/");
+    ASSERT_TRUE(Frames([&] { return Idle() && !board.IsBusy() && !board.postBackoff.armed; }, 500)) << c.what;
+  }
+  EXPECT_TRUE(secrets.Leaks().empty());
 }
 
 TEST(LeaderboardEntryTest, FieldsAreReadOnlyFromTheirTypes) {
