@@ -77,6 +77,14 @@ TEST_F(GameFrameTest, TheTimeStepChecksTheServerTimeOnTheFrameClockEverySyncPeri
   Frame(1'000'000);  // due: 300 s after the last synchronisation the clock is stale
   EXPECT_FALSE(timer.IsSynchronised());
   EXPECT_EQ(timer.state, TimerManager::kRunning);
+
+  // Coming back from a pause checks at once, whatever the next check time.
+  timer.OnResync(true, 0);
+  game.Pause();
+  now += 10'000'000;
+  game.OnBecomeActive();
+  EXPECT_FALSE(timer.IsSynchronised());
+  EXPECT_EQ(jobs.QueueCount(), 3u);
 }
 
 TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {

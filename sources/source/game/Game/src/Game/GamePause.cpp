@@ -8,6 +8,7 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Online/TimerManager.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/MarketingLinks.h"
@@ -126,6 +127,9 @@ void Game::OnBecomeActive() {
   GameBridge::SetAllowRotation(applicationMode != 4, false);
   if (MarketingLinks* links = MarketingLinks::Instance()) SendGameInfoReport(links, true);
   paused = false;
+  // Time may have passed on the device clock while the game was away: the server clock is checked
+  // at once.
+  if (TimerManager* timer = TimerManager::Instance()) timer->Update();
 }
 
 void Game::SaveOnEnterBackground() {
