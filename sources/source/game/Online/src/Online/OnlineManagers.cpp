@@ -28,7 +28,10 @@ void Clear(T*& slot, T* self) {
 }  // namespace
 
 TimerManager::TimerManager() { g_timer = this; }
-TimerManager::~TimerManager() { Clear(g_timer, this); }
+TimerManager::~TimerManager() {
+  *self_ = nullptr;
+  Clear(g_timer, this);
+}
 TimerManager* TimerManager::Instance() { return g_timer; }
 
 CrmConfigMgr::CrmConfigMgr() { g_crmConfig = this; }
@@ -44,7 +47,10 @@ EventFlags::~EventFlags() { Clear(g_flags, this); }
 EventFlags* EventFlags::Instance() { return g_flags; }
 
 LanguageUpdater::LanguageUpdater() { g_language = this; }
-LanguageUpdater::~LanguageUpdater() { Clear(g_language, this); }
+LanguageUpdater::~LanguageUpdater() {
+  *self_ = nullptr;
+  Clear(g_language, this);
+}
 LanguageUpdater* LanguageUpdater::Instance() { return g_language; }
 
 OnlineInitializer::OnlineInitializer() { g_initializer = this; }

@@ -7,6 +7,7 @@
 // time field, which the online client writes before it queues the completion.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class RecordDB;
 
@@ -42,4 +43,8 @@ class TimerManager {
   std::int64_t nextCheckMs = 0;  // when the frame checks next (online clock, ms)
   // The system uptime in whole seconds; the platform's by default, tests pin it.
   std::function<std::int64_t()> uptime;
+
+ private:
+  // The resynchronisation's completion reaches the manager only while it lives.
+  std::shared_ptr<TimerManager*> self_ = std::make_shared<TimerManager*>(this);
 };

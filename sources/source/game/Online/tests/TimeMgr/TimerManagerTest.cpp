@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "Online/OnlineInitializer.h"
@@ -97,6 +98,19 @@ TEST_F(TimerManagerTest, AFailedResynchronisationLeavesTheClockIdleAndUnsynchron
   backend_.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
   ASSERT_TRUE(Synchronise());
   EXPECT_EQ(timer_.offset, -11);
+}
+
+TEST_F(TimerManagerTest, AManagerGoneWhileItsRequestRunsIsNotReached) {
+  initializer_.finished = true;
+  backend_.SetDate("Thu, 01 Jan 2026 01:00:00 GMT");
+  auto early = std::make_unique<TimerManager>();
+  early->uptime = [] { return std::int64_t{86'400}; };
+  early->Update();
+  jobs_.Update(16);  // the request is on its way
+  early.reset();
+  ASSERT_TRUE(Synchronise());  // the answer arrives for nobody: clean under the address sanitizer
+  EXPECT_FALSE(timer_.IsSynchronised());
+  EXPECT_EQ(timer_.serverTime, 0);
 }
 
 TEST(ServerTimeSettingsTest, TheRecordSurvivesASettingsRoundTrip) {

@@ -16,7 +16,9 @@ void LanguageUpdater::SendDeviceInfo() {
   pending_ = task.get();
   auto queue = std::make_shared<OnlineTaskQueue>();
   queue->Enqueue(task);
-  queue->completion = [this](bool success, std::int32_t code) { OnDeviceInfoSent(success, code); };
+  queue->completion = [self = self_](bool success, std::int32_t code) {
+    if (*self) (*self)->OnDeviceInfoSent(success, code);
+  };
   jobs->AddTask(queue);
 }
 

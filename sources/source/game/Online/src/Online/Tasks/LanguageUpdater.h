@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 // LanguageUpdater: sends the device information again when the player changes the language, one
 // task at a time: a change made while a send is pending adds nothing (the pending task reads the
 // device's facts when it starts). Main thread only.
@@ -22,4 +24,6 @@ class LanguageUpdater {
 
  private:
   const TaskUpdateDeviceInfo* pending_ = nullptr;
+  // The queue's completion reaches the updater only while it lives.
+  std::shared_ptr<LanguageUpdater*> self_ = std::make_shared<LanguageUpdater*>(this);
 };

@@ -44,8 +44,14 @@ void TimerManager::Update() {
   }
   state = kRunning;
   auto queue = std::make_shared<OnlineTaskQueue>();
-  queue->Enqueue(std::make_shared<TaskGetServertime>(&serverTime));
-  queue->completion = [this](bool success, std::int32_t code) { OnResync(success, code); };
+  // The manager takes the time from the task at the queue's end, and only while it lives itself.
+  const auto task = std::make_shared<TaskGetServertime>(nullptr);
+  queue->Enqueue(task);
+  queue->completion = [self = self_, task](bool success, std::int32_t code) {
+    if (!*self) return;
+    if (success) (*self)->serverTime = task->Received();
+    (*self)->OnResync(success, code);
+  };
   jobs->AddTask(queue);
 }
 
