@@ -55,6 +55,10 @@ class CameraManager : public ListenerList<CameraMgrObserver> {
   // camera's position and rotation where they are.
   virtual void SetFrozen(bool on) { frozen_ = on; }
   virtual bool IsFrozen() const { return frozen_; }
+  // The run's gameplay freeze: set while the character is dead or a revive offer waits, cleared when
+  // the run resumes.
+  void SetGameplayFreeze(bool on) { gameplayFreeze_ = on; }
+  bool IsGameplayFreeze() const { return gameplayFreeze_; }
 
   // Puts a camera on top, fading in over blendMs. Null or the current top camera is ignored; a
   // full stack has its top entry replaced (that camera is not reported as removed). Ends a shake.
@@ -76,4 +80,5 @@ class CameraManager : public ListenerList<CameraMgrObserver> {
   std::vector<Entry> stack_;
   kiv::scene::Camera* sceneCamera_;
   bool frozen_ = false;
+  bool gameplayFreeze_ = false;
 };

@@ -194,6 +194,17 @@ TEST_F(CharacterTest, TheLevelTakesTheCharacterAndItsBodyDown) {
   EXPECT_EQ(MgrCharacterMain::Instance(), nullptr);
 }
 
+TEST_F(CharacterTest, TheCharacterKnowsItselfWeaklyAsTheManagerHoldsIt) {
+  ASSERT_TRUE(Load());
+  std::weak_ptr<Character> self = Runner().weak_from_this();
+  EXPECT_EQ(self.lock(), Manager().character);  // the same control block as the manager's handle
+  EXPECT_EQ(Runner().shared_from_this().get(), Manager().character.get());
+  harness_.Frames(2);
+  Manager().character.reset();
+  EXPECT_TRUE(self.expired());  // the reference to itself never kept it alive
+  harness_.DestroyLevel();
+}
+
 TEST_F(CharacterTest, TheLevelTakesADrivenCharacterDownWhole) {
   ASSERT_TRUE(Load());
   Runner().SetPhysicsEnabled(false);

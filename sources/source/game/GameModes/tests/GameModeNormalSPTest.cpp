@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "../../Characters/tests/CharacterLevel.h"
+#include "Cameras/CameraManager.h"
 #include "Characters/AbilitiesMgr.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "GameModes/GameModeRenderer.h"
 #include "GameModes/GameModesHooks.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Goals/MgrGoals.h"
 #include "Profile/MissionManager.h"
+#include "Script/LuaVM.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/LogCapture.h"
 
@@ -76,9 +80,11 @@ class GameModeTest : public CharacterLevel {
 
   // A run of a mission type with a time limit (0: no countdown), begun and started as the run
   // holder does.
-  GameModeNormalSP& Run(std::int32_t missionType, float timeLimitS, bool withCharacter = true) {
+  GameModeNormalSP& Run(std::int32_t missionType, float timeLimitS, bool withCharacter = true,
+                        std::int32_t loopsCount = 0) {
     LevelDefinition definition;
     definition.levelType = missionType;
+    definition.loopsCount = loopsCount;
     missions_.SetCurrentLevelDefinition(definition);
     EXPECT_TRUE(Load(withCharacter));
     MgrGoals* goals = MgrGoals::Instance();
@@ -91,6 +97,8 @@ class GameModeTest : public CharacterLevel {
     mode->Start();
     return *mode;
   }
+  // Runs a chunk in the level's script machine; true when it ran without error.
+  bool Script(const char* text) { return harness_.Level().GetLuaVM()->DoString(kiv::String(text)) == 0; }
   std::vector<std::int32_t> Pending() { return Runner().abilities->PendingEvents(); }
   std::vector<std::int32_t> QueuedScreens() {
     std::vector<std::int32_t> ids;
@@ -325,6 +333,114 @@ TEST_F(GameModeTest, TheCharactersAndCollectiblesReadTheRunningMiniGameAndAPendi
   }
   mode.endReason = GameModeNormalSP::kDeath;
   EXPECT_TRUE(characters.runEndPending());
+}
+
+TEST_F(GameModeTest, TheDeathScriptEndsTheRunAtOnceAsADeath) {
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(Script("MainCharacter_Death()"));  // before the run: no game mode, nothing happens
+  EXPECT_TRUE(QueuedScreens().empty());
+  harness_.DestroyLevel();
+
+  level_ = level_test::RecordLevel();
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  int overs = 0;
+  auto connection = mode.runOver->Connect([&] { ++overs; });
+  ASSERT_TRUE(Script("MainCharacter_Death()"));
+  // At once, not at the next update.
+  EXPECT_EQ(mode.state, GameModeNormalSP::kEnded);
+  EXPECT_EQ(mode.endReason, GameModeNormalSP::kDeath);
+  EXPECT_EQ(QueuedScreens(), std::vector<std::int32_t>{kResultScreenId});
+  EXPECT_EQ(stats_.GetStat(18), 1.0f);  // lost: goals not met
+  EXPECT_EQ(overs, 1);
+  EXPECT_TRUE(offers_.empty());
+}
+
+TEST_F(GameModeTest, TheCompleteScriptAsksForTheFinishLineOnceTheLastLapIsBehind) {
+  struct Case {
+    std::int32_t loops;
+    std::int32_t lap;  // the current track's lap counter when the script runs
+    bool completes;
+  };
+  const Case cases[] = {{0, 0, true}, {3, 0, false}, {3, 2, false}, {3, 3, false}, {3, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "loops " << c.loops << " lap " << c.lap);
+    GameModeNormalSP& mode =
+        Run(c.loops > 0 ? LevelDefinition::kLooped : LevelDefinition::kFinite, 0.0f, true, c.loops);
+    MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+    ASSERT_NE(chunks, nullptr);
+    chunks->CurrentTrack().loopPassNumber = c.lap;
+    ASSERT_TRUE(Script("MainCharacter_Complete()"));
+    EXPECT_EQ(Manager().inputEnabled, c.completes ? 0 : 1);
+    EXPECT_EQ(mode.endReason, c.completes ? GameModeNormalSP::kFinishLine : GameModeNormalSP::kObjectiveMet);
+    EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);  // a request: the next update ends the run
+    mode.Update(16);
+    EXPECT_EQ(mode.state, c.completes ? GameModeNormalSP::kEnded : GameModeNormalSP::kRunning);
+    EXPECT_EQ(stats_.GetStat(19), c.completes ? 1.0f : 0.0f);
+    EXPECT_EQ(hud_->fades, c.completes ? 1 : 0);
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
+  }
+}
+
+TEST_F(GameModeTest, TheLastRoadSignScriptEmitsTheSignalAndLeavesTheRunAlone) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  std::vector<int> calls;
+  auto first = mode.lastRoadSignPassed->Connect([&] { calls.push_back(1); });
+  auto second = mode.lastRoadSignPassed->Connect([&] { calls.push_back(2); });
+  ASSERT_TRUE(Script("OnTriggerLastRoadSignGimmick() OnTriggerLastRoadSignGimmick()"));
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);
+  EXPECT_EQ(mode.endReason, GameModeNormalSP::kObjectiveMet);
+  EXPECT_EQ(Manager().inputEnabled, 1);
+}
+
+TEST_F(GameModeTest, ResumingAfterAReviveShowsTheCharacterAndLiftsTheGameplayFreeze) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  CameraManager* cameras = harness_.Level().GetCameraManager();
+  ASSERT_NE(cameras, nullptr);
+  cameras->SetGameplayFreeze(true);
+  Runner().SetRenderEnabled(false);
+  mode.ResumeAfterRevive();
+  EXPECT_FALSE(cameras->IsGameplayFreeze());
+  EXPECT_NE(Runner().GetFlags() & DataEntity::kFlagRender, 0);
+
+  // A run that ends with a bonus level earned resumes the same way before the flight.
+  cameras->SetGameplayFreeze(true);
+  stats_.AddStat(15, 1);
+  mode.EndRun(false, GameModeNormalSP::kDeath);
+  EXPECT_FALSE(cameras->IsGameplayFreeze());
+  EXPECT_EQ(Pending(), std::vector<std::int32_t>{0});
+}
+
+TEST_F(GameModeTest, ASinglePlayerGameModeGetsARendererThatJoinsAndLeavesTheLevelsListeners) {
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  const ListenerList<LevelListener>& listeners = harness_.Level().Listeners();
+  std::unique_ptr<GameModeRenderer> renderer = GameModeRenderer::Create(mode);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(&renderer->GetGameMode(), &mode);
+  EXPECT_FALSE(listeners.Contains(renderer.get()));  // made detached
+  renderer->Attach();
+  renderer->Attach();  // listed once
+  EXPECT_TRUE(listeners.Contains(renderer.get()));
+  EXPECT_EQ(renderer->referenceCount, 1);
+  renderer->Render();
+  renderer->Update(16);
+  renderer->Detach();
+  EXPECT_FALSE(listeners.Contains(renderer.get()));
+  EXPECT_EQ(renderer->referenceCount, 0);
+
+  // Deleted while attached, it leaves the list and the level walks on without it.
+  renderer->Attach();
+  const LevelListener* gone = renderer.get();
+  const std::size_t size = listeners.Size();
+  renderer.reset();
+  EXPECT_FALSE(listeners.Contains(gone));
+  EXPECT_EQ(listeners.Size(), size - 1);
+  harness_.Frames(2);
+
+  // A game mode that is not single-player gets none.
+  GameMode plain(harness_.Level());
+  EXPECT_EQ(GameModeRenderer::Create(plain), nullptr);
 }
 
 }  // namespace

@@ -166,7 +166,9 @@ class CollidableCharacter : public CharacterEntity,
   void DestroyBody();
 };
 
-class Character final : public CollidableCharacter, public Collector {
+// The manager holds the character shared; the character keeps a weak reference to itself
+// (weak_from_this), from which the parts that must not keep it alive take theirs.
+class Character final : public CollidableCharacter, public Collector, public std::enable_shared_from_this<Character> {
   DECLARE_TYPE_IDENTITY(Character, "Character", CollidableCharacter, Collector)
  public:
   // record: the level's "MainCharacterDef"; definition: the current character's, not owned.

@@ -4,6 +4,7 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
+#include "Cameras/CameraManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
@@ -254,6 +255,7 @@ bool GameModeNormalSP::IsFrozenByOthers(std::int32_t token) const {
 void GameModeNormalSP::ResumeAfterRevive() {
   MgrCharacterMain* characters = MgrCharacterMain::Instance();
   if (characters && characters->character) characters->character->SetRenderEnabled(true);
+  if (CameraManager* cameras = Level().GetCameraManager()) cameras->SetGameplayFreeze(false);
 }
 
 void GameModeNormalSP::RestoreTimeAfterRevive() {

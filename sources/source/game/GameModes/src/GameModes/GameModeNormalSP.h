@@ -89,7 +89,7 @@ class GameModeNormalSP : public GameModeSP {
   std::int32_t AddTimerFreeze();
   void RemoveTimerFreeze(std::int32_t token) { freezeTokens.erase(token); }
   bool IsFrozenByOthers(std::int32_t token) const;
-  // The main character is shown again.
+  // The main character is shown again and the level's camera stack leaves its gameplay freeze.
   void ResumeAfterRevive();
   // A revive after the time ran out: the time the online configuration gives back.
   void RestoreTimeAfterRevive();
