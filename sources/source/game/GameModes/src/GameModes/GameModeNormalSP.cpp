@@ -1,11 +1,13 @@
 #include "GameModes/GameModeNormalSP.h"
 
 #include <cmath>
+#include <strings.h>
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
 #include "Cameras/CameraManager.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModesHooks.h"
@@ -17,6 +19,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/SoundMgr.h"
 #include "core/Log.h"
 
 namespace {
@@ -30,6 +33,7 @@ constexpr std::int32_t kStatRunResult = 18;
 constexpr std::int32_t kStatFinishLine = 19;
 constexpr float kEpsilon = 1.1920929e-07f;  // 2^-23
 constexpr std::int32_t kPopUpLayer = 2;
+constexpr std::int32_t kSoundPreloadMode = 2;
 
 void SetStat(MgrStatistics* stats, std::int32_t kind, float value) {
   if (!stats) return;
@@ -41,6 +45,18 @@ std::uint32_t BonusLevelsTriggered() {
   const MgrStatistics* stats = MgrStatistics::Instance();
   const float value = stats ? stats->GetStat(kStatBonusLevels) : 0.0f;
   return value > 0.0f ? static_cast<std::uint32_t>(value) : 0u;
+}
+
+// The fly bonus level's music is loaded while the character flies up into it.
+void PreloadFlyBonusLevelSounds() {
+  SoundMgr* sounds = SoundMgr::Instance();
+  const MiniGameConfigEntity* config = MiniGamesManager::FindConfig(kiv::String("FlyBonusLevelConfig"));
+  if (!sounds || !config) return;
+  kiv::String music;
+  if (!config->GetString(kiv::String("Music"), &music) || music.IsNull() || music.View().empty() ||
+      strcasecmp(music.CStr(), "none") == 0)
+    return;
+  sounds->PreloadSoundSet({music}, kSoundPreloadMode);
 }
 
 std::int32_t TimeFromLimit(float seconds) {
@@ -231,6 +247,7 @@ void GameModeNormalSP::EndRun(bool goalsMet, std::int32_t reason) {
     } else {
       StartEndFade();
     }
+    PreloadFlyBonusLevelSounds();
   } else if (reason == kFinishLine || goalsMet) {
     StartEndFade();
   } else {

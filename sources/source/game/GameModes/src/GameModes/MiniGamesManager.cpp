@@ -1,5 +1,8 @@
 #include "GameModes/MiniGamesManager.h"
 
+#include "Entities/LevelDef.h"
+#include "Entities/MiniGameConfigEntity.h"
+
 namespace {
 MiniGamesManager* g_instance = nullptr;
 }  // namespace
@@ -11,3 +14,12 @@ MiniGamesManager::~MiniGamesManager() {
 }
 
 MiniGamesManager* MiniGamesManager::Instance() { return g_instance; }
+
+MiniGameConfigEntity* MiniGamesManager::FindConfig(const kiv::String& name) {
+  const LevelDef* definition = LevelDef::Instance();
+  if (!definition) return nullptr;
+  for (MiniGameConfigEntity* config : definition->miniGames) {
+    if (config && config->GetName() == name) return config;
+  }
+  return nullptr;
+}

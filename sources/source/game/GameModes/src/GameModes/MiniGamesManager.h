@@ -1,12 +1,16 @@
 #pragma once
 // MiniGamesManager: the boss and flying bonus mini-games of a run.
 // For now the level's manager with its flags, reachable process-wide while it exists, the state and
-// kind of the running mini-game, and the pending mini-game the game mode selects.
+// kind of the running mini-game, the level's configurations by name, and the pending mini-game the
+// game mode selects.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "GameLevel/LevelManagerBase.h"
+#include "core/KivString.h"
+
+class MiniGameConfigEntity;
 
 class MiniGamesManager : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(MiniGamesManager, "MiniGamesManager", LevelManagerBase)
@@ -34,6 +38,8 @@ class MiniGamesManager : public LevelManagerBase {
   void SetCurrentMiniGame(std::optional<Running> running) { running_ = running; }
   // Whether a running mini-game holds the run: its state is 2 or more, other than 4.
   bool HoldsRun() const { return running_ && running_->state >= 2 && running_->state != 4; }
+  // The level's configuration (the level definition's "MiniGames") of that entity name, or null.
+  static MiniGameConfigEntity* FindConfig(const kiv::String& name);
   // The configuration "FlyBonusLevelConfig" becomes the pending mini-game.
   void SelectFlyBonusLevel() { pending_ = "FlyBonusLevelConfig"; }
   const std::string& Pending() const { return pending_; }
