@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../Characters/tests/CharacterLevel.h"
@@ -308,6 +309,24 @@ TEST_F(GameModeTest, ADeclinedReviveEndsTheRunByItsKindAndARestoredTimeRunsOn) {
   mode.RestoreTimeAfterRevive();
   EXPECT_EQ(mode.remainingMs, 20000);
   EXPECT_EQ(mode.elapsedMs, 0);
+}
+
+TEST_F(GameModeTest, TheRunStartResetsTheGeneratorThenActivatesTheGameplayCameraOnlyForARun) {
+  std::vector<std::string> steps;
+  GameModesHooks::Instance().resetRunGenerator = [&] {
+    steps.push_back(stats_.counting && stats_.GetStat(13) == 0.0f ? "generator after statistics" : "generator");
+  };
+  GameModesHooks::Instance().activateGameplayCamera = [&] { steps.push_back("camera"); };
+  stats_.AddStat(13, 5.0f);
+  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
+  EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);
+  EXPECT_EQ(steps, (std::vector<std::string>{"generator after statistics", "camera"}));
+  harness_.DestroyLevel();
+
+  steps.clear();
+  level_ = level_test::RecordLevel();
+  Run(LevelDefinition::kFinite, 10.0f, false);  // no main character: no run
+  EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(GameModeTest, ALevelWithoutAMainCharacterStartsNoRun) {

@@ -138,6 +138,9 @@ void GameModeNormalSP::Start() {
     stats->Clear();
     stats->counting = true;
   }
+  GameModesHooks& hooks = GameModesHooks::Instance();
+  if (hooks.resetRunGenerator) hooks.resetRunGenerator();
+  if (hooks.activateGameplayCamera) hooks.activateGameplayCamera();
   const MgrGoals* goals = MgrGoals::Instance();
   timeLimitS = goals ? goals->timeLimitS : 0.0f;
   elapsedMs = 0;
