@@ -237,7 +237,6 @@ struct Nyra_Movran::PublicCall {
 namespace {
 
 namespace Op = NyraOpCodes;
-using Kind = Nyra_Movran::ResponseKind;
 
 }  // namespace
 
@@ -345,93 +344,96 @@ namespace {
 
 // ---- The operations ----
 
-using Operation = Nyra_Movran::Operation;
+constexpr Nyra_Movran::Operation kUpdateAccount{.opCode = Op::kUpdateAccount,
+                                                .wellFormed = &WellFormed<kUpdateAccountParams>};
+constexpr Nyra_Movran::Operation kGetAccount{.opCode = Op::kGetAccount,
+                                             .wellFormed = &WellFormed<kCredentialParams>,
+                                             .answer = Answer::kBytes,
+                                             .handlerKind = Nyra_Movran::ResponseKind::kAccount,
+                                             .publicRead = PublicRead::kWholeDocument,
+                                             .publicKind = Nyra_Movran::ResponseKind::kAccounts};
+constexpr Nyra_Movran::Operation kSetStatusLine{.opCode = Op::kSetStatusLine,
+                                                .wellFormed = &WellFormed<kStatusLineParams>};
+constexpr Nyra_Movran::Operation kPostToWall{.opCode = Op::kPostToWall, .wellFormed = &WellFormed<kPostToWallParams>};
+constexpr Nyra_Movran::Operation kGetWall{.opCode = Op::kGetWall,
+                                          .wellFormed = &WellFormed<kGetWallParams>,
+                                          .answer = Answer::kBytes,
+                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
+                                          .publicRead = PublicRead::kServiceResult,
+                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
+constexpr Nyra_Movran::Operation kGetFeed{.opCode = Op::kGetFeed,
+                                          .wellFormed = &WellFormed<kGetFeedParams>,
+                                          .answer = Answer::kBytes,
+                                          .handlerKind = Nyra_Movran::ResponseKind::kActivities,
+                                          .publicRead = PublicRead::kServiceResult,
+                                          .publicKind = Nyra_Movran::ResponseKind::kActivities};
+constexpr Nyra_Movran::Operation kAddTrophy{.opCode = Op::kAddTrophy,
+                                            .wellFormed = &WellFormed<kAddTrophyParams>,
+                                            .handlerScope = kSocialTrophies,
+                                            .publicScope = kSocialTrophies};
+constexpr Nyra_Movran::Operation kGetTrophies{.opCode = Op::kGetTrophies,
+                                              .wellFormed = &WellFormed<kGetTrophiesParams>,
+                                              .answer = Answer::kBytes,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kTrophies,
+                                              .publicRead = PublicRead::kServiceResult,
+                                              .publicKind = Nyra_Movran::ResponseKind::kTrophies};
+constexpr Nyra_Movran::Operation kVoteWallActivity{.opCode = Op::kVoteWallActivity,
+                                                   .wellFormed = &WellFormed<kVoteParams>};
 
-constexpr Operation kUpdateAccount{.opCode = Op::kUpdateAccount, .wellFormed = &WellFormed<kUpdateAccountParams>};
-constexpr Operation kGetAccount{.opCode = Op::kGetAccount,
-                                .wellFormed = &WellFormed<kCredentialParams>,
-                                .answer = Answer::kBytes,
-                                .handlerKind = Kind::kAccount,
-                                .publicRead = PublicRead::kWholeDocument,
-                                .publicKind = Kind::kAccounts};
-constexpr Operation kSetStatusLine{.opCode = Op::kSetStatusLine, .wellFormed = &WellFormed<kStatusLineParams>};
-constexpr Operation kPostToWall{.opCode = Op::kPostToWall, .wellFormed = &WellFormed<kPostToWallParams>};
-constexpr Operation kGetWall{.opCode = Op::kGetWall,
-                             .wellFormed = &WellFormed<kGetWallParams>,
-                             .answer = Answer::kBytes,
-                             .handlerKind = Kind::kActivities,
-                             .publicRead = PublicRead::kServiceResult,
-                             .publicKind = Kind::kActivities};
-constexpr Operation kGetFeed{.opCode = Op::kGetFeed,
-                             .wellFormed = &WellFormed<kGetFeedParams>,
-                             .answer = Answer::kBytes,
-                             .handlerKind = Kind::kActivities,
-                             .publicRead = PublicRead::kServiceResult,
-                             .publicKind = Kind::kActivities};
-constexpr Operation kAddTrophy{.opCode = Op::kAddTrophy,
-                               .wellFormed = &WellFormed<kAddTrophyParams>,
-                               .handlerScope = kSocialTrophies,
-                               .publicScope = kSocialTrophies};
-constexpr Operation kGetTrophies{.opCode = Op::kGetTrophies,
-                                 .wellFormed = &WellFormed<kGetTrophiesParams>,
-                                 .answer = Answer::kBytes,
-                                 .handlerKind = Kind::kTrophies,
-                                 .publicRead = PublicRead::kServiceResult,
-                                 .publicKind = Kind::kTrophies};
-constexpr Operation kVoteWallActivity{.opCode = Op::kVoteWallActivity, .wellFormed = &WellFormed<kVoteParams>};
-
-constexpr Operation kCreateEvent{.opCode = Op::kCreateEvent,
-                                 .wellFormed = &WellFormed<kCreateEventParams>,
-                                 .handlerScope = kSocialEvent,
-                                 .publicScope = kSocialEvent,
-                                 .answer = Answer::kText,
-                                 .handlerKind = Kind::kEvents,
-                                 .publicKind = Kind::kEvents};
+constexpr Nyra_Movran::Operation kCreateEvent{.opCode = Op::kCreateEvent,
+                                              .wellFormed = &WellFormed<kCreateEventParams>,
+                                              .handlerScope = kSocialEvent,
+                                              .publicScope = kSocialEvent,
+                                              .answer = Answer::kText,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
 // The public change of an event authorises "social", its handler "social_event".
-constexpr Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
-                                 .wellFormed = &WellFormed<kUpdateEventParams>,
-                                 .handlerScope = kSocialEvent,
-                                 .answer = Answer::kText,
-                                 .handlerKind = Kind::kEvents,
-                                 .publicKind = Kind::kEvents};
-constexpr Operation kDeleteEvent{.opCode = Op::kDeleteEvent, .wellFormed = &WellFormed<kDeleteEventParams>};
-constexpr Operation kGetEvent{.opCode = Op::kGetEvent,
-                              .wellFormed = &WellFormed<kGetEventParams>,
-                              .answer = Answer::kBytes,
-                              .handlerKind = Kind::kEvents,
-                              .publicRead = PublicRead::kWholeDocument,
-                              .publicKind = Kind::kEvents};
-constexpr Operation kGetEvents{.opCode = Op::kGetEvents,
-                               .wellFormed = &WellFormed<kGetEventsParams>,
-                               .answer = Answer::kText,
-                               .handlerKind = Kind::kEvents};
-constexpr Operation kSearchEvents{.opCode = Op::kSearchEvents,
-                                  .wellFormed = &WellFormed<kSearchEventsParams>,
-                                  .answer = Answer::kBytes,
-                                  .handlerKind = Kind::kEvents,
-                                  .publicRead = PublicRead::kServiceResultUnlessEmpty,
-                                  .publicKind = Kind::kEvents};
-constexpr Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
-                                        .wellFormed = &WellFormed<kTournamentParams>,
-                                        .answer = Answer::kText,
-                                        .handlerKind = Kind::kEvents,
-                                        .publicKind = Kind::kEvents};
-constexpr Operation kSetEventAwards{.opCode = Op::kSetEventAwards, .wellFormed = &WellFormed<kSetAwardsParams>};
+constexpr Nyra_Movran::Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
+                                              .wellFormed = &WellFormed<kUpdateEventParams>,
+                                              .handlerScope = kSocialEvent,
+                                              .answer = Answer::kText,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kDeleteEvent{.opCode = Op::kDeleteEvent,
+                                              .wellFormed = &WellFormed<kDeleteEventParams>};
+constexpr Nyra_Movran::Operation kGetEvent{.opCode = Op::kGetEvent,
+                                           .wellFormed = &WellFormed<kGetEventParams>,
+                                           .answer = Answer::kBytes,
+                                           .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                           .publicRead = PublicRead::kWholeDocument,
+                                           .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kGetEvents{.opCode = Op::kGetEvents,
+                                            .wellFormed = &WellFormed<kGetEventsParams>,
+                                            .answer = Answer::kText,
+                                            .handlerKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSearchEvents{.opCode = Op::kSearchEvents,
+                                               .wellFormed = &WellFormed<kSearchEventsParams>,
+                                               .answer = Answer::kBytes,
+                                               .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                               .publicRead = PublicRead::kServiceResultUnlessEmpty,
+                                               .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
+                                                     .wellFormed = &WellFormed<kTournamentParams>,
+                                                     .answer = Answer::kText,
+                                                     .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                                     .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSetEventAwards{.opCode = Op::kSetEventAwards,
+                                                 .wellFormed = &WellFormed<kSetAwardsParams>};
 // The handler of an award tier's deletion authorises with the empty scope, its public call "social".
-constexpr Operation kDeleteEventAwards{
+constexpr Nyra_Movran::Operation kDeleteEventAwards{
     .opCode = Op::kDeleteEventAwards, .wellFormed = &WellFormed<kDeleteAwardsParams>, .handlerScope = ""};
-constexpr Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
-                                         .wellFormed = &WellFormed<kParticipantParams>};
-constexpr Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
-                                      .wellFormed = &WellFormed<kMyAwardsParams>,
-                                      .answer = Answer::kText,
-                                      .handlerKind = Kind::kEventAwards,
-                                      .publicKind = Kind::kEventAwards};
-constexpr Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
-                                           .wellFormed = &WellFormed<kParticipantParams>,
-                                           .answer = Answer::kText,
-                                           .handlerKind = Kind::kEventAwards,
-                                           .publicKind = Kind::kEventAwards};
+constexpr Nyra_Movran::Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
+                                                      .wellFormed = &WellFormed<kParticipantParams>};
+constexpr Nyra_Movran::Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
+                                                   .wellFormed = &WellFormed<kMyAwardsParams>,
+                                                   .answer = Answer::kText,
+                                                   .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
+                                                   .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
+constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
+                                                        .wellFormed = &WellFormed<kParticipantParams>,
+                                                        .answer = Answer::kText,
+                                                        .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
+                                                        .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
 
 }  // namespace
 
@@ -1080,7 +1082,8 @@ constexpr std::int32_t kAllRequestTypes = 3;
 constexpr std::int32_t kMembershipUnchanged = 4;
 
 // Reads that give lists: the public call answers the service's result.
-constexpr Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&), std::int32_t kind) {
+constexpr Nyra_Movran::Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
+                                          std::int32_t kind) {
   return {.opCode = opCode,
           .wellFormed = wellFormed,
           .answer = Answer::kBytes,
@@ -1089,86 +1092,97 @@ constexpr Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json:
           .publicKind = kind};
 }
 
-constexpr Operation kAddConnection{.opCode = Op::kAddConnection, .wellFormed = &WellFormed<kAddConnectionParams>};
+constexpr Nyra_Movran::Operation kAddConnection{.opCode = Op::kAddConnection,
+                                                .wellFormed = &WellFormed<kAddConnectionParams>};
 // A connection that names the approval it requires overrides the usual one: its own scope.
-constexpr Operation kAddConnectionWithApproval{.opCode = Op::kAddConnection,
-                                               .wellFormed = &WellFormed<kAddConnectionParams>,
-                                               .handlerScope = kConnectionOverride,
-                                               .publicScope = kConnectionOverride};
-constexpr Operation kDeleteConnection{.opCode = Op::kDeleteConnection,
-                                      .wellFormed = &WellFormed<kDeleteConnectionParams>};
-constexpr Operation kGetConnection{.opCode = Op::kGetConnection, .wellFormed = &WellFormed<kGetConnectionParams>};
-constexpr Operation kImportConnections =
-    ListRead(Op::kImportConnections, &WellFormed<kImportConnectionsParams>, Kind::kAccounts);
-constexpr Operation kImportAccount = ListRead(Op::kImportAccount, &WellFormed<kImportAccountParams>, Kind::kAccounts);
-constexpr Operation kGetConnections =
-    ListRead(Op::kGetConnections, &WellFormed<kGetConnectionsParams>, Kind::kConnections);
-constexpr Operation kGetRequests = ListRead(Op::kGetRequests, &WellFormed<kGetRequestsParams>, Kind::kRequests);
-constexpr Operation kGetSentRequests =
-    ListRead(Op::kGetSentRequests, &WellFormed<kGetSentRequestsParams>, Kind::kRequests);
+constexpr Nyra_Movran::Operation kAddConnectionWithApproval{.opCode = Op::kAddConnection,
+                                                            .wellFormed = &WellFormed<kAddConnectionParams>,
+                                                            .handlerScope = kConnectionOverride,
+                                                            .publicScope = kConnectionOverride};
+constexpr Nyra_Movran::Operation kDeleteConnection{.opCode = Op::kDeleteConnection,
+                                                   .wellFormed = &WellFormed<kDeleteConnectionParams>};
+constexpr Nyra_Movran::Operation kGetConnection{.opCode = Op::kGetConnection,
+                                                .wellFormed = &WellFormed<kGetConnectionParams>};
+constexpr Nyra_Movran::Operation kImportConnections =
+    ListRead(Op::kImportConnections, &WellFormed<kImportConnectionsParams>, Nyra_Movran::ResponseKind::kAccounts);
+constexpr Nyra_Movran::Operation kImportAccount =
+    ListRead(Op::kImportAccount, &WellFormed<kImportAccountParams>, Nyra_Movran::ResponseKind::kAccounts);
+constexpr Nyra_Movran::Operation kGetConnections =
+    ListRead(Op::kGetConnections, &WellFormed<kGetConnectionsParams>, Nyra_Movran::ResponseKind::kConnections);
+constexpr Nyra_Movran::Operation kGetRequests =
+    ListRead(Op::kGetRequests, &WellFormed<kGetRequestsParams>, Nyra_Movran::ResponseKind::kRequests);
+constexpr Nyra_Movran::Operation kGetSentRequests =
+    ListRead(Op::kGetSentRequests, &WellFormed<kGetSentRequestsParams>, Nyra_Movran::ResponseKind::kRequests);
 // The handler of a request's cancellation authorises with the empty scope, its public call "social".
-constexpr Operation kCancelRequest{
+constexpr Nyra_Movran::Operation kCancelRequest{
     .opCode = Op::kCancelRequest, .wellFormed = &WellFormed<kRequestIdParams>, .handlerScope = ""};
-constexpr Operation kAcceptRequest{.opCode = Op::kAcceptRequest, .wellFormed = &WellFormed<kRequestIdParams>};
-constexpr Operation kRejectRequest{.opCode = Op::kRejectRequest, .wellFormed = &WellFormed<kRequestIdParams>};
-constexpr Operation kIgnoreRequest{.opCode = Op::kIgnoreRequest, .wellFormed = &WellFormed<kRequestIdParams>};
+constexpr Nyra_Movran::Operation kAcceptRequest{.opCode = Op::kAcceptRequest,
+                                                .wellFormed = &WellFormed<kRequestIdParams>};
+constexpr Nyra_Movran::Operation kRejectRequest{.opCode = Op::kRejectRequest,
+                                                .wellFormed = &WellFormed<kRequestIdParams>};
+constexpr Nyra_Movran::Operation kIgnoreRequest{.opCode = Op::kIgnoreRequest,
+                                                .wellFormed = &WellFormed<kRequestIdParams>};
 
-constexpr Operation kCreateGroup{.opCode = Op::kCreateGroup,
-                                 .wellFormed = &WellFormed<kCreateGroupParams>,
-                                 .handlerScope = kSocialGroup,
-                                 .publicScope = kSocialGroup,
-                                 .answer = Answer::kBytes,
-                                 .handlerKind = Kind::kGroups,
-                                 .publicKind = Kind::kGroups};
-constexpr Operation kUpdateGroup{.opCode = Op::kUpdateGroup,
-                                 .wellFormed = &WellFormed<kUpdateGroupParams>,
-                                 .handlerScope = kSocialGroup,
-                                 .publicScope = kSocialGroup,
-                                 .answer = Answer::kBytes,
-                                 .handlerKind = Kind::kGroups,
-                                 .publicRead = PublicRead::kWholeDocument,
-                                 .publicKind = Kind::kGroups};
-constexpr Operation kDeleteGroup{.opCode = Op::kDeleteGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Operation kGetGroup{.opCode = Op::kGetGroup,
-                              .wellFormed = &WellFormed<kGroupIdParams>,
-                              .answer = Answer::kBytes,
-                              .handlerKind = Kind::kGroups,
-                              .publicRead = PublicRead::kWholeDocument,
-                              .publicKind = Kind::kGroups};
-constexpr Operation kListGroups = ListRead(Op::kListGroups, &WellFormed<kListGroupsParams>, Kind::kGroups);
-constexpr Operation kGetGroupMember{.opCode = Op::kGetGroupMember,
-                                    .wellFormed = &WellFormed<kGroupMemberParams>,
-                                    .answer = Answer::kBytes,
-                                    .handlerKind = Kind::kAccounts,
-                                    .publicRead = PublicRead::kWholeDocument,
-                                    .publicKind = Kind::kAccounts};
-constexpr Operation kAddGroupMember{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kAddGroupMemberParams>};
-constexpr Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Operation kRemoveGroupMember{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedMemberParams>};
-constexpr Operation kLeaveGroup{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
-constexpr Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMember, .wellFormed = &WellFormed<kNamedMemberParams>};
-constexpr Operation kGetGroupMembers =
-    ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Kind::kAccounts);
-constexpr Operation kSetGroupField{.opCode = Op::kSetGroupField,
-                                   .wellFormed = &WellFormed<kSetGroupFieldParams>,
-                                   .answer = Answer::kField,
-                                   .handlerKind = Kind::kGroups,
-                                   .publicKind = Kind::kGroups};
-constexpr Operation kGetGroupField{
+constexpr Nyra_Movran::Operation kCreateGroup{.opCode = Op::kCreateGroup,
+                                              .wellFormed = &WellFormed<kCreateGroupParams>,
+                                              .handlerScope = kSocialGroup,
+                                              .publicScope = kSocialGroup,
+                                              .answer = Answer::kBytes,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
+                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kUpdateGroup{.opCode = Op::kUpdateGroup,
+                                              .wellFormed = &WellFormed<kUpdateGroupParams>,
+                                              .handlerScope = kSocialGroup,
+                                              .publicScope = kSocialGroup,
+                                              .answer = Answer::kBytes,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kGroups,
+                                              .publicRead = PublicRead::kWholeDocument,
+                                              .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kDeleteGroup{.opCode = Op::kDeleteGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Nyra_Movran::Operation kGetGroup{.opCode = Op::kGetGroup,
+                                           .wellFormed = &WellFormed<kGroupIdParams>,
+                                           .answer = Answer::kBytes,
+                                           .handlerKind = Nyra_Movran::ResponseKind::kGroups,
+                                           .publicRead = PublicRead::kWholeDocument,
+                                           .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kListGroups =
+    ListRead(Op::kListGroups, &WellFormed<kListGroupsParams>, Nyra_Movran::ResponseKind::kGroups);
+constexpr Nyra_Movran::Operation kGetGroupMember{.opCode = Op::kGetGroupMember,
+                                                 .wellFormed = &WellFormed<kGroupMemberParams>,
+                                                 .answer = Answer::kBytes,
+                                                 .handlerKind = Nyra_Movran::ResponseKind::kAccounts,
+                                                 .publicRead = PublicRead::kWholeDocument,
+                                                 .publicKind = Nyra_Movran::ResponseKind::kAccounts};
+constexpr Nyra_Movran::Operation kAddGroupMember{.opCode = Op::kJoinGroup,
+                                                 .wellFormed = &WellFormed<kAddGroupMemberParams>};
+constexpr Nyra_Movran::Operation kJoinGroup{.opCode = Op::kJoinGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Nyra_Movran::Operation kRemoveGroupMember{.opCode = Op::kLeaveGroup,
+                                                    .wellFormed = &WellFormed<kNamedMemberParams>};
+constexpr Nyra_Movran::Operation kLeaveGroup{.opCode = Op::kLeaveGroup, .wellFormed = &WellFormed<kNamedGroupParams>};
+constexpr Nyra_Movran::Operation kUpdateGroupMember{.opCode = Op::kUpdateGroupMember,
+                                                    .wellFormed = &WellFormed<kNamedMemberParams>};
+constexpr Nyra_Movran::Operation kGetGroupMembers =
+    ListRead(Op::kGetGroupMembers, &WellFormed<kGroupMembersParams>, Nyra_Movran::ResponseKind::kAccounts);
+constexpr Nyra_Movran::Operation kSetGroupField{.opCode = Op::kSetGroupField,
+                                                .wellFormed = &WellFormed<kSetGroupFieldParams>,
+                                                .answer = Answer::kField,
+                                                .handlerKind = Nyra_Movran::ResponseKind::kGroups,
+                                                .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kGetGroupField{
     .opCode = Op::kGetGroupField, .wellFormed = &WellFormed<kGetGroupFieldParams>, .answer = Answer::kField};
-constexpr Operation kGroupObjectOperation{.opCode = Op::kGroupObjectOperation,
-                                          .wellFormed = &WellFormed<kGroupObjectOperationParams>,
-                                          .handlerScope = kSocialClan,
-                                          .publicScope = kSocialClan,
-                                          .answer = Answer::kText,
-                                          .handlerKind = Kind::kGroups,
-                                          .publicKind = Kind::kGroups};
-constexpr Operation kFindByMatchmakingScore =
-    ListRead(Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Kind::kFoundGroups);
-constexpr Operation kFindByRecommendationScore =
-    ListRead(Op::kFindGroupsByRecommendationScore, &WellFormed<kRecommendationParams>, Kind::kFoundGroups);
-constexpr Operation kFindByKeyword =
-    ListRead(Op::kFindGroupsByKeyword, &WellFormed<kKeywordParams>, Kind::kFoundGroups);
+constexpr Nyra_Movran::Operation kGroupObjectOperation{.opCode = Op::kGroupObjectOperation,
+                                                       .wellFormed = &WellFormed<kGroupObjectOperationParams>,
+                                                       .handlerScope = kSocialClan,
+                                                       .publicScope = kSocialClan,
+                                                       .answer = Answer::kText,
+                                                       .handlerKind = Nyra_Movran::ResponseKind::kGroups,
+                                                       .publicKind = Nyra_Movran::ResponseKind::kGroups};
+constexpr Nyra_Movran::Operation kFindByMatchmakingScore = ListRead(
+    Op::kFindGroupsByMatchmakingScore, &WellFormed<kMatchmakingParams>, Nyra_Movran::ResponseKind::kFoundGroups);
+constexpr Nyra_Movran::Operation kFindByRecommendationScore = ListRead(
+    Op::kFindGroupsByRecommendationScore, &WellFormed<kRecommendationParams>, Nyra_Movran::ResponseKind::kFoundGroups);
+constexpr Nyra_Movran::Operation kFindByKeyword =
+    ListRead(Op::kFindGroupsByKeyword, &WellFormed<kKeywordParams>, Nyra_Movran::ResponseKind::kFoundGroups);
 
 bool Flag(const Json::Value& params, const char* name) { return Present(params, name) && params[name].asBool(); }
 std::int32_t NumberOr(const Json::Value& params, const char* name, std::int32_t absent) {
@@ -1843,7 +1857,7 @@ std::int32_t Nyra_Movran::KeepGroupFieldAnswer(NyraRequest& request, std::int32_
     return result;
   }
   std::vector<NyraResponse> records;
-  if (result == 0) result = ReadRecords(answer, Answer::kField, Kind::kGroups, records);
+  if (result == 0) result = ReadRecords(answer, Answer::kField, Nyra_Movran::ResponseKind::kGroups, records);
   request.SetResponses(records);
   return result;
 }
