@@ -56,7 +56,7 @@ class CharacterLevel : public testkit::MountedDirTest {
   // Loads the level; with withRecord false the level lacks its "MainCharacterDef".
   bool Load(bool withRecord = true, float lowerBoundary = -5.0f) {
     level_.AddToLibrary("lMainCharacters", Definition());
-    level_.Add(Record("AbilityDef", "run"));
+    level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
     level_.Add(Record("AbilityDef", "die"));
     level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", lowerBoundary));
     if (withRecord) level_.Add(Placement());

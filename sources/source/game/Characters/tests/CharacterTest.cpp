@@ -8,6 +8,7 @@
 
 #include "CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityRun.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterVisual.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
@@ -34,7 +35,9 @@ TEST_F(CharacterTest, TheLevelStartMakesTheCharacterWithItsGhostInTheWorld) {
   ASSERT_NE(runner.visual, nullptr);
   EXPECT_TRUE(runner.visual->IsStarted());
   ASSERT_NE(runner.abilities, nullptr);
-  EXPECT_EQ(runner.abilities->Definitions().size(), 2u);
+  // "run" makes the running ability; "die" names no type yet and makes none.
+  ASSERT_EQ(runner.abilities->Abilities().size(), 1u);
+  EXPECT_TRUE(kiv::IsKindOf<AbilityRun>(runner.abilities->Abilities()[0].get()));
   ASSERT_NE(runner.GetEffects(), nullptr);
   ASSERT_NE(MgrCollectibles::Instance(), nullptr);
   EXPECT_EQ(MgrCollectibles::Instance()->Collectors().back(), static_cast<Collector*>(&runner));
@@ -170,7 +173,10 @@ TEST_F(CharacterTest, ReportedRotationAndPredictionFollowTheRunFacingAndSpeed) {
   runner.GetTargetRotation(reported);
   EXPECT_NEAR(reported[2], 0.0f, 1e-6f);  // the quarter turns cancel
   EXPECT_NEAR(std::fabs(reported[3]), 1.0f, 1e-6f);
-  EXPECT_TRUE(runner.abilities->ContinuePending());
+  // On the ground the run goes on without a landing.
+  ASSERT_NE(runner.abilities->GetActiveAbility(), nullptr);
+  ASSERT_TRUE(kiv::IsKindOf<AbilityRun>(runner.abilities->GetActiveAbility()));
+  EXPECT_EQ(static_cast<AbilityRun*>(runner.abilities->GetActiveAbility())->continued, 1);
   float position[3], rotation[4];
   EXPECT_TRUE(runner.GetNodeTransform(kiv::String(), position, rotation));
   EXPECT_FALSE(runner.GetNodeTransform(kiv::String("head"), position, rotation));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CharacterLevel.h"
+#include "AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/PlatformConfig.h"
@@ -49,7 +50,15 @@ class MgrCharacterMainTest : public CharacterLevel {
     frame.frameTimeUs = frame.frameTimeMs * 1000;
     Manager().Update(frame.frameTimeMs);
   }
-  std::vector<std::int32_t> Pending() { return Runner().abilities->PendingEvents(); }
+  // Loads the level and puts a recorder in place of the runner's abilities.
+  bool Load(bool withRecord = true, float lowerBoundary = -5.0f) {
+    const bool loaded = CharacterLevel::Load(withRecord, lowerBoundary);
+    if (loaded && MgrCharacterMain::Instance() && Manager().character) recorder_ = AbilityRecorder::Install(Runner());
+    return loaded;
+  }
+  std::vector<std::int32_t> Pending() { return recorder_->events; }
+
+  std::shared_ptr<AbilityRecorder> recorder_;
 
   kiv::PlatformConfig savedConfig_;
   std::vector<ReviveOffer> offers_;
@@ -143,7 +152,7 @@ TEST_F(MgrCharacterMainTest, StandingStillOnFlatGroundForFourFramesAndAQuarterSe
   };
   for (const Case& c : {Case{"slope", 1, 0, 1, 0}, Case{"idle", 0, 1, 1, 0}, Case{"in the air", 0, 0, 0, 0},
                         Case{"moving", 0, 0, 1, 0.01f}}) {
-    runner.abilities->ProcessQueues();
+    recorder_->events.clear();
     runner.slopeState = c.slope;
     runner.idle = c.idle;
     runner.onGround = c.ground;
@@ -164,7 +173,7 @@ TEST_F(MgrCharacterMainTest, BelowTheLowerBoundaryTheFallIsAskedForEveryFrameBut
   Tick(0.016f);
   EXPECT_EQ(Pending(), (std::vector<std::int32_t>{13, 13, 13}));
   EXPECT_EQ(stats_.GetStat(10), 2.0f);  // the run position
-  runner.abilities->ProcessQueues();
+  recorder_->events.clear();
   runner.idle = 1;
   Tick(0.016f);
   EXPECT_TRUE(Pending().empty());
@@ -182,18 +191,18 @@ TEST_F(MgrCharacterMainTest, BelowTheLowerBoundaryTheFallIsAskedForEveryFrameBut
 
 TEST_F(MgrCharacterMainTest, TouchesReachTheAbilitiesOnlyWhileInputIsOn) {
   ASSERT_TRUE(Load());
-  AbilitiesMgr& abilities = *Runner().abilities;
+  const AbilityRecorder& abilities = *recorder_;
   Manager().ForwardPress();
-  EXPECT_TRUE(abilities.IsPressed());
+  EXPECT_TRUE(abilities.pressed);
   Manager().inputEnabled = 0;
   Manager().ForwardRelease();
-  EXPECT_TRUE(abilities.IsPressed());
+  EXPECT_TRUE(abilities.pressed);
   Manager().inputEnabled = 1;
   Manager().ForwardRelease();
-  EXPECT_FALSE(abilities.IsPressed());
+  EXPECT_FALSE(abilities.pressed);
   Manager().inputEnabled = 0;
   Manager().ForwardPress();
-  EXPECT_FALSE(abilities.IsPressed());
+  EXPECT_FALSE(abilities.pressed);
 }
 
 TEST_F(MgrCharacterMainTest, SuspendingControlStopsTheCameraAndInputAndAnnouncesTheReviveOnce) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Characters/tests/AbilityRecorder.h"
 #include "../../Characters/tests/CharacterLevel.h"
 #include "Cameras/CameraManager.h"
 #include "Characters/AbilitiesMgr.h"
@@ -95,6 +96,8 @@ class GameModeTest : public CharacterLevel {
     definition.loopsCount = loopsCount;
     missions_.SetCurrentLevelDefinition(definition);
     EXPECT_TRUE(Load(withCharacter));
+    if (withCharacter && MgrCharacterMain::Instance() && MgrCharacterMain::Instance()->character)
+      recorder_ = characters_test::AbilityRecorder::Install(Runner());
     MgrGoals* goals = MgrGoals::Instance();
     EXPECT_NE(goals, nullptr);
     goals->mode = timeLimitS > 0 ? MgrGoals::kCountdown : MgrGoals::kNoCountdown;
@@ -107,7 +110,8 @@ class GameModeTest : public CharacterLevel {
   }
   // Runs a chunk in the level's script machine; true when it ran without error.
   bool Script(const char* text) { return harness_.Level().GetLuaVM()->DoString(kiv::String(text)) == 0; }
-  std::vector<std::int32_t> Pending() { return Runner().abilities->PendingEvents(); }
+  std::vector<std::int32_t> Pending() { return recorder_->events; }
+  std::shared_ptr<characters_test::AbilityRecorder> recorder_;
   std::vector<std::int32_t> QueuedScreens() {
     std::vector<std::int32_t> ids;
     for (const ScreenPtr& screen : screens_.Layer(0).Queued()) ids.push_back(screen->id);
@@ -219,7 +223,7 @@ TEST_F(GameModeTest, ADeathQueuesTheResultScreenAtOnceUnlessABonusLevelWasEarned
   EXPECT_TRUE(QueuedScreens().empty());
   EXPECT_NE(Runner().GetFlags() & DataEntity::kFlagRender, 0);  // shown again
   ASSERT_EQ(Pending(), std::vector<std::int32_t>{0});           // the revive flight, into the bonus level
-  const auto* flight = static_cast<const ReviveFlightParameters*>(Runner().abilities->PendingParameters(0));
+  const AbilityReviveFlight::Parameters* flight = recorder_->revive.get();
   ASSERT_NE(flight, nullptr);
   EXPECT_EQ(flight->firstFlag, 0);
   EXPECT_EQ(flight->toBonusLevel, 1);

@@ -1,78 +1,96 @@
 #pragma once
-// AbilitiesMgr: the main character's ability controller. For now its request queues and touch state:
-// requests (an ability event with an optional parameter object, or an ability kind) may come from
-// any thread and wait under the controller's lock until the physics step drains them; the abilities
-// that carry them out come with the ability framework.
+// AbilitiesMgr: the main character's ability controller. It builds one ability per ability
+// definition of the character, switches between them on requests (a kind) and events, keeps the
+// invincibility registry and applies the hit rule.
+//
+// Requests, events and touches may come from any thread. While the level's physics step runs, or
+// while earlier entries wait, they are queued under the lock and the next ProcessQueues (the
+// manager's part of the physics step) carries them out: the touches first, then every queued
+// request, then every queued event. Otherwise they act at once on the calling thread. Code reached
+// while the manager carries a request out (an ability stopping, a listener, a script) may post
+// again: such a post, on the thread that holds the lock, is appended without taking it and is taken
+// in order by the running drain.
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
-class Character;
+#include "Characters/Ability.h"
+
 class NewAbilityDef;
 
-// The gameplay events posted to the main character.
-enum class AbilityEvent : std::int32_t {
-  kReviveFlight = 0,
-  kCrushed = 12,
-  kFellOut = 13,
-  kWin = 21,
-};
-
-// The parameter object a request may carry; the controller owns it once posted.
-class AbilityParameters {
+class AbilitiesMgr : public AbilitiesController {
+  DECLARE_TYPE_IDENTITY(AbilitiesMgr, "AbilitiesMgr", AbilitiesController)
  public:
-  virtual ~AbilityParameters() = default;
-};
-
-// The revive flight's request: the first flag byte, and the second, which flies the character into
-// the bonus level instead of back into the run.
-class ReviveFlightParameters : public AbilityParameters {
- public:
-  std::uint8_t firstFlag = 0;
-  std::uint8_t toBonusLevel = 0;
-};
-
-class AbilitiesMgr {
- public:
-  struct Request {
-    std::int32_t event = 0;
-    std::unique_ptr<AbilityParameters> parameters;
+  struct InvincibilityEntry {
+    bool timed = false;
+    float remainingSeconds = 0.0f;
   };
 
   explicit AbilitiesMgr(Character& owner) : owner_(owner) {}
+  // Drops what is still queued, with the parameter objects.
+  ~AbilitiesMgr();
   AbilitiesMgr(const AbilitiesMgr&) = delete;
   AbilitiesMgr& operator=(const AbilitiesMgr&) = delete;
 
-  // Takes the owner's ability definitions, in the owner's order (roles kept).
+  // One ability per definition of the owner, in the owner's order, then InitAll.
   void CreateAbilities();
-  // The per-frame update; nothing to advance until the abilities exist.
-  void Update() {}
-  // Drains the queued requests (once per physics step, before the character moves).
-  void ProcessQueues();
-  // Queues an ability event (from any thread).
-  void RequestAbility(AbilityEvent event, std::unique_ptr<AbilityParameters> parameters = nullptr);
-  // The character goes on running when grounded, falling otherwise.
-  void RequestContinue();
-  // The player's touch: pressed between OnPress and OnRelease.
-  void OnPress() { pressed_ = true; }
-  void OnRelease() { pressed_ = false; }
-  bool IsPressed() const { return pressed_; }
+  // The ability a definition names by "abilityType" (none for a type without an ability).
+  std::shared_ptr<Ability> CreateAbilityStates(NewAbilityDef* definition);
 
-  // The events waiting for the next drain, in posting order (a copy under the lock).
-  std::vector<std::int32_t> PendingEvents() const;
-  bool ContinuePending() const;
-  // The parameter object of the pending request at index (null when it has none or there is no such
-  // request); valid until the next drain.
-  const AbilityParameters* PendingParameters(std::size_t index) const;
-  const std::vector<std::pair<NewAbilityDef*, std::int32_t>>& Definitions() const { return definitions_; }
+  // Takes the parameter object. Any thread.
+  bool RequestAbility(AbilityEventRequest request, bool forceQueue = false);
+  bool RequestAbility(AbilityEvent event, std::unique_ptr<AbilityParameters> parameters = nullptr,
+                      bool forceQueue = false);
+  bool RequestAbilityKind(AbilityRequest request);
+  void RequestContinue() { RequestAbilityKind({nullptr, AbilityKind::Continue}); }
+  void OnPress() { PostInput(1); }
+  void OnRelease() { PostInput(0); }
+
+  // The invincibility timers, then the active ability's Update.
+  void Update();
+  // Once per physics step: drains the queues, then the active ability's transition check.
+  void ProcessQueues();
+
+  bool ProcessAbilityRequest(AbilityRequest request);
+  bool ProcessEvent(AbilityEventRequest request);
+  bool ProcessRequest(AbilityRequest request) override { return ProcessAbilityRequest(request); }
+
+  std::shared_ptr<Ability> GetAbility(AbilityKind kind) const;
+  Ability* GetActiveAbility() const { return active_; }
+
+  // The damage rule: true when the hit was handled.
+  bool TakeHit(bool withStumble);
+  // The bonus mode's effect on the character (while run statistic 15 counts), and off again.
+  void StartBonusEffect();
+  void StopBonusEffect();
+  std::uint32_t AddInvincibility(InvincibilityEntry entry);
+  void RemoveInvincibility(std::uint32_t id) { invincibility_.erase(id); }
+  bool IsInvincible() const { return !invincibility_.empty(); }
+  const std::map<std::uint32_t, InvincibilityEntry>& Invincibility() const { return invincibility_; }
+
   Character& Owner() const { return owner_; }
 
  private:
+  // The lock is taken unless the calling thread already holds it (a post from inside a drain).
+  class Guard;
+  bool PhysicsStepRunning() const;
+  void PostInput(std::uint8_t pressed);
+  // Steps 2 to 4 of a drain: queued requests, then queued events, until both are empty.
+  void DrainRequestsAndEvents();
+  static void Destroy(AbilityParameters*& parameters);
+
   Character& owner_;
-  std::vector<std::pair<NewAbilityDef*, std::int32_t>> definitions_;
-  mutable std::mutex mutex_;
-  std::vector<Request> queue_;
-  bool continuePending_ = false;
-  bool pressed_ = false;
+  std::deque<AbilityRequest> requests_;
+  std::deque<AbilityEventRequest> events_;
+  std::deque<std::uint8_t> inputs_;
+  std::mutex mutex_;
+  std::atomic<std::thread::id> lockHolder_{};
+  bool parametersPending_ = false;
+  std::map<std::uint32_t, InvincibilityEntry> invincibility_;
 };

@@ -191,9 +191,10 @@ Character::~Character() {
 
 void Character::SyncTransformFromNode() {
   CollidableCharacter::SyncTransformFromNode();
+  // The abilities reach the effect holder from their start on.
+  effects = std::make_shared<CharacterEffects>(*this);
   abilities = std::make_shared<AbilitiesMgr>(*this);
   abilities->CreateAbilities();
-  effects = std::make_shared<CharacterEffects>(*this);
 }
 
 std::shared_ptr<CharacterVisual> Character::CreateVisual() { return std::make_shared<CharacterVisual>(*this); }

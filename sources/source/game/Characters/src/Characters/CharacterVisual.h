@@ -22,6 +22,19 @@ class CharacterVisual {
   // The model whose nodes the character looks up; none yet.
   kiv::scene::Model* GetModel() const { return nullptr; }
 
+  // The actor state label gameplay asks for ("run" 2, "fast_run" 5, "dash" 9...).
+  void SetActorState(std::int32_t label) { actorState_ = label; }
+  std::int32_t GetActorState() const { return actorState_; }
+  // The animation player's playback speed, 16.16 fixed point; a model without a player gets one
+  // with its defaults (speed 1.0) when asked.
+  bool HasAnimationPlayer() const { return hasPlayer_; }
+  void MakeAnimationPlayer() {
+    if (!hasPlayer_) playbackSpeed_ = 65536;
+    hasPlayer_ = true;
+  }
+  std::int32_t GetPlaybackSpeed() const { return playbackSpeed_; }
+  void SetPlaybackSpeed(std::int32_t speed) { playbackSpeed_ = speed; }
+
   bool IsStarted() const { return started_; }
   std::uint64_t ElapsedMs() const { return elapsedMs_; }
   Character& Owner() const { return owner_; }
@@ -30,4 +43,7 @@ class CharacterVisual {
   Character& owner_;
   bool started_ = false;
   std::uint64_t elapsedMs_ = 0;
+  std::int32_t actorState_ = 0;
+  bool hasPlayer_ = false;
+  std::int32_t playbackSpeed_ = 65536;
 };

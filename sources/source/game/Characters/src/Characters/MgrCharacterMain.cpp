@@ -119,7 +119,7 @@ void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {
     if (stuckFrames >= kStuckFrames && stuckTime >= kStuckSeconds && character->slopeState == 0) {
       stuckTime = 0.0f;
       stuckFrames = 0;
-      if (character->abilities) character->abilities->RequestAbility(AbilityEvent::kCrushed);
+      if (character->abilities) character->abilities->RequestAbility(AbilityEvent::Crushed);
     }
   } else {
     stuckTime = 0.0f;
@@ -135,7 +135,7 @@ void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {
   const float lowerBoundary = settings ? settings->lowerBoundary : 0.0f;
   // Asked every frame while below: the death it leads to ends the fall.
   if (position[2] < reference + lowerBoundary && character->abilities)
-    character->abilities->RequestAbility(AbilityEvent::kFellOut);
+    character->abilities->RequestAbility(AbilityEvent::FellOut);
 }
 
 void MgrCharacterMain::ForwardPress() {

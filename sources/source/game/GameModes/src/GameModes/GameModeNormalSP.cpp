@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Cameras/CameraManager.h"
 #include "Characters/MgrCharacterMain.h"
@@ -169,7 +170,7 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
       if (MiniGamesManager* manager = MiniGamesManager::Instance()) manager->SelectFlyBonusLevel();
     } else if (MgrCharacterMain* characters = MgrCharacterMain::Instance();
                characters && characters->character && characters->character->abilities) {
-      characters->character->abilities->RequestAbility(AbilityEvent::kWin);
+      characters->character->abilities->RequestAbility(AbilityEvent::LevelWon);
     }
     return;
   }
@@ -243,9 +244,9 @@ void GameModeNormalSP::EndRun(bool goalsMet, std::int32_t reason) {
     if (reason == kDeath) {
       MgrCharacterMain* characters = MgrCharacterMain::Instance();
       if (characters && characters->character && characters->character->abilities) {
-        auto parameters = std::make_unique<ReviveFlightParameters>();
+        auto parameters = std::make_unique<AbilityReviveFlight::Parameters>();
         parameters->toBonusLevel = 1;
-        characters->character->abilities->RequestAbility(AbilityEvent::kReviveFlight, std::move(parameters));
+        characters->character->abilities->RequestAbility(AbilityEvent::ReviveFlight, std::move(parameters));
       }
     } else {
       StartEndFade();

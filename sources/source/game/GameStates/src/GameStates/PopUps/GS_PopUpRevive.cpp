@@ -40,7 +40,7 @@ bool GS_PopUpRevive::OnAccept() {
   if (kind == MgrCharacterMain::kReviveDied || kind == MgrCharacterMain::kReviveNoTimeDying) {
     MgrCharacterMain* characters = MgrCharacterMain::Instance();
     if (characters && characters->character && characters->character->abilities)
-      characters->character->abilities->RequestAbility(AbilityEvent::kReviveFlight);
+      characters->character->abilities->RequestAbility(AbilityEvent::ReviveFlight);
   }
   return true;
 }

@@ -1,0 +1,148 @@
+#pragma once
+// The ability classes the controller looks up by kind, with the parameter records their requests
+// carry. Their movement comes with their own work; until then none of them is made from a definition
+// (the creation table leaves their types out), so requests for their kinds are dropped, while their
+// parameter records already travel with the requests.
+#include <cstdint>
+
+#include "Characters/Ability.h"
+
+class Entity;
+
+// Declares an ability class over a base with the controller's constructor.
+#define CHARACTERS_ABILITY_CLASS_BODY(Class, Base) \
+  DECLARE_TYPE_IDENTITY(Class, #Class, Base)       \
+                                                   \
+ public:                                           \
+  using Base::Base;
+
+class AbilityFall : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityFall, AbilityMove)
+};
+
+class AbilityJump : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityJump, AbilityMove)
+};
+
+class AbilityBounce : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityBounce, AbilityMove)
+  // The launch data of an enemy or a panel.
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+  };
+  // The bounce's parameter setter; the target is none when the kind found another ability.
+  static void SetParameters(AbilityBounce* target, const Parameters& parameters) {
+    if (target) target->parameters = parameters;
+  }
+  Parameters parameters;
+};
+
+class AbilityStumble : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumble, AbilityMove)
+};
+
+class AbilityStumbleJump : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumbleJump, AbilityMove)
+};
+
+class AbilityStumbleJumpPanel : public AbilityBounce {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumbleJumpPanel, AbilityBounce)
+};
+
+class AbilityDie : public Ability {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityDie, Ability)
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+   public:
+    Parameters() = default;
+    Parameters(std::uint8_t a, std::uint8_t b, std::uint8_t c) : flags{a, b, c} {}
+    std::uint8_t flags[3] = {0, 0, 0};
+  };
+  std::uint8_t flags[3] = {0, 0, 0};
+};
+
+class AbilityCannon : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityCannon, AbilityMove)
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+  };
+  void SetParameters(const Parameters& given) { parameters = given; }
+  Parameters parameters;
+};
+
+class AbilitySpline : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilitySpline, AbilityMove)
+  // The path request of a ring, a terrain gimmick or a rail.
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+   public:
+    // Queued by the running spline ability itself: consumed without a switch.
+    std::uint8_t chained = 0;
+  };
+  void SetupPath(const Parameters& given, bool /*restart*/) { parameters = given; }
+  Parameters parameters;
+};
+
+class AbilityDashRing : public AbilitySpline {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityDashRing, AbilitySpline)
+};
+
+class AbilityDashRingRainbow : public AbilityDashRing {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityDashRingRainbow, AbilityDashRing)
+};
+
+class AbilityTerrainGimmickRun : public AbilitySpline {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityTerrainGimmickRun, AbilitySpline)
+};
+
+class AbilityRail : public AbilitySpline {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityRail, AbilitySpline)
+};
+
+class AbilitySpring : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilitySpring, AbilityMove)
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+  };
+  void SetParameters(const Parameters& given) { parameters = given; }
+  Parameters parameters;
+};
+
+class AbilityReviveFlight : public Ability {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityReviveFlight, Ability)
+  // The first flag byte, and the second, which flies the character into the bonus level instead of
+  // back into the run.
+  class Parameters : public AbilityParameters {
+    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+   public:
+    std::uint8_t firstFlag = 0;
+    std::uint8_t toBonusLevel = 0;
+  };
+  void SetParameters(const Parameters& given) { parameters = given; }
+  Parameters parameters;
+};
+
+class AbilityMiniGameFly : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityMiniGameFly, AbilityMove)
+};
+
+class AbilityIdle : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityIdle, AbilityMove)
+};
+
+class AbilityIdleAerial : public AbilityMove {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityIdleAerial, AbilityMove)
+};
+
+class AbilityWin : public Ability {
+  CHARACTERS_ABILITY_CLASS_BODY(AbilityWin, Ability)
+};
+
+// An obstacle's contact: the breakable entity touched.
+class BreakableParameters : public AbilityParameters {
+  DECLARE_TYPE_IDENTITY(BreakableParameters, "Parameters", AbilityParameters)
+ public:
+  Entity* obstacle = nullptr;
+};
+
+#undef CHARACTERS_ABILITY_CLASS_BODY

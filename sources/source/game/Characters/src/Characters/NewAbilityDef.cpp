@@ -1,0 +1,79 @@
+#include "Characters/NewAbilityDef.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "Entities/ParticleSystem/ParticleSystemSlot.h"
+#include "Entities/TraiDef.h"
+#include "mirel/Project.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+DataEntity* Resolve(const mirel::Path& path) {
+  mirel::Project* project = mirel::Project::Instance();
+  return project && !path.components.Empty() ? project->FindEntity(path) : nullptr;
+}
+
+bool OneOf(const NewAbilityDef& definition, std::initializer_list<const char*> types) {
+  for (const char* type : types)
+    if (definition.IsType(type)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool NewAbilityDef::IsType(const char* type) const { return kiv::StringEqualsNoCase(abilityType, type); }
+
+void NewAbilityDef::SyncTransformFromNode() {
+  GameEntity::SyncTransformFromNode();
+  GetString(kiv::String("abilityType"), &abilityType);
+  GetFloat(kiv::String("speed"), &speed);
+
+  const bool run = IsType("Run");
+  if (run || IsType("JumpPanelRun")) {
+    GetFloat(kiv::String("slopeSpeed"), &slopeSpeed);
+    GetFloat(kiv::String("minDownSlopeAngle"), &minDownSlopeAngle);
+    GetFloat(kiv::String("accelerationFactor"), &accelerationFactor);
+    GetFloat(kiv::String("decelerationFactor"), &decelerationFactor);
+    GetFloat(kiv::String("fastRunSpeed"), &fastRunSpeed);
+    GetFloat(kiv::String("dashSpeed"), &dashSpeed);
+  }
+  if (run) {
+    GetU32(kiv::String("dashDelay"), &dashDelay);
+    ReadSlot("FastRunPSSlot", "FastRunPSOffset", "FastRunUseFXDummy", fastRunPsSlot);
+    ReadSlot("DashPSSlot", "DashPSOffset", "DashUseFXDummy", dashPsSlot);
+  }
+  if (OneOf(*this, {"JumpPanelRun", "Fly", "MiniGameFly", "Idle", "IdleAerial", "Win", "Run", "Jump", "MultiJump",
+                    "DashPower", "DashRing", "DashRingRainbow", "TerrainGimmickRun", "Rail", "Cannon"}))
+    ReadSlot("PSSlot", "PSOffset", "UseFXDummy", psSlot);
+  if (OneOf(*this, {"Run", "Jump", "MultiJump", "DashPower", "DashRing", "DashRingRainbow", "TerrainGimmickRun", "Rail",
+                    "Cannon"}))
+    ReadSlot("2ndPSSlot", "2ndPSOffset", "2ndUseFXDummy", secondPsSlot);
+
+  GetFloat(kiv::String("TrailReleaseDelay"), &trailReleaseDelay);
+  trail = ReadTrail("Trail");
+  if (run) {
+    trailFast = ReadTrail("TrailFast");
+    trailDash = ReadTrail("TrailDash");
+  }
+  minDownSlopeSine = std::sin(minDownSlopeAngle * (kPi / 180.0f));
+  verticalModeAngleCosine = std::cos(verticalModeAngleLimit * (kPi / 180.0f));
+}
+
+void NewAbilityDef::ReadSlot(const char* slot, const char* offset, const char* useDummy, EffectSlot& out) {
+  mirel::Path path;
+  if (!HasParamValue(kiv::String(slot), 0) || !GetPath(kiv::String(slot), &path, 0)) return;
+  const ParticleSystemSlot* found = kiv::Cast<ParticleSystemSlot>(Resolve(path));
+  if (!found || found->slotType == ParticleSystemSlot::kEmpty) return;
+  out.effect = found->particleSystem;
+  GetVec3f(kiv::String(offset), out.offset);
+  GetBool(kiv::String(useDummy), &out.useFxDummy);
+}
+
+TraiDef* NewAbilityDef::ReadTrail(const char* name) {
+  mirel::Path path;
+  if (!HasParamValue(kiv::String(name), 0) || !GetPath(kiv::String(name), &path, 0)) return nullptr;
+  return kiv::Cast<TraiDef>(Resolve(path));
+}
