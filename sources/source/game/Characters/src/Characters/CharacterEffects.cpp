@@ -143,8 +143,8 @@ void CharacterEffects::SetUpFront() {
       if (TrailPool* pool = TrailPool::Instance()) front.trail = pool->Acquire();
       if (front.trail) {
         if (front.definition->settings) CopySettings(*front.definition->settings, *front.trail);
+        // It starts at lastPoint: its first segment comes once the node has moved on from there.
         front.trail->visible = 1;
-        front.trail->AddSegment(position, position, 1.0f);
       }
     }
   }

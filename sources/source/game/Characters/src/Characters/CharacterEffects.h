@@ -41,7 +41,7 @@ class CharacterEffects {
 
   explicit CharacterEffects(Character& owner) : owner_(owner) {}
   // The trails go back to the pool.
-  ~CharacterEffects();
+  virtual ~CharacterEffects();
   CharacterEffects(const CharacterEffects&) = delete;
   CharacterEffects& operator=(const CharacterEffects&) = delete;
 
@@ -70,8 +70,13 @@ class CharacterEffects {
   TrailEntry* Find(TraiDef* definition);
   void SetUpFront();
   static void GiveBack(TrailEntry& entry);
-  bool EmitterPosition(const TraiDef& definition, float out[3]) const;
 
+ protected:
+  // The world position of the trail's emitter node ("AttachToDummy") in the character's model;
+  // false when the model lacks it.
+  virtual bool EmitterPosition(const TraiDef& definition, float out[3]) const;
+
+ private:
   Character& owner_;
   std::deque<TrailEntry> trails_;
 };
