@@ -1,0 +1,119 @@
+// The main character's ability requests posted from a second thread while the controller drains
+// them, 1 000 000 requests, against a plain double-ended queue under a mutex.
+//   AbilityQueue/AbilitiesMgr  a second thread posts {none, Die} with AbilitiesMgr::RequestAbilityKind
+//                              while the level's physics step counts as running (so every post is
+//                              queued under the controller's lock); the main thread runs
+//                              ProcessQueues until every request has restarted the die ability (a
+//                              stand-in that counts its starts); the character made at the start of a
+//                              level loaded from writer-made records
+//   AbilityQueue/PlainDeque    a second thread pushes the same records into a std::deque under a
+//                              std::mutex; the main thread pops them under the lock until all arrived
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityStates.h"
+#include "Characters/Character.h"
+#include "Characters/CharactersManager.h"
+#include "Characters/MgrCharacterMain.h"
+#include "GameLevel/GameLevel.h"
+#include "Physics/CollisionDef.h"
+#include "Physics/PhysicsWorld.h"
+#include "stream/StreamManager.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/TempDir.h"
+
+namespace {
+
+constexpr int kRequests = 1000000;
+
+class CountingDie : public AbilityDie {
+ public:
+  using AbilityDie::AbilityDie;
+  void Start() override {
+    AbilityDie::Start();
+    starts.fetch_add(1, std::memory_order_relaxed);
+  }
+  std::atomic<int> starts{0};
+};
+
+void BM_AbilitiesMgr(benchmark::State& state) {
+  testkit::TempDir dir;
+  dir.Write("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
+  kiv::StreamManager::Destroy();
+  kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
+  CollisionDefCache definitions;
+  CharactersManager roster;
+  for (auto _ : state) {
+    state.PauseTiming();
+    testkit::LevelHarness harness;
+    level_test::RecordLevel level;
+    level.AddToLibrary("lMainCharacters",
+                       level_test::Record("MainCharacterDef", "Vexil").Text("ShapeDef", "capsule.xml"));
+    level.Add(level_test::Record("MainCharacterDef", "MainCharacterDef"));
+    if (!level.Load(harness) || !MgrCharacterMain::Instance() || !MgrCharacterMain::Instance()->character) {
+      state.SkipWithError("the character was not made");
+      break;
+    }
+    Character& runner = *MgrCharacterMain::Instance()->character;
+    runner.abilities = std::make_shared<AbilitiesMgr>(runner);
+    AbilitiesMgr& abilities = *runner.abilities;
+    auto die = std::make_shared<CountingDie>(nullptr, &runner, &abilities);
+    abilities.AddAbility(die);
+    harness.Level().SetAsyncPhysics(true);
+    harness.FrameState().frameTimeUs = testkit::LevelHarness::kFrameUs;
+    harness.Frames(1);  // a step is running from here on
+    if (!harness.Level().IsPhysicsStepRunning()) {
+      state.SkipWithError("no asynchronous physics step");
+      break;
+    }
+    harness.Level().GetPhysics().GetWorld()->WaitStep();
+    state.ResumeTiming();
+
+    std::thread poster([&] {
+      for (int i = 0; i < kRequests; ++i) abilities.RequestAbilityKind({nullptr, AbilityKind::Die});
+    });
+    while (die->starts.load(std::memory_order_relaxed) < kRequests) abilities.ProcessQueues();
+    poster.join();
+
+    state.PauseTiming();
+    harness.DestroyLevel();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
+void BM_PlainDeque(benchmark::State& state) {
+  for (auto _ : state) {
+    std::deque<AbilityRequest> queue;
+    std::mutex mutex;
+    std::thread poster([&] {
+      for (int i = 0; i < kRequests; ++i) {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back({nullptr, AbilityKind::Die});
+      }
+    });
+    int received = 0;
+    while (received < kRequests) {
+      std::lock_guard<std::mutex> lock(mutex);
+      while (!queue.empty()) {
+        benchmark::DoNotOptimize(queue.front());
+        queue.pop_front();
+        ++received;
+      }
+    }
+    poster.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kRequests);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AbilitiesMgr)->Name("AbilityQueue/AbilitiesMgr")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainDeque)->Name("AbilityQueue/PlainDeque")->Unit(benchmark::kMillisecond)->Iterations(3);
