@@ -118,7 +118,11 @@ CHARACTER_TEMPLATES = [
                            (b"FXDummy", TEXT), (b"PSSlotDamaged", PATH), (b"PSOffsetDamaged", FLOATS),
                            (b"UseFXDummyDamaged", BYTE), (b"PSSlotKeepRings", PATH), (b"Skill", PATH),
                            (b"TrailSkill", PATH)], 0),
-    (b"AbilityDef", [], 0),
+    (b"AbilityDef", [(b"abilityType", TEXT), (b"speed", FLOAT), (b"slopeSpeed", FLOAT), (b"minDownSlopeAngle", FLOAT),
+                     (b"accelerationFactor", FLOAT), (b"decelerationFactor", FLOAT), (b"fastRunSpeed", FLOAT),
+                     (b"dashSpeed", FLOAT), (b"dashDelay", INT), (b"PSSlot", PATH), (b"PSOffset", FLOATS),
+                     (b"UseFXDummy", BYTE), (b"2ndPSSlot", PATH), (b"TrailReleaseDelay", FLOAT), (b"Trail", PATH)],
+     0),
     (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH), (b"ParticleSystemRef", PATH)], 0),
 ]
 
@@ -330,8 +334,11 @@ def characters():
     return [
         leveldef(),
         record(b"GlobalParams", body(b"params", [block(f32(9.8)), block(f32(-5)), None, None])),
-        record(b"AbilityDef", body(b"run")),
-        record(b"AbilityDef", body(b"jump")),
+        record(b"AbilityDef", body(b"run", [
+            block(text(b"RUN")), block(f32(10)), block(f32(16)), block(f32(-12)), block(f32(5)), block(f32(10)),
+            block(f32(14)), block(f32(18)), block(i32(250)), block(s(b"empty")), block(floats(0, 0, 1)),
+            block(i8(1)), block(s(b"missing")), block(f32(0.2)), block(s(b"nowhere"))])),
+        record(b"AbilityDef", body(b"jump", [block(text(b"Teleport"))] + [None] * 14)),
         record(b"ParticleSystemSlot", body(b"empty", [block(text(b"Empty")), None, None])),
         record(b"MainCharacterDef", body(b"MainCharacterDef", [None] * 24, x=2.0)),
     ]
