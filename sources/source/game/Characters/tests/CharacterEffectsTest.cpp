@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "CharacterLevel.h"
@@ -33,6 +34,7 @@ class CharacterEffectsTest : public CharacterLevel {
     for (const char* name : {"ability", "booster", "other"})
       level_.Add(Record("TrailDef", name).Text("AttachToDummy", "tail").Float("Width", 2).Float("SegmentSize", 0.5f));
     level_.Add(Record("TrailDef", "nowhere").Text("AttachToDummy", "wing"));
+    level_.Add(Record("ParticleSystem", "fx"));
     ASSERT_TRUE(Load());
     effects_ = std::make_unique<MovableNodeEffects>(Runner());
   }
@@ -130,6 +132,30 @@ TEST_F(CharacterEffectsTest, ThePoolCountHoldsOverAThousandCycles) {
   EXPECT_NE(Front().trail, nullptr);
   effects_.reset();
   EXPECT_EQ(InUse(), 0u);
+}
+
+TEST_F(CharacterEffectsTest, AnEffectFollowsTheCharacterTurnedBackAndTheKeepListHoldsIt) {
+  SetUpEffects();
+  GameEntity* fx = harness_.Find<GameEntity>("fx");
+  ASSERT_NE(fx, nullptr);
+  const float facing[4] = {0.0f, 0.0f, -0.70710677f, 0.70710677f};  // a quarter turn about z
+  Runner().SetRotation(facing);
+  const float offset[3] = {0, 0, 1};
+  effects_->AttachEffect(fx, offset, kiv::String());
+  EXPECT_EQ(fx->GetAttachTarget(), &Runner());
+  EXPECT_FLOAT_EQ(fx->Entity::GetPosition()[2], Runner().Entity::GetPosition()[2] + 1.0f);
+  // The local rotation undoes the character's turn about z: the effect stands unturned.
+  EXPECT_NEAR(fx->GetRotation()[2], 0.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(fx->GetRotation()[3]), 1.0f, 1e-5f);
+  EXPECT_EQ(fx->activated, 1);
+
+  effects_->keepList.push_back(fx);
+  effects_->DetachEffect(fx);
+  EXPECT_EQ(fx->GetAttachTarget(), &Runner()) << "kept";
+  effects_->keepList.clear();
+  effects_->DetachEffect(fx);
+  EXPECT_EQ(fx->GetAttachTarget(), nullptr);
+  EXPECT_EQ(fx->activated, 0);
 }
 
 }  // namespace
