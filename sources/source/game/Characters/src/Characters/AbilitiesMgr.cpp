@@ -393,6 +393,9 @@ bool AbilitiesMgr::ProcessEvent(AbilityEventRequest request) {
 }
 
 void AbilitiesMgr::Update() {
+  // Under the lock: a post from another thread between two physics steps acts at once on that
+  // thread, and must not run an ability while its frame update runs.
+  Guard guard(*this);
   const float seconds = LevelFrameState::Instance().frameTimeS;
   for (auto it = invincibility_.begin(); it != invincibility_.end();) {
     if (it->second.timed) {
@@ -405,6 +408,8 @@ void AbilitiesMgr::Update() {
     ++it;
   }
   UpdateActive();
+  // What the update posted (on this thread, so queued) is carried out now, as it would be unlocked.
+  if (!guard.Nested()) DrainRequestsAndEvents();
 }
 
 std::uint32_t AbilitiesMgr::AddInvincibility(InvincibilityEntry entry) {

@@ -52,7 +52,7 @@ class AbilitiesMgr : public AbilitiesController {
   void OnPress() { PostInput(1); }
   void OnRelease() { PostInput(0); }
 
-  // The invincibility timers, then the active ability's Update.
+  // The invincibility timers, then the active ability's Update (under the lock).
   void Update();
   // Once per physics step: drains the queues, then the active ability's transition check.
   void ProcessQueues();

@@ -18,6 +18,7 @@
 // The lists never hold an entity twice, and an entity that goes away drops whatever the level still
 // holds of it (RemoveEntity from the game entity's destructor).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -215,7 +216,8 @@ class GameLevel {
   kiv::scene::Camera mainCamera_;
   kiv::scene::Camera cullingCamera_;
   std::uint8_t asyncPhysics_ = 1;
-  bool physicsStepRunning_ = false;
+  // Read by posts from any thread (the main character's ability requests).
+  std::atomic<bool> physicsStepRunning_{false};
   EntityList<PhysicsClient> physicsClients_;
   EntityList<BaseUpdatable> updatables_;
   EntityList<BaseRenderable> renderables_;
