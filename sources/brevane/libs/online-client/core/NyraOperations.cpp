@@ -47,19 +47,17 @@ class Args {
   NyraTask& task_;
 };
 
-template <typename Method>
-struct HandlerOwner;
+// Runs a request handler on the front-end it belongs to, when the client has that front-end.
 template <typename FrontEnd>
-struct HandlerOwner<std::int32_t (FrontEnd::*)(NyraRequest&)> {
-  using Type = FrontEnd;
-};
+std::int32_t CallHandler(NyraContext& client, NyraRequest& request, std::int32_t (FrontEnd::*handler)(NyraRequest&)) {
+  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
+  return front_end ? (front_end->*handler)(request) : NyraResult::kNoOperation;
+}
 
 // A row's request handler: the handler of the front-end it belongs to.
 template <auto Handler>
 std::int32_t Handle(NyraContext& client, NyraRequest& request) {
-  using FrontEnd = typename HandlerOwner<decltype(Handler)>::Type;
-  FrontEnd* front_end = client.GetServices().Get<FrontEnd>();
-  return front_end ? (front_end->*Handler)(request) : NyraResult::kNoOperation;
+  return CallHandler(client, request, Handler);
 }
 
 // A row's queued call on a front-end: the call, a lambda without captures, gets the front-end, the
