@@ -70,7 +70,7 @@ class Nyra_Keld : public NyraServiceFrontEnd {
   // element as its "type", ":" and "username" (the empty text when either is not a text). 0; -12
   // when the record is no object with a "credentials" array or an element is neither form.
   static std::int32_t ReadCredentials(const Json::Value& userRecord, std::vector<std::string>& texts);
-  // The alias of an alias answer, rotated: 0 with it; -24 (alias emptied) unless the answer is a
+  // The "alias" member of the answer, rotated: 0 with it; -24 (alias emptied) unless the answer is a
   // JSON object. A missing "alias" is the empty text.
   static std::int32_t ReadAlias(const std::string& answer, std::string& alias);
 
