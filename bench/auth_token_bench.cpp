@@ -3,19 +3,15 @@
 // the token read), against the same number of token lookups in a std::map under a mutex. The store
 // is filled once by a grant of the loopback back end over HTTPS.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
-#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "testkit/OnlineBackEnd.h"
 
@@ -26,41 +22,15 @@ constexpr int kCalls = 100000;
 // An initialised client with a grant of "storage" for the anonymous type 20, in folders of its own.
 class AuthorisedClient {
  public:
-  AuthorisedClient() {
-    char pattern[] = "/tmp/auth_token_bench_XXXXXX";
-    root_ = ::mkdtemp(pattern) ? pattern : "";
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    config.keychain = root_ + "/keychain";
-    config.preferences = root_ + "/preferences";
-    config.caches = root_ + "/caches";
-    config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
-    ios::ResetPlatformQueryCache();
-    NyraDeviceId::ForgetUserIdForTesting();
-    backend_ = std::make_unique<testkit::OnlineBackEnd>();
-    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
-    backend_->SetAddress("auth", "127.0.0.1:" + std::to_string(backend_->server.Port()));
-    nyra_ = Nyra::CreateInstance("bench", {});
-    std::string answer;
-    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
-    auth_ = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
-    ok_ = auth_ && auth_->Authorize("storage", 20, false, {}, nullptr) == 0;
-  }
-  ~AuthorisedClient() {
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
-    backend_.reset();
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  AuthorisedClient() : client_("auth_token_bench", {"auth"}, -1) {
+    ok_ = client_.Start() && client_.Authorize("storage");
+    auth_ = ok_ ? client_.Get<Nyra_Keld>() : nullptr;
   }
   bool Ok() const { return ok_; }
   Nyra_Keld& Auth() { return *auth_; }
 
  private:
-  std::string root_;
-  std::unique_ptr<testkit::OnlineBackEnd> backend_;
-  std::shared_ptr<Nyra> nyra_;
+  bench::OnlineBenchClient client_;
   Nyra_Keld* auth_ = nullptr;
   bool ok_ = false;
 };

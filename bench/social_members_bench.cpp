@@ -8,16 +8,12 @@
 // that wait is most of a read through the handler.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
-#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Nyra_Movran.h"
 #include "testkit/OnlineBackEnd.h"
@@ -32,51 +28,22 @@ constexpr const char* kMembers =
 // a back end whose "/groups/g1/members" answers three members.
 class Bench {
  public:
-  Bench() {
-    char pattern[] = "/tmp/social_members_bench_XXXXXX";
-    root_ = ::mkdtemp(pattern) ? pattern : "";
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    config.keychain = root_ + "/keychain";
-    config.preferences = root_ + "/preferences";
-    config.caches = root_ + "/caches";
-    config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
-    config.online_loop_period_ms = 1;
-    ios::ResetPlatformQueryCache();
-    NyraDeviceId::ForgetUserIdForTesting();
-    backend_ = std::make_unique<testkit::OnlineBackEnd>();
-    const std::string host = "127.0.0.1:" + std::to_string(backend_->server.Port());
-    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
-    backend_->SetAddress("auth", host);
-    backend_->SetAddress("social", host);
-    backend_->OnService("/groups/g1/members", "", [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
-      return testkit::HttpReply::Text(200, kMembers, "application/json");
-    });
-    nyra_ = Nyra::CreateInstance("bench", {});
-    std::string answer;
-    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
-    Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
-    social_ = ok_ ? nyra_->GetServices().Get<Nyra_Movran>() : nullptr;
-    ok_ = auth && social_ && auth->Authorize("social", 20, false, {}, nullptr) == 0 &&
-          auth->GetAccessToken(20, token_) == 0;
-  }
-  ~Bench() {
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
-    backend_.reset();
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  Bench() : client_("social_members_bench", {"auth", "social"}, 1) {
+    client_.Backend().OnService("/groups/g1/members", "",
+                                [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
+                                  return testkit::HttpReply::Text(200, kMembers, "application/json");
+                                });
+    ok_ = client_.Start() && client_.Authorize("social", &token_);
+    social_ = ok_ ? client_.Get<Nyra_Movran>() : nullptr;
+    ok_ = ok_ && social_;
   }
   bool Ok() const { return ok_; }
   Nyra_Movran& Social() { return *social_; }
   const std::string& Token() const { return token_; }
-  testkit::OnlineBackEnd& Backend() { return *backend_; }
+  testkit::OnlineBackEnd& Backend() { return client_.Backend(); }
 
  private:
-  std::string root_;
-  std::unique_ptr<testkit::OnlineBackEnd> backend_;
-  std::shared_ptr<Nyra> nyra_;
+  bench::OnlineBenchClient client_;
   Nyra_Movran* social_ = nullptr;
   std::string token_;
   bool ok_ = false;

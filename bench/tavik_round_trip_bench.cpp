@@ -8,21 +8,17 @@
 // that the figure shows the client's work rather than the cadence of the two loops.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
-#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Nyra_Tavik.h"
 #include "testkit/OnlineBackEnd.h"
@@ -44,41 +40,21 @@ std::string Value() {
 // whose storage keeps values by path.
 class StorageClient {
  public:
-  StorageClient() {
-    char pattern[] = "/tmp/tavik_round_trip_bench_XXXXXX";
-    root_ = ::mkdtemp(pattern) ? pattern : "";
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    config.keychain = root_ + "/keychain";
-    config.preferences = root_ + "/preferences";
-    config.caches = root_ + "/caches";
-    config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
-    config.online_loop_period_ms = 1;
-    ios::ResetPlatformQueryCache();
-    NyraDeviceId::ForgetUserIdForTesting();
-    backend_ = std::make_unique<testkit::OnlineBackEnd>();
-    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
-    const std::string address = "127.0.0.1:" + std::to_string(backend_->server.Port());
-    backend_->SetAddress("auth", address);
-    backend_->SetAddress("storage", address);
-    backend_->OnServiceUnder("/data/", "storage",
-                             [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant&) {
-                               std::lock_guard<std::mutex> lock(mutex_);
-                               if (r.method == "POST") {
-                                 values_[r.path] = testkit::OnlineBackEnd::FormValue(r.body, "data");
-                                 return testkit::HttpReply::Text(200, "{}", "application/json");
-                               }
-                               const auto found = values_.find(r.path);
-                               if (found == values_.end()) return testkit::HttpReply::Text(404, "missing");
-                               return testkit::HttpReply::Text(200, found->second, "application/octet-stream");
-                             });
-    nyra_ = Nyra::CreateInstance("bench", {});
-    std::string answer;
-    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
-    storage_ = ok_ ? nyra_->GetServices().Get<Nyra_Tavik>() : nullptr;
-    Nyra_Keld* auth = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
-    ok_ = storage_ && auth && auth->Authorize("storage", 20, false, {}, nullptr) == 0 &&
-          auth->GetAccessToken(20, token_) == 0;
+  StorageClient() : client_("tavik_round_trip_bench", {"auth", "storage"}, 1) {
+    client_.Backend().OnServiceUnder("/data/", "storage",
+                                     [this](const testkit::HttpRecord& r, const testkit::OnlineBackEnd::Grant&) {
+                                       std::lock_guard<std::mutex> lock(mutex_);
+                                       if (r.method == "POST") {
+                                         values_[r.path] = testkit::OnlineBackEnd::FormValue(r.body, "data");
+                                         return testkit::HttpReply::Text(200, "{}", "application/json");
+                                       }
+                                       const auto found = values_.find(r.path);
+                                       if (found == values_.end()) return testkit::HttpReply::Text(404, "missing");
+                                       return testkit::HttpReply::Text(200, found->second, "application/octet-stream");
+                                     });
+    ok_ = client_.Start() && client_.Authorize("storage", &token_);
+    storage_ = ok_ ? client_.Get<Nyra_Tavik>() : nullptr;
+    ok_ = ok_ && storage_;
     ticker_ = std::thread([this] {
       vtwebtools::VtWebTools* http = Nyra::InitializeHttp();
       while (!stop_.load()) {
@@ -87,32 +63,26 @@ class StorageClient {
       }
     });
   }
+  // The ticker stops before the client does.
   ~StorageClient() {
     stop_.store(true);
     ticker_.join();
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
-    backend_.reset();
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
   }
   bool Ok() const { return ok_; }
   Nyra_Tavik& Storage() { return *storage_; }
   const std::string& Token() const { return token_; }
-  testkit::OnlineBackEnd& BackEnd() { return *backend_; }
+  testkit::OnlineBackEnd& BackEnd() { return client_.Backend(); }
 
  private:
-  std::string root_;
-  std::unique_ptr<testkit::OnlineBackEnd> backend_;
-  std::shared_ptr<Nyra> nyra_;
+  // The back end's route reads the values: they outlive the client and its back end.
+  std::mutex mutex_;
+  std::map<std::string, std::string> values_;
+  bench::OnlineBenchClient client_;
   Nyra_Tavik* storage_ = nullptr;
   std::string token_;
   bool ok_ = false;
   std::atomic<bool> stop_{false};
   std::thread ticker_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> values_;
 };
 
 void BM_TavikRoundTrips(benchmark::State& state) {

@@ -6,17 +6,13 @@
 // passes, so a read's real time is mostly that pause and its CPU time is the client's own work.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/PlatformConfig.h"
-#include "ios/PlatformQueries.h"
+#include "OnlineBenchClient.h"
 #include "online-client/core/Nyra.h"
-#include "online-client/identity/NyraDeviceId.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "testkit/OnlineBackEnd.h"
 
@@ -28,49 +24,23 @@ constexpr const char* kRecord = R"({"credentials":["anonymous:bench",{"type":"go
 // back end whose "/users/me" answers a small user record.
 class Bench {
  public:
-  Bench() {
-    char pattern[] = "/tmp/user_record_bench_XXXXXX";
-    root_ = ::mkdtemp(pattern) ? pattern : "";
-    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
-    config.keychain = root_ + "/keychain";
-    config.preferences = root_ + "/preferences";
-    config.caches = root_ + "/caches";
-    config.documents = root_ + "/documents";
-    config.network_interface = "brv-none0";
-    config.online_loop_period_ms = 1;
-    ios::ResetPlatformQueryCache();
-    NyraDeviceId::ForgetUserIdForTesting();
-    backend_ = std::make_unique<testkit::OnlineBackEnd>();
-    backend_->SetConfig("/config/bench", R"({"dressin": ")" + backend_->server.BaseUrl() + R"("})");
-    backend_->SetAddress("auth", "127.0.0.1:" + std::to_string(backend_->server.Port()));
-    backend_->OnService("/users/me", "auth", [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
-      return testkit::HttpReply::Text(200, kRecord, "application/json");
-    });
-    nyra_ = Nyra::CreateInstance("bench", {});
-    std::string answer;
-    ok_ = nyra_ && nyra_->StartThread(true, {}, nullptr, "") == 0 && nyra_->Initialize(answer) == 0;
-    auth_ = ok_ ? nyra_->GetServices().Get<Nyra_Keld>() : nullptr;
-    ok_ = auth_ && auth_->Authorize("auth", 20, false, {}, nullptr) == 0 && auth_->GetAccessToken(20, token_) == 0 &&
-          nyra_->GetCredentialInfo(20, NyraContext::kCredentialUsername, username_) == 0;
-  }
-  ~Bench() {
-    if (nyra_) nyra_->StopThread();
-    nyra_.reset();
-    Nyra::DispatchPendingCallbacks();
-    backend_.reset();
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  Bench() : client_("user_record_bench", {"auth"}, 1) {
+    client_.Backend().OnService("/users/me", "auth",
+                                [](const testkit::HttpRecord&, const testkit::OnlineBackEnd::Grant&) {
+                                  return testkit::HttpReply::Text(200, kRecord, "application/json");
+                                });
+    ok_ = client_.Start() && client_.Authorize("auth", &token_) &&
+          client_.Client().GetCredentialInfo(20, NyraContext::kCredentialUsername, username_) == 0;
+    auth_ = ok_ ? client_.Get<Nyra_Keld>() : nullptr;
   }
   bool Ok() const { return ok_; }
   Nyra_Keld& Auth() { return *auth_; }
   const std::string& Username() const { return username_; }
   const std::string& Token() const { return token_; }
-  testkit::OnlineBackEnd& Backend() { return *backend_; }
+  testkit::OnlineBackEnd& Backend() { return client_.Backend(); }
 
  private:
-  std::string root_;
-  std::unique_ptr<testkit::OnlineBackEnd> backend_;
-  std::shared_ptr<Nyra> nyra_;
+  bench::OnlineBenchClient client_;
   Nyra_Keld* auth_ = nullptr;
   std::string token_;
   std::string username_;
