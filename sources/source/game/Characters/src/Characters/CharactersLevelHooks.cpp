@@ -8,6 +8,7 @@
 #include "Characters/NewAbilityDef.h"
 #include "Characters/PhysicsPairFilter.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/LevelHooks.h"
 
 namespace {
@@ -41,6 +42,10 @@ void InstallCharactersLevelHooks() {
   hooks.setChunkHasBreakables = [](bool breakables) {
     MgrCharacterMain* manager = MgrCharacterMain::Instance();
     if (manager && manager->character) manager->character->breakablesInChunk = breakables ? 1 : 0;
+  };
+  EnemiesHooks::Instance().setEnemiesInChunk = [](bool expected) {
+    MgrCharacterMain* manager = MgrCharacterMain::Instance();
+    if (manager && manager->character) manager->character->enemiesInChunk = expected ? 1 : 0;
   };
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
