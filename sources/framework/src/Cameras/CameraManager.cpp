@@ -82,6 +82,13 @@ void CameraManager::StartShake(std::uint32_t durationMs, float ampZ, float freqZ
   shake_->ampZ = ampZ * kDegreesToRadians;
 }
 
+bool CameraManager::GetCurrentView(float position[3], float rotation[4]) const {
+  if (!hasView_) return false;
+  std::copy(viewPosition_, viewPosition_ + 3, position);
+  std::copy(viewRotation_, viewRotation_ + 4, rotation);
+  return true;
+}
+
 void CameraManager::Update(std::uint32_t dt) {
   if (stack_.empty()) return;
 
@@ -141,6 +148,9 @@ void CameraManager::Update(std::uint32_t dt) {
     }
   }
 
+  hasView_ = true;
+  std::copy(position, position + 3, viewPosition_);
+  std::copy(rotation, rotation + 4, viewRotation_);
   if (!sceneCamera_) return;
   sceneCamera_->SetFieldOfView(fov);
   if (!frozen_) sceneCamera_->SetTransform(position, rotation);

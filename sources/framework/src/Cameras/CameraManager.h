@@ -70,6 +70,8 @@ class CameraManager : public ListenerList<CameraMgrObserver> {
   void StartShake(std::uint32_t durationMs, float ampZ, float freqZ, float ampX, float freqX);
 
   const std::vector<Entry>& Stack() const { return stack_; }
+  // The view the last update produced (after the shake); false until an update has produced one.
+  bool GetCurrentView(float position[3], float rotation[4]) const;
   const ShakeState* Shake() const { return shake_.get(); }
 
  private:
@@ -81,4 +83,7 @@ class CameraManager : public ListenerList<CameraMgrObserver> {
   kiv::scene::Camera* sceneCamera_;
   bool frozen_ = false;
   bool gameplayFreeze_ = false;
+  bool hasView_ = false;
+  float viewPosition_[3] = {0, 0, 0};
+  float viewRotation_[4] = {0, 0, 0, 1};
 };

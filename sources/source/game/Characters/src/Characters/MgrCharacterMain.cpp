@@ -93,7 +93,7 @@ void MgrCharacterMain::Init() {
   character->Activate();
   if (MgrCollectibles* collectibles = MgrCollectibles::Instance()) collectibles->AddCollector(character.get());
   if (CharactersHooks::Instance().activateTeamBuddies) CharactersHooks::Instance().activateTeamBuddies();
-  if (GameLevel* level = GameLevel::Current()) level->NotifyManagers(character.get());
+  if (GameLevel* level = GameLevel::Current()) level->NotifyManagers(character);
 }
 
 void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {

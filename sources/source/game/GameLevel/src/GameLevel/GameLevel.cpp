@@ -510,6 +510,7 @@ void GameLevel::RefreshTexts() {
     if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kRefreshTexts, state)) manager->RefreshTexts();
 }
 
-void GameLevel::NotifyManagers(Entity* character) {
-  for (LevelManagerBase* manager : managers_) manager->OnMainCharacterChanged(character);
+void GameLevel::NotifyManagers(const std::shared_ptr<Entity>& character) {
+  for (LevelManagerBase* manager : managers_) manager->OnMainCharacterChanged(character.get());
+  listeners_.ForEach([&character](LevelListener* listener) { listener->OnMainCharacterChanged(character); });
 }

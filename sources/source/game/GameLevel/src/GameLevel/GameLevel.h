@@ -132,8 +132,11 @@ class GameLevel {
   void DisableTriggerUpdates();
   // After a language switch: every manager refreshes its texts.
   void RefreshTexts();
-  // Tells every manager the new main character (null: it is going away).
-  void NotifyManagers(Entity* character);
+  // Tells every manager, then every listener, the new main character (null: it is going away).
+  void NotifyManagers(const std::shared_ptr<Entity>& character);
+  // The file name of the scene the level was loaded from (the menu's scene is "menu.bmirel").
+  void SetSceneFileName(const kiv::String& name) { sceneFileName_ = name; }
+  const kiv::String& GetSceneFileName() const { return sceneFileName_; }
 
   bool IsGameplay() const { return isGameplay_; }
   const std::vector<LevelManagerBase*>& Managers() const { return managers_; }
@@ -206,6 +209,7 @@ class GameLevel {
 
   FactoryFace factoryFace_;
   ListenerList<LevelListener> listeners_;
+  kiv::String sceneFileName_;
   std::vector<LevelManagerBase*> managers_;
   std::array<std::unique_ptr<LevelManagerBase>, LevelHooks::kManagerCount> ownedManagers_;
   bool isGameplay_;

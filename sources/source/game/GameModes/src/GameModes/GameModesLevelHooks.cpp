@@ -6,6 +6,7 @@
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
+#include "GameModes/CameraScriptFunctions.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModeScriptFunctions.h"
 #include "GameModes/MiniGamesManager.h"
@@ -19,9 +20,11 @@ void InstallGameModesLevelHooks() {
   hooks.makeGameMode = [](GameLevel& level) {
     return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));
   };
-  // No other script interface is registered with the level's script machine yet: the game mode's
-  // level script functions are the ones it gets.
-  hooks.registerScriptInterfaces = [](LuaVM& vm) { RegisterGameModeScriptFunctions(vm); };
+  // The game mode's and the camera priorities' level script functions.
+  hooks.registerScriptInterfaces = [](LuaVM& vm) {
+    RegisterGameModeScriptFunctions(vm);
+    RegisterCameraScriptFunctions(vm);
+  };
 
   // The collectibles read the running mini-game's state.
   CollectiblesHooks::Instance().miniGameState = [](std::int32_t& state) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Entities/BackgroundEntity.h"
+#include "Entities/CameraGameplayEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Collectibles/CollectibleContainer.h"
 #include "Entities/Collectibles/CollectibleContainerDef.h"
@@ -138,6 +139,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Marker", &Make<Marker>},
     {"Waypoint", &Make<Waypoint>},
     {"NodeGrid", &Make<ChunkGridNode>},
+    {"CameraGameplay", &Make<CameraGameplayEntity>},
     {"Magnet", &Make<MagnetDef>},
     {"CollectibleTemplate", &Make<CollectibleDef>},
     {"CollectibleTemplatePath", &Make<CollectibleDef>},

@@ -1,0 +1,9 @@
+#include "Entities/CameraGameplayEntity.h"
+
+void CameraGameplayEntity::OnCreated() {
+  if (!camera_) {
+    camera_ = std::make_unique<SideBoxCamera>();
+    camera_->fov = fieldOfView;
+  }
+  GameEntity::OnCreated();
+}
