@@ -1,7 +1,8 @@
 #pragma once
 // LevelListener: what the level tells the objects that follow it (the camera rig, the camera
 // priority manager, the run holder and the game mode): the main character's arrival and departure,
-// level events and changes of the level's time scale. The level keeps them in a ListenerList, in the order they were added.
+// level events and changes of the level's time scale. The level keeps them in a ListenerList, in
+// the order they were added.
 #include <memory>
 
 #include "Listeners/ListenerList.h"
