@@ -353,6 +353,21 @@ def character_definition():
         block(floats(0, 0, 1)), block(i8(1)), block(s(b"run")), block(s(b"nowhere")), block(s(b"jump"))]))
 
 
+# The level cameras' record types.
+CAMERA_TEMPLATES = [
+    (b"CameraGameplay", [(b"Fov", FLOAT)], 0),
+]
+
+
+def cameras():
+    """Gameplay camera entities, the first of which a level script would keep."""
+    return [
+        leveldef(),
+        record(b"CameraGameplay", body(b"gameplay", [block(f32(60.0))])),
+        record(b"CameraGameplay", body(b"sequence", x=4.0)),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -373,6 +388,8 @@ def main():
                               scene(b"physics", folder(b"root", physics()))),
         "level_collectibles": seed(library(templates=TEMPLATES + COLLECTIBLE_TEMPLATES),
                                    scene(b"rings", folder(b"root", collectibles()))),
+        "level_cameras": seed(library(templates=TEMPLATES + CAMERA_TEMPLATES),
+                              scene(b"cameras", folder(b"root", cameras()))),
         "level_characters": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
                                                                                 [character_definition()])))],
                                          TEMPLATES + CHARACTER_TEMPLATES),
