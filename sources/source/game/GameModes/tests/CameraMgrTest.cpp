@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../Characters/tests/CharacterLevel.h"
 #include "../../Entities/tests/LevelRecords.h"
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"
@@ -392,6 +393,27 @@ TEST_F(CameraMgrTest, TheGameplayCameraEntityGoesWithTheMainCharacterAndTheTeard
   // Announcing nobody again finds nothing more to delete.
   harness_.Level().NotifyManagers(nullptr);
   harness_.DestroyLevel();
+}
+
+class CameraMgrCharacterTest : public characters_test::CharacterLevel {};
+
+TEST_F(CameraMgrCharacterTest, TheLevelsMainCharacterIsFollowedAndOutlivesNoCameraAtTeardown) {
+  ASSERT_TRUE(Load());
+  auto& manager = *kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  std::shared_ptr<SideCameraTarget> target = manager.GetObserverTarget();
+  EXPECT_EQ(target.get(), static_cast<SideCameraTarget*>(&Runner()));
+  target.reset();
+  SideBoxCamera side;
+  manager.SetCameraAtPriorityChecked(0, &side, 0);
+  manager.SetCameraAtPriority(0, true, 0);
+  harness_.Frames(3);
+  float x = 0;
+  ASSERT_TRUE(manager.GetTrackedTargetX(x));
+  EXPECT_EQ(x, Runner().Entity::GetPosition()[0]);
+  EXPECT_EQ(harness_.Level().GetTrackedX(), x);
+  // The level goes with its character; the camera is still the test's.
+  harness_.DestroyLevel();
+  EXPECT_EQ(side.GetTarget(), nullptr);
 }
 
 }  // namespace
