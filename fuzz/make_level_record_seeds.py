@@ -67,6 +67,11 @@ SCENERY_TEMPLATES = [
                    (b"Color2", FLOATS)], 0),
 ]
 
+# The level cameras' record types.
+CAMERA_TEMPLATES = [
+    (b"CameraGameplay", [(b"Fov", FLOAT)], 0),
+]
+
 # Trigger volumes, ambient sounds, collision entities and physics materials (their seed's library
 # holds them beside the first ones). Each seed's library keeps to the fuzzer's input size.
 PHYSICS_TEMPLATES = [
@@ -270,6 +275,15 @@ def scenery():
     ]
 
 
+def cameras():
+    """Gameplay camera entities, the first of which a level script would keep."""
+    return [
+        leveldef(),
+        record(b"CameraGameplay", body(b"gameplay", [block(f32(60.0))])),
+        record(b"CameraGameplay", body(b"sequence", x=4.0)),
+    ]
+
+
 def physics():
     """Trigger volumes, ambient sounds, collision entities, respawn points and physics materials."""
     return [
@@ -353,21 +367,6 @@ def character_definition():
         block(floats(0, 0, 1)), block(i8(1)), block(s(b"run")), block(s(b"nowhere")), block(s(b"jump"))]))
 
 
-# The level cameras' record types.
-CAMERA_TEMPLATES = [
-    (b"CameraGameplay", [(b"Fov", FLOAT)], 0),
-]
-
-
-def cameras():
-    """Gameplay camera entities, the first of which a level script would keep."""
-    return [
-        leveldef(),
-        record(b"CameraGameplay", body(b"gameplay", [block(f32(60.0))])),
-        record(b"CameraGameplay", body(b"sequence", x=4.0)),
-    ]
-
-
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -383,13 +382,13 @@ def main():
         "level_without_definition": seed(lib, scene(b"level", folder(b"root", entities()[1:]))),
         "level_cut": seed(lib, full[:len(full) * 2 // 3]),
         "level_scenery": seed(library(templates=TEMPLATES + SCENERY_TEMPLATES), scene(b"level", folder(b"root", scenery()))),
+        "level_cameras": seed(library(templates=TEMPLATES + CAMERA_TEMPLATES),
+                              scene(b"cameras", folder(b"root", cameras()))),
         "library_cut": seed(lib[:len(lib) // 2], full),
         "level_physics": seed(library(prototypes, TEMPLATES + PHYSICS_TEMPLATES),
                               scene(b"physics", folder(b"root", physics()))),
         "level_collectibles": seed(library(templates=TEMPLATES + COLLECTIBLE_TEMPLATES),
                                    scene(b"rings", folder(b"root", collectibles()))),
-        "level_cameras": seed(library(templates=TEMPLATES + CAMERA_TEMPLATES),
-                              scene(b"cameras", folder(b"root", cameras()))),
         "level_characters": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
                                                                                 [character_definition()])))],
                                          TEMPLATES + CHARACTER_TEMPLATES),
