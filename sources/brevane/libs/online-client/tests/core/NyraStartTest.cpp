@@ -207,6 +207,13 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
   testkit::HttpReply held = testkit::HttpReply::Text(200, "auth.example:1");
   held.hold = "never";
   server_.On("/locate", held);
+  const auto locateCount = [&] {
+    std::size_t count = 0;
+    for (const testkit::HttpRecord& record : server_.Requests())
+      count += record.path == "/locate" && record.target.find("service=auth") != std::string::npos ? 1 : 0;
+    return count;
+  };
+  const std::size_t before = locateCount();
   std::int64_t seconds = 0;
   std::atomic<int> calls{0};
   std::atomic<std::int32_t> error{1};
@@ -218,8 +225,8 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
                 },
                 nullptr),
             0);
-  const std::size_t before = server_.Requests().size();
-  while (server_.Requests().size() == before) std::this_thread::yield();
+  // The job's own request, not another of the start's: only then is the job inside the locator.
+  while (locateCount() == before) std::this_thread::yield();
   // The job waits inside the locator; the client goes.
   online_test::StopAndRelease(nyra_);
   while (calls.load() == 0) {
