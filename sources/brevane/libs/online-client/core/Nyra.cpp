@@ -140,7 +140,7 @@ void Nyra::StopThread() {
   for (std::int32_t i = 0; i < NyraServiceDirectory::kServiceCount; ++i) {
     // A job inside that client keeps its own reference (the client goes with the last one); its
     // requests end as cancelled now, since no tick drives them any more.
-    if (const std::shared_ptr<BaseServiceManager> client = services_.TakeServiceClient(i)) client->Shutdown();
+    if (const std::shared_ptr<BaseServiceManager> client = services_.CloseServiceClient(i)) client->Shutdown();
   }
   // An assignment in flight is cancelled; its late completion is dropped by the manager, so there
   // is nothing to wait for (its delivery may need this very thread).

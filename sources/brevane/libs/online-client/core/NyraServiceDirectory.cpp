@@ -47,17 +47,29 @@ void NyraServiceDirectory::SetServiceClient(std::int32_t index, std::shared_ptr<
   // A client replaced here goes with its last user, outside the lock.
 }
 
-std::shared_ptr<BaseServiceManager> NyraServiceDirectory::TakeServiceClient(std::int32_t index) {
+std::shared_ptr<BaseServiceManager> NyraServiceDirectory::CloseServiceClient(std::int32_t index) {
   if (!InRange(index)) return nullptr;
+  // The creation lock first, as CreateServiceClient takes it: a client being made now is either
+  // taken here or never put in.
+  vtwebtools::MutexLock create(serviceCreateLocks_[static_cast<std::size_t>(index)]);
+  closed_[static_cast<std::size_t>(index)] = true;
   std::shared_ptr<BaseServiceManager> taken;
   vtwebtools::MutexLock lock(ServiceLock(index));
   taken.swap(serviceClients_[static_cast<std::size_t>(index)]);
   return taken;
 }
 
+void NyraServiceDirectory::Reopen() {
+  for (std::size_t index = 0; index < serviceCreateLocks_.size(); ++index) {
+    vtwebtools::MutexLock create(serviceCreateLocks_[index]);
+    closed_[index] = false;
+  }
+}
+
 bool NyraServiceDirectory::CreateServiceClient(std::int32_t index, const ServiceClientMaker& make) {
   if (!InRange(index)) return false;
   vtwebtools::MutexLock create(serviceCreateLocks_[static_cast<std::size_t>(index)]);
+  if (closed_[static_cast<std::size_t>(index)]) return false;
   if (GetServiceClient(index)) return true;
   SetServiceClient(index, make(*NyraContext::InitializeHttp()));
   return GetServiceClient(index) != nullptr;

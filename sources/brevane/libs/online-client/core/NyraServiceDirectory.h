@@ -94,10 +94,14 @@ class NyraServiceDirectory {
   std::shared_ptr<BaseServiceManager> ServiceClientLocked(std::int32_t index);
   // Puts a client at the index; the one it replaces goes with its last user, outside the lock.
   void SetServiceClient(std::int32_t index, std::shared_ptr<BaseServiceManager> serviceClient);
-  // Takes the index's client out, under its lock.
-  std::shared_ptr<BaseServiceManager> TakeServiceClient(std::int32_t index);
+  // Takes the index's client out and closes the index, under its creation lock: until Reopen no
+  // client is made there. A request made inside a job that outlived the worker loop would wait for
+  // ticks that never come; refused instead, the job ends with the index's failure.
+  std::shared_ptr<BaseServiceManager> CloseServiceClient(std::int32_t index);
+  // Lets every index make its client again (a new worker loop drives them).
+  void Reopen();
   // Under the index's creation lock: makes the index's client on the online side's HTTP layer
-  // when the index has none. True when the index holds a client afterwards.
+  // when the index has none and is open. True when the index holds a client afterwards.
   using ServiceClientMaker = std::function<std::shared_ptr<BaseServiceManager>(vtwebtools::VtWebTools& http)>;
   bool CreateServiceClient(std::int32_t index, const ServiceClientMaker& make);
   // The locator's name of the index; null for 0 and 17 (and out of range).
@@ -113,6 +117,8 @@ class NyraServiceDirectory {
   std::array<std::shared_ptr<BaseServiceManager>, kServiceCount> serviceClients_;
   std::array<std::string, kServiceCount> serviceUrls_;
   std::array<vtwebtools::Mutex, kServiceCount> serviceCreateLocks_;
+  // Closed indexes, each read and written under its creation lock.
+  std::array<bool, kServiceCount> closed_{};
   // The front-end of each index that has one.
   std::array<std::unique_ptr<NyraFrontEnd>, kServiceCount> frontEnds_;
 };

@@ -24,6 +24,7 @@ std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callb
       RefreshDeviceIds();
       // One worker thread per client: a second start leaves the running one in place.
       if (!workerThread_) {
+        services_.Reopen();
         running_.store(true);
         workerThread_ = std::make_unique<vtwebtools::Thread>(&Nyra::WorkerMain, this, nullptr, "Nyra Thread");
         workerThread_->Start(threadPriorityClass_);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Dressin.h"
+#include "online-client/services/Nyra_Arvo.h"
 #include "online-client/services/Nyra_Dressin.h"
 #include "testkit/OnlineBackEnd.h"
 #include "testkit/TempDir.h"
@@ -207,6 +209,13 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
   testkit::HttpReply held = testkit::HttpReply::Text(200, "auth.example:1");
   held.hold = "never";
   server_.On("/locate", held);
+  const auto locateCount = [&] {
+    std::size_t count = 0;
+    for (const testkit::HttpRecord& record : server_.Requests())
+      count += record.path == "/locate" && record.target.find("service=auth") != std::string::npos ? 1 : 0;
+    return count;
+  };
+  const std::size_t before = locateCount();
   std::int64_t seconds = 0;
   std::atomic<int> calls{0};
   std::atomic<std::int32_t> error{1};
@@ -218,8 +227,8 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
                 },
                 nullptr),
             0);
-  const std::size_t before = server_.Requests().size();
-  while (server_.Requests().size() == before) std::this_thread::yield();
+  // The job's own request, not another of the start's: only then is the job inside the locator.
+  while (locateCount() == before) std::this_thread::yield();
   // The job waits inside the locator; the client goes.
   online_test::StopAndRelease(nyra_);
   while (calls.load() == 0) {
@@ -228,6 +237,34 @@ TEST_F(NyraStartTest, DestroyingTheClientWhileAServerTimeJobIsInsideTheLocator) 
   }
   EXPECT_EQ(calls.load(), 1);
   EXPECT_EQ(error.load(), NyraResult::kCancelled);
+}
+
+// A job that outlives the worker loop (the start's data-centre list, queued before a stop) must
+// not make a service client that no loop drives and then wait for it: it fails at once. A new
+// start opens the directory again.
+TEST_F(NyraStartTest, AfterAStopNoServiceClientIsMadeUntilTheNextStart) {
+  backend_.SetDataCenters("", R"([{"name": "eu"}])");
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  nyra_->StopThread();
+  ASSERT_EQ(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex), nullptr);
+  const auto askForDataCentres = [&] {
+    NyraRequest request;
+    request.State().params["client_id"] = "game";
+    return nyra_->GetServices().Get<Nyra_Arvo>()->HandleGetDataCenters(request);
+  };
+  std::future<std::int32_t> stopped = std::async(std::launch::async, askForDataCentres);
+  const bool returned = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A request left waiting is driven to its end by a new loop, so the test ends either way.
+  if (!returned) {
+    ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  }
+  EXPECT_TRUE(returned);
+  EXPECT_NE(stopped.get(), 0);
+  EXPECT_EQ(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex), nullptr);
+
+  ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
+  EXPECT_EQ(askForDataCentres(), 0);
+  EXPECT_NE(nyra_->GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex), nullptr);
 }
 
 TEST_F(NyraStartTest, TheClientsTaskRowsFetchTheirConfigurationAnswer) {
