@@ -79,8 +79,8 @@ TEST_F(ActorAnimatorTest, InputTracksOpenTheirTransitionsWindows) {
     std::int32_t first, last;
   };
   const Case cases[] = {
-      {kProbeBare, -1, -1},     // a track without markers: always open
-      {kProbeKeyInput, 10, 15}, // "keyInput" (any case) at 10, length 5; "execute" sets no window
+      {kProbeBare, -1, -1},      // a track without markers: always open
+      {kProbeKeyInput, 10, 15},  // "keyInput" (any case) at 10, length 5; "execute" sets no window
       {kRunToJump, 100, 150},
       {kUnnamed, -1, -1},  // no track names it
   };
@@ -100,9 +100,9 @@ TEST_F(ActorAnimatorTest, EventMarkersNameTheirSoundAndWhetherItStopsWithTheStat
   const Case cases[] = {
       {"hop", "hop", true},
       {"whoosh,x, NoStop", "whoosh", false},
-      {"thud,x,NoStop", "thud", true},     // without the blank
-      {"ring, NoStop", "ring", false},     // a single comma: the second field
-      {"ring,a, nostop", "ring", true},    // the case counts
+      {"thud,x,NoStop", "thud", true},   // without the blank
+      {"ring, NoStop", "ring", false},   // a single comma: the second field
+      {"ring,a, nostop", "ring", true},  // the case counts
       {"bell|x,y, NoStop|z", "bell", false},
       {"bell,x, NoStopped", "bell", true},
       {"chime,x,y, NoStop", "chime", true},  // the fourth field is not read
@@ -226,13 +226,12 @@ TEST_F(ActorAnimatorTest, AConditionOnVariableOneFiresOnlyInsideItsWindowAndNeve
     bool fires;
   };
   const Case cases[] = {
-      {false, 0, 120, false},  // never while unset
-      {true, 2, 120, false},   // 2 is not greater than 2
-      {true, 3, 50, false},    // before the window
-      {true, 3, 100, true},    // its first frame
-      {true, 3, 120, true},
-      {true, 3, 150, true},    // its last frame
-      {true, 3, 160, false},   // after it
+      {false, 0, 120, false},                        // never while unset
+      {true, 2, 120, false},                         // 2 is not greater than 2
+      {true, 3, 50, false},                          // before the window
+      {true, 3, 100, true},                          // its first frame
+      {true, 3, 120, true},   {true, 3, 150, true},  // its last frame
+      {true, 3, 160, false},                         // after it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -254,7 +253,7 @@ TEST_F(ActorAnimatorTest, ConditionsCompareVariableZeroAsFloatAndCombineByTheirF
   };
   StateEntryRecord transition;
   transition.elements = {condition(0, 2, FloatBits(2.5f))};  // variable 0 < 2.5
-  EXPECT_FALSE(animator->CheckConditions(transition));      // unset
+  EXPECT_FALSE(animator->CheckConditions(transition));       // unset
   animator->SetFloatVariable(0, 2.0f);
   EXPECT_TRUE(animator->CheckConditions(transition));
   animator->SetFloatVariable(0, 2.5f);

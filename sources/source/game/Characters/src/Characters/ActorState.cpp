@@ -110,8 +110,8 @@ ActorState* ActorState::PickSubState(ActorStateSet& set) const {
     if (included(i)) total += static_cast<std::int32_t>(choices[i].value);
   }
   if (total <= 0) return nullptr;
-  std::int64_t r = static_cast<std::int64_t>(Reduce(kiv::GameRandom::Instance().Next()) %
-                                             static_cast<std::uint64_t>(total));
+  std::int64_t r =
+      static_cast<std::int64_t>(Reduce(kiv::GameRandom::Instance().Next()) % static_cast<std::uint64_t>(total));
   for (std::size_t i = 0; i < choices.size(); ++i) {
     if (!included(i)) continue;
     const std::int64_t weight = static_cast<std::int32_t>(choices[i].value);

@@ -73,7 +73,8 @@ void CharacterVisual::PutMaterials(kiv::scene::Model* target, bool useOverride) 
     MaterialEntity::ApplyToAllMeshes(target, materialOverride);
     return;
   }
-  if (const CharacterDef* definition = owner.GetDefinition()) MaterialEntity::ApplyToModel(target, definition->materials);
+  if (const CharacterDef* definition = owner.GetDefinition())
+    MaterialEntity::ApplyToModel(target, definition->materials);
 }
 
 void CharacterVisual::Update(std::uint32_t ms) {
@@ -128,9 +129,7 @@ void CharacterVisual::RenderShadow() {
 
 std::int32_t CharacterVisual::GetRequestedLabel() const { return loaded ? animator.requestedLabel : 0; }
 
-std::int32_t CharacterVisual::GetStateLabel() const {
-  return loaded && animator.current ? animator.current->label : 0;
-}
+std::int32_t CharacterVisual::GetStateLabel() const { return loaded && animator.current ? animator.current->label : 0; }
 
 void CharacterVisual::SetStateLabel(std::int32_t label) {
   animator.RequestLabel(static_cast<std::uint8_t>(label));
