@@ -67,6 +67,8 @@ TEST_F(CharacterVisualTest, AModelLessCharacterTracksItsLabelsAndDrawsNothing) {
   EXPECT_EQ(visual.GetRequestedLabel(), 13);
   EXPECT_EQ(visual.GetStateLabel(), 4);
 
+  float nodePosition[3], nodeRotation[4];
+  EXPECT_FALSE(Runner().GetNodeTransform(kiv::String("body"), nodePosition, nodeRotation));
   harness_.Frames(3);
   Runner().RenderVisual();
   Runner().RenderVisualShadow();
@@ -125,6 +127,13 @@ TEST_F(CharacterVisualTest, TheModelAndItsTailFollowTheCharacterAndPlayTheReques
   const float* tail = visual.tailModel->GetNode(0)->GetPosition();
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(tail[i], visual.tailDummy->worldMatrix[12 + i], 1e-5f);
   EXPECT_NEAR(tail[0], 5.0f, 1e-5f);
+
+  // Named nodes of the model are found in the world; the model-less lookups fail.
+  float nodePosition[3], nodeRotation[4];
+  ASSERT_TRUE(Runner().GetNodeTransform(kiv::String("body"), nodePosition, nodeRotation));
+  EXPECT_FLOAT_EQ(nodePosition[0], 5.0f);
+  EXPECT_FLOAT_EQ(nodePosition[2], 2.5f);
+  EXPECT_FALSE(Runner().GetNodeTransform(kiv::String("nowhere"), nodePosition, nodeRotation));
 
   // The run ability's playback speed is the model's player's.
   visual.SetPlaybackSpeed(50000);
