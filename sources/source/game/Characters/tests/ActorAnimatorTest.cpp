@@ -327,6 +327,45 @@ TEST_F(ActorAnimatorTest, StatesThatCannotBeEnteredLeaveThePreviousStateCurrent)
   EXPECT_EQ(animator->currentIndex, kRun);
 }
 
+TEST_F(ActorAnimatorTest, IndexesThatTheDataGetsWrongAreSkipped) {
+  ASSERT_TRUE(loaded_);
+  testkit::StateSetSpec spec = Named("damaged");
+  // Transitions to a state past the end, plain and automatic.
+  spec.entries = {Transition(40, {}), Transition(41, {{1, 0, 0}})};
+  testkit::StateSetStateSpec start = Playing("start", 2, "land.anim", 0, 50, false, {0, 1, 7});
+  start.clips[0].tracks.push_back({3, std::string(1, '\5'), {{1, 2, "keyInput"}}});  // past the list
+  start.clips[0].tracks.push_back({3, std::string(1, '\2'), {{1, 2, "keyInput"}}});  // names entry 7
+  start.clips[0].tracks.push_back({3, "", {{1, 2, "keyInput"}}});                    // no index at all
+  spec.states.push_back(start);
+  testkit::StateSetStateSpec pick;
+  pick.name = "pick";
+  pick.branching = true;
+  pick.params.push_back(Param("StateLabel", 3));
+  pick.branches = {{"nowhere", 5, {}}};
+  spec.states.push_back(pick);
+  spec.states.push_back(Playing("idle", 1, "idle.anim", 0, 100, true));
+  File("states", testkit::WriteStateSets({spec}));
+  StateSetLibrary library;
+  ASSERT_TRUE(library.Load(kiv::String("states")));
+
+  ActorAnimator animator;
+  animator.Init(NewModel(), kiv::String("damaged"), kiv::String("start"));
+  ASSERT_EQ(animator.currentIndex, 0);
+  const ActorStateSet& set = *animator.CurrentSet();
+  EXPECT_EQ(set.TransitionWindow(0).first, -1);
+  EXPECT_EQ(set.TransitionWindow(1).first, -1);
+  EXPECT_EQ(set.GetState(0)->PickRandomTransition(set), -1);
+  animator.SetIntVariable(1, 0);
+  EXPECT_EQ(animator.FollowAutoTransitions(0), 0);
+  // A choice whose target is missing cannot be entered.
+  EXPECT_FALSE(animator.EnterState(1));
+  EXPECT_EQ(animator.currentIndex, 0);
+  // The clip ends with nowhere to go: the fallback takes the idle state.
+  animator.model->AdvanceAnimation(60);
+  animator.Update(0);
+  EXPECT_EQ(animator.currentIndex, 2);
+}
+
 TEST_F(ActorAnimatorTest, AnUnknownSetOrStateGivesAnAnimatorThatDoesNothing) {
   ASSERT_TRUE(loaded_);
   ActorAnimator noSet;
