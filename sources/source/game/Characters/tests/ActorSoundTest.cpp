@@ -92,15 +92,27 @@ TEST_F(ActorSoundTest, LeavingAStateStopsItsSoundsExceptThoseMarkedNoStop) {
   EXPECT_TRUE(engine.IsPlaying(whoosh));
   EXPECT_FALSE(engine.IsPlaying(thud));
 
-  // Re-entering the state plays its markers again; destroying the animator stops them.
+  // Entering the state again plays its markers again; asking for its label while it is current
+  // re-enters it, which stops them.
   animator->RequestLabel(3);
   ASSERT_EQ(animator->stopOnExit.size(), 2u);
   const pell::EmitterHandle hopAgain = animator->stopOnExit[0];
   Step(0.02f);
   EXPECT_TRUE(engine.IsPlaying(hopAgain));
-  animator.reset();
+  animator->RequestLabel(3);
   Step(0.02f);
   EXPECT_FALSE(engine.IsPlaying(hopAgain));
+
+  // Destroying the animator stops the sounds of its state.
+  animator->RequestLabel(2);
+  animator->RequestLabel(3);
+  ASSERT_EQ(animator->stopOnExit.size(), 2u);
+  const pell::EmitterHandle last = animator->stopOnExit[0];
+  Step(0.02f);
+  EXPECT_TRUE(engine.IsPlaying(last));
+  animator.reset();
+  Step(0.02f);
+  EXPECT_FALSE(engine.IsPlaying(last));
 }
 
 }  // namespace
