@@ -69,7 +69,7 @@ class AbilityRunTest : public CharacterLevel {
   // One physics step of the controller: its queues, then the active ability's transition check.
   void Step() { Runner().abilities->ProcessQueues(); }
   float Speed() { return Runner().velocity[0]; }
-  std::int32_t State() { return Runner().visual->GetActorState(); }
+  std::int32_t State() { return Runner().visual->GetRequestedLabel(); }
 
   std::shared_ptr<AbilityRun> run_;
   std::shared_ptr<AbilityJumpPanelRun> panel_;

@@ -158,7 +158,7 @@ void AbilityRun::SetSpeedMode(float speed) {
     if (mode != kNone && modeEffects[mode].effect && effects) effects->DetachEffect(modeEffects[mode].effect);
     const ModeEffect& shown = modeEffects[next];
     if (shown.effect && effects) effects->AttachEffect(shown.effect, shown.offset, EffectNode(shown.useFxDummy));
-    if (visual) visual->SetActorState(kModeStates[next]);
+    if (visual) visual->SetStateLabel(kModeStates[next]);
     if (mode != kNone && modeTrails[mode] && effects) effects->StopTrail(modeTrails[mode]);
     if (modeTrails[next] && effects) {
       CharacterEffects::TrailRequest request;

@@ -1,5 +1,6 @@
 #include "Characters/Character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Characters/AbilitiesMgr.h"
@@ -15,6 +16,7 @@
 #include "Physics/PhysicsShape.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/Quaternion.h"
+#include "scene/Model.h"
 
 namespace {
 
@@ -48,8 +50,13 @@ bool CharacterEntity::GetNodeTransform(const kiv::String& nodeName, float outPos
     return true;
   }
   // The visual's model carries the named nodes; without a model there are none.
-  if (!visual || !visual->GetModel()) return false;
-  return GameEntity::GetNodeTransform(nodeName, outPosition, outRotation);
+  const std::shared_ptr<kiv::scene::Model> model = visual ? visual->GetModel() : nullptr;
+  kiv::scene::Node* node = model ? model->FindNode(nodeName) : nullptr;
+  if (!node) return false;
+  node->UpdateWorld();
+  std::copy_n(node->worldMatrix + 12, 3, outPosition);
+  std::copy_n(node->worldRotation, 4, outRotation);
+  return true;
 }
 
 void CharacterEntity::RenderVisual() {
