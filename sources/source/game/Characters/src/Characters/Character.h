@@ -94,6 +94,13 @@ class CollidableCharacter : public CharacterEntity,
   // then a pending body change is applied (the movement of the step comes with the character's
   // collision and vertical motion).
   void OnPhysicsUpdate() override;
+  // Starts a ballistic arc whose apex lies height above the body's current height.
+  void StartJump(float height);
+  // Starts a ballistic arc that continues the current vertical velocity; answers the body height.
+  float StartArcFromVelocity();
+  // While an arc is followed: the vertical velocity that brings the body to the arc's height at the
+  // end of a step of dt seconds, and how far that step passes the apex (apexOvershoot).
+  void ApplyArcVelocity(float dt);
   // Records a pending change: enabled adds the body to the world, disabled removes it; the last call
   // before a step wins.
   void SetPhysicsEnabled(bool enabled) { pendingBodyChange = enabled ? kAddBody : kRemoveBody; }
@@ -115,6 +122,11 @@ class CollidableCharacter : public CharacterEntity,
   virtual float GetMass() const = 0;
   virtual void GetBaseRotation(float out[4]) const = 0;
   virtual float GetAirAccelerationFactor() const = 0;
+
+  // The world's gravity; (0, 0, -9.8) while the character is in no world.
+  void GetWorldGravity(float out[3]) const;
+  // The body's position (the entity's while there is no body).
+  void GetBodyPosition(float out[3]) const;
 
   PhysicsGhost* GetBody() const { return body; }
   bool IsBodyInWorld() const { return bodyInWorld != 0; }
