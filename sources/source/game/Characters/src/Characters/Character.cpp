@@ -138,11 +138,6 @@ void CollidableCharacter::TransformChangedHook(std::uint32_t flags) {
   for (int i = 0; i < 3; ++i) worldBoxCenter[i] = position[i] + turned[i];
 }
 
-void CollidableCharacter::OnPhysicsUpdate() {
-  if (abilities) abilities->ProcessQueues();
-  ApplyPendingBodyChange();
-}
-
 void CollidableCharacter::ApplyPendingBodyChange() {
   if (pendingBodyChange < 0) return;
   const std::int32_t change = pendingBodyChange;

@@ -20,6 +20,7 @@
 #include "Entities/Collectibles/Collector.h"
 #include "Entities/LevelPhysicsLink.h"
 #include "Entities/SideCameraTarget.h"
+#include "Math/Aabb.h"
 #include "mirel/BaseRenderable.h"
 #include "mirel/BaseUpdatable.h"
 #include "mirel/PhysicsClient.h"
@@ -31,6 +32,7 @@ class CharacterEffects;
 class CharacterVisual;
 class PhysicsGhost;
 class PhysicsShape;
+struct RayHit;
 
 class CharacterEntity : public GameEntity, public BaseUpdatable, public BaseRenderable, public ShadowCastable {
   DECLARE_TYPE_IDENTITY(CharacterEntity, "CharacterEntity", GameEntity, BaseUpdatable, BaseRenderable, ShadowCastable)
@@ -90,10 +92,17 @@ class CollidableCharacter : public CharacterEntity,
   // the body; the body's box centre is refreshed.
   void TransformChangedHook(std::uint32_t flags) override;
 
-  // The physics step of the level's physics clients: the ability controller's queues are drained,
-  // then a pending body change is applied (the movement of the step comes with the character's
-  // collision and vertical motion).
-  void OnPhysicsUpdate() override;
+  // The level's physics clients are stepped through PhysicsStep.
+  void OnPhysicsUpdate() override { PhysicsStep(); }
+  // One physics step of the scaled frame time (nothing for a step of about 0 s): the pending body
+  // change, gravity into the velocity, the ability controller's queues, MoveAndCollide from the body
+  // position with the base rotation, lastMove, the landing probe, and the entity takes the body's
+  // transform.
+  virtual void PhysicsStep();
+  // Moves position (and tilts rotation on slopes) by one step of dt seconds: the arc velocity, the
+  // enemy sweep, the forward rays against walls and slopes, the ground rays with the snap to the
+  // ground, the first ground contact and the ground states; the result goes into the body.
+  void MoveAndCollide(float position[3], float rotation[4], float dt);
   // Starts a ballistic arc whose apex lies height above the body's current height.
   void StartJump(float height);
   // Starts a ballistic arc that continues the current vertical velocity; answers the body height.
@@ -127,6 +136,9 @@ class CollidableCharacter : public CharacterEntity,
   void GetWorldGravity(float out[3]) const;
   // The body's position (the entity's while there is no body).
   void GetBodyPosition(float out[3]) const;
+  // The box of the body's collision shape in the character's frame; (-1, -1, -1)-(1, 1, 1) without
+  // a shape.
+  Aabb GetBodyBox() const;
 
   PhysicsGhost* GetBody() const { return body; }
   bool IsBodyInWorld() const { return bodyInWorld != 0; }
@@ -173,9 +185,29 @@ class CollidableCharacter : public CharacterEntity,
   LevelPhysicsLink physics_;
 
  private:
+  // One ray probe: the plain ray, and the check and recast rays used while the chunk holds
+  // breakables (see CharacterMotion.cpp).
+  struct RayProbe {
+    float from[3], to[3];
+    float checkFrom[3], checkTo[3];
+    float recastFrom[3], recastTo[3];
+    bool vertical = false;
+    bool lookBack = false;  // a vertical ray moving up or in an arc looks for a breakable backwards
+  };
+
   void BuildBody();
   void ApplyPendingBodyChange();
   void DestroyBody();
+  bool CastRay(const float from[3], const float to[3], std::uint16_t mask, RayHit& hit) const;
+  bool CastProbe(const RayProbe& probe, RayHit& hit);
+  // Touching a breakable while the direction's break flag is set.
+  void TouchBreakable(const RayHit& hit);
+  // Steps of MoveAndCollide: the enemy sweep (true when a bounce has finished the step), the forward
+  // rays, and the ground rays with the ground states (false when the step ends without writing the
+  // body: before the first ground contact).
+  void MoveForward(float position[3], const float d[3]);
+  bool MoveVertical(float position[3], float rotation[4], const float d[3]);
+  void LandingProbe();
 };
 
 // The manager holds the character shared; the character keeps a weak reference to itself

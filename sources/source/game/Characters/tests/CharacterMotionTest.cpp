@@ -1,0 +1,420 @@
+// The main character's collision and vertical motion on a real Bullet world: courses of boxes
+// (ground, walls, one-way platforms) written as collision meshes and level records, and a character whose body is a
+// box 2 long, 1 wide and 2 high standing on its origin. The steps are the character's own physics
+// steps, driven with a chosen frame time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../../Entities/tests/LevelRecords.h"
+#include "Characters/AbilitiesMgr.h"
+#include "Characters/Character.h"
+#include "Characters/CharactersHooks.h"
+#include "Characters/CharactersManager.h"
+#include "Characters/MgrCharacterMain.h"
+#include "Entities/CollisionEntity.h"
+#include "GameLevel/LevelFrameState.h"
+#include "Online/CrmConfigMgr.h"
+#include "Physics/CollisionDef.h"
+#include "Physics/CollisionMeshLoader.h"
+#include "Physics/PhysicsObject.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/MgrStatistics.h"
+#include "testkit/CollisionMeshWriter.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/MountedDir.h"
+
+namespace characters_test {
+namespace {
+
+using level_test::Record;
+
+struct Box {
+  std::string material;
+  float min[3];
+  float max[3];
+};
+
+// The box as a closed collision mesh in level space, its faces turned outwards, all of the box's
+// material.
+std::string BoxMesh(const Box& box) {
+  std::uint32_t id = 0;
+  EXPECT_TRUE(CollisionEntity::MaterialId(kiv::String(box.material.c_str()), id));
+  testkit::CollisionMeshSpec mesh;
+  for (int corner = 0; corner < 8; ++corner)
+    mesh.vertices.push_back({(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                             (corner & 4) ? box.max[2] : box.min[2]});
+  mesh.materials = {{box.material, id}};
+  const std::uint16_t faces[6][4] = {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}};
+  for (const auto& face : faces) {
+    mesh.triangles.push_back({face[0], face[1], face[2], 0});
+    mesh.triangles.push_back({face[0], face[2], face[3], 0});
+  }
+  return testkit::WriteCollisionMesh(mesh);
+}
+
+class MotionLevel : public testkit::MountedDirTest {
+ protected:
+  MotionLevel() : savedHooks_(CharactersHooks::Instance()) {
+    File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
+  }
+  ~MotionLevel() override {
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    CharactersHooks::Instance() = savedHooks_;
+  }
+
+  // Loads a level with the course and the character at the start point, with gravity 9.8 and no
+  // abilities (nothing but the steps moves the character); the course's boxes are in the world.
+  bool Load(const std::vector<Box>& course, float startX, float startZ) {
+    level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
+                                               .Text("ShapeDef", "runnerbox.xml")
+                                               .Float("Mass", 3.0f)
+                                               .Float("GroundNearDistance", 0.25f));
+    level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", -100.0f).Float("Gravity", 9.8f));
+    level_.Add(Record("MainCharacterDef", "MainCharacterDef").At(startX, 0, startZ));
+    for (std::size_t i = 0; i < course.size(); ++i) {
+      const std::string name = "box" + std::to_string(i);
+      File(name + ".col", BoxMesh(course[i]));
+      level_.Add(Record("Collision", name)
+                     .Text("CollisionShape", "Mesh")
+                     .Text("MeshModel", name + ".col")
+                     .Text("CollisionMaterial", course[i].material));
+    }
+    if (!level_.Load(harness_)) return false;
+    for (std::size_t i = 0; i < course.size(); ++i) {
+      CollisionEntity* entity = harness_.Find<CollisionEntity>(("box" + std::to_string(i)).c_str());
+      if (!entity || !entity->GetBody()) return false;
+      entity->Activate();
+    }
+    return MgrCharacterMain::Instance() && MgrCharacterMain::Instance()->character;
+  }
+  Character& Runner() { return *MgrCharacterMain::Instance()->character; }
+
+  // Physics steps of the given frame time.
+  void Steps(int count, float seconds = 0.016f) {
+    LevelFrameState::Instance().frameTimeS = seconds;
+    for (int i = 0; i < count; ++i) Runner().PhysicsStep();
+  }
+  float X() { return Position()[0]; }
+  float Z() { return Position()[2]; }
+  std::vector<float> Position() {
+    float position[3];
+    Runner().GetBodyPosition(position);
+    return {position[0], position[1], position[2]};
+  }
+  // The first step puts the character on the ground below its start.
+  void Settle() {
+    Steps(1);
+    ASSERT_EQ(Runner().placedOnGround, 1);
+    Steps(1);
+    ASSERT_EQ(Runner().onGround, 1);
+  }
+
+  CollisionDefCache definitions_;
+  CollisionMeshLoader meshes_;
+  MgrStatistics stats_;
+  CurrencyManager currencies_;
+  CharactersManager roster_;
+  CrmConfigMgr config_;
+  CharactersHooks savedHooks_;
+  level_test::RecordLevel level_;
+  testkit::LevelHarness harness_;
+};
+
+// Ray hits on the course's meshes are this close.
+constexpr float kRayError = 1e-5f;
+
+// A long floor whose top is at height 0.
+const Box kFloor{"coll_ground", {-20, -2, -1}, {40, 2, 0}};
+
+TEST_F(MotionLevel, AJumpOfHeightTwoPeaksTwoHigherAfterTheTimeToTheApexAndLandsAgain) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  Character& runner = Runner();
+  const float base = Z();
+  EXPECT_NEAR(base, 0.0f, kRayError);
+  runner.StartJump(2.0f);
+  EXPECT_EQ(runner.motionMode, 1);
+  EXPECT_EQ(runner.onGround, 0);
+  EXPECT_EQ(runner.arcBaseZ, base);
+  const float toApex = std::sqrt(2.0f * 2.0f / 9.8f);
+  EXPECT_EQ(runner.arcTimeOffset, -toApex);
+  EXPECT_EQ(runner.arcGravity, -9.8f);
+
+  // A step that passes the apex: the velocity reaches the arc's height at its end, and the overshoot
+  // is how far the arc came down again within it.
+  runner.ApplyArcVelocity(1.0f);
+  const float after = (base + 2.0f) + -9.8f * ((-toApex + 0.0f + 1.0f) * (-toApex + 0.0f + 1.0f)) / 2.0f;
+  EXPECT_EQ(runner.velocity[2], (after - base) / 1.0f);
+  EXPECT_EQ(runner.apexOvershoot, (base + 2.0f) - after);
+  EXPECT_NEAR(runner.apexOvershoot, 4.9f * (1.0f - toApex) * (1.0f - toApex), 1e-4f);
+  // Before the apex there is none.
+  runner.ApplyArcVelocity(0.5f);
+  EXPECT_EQ(runner.apexOvershoot, 0.0f);
+
+  // Steps of 1 ms: the highest point is reached at 0.639 s.
+  float highest = base;
+  int highestStep = 0;
+  for (int step = 1; step <= 1400 && (step < 10 || runner.onGround == 0); ++step) {
+    Steps(1, 0.001f);
+    if (Z() > highest) {
+      highest = Z();
+      highestStep = step;
+    }
+    if (step == 300) {
+      EXPECT_GT(runner.velocity[2], 0.0f);
+      EXPECT_EQ(runner.landingProbeArmed, 1);  // armed while rising
+    }
+  }
+  EXPECT_EQ(highestStep, 639);
+  EXPECT_NEAR(highest - base, 2.0f, 1e-4f);
+  // Down again on the floor: the arc has ended.
+  EXPECT_EQ(runner.onGround, 1);
+  EXPECT_EQ(runner.motionMode, 0);
+  EXPECT_NEAR(Z(), 0.0f, kRayError);
+  EXPECT_EQ(runner.lastGroundHitKind, 1);
+  // The landing probe fired on the way down (0.25 under the feet) and waits for the next rise.
+  EXPECT_EQ(runner.landingProbeArmed, 0);
+}
+
+TEST_F(MotionLevel, RunningOnFlatGroundStaysOnItWhileTheSnapReachesOneTenthDown) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  Character& runner = Runner();
+  runner.velocity[0] = 10.0f;
+  for (int i = 0; i < 60; ++i) {
+    Steps(1);
+    ASSERT_NEAR(Z(), 0.0f, kRayError) << i;
+    ASSERT_EQ(runner.onGround, 1);
+    ASSERT_EQ(runner.snapLimited, 1);
+    ASSERT_FLOAT_EQ(runner.lastStepMove[2], -1.0f);  // groundPush asked for, the floor kept
+  }
+  EXPECT_NEAR(X(), 2.0f + 60 * 0.16f, 1e-3f);
+  EXPECT_NEAR(runner.lastMove[0], 0.16f, 1e-5f);
+  EXPECT_NEAR(runner.lastMove[2], 0.0f, kRayError);
+  EXPECT_EQ(runner.leaveGroundPending, 0);
+
+  // Above the floor by less than the snap: pulled onto it; by more: lowered by the snap, off the
+  // ground and about to fall.
+  struct Case {
+    float height, z;
+    bool onGround;
+  };
+  for (const Case& c : {Case{0.05f, 0.0f, true}, Case{0.15f, 0.05f, false}}) {
+    SCOPED_TRACE(c.height);
+    const float place[3] = {X(), 0, c.height};
+    runner.SetPosition(place);
+    runner.onGround = 1;
+    runner.leaveGroundPending = 0;
+    Steps(1);
+    EXPECT_NEAR(Z(), c.z, kRayError);
+    EXPECT_EQ(runner.onGround != 0, c.onGround);
+    EXPECT_EQ(runner.leaveGroundPending != 0, !c.onGround);
+  }
+}
+
+TEST_F(MotionLevel, OnlyTheFrontRayOverGroundMovesTheCharacterThereWithoutStandingOnIt) {
+  // The ground begins between the back ray (x - 0.7) and the front ray (x + 0.7).
+  ASSERT_TRUE(Load({{"coll_ground", {2.5f, -2, -1}, {40, 2, 0}}, {"coll_ground", {-20, -2, -11}, {1.0f, 2, -10}}}, 2,
+                   0.05f));
+  Character& runner = Runner();
+  runner.placedOnGround = 1;
+  Steps(1);
+  EXPECT_NEAR(Z(), 0.0f, kRayError);
+  EXPECT_EQ(X(), 2.0f);
+  EXPECT_EQ(runner.onGround, 0);
+  EXPECT_EQ(runner.leaveGroundPending, 1);
+  EXPECT_EQ(runner.lastGroundHitKind, 1);
+}
+
+TEST_F(MotionLevel, ALedgeLowersByTheSnapThenTheFallStartsFromOneStepOfGravity) {
+  ASSERT_TRUE(Load({{"coll_ground", {-20, -2, -1}, {0, 2, 0}}}, 2, 0));
+  Character& runner = Runner();
+  runner.placedOnGround = 1;
+  Steps(1);
+  EXPECT_FLOAT_EQ(Z(), -0.1f);
+  EXPECT_EQ(runner.onGround, 0);
+  EXPECT_EQ(runner.leaveGroundPending, 1);
+  EXPECT_EQ(runner.lastGroundHitKind, -1);
+
+  const float before = Z();
+  Steps(1);
+  const float w = 0.016f * -9.8f;
+  EXPECT_EQ(runner.velocity[2], w);
+  EXPECT_EQ(runner.leaveGroundPending, 0);
+  EXPECT_EQ(Z(), before + 0.016f * w);
+  Steps(1);
+  EXPECT_EQ(runner.velocity[2], w + w);
+}
+
+TEST_F(MotionLevel, AOneWayPlatformIsPassedRisingAndLandedOnFalling) {
+  const Box platform{"coll_platform", {-5, -2, 2.8f}, {10, 2, 3}};
+  ASSERT_TRUE(Load({kFloor, platform}, 2, 0));
+  Settle();
+  Character& runner = Runner();
+  runner.StartJump(4.0f);
+  float highest = 0;
+  for (int i = 0; i < 200 && (i < 5 || !runner.onGround); ++i) {
+    Steps(1);
+    highest = std::fmax(highest, Z());
+  }
+  EXPECT_GT(highest, 3.9f);  // through the platform
+  EXPECT_EQ(runner.onGround, 1);
+  EXPECT_EQ(runner.onPlatform, 1);
+  EXPECT_EQ(runner.motionMode, 0);
+  EXPECT_NEAR(Z(), 3.0f, kRayError);
+  EXPECT_EQ(runner.lastGroundHitKind, 4);
+  // Running on it keeps it.
+  runner.velocity[0] = 5.0f;
+  Steps(10);
+  EXPECT_NEAR(Z(), 3.0f, kRayError);
+  EXPECT_EQ(runner.onPlatform, 1);
+}
+
+TEST_F(MotionLevel, WallsStopTheForwardMoveAndPlatformsAheadDoNot) {
+  struct Case {
+    const char* material;
+    float endX;
+    std::int32_t kind;
+  };
+  for (const Case& c : {Case{"coll_wall", 4.0f, 2}, Case{"coll_platform", 2.0f + 20 * 0.16f, -1}}) {
+    SCOPED_TRACE(c.material);
+    level_ = level_test::RecordLevel();
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    ASSERT_TRUE(Load({kFloor, {c.material, {5, -2, 0}, {6, 2, 4}}}, 2, 0));
+    Settle();
+    Runner().velocity[0] = 10.0f;
+    Steps(20);
+    EXPECT_NEAR(X(), c.endX, 1e-4f);
+    EXPECT_EQ(Runner().lastForwardHitKind, c.kind);
+    EXPECT_NEAR(Z(), 0.0f, kRayError);
+  }
+}
+
+TEST_F(MotionLevel, WithCollisionsOffAStepMovesByTheFullDisplacement) {
+  ASSERT_TRUE(Load({kFloor, {"coll_wall", {2.5f, -2, 0}, {3, 2, 4}}}, 2, 0));
+  Settle();
+  Character& runner = Runner();
+  runner.collisionEnabled = 0;
+  runner.gravityEnabled = 0;
+  runner.velocity[0] = 50.0f;
+  runner.velocity[1] = 10.0f;
+  runner.velocity[2] = -100.0f;
+  float position[3] = {2, 0, 0};
+  float rotation[4] = {0, 0, 0, 1};
+  runner.MoveAndCollide(position, rotation, 0.02f);
+  EXPECT_EQ(position[0], 2.0f + 0.02f * 50.0f);
+  EXPECT_EQ(position[1], 0.02f * 10.0f);
+  EXPECT_EQ(position[2], 0.02f * -100.0f);
+  EXPECT_EQ(Position(), (std::vector<float>{position[0], position[1], position[2]}));
+  // A forced move is taken once, instead of the velocity.
+  runner.forcedMove[0] = 1;
+  runner.forcedMove[1] = 2;
+  runner.forcedMove[2] = 3;
+  runner.forcedMovePending = 1;
+  runner.MoveAndCollide(position, rotation, 0.02f);
+  EXPECT_EQ(runner.forcedMovePending, 0);
+  EXPECT_EQ(runner.lastStepMove[2], 3.0f);
+  EXPECT_EQ(position[1], 0.02f * 10.0f + 2.0f);
+}
+
+TEST_F(MotionLevel, NothingMovesBeforeTheFirstContactWhichDropsOntoTheGroundWithinThirty) {
+  ASSERT_TRUE(Load({kFloor}, 2, 20));
+  Character& runner = Runner();
+  runner.onGround = 0;
+  runner.velocity[0] = 5.0f;
+  Steps(30);  // falling ever faster, but the rays find nothing yet
+  EXPECT_EQ(Position(), (std::vector<float>{2, 0, 20}));
+  EXPECT_EQ(runner.placedOnGround, 0);
+  EXPECT_LT(runner.velocity[2], 0.0f);
+
+  // A step whose rays reach the floor drops the character onto it.
+  runner.forcedMove[2] = -25.0f;
+  runner.forcedMovePending = 1;
+  Steps(1);
+  EXPECT_EQ(runner.placedOnGround, 1);
+  EXPECT_EQ(X(), 2.0f);
+  EXPECT_NEAR(Z(), 0.0f, kRayError);
+  EXPECT_EQ(runner.Entity::GetPosition()[2], Z());
+}
+
+TEST_F(MotionLevel, StepsOfNoTimeChangeNothing) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  Character& runner = Runner();
+  runner.velocity[0] = 10.0f;
+  runner.StartJump(1.0f);
+  runner.SetPhysicsEnabled(false);
+  const std::vector<float> start = Position();
+  const float vz = runner.velocity[2];
+  for (float seconds : {0.0f, 1e-8f, -1e-8f}) {
+    SCOPED_TRACE(seconds);
+    Steps(1, seconds);
+    EXPECT_EQ(Position(), start);
+    EXPECT_EQ(runner.velocity[0], 10.0f);
+    EXPECT_EQ(runner.velocity[2], vz);
+    EXPECT_EQ(runner.arcElapsed, 0.0f);
+    EXPECT_EQ(runner.motionMode, 1);
+    EXPECT_EQ(runner.pendingBodyChange, CollidableCharacter::kRemoveBody);
+    EXPECT_TRUE(runner.IsBodyInWorld());
+    float position[3] = {2, 0, 0};
+    float rotation[4] = {0, 0, 0, 1};
+    runner.MoveAndCollide(position, rotation, seconds);
+    EXPECT_EQ(position[0], 2.0f);
+    EXPECT_EQ(runner.lastStepMove[0], 0.0f);
+    EXPECT_EQ(Position(), start);
+  }
+  // The next real step applies the body change.
+  Steps(1);
+  EXPECT_FALSE(runner.IsBodyInWorld());
+}
+
+// The character falls onto two floors of different heights, one under each ground ray: a
+// difference up to tan 60° over the rays' span tilts it onto the slope, a steeper one does not.
+TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
+  struct Case {
+    float backTop, frontTop;
+    bool followed;
+  };
+  const Case cases[] = {{0.0f, 0.5f, true}, {0.5f, 0.0f, true}, {0.0f, 2.8f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.backTop << " " << c.frontTop);
+    level_ = level_test::RecordLevel();
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    // The floors meet under the character's back half (x = 1.5), below its forward rays.
+    ASSERT_TRUE(Load({{"coll_ground", {-20, -2, -5}, {1.5f, 2, c.backTop}},
+                      {"coll_ground", {1.5f, -2, -5}, {20, 2, c.frontTop}}},
+                     2, 3.0f));
+    Character& runner = Runner();
+    runner.placedOnGround = 1;
+    runner.onGround = 0;
+    runner.forcedMove[2] = -3.5f;
+    runner.forcedMovePending = 1;
+    Steps(1);
+    const float higher = std::fmax(c.backTop, c.frontTop);
+    EXPECT_NEAR(Z(), higher, kRayError);
+    EXPECT_EQ(runner.onGround, 1);
+    float rotation[4];
+    runner.GetBody()->GetRotation(rotation);
+    const float s = (c.frontTop - c.backTop) / 1.4f;
+    if (c.followed) {
+      const float angle = std::atan(s);
+      EXPECT_NEAR(rotation[0], std::sin(angle / 2), 1e-5f);
+      EXPECT_NEAR(rotation[3], std::cos(angle / 2), 1e-5f);
+      EXPECT_FLOAT_EQ(runner.slopeSpeedFactor, std::cos(angle));
+      EXPECT_FLOAT_EQ(runner.groundPush, std::fmax(-s, 0.0f) + 1.0f);
+      EXPECT_EQ(runner.slopeState, 2);  // no run: counted uphill
+    } else {
+      EXPECT_NEAR(rotation[0], 0.0f, 1e-6f);
+      EXPECT_NEAR(rotation[3], 1.0f, 1e-6f);
+      EXPECT_EQ(runner.slopeState, 0);
+      EXPECT_EQ(runner.groundPush, 1.0f);
+      EXPECT_EQ(runner.slopeSpeedFactor, 1.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace characters_test
