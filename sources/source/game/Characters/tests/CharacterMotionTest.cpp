@@ -47,7 +47,8 @@ std::string BoxMesh(const Box& box) {
     mesh.vertices.push_back({(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
                              (corner & 4) ? box.max[2] : box.min[2]});
   mesh.materials = {{box.material, id}};
-  const std::uint16_t faces[6][4] = {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}};
+  const std::uint16_t faces[6][4] = {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5},
+                                     {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}};
   for (const auto& face : faces) {
     mesh.triangles.push_back({face[0], face[1], face[2], 0});
     mesh.triangles.push_back({face[0], face[2], face[3], 0});
@@ -217,8 +218,8 @@ TEST_F(MotionLevel, RunningOnFlatGroundStaysOnItWhileTheSnapReachesOneTenthDown)
 
 TEST_F(MotionLevel, OnlyTheFrontRayOverGroundMovesTheCharacterThereWithoutStandingOnIt) {
   // The ground begins between the back ray (x - 0.7) and the front ray (x + 0.7).
-  ASSERT_TRUE(Load({{"coll_ground", {2.5f, -2, -1}, {40, 2, 0}}, {"coll_ground", {-20, -2, -11}, {1.0f, 2, -10}}}, 2,
-                   0.05f));
+  ASSERT_TRUE(
+      Load({{"coll_ground", {2.5f, -2, -1}, {40, 2, 0}}, {"coll_ground", {-20, -2, -11}, {1.0f, 2, -10}}}, 2, 0.05f));
   Character& runner = Runner();
   runner.placedOnGround = 1;
   Steps(1);
@@ -384,9 +385,9 @@ TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
     level_ = level_test::RecordLevel();
     if (harness_.HasLevel()) harness_.DestroyLevel();
     // The floors meet under the character's back half (x = 1.5), below its forward rays.
-    ASSERT_TRUE(Load({{"coll_ground", {-20, -2, -5}, {1.5f, 2, c.backTop}},
-                      {"coll_ground", {1.5f, -2, -5}, {20, 2, c.frontTop}}},
-                     2, 3.0f));
+    ASSERT_TRUE(Load(
+        {{"coll_ground", {-20, -2, -5}, {1.5f, 2, c.backTop}}, {"coll_ground", {1.5f, -2, -5}, {20, 2, c.frontTop}}}, 2,
+        3.0f));
     Character& runner = Runner();
     runner.placedOnGround = 1;
     runner.onGround = 0;

@@ -189,8 +189,8 @@ bool CollidableCharacter::CastProbe(const RayProbe& probe, RayHit& hit) {
   bool foundByLook = false;
   if (probe.vertical && probe.lookBack) {
     // From the ray's end back to the point above its start.
-    foundByLook = CastRay(probe.to, probe.checkFrom, kSolidAndBreakablesMask, found) &&
-                  found.materialId == kMaterialBreakable;
+    foundByLook =
+        CastRay(probe.to, probe.checkFrom, kSolidAndBreakablesMask, found) && found.materialId == kMaterialBreakable;
   }
   const bool foundByCheck = !foundByLook && CastRay(probe.checkFrom, probe.checkTo, kSolidAndBreakablesMask, found) &&
                             found.materialId == kMaterialBreakable;
