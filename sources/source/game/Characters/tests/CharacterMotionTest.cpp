@@ -15,6 +15,8 @@
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/CollisionEntity.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/MgrEnemies.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
@@ -22,6 +24,7 @@
 #include "Physics/PhysicsObject.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
+#include "mirel/EntityTemplate.h"
 #include "testkit/CollisionMeshWriter.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/MountedDir.h"
@@ -415,6 +418,122 @@ TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
       EXPECT_EQ(runner.slopeSpeedFactor, 1.0f);
     }
   }
+}
+
+// An enemy that counts the runner's contacts and, like every enemy, is touched once.
+class CountingEnemy : public BaseEnemyEntity {
+ public:
+  explicit CountingEnemy(const EntityTemplate& entityTemplate)
+      : Entity(entityTemplate), BaseEnemyEntity(entityTemplate) {}
+  void OnRunnerContact() override {
+    ++contacts;
+    touched = 1;
+  }
+  int contacts = 0;
+};
+
+class EnemySweep : public MotionLevel {
+ protected:
+  // An enemy whose box spans the given corners, registered level-wide in the run's grid.
+  CountingEnemy& Enemy(const float min[3], const float max[3]) {
+    enemy_ = std::make_unique<CountingEnemy>(entityTemplate_);
+    enemy_->localBox = Aabb(0, 0, 0, max[0] - min[0], max[1] - min[1], max[2] - min[2]);
+    enemy_->SetPosition(min);
+    MgrEnemies::Instance()->RegisterEnemy(0, nullptr, enemy_.get());
+    Runner().enemiesInChunk = 1;
+    return *enemy_;
+  }
+  void TearDown() override {
+    if (enemy_ && MgrEnemies::Instance()) MgrEnemies::Instance()->UnregisterEnemy(0, nullptr, enemy_.get());
+  }
+
+  EntityTemplate entityTemplate_;
+  std::unique_ptr<CountingEnemy> enemy_;
+};
+
+TEST_F(EnemySweep, ABounceSplitsItsStepAtTheContactAndStartsANewArcThere) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  const float min[3] = {5.5f, -0.5f, 0}, max[3] = {6.5f, 0.5f, 1};
+  CountingEnemy& enemy = Enemy(min, max);
+  Character& runner = Runner();
+  runner.bounceHeight = 1.5f;
+  runner.velocity[0] = 4.0f;
+  runner.StartJump(2.0f);
+  int step = 0;
+  while (enemy.contacts == 0 && step < 200) {
+    Steps(1);
+    ++step;
+  }
+  ASSERT_EQ(enemy.contacts, 1);
+  // Down through the enemy's top at 1.091 s (0.639 up, 0.452 down to 1 above the floor).
+  EXPECT_EQ(step, 69);
+  const float fall = std::sqrt(2.0f / 9.8f);
+  const float contact = std::sqrt(4.0f / 9.8f) + fall - 68 * 0.016f;
+  // The new arc starts on the enemy's top at the contact and has run for the rest of the step.
+  EXPECT_EQ(runner.motionMode, 1);
+  EXPECT_EQ(runner.arcHeight, 1.5f);
+  EXPECT_NEAR(runner.arcBaseZ, 1.0f, 1e-4f);
+  EXPECT_NEAR(runner.arcElapsed, 0.016f - contact, 1e-4f);
+  EXPECT_GT(runner.velocity[2], 0.0f);
+  const float rest = 0.016f - contact;
+  const float toApex = std::sqrt(3.0f / 9.8f);
+  EXPECT_NEAR(Z(), 1.0f + 1.5f - 4.9f * (rest - toApex) * (rest - toApex), 1e-3f);
+  EXPECT_NEAR(X(), 2.0f + 69 * 0.016f * 4.0f, 1e-3f);
+  // The step asked for the move of the whole step.
+  EXPECT_LT(runner.lastStepMove[2], 0.0f);
+  // It rises again and the enemy is not met twice.
+  Steps(20);
+  EXPECT_GT(Z(), 1.5f);
+  EXPECT_EQ(enemy.contacts, 1);
+}
+
+TEST_F(EnemySweep, RunningTouchesAnEnemyAheadAtOnceButNotOneLowerThanTheGroundMargin) {
+  struct Case {
+    float top;
+    int contacts;
+  };
+  for (const Case& c : {Case{1.0f, 1}, Case{0.05f, 0}}) {
+    SCOPED_TRACE(c.top);
+    if (enemy_) MgrEnemies::Instance()->UnregisterEnemy(0, nullptr, enemy_.get());
+    enemy_.reset();
+    level_ = level_test::RecordLevel();
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    ASSERT_TRUE(Load({kFloor}, 2, 0));
+    Settle();
+    const float min[3] = {5.5f, -0.5f, -0.5f}, max[3] = {6.5f, 0.5f, c.top};
+    CountingEnemy& enemy = Enemy(min, max);
+    Runner().velocity[0] = 10.0f;
+    Steps(40);
+    EXPECT_EQ(enemy.contacts, c.contacts);
+    // Enemies do not stop the run.
+    EXPECT_NEAR(X(), 2.0f + 40 * 0.16f, 1e-3f);
+    EXPECT_EQ(Runner().onGround, 1);
+  }
+}
+
+TEST_F(EnemySweep, RisingIntoAnEnemyTouchesItWithoutChangingTheArc) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  const float min[3] = {1.5f, -0.5f, 2.5f}, max[3] = {2.5f, 0.5f, 3.5f};
+  CountingEnemy& enemy = Enemy(min, max);
+  Character& runner = Runner();
+  runner.StartJump(2.0f);
+  const float base = runner.arcBaseZ;
+  // The head (2 above the feet) reaches the enemy's bottom when the feet are 0.5 high.
+  const float reach = std::sqrt(4.0f / 9.8f) - std::sqrt(3.0f / 9.8f);
+  const int before = static_cast<int>(reach / 0.016f);
+  Steps(before);
+  EXPECT_EQ(enemy.contacts, 0);
+  Steps(1);
+  EXPECT_EQ(enemy.contacts, 1);
+  EXPECT_EQ(runner.motionMode, 1);
+  EXPECT_NEAR(runner.arcElapsed, (before + 1) * 0.016f, 1e-5f);
+  EXPECT_EQ(runner.arcBaseZ, base);
+  EXPECT_NEAR(Z(), runner.ArcHeightAt(runner.arcElapsed), 1e-5f);
+  Steps(30);
+  EXPECT_EQ(runner.arcBaseZ, base);  // the same arc all along
+  EXPECT_EQ(enemy.contacts, 1);
 }
 
 }  // namespace

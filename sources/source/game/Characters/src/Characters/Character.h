@@ -110,6 +110,8 @@ class CollidableCharacter : public CharacterEntity,
   // While an arc is followed: the vertical velocity that brings the body to the arc's height at the
   // end of a step of dt seconds, and how far that step passes the apex (apexOvershoot).
   void ApplyArcVelocity(float dt);
+  // The height of the arc at arc time e: arcBaseZ at 0, the apex at -arcTimeOffset.
+  float ArcHeightAt(float e) const;
   // Records a pending change: enabled adds the body to the world, disabled removes it; the last call
   // before a step wins.
   void SetPhysicsEnabled(bool enabled) { pendingBodyChange = enabled ? kAddBody : kRemoveBody; }
@@ -205,6 +207,7 @@ class CollidableCharacter : public CharacterEntity,
   // Steps of MoveAndCollide: the enemy sweep (true when a bounce has finished the step), the forward
   // rays, and the ground rays with the ground states (false when the step ends without writing the
   // body: before the first ground contact).
+  bool SweepEnemies(float position[3], float rotation[4], float dt, float d[3]);
   void MoveForward(float position[3], const float d[3]);
   bool MoveVertical(float position[3], float rotation[4], const float d[3]);
   void LandingProbe();

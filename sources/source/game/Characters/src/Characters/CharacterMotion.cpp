@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
 #include "Entities/BreakableEntity.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/CollisionEntity.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/MgrEnemies.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Physics/PhysicsObject.h"
 #include "Physics/PhysicsShape.h"
@@ -55,6 +59,12 @@ float Distance(const float a[3], const float b[3]) {
   const float dy = a[1] - b[1];
   const float dz = a[2] - b[2];
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Whether [low, high] meets [boxLow, boxHigh]: either end of the box inside it, or its low end
+// inside the box.
+bool RangesMeet(float low, float high, float boxLow, float boxHigh) {
+  return (boxLow >= low && boxLow <= high) || (boxHigh >= low && boxHigh <= high) || (low >= boxLow && low <= boxHigh);
 }
 
 // Turns the rotation into three angles, adds the slope angle to the first, and builds it again.
@@ -275,6 +285,8 @@ void CollidableCharacter::MoveAndCollide(float position[3], float rotation[4], f
   if (!collisionEnabled) {
     for (int i = 0; i < 3; ++i) position[i] += d[i];
   } else {
+    // A bounce off an enemy finishes the step itself.
+    if (enemiesInChunk && SweepEnemies(position, rotation, dt, d)) return;
     if (motionMode == 1) arcElapsed += dt;
     MoveForward(position, d);
     // Before the first ground contact the step ends without writing the body.
@@ -460,4 +472,109 @@ bool CollidableCharacter::MoveVertical(float position[3], float rotation[4], con
   }
   if (motionMode == 1 && (onGround || onPlatform || breakableAbove)) motionMode = 0;
   return true;
+}
+
+float CollidableCharacter::ArcHeightAt(float e) const {
+  const float t = e + arcTimeOffset;
+  return arcBaseZ + arcHeight + arcGravity * (t * t) / 2.0f;
+}
+
+// The enemies the box meets during the step. Outside an arc the first enemy met is touched at once;
+// in an arc the contact time is solved per face (the face ahead, then the bottom and top faces in
+// the order the arc meets them). A contact while bouncing splits the step there and starts a new
+// arc from the contact. Answers true when the step has been finished that way.
+bool CollidableCharacter::SweepEnemies(float position[3], float rotation[4], float dt, float d[3]) {
+  MgrEnemies* enemies = MgrEnemies::Instance();
+  if (!enemies) return false;
+  const Aabb box = GetBodyBox();
+  const bool standing = onGround || onPlatform;
+  const float m = standing ? 0.0f : d[2];
+  Aabb query;
+  query.min[0] = position[0] + box.min[0] + std::fmin(d[0], 0.0f);
+  query.max[0] = position[0] + box.max[0] + std::fmax(d[0], 0.0f);
+  query.min[1] = position[1] + box.min[1];
+  query.max[1] = position[1] + box.max[1];
+  query.min[2] = position[2] + box.min[2] + std::fmin(m, 0.0f);
+  if (standing) query.min[2] += 0.1f;
+  query.max[2] = position[2] + box.max[2] + std::fmax(m, 0.0f) + apexOvershoot;
+  MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+  const auto gridIndex = static_cast<std::int32_t>(chunks ? chunks->GetCurrentTrackIndex() : 0);
+  std::vector<EnemyBoxHit> hits;
+  enemies->FindOverlappingEnemyBoxes(gridIndex, query, hits);
+  if (hits.empty()) return false;
+
+  BaseEnemyEntity* touched = nullptr;
+  float contactTime = 0.0f;
+  if (motionMode != 1) {
+    touched = hits.front().enemy;
+  } else {
+    const float e = arcElapsed;
+    const float heightNow = ArcHeightAt(e);
+    const float front = position[0] + box.max[0];
+    const float back = position[0] + box.min[0];
+    const float height = box.max[2] - box.min[2];
+    // The arc time at which the character's origin is at z, before or after the apex.
+    auto timeAtHeight = [&](float z, float& t) {
+      const float q = 2.0f * (z - arcBaseZ - arcHeight) / arcGravity;
+      if (q < 0.0f) return false;
+      t = -std::sqrt(q) - e - arcTimeOffset;
+      if (t < 0.0f) t = std::sqrt(q) - e - arcTimeOffset;
+      return true;
+    };
+    auto acceptVertical = [&](const Aabb& enemy, float t) {
+      if (t < 0.0f || t > dt) return false;
+      const float low = position[0] + box.min[0] + t * velocity[0];
+      const float high = position[0] + box.max[0] + t * velocity[0];
+      return RangesMeet(low, high, enemy.min[0], enemy.max[0]);
+    };
+    const bool bottomFirst = m >= 0.0f || apexOvershoot > 0.0f;
+    for (const EnemyBoxHit& hit : hits) {
+      const Aabb& enemy = hit.box;
+      float t = 0.0f;
+      bool accepted = false;
+      // The face ahead.
+      bool ahead = false;
+      if (d[0] >= 0.0f && front <= enemy.min[0]) {
+        t = (enemy.min[0] - front) / velocity[0];
+        ahead = true;
+      } else if (d[0] < 0.0f && back >= enemy.max[0]) {
+        t = (enemy.max[0] - back) / velocity[0];
+        ahead = true;
+      }
+      if (ahead && t >= 0.0f && t <= dt) {
+        const float rise = ArcHeightAt(e + t) - heightNow;
+        accepted =
+            RangesMeet(position[2] + box.min[2] + rise, position[2] + box.max[2] + rise, enemy.min[2], enemy.max[2]);
+      }
+      // Hitting it from below, and landing on it.
+      for (int face = 0; face < 2 && !accepted; ++face) {
+        const bool bottom = (face == 0) == bottomFirst;
+        const float z = bottom ? enemy.min[2] - height : enemy.max[2];
+        accepted = timeAtHeight(z, t) && acceptVertical(enemy, t);
+      }
+      if (accepted) {
+        touched = hit.enemy;
+        contactTime = t;
+        break;
+      }
+    }
+    if (!touched) return false;
+  }
+
+  const bool atOnce = motionMode != 1;
+  touched->OnRunnerContact();
+  if (bounceHeight > 0.0f) {
+    const float stepMove[3] = {d[0], d[1], d[2]};
+    MoveAndCollide(position, rotation, contactTime);
+    StartJump(bounceHeight);
+    MoveAndCollide(position, rotation, dt - contactTime);
+    for (int i = 0; i < 3; ++i) lastStepMove[i] = stepMove[i];
+    return true;
+  }
+  if (atOnce && motionMode == 1) {
+    // The contact started an arc.
+    ApplyArcVelocity(dt);
+    for (int i = 0; i < 3; ++i) d[i] = dt * velocity[i];
+  }
+  return false;
 }
