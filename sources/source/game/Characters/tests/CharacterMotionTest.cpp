@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "../../Entities/tests/LevelRecords.h"
+#include "AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Entities/BreakableEntity.h"
 #include "Entities/CollisionEntity.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/MgrEnemies.h"
@@ -21,7 +23,10 @@
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
+#include "Physics/PhysicsManager.h"
 #include "Physics/PhysicsObject.h"
+#include "Physics/PhysicsShape.h"
+#include "Physics/PhysicsWorld.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
 #include "mirel/EntityTemplate.h"
@@ -159,10 +164,18 @@ TEST_F(MotionLevel, AJumpOfHeightTwoPeaksTwoHigherAfterTheTimeToTheApexAndLandsA
   EXPECT_EQ(runner.apexOvershoot, 0.0f);
 
   // Steps of 1 ms: the highest point is reached at 0.639 s.
+  auto recorder = AbilityRecorder::Install(runner);
   float highest = base;
   int highestStep = 0;
+  int probeStep = 0;
   for (int step = 1; step <= 1400 && (step < 10 || runner.onGround == 0); ++step) {
     Steps(1, 0.001f);
+    if (probeStep == 0 && !recorder->events.empty()) {
+      probeStep = step;
+      EXPECT_EQ(runner.onGround, 0);
+      EXPECT_LE(Z(), 0.25f);  // ground within the definition's "GroundNearDistance" below the box
+      EXPECT_GT(Z(), 0.2f);
+    }
     if (Z() > highest) {
       highest = Z();
       highestStep = step;
@@ -179,7 +192,9 @@ TEST_F(MotionLevel, AJumpOfHeightTwoPeaksTwoHigherAfterTheTimeToTheApexAndLandsA
   EXPECT_EQ(runner.motionMode, 0);
   EXPECT_NEAR(Z(), 0.0f, kRayError);
   EXPECT_EQ(runner.lastGroundHitKind, 1);
-  // The landing probe fired on the way down (0.25 under the feet) and waits for the next rise.
+  // The landing probe told the abilities once, on the way down, and waits for the next rise.
+  EXPECT_EQ(recorder->events, std::vector<std::int32_t>{static_cast<std::int32_t>(AbilityEvent::GroundContact)});
+  EXPECT_GT(probeStep, 639);
   EXPECT_EQ(runner.landingProbeArmed, 0);
 }
 
@@ -534,6 +549,105 @@ TEST_F(EnemySweep, RisingIntoAnEnemyTouchesItWithoutChangingTheArc) {
   Steps(30);
   EXPECT_EQ(runner.arcBaseZ, base);  // the same arc all along
   EXPECT_EQ(enemy.contacts, 1);
+}
+
+// Breakables on the course: an intact breakable's body (group 8, mask 16, material 5) that only the
+// breakable-aware rays see.
+class BreakableRays : public MotionLevel {
+ protected:
+  BreakableEntity& Breakable(const float min[3], const float max[3]) {
+    breakable_ = std::make_unique<BreakableEntity>(entityTemplate_);
+    BoxShapeDef shape;
+    shape.width = max[0] - min[0];
+    shape.length = max[1] - min[1];
+    shape.height = max[2] - min[2];
+    CollisionDef definition;
+    definition.AddShape(shape);
+    definition.materialId = CollisionEntity::kMaterialBreakable;
+    PhysicsManager& manager = harness_.Level().GetPhysics().GetManager();
+    PhysicsBody* body = manager.CreateRigidBody(manager.CreateShape(definition));
+    body->SetCollisionFilter(8, 16);
+    body->SetUserData(static_cast<Entity*>(breakable_.get()));
+    const float centre[3] = {(min[0] + max[0]) / 2, (min[1] + max[1]) / 2, (min[2] + max[2]) / 2};
+    const float identity[4] = {0, 0, 0, 1};
+    body->SetTransform(centre, identity);
+    harness_.Level().GetPhysics().GetWorld()->AddObject(body);
+    return *breakable_;
+  }
+  // The flags every ability start gives: no passing through, breaking on.
+  void AbilityStartFlags() {
+    Character& runner = Runner();
+    runner.passThroughBreakablesForward = runner.passThroughBreakablesVertical = 0;
+    runner.breakBreakablesForward = runner.breakBreakablesVertical = 1;
+  }
+
+  EntityTemplate entityTemplate_;
+  std::unique_ptr<BreakableEntity> breakable_;
+};
+
+TEST_F(BreakableRays, ABreakableAheadIsTouchedAndStopsTheRunUnlessTheRunPassesThrough) {
+  struct Case {
+    const char* name;
+    bool inChunk;
+    std::uint8_t passThrough, breaks;
+    bool touched, stopped;
+  };
+  const Case cases[] = {
+      {"ability start", true, 0, 1, true, true},
+      {"passing through", true, 1, 1, true, false},
+      {"not breaking", true, 0, 0, false, true},
+      {"none in the chunk", false, 0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_ = level_test::RecordLevel();
+    breakable_.reset();
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    ASSERT_TRUE(Load({kFloor}, 2, 0));
+    Settle();
+    const float min[3] = {5, -1, 0}, max[3] = {6, 1, 1.5f};
+    BreakableEntity& breakable = Breakable(min, max);
+    Character& runner = Runner();
+    runner.breakablesInChunk = c.inChunk ? 1 : 0;
+    runner.passThroughBreakablesForward = c.passThrough;
+    runner.breakBreakablesForward = c.breaks;
+    runner.velocity[0] = 10.0f;
+    Steps(20);
+    EXPECT_EQ(breakable.state, c.touched ? BreakableEntity::kTouched : BreakableEntity::kIntact);
+    EXPECT_NEAR(X(), c.stopped ? 4.0f : 2.0f + 20 * 0.16f, 1e-3f);
+    EXPECT_EQ(runner.lastForwardHitKind, c.stopped ? 5 : -1);
+  }
+}
+
+TEST_F(BreakableRays, FallingOntoABreakableLandsOnItAndJumpingIntoOneStopsTheHeadBelowIt) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0));
+  Settle();
+  const float min[3] = {0, -1, 3}, max[3] = {4, 1, 4};
+  BreakableEntity& breakable = Breakable(min, max);
+  Character& runner = Runner();
+  runner.breakablesInChunk = 1;
+  AbilityStartFlags();
+  runner.StartJump(2.0f);  // the head would reach 4
+  for (int i = 0; i < 60 && !runner.breakableAbove; ++i) Steps(1);
+  EXPECT_EQ(runner.breakableAbove, 1);
+  EXPECT_EQ(breakable.state, BreakableEntity::kTouched);
+  EXPECT_NEAR(Z() + 2.0f, 3.0f, 1e-3f);  // the head at the breakable's bottom
+  EXPECT_EQ(runner.onGround, 0);
+  EXPECT_EQ(runner.motionMode, 0);
+  EXPECT_EQ(runner.lastGroundHitKind, 5);
+
+  // From above, falling onto its top, the character stands on it.
+  const float above[3] = {2, 0, 4.5f};
+  runner.SetPosition(above);
+  runner.velocity[2] = 0;
+  runner.breakableAbove = 0;
+  runner.forcedMove[2] = -1.0f;
+  runner.forcedMovePending = 1;
+  Steps(1);
+  EXPECT_NEAR(Z(), 4.0f, 1e-3f);
+  EXPECT_EQ(runner.onGround, 1);
+  EXPECT_EQ(runner.onPlatform, 1);
+  EXPECT_EQ(runner.breakableAbove, 0);
 }
 
 }  // namespace
