@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ class MotionLevel : public testkit::MountedDirTest {
 
   // Loads a level with the course and the character at the start point, with gravity 9.8 and no
   // abilities (nothing but the steps moves the character); the course's boxes are in the world.
-  bool Load(const std::vector<Box>& course, float startX, float startZ) {
+  // A ground mesh of any shape may join the course.
+  bool Load(const std::vector<Box>& course, float startX, float startZ,
+            const std::vector<testkit::CollisionMeshSpec>& meshes = {}) {
     level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
                                                .Text("ShapeDef", "runnerbox.xml")
                                                .Float("Mass", 3.0f)
@@ -91,8 +94,16 @@ class MotionLevel : public testkit::MountedDirTest {
                      .Text("MeshModel", name + ".col")
                      .Text("CollisionMaterial", course[i].material));
     }
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+      const std::string name = "box" + std::to_string(course.size() + i);
+      File(name + ".col", testkit::WriteCollisionMesh(meshes[i]));
+      level_.Add(Record("Collision", name)
+                     .Text("CollisionShape", "Mesh")
+                     .Text("MeshModel", name + ".col")
+                     .Text("CollisionMaterial", "coll_ground"));
+    }
     if (!level_.Load(harness_)) return false;
-    for (std::size_t i = 0; i < course.size(); ++i) {
+    for (std::size_t i = 0; i < course.size() + meshes.size(); ++i) {
       CollisionEntity* entity = harness_.Find<CollisionEntity>(("box" + std::to_string(i)).c_str());
       if (!entity || !entity->GetBody()) return false;
       entity->Activate();
@@ -312,6 +323,42 @@ TEST_F(MotionLevel, WallsStopTheForwardMoveAndPlatformsAheadDoNot) {
   }
 }
 
+// A 30° ramp from x = 5 to 10 with flat ground before and after it.
+TEST_F(MotionLevel, RunningUpARampLiftsTheGroundRaysAndTiltsOntoIt) {
+  const float top = 5.0f * std::tan(std::numbers::pi_v<float> / 6.0f);
+  testkit::CollisionMeshSpec ramp;
+  ramp.vertices = {{5, -2, 0}, {10, -2, top}, {10, 2, top}, {5, 2, 0}};
+  ramp.materials = {{"coll_ground", 1}};
+  ramp.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  ASSERT_TRUE(
+      Load({{"coll_ground", {-20, -2, -1}, {5, 2, 0}}, {"coll_ground", {10, -2, -1}, {40, 2, top}}}, 2, 0, {ramp}));
+  Settle();
+  Character& runner = Runner();
+  runner.velocity[0] = 5.0f;
+  bool lifted = false;
+  for (int i = 0; i < 100 && X() < 7.0f; ++i) {
+    Steps(1);
+    if (runner.slopeLift > 0.0f) {
+      lifted = true;
+      EXPECT_NEAR(runner.slopeTangent, std::tan(std::numbers::pi_v<float> / 6.0f), 1e-4f);
+      EXPECT_NEAR(runner.slopeLift, 0.08f * runner.slopeTangent, 1e-5f);
+    }
+  }
+  EXPECT_TRUE(lifted);
+  // On the ramp: standing on the front ray's hit, tilted, slowed by the slope's cosine.
+  ASSERT_GE(X(), 7.0f);
+  EXPECT_NEAR(Z(), (X() + 0.7f - 5.0f) * std::tan(std::numbers::pi_v<float> / 6.0f), 1e-4f);
+  EXPECT_EQ(runner.onGround, 1);
+  EXPECT_EQ(runner.slopeState, 2);
+  EXPECT_NEAR(runner.slopeSpeedFactor, std::cos(std::numbers::pi_v<float> / 6.0f), 1e-4f);
+  // Over the top and onto the flat again.
+  Steps(60);
+  EXPECT_NEAR(Z(), top, 1e-4f);
+  EXPECT_EQ(runner.slopeState, 0);
+  EXPECT_EQ(runner.slopeSpeedFactor, 1.0f);
+  EXPECT_EQ(runner.onGround, 1);
+}
+
 TEST_F(MotionLevel, WithCollisionsOffAStepMovesByTheFullDisplacement) {
   ASSERT_TRUE(Load({kFloor, {"coll_wall", {2.5f, -2, 0}, {3, 2, 4}}}, 2, 0));
   Settle();
@@ -396,8 +443,9 @@ TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
   struct Case {
     float backTop, frontTop;
     bool followed;
+    std::int32_t slopeState;
   };
-  const Case cases[] = {{0.0f, 0.5f, true}, {0.5f, 0.0f, true}, {0.0f, 2.8f, false}};
+  const Case cases[] = {{0.0f, 0.5f, true, 2}, {0.5f, 0.0f, true, 1}, {0.0f, 2.8f, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.backTop << " " << c.frontTop);
     level_ = level_test::RecordLevel();
@@ -409,9 +457,12 @@ TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
     Character& runner = Runner();
     runner.placedOnGround = 1;
     runner.onGround = 0;
+    runner.forcedMove[0] = 0.1f;
     runner.forcedMove[2] = -3.5f;
     runner.forcedMovePending = 1;
     Steps(1);
+    EXPECT_FLOAT_EQ(X(), 2.1f);
+    EXPECT_EQ(runner.slopeState, c.slopeState);
     const float higher = std::fmax(c.backTop, c.frontTop);
     EXPECT_NEAR(Z(), higher, kRayError);
     EXPECT_EQ(runner.onGround, 1);
@@ -424,11 +475,9 @@ TEST_F(MotionLevel, SlopesAreFollowedUpToTan60) {
       EXPECT_NEAR(rotation[3], std::cos(angle / 2), 1e-5f);
       EXPECT_FLOAT_EQ(runner.slopeSpeedFactor, std::cos(angle));
       EXPECT_FLOAT_EQ(runner.groundPush, std::fmax(-s, 0.0f) + 1.0f);
-      EXPECT_EQ(runner.slopeState, 2);  // no run: counted uphill
     } else {
       EXPECT_NEAR(rotation[0], 0.0f, 1e-6f);
       EXPECT_NEAR(rotation[3], 1.0f, 1e-6f);
-      EXPECT_EQ(runner.slopeState, 0);
       EXPECT_EQ(runner.groundPush, 1.0f);
       EXPECT_EQ(runner.slopeSpeedFactor, 1.0f);
     }
