@@ -406,6 +406,24 @@ TEST_F(MotionLevel, NothingMovesBeforeTheFirstContactWhichDropsOntoTheGroundWith
   EXPECT_EQ(runner.Entity::GetPosition()[2], Z());
 }
 
+// Placed at the level start 0.1 above the floor, still counted as standing: the first step finds
+// the floor (its rays are not held to the snap, whose end would lie exactly on it) and the runner
+// stands and runs.
+TEST_F(MotionLevel, AStartJustAboveTheFloorMakesTheFirstContact) {
+  ASSERT_TRUE(Load({kFloor}, 2, 0.1f));
+  Character& runner = Runner();
+  ASSERT_EQ(runner.onGround, 1);
+  Steps(1);
+  EXPECT_EQ(runner.placedOnGround, 1);
+  EXPECT_NEAR(Z(), 0.0f, kRayError);
+  runner.velocity[0] = 10.0f;
+  Steps(5);
+  EXPECT_EQ(runner.onGround, 1);
+  EXPECT_EQ(runner.snapLimited, 1);
+  EXPECT_NEAR(X(), 2.8f, 1e-4f);
+  EXPECT_NEAR(Z(), 0.0f, kRayError);
+}
+
 TEST_F(MotionLevel, StepsOfNoTimeChangeNothing) {
   ASSERT_TRUE(Load({kFloor}, 2, 0));
   Settle();

@@ -367,9 +367,12 @@ bool CollidableCharacter::MoveVertical(float position[3], float rotation[4], con
   std::int32_t material = -1;
   float diff = 0.0f;
   bool slope = false;
+  // Until the first ground contact the character has never stood anywhere: its rays reach the whole
+  // step down, so that a start just above the ground (by the snap limit or less) finds it.
+  const bool placing = !placedOnGround;
   for (int pass = 0; pass < 2; ++pass) {
     float down = -d[2];
-    if (pass == 1 || (slopeState == 0 && onGround)) {
+    if (!placing && (pass == 1 || (slopeState == 0 && onGround))) {
       snapLimited = 1;
       down = std::clamp(down, -kSnapLimit, kSnapLimit);
     } else {
@@ -408,7 +411,7 @@ bool CollidableCharacter::MoveVertical(float position[3], float rotation[4], con
       }
     }
     if (diff <= kFlatDifference) slopeSpeedFactor = 1.0f;
-    if (snapLimited || slope || !onGround) break;
+    if (snapLimited || slope || !onGround || placing) break;
   }
 
   // The vertical move: on the higher hit of a slope, else on the lower one; with one hit onto it;
