@@ -77,7 +77,9 @@ void CharacterEntity::GetCenterOffset(float out[3]) const {
 // CollidableCharacter
 
 CollidableCharacter::CollidableCharacter(const EntityTemplate& entityTemplate)
-    : Entity(entityTemplate), CharacterEntity(entityTemplate) {}
+    : Entity(entityTemplate), CharacterEntity(entityTemplate) {
+  physicsOrder = kPhysicsOrder;
+}
 
 CollidableCharacter::~CollidableCharacter() { DestroyBody(); }
 

@@ -78,6 +78,8 @@ class CollidableCharacter : public CharacterEntity,
  public:
   static constexpr std::uint16_t kBodyGroup = 16;
   static constexpr std::uint16_t kBodyMask = 0x13F;
+  // The character's place among the level's physics clients (higher first).
+  static constexpr std::int32_t kPhysicsOrder = 1000;
   enum PendingBodyChange : std::uint8_t { kAddBody = 0, kRemoveBody = 1 };
 
   // Removes the body from the world when it is there; the physics manager destroys the body and
