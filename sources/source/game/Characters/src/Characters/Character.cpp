@@ -9,6 +9,7 @@
 #include "Characters/CharacterVisual.h"
 #include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
+#include "Entities/Enemies/MgrEnemies.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/PhysicsManager.h"

@@ -15,6 +15,7 @@
 // controller's rules. Level space: x runs forward, z is up.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Entities/Base/GameEntity.h"
 #include "Entities/Collectibles/Collector.h"
@@ -32,6 +33,7 @@ class CharacterEffects;
 class CharacterVisual;
 class PhysicsGhost;
 class PhysicsShape;
+struct EnemyBoxHit;
 struct RayHit;
 
 class CharacterEntity : public GameEntity, public BaseUpdatable, public BaseRenderable, public ShadowCastable {
@@ -187,6 +189,8 @@ class CollidableCharacter : public CharacterEntity,
   explicit CollidableCharacter(const EntityTemplate& entityTemplate);
   // The level physics the body was made in.
   LevelPhysicsLink physics_;
+  // The enemy sweep's answer, kept from step to step.
+  std::vector<EnemyBoxHit> enemyHits_;
 
  private:
   // One ray probe: the plain ray, and the check and recast rays used while the chunk holds

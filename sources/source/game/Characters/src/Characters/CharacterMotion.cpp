@@ -502,7 +502,8 @@ bool CollidableCharacter::SweepEnemies(float position[3], float rotation[4], flo
   query.max[2] = position[2] + box.max[2] + std::fmax(m, 0.0f) + apexOvershoot;
   MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
   const auto gridIndex = static_cast<std::int32_t>(chunks ? chunks->GetCurrentTrackIndex() : 0);
-  std::vector<EnemyBoxHit> hits;
+  std::vector<EnemyBoxHit>& hits = enemyHits_;
+  hits.clear();
   enemies->FindOverlappingEnemyBoxes(gridIndex, query, hits);
   if (hits.empty()) return false;
 
@@ -564,6 +565,7 @@ bool CollidableCharacter::SweepEnemies(float position[3], float rotation[4], flo
     if (!touched) return false;
   }
 
+  // The list is not read again: the bounce's steps below fill it anew.
   const bool atOnce = motionMode != 1;
   touched->OnRunnerContact();
   if (bounceHeight > 0.0f) {
