@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "Characters/AbilityDashPower.h"
+#include "Characters/AbilityFall.h"
+#include "Characters/AbilityIdle.h"
+#include "Characters/AbilityJump.h"
+#include "Characters/AbilityMultiJump.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
@@ -95,6 +100,12 @@ std::shared_ptr<Ability> AbilitiesMgr::CreateAbilityStates(NewAbilityDef* defini
   // Types whose abilities are not made yet yield none, like an unknown type.
   if (definition->IsType("Run")) return Make<AbilityRun>(definition, owner_, this);
   if (definition->IsType("JumpPanelRun")) return Make<AbilityJumpPanelRun>(definition, owner_, this);
+  if (definition->IsType("Fall")) return Make<AbilityFall>(definition, owner_, this);
+  if (definition->IsType("Jump")) return Make<AbilityJump>(definition, owner_, this);
+  if (definition->IsType("MultiJump")) return Make<AbilityMultiJump>(definition, owner_, this);
+  if (definition->IsType("DashPower")) return Make<AbilityDashPower>(definition, owner_, this);
+  if (definition->IsType("Idle")) return Make<AbilityIdle>(definition, owner_, this);
+  if (definition->IsType("IdleAerial")) return Make<AbilityIdleAerial>(definition, owner_, this);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityCommon.h"
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
@@ -16,12 +17,6 @@
 #include "GameLevel/LevelFrameState.h"
 
 namespace {
-
-float ChunkSpeed() {
-  const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
-  const ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
-  return chunk ? chunk->defaultSpeed : 0.0f;
-}
 
 AbilityRun::ModeEffect FromSlot(const NewAbilityDef::EffectSlot& slot) {
   AbilityRun::ModeEffect effect;
@@ -124,7 +119,7 @@ void AbilityRun::StopTrail() {
 
 void AbilityRun::ControlSpeed(float dt) {
   float& v = character_->velocity[0];
-  const float chunk = ChunkSpeed();
+  const float chunk = ChunkRunSpeed();
   const float target = character_->slopeState == 1 ? definition_->slopeSpeed : chunk;
   if (target < v) {
     if (dashDelay <= 0) v = std::max(v - definition_->decelerationFactor * dt, target);

@@ -1,11 +1,15 @@
 #pragma once
 // The ability classes the controller looks up by kind, with the parameter records their requests
-// carry. Their movement comes with their own work; until then none of them is made from a definition
-// (the creation table leaves their types out), so requests for their kinds are dropped, while their
+// carry. The jumping, falling and idle abilities have files of their own (included here); the others'
+// movement comes with their own work: until then none of them is made from a definition (the
+// creation table leaves their types out), so requests for their kinds are dropped, while their
 // parameter records already travel with the requests.
 #include <cstdint>
 
 #include "Characters/Ability.h"
+#include "Characters/AbilityFall.h"
+#include "Characters/AbilityIdle.h"
+#include "Characters/AbilityJump.h"
 
 class Entity;
 
@@ -15,14 +19,6 @@ class Entity;
                                                    \
  public:                                           \
   using Base::Base;
-
-class AbilityFall : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityFall, AbilityMove)
-};
-
-class AbilityJump : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityJump, AbilityMove)
-};
 
 class AbilityBounce : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityBounce, AbilityMove)
@@ -124,14 +120,6 @@ class AbilityReviveFlight : public Ability {
 
 class AbilityMiniGameFly : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityMiniGameFly, AbilityMove)
-};
-
-class AbilityIdle : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityIdle, AbilityMove)
-};
-
-class AbilityIdleAerial : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityIdleAerial, AbilityMove)
 };
 
 class AbilityWin : public Ability {

@@ -40,6 +40,23 @@ void NewAbilityDef::SyncTransformFromNode() {
     GetFloat(kiv::String("fastRunSpeed"), &fastRunSpeed);
     GetFloat(kiv::String("dashSpeed"), &dashSpeed);
   }
+  if (IsType("Jump")) {
+    GetFloat(kiv::String("height"), &height);
+    GetVec3f(kiv::String("modelOffset"), modelOffset);
+  }
+  if (IsType("MultiJump")) {
+    GetFloat(kiv::String("height"), &height);
+    GetU32(kiv::String("jumpsCount"), &jumpsCount);
+  }
+  if (IsType("DashPower")) {
+    GetFloat(kiv::String("dashPowerSpeedFactor"), &dashPowerSpeedFactor);
+    GetFloat(kiv::String("dashPowerDisableGravityTime"), &dashPowerDisableGravityTime);
+    GetFloat(kiv::String("dashPowerTime"), &dashPowerTime);
+    GetFloat(kiv::String("dashPowerGravityFactor"), &dashPowerGravityFactor);
+    GetFloat(kiv::String("dashPowerUpFactor"), &dashPowerUpFactor);
+    GetFloat(kiv::String("dashPowerGroundDistance"), &dashPowerGroundDistance);
+    GetFloat(kiv::String("dashPowerStumbleStartGroundDistance"), &dashPowerStumbleStartGroundDistance);
+  }
   if (run) {
     GetU32(kiv::String("dashDelay"), &dashDelay);
     ReadSlot("FastRunPSSlot", "FastRunPSOffset", "FastRunUseFXDummy", fastRunPsSlot);

@@ -1,8 +1,9 @@
 #pragma once
 // NewAbilityDef: the definition of one of the character's abilities (record type "AbilityDef"), from
 // which the ability controller builds an ability object. Its "abilityType" names the ability; the
-// running abilities' parameters, effect slots and trails are read here (the other types' blocks come
-// with their abilities). Numbers default to 0 and references to none.
+// parameters of the running, jumping, falling, power-dash and idle abilities, the effect slots and
+// the trails are read here (the other types' blocks come with their abilities). Numbers default to 0
+// and references to none.
 #include <cstdint>
 
 #include "Entities/Base/GameEntity.h"
@@ -40,6 +41,18 @@ class NewAbilityDef : public GameEntity {
   float fastRunSpeed = 0.0f;
   float dashSpeed = 0.0f;
   std::uint32_t dashDelay = 0;  // "Run" only
+  // "Jump" (height and model offset) and "MultiJump" (height and jumps).
+  float height = 0.0f;
+  float modelOffset[3] = {0, 0, 0};
+  std::uint32_t jumpsCount = 0;
+  // "DashPower".
+  float dashPowerSpeedFactor = 0.0f;
+  float dashPowerDisableGravityTime = 0.0f;
+  float dashPowerTime = 0.0f;
+  float dashPowerGravityFactor = 0.0f;
+  float dashPowerUpFactor = 0.0f;
+  float dashPowerGroundDistance = 0.0f;
+  float dashPowerStumbleStartGroundDistance = 0.0f;
   EffectSlot psSlot, secondPsSlot, fastRunPsSlot, dashPsSlot;
   float trailReleaseDelay = 0.0f;
   TraiDef* trail = nullptr;

@@ -1,0 +1,88 @@
+#include "Characters/AbilityCommon.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Characters/Ability.h"
+#include "Characters/Character.h"
+#include "Characters/CharacterDef.h"
+#include "Characters/CharacterEffects.h"
+#include "Characters/CharacterVisual.h"
+#include "Entities/Chunks/ChunkGridNode.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/ParticleSystem/ParticleSystemEntity.h"
+#include "GameLevel/LevelFrameState.h"
+#include "Sound/SoundMgr.h"
+
+AbilityEffect::AbilityEffect(const NewAbilityDef::EffectSlot& slot)
+    : effect(slot.effect), useFxDummy(slot.useFxDummy) {
+  std::copy(slot.offset, slot.offset + 3, offset);
+}
+
+void AbilityEffect::Show(Character& character, std::uint32_t flags) const {
+  if (!effect || !character.effects) return;
+  const CharacterDef* definition = character.GetDefinition();
+  const kiv::String node = useFxDummy && definition ? definition->fxDummy : kiv::String();
+  character.effects->AttachEffect(effect, offset, node, flags);
+}
+
+void AbilityEffect::Hide() const {
+  if (!effect) return;
+  effect->Deactivate();
+  effect->AttachToNode(nullptr, kiv::String(), CharacterEffects::kAttachFlags);
+}
+
+std::int64_t Stopwatch::Now() const {
+  if (useSystemClock) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  return LevelFrameState::Instance().clockMs;
+}
+
+std::int64_t Stopwatch::Elapsed() const {
+  if (paused) return pausedValue;
+  return std::max<std::int64_t>(Now() - start, 0);
+}
+
+void Stopwatch::Restart() {
+  if (paused)
+    pausedValue = 0;
+  else
+    start = Now();
+}
+
+float ChunkRunSpeed() {
+  const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+  const ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
+  return chunk ? chunk->defaultSpeed : 0.0f;
+}
+
+void ApproachForwardSpeed(AbilitySub& ability, float target, float rate) {
+  Character* character = ability.GetCharacter();
+  if (!character) return;
+  float& v = character->velocity[0];
+  const float tolerance = std::max({std::fabs(v), std::fabs(target), 1.0f}) * 1.1920929e-7f;
+  if (std::fabs(v - target) <= tolerance) return;
+  const float dt = LevelFrameState::Instance().frameTimeS;
+  v = v < target ? std::min(v + rate * dt, target) : std::max(v - rate * dt, target);
+}
+
+void RestoreChunkSpeed(AbilitySub& ability) {
+  if (Character* character = ability.GetCharacter()) character->velocity[0] = ChunkRunSpeed();
+}
+
+void SetVisualStateLabel(Character& character, std::int32_t label) {
+  if (character.visual) character.visual->SetStateLabel(label);
+}
+
+void SetVisualModelOffset(Character& character, const float offset[3]) {
+  if (!character.visual) return;
+  for (int i = 0; i < 3; ++i) character.visual->offset[i] = offset[i];
+}
+
+void PlayAbilitySound(const char* name) {
+  if (SoundMgr* sound = SoundMgr::Instance()) sound->PlaySound(kiv::String(name), nullptr, 0.0f);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the movement abilities share: an effect of a definition shown on the character, the
+// stopwatch of the jump's take-off, the chunk's run speed with the two forward-speed operations, and
+// the visual's state label and model offset.
+#include <cstdint>
+
+#include "Characters/NewAbilityDef.h"
+
+class AbilitySub;
+class Character;
+class ParticleSystemEntity;
+
+// One effect group of an ability's definition ("PSSlot", "2ndPSSlot"): the effect (none when the
+// slot has none), its offset and whether it sits at the character definition's "FXDummy" node.
+struct AbilityEffect {
+  AbilityEffect() = default;
+  explicit AbilityEffect(const NewAbilityDef::EffectSlot& slot);
+
+  // Attached to the character (at the "FXDummy" node with the dummy flag, else to the character
+  // itself) with the flags, placed at the offset and activated. Nothing without an effect.
+  void Show(Character& character, std::uint32_t flags) const;
+  // Deactivated and attached to nothing.
+  void Hide() const;
+
+  ParticleSystemEntity* effect = nullptr;
+  float offset[3] = {0, 0, 0};
+  bool useFxDummy = false;
+};
+
+// Milliseconds since the last restart, on the application clock (or the system clock when asked).
+struct Stopwatch {
+  std::int64_t Now() const;
+  // Never below 0; the paused value while paused.
+  std::int64_t Elapsed() const;
+  void Restart();
+
+  bool useSystemClock = false;
+  std::int64_t start = 0;
+  bool paused = false;
+  std::int64_t pausedValue = 0;
+};
+
+// The current chunk's run speed along x; 0 past the last chunk.
+float ChunkRunSpeed();
+// Moves the character's forward speed toward target by rate x the frame's scaled seconds, never past
+// it; a speed already equal to the target within single-precision rounding is left alone.
+void ApproachForwardSpeed(AbilitySub& ability, float target, float rate);
+// The character's forward speed becomes the chunk's run speed.
+void RestoreChunkSpeed(AbilitySub& ability);
+
+// The character visual's state label ("jump" 3, "fall" 6...) and model offset, when it has a visual.
+void SetVisualStateLabel(Character& character, std::int32_t label);
+void SetVisualModelOffset(Character& character, const float offset[3]);
+
+// Plays a sound by name through the game's sound manager, when there is one.
+void PlayAbilitySound(const char* name);
