@@ -15,8 +15,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "Sound/SoundMgr.h"
 
-AbilityEffect::AbilityEffect(const NewAbilityDef::EffectSlot& slot)
-    : effect(slot.effect), useFxDummy(slot.useFxDummy) {
+AbilityEffect::AbilityEffect(const NewAbilityDef::EffectSlot& slot) : effect(slot.effect), useFxDummy(slot.useFxDummy) {
   std::copy(slot.offset, slot.offset + 3, offset);
 }
 
@@ -35,8 +34,7 @@ void AbilityEffect::Hide() const {
 
 std::int64_t Stopwatch::Now() const {
   if (useSystemClock) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
   }
   return LevelFrameState::Instance().clockMs;

@@ -99,7 +99,7 @@ void AbilityDashPower::CheckTransitions() {
   }
   if (elapsed < definition_->dashPowerTime) {
     character_->velocity[2] = elapsed < definition_->dashPowerDisableGravityTime ? definition_->dashPowerUpFactor
-                                                                                  : definition_->dashPowerGravityFactor;
+                                                                                 : definition_->dashPowerGravityFactor;
     return;
   }
   const float reach = kLookAhead + character_->velocity[0] * dt;
