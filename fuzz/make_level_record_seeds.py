@@ -131,6 +131,21 @@ CHARACTER_TEMPLATES = [
     (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH), (b"ParticleSystemRef", PATH)], 0),
 ]
 
+# The movement abilities' definitions (jump, fall, extra jumps, power dash, idle states) with a
+# character definition listing them (their seed's library holds them beside the first ones).
+MOVEMENT_TEMPLATES = [
+    (b"MainCharacterDef", [(b"Mass", FLOAT), (b"ShapeDef", TEXT), (b"DefaultAbility", PATH), (b"SuperAbility", PATH),
+                           (b"ForcedAbilities", PATH), (b"AirAccelerationFactor", FLOAT), (b"FXDummy", TEXT)], 0),
+    (b"AbilityDef", [(b"abilityType", TEXT), (b"height", FLOAT), (b"modelOffset", FLOATS), (b"jumpsCount", INT),
+                     (b"dashPowerSpeedFactor", FLOAT), (b"dashPowerDisableGravityTime", FLOAT),
+                     (b"dashPowerTime", FLOAT), (b"dashPowerGravityFactor", FLOAT), (b"dashPowerUpFactor", FLOAT),
+                     (b"dashPowerGroundDistance", FLOAT), (b"dashPowerStumbleStartGroundDistance", FLOAT),
+                     (b"PSSlot", PATH), (b"PSOffset", FLOATS), (b"UseFXDummy", BYTE), (b"2ndPSSlot", PATH),
+                     (b"2ndPSOffset", FLOATS), (b"2ndUseFXDummy", BYTE)], 0),
+    (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH), (b"ParticleSystemRef", PATH)], 0),
+    (b"ParticleSystem", [(b"Template", TEXT)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -367,6 +382,41 @@ def character_definition():
         block(floats(0, 0, 1)), block(i8(1)), block(s(b"run")), block(s(b"nowhere")), block(s(b"jump"))]))
 
 
+def movement_abilities():
+    """The level's movement ability definitions, an effect and its slot, and the main character."""
+    nan = float("nan")
+
+    def ability(name, kind, height=None, offset=None, jumps=None, dash=(), slots=()):
+        values = [block(text(kind)), height, offset, jumps] + list(dash) + [None] * (7 - len(dash)) + list(slots)
+        return record(b"AbilityDef", body(name, values + [None] * (17 - len(values))))
+
+    fx = block(s(b"fxslot"))
+    return [
+        leveldef(),
+        record(b"GlobalParams", body(b"params", [block(f32(9.8)), block(f32(-5)), None, None])),
+        record(b"ParticleSystem", body(b"fx", [block(text(b"burst"))])),
+        record(b"ParticleSystemSlot", body(b"fxslot", [block(text(b"Object")), block(s(b"fx")), None])),
+        ability(b"jump", b"Jump", block(f32(2)), block(floats(0, 0, 0.5)),
+                slots=[fx, block(floats(0, 0, 1)), block(i8(1)), fx, block(floats(1, 2)), block(i8(0))]),
+        ability(b"jump_bare", b"JUMP", offset=block(floats())),
+        ability(b"fall", b"fall", height=block(f32(5))),
+        ability(b"multi", b"MultiJump", block(f32(-1)), jumps=block(i32(300)), slots=[fx, None, None, block(s(b"nowhere"))]),
+        ability(b"multi_neg", b"MultiJump", jumps=block(i32(-1))),
+        ability(b"dash", b"DashPower", dash=[block(f32(v)) for v in (2, 0.2, 0.5, -1, 1, 0.5, 0.3)], slots=[fx]),
+        ability(b"dash_nan", b"dashpower", dash=[block(f32(nan)), None, block(f32(-3)), block(f32(1e30))]),
+        ability(b"idle", b"Idle", slots=[fx, block(floats(0, 0, 2)), block(i8(1))]),
+        ability(b"idle_air", b"IdleAerial", slots=[block(s(b"missing"))]),
+        record(b"MainCharacterDef", body(b"MainCharacterDef", [None] * 7, x=2.0)),
+    ]
+
+
+def movement_character():
+    return record(b"MainCharacterDef", body(b"Vexil", [
+        block(f32(3)), block(text(b"capsule.xml")), block(s(b"fall")), block(s(b"dash"), s(b"multi")),
+        block(s(b"jump"), s(b"idle"), s(b"idle_air"), s(b"missing"), s(b"multi_neg"), s(b"dash_nan")),
+        block(f32(4)), block(text(b"fx_root"))]))
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -393,6 +443,10 @@ def main():
                                                                                 [character_definition()])))],
                                          TEMPLATES + CHARACTER_TEMPLATES),
                                  scene(b"level", folder(b"root", characters()))),
+        "level_movement_abilities": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
+                                                                                        [movement_character()])))],
+                                                 TEMPLATES + MOVEMENT_TEMPLATES),
+                                         scene(b"level", folder(b"root", movement_abilities()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
