@@ -15,21 +15,17 @@
 #include "GameLevel/LevelFrameState.h"
 #include "Sound/SoundMgr.h"
 
-AbilityEffect::AbilityEffect(const NewAbilityDef::EffectSlot& slot) : effect(slot.effect), useFxDummy(slot.useFxDummy) {
-  std::copy(slot.offset, slot.offset + 3, offset);
-}
-
-void AbilityEffect::Show(Character& character, std::uint32_t flags) const {
-  if (!effect || !character.effects) return;
+void ShowSlotEffect(Character& character, const NewAbilityDef::EffectSlot& slot, std::uint32_t flags) {
+  if (!slot.effect || !character.effects) return;
   const CharacterDef* definition = character.GetDefinition();
-  const kiv::String node = useFxDummy && definition ? definition->fxDummy : kiv::String();
-  character.effects->AttachEffect(effect, offset, node, flags);
+  const kiv::String node = slot.useFxDummy && definition ? definition->fxDummy : kiv::String();
+  character.effects->AttachEffect(slot.effect, slot.offset, node, flags);
 }
 
-void AbilityEffect::Hide() const {
-  if (!effect) return;
-  effect->Deactivate();
-  effect->AttachToNode(nullptr, kiv::String(), CharacterEffects::kAttachFlags);
+void HideSlotEffect(const NewAbilityDef::EffectSlot& slot) {
+  if (!slot.effect) return;
+  slot.effect->Deactivate();
+  slot.effect->AttachToNode(nullptr, kiv::String(), CharacterEffects::kAttachFlags);
 }
 
 std::int64_t Stopwatch::Now() const {

@@ -1,5 +1,5 @@
 #pragma once
-// What the movement abilities share: an effect of a definition shown on the character, the
+// What the movement abilities share: an effect group of a definition shown on the character, the
 // stopwatch of the jump's take-off, the chunk's run speed with the two forward-speed operations, and
 // the visual's state label and model offset.
 #include <cstdint>
@@ -8,24 +8,13 @@
 
 class AbilitySub;
 class Character;
-class ParticleSystemEntity;
 
-// One effect group of an ability's definition ("PSSlot", "2ndPSSlot"): the effect (none when the
-// slot has none), its offset and whether it sits at the character definition's "FXDummy" node.
-struct AbilityEffect {
-  AbilityEffect() = default;
-  explicit AbilityEffect(const NewAbilityDef::EffectSlot& slot);
-
-  // Attached to the character (at the "FXDummy" node with the dummy flag, else to the character
-  // itself) with the flags, placed at the offset and activated. Nothing without an effect.
-  void Show(Character& character, std::uint32_t flags) const;
-  // Deactivated and attached to nothing.
-  void Hide() const;
-
-  ParticleSystemEntity* effect = nullptr;
-  float offset[3] = {0, 0, 0};
-  bool useFxDummy = false;
-};
+// An effect group of an ability's definition ("PSSlot", "2ndPSSlot"), shown: attached to the
+// character (at the character definition's "FXDummy" node with the dummy flag, else to the character
+// itself) with the flags, placed at the offset and activated. Nothing without an effect.
+void ShowSlotEffect(Character& character, const NewAbilityDef::EffectSlot& slot, std::uint32_t flags);
+// Hidden: deactivated and attached to nothing.
+void HideSlotEffect(const NewAbilityDef::EffectSlot& slot);
 
 // Milliseconds since the last restart, on the application clock (or the system clock when asked).
 struct Stopwatch {

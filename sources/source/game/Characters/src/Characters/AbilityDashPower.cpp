@@ -41,8 +41,8 @@ std::shared_ptr<T> MakeFromFirst(Character* character, AbilitiesController* owne
 AbilityDashPower::AbilityDashPower(NewAbilityDef* definition, Character* character, AbilitiesController* owner)
     : AbilityMove(definition, character, owner) {
   if (!definition) return;
-  dashEffect = AbilityEffect(definition->psSlot);
-  jumpOutEffect = AbilityEffect(definition->secondPsSlot);
+  dashEffect = definition->psSlot;
+  jumpOutEffect = definition->secondPsSlot;
 }
 
 void AbilityDashPower::Init() {
@@ -63,14 +63,14 @@ void AbilityDashPower::SetDashing(bool on) {
     character_->passThroughBreakablesVertical = 1;
     character_->onGround = 0;
     character_->velocity[0] = ChunkRunSpeed() * (definition_ ? definition_->dashPowerSpeedFactor : 0.0f);
-    dashEffect.Show(*character_, kEffectFlags);
+    ShowSlotEffect(*character_, dashEffect, kEffectFlags);
   } else {
     character_->gravityEnabled = 1;
     character_->passThroughBreakablesForward = 0;
     character_->passThroughBreakablesVertical = 0;
     RestoreChunkSpeed(*this);
     StopTrail();
-    dashEffect.Hide();
+    HideSlotEffect(dashEffect);
   }
 }
 
@@ -123,7 +123,7 @@ void AbilityDashPower::CheckTransitions() {
 void AbilityDashPower::OnPress() {
   if (phase == kJumpedOut) return;
   SetDashing(false);
-  jumpOutEffect.Show(*character_, kEffectFlags);
+  ShowSlotEffect(*character_, jumpOutEffect, kEffectFlags);
   SwitchTo(jump_);
   phase = kJumpedOut;
 }

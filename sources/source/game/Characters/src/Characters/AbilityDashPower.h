@@ -40,8 +40,8 @@ class AbilityDashPower : public AbilityMove {
 
   std::int32_t phase = kDashing;
   float elapsed = 0.0f;  // seconds of dash
-  AbilityEffect dashEffect;
-  AbilityEffect jumpOutEffect;
+  NewAbilityDef::EffectSlot dashEffect;
+  NewAbilityDef::EffectSlot jumpOutEffect;
 
  private:
   std::weak_ptr<AbilityJump> jump_;

@@ -12,12 +12,12 @@ constexpr std::int32_t kLabelFall = 6;
 
 AbilityIdle::AbilityIdle(NewAbilityDef* definition, Character* character, AbilitiesController* owner)
     : AbilityMove(definition, character, owner) {
-  if (definition) effect = AbilityEffect(definition->psSlot);
+  if (definition) effect = definition->psSlot;
 }
 
-void AbilityIdle::ShowEffect() { effect.Show(*character_, kEffectFlags); }
+void AbilityIdle::ShowEffect() { ShowSlotEffect(*character_, effect, kEffectFlags); }
 
-void AbilityIdle::HideEffect() { effect.Hide(); }
+void AbilityIdle::HideEffect() { HideSlotEffect(effect); }
 
 void AbilityIdle::Start() {
   BeginState();
@@ -34,12 +34,12 @@ void AbilityIdle::Stop(AbilityRequest request) {
 
 AbilityIdleAerial::AbilityIdleAerial(NewAbilityDef* definition, Character* character, AbilitiesController* owner)
     : AbilityMove(definition, character, owner) {
-  if (definition) effect = AbilityEffect(definition->psSlot);
+  if (definition) effect = definition->psSlot;
 }
 
-void AbilityIdleAerial::ShowEffect() { effect.Show(*character_, kEffectFlags); }
+void AbilityIdleAerial::ShowEffect() { ShowSlotEffect(*character_, effect, kEffectFlags); }
 
-void AbilityIdleAerial::HideEffect() { effect.Hide(); }
+void AbilityIdleAerial::HideEffect() { HideSlotEffect(effect); }
 
 void AbilityIdleAerial::Start() {
   ShowEffect();

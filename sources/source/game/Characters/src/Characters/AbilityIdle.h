@@ -20,7 +20,7 @@ class AbilityIdle : public AbilityMove {
   void ShowEffect();
   void HideEffect();
 
-  AbilityEffect effect;
+  NewAbilityDef::EffectSlot effect;
 };
 
 class AbilityIdleAerial : public AbilityMove {
@@ -35,5 +35,5 @@ class AbilityIdleAerial : public AbilityMove {
   void ShowEffect();
   void HideEffect();
 
-  AbilityEffect effect;
+  NewAbilityDef::EffectSlot effect;
 };

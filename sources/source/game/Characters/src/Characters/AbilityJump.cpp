@@ -22,16 +22,16 @@ AbilityRequest LandInRun() {
 AbilityJump::AbilityJump(NewAbilityDef* definition, Character* character, AbilitiesController* owner)
     : AbilityMove(definition, character, owner) {
   if (!definition) return;
-  jumpEffect = AbilityEffect(definition->psSlot);
-  takeOffEffect = AbilityEffect(definition->secondPsSlot);
+  jumpEffect = definition->psSlot;
+  takeOffEffect = definition->secondPsSlot;
 }
 
 void AbilityJump::Start() {
   BeginState();
   startedOnGround = character_->IsOnGround() ? 1 : 0;
   character_->StartJump(definition_ ? definition_->height : 0.0f);
-  jumpEffect.Show(*character_, kJumpEffectFlags);
-  if (startedOnGround) takeOffEffect.Show(*character_, CharacterEffects::kAttachFlags);
+  ShowSlotEffect(*character_, jumpEffect, kJumpEffectFlags);
+  if (startedOnGround) ShowSlotEffect(*character_, takeOffEffect, CharacterEffects::kAttachFlags);
   phase = kTakingOff;
   stopwatch.Restart();
   SetVisualStateLabel(*character_, kLabelJump);
@@ -66,7 +66,7 @@ void AbilityJump::OnPress() {
 }
 
 void AbilityJump::ShowGroundAhead() {
-  jumpEffect.Hide();
+  HideSlotEffect(jumpEffect);
   SetVisualStateLabel(*character_, kLabelFall);
 }
 
@@ -78,8 +78,8 @@ bool AbilityJump::HandleEvent(AbilityEventRequest& request) {
 
 void AbilityJump::Stop(AbilityRequest request) {
   phase = kStopped;
-  jumpEffect.Hide();
-  if (startedOnGround) takeOffEffect.Hide();
+  HideSlotEffect(jumpEffect);
+  if (startedOnGround) HideSlotEffect(takeOffEffect);
   static constexpr float kNoOffset[3] = {0, 0, 0};
   SetVisualModelOffset(*character_, kNoOffset);
   Ability::Stop(request);

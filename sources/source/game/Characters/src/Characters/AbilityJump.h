@@ -30,7 +30,7 @@ class AbilityJump : public AbilityMove {
 
   Stopwatch stopwatch;
   std::int32_t phase = kStopped;
-  AbilityEffect jumpEffect;
-  AbilityEffect takeOffEffect;
+  NewAbilityDef::EffectSlot jumpEffect;
+  NewAbilityDef::EffectSlot takeOffEffect;
   std::uint8_t startedOnGround = 0;
 };

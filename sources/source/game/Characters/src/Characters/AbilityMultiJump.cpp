@@ -14,8 +14,8 @@ constexpr std::int32_t kLabelFall = 6;
 AbilityMultiJump::AbilityMultiJump(NewAbilityDef* definition, Character* character, AbilitiesController* owner)
     : AbilityMove(definition, character, owner) {
   if (!definition) return;
-  firstEffect = AbilityEffect(definition->psSlot);
-  secondEffect = AbilityEffect(definition->secondPsSlot);
+  firstEffect = definition->psSlot;
+  secondEffect = definition->secondPsSlot;
 }
 
 void AbilityMultiJump::Init() {
@@ -35,7 +35,7 @@ void AbilityMultiJump::Init() {
 
 void AbilityMultiJump::Start() {
   BeginState();
-  firstEffect.Show(*character_, kEffectFlags);
+  ShowSlotEffect(*character_, firstEffect, kEffectFlags);
   jumpsLeft = static_cast<std::uint8_t>(definition_ ? definition_->jumpsCount : 0u);
   ExtraJump();
 }
@@ -44,7 +44,7 @@ void AbilityMultiJump::ExtraJump() {
   if (jumpsLeft == 0) return;
   // Without a jump of its own there is nothing to jump with.
   if (jump_.expired()) return;
-  secondEffect.Show(*character_, kEffectFlags);
+  ShowSlotEffect(*character_, secondEffect, kEffectFlags);
   PlayAbilitySound("mc_jump_2");
   SwitchTo(jump_.lock());
   jumpsLeft -= 1;
@@ -67,6 +67,6 @@ bool AbilityMultiJump::HandleEvent(AbilityEventRequest& request) {
 }
 
 void AbilityMultiJump::Stop(AbilityRequest request) {
-  firstEffect.Hide();
+  HideSlotEffect(firstEffect);
   Ability::Stop(request);
 }

@@ -31,8 +31,8 @@ class AbilityMultiJump : public AbilityMove {
   std::shared_ptr<AbilityJump> GetJump() const { return jump_.lock(); }
 
   std::uint8_t jumpsLeft = 0;
-  AbilityEffect firstEffect;
-  AbilityEffect secondEffect;
+  NewAbilityDef::EffectSlot firstEffect;
+  NewAbilityDef::EffectSlot secondEffect;
 
  private:
   std::weak_ptr<AbilityJump> jump_;
