@@ -46,6 +46,13 @@ class Record {
     return Block(key, H::kPath, writer.bytes);
   }
   Record& Path(const std::string& key, const std::string& path) { return Paths(key, {path}); }
+  // A list of entity paths, each under a value name.
+  Record& NamedPaths(const std::string& key, const std::vector<std::pair<std::string, std::string>>& paths) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(paths.size()), true);
+    for (const auto& [valueName, path] : paths) writer.Name(valueName).Path(path);
+    return Block(key, H::kPath, writer.bytes);
+  }
   Record& Floats(const std::string& key, const std::vector<float>& values) {
     return Block(key, H::kFloats, testkit::SceneWriter().Header(1).Floats(values).bytes);
   }

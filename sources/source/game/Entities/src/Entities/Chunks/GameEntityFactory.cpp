@@ -13,6 +13,7 @@
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
+#include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
 #include "Entities/EntityGenerator.h"
 #include "Entities/GlobalParams.h"
@@ -147,6 +148,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"CollectiblePathContainerDef", &Make<CollectiblePathContainerDef>},
     {"CollectibleContainer", &Make<CollectibleContainer>},
     {"CollectiblePathContainer", &Make<CollectibleContainer>},
+    {"EnemyDef", &Make<EnemyDef>},
 };
 
 // A decoration made from a prototype decoration.
