@@ -2,16 +2,67 @@
 
 #include <memory>
 
+#include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityRun.h"
+#include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "Characters/PhysicsPairFilter.h"
+#include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/LevelHooks.h"
 
 namespace {
+
+Character* MainCharacter() {
+  MgrCharacterMain* manager = MgrCharacterMain::Instance();
+  return manager ? manager->character.get() : nullptr;
+}
+
+Ability* RunnerAbility() {
+  Character* character = MainCharacter();
+  return character && character->abilities ? character->abilities->GetActiveAbility() : nullptr;
+}
+
+// What an enemy's contact asks of the main character.
+void InstallEnemyContact() {
+  EnemiesHooks& enemies = EnemiesHooks::Instance();
+  enemies.mainCharacter = []() -> GameEntity* { return MainCharacter(); };
+  enemies.runnerAbility = [] {
+    using Kind = EnemiesHooks::RunnerAbility;
+    Ability* ability = RunnerAbility();
+    if (!ability) return Kind::kNone;
+    if (ability->IsKindOf(AbilityRun::StaticTypeId())) return Kind::kRun;
+    if (ability->IsKindOf(AbilityStumble::StaticTypeId())) return Kind::kStumble;
+    if (ability->IsKindOf(AbilityDie::StaticTypeId())) return Kind::kDie;
+    return Kind::kOther;
+  };
+  enemies.armRunCountdown = [] {
+    auto* run = kiv::Cast<AbilityRun>(RunnerAbility());
+    if (!run) return false;
+    if (const NewAbilityDef* definition = run->GetDefinition())
+      run->dashDelay = static_cast<std::int32_t>(definition->dashDelay);
+    return run->mode == AbilityRun::kDash;
+  };
+  enemies.runnerImmune = [] {
+    Character* character = MainCharacter();
+    return character && character->abilities && character->abilities->IsInvincible();
+  };
+  enemies.requestContact = [](std::unique_ptr<Parameters>, std::uint8_t kind) {
+    Character* character = MainCharacter();
+    if (!character || !character->abilities) return;
+    // The bounce ability takes its launch from the enemy's payload once it reads one; until then
+    // the request carries an empty bounce record.
+    if (kind == 2) {
+      character->abilities->RequestAbility(AbilityEvent::Hit);
+    } else {
+      character->abilities->RequestAbility(AbilityEvent::EnemyContact, std::make_unique<AbilityBounce::Parameters>());
+    }
+  };
+}
 
 template <class T>
 DataEntity* Make(const EntityTemplate& entityTemplate) {
@@ -47,6 +98,7 @@ void InstallCharactersLevelHooks() {
     MgrCharacterMain* manager = MgrCharacterMain::Instance();
     if (manager && manager->character) manager->character->enemiesInChunk = expected ? 1 : 0;
   };
+  InstallEnemyContact();
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
 }

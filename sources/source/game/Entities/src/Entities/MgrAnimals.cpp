@@ -11,3 +11,8 @@ MgrAnimals::~MgrAnimals() {
 }
 
 MgrAnimals* MgrAnimals::Instance() { return g_instance; }
+
+void MgrAnimals::ReleaseAnimal(const float position[3]) {
+  ++releaseCount;
+  for (int i = 0; i < 3; ++i) lastReleasePosition[i] = position[i];
+}

@@ -1,6 +1,7 @@
 #pragma once
 // MgrAnimals: the animals that defeated enemies release.
-// For now the level's manager with its flags, reachable process-wide while it exists.
+// For now the level's manager with its flags, reachable process-wide while it exists; it keeps the
+// release requests (how many, and where the last one was) until the animals themselves arrive.
 #include <cstdint>
 
 #include "GameLevel/LevelManagerBase.h"
@@ -19,4 +20,10 @@ class MgrAnimals : public LevelManagerBase {
 
   // The manager of the current level, or null.
   static MgrAnimals* Instance();
+
+  // A defeated enemy at the position lets an animal go.
+  void ReleaseAnimal(const float position[3]);
+
+  std::uint32_t releaseCount = 0;
+  float lastReleasePosition[3] = {0, 0, 0};
 };

@@ -43,6 +43,8 @@ struct LevelFrameState {
   bool inLevelScreen = false;
   // The game is resetting its per-level classes: the pre-render manager goes with the level.
   bool resettingClasses = false;
+  // Defeated enemies release no animals.
+  bool suppressAnimalRelease = false;
   // The game's 2-D painter (screen icons are drawn with it); null when there is none.
   kiv::video::Painter* painter2D = nullptr;
   // The game's copy of the per-device rendering switches.

@@ -1,6 +1,7 @@
 #include "Profile/ProfileLevelHooks.h"
 
 #include "Entities/Collectibles/CollectiblesHooks.h"
+#include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/LevelHooks.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/LevelRunInfo.h"
@@ -44,5 +45,10 @@ void InstallProfileLevelHooks() {
     if (InventoryMgr* inventory = InventoryMgr::Instance()) {
       inventory->GetLevelRunInfo().AddReward(RewardData{LevelRunInfo::kBoosterKind, 0, kiv::String(), boosterType, 1});
     }
+  };
+
+  // What defeated enemies credit the run with.
+  EnemiesHooks::Instance().addStat = [](std::int32_t kind, float amount) {
+    if (MgrStatistics* statistics = MgrStatistics::Instance()) statistics->AddStat(kind, amount);
   };
 }

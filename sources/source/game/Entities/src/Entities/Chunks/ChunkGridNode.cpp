@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/MgrEnemies.h"
 #include "Entities/EntityGenerator.h"
 #include "Entities/PathEntity.h"
 #include "Entities/RespawnPoint.h"
@@ -147,6 +150,16 @@ void ChunkGridNode::ClassifyChild(GameEntity* child) {
     }
     return;
   }
+  if (auto* enemy = kiv::Cast<BaseEnemyEntity>(child)) {
+    MgrEnemies* enemies = MgrEnemies::Instance();
+    if (!enemies) return;
+    if (enemiesTrack < 0) {
+      MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+      enemiesTrack = chunks ? static_cast<std::int32_t>(chunks->GetCurrentTrackIndex()) : 0;
+    }
+    enemies->RegisterEnemy(enemiesTrack, this, enemy);
+    return;
+  }
   if (auto* generator = kiv::Cast<EntityGenerator>(child)) {
     if (generator->activationOverride == 0 &&
         std::find(generators.begin(), generators.end(), generator) == generators.end()) {
@@ -186,6 +199,11 @@ void ChunkGridNode::OnChildRemoved(GameEntity* child, bool removeHere) {
   collectibles.remove(child);
   for (auto it = checkpoles.begin(); it != checkpoles.end();) {
     it = static_cast<GameEntity*>(it->second) == child ? checkpoles.erase(it) : std::next(it);
+  }
+  if (auto* enemy = kiv::Cast<BaseEnemyEntity>(child)) {
+    // Under the track it was registered with, even when the current track has changed since.
+    if (MgrEnemies* enemies = MgrEnemies::Instance(); enemies && enemiesTrack >= 0)
+      enemies->UnregisterEnemy(enemiesTrack, this, enemy);
   }
   if (auto* generator = kiv::Cast<EntityGenerator>(child)) {
     if (generator->activationOverride == 0) generators.remove(generator);

@@ -69,6 +69,9 @@ class ChunkGridNode : public EntityContainer {
   std::uint8_t hasBreakables = 0;
   std::list<GameEntity*> collectibles;
   std::list<EntityGenerator*> generators;
+  // The track the chunk's enemies are registered under with the enemy registry (the chunk
+  // streaming's current track when the first one was spawned; -1 before).
+  std::int32_t enemiesTrack = -1;
   std::multimap<float, GimmickEntityCheckpole*> checkpoles;
   std::uint32_t ringsScore = 0;
   std::uint32_t ringsCollectible = 0;

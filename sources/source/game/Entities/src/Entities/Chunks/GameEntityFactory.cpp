@@ -13,6 +13,7 @@
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
 #include "Entities/EntityGenerator.h"
@@ -149,6 +150,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"CollectibleContainer", &Make<CollectibleContainer>},
     {"CollectiblePathContainer", &Make<CollectibleContainer>},
     {"EnemyDef", &Make<EnemyDef>},
+    {"Enemy", &Make<EnemyEntity>},
 };
 
 // A decoration made from a prototype decoration.
@@ -190,6 +192,16 @@ GameEntity* MakeCollectible(GameEntity* prototype) {
   return collectible;
 }
 
+// An ordinary enemy made from a prototype enemy. A prototype that was skipped (no definition with
+// a model) makes none.
+GameEntity* MakeEnemy(GameEntity* prototype) {
+  EnemyEntity* source = kiv::Cast<EnemyEntity>(prototype);
+  if (!source || !source->definition || !source->GetModel()) return nullptr;
+  auto* enemy = new EnemyEntity(source->GetTemplate());
+  enemy->CreateFromPrototype(source);
+  return enemy;
+}
+
 struct BuiltInKind {
   const char* name;
   GameEntityFactory::PrototypeMaker maker;
@@ -201,6 +213,7 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"CollectiblePathContainer", &CopyCollectibleContainer},
     {"CollectibleTemplate", &MakeCollectible},
     {"CollectibleTemplatePath", &MakeCollectible},
+    {"Enemy", &MakeEnemy},
 };
 
 struct Tables {
