@@ -1,13 +1,24 @@
 #pragma once
 // A level of enemy records for the enemies' tests: a writer-made model behind the decoration
-// "enemyModel", enemy definitions, routes and enemies as records, loaded through testkit's
-// LevelHarness (which installs every library's hooks).
+// "enemyModel", a particle effect "burst" behind the slot "burstSlot", enemy definitions, routes and
+// enemies as records, loaded through testkit's LevelHarness (which installs every library's
+// hooks). The enemies' hooks are then replaced by a fake runner the tests steer (its ability, its
+// dash mode and immunity) that records every contact request and statistic.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Entities/Base/Parameters.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "LevelRecords.h"
+#include "testkit/ParticleWriter.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "testkit/LevelHarness.h"
@@ -21,14 +32,79 @@ using level_test::Record;
 
 class EnemiesLevel : public testkit::MountedDirTest {
  protected:
-  EnemiesLevel() {
+  // A contact request as the runner's controller received it.
+  struct Request {
+    std::uint8_t kind = 0;
+    GameEntity* producer = nullptr;
+    float offset[3] = {0, 0, 0};
+  };
+
+  EnemiesLevel() : savedHooks_(EnemiesHooks::Instance()) {
     kiv::scene::ModelLoader::Destroy();
     File("enemy.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
+    testkit::ParticleEmitterSpec emitter;
+    emitter.shape.count = 200;
+    emitter.shape.cycle = 100;
+    emitter.shape.windowC = 0;
+    emitter.shape.windowD = 100;
+    emitter.shape.loop = 0;
+    File("burst", testkit::ParticleWriter().Add(emitter).Bytes());
+    EnemiesHooks& hooks = EnemiesHooks::Instance();
+    hooks.mainCharacter = [this] { return runner; };
+    hooks.runnerAbility = [this] { return ability; };
+    hooks.armRunCountdown = [this] {
+      ++countdownsArmed;
+      return dash;
+    };
+    hooks.runnerImmune = [this] { return immune; };
+    hooks.requestContact = [this](std::unique_ptr<Parameters> payload, std::uint8_t kind) {
+      Request request;
+      request.kind = kind;
+      if (payload) {
+        request.producer = payload->producer;
+        std::copy(payload->offset, payload->offset + 3, request.offset);
+      }
+      requests.push_back(request);
+    };
+    hooks.addStat = [this](std::int32_t kind, float amount) { stats[kind] += amount; };
+    hooks.currentZoneIndex = [this](std::int32_t& out) {
+      out = zone;
+      return zone >= 0;
+    };
   }
   ~EnemiesLevel() override {
+    for (GameEntity* enemy : made_) enemy->Unlink();
     harness_.DestroyLevel();
+    GameEntityFactory::DestroyAllPools();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
+    EnemiesHooks::Instance() = savedHooks_;
+  }
+
+  // A definition showing "enemyModel" with the box (-1, -1, 0) to (1, 1, 2) as the records give it.
+  static Record Definition(const std::string& name) {
+    return Record("EnemyDef", name)
+        .Path("Model", "enemyModel")
+        .Floats("VolumeMin", {-1, -1, 0})
+        .Floats("VolumeMax", {1, 1, 2})
+        .Entities("EventEffects",
+                  {Record("EffectAttachment").Text("Name", "DeathEffect").Path("ParticleSystemSlot", "burstSlot")});
+  }
+  // An enemy record of the definition (the prototype live enemies are copies of).
+  static Record Enemy(const std::string& name, const std::string& definition) {
+    return Record("Enemy", name).Path("EnemyDef", definition);
+  }
+  // A live copy of the prototype enemy at (x, y, z), made by the factory as chunks make them,
+  // reset and activated.
+  EnemyEntity* Make(const char* prototype, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
+    auto* enemy = kiv::Cast<EnemyEntity>(GameEntityFactory::CreateFromTemplate(harness_.Find<GameEntity>(prototype)));
+    if (!enemy) return nullptr;
+    const float at[3] = {x, y, z};
+    static_cast<Entity*>(enemy)->SetPosition(at, 1);
+    enemy->Reset(1);
+    enemy->Activate();
+    made_.push_back(enemy);
+    return enemy;
   }
 
   // A straight route from (x0, 0, 0) to (x1, 0, 0), relative to where the route stands.
@@ -42,14 +118,29 @@ class EnemiesLevel : public testkit::MountedDirTest {
   bool Load() {
     level_test::RecordLevel level;
     level.Add(Record("deco", "enemyModel").Text("Model", "enemy.kob"));
+    level.Add(Record("ParticleSystem", "burst").Text("Template", "burst"));
+    level.Add(Record("ParticleSystemSlot", "burstSlot").Text("Type", "Object").Path("ParticleSystem", "burst"));
     for (const Record& record : records_) level.Add(record);
     return level.Load(harness_);
   }
   EnemyDef* Def(const char* name) { return harness_.Find<EnemyDef>(name); }
 
+  EnemiesHooks savedHooks_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::vector<Record> records_;
+  std::vector<GameEntity*> made_;
+
+  // The fake runner.
+  GameEntity* runner = nullptr;
+  EnemiesHooks::RunnerAbility ability = EnemiesHooks::RunnerAbility::kRun;
+  bool dash = false;
+  bool immune = false;
+  std::int32_t zone = -1;
+  // What it was asked and credited.
+  int countdownsArmed = 0;
+  std::vector<Request> requests;
+  std::map<std::int32_t, float> stats;
 };
 
 }  // namespace enemies_test
