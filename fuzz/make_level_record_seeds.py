@@ -146,6 +146,20 @@ MOVEMENT_TEMPLATES = [
     (b"ParticleSystem", [(b"Template", TEXT)], 0),
 ]
 
+# The enemies' record types (their seed's library holds them beside the first ones).
+ENEMY_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+    (b"Marker", [], 0),
+    (b"Path", [(b"InterpType", TEXT)], 0),
+    (b"Collision", [(b"CollisionShape", TEXT)], 0),
+    (b"EnemyDef", [(b"HasMovement", BYTE), (b"MovementRatio", FLOAT), (b"MovementPathRef", PATH),
+                   (b"MaterialsConvert", PATH), (b"Model", PATH), (b"Collision", PATH), (b"VolumeMin", FLOATS),
+                   (b"VolumeMax", FLOATS), (b"Invincible", BYTE)], 0),
+    (b"Enemy", [(b"EnemyDef", PATH), (b"LocationDef", PATH), (b"BouncingType", TEXT), (b"NextEnemyRef", PATH),
+                (b"BounceTargetMarker", PATH), (b"IdleSound", TEXT)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -373,6 +387,33 @@ def characters():
     ]
 
 
+def enemies():
+    """Enemy definitions (moving on a route without points, two collision references, swapped
+    corners) and enemies naming them by reference, by zone, wrongly or not at all."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"enemy_model", [block(text(b"enemy.kob"))])),
+        record(b"material", body(b"gold", [block(text(b"none.xml"))])),
+        record(b"Marker", body(b"target", x=2.0)),
+        record(b"Path", body(b"route", [block(text(b"Linear"))])),
+        record(b"Collision", body(b"hull", [block(text(b"Box"))])),
+        record(b"EnemyDef", body(b"grunt", [
+            block(i8(1)), block(f32(0.5)), block(s(b"route")), named((b"all", s(b"gold"))), block(s(b"enemy_model")),
+            block(s(b"hull"), s(b"hull")), block(floats(1, 2, 3)), block(floats(4, 5, 6)), block(i8(1))])),
+        record(b"EnemyDef", body(b"still", [block(i8(0)), None, block(s(b"enemy_model")), None,
+                                            block(s(b"enemy_model")), block(s(b"hull"))])),
+        record(b"EnemyDef", body(b"shapeless")),
+        record(b"Enemy", body(b"e1", [block(s(b"grunt")), named((b"MVL", s(b"still")), (b"dnw", s(b""))),
+                                      block(text(b"marker")), block(s(b"")), block(s(b"target")),
+                                      block(text(b"NONE"))], x=4.0)),
+        record(b"Enemy", body(b"e2", [block(s(b"")), None, block(text(b"Enemy")), block(s(b"e1")), None,
+                                      block(text(b"growl"))])),
+        record(b"Enemy", body(b"e3", [block(s(b"shapeless"))])),
+        record(b"Enemy", body(b"e4", [block(s(b"enemy_model")), None, block(text(b"Marker")), None,
+                                      block(s(b"gold"))])),
+    ]
+
+
 def character_definition():
     return record(b"MainCharacterDef", body(b"Vexil", [
         block(f32(0.5)), block(text(b"vexil.kob")), block(text(b"vexil")), block(f32(3)), block(text(b"capsule.xml")),
@@ -447,6 +488,7 @@ def main():
                                                                                         [movement_character()])))],
                                                  TEMPLATES + MOVEMENT_TEMPLATES),
                                          scene(b"level", folder(b"root", movement_abilities()))),
+        "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
