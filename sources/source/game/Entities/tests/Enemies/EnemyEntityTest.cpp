@@ -94,6 +94,30 @@ TEST_F(EnemyEntityTest, EnemiesWithoutADefinitionOrAModelAreSkippedWithALine) {
   EXPECT_EQ(harness_.Find<EnemyEntity>("wrongKind")->definition, nullptr);
 }
 
+TEST_F(EnemyEntityTest, TheZoneOfTheCurrentLocationChoosesItsDefinitionBeforeTheReference) {
+  struct Case {
+    std::int32_t zone;
+    const char* expected;
+  };
+  // Zones 0 to 3 are "mvl", "dnw", "pyx" and "vqt"; "pyx" names nothing, "vqt" is not listed.
+  const Case cases[] = {{0, "forest"}, {1, "desert"}, {2, "plain"}, {3, "plain"}, {7, "plain"}, {-1, "plain"}};
+  Add(Definition("plain"));
+  Add(Definition("forest"));
+  Add(Definition("desert"));
+  Add(Enemy("zoned", "plain").NamedPaths("LocationDef", {{"MVL", "forest"}, {"dnw", "desert"}, {"pyx", ""}}));
+  Add(Record("Enemy", "zonedOnly").NamedPaths("LocationDef", {{"dnw", "desert"}}));
+  ASSERT_TRUE(Load());
+  for (const Case& c : cases) {
+    zone = c.zone;
+    EnemyEntity* enemy = Make("zoned");
+    ASSERT_NE(enemy, nullptr) << c.zone;
+    EXPECT_EQ(enemy->definition, Def(c.expected)) << c.zone;
+  }
+  // Loaded with no current location and no plain reference: nothing to build.
+  EXPECT_EQ(harness_.Find<EnemyEntity>("zonedOnly")->definition, nullptr);
+  EXPECT_TRUE(log_.Contains("[BaseEnemyEntity] Enemy 'zonedOnly' has no definition with a model; it is skipped"));
+}
+
 TEST_F(EnemyEntityTest, TheRecordTextsChooseTheBounceAndTheIdleSound) {
   struct Case {
     const char* name;
