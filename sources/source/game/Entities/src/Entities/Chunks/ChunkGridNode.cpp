@@ -157,6 +157,8 @@ void ChunkGridNode::ClassifyChild(GameEntity* child) {
       MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
       enemiesTrack = chunks ? static_cast<std::int32_t>(chunks->GetCurrentTrackIndex()) : 0;
     }
+    // A container's enemies may reach the chunk with the container and again one by one.
+    enemies->UnregisterEnemy(enemiesTrack, this, enemy);
     enemies->RegisterEnemy(enemiesTrack, this, enemy);
     return;
   }
