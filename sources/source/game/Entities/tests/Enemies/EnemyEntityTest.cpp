@@ -50,6 +50,10 @@ TEST_F(EnemyEntityTest, AFactoryMadeEnemyHasOneModelChildPlacedOnItAndTheDefinit
   EXPECT_EQ(ModelChildren(*enemy), 1) << "the copied model stays the only one";
   ASSERT_NE(enemy->GetModel(), nullptr);
   EXPECT_NE(enemy->GetModel(), prototype->GetModel());
+  // The model is the copy of the prototype's model (named after it), not a second clone.
+  const std::string prototypeModel = prototype->GetModel()->GetName().CStr();
+  EXPECT_EQ(std::string(enemy->GetModel()->GetName().CStr()).rfind(prototypeModel + "_", 0), 0u)
+      << enemy->GetModel()->GetName().CStr();
   EXPECT_EQ(enemy->definition, Def("grunt"));
   EXPECT_EQ(enemy->enemyDefinition, Def("grunt"));
   const float* at = enemy->GetModel()->GetPosition();
