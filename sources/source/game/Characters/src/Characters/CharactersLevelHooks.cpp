@@ -32,13 +32,12 @@ void InstallEnemyContact() {
   EnemiesHooks& enemies = EnemiesHooks::Instance();
   enemies.mainCharacter = []() -> GameEntity* { return MainCharacter(); };
   enemies.runnerAbility = [] {
-    using Kind = EnemiesHooks::RunnerAbility;
     Ability* ability = RunnerAbility();
-    if (!ability) return Kind::kNone;
-    if (ability->IsKindOf(AbilityRun::StaticTypeId())) return Kind::kRun;
-    if (ability->IsKindOf(AbilityStumble::StaticTypeId())) return Kind::kStumble;
-    if (ability->IsKindOf(AbilityDie::StaticTypeId())) return Kind::kDie;
-    return Kind::kOther;
+    if (!ability) return EnemiesHooks::RunnerAbility::kNone;
+    if (ability->IsKindOf(AbilityRun::StaticTypeId())) return EnemiesHooks::RunnerAbility::kRun;
+    if (ability->IsKindOf(AbilityStumble::StaticTypeId())) return EnemiesHooks::RunnerAbility::kStumble;
+    if (ability->IsKindOf(AbilityDie::StaticTypeId())) return EnemiesHooks::RunnerAbility::kDie;
+    return EnemiesHooks::RunnerAbility::kOther;
   };
   enemies.armRunCountdown = [] {
     auto* run = kiv::Cast<AbilityRun>(RunnerAbility());

@@ -16,7 +16,7 @@
 namespace enemies_test {
 namespace {
 
-using EnemyDefTest = EnemiesLevel;
+class EnemyDefTest : public EnemiesLevel {};
 
 void ExpectCorner(const float corner[3], float x, float y, float z, const char* what) {
   EXPECT_FLOAT_EQ(corner[0], x) << what;

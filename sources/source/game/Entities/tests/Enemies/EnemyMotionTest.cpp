@@ -27,8 +27,6 @@
 namespace enemies_test {
 namespace {
 
-using Ability = EnemiesHooks::RunnerAbility;
-
 class EnemyMotionTest : public EnemiesLevel {
  protected:
   EnemyMotionTest() {
@@ -108,7 +106,7 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   const float* last = UpdateAt(*enemy, 19.5f);
   const float step[3] = {last[0] - before[0], last[1] - before[1], last[2] - before[2]};
   const float from[3] = {last[0], last[1], last[2]};
-  ability = Ability::kDie;
+  ability = EnemiesHooks::RunnerAbility::kDie;
   for (int i = 1; i <= 5; ++i) {
     // Where the runner is no longer matters.
     at = UpdateAt(*enemy, -1000.0f);
@@ -117,9 +115,9 @@ TEST_F(EnemyMotionTest, WhileTheRunnerDiesAMovingModelDriftsOnByItsLastStep) {
   EXPECT_GT(enemy->GetModel()->GetPosition()[0], 24.0f) << "past the route's end";
 
   // A model that never moved stays where it is.
-  ability = Ability::kRun;
+  ability = EnemiesHooks::RunnerAbility::kRun;
   EnemyEntity* fresh = Make("moverProto", 50, 0, 0);
-  ability = Ability::kDie;
+  ability = EnemiesHooks::RunnerAbility::kDie;
   ExpectAt(UpdateAt(*fresh, 0), 50, 0, 0, "no step yet");
 }
 
