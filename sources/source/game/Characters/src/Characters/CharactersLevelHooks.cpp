@@ -1,5 +1,6 @@
 #include "Characters/CharactersLevelHooks.h"
 
+#include <cmath>
 #include <memory>
 
 #include "Characters/AbilitiesMgr.h"
@@ -81,6 +82,13 @@ void InstallCharactersLevelHooks() {
     MgrCharacterMain* manager = MgrCharacterMain::Instance();
     if (!manager || !manager->character) return false;
     x = manager->character->Entity::GetPosition()[0];
+    return true;
+  };
+  hooks.mainCharacterSpeed = [](float& speed) {
+    MgrCharacterMain* manager = MgrCharacterMain::Instance();
+    if (!manager || !manager->character) return false;
+    const float* v = manager->character->velocity;
+    speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     return true;
   };
   hooks.placeMainCharacterAtStart = [] {

@@ -12,6 +12,7 @@
 #include "EnemiesLevel.h"
 #include "Entities/Deco.h"
 #include "Entities/Marker.h"
+#include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelFrameState.h"
@@ -32,6 +33,16 @@ class EnemyEntityTest : public EnemiesLevel {
     return found == enemy.effects.entries.end() ? nullptr : found->second.particleSystem;
   }
   MgrAnimals& Animals() { return *MgrAnimals::Instance(); }
+  // One animal to release, its throw definition and the level's downward gravity.
+  void AddAnimal() {
+    Add(Record("AnimalThrow", "throw")
+            .Float("SpeedDefault", 10)
+            .Float("HeightAtSpeedDefault", 1)
+            .Float("WidthAtSpeedDefault", 2)
+            .Float("EndProgressFactor", 1));
+    Add(Record("AnimalDef", "bird"));
+    Add(Record("GlobalParams", "settings").Float("Gravity", 9.8f));
+  }
 };
 
 TEST_F(EnemyEntityTest, AFactoryMadeEnemyHasOneModelChildPlacedOnItAndTheDefinitionsBox) {
@@ -188,6 +199,7 @@ TEST_F(EnemyEntityTest, TheRunnersAbilityDecidesTheContactsKindDefeatAndPayload)
   Add(Definition("tank").Bool("Invincible", true));
   Add(Enemy("gruntProto", "grunt"));
   Add(Enemy("tankProto", "tank"));
+  AddAnimal();
   ASSERT_TRUE(Load());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +229,7 @@ TEST_F(EnemyEntityTest, TheRunnersAbilityDecidesTheContactsKindDefeatAndPayload)
 
 TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesTheEnemyUntilItsReset) {
   Add(Definition("grunt"));
+  AddAnimal();
   Add(Enemy("proto", "grunt"));
   ASSERT_TRUE(Load());
   EnemyEntity* enemy = Make("proto", 12, 0, 1);
@@ -234,9 +247,9 @@ TEST_F(EnemyEntityTest, TheDefeatPlaysItsEffectCountsReleasesAnAnimalAndHidesThe
   EXPECT_EQ(enemy->dead, 1);
   EXPECT_TRUE(effect->active);
   EXPECT_EQ(stats[14], 1.0f);
-  EXPECT_EQ(Animals().releaseCount, 1u);
-  EXPECT_FLOAT_EQ(Animals().lastReleasePosition[0], 12.0f);
-  EXPECT_FLOAT_EQ(Animals().lastReleasePosition[2], 1.0f);
+  ASSERT_EQ(Animals().GetInFlight().size(), 1u);
+  EXPECT_FLOAT_EQ(Animals().GetAnimals()[0]->startX, 12.0f);
+  EXPECT_FLOAT_EQ(Animals().GetAnimals()[0]->startZ, 1.0f);
   EXPECT_EQ(defeated, std::vector<std::uint32_t>{enemy->GetInstanceId()});
   EXPECT_EQ(enemy->active, 0);
   EXPECT_EQ(enemy->GetModel()->active, 0);
@@ -267,19 +280,20 @@ TEST_F(EnemyEntityTest, AnInvincibleEnemyOrASuppressedReleaseLetsNoAnimalGo) {
   Add(Definition("tank").Bool("Invincible", true));
   Add(Enemy("gruntProto", "grunt"));
   Add(Enemy("tankProto", "tank"));
+  AddAnimal();
   ASSERT_TRUE(Load());
   EnemyEntity* tank = Make("tankProto");
   tank->MarkDefeated(nullptr);  // as a buddy's shield does
   tank->Update();
   EXPECT_EQ(tank->dead, 1);
   EXPECT_EQ(stats[14], 1.0f);
-  EXPECT_EQ(Animals().releaseCount, 0u);
+  EXPECT_TRUE(Animals().GetInFlight().empty());
   harness_.FrameState().suppressAnimalRelease = true;
   EnemyEntity* grunt = Make("gruntProto");
   grunt->MarkDefeated(nullptr);
   grunt->Update();
   EXPECT_EQ(grunt->dead, 1);
-  EXPECT_EQ(Animals().releaseCount, 0u);
+  EXPECT_TRUE(Animals().GetInFlight().empty());
   harness_.FrameState().suppressAnimalRelease = false;
 }
 

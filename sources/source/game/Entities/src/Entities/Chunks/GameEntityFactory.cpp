@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Entities/AnimalEntity.h"
 #include "Entities/BackgroundEntity.h"
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
@@ -151,6 +152,8 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"CollectiblePathContainer", &Make<CollectibleContainer>},
     {"EnemyDef", &Make<EnemyDef>},
     {"Enemy", &Make<EnemyEntity>},
+    {"AnimalDef", &Make<AnimalEntityDef>},
+    {"AnimalThrow", &Make<AnimalThrowDef>},
 };
 
 // A decoration made from a prototype decoration.
