@@ -113,6 +113,7 @@ void LevelHarness::Frame(std::uint32_t frameTimeUs) {
   frame.frameTimeUs = frameTimeUs;
   frame.frameTimeMs = static_cast<std::uint32_t>(static_cast<float>(frameTimeUs) * 0.001f);
   frame.frameTimeS = static_cast<float>(frame.frameTimeMs) * 0.001f;
+  frame.unscaledFrameTimeS = frame.frameTimeS;
   frame.clockMs += frame.frameTimeMs;
   if (level_) level_->Update(frameTimeUs);
 }

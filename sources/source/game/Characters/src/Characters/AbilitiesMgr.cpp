@@ -449,6 +449,7 @@ bool AbilitiesMgr::TakeHit(bool withStumble) {
       stats->AddStat(kind, 0.0f);
     }
   }
+  if (MgrCharacterMain* manager = MgrCharacterMain::Instance()) manager->ScatterRings(rings);
   if (withStumble) return ProcessAbilityRequest({nullptr, AbilityKind::Stumble});
   return true;
 }

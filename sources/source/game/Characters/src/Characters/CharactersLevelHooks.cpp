@@ -11,6 +11,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "Characters/PhysicsPairFilter.h"
+#include "Characters/RingsHitDef.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Enemies/EnemiesHooks.h"
@@ -108,4 +109,5 @@ void InstallCharactersLevelHooks() {
   InstallEnemyContact();
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
+  GameEntityFactory::InstallRecordType("HitRings", &Make<RingsHitDef>);
 }

@@ -10,6 +10,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharactersManager.h"
+#include "Characters/RingsHitDef.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
@@ -232,4 +233,19 @@ void MgrCharacterMain::ShowRevivePopup(std::int32_t kind) {
   }
   lastOffer_ = offer;
   if (CharactersHooks::Instance().openRevivePopUp) CharactersHooks::Instance().openRevivePopUp(offer);
+}
+
+void MgrCharacterMain::ScatterRings(std::uint32_t count) {
+  if (!ringsHitDef) {
+    KIV_LOG(kiv::kLogError, "[MgrCharacterMain] The level has no 'HitRings' effect; %u lost rings are not shown",
+            count);
+    return;
+  }
+  if (!character) return;
+  const float* position = character->Entity::GetPosition();
+  const float at[3] = {position[0], position[1], position[2] + 0.5f};
+  ringsHitDef->Start(at, count);
+  ringsHitDef->elapsed = 0.0f;
+  ringsHitDef->Activate();
+  ringsHitDef->playing = 1;
 }

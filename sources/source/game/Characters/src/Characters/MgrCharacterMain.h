@@ -17,6 +17,7 @@
 #include "core/Signal.h"
 
 class Character;
+class RingsHitDef;
 
 class MgrCharacterMain : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(MgrCharacterMain, "MgrCharacterMain", LevelManagerBase)
@@ -72,6 +73,10 @@ class MgrCharacterMain : public LevelManagerBase {
   void ShowRevivePopup(std::int32_t kind);
   // At the start of the revive flight: the side camera stops following, input off, reviveStarted.
   void SuspendControl();
+  // The burst of the rings a hit cost: the rings-hit effect starts at the character (0.5 above its
+  // position) with the count, from its first frame. A level without a "HitRings" effect gets an
+  // error line and no burst.
+  void ScatterRings(std::uint32_t count);
   void SetInWowChunk(bool wow) { inWowChunk = wow; }
   bool IsInWowChunk() const { return inWowChunk; }
 
@@ -90,6 +95,8 @@ class MgrCharacterMain : public LevelManagerBase {
   float deathPosition[3] = {0, 0, 0};
   std::uint32_t reviveCount = 0;
   bool inWowChunk = false;
+  // The level's rings-hit effect (not owned); set by that entity when it is created.
+  RingsHitDef* ringsHitDef = nullptr;
 
  private:
   // The price list: the online configuration's, else the settings' default; may be empty.

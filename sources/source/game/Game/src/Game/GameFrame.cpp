@@ -134,6 +134,7 @@ void Game::FillLevelFrameState() {
   level.frameTimeUs = static_cast<std::uint32_t>(std::max(c.game_us, 0));
   level.frameTimeMs = static_cast<std::uint32_t>(std::max(scaledFrameMs, 0));
   level.frameTimeS = static_cast<float>(level.frameTimeMs) * 0.001f;
+  level.unscaledFrameTimeS = c.real_s;
   level.clockMs = c.clock_ms;
   level.targetFrameRate = frameTimer.target_rate;
   level.containerSpawnBudgetUs = containerSpawnBudgetUs;

@@ -22,6 +22,8 @@ struct LevelFrameState {
   std::uint32_t frameTimeUs = 0;
   std::uint32_t frameTimeMs = 0;
   float frameTimeS = 0.0f;  // the milliseconds x 0.001
+  // The frame time before the game speed, in seconds (purely visual effects run on it).
+  float unscaledFrameTimeS = 0.0f;
   // The game clock in milliseconds.
   std::int64_t clockMs = 0;
   // The game's target frame rate, and the frame period the level derives from it (microseconds, 0
