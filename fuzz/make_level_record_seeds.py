@@ -160,6 +160,17 @@ ENEMY_TEMPLATES = [
                 (b"BounceTargetMarker", PATH), (b"IdleSound", TEXT)], 0),
 ]
 
+# The animals (throw parameters, animal definitions) and the rings-hit effect with its ring model
+# (their seed's library holds them beside the first ones).
+ANIMAL_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"AnimalThrow", [(b"SpeedDefault", FLOAT), (b"HeightAtSpeedDefault", FLOAT), (b"WidthAtSpeedDefault", FLOAT),
+                      (b"HeightGrowFactor", FLOAT), (b"WidthGrowFactor", FLOAT), (b"EndProgressFactor", FLOAT),
+                      (b"RotateDegreeAtEnd", FLOAT)], 0),
+    (b"AnimalDef", [(b"Model", TEXT), (b"RenderLevel", TEXT)], 0),
+    (b"HitRings", [(b"Model", PATH), (b"ActiveTime", FLOAT), (b"Gravity", FLOAT), (b"MaxRings", INT)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -414,6 +425,26 @@ def enemies():
     ]
 
 
+def animals():
+    """Two throw definitions (the last one read wins; one with "SpeedDefault" 0), animal definitions
+    with and without a model, and rings-hit effects with one, two, a wrong and no ring model and a
+    huge ring count."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"ring_model", [block(text(b"ring.kob"))])),
+        record(b"AnimalThrow", body(b"throw_zero", [block(f32(0))] + [None] * 6)),
+        record(b"AnimalThrow", body(b"throw", [block(f32(v)) for v in (10, 2, 6, 1, 0.5, 0.8, 360)])),
+        record(b"AnimalDef", body(b"bird", [block(text(b"bird.kob")), None])),
+        record(b"AnimalDef", body(b"bare")),
+        record(b"HitRings", body(b"hit_rings", [block(s(b"ring_model")), block(f32(2)), block(f32(9.8)),
+                                                block(i32(10))])),
+        record(b"HitRings", body(b"two_models", [block(s(b"ring_model"), s(b"ring_model")), block(f32(0)), None,
+                                                 block(i32(-1))])),
+        record(b"HitRings", body(b"wrong_model", [block(s(b"bird")), None, None, block(i32(4))])),
+        record(b"HitRings", body(b"no_model", [None, block(f32(-1)), block(f32(float("nan"))), block(i32(3))])),
+    ]
+
+
 def character_definition():
     return record(b"MainCharacterDef", body(b"Vexil", [
         block(f32(0.5)), block(text(b"vexil.kob")), block(text(b"vexil")), block(f32(3)), block(text(b"capsule.xml")),
@@ -489,6 +520,7 @@ def main():
                                                  TEMPLATES + MOVEMENT_TEMPLATES),
                                          scene(b"level", folder(b"root", movement_abilities()))),
         "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
+        "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
