@@ -10,6 +10,7 @@
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/GameInputObserver.h"
+#include "GameLevel/LevelFrameState.h"
 #include "testkit/GameStage.h"
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
@@ -93,6 +94,14 @@ TEST_F(GameFrameTest, TheTweenWinsOverTheRampUnlessItRestsAtOne) {
   game.SetTimeScale(0, true, 0.25f, 0.0f);
   EXPECT_EQ(Frame(20'000).game_us, 5'000);  // the tween's quarter; the ramp is ignored
   EXPECT_FLOAT_EQ(Frame(20'000).game_inv_ms, 1.0f / 5.0f);
+}
+
+TEST_F(GameFrameTest, TheLevelReadsTheScaledAndTheUnscaledFrameTime) {
+  game.timeScaleRamp.current = 0.5f;
+  Frame(20'000);
+  const LevelFrameState& level = LevelFrameState::Instance();
+  EXPECT_FLOAT_EQ(level.frameTimeS, 0.01f);
+  EXPECT_FLOAT_EQ(level.unscaledFrameTimeS, 0.02f) << "visual effects run at real time";
 }
 
 TEST_F(GameFrameTest, TheRampGoesToItsTargetAndBackThenStops) {
