@@ -92,8 +92,8 @@ TEST_F(AbilitiesMgrTest, ARunningAbilityRestartsOnItsOwnRequestWithTheNewParamet
   EXPECT_EQ(log_, (Log{"start die", "stop die", "start die"}));
   EXPECT_EQ(abilities.GetActiveAbility(), die.get());
   EXPECT_TRUE(die->IsRunning());
-  EXPECT_EQ(die->flags[0], 0);
-  EXPECT_EQ(die->flags[2], 1);
+  EXPECT_EQ(die->parameters.knockBack, 0);
+  EXPECT_EQ(die->parameters.fellOut, 1);
 }
 
 TEST_F(AbilitiesMgrTest, QueuedRequestsGoBeforeQueuedEventsEvenAnEarlierEvent) {
@@ -127,7 +127,7 @@ TEST_F(AbilitiesMgrTest, RequestsFromASecondThreadDuringStepsArriveInPostingOrde
   auto die = Add<AbilityDie>("die");
   Runner().lastMove[0] = 1.0f;
   std::vector<int> seen;
-  die->onStart = [&] { seen.push_back(die->flags[0] * 100 + die->flags[1] * 10 + die->flags[2]); };
+  die->onStart = [&] { seen.push_back(die->parameters.knockBack * 100 + die->parameters.throwUp * 10 + die->parameters.fellOut); };
   std::atomic<bool> done{false};
   std::thread poster([&] {
     for (std::uint8_t i = 0; i < 100; ++i)
@@ -194,7 +194,7 @@ TEST_F(AbilitiesMgrTest, TheHitRuleByRingsInvincibilityAndWowChunk) {
     EXPECT_EQ(stats_.GetStat(5), c.ringsAfter) << c.what;
     EXPECT_EQ(stats_.GetStat(16), c.hits) << c.what;
     if (c.rings == 0) {
-      EXPECT_EQ(die->flags[0] + die->flags[1] * 2 + die->flags[2] * 4, 3) << "die {1,1,0}";
+      EXPECT_EQ(die->parameters.knockBack + die->parameters.throwUp * 2 + die->parameters.fellOut * 4, 3) << "die {1,1,0}";
     }
     EXPECT_EQ(abilities.IsInvincible(), !c.wow) << c.what;
     Manager().SetInWowChunk(false);
@@ -309,7 +309,7 @@ TEST_F(AbilitiesMgrTest, FellOutDiesOrFliesBackInAWowChunkAndCrushedSparesAStumb
   auto flight = Add<AbilityReviveFlight>("flight");
   auto stumble = Add<AbilityStumble>("stumble");
   abilities.RequestAbility(AbilityEvent::FellOut);
-  EXPECT_EQ(die->flags[2], 1);
+  EXPECT_EQ(die->parameters.fellOut, 1);
   Manager().SetInWowChunk(true);
   abilities.RequestAbility(AbilityEvent::FellOut);
   EXPECT_EQ(abilities.GetActiveAbility(), flight.get());

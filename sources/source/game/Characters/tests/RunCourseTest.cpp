@@ -97,7 +97,7 @@ class RunCourseTest : public CharacterLevel {
     harness_.Level().StartRun();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
     ASSERT_NE(Manager().character, nullptr);
-    // The death's movement is its own; a stand-in of its class takes the request.
+    // The level's character lists no death; one of its class, without a definition, takes the request.
     die_ = std::make_shared<AbilityDie>(nullptr, &Runner(), Runner().abilities.get());
     Runner().abilities->AddAbility(die_);
   }
@@ -181,11 +181,11 @@ TEST_F(RunCourseTest, AGapChunkGivesAFallAndTheFallOutOfTheLevel) {
     Frame();
   }
   EXPECT_EQ(abilities_, (Names{"AbilityRun", "AbilityFall", "AbilityDie"}));
-  EXPECT_EQ(labels_, (std::vector<std::int32_t>{2, 6}));
+  EXPECT_EQ(labels_, (std::vector<std::int32_t>{2, 6, 13})) << "run, fall, damage";
   // The death of a fall out of the level.
-  EXPECT_EQ(die_->flags[0], 0);
-  EXPECT_EQ(die_->flags[1], 0);
-  EXPECT_EQ(die_->flags[2], 1);
+  EXPECT_EQ(die_->parameters.knockBack, 0);
+  EXPECT_EQ(die_->parameters.throwUp, 0);
+  EXPECT_EQ(die_->parameters.fellOut, 1);
   EXPECT_GT(X(), 20.0f);
   EXPECT_LT(X(), 40.0f);
   EXPECT_LT(Z(), -5.0f);

@@ -225,7 +225,7 @@ TEST_F(GameModeTest, ADeathQueuesTheResultScreenAtOnceUnlessABonusLevelWasEarned
   ASSERT_EQ(Pending(), std::vector<std::int32_t>{0});           // the revive flight, into the bonus level
   const AbilityReviveFlight::Parameters* flight = recorder_->revive.get();
   ASSERT_NE(flight, nullptr);
-  EXPECT_EQ(flight->firstFlag, 0);
+  EXPECT_EQ(flight->atCurrentPosition, 0);
   EXPECT_EQ(flight->toBonusLevel, 1);
 }
 

@@ -106,6 +106,11 @@ std::shared_ptr<Ability> AbilitiesMgr::CreateAbilityStates(NewAbilityDef* defini
   if (definition->IsType("DashPower")) return Make<AbilityDashPower>(definition, owner_, this);
   if (definition->IsType("Idle")) return Make<AbilityIdle>(definition, owner_, this);
   if (definition->IsType("IdleAerial")) return Make<AbilityIdleAerial>(definition, owner_, this);
+  if (definition->IsType("Stumble")) return Make<AbilityStumble>(definition, owner_, this);
+  if (definition->IsType("StumbleJump")) return Make<AbilityStumbleJump>(definition, owner_, this);
+  if (definition->IsType("StumbleJumpPanel")) return Make<AbilityStumbleJumpPanel>(definition, owner_, this);
+  if (definition->IsType("Die")) return Make<AbilityDie>(definition, owner_, this);
+  if (definition->IsType("ReviveFlight")) return Make<AbilityReviveFlight>(definition, owner_, this);
   return nullptr;
 }
 
@@ -263,7 +268,7 @@ bool AbilitiesMgr::ProcessAbilityRequest(AbilityRequest request) {
         return true;
       }
       if (auto* die = kiv::Cast<AbilityDie::Parameters>(parameters); die && target)
-        std::copy(die->flags, die->flags + 3, static_cast<AbilityDie*>(target.get())->flags);
+        static_cast<AbilityDie*>(target.get())->parameters = *die;
       break;
     case AbilityKind::Cannon:
       if (auto* cannon = kiv::Cast<AbilityCannon::Parameters>(parameters); cannon && target)

@@ -1,15 +1,20 @@
 #pragma once
 // The ability classes the controller looks up by kind, with the parameter records their requests
-// carry. The jumping, falling and idle abilities have files of their own (included here); the others'
-// movement comes with their own work: until then none of them is made from a definition (the
-// creation table leaves their types out), so requests for their kinds are dropped, while their
-// parameter records already travel with the requests.
+// carry. The jumping, falling, idle, bounce, stumble, death and revive-flight abilities have files
+// of their own (included here); the others' movement comes with their own work: until then none of
+// them is made from a definition (the creation table leaves their types out), so requests for their
+// kinds are dropped, while their parameter records already travel with the requests.
 #include <cstdint>
 
 #include "Characters/Ability.h"
+#include "Characters/AbilityBounce.h"
+#include "Characters/AbilityDie.h"
 #include "Characters/AbilityFall.h"
 #include "Characters/AbilityIdle.h"
 #include "Characters/AbilityJump.h"
+#include "Characters/AbilityReviveFlight.h"
+#include "Characters/AbilityStumble.h"
+#include "Characters/AbilityStumbleJumpPanel.h"
 
 class Entity;
 
@@ -19,43 +24,6 @@ class Entity;
                                                    \
  public:                                           \
   using Base::Base;
-
-class AbilityBounce : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityBounce, AbilityMove)
-  // The launch data of an enemy or a panel.
-  class Parameters : public AbilityParameters {
-    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
-  };
-  // The bounce's parameter setter; the target is none when the kind found another ability.
-  static void SetParameters(AbilityBounce* target, const Parameters& parameters) {
-    if (target) target->parameters = parameters;
-  }
-  Parameters parameters;
-};
-
-class AbilityStumble : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumble, AbilityMove)
-};
-
-class AbilityStumbleJump : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumbleJump, AbilityMove)
-};
-
-class AbilityStumbleJumpPanel : public AbilityBounce {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityStumbleJumpPanel, AbilityBounce)
-};
-
-class AbilityDie : public Ability {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityDie, Ability)
-  class Parameters : public AbilityParameters {
-    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
-   public:
-    Parameters() = default;
-    Parameters(std::uint8_t a, std::uint8_t b, std::uint8_t c) : flags{a, b, c} {}
-    std::uint8_t flags[3] = {0, 0, 0};
-  };
-  std::uint8_t flags[3] = {0, 0, 0};
-};
 
 class AbilityCannon : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityCannon, AbilityMove)
@@ -99,20 +67,6 @@ class AbilitySpring : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilitySpring, AbilityMove)
   class Parameters : public AbilityParameters {
     DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
-  };
-  void SetParameters(const Parameters& given) { parameters = given; }
-  Parameters parameters;
-};
-
-class AbilityReviveFlight : public Ability {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityReviveFlight, Ability)
-  // The first flag byte, and the second, which flies the character into the bonus level instead of
-  // back into the run.
-  class Parameters : public AbilityParameters {
-    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
-   public:
-    std::uint8_t firstFlag = 0;
-    std::uint8_t toBonusLevel = 0;
   };
   void SetParameters(const Parameters& given) { parameters = given; }
   Parameters parameters;

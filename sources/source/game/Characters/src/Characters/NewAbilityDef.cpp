@@ -57,6 +57,36 @@ void NewAbilityDef::SyncTransformFromNode() {
     GetFloat(kiv::String("dashPowerGroundDistance"), &dashPowerGroundDistance);
     GetFloat(kiv::String("dashPowerStumbleStartGroundDistance"), &dashPowerStumbleStartGroundDistance);
   }
+  const bool panel = IsType("StumbleJumpPanel");
+  if (IsType("Bounce")) GetVec3f(kiv::String("modelOffset"), modelOffset);
+  if (panel || IsType("Bounce")) {
+    GetFloat(kiv::String("heightMul"), &heightMul);
+    GetFloat(kiv::String("heightJump"), &heightJump);
+    GetFloat(kiv::String("maxHeightJump"), &maxHeightJump);
+  }
+  if (panel) GetFloat(kiv::String("stumbleUntouchTime"), &stumbleUntouchTime);
+  if (IsType("Stumble")) {
+    GetFloat(kiv::String("stumbleTime"), &stumbleTime);
+    GetFloat(kiv::String("stumbleSpeedFactor"), &stumbleSpeedFactor);
+    GetFloat(kiv::String("stumbleUntouchTime"), &stumbleUntouchTime);
+  }
+  if (IsType("StumbleJump")) {
+    GetFloat(kiv::String("stumbleJumpHeight"), &stumbleJumpHeight);
+    GetFloat(kiv::String("stumbleJumpHorizontalSpeedReturnTime"), &stumbleJumpHorizontalSpeedReturnTime);
+  }
+  if (IsType("Die")) {
+    GetFloat(kiv::String("dieThrowUpHeight"), &dieThrowUpHeight);
+    GetFloat(kiv::String("dieDuration"), &dieDuration);
+    GetFloat(kiv::String("dieDurationSpeed0"), &dieDurationSpeed0);
+    GetFloat(kiv::String("dieSpeedMultiplier"), &dieSpeedMultiplier);
+    GetFloat(kiv::String("diePositionFrontal"), &diePositionFrontal);
+  }
+  if (IsType("ReviveFlight")) {
+    GetFloat(kiv::String("reviveFlightHeightFromTheGround"), &reviveFlightHeightFromTheGround);
+    GetFloat(kiv::String("reviveFlightResurrectionSpeed"), &reviveFlightResurrectionSpeed);
+    GetFloat(kiv::String("reviveFlightMagnetTime"), &reviveFlightMagnetTime);
+    GetFloat(kiv::String("reviveFlightInvincibilityTime"), &reviveFlightInvincibilityTime);
+  }
   if (run) {
     GetU32(kiv::String("dashDelay"), &dashDelay);
     ReadSlot("FastRunPSSlot", "FastRunPSOffset", "FastRunUseFXDummy", fastRunPsSlot);

@@ -53,6 +53,31 @@ class NewAbilityDef : public GameEntity {
   float dashPowerUpFactor = 0.0f;
   float dashPowerGroundDistance = 0.0f;
   float dashPowerStumbleStartGroundDistance = 0.0f;
+  // "Bounce" and "StumbleJumpPanel" (the bounce's arc).
+  float heightMul = 0.0f;
+  float heightJump = 0.0f;
+  float maxHeightJump = 0.0f;
+  // "Stumble" (time, speed factor, untouch time) and "StumbleJumpPanel" (untouch time).
+  float stumbleTime = 0.0f;
+  float stumbleSpeedFactor = 0.0f;
+  float stumbleUntouchTime = 0.0f;
+  // "StumbleJump".
+  float stumbleJumpHeight = 0.0f;
+  float stumbleJumpHorizontalSpeedReturnTime = 0.0f;
+  // Blend in milliseconds when a launch switches the level's sequence camera off; not read for the
+  // stumble jump panel, which keeps this default.
+  std::uint32_t cameraDisableTime = 0;
+  // "Die".
+  float dieThrowUpHeight = 0.0f;
+  float dieDuration = 0.0f;  // milliseconds
+  float dieDurationSpeed0 = 0.0f;  // milliseconds
+  float dieSpeedMultiplier = 0.0f;
+  float diePositionFrontal = 0.0f;
+  // "ReviveFlight".
+  float reviveFlightHeightFromTheGround = 0.0f;
+  float reviveFlightResurrectionSpeed = 0.0f;
+  float reviveFlightMagnetTime = 0.0f;
+  float reviveFlightInvincibilityTime = 0.0f;
   EffectSlot psSlot, secondPsSlot, fastRunPsSlot, dashPsSlot;
   float trailReleaseDelay = 0.0f;
   TraiDef* trail = nullptr;
