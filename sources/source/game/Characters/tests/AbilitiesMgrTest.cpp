@@ -127,7 +127,9 @@ TEST_F(AbilitiesMgrTest, RequestsFromASecondThreadDuringStepsArriveInPostingOrde
   auto die = Add<AbilityDie>("die");
   Runner().lastMove[0] = 1.0f;
   std::vector<int> seen;
-  die->onStart = [&] { seen.push_back(die->parameters.knockBack * 100 + die->parameters.throwUp * 10 + die->parameters.fellOut); };
+  die->onStart = [&] {
+    seen.push_back(die->parameters.knockBack * 100 + die->parameters.throwUp * 10 + die->parameters.fellOut);
+  };
   std::atomic<bool> done{false};
   std::thread poster([&] {
     for (std::uint8_t i = 0; i < 100; ++i)
@@ -194,7 +196,8 @@ TEST_F(AbilitiesMgrTest, TheHitRuleByRingsInvincibilityAndWowChunk) {
     EXPECT_EQ(stats_.GetStat(5), c.ringsAfter) << c.what;
     EXPECT_EQ(stats_.GetStat(16), c.hits) << c.what;
     if (c.rings == 0) {
-      EXPECT_EQ(die->parameters.knockBack + die->parameters.throwUp * 2 + die->parameters.fellOut * 4, 3) << "die {1,1,0}";
+      EXPECT_EQ(die->parameters.knockBack + die->parameters.throwUp * 2 + die->parameters.fellOut * 4, 3)
+          << "die {1,1,0}";
     }
     EXPECT_EQ(abilities.IsInvincible(), !c.wow) << c.what;
     Manager().SetInWowChunk(false);

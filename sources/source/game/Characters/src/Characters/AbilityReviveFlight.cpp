@@ -44,7 +44,8 @@ float Distance(const float a[3], const float b[3]) {
 std::uint32_t DurationMs(float distance, float speed) {
   const double ms = static_cast<double>(distance) * 1000.0 / static_cast<double>(speed);
   if (std::isnan(ms) || ms <= 0.0) return 0;
-  if (ms >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return std::numeric_limits<std::uint32_t>::max();
+  if (ms >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+    return std::numeric_limits<std::uint32_t>::max();
   return static_cast<std::uint32_t>(ms);
 }
 
@@ -86,8 +87,8 @@ void AbilityReviveFlight::Start() {
 
   const bool wow = manager && manager->IsInWowChunk();
   float p0[3];
-  const float* from = parameters.atCurrentPosition || wow || !manager ? character_->Entity::GetPosition()
-                                                                      : manager->deathPosition;
+  const float* from =
+      parameters.atCurrentPosition || wow || !manager ? character_->Entity::GetPosition() : manager->deathPosition;
   std::copy(from, from + 3, p0);
   const GlobalParams* settings = GlobalParams::Instance();
   const float ground = GroundAt(p0[0]);
@@ -117,8 +118,8 @@ void AbilityReviveFlight::Start() {
     if (duration == 0) duration = kShortestRiseMs;
     move = std::make_shared<LineMoveHelper>(pointA, pointB, duration);
     const std::int64_t fadePeriod = settings ? settings->winFadePeriod : 0;
-    fadeCountdownMs = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(duration) - fadePeriod, 0, std::numeric_limits<std::int32_t>::max()));
+    fadeCountdownMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(duration) - fadePeriod, 0, std::numeric_limits<std::int32_t>::max()));
     freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
     if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(false);
     if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(false);

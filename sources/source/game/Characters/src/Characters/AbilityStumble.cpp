@@ -30,7 +30,8 @@ bool IsBossMission() {
 void AbilityStumble::Start() {
   BeginState();
   const float time = definition_ ? definition_->stumbleTime : 0.0f;
-  if (!IsBossMission()) character_->velocity[0] = ChunkRunSpeed() * (definition_ ? definition_->stumbleSpeedFactor : 0.0f);
+  if (!IsBossMission())
+    character_->velocity[0] = ChunkRunSpeed() * (definition_ ? definition_->stumbleSpeedFactor : 0.0f);
   SetVisualStateLabel(*character_, kLabelStumble);
   elapsed = 0.0f;
   PlayAbilitySound("mc_damage");

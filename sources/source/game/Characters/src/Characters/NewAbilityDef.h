@@ -69,7 +69,7 @@ class NewAbilityDef : public GameEntity {
   std::uint32_t cameraDisableTime = 0;
   // "Die".
   float dieThrowUpHeight = 0.0f;
-  float dieDuration = 0.0f;  // milliseconds
+  float dieDuration = 0.0f;        // milliseconds
   float dieDurationSpeed0 = 0.0f;  // milliseconds
   float dieSpeedMultiplier = 0.0f;
   float diePositionFrontal = 0.0f;
