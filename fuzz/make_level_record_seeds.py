@@ -146,6 +146,21 @@ MOVEMENT_TEMPLATES = [
     (b"ParticleSystem", [(b"Template", TEXT)], 0),
 ]
 
+# The damage, death and revive abilities' definitions with a character definition listing them
+# (their seed's library holds them beside the first ones).
+DAMAGE_TEMPLATES = [
+    (b"MainCharacterDef", [(b"Mass", FLOAT), (b"ShapeDef", TEXT), (b"DefaultAbility", PATH), (b"SuperAbility", PATH),
+                           (b"ForcedAbilities", PATH)], 0),
+    (b"AbilityDef", [(b"abilityType", TEXT), (b"speed", FLOAT), (b"stumbleTime", FLOAT), (b"stumbleSpeedFactor", FLOAT),
+                     (b"stumbleUntouchTime", FLOAT), (b"stumbleJumpHeight", FLOAT),
+                     (b"stumbleJumpHorizontalSpeedReturnTime", FLOAT), (b"heightMul", FLOAT), (b"heightJump", FLOAT),
+                     (b"maxHeightJump", FLOAT), (b"cameraDisableTime", INT), (b"dieThrowUpHeight", FLOAT),
+                     (b"dieDuration", FLOAT), (b"dieDurationSpeed0", FLOAT), (b"dieSpeedMultiplier", FLOAT),
+                     (b"diePositionFrontal", FLOAT), (b"reviveFlightHeightFromTheGround", FLOAT),
+                     (b"reviveFlightResurrectionSpeed", FLOAT), (b"reviveFlightMagnetTime", FLOAT),
+                     (b"reviveFlightInvincibilityTime", FLOAT), (b"2ndPSSlot", PATH)], 0),
+]
+
 # The enemies' record types (their seed's library holds them beside the first ones).
 ENEMY_TEMPLATES = [
     (b"deco", [(b"Model", TEXT)], 0),
@@ -489,6 +504,46 @@ def movement_character():
         block(f32(4)), block(text(b"fx_root"))]))
 
 
+def damage_abilities():
+    """The stumbles, the death and the revive flight: plain ones, and ones with zero, negative and NaN
+    times, speeds and heights."""
+    nan = float("nan")
+
+    def ability(name, kind, values=()):
+        values = [block(text(kind))] + list(values)
+        return record(b"AbilityDef", body(name, values + [None] * (21 - len(values))))
+
+    def at(**given):
+        order = ["speed", "time", "factor", "untouch", "hop", "hopReturn", "mul", "jump", "maxJump", "camera",
+                 "throwUp", "duration", "speed0", "knockBack", "frontal", "flight", "rise", "magnet", "invincible"]
+        return [given.get(key) for key in order]
+
+    return [
+        leveldef(),
+        record(b"GlobalParams", body(b"params", [block(f32(0)), block(f32(-5)), None, None])),
+        ability(b"stumble", b"Stumble", at(time=block(f32(1.5)), factor=block(f32(0.5)), untouch=block(f32(0.3)))),
+        ability(b"stumble_nan", b"stumble", at(time=block(f32(nan)), factor=block(f32(-2)), untouch=block(f32(1e30)))),
+        ability(b"hop", b"StumbleJump", at(hop=block(f32(1.5)), hopReturn=block(f32(0)))),
+        ability(b"panel", b"StumbleJumpPanel", at(speed=block(f32(0)), untouch=block(f32(0.2)), mul=block(f32(nan)),
+                                                  jump=block(f32(1)), maxJump=block(f32(-3)), camera=block(i32(-1)))),
+        ability(b"die", b"Die", at(throwUp=block(f32(2)), duration=block(f32(1000)), speed0=block(f32(300)),
+                                   knockBack=block(f32(0.5)), frontal=block(f32(3)))),
+        ability(b"die_zero", b"DIE", at(throwUp=block(f32(0)), duration=block(f32(-1)), frontal=block(f32(nan)))),
+        ability(b"revive", b"ReviveFlight", at(speed=block(f32(10)), flight=block(f32(4)), rise=block(f32(8)),
+                                               magnet=block(f32(3)), invincible=block(f32(2)))
+                + [block(s(b"missing"))]),
+        ability(b"revive_still", b"reviveflight", at(speed=block(f32(0)), flight=block(f32(-4)), rise=block(f32(0)),
+                                                     magnet=block(f32(nan)))),
+        record(b"MainCharacterDef", body(b"MainCharacterDef", [None] * 5, x=2.0)),
+    ]
+
+
+def damage_character():
+    return record(b"MainCharacterDef", body(b"Vexil", [
+        block(f32(3)), block(text(b"capsule.xml")), block(s(b"stumble")), block(s(b"hop")),
+        block(s(b"panel"), s(b"die"), s(b"revive"), s(b"stumble_nan"), s(b"die_zero"), s(b"revive_still"))]))
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -519,6 +574,10 @@ def main():
                                                                                         [movement_character()])))],
                                                  TEMPLATES + MOVEMENT_TEMPLATES),
                                          scene(b"level", folder(b"root", movement_abilities()))),
+        "level_damage_abilities": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
+                                                                                      [damage_character()])))],
+                                               TEMPLATES + DAMAGE_TEMPLATES),
+                                       scene(b"level", folder(b"root", damage_abilities()))),
         "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
         "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
     }

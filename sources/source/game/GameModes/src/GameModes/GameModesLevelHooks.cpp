@@ -4,6 +4,7 @@
 
 #include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/CameraScriptFunctions.h"
@@ -44,6 +45,23 @@ void InstallGameModesLevelHooks() {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();
     const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
     return running && running->kind == MiniGamesManager::kFlyBonusLevel;
+  };
+  characters.addTimerFreeze = [] {
+    GameModeNormalSP* mode = GameModeNormalSP::Instance();
+    return mode ? mode->AddTimerFreeze() : 0;
+  };
+  characters.removeTimerFreeze = [](std::int32_t token) {
+    if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) mode->RemoveTimerFreeze(token);
+  };
+  characters.isLevelCameraEnabled = [](std::int32_t level) {
+    GameLevel* current = GameLevel::Current();
+    const auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
+    return cameras && level >= 0 && level < CameraMgr::kLevelCount && cameras->GetSlot(level).enabled;
+  };
+  characters.setLevelCamera = [](std::int32_t level, bool enabled, std::int32_t blendMs) {
+    GameLevel* current = GameLevel::Current();
+    auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
+    if (cameras && level >= 0 && level < CameraMgr::kLevelCount) cameras->SetCameraAtPriority(level, enabled, blendMs);
   };
   characters.declineRevive = [](std::int32_t kind) {
     GameModeNormalSP* mode = GameModeNormalSP::Instance();
