@@ -587,6 +587,42 @@ TEST_F(DamageAbilitiesTest, AReviveAtTheCurrentPositionSkipsTheRise) {
   EXPECT_EQ(calls_, (Calls{"boosters on", "booster 0 4 3", "booster 2 4 0", "booster 1 4 0", "camera 1 off 0"}));
 }
 
+TEST_F(DamageAbilitiesTest, ARiseIntoTheBonusLevelFadesOutAndStartsItOnceTheFadeIsOpaque) {
+  LoadRunner();
+  bool opaque = false;
+  CharactersHooks& hooks = CharactersHooks::Instance();
+  hooks.beginEndFade = [this] { calls_.push_back("end fade"); };
+  hooks.isFadeOpaque = [&] { return opaque; };
+  hooks.startFlyBonusLevel = [this] { calls_.push_back("bonus level"); };
+  Manager().deathPosition[0] = 30.0f;
+  Manager().deathPosition[2] = 0.0f;
+  auto parameters = std::make_unique<AbilityReviveFlight::Parameters>();
+  parameters->toBonusLevel = 1;
+  Abilities().RequestAbility(AbilityEvent::ReviveFlight, std::move(parameters));
+  auto* flight = Get<AbilityReviveFlight>(AbilityKind::ReviveFlight);
+  ASSERT_EQ(Active(), flight);
+  EXPECT_EQ(flight->fadeCountdownMs, 400) << "the 500 ms rise less the 100 ms fade";
+  calls_.clear();
+
+  // The fade starts as the countdown turns negative, with the rise's last step.
+  Frame(0.1f);
+  Update(4);
+  EXPECT_TRUE(calls_.empty());
+  Update();
+  EXPECT_EQ(calls_, (Calls{"end fade"}));
+  EXPECT_TRUE(flight->move->IsFinished());
+  // The risen character waits for the opaque fade, then the bonus level starts once.
+  Update(2);
+  EXPECT_EQ(calls_, (Calls{"end fade"}));
+  opaque = true;
+  PlaceAt(30.0f, -2.0f, 4.0f);
+  Update(3);
+  EXPECT_EQ(calls_, (Calls{"end fade", "bonus level"}));
+  EXPECT_EQ(Position()[1], 0.0f);
+  EXPECT_EQ(flight->phase, AbilityReviveFlight::kRising) << "the bonus level takes the character over";
+  EXPECT_EQ(Runner().springBoostPending, 0);
+}
+
 // The sound layer with the character's death sounds.
 class DamageSoundTest : public DamageAbilitiesTest {
  protected:
