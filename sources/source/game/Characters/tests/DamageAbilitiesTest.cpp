@@ -456,6 +456,20 @@ TEST_F(DamageAbilitiesTest, ADefeatKnocksBackThrowsUpAndOpensTheReviveOfferAfter
   EXPECT_FALSE(cameras->IsGameplayFreeze());
 }
 
+TEST_F(DamageAbilitiesTest, AKnockBackInTheAirWithoutAThrowUpStopsAfterItsSpeedTime) {
+  LoadRunner();
+  Runner().onGround = 0;
+  ASSERT_TRUE(Abilities().RequestAbilityKind({new AbilityDie::Parameters(1, 0, 0), AbilityKind::Die}));
+  ASSERT_EQ(Active(), Get<AbilityDie>(AbilityKind::Die));
+  EXPECT_EQ(Runner().motionMode, 0) << "no throw-up arc";
+  Frame(0.1f);
+  Update(2);
+  EXPECT_FLOAT_EQ(Runner().velocity[0], -5.0f) << "200 ms";
+  Update();
+  EXPECT_EQ(Runner().velocity[0], 0.0f) << "300 ms";
+  EXPECT_EQ(Position()[1], 0.0f) << "no drift without a throw-up";
+}
+
 TEST_F(DamageAbilitiesTest, BuddyAbilitiesDecideWhatFollowsADeath) {
   struct Case {
     std::int32_t buddy;
@@ -620,6 +634,26 @@ TEST_F(DamageAbilitiesTest, ARiseIntoTheBonusLevelFadesOutAndStartsItOnceTheFade
   EXPECT_EQ(calls_, (Calls{"end fade", "bonus level"}));
   EXPECT_EQ(Position()[1], 0.0f);
   EXPECT_EQ(flight->phase, AbilityReviveFlight::kRising) << "the bonus level takes the character over";
+  EXPECT_EQ(Runner().springBoostPending, 0);
+}
+
+TEST_F(DamageAbilitiesTest, AFallOutInAWowChunkFliesBackFromWhereTheCharacterIsWithTheMagnetOnly) {
+  LoadRunner();
+  Manager().SetInWowChunk(true);
+  Manager().deathPosition[0] = 5.0f;
+  PlaceAt(30.0f, 0.0f, -1.0f);
+  Abilities().RequestAbility(AbilityEvent::FellOut);
+  auto* flight = Get<AbilityReviveFlight>(AbilityKind::ReviveFlight);
+  ASSERT_EQ(Active(), flight);
+  EXPECT_EQ(flight->pointA[0], 30.0f) << "from where the character is, not where it last died";
+  EXPECT_EQ(flight->pointA[2], -1.0f);
+  calls_.clear();
+  Frame(0.1f);
+  while (flight->phase == AbilityReviveFlight::kRising) {
+    ASSERT_LT(flight->TimeInState(), 10000u);
+    Update();
+  }
+  EXPECT_EQ(calls_, (Calls{"unfreeze 7", "boosters on", "booster 0 4 3"}));
   EXPECT_EQ(Runner().springBoostPending, 0);
 }
 
