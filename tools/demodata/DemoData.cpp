@@ -13,6 +13,8 @@
 #include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
 
+#include "DemoLevel.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,15 +31,15 @@ const std::vector<Folder>& Folders() {
       {"models_nonquantized", nullptr},
       {"models", &WriteModels},
       {"anims", nullptr},
-      {"collisions", nullptr},
-      {"ps", nullptr},
+      {"collisions", &WriteCollisions},
+      {"ps", &WriteEffects},
       {"textures", &WriteTextures},
       {"textures_sbs_neon_pvr", nullptr},
       {"textures_raw", nullptr},
       {"text", &WriteTexts},
       {"texter_fonts", &WriteFonts},
       {"shaders", &WriteShaders},
-      {"levels", nullptr},
+      {"levels", &WriteLevels},
       {"levelsSequences", &WriteLevelSequences},
       {"gui", &WriteGui},
       {"xml", nullptr},
@@ -199,7 +201,9 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 }
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and
-// sound-effects groups, and the base sounds: a short sound and a looping music track.
+// sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
+// level's sounds (a ring collected, the character's jump, hit, fall out and death, an enemy in view and
+// defeated).
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
   setup.name = "setup";
@@ -211,9 +215,23 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   base.uid = 2000;
   base.groups = setup.groups;
   base.sounds = {{"demo_click", {"demo_click.wav"}, {}, "k_sfx"},
-                 {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true}};
+                 {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true},
+                 {kRingSound, {"ring.wav"}, {}, "k_sfx"},
+                 {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
+                 {kHitSound, {"hit.wav"}, {}, "k_sfx"},
+                 {kFallSound, {"fall.wav"}, {}, "k_sfx"},
+                 {kDeathSound, {"death.wav"}, {}, "k_sfx"},
+                 {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},
+                 {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
-                {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)}};
+                {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
+                {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
+                {"jump.wav", testkit::ToneWav(0.2, {523.0, 784.0}, 10000)},
+                {"hit.wav", testkit::ToneWav(0.3, {180.0, 190.0}, 14000)},
+                {"fall.wav", testkit::ToneWav(0.6, {440.0, 220.0}, 10000)},
+                {"death.wav", testkit::ToneWav(0.6, {330.0, 165.0}, 10000)},
+                {"enemy.wav", testkit::ToneWav(0.4, {300.0, 450.0}, 8000)},
+                {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }
@@ -266,7 +284,7 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
     body.boundsMin[i] = -0.5f;
     body.boundsMax[i] = 0.5f;
   }
-  return WriteFile(folder / "box.kob", testkit::WriteModel(box));
+  return WriteFile(folder / "box.kob", testkit::WriteModel(box)) && WriteLevelModels(folder);
 }
 
 bool WriteTextures(const Context&, const std::filesystem::path& folder) {

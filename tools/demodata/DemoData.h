@@ -39,6 +39,14 @@ bool WriteModels(const Context& context, const std::filesystem::path& folder);
 // "fake_nm.tga", the flat normal map that stands in for normal maps the device does not use (a PNG
 // under that name: the texture loader goes by the content).
 bool WriteTextures(const Context& context, const std::filesystem::path& folder);
+// The demo level (DemoLevel.h): the template library and the scene.
+bool WriteLevels(const Context& context, const std::filesystem::path& folder);
+// The character's shape and the chunks' floor.
+bool WriteCollisions(const Context& context, const std::filesystem::path& folder);
+// The particle effects of the demo level.
+bool WriteEffects(const Context& context, const std::filesystem::path& folder);
+// The demo level's models ("ring.kob", "enemy.kob"), beside the others.
+bool WriteLevelModels(const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

@@ -1,0 +1,273 @@
+// The demo level's files: the template library and the scene in "levels", the character's shape
+// and the chunks' floor in "collisions", the ring and enemy models in "models", the enemy's death
+// effect and the ring's sparkle in "ps".
+#include <cstdio>
+#include <fstream>
+
+#include "DemoData.h"
+#include "DemoLevel.h"
+#include "DemoRecords.h"
+#include "testkit/CollisionMeshWriter.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/ParticleWriter.h"
+
+namespace demodata {
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "demodata: cannot write '%s'\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A box about the origin with these half sizes, its bounds set.
+std::string BoxModel(float hx, float hy, float hz) {
+  const std::vector<float> corners = {-hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz,
+                                      -hx, -hy, hz,  hx, -hy, hz,  hx, hy, hz,  -hx, hy, hz};
+  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
+  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
+  const float half[3] = {hx, hy, hz};
+  for (int i = 0; i < 3; ++i) {
+    body.boundsMin[i] = -half[i];
+    body.boundsMax[i] = half[i];
+  }
+  return testkit::WriteModel(box);
+}
+
+// A one-shot burst of particles.
+std::string Burst(std::uint32_t count) {
+  testkit::ParticleEmitterSpec emitter;
+  emitter.shape.count = count;
+  emitter.shape.cycle = 100;
+  emitter.shape.windowC = 0;
+  emitter.shape.windowD = 100;
+  emitter.shape.loop = 0;
+  return testkit::ParticleWriter().Add(emitter).Bytes();
+}
+
+// A chunk: two cells of 10, entered at its start and left 20 further on, run at the level's speed;
+// rings is what its rings are worth.
+Record Chunk(const char* name, std::vector<Record> cells, std::int32_t rings = 0) {
+  Record chunk = Record("NodeGrid", name)
+                     .Floats("Nodes", {2, 1})
+                     .Floats("Size", {10, 1})
+                     .Floats("AttachIn", {0, 0})
+                     .Floats("AttachOut", {2, 0})
+                     .Float("MinActivityBoundX", -20)
+                     .Float("MaxActivityBoundX", 60)
+                     .Float("DefaultSpeed", kChunkSpeed)
+                     .Bool("IsWarmUp", false)
+                     .Bool("IsWow", false)
+                     .Bool("UseCamSpline", false)
+                     .Int("RingsScore", rings)
+                     .Int("RingsCollectible", rings);
+  if (!cells.empty()) chunk.Entities("NodesUsed", std::move(cells));
+  return chunk;
+}
+// An ability of the character, with the keys every ability's record gives ("speed" is only the
+// revive flight's own).
+Record Ability(const char* name, const char* type, float speed = 0.0f) {
+  return Record("AbilityDef", name).Text("abilityType", type).Float("speed", speed).Float("TrailReleaseDelay", 0);
+}
+Record Cell(float u, std::vector<std::string> paths) {
+  return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
+}
+
+// The character, as the library defines it and as the scene places it: a box 2 high standing on its
+// origin, running by default, jumping 2 high, and the abilities that take over when it is hit, dies
+// and is revived. No model or animation states: the run is the same without them.
+Record Character(Record record) {
+  return record.Text("Model", "")
+      .Text("AnimStateSet", "")
+      .Text("FXDummy", "")
+      .Paths("Materials", {""})
+      .Bool("UseMultiMaterials", false)
+      .Bool("IsTail", false)
+      .Text("ShapeDef", "runnerbox.xml")
+      .Float("Mass", 3.0f)
+      .Float("GroundNearDistance", 0.25f)
+      .Float("AirAccelerationFactor", 4.0f)
+      .Paths("DefaultAbility", {"run"})
+      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight"});
+}
+
+// A decoration showing a model, on every device.
+Record Decoration(const char* name, const char* model) {
+  return Record("deco", name)
+      .Text("Model", model)
+      .Text("RenderLevel", "0-Low")
+      .Bool("OverrideLODs", false)
+      .Int("ShadowType", 0)
+      .Paths("Materials", {""})
+      .Int("MaxInstancesCount", 0)
+      .Floats("PreRenderResolution", {0, 0});
+}
+
+// The level's settings: its death plane and gravity; the menus' and buddies' values stay neutral.
+Record Settings() {
+  return Record("GlobalParams", "settings")
+      .Float("LowerBoundary", kLowerBoundary)
+      .Float("Gravity", 9.8f)
+      .Text("DebugChunkName", "")
+      .Float("ParaboloidDistance", 0)
+      .Floats("Buddies_Offset", {0, 0, 0})
+      .Float("Buddies_DistanceBetween", 0)
+      .Float("Buddies_MCFollow_VerticalMovementMirroringTime", 0)
+      .Float("Buddies_MCSpeedingUp_HoverTime", 0)
+      .Float("Buddies_MCSpeedingUp_ShiftToLeft", 0)
+      .Float("Buddies_MCSpeedingUp_ShiftToTop", 0)
+      .Float("Buddies_MCSpeedingUp_TransitionTime_Back", 0)
+      .Float("Buddies_MCSpeedingUp_TransitionTime_Forward", 0)
+      .Float("GUIAccelCameraDelaySmoothFactor", 0)
+      .Float("GUIAccelStarLockDelaySmoothFactor", 0)
+      .Float("GUIAccelStarLockFactorHorizontal", 0)
+      .Float("GUIAccelStarLockFactorVertical", 0)
+      .Floats("GUIAccelCameraFactorHorizontal", {0, 0})
+      .Floats("GUIAccelCameraFactorVertical", {0, 0})
+      .Floats("GUIAccelClampHorizontal", {0, 0})
+      .Floats("GUIAccelClampVertical", {0, 0})
+      .Floats("GUIStarLockOffset", {0, 0})
+      .Float("GUILevelSelectSwipeDistanceMin", 0)
+      .Int("GUILevelSelectSwipeTimeMax", 0)
+      .Int("GUIActionPhaseTimerRedSeconds", 0)
+      .Int("GUIWinFadeScreenPeriod", 1000)
+      .Float("GUIWinFadeScreenTargetSlow", 0);
+}
+
+RecordFiles DemoRecords() {
+  RecordFiles files;
+  // The character and its abilities.
+  files.AddToLibrary("lMainCharacters", Character(Record("MainCharacterDef", "Vexil")));
+  files.AddToLibrary("lAbilities", Ability("run", "Run")
+                                       .Float("fastRunSpeed", 14)
+                                       .Float("dashSpeed", 18)
+                                       .Float("slopeSpeed", 0)
+                                       .Float("minDownSlopeAngle", 0)
+                                       .Float("accelerationFactor", 0)
+                                       .Float("decelerationFactor", 0)
+                                       .Int("dashDelay", 0));
+  files.AddToLibrary("lAbilities", Ability("jump", "Jump").Float("height", 2).Floats("modelOffset", {0, 0, 0}));
+  files.AddToLibrary("lAbilities", Ability("fall", "Fall"));
+  files.AddToLibrary("lAbilities", Ability("stumble", "Stumble")
+                                       .Float("stumbleTime", 1.0f)
+                                       .Float("stumbleSpeedFactor", 0.5f)
+                                       .Float("stumbleUntouchTime", 0.3f));
+  files.AddToLibrary("lAbilities", Ability("die", "Die")
+                                       .Float("dieThrowUpHeight", 2.0f)
+                                       .Float("dieDuration", 1500.0f)
+                                       .Float("dieDurationSpeed0", 300.0f)
+                                       .Float("dieSpeedMultiplier", 0.5f)
+                                       .Float("diePositionFrontal", 1.0f));
+  files.AddToLibrary("lAbilities", Ability("reviveFlight", "ReviveFlight", kChunkSpeed)
+                                       .Float("reviveFlightHeightFromTheGround", 4.0f)
+                                       .Float("reviveFlightResurrectionSpeed", 8.0f)
+                                       .Float("reviveFlightMagnetTime", 2.0f)
+                                       .Float("reviveFlightInvincibilityTime", 2.0f));
+
+  // Rings: a model, the burst of a hit, and a path of five rings half a unit above the ground.
+  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Record("HitRings", "HitRings")
+                                     .Path("Model", "ringModel")
+                                     .Float("ActiveTime", 1.5f)
+                                     .Float("Gravity", 9.8f)
+                                     .Int("MaxRings", 10));
+  files.AddToLibrary("lObjects", Record("CollectibleTemplate", "ring")
+                                     .Path("ObjectDeco", "ringModel")
+                                     .Float("CollectionDistance", 1.5f)
+                                     .Text("CollectionSound", kRingSound)
+                                     .Int("Score", 1)
+                                     .Text("Type", "Ring")
+                                     .Bool("IsCanConvert", true)
+                                     .Int("MagnetMask", 1));
+  files.AddToLibrary("lObjects", Record("CollectiblePathContainerDef", "ringLine")
+                                     .Paths("Components", {"ring"})
+                                     .Int("Count", kChunkRings)
+                                     .Float("ShiftStart", 0)
+                                     .Float("ShiftEnd", 0)
+                                     .Int("InterpType", 0)
+                                     .Entities("Points", {Record("PathPoint").Float("NodeWidth", 0).At(0, 0, 0.5f),
+                                                          Record("PathPoint").Float("NodeWidth", 0).At(8, 0, 0.5f)}));
+  files.AddToLibrary("lObjects", Record("CollectiblePathContainer", "rings").Path("Template", "ringLine"));
+
+  // The enemy: a model, a death effect with its sound, and a sound when it comes into view.
+  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob"));
+  files.AddToLibrary("lObjects", Record("ParticleSystem", "enemyBurst").Text("Template", "enemy_burst"));
+  files.AddToLibrary(
+      "lObjects",
+      Record("ParticleSystemSlot", "enemyBurstSlot").Text("Type", "Object").Path("ParticleSystem", "enemyBurst"));
+  files.AddToLibrary("lObjects", Record("EnemyDef", "grunt")
+                                     .Path("Model", "enemyModel")
+                                     .Floats("VolumeMin", {-1, -0.5f, 0})
+                                     .Floats("VolumeMax", {1, 0.5f, 1.5f})
+                                     .Text("IdleSound", kEnemySound)
+                                     .Entities("EventEffects", {Record("EffectAttachment")
+                                                                    .Text("Name", "DeathEffect")
+                                                                    .Text("AttachmentType", "Offset")
+                                                                    .Text("Sound", kEnemyDefeatSound)
+                                                                    .Path("ParticleSystemSlot", "enemyBurstSlot")}));
+  files.AddToLibrary("lObjects", Record("Enemy", "enemy").Path("EnemyDef", "grunt"));
+
+  // The ground and the chunks.
+  files.AddToLibrary("lObjects", Record("Collision", "floor")
+                                     .Text("CollisionShape", "Mesh")
+                                     .Text("MeshModel", "floor.col")
+                                     .Text("CollisionMaterial", "coll_ground")
+                                     .Bool("OverrideGroundMaterials", false)
+                                     .Path("RespawnPoint", ""));
+  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkRings", {Cell(0, {"floor"}), Cell(1, {"rings"})}, kChunkRings));
+  files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
+
+  // The scene: the level's definition, its settings and where the character starts.
+  files.AddToScene("demo", Record("leveldef", "LevelDef")
+                               .Text("LevelName", "demo")
+                               .Text("DefaultLocation", "")
+                               .Text("LevelMusic", "none")
+                               .Bool("DOFEnabled", false)
+                               .Int("DefaultEvent", 0)
+                               .Bool("UseDistanceCulling", false)
+                               .Bool("UseScreenRadiusCulling", false)
+                               .Bool("UseDistantObjectCulling", false)
+                               .Bool("MenuLevel", false));
+  files.AddToScene("demo", Settings());
+  files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
+  return files;
+}
+
+}  // namespace
+
+bool WriteLevels(const Context&, const std::filesystem::path& folder) {
+  const RecordFiles files = DemoRecords();
+  return WriteFile(folder / kLevelLibrary, files.Library()) && WriteFile(folder / kLevelScene, files.Scene("demo"));
+}
+
+// The character's shape (a box 2 high standing on its origin) and the floor of a chunk: an upward
+// quad 20 long and 4 wide at height 0, in the chunk's own space.
+bool WriteCollisions(const Context&, const std::filesystem::path& folder) {
+  testkit::CollisionMeshSpec mesh;
+  mesh.vertices = {{0, -2, 0}, {kChunkLength, -2, 0}, {kChunkLength, 2, 0}, {0, 2, 0}};
+  mesh.materials = {{"coll_ground", 1}};
+  mesh.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  return WriteFile(folder / "runnerbox.xml",
+                   "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>") &&
+         WriteFile(folder / "floor.col", testkit::WriteCollisionMesh(mesh));
+}
+
+bool WriteEffects(const Context&, const std::filesystem::path& folder) {
+  return WriteFile(folder / "enemy_burst", Burst(200));
+}
+
+bool WriteLevelModels(const std::filesystem::path& folder) {
+  return WriteFile(folder / "ring.kob", BoxModel(0.4f, 0.1f, 0.4f)) &&
+         WriteFile(folder / "enemy.kob", BoxModel(1.0f, 0.5f, 0.75f));
+}
+
+}  // namespace demodata

@@ -1,0 +1,45 @@
+#pragma once
+// The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
+// is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
+// with an enemy each and a gap. The template library "libraries.blibmirel" holds the character
+// (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
+// templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings and
+// the character's placement. The mission that runs it is a looped level of two loops over the
+// chunk sequence below.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demodata {
+
+inline constexpr const char* kLevelLibrary = "libraries.blibmirel";
+inline constexpr const char* kLevelScene = "demo.bmirel";
+
+// The chunks' speed, the length of one chunk and the lowest height above a chunk before the
+// character has fallen out of the level.
+inline constexpr float kChunkSpeed = 10.0f;
+inline constexpr float kChunkLength = 20.0f;
+inline constexpr float kLowerBoundary = -5.0f;
+// The rings of the ring chunk: their number and what each is worth.
+inline constexpr int kChunkRings = 5;
+// Where the enemy of an enemy chunk stands, from the chunk's start.
+inline constexpr float kEnemyAt = 10.0f;
+
+// The sounds the level plays, all in "base_sounds.pellpack".
+inline constexpr const char* kRingSound = "ring_get";
+inline constexpr const char* kHitSound = "mc_hit";
+inline constexpr const char* kFallSound = "mc_fall";
+inline constexpr const char* kDeathSound = "mc_death";
+inline constexpr const char* kJumpSound = "mc_jump";
+inline constexpr const char* kEnemySound = "enemy_idle";
+inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
+
+// The mission of the demo level: its level type (1: looped), its loops and its chunk sequence.
+struct DemoMission {
+  std::int32_t levelType = 1;
+  std::int32_t loopsCount = 2;
+  std::vector<std::string> sequence = {"chunkStart", "chunkStart", "chunkRings",
+                                       "chunkEnemy", "chunkEnemy", "chunkGap"};
+};
+
+}  // namespace demodata
