@@ -30,6 +30,12 @@
 #include "Game/Game.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
+#include "GameModes/GameModeNormalSP.h"
+#include "GameModes/GameModesHooks.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/RunScreensHooks.h"
+#include "Goals/MgrGoals.h"
+#include "Screens/ScreenManager.h"
 #include "GameLevel/LevelHooks.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
@@ -52,13 +58,20 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = BREVANE_DEMO_DATA_DIR;
 
-// A run's game mode that only lets the managers run.
-class PlainGameMode : public LevelGameMode {
+// The run's HUD, a least form: what the game mode asks of it is recorded.
+class RecordingHud : public LevelGameModeGui {
  public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
   void Start() override {}
+  void Update(std::uint32_t) override {}
   void Stop() override {}
+  void ShowTimer(bool shown) override { timerShown.push_back(shown); }
+  void SetTimer(std::int32_t, bool) override {}
+  void PauseTimerBlink(bool) override {}
+  void BeginEndFade() override { ++fades; }
+  bool IsFadeOpaque() const override { return true; }
+
+  std::vector<bool> timerShown;
+  int fades = 0;
 };
 
 // The statistics the run keeps (the profile's numbering).
@@ -84,7 +97,10 @@ struct Press {
 
 class DemoLevelRun : public testing::Test {
  protected:
-  DemoLevelRun() : savedHooks_(CharactersHooks::Instance()), savedEnemyHooks_(EnemiesHooks::Instance()) {
+  DemoLevelRun()
+      : savedHooks_(CharactersHooks::Instance()),
+        savedEnemyHooks_(EnemiesHooks::Instance()),
+        savedModeHooks_(GameModesHooks::Instance()) {
     // The data folders as the game mounts them, at the demo data's root.
     kiv::StreamManager::Destroy();
     for (const Game::DataMount& mount : Game::DataMounts()) {
@@ -96,9 +112,15 @@ class DemoLevelRun : public testing::Test {
     sounds_->Init(3, SoundFileHooks::Table());
     soundReady_ = sounds_->InitDescriptorManager((kDemo / "setup.pellpack").c_str(), 2) &&
                   sounds_->LoadSoundPack((kDemo / "base_sounds.pellpack").c_str()) == kiv::String("base_sounds");
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+    // The run's game mode is the game's own; its HUD records, and the revive pop-up and the result
+    // screen are the game states' own, opened through the pop-up gate and the screen manager.
+    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
+      auto hud = std::make_unique<RecordingHud>();
+      hud_ = hud.get();
+      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
     };
+    InstallRunScreensHooks();
+    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
     // Every enemy contact is counted on its way to the character.
     EnemiesHooks& hooks = EnemiesHooks::Instance();
     auto forward = hooks.requestContact;
@@ -114,6 +136,8 @@ class DemoLevelRun : public testing::Test {
     pell::PellSetFileOps(savedOps_);
     EnemiesHooks::Instance() = savedEnemyHooks_;
     CharactersHooks::Instance() = savedHooks_;
+    ScreenGroup::SetOwner(nullptr);
+    GameModesHooks::Instance() = savedModeHooks_;
     kiv::StreamManager::Destroy();
   }
 
@@ -134,7 +158,11 @@ class DemoLevelRun : public testing::Test {
     definition.sequence = std::make_shared<const ChunkSequence>(std::move(sequence));
     missions_.SetCurrentLevelDefinition(definition);
     ASSERT_TRUE(harness_.Load(library, scene));
+    ASSERT_NE(MgrGoals::Instance(), nullptr);
+    MgrGoals::Instance()->mode = MgrGoals::kNoCountdown;
     harness_.Level().StartRun();
+    ASSERT_NE(GameModeNormalSP::Instance(), nullptr);
+    GameModeNormalSP::Instance()->Start();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
     ASSERT_NE(MgrCharacterMain::Instance()->character, nullptr);
     die_ = Runner().abilities->GetAbility(AbilityKind::Die);
@@ -203,6 +231,7 @@ class DemoLevelRun : public testing::Test {
 
   CharactersHooks savedHooks_;
   EnemiesHooks savedEnemyHooks_;
+  GameModesHooks savedModeHooks_;
   pell::PellFileOps savedOps_ = pell::PellGetFileOps();
   testkit::LogCapture log_;
   int mounted_ = 0;
@@ -216,6 +245,9 @@ class DemoLevelRun : public testing::Test {
   CharactersManager roster_;
   CrmConfigMgr config_;
   MissionManager missions_;
+  ScreenManager screens_;
+  PopUpGate gate_;
+  RecordingHud* hud_ = nullptr;
   testkit::LevelHarness harness_;
   std::shared_ptr<Ability> die_;
   std::vector<Press> presses_;
