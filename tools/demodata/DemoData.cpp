@@ -202,7 +202,8 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
-// level's sounds (a ring collected, the character's jump, hit, fall out and death, an enemy in view and
+// level's sounds (a ring collected, the character's jump, hit, damage, fall
+// out and death, an enemy in view and
 // defeated).
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
@@ -214,20 +215,18 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   base.name = "base_sounds";
   base.uid = 2000;
   base.groups = setup.groups;
-  base.sounds = {{"demo_click", {"demo_click.wav"}, {}, "k_sfx"},
-                 {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true},
-                 {kRingSound, {"ring.wav"}, {}, "k_sfx"},
-                 {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
-                 {kHitSound, {"hit.wav"}, {}, "k_sfx"},
-                 {kFallSound, {"fall.wav"}, {}, "k_sfx"},
-                 {kDeathSound, {"death.wav"}, {}, "k_sfx"},
-                 {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},
-                 {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"}};
+  base.sounds = {
+      {"demo_click", {"demo_click.wav"}, {}, "k_sfx"}, {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true},
+      {kRingSound, {"ring.wav"}, {}, "k_sfx"},         {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
+      {kHitSound, {"hit.wav"}, {}, "k_sfx"},           {kDamageSound, {"damage.wav"}, {}, "k_sfx"},
+      {kFallSound, {"fall.wav"}, {}, "k_sfx"},         {kDeathSound, {"death.wav"}, {}, "k_sfx"},
+      {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},       {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
                 {"jump.wav", testkit::ToneWav(0.2, {523.0, 784.0}, 10000)},
                 {"hit.wav", testkit::ToneWav(0.3, {180.0, 190.0}, 14000)},
+                {"damage.wav", testkit::ToneWav(0.3, {250.0, 125.0}, 12000)},
                 {"fall.wav", testkit::ToneWav(0.6, {440.0, 220.0}, 10000)},
                 {"death.wav", testkit::ToneWav(0.6, {330.0, 165.0}, 10000)},
                 {"enemy.wav", testkit::ToneWav(0.4, {300.0, 450.0}, 8000)},

@@ -1,7 +1,7 @@
 #pragma once
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
-// with an enemy each and a gap. The template library "libraries.blibmirel" holds the character
+// with an enemy each, two more of ground and a gap. The template library "libraries.blibmirel" holds the character
 // (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings and
 // the character's placement. The mission that runs it is a looped level of two loops over the
@@ -28,6 +28,7 @@ inline constexpr float kEnemyAt = 10.0f;
 // The sounds the level plays, all in "base_sounds.pellpack".
 inline constexpr const char* kRingSound = "ring_get";
 inline constexpr const char* kHitSound = "mc_hit";
+inline constexpr const char* kDamageSound = "mc_damage";
 inline constexpr const char* kFallSound = "mc_fall";
 inline constexpr const char* kDeathSound = "mc_death";
 inline constexpr const char* kJumpSound = "mc_jump";
@@ -38,8 +39,8 @@ inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart", "chunkStart", "chunkRings",
-                                       "chunkEnemy", "chunkEnemy", "chunkGap"};
+  std::vector<std::string> sequence = {"chunkStart", "chunkStart", "chunkRings", "chunkEnemy",
+                                       "chunkEnemy", "chunkStart", "chunkStart", "chunkGap"};
 };
 
 }  // namespace demodata

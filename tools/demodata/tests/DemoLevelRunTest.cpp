@@ -15,6 +15,8 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Entities/Base/Parameters.h"
+#include "Characters/AbilityDie.h"
+#include "Characters/AbilityReviveFlight.h"
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterVisual.h"
@@ -33,6 +35,8 @@
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModesHooks.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/GS_ResultScreen.h"
+#include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/RunScreensHooks.h"
 #include "Goals/MgrGoals.h"
 #include "Screens/ScreenManager.h"
@@ -78,6 +82,7 @@ class RecordingHud : public LevelGameModeGui {
 constexpr std::int32_t kStatRingsHeld = 0;
 constexpr std::int32_t kStatRingsCollected = 3;
 constexpr std::int32_t kStatHits = 16;
+constexpr std::int32_t kStatRunResult = 18;
 
 // A file of the mounted data, whole; empty when it is not there.
 std::string ReadMounted(const char* name) {
@@ -165,14 +170,26 @@ class DemoLevelRun : public testing::Test {
     GameModeNormalSP::Instance()->Start();
     ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
     ASSERT_NE(MgrCharacterMain::Instance()->character, nullptr);
-    die_ = Runner().abilities->GetAbility(AbilityKind::Die);
-    if (!die_) {
-      // Until the death has its own movement, a stand-in of its class takes the request.
-      die_ = std::make_shared<AbilityDie>(nullptr, &Runner(), Runner().abilities.get());
-      Runner().abilities->AddAbility(die_);
+    die_ = std::dynamic_pointer_cast<AbilityDie>(Runner().abilities->GetAbility(AbilityKind::Die));
+    flight_ = std::dynamic_pointer_cast<AbilityReviveFlight>(Runner().abilities->GetAbility(AbilityKind::ReviveFlight));
+    ASSERT_NE(die_, nullptr);
+    ASSERT_NE(flight_, nullptr);
+  }
+  // The revive pop-up added last to the screen group's pop-up layer (null when none was).
+  std::shared_ptr<GS_PopUpRevive> RevivePopUp() {
+    const ScreenList* popUps = ScreenGroup::Instance()->List(2);
+    if (!popUps) return nullptr;
+    std::shared_ptr<GS_PopUpRevive> last;
+    for (const auto& [screen, priority] : popUps->Entries()) {
+      if (auto popUp = std::dynamic_pointer_cast<GS_PopUpRevive>(screen)) last = popUp;
     }
+    return last;
   }
 
+  void SetRings(std::int64_t rings) {
+    currencies_.Earn(CurrencyManager::kSoftCurrency,
+                     static_cast<std::int32_t>(rings - currencies_.GetBalance(CurrencyManager::kSoftCurrency)), 0);
+  }
   Character& Runner() { return *MgrCharacterMain::Instance()->character; }
   float X() { return Runner().Entity::GetPosition()[0]; }
   float Z() { return Runner().Entity::GetPosition()[2]; }
@@ -249,7 +266,8 @@ class DemoLevelRun : public testing::Test {
   PopUpGate gate_;
   RecordingHud* hud_ = nullptr;
   testkit::LevelHarness harness_;
-  std::shared_ptr<Ability> die_;
+  std::shared_ptr<AbilityDie> die_;
+  std::shared_ptr<AbilityReviveFlight> flight_;
   std::vector<Press> presses_;
   Names abilities_;
   std::vector<std::int32_t> labels_;
@@ -257,8 +275,9 @@ class DemoLevelRun : public testing::Test {
   int contacts_ = 0;
 };
 
-TEST_F(DemoLevelRun, RunsJumpsCollectsTheRingsWithTheirSoundLosesThemToAnEnemyAndFallsOutAtTheGap) {
+TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   Load();
+  SetRings(1000);  // enough for the revive
   presses_ = {Press{1000}};
 
   // Running on the first chunk at its speed, the run label requested.
@@ -295,23 +314,83 @@ TEST_F(DemoLevelRun, RunsJumpsCollectsTheRingsWithTheirSoundLosesThemToAnEnemyAn
   EXPECT_EQ(stats_.GetStat(kStatRingsCollected), static_cast<float>(demodata::kChunkRings));
   EXPECT_EQ(stats_.GetStat(kStatRingsHeld), static_cast<float>(demodata::kChunkRings));
 
-  // The first enemy is met with the five rings: the hit takes them all.
+  // The first enemy is met with the five rings: the hit takes them all, the character stumbles
+  // and runs on.
   ASSERT_TRUE(RunUntil([&] { return contacts_ >= 1; }));
   EXPECT_NEAR(X(), 3 * demodata::kChunkLength + demodata::kEnemyAt, 3.0f);
   EXPECT_EQ(stats_.GetStat(kStatRingsHeld), 0.0f);
   EXPECT_EQ(stats_.GetStat(kStatHits), 1.0f);
+  EXPECT_EQ(abilities_.back(), "AbilityStumble");
+  abilities_.clear();
+  ASSERT_TRUE(RunUntil([&] { return !abilities_.empty() && abilities_.back() == "AbilityRun"; }));
+  EXPECT_EQ(abilities_, (Names{"AbilityStumble", "AbilityRun"}));
 
-  // On to the gap, past the second enemy: the fall out of the level, with the fall flag.
-  ASSERT_TRUE(RunUntil([&] { return Z() < demodata::kLowerBoundary; }));
+  // The second enemy is met with none: the death, and after "dieDuration" the revive offer of a
+  // death at its priority, on the pop-up layer, through the gate.
+  ASSERT_TRUE(RunUntil([&] { return contacts_ >= 2; }));
+  EXPECT_EQ(abilities_.back(), "AbilityDie");
+  EXPECT_EQ(die_->parameters.knockBack, 1);
+  EXPECT_EQ(die_->parameters.throwUp, 1);
+  EXPECT_EQ(die_->parameters.fellOut, 0);
+  const std::uint32_t diedAt = Now();
+  ASSERT_TRUE(RunUntil([&] { return RevivePopUp() != nullptr; }));
+  // Within a frame of "dieDuration" (the death starts inside the frame of the contact).
+  EXPECT_NEAR(static_cast<float>(Now() - diedAt), 1500.0f, 17.0f);
+  std::shared_ptr<GS_PopUpRevive> offer = RevivePopUp();
+  EXPECT_EQ(offer->Offer().kind, 0);
+  EXPECT_EQ(offer->Offer().priority, 27);
+  const ScreenList* popUps = ScreenGroup::Instance()->List(2);
+  ASSERT_NE(popUps, nullptr);
+  ASSERT_EQ(popUps->Entries().size(), 1u);
+  EXPECT_EQ(popUps->Entries()[0].second, 27);
+
+  // Accepted: the revive flight rises from A to B, flies level to C, comes down to D at the flight
+  // altitude over the track ahead, and the character falls from there onto the track and runs on,
+  // revived.
+  int revived = 0;
+  kiv::ScopedConnection connection = MgrCharacterMain::Instance()->revived->Connect([&] { ++revived; });
+  EXPECT_TRUE(offer->OnAccept());
+  std::vector<std::int32_t> phases;
+  abilities_.clear();
   ASSERT_TRUE(RunUntil([&] {
-    auto* die = kiv::Cast<AbilityDie>(die_.get());
-    return die && die->IsRunning() && die->flags[2] == 1;
+    if (flight_->IsRunning() && (phases.empty() || phases.back() != flight_->phase)) phases.push_back(flight_->phase);
+    return abilities_.size() >= 2 && abilities_.back() == "AbilityRun";
   }));
-  auto* die = kiv::Cast<AbilityDie>(die_.get());
-  EXPECT_EQ(die->flags[0], 0);
-  EXPECT_EQ(die->flags[1], 0);
-  EXPECT_GT(X(), 5 * demodata::kChunkLength);
-  EXPECT_LT(X(), 6 * demodata::kChunkLength);
+  EXPECT_EQ(abilities_, (Names{"AbilityReviveFlight", "AbilityFall", "AbilityRun"}));
+  EXPECT_EQ(phases, (std::vector<std::int32_t>{AbilityReviveFlight::kRising, AbilityReviveFlight::kLevelFlight,
+                                               AbilityReviveFlight::kDescent}));
+  EXPECT_EQ(revived, 1);
+  EXPECT_GT(flight_->pointB[2], flight_->pointA[2]) << "a rise";
+  EXPECT_FLOAT_EQ(flight_->pointC[2], flight_->pointB[2]) << "a level flight";
+  EXPECT_GT(flight_->pointC[0], flight_->pointB[0]) << "forward";
+  EXPECT_GT(flight_->pointD[0], flight_->pointC[0]) << "on forward";
+  EXPECT_FLOAT_EQ(flight_->pointD[2], 4.0f) << "the flight altitude over the ground";
+  EXPECT_NEAR(Z(), 0.0f, 0.1f) << "back on the ground";
+
+  // The gap: the fall out of the level and a death with the fall flag, then the offer again.
+  ASSERT_TRUE(RunUntil([&] { return die_->IsRunning(); }));
+  EXPECT_EQ(die_->parameters.fellOut, 1);
+  EXPECT_EQ(die_->parameters.knockBack, 0);
+  EXPECT_LT(Z(), demodata::kLowerBoundary);
+  EXPECT_GT(X(), 7 * demodata::kChunkLength);
+  ASSERT_TRUE(RunUntil([&] { return RevivePopUp() != nullptr && RevivePopUp() != offer; }));
+  EXPECT_TRUE(offer->Closed()) << "the accepted offer";
+  offer = RevivePopUp();
+  EXPECT_EQ(offer->Offer().kind, 0);
+  EXPECT_EQ(offer->Offer().priority, 27);
+
+  // Declined: the run ends as a death, its result counted, and the result screen is queued.
+  offer->OnDecline();
+  GameModeNormalSP* mode = GameModeNormalSP::Instance();
+  ASSERT_TRUE(RunUntil([&] { return mode->state == GameModeNormalSP::kEnded; }));
+  EXPECT_EQ(mode->endReason, GameModeNormalSP::kDeath);
+  EXPECT_EQ(stats_.GetStat(kStatRunResult), 1.0f);
+  ASSERT_TRUE(RunUntil([&] {
+    for (const ScreenPtr& screen : screens_.Layer(0).Queued())
+      if (screen->id == GS_ResultScreen::kStateId) return true;
+    return false;
+  }));
+
   const std::vector<std::string> errors = ErrorLines();
   for (const std::string& line : errors) ADD_FAILURE() << line;
 }
