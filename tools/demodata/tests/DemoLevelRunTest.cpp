@@ -23,6 +23,7 @@
 #include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Characters/RingsHitDef.h"
 #include "DemoLevel.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
@@ -321,6 +322,11 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   EXPECT_EQ(stats_.GetStat(kStatRingsHeld), 0.0f);
   EXPECT_EQ(stats_.GetStat(kStatHits), 1.0f);
   EXPECT_EQ(abilities_.back(), "AbilityStumble");
+  auto* burst = harness_.Find<RingsHitDef>("HitRings");
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->playing, 1);
+  ASSERT_EQ(burst->rings.size(), static_cast<std::size_t>(demodata::kChunkRings)) << "the five rings burst out";
+  for (const RingsHitDef::Ring& ring : burst->rings) EXPECT_NEAR(ring.position[0], X(), 1.0f);
   abilities_.clear();
   ASSERT_TRUE(RunUntil([&] { return !abilities_.empty() && abilities_.back() == "AbilityRun"; }));
   EXPECT_EQ(abilities_, (Names{"AbilityStumble", "AbilityRun"}));
