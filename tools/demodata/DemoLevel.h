@@ -1,11 +1,11 @@
 #pragma once
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
-// with an enemy each, two more of ground and a gap. The template library "libraries.blibmirel" holds the character
-// (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
-// templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings and
-// the character's placement. The mission that runs it is a looped level of two loops over the
-// chunk sequence below.
+// with an enemy each, two more of ground and a gap. The template library "libraries.blibmirel"
+// holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
+// the ring and enemy templates and the chunks; the scene "demo.bmirel" holds the level's
+// definition, its settings and the character's placement. The mission that runs it is a looped
+// level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ inline constexpr const char* kLevelScene = "demo.bmirel";
 inline constexpr float kChunkSpeed = 10.0f;
 inline constexpr float kChunkLength = 20.0f;
 inline constexpr float kLowerBoundary = -5.0f;
-// The rings of the ring chunk: their number and what each is worth.
+// The rings of the ring chunk (each is worth 1).
 inline constexpr int kChunkRings = 5;
 // Where the enemy of an enemy chunk stands, from the chunk's start.
 inline constexpr float kEnemyAt = 10.0f;
