@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"

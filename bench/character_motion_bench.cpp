@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"

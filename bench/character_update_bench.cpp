@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"

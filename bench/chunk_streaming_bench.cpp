@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../sources/source/game/Entities/tests/Collectibles/CollectiblesFakes.h"
-#include "../sources/source/game/Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Collectibles/MagnetDef.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/NewAbilityDef.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "../../Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersHooks.h"
 #include "Characters/CharactersManager.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"

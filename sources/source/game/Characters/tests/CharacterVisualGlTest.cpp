@@ -18,7 +18,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"
-#include "../../Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Online/CrmConfigMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Profile/CurrencyManager.h"

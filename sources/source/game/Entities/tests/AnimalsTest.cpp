@@ -15,7 +15,7 @@
 #include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
 #include "GameLevel/LevelHooks.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/GameRandom.h"
 #include "core/Quaternion.h"

@@ -13,7 +13,7 @@
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
 #include "stream/MemoryStream.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/AnimationWriter.h"
 #include "testkit/LogCapture.h"

@@ -14,7 +14,7 @@
 #include "Entities/MaterialEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "scene/Model.h"
 #include "scene/ModelData.h"
 #include "scene/ModelLoader.h"

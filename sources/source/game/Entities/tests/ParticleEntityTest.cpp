@@ -13,7 +13,7 @@
 #include "Entities/ParticleSystem/EffectContainer.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Particles/ParticleMgr.h"
 #include "Particles/ParticleSystem.h"
 #include "Sound/SoundMgr.h"

@@ -15,7 +15,7 @@
 #include "Entities/ProxyGenerator.h"
 #include "Entities/Waypoint.h"
 #include "GameLevel/LevelHooks.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Paths/Path.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"

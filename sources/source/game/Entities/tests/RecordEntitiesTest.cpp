@@ -16,7 +16,7 @@
 #include "Entities/PathPoint.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/TraiDef.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "scene/RenderQueue.h"
 #include "testkit/LevelHarness.h"
 

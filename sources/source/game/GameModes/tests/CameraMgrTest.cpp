@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../Characters/tests/CharacterLevel.h"
-#include "../../Entities/tests/LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"
 #include "Entities/Base/GameEntity.h"

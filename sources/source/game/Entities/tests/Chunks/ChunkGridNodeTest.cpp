@@ -12,7 +12,7 @@
 #include "Entities/Gimmicks/GimmickEntityCheckpole.h"
 #include "Entities/RespawnPoint.h"
 #include "GameLevel/LevelHooks.h"
-#include "../LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 

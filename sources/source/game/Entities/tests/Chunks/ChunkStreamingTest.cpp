@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"

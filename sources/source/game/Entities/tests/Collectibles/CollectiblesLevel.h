@@ -16,7 +16,7 @@
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "GameLevel/LevelHooks.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "Particles/ParticleMgr.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"

@@ -15,7 +15,7 @@
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "GameLevel/LevelFrameState.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 

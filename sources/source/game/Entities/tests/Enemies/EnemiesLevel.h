@@ -17,7 +17,7 @@
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
-#include "LevelRecords.h"
+#include "testkit/LevelRecords.h"
 #include "testkit/ParticleWriter.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
