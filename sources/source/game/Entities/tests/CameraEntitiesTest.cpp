@@ -76,11 +76,9 @@ TEST(CameraGameplayEntity, ItMakesItsSideBoxCameraWhenCreated) {
   EntityTemplate entityTemplate;
   CameraGameplayEntity entity(entityTemplate);
   EXPECT_EQ(entity.GetCamera(), nullptr);
-  entity.fieldOfView = 1.25f;
   entity.OnCreated();
   ASSERT_NE(entity.GetSideBoxCamera(), nullptr);
   EXPECT_EQ(entity.GetCamera(), entity.GetSideBoxCamera());
-  EXPECT_EQ(entity.GetCamera()->GetFov(), 1.25f);
 }
 
 }  // namespace

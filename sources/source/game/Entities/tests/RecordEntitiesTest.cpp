@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Entities/CameraEntity.h"
+#include "Entities/CameraStaticEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Deco.h"
 #include "Entities/ItemSpawnMarker.h"
@@ -26,15 +26,7 @@ using level_test::Record;
 
 class RecordEntitiesTest : public testing::Test {
  protected:
-  RecordEntitiesTest() {
-    // Camera entities come from the camera library; a plain one stands in for them here.
-    GameEntityFactory::InstallRecordType(
-        "TestCamera", [](const EntityTemplate& t) -> DataEntity* { return static_cast<Entity*>(new CameraEntity(t)); });
-  }
-  ~RecordEntitiesTest() override {
-    harness_.DestroyLevel();
-    GameEntityFactory::InstallRecordType("TestCamera", nullptr);
-  }
+  ~RecordEntitiesTest() override { harness_.DestroyLevel(); }
 
   bool Load() { return level_.Load(harness_); }
   template <class T>
@@ -74,7 +66,7 @@ TEST_F(RecordEntitiesTest, SpawnListsSkipEmptyPathsAndKeepUnresolvedOnesAsNull) 
 
 TEST_F(RecordEntitiesTest, APreRenderConfigurationReadsItsEntitiesAndScalesItsPage) {
   harness_.FrameState().toggles.PrerenderProfileFactor = 2.0f;
-  level_.Add(Record("TestCamera", "camera"));
+  level_.Add(Record("CameraStatic", "camera"));
   level_.Add(Record("Light", "light"));
   level_.Add(Record("deco", "icon"));
   level_.Add(Record("PreRenderConfig", "page")
@@ -88,7 +80,7 @@ TEST_F(RecordEntitiesTest, APreRenderConfigurationReadsItsEntitiesAndScalesItsPa
   ASSERT_TRUE(Load());
   auto* page = Get<PreRenderConfig>("page");
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->camera, Get<CameraEntity>("camera"));
+  EXPECT_EQ(page->camera, Get<CameraStaticEntity>("camera"));
   EXPECT_EQ(page->target, Get<Entity>("icon"));
   EXPECT_EQ(page->light, Get<LightEntity>("light"));
   EXPECT_EQ(page->pageSize[0], 511u);

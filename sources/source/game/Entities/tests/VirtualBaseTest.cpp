@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Base/GameEntity.h"
-#include "Entities/CameraEntity.h"
+#include "Entities/CameraStaticEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/LightEntity.h"
 #include "Entities/PreRenderConfig.h"
@@ -149,7 +149,7 @@ TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
   BossEnemyEntity boss(entityTemplate);
   Deco deco(entityTemplate);
   LightEntity light(entityTemplate);
-  CameraEntity camera(entityTemplate);
+  CameraStaticEntity camera(entityTemplate);
   PreRenderConfig config(entityTemplate);
 
   // Through its Entity part and its renderable face, the hit definition answers its start.
@@ -190,7 +190,10 @@ TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
        {Id<GameEntity>(), Id<BaseUpdatable>(), Id<BaseRenderable>(), Id<CameraTarget>()},
        {Id<PhysicsClient>()}},
       {"LightEntity", &light, {Id<GameEntity>(), Id<BaseUpdatable>()}, {Id<BaseRenderable>(), Id<Deco>()}},
-      {"CameraEntity", &camera, {Id<GameEntity>(), Id<ScriptEntity>()}, {Id<BaseUpdatable>(), Id<BaseRenderable>()}},
+      {"CameraStaticEntity",
+       &camera,
+       {Id<CameraEntity>(), Id<GameEntity>(), Id<ScriptEntity>(), Id<CameraMgrObserver>()},
+       {Id<BaseUpdatable>(), Id<BaseRenderable>()}},
       {"PreRenderConfig", &config, {Id<GameEntity>(), Id<CameraTarget>()}, {Id<BaseUpdatable>(), Id<CameraEntity>()}},
   };
   for (const auto& row : rows) {
@@ -230,7 +233,7 @@ TEST_F(VirtualBaseTest, FacesAnswerFromTheEntityBits) {
 TEST_F(VirtualBaseTest, TeardownStepIsDoneAtOnceAndLeavesTheBudget) {
   PathEntity path(entityTemplate);
   Deco deco(entityTemplate);
-  CameraEntity camera(entityTemplate);
+  CameraStaticEntity camera(entityTemplate);
   for (GameEntity* entity :
        {static_cast<GameEntity*>(&path), static_cast<GameEntity*>(&deco), static_cast<GameEntity*>(&camera)}) {
     for (const std::int32_t budget : {1000, 0, -1}) {

@@ -40,6 +40,12 @@ class GlPreRender : public testkit::GlTechniquesTest {
     config.target = &target;
     const float above[3] = {0, 10, 0};  // looks along -y at the target
     cameraEntity.SetPosition(above);
+    // Built from an empty record (field of view 0), then given a 45-degree view the way the camera
+    // stack's removal rewinds it.
+    cameraEntity.OnCreated();
+    StaticCamera* camera = cameraEntity.GetStaticCamera();
+    camera->fieldOfView = 0.7853982f;
+    cameraEntity.OnCameraRemoved(camera);
   }
 
   Deco* Component(const char* name, float w, float h) {
@@ -53,8 +59,8 @@ class GlPreRender : public testkit::GlTechniquesTest {
 
   EntityTemplate entityTemplate;
   PreRenderConfig config{entityTemplate};
-  CameraEntity cameraEntity{entityTemplate};
-  Entity target{entityTemplate};
+  CameraStaticEntity cameraEntity{entityTemplate};
+  GameEntity target{entityTemplate};
   std::vector<std::unique_ptr<Deco>> components;
 };
 
@@ -150,7 +156,8 @@ TEST_F(GlPreRender, AFakeComponentIsDrawnInsideItsRectangleOnly) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(renderer.viewports[static_cast<std::size_t>(i)], expected[i]) << i;
   for (bool enabled : renderer.enabledWhileDrawn) EXPECT_TRUE(enabled);
   for (const auto& component : components) EXPECT_FALSE(component->IsEnabled());
-  EXPECT_EQ(cameraEntity.GetTarget(), &target);  // not left on the destroyed temporary entity
+  // Not left on the destroyed temporary entity.
+  EXPECT_EQ(cameraEntity.GetStaticCamera()->target, static_cast<CameraTarget*>(&target));
   EXPECT_EQ(driver_->GetCurrentRenderTarget(), nullptr);
   EXPECT_FALSE(driver_->IsInFrame());
 

@@ -190,8 +190,9 @@ struct Level {
     PreRenderConfig* config = configs.back().get();
     config->SetName(String(name));
     config->SetPageSize(page_w, page_h, 1.0f);
-    cameras.push_back(std::make_unique<CameraEntity>(entityTemplate));
+    cameras.push_back(std::make_unique<CameraStaticEntity>(entityTemplate));
     cameras.back()->SetName(String("camera"));
+    cameras.back()->OnCreated();
     config->camera = cameras.back().get();
     return config;
   }
@@ -210,7 +211,7 @@ struct Level {
   }
   EntityTemplate entityTemplate;
   std::vector<std::unique_ptr<PreRenderConfig>> configs;
-  std::vector<std::unique_ptr<CameraEntity>> cameras;
+  std::vector<std::unique_ptr<CameraStaticEntity>> cameras;
   std::vector<std::unique_ptr<Deco>> components;
 };
 

@@ -3,7 +3,6 @@
 void CameraGameplayEntity::OnCreated() {
   if (!camera_) {
     camera_ = std::make_unique<SideBoxCamera>();
-    camera_->fov = fieldOfView;
   }
   GameEntity::OnCreated();
 }

@@ -35,7 +35,7 @@ T* Resolve(const DataEntity& record, const char* key) {
 void PreRenderConfig::SyncTransformFromNode() {
   GameEntity::SyncTransformFromNode();
   components.clear();
-  camera = Resolve<CameraEntity>(*this, "Camera");
+  camera = Resolve<CameraStaticEntity>(*this, "Camera");
   target = Resolve<GameEntity>(*this, "Target");
   light = Resolve<LightEntity>(*this, "Light");
   float size[2] = {0, 0};

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Entities/CameraEntity.h"
+#include "Entities/CameraStaticEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/Base/GameEntity.h"
 #include "Entities/LightEntity.h"
@@ -26,9 +26,9 @@ class PreRenderConfig : public GameEntity {
   // round below zero).
   void SetPageSize(float width, float height, float profileFactor);
 
-  CameraEntity* camera = nullptr;  // "Camera"
-  Entity* target = nullptr;        // "Target"
-  LightEntity* light = nullptr;    // "Light"
+  CameraStaticEntity* camera = nullptr;  // "Camera"
+  Entity* target = nullptr;              // "Target"
+  LightEntity* light = nullptr;          // "Light"
   std::uint32_t pageSize[2] = {0, 0};
   std::vector<Deco*> components;  // "Components"
 };

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Cameras/StaticCamera.h"
 #include "Entities/Deco.h"
 #include "Entities/PreRenderConfig.h"
 #include "Lights/RenderList.h"
 #include "PreRender/PreRenderRenderer.h"
 #include "core/Log.h"
+#include "mirel/CameraTarget.h"
 #include "core/Truncate.h"
 #include "scene/Camera.h"
 #include "scene/Model.h"
@@ -28,6 +30,12 @@ void OrderBySize(std::vector<Deco*>& components) {
   });
 }
 
+// Turns the configuration's static camera towards the entity (none: the camera keeps its view).
+void AimAt(StaticCamera& camera, Entity* target) {
+  camera.target = target ? kiv::Cast<CameraTarget>(target) : nullptr;
+  camera.Update(0);
+}
+
 }  // namespace
 
 std::uint32_t PreRenderLib::RoundSize(float x) {
@@ -44,16 +52,19 @@ PreRenderLib::PreRenderLib(PreRenderConfig& source, const PreRenderSettings& set
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   if (driver)
     featureId = static_cast<std::int32_t>(driver->GetFeatureId(String::Format("PreRenderLib_%s", name.CStr())));
-  CameraEntity* camera_entity = source.camera;
-  if (camera_entity) camera_entity->SetTarget(source.target);
+  StaticCamera* aim = source.camera ? source.camera->GetStaticCamera() : nullptr;
+  if (aim) AimAt(*aim, source.target);
 
   camera = std::make_unique<kiv::scene::Camera>();
   camera->SetNearPlane(0.5f);
   camera->SetFarPlane(10000.0f);
   camera->SetAspect(1.0f);
-  if (camera_entity) {
-    camera->SetFieldOfView(camera_entity->fieldOfView);
-    camera->SetTransform(camera_entity->GetPosition(), camera_entity->GetRotation());
+  if (aim) {
+    camera->SetFieldOfView(aim->GetFov());
+    float position[3], rotation[4];
+    aim->GetPosition(position);
+    aim->GetRotation(rotation);
+    camera->SetTransform(position, rotation);
   } else {
     KIV_LOG(kiv::kLogError, "[PreRender] configuration '%s' names no camera: its icons are not drawn", name.CStr());
   }
@@ -72,7 +83,7 @@ PreRenderLib::PreRenderLib(PreRenderConfig& source, const PreRenderSettings& set
   }
   OrderBySize(components);
   Layout(components);
-  if (renderer && camera_entity) DrawPages(components, *renderer, list);
+  if (renderer && aim) DrawPages(components, *renderer, list);
 }
 
 PreRenderLib::~PreRenderLib() = default;
@@ -109,7 +120,7 @@ void PreRenderLib::Layout(const std::vector<Deco*>& components) {
 }
 
 void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRenderer& renderer, RenderList* list) {
-  CameraEntity* camera_entity = config->camera;
+  StaticCamera& aim = *config->camera->GetStaticCamera();
   renderer.BeginDrawing(settings_);
   for (const auto& page : pages) {
     renderer.BeginPage(*page, settings_);
@@ -126,9 +137,9 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
         if (model->primary) model->Update();  // an animated model takes the pose of its frame
       }
 
-      camera_entity->SetTarget(&entity);
+      AimAt(aim, &entity);
       float rotation[4];
-      camera_entity->GetOrientation(rotation);
+      aim.GetRotation(rotation);
       camera->SetTransform(camera->position, rotation);
       if (list) list->Rebuild();
 
@@ -150,9 +161,9 @@ void PreRenderLib::DrawPages(const std::vector<Deco*>& components, PreRenderRend
       renderer.DrawIcon(*this, *page, icon, entity, *camera);
 
       entity.Enable(false);
-      // The temporary entity goes away now: the camera entity looks at the configuration's
-      // target again instead of keeping a pointer to it.
-      camera_entity->SetTarget(config->target);
+      // The temporary entity goes away now: the camera looks at the configuration's target again
+      // instead of keeping a pointer to it.
+      AimAt(aim, config->target);
     }
     renderer.EndPage(*page, settings_);
   }

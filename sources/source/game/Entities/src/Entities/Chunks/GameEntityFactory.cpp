@@ -34,6 +34,7 @@
 #include "Entities/PathEntity.h"
 #include "Entities/PathPoint.h"
 #include "Entities/PreRenderConfig.h"
+#include "Entities/CameraStaticEntity.h"
 #include "Entities/PrefabEntity.h"
 #include "Entities/ProxyGenerator.h"
 #include "Entities/TraiDef.h"
@@ -122,6 +123,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"GlobalSoundParams", &Make<GlobalSoundParams>},
     {"Background", &Make<BackgroundEntity>},
     {"PreRenderConfig", &Make<PreRenderConfig>},
+    {"CameraStatic", &Make<CameraStaticEntity>},
     {"MiniGameConfig", &Make<MiniGameConfigEntity>},
     {"MenuMapConfig", &Make<MenuMapConfig>},
     {"MenuMapCharacterConfig", &Make<MenuMapCharacterConfig>},
