@@ -42,12 +42,3 @@ bool OrientationTween::Advance(std::int32_t ms) {
   }
   return true;
 }
-
-bool ZoomSmoother::Update(std::int32_t dt) {
-  if (!running) return false;
-  if (Step(dt)) {
-    const float t = elapsed < 0 ? 0.0f : static_cast<float>(elapsed) / static_cast<float>(duration);
-    current = from + (target - from) * EaseCurve_Evaluate(kEaseOcticOut, t);
-  }
-  return true;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// The timed interpolators of the cameras besides FloatTween: both follow FloatTween's rules
+// The rotation counterpart of SmoothedValue: it follows FloatTween's rules
 // (advance only while running, jump to the target without a positive duration, ignore a target
 // equal to the current one) on the octic ease-out 1 - (1 - elapsed/duration)^8.
 #include <cstdint>
@@ -21,14 +21,4 @@ class OrientationTween {
   std::int32_t duration = 0;  // milliseconds
   std::int32_t elapsed = 0;   // milliseconds
   bool running = false;
-};
-
-// A float on the octic ease-out: the collision camera's zoom, which pulls in hard and settles
-// slowly. It is advanced with Update (FloatTween's own Advance keeps the quadratic curve).
-class ZoomSmoother : public FloatTween {
- public:
-  using FloatTween::FloatTween;
-
-  // Advances by dt milliseconds; answers whether the value was moving.
-  bool Update(std::int32_t dt);
 };

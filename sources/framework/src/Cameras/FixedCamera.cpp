@@ -60,7 +60,7 @@ void FixedCollisionCamera::ApplyZoom() {
 
 void FixedCollisionCamera::Update(std::uint32_t dt) {
   if (!testCollisions || !target) {
-    if (!testCollisions) zoom = ZoomSmoother(1.0f, 0);
+    if (!testCollisions) zoom = SmoothedValue(1.0f, 0);
     FixedCamera::Update(dt);
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraTweens.h"
+#include "core/SmoothedValue.h"
 
 class CameraCollisionQuery;
 class CameraTarget;
@@ -58,7 +59,7 @@ class FixedCollisionCamera : public FixedCamera {
   bool testCollisions = false;
   // Not owned; without one the view is never blocked.
   CameraCollisionQuery* collisionQuery = nullptr;
-  ZoomSmoother zoom{1.0f, 0};
+  SmoothedValue zoom{1.0f, 0};
   float lastFraction = 1.0f;
   bool hitLastFrame = false;
   std::uint16_t collisionGroup = 9;

@@ -9,6 +9,7 @@
 
 #include "core/EaseCurve.h"
 #include "core/FloatTween.h"
+#include "core/SmoothedValue.h"
 
 namespace {
 
@@ -160,3 +161,31 @@ TEST(FloatTween, HugeStepEndsInsteadOfWrapping) {
 }
 
 }  // namespace
+
+TEST(SmoothedValue, OcticEaseOutAndRestart) {
+  SmoothedValue v(0.0f, 100);
+  v.SetTarget(10.0f);
+  EXPECT_TRUE(v.Update(50));
+  EXPECT_FLOAT_EQ(v.current, 10.0f * (1.0f - 1.0f / 256.0f));  // (1 - 0.5)^8
+  EXPECT_TRUE(v.Update(-80));  // before the start: the start value
+  EXPECT_EQ(v.current, 0.0f);
+  EXPECT_TRUE(v.Update(200));
+  EXPECT_EQ(v.current, 10.0f);
+  EXPECT_FALSE(v.running);
+  EXPECT_FALSE(v.Update(10));
+
+  // A restart toward the same target starts a new run from where the value stands, so a value
+  // restarted every frame covers dt / duration of what is left each frame.
+  SmoothedValue r(0.0f, 100);
+  r.SetTarget(8.0f);
+  r.AdvanceLinear(50);
+  EXPECT_FLOAT_EQ(r.current, 4.0f);
+  r.Restart(8.0f);
+  EXPECT_EQ(r.from, 4.0f);
+  EXPECT_EQ(r.elapsed, 0);
+  EXPECT_TRUE(r.running);
+  r.AdvanceLinear(25);
+  EXPECT_FLOAT_EQ(r.current, 5.0f);
+  r.Restart(r.current);  // nothing left to cover: not running
+  EXPECT_FALSE(r.running);
+}
