@@ -167,7 +167,7 @@ TEST(SmoothedValue, OcticEaseOutAndRestart) {
   v.SetTarget(10.0f);
   EXPECT_TRUE(v.Update(50));
   EXPECT_FLOAT_EQ(v.current, 10.0f * (1.0f - 1.0f / 256.0f));  // (1 - 0.5)^8
-  EXPECT_TRUE(v.Update(-80));  // before the start: the start value
+  EXPECT_TRUE(v.Update(-80));                                  // before the start: the start value
   EXPECT_EQ(v.current, 0.0f);
   EXPECT_TRUE(v.Update(200));
   EXPECT_EQ(v.current, 10.0f);
