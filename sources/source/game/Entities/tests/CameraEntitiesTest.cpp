@@ -21,6 +21,7 @@ class FixedTarget : public SideCameraTarget {
   void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
   bool IsOnGround() const override { return true; }
   bool HasSecondContact() const override { return false; }
+  bool IsColliding() const override { return true; }
 
  private:
   float x_;
@@ -61,8 +62,10 @@ TEST(SideBoxCamera, ItKeepsItsTargetWeaklyAndIgnoresAnExpiredOne) {
   EXPECT_EQ(camera.GetTarget(), first);
 
   // Its position is the focus moved by the zoomed offset; a reset puts the focus on the target.
-  camera.offset[0] = -2;
-  camera.offset[2] = 3;
+  GameplayCameraParams params;
+  params.offset[0] = -2;
+  params.offset[2] = 3;
+  camera.SetParams(params);
   camera.zoom = 2;
   camera.Reset();
   float position[3];
@@ -76,9 +79,11 @@ TEST(CameraGameplayEntity, ItMakesItsSideBoxCameraWhenCreated) {
   EntityTemplate entityTemplate;
   CameraGameplayEntity entity(entityTemplate);
   EXPECT_EQ(entity.GetCamera(), nullptr);
+  entity.params.fov = 1.25f;
   entity.OnCreated();
   ASSERT_NE(entity.GetSideBoxCamera(), nullptr);
   EXPECT_EQ(entity.GetCamera(), entity.GetSideBoxCamera());
+  EXPECT_EQ(entity.GetCamera()->GetFov(), 1.25f);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ class Runner : public GameEntity, public SideCameraTarget {
   void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
   bool IsOnGround() const override { return true; }
   bool HasSecondContact() const override { return false; }
+  bool IsColliding() const override { return true; }
   void MoveTo(float x, float y, float z) {
     const float p[3] = {x, y, z};
     Entity::SetPosition(p);

@@ -128,6 +128,7 @@ class CollidableCharacter : public CharacterEntity,
   void GetVelocity(float out[3]) const override;
   bool IsOnGround() const override { return onGround != 0; }
   bool HasSecondContact() const override { return onPlatform != 0; }
+  bool IsColliding() const override { return collisionEnabled != 0; }
   // PositionXPredictor: x + scaled frame seconds x velocity x.
   float PredictX() const override;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The narrower targets of the side-view and predicting cameras. SideCameraTarget is what a
-// side-view camera follows (the main character, buddy clones): a position, a velocity and two
+// side-view camera follows (the main character, buddy clones): a position, a velocity and three
 // states of the target that the camera consults; PositionXPredictor answers where along the run the
 // target will be at the next frame (the main character). Interfaces without data.
 #include "core/TypeIdentity.h"
@@ -12,6 +12,8 @@ class SideCameraTarget {
   virtual void GetVelocity(float out[3]) const = 0;
   virtual bool IsOnGround() const = 0;
   virtual bool HasSecondContact() const = 0;
+  // Whether the target takes part in collisions (a target that does not cannot be falling).
+  virtual bool IsColliding() const = 0;
 
  protected:
   SideCameraTarget() = default;
