@@ -110,8 +110,8 @@ void SideBoxCamera::Update(std::uint32_t dtMs) {
   d = std::min(d, p.upperTargetDistanceHardLimit);
 
   if (d >= 0.0f && bandLow < p.lowerAltitudeLimit && !falling) {
-    bandLow = std::fabs(std::fabs(bandLow) - std::fabs(p.lowerAltitudeLimit)) <= step ? p.lowerAltitudeLimit
-                                                                                         : bandLow + step;
+    bandLow =
+        std::fabs(std::fabs(bandLow) - std::fabs(p.lowerAltitudeLimit)) <= step ? p.lowerAltitudeLimit : bandLow + step;
     bandHigh = bandLow + bandHeight;
   }
   if (d > bandHigh) {
@@ -169,9 +169,10 @@ void SideBoxCamera::UpdateZoom(const SideCameraTarget& target, float altitude, f
   zoomRequestWeight.AdvanceLinear(dt);
   zoomInWeight.AdvanceLinear(dt);
 
-  const float altitudeZoom = altitude <= h + p.zoomOutHeight
-                                 ? 1.0f
-                                 : 1.0f + std::min((altitude - (h + p.zoomOutHeight)) * p.zoomOutCoeficient, p.zoomOutMax);
+  const float altitudeZoom =
+      altitude <= h + p.zoomOutHeight
+          ? 1.0f
+          : 1.0f + std::min((altitude - (h + p.zoomOutHeight)) * p.zoomOutCoeficient, p.zoomOutMax);
   zoom = zoomInWeight.current * (std::max(altitudeZoom, zoom) - 1.0f) + 1.0f;
 
   float sz = 1.0f;
