@@ -229,6 +229,11 @@ TEST_F(CameraMgrTest, ANewSideBoxCameraOnTopFollowsTheMainCharacterWithoutAReset
   ASSERT_EQ(Manager().GetObserverTarget().get(), static_cast<SideCameraTarget*>(runner.get()));
 
   SideBoxCamera side;
+  // Open altitude limits and no smoothing: the focus altitude is the runner's at every update.
+  GameplayCameraParams params;
+  params.upperTargetDistanceHardLimit = 100.0f;
+  params.lowerTargetDistanceHardLimit = -100.0f;
+  side.SetParams(params);
   Manager().SetCameraAtPriorityChecked(0, &side, 0);
   EXPECT_EQ(side.GetTarget().get(), static_cast<SideCameraTarget*>(runner.get()));
   EXPECT_EQ(Top().first, &side);
@@ -415,6 +420,25 @@ TEST_F(CameraMgrCharacterTest, TheLevelsMainCharacterIsFollowedAndOutlivesNoCame
   // The level goes with its character; the camera is still the test's.
   harness_.DestroyLevel();
   EXPECT_EQ(side.GetTarget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraMgrTest, AScriptCameraNeedsACameraEntityThatHasACamera) {
+  Load();
+  std::shared_ptr<Runner> runner = MakeRunner(0.0f);
+  CameraGameplayEntity entity(template_);
+  EXPECT_FALSE(Manager().SetScriptCamera(nullptr, 1, 0));
+  EXPECT_FALSE(Manager().SetScriptCamera(runner.get(), 1, 0));  // not a camera entity
+  EXPECT_FALSE(Manager().SetScriptCamera(&entity, 1, 0));       // no camera yet
+  EXPECT_EQ(Manager().GetSlot(1).camera, nullptr);
+
+  entity.OnCreated();
+  EXPECT_TRUE(Manager().SetScriptCamera(&entity, 1, 120));
+  EXPECT_EQ(Manager().GetSlot(1).camera, entity.GetCamera());
+  EXPECT_EQ(Manager().GetSlot(1).blend, 120);
 }
 
 }  // namespace
