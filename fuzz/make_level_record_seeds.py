@@ -69,7 +69,10 @@ SCENERY_TEMPLATES = [
 
 # The level cameras' record types.
 CAMERA_TEMPLATES = [
-    (b"CameraGameplay", [(b"Fov", FLOAT)], 0),
+    (b"CameraGameplay", [(b"Fov", FLOAT), (b"Distance", FLOAT), (b"Height", FLOAT),
+                         (b"UpperAltitudeLimitTargetDistanceStretch", FLOAT),
+                         (b"LowerAltitudeLimitTargetDistanceStretch", FLOAT), (b"SpeedZoomOutMax", FLOATS),
+                         (b"ZoomInDelay", INT)], 0),
 ]
 
 # Trigger volumes, ambient sounds, collision entities and physics materials (their seed's library
@@ -336,6 +339,10 @@ def cameras():
         leveldef(),
         record(b"CameraGameplay", body(b"gameplay", [block(f32(60.0))])),
         record(b"CameraGameplay", body(b"sequence", x=4.0)),
+        # A band of height 0 and its wide-screen sibling.
+        record(b"CameraGameplay", body(b"side", [block(f32(50.0)), block(f32(12.0)), block(f32(2.0)), block(f32(1.0)),
+                                                  block(f32(1.0)), block(floats(30, 2)), block(i32(0))])),
+        record(b"CameraGameplay", body(b"side_widescreen", [block(f32(70.0))], x=2.0)),
     ]
 
 
