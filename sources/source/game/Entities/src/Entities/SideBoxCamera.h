@@ -14,7 +14,7 @@
 struct GameplayCameraParams {
   float rotation[4] = {0, 0, 0, 1};
   float offset[3] = {0, 0, 0};  // (-Advance, -Distance, Height)
-  float fov = 0.7853982f;       // radians; a record without "Fov" keeps a quarter turn's half
+  float fov = 0.7853982f;       // radians; a record without "Fov" keeps 45°
   std::uint32_t targetSmoothDelay = 0;
   float topScrollOffsetDelta = 0.0f;
   float bottomScrollOffsetDelta = 0.0f;
