@@ -382,22 +382,27 @@ TEST_F(PathCameras, CinematicEntityNeedsItsDecoration) {
   level.Add(Record("CameraCinematic", "played").Path("CinematicDeco", "show"));
   ASSERT_TRUE(level.Load(harness_));
 
-  auto* bare = harness_.Find<CameraCinematicEntity>("bare");
-  ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(bare->GetCamera(), nullptr);
-  EXPECT_EQ(bare->activated, 0);
-
-  auto* other = harness_.Find<CameraCinematicEntity>("other");
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->GetDeco(), nullptr);
-  EXPECT_EQ(other->GetCamera(), nullptr);
-  EXPECT_EQ(other->activated, 1);
-
+  // Camera entities do not start active of their own; with the flag set, the creation's last step
+  // (the game entity's) activates them, unless the decoration's key is missing.
+  struct Case {
+    const char* name;
+    bool hasDeco;
+    bool hasCamera;
+    bool activated;
+  } cases[] = {{"bare", false, false, false}, {"other", false, false, true}, {"played", true, true, true}};
+  for (const Case& c : cases) {
+    auto* entity = harness_.Find<CameraCinematicEntity>(c.name);
+    ASSERT_NE(entity, nullptr) << c.name;
+    EXPECT_EQ(entity->activated, 0) << c.name;
+    entity->startActive = 1;
+    entity->OnCreated();
+    EXPECT_EQ(entity->GetDeco() != nullptr, c.hasDeco) << c.name;
+    EXPECT_EQ(entity->GetCamera() != nullptr, c.hasCamera) << c.name;
+    EXPECT_EQ(entity->activated != 0, c.activated) << c.name;
+  }
   auto* played = harness_.Find<CameraCinematicEntity>("played");
-  ASSERT_NE(played, nullptr);
   EXPECT_EQ(played->GetDeco(), harness_.Find<Deco>("show"));
-  ASSERT_NE(played->GetCinematicCamera(), nullptr);
-  EXPECT_EQ(played->activated, 1);
+  EXPECT_EQ(played->GetCamera(), played->GetCinematicCamera());
 }
 
 }  // namespace

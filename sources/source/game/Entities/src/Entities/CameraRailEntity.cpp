@@ -5,8 +5,7 @@
 #include "Entities/PathEntity.h"
 #include "Paths/Path.h"
 #include "core/Log.h"
-#include "mirel/CameraTarget.h"
-#include "mirel/Project.h"
+#include "mirel/Path.h"
 
 namespace {
 constexpr float kDegrees = 3.1415927f / 180.0f;
@@ -33,10 +32,7 @@ void CameraRailEntity::OnCreated() {
   const kiv::String focusKey("FocusTarget");
   focusTarget_ = nullptr;
   mirel::Path reference;
-  mirel::Project* project = mirel::Project::Instance();
-  if (project && HasParamValue(focusKey, 0) && GetPath(focusKey, &reference)) {
-    focusTarget_ = kiv::Cast<CameraTarget>(project->FindEntity(reference));
-  }
+  if (HasParamValue(focusKey, 0) && GetPath(focusKey, &reference)) focusTarget_ = FindCameraTarget(reference);
   if (!focusTarget_) {
     KIV_LOG(kiv::kLogError, "[%s] The camera '%s' needs a valid focus target", "CameraRailEntity",
             GetName().IsNull() ? "" : GetName().CStr());
