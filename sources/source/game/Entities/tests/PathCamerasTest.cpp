@@ -58,8 +58,8 @@ testing::AssertionResult LooksAt(const BaseCamera& camera, const float point[3])
   for (float& c : d) c /= length;
   for (int k = 0; k < 3; ++k) {
     if (std::fabs(d[k] - view[k]) > 1e-4f) {
-      return testing::AssertionFailure() << "view (" << view[0] << ", " << view[1] << ", " << view[2]
-                                         << ") toward (" << d[0] << ", " << d[1] << ", " << d[2] << ")";
+      return testing::AssertionFailure() << "view (" << view[0] << ", " << view[1] << ", " << view[2] << ") toward ("
+                                         << d[0] << ", " << d[1] << ", " << d[2] << ")";
     }
   }
   return testing::AssertionSuccess();
