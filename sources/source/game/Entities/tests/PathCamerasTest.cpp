@@ -405,4 +405,36 @@ TEST_F(PathCameras, CinematicEntityNeedsItsDecoration) {
   EXPECT_EQ(played->GetCamera(), played->GetCinematicCamera());
 }
 
+TEST_F(PathCameras, RecordTypesMakeTheirCameraEntities) {
+  RecordLevel level;
+  level.Add(Record("CameraPath", "path"));
+  level.Add(Record("CameraPathAdvance", "advance"));
+  level.Add(Record("CameraRail", "rail"));
+  level.Add(Record("CameraCinematic", "cinematic"));
+  testkit::LogCapture log;
+  ASSERT_TRUE(level.Load(harness_));
+  struct Case {
+    const char* name;
+    const char* typeName;
+    bool observes;
+  } cases[] = {{"path", "CameraPathEntity", true},
+               {"advance", "CameraPathAdvanceEntity", true},
+               {"rail", "CameraRailEntity", true},
+               {"cinematic", "CameraCinematicEntity", false}};
+  for (const Case& c : cases) {
+    auto* entity = harness_.Find<CameraEntity>(c.name);
+    ASSERT_NE(entity, nullptr) << c.name;
+    EXPECT_STREQ(entity->GetTypeName(), c.typeName);
+    auto* observer = kiv::Cast<CameraMgrObserver>(static_cast<Entity*>(entity));
+    EXPECT_EQ(observer != nullptr, c.observes) << c.name;
+    if (observer) {
+      EXPECT_TRUE(CameraManager::Instance()->Contains(observer)) << c.name;
+    }
+  }
+  // Without points the cameras exist but have no path or rail to move along.
+  EXPECT_EQ(harness_.Find<CameraPathEntity>("path")->GetPath(), nullptr);
+  EXPECT_EQ(harness_.Find<CameraPathAdvanceEntity>("advance")->GetPathAdvanceCamera()->path, nullptr);
+  EXPECT_TRUE(harness_.Find<CameraRailEntity>("rail")->GetRailCamera()->rail.empty());
+}
+
 }  // namespace
