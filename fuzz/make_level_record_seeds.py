@@ -73,6 +73,17 @@ CAMERA_TEMPLATES = [
                          (b"UpperAltitudeLimitTargetDistanceStretch", FLOAT),
                          (b"LowerAltitudeLimitTargetDistanceStretch", FLOAT), (b"SpeedZoomOutMax", FLOATS),
                          (b"ZoomInDelay", INT)], 0),
+    (b"CameraPath", [(b"Fov", FLOAT), (b"FocusOffset", FLOATS), (b"DistOnPath", FLOAT), (b"PathWidth", FLOAT),
+                     (b"interpType", INT), (b"numSamples", INT), (b"tension", FLOAT), (b"bias", FLOAT)], 0),
+    (b"CameraPathAdvance", [(b"Fov", FLOAT), (b"FocusOffsetStart", FLOATS), (b"FocusOffsetEnd", FLOATS),
+                            (b"SpeedFactor", FLOAT), (b"UseOnlyFirstTargetHeightPosition", BYTE),
+                            (b"UseOnlyFirstTargetPosition", BYTE), (b"WithPathRotation", BYTE),
+                            (b"UseFocusRotation", BYTE), (b"PathWidth", FLOAT), (b"interpType", INT),
+                            (b"numSamples", INT)], 0),
+    (b"CameraRail", [(b"Fov", FLOAT), (b"FocusTarget", PATH), (b"FocusOffset", FLOATS), (b"RailMode", INT),
+                     (b"Distance", FLOAT), (b"RailWidth", FLOAT), (b"InterpType", INT), (b"NumSamples", INT),
+                     (b"Tension", FLOAT), (b"Bias", FLOAT)], 0),
+    (b"CameraCinematic", [(b"CinematicDeco", PATH)], 0),
 ]
 
 # Trigger volumes, ambient sounds, collision entities and physics materials (their seed's library
@@ -343,6 +354,18 @@ def cameras():
         record(b"CameraGameplay", body(b"side", [block(f32(50.0)), block(f32(12.0)), block(f32(2.0)), block(f32(1.0)),
                                                   block(f32(1.0)), block(floats(30, 2)), block(i32(0))])),
         record(b"CameraGameplay", body(b"side_widescreen", [block(f32(70.0))], x=2.0)),
+        record(b"CameraPath", body(b"path", [block(f32(50.0)), block(floats(0, 0, 1)), block(f32(3)), block(f32(2)),
+                                             block(i32(4)), block(i32(5)), block(f32(50)), block(f32(-20))])),
+        record(b"CameraPathAdvance", body(b"advance", [block(f32(45.0)), block(floats(0, 0, 0)),
+                                                       block(floats(0, 0, 10)), block(f32(1)), block(i8(1)),
+                                                       block(i8(0)), block(i8(1)), block(i8(1)), block(f32(2)),
+                                                       block(i32(3)), block(i32(4))])),
+        record(b"CameraRail", body(b"rail", [block(f32(60.0)), block(s(b"gameplay")), block(floats(0, 0, 2)),
+                                             block(i32(2)), block(f32(4)), block(f32(1)), block(i32(1)), None,
+                                             None, None])),
+        record(b"CameraRail", body(b"lost", [None, block(s(b"missing"))])),
+        record(b"CameraCinematic", body(b"cinematic", [block(s(b"gameplay"))])),
+        record(b"CameraCinematic", body(b"bare")),
     ]
 
 

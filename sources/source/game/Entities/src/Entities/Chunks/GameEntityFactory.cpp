@@ -5,7 +5,11 @@
 
 #include "Entities/AnimalEntity.h"
 #include "Entities/BackgroundEntity.h"
+#include "Entities/CameraCinematicEntity.h"
 #include "Entities/CameraGameplayEntity.h"
+#include "Entities/CameraPathAdvanceEntity.h"
+#include "Entities/CameraPathEntity.h"
+#include "Entities/CameraRailEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Collectibles/CollectibleContainer.h"
 #include "Entities/Collectibles/CollectibleContainerDef.h"
@@ -145,6 +149,10 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Waypoint", &Make<Waypoint>},
     {"NodeGrid", &Make<ChunkGridNode>},
     {"CameraGameplay", &Make<CameraGameplayEntity>},
+    {"CameraPath", &Make<CameraPathEntity>},
+    {"CameraPathAdvance", &Make<CameraPathAdvanceEntity>},
+    {"CameraRail", &Make<CameraRailEntity>},
+    {"CameraCinematic", &Make<CameraCinematicEntity>},
     {"Magnet", &Make<MagnetDef>},
     {"CollectibleTemplate", &Make<CollectibleDef>},
     {"CollectibleTemplatePath", &Make<CollectibleDef>},
