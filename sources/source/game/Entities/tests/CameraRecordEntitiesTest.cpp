@@ -12,6 +12,7 @@
 #include "Entities/CameraFixedEntity.h"
 #include "Entities/CameraFollowEntity.h"
 #include "Entities/CameraStaticEntity.h"
+#include "mirel/BaseUpdatable.h"
 #include "scene/Camera.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
@@ -55,6 +56,41 @@ struct FovCase {
   std::int32_t offsetDegrees;
   float degrees;
 };
+
+TEST(CameraEntityKinds, EachAnswersTheCommonCameraSetAndOnlyItsOwnFurtherFaces) {
+  EntityTemplate entityTemplate;
+  CameraDirectEntity direct(entityTemplate);
+  CameraStaticEntity staticView(entityTemplate);
+  CameraFixedEntity fixed(entityTemplate);
+  CameraFollowEntity follow(entityTemplate);
+  struct Row {
+    const char* name;
+    Entity* entity;
+    bool updatable;
+    bool observer;
+  };
+  const Row rows[] = {
+      {"CameraDirectEntity", &direct, true, false},
+      {"CameraStaticEntity", &staticView, false, true},
+      {"CameraFixedEntity", &fixed, false, false},
+      {"CameraFollowEntity", &follow, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(row.entity->GetTypeName(), row.name);
+    for (kiv::TypeId id : {CameraEntity::StaticTypeId(), GameEntity::StaticTypeId(), CameraTarget::StaticTypeId(),
+                           Entity::StaticTypeId()})
+      EXPECT_TRUE(row.entity->IsKindOf(id));
+    EXPECT_EQ(row.entity->IsKindOf(BaseUpdatable::StaticTypeId()), row.updatable);
+    EXPECT_EQ(row.entity->IsKindOf(CameraMgrObserver::StaticTypeId()), row.observer);
+    auto* camera = kiv::Cast<CameraEntity>(row.entity);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetCamera(), nullptr);  // nothing before the record is read
+  }
+  EXPECT_EQ(staticView.Cast(CameraMgrObserver::StaticTypeId()),
+            static_cast<void*>(static_cast<CameraMgrObserver*>(&staticView)));
+  EXPECT_EQ(direct.Cast(BaseUpdatable::StaticTypeId()), static_cast<void*>(static_cast<BaseUpdatable*>(&direct)));
+}
 
 TEST(CameraDirectEntity, ItFitsItsFieldOfViewBetweenTheFourByThreeAndSixteenByNineValues) {
   const FovCase cases[] = {
