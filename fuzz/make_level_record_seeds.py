@@ -86,6 +86,19 @@ CAMERA_TEMPLATES = [
     (b"CameraCinematic", [(b"CinematicDeco", PATH)], 0),
 ]
 
+# The direct, static, fixed and follow cameras' record types.
+RECORD_CAMERA_TEMPLATES = [
+    (b"CameraDirect", [(b"Fov", FLOAT), (b"OverrideFov", BYTE), (b"Fov34", FLOAT)], 0),
+    (b"CameraStatic", [(b"Fov", FLOAT), (b"FocusTarget", PATH), (b"FocusOffset", FLOATS), (b"AutoZoom", BYTE),
+                       (b"ZoomDelay", INT), (b"MinScreenSizePercent", INT), (b"MaxScreenSizePercent", INT)], 0),
+    (b"CameraFixed", [(b"Distance", FLOAT), (b"Height", FLOAT), (b"Fov", FLOAT), (b"Angle", FLOAT),
+                      (b"RelativeToTarget", BYTE), (b"RotationDelay", INT), (b"FocusTarget", PATH),
+                      (b"FocusOffset", FLOATS), (b"TestCollisions", BYTE)], 0),
+    (b"CameraFollow", [(b"Distance", FLOAT), (b"Height", FLOAT), (b"Fov", FLOAT), (b"FocusTarget", PATH),
+                       (b"FocusOffset", FLOATS), (b"TestCollisions", BYTE)], 0),
+    (b"deco", [(b"Model", TEXT)], 0),
+]
+
 # Trigger volumes, ambient sounds, collision entities and physics materials (their seed's library
 # holds them beside the first ones). Each seed's library keeps to the fuzzer's input size.
 PHYSICS_TEMPLATES = [
@@ -369,6 +382,26 @@ def cameras():
     ]
 
 
+def record_cameras():
+    """Direct, static, fixed and follow cameras around a decoration, with keys missing, out of range
+    and pointing nowhere."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"focus", [None], x=2.0)),
+        record(b"CameraDirect", body(b"direct", [block(f32(60.0)), block(i8(1)), block(f32(70.0))])),
+        record(b"CameraDirect", body(b"blind", [None, block(i8(1)), block(f32(70.0))])),
+        record(b"CameraStatic", body(b"static", [block(f32(40.0)), block(s(b"focus")), block(floats(0.0, 0.0, 1.0)),
+                                                 block(i8(1)), block(i32(-1)), block(i32(30)), block(i32(60))])),
+        record(b"CameraStatic", body(b"unaimed", [None, block(s(b"")), None, block(i8(1))])),
+        record(b"CameraFixed", body(b"fixed", [block(f32(0.0)), block(f32(0.0)), None, None, block(i8(1)),
+                                               block(i32(2000)), block(s(b"focus")), None, block(i8(1))])),
+        record(b"CameraFixed", body(b"lost", [None, None, None, block(f32(90.0)), None, None, block(s(b"missing"))])),
+        record(b"CameraFollow", body(b"follow", [block(f32(8.0)), block(f32(2.0)), block(f32(50.0)),
+                                                 block(s(b"focus")), block(floats(0.0, 0.0, 1.0)), block(i8(0))])),
+        record(b"CameraFollow", body(b"partial", [block(f32(8.0)), block(f32(2.0)), block(f32(50.0))])),
+    ]
+
+
 def physics():
     """Trigger volumes, ambient sounds, collision entities, respawn points and physics materials."""
     return [
@@ -591,6 +624,8 @@ def main():
         "level_scenery": seed(library(templates=TEMPLATES + SCENERY_TEMPLATES), scene(b"level", folder(b"root", scenery()))),
         "level_cameras": seed(library(templates=TEMPLATES + CAMERA_TEMPLATES),
                               scene(b"cameras", folder(b"root", cameras()))),
+        "level_record_cameras": seed(library(templates=TEMPLATES + RECORD_CAMERA_TEMPLATES),
+                                     scene(b"cameras", folder(b"root", record_cameras()))),
         "library_cut": seed(lib[:len(lib) // 2], full),
         "level_physics": seed(library(prototypes, TEMPLATES + PHYSICS_TEMPLATES),
                               scene(b"physics", folder(b"root", physics()))),

@@ -40,12 +40,8 @@ class GlPreRender : public testkit::GlTechniquesTest {
     config.target = &target;
     const float above[3] = {0, 10, 0};  // looks along -y at the target
     cameraEntity.SetPosition(above);
-    // Built from an empty record (field of view 0), then given a 45-degree view the way the camera
-    // stack's removal rewinds it.
+    // Built from an empty record: a 45-degree view.
     cameraEntity.OnCreated();
-    StaticCamera* camera = cameraEntity.GetStaticCamera();
-    camera->fieldOfView = 0.7853982f;
-    cameraEntity.OnCameraRemoved(camera);
   }
 
   Deco* Component(const char* name, float w, float h) {

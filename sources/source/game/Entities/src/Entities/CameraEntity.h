@@ -13,6 +13,9 @@ class Path;
 class CameraEntity : public GameEntity {
   DECLARE_TYPE_IDENTITY(CameraEntity, "CameraEntity", GameEntity)
  public:
+  // The field of view a camera keeps when its record gives none (radians).
+  static constexpr float kDefaultFieldOfView = 0.7853982f;
+
   explicit CameraEntity(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
 
   // The entity's camera; null while there is none (a record that built none, or a kind that

@@ -25,9 +25,10 @@ CameraStaticEntity::~CameraStaticEntity() {
 }
 
 void CameraStaticEntity::OnCreated() {
+  // Without "Fov" the camera keeps the usual 45-degree view: a field of view of 0 would leave it
+  // with no picture at all.
   float fov = 0.0f;
-  GetFloat(kiv::String("Fov"), &fov);
-  fieldOfView = fov * kDegreesToRadians;
+  fieldOfView = GetFloat(kiv::String("Fov"), &fov) ? fov * kDegreesToRadians : kDefaultFieldOfView;
 
   mirel::Path path;
   GetPath(kiv::String("FocusTarget"), &path);

@@ -32,7 +32,7 @@ class CameraStaticEntity : public CameraEntity, public CameraMgrObserver {
 
   void OnCameraRemoved(BaseCamera* camera) override;
 
-  float fieldOfView = 0.0f;
+  float fieldOfView = kDefaultFieldOfView;
   CameraTarget* focusTarget = nullptr;
   float focusOffset[3] = {0, 0, 0};
   bool autoZoom = false;

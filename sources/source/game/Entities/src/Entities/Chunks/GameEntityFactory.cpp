@@ -38,6 +38,9 @@
 #include "Entities/PathEntity.h"
 #include "Entities/PathPoint.h"
 #include "Entities/PreRenderConfig.h"
+#include "Entities/CameraDirectEntity.h"
+#include "Entities/CameraFixedEntity.h"
+#include "Entities/CameraFollowEntity.h"
 #include "Entities/CameraStaticEntity.h"
 #include "Entities/PrefabEntity.h"
 #include "Entities/ProxyGenerator.h"
@@ -127,7 +130,10 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"GlobalSoundParams", &Make<GlobalSoundParams>},
     {"Background", &Make<BackgroundEntity>},
     {"PreRenderConfig", &Make<PreRenderConfig>},
+    {"CameraDirect", &Make<CameraDirectEntity>},
     {"CameraStatic", &Make<CameraStaticEntity>},
+    {"CameraFixed", &Make<CameraFixedEntity>},
+    {"CameraFollow", &Make<CameraFollowEntity>},
     {"MiniGameConfig", &Make<MiniGameConfigEntity>},
     {"MenuMapConfig", &Make<MenuMapConfig>},
     {"MenuMapCharacterConfig", &Make<MenuMapCharacterConfig>},
