@@ -6,6 +6,7 @@
 // engine: no crash, no read or write outside a buffer, nothing beyond the sample count, and a
 // stream the decoder refuses does not load.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ void PlayToEnd(pell::DecoderCursorInterface* cursor, const pell::TrackParams& t)
   std::int64_t frames = 0;
   for (int i = 0; i < 4096 && cursor->HasData(); ++i) {
     const std::int32_t ask = kRequestBytes - 2 * (i % 3);
+    // Fresh guards each time: an earlier, longer request may fill bytes a shorter one must leave.
+    std::fill(buffer.begin(), buffer.end(), kGuard);
     const std::int32_t n = cursor->Decode(buffer.data() + 1, ask);
     fuzz::Check(n >= 0 && n <= ask && n % (2 * t.channels) == 0);
     fuzz::Check(buffer[0] == kGuard);

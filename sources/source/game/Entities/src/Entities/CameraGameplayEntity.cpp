@@ -1,6 +1,7 @@
 #include "Entities/CameraGameplayEntity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -83,6 +84,8 @@ void CameraGameplayEntity::ApplyAspect(float newAspect) {
   if (newAspect == aspect) return;
   aspect = newAspect;
   if (!widescreenVariant) return;
+  // An undefined aspect (a view of no size) keeps the camera's own values.
+  if (std::isnan(newAspect)) return;
   const float t = (std::clamp(newAspect, 1.3333334f, 1.7777778f) - 1.3333334f) / 0.44444442f;
   GameplayCameraParams& p = params;
   const GameplayCameraParams& w = widescreenVariant->params;
