@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Characters/AbilitiesMgr.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
@@ -79,4 +80,18 @@ void SetVisualModelOffset(Character& character, const float offset[3]) {
 
 void PlayAbilitySound(const char* name) {
   if (SoundMgr* sound = SoundMgr::Instance()) sound->PlaySound(kiv::String(name), nullptr, 0.0f);
+}
+
+bool TakeOff::Ended(bool grounded) {
+  if (phase == kAirborne) return grounded;
+  if (phase != kTakingOff) return false;
+  // Still on the ground after the take-off time: the jump never took off.
+  if (stopwatch.Elapsed() > kTakeOffMs) return true;
+  if (!grounded) phase = kAirborne;
+  return false;
+}
+
+bool HasSuperAbility(const AbilitySub& ability) {
+  AbilitiesMgr* manager = ability.GetManager();
+  return manager && manager->GetAbility(AbilityKind::SuperAbility);
 }

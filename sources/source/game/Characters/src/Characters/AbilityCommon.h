@@ -29,6 +29,26 @@ struct Stopwatch {
   std::int64_t pausedValue = 0;
 };
 
+// The take-off of a jump or of a stumble's hop: its phase, and the stopwatch that bounds how long a
+// take-off may stay on the ground.
+struct TakeOff {
+  enum Phase : std::int32_t { kTakingOff = 0, kAirborne = 1, kStopped = 2 };
+  // How long the character may stay on the ground after the start before the take-off gives up.
+  static constexpr std::int64_t kTakeOffMs = 200;
+
+  // One transition check. True when the jump is over and lands in a run: airborne and on the ground
+  // again, or taking off and still on the ground after kTakeOffMs. Taking off and off the ground
+  // within that time, it becomes airborne.
+  bool Ended(bool grounded);
+
+  Stopwatch stopwatch;
+  std::int32_t phase = kStopped;
+};
+
+// Whether a press may hand over to the character's super ability: without one the request would
+// find nothing and leave the character with no active ability.
+bool HasSuperAbility(const AbilitySub& ability);
+
 // The current chunk's run speed along x; 0 past the last chunk.
 float ChunkRunSpeed();
 // Moves the character's forward speed toward target by rate x the frame's scaled seconds, never past

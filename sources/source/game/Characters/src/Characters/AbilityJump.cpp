@@ -44,24 +44,13 @@ void AbilityJump::Start() {
 
 void AbilityJump::CheckTransitions() {
   CheckActiveTransitions();
-  const bool grounded = character_->IsOnGround();
-  if (phase == kAirborne) {
-    if (grounded) Stop(LandInRun());
-  } else if (phase == kTakingOff) {
-    if (stopwatch.Elapsed() <= kTakeOffMs) {
-      if (!grounded) phase = kAirborne;
-    } else {
-      // Still on the ground: the jump never took off.
-      Stop(LandInRun());
-    }
-  }
+  if (Ended(character_->IsOnGround())) Stop(LandInRun());
 }
 
 void AbilityJump::OnPress() {
   if (phase == kStopped) return;
-  // Without a super ability the request would find nothing and leave the character with no active
-  // ability: the press is ignored and the jump goes on.
-  if (!manager_ || !manager_->GetAbility(AbilityKind::SuperAbility)) return;
+  // Without a super ability the press is ignored and the jump goes on.
+  if (!HasSuperAbility(*this)) return;
   Stop({nullptr, AbilityKind::SuperAbility});
 }
 

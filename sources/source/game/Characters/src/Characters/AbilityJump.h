@@ -7,12 +7,9 @@
 #include "Characters/Ability.h"
 #include "Characters/AbilityCommon.h"
 
-class AbilityJump : public AbilityMove {
+class AbilityJump : public AbilityMove, public TakeOff {
   DECLARE_TYPE_IDENTITY(AbilityJump, "AbilityJump", AbilityMove)
  public:
-  enum Phase : std::int32_t { kTakingOff = 0, kAirborne = 1, kStopped = 2 };
-  // How long the character may stay on the ground after the start before the jump gives up.
-  static constexpr std::int64_t kTakeOffMs = 200;
   static constexpr std::uint32_t kJumpEffectFlags = 14;
 
   AbilityJump(NewAbilityDef* definition, Character* character, AbilitiesController* owner);
@@ -28,8 +25,6 @@ class AbilityJump : public AbilityMove {
   // What the ground-ahead event does: the jump effect hidden, the visual's "fall" label.
   void ShowGroundAhead();
 
-  Stopwatch stopwatch;
-  std::int32_t phase = kStopped;
   NewAbilityDef::EffectSlot jumpEffect;
   NewAbilityDef::EffectSlot takeOffEffect;
   std::uint8_t startedOnGround = 0;

@@ -75,24 +75,13 @@ void AbilityStumbleJump::CheckTransitions() {
   // A return time of 0 gives the chunk's speed back at once.
   const float rate = returnTime > 0.0f ? chunkSpeed / returnTime : 3.4028235e38f;
   ApproachForwardSpeed(*this, chunkSpeed, rate);
-  const bool grounded = character_->IsOnGround();
-  if (phase == kAirborne) {
-    if (grounded) Stop(LandInRun());
-  } else if (phase == kTakingOff) {
-    if (stopwatch.Elapsed() <= kTakeOffMs) {
-      if (!grounded) phase = kAirborne;
-    } else {
-      // Still on the ground: the hop never took off.
-      Stop(LandInRun());
-    }
-  }
+  if (Ended(character_->IsOnGround())) Stop(LandInRun());
 }
 
 void AbilityStumbleJump::OnPress() {
   if (phase == kStopped) return;
-  // As for the jump: without a super ability the request would leave the character with no active
-  // ability, so the press is ignored.
-  if (!manager_ || !manager_->GetAbility(AbilityKind::SuperAbility)) return;
+  // As for the jump: without a super ability the press is ignored.
+  if (!HasSuperAbility(*this)) return;
   Stop({nullptr, AbilityKind::SuperAbility});
 }
 

@@ -26,13 +26,9 @@ class AbilityStumble : public AbilityMove {
   float elapsed = 0.0f;  // seconds
 };
 
-class AbilityStumbleJump : public AbilityMove {
+class AbilityStumbleJump : public AbilityMove, public TakeOff {
   DECLARE_TYPE_IDENTITY(AbilityStumbleJump, "AbilityStumbleJump", AbilityMove)
  public:
-  enum Phase : std::int32_t { kTakingOff = 0, kAirborne = 1, kStopped = 2 };
-  // How long the hop may stay on the ground after its start.
-  static constexpr std::int64_t kTakeOffMs = 200;
-
   using AbilityMove::AbilityMove;
 
   void Start() override;
@@ -42,9 +38,6 @@ class AbilityStumbleJump : public AbilityMove {
   // An enemy's touch does nothing during the hop.
   bool HandleEvent(AbilityEventRequest& request) override;
   void CheckTransitions() override;
-
-  Stopwatch stopwatch;
-  std::int32_t phase = kStopped;
 };
 
 // Whether the current mission is a boss fight (whose speed the stumble leaves alone).
