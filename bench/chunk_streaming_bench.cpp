@@ -31,18 +31,10 @@ constexpr int kCourse = 300;
 constexpr int kFrames = 10000;
 constexpr float kStep = 0.5f;  // 30 units per second at 60 frames per second
 
-class PlainGameMode : public LevelGameMode {
- public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
 struct Stage {
   Stage() {
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
     LevelHooks::Instance().mainCharacterX = [this](float& x) {
       x = runnerX;

@@ -46,14 +46,6 @@ namespace {
 constexpr int kFrames = 3600;
 const std::filesystem::path kDemo = BREVANE_DEMO_DATA_DIR;
 
-class PlainGameMode : public LevelGameMode {
- public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
 std::string ReadMounted(const char* name) {
   std::unique_ptr<kiv::IStream> stream = kiv::StreamManager::Instance().CreateStream(kiv::String(name));
   if (!stream || !stream->Open()) return {};
@@ -76,7 +68,7 @@ class DemoRun {
     ready_ = sounds_->InitDescriptorManager((kDemo / "setup.pellpack").c_str(), 2) &&
              !sounds_->LoadSoundPack((kDemo / "base_sounds.pellpack").c_str()).IsEmpty();
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
     LevelDefinition definition;
     definition.levelType = LevelDefinition::kLooped;

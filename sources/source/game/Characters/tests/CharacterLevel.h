@@ -16,10 +16,20 @@
 #include "Physics/CollisionDef.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
+#include "testkit/CollisionMeshWriter.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/MountedDir.h"
 
 namespace characters_test {
+
+// An upward quad from (0, -2) to (20, 2) at height 0: the floor of a chunk, in its own space.
+inline std::string FloorMesh() {
+  testkit::CollisionMeshSpec mesh;
+  mesh.vertices = {{0, -2, 0}, {20, -2, 0}, {20, 2, 0}, {0, 2, 0}};
+  mesh.materials = {{"coll_ground", 1}};
+  mesh.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  return testkit::WriteCollisionMesh(mesh);
+}
 
 using level_test::Record;
 

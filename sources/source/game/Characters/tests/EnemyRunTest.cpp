@@ -36,29 +36,11 @@
 namespace characters_test {
 namespace {
 
-// A run's game mode that only lets the managers run.
-class PlainGameMode : public LevelGameMode {
- public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
-// An upward quad from (0, -2) to (20, 2) at height 0: the floor of a chunk, in its own space.
-std::string FloorMesh() {
-  testkit::CollisionMeshSpec mesh;
-  mesh.vertices = {{0, -2, 0}, {20, -2, 0}, {20, 2, 0}, {0, 2, 0}};
-  mesh.materials = {{"coll_ground", 1}};
-  mesh.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
-  return testkit::WriteCollisionMesh(mesh);
-}
-
 class EnemyRunTest : public CharacterLevel {
  protected:
   EnemyRunTest() : savedEnemyHooks_(EnemiesHooks::Instance()) {
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());

@@ -23,11 +23,21 @@
 
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
 #include "mirel/Project.h"
 #include "testkit/SceneWriter.h"
 
 namespace testkit {
+
+// A run's game mode that only lets the level's managers run.
+class PlainGameMode : public LevelGameMode {
+ public:
+  void Begin() override {}
+  void Update(std::uint32_t) override {}
+  void Start() override {}
+  void Stop() override {}
+};
 
 class LevelHarness {
  public:

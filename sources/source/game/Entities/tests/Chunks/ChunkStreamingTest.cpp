@@ -35,20 +35,11 @@ Record Cell(float u, std::vector<std::string> paths) {
   return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
 }
 
-// A run's game mode that only lets the managers run.
-class PlainGameMode : public LevelGameMode {
- public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
 class ChunkStreamingTest : public testing::Test {
  protected:
   ChunkStreamingTest() {
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
     LevelSequenceFunctions::SetCurrent(&functions_);
     LevelSequenceFunctionsGame::Receivers receivers;

@@ -38,15 +38,6 @@ namespace {
 using level_test::Record;
 using level_test::RecordLevel;
 
-// A run's game mode that only lets the managers run.
-class PlainGameMode : public LevelGameMode {
- public:
-  void Begin() override {}
-  void Update(std::uint32_t) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
 // A collector that follows the scripted runner, two units to its side.
 class SideCollector : public FakeCollector {
  public:
@@ -81,7 +72,7 @@ class CollectiblesRunTest : public testing::Test {
     soundReady_ = sounds_->InitDescriptorManager(setupPath.c_str(), 2) &&
                   sounds_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<PlainGameMode>());
+      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
     LevelHooks::Instance().mainCharacterX = [this](float& x) {
       x = runnerX_;
