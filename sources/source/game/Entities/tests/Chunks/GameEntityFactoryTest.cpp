@@ -11,6 +11,7 @@
 #include "Entities/BackgroundEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Deco.h"
+#include "Entities/DirectionEntity.h"
 #include "Entities/LightEntity.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
 #include "Entities/MiniGameConfigEntity.h"
@@ -76,6 +77,7 @@ TEST_F(GameEntityFactoryTest, RecordTypesChooseTheClassWhateverTheirLetterCase) 
       {"ExtraUpgrade", Entity::StaticTypeId(), "Entity"},
       {"Lasers", Entity::StaticTypeId(), "Entity"},
       {"PathPoint", Entity::StaticTypeId(), "Entity"},
+      {"directionEntity", DirectionEntity::StaticTypeId(), "DirectionEntity"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

@@ -18,6 +18,7 @@
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
+#include "Entities/DirectionEntity.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
@@ -170,6 +171,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Enemy", &Make<EnemyEntity>},
     {"AnimalDef", &Make<AnimalEntityDef>},
     {"AnimalThrow", &Make<AnimalThrowDef>},
+    {"DirectionEntity", &Make<DirectionEntity>},
 };
 
 // A decoration made from a prototype decoration.
