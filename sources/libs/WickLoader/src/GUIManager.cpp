@@ -66,8 +66,18 @@ void GUIManager::FillColourRect(kiv::video::Painter& painter, Vec2 p0, Vec2 p1, 
 
 void GUIManager::HandlePointerEvent(const PointerEvent& event) { Dispatch(event); }
 
+void GUIManager::ReportUnclaimed(const PointerEvent& event) const {
+  if (!unclaimedTouch) return;
+  // A copy: the handler may change the manager's tables meanwhile.
+  const std::function<void(const PointerEvent&)> report = unclaimedTouch;
+  report(event);
+}
+
 void GUIManager::Dispatch(PointerEvent passed) {
-  if (roots_.empty()) return;
+  if (roots_.empty()) {
+    ReportUnclaimed(passed);
+    return;
+  }
   PointerEvent e = passed;
   e.exclusive = 0;
 
@@ -108,14 +118,16 @@ void GUIManager::Dispatch(PointerEvent passed) {
   }
 
   const std::shared_ptr<Widget> root = roots_.back();
-  if (!root) return;
   for (const auto& [id, capture] : captures_) {
     if (capture.exclusive) return;
   }
-  if (root->GetEnabledFlag() && root->IsVisible()) root->HandlePointerEvent(e);
+  if (root && root->GetEnabledFlag() && root->IsVisible()) root->HandlePointerEvent(e);
 
   const std::shared_ptr<Widget> capturer = e.capture.lock();
-  if (!capturer) return;
+  if (!capturer) {
+    ReportUnclaimed(e);
+    return;
+  }
   CaptureEntry& entry = captures_[e.id];
   entry.event = passed;
   entry.widget = capturer;

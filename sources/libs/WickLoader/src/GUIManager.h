@@ -13,6 +13,7 @@
 // One manager exists at a time: the constructor publishes it as Instance, the destructor clears it.
 // Everything runs on the game thread.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -97,6 +98,11 @@ class GUIManager {
   const std::map<std::uint32_t, PointerEvent>& Tracks() const { return tracks_; }
   const std::map<std::uint32_t, CaptureEntry>& Captures() const { return captures_; }
 
+  // Told of each touch event that no widget holds once the tree has seen it (also while there is
+  // no root); an exclusive capture of another touch holds every event. The game's HUD turns such
+  // touches into the player's action. Empty: they go nowhere.
+  std::function<void(const PointerEvent& event)> unclaimedTouch;
+
   // The Wick loader: sprite banks and widget files.
   GUILoader loader;
   // Pixels per layout unit: the game sets the display's pixels per inch / 25.4 (millimetres).
@@ -120,6 +126,7 @@ class GUIManager {
 
  private:
   void Dispatch(PointerEvent event);
+  void ReportUnclaimed(const PointerEvent& event) const;
   // Cancel to the widget of an ended capture (when it still exists).
   static void SendCancel(const CaptureEntry& entry);
 

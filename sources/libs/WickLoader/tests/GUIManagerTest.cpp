@@ -230,3 +230,39 @@ TEST(GUIManager, UpdateReachesEveryRootAndLayerContent) {
 }
 
 }  // namespace
+
+TEST(GUIManager, TouchesNoWidgetHoldsAreReported) {
+  World w;
+  std::string reported;
+  w.gui.unclaimedTouch = [&reported](const PointerEvent& e) {
+    static const char kLetters[] = "DMUC";
+    reported += std::string(reported.empty() ? "" : " ") + kLetters[static_cast<int>(e.phase)] + std::to_string(e.id);
+  };
+  // Nobody takes the Down; the move is taken by the widget under it, and so is the rest.
+  w.gui.HandlePointerEvent(testkit::Touch(9, D, {99, 59}));
+  w.gui.HandlePointerEvent(testkit::Touch(9, M, {98, 59}));
+  w.gui.HandlePointerEvent(testkit::Touch(9, U, {98, 59}));
+  EXPECT_EQ(reported, "D9");
+  // A captured touch is never reported; outside every widget a touch is, phase by phase.
+  reported.clear();
+  w.gui.HandlePointerEvent(testkit::Touch(1, D, {10, 10}));
+  w.gui.HandlePointerEvent(testkit::Touch(1, U, {10, 10}));
+  w.gui.HandlePointerEvent(testkit::Touch(2, D, {200, 200}));
+  w.gui.HandlePointerEvent(testkit::Touch(2, U, {200, 200}));
+  EXPECT_EQ(reported, "D2 U2");
+  // An exclusive capture holds every other touch.
+  reported.clear();
+  w.gui.HandlePointerEvent(testkit::Touch(3, D, {60, 10}));
+  w.gui.HandlePointerEvent(testkit::Touch(4, D, {200, 200}));
+  EXPECT_EQ(reported, "");
+}
+
+TEST(GUIManager, WithoutRootsEveryTouchIsUnclaimed) {
+  GUIManager alone;
+  std::vector<std::uint32_t> reported;
+  alone.unclaimedTouch = [&reported](const PointerEvent& e) { reported.push_back(e.id); };
+  alone.HandlePointerEvent(testkit::Touch(5, D, {1, 1}));
+  alone.SetRoot(nullptr);
+  alone.HandlePointerEvent(testkit::Touch(6, D, {1, 1}));
+  EXPECT_EQ(reported, (std::vector<std::uint32_t>{5, 6}));
+}

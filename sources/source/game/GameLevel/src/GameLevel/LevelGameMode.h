@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "GameLevel/LevelListener.h"
+#include "core/Signal.h"
 
 class LevelGameMode : public LevelListener {
  public:
@@ -36,6 +37,9 @@ class LevelGameModeGui {
   // The end-of-run fade: started, and whether the fade screen has become opaque.
   virtual void BeginEndFade() {}
   virtual bool IsFadeOpaque() const { return false; }
+  // Raised when the player touches the action area; gimmicks that wait for a touch connect to it.
+  // Null for a HUD without one.
+  virtual kiv::Signal<>* GetActionSignal() { return nullptr; }
   // Before the level deletes it.
   virtual void Stop() = 0;
 };
