@@ -233,6 +233,7 @@ void Camera::UpdateMatrices() {
       local[12 + col] = projection[12 + col];
     }
     localFrustum.MarkStale();
+    ComputeNearCorners(a);
   }
   if (transformStale || projectionStale || viewport_changed) {
     Matrix4::Multiply(view, projection, viewProjection);
@@ -252,6 +253,22 @@ void Camera::UpdateMatrices() {
   }
   transformStale = false;
   projectionStale = false;
+}
+
+void Camera::ComputeNearCorners(float a) {
+  const float halfHeight = orthographic ? orthoHalfHeight : nearPlane * std::tan(fieldOfView * 0.5f);
+  const float halfWidth = halfHeight * a;
+  // The window's left and right edges lie along the camera's right axis, which is -x.
+  const float xs[2] = {-window[0] * halfWidth, -window[2] * halfWidth};
+  const float zs[2] = {window[3] * halfHeight, window[1] * halfHeight};
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      float* corner = nearCorners[row * 2 + column];
+      corner[0] = xs[column];
+      corner[1] = -nearPlane;
+      corner[2] = zs[row];
+    }
+  }
 }
 
 bool Camera::Project(float out[3], const float p[3]) {

@@ -37,7 +37,8 @@ class Camera {
   bool ViewportChanged() const;
   // Whether a reader must update first (stale transform or projection, or a new target size).
   bool NeedsUpdate() const { return transformStale || projectionStale || ViewportChanged(); }
-  // Recomputes axes, view and projections when anything changed; clears the stale flags.
+  // Recomputes axes, view, projections and the near rectangle when anything changed; clears the
+  // stale flags.
   void UpdateMatrices();
   float GetAspect() const;
 
@@ -51,6 +52,9 @@ class Camera {
   const float* GetRight() { return Updated().right; }
   Frustum& GetFrustum() { return Updated().frustum; }
   Frustum& GetLocalFrustum() { return Updated().localFrustum; }
+  // The four corners of the near rectangle in camera space (forward -y, up +z, right -x), top row
+  // first: top-left, top-right, bottom-left, bottom-right. The window selects a part of the view.
+  const float (&GetNearCorners())[4][3] { return Updated().nearCorners; }
 
   // The view the driver records and the painter draws with, after bringing the camera up to date.
   video::View MakeView();
@@ -91,8 +95,11 @@ class Camera {
   std::int32_t displayRotation = 0;
   Frustum frustum;
   Frustum localFrustum;
+  float nearCorners[4][3] = {};
 
  private:
+  // The near rectangle's corners for the aspect a, from the projection parameters and the window.
+  void ComputeNearCorners(float a);
   Camera& Updated() {
     if (NeedsUpdate()) UpdateMatrices();
     return *this;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/Quaternion.h"
 #include "scene/Camera.h"
 #include "scene/Frustum.h"
 #include "scene/ModelData.h"
@@ -226,6 +227,59 @@ Frustum UnitBox() {
     for (int k = 0; k < 4; ++k) f.planes[i][k] = planes[i][k];
   }
   return f;
+}
+
+TEST_F(CameraTest, NearCornersAreTheScreensCornersInCameraSpaceTopRowFirst) {
+  struct Case {
+    const char* name;
+    float fov;
+    float nearPlane;
+    float aspect;
+    bool orthographic;
+    float expected[4][3];
+  };
+  // tan(45 degrees) = 1: a perspective near rectangle is as high per side as it is near.
+  const Case cases[] = {
+      {"perspective",
+       1.5707964f,
+       0.5f,
+       2.0f,
+       false,
+       {{1, -0.5f, 0.5f}, {-1, -0.5f, 0.5f}, {1, -0.5f, -0.5f}, {-1, -0.5f, -0.5f}}},
+      {"orthographic", 0.7853982f, 2.0f, 1.5f, true, {{6, -2, 4}, {-6, -2, 4}, {6, -2, -4}, {-6, -2, -4}}},
+  };
+  // Placed and turned: the corners stay in camera space, and turned into the world they are what
+  // the camera shows at the screen's corners (pixels, y down).
+  const float position[3] = {3, -2, 1};
+  const float q[4] = {0.1f, 0.2f, 0.3f, std::sqrt(1 - 0.14f)};
+  const float screen[4][2] = {{0, 0}, {1024, 0}, {0, 768}, {1024, 768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Camera camera(position, q);
+    camera.SetFieldOfView(c.fov);
+    camera.SetNearPlane(c.nearPlane);
+    camera.SetAspect(c.aspect);
+    camera.SetOrthographic(c.orthographic, 4.0f);
+    const float(&corners)[4][3] = camera.GetNearCorners();
+    for (int i = 0; i < 4; ++i) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(corners[i][k], c.expected[i][k], 1e-5f) << i << "," << k;
+      float turned[3], world[3], pixel[3];
+      kiv::Quaternion::Rotate(q, corners[i], turned);
+      for (int k = 0; k < 3; ++k) world[k] = position[k] + turned[k];
+      camera.Project(pixel, world);
+      EXPECT_NEAR(pixel[0], screen[i][0], 0.5f) << i;
+      EXPECT_NEAR(pixel[1], screen[i][1], 0.5f) << i;
+      EXPECT_NEAR(pixel[2], 0.0f, 1e-3f) << i;  // on the near plane
+    }
+  }
+  // A changed parameter moves them at the next read.
+  Camera camera(kOrigin, kIdentity);
+  camera.SetAspect(1.0f);
+  camera.SetFieldOfView(1.5707964f);
+  EXPECT_NEAR(camera.GetNearCorners()[0][2], 0.5f, 1e-6f);
+  camera.SetNearPlane(2.0f);
+  EXPECT_NEAR(camera.GetNearCorners()[0][2], 2.0f, 1e-5f);
+  EXPECT_NEAR(camera.GetNearCorners()[3][1], -2.0f, 1e-6f);
 }
 
 TEST(Frustum, BoundaryCases) {
