@@ -348,9 +348,18 @@ TEST_F(CameraRecordEntitiesTest, AFollowCameraLackingARequiredKeyHasNoCameraAndI
 
   auto* full = Get<CameraFollowEntity>("full");
   ASSERT_NE(full, nullptr);
-  FollowCamera* camera = full->GetFollowCamera();
+  FollowCameraEx* camera = full->GetFollowCamera();
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(full->GetCamera(), camera);
+  EXPECT_TRUE(camera->IsKindOf(FollowCameraEx::StaticTypeId()));
+  EXPECT_FALSE(camera->testCollisions);
+  // Set up to probe the four corners against collision mask 9, at its whole distance.
+  EXPECT_EQ(camera->probeMask, 480u);
+  EXPECT_EQ(camera->probeFilter, 9u);
+  EXPECT_EQ(camera->pullIn.current, 1.0f);
+  EXPECT_EQ(camera->pullIn.target, 1.0f);
+  EXPECT_EQ(camera->pullIn.duration, 0);
+  EXPECT_EQ(camera->lastPullIn, 1.0f);
   EXPECT_FLOAT_EQ(camera->distance, 8.0f);
   EXPECT_FLOAT_EQ(camera->height, 2.0f);
   EXPECT_FLOAT_EQ(camera->GetFov(), 50 * kDegrees);
@@ -371,6 +380,7 @@ TEST_F(CameraRecordEntitiesTest, AFollowCameraLackingARequiredKeyHasNoCameraAndI
   ASSERT_NE(untargeted->GetFollowCamera(), nullptr);
   EXPECT_EQ(untargeted->GetFollowCamera()->target, nullptr);
   EXPECT_TRUE(untargeted->testCollisions);
+  EXPECT_TRUE(untargeted->GetFollowCamera()->testCollisions) << "the record's collision tests reach the camera";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ void CameraFollowEntity::OnCreated() {
   if (!GetVec3f(kiv::String("FocusOffset"), focusOffset)) return;
   if (!GetBool(kiv::String("TestCollisions"), &testCollisions)) return;
 
-  camera_ = std::make_unique<FollowCamera>(focusTarget, focusOffset, distance, height, fieldOfView);
+  camera_ = std::make_unique<FollowCameraEx>(focusTarget, focusOffset, distance, height, fieldOfView);
+  camera_->testCollisions = testCollisions;
   GameEntity::OnCreated();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // CameraFollowEntity: a camera entity (record type "CameraFollow") that owns a chase camera held
-// "Distance" behind and "Height" above its focus target. "Distance", "Height", "Fov", "FocusOffset"
-// and "TestCollisions" are all required: a record that lacks one builds no camera and is not
-// activated by its record.
+// "Distance" behind and "Height" above its focus target, pulled in front of obstacles when
+// "TestCollisions" is on. "Distance", "Height", "Fov", "FocusOffset" and "TestCollisions" are all
+// required: a record that lacks one builds no camera and is not activated by its record.
 #include <memory>
 
-#include "Cameras/FollowCamera.h"
 #include "Entities/CameraEntity.h"
+#include "Entities/FollowCameraEx.h"
 
 class CameraFollowEntity : public CameraEntity {
   DECLARE_TYPE_IDENTITY(CameraFollowEntity, "CameraFollowEntity", CameraEntity)
@@ -21,7 +21,7 @@ class CameraFollowEntity : public CameraEntity {
 
   BaseCamera* GetCamera() override { return camera_.get(); }
   const BaseCamera* GetCamera() const override { return camera_.get(); }
-  FollowCamera* GetFollowCamera() const { return camera_.get(); }
+  FollowCameraEx* GetFollowCamera() const { return camera_.get(); }
 
   float distance = 10.0f;
   float height = 3.0f;
@@ -31,5 +31,5 @@ class CameraFollowEntity : public CameraEntity {
   bool testCollisions = false;
 
  private:
-  std::unique_ptr<FollowCamera> camera_;
+  std::unique_ptr<FollowCameraEx> camera_;
 };
