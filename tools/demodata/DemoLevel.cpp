@@ -239,6 +239,35 @@ RecordFiles DemoRecords() {
                                .Bool("MenuLevel", false));
   files.AddToScene("demo", Settings());
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
+  // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
+  // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and
+  // 1 below, scrolls a little on high jumps and low landings, and zooms out a little with height
+  // and at the dash's speed. It gives every key of its record.
+  files.AddToScene("demo", Record("CameraGameplay", kGameplayCamera)
+                               .Floats("Rotation", {0, 0, 1, 0})
+                               .Float("Fov", 50)
+                               .Float("Advance", -3)
+                               .Float("Distance", 12)
+                               .Float("Height", 2)
+                               .Int("TargetSmoothDelay", 300)
+                               .Float("TopScrollOffsetDelta", 1)
+                               .Float("BottomScrollOffsetDelta", -0.5f)
+                               .Float("BottomScrollOffsetDeltaFall", 0)
+                               .Float("FallZSpeedDotProductLimit", 0)
+                               .Float("FallAltitudeLimit", 4)
+                               .Float("UpperAltitudeLimitTargetDistanceStretch", 3)
+                               .Float("LowerAltitudeLimitTargetDistanceStretch", -1)
+                               .Int("TargetDistanceStretchDelay", 400)
+                               .Float("TargetDistanceStretchValue", 0)
+                               .Float("UpperTargetDistanceHardLimit", 20)
+                               .Float("LowerTargetDistanceHardLimit", -20)
+                               .Float("ZoomOutHeight", 3)
+                               .Float("ZoomOutCoeficient", 0.1f)
+                               .Float("ZoomOutMax", 0.5f)
+                               .Floats("SpeedZoomOutMin", {kChunkSpeed, 1})
+                               .Floats("SpeedZoomOutMax", {18, 1.2f})
+                               .Float("SpeedZoomOutDelay", 0.6f)
+                               .Int("ZoomInDelay", 200));
   return files;
 }
 

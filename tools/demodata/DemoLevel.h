@@ -4,8 +4,8 @@
 // with an enemy each, two more of ground and a gap. The template library "libraries.blibmirel"
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
 // the ring and enemy templates and the chunks; the scene "demo.bmirel" holds the level's
-// definition, its settings and the character's placement. The mission that runs it is a looped
-// level of two loops over the chunk sequence below.
+// definition, its settings, the character's placement and the gameplay camera. The mission that
+// runs it is a looped level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +24,8 @@ inline constexpr float kLowerBoundary = -5.0f;
 inline constexpr int kChunkRings = 5;
 // Where the enemy of an enemy chunk stands, from the chunk's start.
 inline constexpr float kEnemyAt = 10.0f;
+// The scene's gameplay camera (a "CameraGameplay" record).
+inline constexpr const char* kGameplayCamera = "gameplayCamera";
 
 // The sounds the level plays, all in "base_sounds.pellpack".
 inline constexpr const char* kRingSound = "ring_get";

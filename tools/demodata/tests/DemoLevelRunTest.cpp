@@ -15,6 +15,7 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Entities/Base/Parameters.h"
+#include "Entities/CameraGameplayEntity.h"
 #include "Characters/AbilityDie.h"
 #include "Characters/AbilityReviveFlight.h"
 #include "Characters/AbilityStates.h"
@@ -33,6 +34,7 @@
 #include "Game/Game.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
+#include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModesHooks.h"
 #include "GameModes/PopUpGate.h"
@@ -53,6 +55,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "scene/Camera.h"
 #include "testkit/PellEngine.h"
 
 namespace demodata_test {
@@ -399,6 +402,39 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
 
   const std::vector<std::string> errors = ErrorLines();
   for (const std::string& line : errors) ADD_FAILURE() << line;
+}
+
+TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
+  Load();
+  // As the gameplay screen does when it prepares the run, on a 16:10 view of 640 x 400.
+  auto* gameplay = harness_.Find<CameraGameplayEntity>(demodata::kGameplayCamera);
+  ASSERT_NE(gameplay, nullptr);
+  auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  ASSERT_NE(cameras, nullptr);
+  ASSERT_TRUE(cameras->SetScriptCamera(gameplay, CameraMgr::kGameplayLevel, 0));
+  cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+  kiv::scene::Camera& view = harness_.Level().GetMainCamera();
+  view.SetViewport(0, 0, 639, 399);
+  view.SetAspect(1.6f);
+
+  while (Now() < 3000) {
+    Frame();
+    // The view looks along +y at the runner from its side; the runner's middle (1 above its feet)
+    // is on screen, in its left half, as it runs to the right.
+    const float* forward = view.GetForward();
+    ASSERT_NEAR(forward[1], 1.0f, 1e-4f);
+    ASSERT_LT(view.position[1], Runner().Entity::GetPosition()[1] - 10.0f);
+    const float* feet = Runner().Entity::GetPosition();
+    const float middle[3] = {feet[0], feet[1], feet[2] + 1.0f};
+    float pixel[3];
+    ASSERT_TRUE(view.Project(pixel, middle)) << "at " << Now() << " ms";
+    EXPECT_GT(pixel[0], 0.0f);
+    EXPECT_LT(pixel[0], 320.0f);
+    EXPECT_GT(pixel[1], 0.0f);
+    EXPECT_LT(pixel[1], 400.0f);
+  }
+  EXPECT_GT(X(), 20.0f) << "the runner ran on";
+  EXPECT_TRUE(ErrorLines().empty());
 }
 
 }  // namespace
