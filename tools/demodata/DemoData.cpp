@@ -2,10 +2,12 @@
 
 #include "LevelSequences/LevelSequenceGraph.h"
 #include "LevelSequences/LevelSequenceGraphParser.h"
+#include "core/PlatformConfig.h"
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "utils/XmlDocument.h"
 
+#include "testkit/EncipheredFileWriter.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/PngWriter.h"
 #include "testkit/TextsWriter.h"
@@ -42,7 +44,7 @@ const std::vector<Folder>& Folders() {
       {"levels", &WriteLevels},
       {"levelsSequences", &WriteLevelSequences},
       {"gui", &WriteGui},
-      {"xml", nullptr},
+      {"xml", &WriteXml},
       {"lists", nullptr},
       {"gameprofiles", nullptr},
       {"misc", nullptr},
@@ -198,6 +200,39 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
              folder / "loading.bwick",
              testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
          WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
+}
+
+// Small databases: each has the root element and the sections its readers look for, with the
+// CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
+// reward pool.
+const std::vector<Database>& Databases() {
+  static const std::vector<Database> databases = {
+      {"vexilshop",
+       "<GameStoreItems>\n  <GameInitialValues>\n    <InitialValueItem id=\"coins\" value=\"500\"/>\n"
+       "    <InitialValueItem id=\"revive_prices_in_rings_element_0\" value=\"100\"/>\n"
+       "    <InitialValueItem id=\"revive_prices_in_rings_element_1\" value=\"200\"/>\n"
+       "    <InitialValueItem id=\"seconds_time_reseted\" value=\"10\"/>\n"
+       "    <InitialValueItem id=\"timer_manager_sync_period\" value=\"300000\"/>\n  </GameInitialValues>\n"
+       "</GameStoreItems>\n"},
+      {"vexildb",
+       "<vexildb>\n  <MainCharacters/>\n  <Boosters/>\n  <BuddyAbility/>\n  <Achievements/>\n  <Tutorial/>\n"
+       "  <help/>\n</vexildb>\n"},
+      {"leveldata", "<leveldata/>\n"},
+      {"vexilrewards",
+       "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n  </packs>\n  <pools>\n"
+       "    <pool name=\"demo_pool\"><items/></pool>\n  </pools>\n</rewards>\n"},
+  };
+  return databases;
+}
+
+// Enciphered with the game's built-in key for them, as the game's data always is.
+bool WriteXml(const Context&, const std::filesystem::path& folder) {
+  const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+  for (const Database& database : Databases()) {
+    const std::string file = std::string(database.name) + ".xtea";
+    if (!WriteFile(folder / file, testkit::EncipheredFile(database.content, key))) return false;
+  }
+  return true;
 }
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and

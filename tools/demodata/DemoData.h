@@ -47,6 +47,14 @@ bool WriteCollisions(const Context& context, const std::filesystem::path& folder
 bool WriteEffects(const Context& context, const std::filesystem::path& folder);
 // The demo level's models ("ring.kob", "enemy.kob"), beside the others.
 bool WriteLevelModels(const std::filesystem::path& folder);
+// The game databases the manager start-up reads through the enciphered XML variant:
+// "vexilshop.xtea", "vexildb.xtea", "leveldata.xtea" and "vexilrewards.xtea" (kDatabases).
+bool WriteXml(const Context& context, const std::filesystem::path& folder);
+struct Database {
+  const char* name;
+  const char* content;
+};
+const std::vector<Database>& Databases();
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

@@ -23,6 +23,10 @@ check_run() {  # label data-folder expected-PHD-lines
   [ "$(count "nothing there" "$log")" = 0 ] || fail "$1: a mount found nothing"
   [ "$(count "PHD LOG: m_zipFileSystemArray = 1" "$log")" = "$3" ] || fail "$1: PHD LOG lines are not $3"
   [ "$(count "[Host] 3 frames run" "$log")" = 1 ] || fail "$1: not 3 frames"
+  # The splash's second update starts the managers on the GUI files and the enciphered databases.
+  [ "$(count "[Game] managers ready" "$log")" = 1 ] || fail "$1: the managers did not start once"
+  [ "$(count "[Game] the game database" "$log")" = 0 ] || fail "$1: a game database did not read"
+  [ "$(count ": error: " "$log")" = 0 ] || fail "$1: an error was logged"
   # The sound layer starts on the sound packs and its output (the capture backend) is not silent.
   [ "$(count "[SoundMgr] Loading binary soundpack base_sounds.pellpack" "$log")" = 1 ] || fail "$1: the sound pack was not loaded"
   [ "$(count "[SoundMgr] " "$log")" = 1 ] || fail "$1: the sound layer logged a failure"

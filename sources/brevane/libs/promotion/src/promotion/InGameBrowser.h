@@ -1,10 +1,27 @@
 #pragma once
 // InGameBrowser: the web pages the game opens over itself (portal, customer care, terms). It keeps
-// the language its pages are asked in.
+// the language its pages are asked in, the configuration the game initialised it with and the
+// callbacks it calls when a page opens over the game and when it closes again.
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "core/KivString.h"
 
 class InGameBrowser {
  public:
+  // What the game tells the browser once its managers exist.
+  struct Config {
+    std::string gameCode;      // the four-letter code of the build (phone or tablet)
+    std::string gameVersion;   // the game's version text
+    std::string clientId;      // the client identifier of the online services
+    std::string portalUrl;     // the base address of the promotion portal
+    std::string credential;    // the anonymous credential of the online client; empty without one
+    kiv::String language;      // the portal's language code
+    void* rootView = nullptr;  // the view the pages open over; null where the platform has none
+  };
+  using Callback = std::function<void()>;
+
   InGameBrowser();
   ~InGameBrowser();
   InGameBrowser(const InGameBrowser&) = delete;
@@ -12,9 +29,30 @@ class InGameBrowser {
   // The browser while it lives; null otherwise.
   static InGameBrowser* Instance();
 
+  // Takes the configuration; the page language starts as its language code.
+  void Init(const Config& config);
+  const Config& GetConfig() const { return config_; }
+  bool IsInitialised() const { return initialised_; }
+
+  // Called when a page opens over the game, and when it closes.
+  void SetStartCallback(Callback callback) { onStart_ = std::move(callback); }
+  void SetExitCallback(Callback callback) { onExit_ = std::move(callback); }
+  // The platform layer's page events. Pages open only over a view, so without a root view none
+  // opens.
+  void NotifyStarted() const {
+    if (onStart_) onStart_();
+  }
+  void NotifyExited() const {
+    if (onExit_) onExit_();
+  }
+
   void SetGameLanguage(const kiv::String& code) { gameLanguage_ = code; }
   const kiv::String& GameLanguage() const { return gameLanguage_; }
 
  private:
+  Config config_;
+  bool initialised_ = false;
+  Callback onStart_;
+  Callback onExit_;
   kiv::String gameLanguage_;
 };

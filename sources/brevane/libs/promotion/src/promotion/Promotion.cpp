@@ -14,6 +14,11 @@ kiv::String& PortalLanguageSlot() {
   return language;
 }
 
+void*& ParentViewSlot() {
+  static void* view = nullptr;
+  return view;
+}
+
 SendInfoBridge::Sender& SenderSlot() {
   static SendInfoBridge::Sender sender;
   return sender;
@@ -34,6 +39,10 @@ void XplBridge::SetLanguage() { PortalLanguageSlot() = GetLanguageCode(); }
 
 const kiv::String& XplBridge::PortalLanguage() { return PortalLanguageSlot(); }
 
+void XplBridge::SetParentView(void* view) { ParentViewSlot() = view; }
+
+void* XplBridge::ParentView() { return ParentViewSlot(); }
+
 InGameBrowser::InGameBrowser() { g_browser = this; }
 
 InGameBrowser::~InGameBrowser() {
@@ -41,6 +50,12 @@ InGameBrowser::~InGameBrowser() {
 }
 
 InGameBrowser* InGameBrowser::Instance() { return g_browser; }
+
+void InGameBrowser::Init(const Config& config) {
+  config_ = config;
+  gameLanguage_ = config.language;
+  initialised_ = true;
+}
 
 void SendInfoBridge::SendGameInfo(const kiv::String& language, const std::string& version, const std::string& gameCode,
                                   bool resumed, std::int32_t gameNumber, const std::string& baseUrl) {

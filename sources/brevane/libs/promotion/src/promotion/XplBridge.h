@@ -12,4 +12,7 @@ class XplBridge {
   static void SetLanguage();
   // What the portal was told last (empty before the first call).
   static const kiv::String& PortalLanguage();
+  // The view the portal opens over (null where the platform has none, as on the desktop).
+  static void SetParentView(void* view);
+  static void* ParentView();
 };

@@ -2,7 +2,33 @@
 
 #include <utility>
 
+#include "Boosters/BoosterMgr.h"
 #include "Boosters/BoostersLevelHooks.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Characters/CharactersManager.h"
+#include "Game/PrivacyNoticeHolder.h"
+#include "Game/TimeSyncGate.h"
+#include "GameLevel/GameLevel.h"
+#include "Inbox/InboxMessages.h"
+#include "LegalManager/LegalManager.h"
+#include "LevelSequences/LevelSequenceGraphMgr.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/Leaderboard.h"
+#include "Online/MarketingLinks.h"
+#include "Online/OnlineManager.h"
+#include "Online/Tasks/EventFlags.h"
+#include "Online/Tasks/OnlineJobMgr.h"
+#include "Online/TimerManager.h"
+#include "Online/VersionUpdateMgr.h"
+#include "Particles/ParticleMgr.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
+#include "Profile/ProfileManager.h"
+#include "Rewards/RewardsManager.h"
+#include "promotion/InGameBrowser.h"
 #include "Buddies/BuddiesLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/EntitiesLevelHooks.h"
@@ -199,39 +225,4 @@ void Game::OnSubsystemSet(std::uint32_t index) {
     textures.previewHeight = kTextureMinimumSize;
   }
   if (kiv::Display* display = kiv::System::GetSubsystem(index)) display->Init(request, request);
-}
-
-void Game::Shutdown() {
-  if (shutDown_) return;
-  shutDown_ = true;
-  // What the start made, in the reverse order of its dependencies.
-  startupScreens_.clear();
-  ScreenRoot::SetLayers(nullptr);
-  if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
-  screenManager_.reset();
-  touchRecorder_.reset();
-  if (EventDispatcher::Main() == eventDispatcher_.get()) EventDispatcher::SetMain(nullptr);
-  eventDispatcher_.reset();
-  if (ScreenGroup::Instance() == screenGroup_.get()) ScreenGroup::SetOwner(nullptr);
-  screenGroup_.reset();
-  painter3d_.reset();
-  painter2d_.reset();
-  localization_.reset();
-  if (connectivityWatcher) connectivityWatcher->RemoveObserver(&connectivityObserver_);
-  connectivityWatcher.reset();
-  project_.reset();
-  popUpLayer_.reset();
-  gui_.reset();
-  modelLoader_.reset();
-  consentManager_.reset();
-  if (inputManager_ && inputObserver_) inputManager_->RemoveObserver(inputObserver_.get());
-  inputObserver_.reset();
-  inputManager_.reset();
-  fontLoader_.reset();
-  messageBox_.reset();
-  shadowMapTarget_.reset();
-  // The sound layer ends the audio engine with it.
-  musicChannel_.reset();
-  soundMgr_.reset();
-  kiv::Application::Shutdown();
 }

@@ -6,6 +6,7 @@
 // hook, the listener lists and the life-cycle entries the host calls.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,7 +39,34 @@ struct Locale;
 namespace mirel {
 class Project;
 }
+class BoosterMgr;
+class BuddiesManager;
+class CharactersManager;
+class CloudAutoSave;
+class ConsumablesDB;
+class CrmConfigMgr;
 class EventDispatcher;
+class EventFlags;
+class GameLevel;
+class InboxMessages;
+class InGameBrowser;
+class InventoryMgr;
+class LeaderboardMgr;
+class LegalManager;
+class LevelSequenceGraphMgr;
+class MgrStatistics;
+class MissionManager;
+class OnlineJobMgr;
+class OnlineManager;
+class PrivacyNoticeHolder;
+class ProfileManager;
+class RewardsManager;
+class TimeSyncGate;
+class TimerManager;
+class VersionUpdateMgr;
+namespace ps {
+class ParticleMgr;
+}
 class PopUpGate;
 class GameInputObserver;
 class GameModelLoader;
@@ -125,7 +153,22 @@ class Game : public kiv::Application {
   void OnSubsystemSet(std::uint32_t index) override;
   virtual void OnDisplayReady() {}
   void Start() override;
-  // Ends what the start created; a second call finds nothing left to end.
+  // The second stage of the start, once: the managers-ready flag, the GUI files the start did not
+  // load, the game's managers, the game databases (enciphered XML) and the online side.
+  void InitManagers();
+  // What the start-up splash asks on its updates: the first call runs InitManagers; answers whether
+  // the managers exist.
+  std::function<bool()> ManagersHook();
+  // Tears the level-scoped state down: the level and its scene folders, the trail pool, the
+  // particle manager (made anew), the level's collision caches and the model, animation and
+  // texture caches. Between levels (final false) the texture loader stays and the level-sequence
+  // store restarts; at the shutdown (final true) both go, with the run statistics.
+  void ResetClasses(bool final);
+  // The level the game holds; ResetClasses ends it.
+  void SetLevel(std::unique_ptr<GameLevel> level);
+  GameLevel* GetLevel() const { return level_.get(); }
+  // Ends what the start and the manager start-up created, in a fixed order, each object's global
+  // pointer with it; a second call finds nothing left to end.
   void Shutdown() override;
   void Update() override;
   virtual void OnFrameEnd() {}
@@ -321,6 +364,7 @@ class Game : public kiv::Application {
   void CreateGUI();
   void CreatePopUpLayer();
   void QueueStartupScreens();
+  void PreloadGuiFiles();
   // Forced model-memory trimming (the memory purge and the suspend).
   static void TrimModelMemory();
   // The frame's steps.
@@ -354,4 +398,32 @@ class Game : public kiv::Application {
   std::unique_ptr<SoundMgr> soundMgr_;
   std::unique_ptr<MusicChannel> musicChannel_;
   std::vector<std::shared_ptr<ScreenBase>> startupScreens_;
+
+  // What the manager start-up creates (the trail pool lives through its own pointer).
+  std::unique_ptr<ProfileManager> profileManager_;
+  std::unique_ptr<PrivacyNoticeHolder> privacyNotice_;
+  std::unique_ptr<MgrStatistics> statistics_;
+  std::unique_ptr<InboxMessages> inbox_;
+  std::unique_ptr<VersionUpdateMgr> versionUpdate_;
+  std::unique_ptr<EventFlags> eventFlags_;
+  std::unique_ptr<OnlineJobMgr> onlineJobs_;
+  std::unique_ptr<TimerManager> timerManager_;
+  std::unique_ptr<TimeSyncGate> timeSyncGate_;
+  std::unique_ptr<CrmConfigMgr> crmConfig_;
+  std::unique_ptr<LeaderboardMgr> leaderboards_;
+  std::unique_ptr<OnlineManager> onlineManager_;
+  std::unique_ptr<LegalManager> legalManager_;
+  std::unique_ptr<MarketingLinks> marketingLinks_;
+  std::unique_ptr<InGameBrowser> browser_;
+  std::unique_ptr<CloudAutoSave> cloudAutoSave_;
+  std::unique_ptr<ps::ParticleMgr> particles_;
+  std::unique_ptr<InventoryMgr> inventory_;
+  std::unique_ptr<CharactersManager> characters_;
+  std::unique_ptr<ConsumablesDB> consumables_;
+  std::unique_ptr<BoosterMgr> boosters_;
+  std::unique_ptr<MissionManager> missions_;
+  std::unique_ptr<RewardsManager> rewards_;
+  std::unique_ptr<BuddiesManager> buddies_;
+  std::unique_ptr<LevelSequenceGraphMgr> levelSequences_;
+  std::unique_ptr<GameLevel> level_;
 };

@@ -287,7 +287,7 @@ void Game::Update() {
       ScreenLayer& layer = screenManager_->Layer(0);
       while (layer.PopTop()->id != 0) {
       }
-      layer.Queue(std::make_shared<GS_SplashLoader>(std::move(queue), nullptr));
+      layer.Queue(std::make_shared<GS_SplashLoader>(std::move(queue), ManagersHook()));
     }
     saveResetPending = false;
     return;

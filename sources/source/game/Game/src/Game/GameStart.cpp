@@ -376,8 +376,8 @@ void Game::QueueStartupScreens() {
     return;
   }
   startupScreens_.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 61, kSplashScene));
-  // The managers' initialisation is not there yet: the splash state waits at that step.
-  layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, nullptr));
+  // The splash state lets its first update pass and runs the manager start-up on its second.
+  layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }
 
 void Game::ApplyVolumeSettings() {

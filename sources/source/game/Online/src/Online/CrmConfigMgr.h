@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 class CrmConfigMgr {
  public:
   CrmConfigMgr();
@@ -17,6 +19,14 @@ class CrmConfigMgr {
   // The language code the CRM content is asked for ("en", "zt", "la" ...).
   void SetLanguage(const std::string& code) { language_ = code; }
   const std::string& Language() const { return language_; }
+  // The design data's initial values: under the document's root, the "InitialValueItem" elements
+  // of "GameInitialValues" and then the "AdditionalValues" elements of "GameAdditionalValues",
+  // each an "id" and a decimal "value" (0 when missing). By id, ignoring ASCII case: "coins" (an
+  // initial value only) the starting coins; one containing "revive_prices_in_rings_element_" a
+  // revive price, appended in document order; "seconds_time_reseted"; "timer_manager_sync_period".
+  // Any other id is logged at error level and skipped.
+  void ReadInitialValues(const pugi::xml_document& document);
+
   // Releases the start-up task that waits for the device information.
   virtual void ClearPendingTask() { pending = false; }
 
@@ -32,6 +42,8 @@ class CrmConfigMgr {
   // 0 until configured).
   std::vector<std::int32_t> revivePrices;
   std::int32_t secondsTimeReseted = 0;
+  // The coins a new player starts with (the initial value "coins"; 0 until read).
+  std::int32_t initialCoins = 0;
 
  private:
   std::string language_;

@@ -4,11 +4,14 @@
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
+#include "Online/OnlineManager.h"
 #include "Online/OnlineInitializer.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
+#include "Online/VersionUpdateMgr.h"
+#include "core/Log.h"
 
 namespace {
 TimerManager* g_timer = nullptr;
@@ -20,6 +23,8 @@ LanguageUpdater* g_language = nullptr;
 OnlineInitializer* g_initializer = nullptr;
 CloudAutoSave* g_cloud = nullptr;
 MarketingLinks* g_links = nullptr;
+OnlineManager* g_online = nullptr;
+VersionUpdateMgr* g_versionUpdate = nullptr;
 
 template <class T>
 void Clear(T*& slot, T* self) {
@@ -68,3 +73,17 @@ MarketingLinks* MarketingLinks::Instance() { return g_links; }
 LeaderboardMgr::LeaderboardMgr() { g_boards = this; }
 LeaderboardMgr::~LeaderboardMgr() { Clear(g_boards, this); }
 LeaderboardMgr* LeaderboardMgr::Instance() { return g_boards; }
+
+OnlineManager::OnlineManager() { g_online = this; }
+OnlineManager::~OnlineManager() { Clear(g_online, this); }
+OnlineManager* OnlineManager::Instance() { return g_online; }
+
+bool OnlineManager::Start() {
+  // The game services hold no online client yet, so there is nothing to start.
+  KIV_LOG(kiv::kLogInfo, "[OnlineManager] no online client: the game runs offline");
+  return false;
+}
+
+VersionUpdateMgr::VersionUpdateMgr() { g_versionUpdate = this; }
+VersionUpdateMgr::~VersionUpdateMgr() { Clear(g_versionUpdate, this); }
+VersionUpdateMgr* VersionUpdateMgr::Instance() { return g_versionUpdate; }

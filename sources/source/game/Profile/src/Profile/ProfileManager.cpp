@@ -1,5 +1,7 @@
 #include "Profile/ProfileManager.h"
 
+#include "mirel/RecordDB.h"
+
 namespace {
 ProfileManager* g_profiles = nullptr;
 }  // namespace
@@ -11,3 +13,11 @@ ProfileManager::~ProfileManager() {
 }
 
 ProfileManager* ProfileManager::Instance() { return g_profiles; }
+
+void ProfileManager::Load(RecordDB& settings) {
+  const kiv::String key(kDeviceNotSupportedKey);
+  const RecordDB::Record& mark = settings.Find(key);
+  if (mark.type != RecordDB::kBool || !mark.AsBool()) return;
+  profile_->deviceNotSupported = true;
+  settings.Remove(key);
+}

@@ -92,6 +92,9 @@ struct PlatformConfig {
   // XTEA key text of the game's settings files ("settings", "debugSettings"): 41 characters,
   // lower-case words, a blank and an exclamation mark.
   std::string settings_key = "quiet rivers carry old stones past mill !";
+  // XTEA key text of the game's enciphered XML documents (stored as "<name>.xtea" in the data's
+  // "xml" folder): the game design, shop, level and rewards databases are written with it.
+  std::string xml_variant_key = "amber lanterns guide late ferries home !";
 
   // The process-wide configuration. Tests may write it directly.
   static PlatformConfig& Instance();

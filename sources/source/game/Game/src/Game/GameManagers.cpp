@@ -1,0 +1,398 @@
+// The second stage of the start (the game's managers, the game databases, the online side), the
+// reset of the level-scoped classes between levels, and the shutdown that ends everything the two
+// stages of the start made.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "Anim/StateSetLibrary.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Characters/CharactersManager.h"
+#include "Events/EventDispatcher.h"
+#include "Events/TouchRecorder.h"
+#include "GO/GameOptions/GameOptions.h"
+#include "Game/Game.h"
+#include "Game/GameIdentity.h"
+#include "Game/GameInputObserver.h"
+#include "Game/OnScreenMessageBox.h"
+#include "Game/PopUpLayerHolder.h"
+#include "Game/PrivacyNoticeHolder.h"
+#include "Game/TimeSyncGate.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "GameModelLoader/GameModelLoader.h"
+#include "GameServices/GameServices.h"
+#include "GameStates/StartupScreens.h"
+#include "Inbox/InboxMessages.h"
+#include "Input/InputManager.h"
+#include "LegalManager/ConsentManager.h"
+#include "LegalManager/LegalManager.h"
+#include "LevelSequences/LevelSequenceGraphMgr.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/Leaderboard.h"
+#include "Online/MarketingLinks.h"
+#include "Online/OnlineManager.h"
+#include "Online/Tasks/EventFlags.h"
+#include "Online/Tasks/OnlineJobMgr.h"
+#include "Online/TimerManager.h"
+#include "Online/VersionUpdateMgr.h"
+#include "Particles/ParticleMgr.h"
+#include "Physics/CollisionDef.h"
+#include "Physics/CollisionMeshLoader.h"
+#include "PreRender/PreRenderManager.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
+#include "Profile/ProfileManager.h"
+#include "Rewards/RewardsManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
+#include "Trails/TrailPool.h"
+#include "WickLoader/GUIManager.h"
+#include "Game/SettingsStore.h"
+#include "core/Log.h"
+#include "core/PlatformConfig.h"
+#include "ios/GameBridge.h"
+#include "mirel/Path.h"
+#include "mirel/Project.h"
+#include "promotion/InGameBrowser.h"
+#include "promotion/XplBridge.h"
+#include "scene/AnimationCache.h"
+#include "scene/ModelLoader.h"
+#include "stream/StreamManager.h"
+#include "stream/ZipFileSystem.h"
+#include "text/FontLoader.h"
+#include "text/LocalizationManager.h"
+#include "utils/XmlDocument.h"
+#include "video/Painter.h"
+#include "video/technique/TechniqueCache.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+
+// The particle manager's settings: every axis cached, and the near distance of its views.
+constexpr std::uint32_t kParticleAxisMask = 7;
+constexpr float kParticleNear = 0.3f;
+// The in-game browser pauses the music while a page is open, with this fade (s).
+constexpr float kBrowserMusicFade = 0.2f;
+// The screens that wait for the server's time.
+constexpr std::int32_t kTimeGatedScreens[] = {17, 18};
+
+// The game databases, read through the enciphered XML variant.
+const kiv::String kShopDatabase("vexilshop");
+const kiv::String kDesignDatabase("vexildb");
+const kiv::String kLevelDatabase("leveldata");
+const kiv::String kRewardsDatabase("vexilrewards");
+
+void Created(const char* name) { KIV_LOG(kiv::kLogDebug, "[Game] manager created: %s", name); }
+
+// A game database: an empty document (missing or unreadable) is logged and read as it is.
+std::shared_ptr<pugi::xml_document> LoadDatabase(const kiv::String& name) {
+  std::shared_ptr<pugi::xml_document> document = LoadXmlDocument(name);
+  if (!document->document_element())
+    KIV_LOG(kiv::kLogWarning, "[Game] the game database '%s' is missing or unreadable", name.CStr());
+  return document;
+}
+
+std::unique_ptr<ps::ParticleMgr> MakeParticleMgr() {
+  auto particles = std::make_unique<ps::ParticleMgr>();
+  particles->axisCacheMask = kParticleAxisMask;
+  particles->globalNear = kParticleNear;
+  return particles;
+}
+
+// Deletes a process-wide object owned through its pointer (its destructor clears the pointer).
+template <class T>
+void DeleteInstance() {
+  delete T::Instance();
+}
+
+}  // namespace
+
+std::function<bool()> Game::ManagersHook() {
+  return [this] {
+    if (!managersReady) InitManagers();
+    return managersReady;
+  };
+}
+
+void Game::PreloadGuiFiles() {
+  if (!gui_) return;
+  const std::shared_ptr<kiv::IStreamFactory> folder =
+      kiv::StreamManager::Instance().FindMounted(kGuiFolder, kGuiExtension);
+  if (!folder) return;
+  const std::string suffix = std::string(".") + kGuiExtension.CStr();
+  for (const kiv::String& file : folder->List(kiv::String("*"))) {
+    // A folder inside the packed archive lists every file it holds: the GUI files are those with
+    // the folder's extension.
+    std::string base(file.View());
+    if (base.size() <= suffix.size() ||
+        kiv::String(base.substr(base.size() - suffix.size()).c_str()) != kiv::String(suffix.c_str()))
+      continue;
+    base.resize(base.size() - suffix.size());
+    const kiv::String name(base.c_str());
+    // Loaded by the start already.
+    if (name == kSpritesFolder || name == kWidgetsFolder || name == kLoadingScreen) continue;
+    std::shared_ptr<kiv::IStream> stream(folder->CreateStream(file));
+    mirel::Path path;
+    path.Parse(name.CStr(), name.Length());
+    if (!stream || !gui_->loader.LoadFile(path, stream))
+      KIV_LOG(kiv::kLogWarning, "[Game] the GUI file '%s' does not load", file.CStr());
+    else
+      KIV_LOG(kiv::kLogDebug, "[Game] GUI file preloaded: %s", name.CStr());
+  }
+}
+
+void Game::InitManagers() {
+  if (managersReady) return;
+  managersReady = true;
+  PreloadGuiFiles();
+
+  profileManager_ = std::make_unique<ProfileManager>();
+  Created("ProfileManager");
+  privacyNotice_ = std::make_unique<PrivacyNoticeHolder>();
+  Created("PrivacyNoticeHolder");
+  // The trail pool is owned through its process-wide pointer: the level-reset loading step makes
+  // the next one.
+  new TrailPool();
+  Created("TrailPool");
+  statistics_ = std::make_unique<MgrStatistics>();
+  Created("MgrStatistics");
+  inbox_ = std::make_unique<InboxMessages>();
+  inbox_->Init();
+  Created("InboxMessages");
+
+  GameServices::Create();
+  Created("GameServices");
+  versionUpdate_ = std::make_unique<VersionUpdateMgr>();
+  Created("VersionUpdateMgr");
+
+  eventFlags_ = std::make_unique<EventFlags>();
+  Created("EventFlags");
+  onlineJobs_ = std::make_unique<OnlineJobMgr>();
+  Created("OnlineJobMgr");
+  timerManager_ = std::make_unique<TimerManager>();
+  Created("TimerManager");
+  timeSyncGate_ = std::make_unique<TimeSyncGate>();
+  Created("TimeSyncGate");
+  crmConfig_ = std::make_unique<CrmConfigMgr>();
+  Created("CrmConfigMgr");
+  leaderboards_ = std::make_unique<LeaderboardMgr>();
+  Created("LeaderboardMgr");
+  onlineManager_ = std::make_unique<OnlineManager>();
+  Created("OnlineManager");
+
+  legalManager_ = std::make_unique<LegalManager>();
+  Created("LegalManager");
+  marketingLinks_ = std::make_unique<MarketingLinks>();
+  Created("MarketingLinks");
+
+  browser_ = std::make_unique<InGameBrowser>();
+  InGameBrowser::Config browserConfig;
+  browserConfig.gameCode = GameBridge::IsTablet() ? kTabletGameCode : kPhoneGameCode;
+  browserConfig.gameVersion = GetGameVersion();
+  browserConfig.clientId = BuildClientId();
+  browserConfig.portalUrl = marketingLinks_->GetPortalUrl();
+  // The game services hold no online client yet, so there is no anonymous credential to give.
+  browserConfig.language = XplBridge::GetLanguageCode();
+  browserConfig.rootView = GameBridge::GetRootView();
+  browser_->Init(browserConfig);
+  browser_->SetStartCallback([this] {
+    if (musicChannel_) musicChannel_->Pause(kBrowserMusicFade);
+  });
+  browser_->SetExitCallback([this] {
+    if (musicChannel_) musicChannel_->Resume(kBrowserMusicFade);
+  });
+  Created("InGameBrowser");
+  XplBridge::SetParentView(GameBridge::GetRootView());
+
+  cloudAutoSave_ = std::make_unique<CloudAutoSave>();
+  Created("CloudAutoSave");
+
+  kiv::StreamManager::Instance().AddEncryptedVariant(
+      kiv::String("xml"), kiv::String(".xtea"), kiv::String(kiv::PlatformConfig::Instance().xml_variant_key.c_str()));
+
+  // The CRM configuration's defaults come from the shop database unless the CRM started already;
+  // the store and the shop's product table read it too once they exist.
+  const std::shared_ptr<pugi::xml_document> shop = LoadDatabase(kShopDatabase);
+  if (!crmConfig_->started) crmConfig_->ReadInitialValues(*shop);
+
+  particles_ = MakeParticleMgr();
+  Created("ParticleMgr");
+
+  const std::shared_ptr<pugi::xml_document> design = LoadDatabase(kDesignDatabase);
+  inventory_ = std::make_unique<InventoryMgr>();
+  Created("InventoryMgr");
+  characters_ = std::make_unique<CharactersManager>();
+  Created("CharactersManager");
+  consumables_ = std::make_unique<ConsumablesDB>();
+  Created("ConsumablesDB");
+  boosters_ = std::make_unique<BoosterMgr>();
+  Created("BoosterMgr");
+
+  LoadDatabase(kLevelDatabase);
+  missions_ = std::make_unique<MissionManager>();
+  Created("MissionManager");
+
+  const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);
+  rewards_ = std::make_unique<RewardsManager>();
+  rewards_->LoadXml(*rewardsDatabase);
+  Created("RewardsManager");
+
+  buddies_ = std::make_unique<BuddiesManager>();
+  Created("BuddiesManager");
+
+  if (settings_) profileManager_->Load(settings_->Settings());
+  ++profileManager_->GetProfile()->launchCount;
+
+  onlineManager_->started = onlineManager_->Start();
+  profileManager_->Listeners().Add(onlineManager_.get());
+  profileManager_->AchievementListeners().Add(onlineManager_.get());
+
+  levelSequences_ = std::make_unique<LevelSequenceGraphMgr>();
+  levelSequences_->LoadLevelGraph(LevelSequenceGraphMgr::kLevelGraphFile);
+  levelSequences_->LoadMiniGameGraph(LevelSequenceGraphMgr::kMiniGameGraphFile);
+  Created("LevelSequenceGraphMgr");
+
+  if (versionUpdate_) versionUpdate_->CheckForNewVersion();
+  KIV_LOG(kiv::kLogInfo, "[Game] managers ready");
+}
+
+void Game::SetLevel(std::unique_ptr<GameLevel> level) { level_ = std::move(level); }
+
+void Game::ResetClasses(bool final) {
+  if (level_) {
+    // The level takes its managers down with itself; the pre-render manager goes with it.
+    resettingClasses = true;
+    LevelFrameState::Instance().resettingClasses = true;
+    level_.reset();
+    if (project_) project_->UnloadAllFolders();
+    resettingClasses = false;
+    LevelFrameState::Instance().resettingClasses = false;
+  }
+
+  DeleteInstance<TrailPool>();
+  particles_.reset();
+  particles_ = MakeParticleMgr();
+
+  // The level-scoped caches the level-reset loading step makes again for the next level.
+  DeleteInstance<CollisionMeshLoader>();
+  DeleteInstance<CollisionDefCache>();
+
+  kiv::scene::ModelLoader& models = kiv::scene::ModelLoader::Instance();
+  models.ReleaseGpu();
+  models.Clear();
+  kiv::scene::ModelLoader::Destroy();
+  kiv::anim::AnimationCache& animations = kiv::anim::AnimationCache::Instance();
+  animations.UnloadAll();
+  animations.Clear();
+  kiv::anim::AnimationCache::Destroy();
+
+  kiv::video::TextureLoader& textures = kiv::video::TextureLoader::Instance();
+  textures.FinishLoads();
+  textures.ReleaseUnreferenced();
+
+  if (!final) {
+    if (levelSequences_) levelSequences_->Restart();
+    return;
+  }
+  kiv::video::TextureLoader::Destroy();
+  levelSequences_.reset();
+  statistics_.reset();
+}
+
+void Game::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+
+  buddies_.reset();
+  particles_.reset();
+
+  startupScreens_.clear();
+  ScreenRoot::SetLayers(nullptr);
+  if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
+  screenManager_.reset();
+  touchRecorder_.reset();
+  if (EventDispatcher::Main() == eventDispatcher_.get()) EventDispatcher::SetMain(nullptr);
+  eventDispatcher_.reset();
+  if (ScreenGroup::Instance() == screenGroup_.get()) ScreenGroup::SetOwner(nullptr);
+  screenGroup_.reset();
+
+  if (profileManager_ && onlineManager_) {
+    profileManager_->Listeners().Remove(onlineManager_.get());
+    profileManager_->AchievementListeners().Remove(onlineManager_.get());
+  }
+  // The classes reset only after a start: a game that never started made none of their caches.
+  if (started) ResetClasses(true);
+  // The reset made a new particle manager for a next level; there is none.
+  particles_.reset();
+
+  painter3d_.reset();
+  painter2d_.reset();
+  localization_.reset();
+
+  if (connectivityWatcher) connectivityWatcher->RemoveObserver(&connectivityObserver_);
+  connectivityWatcher.reset();
+
+  versionUpdate_.reset();
+  onlineManager_.reset();
+  leaderboards_.reset();
+  crmConfig_.reset();
+  onlineJobs_.reset();
+  eventFlags_.reset();
+  timeSyncGate_.reset();
+  timerManager_.reset();
+  legalManager_.reset();
+  consentManager_.reset();
+  rewards_.reset();
+  missions_.reset();
+  cloudAutoSave_.reset();
+  // The pre-render manager the level made and left for the next level, and the state-set library
+  // the loading steps made once: both live through their own pointers.
+  DeleteInstance<PreRenderManager>();
+  DeleteInstance<StateSetLibrary>();
+  // The sound layer ends the audio engine with it.
+  musicChannel_.reset();
+  soundMgr_.reset();
+  project_.reset();
+  popUpLayer_.reset();
+  gui_.reset();
+  boosters_.reset();
+  consumables_.reset();
+  characters_.reset();
+  inventory_.reset();
+  privacyNotice_.reset();
+  profileManager_.reset();
+  DeleteInstance<TrailPool>();
+  statistics_.reset();
+  modelLoader_.reset();
+
+  if (inputManager_ && inputObserver_) inputManager_->RemoveObserver(inputObserver_.get());
+  inputObserver_.reset();
+  inputManager_.reset();
+  fontLoader_.reset();
+
+  if (started) {
+    kiv::video::TechniqueCache& techniques = kiv::video::TechniqueCache::Instance();
+    techniques.ReleaseGpu();
+    techniques.Clear();
+    kiv::video::TechniqueCache::Destroy();
+  }
+  shadowMapTarget_.reset();
+  kiv::StreamManager::Instance().UnmountAll();
+  kiv::StreamManager::Destroy();
+  packedArchives_.clear();
+
+  messageBox_.reset();
+  GameServices::Destroy();
+  inbox_.reset();
+  marketingLinks_.reset();
+  browser_.reset();
+  kiv::Application::Shutdown();
+}

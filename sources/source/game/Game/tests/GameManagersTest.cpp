@@ -1,0 +1,365 @@
+// The manager start-up (its order, the GUI files it preloads, the enciphered game databases, the
+// splash that runs it), the reset of the level-scoped classes and the shutdown that ends it all.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Anim/StateSetLibrary.h"
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Characters/CharactersManager.h"
+#include "Events/EventDispatcher.h"
+#include "Game/Game.h"
+#include "Game/PrivacyNoticeHolder.h"
+#include "Game/TimeSyncGate.h"
+#include "GameServices/GameServices.h"
+#include "GameStates/StartupScreens.h"
+#include "Inbox/InboxMessages.h"
+#include "LegalManager/ConsentManager.h"
+#include "LegalManager/LegalManager.h"
+#include "LevelSequences/LevelSequenceGraphMgr.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/Leaderboard.h"
+#include "Online/MarketingLinks.h"
+#include "Online/OnlineManager.h"
+#include "Online/Tasks/EventFlags.h"
+#include "Online/Tasks/OnlineJobMgr.h"
+#include "Online/TimerManager.h"
+#include "Online/VersionUpdateMgr.h"
+#include "Particles/ParticleMgr.h"
+#include "Physics/CollisionDef.h"
+#include "Physics/CollisionMeshLoader.h"
+#include "PreRender/PreRenderManager.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/MgrStatistics.h"
+#include "Profile/MissionManager.h"
+#include "Profile/ProfileManager.h"
+#include "Rewards/RewardsManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/MusicChannel.h"
+#include "Sound/SoundMgr.h"
+#include "Trails/TrailPool.h"
+#include "WickLoader/GUIManager.h"
+#include "core/PlatformConfig.h"
+#include "mirel/Project.h"
+#include "mirel/RecordDB.h"
+#include "promotion/InGameBrowser.h"
+#include "scene/AnimationCache.h"
+#include "scene/ModelLoader.h"
+#include "stream/StreamManager.h"
+#include "testkit/EncipheredFileWriter.h"
+#include "testkit/GameStage.h"
+#include "testkit/LogCapture.h"
+#include "testkit/WickWriter.h"
+#include "Game/SettingsStore.h"
+#include "video/texture/TextureLoader.h"
+
+namespace {
+
+constexpr const char* kCreatedLine = "[Game] manager created: ";
+constexpr const char* kRewards =
+    "<rewards><packs><pack name=\"welcome\"/><pack name=\"daily\"/></packs>"
+    "<pools><pool name=\"common\"/></pools></rewards>";
+
+class GameManagersTest : public testkit::GameStage {
+ protected:
+  // A GUI folder of the three files the start loads, and the given further ones, each with one
+  // label named "main".
+  void WriteGui(const std::vector<std::string>& extra) {
+    std::vector<std::string> files = {"sprites", "widgets", "loading"};
+    files.insert(files.end(), extra.begin(), extra.end());
+    for (const std::string& name : files)
+      dir_.Write("gui/" + name + ".bwick", testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
+  }
+  void WriteDatabase(const std::string& name, const std::string& content, const std::string& key) {
+    dir_.Write("xml/" + name + ".xtea", testkit::EncipheredFile(content, key));
+  }
+  void WriteDatabases() {
+    const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+    WriteDatabase("vexilshop",
+                  "<GameStoreItems><GameInitialValues><InitialValueItem id=\"timer_manager_sync_period\" "
+                  "value=\"300000\"/></GameInitialValues></GameStoreItems>",
+                  key);
+    WriteDatabase("vexildb", "<vexildb/>", key);
+    WriteDatabase("leveldata", "<leveldata/>", key);
+    WriteDatabase("vexilrewards", kRewards, key);
+  }
+  // The managers the log says were created, in order.
+  static std::vector<std::string> CreatedManagers(testkit::LogCapture& log) {
+    std::vector<std::string> names;
+    for (const std::string& line : log.Lines()) {
+      const std::size_t at = line.find(kCreatedLine);
+      if (at == std::string::npos) continue;
+      std::string name = line.substr(at + std::string(kCreatedLine).size());
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      names.push_back(name);
+    }
+    return names;
+  }
+};
+
+// Every process-wide object the two stages of the start make, by whether it exists now.
+struct Global {
+  const char* name;
+  std::function<bool()> exists;
+};
+const std::vector<Global>& Globals() {
+  static const std::vector<Global> globals = {
+      {"ProfileManager", [] { return ProfileManager::Instance() != nullptr; }},
+      {"PrivacyNoticeHolder", [] { return PrivacyNoticeHolder::Instance() != nullptr; }},
+      {"TrailPool", [] { return TrailPool::Instance() != nullptr; }},
+      {"MgrStatistics", [] { return MgrStatistics::Instance() != nullptr; }},
+      {"InboxMessages", [] { return InboxMessages::Instance() != nullptr; }},
+      {"GameServices", [] { return GameServices::Instance() != nullptr; }},
+      {"VersionUpdateMgr", [] { return VersionUpdateMgr::Instance() != nullptr; }},
+      {"EventFlags", [] { return EventFlags::Instance() != nullptr; }},
+      {"OnlineJobMgr", [] { return OnlineJobMgr::Instance() != nullptr; }},
+      {"TimerManager", [] { return TimerManager::Instance() != nullptr; }},
+      {"TimeSyncGate", [] { return TimeSyncGate::Instance() != nullptr; }},
+      {"CrmConfigMgr", [] { return CrmConfigMgr::Instance() != nullptr; }},
+      {"LeaderboardMgr", [] { return LeaderboardMgr::Instance() != nullptr; }},
+      {"OnlineManager", [] { return OnlineManager::Instance() != nullptr; }},
+      {"LegalManager", [] { return LegalManager::Instance() != nullptr; }},
+      {"MarketingLinks", [] { return MarketingLinks::Instance() != nullptr; }},
+      {"InGameBrowser", [] { return InGameBrowser::Instance() != nullptr; }},
+      {"CloudAutoSave", [] { return CloudAutoSave::Instance() != nullptr; }},
+      {"ParticleMgr", [] { return ps::ParticleMgr::Instance() != nullptr; }},
+      {"InventoryMgr", [] { return InventoryMgr::Instance() != nullptr; }},
+      {"CharactersManager", [] { return CharactersManager::Instance() != nullptr; }},
+      {"ConsumablesDB", [] { return ConsumablesDB::Instance() != nullptr; }},
+      {"BoosterMgr", [] { return BoosterMgr::Instance() != nullptr; }},
+      {"MissionManager", [] { return MissionManager::Instance() != nullptr; }},
+      {"RewardsManager", [] { return RewardsManager::Instance() != nullptr; }},
+      {"BuddiesManager", [] { return BuddiesManager::Instance() != nullptr; }},
+      {"LevelSequenceGraphMgr", [] { return LevelSequenceGraphMgr::Instance() != nullptr; }},
+      {"ConsentManager", [] { return ConsentManager::Instance() != nullptr; }},
+      {"ScreenManager", [] { return ScreenManager::Instance() != nullptr; }},
+      {"EventDispatcher", [] { return EventDispatcher::Main() != nullptr; }},
+      {"ScreenGroup", [] { return ScreenGroup::Instance() != nullptr; }},
+      {"SoundMgr", [] { return SoundMgr::Instance() != nullptr; }},
+      {"MusicChannel", [] { return MusicChannel::Instance() != nullptr; }},
+      {"Project", [] { return mirel::Project::Instance() != nullptr; }},
+  };
+  return globals;
+}
+
+TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
+  WriteGui({});
+  WriteDatabases();
+  testkit::LogCapture log;
+  Game game;
+  game.Start();
+  ASSERT_FALSE(game.managersReady);
+  game.InitManagers();
+  EXPECT_TRUE(game.managersReady);
+  const std::vector<std::string> order = {
+      "ProfileManager",    "PrivacyNoticeHolder",  "TrailPool",      "MgrStatistics",  "InboxMessages",
+      "GameServices",      "VersionUpdateMgr",     "EventFlags",     "OnlineJobMgr",   "TimerManager",
+      "TimeSyncGate",      "CrmConfigMgr",         "LeaderboardMgr", "OnlineManager",  "LegalManager",
+      "MarketingLinks",    "InGameBrowser",        "CloudAutoSave",  "ParticleMgr",    "InventoryMgr",
+      "CharactersManager", "ConsumablesDB",        "BoosterMgr",     "MissionManager", "RewardsManager",
+      "BuddiesManager",    "LevelSequenceGraphMgr"};
+  EXPECT_EQ(CreatedManagers(log), order);
+  for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
+
+  // What the managers were given: the inbox's two categories, the particle settings, the browser's
+  // configuration, the online manager among the profile's listeners, one more launch.
+  EXPECT_EQ(InboxMessages::Instance()->CategoryCount(), 2u);
+  EXPECT_NE(InboxMessages::Instance()->Category(InboxMessages::kSecuredCategory), nullptr);
+  EXPECT_EQ(ps::ParticleMgr::Instance()->axisCacheMask, 7u);
+  EXPECT_FLOAT_EQ(ps::ParticleMgr::Instance()->globalNear, 0.3f);
+  const InGameBrowser::Config& browser = InGameBrowser::Instance()->GetConfig();
+  EXPECT_EQ(browser.gameCode, "ZRQN");
+  EXPECT_EQ(browser.gameVersion, "1.0.10");
+  EXPECT_EQ(browser.portalUrl, MarketingLinks::kDefaultPortalUrl);
+  EXPECT_EQ(browser.rootView, nullptr);
+  EXPECT_FALSE(OnlineManager::Instance()->started);
+  EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
+  EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
+  EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
+  EXPECT_TRUE(VersionUpdateMgr::Instance()->checkRequested);
+  EXPECT_EQ(CrmConfigMgr::Instance()->syncPeriodMs, 300000);
+
+  // A second call creates nothing.
+  ProfileManager* profiles = ProfileManager::Instance();
+  log.Clear();
+  game.InitManagers();
+  EXPECT_TRUE(CreatedManagers(log).empty());
+  EXPECT_EQ(ProfileManager::Instance(), profiles);
+}
+
+TEST_F(GameManagersTest, TheGuiFilesTheStartDidNotLoadArePreloaded) {
+  struct Case {
+    std::vector<std::string> extra;
+  };
+  for (const Case& c : {Case{{}}, Case{{"hud", "popups"}}}) {
+    std::filesystem::remove_all(dir_.Path() / "gui");
+    WriteGui(c.extra);
+    // Other files of the folder are not GUI files.
+    dir_.Write("gui/button.png", "not a GUI file");
+    Game game;
+    game.Start();
+    ASSERT_NE(game.GetGUIManager(), nullptr);
+    const std::size_t before = game.GetGUIManager()->loader.LoadedFiles().size();
+    game.InitManagers();
+    const auto& files = game.GetGUIManager()->loader.LoadedFiles();
+    ASSERT_EQ(files.size(), before + c.extra.size()) << c.extra.size();
+    for (const std::string& name : c.extra) {
+      mirel::Path path;
+      path.Parse((name + "/main").c_str(), static_cast<std::uint32_t>(name.size() + 5));
+      EXPECT_NE(game.GetGUIManager()->loader.FindWidget(path), nullptr) << name;
+    }
+    game.Shutdown();
+  }
+}
+
+TEST_F(GameManagersTest, TheGameDatabasesAreReadWithTheBuiltInKeyOnly) {
+  struct Case {
+    const char* key;  // null: the built-in key
+    std::vector<std::string> packs;
+    bool warned;
+  };
+  for (const Case& c : {Case{nullptr, {"welcome", "daily"}, false}, Case{"some other key", {}, true}}) {
+    const std::string key = c.key ? c.key : kiv::PlatformConfig::Instance().xml_variant_key;
+    WriteDatabases();
+    WriteDatabase("vexilrewards", kRewards, key);
+    testkit::LogCapture log;
+    Game game;
+    game.InitManagers();
+    ASSERT_NE(RewardsManager::Instance(), nullptr);
+    EXPECT_EQ(RewardsManager::Instance()->PackNames(), c.packs) << key;
+    EXPECT_EQ(log.Contains("[Game] the game database 'vexilrewards' is missing or unreadable"), c.warned) << key;
+    // The other databases are there and well enciphered.
+    EXPECT_EQ(log.Count("[Game] the game database"), c.warned ? 1u : 0u) << key;
+    // The variant is there for "xml" names and for names without an extension, with the key.
+    bool registered = false;
+    for (const kiv::EncryptedVariant& v : kiv::StreamManager::Instance().Variants())
+      registered = registered || (v.extension == kiv::String("xml") && v.suffix == kiv::String(".xtea") &&
+                                  std::string(v.key.View()) == kiv::PlatformConfig::Instance().xml_variant_key);
+    EXPECT_TRUE(registered);
+  }
+}
+
+TEST_F(GameManagersTest, TheProfileTakesTheUnsupportedDeviceMarkOutOfTheSettings) {
+  struct Case {
+    RecordDB::Record mark;
+    bool marked;
+    bool kept;
+  };
+  const kiv::String key(ProfileManager::kDeviceNotSupportedKey);
+  for (const Case& c :
+       {Case{RecordDB::Record::Bool(true), true, false}, Case{RecordDB::Record::Bool(false), false, true},
+        Case{RecordDB::Record::Int32(1), false, true}}) {
+    RecordDB settings;
+    settings.Set(key, c.mark);
+    ProfileManager profiles;
+    profiles.Load(settings);
+    EXPECT_EQ(profiles.GetProfile()->deviceNotSupported, c.marked);
+    EXPECT_EQ(settings.Exists(key), c.kept);
+  }
+}
+
+TEST_F(GameManagersTest, TheSplashRunsTheManagerStartUpOnItsSecondUpdateAndTheStartUpScreensFollow) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  ScreenManager* screens = game.GetScreenManager();
+  ASSERT_NE(screens, nullptr);
+  const auto top = [&] {
+    const auto& stack = screens->Layer(0).Stack();
+    return stack.empty() ? -1 : stack.back()->id;
+  };
+  // The splash comes on top (its first update runs in the step that brings it there) and lets
+  // that update pass.
+  int frames = 0;
+  while (top() != GS_SplashLoader::kStateId && frames < 10) {
+    screens->Update(16);
+    ++frames;
+  }
+  ASSERT_EQ(top(), GS_SplashLoader::kStateId);
+  std::shared_ptr<GS_SplashLoader> splash = std::static_pointer_cast<GS_SplashLoader>(screens->Layer(0).Stack().back());
+  EXPECT_FALSE(game.managersReady);
+  EXPECT_EQ(ProfileManager::Instance(), nullptr);
+  screens->Update(16);
+  EXPECT_TRUE(game.managersReady);
+  EXPECT_NE(ProfileManager::Instance(), nullptr);
+  // From then on the start-up screens follow one another: the language selection, the free-space
+  // check, the loading screen.
+  std::vector<std::int32_t> queued;
+  for (const ScreenPtr& screen : splash->Screens()) queued.push_back(screen->id);
+  EXPECT_EQ(queued, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId,
+                                               splash->Screens().back()->id}));
+  for (int i = 0; i < 30 && splash->Cursor() < splash->Screens().size(); ++i) screens->Update(16);
+  EXPECT_EQ(splash->Cursor(), splash->Screens().size());
+  screens->Update(16);
+  EXPECT_EQ(top(), splash->Screens().back()->id);
+}
+
+TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTextureLoaderBetweenLevels) {
+  WriteGui({});
+  WriteDatabases();
+  for (const bool final : {false, true}) {
+    Game game;
+    game.Start();
+    game.InitManagers();
+    // Marks on the objects that must be new afterwards, and on the one that must stay.
+    ps::ParticleMgr* particles = ps::ParticleMgr::Instance();
+    particles->poolCap = 3;
+    kiv::scene::ModelLoader::Instance().trimCountdown = 4242;
+    kiv::anim::AnimationCache::Instance().Get(kiv::String("missing_anim"));
+    ASSERT_EQ(kiv::anim::AnimationCache::Instance().Size(), 1u);
+    kiv::video::TextureLoader::Instance().previewWidth = 77;
+    new CollisionMeshLoader();
+    new CollisionDefCache();
+
+    game.ResetClasses(final);
+    ASSERT_NE(ps::ParticleMgr::Instance(), nullptr) << final;
+    EXPECT_EQ(ps::ParticleMgr::Instance()->poolCap, 0xFFFFFFFFu) << final;
+    EXPECT_EQ(ps::ParticleMgr::Instance()->axisCacheMask, 7u) << final;
+    EXPECT_FLOAT_EQ(ps::ParticleMgr::Instance()->globalNear, 0.3f) << final;
+    EXPECT_EQ(TrailPool::Instance(), nullptr) << final;
+    EXPECT_EQ(CollisionMeshLoader::Instance(), nullptr) << final;
+    EXPECT_EQ(CollisionDefCache::Instance(), nullptr) << final;
+    EXPECT_NE(kiv::scene::ModelLoader::Instance().trimCountdown, 4242) << final;
+    EXPECT_EQ(kiv::anim::AnimationCache::Instance().Size(), 0u) << final;
+    EXPECT_EQ(kiv::video::TextureLoader::Instance().previewWidth == 77, !final) << final;
+    EXPECT_EQ(LevelSequenceGraphMgr::Instance() != nullptr, !final) << final;
+    EXPECT_EQ(MgrStatistics::Instance() != nullptr, !final) << final;
+    game.Shutdown();
+  }
+}
+
+TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASecondCallDoesNothing) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  // The game services hold no online client: the online start failed.
+  ASSERT_FALSE(OnlineManager::Instance()->started);
+  // What the level and the loading steps leave for the next level.
+  new StateSetLibrary();
+  new PreRenderManager();
+  game.Shutdown();
+  EXPECT_EQ(StateSetLibrary::Instance(), nullptr);
+  EXPECT_EQ(PreRenderManager::Instance(), nullptr);
+  for (const Global& global : Globals()) EXPECT_FALSE(global.exists()) << global.name;
+  EXPECT_EQ(kiv::StreamManager::Instance().MountCount(), 0u);
+
+  // What exists after the shutdown is not the game's: a second call leaves it alone.
+  kiv::StreamManager::Instance().Mount(kiv::String("gui"), kiv::String("bwick"));
+  TrailPool trails;
+  game.Shutdown();
+  EXPECT_EQ(kiv::StreamManager::Instance().MountCount(), 1u);
+  EXPECT_EQ(TrailPool::Instance(), &trails);
+}
+
+}  // namespace

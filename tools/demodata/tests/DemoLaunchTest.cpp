@@ -1,0 +1,95 @@
+// The program's launch on the demo data, headless and in the process (so that the sanitizers of the
+// test build watch it): the real Game starts, the splash runs the manager start-up, which reads the
+// GUI files and the enciphered game databases the demo-data tool wrote, and the run ends at its last
+// frame with a shutdown that leaves no manager behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Game/Game.h"
+#include "GameServices/GameServices.h"
+#include "Online/OnlineManager.h"
+#include "Particles/ParticleMgr.h"
+#include "Profile/ProfileManager.h"
+#include "Rewards/RewardsManager.h"
+#include "Screens/ScreenManager.h"
+#include "app/GameLaunch.h"
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
+#include "stream/StreamManager.h"
+#include "testkit/GlContext.h"
+#include "testkit/LogCapture.h"
+#include "testkit/TempDir.h"
+
+namespace demodata_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GlDemoLaunch : public testkit::TempDirTest {
+ protected:
+  void SetUp() override { TESTKIT_REQUIRE_GL(); }
+  GlDemoLaunch() {
+    saved_ = kiv::PlatformConfig::Instance();
+    previous_ = fs::current_path();
+    fs::create_directories(dir_.Path() / "documents");
+    kiv::PlatformConfig::Instance().application_root = BREVANE_DEMO_DATA_DIR;
+    kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
+    ios::ResetPlatformQueryCache();
+    kiv::StreamManager::Destroy();
+  }
+  ~GlDemoLaunch() override {
+    kiv::StreamManager::Destroy();
+    fs::current_path(previous_);
+    kiv::PlatformConfig::Instance() = saved_;
+    ios::ResetPlatformQueryCache();
+  }
+  kiv::PlatformConfig saved_;
+  fs::path previous_;
+};
+
+TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShutsEverythingDown) {
+  testkit::LogCapture log;
+  app::GameRunOptions options;
+  options.frames = 8;
+  options.width = 160;
+  options.height = 90;
+  // Records what the manager start-up read before the shutdown ends it.
+  std::vector<std::string> packs;
+  options.make_game = [&packs](kiv::FrameTimer::Clock clock) {
+    class Probe : public Game {
+     public:
+      Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs) : Game(std::move(clock)), packs_(packs) {}
+      void Shutdown() override {
+        if (const RewardsManager* rewards = RewardsManager::Instance()) *packs_ = rewards->PackNames();
+        Game::Shutdown();
+      }
+
+     private:
+      std::vector<std::string>* packs_;
+    };
+    return std::unique_ptr<Game>(std::make_unique<Probe>(std::move(clock), &packs));
+  };
+  EXPECT_EQ(app::RunGame(options, nullptr), 0);
+
+  EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
+  // The GUI folder inside the packed archive holds images and a font too: only "hud" is preloaded.
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 1u);
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
+  EXPECT_EQ(packs, std::vector<std::string>{"demo_pack"});
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+    EXPECT_EQ(line.find("[Game] the game database"), std::string::npos) << line;
+  }
+  // The run ended: no game and none of its managers.
+  EXPECT_EQ(Game::Instance(), nullptr);
+  EXPECT_EQ(ProfileManager::Instance(), nullptr);
+  EXPECT_EQ(OnlineManager::Instance(), nullptr);
+  EXPECT_EQ(GameServices::Instance(), nullptr);
+  EXPECT_EQ(ps::ParticleMgr::Instance(), nullptr);
+  EXPECT_EQ(ScreenManager::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace demodata_test
