@@ -21,6 +21,7 @@
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
+#include "video/technique/TechniqueCache.h"
 
 namespace demodata_test {
 namespace {
@@ -38,6 +39,8 @@ class GlDemoLaunch : public testkit::TempDirTest {
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     ios::ResetPlatformQueryCache();
     kiv::StreamManager::Destroy();
+    // A launch starts on a fresh process: no techniques of an earlier test in this one.
+    kiv::video::TechniqueCache::Destroy();
   }
   ~GlDemoLaunch() override {
     kiv::StreamManager::Destroy();
