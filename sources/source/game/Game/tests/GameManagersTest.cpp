@@ -18,6 +18,8 @@
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
 #include "GameServices/GameServices.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
@@ -303,6 +305,39 @@ TEST_F(GameManagersTest, TheSplashRunsTheManagerStartUpOnItsSecondUpdateAndTheSt
   EXPECT_EQ(top(), splash->Screens().back()->id);
 }
 
+TEST_F(GameManagersTest, TheSplashOfASaveResetGoesOnWithTheManagersThatExist) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  ProfileManager* profiles = ProfileManager::Instance();
+  ScreenManager* screens = game.GetScreenManager();
+  ASSERT_NE(screens, nullptr);
+  // The start's splash on top, then the reset replaces it with a new one.
+  for (int i = 0; i < 10 && (screens->Layer(0).Stack().empty() ||
+                             screens->Layer(0).Stack().back()->id != GS_SplashLoader::kStateId);
+       ++i)
+    screens->Update(16);
+  ASSERT_FALSE(screens->Layer(0).Stack().empty());
+  const ScreenPtr first = screens->Layer(0).Stack().back();
+  ASSERT_EQ(first->id, GS_SplashLoader::kStateId);
+  game.saveResetPending = true;
+  game.Update();
+  std::shared_ptr<GS_SplashLoader> splash;
+  for (int i = 0; i < 10 && !splash; ++i) {
+    screens->Update(16);
+    const auto& stack = screens->Layer(0).Stack();
+    if (!stack.empty() && stack.back()->id == GS_SplashLoader::kStateId && stack.back() != first)
+      splash = std::static_pointer_cast<GS_SplashLoader>(stack.back());
+  }
+  ASSERT_NE(splash, nullptr);
+  for (int i = 0; i < 30 && splash->Cursor() < splash->Screens().size(); ++i) screens->Update(16);
+  EXPECT_EQ(splash->Cursor(), splash->Screens().size());
+  // The managers were not made again.
+  EXPECT_EQ(ProfileManager::Instance(), profiles);
+}
+
 TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTextureLoaderBetweenLevels) {
   WriteGui({});
   WriteDatabases();
@@ -335,6 +370,27 @@ TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTexture
     EXPECT_EQ(MgrStatistics::Instance() != nullptr, !final) << final;
     game.Shutdown();
   }
+}
+
+TEST_F(GameManagersTest, ResetClassesEndsTheLevelTheGameHoldsAndItsPreRenderManagerWithIt) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  for (const bool gameplay : {true, false}) {
+    game.SetLevel(std::make_unique<GameLevel>(nullptr, gameplay));
+    ASSERT_EQ(GameLevel::Current(), game.GetLevel());
+    ASSERT_NE(PreRenderManager::Instance(), nullptr) << gameplay;
+    game.ResetClasses(false);
+    EXPECT_EQ(game.GetLevel(), nullptr) << gameplay;
+    EXPECT_EQ(GameLevel::Current(), nullptr) << gameplay;
+    // Between ordinary levels the pre-render manager outlives the level; a class reset ends it.
+    EXPECT_EQ(PreRenderManager::Instance(), nullptr) << gameplay;
+    EXPECT_FALSE(game.resettingClasses) << gameplay;
+    EXPECT_FALSE(LevelFrameState::Instance().resettingClasses) << gameplay;
+  }
+  game.Shutdown();
 }
 
 TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASecondCallDoesNothing) {
