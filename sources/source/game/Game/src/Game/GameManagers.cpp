@@ -14,7 +14,6 @@
 #include "Characters/CharactersManager.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
-#include "GO/GameOptions/GameOptions.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
