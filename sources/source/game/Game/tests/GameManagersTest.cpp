@@ -20,7 +20,9 @@
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameModelLoader/GameModelLoader.h"
 #include "GameServices/GameServices.h"
+#include "Input/InputManager.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
 #include "LegalManager/ConsentManager.h"
@@ -56,6 +58,8 @@
 #include "scene/AnimationCache.h"
 #include "scene/ModelLoader.h"
 #include "stream/StreamManager.h"
+#include "text/FontLoader.h"
+#include "text/LocalizationManager.h"
 #include "testkit/EncipheredFileWriter.h"
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
@@ -148,6 +152,11 @@ const std::vector<Global>& Globals() {
       {"SoundMgr", [] { return SoundMgr::Instance() != nullptr; }},
       {"MusicChannel", [] { return MusicChannel::Instance() != nullptr; }},
       {"Project", [] { return mirel::Project::Instance() != nullptr; }},
+      {"GameModelLoader", [] { return GameModelLoader::Instance() != nullptr; }},
+      {"InputManager", [] { return InputManager::Instance() != nullptr; }},
+      {"GUIManager", [] { return GUIManager::Instance() != nullptr; }},
+      {"FontLoader", [] { return kiv::FontLoader::Instance() != nullptr; }},
+      {"LocalizationManager", [] { return kiv::LocalizationManager::Instance() != nullptr; }},
   };
   return globals;
 }
