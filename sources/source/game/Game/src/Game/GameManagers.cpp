@@ -80,8 +80,6 @@ constexpr std::uint32_t kParticleAxisMask = 7;
 constexpr float kParticleNear = 0.3f;
 // The in-game browser pauses the music while a page is open, with this fade (s).
 constexpr float kBrowserMusicFade = 0.2f;
-// The screens that wait for the server's time.
-constexpr std::int32_t kTimeGatedScreens[] = {17, 18};
 
 // The game databases, read through the enciphered XML variant.
 const kiv::String kShopDatabase("vexilshop");
