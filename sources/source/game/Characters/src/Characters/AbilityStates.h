@@ -80,11 +80,4 @@ class AbilityWin : public Ability {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityWin, Ability)
 };
 
-// An obstacle's contact: the breakable entity touched.
-class BreakableParameters : public AbilityParameters {
-  DECLARE_TYPE_IDENTITY(BreakableParameters, "Parameters", AbilityParameters)
- public:
-  Entity* obstacle = nullptr;
-};
-
 #undef CHARACTERS_ABILITY_CLASS_BODY
