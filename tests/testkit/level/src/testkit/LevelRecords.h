@@ -38,6 +38,10 @@ class Record {
   Record& Int(const std::string& key, std::int32_t value) {
     return Block(key, H::kInt, testkit::SceneWriter().Header(1).Number(testkit::kStorageInt32, value).bytes);
   }
+  // A script function's text (the level's glue makes a function of it).
+  Record& Script(const std::string& key, const std::string& text) {
+    return Block(key, H::kScript, testkit::SceneWriter().Header(1).Text(text).bytes);
+  }
   // A list of entity paths ("" for an empty path).
   Record& Paths(const std::string& key, const std::vector<std::string>& paths) {
     testkit::SceneWriter writer;

@@ -161,6 +161,14 @@ void Deco::LoadModel(bool setUp) {
   if (setUp) SetUpModel();
 }
 
+void Deco::UseModel(const kiv::String& name) {
+  ReleaseModel();
+  modelName = name;
+  model_ = kiv::scene::ModelLoader::Instance().LoadWithParams(name, kiv::scene::ModelLoadParams());
+  if (!model_) return;
+  if (kiv::scene::Node* root = model_->GetNode(0)) root->SetTransform(GetPosition(), GetRotation(), GetScale());
+}
+
 void Deco::ApplyMaterials() { MaterialEntity::ApplyToModel(model_, materials_); }
 
 void Deco::SetUpModel() {

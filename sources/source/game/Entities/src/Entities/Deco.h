@@ -106,6 +106,9 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   void LoadModel(bool setUp);
   // Gives the model back to its loader.
   void ReleaseModel();
+  // Releases the current model, then takes the model of that name from the model loader (none when
+  // it does not load), placed at the entity and not yet set up.
+  void UseModel(const kiv::String& name);
   // Materials, texture animation, road sampler filtering, level-of-detail sizes, first pose, batch
   // eligibility and the animated state of a newly loaded model.
   void SetUpModel();

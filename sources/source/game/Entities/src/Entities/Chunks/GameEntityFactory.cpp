@@ -41,6 +41,8 @@
 #include "Entities/PreRenderConfig.h"
 #include "Entities/CameraDirectEntity.h"
 #include "Entities/CameraFixedEntity.h"
+#include "Entities/BreakableDef.h"
+#include "Entities/BreakableEntity.h"
 #include "Entities/CameraFollowEntity.h"
 #include "Entities/CameraStaticEntity.h"
 #include "Entities/PrefabEntity.h"
@@ -172,6 +174,8 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"AnimalDef", &Make<AnimalEntityDef>},
     {"AnimalThrow", &Make<AnimalThrowDef>},
     {"DirectionEntity", &Make<DirectionEntity>},
+    {"BreakableDef", &Make<BreakableDef>},
+    {"Breakable", &Make<BreakableEntity>},
 };
 
 // A decoration made from a prototype decoration.
@@ -181,6 +185,15 @@ GameEntity* CopyDeco(GameEntity* prototype) {
   auto* deco = new Deco(source->GetTemplate());
   deco->Create(source);
   return deco;
+}
+
+// A breakable made from a prototype breakable: the decoration's copy, then its own set-up.
+GameEntity* CopyBreakable(GameEntity* prototype) {
+  BreakableEntity* source = kiv::Cast<BreakableEntity>(prototype);
+  if (!source) return nullptr;
+  auto* breakable = new BreakableEntity(source->GetTemplate());
+  breakable->Create(source);
+  return breakable;
 }
 
 // A generator made from a prototype generator: its copies are taken and placed as it is created.
@@ -235,6 +248,7 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"CollectibleTemplate", &MakeCollectible},
     {"CollectibleTemplatePath", &MakeCollectible},
     {"Enemy", &MakeEnemy},
+    {"Breakable", &CopyBreakable},
 };
 
 struct Tables {

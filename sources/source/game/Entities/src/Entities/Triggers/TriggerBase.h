@@ -48,6 +48,17 @@ class TriggerBase : public GameEntity, public PhysicsClient {
     GameEntityHandle owner;
   };
 
+  // Collects the ghost's contacts during the step; the world asks it to clear them before the next
+  // step, which it does only once the trigger has read them.
+  class ContactCollector : public PhysicsListener {
+   public:
+    ContactCollector() { records.reserve(8); }
+    void PreStep(float dt) override;
+    void OnContact(ContactInfo& contact) override;
+    std::vector<ContactRecord> records;
+    bool consumed = false;
+  };
+
   explicit TriggerBase(const EntityTemplate& entityTemplate);
   // Waits for a running step, takes the ghost out of the world and destroys it with its shape.
   ~TriggerBase() override;
@@ -87,17 +98,6 @@ class TriggerBase : public GameEntity, public PhysicsClient {
   std::uint8_t clientsMask = 0;
 
  protected:
-  // Collects the ghost's contacts during the step; the world asks it to clear them before the next
-  // step, which it does only once the trigger has read them.
-  class ContactCollector : public PhysicsListener {
-   public:
-    ContactCollector() { records.reserve(8); }
-    void PreStep(float dt) override;
-    void OnContact(ContactInfo& contact) override;
-    std::vector<ContactRecord> records;
-    bool consumed = false;
-  };
-
   // Builds the volume of a shape kind (0 box, 1 sphere, 2 capsule, 3 cylinder, -1 the collision
   // definition named by "ShapeDefName") sized by the scale; takes it down again.
   void BuildVolume(int kind, const float scale[3]);
