@@ -606,6 +606,51 @@ def damage_character():
         block(f32(3)), block(text(b"capsule.xml")), block(s(b"stumble")), block(s(b"hop")),
         block(s(b"panel"), s(b"die"), s(b"revive"), s(b"stumble_nan"), s(b"die_zero"), s(b"revive_still"))]))
 
+# The breakables' record types: definitions with their collision prototype, model, effect slot and
+# script, and placed breakables (their seed's library holds them beside the first ones).
+BREAKABLE_TEMPLATES = [
+    (b"Collision", [(b"CollisionShape", TEXT), (b"ShapeDef", TEXT), (b"CollisionMaterial", TEXT)], 0),
+    (b"ParticleSystem", [(b"Template", TEXT)], 0),
+    (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+    (b"BreakableDef", [(b"UsePostFX", BYTE), (b"PostFXMat", PATH), (b"EffectDuration", INT), (b"ApplySpeed", BYTE),
+                       (b"TexAnimation", TEXT), (b"UseMultiMaterials", BYTE), (b"Model", TEXT),
+                       (b"ShouldBounce", BYTE), (b"Mass", FLOAT), (b"Friction", FLOAT), (b"DestructionSpeed", FLOAT),
+                       (b"FragmentSpeedHorizontalFactor", FLOAT), (b"FragmentSpeedVerticalFactor", FLOAT),
+                       (b"FragmentsDuration", INT), (b"BlinkingDuration", INT), (b"TransferLinVelocity", FLOAT),
+                       (b"FragmentsMass", FLOAT), (b"FragmentsFriction", FLOAT), (b"BreakSound", TEXT),
+                       (b"Collision", PATH), (b"OnBreakParticleSystemSlot", PATH),
+                       (b"OnBreakParticleSystemOffset", FLOATS), (b"Materials", PATH), (b"OnBreak", SCRIPT)], 0),
+    (b"Breakable", [(b"Def", PATH), (b"LocationDef", PATH), (b"OverrideScript", BYTE), (b"OnBreak", SCRIPT)], 0),
+]
+
+
+def breakables():
+    """Breakable definitions (whole, without a model or prototype, with a slot to nothing) and
+    breakables naming them directly, by zone code, not at all and wrongly."""
+    return [
+        leveldef(),
+        record(b"Collision", body(b"crate_shapes", [block(text(b"ShapeDef")), block(text(b"crate.xml")),
+                                                    block(text(b"coll_breakable"))])),
+        record(b"ParticleSystem", body(b"dust", [block(text(b"dust"))])),
+        record(b"ParticleSystemSlot", body(b"dust_slot", [block(text(b"Object")), block(s(b"dust"))])),
+        record(b"material", body(b"glass", [block(text(b"glass.xml"))])),
+        record(b"BreakableDef", body(b"crate", [
+            block(i8(1)), block(s(b"glass")), block(i32(500)), block(i8(1)), block(text(b"shine.anim")), block(i8(0)),
+            block(text(b"crate.kob")), block(i8(1)), block(f32(2)), block(f32(0.5)), block(f32(3)), block(f32(2)),
+            block(f32(0.5)), block(i32(3000)), block(i32(1000)), block(f32(1)), block(f32(1)), block(f32(0.3)),
+            block(text(b"crate_break")), block(s(b"crate_shapes")), block(s(b"dust_slot")), block(floats(0, 0, 1)),
+            block(s(b"glass")), block(text(b"broke = 1"))])),
+        record(b"BreakableDef", body(b"bare", [block(i8(0))])),
+        record(b"BreakableDef", body(b"lost", [None, None, None, None, None, None, block(text(b"missing.kob")),
+                                               None, None, None, None, None, None, block(i32(-1)), block(i32(-1)),
+                                               None, None, None, None, block(s(b"missing")), block(s(b"missing"))])),
+        record(b"Breakable", body(b"b1", [block(s(b"crate")), None, block(i8(1)), block(text(b"own = 1"))], x=4.0)),
+        record(b"Breakable", body(b"b2", [None, named((b"MVL", s(b"crate")), (b"dnw", s(b"")))])),
+        record(b"Breakable", body(b"b3", [block(s(b""))])),
+        record(b"Breakable", body(b"b4", [block(s(b"dust"))])),
+        record(b"Breakable", body(b"b5", [block(s(b"bare")), block(s(b"lost"))])),
+    ]
 
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
@@ -645,6 +690,8 @@ def main():
                                        scene(b"level", folder(b"root", damage_abilities()))),
         "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
         "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
+        "level_breakables": seed(library(templates=TEMPLATES + BREAKABLE_TEMPLATES),
+                                 scene(b"breakables", folder(b"root", breakables()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
