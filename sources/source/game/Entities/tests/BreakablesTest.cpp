@@ -396,6 +396,22 @@ TEST_F(BreakablesTest, FragmentOneTakesNotTheShapesOfFragmentTen) {
   }
 }
 
+TEST_F(BreakablesTest, APrototypeInTheLibraryIsNotSetUpButItsCopiesAre) {
+  level_.AddToLibrary("lObjects", Record("Breakable", "libraryCrate").Path("Def", "crateDef"));
+  Load();
+  auto* prototype = harness_.Find<BreakableEntity>("libraryCrate");
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_EQ(prototype->GetIntactBody(), nullptr);
+  EXPECT_EQ(prototype->GetModel(), nullptr);
+  GameEntity* copy = GameEntityFactory::CreateFromTemplate(prototype);
+  auto* breakable = kiv::Cast<BreakableEntity>(copy);
+  ASSERT_NE(breakable, nullptr);
+  EXPECT_EQ(breakable->definition, harness_.Find<BreakableDef>("crateDef"));
+  EXPECT_NE(breakable->GetIntactBody(), nullptr);
+  EXPECT_EQ(breakable->fragments.size(), 2u);
+  copy->Unlink();
+}
+
 TEST_F(BreakablesTest, TheFactoryMakesBothRecordTypesAndSetUpCopiesOfAPlacedBreakable) {
   Load();
   GameEntity* copy = GameEntityFactory::CreateFromTemplate(crate_);
