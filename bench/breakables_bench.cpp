@@ -5,8 +5,9 @@
 //                            fragment bodies come flung into the world) and reset (the fragments go,
 //                            a new intact body comes), in a loaded level with its real Bullet world
 //   Breakables/DirectBodies  the same shapes and bodies made, placed, given their masses, filters
-//                            and speeds, added to and removed from the same world through the physics
-//                            manager, with the same shape definitions prepared beforehand
+//                            and speeds, added to and removed from the same world (away from the
+//                            crates) through the physics manager, with the same shape definitions
+//                            prepared beforehand
 // The world is not stepped: the figure is the cost of the bodies' comings and goings.
 #include <benchmark/benchmark.h>
 
@@ -137,7 +138,8 @@ void DirectBodies(benchmark::State& state) {
     body->SetCollisionFilter(8, mask);
     body->SetMass(mass);
     body->SetFriction(0.5f);
-    const float at[3] = {x, 0, 0};
+    // Away from the crates, so that no broadphase pair slows one side only.
+    const float at[3] = {x, 1000, 0};
     body->SetTransform(at, identity);
     world.AddObject(body);
     return Bodies{body, shape};
@@ -148,10 +150,10 @@ void DirectBodies(benchmark::State& state) {
     manager.DestroyShape(bodies.shape);
   };
   std::vector<Bodies> intactBodies;
-  for (int i = 0; i < kBreakables; ++i) intactBodies.push_back(make(*intact, 3.0f * i + 100, 16, 2));
+  for (int i = 0; i < kBreakables; ++i) intactBodies.push_back(make(*intact, 3.0f * i, 16, 2));
   for (auto _ : state) {
     for (int i = 0; i < kBreakables; ++i) {
-      const float x = 3.0f * i + 100;
+      const float x = 3.0f * i;
       drop(intactBodies[static_cast<std::size_t>(i)]);
       Bodies pieces[2];
       for (int n = 0; n < 2; ++n) {
