@@ -5,6 +5,8 @@
 #include "Buddies/BuddyAbility.h"
 #include "Entities/Base/GameEntityHandle.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
+#include "Entities/Collectibles/MagnetDef.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
 
 void InstallBuddiesLevelHooks() {
   // The death asks whether a buddy's last dash or continue-when-defeated takes over.
@@ -22,6 +24,17 @@ void InstallBuddiesLevelHooks() {
     useCharge = [handle = ability->GetHandle()] {
       if (auto* held = kiv::Cast<BuddyAbility>(handle.Get())) held->ConsumeCharge();
     };
+    return true;
+  };
+  // The jump panels hand an active buddy's magnet over with the jump.
+  GimmicksHooks::Instance().activeBuddyAbility = [](std::int32_t type, GameEntity*& ability, bool& effectActive,
+                                                    Entity*& effect) {
+    const BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* found = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
+    if (!found) return false;
+    ability = found;
+    effectActive = found->HasActiveEffect();
+    effect = found->magnet;
     return true;
   };
 }

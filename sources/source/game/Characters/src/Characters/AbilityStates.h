@@ -17,6 +17,7 @@
 #include "Characters/AbilityStumbleJumpPanel.h"
 
 class Entity;
+class GameEntity;
 
 // Declares an ability class over a base with the controller's constructor.
 #define CHARACTERS_ABILITY_CLASS_BODY(Class, Base) \
@@ -65,8 +66,22 @@ class AbilityRail : public AbilitySpline {
 
 class AbilitySpring : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilitySpring, AbilityMove)
+  // The launch of a jump spring or of a jump panel's good touch.
   class Parameters : public AbilityParameters {
     DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+   public:
+    float targetPosition[3] = {0, 0, 0};
+    float orientation[4] = {0, 0, 0, 1};
+    float flyLength = 0.0f;
+    std::uint32_t flyDuration = 0;  // milliseconds
+    float fallHeight = 0.0f;
+    float fallHorizontalSpeedMultiplier = 0.0f;
+    // The magnet of a buddy ability that goes with the jump: the ability's effect description and
+    // the ability (neither owned).
+    Entity* magnetBuddyEffect = nullptr;
+    GameEntity* magnetBuddyAbility = nullptr;
+    // 0 a spring, 1 a spring over a pit, 2 a jump panel.
+    std::uint32_t jumpKind = 0;
   };
   void SetParameters(const Parameters& given) { parameters = given; }
   Parameters parameters;

@@ -251,6 +251,13 @@ class Character final : public CollidableCharacter, public Collector, public std
   // Called by the launching abilities: consumes the spring boost a revive flight left (a spring
   // charge, and the revive's invincibility started anew).
   void TriggerPendingSpringBoost();
+  // Where launching gimmicks aim above their landing: (0, 0, 0.6) while raisedJumpTarget is set,
+  // else (0, 0, 0).
+  void GetJumpTargetOffset(float out[3]) const {
+    out[0] = 0.0f;
+    out[1] = 0.0f;
+    out[2] = raisedJumpTarget ? kRaisedJumpTarget : 0.0f;
+  }
 
   CharacterDef* GetDefinition() const { return definition; }
   const std::shared_ptr<CharacterEffects>& GetEffects() const { return effects; }
@@ -262,6 +269,8 @@ class Character final : public CollidableCharacter, public Collector, public std
   float minHeight = 0.0f;
   std::uint8_t idle = 0;
   std::uint8_t springBoostPending = 0;
+  std::uint8_t raisedJumpTarget = 0;
+  static constexpr float kRaisedJumpTarget = 0.6f;
 
  protected:
   std::shared_ptr<CharacterVisual> CreateVisual() override;

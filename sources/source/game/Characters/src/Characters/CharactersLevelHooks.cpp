@@ -1,5 +1,6 @@
 #include "Characters/CharactersLevelHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelHooks.h"
 
 namespace {
@@ -65,6 +67,54 @@ void InstallEnemyContact() {
   };
 }
 
+// What the gimmicks post to the main character's ability controller.
+void InstallGimmickRequests() {
+  GimmicksHooks& gimmicks = GimmicksHooks::Instance();
+  gimmicks.requestAbility = [](std::int32_t id) {
+    Character* character = MainCharacter();
+    if (character && character->abilities) character->abilities->RequestAbility(static_cast<AbilityEvent>(id));
+  };
+  gimmicks.requestLaunch = [](std::int32_t id, const GimmicksHooks::Launch& launch) {
+    Character* character = MainCharacter();
+    if (!character || !character->abilities) return;
+    auto record = std::make_unique<AbilitySpring::Parameters>();
+    std::copy(launch.target, launch.target + 3, record->targetPosition);
+    std::copy(launch.orientation, launch.orientation + 4, record->orientation);
+    record->flyLength = launch.flyLength;
+    record->flyDuration = launch.flyDuration;
+    record->fallHeight = launch.fallHeight;
+    record->fallHorizontalSpeedMultiplier = launch.fallHorizontalSpeedMultiplier;
+    record->magnetBuddyEffect = launch.magnetBuddyEffect;
+    record->magnetBuddyAbility = launch.magnetBuddyAbility;
+    record->jumpKind = launch.jumpKind;
+    character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
+  };
+  // The missed jump bounces to the offset the panel measured.
+  gimmicks.requestBounce = [](std::int32_t id, std::unique_ptr<Parameters> missed) {
+    Character* character = MainCharacter();
+    if (!character || !character->abilities) return;
+    auto record = std::make_unique<AbilityBounce::Parameters>();
+    if (missed) {
+      std::copy(missed->offset, missed->offset + 3, record->offset);
+      record->clearArcOnCancel = missed->flag;
+    }
+    character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
+  };
+  gimmicks.runnerPosition = [](float position[3]) {
+    Character* character = MainCharacter();
+    if (!character) return false;
+    const float* at = character->Entity::GetPosition();
+    std::copy(at, at + 3, position);
+    return true;
+  };
+  gimmicks.jumpTargetOffset = [](float offset[3]) {
+    Character* character = MainCharacter();
+    if (!character) return false;
+    character->GetJumpTargetOffset(offset);
+    return true;
+  };
+}
+
 template <class T>
 DataEntity* Make(const EntityTemplate& entityTemplate) {
   Entity* entity = new T(entityTemplate);
@@ -107,6 +157,7 @@ void InstallCharactersLevelHooks() {
     if (manager && manager->character) manager->character->enemiesInChunk = expected ? 1 : 0;
   };
   InstallEnemyContact();
+  InstallGimmickRequests();
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
   GameEntityFactory::InstallRecordType("HitRings", &Make<RingsHitDef>);

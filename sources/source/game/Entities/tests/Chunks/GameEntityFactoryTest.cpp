@@ -12,6 +12,8 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Deco.h"
 #include "Entities/DirectionEntity.h"
+#include "Entities/Gimmicks/GimmickDef.h"
+#include "Entities/Gimmicks/GimmickEntity.h"
 #include "Entities/LightEntity.h"
 #include "Entities/MenuMap/MenuMapConfig.h"
 #include "Entities/MiniGameConfigEntity.h"
@@ -78,6 +80,8 @@ TEST_F(GameEntityFactoryTest, RecordTypesChooseTheClassWhateverTheirLetterCase) 
       {"Lasers", Entity::StaticTypeId(), "Entity"},
       {"PathPoint", Entity::StaticTypeId(), "Entity"},
       {"directionEntity", DirectionEntity::StaticTypeId(), "DirectionEntity"},
+      {"gimmickDef", GimmickDef::StaticTypeId(), "GimmickDef"},
+      {"GIMMICKENTITY", GimmickEntity::StaticTypeId(), "GimmickEntity"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

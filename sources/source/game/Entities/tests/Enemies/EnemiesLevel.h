@@ -67,7 +67,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
       requests.push_back(request);
     };
     hooks.addStat = [this](std::int32_t kind, float amount) { stats[kind] += amount; };
-    hooks.currentZoneIndex = [this](std::int32_t& out) {
+    LevelHooks::Instance().currentZoneIndex = [this](std::int32_t& out) {
       out = zone;
       return zone >= 0;
     };

@@ -9,56 +9,12 @@
 #include "Entities/DummyCameraEntity.h"
 #include "Entities/Triggers/AmbientSoundEntity.h"
 #include "PhysicsRecords.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "SoundLayer.h"
 
 namespace physics_test {
 namespace {
 
-// The sound layer, made before the level and gone after it (the level's entities hold emitters).
-class SoundLayer {
- protected:
-  SoundLayer() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    sounds.sounds = {{"birds", {"birds.wav"}, {}, "k_sfx", true, true}};
-    sounds.files = {{"birds.wav", testkit::ToneWav(1.0, {440}, 12000)}};
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    manager_ = std::make_unique<SoundMgr>();
-    manager_->Init(3, SoundFileHooks::Table());
-    ready_ = manager_->InitDescriptorManager(setupPath.c_str(), 2) &&
-             manager_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
-  }
-  ~SoundLayer() {
-    manager_.reset();
-    pell::PellSetFileOps(savedOps_);
-  }
-  // One source step, one emitter step of dt seconds.
-  void Step(float dt) {
-    engine_.StepSources();
-    engine_.StepEmitters(dt);
-  }
-
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> manager_;
-  bool ready_ = false;
-};
-
-class AmbientSoundTest : public SoundLayer, public PhysicsLevel {
+class AmbientSoundTest : public entities_test::SoundLayer, public PhysicsLevel {
  protected:
   void Frames(int count) {
     for (int i = 0; i < count; ++i) harness_.Frame(16667);

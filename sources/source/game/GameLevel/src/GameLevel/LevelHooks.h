@@ -109,6 +109,9 @@ struct LevelHooks {
   std::function<std::shared_ptr<const ChunkSequence>(const kiv::String& name)> findSequence;
   // Every mission has its three stars.
   std::function<bool()> allMissionsCompleted;
+  // The zone index of the current mission's location (0 to 3 name the zone codes "mvl", "dnw",
+  // "pyx" and "vqt"); false when the mission table has no current mission.
+  std::function<bool(std::int32_t& zone)> currentZoneIndex;
   // A run statistic reset, then raised by the value.
   std::function<void(std::int32_t kind, float value)> setRunStatistic;
   // The main character placed at the start of the level.

@@ -1,8 +1,9 @@
 #pragma once
 // MissionManager: the missions and the level data. For now the least of it that the level reads:
 // the current mission's level definition (level type, loops count, chunk sequence and bonus-level
-// sequence), the table of sequences by level name, and whether every mission is completed. Tests
-// and the demo set them. One instance, reachable process-wide while it exists.
+// sequence), the table of sequences by level name, whether every mission is completed and the zone
+// kind of the current mission's location. Tests and the demo set them. One instance, reachable
+// process-wide while it exists.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,9 +34,19 @@ class MissionManager {
   // Every mission has all three stars.
   bool AreAllMissionsCompleted() const { return allCompleted_; }
   void SetAllMissionsCompleted(bool completed) { allCompleted_ = completed; }
+  // The zone kind (0 to 3) of the current mission's location; false while the mission table has no
+  // current mission.
+  bool GetCurrentZone(std::int32_t& zone) const {
+    if (!zone_) return false;
+    zone = *zone_;
+    return true;
+  }
+  void SetCurrentZone(std::int32_t zone) { zone_ = zone; }
+  void ClearCurrentZone() { zone_.reset(); }
 
  private:
   std::optional<LevelDefinition> current_;
   std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;
   bool allCompleted_ = false;
+  std::optional<std::int32_t> zone_;
 };

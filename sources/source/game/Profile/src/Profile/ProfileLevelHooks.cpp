@@ -22,6 +22,10 @@ void InstallProfileLevelHooks() {
     MissionManager* missions = MissionManager::Instance();
     return missions && missions->AreAllMissionsCompleted();
   };
+  hooks.currentZoneIndex = [](std::int32_t& zone) {
+    const MissionManager* missions = MissionManager::Instance();
+    return missions && missions->GetCurrentZone(zone);
+  };
   hooks.setRunStatistic = [](std::int32_t kind, float value) {
     if (MgrStatistics* statistics = MgrStatistics::Instance()) {
       statistics->ResetStat(kind);

@@ -23,6 +23,9 @@
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
 #include "Entities/EntityGenerator.h"
+#include "Entities/Gimmicks/GimmickDef.h"
+#include "Entities/Gimmicks/GimmickEntity.h"
+#include "Entities/Gimmicks/GimmicksFactory.h"
 #include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ItemSpawnMarker.h"
@@ -176,6 +179,8 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"DirectionEntity", &Make<DirectionEntity>},
     {"BreakableDef", &Make<BreakableDef>},
     {"Breakable", &Make<BreakableEntity>},
+    {"GimmickDef", &Make<GimmickDef>},
+    {"GimmickEntity", &Make<GimmickEntity>},
 };
 
 // A decoration made from a prototype decoration.
@@ -248,6 +253,7 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"CollectibleTemplate", &MakeCollectible},
     {"CollectibleTemplatePath", &MakeCollectible},
     {"Enemy", &MakeEnemy},
+    {"GimmickEntity", &GimmicksFactory::CreateGimmick},
     {"Breakable", &CopyBreakable},
 };
 

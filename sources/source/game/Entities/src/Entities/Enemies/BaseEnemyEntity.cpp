@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Entities/Base/LocationDef.h"
 #include "Entities/Deco.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
@@ -28,42 +29,16 @@ const kiv::String EnemyEntity::kRecordType = "Enemy";
 
 namespace {
 
-const kiv::String kLocationDef = "LocationDef";
 const kiv::String kBouncingType = "BouncingType";
 const kiv::String kNextEnemyRef = "NextEnemyRef";
 const kiv::String kBounceTargetMarker = "BounceTargetMarker";
 const kiv::String kIdleSound = "IdleSound";
-
-// The zone codes of a location's zone index.
-const char* ZoneCode(std::int32_t zone) {
-  static const char* const kCodes[] = {"mvl", "dnw", "pyx", "vqt"};
-  return zone >= 0 && zone < 4 ? kCodes[zone] : "";
-}
 
 const char* NameOf(const Entity& entity) { return entity.GetName().IsNull() ? "" : entity.GetName().CStr(); }
 
 BaseEnemyDef* FindDefinition(const mirel::Path& path) {
   mirel::Project* project = mirel::Project::Instance();
   return project ? kiv::Cast<BaseEnemyDef>(project->FindEntity(path)) : nullptr;
-}
-
-// The definition that the record's "LocationDef" holds for the current location's zone, or null.
-BaseEnemyDef* ZoneDefinition(const DataEntity& record) {
-  if (!record.HasParamValue(kLocationDef, 0)) return nullptr;
-  const std::shared_ptr<EntityParam> param = record.FindParam(kLocationDef);
-  if (!param) return nullptr;
-  std::int32_t zone = -1;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (!hooks.currentZoneIndex || !hooks.currentZoneIndex(zone)) zone = -1;
-  const kiv::String code(ZoneCode(zone));
-  for (std::uint32_t i = 0; i < param->GetCount(); ++i) {
-    const kiv::String& name = param->GetValueName(i);
-    if (name.IsNull() || code.Length() == 0 || !kiv::StringEqualsNoCase(name, code.CStr())) continue;
-    const mirel::Path* path = param->GetPathAt(i);
-    if (!path || path->components.Empty()) return nullptr;
-    return FindDefinition(*path);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -79,7 +54,8 @@ BaseEnemyEntity::BaseEnemyEntity(const EntityTemplate& entityTemplate)
 BaseEnemyEntity::~BaseEnemyEntity() { effects.Clear(); }
 
 void BaseEnemyEntity::OnCreated() {
-  if (BaseEnemyDef* zoneDefinition = ZoneDefinition(*this)) definition = zoneDefinition;
+  if (BaseEnemyDef* zoneDefinition = kiv::Cast<BaseEnemyDef>(FindLocationDefinition(*this)))
+    definition = zoneDefinition;
   if (!definition && HasParamValue(kEnemyDef, 0)) {
     mirel::Path path;
     if (!GetPath(kEnemyDef, &path) || path.components.Empty()) {

@@ -33,9 +33,6 @@ struct EnemiesHooks {
 
   // Profile: adds to a run statistic (MgrStatistics::AddStat).
   std::function<void(std::int32_t kind, float amount)> addStat;
-  // Profile: the zone index of the player's current location (0 to 3 name the zone codes); false
-  // when there is none.
-  std::function<bool(std::int32_t& zone)> currentZoneIndex;
 
   // The process-wide hooks.
   static EnemiesHooks& Instance();

@@ -1,0 +1,166 @@
+#include "Entities/Gimmicks/Specifications/GimmickEntityJumpPanel.h"
+
+#include "Entities/Base/Parameters.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
+#include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
+#include "Entities/LevelDef.h"
+#include "Entities/Marker.h"
+#include "Entities/Triggers/TriggerEntity.h"
+#include "GameLevel/GameLevel.h"
+#include "core/Quaternion.h"
+#include "mirel/EntityParamReader.h"
+
+const kiv::String GimmickEntityJumpPanel::kUnsuccessfulJumpTargetMarker = "UnsuccessfulJumpTargetMarker";
+const kiv::String GimmickEntityJumpPanel::kOnSuccessful = "OnSuccessful";
+
+namespace {
+
+// The turn from the panel's launch frame to the flight's.
+constexpr float kLaunchTurn[4] = {0.49999997f, 0.49999997f, 0.49999997f, -0.49999997f};
+
+// The HUD's action signal of the current level, or null when there is no HUD to wait on.
+kiv::Signal<>* ActionSignal() {
+  GameLevel* level = GameLevel::Current();
+  LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr;
+  return hud ? hud->GetActionSignal() : nullptr;
+}
+
+}  // namespace
+
+GimmickEntityJumpPanel::~GimmickEntityJumpPanel() {
+  GimmickEntityJumpPanel::DisconnectTriggers();
+  scriptBinding.reset();
+}
+
+void GimmickEntityJumpPanel::OnCreated() {
+  TriggerEntity* source = definition ? definition->trigger : nullptr;
+  DropPart(successTrigger);
+  if (source) {
+    const float* sourcePosition = source->Entity::GetPosition();
+    const float* definitionPosition = definition->Entity::GetPosition();
+    for (int i = 0; i < 3; ++i) successTriggerPosition[i] = sourcePosition[i] - definitionPosition[i];
+    float rotation[4];
+    kiv::Quaternion::Multiply(definition->Entity::GetRotation(), source->Entity::GetRotation(), rotation);
+    successTrigger = new TriggerEntity(source->GetTemplate());
+    successTrigger->Create(source);
+    // It only marks where a touch succeeds: it pairs with nobody and stays out of the world.
+    successTrigger->clientsMask = 0;
+    successTrigger->Deactivate();
+    AttachPart(*successTrigger, successTriggerPosition, rotation);
+  }
+  unsuccessfulTargetMarker = nullptr;
+  EntityParamReader::ReadRef(*this, unsuccessfulTargetMarker, kUnsuccessfulJumpTargetMarker);
+  scriptBinding.reset();
+  GameLevel* level = GameLevel::Current();
+  if (definition && successTrigger && level && level->GetLuaVM()) {
+    scriptBinding = std::make_unique<ScriptRunner>(successTrigger, level->GetLuaVM());
+    LevelDef::GenerateScriptGlue(*scriptBinding, definition, successTrigger, {});
+  }
+  GimmickEntity::OnCreated();
+  if (trigger) {
+    trigger->fireOnce = 0;
+    trigger->fired = 0;
+  }
+}
+
+bool GimmickEntityJumpPanel::Activate() {
+  const bool done = GimmickEntity::Activate();
+  if (successTrigger) successTrigger->Deactivate();
+  return done;
+}
+
+void GimmickEntityJumpPanel::DisconnectTriggers() {
+  GimmickEntity::DisconnectTriggers();
+  actionConnection.Disconnect();
+}
+
+void GimmickEntityJumpPanel::OnTriggerEnter(GameEntity* entity) {
+  GimmickEntity::OnTriggerEnter(entity);
+  kiv::Signal<>* action = ActionSignal();
+  if (action) actionConnection = action->Connect([this] { OnActionTouched(); });
+  jumpState = kUnsuccessful;
+  waiting = 1;
+  if (const auto& request = GimmicksHooks::Instance().requestAbility) request(kEnterRequest);
+  if (!action) {
+    // No HUD: no touch can come.
+    waiting = 0;
+    Resolve();
+  }
+}
+
+void GimmickEntityJumpPanel::OnActionTouched() {
+  if (!waiting) return;
+  waiting = 0;
+  jumpState = kUnsuccessful;
+  float runner[3];
+  const auto& runnerPosition = GimmicksHooks::Instance().runnerPosition;
+  if (successTrigger && runnerPosition && runnerPosition(runner)) {
+    const float x = successTrigger->Entity::GetPosition()[0];
+    const float w = successTrigger->Entity::GetScale()[0];
+    if (x - w < runner[0] && runner[0] < x + w) jumpState = kSuccessful;
+  }
+  Resolve();
+}
+
+void GimmickEntityJumpPanel::OnTriggerExit(GameEntity* entity) {
+  GimmickEntity::OnTriggerExit(entity);
+  DisconnectTriggers();
+  if (waiting) {
+    jumpState = kUnsuccessful;
+    waiting = 0;
+    Resolve();
+  }
+  jumpState = kIdle;
+}
+
+void GimmickEntityJumpPanel::Resolve() {
+  DisconnectTriggers();
+  const GimmicksHooks& hooks = GimmicksHooks::Instance();
+  const float* position = Entity::GetPosition();
+  if (jumpState == kSuccessful) {
+    if (scriptBinding) scriptBinding->CallFunction(kOnSuccessful);
+    const auto* record = KindRecord<GimmickDefSpecificationJumpPanel>();
+    GimmicksHooks::Launch launch;
+    float height[3] = {0, 0, 0};
+    if (hooks.jumpTargetOffset) hooks.jumpTargetOffset(height);
+    const float up[3] = {0, 0, Entity::GetScale()[2]};
+    float half[3];
+    kiv::Quaternion::Rotate(Entity::GetRotation(), up, half);
+    for (int i = 0; i < 3; ++i) launch.target[i] = position[i] + successTriggerPosition[i] + height[i] + 0.5f * half[i];
+    float turned[4];
+    kiv::Quaternion::Multiply(Entity::GetRotation(), record ? record->launchRotation : launch.orientation, turned);
+    kiv::Quaternion::Multiply(turned, kLaunchTurn, launch.orientation);
+    if (record) {
+      launch.flyLength = record->flyLength;
+      launch.flyDuration = record->flyDuration;
+      launch.fallHeight = record->fallHeight;
+      launch.fallHorizontalSpeedMultiplier = record->fallHorizontalSpeedMultiplier;
+    }
+    launch.jumpKind = kJumpKind;
+    // A buddy's magnet goes with the jump: the panel's own kind first; only without one, the kind
+    // shared with the cannon.
+    static constexpr std::int32_t kBuddyTypes[2] = {5, 7};
+    for (const std::int32_t type : kBuddyTypes) {
+      GameEntity* ability = nullptr;
+      Entity* effect = nullptr;
+      bool effectActive = false;
+      if (!hooks.activeBuddyAbility || !hooks.activeBuddyAbility(type, ability, effectActive, effect)) continue;
+      if (effectActive) {
+        launch.magnetBuddyAbility = ability;
+        launch.magnetBuddyEffect = effect;
+      }
+      break;
+    }
+    if (hooks.requestLaunch) hooks.requestLaunch(kJumpRequest, launch);
+  } else if (jumpState == kUnsuccessful && unsuccessfulTargetMarker) {
+    float runner[3] = {0, 0, 0};
+    if (hooks.runnerPosition) hooks.runnerPosition(runner);
+    float marker[3];
+    NodePosition(*unsuccessfulTargetMarker, marker);
+    auto record = std::make_unique<Parameters>();
+    for (int i = 0; i < 3; ++i) record->offset[i] = position[i] - runner[i] + marker[i];
+    record->flag = 1;
+    if (hooks.requestBounce) hooks.requestBounce(kMissRequest, std::move(record));
+  }
+  RestartModelAnimation();
+}

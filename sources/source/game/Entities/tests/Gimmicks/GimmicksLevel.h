@@ -1,0 +1,201 @@
+#pragma once
+// A level of gimmick records for the gimmicks' tests: a writer-made model behind the decoration
+// "ringModel", a particle effect behind the slot "sparkleSlot", two trigger volumes, a straight path
+// "ringPath" and a landing marker, loaded through testkit's LevelHarness with the test's own
+// records. The gimmicks' hooks are replaced by a fake runner (its position, its jump height and its
+// buddies' abilities) that records every ability request; a HUD with an action signal the tests
+// raise can be made for the run.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Entities/Base/Parameters.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Gimmicks/GimmickDef.h"
+#include "Entities/Gimmicks/GimmickEntity.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
+#include "Entities/Triggers/TriggerEntity.h"
+#include "GameLevel/LevelGameMode.h"
+#include "GameLevel/LevelHooks.h"
+#include "scene/ModelLoader.h"
+#include "testkit/LevelHarness.h"
+#include "testkit/LevelRecords.h"
+#include "testkit/LogCapture.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/MountedDir.h"
+#include "testkit/ParticleWriter.h"
+
+namespace gimmicks_test {
+
+using level_test::Record;
+
+// A run's HUD that only has the action signal.
+class FakeHud : public LevelGameModeGui {
+ public:
+  void Start() override {}
+  void Update(std::uint32_t) override {}
+  void Stop() override {}
+  kiv::Signal<>* GetActionSignal() override { return &action; }
+  kiv::Signal<> action;
+};
+
+// A buddy ability the fake buddies answer for its type.
+struct FakeBuddy {
+  std::int32_t type = 0;
+  bool effectActive = false;
+  GameEntity* ability = nullptr;
+  Entity* effect = nullptr;
+};
+
+class GimmicksLevel : public testkit::MountedDirTest {
+ protected:
+  // An ability request as the runner's controller received it.
+  struct Request {
+    enum Kind { kPlain, kRide, kLaunch, kBounce };
+    Request(Kind kind_, std::int32_t id_) : kind(kind_), id(id_) {}
+    Kind kind;
+    std::int32_t id;
+    GimmicksHooks::PathRide ride;
+    GimmicksHooks::Launch launch;
+    float offset[3] = {0, 0, 0};
+    std::uint8_t flag = 0;
+  };
+
+  GimmicksLevel() : savedHooks_(GimmicksHooks::Instance()) {
+    kiv::scene::ModelLoader::Destroy();
+    File("ring.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
+    testkit::ParticleEmitterSpec emitter;
+    emitter.shape.count = 20;
+    emitter.shape.cycle = 100;
+    emitter.shape.windowC = 0;
+    emitter.shape.windowD = 100;
+    emitter.shape.loop = 0;
+    File("sparkle", testkit::ParticleWriter().Add(emitter).Bytes());
+    GimmicksHooks& hooks = GimmicksHooks::Instance();
+    hooks.requestAbility = [this](std::int32_t id) { requests.emplace_back(Request::kPlain, id); };
+    hooks.requestPathRide = [this](std::int32_t id, const GimmicksHooks::PathRide& ride) {
+      Request request(Request::kRide, id);
+      request.ride = ride;
+      requests.push_back(request);
+    };
+    hooks.requestLaunch = [this](std::int32_t id, const GimmicksHooks::Launch& launch) {
+      Request request(Request::kLaunch, id);
+      request.launch = launch;
+      requests.push_back(request);
+    };
+    hooks.requestBounce = [this](std::int32_t id, std::unique_ptr<Parameters> record) {
+      Request request(Request::kBounce, id);
+      if (record) {
+        for (int i = 0; i < 3; ++i) request.offset[i] = record->offset[i];
+        request.flag = record->flag;
+      }
+      requests.push_back(request);
+    };
+    hooks.runnerPosition = [this](float position[3]) {
+      for (int i = 0; i < 3; ++i) position[i] = runner[i];
+      return true;
+    };
+    hooks.jumpTargetOffset = [this](float offset[3]) {
+      for (int i = 0; i < 3; ++i) offset[i] = jumpHeight[i];
+      return true;
+    };
+    hooks.activeBuddyAbility = [this](std::int32_t type, GameEntity*& ability, bool& effectActive, Entity*& effect) {
+      for (const FakeBuddy& buddy : buddies) {
+        if (buddy.type != type) continue;
+        ability = buddy.ability;
+        effectActive = buddy.effectActive;
+        effect = buddy.effect;
+        return true;
+      }
+      return false;
+    };
+  }
+  ~GimmicksLevel() override {
+    for (GameEntity* gimmick : made_) gimmick->Unlink();
+    harness_.DestroyLevel();
+    GameEntityFactory::DestroyAllPools();
+    harness_.Project().UnloadAllFolders();
+    kiv::scene::ModelLoader::Destroy();
+    GimmicksHooks::Instance() = savedHooks_;
+  }
+
+  // A definition of the type with the model, the first trigger, the effect and the sound given.
+  static Record Definition(const std::string& name, const std::string& type) {
+    return Record("GimmickDef", name)
+        .Text("Type", type)
+        .Path("Model", "ringModel")
+        .Path("Trigger", "ringTrigger")
+        .Path("ParticleSystemSlot", "sparkleSlot")
+        .Text("OnTriggerSound", "ring");
+  }
+  // A gimmick record of the definition (the prototype live gimmicks are copies of).
+  static Record Gimmick(const std::string& name, const std::string& definition) {
+    return Record("GimmickEntity", name).Path("GimmickDef", definition);
+  }
+  void Add(Record record) { records_.push_back(std::move(record)); }
+  void AddToLibrary(Record record) { library_.push_back(std::move(record)); }
+  // The shared records, then the test's; with run set the level starts a run with the fake HUD.
+  bool Load(bool withHud = false) {
+    level_test::RecordLevel level;
+    level.Add(Record("deco", "ringModel").Text("Model", "ring.kob").At(0, 0, 1));
+    level.Add(Record("ParticleSystem", "sparkle").Text("Template", "sparkle"));
+    level.Add(Record("ParticleSystemSlot", "sparkleSlot").Text("Type", "Object").Path("ParticleSystem", "sparkle"));
+    level.Add(
+        Record("trigger", "ringTrigger").Text("Shape", "box").Text("TriggerClients", "MainCharacter").At(0, 0, 1));
+    level.Add(
+        Record("trigger", "ringTrigger2").Text("Shape", "box").Text("TriggerClients", "MainCharacter").At(3, 0, 1));
+    level.Add(Record("Path", "ringPath")
+                  .Text("InterpType", "Linear")
+                  .Entities("Points", {Record("PathPoint").At(0, 0, 0), Record("PathPoint").At(10, 0, 0)}));
+    level.Add(Record("Marker", "landing").At(4, 0, 0));
+    for (const Record& record : records_) level.Add(record);
+    for (const Record& record : library_) level.AddToLibrary("gimmickLibrary", record);
+    if (!level.Load(harness_)) return false;
+    if (withHud) {
+      LevelHooks::Instance().makeGameMode = [](GameLevel&) {
+        return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
+      };
+      LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
+        auto hud = std::make_unique<FakeHud>();
+        hud_ = hud.get();
+        return std::unique_ptr<LevelGameModeGui>(std::move(hud));
+      };
+      harness_.Level().StartRun();
+    }
+    return true;
+  }
+  GimmickDef* Def(const char* name) { return harness_.Find<GimmickDef>(name); }
+  // A live copy of the prototype gimmick at (x, y, z), made by the factory as chunks make them,
+  // reset and activated, cast to T (null when the factory made none or another class).
+  template <class T = GimmickEntity>
+  T* Make(const char* prototype, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
+    GameEntity* made = GameEntityFactory::CreateFromTemplate(harness_.Find<GameEntity>(prototype));
+    if (!made) return nullptr;
+    made_.push_back(made);
+    const float at[3] = {x, y, z};
+    static_cast<Entity*>(made)->SetPosition(at, 1);
+    made->Reset(1);
+    made->Activate();
+    return kiv::Cast<T>(made);
+  }
+  // The runner passes through a trigger of the gimmick: its enter signal, then its exit signal.
+  static void Enter(TriggerEntity* trigger) { trigger->enterSignal.Emit(static_cast<GameEntity*>(nullptr)); }
+  static void Leave(TriggerEntity* trigger) { trigger->exitSignal.Emit(static_cast<GameEntity*>(nullptr)); }
+
+  GimmicksHooks savedHooks_;
+  testkit::LogCapture log_;
+  testkit::LevelHarness harness_;
+  std::vector<Record> records_;
+  std::vector<Record> library_;
+  std::vector<GameEntity*> made_;
+  FakeHud* hud_ = nullptr;
+
+  // The fake runner and what it was asked.
+  float runner[3] = {0, 0, 0};
+  float jumpHeight[3] = {0, 0, 0};
+  std::vector<FakeBuddy> buddies;
+  std::vector<Request> requests;
+};
+
+}  // namespace gimmicks_test
