@@ -226,6 +226,43 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
 
+  // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
+  // touch launches the runner (a missed touch lands it on the marker ahead); each stands 10 into a
+  // chunk of its own, its trigger a box 3 long across the track.
+  files.AddToLibrary("lObjects", Decoration("gimmickModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Record("trigger", "gimmickTrigger")
+                                     .Text("Shape", "box")
+                                     .Text("TriggerClients", "MainCharacter")
+                                     .At(0, 0, 1)
+                                     .Scaled(3, 4, 2));
+  files.AddToLibrary("lObjects", Record("Path", "dashRingPath")
+                                     .Float("PathWidth", 1)
+                                     .Text("InterpType", "Linear")
+                                     .Entities("Points", {Record("PathPoint").Float("NodeWidth", 0).At(0, 0, 1),
+                                                          Record("PathPoint").Float("NodeWidth", 0).At(12, 0, 1)}));
+  files.AddToLibrary("lObjects", Record("GimmickDef", "dashRingDef")
+                                     .Text("Type", "Dash_Ring")
+                                     .Path("Model", "gimmickModel")
+                                     .Path("Trigger", "gimmickTrigger")
+                                     .Text("OnTriggerSound", "none")
+                                     .Path("PathRef", "dashRingPath")
+                                     .Bool("OverrideSpeedEnabled", false));
+  files.AddToLibrary("lObjects", Record("GimmickDef", "jumpPanelDef")
+                                     .Text("Type", "Jump_Panel")
+                                     .Path("Model", "gimmickModel")
+                                     .Path("Trigger", "gimmickTrigger")
+                                     .Text("OnTriggerSound", "none")
+                                     .Int("FlyDuration", 400)
+                                     .Float("FallHeight", 3.0f)
+                                     .Float("FallHorizontalSpeedMultiplier", 1.0f));
+  files.AddToLibrary("lObjects", Record("Marker", "panelLanding").At(6, 0, 0));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
+                                     .Path("GimmickDef", "jumpPanelDef")
+                                     .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
+  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor"}), Cell(1, {"dashRing"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor"}), Cell(1, {"jumpPanel"})}));
+
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
                                .Text("LevelName", "demo")

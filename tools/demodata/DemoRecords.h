@@ -47,6 +47,12 @@ class Record {
     position[2] = z;
     return *this;
   }
+  Record& Scaled(float x, float y, float z) {
+    scale[0] = x;
+    scale[1] = y;
+    scale[2] = z;
+    return *this;
+  }
 
   struct Value {
     std::string key;
@@ -57,6 +63,7 @@ class Record {
   std::string type;
   std::string name;
   float position[3] = {0, 0, 0};
+  float scale[3] = {1, 1, 1};
   std::vector<Value> values;
 
  private:

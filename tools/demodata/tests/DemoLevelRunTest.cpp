@@ -31,6 +31,10 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
+#include "GUI/HUD/GUILevelHooks.h"
+#include "KivSystem/Application.h"
+#include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
@@ -56,6 +60,7 @@
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 #include "scene/Camera.h"
+#include "testkit/GuiFixture.h"
 #include "testkit/PellEngine.h"
 
 namespace demodata_test {
@@ -150,8 +155,9 @@ class DemoLevelRun : public testing::Test {
     kiv::StreamManager::Destroy();
   }
 
-  // The level of the demo data with its mission: a looped level of two loops over the chunks.
-  void Load() {
+  // The level of the demo data with its mission: a looped level of two loops over the chunks (or
+  // over the chunks given).
+  void Load(const std::vector<std::string>& chunks = demodata::DemoMission().sequence) {
     ASSERT_EQ(mounted_, static_cast<int>(Game::DataMounts().size()));
     ASSERT_TRUE(soundReady_);
     const std::string library = ReadMounted(demodata::kLevelLibrary);
@@ -160,7 +166,7 @@ class DemoLevelRun : public testing::Test {
     ASSERT_FALSE(scene.empty());
     const demodata::DemoMission mission;
     ChunkSequence sequence;
-    for (const std::string& chunk : mission.sequence) sequence.push_back(kiv::String(chunk.c_str()));
+    for (const std::string& chunk : chunks) sequence.push_back(kiv::String(chunk.c_str()));
     LevelDefinition definition;
     definition.levelType = mission.levelType;
     definition.loopsCount = mission.loopsCount;
@@ -435,6 +441,53 @@ TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
   }
   EXPECT_GT(X(), 20.0f) << "the runner ran on";
   EXPECT_TRUE(ErrorLines().empty());
+}
+
+// The demo level's gimmicks, played through the HUD as the program plays them: the touches reach
+// the GUI manager (as the host's events file hands them over) and, taken by no widget, become the
+// player's action in gameplay. The dash ring posts its ride, the jump panel waits for the touch and
+// a touch on it posts the successful launch.
+TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
+  testkit::FakeVideo video;
+  testkit::GuiObjects gui;
+  GameModeGUIBase::SetLayers(&gui.layers);
+  InstallGUILevelHooks();
+  harness_.FrameState().applicationMode = kiv::Application::kAppModeGameplay;
+  std::vector<std::int32_t> requests;
+  GimmicksHooks& hooks = GimmicksHooks::Instance();
+  const GimmicksHooks saved = hooks;
+  hooks.requestAbility = [&requests, forward = saved.requestAbility](std::int32_t id) {
+    requests.push_back(id);
+    forward(id);
+  };
+  hooks.requestPathRide = [&requests, forward = saved.requestPathRide](std::int32_t id,
+                                                                       const GimmicksHooks::PathRide& ride) {
+    requests.push_back(id);
+    if (forward) forward(id, ride);
+  };
+  hooks.requestLaunch = [&requests, forward = saved.requestLaunch](std::int32_t id,
+                                                                   const GimmicksHooks::Launch& launch) {
+    requests.push_back(id);
+    forward(id, launch);
+  };
+  Load({"chunkStart", "chunkDashRing", "chunkJumpPanel", "chunkStart"});
+  ASSERT_NE(harness_.Level().GetGameModeGui(), nullptr);
+
+  // The ring, 10 into the second chunk.
+  ASSERT_TRUE(RunUntil([&] { return !requests.empty(); }));
+  EXPECT_EQ(requests, (std::vector<std::int32_t>{8}));
+  EXPECT_NEAR(X(), demodata::kChunkLength + 10.0f, 3.0f);
+  // The panel, 10 into the third: it waits; the touch launches.
+  ASSERT_TRUE(RunUntil([&] { return requests.size() >= 2; }));
+  EXPECT_EQ(requests.back(), 4);
+  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, {100, 100}));
+  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Up, {100, 100}));
+  EXPECT_EQ(requests, (std::vector<std::int32_t>{8, 4, 5}));
+  hooks = saved;
+  GameModeGUIBase::SetLayers(nullptr);
+
+  const std::vector<std::string> errors = ErrorLines();
+  for (const std::string& line : errors) ADD_FAILURE() << line;
 }
 
 }  // namespace

@@ -142,12 +142,12 @@ void GimmickDef::ReadParticleEffect() {
   }
   particleEffect = new ParticleSystemEntity(slot->particleSystem->GetTemplate());
   particleEffect->Create(slot->particleSystem);
-  GetVec3f(kParticleSystemOffset, particleOffset);
+  if (HasParamValue(kParticleSystemOffset, 0)) GetVec3f(kParticleSystemOffset, particleOffset);
   bool useDummy = false;
-  GetBool(kParticleSystemUseDummy, &useDummy);
+  if (HasParamValue(kParticleSystemUseDummy, 0)) GetBool(kParticleSystemUseDummy, &useDummy);
   if (useDummy) {
     kiv::String name;
-    GetString(kParticleSystemDummyName, &name);
+    if (HasParamValue(kParticleSystemDummyName, 0)) GetString(kParticleSystemDummyName, &name);
     particleDummyName = std::make_shared<kiv::String>(name);
   }
 }

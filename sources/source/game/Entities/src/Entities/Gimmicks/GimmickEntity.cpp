@@ -42,7 +42,7 @@ void GimmickEntity::OnCreated() {
   if (!definition) {
     mirel::Path path;
     mirel::Project* project = mirel::Project::Instance();
-    if (project && GetPath(kGimmickDefKey, &path) && !path.components.Empty())
+    if (project && HasParamValue(kGimmickDefKey, 0) && GetPath(kGimmickDefKey, &path) && !path.components.Empty())
       definition = kiv::Cast<GimmickDef>(project->FindEntity(path));
   }
   CreateModel();

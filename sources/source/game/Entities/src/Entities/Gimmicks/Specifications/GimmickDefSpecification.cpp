@@ -32,17 +32,30 @@ const kiv::String kUseCollectibles = "UseCollectibles";
 const kiv::String kCollectibleContainerRef = "CollectibleContainerRef";
 const kiv::String kCollectibleContainerOffset = "CollectibleContainerOffset";
 
+// Optional parameters: an absent one keeps the value without a line.
 bool Flag(const DataEntity& record, const kiv::String& key) {
   bool on = false;
-  record.GetBool(key, &on);
+  if (record.HasParamValue(key, 0)) record.GetBool(key, &on);
   return on;
+}
+void ReadOptional(const DataEntity& record, const kiv::String& key, float& out) {
+  if (record.HasParamValue(key, 0)) record.GetFloat(key, &out);
+}
+void ReadOptional(const DataEntity& record, const kiv::String& key, std::uint32_t& out) {
+  if (record.HasParamValue(key, 0)) record.GetU32(key, &out);
+}
+void ReadOptional(const DataEntity& record, const kiv::String& key, bool& out) {
+  if (record.HasParamValue(key, 0)) record.GetBool(key, &out);
+}
+bool ReadPath(const DataEntity& record, const kiv::String& key, mirel::Path& out) {
+  return record.HasParamValue(key, 0) && record.GetPath(key, &out);
 }
 
 }  // namespace
 
 void GimmickDefSpecification::ReadPathAndSpeed(std::shared_ptr<mirel::Path>& path, float& speedMultiplier) const {
   mirel::Path read;
-  if (definition->GetPath(kPathRef, &read)) path = std::make_shared<mirel::Path>(read);
+  if (ReadPath(*definition, kPathRef, read)) path = std::make_shared<mirel::Path>(read);
   if (!Flag(*definition, kOverrideSpeedEnabled)) return;
   float multiplier = 1.0f;
   if (!definition->HasParamValue(kOverrideSpeedMultiplier, 0) ||
@@ -53,29 +66,29 @@ void GimmickDefSpecification::ReadPathAndSpeed(std::shared_ptr<mirel::Path>& pat
 
 void GimmickDefSpecification::ReadMagnet(float& magnetPathStart, Entity*& magnet) const {
   if (!Flag(*definition, kUseMagnet)) return;
-  definition->GetFloat(kMagnetPathStart, &magnetPathStart);
+  ReadOptional(*definition, kMagnetPathStart, magnetPathStart);
   EntityParamReader::ReadRef(*definition, magnet, kMagnet);
 }
 
 void GimmickDefSpecification::ReadTriggerSound(std::optional<kiv::String>& sound) const {
   kiv::String text;
-  if (!definition->GetString(kTriggerSound, &text)) return;
+  if (!definition->HasParamValue(kTriggerSound, 0) || !definition->GetString(kTriggerSound, &text)) return;
   if (text == kiv::String("none")) return;
   sound = text;
 }
 
 void GimmickDefSpecificationJumpSpring::Read() {
-  definition->GetFloat(kFlyLength, &flyLength);
-  definition->GetU32(kFlyDuration, &flyDuration);
-  definition->GetFloat(kFallHeight, &fallHeight);
-  definition->GetFloat(kFallHorizontalSpeedMultiplier, &fallHorizontalSpeedMultiplier);
-  definition->GetBool(kIsPit, &isPit);
+  ReadOptional(*definition, kFlyLength, flyLength);
+  ReadOptional(*definition, kFlyDuration, flyDuration);
+  ReadOptional(*definition, kFallHeight, fallHeight);
+  ReadOptional(*definition, kFallHorizontalSpeedMultiplier, fallHorizontalSpeedMultiplier);
+  ReadOptional(*definition, kIsPit, isPit);
 }
 
 void GimmickDefSpecificationJumpPanel::Read() {
-  definition->GetU32(kFlyDuration, &flyDuration);
-  definition->GetFloat(kFallHeight, &fallHeight);
-  definition->GetFloat(kFallHorizontalSpeedMultiplier, &fallHorizontalSpeedMultiplier);
+  ReadOptional(*definition, kFlyDuration, flyDuration);
+  ReadOptional(*definition, kFallHeight, fallHeight);
+  ReadOptional(*definition, kFallHorizontalSpeedMultiplier, fallHorizontalSpeedMultiplier);
   // The panel waits for a touch on every pass, so its trigger must report every entry.
   if (TriggerEntity* trigger = definition->trigger) {
     trigger->fireOnce = 0;
@@ -94,20 +107,21 @@ void GimmickDefSpecificationJumpPanel::Read() {
 
 void GimmickDefSpecificationTerrain::Read() {
   mirel::Path path;
-  if (definition->GetPath(kPathRef, &path)) {
+  if (ReadPath(*definition, kPathRef, path)) {
     mirel::Project* project = mirel::Project::Instance();
     pathEntity = project ? kiv::Cast<PathEntity>(project->FindEntity(path)) : nullptr;
   }
-  if (Flag(*definition, kOverrideSpeedEnabled)) definition->GetFloat(kOverrideSpeedMultiplier, &speedMultiplier);
+  if (Flag(*definition, kOverrideSpeedEnabled)) ReadOptional(*definition, kOverrideSpeedMultiplier, speedMultiplier);
   if (Flag(*definition, kUseSpeedMin)) {
     float speed = kNoSpeedMin;
-    if (!definition->GetFloat(kSpeedMin, &speed)) speed = kNoSpeedMin;
+    if (!definition->HasParamValue(kSpeedMin, 0) || !definition->GetFloat(kSpeedMin, &speed)) speed = kNoSpeedMin;
     minimumSpeed = speed;
   }
   if (Flag(*definition, kUseCollision)) EntityParamReader::ReadRef(*definition, collision, kCollision);
   if (Flag(*definition, kUseCollectibles)) {
     EntityParamReader::ReadRef(*definition, collectibleContainer, kCollectibleContainerRef);
-    if (collectibleContainer) definition->GetVec3f(kCollectibleContainerOffset, collectibleContainerOffset);
+    if (collectibleContainer && definition->HasParamValue(kCollectibleContainerOffset, 0))
+      definition->GetVec3f(kCollectibleContainerOffset, collectibleContainerOffset);
   }
   ReadMagnet(magnetPathStart, magnet);
 }
