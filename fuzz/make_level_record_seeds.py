@@ -213,6 +213,23 @@ ANIMAL_TEMPLATES = [
     (b"HitRings", [(b"Model", PATH), (b"ActiveTime", FLOAT), (b"Gravity", FLOAT), (b"MaxRings", INT)], 0),
 ]
 
+# The gimmicks: definitions of each kind with their parts, and gimmick entities naming them (their
+# seed's library holds them beside the first ones).
+GIMMICK_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"trigger", [(b"Shape", TEXT), (b"TriggerClients", TEXT)], 0),
+    (b"Path", [(b"InterpType", TEXT)], 0),
+    (b"Marker", [], 0),
+    (b"DirectionEntity", [(b"Scale", FLOATS)], 0),
+    (b"GimmickDef", [(b"Type", TEXT), (b"Model", PATH), (b"Trigger", PATH), (b"Trigger2nd", PATH),
+                     (b"OnTriggerSound", TEXT), (b"materialsArray", PATH), (b"PathRef", PATH),
+                     (b"OverrideSpeedEnabled", BYTE), (b"OverrideSpeedMultiplier", FLOAT), (b"UseMagnet", BYTE),
+                     (b"MagnetPathStart", FLOAT), (b"FlyLength", FLOAT), (b"FlyDuration", INT), (b"IsPit", BYTE),
+                     (b"JumpDirection", PATH), (b"UseSpeedMin", BYTE), (b"SpeedMin", FLOAT),
+                     (b"TriggerSound", TEXT)], 0),
+    (b"GimmickEntity", [(b"GimmickDef", PATH), (b"LocationDef", PATH), (b"UnsuccessfulJumpTargetMarker", PATH)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -652,6 +669,46 @@ def breakables():
         record(b"Breakable", body(b"b5", [block(s(b"bare")), block(s(b"lost"))])),
     ]
 
+def gimmicks():
+    """Gimmick definitions of every kind (with a model, one or two triggers, a path, a launch
+    direction; a type of wrong spelling and none at all) and gimmicks naming them directly, by zone,
+    wrongly or not at all."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"ring_model", [block(text(b"ring.kob"))])),
+        record(b"trigger", body(b"gate", [block(text(b"Box")), block(text(b"MainCharacter"))], x=1.0)),
+        record(b"Path", body(b"route", [block(text(b"Linear"))])),
+        record(b"Marker", body(b"landing", x=4.0)),
+        record(b"DirectionEntity", body(b"aim", [block(floats(3, 1, 1))])),
+        record(b"GimmickDef", body(b"ring", [
+            block(text(b"DASH_RING")), block(s(b"ring_model")), block(s(b"gate")), block(s(b"gate")),
+            block(text(b"NONE")), block(s(b"landing"), s(b""), s(b"missing")), block(s(b"route")), block(i8(1)),
+            None])),
+        record(b"GimmickDef", body(b"rainbow", [
+            block(text(b"Rainbow_Ring")), None, block(s(b"gate")), None, None, None, block(s(b"nowhere")), None,
+            None, block(i8(1)), block(f32(0.5))])),
+        record(b"GimmickDef", body(b"panel", [
+            block(text(b"jump_panel")), block(s(b"ring_model")), block(s(b"gate"))] + [None] * 9 +
+            [block(i32(-1)), None, block(s(b"aim"))])),
+        record(b"GimmickDef", body(b"spring", [
+            block(text(b"Jump_Spring")), None, block(s(b"route"))] + [None] * 8 +
+            [block(f32(float("nan"))), block(i32(300)), block(i8(1))])),
+        record(b"GimmickDef", body(b"terrain", [block(text(b"Terrain")), None, None, None, None, None,
+                                                block(s(b"route"))] + [None] * 8 + [block(i8(1)), None])),
+        record(b"GimmickDef", body(b"sign", [block(text(b"Road_Sign"))] + [None] * 16 + [block(text(b"none"))])),
+        record(b"GimmickDef", body(b"odd", [block(text(b"Jump Spring"))])),
+        record(b"GimmickDef", body(b"untyped")),
+        record(b"GimmickEntity", body(b"g_ring", [block(s(b"ring"))], x=2.0)),
+        record(b"GimmickEntity", body(b"g_panel", [block(s(b"panel")), named((b"PYX", s(b"spring")), (b"", s(b""))),
+                                                   block(s(b"landing"))])),
+        record(b"GimmickEntity", body(b"g_rainbow", [block(s(b"rainbow"))])),
+        record(b"GimmickEntity", body(b"g_spring", [block(s(b"spring"))])),
+        record(b"GimmickEntity", body(b"g_odd", [block(s(b"odd")), None, block(s(b"ring"))])),
+        record(b"GimmickEntity", body(b"g_lost", [block(s(b"ring_model"))])),
+        record(b"GimmickEntity", body(b"g_none")),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -692,6 +749,8 @@ def main():
         "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
         "level_breakables": seed(library(templates=TEMPLATES + BREAKABLE_TEMPLATES),
                                  scene(b"breakables", folder(b"root", breakables()))),
+        "level_gimmicks": seed(library(templates=TEMPLATES + GIMMICK_TEMPLATES),
+                               scene(b"gimmicks", folder(b"root", gimmicks()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
