@@ -13,7 +13,9 @@
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Entities/Base/Parameters.h"
 #include "Entities/Gimmicks/GimmickEntity.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
@@ -46,48 +48,83 @@ class GimmickRunTest : public CharacterLevel {
     File("floor.col", FloorMesh());
   }
 
+  // A course of two chunks "S" 20 long, each with a floor and a jump spring at its start, and the
+  // running character on it; the run started.
+  void LoadCourse() {
+    level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
+                                               .Text("ShapeDef", "runnerbox.xml")
+                                               .Float("Mass", 3.0f)
+                                               .Float("GroundNearDistance", 0.25f)
+                                               .Paths("DefaultAbility", {"run"}));
+    level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
+    level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", -5.0f).Float("Gravity", 9.8f));
+    level_.Add(Placement());
+    level_.Add(Record("Collision", "floor")
+                   .Text("CollisionShape", "Mesh")
+                   .Text("MeshModel", "floor.col")
+                   .Text("CollisionMaterial", "coll_ground"));
+    level_.Add(Record("trigger", "springTrigger")
+                   .Text("Shape", "box")
+                   .Text("TriggerClients", "MainCharacter")
+                   .At(0, 0, 1)
+                   .Scaled(1, 2, 2));
+    level_.Add(Record("GimmickDef", "springDef")
+                   .Text("Type", "Jump_Spring")
+                   .Path("Trigger", "springTrigger")
+                   .Float("FlyLength", 6.0f)
+                   .Int("FlyDuration", 500));
+    level_.Add(Record("GimmickEntity", "spring").Path("GimmickDef", "springDef").At(0, 0, 0));
+    level_.Add(
+        Record("NodeGrid", "S")
+            .Floats("Size", {10, 1})
+            .Floats("AttachIn", {0, 0})
+            .Floats("AttachOut", {2, 0})
+            .Float("DefaultSpeed", 10.0f)
+            .Entities("NodesUsed",
+                      {Record("GridCell").Floats("Location", {0, 0}).Paths("NodeEntities", {"floor", "spring"})}));
+    LevelDefinition definition;
+    definition.sequence = std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("S"), kiv::String("S")});
+    missions_.SetCurrentLevelDefinition(definition);
+    ASSERT_TRUE(level_.Load(harness_));
+    harness_.Level().StartRun();
+    ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
+  }
+
   testkit::LogCapture log_;
   CollisionMeshLoader meshes_;
   MissionManager missions_;
 };
 
+TEST_F(GimmickRunTest, TheCharactersAnswerWhereTheRunnerIsAndTakeAMissedJumpAsABounce) {
+  ASSERT_NO_FATAL_FAILURE(LoadCourse());
+  GimmicksHooks& hooks = GimmicksHooks::Instance();
+  ASSERT_TRUE(hooks.runnerPosition && hooks.jumpTargetOffset && hooks.requestBounce && hooks.requestAbility);
+  float at[3];
+  ASSERT_TRUE(hooks.runnerPosition(at));
+  EXPECT_FLOAT_EQ(at[0], Runner().Entity::GetPosition()[0]);
+  EXPECT_FLOAT_EQ(at[2], Runner().Entity::GetPosition()[2]);
+  float height[3];
+  ASSERT_TRUE(hooks.jumpTargetOffset(height));
+  EXPECT_EQ(height[2], 0.0f);
+  Runner().raisedJumpTarget = 1;
+  ASSERT_TRUE(hooks.jumpTargetOffset(height));
+  EXPECT_FLOAT_EQ(height[2], 0.6f);
+
+  // The panel's missed jump (6) bounces the runner to the offset the panel measured.
+  auto bounce = std::make_shared<AbilityStumbleJumpPanel>(nullptr, &Runner(), Runner().abilities.get());
+  Runner().abilities->AddAbility(bounce);
+  auto missed = std::make_unique<Parameters>();
+  missed->offset[0] = 5.0f;
+  missed->flag = 1;
+  hooks.requestBounce(6, std::move(missed));
+  harness_.Frame();
+  EXPECT_FLOAT_EQ(bounce->offset[0], 5.0f);
+  EXPECT_EQ(bounce->clearArcOnCancel, 1);
+  EXPECT_EQ(bounce->mode, AbilityBounce::kArc);
+}
+
 TEST_F(GimmickRunTest, TheRunnerEntersAStreamedSpringAndItsLaunchReachesTheAbilitiesOnce) {
-  level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
-                                             .Text("ShapeDef", "runnerbox.xml")
-                                             .Float("Mass", 3.0f)
-                                             .Float("GroundNearDistance", 0.25f)
-                                             .Paths("DefaultAbility", {"run"}));
-  level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
-  level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", -5.0f).Float("Gravity", 9.8f));
-  level_.Add(Placement());
-  level_.Add(Record("Collision", "floor")
-                 .Text("CollisionShape", "Mesh")
-                 .Text("MeshModel", "floor.col")
-                 .Text("CollisionMaterial", "coll_ground"));
-  level_.Add(Record("trigger", "springTrigger")
-                 .Text("Shape", "box")
-                 .Text("TriggerClients", "MainCharacter")
-                 .At(0, 0, 1)
-                 .Scaled(1, 2, 2));
-  level_.Add(Record("GimmickDef", "springDef")
-                 .Text("Type", "Jump_Spring")
-                 .Path("Trigger", "springTrigger")
-                 .Float("FlyLength", 6.0f)
-                 .Int("FlyDuration", 500));
-  level_.Add(Record("GimmickEntity", "spring").Path("GimmickDef", "springDef").At(0, 0, 0));
-  level_.Add(Record("NodeGrid", "S")
-                 .Floats("Size", {10, 1})
-                 .Floats("AttachIn", {0, 0})
-                 .Floats("AttachOut", {2, 0})
-                 .Float("DefaultSpeed", 10.0f)
-                 .Entities("NodesUsed",
-                           {Record("GridCell").Floats("Location", {0, 0}).Paths("NodeEntities", {"floor", "spring"})}));
-  LevelDefinition definition;
-  definition.sequence = std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("S"), kiv::String("S")});
-  missions_.SetCurrentLevelDefinition(definition);
-  ASSERT_TRUE(level_.Load(harness_));
-  harness_.Level().StartRun();
-  ASSERT_NE(MgrCharacterMain::Instance(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(LoadCourse());
   auto spring = std::make_shared<SpringRecorder>(nullptr, &Runner(), Runner().abilities.get());
   Runner().abilities->AddAbility(spring);
 

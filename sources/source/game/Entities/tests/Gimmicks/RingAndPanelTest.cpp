@@ -94,6 +94,12 @@ TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNot
           .Float("MagnetPathStart", 0.3f)
           .Path("Magnet", "pull"));
   Add(Definition("lostDef", "Dash_Ring").Path("PathRef", "noSuchPath"));
+  Add(Record("GimmickDef", "barenessDef")
+          .Text("Type", "Rainbow_Ring")
+          .Path("Trigger", "ringTrigger")
+          .Path("PathRef", "ringPath")
+          .Path("ParticleSystemSlot", "sparkleSlot"));
+  Add(Gimmick("bare", "barenessDef"));
   Add(Gimmick("rainbow", "rainbowDef"));
   Add(Gimmick("lost", "lostDef"));
   ASSERT_TRUE(Load());
@@ -115,6 +121,16 @@ TEST_F(RingAndPanelTest, RainbowRingsHandTheirMagnetAndARingWithoutAPathPostsNot
   Enter(lost->trigger);
   EXPECT_EQ(lost->particleEffect->activated, 1);  // the entry still shows
   EXPECT_EQ(requests.size(), 1u);
+
+  // Without a model the effect keeps its own turn and no animation restarts; the ride goes.
+  auto* bare = Make<GimmickEntityRainbowRing>("bare");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->model, nullptr);
+  ASSERT_NE(bare->particleEffect, nullptr);
+  Enter(bare->trigger);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].id, 10);
+  EXPECT_EQ(requests[1].ride.magnet, nullptr);
 }
 
 TEST_F(RingAndPanelTest, JumpSpringsLaunchFromTheirPlaceAndAPitMakesKindOne) {
