@@ -11,6 +11,8 @@
 #include "Entities/Collectibles/CollectibleContainer.h"
 #include "Entities/Deco.h"
 #include "Entities/Gimmicks/GimmicksFactory.h"
+#include "Entities/Gimmicks/MgrGimmicks.h"
+#include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityDashRing.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpPanel.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpSpring.h"
@@ -237,6 +239,35 @@ TEST_F(GimmickEntityTest, ADefinitionWithoutAKindRecordIgnoresItsTriggers) {
   EXPECT_FALSE(mute->triggerEnter.IsConnected());
   Enter(mute->trigger);
   EXPECT_TRUE(requests.empty());
+}
+
+}  // namespace
+}  // namespace gimmicks_test
+
+namespace gimmicks_test {
+namespace {
+
+TEST(GimmickIdentity, GimmickClassesAnswerTheirBasesAndDefinitionsAreNoLevelEntities) {
+  EntityTemplate any;
+  any.name = kiv::String("GimmickEntity");
+  GimmickEntityJumpPanel panel(any);
+  for (kiv::TypeId base : {GimmickEntity::StaticTypeId(), CompoundEntity::StaticTypeId(), GameEntity::StaticTypeId(),
+                           CameraTarget::StaticTypeId(), Entity::StaticTypeId(), DataEntity::StaticTypeId()})
+    EXPECT_TRUE(panel.IsKindOf(base));
+  EXPECT_FALSE(panel.IsKindOf(GimmickEntityDashRing::StaticTypeId()));
+  EXPECT_STREQ(panel.GetTypeName(), "GimmickEntityJumpPanel");
+  EXPECT_EQ(kiv::Cast<Entity>(static_cast<GimmickEntity*>(&panel)), static_cast<Entity*>(&panel));
+
+  GimmickDef definition(any);
+  EXPECT_TRUE(definition.IsKindOf(ScriptDef::StaticTypeId()));
+  EXPECT_TRUE(definition.IsKindOf(ScriptEntity::StaticTypeId()));
+  EXPECT_FALSE(definition.IsKindOf(GameEntity::StaticTypeId()));
+  GimmickDefSpecificationTerrain terrain(definition);
+  EXPECT_TRUE(terrain.IsKindOf(GimmickDefSpecification::StaticTypeId()));
+  EXPECT_FALSE(terrain.IsKindOf(GimmickDefSpecificationDashRing::StaticTypeId()));
+  MgrGimmicks gimmicks;
+  EXPECT_TRUE(gimmicks.IsKindOf(LevelManagerBase::StaticTypeId()));
+  EXPECT_EQ(MgrGimmicks::Instance(), &gimmicks);
 }
 
 }  // namespace
