@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "Entities/Base/LocationDef.h"
 #include "Entities/BreakableDef.h"
 #include "Entities/CollisionEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/GameLevel.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-const kiv::String kLocationDef = "LocationDef";
 const kiv::String kDef = "Def";
 const kiv::String kOverrideScript = "OverrideScript";
 const kiv::String kMaterials = "Materials";
@@ -45,35 +44,9 @@ bool ContainsIgnoringCase(const kiv::String& text, const char* part) {
   return a.find(b) != std::string::npos;
 }
 
-// The zone codes of a location's zone index.
-const char* ZoneCode(std::int32_t zone) {
-  static const char* const kCodes[] = {"mvl", "dnw", "pyx", "vqt"};
-  return zone >= 0 && zone < 4 ? kCodes[zone] : "";
-}
-
 BreakableDef* FindDefinition(const mirel::Path& path) {
   mirel::Project* project = mirel::Project::Instance();
   return project ? kiv::Cast<BreakableDef>(project->FindEntity(path)) : nullptr;
-}
-
-// The definition that "LocationDef" holds for the current location's zone, or null.
-BreakableDef* ZoneDefinition(const DataEntity& record) {
-  if (!record.HasParamValue(kLocationDef, 0)) return nullptr;
-  const std::shared_ptr<EntityParam> param = record.FindParam(kLocationDef);
-  if (!param) return nullptr;
-  std::int32_t zone = -1;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (!hooks.currentZoneIndex || !hooks.currentZoneIndex(zone)) zone = -1;
-  const kiv::String code(ZoneCode(zone));
-  if (code.Length() == 0) return nullptr;
-  for (std::uint32_t i = 0; i < param->GetCount(); ++i) {
-    const kiv::String& name = param->GetValueName(i);
-    if (name.IsNull() || !kiv::StringEqualsNoCase(name, code.CStr())) continue;
-    const mirel::Path* path = param->GetPathAt(i);
-    if (!path || path->components.Empty()) return nullptr;
-    return FindDefinition(*path);
-  }
-  return nullptr;
 }
 
 // The collision prototype's definition, or null without a prototype or without its body's shape.
@@ -132,7 +105,7 @@ void BreakableEntity::SyncTransformFromNode() {
 void BreakableEntity::OnCreated() {
   if (!Enabled() || (GetFlags() & kFlagLibrary) != 0) return;
 
-  definition = ZoneDefinition(*this);
+  definition = kiv::Cast<BreakableDef>(FindLocationDefinition(*this));
   if (!definition) {
     mirel::Path path;
     GetPath(kDef, &path);
