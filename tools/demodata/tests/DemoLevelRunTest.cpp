@@ -448,7 +448,6 @@ TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
 // player's action in gameplay. The dash ring posts its ride, the jump panel waits for the touch and
 // a touch on it posts the successful launch.
 TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
-  testkit::FakeVideo video;
   testkit::GuiObjects gui;
   GameModeGUIBase::SetLayers(&gui.layers);
   InstallGUILevelHooks();
