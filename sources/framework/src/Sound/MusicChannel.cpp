@@ -66,6 +66,12 @@ void MusicChannel::Stop(float fade) {
   StopLocked(fade);
 }
 
+void MusicChannel::StopAll(float fade) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (MusicTrack& track : tracks_) pell::GetPellEngine()->Stop(track.emitter, fade);
+  tracks_.clear();
+}
+
 void MusicChannel::PauseLocked(float fade) {
   if (!tracks_.empty()) pell::GetPellEngine()->Pause(tracks_.back().emitter, fade);
 }

@@ -42,6 +42,8 @@ class MusicChannel {
   void Resume(float fade);
   // Stops and pops the top track, then plays the one below again.
   void Stop(float fade);
+  // Stops every track of the stack (fade in seconds) and empties it; nothing is resumed.
+  void StopAll(float fade);
   // The top track's name; empty for an empty stack.
   kiv::String GetCurrentTrack();
   std::size_t GetTrackCount();

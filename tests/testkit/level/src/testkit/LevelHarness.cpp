@@ -11,6 +11,7 @@
 #include "PreRender/PreRenderLevelHooks.h"
 #include "PreRender/PreRenderManager.h"
 #include "Profile/ProfileLevelHooks.h"
+#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "core/GameRandom.h"
 #include "stream/MemoryStream.h"
 
@@ -30,6 +31,7 @@ LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
   InstallProfileLevelHooks();
   InstallBoostersLevelHooks();
   InstallBuddiesLevelHooks();
+  InstallScriptApiLevelHooks();
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;

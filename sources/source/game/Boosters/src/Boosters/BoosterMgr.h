@@ -31,6 +31,11 @@ class BoosterMgr {
   std::int32_t EquippedCount(std::int32_t type) const;
   const std::vector<Activation>& Activations() const { return activations_; }
 
+  // The count the HUD's skill-activation widget shows when no override is set, and the override
+  // the level script sets (0: none).
+  std::uint32_t skillActivationCount = 0;
+  std::uint32_t activationOverride = 0;
+
  private:
   std::vector<Activation> activations_;
   std::vector<std::int32_t> active_;

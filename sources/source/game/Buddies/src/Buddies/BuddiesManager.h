@@ -21,6 +21,10 @@ class BuddiesManager {
   bool HasActiveBuddyAbility(std::int32_t type) const { return GetActiveBuddyAbility(type) != nullptr; }
   // The first active ability of the type, or null.
   BuddyAbility* GetActiveBuddyAbility(std::int32_t type) const;
+  // Whether the buddies follow the runner (the level script switches it).
+  void SetBuddiesFollowing(bool on) { buddiesFollowing = on; }
+
+  bool buddiesFollowing = true;
 
  private:
   std::vector<BuddyAbility*> abilities_;

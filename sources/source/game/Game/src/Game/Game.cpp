@@ -38,6 +38,8 @@
 #include "PreRender/PreRenderLevelHooks.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/RunScreensHooks.h"
+#include "Game/GameScriptHooks.h"
+#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -133,6 +135,8 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallProfileLevelHooks();
   InstallBoostersLevelHooks();
   InstallBuddiesLevelHooks();
+  InstallScriptApiLevelHooks();
+  InstallGameScriptHooks();
   // The run reaches its screens and pop-ups through what the game states install.
   InstallRunScreensHooks();
   frameTimer.target_frame_time = kTargetFrameMicros;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "GameLevel/LevelListener.h"
+#include "core/KivString.h"
 #include "core/Signal.h"
 
 class LevelGameMode : public LevelListener {
@@ -40,6 +41,14 @@ class LevelGameModeGui {
   // Raised when the player touches the action area; gimmicks that wait for a touch connect to it.
   // Null for a HUD without one.
   virtual kiv::Signal<>* GetActionSignal() { return nullptr; }
+  // What the level scripts drive: the HUD shown or hidden (at once when immediate); the state label's
+  // text, the lap counter (lap of laps) and the label's animation run again from its start; the
+  // count the skill-activation widget shows.
+  virtual void SetHudVisible(bool /*visible*/, bool /*immediate*/) {}
+  virtual void SetStateLabel(const kiv::String& /*text*/) {}
+  virtual void SetLapText(std::int32_t /*lap*/, std::int32_t /*laps*/) {}
+  virtual void RestartStateLabelAnimation() {}
+  virtual void ShowSkillActivation(std::uint32_t /*count*/) {}
   // Before the level deletes it.
   virtual void Stop() = 0;
 };

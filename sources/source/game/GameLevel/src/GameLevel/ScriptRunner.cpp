@@ -11,3 +11,9 @@ bool ScriptRunner::CallFunction(const kiv::String& name) {
   vm->StartScript(found->second, {});
   return true;
 }
+
+void ScriptRunner::StopFunction(const kiv::String& name) {
+  if (name.IsNull() || !vm) return;
+  auto found = functions.find(name);
+  if (found != functions.end() && found->second >= 0) vm->StopScripts(owner, found->second);
+}

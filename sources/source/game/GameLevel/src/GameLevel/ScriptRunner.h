@@ -19,6 +19,9 @@ class ScriptRunner {
   // script machine); otherwise the machine's owner becomes the runner's owner, the function starts
   // in a free slot with no arguments, and the answer is true.
   bool CallFunction(const kiv::String& name);
+  // Stops the owner's running scripts of that function; nothing for a name the runner does not know
+  // or a negative reference (and without a script machine).
+  void StopFunction(const kiv::String& name);
 
   Entity* owner;
   LuaVM* vm;

@@ -7,9 +7,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
-#include "GameModes/CameraScriptFunctions.h"
 #include "GameModes/GameModeNormalSP.h"
-#include "GameModes/GameModeScriptFunctions.h"
 #include "GameModes/MiniGamesManager.h"
 
 void InstallGameModesLevelHooks() {
@@ -20,11 +18,6 @@ void InstallGameModesLevelHooks() {
   hooks.makeCameraObserver = [] { return std::unique_ptr<LevelCameraObserver>(std::make_unique<CameraMgr>()); };
   hooks.makeGameMode = [](GameLevel& level) {
     return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));
-  };
-  // The game mode's and the camera priorities' level script functions.
-  hooks.registerScriptInterfaces = [](LuaVM& vm) {
-    RegisterGameModeScriptFunctions(vm);
-    RegisterCameraScriptFunctions(vm);
   };
 
   // The collectibles read the running mini-game's state.

@@ -23,3 +23,14 @@ MiniGameConfigEntity* MiniGamesManager::FindConfig(const kiv::String& name) {
   }
   return nullptr;
 }
+
+void MiniGamesManager::CompleteCurrentMiniGame() {
+  if (!running_) return;
+  if (running_->timedEndMs > 0) {
+    running_->state = 3;
+    running_->countdownMs = running_->timedEndMs;
+    endCountdownMs = running_->timedEndMs;
+  } else {
+    running_->state = 4;
+  }
+}

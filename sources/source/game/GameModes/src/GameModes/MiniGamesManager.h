@@ -33,6 +33,9 @@ class MiniGamesManager : public LevelManagerBase {
   struct Running {
     std::int32_t state = 0;
     std::int32_t kind = kFlyBonusLevel;
+    // The configuration's timed end (0: none) and the countdown that runs toward it.
+    std::int32_t timedEndMs = 0;
+    std::int32_t countdownMs = 0;
   };
   const Running* GetCurrentMiniGame() const { return running_ ? &*running_ : nullptr; }
   void SetCurrentMiniGame(std::optional<Running> running) { running_ = running; }
@@ -43,6 +46,14 @@ class MiniGamesManager : public LevelManagerBase {
   // The configuration "FlyBonusLevelConfig" becomes the pending mini-game.
   void SelectFlyBonusLevel() { pending_ = "FlyBonusLevelConfig"; }
   const std::string& Pending() const { return pending_; }
+  // The level script completes the running mini-game: with a timed end it enters state 3 counting
+  // that time down (the manager keeps the time too); otherwise it completes, state 4.
+  void CompleteCurrentMiniGame();
+
+  // Set by the level scripts: whether mini-games may be set off, and the one asked for (null: none).
+  bool triggeringAllowed = false;
+  MiniGameConfigEntity* requested = nullptr;
+  std::int32_t endCountdownMs = 0;
 
  private:
   std::optional<Running> running_;
