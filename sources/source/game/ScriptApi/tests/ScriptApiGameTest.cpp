@@ -1,0 +1,336 @@
+// The game script functions on loaded levels: the culling forms, animations of a decoration with a
+// writer-made model, the laps of a looped level with the main character and a recording HUD, and a
+// script that waits and shakes the camera frame by frame.
+#include <gtest/gtest.h>
+
+#include <lua.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../Characters/tests/CharacterLevel.h"
+#include "Cameras/BaseCamera.h"
+#include "Cameras/CameraManager.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Deco.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelDefinition.h"
+#include "GameLevel/LevelHooks.h"
+#include "GameModes/GameModeNormalSP.h"
+#include "Profile/MissionManager.h"
+#include "ScriptApi/ScriptApiHooks.h"
+#include "ScriptApiTestBase.h"
+#include "Script/LuaVM.h"
+#include "scene/AnimPlayer.h"
+#include "scene/AnimationCache.h"
+#include "scene/Model.h"
+#include "scene/ModelLoader.h"
+#include "testkit/AnimationWriter.h"
+#include "testkit/LevelRecords.h"
+#include "testkit/LogCapture.h"
+#include "testkit/ModelWriter.h"
+#include "testkit/MountedDir.h"
+
+namespace {
+
+using level_test::Record;
+using script_test::Number;
+using script_test::RunLua;
+using script_test::Text;
+
+// An animation of the writer's model node "body": keys at 0 and `ticks` (8 ms each).
+std::string Clip(std::uint16_t ticks) {
+  testkit::AnimFile file;
+  testkit::AnimTrack track;
+  track.name = "body";
+  track.rotation.times = {0, ticks};
+  track.rotation.values = {0, 0, 0, 1, 0, 0, 0, 1};
+  file.tracks.push_back(track);
+  return testkit::WriteAnimation(file);
+}
+
+class GameScriptTest : public testkit::MountedDirTest {
+ protected:
+  GameScriptTest() {
+    kiv::scene::ModelLoader::Destroy();
+    kiv::anim::AnimationCache::Instance().UnloadAll();
+    File("box.kob",
+         testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 2, 2, 1, 3})));
+    File("walk.anim", Clip(125));  // 1000 ms
+    File("hop.anim", Clip(50));    // 400 ms
+  }
+  ~GameScriptTest() override {
+    harness_.DestroyLevel();
+    harness_.Project().UnloadAllFolders();
+    kiv::scene::ModelLoader::Destroy();
+    kiv::anim::AnimationCache::Instance().UnloadAll();
+  }
+  void Load() {
+    level_.Add(Record("deco", "tree").Text("Model", "box.kob"));
+    level_.Add(Record("Marker", "spot"));
+    ASSERT_TRUE(level_.Load(harness_));
+  }
+  LuaVM& Vm() { return *harness_.Level().GetLuaVM(); }
+  Deco& Tree() { return *harness_.Find<Deco>("tree"); }
+  kiv::scene::AnimPlayer& Primary() { return *Tree().GetModel()->primaryPlayer; }
+
+  testkit::LogCapture log_;
+  testkit::LevelHarness harness_;
+  level_test::RecordLevel level_;
+};
+
+TEST_F(GameScriptTest, DistanceCullingTakesItsFormsAndScreenCullingItsLowerBound) {
+  Load();
+  LevelScene& scene = *harness_.Level().GetLevelScene();
+  struct Case {
+    const char* call;
+    bool applies;
+    float distance;
+    float ratio;
+  };
+  const Case cases[] = {
+      {"SetDistanceCulling(10)", true, 30.0f, 0.5f},       {"SetDistanceCulling(200, 150)", true, 200.0f, 0.5f},
+      {"SetDistanceCulling(200, 2)", true, 200.0f, 2.0f},  {"SetDistanceCulling(200, 0.25)", true, 200.0f, 0.5f},
+      {"SetDistanceCulling(200, nil)", false, 0.0f, 0.0f}, {"SetDistanceCulling(200, 'x')", false, 0.0f, 0.0f},
+      {"SetDistanceCulling('200', 2)", false, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    scene.flags = 0;
+    scene.smallDistance = scene.smallRadius = 0.0f;
+    ASSERT_TRUE(RunLua(Vm(), c.call));
+    EXPECT_EQ((scene.flags & kiv::scene::RenderQueue::kSmallObjectCulling) != 0, c.applies) << c.call;
+    EXPECT_EQ(scene.smallDistance, c.distance) << c.call;
+    EXPECT_EQ(scene.smallRadius, c.ratio) << c.call;
+  }
+  ASSERT_TRUE(RunLua(Vm(), "SetScreenRadiusCulling(0.5)"));
+  EXPECT_TRUE(scene.flags & kiv::scene::RenderQueue::kSizeCulling);
+  EXPECT_EQ(scene.minSize, 1.0f);
+}
+
+TEST_F(GameScriptTest, ChangingToTheCurrentNameInAnotherCaseNeitherRestartsNorChanges) {
+  Load();
+  ASSERT_TRUE(RunLua(Vm(), "length = PlayAnim('tree', 'walk.anim', true)"));
+  EXPECT_EQ(Number(Vm(), "length"), 1000);
+  EXPECT_EQ(Primary().looping, 1);
+  Primary().SetFrame(700);
+  ASSERT_TRUE(RunLua(Vm(), "length, changed = ChangeAnim('tree', 'WALK.Anim')"));
+  EXPECT_EQ(Number(Vm(), "length"), 1000);
+  EXPECT_EQ(Text(Vm(), "changed"), "false");
+  EXPECT_EQ(Primary().frame, 700);
+  // Another animation goes on from the same frame, held inside its own range.
+  Primary().playing = 0;
+  ASSERT_TRUE(RunLua(Vm(), "length, changed = ChangeAnimNI('tree', 'hop.anim')"));
+  EXPECT_EQ(Text(Vm(), "changed"), "true");
+  EXPECT_EQ(Number(Vm(), "length"), 400);
+  EXPECT_EQ(Primary().frame, 400);
+  EXPECT_EQ(Primary().playing, 0);  // the playing flag is kept
+  EXPECT_EQ(Tree().animationBlendMode, 0);
+  ASSERT_TRUE(RunLua(Vm(),
+                     "a = CheckAnimTime('tree', 400, 401) b = CheckAnimTime('tree', 0, 400)"
+                     "left = ResumeAnim('tree') none = PauseAnim('spot')"));
+  EXPECT_EQ(Text(Vm(), "a"), "true");
+  EXPECT_EQ(Text(Vm(), "b"), "false");
+  EXPECT_EQ(Number(Vm(), "left"), 0);
+  EXPECT_EQ(Primary().playing, 1);
+  EXPECT_EQ(Number(Vm(), "none"), 0);
+}
+
+TEST_F(GameScriptTest, TextureSpeedIsClampedAndZeroStopsIt) {
+  Load();
+  struct Case {
+    int percent;
+    std::uint8_t playing;
+    std::int32_t speed;
+  };
+  for (const Case& c : {Case{500, 1, 131072}, Case{-50, 1, 0}, Case{50, 1, 32768}, Case{0, 0, 32768}}) {
+    ASSERT_TRUE(RunLua(Vm(), "SetTexAnimSpeed('tree', " + std::to_string(c.percent) + ")"));
+    const kiv::scene::AnimPlayer& player = *Tree().GetModel()->secondaryPlayer;
+    EXPECT_EQ(player.playing, c.playing) << c.percent;
+    EXPECT_EQ(player.speed, c.speed) << c.percent;
+  }
+}
+
+TEST_F(GameScriptTest, AnimationDurationsComeFromFilesOrFromTheDecoration) {
+  Load();
+  ASSERT_TRUE(RunLua(Vm(),
+                     "file = GetAnimDuration('HOP.ANIM') missing = GetAnimDuration('gone.anim')"
+                     "fresh = GetAnimDuration('tree') nothing = GetAnimDuration('spot')"));
+  EXPECT_EQ(Number(Vm(), "file"), 400);
+  EXPECT_EQ(Number(Vm(), "missing"), 0);
+  EXPECT_EQ(Number(Vm(), "fresh"), 0);  // the player is made by this call
+  EXPECT_EQ(Text(Vm(), "nothing"), "<nil>");
+  ASSERT_TRUE(RunLua(Vm(), "PlayAnimI('tree', 'walk.anim') SetAnimSpeed('tree', 200) d = GetAnimDuration('tree')"));
+  EXPECT_EQ(Number(Vm(), "d"), 500);
+  EXPECT_EQ(Primary().looping, 0);
+}
+
+// A camera that stays at the origin looking down -y.
+class StillCamera : public BaseCamera {
+ public:
+  void GetPosition(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+  void GetRotation(float out[4]) const override {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+  }
+  float GetFov() const override { return 0.8f; }
+  void Update(std::uint32_t) override {}
+};
+
+TEST_F(GameScriptTest, WithoutTheShakeTableNothingShakes) {
+  Load();
+  StillCamera camera;
+  CameraManager& cameras = *harness_.Level().GetCameraManager();
+  cameras.PushCamera(&camera, 0);
+  ASSERT_TRUE(RunLua(Vm(), "ShakeCamera('x', 100)"));
+  EXPECT_EQ(cameras.Shake(), nullptr);
+}
+
+// The shake table comes with the library: the kinds by name.
+class ShakeScriptTest : public GameScriptTest {};
+
+TEST_F(ShakeScriptTest, TheShakeKindsPickTheirAxesAndAWaitDelaysTheSecondShake) {
+  testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+  library.AddValueType(2, "shakeType", testkit::kStorageInt32, {"soft", "side", "nod", "heavy"});
+  library.AddTemplate("Marker");
+  testkit::SceneFolder root("level");
+  testkit::LevelHarness::AddLevelDef(root);
+  ASSERT_TRUE(harness_.Load(library.Bytes(), testkit::WriteSceneFile("level", root)));
+  StillCamera camera;
+  CameraManager& cameras = *harness_.Level().GetCameraManager();
+  cameras.PushCamera(&camera, 0);
+  constexpr float kRad = 3.1415927f / 180.0f;
+  struct Case {
+    const char* kind;
+    float ampZ;
+    float ampX;
+  };
+  for (const Case& c : {Case{"soft", 0.0f, 20.0f}, Case{"side", 0.0f, 40.0f}, Case{"NOD", 20.0f, 0.0f},
+                        Case{"heavy", 40.0f, 0.0f}, Case{"wobble", 40.0f, 40.0f}}) {
+    ASSERT_TRUE(RunLua(Vm(), std::string("ShakeCamera('") + c.kind + "', 300, 40)"));
+    ASSERT_NE(cameras.Shake(), nullptr);
+    EXPECT_NEAR(cameras.Shake()->ampZ, c.ampZ * kRad, 1e-6f) << c.kind;
+    EXPECT_NEAR(cameras.Shake()->ampX, c.ampX * kRad, 1e-6f) << c.kind;
+    EXPECT_EQ(cameras.Shake()->freqZ, 100.0f);
+    EXPECT_EQ(cameras.Shake()->freqX, 120.0f);
+  }
+
+  // A script: a shake about x of 100 ms, a wait of 50 ms, then a full shake of 100 ms at 10.
+  ASSERT_TRUE(RunLua(Vm(), "function Intro() ShakeCamera('side', 100, 50) Wait(50) ShakeCamera('any', 100, 10) end"));
+  ASSERT_EQ(Vm().StartScript(Vm().GetGlobalRef(kiv::String("Intro")), {}), LuaVM::StartResult::Started);
+  // Frames of 20 ms: the wait of 50 runs out in the third frame, whose scripts run after its
+  // cameras, so the second shake shows from the fourth frame on.
+  float time = 0.0f, elapsed = 0.0f, ampZ = 0.0f, ampX = 50.0f * kRad;
+  for (int frame = 1; frame <= 10; ++frame) {
+    harness_.Frame(20000);
+    time += 0.02f;
+    elapsed += 20.0f;
+    const float left = elapsed < 100.0f ? 1.0f - elapsed / 100.0f : 0.0f;
+    const float envelope = left * left;
+    const float angleX = std::sin(120.0f * time) * envelope * ampX;
+    const float angleZ = std::sin(100.0f * time) * envelope * ampZ;
+    float position[3], rotation[4];
+    ASSERT_TRUE(cameras.GetCurrentView(position, rotation));
+    SCOPED_TRACE(frame);
+    EXPECT_NEAR(rotation[0], std::sin(angleX / 2) * std::cos(angleZ / 2), 1e-5f);
+    EXPECT_NEAR(rotation[1], std::sin(angleX / 2) * std::sin(angleZ / 2), 1e-5f);
+    EXPECT_NEAR(rotation[2], std::cos(angleX / 2) * std::sin(angleZ / 2), 1e-5f);
+    EXPECT_NEAR(rotation[3], std::cos(angleX / 2) * std::cos(angleZ / 2), 1e-5f);
+    if (frame == 3) {
+      time = elapsed = 0.0f;
+      ampZ = ampX = 10.0f * kRad;
+    }
+  }
+}
+
+// The laps of a looped level, with the main character, the run's game mode and a recording HUD.
+class RecordingHud : public LevelGameModeGui {
+ public:
+  void Start() override {}
+  void Update(std::uint32_t) override {}
+  void Stop() override {}
+  void SetHudVisible(bool visible, bool immediate) override { hud.push_back({visible, immediate}); }
+  void SetStateLabel(const kiv::String& text) override { labels.push_back(text.IsNull() ? "" : text.CStr()); }
+  void SetLapText(std::int32_t lap, std::int32_t laps) override { lapTexts.push_back({lap, laps}); }
+  void RestartStateLabelAnimation() override { ++animations; }
+  std::vector<std::pair<bool, bool>> hud;
+  std::vector<std::string> labels;
+  std::vector<std::pair<std::int32_t, std::int32_t>> lapTexts;
+  int animations = 0;
+};
+
+class LapScriptTest : public characters_test::CharacterLevel {
+ protected:
+  LapScriptTest() : savedScriptHooks_(ScriptApiHooks::Instance()) {
+    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
+      auto hud = std::make_unique<RecordingHud>();
+      hud_ = hud.get();
+      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
+    };
+    ScriptApiHooks::Instance().setCinematic = [this](bool on) { cinematic_.push_back(on); };
+  }
+  ~LapScriptTest() override { ScriptApiHooks::Instance() = savedScriptHooks_; }
+  void StartLooped(std::int32_t laps) {
+    LevelDefinition definition;
+    definition.levelType = laps > 0 ? LevelDefinition::kLooped : LevelDefinition::kFinite;
+    definition.loopsCount = laps;
+    missions_.SetCurrentLevelDefinition(definition);
+    ASSERT_TRUE(Load());
+    harness_.Level().StartRun();
+    ASSERT_NE(GameModeNormalSP::Instance(), nullptr);
+    ASSERT_NE(MgrGridNodeChunks::Instance(), nullptr);
+    MgrGridNodeChunks::Instance()->CurrentTrack().loopFlag = 1;
+  }
+  LuaVM& Vm() { return *harness_.Level().GetLuaVM(); }
+
+  ScriptApiHooks savedScriptHooks_;
+  MissionManager missions_;
+  RecordingHud* hud_ = nullptr;
+  std::vector<bool> cinematic_;
+};
+
+TEST_F(LapScriptTest, ThreeLapsShowTheirLabelsAndOnlyThePassedLastLapCompletes) {
+  StartLooped(3);
+  GameModeNormalSP& mode = *GameModeNormalSP::Instance();
+  MgrGridNodeChunks::Track& track = MgrGridNodeChunks::Instance()->CurrentTrack();
+  for (int lap = 1; lap <= 3; ++lap) {
+    ASSERT_TRUE(RunLua(Vm(), "MainCharacter_Complete()"));
+    EXPECT_EQ(mode.endReason, GameModeNormalSP::kObjectiveMet) << "before lap " << lap << " is passed";
+    EXPECT_EQ(Manager().inputEnabled, 1);
+    ASSERT_TRUE(RunLua(Vm(), "ShowNextStateLabel()"));
+    EXPECT_EQ(track.loopPassNumber, lap);
+  }
+  // The labels are the localized keys (no text table is loaded: the lookup answers "???").
+  ASSERT_NE(hud_, nullptr);
+  EXPECT_EQ(hud_->lapTexts, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(hud_->labels.size(), 3u);
+  EXPECT_EQ(hud_->animations, 3);
+  // The third increment is the last lap; one more is past it: no label, and the finish completes.
+  ASSERT_TRUE(RunLua(Vm(), "MainCharacter_Complete()"));
+  EXPECT_EQ(mode.endReason, GameModeNormalSP::kObjectiveMet);
+  ASSERT_TRUE(RunLua(Vm(), "ShowNextStateLabel() MainCharacter_Complete()"));
+  EXPECT_EQ(hud_->lapTexts.size(), 3u);
+  EXPECT_EQ(mode.endReason, GameModeNormalSP::kFinishLine);
+  EXPECT_EQ(Manager().inputEnabled, 0);
+  // The remaining laps decide the last lap.
+  track.remainingLoops = 1;
+  ASSERT_TRUE(RunLua(Vm(), "a = IsLastLap()"));
+  track.remainingLoops = 0;
+  ASSERT_TRUE(RunLua(Vm(), "b = IsLastLap()"));
+  EXPECT_EQ(Text(Vm(), "a"), "false");
+  EXPECT_EQ(Text(Vm(), "b"), "true");
+}
+
+TEST_F(LapScriptTest, WithoutLoopsTheFinishCompletesAtOnceAndNoLabelShows) {
+  StartLooped(0);
+  ASSERT_TRUE(RunLua(Vm(), "ShowNextStateLabel() MainCharacter_Complete()"));
+  EXPECT_TRUE(hud_->lapTexts.empty());
+  EXPECT_EQ(GameModeNormalSP::Instance()->endReason, GameModeNormalSP::kFinishLine);
+  // Cinematics hide the HUD at once and tell the game.
+  ASSERT_TRUE(RunLua(Vm(), "CinematicStart() CinematicEnd()"));
+  EXPECT_EQ(hud_->hud, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}}));
+  EXPECT_EQ(cinematic_, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
