@@ -13,6 +13,8 @@
 #include "../../Characters/tests/CharacterLevel.h"
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"
+#include "Cameras/FollowCamera.h"
+#include "Entities/CameraFollowEntity.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Deco.h"
 #include "GameLevel/GameLevel.h"
@@ -164,6 +166,50 @@ TEST_F(GameScriptTest, AnimationDurationsComeFromFilesOrFromTheDecoration) {
   ASSERT_TRUE(RunLua(Vm(), "PlayAnimI('tree', 'walk.anim') SetAnimSpeed('tree', 200) d = GetAnimDuration('tree')"));
   EXPECT_EQ(Number(Vm(), "d"), 500);
   EXPECT_EQ(Primary().looping, 0);
+}
+
+TEST_F(GameScriptTest, FollowCamerasLookAtTargetsWithTheirDefaultsAndTakeNewTargets) {
+  level_.Add(Record("CameraFollow", "follow")
+                 .Float("Distance", 8)
+                 .Float("Height", 2)
+                 .Float("Fov", 50)
+                 .Path("FocusTarget", "spot")
+                 .Floats("FocusOffset", {0, 0, 1})
+                 .Bool("TestCollisions", false));
+  level_.Add(Record("Marker", "other"));
+  Load();
+  auto* entity = harness_.Find<CameraFollowEntity>("follow");
+  ASSERT_NE(entity, nullptr);
+  auto* camera = kiv::Cast<FollowCamera>(entity->GetCamera());
+  ASSERT_NE(camera, nullptr);
+  CameraTarget* other = harness_.Find<GameEntity>("other");
+  CameraTarget* spot = harness_.Find<GameEntity>("spot");
+  struct Case {
+    std::string call;
+    CameraTarget* look;
+    std::uint32_t hold;
+    std::int32_t blend;
+    bool back;
+  };
+  const Case cases[] = {
+      {"LookAt('follow', 'other')", other, 3000, 0, true},
+      {"LookAt('follow', 'spot', 100, 200, nil)", spot, 200, 100, true},
+      {"LookAt('follow', 'other', 100, 200, false)", other, 200, 100, false},
+      {"LookAt('follow', 'spot', 100, 200, 0)", spot, 200, 100, true},  // only the boolean false counts
+      {"StartLookAt('follow', 'other', 10)", other, 4294967295u - 20u, 10, true},
+      {"StopLookAt('follow', 5)", nullptr, 0, 5, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunLua(Vm(), c.call));
+    EXPECT_EQ(camera->lookTarget, c.look) << c.call;
+    EXPECT_EQ(camera->holdMs, c.hold) << c.call;
+    EXPECT_EQ(camera->lookBlend.duration, c.blend) << c.call;
+    EXPECT_EQ(camera->blendBack, c.back) << c.call;
+  }
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraTarget('follow', 'other') LookAt('spot', 'other')"));
+  EXPECT_EQ(camera->target, other);
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraTarget('follow')"));
+  EXPECT_EQ(camera->target, nullptr);
 }
 
 // A camera that stays at the origin looking down -y.

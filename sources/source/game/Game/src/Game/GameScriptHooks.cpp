@@ -6,12 +6,14 @@
 
 void InstallGameScriptHooks() {
   ScriptApiHooks& hooks = ScriptApiHooks::Instance();
+  // A ramp counts only while it runs: one that never started keeps its elapsed time at 0 for ever,
+  // and a script waiting for the speed to settle would never go on.
   hooks.isTimeSpeedChanging = [] {
     const Game* game = Game::Instance();
     if (!game) return false;
     const TimeScaleRamp& ramp = game->timeScaleRamp;
     const std::int32_t end = ramp.rampIn + ramp.hold + ramp.rampOut;
-    return game->timeScaleTween.running || ramp.elapsed < end;
+    return game->timeScaleTween.running || (ramp.active && ramp.elapsed < end);
   };
   // Slow motion sets the ramp's scales only; "_StopSlowMotion" starts the ramp back to speed 1.
   hooks.setSlowMotionScale = [](float scale) {
