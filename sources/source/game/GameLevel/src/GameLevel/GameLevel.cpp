@@ -13,6 +13,7 @@
 #include "Trails/TrailPool.h"
 #include "core/GameRandom.h"
 #include "core/Log.h"
+#include "video/RenderToTexture.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void GameLevel::PostInit() {
 }
 
 void GameLevel::StartRun() {
+  antiAliasingCopy = LevelFrameState::Instance().toggles.useAAInGameplay;
   if (!runHolder_) {
     runHolder_ = std::make_unique<LevelRunHolder>(*this);
     AddListener(runHolder_.get());

@@ -32,6 +32,8 @@
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/LevelRunHolder.h"
 #include "GameLevel/LevelScene.h"
+#include "GameLevel/MaterialParamPlaces.h"
+#include "GameLevel/SmoothVector.h"
 #include "GameLevel/PhysicsWorldHolder.h"
 #include "Listeners/ListenerList.h"
 #include "core/SmoothValue.h"
@@ -44,6 +46,10 @@
 #include "scene/Camera.h"
 
 class CameraManager;
+namespace kiv::video {
+class Material;
+class RenderToTexture;
+}  // namespace kiv::video
 
 // A root entity under distance culling: its state (0 near .. 3 far), the frames until its next
 // evaluation and its bounding-sphere radius.
@@ -110,6 +116,61 @@ class GameLevel {
   // The managers' update pass: in a gameplay level only once the run is running, and only in
   // application modes 1, 3 and 4.
   void UpdateGameMode(std::uint32_t ms);
+
+  // --- render --------------------------------------------------------------------------------
+  // One frame of the level drawn through its main camera: far and culling distances, fog, lights,
+  // the background's render-to-texture pass, the shadow map, the renderables, the post-effect
+  // chain, the scene, trails, particles' camera, background, physics debug lines, the downsampled
+  // blit and the HUD. Nothing while the loading screen is the top screen.
+  void Render();
+  // Advances the fog by the frame time and hands it to the driver.
+  void UpdateFog();
+  // Fog transitions: a packed 0xAARRGGBB colour, and the start and end distances, over durationMs
+  // (0: at once, in this frame).
+  void SetFogColor(std::uint32_t argb, std::int32_t durationMs);
+  void SetFogDepth(std::int32_t durationMs, float start, float end);
+  // The level's far distance; the cameras take it (scaled for the device) at the next render.
+  void SetFarDistance(float distance);
+  float GetFarDistance() const { return farDistance_; }
+  void SetNearDistance(float distance) { nearDistance_ = distance; }
+  float GetNearDistance() const { return nearDistance_; }
+  bool IsDepthOfFieldAllowed() const;
+  void SetupDepthOfField();
+  void SetupSsao();
+  // Replaces the level's post-effect layer by one made from the material (none for a material
+  // without technique or passes; the old layer's vignette factors go back to 1 first).
+  void SetPostFX(const kiv::video::Material* material);
+  // The post-effect layers of the frame, in order.
+  void CollectPostEffects(std::vector<kiv::video::Material*>& out, bool depthOfField, bool ssao);
+  void SetupSoftDepth();
+  void DrawFadeOverlay();
+
+  // The device's culling factor of the settings' "GPU" text: 0.5 for "GPU_0" and "GPU_1" (ASCII
+  // case ignored, exact length), else 1.0.
+  static float GpuFactorOf(const kiv::String& setting);
+  // That factor for the process: worked out once, from the frame state's setting.
+  static float GpuFactor();
+  // Forgets the process's factor (tests).
+  static void ResetGpuFactor();
+
+  SmoothValue& FogIntensity() { return fogIntensity_; }
+  SmoothVector<4>& FogColor() { return fogColor_; }
+  SmoothVector<2>& FogDepth() { return fogDepth_; }
+  kiv::video::RenderToTexture* GetDepthOfFieldLayer() const { return dofLayer_.get(); }
+  kiv::video::RenderToTexture* GetSsaoLayer() const { return ssaoLayer_.get(); }
+  kiv::video::RenderToTexture* GetPostFXLayer() const { return postFxLayer_.get(); }
+  // The vignette texture slot of the post-effect layer: (pass, slot index), -1 each when none.
+  std::int32_t VignettePass() const { return vignettePass_; }
+  std::int32_t VignetteSlot() const { return vignetteSlot_; }
+  const std::vector<MaterialParamPlace>& VignetteFactorPlaces() const { return vignetteFactorPlaces_; }
+  const std::vector<MaterialParamPlace>& FadeInPlaces() const { return fadeInPlaces_; }
+  bool postEffectsEnabled = true;
+  // The anti-aliasing switch as the run found it (StartRun).
+  bool antiAliasingCopy = false;
+  bool ssaoOn = false;
+  // Below 1 the fade overlay darkens the frame.
+  float fadeFactor = 1.0f;
+  const float* ShadowMatrix() const { return shadowMatrix_; }
 
   // Registration of an activated, active entity in the level's lists (null is ignored). Each face
   // is listed at most once.
@@ -240,4 +301,22 @@ class GameLevel {
   std::unique_ptr<RenderList> renderList_;
   std::unique_ptr<CameraManager> cameraManager_;
   std::unordered_map<const Entity*, Registration> registrations_;
+
+  // Render state.
+  void RenderShadowMap();
+  void BlitDownsampled();
+  float farDistance_ = kCameraFar;
+  float nearDistance_ = kCameraNear;
+  SmoothValue fogIntensity_{0.0f, 2000};
+  SmoothVector<4> fogColor_{{1.0f, 1.0f, 1.0f, 1.0f}, 2000};
+  SmoothVector<2> fogDepth_{{10.0f, 50.0f}, 2000};
+  std::unique_ptr<kiv::video::RenderToTexture> dofLayer_;
+  std::unique_ptr<kiv::video::RenderToTexture> ssaoLayer_;
+  std::unique_ptr<kiv::video::RenderToTexture> postFxLayer_;
+  std::int32_t vignettePass_ = -1;
+  std::int32_t vignetteSlot_ = -1;
+  std::vector<MaterialParamPlace> vignetteFactorPlaces_;
+  std::vector<MaterialParamPlace> fadeInPlaces_;
+  std::vector<kiv::video::Material*> frameEffects_;
+  float shadowMatrix_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

@@ -8,12 +8,15 @@
 // cost per unit of work.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "TogglesManager/RenderToggles.h"
+#include "core/KivString.h"
 
 namespace kiv::video {
 class Painter;
-}
+class RenderTarget;
+}  // namespace kiv::video
 
 struct LevelFrameState {
   using Clock = std::function<std::int64_t()>;
@@ -49,6 +52,17 @@ struct LevelFrameState {
   bool suppressAnimalRelease = false;
   // The game's 2-D painter (screen icons are drawn with it); null when there is none.
   kiv::video::Painter* painter2D = nullptr;
+  // The game's 3-D painter (the level render's debug lines); null when there is none.
+  kiv::video::Painter* painter3D = nullptr;
+  // The game's render targets the level render draws into: the shadow map and the downsampled main
+  // target (empty when the game made none).
+  std::shared_ptr<kiv::video::RenderTarget> shadowMapTarget;
+  std::shared_ptr<kiv::video::RenderTarget> downsampleTarget;
+  // Binds the game's main render target (with the linear-depth attachment when the game uses one);
+  // empty: nothing to bind.
+  std::function<void()> bindMainRenderTarget;
+  // The settings' "GPU" text; empty: no such setting.
+  std::function<kiv::String()> gpuSetting;
   // The game's copy of the per-device rendering switches.
   RenderToggles toggles;
 

@@ -27,6 +27,9 @@ class LevelGameModeGui {
   virtual void Start() = 0;
   // Every frame, also while an in-level screen is open.
   virtual void Update(std::uint32_t ms) = 0;
+  // Draws the HUD over the level's frame (the level render calls it while no in-level screen is
+  // open); nothing here.
+  virtual void Render() {}
   // The widgets show the run's figures anew (a total changed); nothing here.
   virtual void RefreshWidgets() {}
   // What the game mode drives. The run's timer: its root shown or hidden, and its display value

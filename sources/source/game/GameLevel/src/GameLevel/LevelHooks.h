@@ -22,6 +22,13 @@ class LevelGameModeGui;
 class LevelManagerBase;
 class LuaVM;
 struct EntityTemplate;
+namespace kiv::scene {
+class Camera;
+}
+namespace kiv::video {
+struct LightData;
+class Texture;
+}  // namespace kiv::video
 
 // The per-level managers in the order in which the level makes them.
 enum class LevelManagerSlot : std::size_t {
@@ -119,6 +126,24 @@ struct LevelHooks {
   // The current chunk's showcase flag and whether it holds breakables, for the main character.
   std::function<void(bool wow)> setChunkWow;
   std::function<void(bool breakables)> setChunkHasBreakables;
+
+  // The level render's share of the libraries above.
+  // The current background's render-to-texture pass while its layers wait for their textures:
+  // true when it drew them this frame (the frame then draws nothing else).
+  std::function<bool()> renderBackgroundLayers;
+  // The background manager's drawing after the level's scene.
+  std::function<void()> renderBackground;
+  // The shadow camera of a light marked for shadows (null: the light has none).
+  std::function<kiv::scene::Camera*(kiv::video::LightData* light)> shadowCamera;
+  // The level definition's depth of field: false when there is no definition or it is not enabled,
+  // else true with its focus depth centre and half width.
+  std::function<bool(float& focusCenter, float& focusHalf)> levelDepthOfField;
+  // Whether the current mini-game (when any) lets the level draw its depth of field.
+  std::function<bool()> miniGameAllowsDepthOfField;
+  // The post-effect stack: advanced each frame by the milliseconds, and its current texture (empty:
+  // none) that the level post effect's vignette slot shows.
+  std::function<void(std::uint32_t ms)> advancePostEffectStack;
+  std::function<std::shared_ptr<kiv::video::Texture>()> postEffectStackTexture;
 
   // The process-wide hooks.
   static LevelHooks& Instance();

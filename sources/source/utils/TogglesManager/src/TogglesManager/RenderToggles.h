@@ -93,4 +93,9 @@ struct RenderToggles {
   std::int32_t minFps_inCutScene = 20;
   float PrerenderProfileFactor = 1.0f;
   bool overriddenTextureSize = false;
+  // Screen-space ambient occlusion: no profile key sets it, so it stays off.
+  bool useSSAO = false;
+  // The depth texture: derived at start, on where the driver has depth textures and the post
+  // effects read linear depth (Game::Init); the game then makes its linear-depth target.
+  bool useDepthTexture = false;
 };
