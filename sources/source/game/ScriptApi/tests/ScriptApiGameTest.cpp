@@ -5,6 +5,7 @@
 
 #include <lua.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -109,6 +110,65 @@ TEST_F(GameScriptTest, DistanceCullingTakesItsFormsAndScreenCullingItsLowerBound
   ASSERT_TRUE(RunLua(Vm(), "SetScreenRadiusCulling(0.5)"));
   EXPECT_TRUE(scene.flags & kiv::scene::RenderQueue::kSizeCulling);
   EXPECT_EQ(scene.minSize, 1.0f);
+}
+
+TEST_F(GameScriptTest, FogChannelsAreHeldAt255AndTheDefaultsFillTheRest) {
+  Load();
+  GameLevel& level = harness_.Level();
+  // The packed colour the level was given, read back from its fog colour's target.
+  auto packed = [&] {
+    const auto& target = level.FogColor().target;
+    auto byte = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
+    return byte(target[3]) << 24 | byte(target[0]) << 16 | byte(target[1]) << 8 | byte(target[2]);
+  };
+  ASSERT_TRUE(RunLua(Vm(), "SetFogColor(300, -1, 128)"));
+  EXPECT_EQ(packed(), 0xFFFFFF80u);
+  EXPECT_FALSE(level.FogColor().running);  // no duration: at once
+  ASSERT_TRUE(RunLua(Vm(), "SetFogColor(1, 2, 3, 4, 500)"));
+  EXPECT_EQ(packed(), 0x04010203u);
+  EXPECT_TRUE(level.FogColor().running);
+  EXPECT_EQ(level.FogColor().duration, 500);
+
+  ASSERT_TRUE(RunLua(Vm(), "SetFogDepth()"));
+  EXPECT_EQ(level.FogDepth().current, (std::array<float, 2>{10.0f, 50.0f}));
+  ASSERT_TRUE(RunLua(Vm(), "SetFogDepth(5, 'far', 200)"));
+  EXPECT_EQ(level.FogDepth().target, (std::array<float, 2>{5.0f, 50.0f}));
+  EXPECT_TRUE(level.FogDepth().running);
+
+  // Only the boolean true switches the fog on; no duration jumps.
+  ASSERT_TRUE(RunLua(Vm(), "EnableFog(true)"));
+  EXPECT_EQ(level.FogIntensity().current, 1.0f);
+  ASSERT_TRUE(RunLua(Vm(), "EnableFog(1, 1000)"));
+  EXPECT_EQ(level.FogIntensity().target, 0.0f);
+  EXPECT_TRUE(level.FogIntensity().running);
+  ASSERT_TRUE(RunLua(Vm(), "EnableFog(false)"));
+  EXPECT_EQ(level.FogIntensity().current, 0.0f);
+  EXPECT_FALSE(level.FogIntensity().running);
+}
+
+TEST_F(GameScriptTest, NearAndFarDistancesTakeTheirDefaultsAndTheImmediateFarReachesTheCamera) {
+  Load();
+  GameLevel& level = harness_.Level();
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraNear(2) SetCameraFar()"));
+  EXPECT_EQ(level.GetNearDistance(), 2.0f);
+  EXPECT_EQ(level.GetFarDistance(), 100.0f);
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraNear('x')"));
+  EXPECT_EQ(level.GetNearDistance(), 0.5f);
+  const float before = level.GetMainCamera().farPlane;
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraFar(70)"));
+  EXPECT_EQ(level.GetMainCamera().farPlane, before);  // taken at the next render
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraFarImmediate(70)"));
+  EXPECT_EQ(level.GetMainCamera().farPlane, 70.0f);
+
+  // A fade out of no time is black at once; a fade in of no time takes one millisecond.
+  ASSERT_TRUE(RunLua(Vm(), "FadeOut(0)"));
+  EXPECT_EQ(level.fadeFactor, 0.0f);
+  EXPECT_FALSE(level.fadeTween.running);
+  ASSERT_TRUE(RunLua(Vm(), "FadeIn(-5)"));
+  EXPECT_EQ(level.fadeTween.duration, 1);
+  EXPECT_EQ(level.fadeFactor, 0.0f);
+  harness_.Frame(1000);
+  EXPECT_EQ(level.fadeFactor, 1.0f);
 }
 
 TEST_F(GameScriptTest, ChangingToTheCurrentNameInAnotherCaseNeitherRestartsNorChanges) {
@@ -262,8 +322,11 @@ TEST_F(ShakeScriptTest, TheShakeKindsPickTheirAxesAndAWaitDelaysTheSecondShake) 
     EXPECT_EQ(cameras.Shake()->freqX, 120.0f);
   }
 
-  // A script: a shake about x of 100 ms, a wait of 50 ms, then a full shake of 100 ms at 10.
-  ASSERT_TRUE(RunLua(Vm(), "function Intro() ShakeCamera('side', 100, 50) Wait(50) ShakeCamera('any', 100, 10) end"));
+  // A script: a fade out over 100 ms and a shake about x of 100 ms, a wait of 50 ms, then a full
+  // shake of 100 ms at 10 and a fade in that takes no time (at least 1 ms).
+  ASSERT_TRUE(RunLua(Vm(),
+                     "function Intro() FadeOut(100) ShakeCamera('side', 100, 50) Wait(50)"
+                     " ShakeCamera('any', 100, 10) FadeIn(0) end"));
   ASSERT_EQ(Vm().StartScript(Vm().GetGlobalRef(kiv::String("Intro")), {}), LuaVM::StartResult::Started);
   // Frames of 20 ms: the wait of 50 runs out in the third frame, whose scripts run after its
   // cameras, so the second shake shows from the fourth frame on.
@@ -283,6 +346,11 @@ TEST_F(ShakeScriptTest, TheShakeKindsPickTheirAxesAndAWaitDelaysTheSecondShake) 
     EXPECT_NEAR(rotation[1], std::sin(angleX / 2) * std::sin(angleZ / 2), 1e-5f);
     EXPECT_NEAR(rotation[2], std::cos(angleX / 2) * std::sin(angleZ / 2), 1e-5f);
     EXPECT_NEAR(rotation[3], std::cos(angleX / 2) * std::cos(angleZ / 2), 1e-5f);
+    // The fade moves along the smooth step until the fade in of the third frame's script, which
+    // reaches 1 in the next frame.
+    const float u = std::min(20.0f * static_cast<float>(frame) / 100.0f, 1.0f);
+    const float fade = frame < 3 ? 1.0f - u * u * (3.0f - 2.0f * u) : frame == 3 ? 1.0f - 0.648f : 1.0f;
+    EXPECT_NEAR(harness_.Level().fadeFactor, fade, 1e-5f);
     if (frame == 3) {
       time = elapsed = 0.0f;
       ampZ = ampX = 10.0f * kRad;

@@ -322,6 +322,10 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
     const float scale = timeScale_.current;
     listeners_.ForEach([scale](LevelListener* listener) { listener->OnTimeScaleChanged(scale); });
   }
+  if (fadeTween.running) {
+    fadeTween.Update(static_cast<std::int32_t>(ms));
+    fadeFactor = fadeTween.current;
+  }
 
   const bool inLevelScreen = frame.inLevelScreen;
   if (inLevelScreen) {

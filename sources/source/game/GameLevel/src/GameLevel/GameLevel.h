@@ -170,6 +170,9 @@ class GameLevel {
   bool ssaoOn = false;
   // Below 1 the fade overlay darkens the frame.
   float fadeFactor = 1.0f;
+  // The fade the level scripts drive ("FadeOut", "FadeIn"): while it moves, each frame's update
+  // advances it by the frame time and makes its value the fade factor.
+  SmoothValue fadeTween{1.0f, 0};
   const float* ShadowMatrix() const { return shadowMatrix_; }
 
   // Registration of an activated, active entity in the level's lists (null is ignored). Each face
