@@ -24,6 +24,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModes/GameModesLevelHooks.h"
+#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "Script/LuaVM.h"
 #include "core/GameRandom.h"
 #include "mirel/Project.h"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InstallEntitiesLevelHooks();
     InstallCharactersLevelHooks();
     InstallGameModesLevelHooks();
+    InstallScriptApiLevelHooks();
     return true;
   }();
   (void)installed;
