@@ -413,7 +413,7 @@ TEST_F(CoreScriptTest, EntitiesAttachOnlyToMarkersAndDetach) {
 
 TEST_F(CoreScriptTest, StopScriptStopsABreakablesFunctionOrAllItsScripts) {
   Load();
-  // A breakable with a script runner, as its definition will give it one.
+  // A breakable with a script runner, as its set-up gives it one.
   EntityTemplate breakableTemplate;
   breakableTemplate.name = kiv::String("Breakable");
   auto vase = std::make_unique<BreakableEntity>(breakableTemplate);
@@ -421,16 +421,16 @@ TEST_F(CoreScriptTest, StopScriptStopsABreakablesFunctionOrAllItsScripts) {
   const std::string id = std::to_string(vase->GetInstanceId());
   ASSERT_TRUE(
       RunLua(Vm(), "function Spin() while true do Wait(10) end end function Glow() while true do Wait(10) end end"));
-  vase->scriptRunner = std::make_shared<ScriptRunner>(vase.get(), &Vm());
-  vase->scriptRunner->functions[kiv::String("Spin")] = Vm().GetGlobalRef(kiv::String("Spin"));
-  vase->scriptRunner->functions[kiv::String("Glow")] = Vm().GetGlobalRef(kiv::String("Glow"));
+  vase->scripts = std::make_unique<ScriptRunner>(vase.get(), &Vm());
+  vase->scripts->functions[kiv::String("Spin")] = Vm().GetGlobalRef(kiv::String("Spin"));
+  vase->scripts->functions[kiv::String("Glow")] = Vm().GetGlobalRef(kiv::String("Glow"));
   auto busy = [&] {
     int count = 0;
     for (std::uint32_t i = 0; i < LuaVM::kSlotCount; ++i) count += Vm().Slot(i).IsFree() ? 0 : 1;
     return count;
   };
-  ASSERT_TRUE(vase->scriptRunner->CallFunction(kiv::String("Spin")));
-  ASSERT_TRUE(vase->scriptRunner->CallFunction(kiv::String("Glow")));
+  ASSERT_TRUE(vase->scripts->CallFunction(kiv::String("Spin")));
+  ASSERT_TRUE(vase->scripts->CallFunction(kiv::String("Glow")));
   ASSERT_EQ(busy(), 2);
   ASSERT_TRUE(RunLua(Vm(), "StopScript('crate') StopScript(" + id + ", 'Unknown')"));
   EXPECT_EQ(busy(), 2);

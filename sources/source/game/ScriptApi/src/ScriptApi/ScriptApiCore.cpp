@@ -138,7 +138,7 @@ int Print(lua_State* lua) {
 int StopScript(lua_State* lua) {
   GameEntity* entity = ScriptApi::GetEntityArg(lua, 1);
   auto* breakable = entity ? kiv::Cast<BreakableEntity>(entity) : nullptr;
-  ScriptRunner* runner = breakable ? breakable->scriptRunner.get() : nullptr;
+  ScriptRunner* runner = breakable ? breakable->scripts.get() : nullptr;
   if (!runner || !runner->vm) return 0;
   const int type = lua_type(lua, 2);
   if (type == LUA_TSTRING || type == LUA_TNUMBER)
