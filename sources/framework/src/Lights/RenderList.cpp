@@ -17,14 +17,25 @@ void AddOnce(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-// The driver's light description of a record (type, position and colour scaled by intensity).
+// The driver's light description of a record: its type, place, direction, colours (diffuse scaled
+// by the intensity), shadow, attenuations and cone half-angles.
 kiv::video::Light ToDriverLight(const LightData& data) {
   kiv::video::Light light;
   light.kind = data.type;
-  for (int i = 0; i < 3; ++i) {
-    light.position[static_cast<std::size_t>(i)] = data.position[i];
-    light.diffuse[static_cast<std::size_t>(i)] = data.colour[i] * data.intensity;
+  for (std::size_t i = 0; i < 3; ++i) {
+    light.position[i] = data.position[i];
+    light.direction[i] = data.direction[i];
+    light.ambient[i] = data.ambient[i];
+    light.diffuse[i] = data.diffuse[i] * data.intensity;
+    light.specular[i] = data.specular[i];
+    light.shadow[i] = data.shadow[i];
   }
+  light.maxShadow = data.maxShadow;
+  light.attenuationConstant = data.attenuationConstant;
+  light.attenuationLinear = data.attenuationLinear;
+  light.attenuationQuadratic = data.attenuationQuadratic;
+  light.coneAngle = data.coneHalfAngle;
+  light.smoothBeginAngle = data.innerConeHalfAngle;
   return light;
 }
 

@@ -110,3 +110,41 @@ TEST(RenderList, FirstMarkedLightSearchesGlobalLightsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderList, TheDriverGetsTheWholeLightWithTheDiffuseColourScaledByIntensity) {
+  testkit::FakeVideo video;
+  RenderList list;
+  LightData spot = Light(LightData::kSpot, true, 2);
+  for (int i = 0; i < 3; ++i) {
+    spot.direction[i] = i == 2 ? -1.0f : 0.0f;
+    spot.ambient[i] = 0.1f;
+    spot.diffuse[i] = 0.5f;
+    spot.specular[i] = 0.3f;
+    spot.shadow[i] = 0.2f;
+  }
+  spot.intensity = 2.0f;
+  spot.maxShadow = 0.7f;
+  spot.attenuationConstant = 1.0f, spot.attenuationLinear = 0.25f, spot.attenuationQuadratic = 0.125f;
+  spot.coneHalfAngle = 30.0f, spot.innerConeHalfAngle = 22.5f;
+  list.Add(&spot);
+  list.Rebuild();
+  ASSERT_EQ(video.driver.lights.size(), 1u);
+  const kiv::video::Light& l = video.driver.lights[0];
+  EXPECT_EQ(l.kind, kiv::video::Light::kSpot);
+  EXPECT_EQ(l.position[0], 2.0f);
+  EXPECT_EQ(l.direction[2], -1.0f);
+  EXPECT_FLOAT_EQ(l.ambient[1], 0.1f);
+  EXPECT_FLOAT_EQ(l.diffuse[0], 1.0f);
+  EXPECT_FLOAT_EQ(l.specular[2], 0.3f);
+  EXPECT_FLOAT_EQ(l.shadow[0], 0.2f);
+  EXPECT_FLOAT_EQ(l.maxShadow, 0.7f);
+  EXPECT_EQ(l.attenuationConstant, 1.0f);
+  EXPECT_EQ(l.attenuationLinear, 0.25f);
+  EXPECT_EQ(l.attenuationQuadratic, 0.125f);
+  EXPECT_EQ(l.coneAngle, 30.0f);
+  EXPECT_EQ(l.smoothBeginAngle, 22.5f);
+}
+
+}  // namespace

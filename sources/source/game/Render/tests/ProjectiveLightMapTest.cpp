@@ -27,7 +27,7 @@ class GlProjectiveLightMap : public testkit::GlTechniquesTest {
     light.global = 1;
     light.position[0] = x, light.position[1] = y, light.position[2] = z;
     light.radius = radius;
-    light.colour[0] = r, light.colour[1] = g, light.colour[2] = b;
+    light.diffuse[0] = r, light.diffuse[1] = g, light.diffuse[2] = b;
     return light;
   }
 
@@ -193,8 +193,8 @@ TEST_F(GlProjectiveLightMap, TwoLightsLandWhereTheMatrixMapsThemAndEachRenderCle
   const std::uint8_t red_before = Texel(map, ur, vr)[0];
 
   // Same bounds, the green light turned black: its spot is cleared, the red one not doubled.
-  green.colour[1] = 0.0f;
-  red.colour[0] = 0.5f;
+  green.diffuse[1] = 0.0f;
+  red.diffuse[0] = 0.5f;
   RenderFrame(manager);
   map = Map(manager);
   EXPECT_EQ(Texel(map, ug, vg)[1], 0);

@@ -135,6 +135,13 @@ void InstallCharactersLevelHooks() {
     x = manager->character->Entity::GetPosition()[0];
     return true;
   };
+  hooks.mainCharacterPosition = [](float position[3]) {
+    MgrCharacterMain* manager = MgrCharacterMain::Instance();
+    if (!manager || !manager->character) return false;
+    const float* at = manager->character->Entity::GetPosition();
+    for (int i = 0; i < 3; ++i) position[i] = at[i];
+    return true;
+  };
   hooks.mainCharacterSpeed = [](float& speed) {
     MgrCharacterMain* manager = MgrCharacterMain::Instance();
     if (!manager || !manager->character) return false;

@@ -92,6 +92,8 @@ struct LevelHooks {
   std::function<void(float trackedX)> updateChunkActivity;
   // The main character's x; false when there is none.
   std::function<bool(float& x)> mainCharacterX;
+  // The main character's position; false when there is none.
+  std::function<bool(float position[3])> mainCharacterPosition;
   // The main character's current speed (the length of its velocity); false when there is none.
   std::function<bool(float& speed)> mainCharacterSpeed;
   // Registers the script functions (the core and the game script interfaces).

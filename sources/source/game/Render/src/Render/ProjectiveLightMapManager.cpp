@@ -54,14 +54,23 @@ void ClearTexture(kiv::video::Texture& texture) {
 
 }  // namespace
 
+namespace {
+ProjectiveLightMapManager* g_instance = nullptr;
+}  // namespace
+
 ProjectiveLightMapManager::ProjectiveLightMapManager(kiv::video::Painter& painter, RenderList* list)
     : painter_(painter), list_(list) {
+  g_instance = this;
   Init();
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Publish(identity);
 }
 
-ProjectiveLightMapManager::~ProjectiveLightMapManager() = default;
+ProjectiveLightMapManager::~ProjectiveLightMapManager() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+ProjectiveLightMapManager* ProjectiveLightMapManager::Instance() { return g_instance; }
 
 void ProjectiveLightMapManager::Publish(const float matrix[16]) {
   std::copy(matrix, matrix + 16, matrix_);
@@ -174,7 +183,7 @@ void ProjectiveLightMapManager::Render() {
       const float radius = std::sqrt(dx * dx + dy * dy + dz * dz);
       material.SetParameterByName(0, String("pos"), Floats(kiv::video::kParamVec2, centre, 2));
       material.SetParameterByName(0, String("radius"), Floats(kiv::video::kParamFloat, &radius, 1));
-      material.SetParameterByName(0, String("color"), Floats(kiv::video::kParamVec3, light->colour, 3));
+      material.SetParameterByName(0, String("color"), Floats(kiv::video::kParamVec3, light->diffuse, 3));
       material.SetParameterByName(0, String("power"), Floats(kiv::video::kParamFloat, &light->power, 1));
       material.SetParameterByName(0, String("intensity"), Floats(kiv::video::kParamFloat, &light->intensity, 1));
       painter_.SetMaterial(material);

@@ -27,9 +27,12 @@ class ProjectiveLightMapManager {
 
   // `painter` draws the light quads (the game's second painter); `list` is the scene's render
   // list, the process-wide one when null. Makes sure the target exists and publishes the identity
-  // matrix.
+  // matrix. The newest manager is the process-wide one until it is destroyed.
   explicit ProjectiveLightMapManager(kiv::video::Painter& painter, RenderList* list = nullptr);
   ~ProjectiveLightMapManager();
+
+  // The process-wide manager, or null (lights mark its map for redrawing through it).
+  static ProjectiveLightMapManager* Instance();
   ProjectiveLightMapManager(const ProjectiveLightMapManager&) = delete;
   ProjectiveLightMapManager& operator=(const ProjectiveLightMapManager&) = delete;
 
