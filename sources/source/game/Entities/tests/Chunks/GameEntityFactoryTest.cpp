@@ -19,6 +19,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/PrefabEntity.h"
+#include "Entities/SkyBox.h"
 #include "LevelEntities.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
@@ -82,6 +83,7 @@ TEST_F(GameEntityFactoryTest, RecordTypesChooseTheClassWhateverTheirLetterCase) 
       {"directionEntity", DirectionEntity::StaticTypeId(), "DirectionEntity"},
       {"gimmickDef", GimmickDef::StaticTypeId(), "GimmickDef"},
       {"GIMMICKENTITY", GimmickEntity::StaticTypeId(), "GimmickEntity"},
+      {"skybox", SkyBox::StaticTypeId(), "SkyBox"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

@@ -50,6 +50,7 @@
 #include "Entities/CameraStaticEntity.h"
 #include "Entities/PrefabEntity.h"
 #include "Entities/ProxyGenerator.h"
+#include "Entities/SkyBox.h"
 #include "Entities/TraiDef.h"
 #include "Entities/Waypoint.h"
 #include "GameLevel/GameLevel.h"
@@ -181,6 +182,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"Breakable", &Make<BreakableEntity>},
     {"GimmickDef", &Make<GimmickDef>},
     {"GimmickEntity", &Make<GimmickEntity>},
+    {"SkyBox", &Make<SkyBox>},
 };
 
 // A decoration made from a prototype decoration.
