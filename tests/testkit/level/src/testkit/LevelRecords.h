@@ -133,6 +133,18 @@ class RecordLevel {
     return *this;
   }
 
+  // A sub-folder of the scene named `folder`, inside the folder `parent` (empty: the scene's root
+  // folder), made when first named; records added to it come in the order added, then its own
+  // sub-folders in the order they were first named.
+  RecordLevel& AddFolder(const std::string& folder, const std::string& parent = "") {
+    SubFolder(folder, parent);
+    return *this;
+  }
+  RecordLevel& AddToFolder(const std::string& folder, Record record, const std::string& parent = "") {
+    SubFolder(folder, parent).records.push_back(std::move(record));
+    return *this;
+  }
+
   // The library: the harness's value types, "leveldef", and one template per record type.
   testkit::TemplateLibraryWriter Library() const {
     testkit::TemplateLibraryWriter library = H::Library();
@@ -151,6 +163,7 @@ class RecordLevel {
     testkit::SceneFolder folder("level");
     H::AddLevelDef(folder);
     for (const Record& record : records_) folder.AddEntity(record.type, Body(record, keys));
+    AddSubFolders(folder, "", keys);
     return testkit::WriteSceneFile("level", folder);
   }
   bool Load(H& harness) const { return harness.Load(Library().Bytes(), Scene()); }
@@ -158,9 +171,33 @@ class RecordLevel {
  private:
   using KeyMap = std::map<std::string, std::vector<std::pair<std::string, std::uint32_t>>>;
 
+  struct SceneSubFolder {
+    std::string name;
+    std::string parent;
+    std::vector<Record> records;
+  };
+  SceneSubFolder& SubFolder(const std::string& name, const std::string& parent) {
+    for (SceneSubFolder& folder : subFolders_) {
+      if (folder.name == name) return folder;
+    }
+    subFolders_.push_back(SceneSubFolder{name, parent, {}});
+    return subFolders_.back();
+  }
+  void AddSubFolders(testkit::SceneFolder& into, const std::string& parent, const KeyMap& keys) const {
+    for (const SceneSubFolder& sub : subFolders_) {
+      if (sub.parent != parent) continue;
+      testkit::SceneFolder folder(sub.name);
+      for (const Record& record : sub.records) folder.AddEntity(record.type, Body(record, keys));
+      AddSubFolders(folder, sub.name, keys);
+      into.AddFolder(folder);
+    }
+  }
+
   KeyMap Keys() const {
     KeyMap keys;
     for (const Record& record : records_) Collect(record, keys);
+    for (const SceneSubFolder& folder : subFolders_)
+      for (const Record& record : folder.records) Collect(record, keys);
     for (const auto& [folderName, records] : libraryFolders_)
       for (const Record& record : records) Collect(record, keys);
     return keys;
@@ -198,6 +235,7 @@ class RecordLevel {
 
   std::vector<Record> records_;
   std::map<std::string, std::vector<Record>> libraryFolders_;
+  std::vector<SceneSubFolder> subFolders_;
 };
 
 }  // namespace level_test

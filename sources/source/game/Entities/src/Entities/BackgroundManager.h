@@ -1,7 +1,9 @@
 #pragma once
-// BackgroundManager: the level's backgrounds, one of them current.
-// For now the level's manager with its flags, reachable process-wide while it exists, and the
-// current background.
+// BackgroundManager: the level's current background (BackgroundEntity). A gameplay level's
+// manager, updated in running frames and while an in-level screen is open, reachable process-wide
+// while it exists. Each frame it updates the current background; the level render asks it to draw
+// the background's baked layers after the scene (its Render; the manager has no render flag of
+// its own) and, once, to bake them.
 #include <cstdint>
 
 #include "GameLevel/LevelManagerBase.h"
@@ -23,10 +25,19 @@ class BackgroundManager : public LevelManagerBase {
   // The manager of the current level, or null.
   static BackgroundManager* Instance();
 
-  // Makes a background current: the previous one is deactivated, this one (when not null)
-  // activated.
+  // Makes a background current: the current one (even when it is the same) is deactivated first,
+  // then the new one (when not null) activated.
   void SetActiveBackground(BackgroundEntity* background);
   BackgroundEntity* GetActiveBackground() const { return active_; }
+
+  void OnPostInit() override {}
+  // The current background's update (the milliseconds are not used).
+  void Update(std::uint32_t elapsedMs) override;
+  // The current background's baked layers through the game's 3-D painter, seen by the main camera.
+  void Render() override;
+  // The current background's render-to-texture pass while its layers wait for it: true when this
+  // call baked them.
+  bool BakePending();
 
  private:
   BackgroundEntity* active_ = nullptr;

@@ -20,6 +20,7 @@
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelHooks.h"
 #include "scene/Model.h"
+#include "video/LightData.h"
 
 namespace {
 
@@ -91,4 +92,12 @@ void InstallEntitiesLevelHooks() {
     BackgroundManager* manager = BackgroundManager::Instance();
     if (definition && manager) manager->SetActiveBackground(definition->background);
   };
+  hooks.renderBackgroundLayers = [] {
+    BackgroundManager* manager = BackgroundManager::Instance();
+    return manager && manager->BakePending();
+  };
+  hooks.renderBackground = [] {
+    if (BackgroundManager* manager = BackgroundManager::Instance()) manager->Render();
+  };
+  hooks.shadowCamera = [](kiv::video::LightData* light) { return light ? light->shadowCamera.get() : nullptr; };
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Entities/AnimalEntity.h"
+#include "Entities/BackgroundDef.h"
 #include "Entities/BackgroundEntity.h"
 #include "Entities/CameraCinematicEntity.h"
 #include "Entities/CameraGameplayEntity.h"
@@ -183,6 +184,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"GimmickDef", &Make<GimmickDef>},
     {"GimmickEntity", &Make<GimmickEntity>},
     {"SkyBox", &Make<SkyBox>},
+    {"BackgroundDef", &Make<BackgroundDef>},
 };
 
 // A decoration made from a prototype decoration.
