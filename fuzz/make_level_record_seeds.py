@@ -228,6 +228,28 @@ GIMMICK_TEMPLATES = [
                      (b"JumpDirection", PATH), (b"UseSpeedMin", BYTE), (b"SpeedMin", FLOAT),
                      (b"TriggerSound", TEXT)], 0),
     (b"GimmickEntity", [(b"GimmickDef", PATH), (b"LocationDef", PATH), (b"UnsuccessfulJumpTargetMarker", PATH)], 0),
+# The sky and the background: lights, the sky box with its lightning material, direction entities,
+# background definitions over a group with a sub-group, and backgrounds (their seed's library holds
+# them beside the level definition's template only).
+SKY_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT), (b"RenderLevel", TEXT)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+    (b"ParticleSystem", [(b"Template", TEXT)], 0),
+    (b"Light", [(b"GlobalLight", BYTE), (b"PaletteTexture", TEXT), (b"ActivationRadius", FLOAT),
+                (b"DiffuseColor", FLOATS), (b"LightType", TEXT), (b"AmbientColor", FLOATS), (b"SpecularColor", FLOATS),
+                (b"AttenuationConstant", FLOAT), (b"ConeAngle", FLOAT), (b"SmoothCoeff", FLOAT), (b"Radius", FLOAT),
+                (b"Power", FLOAT), (b"UseForShadows", BYTE), (b"ShadowColor", FLOATS), (b"MaxShadow", FLOAT),
+                (b"Orthogonal", BYTE), (b"OrthogonalZoom", FLOAT), (b"FovDegree", FLOAT), (b"NearDistance", FLOAT),
+                (b"FarDistance", FLOAT)], 0),
+    (b"SkyBox", [(b"UseMultiMaterials", BYTE), (b"Materials", PATH), (b"KeepOriginalX", BYTE),
+                 (b"KeepOriginalZ", BYTE), (b"LightningPeriodSpeedMin", FLOAT), (b"LightningPeriodSpeedMax", FLOAT),
+                 (b"LightningBlinkingCountMin", FLOAT), (b"LightningTimerCooldownMax", FLOAT)], 0),
+    (b"DirectionEntity", [(b"Scale", FLOATS)], 0),
+    (b"BackgroundDef", [(b"BackgroundDecos", PATH), (b"Speed", FLOAT), (b"TextureSize", TEXT)], 0),
+    (b"Background", [(b"RenderToTextureEnabled", BYTE), (b"RenderToTextureLayersAmount", INT),
+                     (b"BackgroundDecos", PATH), (b"ControlType", INT), (b"CameraOffsetMultiplier", FLOATS),
+                     (b"MoveDelayer", INT), (b"FogEnabled", BYTE), (b"FogStartDepth", FLOAT),
+                     (b"FogColor", FLOATS)], 0),
 ]
 
 
@@ -707,6 +729,45 @@ def gimmicks():
         record(b"GimmickEntity", body(b"g_lost", [block(s(b"ring_model"))])),
         record(b"GimmickEntity", body(b"g_none")),
     ]
+def sky_folder():
+    """The scene's root folder: the sky's records, then the background group "hills" with its
+    sub-group "far"."""
+    nan = float("nan")
+    entities = [
+        leveldef(),
+        record(b"Light", body(b"sun", [block(i8(1)), block(text(b"missing.png")), None, block(floats(1, 1, 0.5)),
+                                       block(text(b"DIRECTIONAL")), None, None, None, None, None, None, None,
+                                       block(i8(1)), block(floats(0.2, 0.2, 0.3)), block(f32(0.5)), block(i8(1)),
+                                       block(f32(nan)), block(f32(60)), block(f32(0)), block(f32(-1))])),
+        record(b"Light", body(b"spot", [None, None, block(f32(5)), None, block(text(b"spot")), block(floats(1)),
+                                        block(floats()), block(f32(1)), block(f32(1e30)), block(f32(-3))], x=3.0)),
+        record(b"Light", body(b"globe", [None, None, None, None, block(text(b"ProjectiveGlobe")), None, None, None,
+                                         None, None, block(f32(0)), block(f32(nan))])),
+        record(b"Light", body(b"odd", [None, None, None, None, block(text(b"Spotlight"))])),
+        record(b"Light", body(b"bare")),
+        record(b"material", body(b"flash", [block(text(b"SKYBOX_LIGHT.XML"))])),
+        record(b"SkyBox", body(b"sky", [block(i8(1)), block(s(b"flash"), s(b""), s(b"missing")), block(i8(1)),
+                                        block(i8(0)), block(f32(3)), block(f32(1)), block(f32(nan)),
+                                        block(f32(-2))])),
+        record(b"DirectionEntity", body(b"dir", [block(floats(2.5, 1, 1))])),
+        record(b"DirectionEntity", body(b"dir_empty", [block(floats())])),
+        record(b"BackgroundDef", body(b"layer", [block(s(b"level"), s(b"hills")), block(f32(0.5)),
+                                                 block(text(b"256px"))], x=10.0)),
+        record(b"BackgroundDef", body(b"lost", [block(s(b"nowhere")), None, block(text(b"zz"))])),
+        record(b"Background", body(b"bg", [block(i8(1)), block(i32(200)), block(s(b"layer"), s(b"missing"), s(b"lost")),
+                                           block(i32(1)), block(floats(1, 2)), block(i32(-5)), block(i8(1)),
+                                           block(f32(nan)), block(floats(300, -4, nan, 128))])),
+        record(b"Background", body(b"flat", [block(i8(0)), None, block(s(b"layer")), block(i32(0)),
+                                             block(floats(0.5, 1, 2)), block(i32(250))])),
+    ]
+    far = s(b"far") + struct.pack("<6H", 0, 1, 0, 0, 0, 0) + b"e" + record(b"deco", body(b"far_tree", [None], x=30.0))
+    hills_entities = [record(b"deco", body(b"hill", [block(text(b"hill.kob"))], x=12.0)),
+                      record(b"deco", body(b"detail", [None, block(text(b"2-Hight"))])),
+                      record(b"ParticleSystem", body(b"smoke", [block(text(b"smoke"))]))]
+    hills = s(b"hills") + struct.pack("<6H", 1, len(hills_entities), 0, 0, 0, 0) + b"f" + far
+    hills += b"".join(b"e" + e for e in hills_entities)
+    root = s(b"root") + struct.pack("<6H", 1, len(entities), 0, 0, 0, 0) + b"f" + hills
+    return root + b"".join(b"e" + e for e in entities)
 
 
 def seed(lib, scn):
@@ -751,6 +812,7 @@ def main():
                                  scene(b"breakables", folder(b"root", breakables()))),
         "level_gimmicks": seed(library(templates=TEMPLATES + GIMMICK_TEMPLATES),
                                scene(b"gimmicks", folder(b"root", gimmicks()))),
+        "level_sky": seed(library(templates=TEMPLATES[:1] + SKY_TEMPLATES), scene(b"level", sky_folder())),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

@@ -20,6 +20,7 @@
 #include "video/Painter.h"
 #include "video/View.h"
 #include "video/technique/Material.h"
+#include "video/technique/RenderTechnique.h"
 
 namespace {
 
@@ -291,24 +292,32 @@ void BackgroundEntity::BakeLayers() {
     if (!layer.entity || !layer.target || layer.featureId >= kiv::scene::RenderQueue::kBuckets) continue;
     driver->SetCurrentRenderTarget(layer.target);
     driver->AddView(&view);
-    // Every mesh of the members draws in the layer's pass while it is baked.
+    // Every mesh of the members draws in the layer's pass, into the layer's target, while it is
+    // baked; the passes' targets and bits are given back afterwards (last changed first, so a
+    // technique pass that several materials share gets its own target back).
     const std::uint32_t bit = 1u << layer.featureId;
-    struct Saved {
-      kiv::scene::Model* model;
-      std::vector<std::uint32_t> masks;
-    };
-    std::vector<Saved> saved;
+    std::vector<std::pair<kiv::video::RenderPass*, std::int32_t>> targets;
+    std::vector<std::pair<std::uint32_t*, std::uint32_t>> bits;
+    std::vector<kiv::scene::Model*> models;
     for (const BackgroundDef::Member& member : layer.entity->members) {
       Deco* deco = kiv::Cast<Deco>(member.entity);
       kiv::scene::Model* model = deco ? deco->GetModel() : nullptr;
       if (!model) continue;
-      Saved entry{model, {}};
       for (kiv::video::Material& material : model->materials) {
-        entry.masks.push_back(material.passMask);
+        bits.emplace_back(&material.passMask, material.passMask);
         material.passMask |= bit;
+        for (std::size_t i = 0; i < material.passes.size(); ++i) {
+          bits.emplace_back(&material.passes[i].passBit, material.passes[i].passBit);
+          material.passes[i].passBit |= bit;
+          if (!material.technique || i >= material.technique->passes.size()) continue;
+          kiv::video::RenderPass* pass = material.technique->passes[i].get();
+          if (!pass) continue;
+          targets.emplace_back(pass, pass->renderTargetIndex);
+          pass->renderTargetIndex = layer.targetId;
+        }
       }
       ++model->materialVersion;
-      saved.push_back(std::move(entry));
+      models.push_back(model);
       scene->Add(layer.featureId, model);
     }
     scene->Render(layer.featureId);
@@ -317,11 +326,9 @@ void BackgroundEntity::BakeLayers() {
     if (layer.material && !layer.material->textureSlots.empty())
       layer.material->textureSlots[0].texture = layer.texture;
     layer.baked = true;
-    for (Saved& entry : saved) {
-      for (std::size_t m = 0; m < entry.masks.size() && m < entry.model->materials.size(); ++m)
-        entry.model->materials[m].passMask = entry.masks[m];
-      ++entry.model->materialVersion;
-    }
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) it->first->renderTargetIndex = it->second;
+    for (auto it = bits.rbegin(); it != bits.rend(); ++it) *it->first = it->second;
+    for (kiv::scene::Model* model : models) ++model->materialVersion;
   }
   driver->SetCurrentRenderTarget(previous);
   layersBaked = true;
