@@ -42,7 +42,9 @@ class LightEntity : public GameEntity, public BaseUpdatable {
   void SetRenderFlag(bool on) override;
 
   bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
-  // A shadow light's camera goes to the main character's position plus the light's.
+  // A shadow light's camera goes to the main character's position plus the light's. The per-frame
+  // hook of the scene entity stays as it is.
+  using Entity::Update;
   void Update() override;
 
   kiv::video::LightData* GetRenderObject() { return &light; }
