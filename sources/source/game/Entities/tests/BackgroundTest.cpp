@@ -143,7 +143,10 @@ TEST_F(BackgroundTest, TheRecordGivesTheFogControlAndDelay) {
                  .Floats("FogColor", {1, 2, 3, 4})
                  .Float("FogStartDepth", 12)
                  .Floats("CameraOffsetMultiplier", {0.5f, 1, 3}));
+  level_.Add(Record("Background", "wild").Bool("FogEnabled", true).Floats("FogColor", {300, -4, std::nanf(""), 128}));
   ASSERT_TRUE(Load());
+  // Channels outside 0-255 are held to it (not a number: 0).
+  EXPECT_EQ(Background("wild")->fogColour, 0x80FF0000u);
   const BackgroundEntity& foggy = *Background("foggy");
   EXPECT_TRUE(foggy.fogEnabled);
   EXPECT_EQ(foggy.fogStartDepth, 12.0f);
@@ -177,6 +180,10 @@ TEST_F(BackgroundTest, SetUpSpreadsTheLayersInDepthAndTakesTheirMembersOutOfTheW
   EXPECT_EQ(bush->active, 0);
   EXPECT_EQ(bg.heightDelay.current, 4.0f);
   EXPECT_EQ(bg.activated, 0);  // not current yet
+  // The layer without a definition is passed over when placing.
+  MoveCamera(1, 0, 4);
+  Background("bg")->Update();
+  EXPECT_FLOAT_EQ(bush->GetPosition()[0], 1.0f + 3.0f);
 }
 
 TEST_F(BackgroundTest, MembersScrollByTheLayerFactorAndWrapRoundItsWidth) {
@@ -200,6 +207,16 @@ TEST_F(BackgroundTest, MembersScrollByTheLayerFactorAndWrapRoundItsWidth) {
     EXPECT_FLOAT_EQ(post->GetPosition()[1], 20.0f + 1.0f);  // the background's y, the member's offset
     EXPECT_FLOAT_EQ(post->GetPosition()[2], 3.0f + 0.5f);   // no delay: the camera's height at once
   }
+}
+
+TEST_F(BackgroundTest, ALayerWithoutWidthNeverWrapsItsMembers) {
+  level_.AddToFolder("row", Record("deco", "post").At(2, 0, 0));
+  level_.Add(Record("BackgroundDef", "layer").Scaled(0, 1, 1).Path("BackgroundDecos", "row").Float("Speed", 1));
+  level_.Add(Record("Background", "bg").Paths("BackgroundDecos", {"layer"}));
+  ASSERT_TRUE(Load());
+  MoveCamera(50, 0, 0);
+  Background("bg")->Update();
+  EXPECT_FLOAT_EQ(Member("post")->GetPosition()[0], 50.0f + 2.0f - 50.0f);
 }
 
 TEST_F(BackgroundTest, TheScrollGrowsOnlyWhileTheCameraAdvancesAndTheHeightFollowsTheDelay) {

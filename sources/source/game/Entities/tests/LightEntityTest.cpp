@@ -167,7 +167,18 @@ TEST_F(LightEntityTest, AShadowLightMakesItsCameraAndPublishesItsShadowColour) {
                  .Float("OrthogonalZoom", 12.0f));
   level_.Add(Record("Light", "perspective").Text("LightType", "Point").Bool("UseForShadows", true));
   level_.Add(Record("Light", "plain").Text("LightType", "Point").Float("OrthogonalZoom", 12.0f));
+  // Along y, opposite the camera's own forward axis: a half turn, still a rotation.
+  level_.Add(Record("Light", "sideways")
+                 .Turned(0, 0, -0.70710677f, 0.70710677f)
+                 .Text("LightType", "Directional")
+                 .Bool("UseForShadows", true));
   ASSERT_TRUE(Load());
+  const kiv::scene::Camera& sideways = *Light("sideways")->light.shadowCamera;
+  float sidewaysForward[3];
+  const float down[3] = {0, -1, 0};
+  kiv::Quaternion::Rotate(sideways.rotation, down, sidewaysForward);
+  ASSERT_NEAR(Light("sideways")->light.direction[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(sidewaysForward[1], 1.0f, 1e-5f);
 
   const LightData& zoomed = Light("zoomed")->light;
   ASSERT_TRUE(zoomed.shadowCamera);

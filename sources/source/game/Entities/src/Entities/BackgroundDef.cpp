@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "Entities/Deco.h"
 #include "GameLevel/LevelFrameState.h"
@@ -11,8 +11,9 @@
 
 namespace {
 
-std::unordered_set<const BackgroundDef*>& Live() {
-  static std::unordered_set<const BackgroundDef*> live;
+// The live definitions by their GameEntity part.
+std::unordered_map<const GameEntity*, BackgroundDef*>& Live() {
+  static std::unordered_map<const GameEntity*, BackgroundDef*> live;
   return live;
 }
 
@@ -31,17 +32,16 @@ const kiv::String BackgroundDef::kRecordType("BackgroundDef");
 
 BackgroundDef::BackgroundDef(const EntityTemplate& entityTemplate)
     : Entity(entityTemplate), GameEntity(entityTemplate) {
-  Live().insert(this);
+  Live()[this] = this;
 }
 
 BackgroundDef::~BackgroundDef() { Live().erase(this); }
 
 BackgroundDef* BackgroundDef::From(DataEntity* entity) {
-  GameEntity* game = kiv::Cast<GameEntity>(entity);
+  const GameEntity* game = kiv::Cast<GameEntity>(entity);
   if (!game) return nullptr;
-  // Every live definition is a GameEntity at this address.
-  auto* definition = static_cast<BackgroundDef*>(game);
-  return Live().count(definition) ? definition : nullptr;
+  const auto found = Live().find(game);
+  return found == Live().end() ? nullptr : found->second;
 }
 
 std::int32_t BackgroundDef::ParseTextureSize(const kiv::String& text) {
