@@ -217,8 +217,12 @@ TEST_F(LightEntityTest, TheRenderListHoldsTheLightExactlyWhileActivatedWithTheRe
   ASSERT_TRUE(Load());
   LightEntity* lamp = Light("lamp");
   LightData* data = lamp->GetRenderObject();
-  // Lights start active.
+  // Lights start active, outside the activity window, as updatables of order 500.
   EXPECT_EQ(lamp->activated, 1);
+  EXPECT_EQ(lamp->rangeControlled, 0);
+  BaseUpdatable* updatable = kiv::Cast<BaseUpdatable>(static_cast<Entity*>(lamp));
+  ASSERT_EQ(updatable, static_cast<BaseUpdatable*>(lamp));
+  EXPECT_EQ(updatable->updateOrder, 500);
   EXPECT_EQ(Listed(data), 1u);
   EXPECT_EQ(Listed(&Light("sun")->light), 1u);
   EXPECT_EQ(RenderList::Instance()->GlobalLights().size(), 1u);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Entities/Deco.h"
 #include "Entities/MaterialEntity.h"
 #include "Entities/SkyBox.h"
 #include "GameLevel/GameLevel.h"
@@ -60,6 +61,13 @@ TEST_F(SkyBoxTest, KeptAxesStayAtTheStartAndTheOthersFollowTheCamera) {
   }
   // Without lightning materials nothing of the lightning is read.
   EXPECT_TRUE(Sky("plain")->lightning.empty());
+  // A sky box is a decoration with the decoration's faces.
+  SkyBox* sky = Sky("plain");
+  EXPECT_STREQ(sky->GetTypeName(), "SkyBox");
+  for (kiv::TypeId id : {Deco::StaticTypeId(), GameEntity::StaticTypeId(), BaseUpdatable::StaticTypeId(),
+                         BaseRenderable::StaticTypeId(), ShadowCastable::StaticTypeId()})
+    EXPECT_TRUE(sky->IsKindOf(id));
+  EXPECT_EQ(kiv::Cast<BaseRenderable>(static_cast<Entity*>(sky)), static_cast<BaseRenderable*>(sky));
 }
 
 TEST_F(SkyBoxTest, LightningDrawsWithinEachRangeWhateverItsOrder) {
