@@ -228,6 +228,8 @@ GIMMICK_TEMPLATES = [
                      (b"JumpDirection", PATH), (b"UseSpeedMin", BYTE), (b"SpeedMin", FLOAT),
                      (b"TriggerSound", TEXT)], 0),
     (b"GimmickEntity", [(b"GimmickDef", PATH), (b"LocationDef", PATH), (b"UnsuccessfulJumpTargetMarker", PATH)], 0),
+]
+
 # The sky and the background: lights, the sky box with its lightning material, direction entities,
 # background definitions over a group with a sub-group, and backgrounds (their seed's library holds
 # them beside the level definition's template only).
