@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Base/GameEntity.h"
+#include "Entities/BaseMovingEntity.h"
+#include "Entities/BouncingContainer.h"
 #include "Entities/CameraStaticEntity.h"
 #include "Entities/Deco.h"
+#include "Entities/DirectionalMovingContainer.h"
 #include "Entities/LightEntity.h"
 #include "Entities/PreRenderConfig.h"
 #include "mirel/BaseRenderable.h"
@@ -65,17 +68,20 @@ class BaseEnemyEntity : public GameEntity, public BaseUpdatable {
   bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
 };
 
-class BaseMovingEntity : public BaseUpdatable, public PhysicsClient {
-  DECLARE_TYPE_IDENTITY(BaseMovingEntity, "BaseMovingEntity", BaseUpdatable, PhysicsClient)
- public:
-  bool IsUpdateEnabled() const override { return true; }
-};
-
 class BossEnemyEntity : public BaseEnemyEntity, public BaseMovingEntity {
   DECLARE_TYPE_IDENTITY(BossEnemyEntity, "BossEnemyEntity", BaseEnemyEntity, BaseMovingEntity)
  public:
   explicit BossEnemyEntity(const EntityTemplate& t) : Entity(t), BaseEnemyEntity(t) {}
+  bool IsUpdatable() const override { return true; }
   bool IsUpdateEnabled() const override { return BaseEnemyEntity::IsUpdateEnabled(); }
+  void Update() override {}
+  void OnCreated() override { BaseEnemyEntity::OnCreated(); }
+  void Reset(std::uint8_t argument) override { BaseEnemyEntity::Reset(argument); }
+  void SetPosition(const float position[3], std::uint32_t flags = 0) override { Entity::SetPosition(position, flags); }
+  const float* GetPosition() const override { return Entity::GetPosition(); }
+  Aabb GetWorldBounds() const override { return GameEntity::GetWorldBounds(); }
+  void WorldToLocal(const float point[3], float out[3]) override { WorldToNodeLocal(point, out); }
+  void Move(float[3]) override {}
 };
 
 class Waypoint : public Entity {
@@ -207,6 +213,41 @@ TEST_F(VirtualBaseTest, FurtherFacesAndPlainClassesAnswerTheirOwnSets) {
       EXPECT_FALSE(row.object->IsKindOf(id));
       EXPECT_EQ(row.object->Cast(id), nullptr);
     }
+  }
+}
+
+// The moving containers hold BaseUpdatable twice: the container's face answers for the object and
+// is the one the level lists; the moving part's is reached only through BaseMovingEntity.
+TEST_F(VirtualBaseTest, MovingContainersAnswerBaseUpdatableWithTheContainersFace) {
+  BouncingContainer bouncing(entityTemplate);
+  DirectionalMovingContainer directional(entityTemplate);
+  const struct {
+    const char* name;
+    EntityContainer* container;
+    BaseMovingEntity* moving;
+  } rows[] = {{"BouncingContainer", &bouncing, &bouncing}, {"DirectionalMovingContainer", &directional, &directional}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Entity& entity = *row.container;
+    BaseUpdatable* containerFace = row.container;
+    BaseUpdatable* movingFace = row.moving;
+    ASSERT_NE(containerFace, movingFace);
+    EXPECT_STREQ(entity.GetTypeName(), row.name);
+    EXPECT_STREQ(movingFace->GetTypeName(), row.name);
+    EXPECT_EQ(entity.Cast(Id<BaseUpdatable>()), static_cast<void*>(containerFace));
+    EXPECT_EQ(movingFace->Cast(Id<BaseUpdatable>()), static_cast<void*>(containerFace));
+    EXPECT_EQ(entity.Cast(Id<BaseMovingEntity>()), static_cast<void*>(row.moving));
+    EXPECT_EQ(entity.Cast(Id<PhysicsClient>()), static_cast<void*>(static_cast<PhysicsClient*>(row.moving)));
+    for (kiv::TypeId id :
+         {Id<EntityContainer>(), Id<CompoundEntity>(), Id<GameEntity>(), Id<CameraTarget>(), Id<Entity>(),
+          Id<DataEntity>(), Id<BaseUpdatable>(), Id<PhysicsClient>(), Id<BaseMovingEntity>()})
+      EXPECT_TRUE(entity.IsKindOf(id));
+    EXPECT_FALSE(entity.IsKindOf(Id<BaseRenderable>()));
+    // Both faces run the container's frame, and the physics order is the moving entities'.
+    EXPECT_TRUE(containerFace->IsUpdatable());
+    EXPECT_TRUE(movingFace->IsUpdatable());
+    EXPECT_EQ(static_cast<PhysicsClient*>(row.moving)->physicsOrder, 2000);
+    EXPECT_TRUE(row.container->IsPoolable());
   }
 }
 

@@ -130,6 +130,9 @@ class ModelData : public Resource, public std::enable_shared_from_this<ModelData
   std::vector<std::pair<String, String>> pairs;
   std::vector<CameraRecord> cameras;
   StringMap cameraIndex;
+  // Indices of the nodes that billboards turn toward the camera. The file format carries no such
+  // list; whoever knows the nodes fills it.
+  std::vector<std::int32_t> billboardNodes;
   std::uint32_t triangleCount = 0;
   std::uint32_t subMeshCount = 0;
 

@@ -6,6 +6,8 @@
 #include "Entities/AnimalEntity.h"
 #include "Entities/BackgroundDef.h"
 #include "Entities/BackgroundEntity.h"
+#include "Entities/Billboard.h"
+#include "Entities/BouncingContainer.h"
 #include "Entities/CameraCinematicEntity.h"
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/CameraPathAdvanceEntity.h"
@@ -20,6 +22,7 @@
 #include "Entities/Base/ObstacleTemplateEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/DirectionEntity.h"
+#include "Entities/DirectionalMovingContainer.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
@@ -54,6 +57,7 @@
 #include "Entities/SkyBox.h"
 #include "Entities/TraiDef.h"
 #include "Entities/Waypoint.h"
+#include "Entities/Workshop.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/KivString.h"
@@ -185,6 +189,10 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"GimmickEntity", &Make<GimmickEntity>},
     {"SkyBox", &Make<SkyBox>},
     {"BackgroundDef", &Make<BackgroundDef>},
+    {"Billboard", &Make<Billboard>},
+    {"BouncingContainer", &Make<BouncingContainer>},
+    {"DirectionalMovingContainer", &Make<DirectionalMovingContainer>},
+    {"Workshop", &Make<Workshop>},
 };
 
 // A decoration made from a prototype decoration.
@@ -245,6 +253,17 @@ GameEntity* MakeEnemy(GameEntity* prototype) {
   return enemy;
 }
 
+// A container made from a prototype container of its class: a copy of its record, transform and
+// switches, initialised and created as the prototype was.
+template <class T>
+GameEntity* CopyContainer(GameEntity* prototype) {
+  T* source = kiv::Cast<T>(prototype);
+  if (!source) return nullptr;
+  auto* container = new T(source->GetTemplate());
+  container->Create(source);
+  return container;
+}
+
 struct BuiltInKind {
   const char* name;
   GameEntityFactory::PrototypeMaker maker;
@@ -259,6 +278,9 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"Enemy", &MakeEnemy},
     {"GimmickEntity", &GimmicksFactory::CreateGimmick},
     {"Breakable", &CopyBreakable},
+    {"Workshop", &CopyContainer<Workshop>},
+    {"BouncingContainer", &CopyContainer<BouncingContainer>},
+    {"DirectionalMovingContainer", &CopyContainer<DirectionalMovingContainer>},
 };
 
 struct Tables {

@@ -45,6 +45,7 @@ MgrGridNodeChunks::~MgrGridNodeChunks() {
     }
     track.toBuild.clear();
   }
+  building_ = nullptr;
   if (g_instance == this) g_instance = nullptr;
 }
 
@@ -271,6 +272,7 @@ bool MgrGridNodeChunks::CreateNextChunk(bool deferred) {
   }
 
   auto* chunk = new ChunkGridNode(chunkTemplate->GetTemplate());
+  building_ = chunk;
   chunk->Create(chunkTemplate);
   chunk->BeginSpawn(deferred);
   if (!track.loaded.empty()) {
@@ -388,6 +390,7 @@ bool MgrGridNodeChunks::TearDownFront(Track& track, std::int64_t& budget, bool s
   auto queued = std::find(track.toBuild.begin(), track.toBuild.end(), front);
   if (queued != track.toBuild.end()) track.toBuild.erase(queued);
   tearingDown_ = nullptr;
+  if (building_ == front) building_ = nullptr;
   front->Unlink();
   track.currentIndex -= 1;
   if (track.loopStartIndex > 0) track.loopStartIndex -= 1;
@@ -456,6 +459,7 @@ void MgrGridNodeChunks::Update(std::uint32_t) {
   while (!track.toBuild.empty() && budget > 0) {
     ChunkGridNode* chunk = track.toBuild.front();
     chunk->keepChildrenActive = 0;
+    building_ = chunk;
     if (!chunk->SpawnTimeSliced(budget)) break;
     chunk->Activate();
     track.toBuild.pop_front();

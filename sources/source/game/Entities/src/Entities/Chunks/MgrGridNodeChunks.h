@@ -97,6 +97,9 @@ class MgrGridNodeChunks : public LevelManagerBase {
   std::int32_t ChunkIndexAt(float x) const;
   bool FrontChunkPassed() const;
   float GetCurrentChunkOffset(float x);
+  // The chunk whose children are being (or were last) spawned: the one most recently created or
+  // given spawning time; null before the first and once it is torn down.
+  ChunkGridNode* GetBuildingChunk() const { return building_; }
   std::int32_t GetLevelLoopsCount() const;
   void StartBonusTrack(const float position[3]);
   void RecycleAheadChunks();
@@ -142,5 +145,6 @@ class MgrGridNodeChunks : public LevelManagerBase {
   std::uint32_t currentTrack_ = 0;
   Track tracks_[2];
   ChunkGridNode* tearingDown_ = nullptr;
+  ChunkGridNode* building_ = nullptr;
   std::vector<std::pair<GameEntity*, std::int32_t>> poolPreload_;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Entities/Base/LocationDef.h"
+#include "Entities/BaseMovingEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Enemies/EnemyDef.h"
@@ -192,7 +193,9 @@ std::unique_ptr<Parameters> BaseEnemyEntity::CreateContactParameters() {
   return payload;
 }
 
-void BaseEnemyEntity::GetWorldCollisionBoxes(std::vector<Aabb>& out) const { out.push_back(GetWorldBounds()); }
+void BaseEnemyEntity::GetWorldCollisionBoxes(std::vector<Aabb>& out) const {
+  BaseMovingEntity::GetSweepBoxes(*this, out);
+}
 
 // ---------------------------------------------------------------------------------------------
 // EnemyEntity

@@ -91,8 +91,8 @@ class BaseEnemyEntity : public CompoundEntity, public BaseUpdatable {
   // The contact payload: the enemy as its producer, none once it is dead or its defeat is pending.
   virtual std::unique_ptr<Parameters> CreateContactParameters();
 
-  // Appends the enemy's collision boxes in world space, in order: its local box moved by its
-  // position, as GetWorldBounds reads it.
+  // Appends the enemy's collision boxes in world space: its world bounds, or the four boxes of its
+  // sweep while a moving container carries it (BaseMovingEntity::GetSweepBoxes).
   virtual void GetWorldCollisionBoxes(std::vector<Aabb>& out) const;
 
   Deco* GetModel() const { return model; }
