@@ -252,6 +252,19 @@ SKY_TEMPLATES = [
                      (b"BackgroundDecos", PATH), (b"ControlType", INT), (b"CameraOffsetMultiplier", FLOATS),
                      (b"MoveDelayer", INT), (b"FogEnabled", BYTE), (b"FogStartDepth", FLOAT),
                      (b"FogColor", FLOATS)], 0),
+# The billboards, workshops and moving containers (their seed's library has one more value type,
+# embedded entities, for the workshop's components).
+MOVING_TEMPLATES = [
+    (b"RespawnPoint", [], 0),
+    (b"Component", [(b"Entity", PATH)], 0),
+    (b"Billboard", [(b"Model", TEXT), (b"AxialBillboarding", BYTE), (b"AlignedAxis", FLOATS),
+                    (b"CheckCollision", BYTE), (b"FadeAlpha", BYTE), (b"FadeColor", BYTE), (b"FadeTime", INT)], 0),
+    (b"Workshop", [(b"Components", 7)], 0),
+    (b"DirectionalMovingContainer", [(b"Entity", PATH), (b"InitialOffset", FLOATS), (b"SpeedFactor", FLOAT),
+                                     (b"Direction", FLOATS)], 0),
+    (b"BouncingContainer", [(b"Entity", PATH), (b"RestitutionFactorX", FLOAT), (b"RestitutionFactorZ", FLOAT),
+                            (b"GravityFactor", FLOAT), (b"IsOverrideSize", BYTE), (b"OverrideSize", FLOAT),
+                            (b"MaxBouncingHeight", FLOAT)], 0),
 ]
 
 
@@ -770,6 +783,51 @@ def sky_folder():
     hills += b"".join(b"e" + e for e in hills_entities)
     root = s(b"root") + struct.pack("<6H", 1, len(entities), 0, 0, 0, 0) + b"f" + hills
     return root + b"".join(b"e" + e for e in entities)
+def moving_library(folders=(), templates=TEMPLATES):
+    """library() with one more value type at position 7: embedded entities (kind 32)."""
+    types = TYPES + [(32, b"entity", 0)]
+    out = struct.pack("<IH", 0, len(types))
+    for kind, name, storage in types:
+        out += struct.pack("<H", kind) + s(name) + bytes([storage]) + struct.pack("<H", 0)
+    return out + library(folders, templates)[len(library((), [])) - 4:]
+
+
+def embedded(template, inner):
+    return b"e" + record(template, inner)
+
+
+def moving():
+    """Billboards (screen-facing, axial with a zero, a NaN and a proper axis, fade times 0 and huge),
+    workshops with empty, missing, unresolvable, nested and self-naming components, and moving
+    containers with empty, missing and unresolvable references, NaN and huge factors."""
+    nan = float("nan")
+    component = lambda path: b"\x01" + embedded(b"Component", body(b"", [block(s(path))] if path is not None else [None]))
+    return [
+        leveldef(),
+        record(b"RespawnPoint", body(b"spot")),
+        record(b"Billboard", body(b"flat", [block(text(b"tree.kob")), block(i8(0)), block(floats(1, 0, 0)),
+                                            block(i8(1)), block(i8(1)), block(i8(1)), block(i32(0))])),
+        record(b"Billboard", body(b"axial", [block(text(b"post.kob")), block(i8(1)), block(floats(0, 3, 4)),
+                                             None, None, None, block(i32(-1))], x=3.0)),
+        record(b"Billboard", body(b"zero", [None, block(i8(1)), block(floats(0, 0, 0)), block(i8(1)), None, None,
+                                            None])),
+        record(b"Billboard", body(b"nan", [None, block(i8(1)), block(floats(nan, 1, 0)), None, None, None,
+                                           block(i32(5))])),
+        record(b"Workshop", body(b"shop", [bytes([6]) + component(b"") + component(b"spot") + component(b"missing")
+                                           + component(None) + component(b"shop") + b"\x00"], x=4.0)),
+        record(b"Workshop", body(b"bare", [None])),
+        record(b"DirectionalMovingContainer", body(b"mover", [block(s(b"spot")), block(floats(0, 0, 1)),
+                                                              block(f32(1.5)), block(floats(0, 2, 0))], x=5.0)),
+        record(b"DirectionalMovingContainer", body(b"wild", [block(s(b"shop")), block(floats(nan, 0, 0)),
+                                                             block(f32(1e30)), block(floats(1e30, nan, -1))])),
+        record(b"DirectionalMovingContainer", body(b"none", [None, None, None, None])),
+        record(b"BouncingContainer", body(b"ball", [block(s(b"spot")), block(f32(0.5)), block(f32(0.8)),
+                                                    block(f32(1)), block(i8(1)), block(f32(0.5)), block(f32(2))],
+                                          x=6.0)),
+        record(b"BouncingContainer", body(b"odd", [block(s(b"missing")), block(f32(nan)), block(f32(-1)),
+                                                   block(f32(0)), block(i8(0)), block(f32(nan)), block(f32(-3))])),
+        record(b"BouncingContainer", body(b"empty", [block(s(b"")), None, None, block(f32(-2)), None, None, None])),
+    ]
 
 
 def seed(lib, scn):
@@ -815,6 +873,8 @@ def main():
         "level_gimmicks": seed(library(templates=TEMPLATES + GIMMICK_TEMPLATES),
                                scene(b"gimmicks", folder(b"root", gimmicks()))),
         "level_sky": seed(library(templates=TEMPLATES[:1] + SKY_TEMPLATES), scene(b"level", sky_folder())),
+        "level_moving": seed(moving_library(templates=TEMPLATES + MOVING_TEMPLATES),
+                             scene(b"moving", folder(b"root", moving()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

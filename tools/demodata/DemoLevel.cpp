@@ -262,6 +262,20 @@ RecordFiles DemoRecords() {
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
   files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor"}), Cell(1, {"dashRing"})}));
   files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor"}), Cell(1, {"jumpPanel"})}));
+  // A bouncing container of the path of rings, dropped from 3 above the second cell of its chunk.
+  files.AddToLibrary("lObjects", Record("BouncingContainer", "bouncingRings")
+                                     .Path("Entity", "rings")
+                                     .Float("RestitutionFactorX", 1.0f)
+                                     .Float("RestitutionFactorZ", 0.8f)
+                                     .Float("GravityFactor", 1.0f)
+                                     .Bool("IsOverrideSize", true)
+                                     .Float("OverrideSize", 0.0f)
+                                     .Float("MaxBouncingHeight", 1.5f));
+  files.AddToLibrary(
+      "lChunks",
+      Chunk("chunkBounce",
+            {Cell(0, {"floor"}),
+             Record("GridCell").Floats("Location", {1, kBounceDrop}).Paths("NodeEntities", {"bouncingRings"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
@@ -305,6 +319,21 @@ RecordFiles DemoRecords() {
                                .Floats("SpeedZoomOutMax", {18, 1.2f})
                                .Float("SpeedZoomOutDelay", 0.6f)
                                .Int("ZoomInDelay", 200));
+  // A screen-facing billboard of the ring model over the start, fading in 250 ms.
+  files.AddToScene("demo", Record("Billboard", "startSign")
+                               .Text("Model", "ring.kob")
+                               .Text("RenderLevel", "0-Low")
+                               .Bool("OverrideLODs", false)
+                               .Int("ShadowType", 0)
+                               .Paths("Materials", {""})
+                               .Int("MaxInstancesCount", 0)
+                               .Floats("PreRenderResolution", {0, 0})
+                               .Bool("AxialBillboarding", false)
+                               .Bool("CheckCollision", false)
+                               .Bool("FadeAlpha", false)
+                               .Bool("FadeColor", false)
+                               .Int("FadeTime", 250)
+                               .At(4, 3, 4));
   return files;
 }
 

@@ -3,9 +3,12 @@
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
 // with an enemy each, two more of ground, a gap, a dash ring and a jump panel. The template library
 // "libraries.blibmirel" holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
+// with an enemy each, one with five rings bouncing in a bouncing container, one more of ground and
+// a gap. The template library "libraries.blibmirel"
+// holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
 // the ring and enemy templates and the chunks; the scene "demo.bmirel" holds the level's
-// definition, its settings, the character's placement and the gameplay camera. The mission that
-// runs it is a looped level of two loops over the chunk sequence below.
+// definition, its settings, the character's placement, the gameplay camera and a billboard. The
+// mission that runs it is a looped level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@ inline constexpr int kChunkRings = 5;
 inline constexpr float kEnemyAt = 10.0f;
 // The scene's gameplay camera (a "CameraGameplay" record).
 inline constexpr const char* kGameplayCamera = "gameplayCamera";
+// The height above its chunk's ground from which the bouncing container of rings is dropped.
+inline constexpr float kBounceDrop = 3.0f;
 
 // The sounds the level plays, all in "base_sounds.pellpack".
 inline constexpr const char* kRingSound = "ring_get";
@@ -43,6 +48,8 @@ struct DemoMission {
   std::int32_t loopsCount = 2;
   std::vector<std::string> sequence = {"chunkStart", "chunkStart", "chunkRings", "chunkEnemy",    "chunkEnemy",
                                        "chunkStart", "chunkStart", "chunkGap",   "chunkDashRing", "chunkJumpPanel"};
+  std::vector<std::string> sequence = {"chunkStart", "chunkStart",  "chunkRings", "chunkEnemy",
+                                       "chunkEnemy", "chunkBounce", "chunkStart", "chunkGap"};
 };
 
 }  // namespace demodata

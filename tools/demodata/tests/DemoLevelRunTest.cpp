@@ -382,6 +382,10 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   EXPECT_FLOAT_EQ(flight_->pointD[2], 4.0f) << "the flight altitude over the ground";
   EXPECT_NEAR(Z(), 0.0f, 0.1f) << "back on the ground";
 
+  // The chunk after the enemies: the five rings bouncing in their container are met on the way.
+  ASSERT_TRUE(RunUntil([&] { return X() > 6 * demodata::kChunkLength; }));
+  EXPECT_EQ(stats_.GetStat(kStatRingsCollected), static_cast<float>(2 * demodata::kChunkRings));
+
   // The gap: the fall out of the level and a death with the fall flag, then the offer again.
   ASSERT_TRUE(RunUntil([&] { return die_->IsRunning(); }));
   EXPECT_EQ(die_->parameters.fellOut, 1);
