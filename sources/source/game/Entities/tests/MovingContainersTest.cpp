@@ -484,3 +484,46 @@ TEST_F(MovingContainersRunTest, ASpawnedBouncingContainerLaunchesFromWhereTheChu
 }
 
 }  // namespace
+
+namespace {
+
+// A reset (as the pools give containers back) stops a bouncing container where it stands, with
+// its child back at its origin; spawned again it bounces from where it is placed.
+TEST_F(MovingContainersTest, AResetStopsTheBounceAndASpawnStartsItAgain) {
+  AddSpot();
+  level_.Add(Bouncing("ball", 2, 5).Float("RestitutionFactorZ", 1.0f));
+  ASSERT_TRUE(Load());
+  auto* ball = Get<BouncingContainer>("ball");
+  ASSERT_TRUE(ball->Activate());
+  ball->velocity[0] = 3.0f;
+  ball->OnSpawned();
+  harness_.Frames(20, kFrameUs);
+  ASSERT_GT(ball->GetPosition()[0], 2.0f);
+  GameEntity* child = Children(*ball)[0];
+  const float offset[3] = {0, 1, 0};
+  child->SetPosition(offset);
+
+  ball->Reset(1);
+  EXPECT_EQ(ball->bouncing, 0);
+  EXPECT_EQ(std::vector<float>(ball->velocity, ball->velocity + 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(ball->launchOrigin, ball->launchOrigin + 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(ball->storedPosition, ball->storedPosition + 3),
+            std::vector<float>(ball->GetPosition(), ball->GetPosition() + 3));
+  EXPECT_EQ(ball->sweepBoxes, std::vector<Aabb>{ball->GetWorldBounds()});
+  EXPECT_EQ(std::vector<float>(child->GetPosition(), child->GetPosition() + 3),
+            std::vector<float>(ball->GetPosition(), ball->GetPosition() + 3));
+  const std::vector<float> stopped(ball->GetPosition(), ball->GetPosition() + 3);
+  harness_.Frames(5, kFrameUs);
+  EXPECT_EQ(std::vector<float>(ball->GetPosition(), ball->GetPosition() + 3), stopped);
+
+  const float placed[3] = {40, 0, 3};
+  ball->SetPosition(placed, 0);
+  ball->OnSpawned();
+  EXPECT_EQ(ball->bouncing, 1);
+  EXPECT_EQ(std::vector<float>(ball->launchOrigin, ball->launchOrigin + 3), (std::vector<float>{40, 0, 3}));
+  harness_.Frames(5, kFrameUs);
+  EXPECT_EQ(ball->GetPosition()[0], 40.0f);
+  EXPECT_LT(ball->GetPosition()[2], 3.0f);
+}
+
+}  // namespace
