@@ -361,6 +361,7 @@ TEST_F(MovingContainersTest, EarlyContactsContinueAndContactsAtTimeZeroEndTheMov
   level_.Add(Bouncing("early", 0, -1).Float("RestitutionFactorZ", 1.0f));
   level_.Add(Bouncing("sticky", 0, -1).Float("RestitutionFactorZ", -1.0f));
   level_.Add(Bouncing("slider", 0, 0.25f));
+  level_.Add(Bouncing("weightless", 0, 1).Float("GravityFactor", 0.0f));
   ASSERT_TRUE(Load());
   auto* early = Get<BouncingContainer>("early");
   auto* sticky = Get<BouncingContainer>("sticky");
@@ -390,6 +391,19 @@ TEST_F(MovingContainersTest, EarlyContactsContinueAndContactsAtTimeZeroEndTheMov
   sticky->Move(stuck);
   EXPECT_EQ(stuck[2], 0.25f);
   EXPECT_EQ(sticky->elapsed, 0.0f);
+
+  // Without gravity the arc is a line: falling at 1 a second from 1 it meets the contact height
+  // 0.25 after 0.75 s (not a contact time divided by 0); no gravity allows no rebound, so it rests
+  // there.
+  auto* weightless = Get<BouncingContainer>("weightless");
+  weightless->velocity[2] = -1.0f;
+  weightless->OnSpawned();
+  weightless->elapsed = 0.745f;
+  float falling[3] = {0, 0, 0.255f};
+  weightless->Move(falling);
+  EXPECT_EQ(falling[2], 0.25f);
+  EXPECT_EQ(weightless->bouncing, 0);
+  for (float v : weightless->velocity) EXPECT_TRUE(std::isfinite(v));
 
   // Sliding on the ground it touches it at time 0 every frame and keeps its place and speed.
   ASSERT_TRUE(slider->Activate());

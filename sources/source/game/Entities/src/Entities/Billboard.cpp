@@ -89,7 +89,8 @@ void ShortestFromUp(const float axis[3], float q[4]) {
 }
 
 // Bindings of every parameter of that name in every pass of the model's materials.
-void Collect(kiv::scene::Model& model, const kiv::String& name, std::vector<Billboard::MaterialBinding>& out) {
+void CollectMaterialParameters(kiv::scene::Model& model, const kiv::String& name,
+                               std::vector<Billboard::MaterialBinding>& out) {
   out.clear();
   for (std::uint32_t m = 0; m < model.materials.size(); ++m) {
     kiv::video::Material& material = model.materials[m];
@@ -132,8 +133,8 @@ void Billboard::OnCreated() {
   Deco::OnCreated();
   // Bound once the decoration's materials are on the model.
   if (kiv::scene::Model* model = GetModel()) {
-    if (fadeAlpha) Collect(*model, kiv::String("AlphaScale"), alphaScaleBindings);
-    if (fadeColor) Collect(*model, kiv::String("ColorScale"), colorScaleBindings);
+    if (fadeAlpha) CollectMaterialParameters(*model, kiv::String("AlphaScale"), alphaScaleBindings);
+    if (fadeColor) CollectMaterialParameters(*model, kiv::String("ColorScale"), colorScaleBindings);
   }
   SetAnimated(true);
 }
