@@ -39,6 +39,8 @@ TEST_F(ConstructorDefaultsTest, EachClassStartsFromItsOwnDefaults) {
     std::function<void(GameEntity&)> constructed;
     // Checks the entity that a bare record of the type loaded into (none: not checked loaded).
     std::function<void(GameEntity&)> loaded;
+    // Whether the activity window switches the entity on and off (its flag and initial value).
+    std::uint8_t rangeControlled = 1;
   };
   const Row rows[] = {
       {"Billboard",
@@ -110,9 +112,8 @@ TEST_F(ConstructorDefaultsTest, EachClassStartsFromItsOwnDefaults) {
     GameEntity* fresh = kiv::Cast<GameEntity>(made);
     ASSERT_NE(fresh, nullptr);
     row.constructed(*fresh);
-    // These classes leave the activity window in charge of them.
-    EXPECT_EQ(fresh->rangeControlled, 1);
-    EXPECT_EQ(fresh->initialRangeControlled, 1);
+    EXPECT_EQ(fresh->rangeControlled, row.rangeControlled);
+    EXPECT_EQ(fresh->initialRangeControlled, row.rangeControlled);
     const std::string typeName = fresh->GetTypeName();
     delete made;
 
