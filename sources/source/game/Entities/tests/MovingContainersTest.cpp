@@ -541,3 +541,43 @@ TEST_F(MovingContainersTest, AResetStopsTheBounceAndASpawnStartsItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Workshops that name themselves, directly or round a loop, stop nesting copies at the cap, and
+// counting them ends too.
+TEST_F(MovingContainersTest, WorkshopsNamingThemselvesStopAtTheNestingCap) {
+  AddSpot();
+  level_.Add(Record("Workshop", "self")
+                 .Entities("Components",
+                           {Record("Component").Path("Entity", "spot"), Record("Component").Path("Entity", "self")}));
+  level_.AddToLibrary("lObjects", Record("Workshop", "ping")
+                                      .Entities("Components", {
+                                                                  Record("Component").Path("Entity", "pong"),
+                                                              }));
+  level_.AddToLibrary("lObjects", Record("Workshop", "pong")
+                                      .Entities("Components", {
+                                                                  Record("Component").Path("Entity", "ping"),
+                                                                  Record("Component").Path("Entity", "spot"),
+                                                              }));
+  ASSERT_TRUE(Load());
+  auto* self = Get<Workshop>("self");
+  ASSERT_NE(self, nullptr);
+  // Down the chain of copies: each holds the marker and the next copy, until the last holds none.
+  int depth = 0;
+  for (EntityContainer* at = self; at; ++depth) {
+    EntityContainer* next = nullptr;
+    for (GameEntity* child : Children(*at))
+      if (auto* inner = kiv::Cast<Workshop>(child)) next = inner;
+    at = next;
+  }
+  EXPECT_EQ(depth, EntityContainer::kMaxNesting + 1);
+  EXPECT_EQ(log_.Count("[EntityContainer] 'self_"), 1u);
+
+  PooledCounts counts;
+  Lookup<Workshop>("ping")->CountPooledEntities(counts);
+  EXPECT_EQ(counts.size(), 1u);
+  EXPECT_GT(counts[Lookup<GameEntity>("spot")], 0);
+}
+
+}  // namespace

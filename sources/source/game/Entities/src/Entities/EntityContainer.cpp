@@ -3,10 +3,13 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "core/Log.h"
 #include "core/Quaternion.h"
 
 namespace {
 constexpr std::uint32_t kChildAttachFlags = 46;
+// Containers counted inside one another right now (a container naming itself is counted once).
+int g_countingDepth = 0;
 }  // namespace
 
 void CountPooledEntity(GameEntity* entity, PooledCounts& counts) {
@@ -14,7 +17,10 @@ void CountPooledEntity(GameEntity* entity, PooledCounts& counts) {
   if (entity->IsPoolable()) {
     counts[entity] += 1;
   } else if (EntityContainer* container = kiv::Cast<EntityContainer>(entity)) {
+    if (g_countingDepth >= EntityContainer::kMaxNesting) return;
+    ++g_countingDepth;
     container->CountPooledEntities(counts);
+    --g_countingDepth;
   }
 }
 
@@ -73,6 +79,14 @@ void EntityContainer::OnChildSpawned(GameEntity* child) {
 void EntityContainer::BeginSpawn(bool defer) {
   if (spawnStarted) return;
   spawnStarted = 1;
+  // Records that name their own container (directly or round a loop) would spawn without end.
+  int depth = 0;
+  for (const EntityContainer* up = owner; up; up = up->owner) ++depth;
+  if (depth >= kMaxNesting) {
+    KIV_LOG(kiv::kLogError, "[EntityContainer] '%s' is nested %d containers deep: it spawns nothing",
+            GetName().IsNull() ? "" : GetName().CStr(), depth);
+    return;
+  }
   deferSpawning = defer ? 1 : 0;
   spawnRecords.clear();
   CollectSpawnRecords(spawnRecords);

@@ -31,12 +31,18 @@ struct SpawnRecord {
 using PooledCounts = std::map<GameEntity*, std::int32_t>;
 
 // Counts one prototype: a poolable one raises its own count; a container that is not poolable adds
-// what it will spawn itself. Null counts nothing.
+// what it will spawn itself (down to EntityContainer::kMaxNesting containers deep). Null counts
+// nothing.
 void CountPooledEntity(GameEntity* entity, PooledCounts& counts);
 
 class EntityContainer : public CompoundEntity, public BaseUpdatable {
   DECLARE_TYPE_IDENTITY(EntityContainer, "EntityContainer", CompoundEntity, BaseUpdatable)
  public:
+  // The deepest containers spawn inside one another (and are counted inside one another): records
+  // that name their own container, directly or round a loop, stop there instead of growing without
+  // end.
+  static constexpr int kMaxNesting = 16;
+
   // Children activated over frames stay shown, and each child tests the activity window itself.
   explicit EntityContainer(const EntityTemplate& entityTemplate);
 
@@ -71,7 +77,8 @@ class EntityContainer : public CompoundEntity, public BaseUpdatable {
   // Adds the pooled entities the container will spawn.
   virtual void CountPooledEntities(PooledCounts& counts) = 0;
 
-  // Once: collects the spawn records and, unless defer, spawns them all at once.
+  // Once: collects the spawn records and, unless defer, spawns them all at once. A container nested
+  // kMaxNesting deep in the containers that spawned it spawns nothing (logged).
   void BeginSpawn(bool defer);
   // Spawns up to n records, from the last.
   void SpawnPending(std::size_t n);
