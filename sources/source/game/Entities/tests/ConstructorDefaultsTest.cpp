@@ -1,6 +1,7 @@
 // The initial state of the level entities whose constructors give their fields values of their own,
 // one row per class: each is built from a bare record (no keys given), and checked as constructed
-// and, where a loader runs after the constructor, as loaded.
+// and, where a loader runs after the constructor, as loaded. Only the background takes itself out
+// of the activity window's hands.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "Entities/BackgroundEntity.h"
 #include "Entities/Billboard.h"
 #include "Entities/BouncingContainer.h"
 #include "Entities/CameraCinematicEntity.h"
 #include "Entities/Collectibles/CollectibleContainerDef.h"
 #include "Entities/Deco.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "core/SmoothedValue.h"
 #include "mirel/EntityTemplate.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
@@ -85,6 +88,41 @@ TEST_F(ConstructorDefaultsTest, EachClassStartsFromItsOwnDefaults) {
          EXPECT_EQ(c.maxBouncingHeight, 10.0f);
          EXPECT_EQ(c.bouncing, 1);
        }},
+      {"Background",
+       [](GameEntity& entity) {
+         auto& background = *kiv::Cast<BackgroundEntity>(&entity);
+         EXPECT_TRUE(background.decorationLayers.empty());
+         EXPECT_TRUE(background.renderToTextureLayers.empty());
+         EXPECT_EQ(background.controlType, 0);
+         EXPECT_FALSE(background.renderToTextureEnabled);
+         EXPECT_FALSE(background.layersBaked);
+         EXPECT_EQ(background.renderToTextureLayerCount, 0);
+         EXPECT_EQ(background.cameraAdvance, 0.0f);
+         const SmoothedValue& delay = background.heightDelay;
+         EXPECT_EQ(std::vector<float>({delay.from, delay.current, delay.target}), (std::vector<float>{0, 0, 0}));
+         EXPECT_EQ(delay.duration, 0);
+         EXPECT_FALSE(delay.running);
+       },
+       [](GameEntity& entity) {
+         // No render-texture layers, no fog of its own, opaque black, the followed position unscaled.
+         auto& background = *kiv::Cast<BackgroundEntity>(&entity);
+         EXPECT_TRUE(background.renderToTextureLayers.empty());
+         EXPECT_FALSE(background.renderToTextureEnabled);
+         EXPECT_FALSE(background.fogEnabled);
+         EXPECT_EQ(background.fogColour, 0xFF000000u);
+         EXPECT_EQ(std::vector<float>(background.cameraOffsetMultiplier, background.cameraOffsetMultiplier + 3),
+                   (std::vector<float>{1, 1, 1}));
+         // On, it stays on wherever the activity window goes, also after a reset.
+         background.SetActive(true);
+         ASSERT_EQ(background.active, 1);
+         background.UpdateActivityByRange(1000, 2000);
+         EXPECT_EQ(background.active, 1);
+         background.Reset(0);
+         EXPECT_EQ(background.rangeControlled, 0);
+         background.UpdateActivityByRange(-2000, -1000);
+         EXPECT_EQ(background.active, 1);
+       },
+       0},
       {"CameraCinematic",
        [](GameEntity& entity) {
          auto& camera = *kiv::Cast<CameraCinematicEntity>(&entity);

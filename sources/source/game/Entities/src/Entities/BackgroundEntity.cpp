@@ -74,7 +74,12 @@ const kiv::String BackgroundEntity::kLayerTechnique("_backgroundLayer");
 const kiv::String BackgroundEntity::kScrollParameter("uvDisp");
 
 BackgroundEntity::BackgroundEntity(const EntityTemplate& entityTemplate)
-    : Entity(entityTemplate), GameEntity(entityTemplate) {}
+    : Entity(entityTemplate), GameEntity(entityTemplate) {
+  // The background follows the camera: the activity window never switches it off, not even after a
+  // reset.
+  rangeControlled = 0;
+  initialRangeControlled = 0;
+}
 
 BackgroundEntity::~BackgroundEntity() {
   renderToTextureLayers.clear();
@@ -122,7 +127,7 @@ void BackgroundEntity::SyncTransformFromNode() {
     GetVec3f(kiv::String("CameraOffsetMultiplier"), cameraOffsetMultiplier);
   std::int32_t delay = 0;
   if (Has(*this, "MoveDelayer")) GetInt(kiv::String("MoveDelayer"), &delay);
-  heightDelay = FloatTween(0.0f, delay);
+  heightDelay = SmoothedValue(0.0f, delay);
 
   fogEnabled = false;
   if (Has(*this, "FogEnabled")) GetBool(kiv::String("FogEnabled"), &fogEnabled);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Entities/Base/GameEntity.h"
-#include "core/FloatTween.h"
+#include "core/SmoothedValue.h"
 #include "core/KivString.h"
 
 class BackgroundDef;
@@ -90,7 +90,7 @@ class BackgroundEntity : public GameEntity {
   float cameraOffsetMultiplier[3] = {1, 1, 1};
   float previousCamera[3] = {0, 0, 0};
   float anchor[3] = {0, 0, 0};
-  FloatTween heightDelay;
+  SmoothedValue heightDelay;
   float cameraAdvance = 0.0f;
   bool renderToTextureEnabled = false;
   bool layersBaked = false;
