@@ -4,11 +4,11 @@
 // with an enemy each, two more of ground, a gap, a dash ring and a jump panel. The template library
 // "libraries.blibmirel" holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
 // with an enemy each, one with five rings bouncing in a bouncing container, one more of ground and
-// a gap. The template library "libraries.blibmirel"
-// holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
-// the ring and enemy templates and the chunks; the scene "demo.bmirel" holds the level's
-// definition, its settings, the character's placement, the gameplay camera and a billboard. The
-// mission that runs it is a looped level of two loops over the chunk sequence below.
+// a gap. The template library "libraries.blibmirel" holds the character (Vexil) with its
+// abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy templates and the
+// chunks; the scene "demo.bmirel" holds the level's definition, its settings, the character's
+// placement, the gameplay camera and a billboard. The mission that runs it is a looped level of two
+// loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
