@@ -252,6 +252,8 @@ SKY_TEMPLATES = [
                      (b"BackgroundDecos", PATH), (b"ControlType", INT), (b"CameraOffsetMultiplier", FLOATS),
                      (b"MoveDelayer", INT), (b"FogEnabled", BYTE), (b"FogStartDepth", FLOAT),
                      (b"FogColor", FLOATS)], 0),
+]
+
 # The billboards, workshops and moving containers (their seed's library has one more value type,
 # embedded entities, for the workshop's components).
 MOVING_TEMPLATES = [

@@ -1,14 +1,12 @@
 #pragma once
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
-// with an enemy each, two more of ground, a gap, a dash ring and a jump panel. The template library
-// "libraries.blibmirel" holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"),
-// with an enemy each, one with five rings bouncing in a bouncing container, one more of ground and
-// a gap. The template library "libraries.blibmirel" holds the character (Vexil) with its
-// abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy templates and the
-// chunks; the scene "demo.bmirel" holds the level's definition, its settings, the character's
-// placement, the gameplay camera and a billboard. The mission that runs it is a looped level of two
-// loops over the chunk sequence below.
+// with an enemy each, one with five rings bouncing in a bouncing container, one more of ground, a
+// gap, a dash ring and a jump panel. The template library "libraries.blibmirel" holds the character
+// (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
+// templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings, the
+// character's placement, the gameplay camera and a billboard. The mission that runs it is a looped
+// level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,10 +44,8 @@ inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart", "chunkStart", "chunkRings", "chunkEnemy",    "chunkEnemy",
-                                       "chunkStart", "chunkStart", "chunkGap",   "chunkDashRing", "chunkJumpPanel"};
-  std::vector<std::string> sequence = {"chunkStart", "chunkStart",  "chunkRings", "chunkEnemy",
-                                       "chunkEnemy", "chunkBounce", "chunkStart", "chunkGap"};
+  std::vector<std::string> sequence = {"chunkStart",  "chunkStart", "chunkRings", "chunkEnemy",    "chunkEnemy",
+                                       "chunkBounce", "chunkStart", "chunkGap",   "chunkDashRing", "chunkJumpPanel"};
 };
 
 }  // namespace demodata
