@@ -10,3 +10,12 @@ class MiniGameConfigEntity : public GameEntity {
   explicit MiniGameConfigEntity(const EntityTemplate& entityTemplate)
       : Entity(entityTemplate), GameEntity(entityTemplate) {}
 };
+
+// The boss fight's configuration (record type "BossMiniGameConfig"); it adds nothing set at
+// construction to its base.
+class BossMiniGameConfigEntity : public MiniGameConfigEntity {
+  DECLARE_TYPE_IDENTITY(BossMiniGameConfigEntity, "BossMiniGameConfigEntity", MiniGameConfigEntity)
+ public:
+  explicit BossMiniGameConfigEntity(const EntityTemplate& entityTemplate)
+      : Entity(entityTemplate), MiniGameConfigEntity(entityTemplate) {}
+};

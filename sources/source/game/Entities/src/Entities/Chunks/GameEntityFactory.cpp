@@ -33,6 +33,7 @@
 #include "Entities/GlobalParams.h"
 #include "Entities/LevelDef.h"
 #include "Entities/ItemSpawnMarker.h"
+#include "Entities/Laser.h"
 #include "Entities/LaserDef.h"
 #include "Entities/LightEntity.h"
 #include "Entities/Marker.h"
@@ -45,6 +46,8 @@
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
 #include "Entities/PathEntity.h"
 #include "Entities/PathPoint.h"
+#include "Entities/PlatformDef.h"
+#include "Entities/PlatformEntity.h"
 #include "Entities/PreRenderConfig.h"
 #include "Entities/CameraDirectEntity.h"
 #include "Entities/CameraFixedEntity.h"
@@ -193,7 +196,18 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"BouncingContainer", &Make<BouncingContainer>},
     {"DirectionalMovingContainer", &Make<DirectionalMovingContainer>},
     {"Workshop", &Make<Workshop>},
+    {"Platform", &Make<PlatformEntity>},
+    {"PlatformDef", &Make<PlatformDef>},
+    {"Laser", &Make<Laser>},
+    {"BossMiniGameConfig", &Make<BossMiniGameConfigEntity>},
 };
+
+// A platform made from a prototype platform: it builds its own children.
+GameEntity* CopyPlatform(GameEntity* prototype) {
+  auto* platform = new PlatformEntity(prototype->GetTemplate());
+  platform->Create(prototype);
+  return platform;
+}
 
 // A decoration made from a prototype decoration.
 GameEntity* CopyDeco(GameEntity* prototype) {
@@ -281,6 +295,7 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"Workshop", &CopyContainer<Workshop>},
     {"BouncingContainer", &CopyContainer<BouncingContainer>},
     {"DirectionalMovingContainer", &CopyContainer<DirectionalMovingContainer>},
+    {"Platform", &CopyPlatform},
 };
 
 struct Tables {
