@@ -111,6 +111,11 @@ std::shared_ptr<Ability> AbilitiesMgr::CreateAbilityStates(NewAbilityDef* defini
   if (definition->IsType("StumbleJumpPanel")) return Make<AbilityStumbleJumpPanel>(definition, owner_, this);
   if (definition->IsType("Die")) return Make<AbilityDie>(definition, owner_, this);
   if (definition->IsType("ReviveFlight")) return Make<AbilityReviveFlight>(definition, owner_, this);
+  if (definition->IsType("Spline")) return Make<AbilitySpline>(definition, owner_, this);
+  if (definition->IsType("DashRing")) return Make<AbilityDashRing>(definition, owner_, this);
+  if (definition->IsType("DashRingRainbow")) return Make<AbilityDashRingRainbow>(definition, owner_, this);
+  if (definition->IsType("TerrainGimmickRun")) return Make<AbilityTerrainGimmickRun>(definition, owner_, this);
+  if (definition->IsType("Rail")) return Make<AbilityRail>(definition, owner_, this);
   return nullptr;
 }
 
@@ -283,7 +288,7 @@ bool AbilitiesMgr::ProcessAbilityRequest(AbilityRequest request) {
     case AbilityKind::TerrainGimmickRun:
     case AbilityKind::Rail:
       if (auto* path = kiv::Cast<AbilitySpline::Parameters>(parameters); path && target)
-        static_cast<AbilitySpline*>(target.get())->SetupPath(*path, false);
+        static_cast<AbilitySpline*>(target.get())->Setup(*path, false);
       break;
     case AbilityKind::ReviveFlight:
       if (auto* flight = kiv::Cast<AbilityReviveFlight::Parameters>(parameters); flight && target)

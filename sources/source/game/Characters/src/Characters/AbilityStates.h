@@ -1,7 +1,7 @@
 #pragma once
 // The ability classes the controller looks up by kind, with the parameter records their requests
-// carry. The jumping, falling, idle, bounce, stumble, death and revive-flight abilities have files
-// of their own (included here); the others' movement comes with their own work: until then none of
+// carry. The jumping, falling, idle, bounce, stumble, death, revive-flight and spline abilities have
+// files of their own (included here); the others' movement comes with their own work: until then none of
 // them is made from a definition (the creation table leaves their types out), so requests for their
 // kinds are dropped, while their parameter records already travel with the requests.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "Characters/AbilityIdle.h"
 #include "Characters/AbilityJump.h"
 #include "Characters/AbilityReviveFlight.h"
+#include "Characters/AbilitySpline.h"
 #include "Characters/AbilityStumble.h"
 #include "Characters/AbilityStumbleJumpPanel.h"
 
@@ -33,35 +34,6 @@ class AbilityCannon : public AbilityMove {
   };
   void SetParameters(const Parameters& given) { parameters = given; }
   Parameters parameters;
-};
-
-class AbilitySpline : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilitySpline, AbilityMove)
-  // The path request of a ring, a terrain gimmick or a rail.
-  class Parameters : public AbilityParameters {
-    DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
-   public:
-    // Queued by the running spline ability itself: consumed without a switch.
-    std::uint8_t chained = 0;
-  };
-  void SetupPath(const Parameters& given, bool /*restart*/) { parameters = given; }
-  Parameters parameters;
-};
-
-class AbilityDashRing : public AbilitySpline {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityDashRing, AbilitySpline)
-};
-
-class AbilityDashRingRainbow : public AbilityDashRing {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityDashRingRainbow, AbilityDashRing)
-};
-
-class AbilityTerrainGimmickRun : public AbilitySpline {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityTerrainGimmickRun, AbilitySpline)
-};
-
-class AbilityRail : public AbilitySpline {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityRail, AbilitySpline)
 };
 
 class AbilitySpring : public AbilityMove {

@@ -65,6 +65,9 @@ struct CharactersHooks {
   // Buddies: an active buddy ability of that type whose effect is on ("LastDash" 18,
   // "ContinueWhenDefeated" 20).
   std::function<bool(std::int32_t buddyAbilityType)> buddyAbilityEffective;
+  // Buddies: the active buddies follow the character again, or are detached from it (a rail or
+  // terrain ride).
+  std::function<void(bool following)> setBuddiesFollowing;
 
   // The process-wide hooks.
   static CharactersHooks& Instance();

@@ -289,6 +289,35 @@ TEST_F(MagnetsTest, StoppingAMagnetLetsItFinishItsPullWhileStoppingAtOnceRemoves
   EXPECT_EQ(collector.ends, 2);
 }
 
+TEST_F(MagnetsTest, HandingAMagnetOverMovesItFromItsCollectorAndEndingItLeavesAnUnheldMagnetAlone) {
+  FakeCollector first, second;
+  MagnetDef& magnet = Magnet(10, true);
+  // Not in force: ending it changes nothing, handing it over attaches it.
+  MagnetManager::SetCollectorMagnet(&magnet, true);
+  EXPECT_EQ(magnet.magnetId, 0);
+  MagnetManager::AttachCollector(&magnet, &first);
+  const std::int32_t id = magnet.magnetId;
+  EXPECT_NE(id, 0);
+  // In force: handed to another collector, it leaves the first one at once with a new id.
+  MagnetManager::AttachCollector(&magnet, &second);
+  ASSERT_EQ(manager_.Collectors().size(), 1u);
+  EXPECT_EQ(manager_.Collectors()[0].collector, &second);
+  EXPECT_GT(magnet.magnetId, id);
+  EXPECT_EQ(first.ends, 1);
+  // Ending it when the ride ends: it stops taking and goes later, keeping its id.
+  const std::int32_t held = magnet.magnetId;
+  MagnetManager::SetCollectorMagnet(&magnet, false);
+  EXPECT_EQ(magnet.magnetId, held);
+  EXPECT_EQ(manager_.Collectors()[0].magnets[0].done, 1);
+  MagnetManager::SetCollectorMagnet(&magnet, true);
+  EXPECT_TRUE(manager_.Collectors().empty());
+  EXPECT_EQ(magnet.magnetId, 0);
+  // Without a collector nothing is attached.
+  MagnetManager::AttachCollector(&magnet, nullptr);
+  EXPECT_TRUE(manager_.Collectors().empty());
+  EXPECT_EQ(magnet.magnetId, 0);
+}
+
 TEST_F(MagnetsTest, TheMagnetRecordKeepsTheValueBeforeAMissingTime) {
   struct Case {
     bool collectTime;

@@ -100,6 +100,19 @@ void MagnetManager::RemoveMagnet(MagnetDef* magnet, bool immediate) {
   magnet->magnetId = 0;
 }
 
+void MagnetManager::AttachCollector(MagnetDef* magnet, Collector* collector) {
+  MagnetManager* manager = Instance();
+  if (!manager || !magnet) return;
+  if (magnet->magnetId != 0) manager->RemoveMagnet(magnet, true);
+  manager->AddCollector(collector, magnet);
+}
+
+void MagnetManager::SetCollectorMagnet(MagnetDef* magnet, bool removeNow) {
+  MagnetManager* manager = Instance();
+  if (!manager || !magnet || magnet->magnetId == 0) return;
+  manager->RemoveMagnet(magnet, removeNow);
+}
+
 void MagnetManager::RegisterMagnetizable(Magnetizable* object) {
   if (!object) return;
   if (std::find(magnetizables_.begin(), magnetizables_.end(), object) == magnetizables_.end()) {

@@ -54,6 +54,13 @@ class MagnetManager : public LevelManagerBase {
   // pulled list is empty (the id stays). Immediate: every entry with that id is removed at once,
   // collectors left without magnets end their magnet time, and the id becomes 0.
   void RemoveMagnet(MagnetDef* magnet, bool immediate);
+  // Hands the magnet to the collector: a magnet in force (its id not 0) is first taken off every
+  // collector at once, then AddCollector (nothing more without a collector). Nothing without a
+  // manager.
+  static void AttachCollector(MagnetDef* magnet, Collector* collector);
+  // Ends a magnet in force, at once with removeNow (its id becomes 0), else at the manager's next
+  // update (RemoveMagnet); a magnet not in force is left alone.
+  static void SetCollectorMagnet(MagnetDef* magnet, bool removeNow);
   // Adds a pullable object unless it is listed already.
   void RegisterMagnetizable(Magnetizable* object);
   // Removes every occurrence, then DropFromMagnets.
