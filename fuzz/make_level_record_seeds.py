@@ -267,6 +267,18 @@ MOVING_TEMPLATES = [
     (b"BouncingContainer", [(b"Entity", PATH), (b"RestitutionFactorX", FLOAT), (b"RestitutionFactorZ", FLOAT),
                             (b"GravityFactor", FLOAT), (b"IsOverrideSize", BYTE), (b"OverrideSize", FLOAT),
                             (b"MaxBouncingHeight", FLOAT)], 0),
+# Platforms and their definitions, lasers, the boss mini-game configuration and the ride abilities'
+# definitions (their seed's library holds them beside the first ones).
+PLATFORM_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"Collision", [(b"CollisionShape", TEXT)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+    (b"PlatformDef", [(b"Model", PATH), (b"Collision", PATH)], 0),
+    (b"Platform", [(b"LocationDef", PATH), (b"PlatformDef", PATH)], 0),
+    (b"LaserDef", [(b"Materials", PATH), (b"Width", FLOAT)], 0),
+    (b"Laser", [(b"LaserDef", PATH)], 0),
+    (b"BossMiniGameConfig", [], 0),
+    (b"AbilityDef", [(b"abilityType", TEXT), (b"speed", FLOAT), (b"PSSlot", PATH)], 0),
 ]
 
 
@@ -579,6 +591,37 @@ def animals():
     ]
 
 
+def platforms():
+    """Platform definitions with one, two, swapped and missing parts, platforms choosing them by zone,
+    by reference or not at all, lasers with a definition, an empty one and a wrong one, the boss
+    mini-game configuration and the ride abilities' definitions with zero, negative and NaN speeds."""
+    nan = float("nan")
+    return [
+        leveldef(),
+        record(b"deco", body(b"slab_model", [block(text(b"slab.kob"))], x=10.0)),
+        record(b"Collision", body(b"slab_body", [block(text(b"Box"))], x=10.0)),
+        record(b"material", body(b"beam", [block(text(b"none.xml"))])),
+        record(b"PlatformDef", body(b"slab", [block(s(b"slab_model")), block(s(b"slab_body"))], x=10.0)),
+        record(b"PlatformDef", body(b"double", [block(s(b"slab_model"), s(b"slab_model")), None])),
+        record(b"PlatformDef", body(b"swapped", [block(s(b"slab_body")), block(s(b"slab_model"))])),
+        record(b"PlatformDef", body(b"bare")),
+        record(b"Platform", body(b"p1", [named((b"PYX", s(b"double")), (b"mvl", s(b""))), block(s(b"slab"))])),
+        record(b"Platform", body(b"p2", [None, block(s(b""))])),
+        record(b"Platform", body(b"p3", [None, block(s(b"slab_model"))])),
+        record(b"Platform", body(b"p4")),
+        record(b"LaserDef", body(b"laser_def", [block(s(b"beam"), s(b"")), block(f32(nan))])),
+        record(b"Laser", body(b"l1", [block(s(b"laser_def"))])),
+        record(b"Laser", body(b"l2", [block(s(b""))])),
+        record(b"Laser", body(b"l3", [block(s(b"slab"))])),
+        record(b"BossMiniGameConfig", body(b"boss")),
+        record(b"AbilityDef", body(b"rail", [block(text(b"Rail")), block(f32(5)), block(s(b"missing"))])),
+        record(b"AbilityDef", body(b"ring", [block(text(b"dashring")), block(f32(0))])),
+        record(b"AbilityDef", body(b"rainbow", [block(text(b"DashRingRainbow")), block(f32(nan))])),
+        record(b"AbilityDef", body(b"terrain", [block(text(b"TerrainGimmickRun")), block(f32(-3))])),
+        record(b"AbilityDef", body(b"spline", [block(text(b"Spline"))])),
+    ]
+
+
 def character_definition():
     return record(b"MainCharacterDef", body(b"Vexil", [
         block(f32(0.5)), block(text(b"vexil.kob")), block(text(b"vexil")), block(f32(3)), block(text(b"capsule.xml")),
@@ -877,6 +920,8 @@ def main():
         "level_sky": seed(library(templates=TEMPLATES[:1] + SKY_TEMPLATES), scene(b"level", sky_folder())),
         "level_moving": seed(moving_library(templates=TEMPLATES + MOVING_TEMPLATES),
                              scene(b"moving", folder(b"root", moving()))),
+        "level_platforms": seed(library(templates=TEMPLATES + PLATFORM_TEMPLATES),
+                                scene(b"platforms", folder(b"root", platforms()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
