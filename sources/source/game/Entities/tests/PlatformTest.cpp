@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,9 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/CollisionEntity.h"
 #include "Entities/Deco.h"
-#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/PlatformDef.h"
 #include "Entities/PlatformEntity.h"
+#include "GameLevel/LevelHooks.h"
 #include "scene/ModelLoader.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
@@ -27,10 +28,10 @@ using level_test::Record;
 
 class PlatformTest : public testkit::MountedDirTest {
  protected:
-  PlatformTest() : savedHooks_(EnemiesHooks::Instance()) {
+  PlatformTest() : savedZone_(LevelHooks::Instance().currentZoneIndex) {
     kiv::scene::ModelLoader::Destroy();
     File("slab.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
-    EnemiesHooks::Instance().currentZoneIndex = [this](std::int32_t& out) {
+    LevelHooks::Instance().currentZoneIndex = [this](std::int32_t& out) {
       out = zone_;
       return zone_ >= 0;
     };
@@ -41,7 +42,7 @@ class PlatformTest : public testkit::MountedDirTest {
     GameEntityFactory::DestroyAllPools();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
-    EnemiesHooks::Instance() = savedHooks_;
+    LevelHooks::Instance().currentZoneIndex = savedZone_;
   }
 
   // A definition at (x, 0, 0) whose model stands 2 above it and whose body 1 below it.
@@ -72,7 +73,7 @@ class PlatformTest : public testkit::MountedDirTest {
     return count;
   }
 
-  EnemiesHooks savedHooks_;
+  std::function<bool(std::int32_t&)> savedZone_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::vector<Record> records_;

@@ -16,6 +16,7 @@
 #include "Characters/AbilitySpline.h"
 #include "Characters/AbilityStumble.h"
 #include "Characters/AbilityStumbleJumpPanel.h"
+#include "core/KivString.h"
 
 class Entity;
 class GameEntity;
@@ -29,8 +30,22 @@ class GameEntity;
 
 class AbilityCannon : public AbilityMove {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityCannon, AbilityMove)
+  // The launch of a cannon: the cannon, the times (milliseconds), the jump into it, the aim's period
+  // and angles (radians), the magnet of a buddy ability that goes with it and the shot's sound.
   class Parameters : public AbilityParameters {
     DECLARE_TYPE_IDENTITY(Parameters, "Parameters", AbilityParameters)
+   public:
+    GameEntity* cannon = nullptr;
+    std::uint32_t outOfControlTime = 0;
+    float jumpLength = 0.0f;
+    std::uint32_t jumpInDuration = 0;
+    float jumpInHeight = 0.0f;
+    std::uint32_t rotationPeriod = 0;
+    float rotationStart = 0.0f;
+    float rotationEnd = 0.0f;
+    Entity* magnetBuddyEffect = nullptr;
+    GameEntity* magnetBuddyAbility = nullptr;
+    kiv::String shootSound;
   };
   void SetParameters(const Parameters& given) { parameters = given; }
   Parameters parameters;

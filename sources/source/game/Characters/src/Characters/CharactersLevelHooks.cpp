@@ -15,7 +15,9 @@
 #include "Characters/RingsHitDef.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/PathEntity.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelHooks.h"
 
@@ -99,6 +101,49 @@ void InstallGimmickRequests() {
       record->clearArcOnCancel = missed->flag;
     }
     character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
+  };
+  gimmicks.requestPathRide = [](std::int32_t id, const GimmicksHooks::PathRide& ride) {
+    Character* character = MainCharacter();
+    if (!character || !character->abilities) return;
+    auto record = std::make_unique<AbilitySpline::Parameters>();
+    record->path = ride.path;
+    record->speedFactor = ride.speedMultiplier;
+    record->endState = ride.entryBytes[0];
+    record->startState = ride.entryBytes[1];
+    if (ride.entrySpeed) {
+      record->useOwnSpeed = true;
+      record->speed = *ride.entrySpeed;
+    }
+    record->magnetStart = ride.magnetPathStart;
+    record->magnet = kiv::Cast<MagnetDef>(ride.magnet);
+    // A gimmick's second trigger continues the ride its first one started.
+    record->chained = ride.triggerIndex == 1;
+    character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
+  };
+  gimmicks.requestCannon = [](std::int32_t id, const GimmicksHooks::Cannon& launch) {
+    Character* character = MainCharacter();
+    if (!character || !character->abilities) return;
+    auto record = std::make_unique<AbilityCannon::Parameters>();
+    record->cannon = launch.cannon;
+    record->outOfControlTime = launch.outOfControlTime;
+    record->jumpLength = launch.jumpLength;
+    record->jumpInDuration = launch.jumpInDuration;
+    record->jumpInHeight = launch.jumpInHeight;
+    record->rotationPeriod = launch.rotationPeriod;
+    record->rotationStart = launch.rotationStart;
+    record->rotationEnd = launch.rotationEnd;
+    record->magnetBuddyEffect = launch.magnetBuddyEffect;
+    record->magnetBuddyAbility = launch.magnetBuddyAbility;
+    record->shootSound = launch.shootSound;
+    character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
+  };
+  // The main character always collides; it runs while its running ability is the active one.
+  gimmicks.runnerSpeed = [](float& forwardSpeed, bool& running) {
+    Character* character = MainCharacter();
+    if (!character) return false;
+    forwardSpeed = character->velocity[0];
+    running = character->abilities && kiv::Cast<AbilityRun>(character->abilities->GetActiveAbility()) != nullptr;
+    return true;
   };
   gimmicks.runnerPosition = [](float position[3]) {
     Character* character = MainCharacter();

@@ -3,7 +3,7 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/CollisionEntity.h"
 #include "Entities/Deco.h"
-#include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Base/LocationDef.h"
 #include "Entities/PlatformDef.h"
 #include "core/Log.h"
 #include "mirel/EntityParam.h"
@@ -13,41 +13,16 @@ const kiv::String PlatformEntity::kRecordType = "Platform";
 
 namespace {
 
-const kiv::String kLocationDef = "LocationDef";
 const kiv::String kPlatformDef = "PlatformDef";
 // Children follow the platform's node with its position, rotation and scale.
 constexpr std::uint32_t kChildAttachFlags = 46;
 
 const char* NameOf(const Entity& entity) { return entity.GetName().IsNull() ? "" : entity.GetName().CStr(); }
 
-const char* ZoneCode(std::int32_t zone) {
-  static const char* const kCodes[] = {"mvl", "dnw", "pyx", "vqt"};
-  return zone >= 0 && zone < 4 ? kCodes[zone] : "";
-}
-
 PlatformDef* FindDefinition(const mirel::Path& path) {
   if (path.components.Empty()) return nullptr;
   mirel::Project* project = mirel::Project::Instance();
   return project ? kiv::Cast<PlatformDef>(project->FindEntity(path)) : nullptr;
-}
-
-// The "LocationDef" entry for the current zone when its reference is not empty; null otherwise
-// (no current location counts as no entry).
-PlatformDef* ZoneDefinition(const DataEntity& record) {
-  const std::shared_ptr<EntityParam> param = record.FindParam(kLocationDef);
-  if (!param) return nullptr;
-  std::int32_t zone = -1;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (!hooks.currentZoneIndex || !hooks.currentZoneIndex(zone)) return nullptr;
-  const kiv::String code(ZoneCode(zone));
-  if (code.Length() == 0) return nullptr;
-  for (std::uint32_t i = 0; i < param->GetCount(); ++i) {
-    const kiv::String& name = param->GetValueName(i);
-    if (name.IsNull() || !kiv::StringEqualsNoCase(name, code.CStr())) continue;
-    const mirel::Path* path = param->GetPathAt(i);
-    if (path && !path->components.Empty()) return FindDefinition(*path);
-  }
-  return nullptr;
 }
 
 // A fresh copy of a part, attached to the platform at the part's offset from the definition.
@@ -76,7 +51,7 @@ void PlatformEntity::Destroy() {
 }
 
 void PlatformEntity::OnCreated() {
-  definition = ZoneDefinition(*this);
+  definition = kiv::Cast<PlatformDef>(FindLocationDefinition(*this));
   if (!definition) {
     mirel::Path path;
     if (GetPath(kPlatformDef, &path)) {

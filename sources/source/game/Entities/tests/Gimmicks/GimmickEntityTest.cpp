@@ -13,6 +13,7 @@
 #include "Entities/Gimmicks/GimmicksFactory.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
+#include "Entities/Gimmicks/Specifications/GimmickEntityCannon.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityDashRing.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpPanel.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpSpring.h"
@@ -63,7 +64,7 @@ TEST_F(GimmickEntityTest, PrototypeKindsAndDefinitionTypesChooseTheClassOfTheCop
       {"group", CollectibleContainer::StaticTypeId(), nullptr},
       {"odd", nullptr, "[GimmicksFactory] Unhandled gimmick type - ''"},
       {"orphan", nullptr, "[GimmicksFactory] Unhandled gimmick type - ''"},
-      {"cannon", nullptr, "[GimmicksFactory] Unhandled gimmick type - 'Cannon'"},
+      {"cannon", GimmickEntityCannon::StaticTypeId(), nullptr},
       {"ringModel", Deco::StaticTypeId(), nullptr},
       {"landing", nullptr, "[GameEntityFactory] Unhandled game entity type - 'Marker'"},
   };

@@ -44,6 +44,7 @@ class MgrGimmicksTest : public testing::Test {
   GimmickEntityCheckpole* AddPost(float x) {
     ChunkGridNode* chunk = MgrGridNodeChunks::Instance()->GetCurrentChunk();
     auto* post = new GimmickEntityCheckpole(harness_.Find<GameEntity>("respawn")->GetTemplate());
+    post->OnCreated();  // disabled until asked for
     const float at[3] = {x, 0, 0};
     post->SetPosition(at);
     chunk->AddChild(post);

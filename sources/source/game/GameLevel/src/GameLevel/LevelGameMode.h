@@ -52,6 +52,10 @@ class LevelGameModeGui {
   virtual void SetLapText(std::int32_t /*lap*/, std::int32_t /*laps*/) {}
   virtual void RestartStateLabelAnimation() {}
   virtual void ShowSkillActivation(std::uint32_t /*count*/) {}
+  // A checkpoint post moved the carried rings into the ring bank: the bank is marked banked (before
+  // the statistic changes), then its counter shows the bank's new total.
+  virtual void MarkRingsBanked() {}
+  virtual void SetRingsBank(std::int32_t /*rings*/) {}
   // Before the level deletes it.
   virtual void Stop() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Enemies/EnemiesHooks.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelHooks.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/LevelRunInfo.h"
@@ -53,6 +54,16 @@ void InstallProfileLevelHooks() {
 
   // What defeated enemies credit the run with.
   EnemiesHooks::Instance().addStat = [](std::int32_t kind, float amount) {
+    if (MgrStatistics* statistics = MgrStatistics::Instance()) statistics->AddStat(kind, amount);
+  };
+
+  // What checkpoint posts read and bank.
+  GimmicksHooks& gimmicks = GimmicksHooks::Instance();
+  gimmicks.runStatistic = [](std::int32_t kind) {
+    const MgrStatistics* statistics = MgrStatistics::Instance();
+    return statistics ? statistics->GetStat(kind) : 0.0f;
+  };
+  gimmicks.addStat = [](std::int32_t kind, float amount) {
     if (MgrStatistics* statistics = MgrStatistics::Instance()) statistics->AddStat(kind, amount);
   };
 }

@@ -4,10 +4,15 @@
 
 #include "Entities/Gimmicks/GimmickDef.h"
 #include "Entities/Gimmicks/GimmickEntity.h"
+#include "Entities/Gimmicks/GimmickEntityCheckpole.h"
+#include "Entities/Gimmicks/Specifications/GimmickEntityCannon.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityDashRing.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpPanel.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityJumpSpring.h"
+#include "Entities/Gimmicks/Specifications/GimmickEntityRail.h"
 #include "Entities/Gimmicks/Specifications/GimmickEntityRainbowRing.h"
+#include "Entities/Gimmicks/Specifications/GimmickEntityRoadSign.h"
+#include "Entities/Gimmicks/Specifications/GimmickEntityTerrain.h"
 #include "core/Log.h"
 
 namespace {
@@ -23,12 +28,12 @@ std::array<GimmicksFactory::Maker, 9>& Classes() {
       &Make<GimmickEntityJumpSpring>,   // 0 "Jump_Spring"
       &Make<GimmickEntityDashRing>,     // 1 "Dash_Ring"
       &Make<GimmickEntityRainbowRing>,  // 2 "Rainbow_Ring"
-      nullptr,                          // 3 "Cannon"
+      &Make<GimmickEntityCannon>,       // 3 "Cannon"
       &Make<GimmickEntityJumpPanel>,    // 4 "Jump_Panel"
-      nullptr,                          // 5 "Terrain"
-      nullptr,                          // 6 "Rail"
-      nullptr,                          // 7 "Road_Sign"
-      nullptr,                          // 8 "Checkpole"
+      &Make<GimmickEntityTerrain>,      // 5 "Terrain"
+      &Make<GimmickEntityRail>,         // 6 "Rail"
+      &Make<GimmickEntityRoadSign>,     // 7 "Road_Sign"
+      &Make<GimmickEntityCheckpole>,    // 8 "Checkpole"
   };
   return classes;
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/KivString.h"
+
 class Entity;
 class GameEntity;
 class Parameters;
@@ -45,6 +47,22 @@ struct GimmicksHooks {
     GameEntity* magnetBuddyAbility = nullptr;
     std::uint32_t jumpKind = 0;
   };
+  // The values of a cannon's launch, read from its definition's record when it is entered: the
+  // cannon, the times (milliseconds), the jump, the aim's period and its two angles (radians), the
+  // magnet of a buddy ability that goes with it, and the sound of the shot.
+  struct Cannon {
+    GameEntity* cannon = nullptr;
+    std::uint32_t outOfControlTime = 0;
+    float jumpLength = 0.0f;
+    std::uint32_t jumpInDuration = 0;
+    float jumpInHeight = 0.0f;
+    std::uint32_t rotationPeriod = 0;
+    float rotationStart = 0.0f;
+    float rotationEnd = 0.0f;
+    Entity* magnetBuddyEffect = nullptr;
+    GameEntity* magnetBuddyAbility = nullptr;
+    kiv::String shootSound;
+  };
 
   // Characters: a request without a record (the jump panel's 4).
   std::function<void(std::int32_t id)> requestAbility;
@@ -57,6 +75,15 @@ struct GimmicksHooks {
   // Characters: the jump panel's missed jump (6) with its record (no producer, the offset to the
   // landing, flag 1), as the bounce's parameters.
   std::function<void(std::int32_t id, std::unique_ptr<Parameters> record)> requestBounce;
+  // Characters: a cannon's launch (7) with an AbilityCannon::Parameters of these values.
+  std::function<void(std::int32_t id, const Cannon& launch)> requestCannon;
+  // Characters: the main character's forward speed and whether its current ability is the run; false
+  // without a main character that collides (a CollidableCharacter).
+  std::function<bool(float& forwardSpeed, bool& running)> runnerSpeed;
+  // Profile: a run statistic's value (0 without an entry), and an addition to it
+  // (MgrStatistics::AddStat).
+  std::function<float(std::int32_t kind)> runStatistic;
+  std::function<void(std::int32_t kind, float amount)> addStat;
   // Characters: the main character's position, and the height its jumps aim above a target
   // ((0, 0, 0.6) or (0, 0, 0)); false without a main character.
   std::function<bool(float position[3])> runnerPosition;

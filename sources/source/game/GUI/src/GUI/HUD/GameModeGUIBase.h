@@ -59,6 +59,10 @@ class GameModeGUIBase : public GameModeGUI {
   void Update(std::uint32_t ms) override;
   void Stop() override {}
   kiv::Signal<>* GetActionSignal() override { return &actionSignal; }
+  // The ring bank of a passed checkpoint post. For now the flag and the counter's value, without the
+  // bank's widget.
+  void MarkRingsBanked() override { ringsBanked = 1; }
+  void SetRingsBank(std::int32_t rings) override { ringsBank = rings; }
 
   // The player's action and its end, as the sensor raises them.
   void PressAction();
@@ -70,6 +74,9 @@ class GameModeGUIBase : public GameModeGUI {
 
   // Raised on every press of the action sensor (and of its stand-in), after the character's press.
   kiv::Signal<> actionSignal;
+  // Set when a checkpoint post banked the carried rings; the bank's total then shown.
+  std::uint8_t ringsBanked = 0;
+  std::int32_t ringsBank = 0;
 
  private:
   void OnUnclaimedTouch(const PointerEvent& event);
