@@ -90,7 +90,8 @@ void BM_PathOnly(benchmark::State& state) {
     points.insert(points.end(), {static_cast<float>(i), 0.0f, 1.0f});
     rotations.insert(rotations.end(), {0.0f, 0.0f, 0.0f, 1.0f});
   }
-  const Path path(points.data(), kPoints, rotations.data(), nullptr, PathEntity::kLinear, 0, 0xFFFFFFFFu, 1.0f, 0.0f, 0.0f);
+  const Path path(points.data(), kPoints, rotations.data(), nullptr, PathEntity::kLinear, 0, 0xFFFFFFFFu, 1.0f, 0.0f,
+                  0.0f);
   for (auto _ : state) {
     // The ride's first step, taken at its start, comes first.
     PathPosition at = path.Advance(0, 0.0f, kSpeed * kStepSeconds);
