@@ -281,6 +281,24 @@ PLATFORM_TEMPLATES = [
     (b"AbilityDef", [(b"abilityType", TEXT), (b"speed", FLOAT), (b"PSSlot", PATH)], 0),
 ]
 
+# The rail, cannon, terrain, road sign and checkpoint-post gimmicks with their definitions (their
+# seed's library holds them beside the first ones).
+RIDE_GIMMICK_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+    (b"trigger", [(b"Shape", TEXT), (b"TriggerClients", TEXT)], 0),
+    (b"Path", [(b"InterpType", TEXT)], 0),
+    (b"Collision", [(b"CollisionShape", TEXT)], 0),
+    (b"Magnet", [], 0),
+    (b"GimmickDef", [(b"Type", TEXT), (b"Model", PATH), (b"Trigger", PATH), (b"Trigger2nd", PATH), (b"PathRef", PATH),
+                     (b"OverrideSpeedEnabled", BYTE), (b"OverrideSpeedMultiplier", FLOAT), (b"UseSpeedMin", BYTE),
+                     (b"SpeedMin", FLOAT), (b"UseCollision", BYTE), (b"Collision", PATH), (b"UseMagnet", BYTE),
+                     (b"MagnetPathStart", FLOAT), (b"Magnet", PATH), (b"TriggerSound", TEXT),
+                     (b"ArrowSubModel", TEXT), (b"ArrowSubModelMaterial", PATH), (b"RotationStart", FLOAT),
+                     (b"OutOfControlTime", INT), (b"materialsArray", PATH), (b"OnSuccessful", SCRIPT)], 0),
+    (b"GimmickEntity", [(b"GimmickDef", PATH), (b"LocationDef", PATH)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -622,6 +640,52 @@ def platforms():
     ]
 
 
+def ride_gimmicks():
+    """Rails with and without their path, a terrain piece with a minimum speed, its own collision and
+    a script, one whose path is missing, a cannon with an arrow model that does not load and a
+    material that is none, road signs and checkpoint posts with sounds and lap materials, and
+    gimmicks naming them by zone, wrongly or not at all."""
+    nan = float("nan")
+
+    def gimmick_def(name, kind, **given):
+        order = ["model", "trigger", "trigger2", "path", "override", "multiplier", "useMin", "min", "useCollision",
+                 "collision", "useMagnet", "magnetStart", "magnet", "sound", "arrow", "arrowMaterial", "rotation",
+                 "outOfControl", "materials", "script"]
+        return record(b"GimmickDef", body(name, [block(text(kind))] + [given.get(key) for key in order]))
+
+    trig = block(s(b"trig"))
+    return [
+        leveldef(),
+        record(b"deco", body(b"model", [block(text(b"sign.kob"))])),
+        record(b"material", body(b"lap", [block(text(b"none.xml"))])),
+        record(b"trigger", body(b"trig", [block(text(b"box")), block(text(b"MainCharacter"))])),
+        record(b"Path", body(b"route", [block(text(b"Linear"))])),
+        record(b"Collision", body(b"ground", [block(text(b"Box"))])),
+        record(b"Magnet", body(b"magnet")),
+        gimmick_def(b"rail", b"Rail", trigger=trig, trigger2=trig, path=block(s(b"route")),
+                    override=block(i8(1)), multiplier=block(f32(nan))),
+        gimmick_def(b"rail_lost", b"RAIL", trigger=trig, path=block(s(b"nowhere"))),
+        gimmick_def(b"terrain", b"Terrain", model=block(s(b"model")), trigger=trig, path=block(s(b"route")),
+                    useMin=block(i8(1)), min=block(f32(-1)), useCollision=block(i8(1)),
+                    collision=block(s(b"ground"), s(b"ground")), useMagnet=block(i8(1)), magnetStart=block(f32(2)),
+                    magnet=block(s(b"magnet")), script=block(text(b"runs = (runs or 0) + 1"))),
+        gimmick_def(b"terrain_bare", b"terrain", trigger=trig, useCollision=block(i8(1))),
+        gimmick_def(b"cannon", b"Cannon", model=block(s(b"model")), trigger=trig, arrow=block(text(b"arrow.kob")),
+                    arrowMaterial=block(s(b"ground")), rotation=block(f32(1e30)), outOfControl=block(i32(-1))),
+        gimmick_def(b"sign", b"Road_Sign", model=block(s(b"model")), trigger=trig, sound=block(text(b"NONE")),
+                    materials=block(s(b"lap"), s(b"ground"), s(b""))),
+        gimmick_def(b"post", b"Checkpole", model=block(s(b"model")), trigger=trig, sound=block(text(b"ding"))),
+        record(b"GimmickEntity", body(b"g1", [block(s(b"rail"))], x=3.0)),
+        record(b"GimmickEntity", body(b"g2", [block(s(b"rail_lost")), named((b"PYX", s(b"terrain")), (b"mvl", s(b"")))])),
+        record(b"GimmickEntity", body(b"g3", [block(s(b"terrain"))])),
+        record(b"GimmickEntity", body(b"g4", [block(s(b"terrain_bare"))])),
+        record(b"GimmickEntity", body(b"g5", [block(s(b"cannon"))])),
+        record(b"GimmickEntity", body(b"g6", [block(s(b"sign"))])),
+        record(b"GimmickEntity", body(b"g7", [block(s(b"post"))])),
+        record(b"GimmickEntity", body(b"g8", [block(s(b"model"))])),
+    ]
+
+
 def character_definition():
     return record(b"MainCharacterDef", body(b"Vexil", [
         block(f32(0.5)), block(text(b"vexil.kob")), block(text(b"vexil")), block(f32(3)), block(text(b"capsule.xml")),
@@ -922,6 +986,8 @@ def main():
                              scene(b"moving", folder(b"root", moving()))),
         "level_platforms": seed(library(templates=TEMPLATES + PLATFORM_TEMPLATES),
                                 scene(b"platforms", folder(b"root", platforms()))),
+        "level_ride_gimmicks": seed(library(templates=TEMPLATES + RIDE_GIMMICK_TEMPLATES),
+                                    scene(b"gimmicks", folder(b"root", ride_gimmicks()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))
