@@ -95,7 +95,7 @@ Record Character(Record record) {
       .Float("GroundNearDistance", 0.25f)
       .Float("AirAccelerationFactor", 4.0f)
       .Paths("DefaultAbility", {"run"})
-      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight"});
+      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide"});
 }
 
 // A decoration showing a model, on every device.
@@ -108,6 +108,20 @@ Record Decoration(const char* name, const char* model) {
       .Paths("Materials", {""})
       .Int("MaxInstancesCount", 0)
       .Floats("PreRenderResolution", {0, 0});
+}
+
+// A gimmick definition of a kind with its model, entered through the gimmick trigger volume, with
+// no second trigger, sound, effect or materials.
+Record Gimmick(Record record, const char* type, const char* model) {
+  return record.Text("Type", type)
+      .Path("Model", model)
+      .Path("Trigger", "railTrigger")
+      .Path("Trigger2nd", "")
+      .Text("OnTriggerSound", "none")
+      .Paths("materialsArray", {""})
+      .Path("ParticleSystemSlot", "")
+      .Floats("ParticleSystemOffset", {0, 0, 0})
+      .Bool("ParticleSystemUseDummy", false);
 }
 
 // The level's settings: its death plane and gravity; the menus' and buddies' values stay neutral.
@@ -276,6 +290,36 @@ RecordFiles DemoRecords() {
       Chunk("chunkBounce",
             {Cell(0, {"floor"}),
              Record("GridCell").Floats("Location", {1, kBounceDrop}).Paths("NodeEntities", {"bouncingRings"})}));
+  // A rail that climbs over the ground and comes down again, and a road sign after it: both entered
+  // through one trigger volume.
+  files.AddToLibrary("lAbilities", Ability("railRide", "Rail", kChunkSpeed));
+  files.AddToLibrary("lObjects", Decoration("railModel", "rail.kob"));
+  files.AddToLibrary("lObjects", Decoration("signModel", "sign.kob"));
+  files.AddToLibrary("lObjects", Record("trigger", "railTrigger")
+                                     .Text("Shape", "box")
+                                     .Text("ShapeDefName", "")
+                                     .Text("TriggerClients", "MainCharacter")
+                                     .At(0, 0, 1));
+  files.AddToLibrary(
+      "lObjects",
+      Record("Path", "railPath")
+          .Text("InterpType", "Linear")
+          .Float("PathWidth", 1)
+          .Int("numSamples", 0)
+          .Float("tension", 0)
+          .Float("bias", 0)
+          .Entities("Points", {Record("PathPoint").Float("NodeWidth", 0).At(0, 0, 0.2f),
+                               Record("PathPoint").Float("NodeWidth", 0).At(kRailLength / 2, 0, kRailHeight + 0.2f),
+                               Record("PathPoint").Float("NodeWidth", 0).At(kRailLength, 0, 0.2f)}));
+  files.AddToLibrary("lObjects", Gimmick(Record("GimmickDef", "railDef"), "Rail", "railModel")
+                                     .Path("PathRef", "railPath")
+                                     .Bool("OverrideSpeedEnabled", false));
+  files.AddToLibrary("lObjects",
+                     Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
+  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor"}), Cell(kRailAt / 10.0f, {"rail"}),
+                                                    Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
@@ -362,7 +406,9 @@ bool WriteEffects(const Context&, const std::filesystem::path& folder) {
 
 bool WriteLevelModels(const std::filesystem::path& folder) {
   return WriteFile(folder / "ring.kob", BoxModel(0.4f, 0.1f, 0.4f)) &&
-         WriteFile(folder / "enemy.kob", BoxModel(1.0f, 0.5f, 0.75f));
+         WriteFile(folder / "enemy.kob", BoxModel(1.0f, 0.5f, 0.75f)) &&
+         WriteFile(folder / "rail.kob", BoxModel(0.1f, 0.1f, 0.1f)) &&
+         WriteFile(folder / "sign.kob", BoxModel(0.2f, 0.1f, 1.0f));
 }
 
 }  // namespace demodata

@@ -2,8 +2,8 @@
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
 // with an enemy each, one with five rings bouncing in a bouncing container, one more of ground, a
-// gap, a dash ring and a jump panel. The template library "libraries.blibmirel" holds the character
-// (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
+// gap, a dash ring, a jump panel, and a rail with a road sign after it. The template library "libraries.blibmirel"
+// holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings, the
 // character's placement, the gameplay camera and a billboard. The mission that runs it is a looped
 // level of two loops over the chunk sequence below.
@@ -25,6 +25,11 @@ inline constexpr float kLowerBoundary = -5.0f;
 inline constexpr int kChunkRings = 5;
 // Where the enemy of an enemy chunk stands, from the chunk's start.
 inline constexpr float kEnemyAt = 10.0f;
+// Where the rail of the rail chunk starts, from the chunk's start, and its length along x; its path
+// climbs kRailHeight above the ground half way.
+inline constexpr float kRailAt = 5.0f;
+inline constexpr float kRailLength = 10.0f;
+inline constexpr float kRailHeight = 1.0f;
 // The scene's gameplay camera (a "CameraGameplay" record).
 inline constexpr const char* kGameplayCamera = "gameplayCamera";
 // The height above its chunk's ground from which the bouncing container of rings is dropped.
@@ -44,8 +49,9 @@ inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart",  "chunkStart", "chunkRings", "chunkEnemy",    "chunkEnemy",
-                                       "chunkBounce", "chunkStart", "chunkGap",   "chunkDashRing", "chunkJumpPanel"};
+  std::vector<std::string> sequence = {"chunkStart",    "chunkStart",     "chunkRings", "chunkEnemy",
+                                       "chunkEnemy",    "chunkBounce",    "chunkStart", "chunkGap",
+                                       "chunkDashRing", "chunkJumpPanel", "chunkRail"};
 };
 
 }  // namespace demodata

@@ -155,8 +155,8 @@ class DemoLevelRun : public testing::Test {
     kiv::StreamManager::Destroy();
   }
 
-  // The level of the demo data with its mission: a looped level of two loops over the chunks (or
-  // over the chunks given).
+  // The level of the demo data with its mission: a looped level of two loops over the chunks (the
+  // mission's own, or the ones given).
   void Load(const std::vector<std::string>& chunks = demodata::DemoMission().sequence) {
     ASSERT_EQ(mounted_, static_cast<int>(Game::DataMounts().size()));
     ASSERT_TRUE(soundReady_);
@@ -489,6 +489,28 @@ TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
   hooks = saved;
   GameModeGUIBase::SetLayers(nullptr);
 
+  const std::vector<std::string> errors = ErrorLines();
+  for (const std::string& line : errors) ADD_FAILURE() << line;
+}
+
+TEST_F(DemoLevelRun, RidesTheRailOfTheRailChunkAndRunsOnAtTheChunksSpeed) {
+  Load({"chunkStart", "chunkRail", "chunkStart", "chunkStart"});
+  ASSERT_TRUE(RunUntil([&] { return !abilities_.empty() && abilities_.back() == "AbilityRail"; }));
+  EXPECT_NEAR(X(), demodata::kChunkLength + demodata::kRailAt, 1.0f);
+  EXPECT_EQ(labels_.back(), 11) << "the rail label";
+  float highest = Z();
+  ASSERT_TRUE(RunUntil([&] {
+    highest = std::max(highest, Z());
+    return abilities_.back() != "AbilityRail";
+  }));
+  EXPECT_NEAR(highest, demodata::kRailHeight + 0.2f, 0.2f);
+  EXPECT_NEAR(X(), demodata::kChunkLength + demodata::kRailAt + demodata::kRailLength, 1.0f);
+  ASSERT_TRUE(RunUntil([&] { return abilities_.back() == "AbilityRun" && Runner().onGround; }));
+  // On past the road sign at the chunk's speed.
+  ASSERT_TRUE(RunUntil([&] { return X() > 2 * demodata::kChunkLength + 5.0f; }));
+  EXPECT_EQ(abilities_.back(), "AbilityRun");
+  EXPECT_EQ(Runner().velocity[0], demodata::kChunkSpeed);
+  EXPECT_NEAR(Z(), 0.0f, 1e-3f);
   const std::vector<std::string> errors = ErrorLines();
   for (const std::string& line : errors) ADD_FAILURE() << line;
 }
