@@ -326,7 +326,7 @@ TEST_F(RidesTest, TouchesDoNothingAndEnemyContactsAreSwallowedDuringEveryRide) {
   // A breakable touched on a dash ring's path does not hurt.
   Post(AbilityEvent::DashRing, Ride("line"));
   Ability* ring = Active();
-  Abilities().RequestAbility(AbilityEvent::ObstacleContact, std::make_unique<BreakableParameters>());
+  Abilities().RequestAbility(AbilityEvent::ObstacleContact, nullptr);
   Step();
   EXPECT_EQ(Active(), ring);
 }
@@ -362,6 +362,14 @@ TEST_F(RidesTest, ARideOfSpeedZeroEndsAtOnceAndHandsOnNoTime) {
   EXPECT_FALSE(std::isnan(rail->carryTime));
   EXPECT_EQ(rail->carryTime, 0.0f);
   EXPECT_EQ(Runner().gravityEnabled, 1);
+  // A request without a path has nothing to ride either: it ends at once, leaving straight on.
+  auto pathless = OwnSpeed("line", 5);
+  pathless->path.reset();
+  Post(AbilityEvent::Rail, std::move(pathless));
+  EXPECT_EQ(kiv::Cast<AbilityRail>(Active()), nullptr);
+  EXPECT_EQ(Runner().gravityEnabled, 1);
+  EXPECT_FLOAT_EQ(Runner().velocity[0], 5.0f);
+  EXPECT_EQ(Manager().inputEnabled, 1);
 }
 
 TEST_F(RidesTest, TheExitDirectionSkipsPointsTooCloseToTheLastOne) {

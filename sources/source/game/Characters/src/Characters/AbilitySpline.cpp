@@ -232,9 +232,9 @@ void AbilityDashRing::Stop(AbilityRequest request) {
 }
 
 bool AbilityDashRing::HandleEvent(AbilityEventRequest& request) {
-  if (request.event == AbilityEvent::EnemyContact) return true;
-  // An obstacle touched on the ring's path does not hurt.
-  return request.event == AbilityEvent::ObstacleContact && kiv::Cast<BreakableParameters>(request.parameters);
+  // Neither an enemy nor an obstacle touched on the ring's path hurts (the breakable's own touch
+  // knocks it away).
+  return request.event == AbilityEvent::EnemyContact || request.event == AbilityEvent::ObstacleContact;
 }
 
 void AbilityDashRing::ApplyMove(const float velocity[3], const float rotation[4]) {
