@@ -267,6 +267,8 @@ MOVING_TEMPLATES = [
     (b"BouncingContainer", [(b"Entity", PATH), (b"RestitutionFactorX", FLOAT), (b"RestitutionFactorZ", FLOAT),
                             (b"GravityFactor", FLOAT), (b"IsOverrideSize", BYTE), (b"OverrideSize", FLOAT),
                             (b"MaxBouncingHeight", FLOAT)], 0),
+]
+
 # Platforms and their definitions, lasers, the boss mini-game configuration and the ride abilities'
 # definitions (their seed's library holds them beside the first ones).
 PLATFORM_TEMPLATES = [
