@@ -293,6 +293,15 @@ class Game : public kiv::Application {
   mirel::Project* GetProject() const { return project_.get(); }
   kiv::video::Painter* Painter2D() const { return painter2d_.get(); }
   kiv::video::Painter* Painter3D() const { return painter3d_.get(); }
+  // Binds the display's own render target as the main one when the depth texture is used, with
+  // the linear-depth texture as its depth attachment when it is an off-screen target.
+  void BindMainRenderTarget();
+  // The render targets the start made (empty when not made): the shadow map, the downsampled main
+  // target, the linear-depth target, and the main target BindMainRenderTarget bound last.
+  const std::shared_ptr<kiv::video::RenderTarget>& ShadowMapTarget() const { return shadowMapTarget_; }
+  const std::shared_ptr<kiv::video::RenderTarget>& DownsampleTarget() const { return downsampleTarget_; }
+  const std::shared_ptr<kiv::video::RenderTarget>& LinearDepthTarget() const { return linearDepthTarget_; }
+  const std::shared_ptr<kiv::video::RenderTarget>& MainTarget() const { return mainTarget_; }
   // The start-up screens queued last (the splash loader's list), for the frame and the tests.
   const std::vector<std::shared_ptr<ScreenBase>>& StartupScreens() const { return startupScreens_; }
 
@@ -379,6 +388,9 @@ class Game : public kiv::Application {
 
   std::unique_ptr<GameOptions> gameOptions_;
   std::shared_ptr<kiv::video::RenderTarget> shadowMapTarget_;
+  std::shared_ptr<kiv::video::RenderTarget> downsampleTarget_;
+  std::shared_ptr<kiv::video::RenderTarget> linearDepthTarget_;
+  std::shared_ptr<kiv::video::RenderTarget> mainTarget_;
   std::unique_ptr<InputManager> inputManager_;
   std::shared_ptr<GameInputObserver> inputObserver_;
   std::unique_ptr<ConsentManager> consentManager_;

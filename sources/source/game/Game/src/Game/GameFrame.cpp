@@ -149,6 +149,13 @@ void Game::FillLevelFrameState() {
   level.inLevelScreen = levelPaused;
   level.resettingClasses = resettingClasses;
   level.toggles = renderToggles;
+  level.painter3D = painter3d_.get();
+  level.shadowMapTarget = shadowMapTarget_;
+  level.downsampleTarget = downsampleTarget_;
+  level.bindMainRenderTarget = [this] { BindMainRenderTarget(); };
+  level.gpuSetting = [this] {
+    return settings_ ? settings_->Settings().Find(kiv::String("GPU")).GetString(kiv::String()) : kiv::String();
+  };
 }
 
 void Game::DeliverTouches() {

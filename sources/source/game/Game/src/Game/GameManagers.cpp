@@ -382,6 +382,12 @@ void Game::Shutdown() {
     kiv::video::TechniqueCache::Destroy();
   }
   shadowMapTarget_.reset();
+  downsampleTarget_.reset();
+  linearDepthTarget_.reset();
+  mainTarget_.reset();
+  // The level's frame state no longer reaches this game.
+  LevelFrameState::Instance().bindMainRenderTarget = nullptr;
+  LevelFrameState::Instance().gpuSetting = nullptr;
   kiv::StreamManager::Instance().UnmountAll();
   kiv::StreamManager::Destroy();
   packedArchives_.clear();

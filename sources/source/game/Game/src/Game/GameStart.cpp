@@ -161,6 +161,8 @@ void Game::Init() {
     renderToggles.shadowsCastGroup = 0;
     KIV_LOG(kiv::kLogInfo, "Depth texture doesn't supported. Turned off: useDof and shadows");
   }
+  renderToggles.useDepthTexture =
+      UsesDepthTexture(renderToggles, driver && driver->IsFeatureSupported(kiv::video::DEPTH_TEXTURE));
 
   localization_ = std::make_unique<kiv::LocalizationManager>();
   localization_->SetLocale(CurrentLocale(), true, false);
@@ -269,6 +271,7 @@ void Game::SetShaderDefines() {
   in.depthFullEnabled = driver->IsFeatureEnabled(kiv::video::DEPTH_FULL);
   in.shadowTargetExists = driver->GetRenderTargetIndex(kiv::String("shadowMap")) >= 0;
   in.maxTextureSize = driver->GetMaxTextureSize();
+  in.depthTexture = renderToggles.useDepthTexture;
   const ShaderSetup setup = ChooseShaderSetup(renderToggles, in);
   // The sprite light map's material is made here, whatever the GPU.
   BindSpriteLightMap();
@@ -299,11 +302,36 @@ void Game::SetShaderDefines() {
       target->Create(kiv::String("downsampleMap"), kiv::String("T565 D16"),
                      kiv::SizeU32{renderToggles.downsampledResolutionWidth, renderToggles.downsampledResolutionHeight});
       driver->SetRenderTarget(target, true);
+      downsampleTarget_ = target;
+    }
+  }
+  if (renderToggles.useDepthTexture) {
+    // The scene's depth goes into this target's depth texture, which the post effects read as
+    // "lineardepth".
+    kiv::video::Driver::RenderTargetPtr target = driver->CreateRenderTarget();
+    if (target) {
+      target->Create(kiv::String("linearDepth"), kiv::String("T8888 D16"),
+                     kiv::SizeU32{static_cast<std::uint32_t>(screenWidth), static_cast<std::uint32_t>(screenHeight)});
+      driver->SetRenderTarget(target, true);
+      linearDepthTarget_ = target;
+      if (target->GetDepthTexture())
+        driver->RegisterGlobalTexture(kiv::String("lineardepth"), target->GetDepthTexture());
     }
   }
   const kiv::video::ShaderParameter matrix(kiv::video::kParamMat4, 1);
   driver->SetGlobalParameter(kiv::String("CameraPreviousViewProjectionMatrix"), matrix);
   driver->SetGlobalParameter(kiv::String("CameraCurrentInverseViewProjectionMatrix"), matrix);
+}
+
+void Game::BindMainRenderTarget() {
+  if (!renderToggles.useDepthTexture) return;
+  kiv::video::Driver* driver = kiv::video::Driver::Instance();
+  kiv::Display* display = driver ? driver->GetDisplay() : nullptr;
+  if (!display) return;
+  mainTarget_ = display->GetDefaultRenderTarget();
+  driver->SetCurrentRenderTarget(mainTarget_);
+  if (mainTarget_ && mainTarget_->GetFramebuffer() != 0 && linearDepthTarget_)
+    mainTarget_->SetDepthTexture(linearDepthTarget_->GetDepthTexture());
 }
 
 void Game::CountSession() {

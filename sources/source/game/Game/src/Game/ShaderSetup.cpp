@@ -60,3 +60,7 @@ ShaderSetup ChooseShaderSetup(const RenderToggles& t, const ShaderSetupInputs& i
   define("GAME");
   return s;
 }
+
+bool UsesDepthTexture(const RenderToggles& t, bool driverHasDepthTextures) {
+  return driverHasDepthTextures && t.postFX && ((t.useDof && t.customPostFX) || t.useSSAO);
+}

@@ -27,3 +27,8 @@ struct ShaderSetup {
 };
 
 ShaderSetup ChooseShaderSetup(const RenderToggles& toggles, const ShaderSetupInputs& in);
+
+// The depth-texture switch: on where the driver has depth textures and a post effect reads the
+// scene's linear depth (the depth of field, or screen-space ambient occlusion) with the post-effect
+// chain on.
+bool UsesDepthTexture(const RenderToggles& toggles, bool driverHasDepthTextures);
