@@ -89,22 +89,19 @@ void LevelHarness::CreateLevel(bool gameplay) {
 
 bool LevelHarness::LoadScene(const std::string& library, const std::string& scene) {
   kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
-  if (!project_.LoadLibrary(libraryStream, &level_->GetEntityFactory(), 0xFFFFFFFFu)) return false;
   kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-  if (!project_.LoadScene(sceneStream, &level_->GetEntityFactory())) return false;
-  level_->Init();
-  return true;
+  return level_->LoadScene(project_, libraryStream, sceneStream);
 }
 
 void LevelHarness::InitEntities() {
   std::uint32_t cursor = 0;
-  while (!project_.InitEntities(cursor, 0)) {
+  while (!GameLevel::InitEntities(project_, cursor, 0)) {
   }
 }
 
 void LevelHarness::PostInitEntities() {
   std::uint32_t cursor = 0;
-  while (!project_.PostInitEntities(cursor, 0)) {
+  while (!GameLevel::PostInitEntities(project_, cursor, 0)) {
   }
 }
 

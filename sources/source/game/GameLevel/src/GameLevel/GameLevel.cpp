@@ -134,6 +134,33 @@ bool GameLevel::AddManager(LevelManagerBase* manager) {
   return true;
 }
 
+bool GameLevel::LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene) {
+  if (!project.LoadLibrary(library, &factoryFace_, 0xFFFFFFFFu)) return false;
+  if (!project.LoadScene(scene, &factoryFace_)) return false;
+  Init();
+  return true;
+}
+
+bool GameLevel::InitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs) {
+  return project.InitEntities(cursor, budgetMs);
+}
+
+bool GameLevel::PostInitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs) {
+  return project.PostInitEntities(cursor, budgetMs);
+}
+
+bool GameLevel::Load(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene) {
+  if (!LoadScene(project, library, scene)) return false;
+  std::uint32_t cursor = 0;
+  while (!InitEntities(project, cursor, 0)) {
+  }
+  cursor = 0;
+  while (!PostInitEntities(project, cursor, 0)) {
+  }
+  PostInit();
+  return true;
+}
+
 void GameLevel::Init() {
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.framePeriodUs = frame.targetFrameRate ? 1000000 / frame.targetFrameRate : 0;

@@ -46,6 +46,9 @@
 #include "scene/Camera.h"
 
 class CameraManager;
+namespace kiv {
+class IStream;
+}
 namespace kiv::video {
 class Material;
 class RenderToTexture;
@@ -87,6 +90,17 @@ class GameLevel {
   // Appends a manager, unless it has the optional flag and this is not a gameplay level (then it
   // gets no hooks). The level does not own it; the managers it makes itself it owns.
   bool AddManager(LevelManagerBase* manager);
+  // The loading steps after the level is made, in their order (the loading screen runs them):
+  // LoadScene reads the template library and the scene into the project through the level's
+  // factory face and runs Init; then every entity's initialisation, every entity's
+  // post-initialisation, and PostInit. False when a file does not load.
+  bool LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene);
+  // One slice of the entities' initialisation or post-initialisation within budgetMs (0: one
+  // entity); true once every entity had its step. cursor starts at 0.
+  static bool InitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
+  static bool PostInitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
+  // Every step after the level is made, at once.
+  bool Load(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene);
   // After the scene is loaded: the frame period, the trigger bases, the script machine.
   void Init();
   // After every entity's post-initialisation: the managers' OnPostInit, the buddies, the level

@@ -3,7 +3,17 @@
 #include <utility>
 
 #include "WickLoader/GUIManager.h"
+#include "GameLevel/GameLevel.h"
+#include "GameModes/GameModeNormalSP.h"
 #include "GameStates/AppModeFlags.h"
+#include "GameStates/GS_GamePlay.h"
+#include "GameStates/LoadingHooks.h"
+#include "Physics/CollisionDef.h"
+#include "Physics/CollisionMeshLoader.h"
+#include "Profile/MissionManager.h"
+#include "Trails/TrailPool.h"
+#include "mirel/Project.h"
+#include "stream/StreamManager.h"
 #include "Input/TouchInput.h"
 #include "WickLoader/LayerManager.h"
 #include "ios/PlatformQueries.h"
@@ -20,6 +30,11 @@ constexpr std::int32_t kBackEvent = 11;
 }  // namespace
 
 void ScreenRoot::SetLayers(LayerManager* layers) { g_layers = layers; }
+
+LoadingHooks& LoadingHooks::Instance() {
+  static LoadingHooks hooks;
+  return hooks;
+}
 
 bool ScreenRoot::LoadScene(const kiv::String& path) {
   GUIManager* gui = GUIManager::Instance();
@@ -58,13 +73,61 @@ void GS_Loading::OnEnter(std::int32_t) {
     holding_ = true;
   }
   if (TouchInput* touches = TouchInput::Instance()) touches->Reset();
-  // Until the loading steps exist the screen stays on what was drawn before it; the log says why,
-  // once, whatever re-enters it.
-  if (!toldCannotLoad_) {
-    toldCannotLoad_ = true;
-    KIV_LOG(kiv::kLogWarning, "[GS_Loading] cannot load the scene '%s' of '%s' yet: there are no loading steps",
-            scene.CStr(), library.CStr());
+}
+
+void GS_Loading::Update(std::uint32_t) {
+  if (loadTried_) return;
+  loadTried_ = true;
+  if (!LoadLevel()) return;
+  RequestClose();
+}
+
+bool GS_Loading::LoadLevel() {
+  LoadingHooks& hooks = LoadingHooks::Instance();
+  mirel::Project* project = mirel::Project::Instance();
+  if (!project || !hooks.holdLevel) {
+    KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s': the game holds no scene project", scene.CStr());
+    return false;
   }
+  if (hooks.resetClasses) hooks.resetClasses();
+  // The per-level caches, owned through their process-wide pointers until the next reset.
+  if (!CollisionDefCache::Instance()) new CollisionDefCache();
+  if (!CollisionMeshLoader::Instance()) new CollisionMeshLoader();
+  if (!TrailPool::Instance()) new TrailPool();
+
+  const bool gameplay = scene != kMenuScene;
+  if (MissionManager* missions = MissionManager::Instance();
+      gameplay && missions && !missions->GetCurrentLevelDefinition() && !missions->Missions().empty()) {
+    // Until the level select exists the first story mission is the one played.
+    missions->SetCurrentLevelDefinition(missions->Missions().begin()->second);
+  }
+
+  kiv::StreamManager& streams = kiv::StreamManager::Instance();
+  std::unique_ptr<kiv::IStream> libraryStream(streams.CreateStream(library));
+  std::unique_ptr<kiv::IStream> sceneStream(streams.CreateStream(scene));
+  if (!libraryStream || !libraryStream->Open() || !sceneStream || !sceneStream->Open()) {
+    KIV_LOG(kiv::kLogError, "[GS_Loading] cannot open the scene '%s' of '%s'", scene.CStr(), library.CStr());
+    return false;
+  }
+  auto level = std::make_unique<GameLevel>(nullptr, gameplay);
+  level->SetSceneFileName(scene);
+  const bool loaded = level->Load(*project, *libraryStream, *sceneStream);
+  libraryStream->Close();
+  sceneStream->Close();
+  GameLevel* current = level.get();
+  hooks.holdLevel(std::move(level));
+  if (!loaded) {
+    KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s' of '%s'", scene.CStr(), library.CStr());
+    return false;
+  }
+  KIV_LOG(kiv::kLogInfo, "[GS_Loading] the scene '%s' is loaded", scene.CStr());
+  if (!gameplay) return true;
+  current->StartRun();
+  // The countdown comes with the game states: the run starts at once.
+  if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) mode->Start();
+  ScreenManager* screens = ScreenManager::Instance();
+  if (screens && !GS_GamePlay::Instance()) screens->Layer(0).Queue(std::make_shared<GS_GamePlay>());
+  return true;
 }
 
 void GS_Loading::OnExit() {

@@ -39,8 +39,13 @@ class ScreenRoot {
 };
 
 // The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or
-// 34) and the layout it shows. While entered it holds the screen group's pop-up lists. The loading
-// steps are not there yet: entering it logs once that its scene cannot be loaded.
+// 34) and the layout it shows. While entered it holds the screen group's pop-up lists. Its first
+// update runs the level's loading steps (the per-level classes reset, the per-level caches made,
+// the level made, the library and the scene read, the entities initialised and post-initialised,
+// the level's post-initialisation); the game then holds the level. A level to run (every scene but
+// the menu's) starts its run on the current mission (the first story mission of the level data
+// while none is chosen) and gets the gameplay screen, queued on layer 0 as the loading screen
+// closes. A scene that does not load is logged and leaves the loading screen where it is.
 class GS_Loading : public GameState {
  public:
   static constexpr std::int32_t kStateId = 4;
@@ -48,6 +53,9 @@ class GS_Loading : public GameState {
              kiv::String sceneOverride = kiv::String());
   void OnEnter(std::int32_t previous) override;
   void OnExit() override;
+  void Update(std::uint32_t ms) override;
+  // The loading steps; false when a file does not load.
+  bool LoadLevel();
 
   const kiv::String library;
   const kiv::String scene;
@@ -57,7 +65,7 @@ class GS_Loading : public GameState {
 
  private:
   bool holding_ = false;
-  bool toldCannotLoad_ = false;
+  bool loadTried_ = false;
 };
 
 // The splash state: shows the splash layout, lets one update pass, has the managers made on the

@@ -1,9 +1,9 @@
 #pragma once
 // MissionManager: the missions and the level data. For now the least of it that the level reads:
 // the current mission's level definition (level type, loops count, chunk sequence and bonus-level
-// sequence), the table of sequences by level name, whether every mission is completed and the zone
-// kind of the current mission's location. Tests and the demo set them. One instance, reachable
-// process-wide while it exists.
+// sequence), the table of sequences by level name, the story missions' level definitions read from
+// the level data, whether every mission is completed and the zone kind of the current mission's
+// location. One instance, reachable process-wide while it exists.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +12,10 @@
 
 #include "GameLevel/LevelDefinition.h"
 #include "core/KivString.h"
+
+namespace pugi {
+class xml_document;
+}
 
 class MissionManager {
  public:
@@ -31,6 +35,15 @@ class MissionManager {
   // The sequence of the level data's table under a level name (letter case ignored), or null.
   std::shared_ptr<const ChunkSequence> FindSequence(const kiv::String& name) const;
   void SetSequence(const kiv::String& name, ChunkSequence sequence);
+  // Reads the level data document: the sequences of "LevelData/LevelSequence" (the first of a
+  // name wins) and the story missions of "LevelData/StoryMode" as level definitions by index (a
+  // later one of an index replaces the earlier; a mission with a location code or a kind that is
+  // not known is dropped with an error line). Locations, bosses and star goals are not read yet.
+  void LoadLevelData(const pugi::xml_document& document);
+  // The level definition of a story mission, or null.
+  const LevelDefinition* GetMissionDefinition(std::int32_t index) const;
+  // The story missions by index.
+  const std::map<std::int32_t, LevelDefinition>& Missions() const { return missions_; }
   // Every mission has all three stars.
   bool AreAllMissionsCompleted() const { return allCompleted_; }
   void SetAllMissionsCompleted(bool completed) { allCompleted_ = completed; }
@@ -47,6 +60,7 @@ class MissionManager {
  private:
   std::optional<LevelDefinition> current_;
   std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;
+  std::map<std::int32_t, LevelDefinition> missions_;
   bool allCompleted_ = false;
   std::optional<std::int32_t> zone_;
 };

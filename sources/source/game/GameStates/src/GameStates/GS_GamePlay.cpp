@@ -1,0 +1,37 @@
+#include "GameStates/GS_GamePlay.h"
+
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelFrameState.h"
+#include "GameStates/AppModeFlags.h"
+#include "video/Painter.h"
+
+namespace {
+GS_GamePlay* g_instance = nullptr;
+}  // namespace
+
+bool GS_GamePlay::running = false;
+
+GS_GamePlay::GS_GamePlay() : GameState(kStateId) { g_instance = this; }
+
+GS_GamePlay::~GS_GamePlay() {
+  running = false;
+  if (g_instance == this) g_instance = nullptr;
+}
+
+GS_GamePlay* GS_GamePlay::Instance() { return g_instance; }
+
+void GS_GamePlay::OnEnter(std::int32_t) { ReportAppModeFlag(AppModeFlag::kGameplay, true); }
+
+void GS_GamePlay::OnExit() { ReportAppModeFlag(AppModeFlag::kGameplay, false); }
+
+void GS_GamePlay::Update(std::uint32_t) {
+  running = true;
+  if (GameLevel* level = GameLevel::Current()) level->Update(LevelFrameState::Instance().frameTimeUs);
+}
+
+void GS_GamePlay::Render(ScreenRenderContext& context) {
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  level->Render();
+  if (context.painter) context.painter->Flush();
+}
