@@ -94,10 +94,11 @@ class EventPumpSmoke : public ::testing::Test {
     e.window.windowID = SDL_GetWindowID(window_);
     Push(e);
   }
-  void PushKey(SDL_Keycode key) {
+  void PushKey(SDL_Keycode key, Uint32 type = SDL_KEYDOWN) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.keysym.sym = key;
+    e.key.windowID = SDL_GetWindowID(window_);
     Push(e);
   }
   void PushText(const char* text) {
@@ -190,6 +191,46 @@ TEST_F(EventPumpSmoke, KeyboardTextReachesTextInput) {
   PushText("zz");  // no field shown: typing goes nowhere
   pump_->Pump();
   EXPECT_TRUE(input.code_points.empty());
+}
+
+TEST_F(EventPumpSmoke, SpaceAndUpArrowAreOneFingerAtTheWindowsMiddle) {
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_SPACE);  // a repeat
+  PushKey(SDLK_UP);     // held together: still one finger
+  PushKey(SDLK_SPACE, SDL_KEYUP);
+  PushKey(SDLK_DOWN);  // other keys: nothing
+  PushKey(SDLK_UP, SDL_KEYUP);
+  PushKey(SDLK_UP, SDL_KEYUP);  // a second release: nothing
+  PushKey(SDLK_UP);
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // a held key's finger is cancelled
+  PushKey(SDLK_UP, SDL_KEYUP);
+  pump_->Pump();
+  ASSERT_EQ(got_.size(), 4u);
+  for (const Got& g : got_) EXPECT_EQ(g.id, host::EventPump::kKeyTouchId);
+  EXPECT_EQ(got_[0].phase, ios::TouchPhase::kBegan);
+  EXPECT_EQ(got_[0].x, 400);  // (200, 150) points at the touch scale 2
+  EXPECT_EQ(got_[0].y, 300);
+  EXPECT_EQ(got_[1].phase, ios::TouchPhase::kEnded);
+  EXPECT_EQ(got_[1].x, 400);
+  EXPECT_EQ(got_[2].phase, ios::TouchPhase::kBegan);
+  EXPECT_EQ(got_[3].phase, ios::TouchPhase::kCancelled);
+}
+
+TEST_F(EventPumpSmoke, AShownTextFieldKeepsTheSpaceBarForTyping) {
+  TextInput input;
+  host::HostTextField field(true);
+  field.Install();
+  input.Begin(
+      {}, [] {}, 8);
+  ASSERT_TRUE(field.Shown());
+  PushKey(SDLK_SPACE);
+  PushText(" ");
+  PushKey(SDLK_SPACE, SDL_KEYUP);
+  pump_->Pump();
+  EXPECT_TRUE(got_.empty());
+  EXPECT_EQ(input.Text(), " ");
+  PushKey(SDLK_ESCAPE);
+  pump_->Pump();
 }
 
 TEST(HostTextFieldHeadless, WorksWithoutSdl) {

@@ -79,7 +79,11 @@ void EventPump::HandleEvent(const SDL_Event& event) {
       if (ios::KeyboardTextField* field = ios::RegisteredKeyboardTextField()) field->InsertText(event.text.text);
       return;
     case SDL_KEYDOWN:
+      if (HandleFingerKey(event.key, true)) return;
       HandleKey(event.key);
+      return;
+    case SDL_KEYUP:
+      HandleFingerKey(event.key, false);
       return;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
@@ -101,6 +105,37 @@ void EventPump::HandleEvent(const SDL_Event& event) {
     default:
       return;
   }
+}
+
+bool EventPump::HandleFingerKey(const SDL_KeyboardEvent& e, bool down) {
+  std::uint8_t bit = 0;
+  if (e.keysym.sym == SDLK_SPACE) bit = 1;
+  if (e.keysym.sym == SDLK_UP) bit = 2;
+  if (bit == 0) return false;
+  if (down) {
+    // A shown text field takes the keys; a held key's repeats change nothing.
+    if (ios::RegisteredKeyboardTextField()) return false;
+    if (fingerKeys_ & bit) return true;
+    double w = 0, h = 0;
+    if (!WindowSize(e.windowID, w, h)) return true;
+    const bool first = fingerKeys_ == 0;
+    fingerKeys_ = static_cast<std::uint8_t>(fingerKeys_ | bit);
+    if (first) Deliver(ios::TouchPhase::kBegan, kKeyTouchId, w * 0.5, h * 0.5);
+    return true;
+  }
+  if (!(fingerKeys_ & bit)) return true;
+  fingerKeys_ = static_cast<std::uint8_t>(fingerKeys_ & ~bit);
+  if (fingerKeys_ != 0) return true;
+  double w = 0, h = 0;
+  WindowSize(e.windowID, w, h);
+  Deliver(ios::TouchPhase::kEnded, kKeyTouchId, w * 0.5, h * 0.5);
+  return true;
+}
+
+void EventPump::CancelKeyFinger() {
+  if (fingerKeys_ == 0) return;
+  fingerKeys_ = 0;
+  Deliver(ios::TouchPhase::kCancelled, kKeyTouchId, 0, 0);
 }
 
 void EventPump::HandleKey(const SDL_KeyboardEvent& e) {
@@ -132,6 +167,7 @@ void EventPump::HandleWindowEvent(const SDL_WindowEvent& e) {
         mouseDown_ = false;
         Deliver(ios::TouchPhase::kCancelled, kMouseTouchId, 0, 0);
       }
+      CancelKeyFinger();
       if (lifecycle_) lifecycle_->OnResignActive();
       break;
     case SDL_WINDOWEVENT_MINIMIZED:

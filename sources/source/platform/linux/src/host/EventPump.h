@@ -1,7 +1,9 @@
 #pragma once
 // The desktop's event pump: turns SDL window events into what the phone platform would deliver
 // to the engine — touches for the engine view (fingers, and the left mouse button as one finger),
-// keyboard text for the keyboard text field, and application lifecycle calls (focus lost: resign
+// keyboard text for the keyboard text field, the space bar and the up arrow as a finger at the
+// middle of the window while no text field is shown (held while either key is held), and
+// application lifecycle calls (focus lost: resign
 // active; minimised: enter background; focus back: become active; low memory: memory warning;
 // quit or the system terminating the application: quit). Headless runs have no SDL at
 // all and create no pump.
@@ -34,6 +36,8 @@ class EventPump {
  public:
   // Id of the touch that stands for the mouse; finger ids come from the touch device.
   static constexpr std::uint64_t kMouseTouchId = 1ull << 63;
+  // Id of the touch that stands for the space bar and the up arrow.
+  static constexpr std::uint64_t kKeyTouchId = 1ull << 62;
 
   // window: the engine's window (its size turns normalised finger positions into points); null
   // takes the window named by each event.
@@ -53,12 +57,18 @@ class EventPump {
   void Deliver(ios::TouchPhase phase, std::uint64_t id, double x, double y);
   void HandleWindowEvent(const SDL_WindowEvent& e);
   void HandleKey(const SDL_KeyboardEvent& e);
+  // The space bar and the up arrow: pressed (true) or released; false for other keys.
+  bool HandleFingerKey(const SDL_KeyboardEvent& e, bool down);
+  // Ends the keys' touch, cancelled, when it is down (focus lost).
+  void CancelKeyFinger();
   bool WindowSize(std::uint32_t window_id, double& w, double& h) const;
 
   SDL_Window* window_;
   ios::EAGLView* view_ = nullptr;
   LifecycleHandler* lifecycle_ = nullptr;
   bool mouseDown_ = false;
+  // The finger keys held: bit 0 the space bar, bit 1 the up arrow.
+  std::uint8_t fingerKeys_ = 0;
   bool quit_ = false;
 };
 
