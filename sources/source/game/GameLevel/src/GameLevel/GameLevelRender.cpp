@@ -249,6 +249,8 @@ void GameLevel::DrawFadeOverlay() {
   static const std::shared_ptr<kiv::video::Material> overlay = [] {
     auto material = std::make_shared<kiv::video::Material>();
     material->SetTechnique(kiv::String("_primitive.xml"));
+    // The overlay is a plain colour: the technique's texture samples white.
+    material->SampleWhiteWhenUntextured();
     for (kiv::video::MaterialPass& pass : material->passes) {
       kiv::video::RenderState& state = pass.renderState;
       state.flags = static_cast<std::uint8_t>((state.flags | kiv::video::RenderState::kBlend) &
