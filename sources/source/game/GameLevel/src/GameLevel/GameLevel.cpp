@@ -135,7 +135,9 @@ bool GameLevel::AddManager(LevelManagerBase* manager) {
 }
 
 bool GameLevel::LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene) {
-  if (!project.LoadLibrary(library, &factoryFace_, 0xFFFFFFFFu)) return false;
+  // The template library stays loaded between levels: a project that holds entities takes only the
+  // scene.
+  if (project.Entities().Size() == 0 && !project.LoadLibrary(library, &factoryFace_, 0xFFFFFFFFu)) return false;
   if (!project.LoadScene(scene, &factoryFace_)) return false;
   Init();
   return true;
