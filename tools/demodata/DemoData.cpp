@@ -205,6 +205,22 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
 // Small databases: each has the root element and the sections its readers look for, with the
 // CRM configuration's initial values (a server-time check every 5 minutes), one reward pack and one
 // reward pool.
+// The level data: the demo level's mission, the first story mission, with its chunks as its
+// sequence.
+const std::string& DemoLevelData() {
+  static const std::string text = [] {
+    static const char* const kKinds[] = {"Finite", "Looped", "Infinite", "Boss", "Tutorial"};
+    const DemoMission mission;
+    std::string out = "<LevelData>\n  <LevelSequence>\n    <Sequence level_name=\"demo\">";
+    for (const std::string& chunk : mission.sequence) out += "<v v=\"" + chunk + "\"/>";
+    out += "</Sequence>\n  </LevelSequence>\n  <StoryMode>\n    <Level index=\"1\" name=\"demo\" location=\"mvl\" type=\"";
+    out += kKinds[mission.levelType];
+    out += "\" loops_count=\"" + std::to_string(mission.loopsCount) + "\"/>\n  </StoryMode>\n</LevelData>\n";
+    return out;
+  }();
+  return text;
+}
+
 const std::vector<Database>& Databases() {
   static const std::vector<Database> databases = {
       {"vexilshop",
@@ -217,7 +233,7 @@ const std::vector<Database>& Databases() {
       {"vexildb",
        "<vexildb>\n  <MainCharacters/>\n  <Boosters/>\n  <BuddyAbility/>\n  <Achievements/>\n  <Tutorial/>\n"
        "  <help/>\n</vexildb>\n"},
-      {"leveldata", "<leveldata/>\n"},
+      {"leveldata", DemoLevelData().c_str()},
       {"vexilrewards",
        "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n  </packs>\n  <pools>\n"
        "    <pool name=\"demo_pool\"><items/></pool>\n  </pools>\n</rewards>\n"},

@@ -99,7 +99,7 @@ TEST_F(GameStartTest, TheStartUpScreensFollowTheApplicationParameters) {
     EXPECT_EQ(ids, (std::vector<std::int32_t>{GS_LanguageSelectionScreen::kStateId, GS_Splash::kStateId,
                                               GS_Loading::kStateId}));
     const auto* loading = static_cast<const GS_Loading*>(game.StartupScreens().back().get());
-    EXPECT_EQ(loading->scene, kMenuScene);
+    EXPECT_EQ(loading->scene, kDemoScene);
     EXPECT_EQ(loading->kind, 0);
     EXPECT_EQ(loading->stepSet, 61);
     EXPECT_EQ(QueuedIds(game), (std::vector<std::int32_t>{GS_SplashLoader::kStateId}));

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Entities/LevelDef.h"
 #include "GameLevel/GameLevel.h"
+#include "GameModes/MiniGamesManager.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
 #include "testkit/FakeVideo.h"
@@ -328,6 +331,38 @@ TEST_F(GameLevelRenderTest, TheSoftDepthIsTwiceTheCameraFar) {
   ASSERT_GE(index, 0);
   kiv::video::ShaderParameter value = driver_.GetGlobalParameter(driver_.GetParameterLevel(), index);
   EXPECT_FLOAT_EQ(value.As<float>()[0], 120.0f);
+}
+
+TEST_F(GameLevelRenderTest, DepthOfFieldNeedsTheSwitchTheLevelDefinitionNoAntiAliasingAndNoFlyingBonusLevel) {
+  LevelDef* definition = LevelDef::Instance();
+  MiniGamesManager* miniGames = MiniGamesManager::Instance();
+  ASSERT_NE(definition, nullptr);
+  ASSERT_NE(miniGames, nullptr);
+  using Running = MiniGamesManager::Running;
+  const struct {
+    bool useDof, antiAliasing, levelDof;
+    std::optional<Running> miniGame;
+    bool allowed;
+  } cases[] = {
+      {true, false, true, std::nullopt, true},
+      {false, false, true, std::nullopt, false},
+      {true, true, true, std::nullopt, false},
+      {true, false, false, std::nullopt, false},
+      {true, false, true, Running{2, MiniGamesManager::kFlyBonusLevel}, false},
+      {true, false, true, Running{3, MiniGamesManager::kFlyBonusLevel}, false},
+      {true, false, true, Running{1, MiniGamesManager::kFlyBonusLevel}, true},
+      {true, false, true, Running{4, MiniGamesManager::kFlyBonusLevel}, true},
+      {true, false, true, Running{3, MiniGamesManager::kBossLevel}, true},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    Toggles().useDof = c.useDof;
+    Level().antiAliasingCopy = c.antiAliasing;
+    definition->dofEnabled = c.levelDof;
+    miniGames->SetCurrentMiniGame(c.miniGame);
+    EXPECT_EQ(Level().IsDepthOfFieldAllowed(), c.allowed) << "row " << row;
+    ++row;
+  }
 }
 
 }  // namespace

@@ -100,4 +100,11 @@ void InstallEntitiesLevelHooks() {
     if (BackgroundManager* manager = BackgroundManager::Instance()) manager->Render();
   };
   hooks.shadowCamera = [](kiv::video::LightData* light) { return light ? light->shadowCamera.get() : nullptr; };
+  hooks.levelDepthOfField = [](float& focusCenter, float& focusHalf) {
+    const LevelDef* definition = LevelDef::Instance();
+    if (!definition || !definition->dofEnabled) return false;
+    focusCenter = definition->dofFocusDepthCenter;
+    focusHalf = definition->dofFocusDepthHalf;
+    return true;
+  };
 }

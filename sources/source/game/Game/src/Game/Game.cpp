@@ -1,4 +1,6 @@
 #include "Game/Game.h"
+#include "GUI/HUD/GUILevelHooks.h"
+#include "GameStates/LoadingHooks.h"
 
 #include <utility>
 
@@ -137,8 +139,13 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallBuddiesLevelHooks();
   InstallScriptApiLevelHooks();
   InstallGameScriptHooks();
+  InstallGUILevelHooks();
   // The run reaches its screens and pop-ups through what the game states install.
   InstallRunScreensHooks();
+  // The loading screen hands the level it made to the game, which ends it with the next reset.
+  LoadingHooks& loading = LoadingHooks::Instance();
+  loading.resetClasses = [this] { ResetClasses(false); };
+  loading.holdLevel = [this](std::unique_ptr<GameLevel> level) { SetLevel(std::move(level)); };
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;
@@ -195,6 +202,7 @@ Game::~Game() {
   if (g_game == this) {
     g_game = nullptr;
     SetAppModeFlagReceiver(nullptr);
+    LoadingHooks::Instance() = LoadingHooks();
   }
 }
 

@@ -290,7 +290,7 @@ void Game::Update() {
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());
-      queue.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 61, kSplashScene));
+      queue.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
       ScreenLayer& layer = screenManager_->Layer(0);
       while (layer.PopTop()->id != 0) {
       }

@@ -233,8 +233,9 @@ void Game::InitManagers() {
   boosters_ = std::make_unique<BoosterMgr>();
   Created("BoosterMgr");
 
-  LoadDatabase(kLevelDatabase);
+  const std::shared_ptr<pugi::xml_document> levelData = LoadDatabase(kLevelDatabase);
   missions_ = std::make_unique<MissionManager>();
+  missions_->LoadLevelData(*levelData);
   Created("MissionManager");
 
   const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);

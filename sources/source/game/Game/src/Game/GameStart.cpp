@@ -403,7 +403,8 @@ void Game::QueueStartupScreens() {
     startupScreens_.clear();
     return;
   }
-  startupScreens_.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 61, kSplashScene));
+  // Until the menus exist the demo level stands where the menu's scene will be.
+  startupScreens_.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
   // The splash state lets its first update pass and runs the manager start-up on its second.
   layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }

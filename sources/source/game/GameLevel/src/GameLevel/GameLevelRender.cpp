@@ -73,7 +73,12 @@ void SetFloatParameter(kiv::video::Material& material, std::uint32_t pass, const
 
 // Binds a target (empty: the display's own); binding flushes the recorded jobs first.
 void BindTarget(kiv::video::Driver& driver, const std::shared_ptr<kiv::video::RenderTarget>& target) {
-  driver.SetCurrentRenderTarget(target);
+  if (target) {
+    driver.SetCurrentRenderTarget(target);
+    return;
+  }
+  kiv::Display* display = driver.GetDisplay();
+  driver.SetCurrentRenderTarget(display ? display->GetDefaultRenderTarget() : nullptr);
 }
 
 // Row-vector product out = a . b of two 4x4 matrices.

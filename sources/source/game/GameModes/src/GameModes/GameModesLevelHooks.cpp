@@ -20,6 +20,13 @@ void InstallGameModesLevelHooks() {
     return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));
   };
 
+  // The level draws its depth of field unless a fly bonus level holds the run.
+  hooks.miniGameAllowsDepthOfField = [] {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
+    return !running || running->state < 2 || running->state == 4 || running->kind != MiniGamesManager::kFlyBonusLevel;
+  };
+
   // The collectibles read the running mini-game's state.
   CollectiblesHooks::Instance().miniGameState = [](std::int32_t& state) {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();

@@ -16,6 +16,7 @@
 #include "stream/StreamManager.h"
 #include "Input/TouchInput.h"
 #include "WickLoader/LayerManager.h"
+#include "WickLoader/Widgets/BasicOverlayHandler.h"
 #include "ios/PlatformQueries.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "core/Log.h"
@@ -52,7 +53,11 @@ void ScreenRoot::Show() {
 }
 
 void ScreenRoot::Hide() {
-  if (!scene_ || !g_layers || g_layers->GetLayerContent(kScreenLayer) != scene_) return;
+  if (!scene_ || !g_layers) return;
+  // A layout shown in this same step is still the layer's pending content.
+  const BasicOverlayHandler* layer = g_layers->GetLayer(kScreenLayer);
+  const bool ours = g_layers->GetLayerContent(kScreenLayer) == scene_ || (layer && layer->GetPending() == scene_);
+  if (!ours) return;
   g_layers->ShowLayer(kScreenLayer, false, false);
   g_layers->SetLayerContent(kScreenLayer, nullptr);
 }

@@ -21,6 +21,8 @@ class Widget;
 inline const kiv::String kTemplateLibrary = "libraries.blibmirel";
 inline const kiv::String kMenuScene = "menu.bmirel";
 inline const kiv::String kSplashScene = "loading/splash";
+// The demo level, which the start loads where the menu's scene will be once the menus exist.
+inline const kiv::String kDemoScene = "demo.bmirel";
 
 // The GUI layout a screen shows: found by its path among the loaded GUI files and put on GUI
 // layer 0 while the screen is active.
