@@ -10,6 +10,7 @@
 #include "testkit/CollisionMeshWriter.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/ParticleWriter.h"
+#include "testkit/PngWriter.h"
 
 namespace demodata {
 
@@ -25,19 +26,21 @@ bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   return true;
 }
 
-// A box about the origin with these half sizes, its bounds set.
-std::string BoxModel(float hx, float hy, float hz) {
-  const std::vector<float> corners = {-hx, -hy, -hz, hx, -hy, -hz, hx, hy, -hz, -hx, hy, -hz,
-                                      -hx, -hy, hz,  hx, -hy, hz,  hx, hy, hz,  -hx, hy, hz};
+// A box between two corners whose one material shows a texture (a solid colour: the models have no
+// texture coordinates).
+std::string TexturedBox(const float low[3], const float high[3], const char* texture) {
+  const std::vector<float> corners = {low[0], low[1],  low[2],  high[0], low[1],  low[2], high[0], high[1],
+                                      low[2], low[0],  high[1], low[2],  low[0],  low[1], high[2], high[0],
+                                      low[1], high[2], high[0], high[1], high[2], low[0], high[1], high[2]};
   const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                             1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
   testkit::ModelFile box = testkit::SimpleModel(corners, faces);
   testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
-  const float half[3] = {hx, hy, hz};
   for (int i = 0; i < 3; ++i) {
-    body.boundsMin[i] = -half[i];
-    body.boundsMax[i] = half[i];
+    body.boundsMin[i] = low[i];
+    body.boundsMax[i] = high[i];
   }
+  for (testkit::ModelFileSubMesh& sub : body.subMeshes) sub.textures = {texture};
   return testkit::WriteModel(box);
 }
 
@@ -84,7 +87,7 @@ Record Cell(float u, std::vector<std::string> paths) {
 // origin, running by default, jumping 2 high, and the abilities that take over when it is hit, dies
 // and is revived. No model or animation states: the run is the same without them.
 Record Character(Record record) {
-  return record.Text("Model", "")
+  return record.Text("Model", "runner.kob")
       .Text("AnimStateSet", "")
       .Text("FXDummy", "")
       .Paths("Materials", {""})
@@ -98,14 +101,14 @@ Record Character(Record record) {
       .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide"});
 }
 
-// A decoration showing a model, on every device.
-Record Decoration(const char* name, const char* model) {
+// A decoration showing a model, on every device, with a material (none: the model's own).
+Record Decoration(const char* name, const char* model, const char* material = "") {
   return Record("deco", name)
       .Text("Model", model)
       .Text("RenderLevel", "0-Low")
       .Bool("OverrideLODs", false)
       .Int("ShadowType", 0)
-      .Paths("Materials", {""})
+      .Paths("Materials", {material})
       .Int("MaxInstancesCount", 0)
       .Floats("PreRenderResolution", {0, 0});
 }
@@ -186,7 +189,7 @@ RecordFiles DemoRecords() {
                                        .Float("reviveFlightInvincibilityTime", 2.0f));
 
   // Rings: a model, the burst of a hit, and a path of five rings half a unit above the ground.
-  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob", "ringMaterial"));
   files.AddToLibrary("lObjects", Record("HitRings", "HitRings")
                                      .Path("Model", "ringModel")
                                      .Float("ActiveTime", 1.5f)
@@ -211,7 +214,7 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("CollectiblePathContainer", "rings").Path("Template", "ringLine"));
 
   // The enemy: a model, a death effect with its sound, and a sound when it comes into view.
-  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob"));
+  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", "enemyMaterial"));
   files.AddToLibrary("lObjects", Record("ParticleSystem", "enemyBurst").Text("Template", "enemy_burst"));
   files.AddToLibrary(
       "lObjects",
@@ -235,9 +238,22 @@ RecordFiles DemoRecords() {
                                      .Text("CollisionMaterial", "coll_ground")
                                      .Bool("OverrideGroundMaterials", false)
                                      .Path("RespawnPoint", ""));
-  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkRings", {Cell(0, {"floor"}), Cell(1, {"rings"})}, kChunkRings));
-  files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
+  // The track a chunk's floor shows, and the colours of the decorations: each a material of the
+  // default technique whose one texture is a solid colour.
+  for (const char* name : {"track", "ring", "enemy"}) {
+    const std::string texture = std::string(name) + "Texture", pass = std::string(name) + "Pass";
+    files.AddToLibrary("lObjects", Record("TextureDef", texture).Text("textures", std::string(name) + ".png"));
+    files.AddToLibrary("lObjects", Record("renderpass", pass).Paths("TextureDefs", {texture}));
+    files.AddToLibrary(
+        "lObjects",
+        Record("material", std::string(name) + "Material").Text("Shader", "_default3d").Paths("Passes", {pass}));
+  }
+  files.AddToLibrary("lObjects", Decoration("trackModel", "track.kob", "trackMaterial"));
+  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel"})}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkRings", {Cell(0, {"floor", "trackModel"}), Cell(1, {"rings"})}, kChunkRings));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
 
   // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
@@ -331,7 +347,9 @@ RecordFiles DemoRecords() {
                                .Bool("UseDistanceCulling", false)
                                .Bool("UseScreenRadiusCulling", false)
                                .Bool("UseDistantObjectCulling", false)
-                               .Bool("MenuLevel", false));
+                               .Bool("MenuLevel", false)
+                               // A run begins on the gameplay camera (the level's camera script).
+                               .Script("Initialize", "SetCamera(\"gameplayCamera\", 0)"));
   files.AddToScene("demo", Settings());
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
@@ -405,10 +423,25 @@ bool WriteEffects(const Context&, const std::filesystem::path& folder) {
 }
 
 bool WriteLevelModels(const std::filesystem::path& folder) {
-  return WriteFile(folder / "ring.kob", BoxModel(0.4f, 0.1f, 0.4f)) &&
-         WriteFile(folder / "enemy.kob", BoxModel(1.0f, 0.5f, 0.75f)) &&
-         WriteFile(folder / "rail.kob", BoxModel(0.1f, 0.1f, 0.1f)) &&
-         WriteFile(folder / "sign.kob", BoxModel(0.2f, 0.1f, 1.0f));
+  // The track under a chunk's floor (4 wide, its top at the floor's height) and the runner (the
+  // character's box), each in a colour of its own.
+  const float trackLow[3] = {0, -2, -0.3f}, trackHigh[3] = {kChunkLength, 2, 0};
+  const float runnerLow[3] = {-0.5f, -0.5f, 0}, runnerHigh[3] = {0.5f, 0.5f, 2};
+  const float ringHalf[3] = {0.4f, 0.1f, 0.4f}, enemyHalf[3] = {1.0f, 0.5f, 0.75f};
+  const float ringLow[3] = {-ringHalf[0], -ringHalf[1], -ringHalf[2]};
+  const float enemyLow[3] = {-enemyHalf[0], -enemyHalf[1], -enemyHalf[2]};
+  const float railHalf[3] = {0.1f, 0.1f, 0.1f}, railLow[3] = {-0.1f, -0.1f, -0.1f};
+  const float signHalf[3] = {0.2f, 0.1f, 1.0f}, signLow[3] = {-0.2f, -0.1f, -1.0f};
+  return WriteFile(folder / "ring.kob", TexturedBox(ringLow, ringHalf, "ring.png")) &&
+         WriteFile(folder / "enemy.kob", TexturedBox(enemyLow, enemyHalf, "enemy.png")) &&
+         WriteFile(folder / "track.kob", TexturedBox(trackLow, trackHigh, "track.png")) &&
+         WriteFile(folder / "runner.kob", TexturedBox(runnerLow, runnerHigh, "runner.png")) &&
+         WriteFile(folder / "rail.kob", TexturedBox(railLow, railHalf, "track.png")) &&
+         WriteFile(folder / "sign.kob", TexturedBox(signLow, signHalf, "enemy.png")) &&
+         WriteFile(folder / "ring.png", testkit::SolidPng(4, 4, 0xFFF0C020u)) &&
+         WriteFile(folder / "enemy.png", testkit::SolidPng(4, 4, 0xFFD03030u)) &&
+         WriteFile(folder / "track.png", testkit::SolidPng(4, 4, 0xFF4A8F4Au)) &&
+         WriteFile(folder / "runner.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u));
 }
 
 }  // namespace demodata

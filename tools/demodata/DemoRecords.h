@@ -32,6 +32,10 @@ class Record {
   Record& Int(const std::string& key, std::int32_t value) {
     return Block(key, kInt, testkit::SceneWriter().Header(1).Number(testkit::kStorageInt32, value).bytes);
   }
+  // A script parameter: its raw text.
+  Record& Script(const std::string& key, const std::string& text) {
+    return Block(key, kScript, testkit::SceneWriter().Header(1).Text(text).bytes);
+  }
   Record& Paths(const std::string& key, const std::vector<std::string>& paths);
   Record& Path(const std::string& key, const std::string& path) { return Paths(key, {path}); }
   Record& Floats(const std::string& key, const std::vector<float>& values) {

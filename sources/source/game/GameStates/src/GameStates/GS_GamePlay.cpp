@@ -1,6 +1,7 @@
 #include "GameStates/GS_GamePlay.h"
 
 #include "GameLevel/GameLevel.h"
+#include "GameModes/CameraMgr.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameStates/AppModeFlags.h"
 #include "video/Painter.h"
@@ -20,7 +21,14 @@ GS_GamePlay::~GS_GamePlay() {
 
 GS_GamePlay* GS_GamePlay::Instance() { return g_instance; }
 
-void GS_GamePlay::OnEnter(std::int32_t) { ReportAppModeFlag(AppModeFlag::kGameplay, true); }
+void GS_GamePlay::OnEnter(std::int32_t) {
+  ReportAppModeFlag(AppModeFlag::kGameplay, true);
+  // The run is seen through the gameplay level of the level's cameras (the level's script puts its
+  // gameplay camera there).
+  GameLevel* level = GameLevel::Current();
+  if (auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr)
+    cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+}
 
 void GS_GamePlay::OnExit() { ReportAppModeFlag(AppModeFlag::kGameplay, false); }
 
