@@ -213,7 +213,8 @@ const std::string& DemoLevelData() {
     const DemoMission mission;
     std::string out = "<LevelData>\n  <LevelSequence>\n    <Sequence level_name=\"demo\">";
     for (const std::string& chunk : mission.sequence) out += "<v v=\"" + chunk + "\"/>";
-    out += "</Sequence>\n  </LevelSequence>\n  <StoryMode>\n    <Level index=\"1\" name=\"demo\" location=\"mvl\" type=\"";
+    out +=
+        "</Sequence>\n  </LevelSequence>\n  <StoryMode>\n    <Level index=\"1\" name=\"demo\" location=\"mvl\" type=\"";
     out += kKinds[mission.levelType];
     out += "\" loops_count=\"" + std::to_string(mission.loopsCount) + "\"/>\n  </StoryMode>\n</LevelData>\n";
     return out;

@@ -92,8 +92,9 @@ class GameLevel {
   bool AddManager(LevelManagerBase* manager);
   // The loading steps after the level is made, in their order (the loading screen runs them):
   // LoadScene reads the template library (unless the project holds entities already) and the
-  // scene into the project through the level's factory face and runs Init; then every entity's initialisation, every entity's
-  // post-initialisation, and PostInit. False when a file does not load.
+  // scene into the project through the level's factory face and runs Init; then every entity's
+  // initialisation, every entity's post-initialisation, and PostInit. False when a file does not
+  // load.
   bool LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene);
   // One slice of the entities' initialisation or post-initialisation within budgetMs (0: one
   // entity); true once every entity had its step. cursor starts at 0.
