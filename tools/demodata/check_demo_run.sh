@@ -48,7 +48,7 @@ cp -r "$demo"/. "$work/plain/"
 rm "$work/plain/data01.kiv"
 check_run plain "$work/plain" 0
 # 120 frames with the focus lost at frame 40 and back at 60: the splash state is reached, 100 frames
-# run, and the last frame shows the splash layout's text (the PNG is not one colour).
+# run, and the last frame is not one colour.
 printf '40 resign\n60 active\n' >"$work/focus.events"
 "$brevane" --headless --data "$demo" --documents "$work/focus-docs" --frames 120 --size 320x180 --events "$work/focus.events" \
   --png "$work/focus.png" >"$work/focus.log" 2>&1 || fail "focus: exit status $?"
@@ -85,5 +85,46 @@ for r in range(height):
     pixels.update(bytes(line[x:x + bpp]) for x in range(0, stride, bpp))
     prev = line
 sys.exit(0 if len(pixels) > 1 else 1)
+PY
+# The program's own start played for 180 frames with a touch at frame 120: the start-up screens
+# lead to the demo level, and the last frame shows the track and the runner in their colours (not
+# the splash's black and white).
+printf '120 touch began 1 160 100\n122 touch ended 1 160 100\n' >"$work/play.events"
+"$brevane" --headless --data "$demo" --documents "$work/play-docs" --frames 180 --size 320x200 --events "$work/play.events" \
+  --png "$work/play.png" >"$work/play.log" 2>&1 || fail "play: exit status $?"
+[ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/play.log")" = 1 ] || fail "play: the demo level was not loaded"
+[ "$(count ": error: " "$work/play.log")" = 0 ] || fail "play: an error was logged"
+python3 - "$work/play.png" <<'PY' || fail "play: the PNG shows no track and runner"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat, width, height = 8, b"", 0, 0
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+bpp = (len(raw) // height - 1) // width
+stride = width * bpp
+prev, pixels = bytearray(stride), set()
+for r in range(height):
+    kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    pixels.update(bytes(line[x:x + 3]) for x in range(0, stride, bpp))
+    prev = line
+near = lambda rgb: any(all(abs(p[k] - rgb[k]) <= 8 for k in range(3)) for p in pixels)
+sys.exit(0 if near((0x4A, 0x8F, 0x4A)) and near((0x2C, 0x6B, 0xE0)) else 1)
 PY
 echo "demo runs: ok"

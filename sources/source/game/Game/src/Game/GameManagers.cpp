@@ -14,6 +14,7 @@
 #include "Characters/CharactersManager.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
+#include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
@@ -314,6 +315,7 @@ void Game::Shutdown() {
 
   startupScreens_.clear();
   ScreenRoot::SetLayers(nullptr);
+  GameModeGUIBase::SetLayers(nullptr);
   if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
   screenManager_.reset();
   touchRecorder_.reset();

@@ -17,6 +17,7 @@
 #include "GameModes/PopUpGate.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
+#include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "Kob/LodGenerator.h"
@@ -383,6 +384,7 @@ void Game::CreatePopUpLayer() {
   if (!gui_) return;
   popUpLayer_ = std::make_unique<PopUpLayerHolder>(*gui_);
   ScreenRoot::SetLayers(&popUpLayer_->Layers());
+  GameModeGUIBase::SetLayers(&popUpLayer_->Layers());
 }
 
 void Game::QueueStartupScreens() {
