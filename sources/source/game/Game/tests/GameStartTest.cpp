@@ -140,7 +140,7 @@ TEST_F(GameStartTest, ALevelOrEditorStartSaysOnceWhatBecameOfIt) {
     std::string line;  // with the link on, the port it listens on follows
   };
   for (const Case& c :
-       {Case{"level", "mvl_01", false, "[GS_Loading] cannot load the scene 'mvl_01' of 'libraries.blibmirel' yet"},
+       {Case{"level", "mvl_01", false, "[GS_Loading] cannot open the scene 'mvl_01' of 'libraries.blibmirel'"},
         Case{"editor", "", false,
              "[Game] started for the level editor with the editor link off: the editor cannot "
              "connect without --editor-link"},

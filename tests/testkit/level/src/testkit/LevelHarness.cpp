@@ -90,7 +90,7 @@ void LevelHarness::CreateLevel(bool gameplay) {
 bool LevelHarness::LoadScene(const std::string& library, const std::string& scene) {
   kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
   kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));
-  return level_->LoadScene(project_, libraryStream, sceneStream);
+  return level_->LoadScene(project_, &libraryStream, sceneStream);
 }
 
 void LevelHarness::InitEntities() {

@@ -134,10 +134,8 @@ bool GameLevel::AddManager(LevelManagerBase* manager) {
   return true;
 }
 
-bool GameLevel::LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene) {
-  // The template library stays loaded between levels: a project that holds entities takes only the
-  // scene.
-  if (project.Entities().Size() == 0 && !project.LoadLibrary(library, &factoryFace_, 0xFFFFFFFFu)) return false;
+bool GameLevel::LoadScene(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene) {
+  if (library && !project.LoadLibrary(*library, &factoryFace_, 0xFFFFFFFFu)) return false;
   if (!project.LoadScene(scene, &factoryFace_)) return false;
   Init();
   return true;
@@ -151,7 +149,7 @@ bool GameLevel::PostInitEntities(mirel::Project& project, std::uint32_t& cursor,
   return project.PostInitEntities(cursor, budgetMs);
 }
 
-bool GameLevel::Load(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene) {
+bool GameLevel::Load(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene) {
   if (!LoadScene(project, library, scene)) return false;
   std::uint32_t cursor = 0;
   while (!InitEntities(project, cursor, 0)) {

@@ -91,17 +91,17 @@ class GameLevel {
   // gets no hooks). The level does not own it; the managers it makes itself it owns.
   bool AddManager(LevelManagerBase* manager);
   // The loading steps after the level is made, in their order (the loading screen runs them):
-  // LoadScene reads the template library (unless the project holds entities already) and the
-  // scene into the project through the level's factory face and runs Init; then every entity's
+  // LoadScene reads the template library (none: the project keeps the one it holds) and the scene
+  // into the project through the level's factory face and runs Init; then every entity's
   // initialisation, every entity's post-initialisation, and PostInit. False when a file does not
   // load.
-  bool LoadScene(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene);
+  bool LoadScene(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene);
   // One slice of the entities' initialisation or post-initialisation within budgetMs (0: one
   // entity); true once every entity had its step. cursor starts at 0.
   static bool InitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
   static bool PostInitEntities(mirel::Project& project, std::uint32_t& cursor, std::uint32_t budgetMs);
   // Every step after the level is made, at once.
-  bool Load(mirel::Project& project, kiv::IStream& library, kiv::IStream& scene);
+  bool Load(mirel::Project& project, kiv::IStream* library, kiv::IStream& scene);
   // After the scene is loaded: the frame period, the trigger bases, the script machine.
   void Init();
   // After every entity's post-initialisation: the managers' OnPostInit, the buddies, the level

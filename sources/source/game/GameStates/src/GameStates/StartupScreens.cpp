@@ -107,17 +107,20 @@ bool GS_Loading::LoadLevel() {
     missions->SetCurrentLevelDefinition(missions->Missions().begin()->second);
   }
 
+  // The template library stays loaded between levels: a project that holds entities takes only the
+  // scene.
+  const bool withLibrary = project->Entities().Size() == 0;
   kiv::StreamManager& streams = kiv::StreamManager::Instance();
-  std::unique_ptr<kiv::IStream> libraryStream(streams.CreateStream(library));
+  std::unique_ptr<kiv::IStream> libraryStream(withLibrary ? streams.CreateStream(library) : nullptr);
   std::unique_ptr<kiv::IStream> sceneStream(streams.CreateStream(scene));
-  if (!libraryStream || !libraryStream->Open() || !sceneStream || !sceneStream->Open()) {
+  if ((withLibrary && (!libraryStream || !libraryStream->Open())) || !sceneStream || !sceneStream->Open()) {
     KIV_LOG(kiv::kLogError, "[GS_Loading] cannot open the scene '%s' of '%s'", scene.CStr(), library.CStr());
     return false;
   }
   auto level = std::make_unique<GameLevel>(nullptr, gameplay);
   level->SetSceneFileName(scene);
-  const bool loaded = level->Load(*project, *libraryStream, *sceneStream);
-  libraryStream->Close();
+  const bool loaded = level->Load(*project, libraryStream.get(), *sceneStream);
+  if (libraryStream) libraryStream->Close();
   sceneStream->Close();
   GameLevel* current = level.get();
   hooks.holdLevel(std::move(level));
