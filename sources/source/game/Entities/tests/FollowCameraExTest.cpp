@@ -121,9 +121,7 @@ const float kTopRight[3] = {-0.5f, 9.5f, 0.5f};
 const float kBottomLeft[3] = {0.5f, 9.5f, -0.5f};
 const float kBottomRight[3] = {-0.5f, 9.5f, -0.5f};
 
-using CameraProbeTest = CameraProbeLevel;
-
-TEST_F(CameraProbeTest, ABoxOnOneCornersRayAnswersThatCornersBitAndTheHit) {
+TEST_F(CameraProbeLevel, ABoxOnOneCornersRayAnswersThatCornersBitAndTheHit) {
   struct Case {
     const char* name;
     const float* corner;
@@ -150,7 +148,7 @@ TEST_F(CameraProbeTest, ABoxOnOneCornersRayAnswersThatCornersBitAndTheHit) {
   }
 }
 
-TEST_F(CameraProbeTest, OnlyHitsDeeperThanEveryEarlierOneCount) {
+TEST_F(CameraProbeLevel, OnlyHitsDeeperThanEveryEarlierOneCount) {
   // Bits are tried in order (top left 5 before bottom right 8); depth grows toward the focus.
   struct Case {
     const char* name;
@@ -175,7 +173,7 @@ TEST_F(CameraProbeTest, OnlyHitsDeeperThanEveryEarlierOneCount) {
   }
 }
 
-TEST_F(CameraProbeTest, TheMaskChoosesTheRaysAndTheFilterWhatTheyMayHit) {
+TEST_F(CameraProbeLevel, TheMaskChoosesTheRaysAndTheFilterWhatTheyMayHit) {
   // A wall across every ray, 2 in front of the focus.
   const float centre[3] = {0, 2, 0};
   const float size[3] = {20, 0.2f, 20};

@@ -338,21 +338,20 @@ TEST_F(GameLevelRenderTest, DepthOfFieldNeedsTheSwitchTheLevelDefinitionNoAntiAl
   MiniGamesManager* miniGames = MiniGamesManager::Instance();
   ASSERT_NE(definition, nullptr);
   ASSERT_NE(miniGames, nullptr);
-  using Running = MiniGamesManager::Running;
   const struct {
     bool useDof, antiAliasing, levelDof;
-    std::optional<Running> miniGame;
+    std::optional<MiniGamesManager::Running> miniGame;
     bool allowed;
   } cases[] = {
       {true, false, true, std::nullopt, true},
       {false, false, true, std::nullopt, false},
       {true, true, true, std::nullopt, false},
       {true, false, false, std::nullopt, false},
-      {true, false, true, Running{2, MiniGamesManager::kFlyBonusLevel}, false},
-      {true, false, true, Running{3, MiniGamesManager::kFlyBonusLevel}, false},
-      {true, false, true, Running{1, MiniGamesManager::kFlyBonusLevel}, true},
-      {true, false, true, Running{4, MiniGamesManager::kFlyBonusLevel}, true},
-      {true, false, true, Running{3, MiniGamesManager::kBossLevel}, true},
+      {true, false, true, MiniGamesManager::Running{2, MiniGamesManager::kFlyBonusLevel}, false},
+      {true, false, true, MiniGamesManager::Running{3, MiniGamesManager::kFlyBonusLevel}, false},
+      {true, false, true, MiniGamesManager::Running{1, MiniGamesManager::kFlyBonusLevel}, true},
+      {true, false, true, MiniGamesManager::Running{4, MiniGamesManager::kFlyBonusLevel}, true},
+      {true, false, true, MiniGamesManager::Running{3, MiniGamesManager::kBossLevel}, true},
   };
   int row = 0;
   for (const auto& c : cases) {

@@ -30,8 +30,8 @@ class Laser : public GameEntity, public BaseRenderable, public BaseUpdatable {
 
   // GameEntity's step, then the definition ("LaserDef" when it names one) and its effect table.
   void SyncTransformFromNode() override;
-  // "StartPoint" and "EndPoint" (letter case ignored): the position of that point once fired; any
-  // other name, or a laser never fired, answers false.
+  // "StartPoint" and "EndPoint" (letter case ignored): the position of that point once fired. A
+  // laser never fired, or a node that is neither point, answers false.
   bool GetNodeTransform(const kiv::String& nodeName, float outPosition[3], float outRotation[4]) override;
 
   // GameEntity's copy of the prototype, then its definition.
