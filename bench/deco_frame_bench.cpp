@@ -13,89 +13,19 @@
 // cull by the frustum (1 000 submitted a frame). The driver accepts every ready item and counts it (no GL).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "Entities/Deco.h"
+#include "DecoLevelStage.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"
 #include "scene/Model.h"
-#include "scene/ModelLoader.h"
 #include "scene/RenderQueue.h"
-#include "stream/StreamManager.h"
-#include "testkit/FakeVideo.h"
-#include "testkit/LevelHarness.h"
-#include "testkit/ModelWriter.h"
-#include "testkit/TechniqueBuilder.h"
-#include "testkit/TempDir.h"
 #include "video/RenderItem.h"
-#include "video/technique/RenderTechnique.h"
 
 namespace {
 
 constexpr int kDecorations = 2000;
 
-struct Stage {
-  Stage() {
-    driver.Init(&display);
-    kiv::video::Driver::SetInstance(&driver);
-    kiv::StreamManager::Destroy();
-    kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
-    dir.Write("quad.kob",
-              testkit::WriteModel(testkit::SimpleModel({-1, 0, -1, 1, 0, -1, -1, 0, 1, 1, 0, 1}, {0, 1, 2, 2, 1, 3})));
-    kiv::StreamManager::Instance().RefreshAll();
-    technique = testkit::TechniqueFromXml(
-        "<technique name=\"bench\"><pass><input name=\"a_pos\" stream=\"positions\"/></pass></technique>");
-
-    testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
-    library.AddTemplate("deco", {{"Model", testkit::LevelHarness::kText}});
-    testkit::SceneFolder scene("level");
-    testkit::LevelHarness::AddLevelDef(scene);
-    const std::string model = testkit::SceneWriter().Header(1).Text("quad.kob").bytes;
-    for (int i = 0; i < kDecorations; ++i) {
-      // Half in front of the camera on a grid, half as many behind it.
-      const int k = i % (kDecorations / 2);
-      testkit::SceneBody body;
-      body.name = "deco" + std::to_string(i);
-      body.position[0] = static_cast<float>(k % 40) * 0.8f - 16;
-      body.position[1] = i < kDecorations / 2 ? -40.0f : 40.0f;  // the level's camera sees 50 units far
-      body.position[2] = static_cast<float>(k / 40) * 0.6f - 7.5f;
-      body.params = {model};
-      scene.AddEntity("deco", testkit::WriteEntityBody(body));
-    }
-    harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene));
-    for (int i = 0; i < kDecorations; ++i) {
-      Deco* deco = harness.Find<Deco>(("deco" + std::to_string(i)).c_str());
-      deco->Activate();
-      kiv::scene::Model* instance = deco->GetModel();
-      for (auto& material : instance->materials) {
-        material.SetTechniqueObject(technique);
-        material.attributeMask = 1;  // positions
-      }
-      ++instance->materialVersion;
-      models.push_back(instance);
-    }
-  }
-  ~Stage() {
-    models.clear();
-    harness.DestroyLevel();
-    harness.Project().UnloadAllFolders();
-    kiv::scene::ModelLoader::Destroy();
-    kiv::StreamManager::Destroy();
-    kiv::video::Driver::SetInstance(nullptr);
-  }
-
-  testkit::FakeDisplay display;
-  testkit::CountingDriver driver;
-  testkit::TempDir dir;
-  std::shared_ptr<kiv::video::RenderTechnique> technique;
-  testkit::LevelHarness harness;
-  std::vector<kiv::scene::Model*> models;
-};
-
 void BM_Level(benchmark::State& state) {
-  Stage stage;
+  DecoLevelStage stage(kDecorations, {40, 0.8f, -16, 0.6f, -7.5f});
   GameLevel& level = stage.harness.Level();
   LevelScene& scene = *level.GetLevelScene();
   scene.flags = kiv::scene::RenderQueue::kFrustumCulling;
@@ -113,7 +43,7 @@ void BM_Level(benchmark::State& state) {
 }
 
 void BM_PlainLoop(benchmark::State& state) {
-  Stage stage;
+  DecoLevelStage stage(kDecorations, {40, 0.8f, -16, 0.6f, -7.5f});
   kiv::scene::RenderQueue queue;
   queue.SetCamera(&stage.harness.Level().GetMainCamera());
   queue.flags = kiv::scene::RenderQueue::kFrustumCulling;
