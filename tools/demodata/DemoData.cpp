@@ -256,7 +256,7 @@ bool WriteXml(const Context&, const std::filesystem::path& folder) {
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
 // level's sounds (a ring collected, the character's jump, hit, damage, fall
 // out and death, an enemy in view and
-// defeated).
+// defeated, a ride through a dash ring).
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
   setup.name = "setup";
@@ -272,7 +272,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
       {kRingSound, {"ring.wav"}, {}, "k_sfx"},         {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
       {kHitSound, {"hit.wav"}, {}, "k_sfx"},           {kDamageSound, {"damage.wav"}, {}, "k_sfx"},
       {kFallSound, {"fall.wav"}, {}, "k_sfx"},         {kDeathSound, {"death.wav"}, {}, "k_sfx"},
-      {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},       {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"}};
+      {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},       {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"},
+      {kDashRingSound, {"dash_ring.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
@@ -282,7 +283,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                 {"fall.wav", testkit::ToneWav(0.6, {440.0, 220.0}, 10000)},
                 {"death.wav", testkit::ToneWav(0.6, {330.0, 165.0}, 10000)},
                 {"enemy.wav", testkit::ToneWav(0.4, {300.0, 450.0}, 8000)},
-                {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)}};
+                {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)},
+                {"dash_ring.wav", testkit::ToneWav(0.3, {988.0, 1480.0}, 10000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }

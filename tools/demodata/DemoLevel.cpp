@@ -79,6 +79,17 @@ Record Chunk(const char* name, std::vector<Record> cells, std::int32_t rings = 0
 Record Ability(const char* name, const char* type, float speed = 0.0f) {
   return Record("AbilityDef", name).Text("abilityType", type).Float("speed", speed).Float("TrailReleaseDelay", 0);
 }
+// A running ability (the run itself, or the run on a jump panel waiting for its touch).
+Record RunAbility(const char* name, const char* type) {
+  return Ability(name, type)
+      .Float("fastRunSpeed", 14)
+      .Float("dashSpeed", 18)
+      .Float("slopeSpeed", 0)
+      .Float("minDownSlopeAngle", 0)
+      .Float("accelerationFactor", 0)
+      .Float("decelerationFactor", 0)
+      .Int("dashDelay", 0);
+}
 Record Cell(float u, std::vector<std::string> paths) {
   return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
 }
@@ -98,7 +109,7 @@ Record Character(Record record) {
       .Float("GroundNearDistance", 0.25f)
       .Float("AirAccelerationFactor", 4.0f)
       .Paths("DefaultAbility", {"run"})
-      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide"});
+      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide", "panelRun"});
 }
 
 // A decoration showing a model, on every device, with a material (none: the model's own).
@@ -162,14 +173,7 @@ RecordFiles DemoRecords() {
   RecordFiles files;
   // The character and its abilities.
   files.AddToLibrary("lMainCharacters", Character(Record("MainCharacterDef", "Vexil")));
-  files.AddToLibrary("lAbilities", Ability("run", "Run")
-                                       .Float("fastRunSpeed", 14)
-                                       .Float("dashSpeed", 18)
-                                       .Float("slopeSpeed", 0)
-                                       .Float("minDownSlopeAngle", 0)
-                                       .Float("accelerationFactor", 0)
-                                       .Float("decelerationFactor", 0)
-                                       .Int("dashDelay", 0));
+  files.AddToLibrary("lAbilities", RunAbility("run", "Run"));
   files.AddToLibrary("lAbilities", Ability("jump", "Jump").Float("height", 2).Floats("modelOffset", {0, 0, 0}));
   files.AddToLibrary("lAbilities", Ability("fall", "Fall"));
   files.AddToLibrary("lAbilities", Ability("stumble", "Stumble")
@@ -259,6 +263,8 @@ RecordFiles DemoRecords() {
   // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
   // touch launches the runner (a missed touch lands it on the marker ahead); each stands 10 into a
   // chunk of its own, its trigger a box 3 long across the track.
+  files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed));
+  files.AddToLibrary("lAbilities", RunAbility("panelRun", "JumpPanelRun"));
   files.AddToLibrary("lObjects", Decoration("gimmickModel", "ring.kob"));
   files.AddToLibrary("lObjects", Record("trigger", "gimmickTrigger")
                                      .Text("Shape", "box")

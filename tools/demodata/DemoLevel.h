@@ -1,8 +1,8 @@
 #pragma once
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
-// with an enemy each, one with five rings bouncing in a bouncing container, one more of ground, a
-// gap, a dash ring, a jump panel, and a rail with a road sign after it. The template library "libraries.blibmirel"
+// with an enemy each, one with five rings bouncing in a bouncing container, a dash ring, a jump panel, a rail with a
+// road sign after it, one more of ground and a gap. The template library "libraries.blibmirel"
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings, the
 // character's placement, the gameplay camera and a billboard. The mission that runs it is a looped
@@ -44,14 +44,15 @@ inline constexpr const char* kDeathSound = "mc_death";
 inline constexpr const char* kJumpSound = "mc_jump";
 inline constexpr const char* kEnemySound = "enemy_idle";
 inline constexpr const char* kEnemyDefeatSound = "enemy_defeat";
+inline constexpr const char* kDashRingSound = "mc_ring_dash";
 
 // The mission of the demo level: its level type (1: looped), its loops and its chunk sequence.
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart",    "chunkStart",     "chunkRings", "chunkEnemy",
-                                       "chunkEnemy",    "chunkBounce",    "chunkStart", "chunkGap",
-                                       "chunkDashRing", "chunkJumpPanel", "chunkRail"};
+  std::vector<std::string> sequence = {"chunkStart",  "chunkStart",    "chunkRings",     "chunkEnemy",
+                                       "chunkEnemy",  "chunkBounce",   "chunkDashRing",  "chunkJumpPanel",
+                                       "chunkRail",   "chunkStart",    "chunkGap"};
 };
 
 }  // namespace demodata

@@ -127,4 +127,11 @@ for r in range(height):
 near = lambda rgb: any(all(abs(p[k] - rgb[k]) <= 8 for k in range(3)) for p in pixels)
 sys.exit(0 if near((0x4A, 0x8F, 0x4A)) and near((0x2C, 0x6B, 0xE0)) else 1)
 PY
+# The whole course: touches jump the two enemies and launch from the jump panel while it waits; the
+# dash ring and the rail ride on the way to the gap, with no error logged.
+printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
+"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames 1300 --size 320x180 --events "$work/course.events" \
+  --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
+[ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
+[ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 echo "demo runs: ok"

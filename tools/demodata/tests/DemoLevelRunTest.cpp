@@ -233,11 +233,12 @@ class DemoLevelRun : public testing::Test {
     const std::int32_t label = Runner().visual->GetRequestedLabel();
     if (labels_.empty() || labels_.back() != label) labels_.push_back(label);
   }
-  // Frames until the condition holds; false after 20 s of the level's time.
+  // Frames until the condition holds; false when 20 s of the level's time pass without it.
   template <class Condition>
   bool RunUntil(Condition condition) {
+    const std::uint32_t start = Now();
     while (!condition()) {
-      if (Now() > 20000) {
+      if (Now() - start > 20000) {
         ADD_FAILURE() << "at " << Now() << " ms the runner is at x " << X() << ", z " << Z()
                       << "; errors logged: " << ErrorLines().size();
         return false;
@@ -386,12 +387,21 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   ASSERT_TRUE(RunUntil([&] { return X() > 6 * demodata::kChunkLength; }));
   EXPECT_EQ(stats_.GetStat(kStatRingsCollected), static_cast<float>(2 * demodata::kChunkRings));
 
+  // The gimmicks: the dash ring's ride, the jump panel passed untouched, and the rail ridden.
+  const std::size_t before = abilities_.size();
+  ASSERT_TRUE(RunUntil([&] { return X() > 9 * demodata::kChunkLength; }));
+  const Names gimmicks(abilities_.begin() + static_cast<std::ptrdiff_t>(before), abilities_.end());
+  EXPECT_NE(std::find(gimmicks.begin(), gimmicks.end(), "AbilityDashRing"), gimmicks.end());
+  EXPECT_NE(std::find(gimmicks.begin(), gimmicks.end(), "AbilityJumpPanelRun"), gimmicks.end());
+  EXPECT_NE(std::find(gimmicks.begin(), gimmicks.end(), "AbilityRail"), gimmicks.end());
+  EXPECT_EQ(abilities_.back(), "AbilityRun");
+
   // The gap: the fall out of the level and a death with the fall flag, then the offer again.
   ASSERT_TRUE(RunUntil([&] { return die_->IsRunning(); }));
   EXPECT_EQ(die_->parameters.fellOut, 1);
   EXPECT_EQ(die_->parameters.knockBack, 0);
   EXPECT_LT(Z(), demodata::kLowerBoundary);
-  EXPECT_GT(X(), 7 * demodata::kChunkLength);
+  EXPECT_GT(X(), 10 * demodata::kChunkLength);
   ASSERT_TRUE(RunUntil([&] { return RevivePopUp() != nullptr && RevivePopUp() != offer; }));
   EXPECT_TRUE(offer->Closed()) << "the accepted offer";
   offer = RevivePopUp();

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
@@ -37,6 +39,8 @@ struct Seen {
   bool character = false;
   float x = 0, z = 0;
   std::string ability;
+  // The launches the gimmicks requested of the character by this frame.
+  int launches = 0;
 };
 
 class GlDemoPlay : public testkit::TempDirTest {
@@ -60,6 +64,7 @@ class GlDemoPlay : public testkit::TempDirTest {
   }
   // Runs the program for frames headless with the events, recording each frame.
   std::vector<Seen> Run(int frames, const std::string& events) {
+    const GimmicksHooks savedGimmicks = GimmicksHooks::Instance();
     app::GameRunOptions options;
     options.frames = frames;
     options.width = 320;
@@ -76,6 +81,17 @@ class GlDemoPlay : public testkit::TempDirTest {
           Seen s;
           s.frame = static_cast<int>(seen_->size());
           s.gameplay = GS_GamePlay::Instance() != nullptr;
+          // Once the level has installed the characters' side of the gimmicks, count its launches.
+          GimmicksHooks& hooks = GimmicksHooks::Instance();
+          if (s.gameplay && !counting_ && hooks.requestLaunch) {
+            counting_ = true;
+            hooks.requestLaunch = [this, forward = hooks.requestLaunch](std::int32_t id,
+                                                                        const GimmicksHooks::Launch& launch) {
+              if (id == static_cast<std::int32_t>(AbilityEvent::Spring)) ++launches_;
+              forward(id, launch);
+            };
+          }
+          s.launches = launches_;
           const MgrCharacterMain* characters = MgrCharacterMain::Instance();
           if (characters && characters->character) {
             Character& runner = *characters->character;
@@ -90,10 +106,13 @@ class GlDemoPlay : public testkit::TempDirTest {
 
        private:
         std::vector<Seen>* seen_;
+        bool counting_ = false;
+        int launches_ = 0;
       };
       return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen));
     };
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
+    GimmicksHooks::Instance() = savedGimmicks;
     return seen;
   }
 
@@ -120,6 +139,37 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
   auto jumped = [](const Seen& s) { return s.ability == "AbilityJump"; };
   EXPECT_TRUE(std::none_of(first, seen.begin() + 150, jumped));
   EXPECT_TRUE(std::any_of(seen.begin() + 150, seen.begin() + 180, jumped));
+}
+
+
+// The course played on by the program's own headless run: two touches jump the enemies, the dash
+// ring rides, a touch on the jump panel while it waits gives the successful launch, the rail rides,
+// and the gap at the end takes the runner. The frames are the simulated clock's (60 a second).
+TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(1300,
+                                     "385 touch began 7 160 90\n387 touch ended 7 160 90\n"
+                                     "510 touch began 7 160 90\n512 touch ended 7 160 90\n"
+                                     "910 touch began 7 160 90\n912 touch ended 7 160 90\n");
+  ASSERT_EQ(seen.size(), 1300u);
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  auto first = [&seen](const char* ability) {
+    const auto at = std::find_if(seen.begin(), seen.end(), [ability](const Seen& s) { return s.ability == ability; });
+    return at == seen.end() ? -1 : at->frame;
+  };
+  EXPECT_EQ(first("AbilityStumble"), -1) << "the jumps clear both enemies";
+  const int dash = first("AbilityDashRing");
+  const int panel = first("AbilityJumpPanelRun");
+  const int rail = first("AbilityRail");
+  ASSERT_GT(dash, 0);
+  ASSERT_GT(panel, dash);
+  ASSERT_GT(rail, panel);
+  // The touch lands while the panel waits for it: one launch, none before.
+  ASSERT_LT(panel, 910);
+  EXPECT_EQ(seen[909].launches, 0);
+  EXPECT_EQ(seen[920].launches, 1);
+  EXPECT_EQ(seen.back().launches, 1);
+  EXPECT_GT(first("AbilityDie"), rail) << "the gap ends the run";
 }
 
 }  // namespace
