@@ -109,7 +109,8 @@ Record Character(Record record) {
       .Float("GroundNearDistance", 0.25f)
       .Float("AirAccelerationFactor", 4.0f)
       .Paths("DefaultAbility", {"run"})
-      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide", "panelRun"});
+      .Paths("ForcedAbilities",
+             {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide", "panelRun"});
 }
 
 // A decoration showing a model, on every device, with a material (none: the model's own).

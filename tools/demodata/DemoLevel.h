@@ -50,9 +50,9 @@ inline constexpr const char* kDashRingSound = "mc_ring_dash";
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart",  "chunkStart",    "chunkRings",     "chunkEnemy",
-                                       "chunkEnemy",  "chunkBounce",   "chunkDashRing",  "chunkJumpPanel",
-                                       "chunkRail",   "chunkStart",    "chunkGap"};
+  std::vector<std::string> sequence = {"chunkStart", "chunkStart",  "chunkRings",    "chunkEnemy",
+                                       "chunkEnemy", "chunkBounce", "chunkDashRing", "chunkJumpPanel",
+                                       "chunkRail",  "chunkStart",  "chunkGap"};
 };
 
 }  // namespace demodata

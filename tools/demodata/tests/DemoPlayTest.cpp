@@ -141,7 +141,6 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
   EXPECT_TRUE(std::any_of(seen.begin() + 150, seen.begin() + 180, jumped));
 }
 
-
 // The course played on by the program's own headless run: two touches jump the enemies, the dash
 // ring rides, a touch on the jump panel while it waits gives the successful launch, the rail rides,
 // and the gap at the end takes the runner. The frames are the simulated clock's (60 a second).
