@@ -14,6 +14,7 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
@@ -65,6 +66,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/WickWriter.h"
 #include "Game/SettingsStore.h"
+#include "utils/LevelSequenceFunctions.h"
 #include "video/texture/TextureLoader.h"
 
 namespace {
@@ -197,6 +199,14 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
   EXPECT_TRUE(VersionUpdateMgr::Instance()->checkRequested);
   EXPECT_EQ(CrmConfigMgr::Instance()->syncPeriodMs, 300000);
+  // A sequence's checkpoint-post timer reaches the gimmicks manager of the running level.
+  {
+    MgrGimmicks gimmicks;
+    ASSERT_NE(LevelSequenceFunctions::Current(), nullptr);
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"CheckpoleSpawnTime", "3"}));
+    EXPECT_FLOAT_EQ(gimmicks.checkpoleTimer, 3.0f);
+  }
+  EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"CheckpoleSpawnTime", "4"})) << "no level: nothing to time";
 
   // A second call creates nothing.
   ProfileManager* profiles = ProfileManager::Instance();

@@ -12,6 +12,7 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -31,6 +32,7 @@
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
+#include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
@@ -257,6 +259,10 @@ void Game::InitManagers() {
   levelSequences_ = std::make_unique<LevelSequenceGraphMgr>();
   levelSequences_->LoadLevelGraph(LevelSequenceGraphMgr::kLevelGraphFile);
   levelSequences_->LoadMiniGameGraph(LevelSequenceGraphMgr::kMiniGameGraphFile);
+  // The sequences' checkpoint-post timer goes to the gimmicks manager of the level running then.
+  levelSequences_->GetFunctions()->GetReceivers().checkpoleSpawnTime = [](float seconds) {
+    if (MgrGimmicks* gimmicks = MgrGimmicks::Instance()) gimmicks->SetCheckpoleSpawnTime(seconds);
+  };
   Created("LevelSequenceGraphMgr");
 
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();
