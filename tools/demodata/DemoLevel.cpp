@@ -297,8 +297,8 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
                                      .Path("GimmickDef", "jumpPanelDef")
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
-  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor"}), Cell(1, {"dashRing"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor"}), Cell(1, {"jumpPanel"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel"}), Cell(1, {"dashRing"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel"}), Cell(1, {"jumpPanel"})}));
   // A bouncing container of the path of rings, dropped from 3 above the second cell of its chunk.
   files.AddToLibrary("lObjects", Record("BouncingContainer", "bouncingRings")
                                      .Path("Entity", "rings")
@@ -311,7 +311,7 @@ RecordFiles DemoRecords() {
   files.AddToLibrary(
       "lChunks",
       Chunk("chunkBounce",
-            {Cell(0, {"floor"}),
+            {Cell(0, {"floor", "trackModel"}),
              Record("GridCell").Floats("Location", {1, kBounceDrop}).Paths("NodeEntities", {"bouncingRings"})}));
   // A rail that climbs over the ground and comes down again, and a road sign after it: both entered
   // through one trigger volume.
@@ -341,7 +341,7 @@ RecordFiles DemoRecords() {
                      Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef"));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
-  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor"}), Cell(kRailAt / 10.0f, {"rail"}),
+  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel"}), Cell(kRailAt / 10.0f, {"rail"}),
                                                     Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
