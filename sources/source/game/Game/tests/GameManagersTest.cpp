@@ -197,7 +197,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
   EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
   EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
-  EXPECT_TRUE(VersionUpdateMgr::Instance()->checkRequested);
+  EXPECT_EQ(log.Count("[VersionUpdateMgr] CheckForNewVersion init"), 1u) << "the start checks for a new version once";
   EXPECT_EQ(CrmConfigMgr::Instance()->syncPeriodMs, 300000);
   // A sequence's checkpoint-post timer reaches the gimmicks manager of the running level.
   {

@@ -32,6 +32,8 @@ class StillClock final : public vtwebtools::Clock {
 
 class OnlineClientTest : public ::testing::Test {
  protected:
+  // Members the configuration answer carries after the locator's address (each led by a comma).
+  virtual std::string ConfigMembers() const { return std::string(); }
   void SetUp() override {
     const char* zone = std::getenv("TZ");
     savedZone_ = zone ? zone : "";
@@ -52,7 +54,7 @@ class OnlineClientTest : public ::testing::Test {
     ASSERT_TRUE(platform_);
     nyra_ = Nyra::CreateInstance("game", platform_);
     ASSERT_TRUE(nyra_);
-    backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + R"("})");
+    backend_.SetConfig("/config/game", R"({"dressin": ")" + backend_.server.BaseUrl() + "\"" + ConfigMembers() + "}");
     backend_.SetAddress("auth", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     ASSERT_EQ(nyra_->StartThread(true, {}, nullptr, ""), 0);
     std::string answer;

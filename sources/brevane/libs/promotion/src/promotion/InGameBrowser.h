@@ -49,10 +49,25 @@ class InGameBrowser {
   void SetGameLanguage(const kiv::String& code) { gameLanguage_ = code; }
   const kiv::String& GameLanguage() const { return gameLanguage_; }
 
+  // The address the pages are opened under (the portal address of the configuration until set).
+  void SetBaseURL(const std::string& url) { baseUrl_ = url; }
+  const std::string& BaseURL() const { return baseUrl_.empty() ? config_.portalUrl : baseUrl_; }
+  // Opens the contact form with the query text of the player's identities. No page opens on a
+  // platform without web views; the request is kept so the caller's part can be checked.
+  void ShowContactForm(const std::string& query) {
+    contactQuery_ = query;
+    ++contactForms_;
+  }
+  const std::string& LastContactQuery() const { return contactQuery_; }
+  int ContactFormsShown() const { return contactForms_; }
+
  private:
   Config config_;
   bool initialised_ = false;
   Callback onStart_;
   Callback onExit_;
   kiv::String gameLanguage_;
+  std::string baseUrl_;
+  std::string contactQuery_;
+  int contactForms_ = 0;
 };

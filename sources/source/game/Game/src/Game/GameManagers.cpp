@@ -12,6 +12,7 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "Connectivity/ConnectivityWatcher.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
@@ -26,7 +27,10 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModelLoader/GameModelLoader.h"
+#include "GameModes/PopUpGate.h"
 #include "GameServices/GameServices.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
 #include "Input/InputManager.h"
@@ -77,6 +81,17 @@
 #include "video/texture/TextureLoader.h"
 
 namespace {
+
+// The game-update pop-up as the version-update manager holds it.
+class GameUpdatePopUpHandle : public GameUpdatePopUpLink {
+ public:
+  explicit GameUpdatePopUpHandle(std::shared_ptr<GS_PopUpGameUpdate> popUp) : popUp_(std::move(popUp)) {}
+  bool HasDownloadLink() const override { return !popUp_->downloadLink.IsEmpty(); }
+  void SetDownloadLink(const kiv::String& link) override { popUp_->downloadLink = link; }
+
+ private:
+  std::shared_ptr<GS_PopUpGameUpdate> popUp_;
+};
 
 // The particle manager's settings: every axis cached, and the near distance of its views.
 constexpr std::uint32_t kParticleAxisMask = 7;
@@ -170,7 +185,20 @@ void Game::InitManagers() {
 
   GameServices::Create();
   Created("GameServices");
-  versionUpdate_ = std::make_unique<VersionUpdateMgr>();
+  VersionUpdateMgr::Environment versionEnvironment;
+  versionEnvironment.storeText = kStoreType;
+  versionEnvironment.wifi = [this] { return connectivityWatcher && connectivityWatcher->IsWiFi(); };
+  versionEnvironment.internet = [this] { return connectivityWatcher && connectivityWatcher->IsInternet(); };
+  versionEnvironment.connectionAvailable = [this] { return IsConnectionAvailable(kConnectionEither, false); };
+  versionEnvironment.levelSelectShown = [] { return GS_LevelSelect::Instance() != nullptr; };
+  versionEnvironment.openPopUp =
+      [this](const VersionUpdateMgr::PopUpRequest& request) -> std::shared_ptr<GameUpdatePopUpLink> {
+    std::shared_ptr<GS_PopUpGameUpdate> popUp = GS_PopUpGameUpdate::Open(
+        request.isOwnStore, request.nvsTexts, request.downloadLink, request.required, request.wifiRequired, false);
+    if (popUpGate_) popUpGate_->AddPopUp(popUp, GS_PopUpGameUpdate::kPriority, GS_PopUp::kPopUpLayer);
+    return std::make_shared<GameUpdatePopUpHandle>(std::move(popUp));
+  };
+  versionUpdate_ = std::make_unique<VersionUpdateMgr>(std::move(versionEnvironment));
   Created("VersionUpdateMgr");
 
   eventFlags_ = std::make_unique<EventFlags>();
@@ -191,6 +219,10 @@ void Game::InitManagers() {
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
   marketingLinks_ = std::make_unique<MarketingLinks>();
+  marketingLinks_->settingsLocalization = [this] {
+    if (!settings_) return std::string();
+    return std::string(settings_->Settings().Find(kiv::String("Localization")).GetString(kiv::String()).CStr());
+  };
   Created("MarketingLinks");
 
   browser_ = std::make_unique<InGameBrowser>();

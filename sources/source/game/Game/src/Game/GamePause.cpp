@@ -6,6 +6,7 @@
 
 #include "GameModes/PopUpGate.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Online/TimerManager.h"
@@ -90,6 +91,8 @@ void Game::Resume() {
   GameBridge::SetIdleTimerDisabled(true);
   if (!managersReady) return;
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Resume();
+  // Back in the foreground: a new version may have come out meanwhile.
+  if (versionUpdate_) versionUpdate_->CheckForNewVersion();
 }
 
 void Game::OnBecomeActive() {

@@ -10,7 +10,6 @@
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
-#include "Online/VersionUpdateMgr.h"
 #include "core/Log.h"
 
 namespace {
@@ -24,7 +23,6 @@ OnlineInitializer* g_initializer = nullptr;
 CloudAutoSave* g_cloud = nullptr;
 MarketingLinks* g_links = nullptr;
 OnlineManager* g_online = nullptr;
-VersionUpdateMgr* g_versionUpdate = nullptr;
 
 template <class T>
 void Clear(T*& slot, T* self) {
@@ -83,7 +81,3 @@ bool OnlineManager::Start() {
   KIV_LOG(kiv::kLogInfo, "[OnlineManager] no online client: the game runs offline");
   return false;
 }
-
-VersionUpdateMgr::VersionUpdateMgr() { g_versionUpdate = this; }
-VersionUpdateMgr::~VersionUpdateMgr() { Clear(g_versionUpdate, this); }
-VersionUpdateMgr* VersionUpdateMgr::Instance() { return g_versionUpdate; }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Listeners/ListenerList.h"
+#include "Profile/LocalSettings.h"
 #include "Profile/PlayerProfile.h"
 
 class RecordDB;
@@ -39,8 +40,12 @@ class ProfileManager {
   // Set by every game mode's destruction, cleared by the base game mode's start.
   bool gameModeFlag = false;
 
+  // The device-local settings (one exists for the manager's whole life).
+  LocalSettings* GetLocalSettings() { return localSettings_.get(); }
+
  private:
   std::shared_ptr<PlayerProfile> profile_ = std::make_shared<PlayerProfile>();
+  std::unique_ptr<LocalSettings> localSettings_ = std::make_unique<LocalSettings>();
   ListenerList<ProfileListener> listeners_;
   AchievementListenerList achievementListeners_;
 };

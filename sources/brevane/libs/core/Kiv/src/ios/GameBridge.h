@@ -43,6 +43,8 @@ struct GameBridge {
   // Whether the device is a tablet (the host's choice on a desktop; false by default).
   static void SetTablet(bool tablet);
   static bool IsTablet();
+  // The country code of the device's locale (the platform configuration's; empty when unknown).
+  static std::string GetLocaleCountry();
   // The game keeps the screen awake while it runs and lets it sleep when suspended.
   static void SetIdleTimerDisabled(bool disabled);
   static bool IsIdleTimerDisabled();
