@@ -236,7 +236,12 @@ const std::vector<Database>& Databases() {
        "  <help/>\n</vexildb>\n"},
       {"leveldata", DemoLevelData().c_str()},
       {"vexilrewards",
-       "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n  </packs>\n  <pools>\n"
+       "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n"
+       "    <pack name=\"demo_welcome\"><items>\n"
+       "      <item logic=\"Value\" type=\"SoftCurrency\" amount=\"250\"/>\n"
+       "      <item logic=\"Value\" type=\"CharacterCard\" param=\"Brusk\" amount=\"1\"/>\n"
+       "      <item logic=\"Pool\" param=\"demo_pool\"/>\n"
+       "    </items></pack>\n  </packs>\n  <pools>\n"
        "    <pool name=\"demo_pool\"><items/></pool>\n  </pools>\n</rewards>\n"},
   };
   return databases;

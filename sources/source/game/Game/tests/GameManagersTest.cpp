@@ -255,7 +255,9 @@ TEST_F(GameManagersTest, TheGameDatabasesAreReadWithTheBuiltInKeyOnly) {
     Game game;
     game.InitManagers();
     ASSERT_NE(RewardsManager::Instance(), nullptr);
-    EXPECT_EQ(RewardsManager::Instance()->PackNames(), c.packs) << key;
+    std::vector<std::string> packs;
+    for (const auto& pack : RewardsManager::Instance()->Packs()) packs.emplace_back(pack->name.CStr());
+    EXPECT_EQ(packs, c.packs) << key;
     EXPECT_EQ(log.Contains("[Game] the game database 'vexilrewards' is missing or unreadable"), c.warned) << key;
     // The other databases are there and well enciphered.
     EXPECT_EQ(log.Count("[Game] the game database"), c.warned ? 1u : 0u) << key;

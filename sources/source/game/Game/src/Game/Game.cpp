@@ -13,6 +13,7 @@
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
 #include "Inbox/InboxMessages.h"
+#include "Inbox/InboxMgr.h"
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
@@ -39,6 +40,7 @@
 #include "Profile/ProfileLevelHooks.h"
 #include "PreRender/PreRenderLevelHooks.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/RewardScreensHooks.h"
 #include "GameStates/RunScreensHooks.h"
 #include "Game/GameScriptHooks.h"
 #include "ScriptApi/ScriptApiLevelHooks.h"
@@ -142,6 +144,9 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallGUILevelHooks();
   // The run reaches its screens and pop-ups through what the game states install.
   InstallRunScreensHooks();
+  InstallRewardScreensHooks();
+  // The online coordinator holds the inbox the inbox library makes.
+  InstallInboxMaker();
   // The loading screen hands the level it made to the game, which ends it with the next reset.
   LoadingHooks& loading = LoadingHooks::Instance();
   loading.resetClasses = [this] { ResetClasses(false); };

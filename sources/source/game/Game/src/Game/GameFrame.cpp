@@ -16,6 +16,7 @@
 #include "Game/DeferredCallbacks.h"
 #include "Game/TimeSyncGate.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/OnlineManager.h"
 #include "Online/TimerManager.h"
 #include "crm/CrmManager.h"
 #include "Game/GameConstants.h"
@@ -351,6 +352,7 @@ void Game::Update() {
 
   if (managersReady &&
       (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
+    if (onlineManager_) onlineManager_->Update();
     const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
     if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
   }

@@ -72,8 +72,15 @@ LeaderboardMgr::LeaderboardMgr() { g_boards = this; }
 LeaderboardMgr::~LeaderboardMgr() { Clear(g_boards, this); }
 LeaderboardMgr* LeaderboardMgr::Instance() { return g_boards; }
 
-OnlineManager::OnlineManager() { g_online = this; }
-OnlineManager::~OnlineManager() { Clear(g_online, this); }
+OnlineManager::OnlineManager() {
+  g_online = this;
+  inbox_ = MakeInbox();
+}
+OnlineManager::~OnlineManager() {
+  if (listenersRegistered && inbox_) standardProfile.Remove(inbox_.get());
+  inbox_.reset();
+  Clear(g_online, this);
+}
 OnlineManager* OnlineManager::Instance() { return g_online; }
 
 bool OnlineManager::Start() {

@@ -1,6 +1,9 @@
 #pragma once
 // PlayerProfile: the player's save game as the rest of the game reads it.
 #include <cstdint>
+#include <vector>
+
+#include "core/KivString.h"
 
 class PlayerProfile {
  public:
@@ -10,4 +13,11 @@ class PlayerProfile {
   bool deviceNotSupported = false;
   // The game's starts with this profile; each start's manager initialisation adds one.
   std::int32_t launchCount = 0;
+
+  // The tutorial chapters the player has completed, by save key, in the order they were completed
+  // ("TutorialCompletedChapters"; names compare ignoring ASCII case).
+  std::vector<kiv::String> completedTutorialChapters;
+  // Appends a chapter that is not there (completed) or removes one that is (not completed); the
+  // later entries keep their order.
+  void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
 };

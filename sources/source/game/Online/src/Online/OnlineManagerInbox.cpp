@@ -1,0 +1,41 @@
+// The online coordinator's inbox: made through the inbox library's maker, registered with the
+// profile synchroniser once the online client is ready, and updated per frame once the player has
+// completed the tutorial chapter that introduces it.
+#include <utility>
+
+#include "Online/OnlineManager.h"
+#include "Profile/PlayerProfile.h"
+#include "Profile/ProfileManager.h"
+
+namespace {
+OnlineManager::InboxMaker& Maker() {
+  static OnlineManager::InboxMaker maker;
+  return maker;
+}
+
+bool InboxTutorialCompleted() {
+  ProfileManager* profiles = ProfileManager::Instance();
+  const PlayerProfile* profile = profiles ? profiles->GetProfile() : nullptr;
+  if (!profile) return false;
+  const kiv::String chapter("SaveTeamProfileBuddyUse");
+  for (const kiv::String& completed : profile->completedTutorialChapters) {
+    if (completed == chapter) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::unique_ptr<InboxMgrBase> OnlineManager::MakeInbox() { return Maker() ? Maker()() : nullptr; }
+
+void OnlineManager::SetInboxMaker(InboxMaker maker) { Maker() = std::move(maker); }
+
+void OnlineManager::OnOnlineReady() {
+  onlineReady = true;
+  if (listenersRegistered) return;
+  listenersRegistered = true;
+  if (inbox_) standardProfile.Add(inbox_.get());
+}
+
+void OnlineManager::Update() {
+  if (inbox_ && inbox_->started && InboxTutorialCompleted()) inbox_->Update();
+}

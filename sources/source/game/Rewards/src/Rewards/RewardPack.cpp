@@ -1,0 +1,107 @@
+#include "Rewards/RewardPack.h"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "core/Log.h"
+
+namespace {
+
+// The element children of a list, from the first one with the given name on.
+template <class Visit>
+void ForEachFrom(const pugi::xml_node& list, const char* first, Visit&& visit) {
+  for (pugi::xml_node child = list.child(first); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element) visit(child);
+  }
+}
+
+RewardData DefaultReward() { return RewardData{0, 10, kiv::String(), 8, 0}; }
+
+kiv::String JsonName(const Json::Value& value) {
+  const Json::Value& member = value["name"];
+  return member.isString() ? kiv::String(std::string_view(member.asString())) : kiv::String();
+}
+
+// A JSON ratio: a number above 0 (finite), or true as 1; 0 for anything else.
+double JsonRatio(const Json::Value& member) {
+  if (member.isBool()) return member.asBool() ? 1.0 : 0.0;
+  if (!member.isNumeric()) return 0.0;
+  const double ratio = member.asDouble();
+  return std::isfinite(ratio) && ratio > 0.0 ? ratio : 0.0;
+}
+
+// The probabilities of the collected entries: each ratio over their sum.
+void Normalise(std::vector<RewardPoolEntry>& entries, double sum) {
+  for (RewardPoolEntry& entry : entries) entry.probability = entry.probability / sum;
+}
+
+}  // namespace
+
+void RewardPack::LoadXml(const pugi::xml_node& element) {
+  ForEachFrom(element.child("items"), "item", [this](const pugi::xml_node& item) {
+    RewardLogic& logic = logics.emplace_back();
+    RewardLogic::CreateFromXml(logic, item);
+  });
+}
+
+void RewardPack::LoadJson(const Json::Value& value) {
+  if (!value.isObject()) return;
+  const Json::Value& items = value["items"];
+  if (!items.isArray() && !items.isNull()) return;
+  Clear();
+  name = JsonName(value);
+  for (const Json::Value& item : items) {
+    if (!item.isObject()) {
+      KIV_LOG(kiv::kLogError, "[RewardsManager] pack '%s': an item that is not an object is skipped", name.CStr());
+      continue;
+    }
+    RewardLogic& logic = logics.emplace_back();
+    RewardLogic::CreateFromJson(logic, item);
+  }
+}
+
+void RewardPack::Clear() {
+  name = kiv::String();
+  logics.clear();
+}
+
+void RewardPool::LoadXml(const pugi::xml_node& element) {
+  std::vector<RewardPoolEntry> collected;
+  double sum = 0.0;
+  ForEachFrom(element.child("items"), "item", [&](const pugi::xml_node& item) {
+    const double ratio = item.attribute("ratio").as_double(0.0);
+    if (!std::isfinite(ratio) || ratio <= 0.0) return;
+    RewardPoolEntry& entry = collected.emplace_back();
+    entry.reward = DefaultReward();
+    ReadRewardXml(entry.reward, item);
+    entry.probability = ratio;
+    sum += ratio;
+  });
+  Normalise(collected, sum);
+  for (RewardPoolEntry& entry : collected) entries.push_back(std::move(entry));
+}
+
+void RewardPool::LoadJson(const Json::Value& value) {
+  name = kiv::String();
+  entries.clear();
+  if (!value.isObject()) return;
+  name = JsonName(value);
+  const Json::Value& items = value["items"];
+  if (!items.isArray()) return;
+  double sum = 0.0;
+  for (const Json::Value& item : items) {
+    if (!item.isObject()) {
+      KIV_LOG(kiv::kLogError, "[RewardsManager] pool '%s': an item that is not an object is skipped", name.CStr());
+      continue;
+    }
+    const double ratio = JsonRatio(item["ratio"]);
+    if (ratio <= 0.0) continue;
+    RewardPoolEntry& entry = entries.emplace_back();
+    entry.reward = DefaultReward();
+    ReadRewardJson(entry.reward, item);
+    entry.probability = ratio;
+    sum += ratio;
+  }
+  Normalise(entries, sum);
+}

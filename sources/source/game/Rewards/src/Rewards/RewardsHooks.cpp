@@ -1,0 +1,6 @@
+#include "Rewards/RewardsHooks.h"
+
+RewardsHooks& RewardsHooks::Instance() {
+  static RewardsHooks hooks;
+  return hooks;
+}
