@@ -66,7 +66,8 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
       Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs) : Game(std::move(clock)), packs_(packs) {}
       void Shutdown() override {
         if (const RewardsManager* rewards = RewardsManager::Instance())
-          for (const auto& pack : rewards->Packs()) packs_->emplace_back(pack->name.CStr());
+          for (const auto& pack : rewards->Packs())
+            packs_->push_back(std::string(pack->name.CStr()) + ":" + std::to_string(pack->logics.size()));
         Game::Shutdown();
       }
 
@@ -81,7 +82,7 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   // The GUI folder inside the packed archive holds images and a font too: only "hud" is preloaded.
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
-  EXPECT_EQ(packs, (std::vector<std::string>{"demo_pack", "demo_welcome"}));
+  EXPECT_EQ(packs, (std::vector<std::string>{"demo_pack:0", "demo_welcome:3"}));
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
     EXPECT_EQ(line.find("[Game] the game database"), std::string::npos) << line;

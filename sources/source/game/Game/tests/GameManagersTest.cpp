@@ -2,6 +2,8 @@
 // splash that runs it), the reset of the level-scoped classes and the shutdown that ends it all.
 #include <gtest/gtest.h>
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -437,6 +439,32 @@ TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASec
   game.Shutdown();
   EXPECT_EQ(kiv::StreamManager::Instance().MountCount(), 1u);
   EXPECT_EQ(TrailPool::Instance(), &trails);
+}
+
+TEST_F(GameManagersTest, TheFramePollsTheInboxOnceItStartedAndTheBuddyTutorialIsCompleted) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  OnlineManager* online = OnlineManager::Instance();
+  // The online manager holds the inbox the inbox library makes; the first successful merge after
+  // the online client is ready starts it.
+  ASSERT_NE(online->GetInbox(), nullptr);
+  online->OnOnlineReady();
+  online->standardProfile.NotifyProfileSynced(true, Json::Value(Json::objectValue));
+  ASSERT_TRUE(online->GetInbox()->started);
+  OnlineJobMgr* jobs = OnlineJobMgr::Instance();
+  const std::size_t before = jobs->QueueCount();
+  game.Update();
+  EXPECT_EQ(jobs->QueueCount(), before);
+  EXPECT_TRUE(online->GetInbox()->inbox.fetchNow);
+  ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);
+  game.Update();
+  // One poll: a fetch of each transport.
+  EXPECT_EQ(jobs->QueueCount(), before + 2);
+  EXPECT_FALSE(online->GetInbox()->inbox.fetchNow);
+  game.Shutdown();
 }
 
 }  // namespace

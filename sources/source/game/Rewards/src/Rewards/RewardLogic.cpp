@@ -125,7 +125,7 @@ void ReadRewardJson(RewardData& reward, const Json::Value& value) {
   FillReward(reward, type, amount, JsonText(value, "param"));
 }
 
-RewardLogicValue::RewardLogicValue() : reward{kSoftCurrency, kNoCharacter, kiv::String(), kNoBooster, 0} {}
+RewardLogicValue::RewardLogicValue() : reward(kDefaultReward) {}
 
 void RewardLogicPool::LoadXml(const pugi::xml_node& element) {
   poolName = kiv::String(element.attribute("param").value());

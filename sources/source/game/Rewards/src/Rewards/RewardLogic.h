@@ -14,6 +14,9 @@
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
 
+// The empty reward: soft currency of no character, buddy or booster, amount 0 (what gives nothing).
+inline const RewardData kDefaultReward{0, 10, kiv::String(), 8, 0};
+
 // The reward item types by name (ASCII case ignored): "SoftCurrency" 0, "HardCurrency" 1,
 // "CharacterCard" 2, "BuddyCard" 3, "Booster" 4, "Energy" 5, "EnergyTLE" 6,
 // "BonusGachaEggFragment" 7. Any other name gives 9 with an error line.

@@ -4,19 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "Rewards/XmlElements.h"
 #include "core/Log.h"
 
 namespace {
-
-// The element children of a list, from the first one with the given name on.
-template <class Visit>
-void ForEachFrom(const pugi::xml_node& list, const char* first, Visit&& visit) {
-  for (pugi::xml_node child = list.child(first); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) visit(child);
-  }
-}
-
-RewardData DefaultReward() { return RewardData{0, 10, kiv::String(), 8, 0}; }
 
 kiv::String JsonName(const Json::Value& value) {
   const Json::Value& member = value["name"];
@@ -39,7 +30,7 @@ void Normalise(std::vector<RewardPoolEntry>& entries, double sum) {
 }  // namespace
 
 void RewardPack::LoadXml(const pugi::xml_node& element) {
-  ForEachFrom(element.child("items"), "item", [this](const pugi::xml_node& item) {
+  ForEachElementFrom(element.child("items"), "item", [this](const pugi::xml_node& item) {
     RewardLogic& logic = logics.emplace_back();
     RewardLogic::CreateFromXml(logic, item);
   });
@@ -69,11 +60,11 @@ void RewardPack::Clear() {
 void RewardPool::LoadXml(const pugi::xml_node& element) {
   std::vector<RewardPoolEntry> collected;
   double sum = 0.0;
-  ForEachFrom(element.child("items"), "item", [&](const pugi::xml_node& item) {
+  ForEachElementFrom(element.child("items"), "item", [&](const pugi::xml_node& item) {
     const double ratio = item.attribute("ratio").as_double(0.0);
     if (!std::isfinite(ratio) || ratio <= 0.0) return;
     RewardPoolEntry& entry = collected.emplace_back();
-    entry.reward = DefaultReward();
+    entry.reward = kDefaultReward;
     ReadRewardXml(entry.reward, item);
     entry.probability = ratio;
     sum += ratio;
@@ -98,7 +89,7 @@ void RewardPool::LoadJson(const Json::Value& value) {
     const double ratio = JsonRatio(item["ratio"]);
     if (ratio <= 0.0) continue;
     RewardPoolEntry& entry = entries.emplace_back();
-    entry.reward = DefaultReward();
+    entry.reward = kDefaultReward;
     ReadRewardJson(entry.reward, item);
     entry.probability = ratio;
     sum += ratio;

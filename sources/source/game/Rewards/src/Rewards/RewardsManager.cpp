@@ -5,18 +5,11 @@
 
 #include "GameModes/PopUpGate.h"
 #include "Rewards/RewardsHooks.h"
+#include "Rewards/XmlElements.h"
 #include "core/Log.h"
 
 namespace {
 RewardsManager* g_rewards = nullptr;
-
-// The element children of a list, from the first one with the given name on.
-template <class Visit>
-void ForEachFrom(const pugi::xml_node& list, const char* first, Visit&& visit) {
-  for (pugi::xml_node child = list.child(first); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) visit(child);
-  }
-}
 
 template <class T>
 T* FindByName(const std::vector<std::unique_ptr<T>>& list, const kiv::String& name) {
@@ -79,13 +72,13 @@ RewardsManager* RewardsManager::Instance() { return g_rewards; }
 
 void RewardsManager::LoadXml(const pugi::xml_document& document) {
   const pugi::xml_node root = document.document_element();
-  ForEachFrom(root.child("packs"), "pack", [this](const pugi::xml_node& element) {
+  ForEachElementFrom(root.child("packs"), "pack", [this](const pugi::xml_node& element) {
     auto pack = std::make_unique<RewardPack>();
     pack->name = kiv::String(element.attribute("name").value());
     pack->LoadXml(element);
     packs_.push_back(std::move(pack));
   });
-  ForEachFrom(root.child("pools"), "pool", [this](const pugi::xml_node& element) {
+  ForEachElementFrom(root.child("pools"), "pool", [this](const pugi::xml_node& element) {
     auto pool = std::make_unique<RewardPool>();
     pool->name = kiv::String(element.attribute("name").value());
     pool->LoadXml(element);
