@@ -1,9 +1,12 @@
 #include "platform/PlatformFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "ios/PlatformQueries.h"
 
@@ -16,11 +19,53 @@ int PlatformFileSystem::Remove(const std::string& name) {
   return std::remove((GetDocumentsPath() + name).c_str()) == 0 ? 0 : -1;
 }
 
+namespace {
+// Makes the folder and its missing parents, each new one with mode 0700.
+void MakePrivateFolders(const std::string& folder) {
+  std::string path;
+  std::size_t at = 0;
+  while (at < folder.size()) {
+    const std::size_t slash = folder.find('/', at + 1);
+    const std::size_t end = slash == std::string::npos ? folder.size() : slash;
+    path = folder.substr(0, end);
+    if (!path.empty() && path != "/") ::mkdir(path.c_str(), 0700);
+    at = end;
+  }
+}
+}  // namespace
+
 std::FILE* PlatformFileSystem::Open(const std::string& name, const char* mode) {
-  return std::fopen((GetDocumentsPath() + name).c_str(), mode);
+  if (!mode) return nullptr;
+  const std::string folder = GetDocumentsPath();
+  const std::string path = folder + name;
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  if (!writes) return std::fopen(path.c_str(), mode);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) MakePrivateFolders(folder);
+  int flags = O_CREAT | O_CLOEXEC;
+  flags |= std::strchr(mode, '+') ? O_RDWR : (std::strchr(mode, 'r') ? O_RDONLY : O_WRONLY);
+  if (std::strchr(mode, 'w')) flags |= O_TRUNC;
+  if (std::strchr(mode, 'a')) flags |= O_APPEND;
+  const int fd = ::open(path.c_str(), flags, 0600);
+  if (fd < 0) return nullptr;
+  // A file made earlier with a wider mode becomes private too.
+  ::fchmod(fd, 0600);
+  std::FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
 }
 
 int PlatformFileSystem::Close(std::FILE* file) { return file ? std::fclose(file) : -1; }
+
+int PlatformFileSystem::Sync(std::FILE* file) {
+  if (!file || std::fflush(file) != 0) return -1;
+  return ::fsync(::fileno(file)) == 0 ? 0 : -1;
+}
+
+int PlatformFileSystem::Link(const std::string& from, const std::string& to) {
+  const std::string root = GetDocumentsPath();
+  return ::link((root + from).c_str(), (root + to).c_str()) == 0 ? 0 : -1;
+}
 
 int PlatformFileSystem::GetFileSize(const std::string& name, std::int64_t& size) {
   struct stat status {};

@@ -27,9 +27,18 @@ class PlatformFileSystem {
   // remove() of the name in the documents folder: 0, else -1.
   virtual int Remove(const std::string& name);
   // fopen() of the name in the documents folder with the C mode ("rb", "wb", "ab"); null on failure.
+  // A mode that writes ("w", "a" or "+") keeps the file private: the documents folder is made with
+  // mode 0700 when it is missing, and the file is made, or kept, with mode 0600 (what the online
+  // side writes there holds the player's saves and identity).
   virtual std::FILE* Open(const std::string& name, const char* mode);
   // fclose(); -1 for null.
   virtual int Close(std::FILE* file);
+  // Flushes the file's buffered bytes and has the system write them to the disk (fsync): 0, else -1
+  // (also for null).
+  virtual int Sync(std::FILE* file);
+  // A second name for the file (a hard link) in the documents folder: 0, else -1 (the second name
+  // exists already, or the file system has no links).
+  virtual int Link(const std::string& from, const std::string& to);
   // 0 with the file's size in bytes; -1, with size unchanged, when the file cannot be examined.
   virtual int GetFileSize(const std::string& name, std::int64_t& size);
   // The documents folder followed by "/".

@@ -30,3 +30,8 @@ std::shared_ptr<PlatformLayer> PlatformLayer::Create(std::uint32_t screenWidth, 
   CurrentLayer() = layer;
   return layer;
 }
+
+std::weak_ptr<PlatformLayer> PlatformLayer::GetInstance() {
+  std::lock_guard<std::mutex> lock(LayerMutex());
+  return CurrentLayer();
+}

@@ -14,6 +14,8 @@ class PlatformLayer {
   // A new layer, or an empty pointer while another one is alive (that one stays untouched). The game
   // passes the display's size in pixels, which the device facts report.
   static std::shared_ptr<PlatformLayer> Create(std::uint32_t screenWidth = 0, std::uint32_t screenHeight = 0);
+  // The live layer, as a weak reference (expired when there is none).
+  static std::weak_ptr<PlatformLayer> GetInstance();
 
   virtual ~PlatformLayer();
   PlatformLayer(const PlatformLayer&) = delete;

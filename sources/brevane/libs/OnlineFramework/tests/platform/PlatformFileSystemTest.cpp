@@ -76,3 +76,69 @@ TEST_F(PlatformFileSystemTest, AFullDeviceIsAWriteFailure) {
 }
 
 }  // namespace
+
+// A file system whose documents folder is a folder of the test's own (not made yet).
+class DocumentsInTemp : public PlatformFileSystem {
+ public:
+  explicit DocumentsInTemp(std::string folder) : folder_(std::move(folder)) {}
+  std::string GetDocumentsPath() override { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+TEST_F(PlatformFileSystemTest, WritingOpensKeepFilesPrivateInAPrivateFolder) {
+  DocumentsInTemp files(Root() + "home/documents/");
+  // Reading a file of a folder that does not exist makes nothing.
+  EXPECT_EQ(files.Open("save.dat", "rb"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "home"));
+  for (const char* mode : {"wb", "ab", "w+b"}) {
+    SCOPED_TRACE(mode);
+    std::FILE* file = files.Open(std::string("f_") + mode[0] + (mode[1] == '+' ? "p" : ""), mode);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fputs("abc", file) >= 0, true);
+    EXPECT_EQ(files.Sync(file), 0);
+    EXPECT_EQ(files.Close(file), 0);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat((dir_.Str() + "/home/documents").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  for (const char* name : {"f_w", "f_a", "f_wp"}) {
+    ASSERT_EQ(::stat((dir_.Str() + "/home/documents/" + name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+  }
+  // Appending keeps what is there; a file made earlier with a wide mode becomes private.
+  std::FILE* wide = std::fopen((dir_.Str() + "/home/documents/wide").c_str(), "wb");
+  ASSERT_NE(wide, nullptr);
+  std::fclose(wide);
+  ::chmod((dir_.Str() + "/home/documents/wide").c_str(), 0666);
+  std::FILE* append = files.Open("f_a", "ab");
+  ASSERT_NE(append, nullptr);
+  std::fputs("de", append);
+  files.Close(append);
+  std::FILE* again = files.Open("wide", "ab");
+  ASSERT_NE(again, nullptr);
+  files.Close(again);
+  ASSERT_EQ(::stat((dir_.Str() + "/home/documents/wide").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  std::int64_t size = -1;
+  EXPECT_EQ(files.GetFileSize("f_a", size), 0);
+  EXPECT_EQ(size, 5);
+  // "wb" truncates.
+  files.Close(files.Open("f_a", "wb"));
+  EXPECT_EQ(files.GetFileSize("f_a", size), 0);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(files.Sync(nullptr), -1);
+}
+
+TEST_F(PlatformFileSystemTest, LinkGivesASecondNameAndRefusesAnExistingOne) {
+  DocumentsInTemp files(Root());
+  files.Close(files.Open("one", "wb"));
+  EXPECT_EQ(files.Link("one", "two"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "two"));
+  EXPECT_EQ(files.Link("one", "two"), -1);
+  EXPECT_EQ(files.Link("missing", "three"), -1);
+  // The first name can go; the second keeps the file.
+  EXPECT_EQ(files.Remove("one"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "two"));
+}
