@@ -286,6 +286,7 @@ std::int32_t SaveGameManager::DownloadSave(const std::string& target, const std:
   }
   const std::int32_t opened = OpenSaveForReading(kDownloadFile);
   if (opened != kOk) return opened;
+  const std::int32_t count = chunkCount_;
   const std::int32_t begun = BeginSave(target);
   if (begun != kOk) {
     CloseSave();
@@ -300,7 +301,6 @@ std::int32_t SaveGameManager::DownloadSave(const std::string& target, const std:
   // The restored file is keyed for the local user, whoever uploaded it.
   const NyraDeviceId local = client->GetUserIdLocked();
   client.reset();
-  const std::int32_t count = chunkCount_;
   std::vector<std::uint8_t> chunk;
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t readChunk = ReadChunkWithKey(uploader.id, chunk);

@@ -105,7 +105,7 @@ std::int32_t SaveGameManager::BeginSave(const std::string& target) {
   targetName_ = target;
   pendingSave_ = std::make_unique<CloudSave>();
   writing_ = true;
-  chunkCount_ = 0;
+  chunksWritten_ = 0;
   return kOk;
 }
 
@@ -157,7 +157,7 @@ std::int32_t SaveGameManager::WriteChunkWithKey(const std::uint8_t key[16], cons
     return kNoPass;
   }
   pendingSave_->AppendToImage(chunk.data(), chunk.size());
-  ++chunkCount_;
+  ++chunksWritten_;
   return kOk;
 }
 
@@ -186,7 +186,7 @@ std::int32_t SaveGameManager::EndSave(const std::string& description, bool async
   pendingSave_->description = description;
   pendingSave_->uploader = client->GetUserIdLocked();
   std::string trailer;
-  savegame::AppendWord(trailer, static_cast<std::uint32_t>(chunkCount_));
+  savegame::AppendWord(trailer, static_cast<std::uint32_t>(chunksWritten_));
   pendingSave_->AppendToImage(trailer.data(), trailer.size());
   // The file reaches the disk before it takes the target's name.
   const bool written = std::fwrite(trailer.data(), 1, trailer.size(), writeFile_) == trailer.size() &&

@@ -171,7 +171,8 @@ class SaveGameManager {
   std::FILE* writeFile_ = nullptr;
   std::FILE* readFile_ = nullptr;
   std::int64_t readFileSize_ = 0;
-  std::int32_t chunkCount_ = 0;
+  std::int32_t chunksWritten_ = 0;  // by the write pass
+  std::int32_t chunkCount_ = 0;     // the read pass's trailer
   std::int32_t chunksRead_ = 0;
   bool customerCareWaiting_ = false;
   bool writing_ = false;
