@@ -62,7 +62,8 @@ class SaveGameCloudTest : public SaveGameTest {
   void TearDown() override {
     // No file the library leaves may hold a token.
     if (std::filesystem::exists(Documents())) {
-      for (const auto& entry : std::filesystem::directory_iterator(Documents())) secrets_.Collect(ReadWhole(entry.path()));
+      for (const auto& entry : std::filesystem::directory_iterator(Documents()))
+        secrets_.Collect(ReadWhole(entry.path()));
     }
     saves_.reset();
     backend_.server.Stop();

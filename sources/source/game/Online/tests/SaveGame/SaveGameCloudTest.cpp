@@ -3,7 +3,10 @@
 // busy workers and their names, and failures that must change nothing local.
 #include <gtest/gtest.h>
 
+#include "../TournamentDefFixture.h"
 #include "SaveGameCloudFixture.h"
+#include "mirel/RecordDB.h"
+#include "stream/MemoryStream.h"
 
 namespace save_test {
 namespace {
@@ -277,7 +280,11 @@ TEST_F(CustomerCareTest, MessagesWithoutTheirMembersAreRefused) {
            {"no key", [](Json::Value& m) { m.removeMember("key"); }, SaveGameManager::kCareNotAMessage},
            {"no token", [](Json::Value& m) { m.removeMember("token"); }, SaveGameManager::kCareNotAMessage},
            {"no save key", [](Json::Value& m) { m.removeMember("tavikSaveKey"); }, SaveGameManager::kCareNotAMessage},
-           {"the unused key name instead", [](Json::Value& m) { m["tavikKey"] = m["tavikSaveKey"]; m.removeMember("tavikSaveKey"); },
+           {"the unused key name instead",
+            [](Json::Value& m) {
+              m["tavikKey"] = m["tavikSaveKey"];
+              m.removeMember("tavikSaveKey");
+            },
             SaveGameManager::kCareNotAMessage},
            {"an unknown refresh token", [](Json::Value& m) { m["refresh_token"] = "no-such-token"; },
             SaveGameManager::kRefreshFailed},
@@ -353,6 +360,86 @@ TEST_F(CustomerCareTest, AnAcceptWhoseLastRenameFailsKeepsTheTarget) {
     EXPECT_EQ(saves_->AcceptCustomerCareSave("savefile.dat"), SaveGameManager::kRenameFailed);
     EXPECT_EQ(FileText("savefile.dat"), target);
   }
+}
+
+}  // namespace
+}  // namespace save_test
+
+namespace save_test {
+namespace {
+
+// The profile's three lists of definitions, as the player profile writes them.
+std::shared_ptr<RecordDB> ProfileWithDefinitions(const std::vector<TournamentEventDef>& defs) {
+  auto profile = std::make_shared<RecordDB>();
+  auto active = std::make_shared<RecordDB>();
+  auto inactive = std::make_shared<RecordDB>();
+  auto rewards = std::make_shared<RecordDB>();
+  active->Set(kiv::String("eventsSize"), RecordDB::Record::Int32(static_cast<std::int32_t>(defs.size())));
+  inactive->Set(kiv::String("eventsSize"), RecordDB::Record::Int32(0));
+  rewards->Set(kiv::String("eventInfosSize"), RecordDB::Record::Int32(static_cast<std::int32_t>(defs.size())));
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    auto entry = std::make_shared<RecordDB>();
+    defs[i].Save(*entry);
+    active->Set(kiv::String(("tournamentEvent_" + std::to_string(i)).c_str()), RecordDB::Record::Tree(entry));
+    auto reward = std::make_shared<RecordDB>();
+    defs[i].Save(*reward);
+    reward->Set(kiv::String("awardEventInfoScore"), RecordDB::Record::Int32(1000 + static_cast<std::int32_t>(i)));
+    rewards->Set(kiv::String(("awardEventInfo_" + std::to_string(i)).c_str()), RecordDB::Record::Tree(reward));
+  }
+  profile->Set(kiv::String("tournamentEvents"), RecordDB::Record::Tree(active));
+  profile->Set(kiv::String("inactiveTournamentEvents"), RecordDB::Record::Tree(inactive));
+  profile->Set(kiv::String("rewardTournamentEvents"), RecordDB::Record::Tree(rewards));
+  return profile;
+}
+
+TEST_F(SaveGameCloudTest, AProfileRecordOfDefinitionsSurvivesSaveUploadRestoreAndLoad) {
+  const std::vector<TournamentEventDef> defs = {tournament_test::FullDefinition(1767225600, 3000000000LL),
+                                                TournamentEventDef{}};
+  std::shared_ptr<RecordDB> profile = ProfileWithDefinitions(defs);
+  kiv::MemoryStream written;
+  written.Open();
+  profile->Save(written);
+  const std::vector<std::uint8_t> bytes(written.Content().data, written.Content().data + written.Content().size);
+  storage_->SetQuota(Me(), 5, 5, 5);
+  ASSERT_EQ(Upload({bytes}, "profile"), 0);
+
+  // A fresh device state: the local files are gone, the cloud copy comes back.
+  std::filesystem::remove(Documents() / "savefile.dat");
+  std::filesystem::remove(Documents() / SaveGameManager::kBackupFile);
+  std::int32_t count = 0;
+  SaveGameManager::Results list;
+  ASSERT_EQ(saves_->GetCloudSaves(count, list, false, {}, nullptr), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->description, "profile");
+  EXPECT_EQ(list[0]->date, kServerDate);
+  ASSERT_EQ(saves_->RestoreCloudSave("savefile.dat", list[0].get(), false, {}, nullptr), 0);
+  std::int32_t code = -1;
+  const auto chunks = Load("savefile.dat", 1, code);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(chunks.size(), 1u);
+
+  kiv::MemoryStream read(chunks[0].data(), static_cast<std::uint32_t>(chunks[0].size()));
+  read.Open();
+  RecordDB loaded;
+  ASSERT_TRUE(loaded.Load(read));
+  const RecordDB::Record& active = loaded.Find(kiv::String("tournamentEvents"));
+  ASSERT_EQ(active.type, RecordDB::kTree);
+  ASSERT_EQ(active.tree->Find(kiv::String("eventsSize")).AsInt32(), 2);
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RecordDB::Record& entry = active.tree->Find(kiv::String(("tournamentEvent_" + std::to_string(i)).c_str()));
+    ASSERT_EQ(entry.type, RecordDB::kTree);
+    TournamentEventDef def;
+    def.Load(*entry.tree);
+    TournamentEventDef expected = defs[i];
+    expected.endDate = static_cast<std::int32_t>(static_cast<std::uint32_t>(expected.endDate));
+    tournament_test::ExpectSameDefinition(def, expected);
+    const RecordDB::Record& reward =
+        loaded.Find(kiv::String(("rewardTournamentEvents/awardEventInfo_" + std::to_string(i)).c_str()));
+    ASSERT_EQ(reward.type, RecordDB::kTree);
+    EXPECT_EQ(reward.tree->Find(kiv::String("awardEventInfoScore")).AsInt32(), 1000 + static_cast<int>(i));
+  }
+  EXPECT_EQ(loaded.Find(kiv::String("inactiveTournamentEvents/eventsSize")).AsInt32(), 0);
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ TEST_F(SaveGameTest, ASaveThatWouldPassTwentyMebibytesIsRefusedWhole) {
   EXPECT_EQ(saves_->WriteSaveChunk(half.data(), static_cast<std::uint32_t>(half.size())),
             SaveGameManager::kSaveTooLarge);
   // The pass is over, nothing committed and nothing left behind.
-  EXPECT_EQ(saves_->EndSave("", true, [](std::int32_t, SaveGameManager::Results&, std::int32_t, void*) {}, this),
+  EXPECT_EQ(saves_->EndSave(
+                "", true, [](std::int32_t, SaveGameManager::Results&, std::int32_t, void*) {}, this),
             SaveGameManager::kNoPass);
   EXPECT_EQ(FileText("savefile.dat"), before);
   EXPECT_FALSE(Exists(SaveGameManager::kTempFile));

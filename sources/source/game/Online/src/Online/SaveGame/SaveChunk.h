@@ -21,11 +21,11 @@ constexpr std::int64_t kTrailerSize = 4;
 // Result codes of the chunk work (the library's own; see SaveGameManager.h for the rest).
 enum ChunkResult : std::int32_t {
   kChunkOk = 0,
-  kChunkMalformed = -6,    // sizes outside the file or the image, or deciphering failed
-  kChunkNoInflate = -7,    // the stream does not inflate to the plain size
-  kChunkNoCipher = -8,     // the chunk cannot be enciphered
-  kChunkNoCompress = -9,   // the bytes cannot be compressed
-  kChunkBadCrc = -10,      // the plain bytes' CRC-32 differs from the stored one
+  kChunkMalformed = -6,   // sizes outside the file or the image, or deciphering failed
+  kChunkNoInflate = -7,   // the stream does not inflate to the plain size
+  kChunkNoCipher = -8,    // the chunk cannot be enciphered
+  kChunkNoCompress = -9,  // the bytes cannot be compressed
+  kChunkBadCrc = -10,     // the plain bytes' CRC-32 differs from the stored one
 };
 
 // Where a chunk is read from: a file of the read pass, or bytes in memory.

@@ -71,7 +71,8 @@ std::int32_t SaveGameManager::ReadToc(std::int32_t type, Json::Value& toc) {
   std::unique_ptr<std::uint8_t[]> owned(data);
   if (read != 0) return read;
   Json::Value parsed;
-  const std::string_view text(reinterpret_cast<const char*>(data), data && size > 0 ? static_cast<std::size_t>(size) : 0);
+  const std::string_view text(reinterpret_cast<const char*>(data),
+                              data && size > 0 ? static_cast<std::size_t>(size) : 0);
   if (vtwebtools::JsonReader::Parse(parsed, text) != 0 || !parsed.isObject() || !parsed.isMember("TOC")) {
     return kTocUnreadable;
   }

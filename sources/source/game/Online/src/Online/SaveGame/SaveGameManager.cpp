@@ -189,8 +189,8 @@ std::int32_t SaveGameManager::EndSave(const std::string& description, bool async
   savegame::AppendWord(trailer, static_cast<std::uint32_t>(chunksWritten_));
   pendingSave_->AppendToImage(trailer.data(), trailer.size());
   // The file reaches the disk before it takes the target's name.
-  const bool written = std::fwrite(trailer.data(), 1, trailer.size(), writeFile_) == trailer.size() &&
-                       files->Sync(writeFile_) == 0;
+  const bool written =
+      std::fwrite(trailer.data(), 1, trailer.size(), writeFile_) == trailer.size() && files->Sync(writeFile_) == 0;
   files->Close(writeFile_);
   writeFile_ = nullptr;
   if (!written) {
@@ -225,7 +225,8 @@ std::int32_t SaveGameManager::OpenSaveForReading(const std::string& name) {
   std::uint8_t trailer[4];
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  const bool readable = size >= savegame::kTrailerSize && std::fseek(file, size - savegame::kTrailerSize, SEEK_SET) == 0 &&
+  const bool readable = size >= savegame::kTrailerSize &&
+                        std::fseek(file, size - savegame::kTrailerSize, SEEK_SET) == 0 &&
                         std::fread(trailer, 1, 4, file) == 4 && std::fseek(file, 0, SEEK_SET) == 0;
   if (!readable) {
     files->Close(file);

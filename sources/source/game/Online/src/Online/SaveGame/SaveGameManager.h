@@ -46,21 +46,21 @@ class SaveGameManager {
     kChunkNoCipher = -8,
     kChunkNoCompress = -9,
     kChunkBadCrc = -10,
-    kTocUnreadable = -13,       // the table of contents does not parse, or has no usable entry
-    kWorkerBusy = -15,          // a worker of that slot still runs (or could not start)
-    kNoPass = -16,              // no pass of the needed kind, a write pass already open, a file not opened
-    kRenameFailed = -17,        // a rename of a commit or an accept failed
-    kChunkCountDiffers = -18,   // a read pass read fewer or more chunks than its trailer names
-    kNotInitialized = -21,      // the online client is not initialised (customer-care restore)
-    kMissingArgument = -22,     // no save, callback or user data, a missing parameter, no target
-    kNoPlatform = -47,          // the platform layer is gone
-    kCareNotAMessage = -122,    // the message is no object, or lacks "token", "tavikSaveKey" or "key"
-    kCareWrongVersion = -123,   // the message's "version" is not "1"
-    kCareSaveWaiting = -125,    // a customer-care save waits; no write pass can begin
-    kNoQuota = -126,            // the quota allows no first save, or its "remaining" is no integer
-    kSaveTooLarge = -127,       // the save would pass 20 MiB: the write pass is ended, nothing uploaded
-    kRefreshFailed = -302,      // the customer-care refresh token could not be exchanged
-    kNoServerTime = -5000,      // the server time could not be fetched for an upload
+    kTocUnreadable = -13,      // the table of contents does not parse, or has no usable entry
+    kWorkerBusy = -15,         // a worker of that slot still runs (or could not start)
+    kNoPass = -16,             // no pass of the needed kind, a write pass already open, a file not opened
+    kRenameFailed = -17,       // a rename of a commit or an accept failed
+    kChunkCountDiffers = -18,  // a read pass read fewer or more chunks than its trailer names
+    kNotInitialized = -21,     // the online client is not initialised (customer-care restore)
+    kMissingArgument = -22,    // no save, callback or user data, a missing parameter, no target
+    kNoPlatform = -47,         // the platform layer is gone
+    kCareNotAMessage = -122,   // the message is no object, or lacks "token", "tavikSaveKey" or "key"
+    kCareWrongVersion = -123,  // the message's "version" is not "1"
+    kCareSaveWaiting = -125,   // a customer-care save waits; no write pass can begin
+    kNoQuota = -126,           // the quota allows no first save, or its "remaining" is no integer
+    kSaveTooLarge = -127,      // the save would pass 20 MiB: the write pass is ended, nothing uploaded
+    kRefreshFailed = -302,     // the customer-care refresh token could not be exchanged
+    kNoServerTime = -5000,     // the server time could not be fetched for an upload
     kNoToc = 404,
     kClientGone = 811,
   };
@@ -115,10 +115,9 @@ class SaveGameManager {
 
   // The cloud. The out list receives the listed saves; the count grows by every entry, dropped
   // ones included. Asynchronous, the count is set to 0 and the list left alone.
-  std::int32_t GetCloudSaves(std::int32_t& count, Results& list, bool async, const Callback& callback,
-                             void* userData);
-  std::int32_t RestoreCloudSave(const std::string& target, const CloudSave* save, bool async,
-                                const Callback& callback, void* userData);
+  std::int32_t GetCloudSaves(std::int32_t& count, Results& list, bool async, const Callback& callback, void* userData);
+  std::int32_t RestoreCloudSave(const std::string& target, const CloudSave* save, bool async, const Callback& callback,
+                                void* userData);
   std::int32_t RestoreCloudSaveByKey(const std::string& target, std::int32_t accountType, const std::string& key);
   std::int32_t DeleteCloudSaves();
   // The table of contents of the account type: 0 with it; the storage's code (404 when there is
