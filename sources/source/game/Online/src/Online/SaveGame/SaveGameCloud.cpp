@@ -7,6 +7,7 @@
 #include "Online/SaveGame/SaveChunk.h"
 #include "Online/SaveGame/SaveGameManager.h"
 #include "Online/SaveGame/SaveRequest.h"
+#include "Online/SaveGame/SaveToc.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -17,42 +18,10 @@
 
 namespace {
 
-// A "Date" text: the number its leading decimal digits form, as a 32-bit value (whatever the
-// text's length); 0 when it does not begin with a digit or is no text.
-std::int64_t ReadDate(const Json::Value& value) {
-  if (!value.isString()) return 0;
-  const std::string text = value.asString();
-  std::uint32_t date = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    date = date * 10u + static_cast<std::uint32_t>(c - '0');
-  }
-  return static_cast<std::int64_t>(date);
-}
-
-std::string TextOf(const Json::Value& entry, const char* name) {
-  const Json::Value& member = entry[name];
-  return member.isString() ? member.asString() : std::string();
-}
-
 std::string Base64Of(const void* bytes, std::uint64_t count) {
   std::string text;
   vtwebtools::Codec::EncodeBase64(bytes, count, text, 0);
   return text;
-}
-
-// Up to the first 16 bytes of a Base64 text as a user identifier (missing bytes zero).
-NyraDeviceId IdentifierOf(const std::string& base64) {
-  std::uint8_t id[NyraDeviceId::kIdSize] = {};
-  const std::uint64_t size = vtwebtools::Codec::GetDecodedBase64Size(base64, true);
-  std::string bytes(size, '\0');
-  if (size) {
-    const std::uint64_t decoded =
-        vtwebtools::Codec::DecodeBase64(base64, reinterpret_cast<std::uint8_t*>(bytes.data()), size, true);
-    bytes.resize(decoded);
-  }
-  NyraDeviceId::ReadIdBytes(bytes, id);
-  return NyraDeviceId(id);
 }
 
 Nyra_Tavik* StorageOf(Nyra& client) { return client.GetServices().Get<Nyra_Tavik>(); }
@@ -70,16 +39,9 @@ std::int32_t SaveGameManager::ReadToc(std::int32_t type, Json::Value& toc) {
   const std::int32_t read = storage->GetData(kTocKey, &data, &size, type, type, "", false, {}, nullptr);
   std::unique_ptr<std::uint8_t[]> owned(data);
   if (read != 0) return read;
-  Json::Value parsed;
   const std::string_view text(reinterpret_cast<const char*>(data),
                               data && size > 0 ? static_cast<std::size_t>(size) : 0);
-  if (vtwebtools::JsonReader::Parse(parsed, text) != 0 || !parsed.isObject() || !parsed.isMember("TOC")) {
-    return kTocUnreadable;
-  }
-  // Entries are read by name: a "TOC" that is neither an object nor null has none to read.
-  if (!parsed["TOC"].isObject() && !parsed["TOC"].isNull()) return kTocUnreadable;
-  toc = std::move(parsed);
-  return kOk;
+  return savegame::ParseToc(text, toc);
 }
 
 std::int32_t SaveGameManager::GetCloudSaves(std::int32_t& count, Results& list, bool async, const Callback& callback,
@@ -99,21 +61,7 @@ std::int32_t SaveGameManager::ListCloudSaves(std::int32_t& count, Results& list)
   Json::Value root;
   const std::int32_t read = ReadToc(type, root);
   if (read != kOk) return read;
-  const Json::Value& toc = root["TOC"];
-  if (toc.isNull()) return kOk;
-  for (const std::string& name : toc.getMemberNames()) {
-    ++count;
-    const Json::Value& entry = toc[name];
-    if (!entry.isObject() || !entry["VTUID"].isString()) continue;
-    auto save = std::make_unique<CloudSave>();
-    save->accountType = type;
-    save->version = "1";
-    save->keys.push_back(TextOf(entry, "TavikFileKey"));
-    save->description = TextOf(entry, "Description");
-    save->date = ReadDate(entry["Date"]);
-    save->uploader = IdentifierOf(entry["VTUID"].asString());
-    list.push_back(std::move(save));
-  }
+  savegame::ListToc(root, type, count, list);
   return kOk;
 }
 
@@ -153,45 +101,9 @@ std::int32_t SaveGameManager::UploadSaveToCloud(CloudSave& save) {
                       : quota["remaining"].asInt64();
     }
   }
-  Json::Value& toc = root["TOC"];
-  const std::int64_t entries = toc.isObject() ? static_cast<std::int64_t>(toc.size()) : 0;
-  if (entries == 0 && remaining < 1) return kNoQuota;
-  const std::string uploader = Base64Of(save.uploader.id, NyraDeviceId::kIdSize);
-  const std::string date = std::to_string(save.date);
-  std::string key;
-  if (entries <= kSlots - 1 && remaining != 0) {
-    key = kSaveKeyPrefix + std::to_string(entries + 1);
-    Json::Value entry(Json::objectValue);
-    entry["Description"] = save.description;
-    entry["TavikFileKey"] = key;
-    entry["Date"] = date;
-    entry["VTUID"] = uploader;
-    entry["Version"] = save.version;
-    toc[key] = entry;
-  } else {
-    // The oldest entry is reused; among equal dates the later one in key order.
-    std::string oldest;
-    std::int64_t oldestDate = 0;
-    bool found = false;
-    for (const std::string& name : toc.getMemberNames()) {
-      const std::int64_t entryDate = toc[name].isObject() ? ReadDate(toc[name]["Date"]) : 0;
-      if (!found || entryDate <= oldestDate) {
-        oldest = name;
-        oldestDate = entryDate;
-        found = true;
-      }
-    }
-    Json::Value& entry = toc[oldest];
-    if (!entry.isObject()) entry = Json::Value(Json::objectValue);
-    entry["Date"] = date;
-    entry["Description"] = save.description;
-    entry["Version"] = save.version;
-    entry["VTUID"] = uploader;
-    // An entry without its key text is stored under its own name.
-    if (!entry["TavikFileKey"].isString() || entry["TavikFileKey"].asString().empty()) entry["TavikFileKey"] = oldest;
-    key = entry["TavikFileKey"].asString();
-  }
-  save.keys.push_back(key);
+  const std::int32_t placed = savegame::PlaceSave(root, remaining, save);
+  if (placed != kOk) return placed;
+  const std::string key = save.GetKey();
   const std::int32_t stored =
       storage->SetData(key, Base64Of(save.image.data(), save.image.size()), type, type, "me", 0, false, {}, nullptr);
   if (stored != 0) return stored;
@@ -241,7 +153,7 @@ std::int32_t SaveGameManager::RestoreCloudSaveByKey(const std::string& target, s
   if (!toc.isObject() || !toc.isMember(key) || !toc[key].isObject() || !toc[key]["VTUID"].isString()) {
     return kTocUnreadable;
   }
-  const NyraDeviceId uploader = IdentifierOf(toc[key]["VTUID"].asString());
+  const NyraDeviceId uploader = savegame::IdentifierOf(toc[key]["VTUID"].asString());
   std::shared_ptr<Nyra> client = client_.lock();
   if (!client) return kClientGone;
   std::string token;
@@ -361,7 +273,7 @@ std::int32_t SaveGameManager::RestoreFromMessage(const Json::Value& message) {
   }
   if (!message["tavikSaveKey"].isString() || !message["key"].isString()) return kCareNotAMessage;
   const std::string key = message["tavikSaveKey"].asString();
-  const NyraDeviceId uploader = IdentifierOf(message["key"].asString());
+  const NyraDeviceId uploader = savegame::IdentifierOf(message["key"].asString());
   const std::int32_t result = DownloadSave(kCustomerCareFile, token, uploader, key);
   std::shared_ptr<PlatformLayer> hold;
   if (PlatformFileSystem* files = Files(hold)) files->Remove(kDownloadFile);
