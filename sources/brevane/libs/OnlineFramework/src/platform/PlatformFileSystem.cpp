@@ -42,7 +42,8 @@ std::FILE* PlatformFileSystem::Open(const std::string& name, const char* mode) {
   if (!writes) return std::fopen(path.c_str(), mode);
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) MakePrivateFolders(folder);
-  int flags = O_CREAT | O_CLOEXEC;
+  // "r+" opens an existing file only; "w" and "a" make it.
+  int flags = O_CLOEXEC | (std::strpbrk(mode, "wa") ? O_CREAT : 0);
   flags |= std::strchr(mode, '+') ? O_RDWR : (std::strchr(mode, 'r') ? O_RDONLY : O_WRONLY);
   if (std::strchr(mode, 'w')) flags |= O_TRUNC;
   if (std::strchr(mode, 'a')) flags |= O_APPEND;

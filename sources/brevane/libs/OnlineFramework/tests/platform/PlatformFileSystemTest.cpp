@@ -129,6 +129,12 @@ TEST_F(PlatformFileSystemTest, WritingOpensKeepFilesPrivateInAPrivateFolder) {
   EXPECT_EQ(files.GetFileSize("f_a", size), 0);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(files.Sync(nullptr), -1);
+  // Reading and writing opens an existing file only.
+  EXPECT_EQ(files.Open("none", "r+b"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "home/documents/none"));
+  std::FILE* both = files.Open("f_a", "r+b");
+  ASSERT_NE(both, nullptr);
+  files.Close(both);
 }
 
 TEST_F(PlatformFileSystemTest, LinkGivesASecondNameAndRefusesAnExistingOne) {

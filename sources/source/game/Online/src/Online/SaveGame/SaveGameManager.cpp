@@ -353,8 +353,8 @@ void SaveGameManager::RunRequest(void* manager, void* argument) {
       if (!params["saveFileName"].isString() || !params["tavikKeyValue"].isString()) {
         code = kMissingArgument;
       } else {
-        code = self->RestoreCloudSaveByKey(params["saveFileName"].asString(), params["credentials"].asInt(),
-                                           params["tavikKeyValue"].asString());
+        const std::int32_t type = params["credentials"].isInt() ? params["credentials"].asInt() : self->accountType;
+        code = self->RestoreCloudSaveByKey(params["saveFileName"].asString(), type, params["tavikKeyValue"].asString());
       }
       break;
     case kKindRestore:
