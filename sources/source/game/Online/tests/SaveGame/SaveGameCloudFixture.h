@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "../../../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
 #include "SaveGameFixture.h"
@@ -29,6 +30,8 @@ struct Completion {
   std::string workerName;  // the slot's worker as the callback ran
 
   SaveGameManager::Callback Callback(SaveGameManager& saves, int slot) {
+    owner = &saves;
+    ownSlot = slot;
     return [this, &saves, slot](std::int32_t k, SaveGameManager::Results& r, std::int32_t c, void*) {
       std::lock_guard<std::mutex> lock(mutex);
       kind = k;
@@ -40,11 +43,22 @@ struct Completion {
       changed.notify_all();
     };
   }
-  // False when ten seconds pass first.
+  // The callback has run and its worker has ended (the slot is free again); false when ten
+  // seconds pass first.
   bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10), [this] { return done; });
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!changed.wait_until(lock, limit, [this] { return done; })) return false;
+    }
+    while (owner && owner->IsWorkerRunning(ownSlot)) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
   }
+  SaveGameManager* owner = nullptr;
+  int ownSlot = 0;
 };
 
 class SaveGameCloudTest : public SaveGameTest {

@@ -319,6 +319,11 @@ const char* SaveGameManager::WorkerName(int slot) const {
   return slot >= 0 && slot < 3 && workers_[slot] ? workers_[slot]->Name() : nullptr;
 }
 
+bool SaveGameManager::IsWorkerRunning(int slot) const {
+  vtwebtools::MutexLock lock(slotLock_);
+  return slot >= 0 && slot < 3 && workers_[slot] && workers_[slot]->GetState() == vtwebtools::Thread::kStateRunning;
+}
+
 void SaveGameManager::RunRequest(void* manager, void* argument) {
   auto* self = static_cast<SaveGameManager*>(manager);
   std::unique_ptr<Request> request(static_cast<Request*>(argument));

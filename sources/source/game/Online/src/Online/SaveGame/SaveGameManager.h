@@ -130,8 +130,10 @@ class SaveGameManager {
   std::int32_t AcceptCustomerCareSave(const std::string& target);
   std::int32_t DiscardCustomerCareSave();
   bool IsCustomerCareSaveWaiting() const { return customerCareWaiting_; }
-  // The name of the worker in the slot (0 listing, 1 upload, 2 restores), null while it is empty.
+  // The name of the worker in the slot (0 listing, 1 upload, 2 restores), null while it is empty;
+  // whether that worker still runs (until its callback has returned and its thread ended).
   const char* WorkerName(int slot) const;
+  bool IsWorkerRunning(int slot) const;
 
   // The account whose cloud storage is used; set by the owner before a cloud operation.
   std::int32_t accountType = 20;
