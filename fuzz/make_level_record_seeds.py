@@ -202,6 +202,26 @@ ENEMY_TEMPLATES = [
                 (b"BounceTargetMarker", PATH), (b"IdleSound", TEXT)], 0),
 ]
 
+# The bosses: their definitions, bosses, the enemies sent at them and the containers they drop
+# (their seed's library holds them beside the first ones).
+BOSS_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"RespawnPoint", [], 0),
+    (b"BouncingContainer", [(b"Entity", PATH), (b"GravityFactor", FLOAT)], 0),
+    (b"BossEnemyDef", [(b"FlightHeight", FLOAT), (b"RammingHeight", FLOAT), (b"InitialDistanceFromMC", FLOAT),
+                       (b"DefaultDistanceFromMC", FLOAT), (b"InitialMoveSpeed", FLOAT), (b"DefaultMoveSpeed", FLOAT),
+                       (b"RammingMoveDownSpeed", FLOAT), (b"RammingSpeedFactor", FLOAT), (b"RammingDistance", FLOAT),
+                       (b"RammingReturnHeight", FLOAT), (b"RestTime", FLOAT), (b"GettingDamageReturnSpeed", FLOAT),
+                       (b"AnimationStateSet", TEXT), (b"InitialAnimationState", TEXT),
+                       (b"CollectiblesInitialVelocity", FLOATS), (b"CollectiblesVelocityDeviation", FLOAT),
+                       (b"CollectiblesVelocityAngleDeviation", FLOAT), (b"DyingSpeed", FLOAT),
+                       (b"DyingFinishPosition", FLOATS), (b"CollectibleContainer", PATH),
+                       (b"CollectibleContainer10", PATH), (b"Model", PATH), (b"VolumeMin", FLOATS),
+                       (b"VolumeMax", FLOATS)], 0),
+    (b"BossEnemy", [(b"EnemyDef", PATH)], 0),
+    (b"BossTargetedEnemy", [(b"EnemyDef", PATH), (b"AttackSpeed", FLOAT)], 0),
+]
+
 # The animals (throw parameters, animal definitions) and the rings-hit effect with its ring model
 # (their seed's library holds them beside the first ones).
 ANIMAL_TEMPLATES = [
@@ -588,6 +608,31 @@ def enemies():
         record(b"Enemy", body(b"e3", [block(s(b"shapeless"))])),
         record(b"Enemy", body(b"e4", [block(s(b"enemy_model")), None, block(text(b"Marker")), None,
                                       block(s(b"gold"))])),
+    ]
+
+
+def bosses():
+    """Boss definitions with every value (NaN, negative and huge among them), with container
+    references that are empty, wrong or of another class, and with nothing; bosses and bomb enemies
+    naming them, a plain enemy definition and nothing."""
+    nan = float("nan")
+    return [
+        leveldef(),
+        record(b"deco", body(b"boss_model", [block(text(b"boss.kob"))])),
+        record(b"RespawnPoint", body(b"spot")),
+        record(b"BouncingContainer", body(b"drop", [block(s(b"spot")), block(f32(-2))])),
+        record(b"BossEnemyDef", body(b"boss_def", [block(f32(v)) for v in (5, 1, 20, 10, 10, nan, -3, 2, 15, 8, 0.5,
+                                                                          1e30)] + [
+            block(text(b"boss_set")), block(text(b"NONE")), block(floats(2, 0, 6)), block(f32(0.25)),
+            block(f32(-30)), block(f32(0)), block(floats(0, 0)), block(s(b"drop")), block(s(b"spot")),
+            block(s(b"boss_model")), block(floats(-1, -1, -1)), block(floats(1, 1, 1))])),
+        record(b"BossEnemyDef", body(b"boss_lost", [None] * 19 + [block(s(b"")), block(s(b"nowhere"))])),
+        record(b"BossEnemyDef", body(b"boss_bare")),
+        record(b"BossEnemy", body(b"boss", [block(s(b"boss_def"))], x=10.0)),
+        record(b"BossEnemy", body(b"boss_lost", [block(s(b"boss_lost"))])),
+        record(b"BossEnemy", body(b"boss_none", [block(s(b""))])),
+        record(b"BossTargetedEnemy", body(b"bomb", [block(s(b"boss_def")), block(f32(nan))])),
+        record(b"BossTargetedEnemy", body(b"bomb_bare", [None, block(f32(-1))])),
     ]
 
 
@@ -978,6 +1023,7 @@ def main():
                                                TEMPLATES + DAMAGE_TEMPLATES),
                                        scene(b"level", folder(b"root", damage_abilities()))),
         "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
+        "level_bosses": seed(library(templates=TEMPLATES + BOSS_TEMPLATES), scene(b"bosses", folder(b"root", bosses()))),
         "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
         "level_breakables": seed(library(templates=TEMPLATES + BREAKABLE_TEMPLATES),
                                  scene(b"breakables", folder(b"root", breakables()))),

@@ -14,7 +14,9 @@
 #include "Entities/CameraStaticEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/DirectionalMovingContainer.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/LightEntity.h"
+#include "Entities/PathEntity.h"
 #include "Entities/PreRenderConfig.h"
 #include "mirel/BaseRenderable.h"
 #include "mirel/BaseUpdatable.h"
@@ -27,8 +29,8 @@
 namespace {
 
 // Test classes shaped like the game's: a prefab entity (Prefab first, GameEntity after, one Entity
-// part), a hit definition with two further faces, a boss with BaseUpdatable twice, a plain path
-// entity and a waypoint that derives from Entity directly.
+// part), a hit definition with two further faces and a waypoint that derives from Entity directly.
+// The boss, with BaseUpdatable twice, and the plain path entity are the game's own.
 class PrefabEntity : public Prefab, public GameEntity {
   DECLARE_TYPE_IDENTITY(PrefabEntity, "PrefabEntity", Prefab, GameEntity)
  public:
@@ -53,35 +55,6 @@ class RingsHitDef : public GameEntity, public BaseUpdatable, public BaseRenderab
   bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
   void Render() override {}
   std::vector<int> rings, hits;
-};
-
-class PathEntity : public GameEntity {
-  DECLARE_TYPE_IDENTITY(PathEntity, "PathEntity", GameEntity)
- public:
-  explicit PathEntity(const EntityTemplate& t) : Entity(t), GameEntity(t) {}
-};
-
-class BaseEnemyEntity : public GameEntity, public BaseUpdatable {
-  DECLARE_TYPE_IDENTITY(BaseEnemyEntity, "BaseEnemyEntity", GameEntity, BaseUpdatable)
- public:
-  explicit BaseEnemyEntity(const EntityTemplate& t) : Entity(t), GameEntity(t) {}
-  bool IsUpdateEnabled() const override { return (GetFlags() & kFlagUpdate) != 0; }
-};
-
-class BossEnemyEntity : public BaseEnemyEntity, public BaseMovingEntity {
-  DECLARE_TYPE_IDENTITY(BossEnemyEntity, "BossEnemyEntity", BaseEnemyEntity, BaseMovingEntity)
- public:
-  explicit BossEnemyEntity(const EntityTemplate& t) : Entity(t), BaseEnemyEntity(t) {}
-  bool IsUpdatable() const override { return true; }
-  bool IsUpdateEnabled() const override { return BaseEnemyEntity::IsUpdateEnabled(); }
-  void Update() override {}
-  void OnCreated() override { BaseEnemyEntity::OnCreated(); }
-  void Reset(std::uint8_t argument) override { BaseEnemyEntity::Reset(argument); }
-  void SetPosition(const float position[3], std::uint32_t flags = 0) override { Entity::SetPosition(position, flags); }
-  const float* GetPosition() const override { return Entity::GetPosition(); }
-  Aabb GetWorldBounds() const override { return GameEntity::GetWorldBounds(); }
-  void WorldToLocal(const float point[3], float out[3]) override { WorldToNodeLocal(point, out); }
-  void Move(float[3]) override {}
 };
 
 class Waypoint : public Entity {

@@ -16,6 +16,9 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
+#include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
@@ -209,6 +212,23 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     EXPECT_FLOAT_EQ(gimmicks.checkpoleTimer, 3.0f);
   }
   EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"CheckpoleSpawnTime", "4"})) << "no level: nothing to time";
+  // "WakeBoss" wakes the boss of the running boss mini-game: its chunk list leaves the sequence.
+  {
+    MgrGridNodeChunks chunks;
+    chunks.PushSequence({kiv::String("level")});
+    chunks.PushSequence({kiv::String("boss_run")});
+    EntityTemplate bossTemplate;
+    BossEnemyEntity boss(bossTemplate);
+    const EnemiesHooks saved = EnemiesHooks::Instance();
+    EnemiesHooks::Instance().currentBoss = [] { return static_cast<BossEnemyEntity*>(nullptr); };
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"WakeBoss", "0"}));
+    EXPECT_EQ(chunks.CurrentTrack().slots.size(), 2u) << "no boss: nothing to wake";
+    EnemiesHooks::Instance().currentBoss = [&boss] { return &boss; };
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"WakeBoss", "0"}));
+    ASSERT_EQ(chunks.CurrentTrack().slots.size(), 1u);
+    EXPECT_EQ(chunks.CurrentTrack().slots[0].names, std::vector<kiv::String>{kiv::String("level")});
+    EnemiesHooks::Instance() = saved;
+  }
 
   // A second call creates nothing.
   ProfileManager* profiles = ProfileManager::Instance();

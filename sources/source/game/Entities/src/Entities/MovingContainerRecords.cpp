@@ -25,9 +25,14 @@ bool ReadVec3(const DataEntity& record, const char* key, float out[3]) {
 
 GameEntity* ResolveEntityReference(const DataEntity& record, const char* className, const char* ownerName, bool log) {
   static const kiv::String kEntity("Entity");
+  return ResolveEntityReference(record, kEntity, className, ownerName, log);
+}
+
+GameEntity* ResolveEntityReference(const DataEntity& record, const kiv::String& key, const char* className,
+                                   const char* ownerName, bool log) {
   mirel::Path path;
   // A record without the key is taken like an empty reference.
-  const bool present = record.HasParamValue(kEntity, 0) && record.GetPath(kEntity, &path);
+  const bool present = record.HasParamValue(key, 0) && record.GetPath(key, &path);
   if (!present || path.components.Empty()) {
     if (log) KIV_LOG(kiv::kLogError, "[%s] Reference to entity is empty. Grid node - '%s'", className, ownerName);
     return nullptr;

@@ -14,3 +14,6 @@ bool ReadVec3(const DataEntity& record, const char* key, float out[3]);
 // reference logs "[<className>] Reference to entity is empty. Grid node - '<owner>'" and one that
 // names no game entity "[<className>] Can't find entity by path - '<path>'. Grid node - '<owner>'".
 GameEntity* ResolveEntityReference(const DataEntity& record, const char* className, const char* ownerName, bool log);
+// The same for the reference under another key.
+GameEntity* ResolveEntityReference(const DataEntity& record, const kiv::String& key, const char* className,
+                                   const char* ownerName, bool log);

@@ -114,6 +114,8 @@ class EnemiesLevel : public testkit::MountedDirTest {
         .Entities("Points", {Record("PathPoint").At(x0, 0, 0), Record("PathPoint").At(x1, 0, 0)});
   }
   void Add(Record record) { records_.push_back(std::move(record)); }
+  // A record of the template library's folder "lObjects" (templates the level spawns copies of).
+  void AddToLibrary(Record record) { library_.push_back(std::move(record)); }
   // The model decoration every level has, then the test's records.
   bool Load() {
     level_test::RecordLevel level;
@@ -121,6 +123,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
     level.Add(Record("ParticleSystem", "burst").Text("Template", "burst"));
     level.Add(Record("ParticleSystemSlot", "burstSlot").Text("Type", "Object").Path("ParticleSystem", "burst"));
     for (const Record& record : records_) level.Add(record);
+    for (const Record& record : library_) level.AddToLibrary("lObjects", record);
     return level.Load(harness_);
   }
   EnemyDef* Def(const char* name) { return harness_.Find<EnemyDef>(name); }
@@ -129,6 +132,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::vector<Record> records_;
+  std::vector<Record> library_;
   std::vector<GameEntity*> made_;
 
   // The fake runner.

@@ -13,6 +13,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
 #include "Connectivity/ConnectivityWatcher.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
@@ -295,6 +296,8 @@ void Game::InitManagers() {
   levelSequences_->GetFunctions()->GetReceivers().checkpoleSpawnTime = [](float seconds) {
     if (MgrGimmicks* gimmicks = MgrGimmicks::Instance()) gimmicks->SetCheckpoleSpawnTime(seconds);
   };
+  // The sequences' "WakeBoss" wakes the boss of the running boss mini-game.
+  levelSequences_->GetFunctions()->GetReceivers().wakeBoss = &WakeCurrentBoss;
   Created("LevelSequenceGraphMgr");
 
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();

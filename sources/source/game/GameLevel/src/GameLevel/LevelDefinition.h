@@ -8,6 +8,8 @@
 
 #include "core/KivString.h"
 
+struct MissionBossDef;
+
 // A list of chunk names and function items of the label language.
 using ChunkSequence = std::vector<kiv::String>;
 
@@ -23,4 +25,6 @@ struct LevelDefinition {
   float timeFreezeCooldownInitial = 0.0f;
   float timeFreezeCooldownAnother = 0.0f;
   float timeFreezeCooldownIncrease = 0.0f;
+  // The boss of a boss mission (none for other missions).
+  std::shared_ptr<const MissionBossDef> boss;
 };

@@ -24,6 +24,8 @@
 #include "Entities/DirectionEntity.h"
 #include "Entities/DirectionalMovingContainer.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/BossEnemyDef.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Enemies/EnemyDef.h"
 #include "Entities/EntityContainer.h"
 #include "Entities/EntityGenerator.h"
@@ -200,6 +202,9 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"PlatformDef", &Make<PlatformDef>},
     {"Laser", &Make<Laser>},
     {"BossMiniGameConfig", &Make<BossMiniGameConfigEntity>},
+    {"BossEnemyDef", &Make<BossEnemyDef>},
+    {"BossEnemy", &Make<BossEnemyEntity>},
+    {"BossTargetedEnemy", &Make<BossTargetedEnemyEntity>},
 };
 
 // A platform made from a prototype platform: it builds its own children.
@@ -267,6 +272,17 @@ GameEntity* MakeEnemy(GameEntity* prototype) {
   return enemy;
 }
 
+// A boss or a boss-targeted enemy made from a prototype of its class; a skipped prototype (no
+// definition with a model) makes none.
+template <class T>
+GameEntity* MakeBossEnemy(GameEntity* prototype) {
+  T* source = kiv::Cast<T>(prototype);
+  if (!source || !source->definition || !source->GetModel()) return nullptr;
+  auto* enemy = new T(source->GetTemplate());
+  enemy->CreateFromPrototype(source);
+  return enemy;
+}
+
 // A container made from a prototype container of its class: a copy of its record, transform and
 // switches, initialised and created as the prototype was.
 template <class T>
@@ -290,6 +306,8 @@ const BuiltInKind kBuiltInPrototypeKinds[] = {
     {"CollectibleTemplate", &MakeCollectible},
     {"CollectibleTemplatePath", &MakeCollectible},
     {"Enemy", &MakeEnemy},
+    {"BossEnemy", &MakeBossEnemy<BossEnemyEntity>},
+    {"BossTargetedEnemy", &MakeBossEnemy<BossTargetedEnemyEntity>},
     {"GimmickEntity", &GimmicksFactory::CreateGimmick},
     {"Breakable", &CopyBreakable},
     {"Workshop", &CopyContainer<Workshop>},

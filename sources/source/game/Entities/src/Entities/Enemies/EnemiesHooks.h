@@ -6,6 +6,11 @@
 #include <functional>
 #include <memory>
 
+#include "core/KivString.h"
+#include "core/Signal.h"
+
+class BossAnimator;
+class BossEnemyEntity;
 class GameEntity;
 class Parameters;
 
@@ -33,6 +38,25 @@ struct EnemiesHooks {
 
   // Profile: adds to a run statistic (MgrStatistics::AddStat).
   std::function<void(std::int32_t kind, float amount)> addStat;
+
+  // The boss fight.
+  // Characters: connects the runner's death and revival (the main-character manager's signals) to
+  // the callbacks, into the list; nothing without a main-character manager.
+  std::function<void(std::function<void()> died, std::function<void()> revived, kiv::ScopedConnectionList& into)>
+      connectRunnerLife;
+  // Characters: the animation states of a boss over its model (the state set's name and first
+  // state); null leaves the boss with its timed stand-in (BossAnimator.h).
+  std::function<std::unique_ptr<BossAnimator>(BossEnemyEntity& boss, const kiv::String& stateSet,
+                                              const kiv::String& initialState)>
+      makeBossAnimator;
+  // Game modes: the boss of the running boss mini-game, or null.
+  std::function<BossEnemyEntity*()> currentBoss;
+  // Game modes: the boss started dying (the normal game mode's boss-defeated flag).
+  std::function<void()> bossDying;
+  // Game modes: the boss is defeated; the run ends and the fly bonus level follows.
+  std::function<void()> bossDefeated;
+  // HUD: the boss's health changed (the boss bar is rebuilt).
+  std::function<void(const BossEnemyEntity& boss)> bossHealthChanged;
 
   // The process-wide hooks.
   static EnemiesHooks& Instance();
