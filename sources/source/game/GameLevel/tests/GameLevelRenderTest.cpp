@@ -9,6 +9,9 @@
 
 #include "Entities/LevelDef.h"
 #include "GameLevel/GameLevel.h"
+#include "Entities/MiniGameConfigEntity.h"
+#include "GameModes/MiniGameBossLevel.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
@@ -338,27 +341,32 @@ TEST_F(GameLevelRenderTest, DepthOfFieldNeedsTheSwitchTheLevelDefinitionNoAntiAl
   MiniGamesManager* miniGames = MiniGamesManager::Instance();
   ASSERT_NE(definition, nullptr);
   ASSERT_NE(miniGames, nullptr);
+  // A mini-game of a kind in a state, or none (state -1).
+  enum Kind { kNone, kFly, kBoss };
   const struct {
     bool useDof, antiAliasing, levelDof;
-    std::optional<MiniGamesManager::Running> miniGame;
+    Kind kind;
+    std::int32_t state;
     bool allowed;
   } cases[] = {
-      {true, false, true, std::nullopt, true},
-      {false, false, true, std::nullopt, false},
-      {true, true, true, std::nullopt, false},
-      {true, false, false, std::nullopt, false},
-      {true, false, true, MiniGamesManager::Running{2, MiniGamesManager::kFlyBonusLevel}, false},
-      {true, false, true, MiniGamesManager::Running{3, MiniGamesManager::kFlyBonusLevel}, false},
-      {true, false, true, MiniGamesManager::Running{1, MiniGamesManager::kFlyBonusLevel}, true},
-      {true, false, true, MiniGamesManager::Running{4, MiniGamesManager::kFlyBonusLevel}, true},
-      {true, false, true, MiniGamesManager::Running{3, MiniGamesManager::kBossLevel}, true},
+      {true, false, true, kNone, -1, true}, {false, false, true, kNone, -1, false},
+      {true, true, true, kNone, -1, false}, {true, false, false, kNone, -1, false},
+      {true, false, true, kFly, 2, false},  {true, false, true, kFly, 3, false},
+      {true, false, true, kFly, 1, true},   {true, false, true, kFly, 4, true},
+      {true, false, true, kBoss, 3, true},
   };
+  EntityTemplate configTemplate;
+  MiniGameConfigEntity config(configTemplate);
   int row = 0;
   for (const auto& c : cases) {
     Toggles().useDof = c.useDof;
     Level().antiAliasingCopy = c.antiAliasing;
     definition->dofEnabled = c.levelDof;
-    miniGames->SetCurrentMiniGame(c.miniGame);
+    std::unique_ptr<MiniGameBase> miniGame;
+    if (c.kind == kFly) miniGame = std::make_unique<MiniGameFlyBonusLevel>(config);
+    if (c.kind == kBoss) miniGame = std::make_unique<MiniGameBossLevel>(config);
+    if (miniGame) miniGame->state = c.state;
+    miniGames->SetActive(std::move(miniGame));
     EXPECT_EQ(Level().IsDepthOfFieldAllowed(), c.allowed) << "row " << row;
     ++row;
   }

@@ -19,6 +19,8 @@
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModeRenderer.h"
 #include "GameModes/GameModesHooks.h"
+#include "GameModes/MiniGameBossLevel.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Goals/MgrGoals.h"
@@ -231,7 +233,11 @@ TEST_F(GameModeTest, ADeathQueuesTheResultScreenAtOnceUnlessABonusLevelWasEarned
 
 TEST_F(GameModeTest, TheFinishLineFadesOutThenTheWinOrTheBonusLevelFollows) {
   for (bool bonus : {false, true}) {
+    level_.Add(level_test::Record("MiniGameConfig", "FlyBonusLevelConfig").Text("MiniGameType", "Fly"));
     GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+    MiniGameConfigEntity* fly = harness_.Find<MiniGameConfigEntity>("FlyBonusLevelConfig");
+    ASSERT_NE(fly, nullptr);
+    LevelDef::Instance()->miniGames.push_back(fly);
     int overs = 0;
     auto connection = mode.runOver->Connect([&] { ++overs; });
     if (bonus) stats_.AddStat(15, 2);
@@ -249,10 +255,12 @@ TEST_F(GameModeTest, TheFinishLineFadesOutThenTheWinOrTheBonusLevelFollows) {
     EXPECT_EQ(overs, 1);
     if (bonus) {
       EXPECT_TRUE(Pending().empty());
-      EXPECT_EQ(MiniGamesManager::Instance()->Pending(), "FlyBonusLevelConfig");
+      EXPECT_EQ(MiniGamesManager::Instance()->pending, fly);
     } else {
       EXPECT_EQ(Pending(), std::vector<std::int32_t>{21});  // the win
+      EXPECT_EQ(MiniGamesManager::Instance()->pending, nullptr);
     }
+    LevelDef::Instance()->miniGames.clear();
     EXPECT_TRUE(QueuedScreens().empty());
     harness_.DestroyLevel();
     level_ = level_test::RecordLevel();
@@ -351,16 +359,25 @@ TEST_F(GameModeTest, TheCharactersAndCollectiblesReadTheRunningMiniGameAndAPendi
   EXPECT_FALSE(characters.flyBonusLevelRunning());
   EXPECT_FALSE(characters.runEndPending());
   struct Case {
-    std::int32_t kind, state;
-    bool flying;
+    bool fly;
+    std::int32_t state;
   };
-  for (const Case& c :
-       {Case{MiniGamesManager::kFlyBonusLevel, 3, true}, Case{MiniGamesManager::kBossLevel, 1, false}}) {
-    MiniGamesManager::Instance()->SetCurrentMiniGame(MiniGamesManager::Running{c.state, c.kind});
+  EntityTemplate configTemplate;
+  MiniGameConfigEntity config(configTemplate);
+  for (const Case& c : {Case{true, 3}, Case{false, 1}}) {
+    std::unique_ptr<MiniGameBase> miniGame;
+    if (c.fly) {
+      miniGame = std::make_unique<MiniGameFlyBonusLevel>(config);
+    } else {
+      miniGame = std::make_unique<MiniGameBossLevel>(config);
+    }
+    miniGame->state = c.state;
+    MiniGamesManager::Instance()->SetActive(std::move(miniGame));
     ASSERT_TRUE(CollectiblesHooks::Instance().miniGameState(state));
     EXPECT_EQ(state, c.state);
-    EXPECT_EQ(characters.flyBonusLevelRunning(), c.flying);
+    EXPECT_EQ(characters.flyBonusLevelRunning(), c.fly);
   }
+  MiniGamesManager::Instance()->SetActive(nullptr);
   mode.endReason = GameModeNormalSP::kDeath;
   EXPECT_TRUE(characters.runEndPending());
 }

@@ -17,6 +17,7 @@
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
+#include "GameModes/MiniGamesManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
@@ -357,6 +358,7 @@ void Game::Shutdown() {
   startupScreens_.clear();
   ScreenRoot::SetLayers(nullptr);
   GameModeGUIBase::SetLayers(nullptr);
+  MiniGamesManager::SetLayers(nullptr);
   if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
   screenManager_.reset();
   touchRecorder_.reset();

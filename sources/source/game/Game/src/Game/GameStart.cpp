@@ -14,6 +14,7 @@
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PopUpLayerHolder.h"
+#include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Game/SettingsStore.h"
 #include "Game/ShaderSetup.h"
@@ -385,6 +386,7 @@ void Game::CreatePopUpLayer() {
   popUpLayer_ = std::make_unique<PopUpLayerHolder>(*gui_);
   ScreenRoot::SetLayers(&popUpLayer_->Layers());
   GameModeGUIBase::SetLayers(&popUpLayer_->Layers());
+  MiniGamesManager::SetLayers(&popUpLayer_->Layers());
 }
 
 void Game::QueueStartupScreens() {

@@ -12,6 +12,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModesHooks.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Goals/MgrGoals.h"
@@ -203,7 +204,7 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
     }
     if (hud) hud->SetTimer(remainingMs + 999, !freezeTokens.empty());
   }
-  if (miniGameHolds && miniGames->GetCurrentMiniGame()->kind == MiniGamesManager::kFlyBonusLevel) return;
+  if (miniGameHolds && kiv::IsKindOf<MiniGameFlyBonusLevel>(miniGames->GetActive())) return;
 
   const MgrGoals* goals = MgrGoals::Instance();
   const bool allGoals = goals && goals->status == MgrGoals::kAllCompleted;

@@ -100,6 +100,8 @@ class GameModeNormalSP : public GameModeSP {
   std::uint32_t graceMs = 0;
   bool timerEnabled = true;
   bool timerPaused = false;
+  // Set when the boss starts dying.
+  bool bossDefeated = false;
   std::int32_t remainingMs = 0;
   std::int32_t elapsedMs = 0;
   std::int32_t state = kIdle;

@@ -4,10 +4,13 @@
 
 #include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
+#include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "GameModes/MiniGameBossLevel.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 
 void InstallGameModesLevelHooks() {
@@ -23,17 +26,36 @@ void InstallGameModesLevelHooks() {
   // The level draws its depth of field unless a fly bonus level holds the run.
   hooks.miniGameAllowsDepthOfField = [] {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();
-    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
-    return !running || running->state < 2 || running->state == 4 || running->kind != MiniGamesManager::kFlyBonusLevel;
+    MiniGameBase* active = miniGames ? miniGames->GetActive() : nullptr;
+    return !active || active->state < MiniGameBase::kRunning || active->state == MiniGameBase::kDone ||
+           !kiv::IsKindOf<MiniGameFlyBonusLevel>(active);
   };
 
   // The collectibles read the running mini-game's state.
   CollectiblesHooks::Instance().miniGameState = [](std::int32_t& state) {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();
-    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
-    if (!running) return false;
-    state = running->state;
+    const MiniGameBase* active = miniGames ? miniGames->GetActive() : nullptr;
+    if (!active) return false;
+    state = active->state;
     return true;
+  };
+
+  // The boss of the running boss mini-game; its dying and its defeat reach the game mode.
+  EnemiesHooks& enemies = EnemiesHooks::Instance();
+  enemies.currentBoss = []() -> BossEnemyEntity* {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    MiniGameBase* active = miniGames ? miniGames->GetActive() : nullptr;
+    auto* boss = active ? kiv::Cast<MiniGameBossLevel>(active) : nullptr;
+    return boss ? boss->GetBoss() : nullptr;
+  };
+  enemies.bossDying = [] {
+    if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) {
+      mode->bossDefeated = true;
+      mode->timerPaused = true;
+    }
+  };
+  enemies.bossDefeated = [] {
+    if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) mode->EndRun(true, GameModeNormalSP::kObjectiveMet);
   };
 
   CharactersHooks& characters = CharactersHooks::Instance();
@@ -43,8 +65,8 @@ void InstallGameModesLevelHooks() {
   };
   characters.flyBonusLevelRunning = [] {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();
-    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
-    return running && running->kind == MiniGamesManager::kFlyBonusLevel;
+    MiniGameBase* active = miniGames ? miniGames->GetActive() : nullptr;
+    return active && kiv::IsKindOf<MiniGameFlyBonusLevel>(active);
   };
   characters.addTimerFreeze = [] {
     GameModeNormalSP* mode = GameModeNormalSP::Instance();

@@ -415,14 +415,8 @@ int MainCharacterComplete(lua_State*) {
 }
 
 int BonusLevelComplete(lua_State*) {
-  MiniGamesManager* miniGames = MiniGamesManager::Instance();
-  if (!miniGames || !miniGames->GetCurrentMiniGame()) return 0;
-  miniGames->CompleteCurrentMiniGame();
-  // The level's own music comes back.
-  const LevelDef* definition = LevelDef::Instance();
-  MusicChannel* channel = MusicChannel::Instance();
-  if (definition && channel && !definition->levelMusic.IsNull())
-    channel->PushTrack(definition->levelMusic, false, 0.0f);
+  // The active mini-game ends; its own music plays on.
+  if (MiniGamesManager* miniGames = MiniGamesManager::Instance()) miniGames->EndActive();
   return 0;
 }
 
@@ -450,7 +444,7 @@ int AllowMiniGamesTriggering(lua_State* lua) {
 
 int StartMiniGame(lua_State* lua) {
   if (MiniGamesManager* miniGames = MiniGamesManager::Instance())
-    miniGames->requested = MiniGamesManager::FindConfig(ScriptApi::GetTextArg(lua, 1));
+    miniGames->pending = MiniGamesManager::FindConfig(ScriptApi::GetTextArg(lua, 1));
   return 0;
 }
 

@@ -168,6 +168,15 @@ void BossEnemyEntity::ComputeAnchor(float x, float dx, float dz, float out[3]) c
   out[2] = TrackHeightAt(x + dx) + dz;
 }
 
+void BossEnemyEntity::PlaceForFight() {
+  if (!bossDefinition) return;
+  lastRunnerX = RunnerX();
+  float at[3];
+  ComputeAnchor(lastRunnerX, bossDefinition->initialDistanceFromMC, bossDefinition->flightHeight, at);
+  SetPosition(at, 0);
+  ResetMotion();
+}
+
 float BossEnemyEntity::GetClearance() const {
   const float* position = Entity::GetPosition();
   return position[2] - TrackHeightAt(position[0]) - 1.0f;

@@ -93,6 +93,9 @@ class BossEnemyEntity : public BaseEnemyEntity, public BaseMovingEntity {
 
   // The mini-game's configuration: the health (without drops), the ramming timer, phase 8.
   void SetConfig(std::shared_ptr<const MissionBossDef> configuration);
+  // The fight starts: the boss stands at the anchor "InitialDistanceFromMC" ahead of the runner at
+  // "FlightHeight" over the track, still.
+  void PlaceForFight();
   // (x + dx, the stored y, the track height at x + dx, plus dz).
   void ComputeAnchor(float x, float dx, float dz, float out[3]) const;
   // One health less from the source (a bomb, the runner, another); ignored at health 0 or dying.

@@ -1,0 +1,302 @@
+// The mini-games on a level with a main character: a mini-game's life with and without its intro
+// and outro fades, its time limit and the HUD timer, its music, the manager's pending
+// configurations (a boss mission's boss held back while the script forbids triggering; a mini-game
+// ended without an outro making way for the next), the configuration record, and the fly bonus
+// level's set-up through its intro fade with no time counted during its intro flight.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../Characters/tests/AbilityRecorder.h"
+#include "../../Characters/tests/CharacterLevel.h"
+#include "Characters/AbilitiesMgr.h"
+#include "Characters/MgrCharacterMain.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/LevelDef.h"
+#include "Entities/MiniGameConfigEntity.h"
+#include "GameLevel/GameLevel.h"
+#include "GameModes/GameModeNormalSP.h"
+#include "GameModes/MiniGameBase.h"
+#include "GameModes/MiniGameBossLevel.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
+#include "GameModes/MiniGamesManager.h"
+#include "Goals/MgrGoals.h"
+#include "Profile/MissionManager.h"
+#include "Script/LuaVM.h"
+#include "Sound/MusicChannel.h"
+
+namespace {
+
+using characters_test::CharacterLevel;
+using level_test::Record;
+
+class TimerHud : public LevelGameModeGui {
+ public:
+  void Start() override {}
+  void Update(std::uint32_t) override {}
+  void Stop() override {}
+  void ShowTimer(bool shown) override { timerShown.push_back(shown); }
+  void SetHudVisible(bool visible, bool) override { hudShown.push_back(visible); }
+  std::vector<bool> timerShown;
+  std::vector<bool> hudShown;
+};
+
+// A mini-game that records what its life calls.
+class RecordingMiniGame : public MiniGameBase {
+  DECLARE_TYPE_IDENTITY(RecordingMiniGame, "RecordingMiniGame", MiniGameBase)
+ public:
+  RecordingMiniGame(const MiniGameConfigEntity& config, std::vector<std::string>& calls)
+      : MiniGameBase(config), calls_(calls) {}
+  void Setup() override { calls_.push_back("Setup"); }
+  void OnStart() override {
+    MiniGameBase::OnStart();
+    calls_.push_back("OnStart");
+  }
+  void OnIntroDone() override { calls_.push_back("OnIntroDone"); }
+  void OnOutroStart() override { calls_.push_back("OnOutroStart"); }
+  void Finish() override {
+    MiniGameBase::Finish();
+    calls_.push_back("Finish");
+  }
+  void UpdateRunning(std::uint32_t) override { ++runningUpdates; }
+  int runningUpdates = 0;
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+class MiniGamesTest : public CharacterLevel {
+ protected:
+  MiniGamesTest() {
+    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
+      auto hud = std::make_unique<TimerHud>();
+      hud_ = hud.get();
+      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
+    };
+  }
+  // The level with the configurations listed by its definition, the run started.
+  void Start(std::int32_t missionType, const std::vector<Record>& configs,
+             std::shared_ptr<const ChunkSequence> bonus = nullptr) {
+    LevelDefinition definition;
+    definition.levelType = missionType;
+    definition.bonusSequence = std::move(bonus);
+    missions_.SetCurrentLevelDefinition(definition);
+    for (const Record& config : configs) level_.Add(config);
+    ASSERT_TRUE(Load());
+    for (const Record& config : configs)
+      LevelDef::Instance()->miniGames.push_back(harness_.Find<MiniGameConfigEntity>(config.name.c_str()));
+    recorder_ = characters_test::AbilityRecorder::Install(Runner());
+    harness_.Level().StartRun();
+    ASSERT_NE(GameModeNormalSP::Instance(), nullptr);
+    GameModeNormalSP::Instance()->Start();
+  }
+  MiniGamesManager& Manager() { return *MiniGamesManager::Instance(); }
+  MiniGameConfigEntity& Config(const char* name) { return *harness_.Find<MiniGameConfigEntity>(name); }
+  bool Script(const std::string& text) { return harness_.Level().GetLuaVM()->DoString(kiv::String(text.c_str())) == 0; }
+
+  MissionManager missions_;
+  MusicChannel music_;
+  TimerHud* hud_ = nullptr;
+  std::shared_ptr<characters_test::AbilityRecorder> recorder_;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(MiniGamesTest, TheConfigurationReadsItsRecordWithPackedColoursAndNoneAsNoMusic) {
+  Start(LevelDefinition::kFinite,
+        {Record("MiniGameConfig", "fly")
+             .Text("MiniGameType", "fly")
+             .Floats("SpawnPoint", {1, 2, 3})
+             .Float("TimeLimit", 5000)
+             .Bool("UseIntroTransition", true)
+             .Floats("IntroFadeColor", {1, 0.5f, 0, 2})
+             .Float("IntroFadeDuration", 300)
+             .Text("TitleText", "GO")
+             .Text("Music", "NONE"),
+         Record("BossMiniGameConfig", "boss").Text("MiniGameType", "Boss").Path("BossEnemy", "b"),
+         Record("MiniGameConfig", "plain").Text("Music", "song")});
+  const MiniGameConfigEntity& fly = Config("fly");
+  EXPECT_EQ(fly.isBoss, 0);
+  EXPECT_EQ(std::vector<float>(fly.spawnPoint, fly.spawnPoint + 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_FLOAT_EQ(fly.timeLimit, 5000);
+  EXPECT_EQ(fly.useIntroTransition, 1);
+  EXPECT_EQ(fly.introFadeColor, 0xFFFF7F00u) << "alpha clamped to 255, channels x 255";
+  EXPECT_STREQ(fly.titleText.CStr(), "GO");
+  EXPECT_TRUE(fly.music.IsNull());
+  const MiniGameConfigEntity& boss = Config("boss");
+  EXPECT_EQ(boss.isBoss, 1);
+  ASSERT_NE(kiv::Cast<BossMiniGameConfigEntity>(const_cast<MiniGameConfigEntity*>(&boss)), nullptr);
+  EXPECT_EQ(Config("plain").isBoss, 1) << "any type but Fly is a boss level";
+  EXPECT_STREQ(Config("plain").music.CStr(), "song");
+  EXPECT_EQ(MiniGameConfigEntity::PackColor(std::vector<float>{-1, 0, 0.2f, 0.5f}.data()), 0x7F000033u);
+}
+
+TEST_F(MiniGamesTest, WithoutAnIntroAMiniGameRunsAtOnceAndWithOneItsStartAndIntroEndFollowTheFade) {
+  Start(LevelDefinition::kFinite, {Record("MiniGameConfig", "bare").Bool("UseTitleText", true).Text("TitleText", "T"),
+                                   Record("MiniGameConfig", "faded")
+                                       .Bool("UseIntroTransition", true)
+                                       .Float("IntroFadeDuration", 100)
+                                       .Floats("IntroFadeColor", {0, 0, 0, 1})});
+  const struct {
+    const char* config;
+    std::int32_t stateAfterBegin;
+    std::vector<std::string> callsAfterBegin;
+  } rows[] = {
+      {"bare", MiniGameBase::kRunning, {"Setup", "OnIntroDone"}},
+      {"faded", MiniGameBase::kIntro, {"Setup", "OnStart"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.config);
+    calls_.clear();
+    auto game = std::make_unique<RecordingMiniGame>(Config(row.config), calls_);
+    RecordingMiniGame* raw = game.get();
+    Manager().SetActive(std::move(game));
+    raw->Begin();
+    EXPECT_EQ(raw->state, row.stateAfterBegin);
+    EXPECT_EQ(calls_, row.callsAfterBegin);
+    if (row.stateAfterBegin == MiniGameBase::kRunning) {
+      EXPECT_EQ(Manager().titleDurationMs, 0u) << "no title duration set";
+      Manager().Update(16);
+      EXPECT_EQ(raw->runningTimeMs, 16u);
+    } else {
+      // The fade runs its time, then the intro is done (once).
+      for (int i = 0; i < 6; ++i) Manager().Update(20);
+      EXPECT_EQ(calls_.back(), "OnIntroDone");
+      Manager().Update(20);
+      EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "OnIntroDone"), 1);
+      EXPECT_EQ(raw->state, MiniGameBase::kRunning);
+    }
+    Manager().SetActive(nullptr);
+  }
+}
+
+TEST_F(MiniGamesTest, ATimeLimitOfZeroHidesTheTimerAndNeverEndsByTimeAndAnEndedMiniGameMakesWayForTheNext) {
+  Start(LevelDefinition::kFinite, {Record("MiniGameConfig", "endless").Text("MiniGameType", "Fly"),
+                                   Record("MiniGameConfig", "timed").Float("TimeLimit", 100)});
+  hud_->timerShown.clear();
+  {
+    RecordingMiniGame endless(Config("endless"), calls_);
+    EXPECT_EQ(hud_->timerShown, std::vector<bool>{false}) << "mc_timer hidden";
+    endless.Begin();
+    for (int i = 0; i < 100; ++i) endless.Update(100);
+    EXPECT_EQ(endless.state, MiniGameBase::kRunning);
+  }
+  hud_->timerShown.clear();
+  auto timed = std::make_unique<RecordingMiniGame>(Config("timed"), calls_);
+  EXPECT_TRUE(hud_->timerShown.empty());
+  RecordingMiniGame* raw = timed.get();
+  Manager().SetActive(std::move(timed));
+  raw->Begin();
+  Manager().pending = &Config("endless");
+  for (int i = 0; i < 6; ++i) Manager().Update(20);
+  EXPECT_EQ(raw->runningTimeMs, 100u);
+  EXPECT_EQ(raw->state, MiniGameBase::kDone) << "ended at the limit, without an outro";
+  EXPECT_EQ(calls_.back(), "Finish");
+  // The next update, with no fade running, deletes it and starts the pending one.
+  Manager().Update(20);
+  ASSERT_NE(Manager().GetActive(), nullptr);
+  EXPECT_TRUE(kiv::IsKindOf<MiniGameFlyBonusLevel>(Manager().GetActive()));
+  EXPECT_EQ(Manager().pending, nullptr);
+}
+
+TEST_F(MiniGamesTest, AMiniGamesMusicPlaysAtItsBeginningAndAgainAtItsEndAndNonePlaysNothing) {
+  Start(LevelDefinition::kFinite, {Record("MiniGameConfig", "song").Text("Music", "boss_music"),
+                                   Record("MiniGameConfig", "quiet").Text("Music", "NONE")});
+  music_.PushTrack(kiv::String("level_music"), false, 0.0f);
+  {
+    RecordingMiniGame quiet(Config("quiet"), calls_);
+    quiet.Begin();
+    quiet.End();
+    EXPECT_STREQ(music_.GetCurrentTrack().CStr(), "level_music");
+  }
+  RecordingMiniGame song(Config("song"), calls_);
+  song.Begin();
+  EXPECT_STREQ(music_.GetCurrentTrack().CStr(), "boss_music");
+  music_.PushTrack(kiv::String("level_music"), false, 0.0f);
+  song.End();
+  EXPECT_STREQ(music_.GetCurrentTrack().CStr(), "boss_music") << "its own music again, not the level's";
+}
+
+TEST_F(MiniGamesTest, ABossMissionsBossWaitsWhileTheScriptForbidsTriggering) {
+  Start(LevelDefinition::kBoss, {Record("BossMiniGameConfig", "BossLevelConfig")});
+  // The level's start again, now that the definition lists the configuration.
+  Manager().Init();
+  EXPECT_EQ(Manager().pending, &Config("BossLevelConfig"));
+  ASSERT_TRUE(Script("AllowMiniGamesTriggering(false)"));
+  harness_.Frames(3);
+  EXPECT_EQ(Manager().GetActive(), nullptr);
+  EXPECT_EQ(Manager().pending, &Config("BossLevelConfig"));
+  ASSERT_TRUE(Script("AllowMiniGamesTriggering(true)"));
+  harness_.Frames(1);
+  ASSERT_NE(Manager().GetActive(), nullptr);
+  EXPECT_TRUE(kiv::IsKindOf<MiniGameBossLevel>(Manager().GetActive()));
+  EXPECT_EQ(Manager().pending, nullptr);
+  // Its configuration names no boss: it runs without one (an error line) and the script ends it.
+  ASSERT_TRUE(Script("BonusLevel_Complete()"));
+  harness_.Frames(1);
+  EXPECT_EQ(Manager().GetActive(), nullptr);
+}
+
+TEST_F(MiniGamesTest, TheFlyBonusLevelSetsUpOnlyThroughItsIntroFadeAndCountsNoTimeInItsIntroFlight) {
+  level_.Add(Record("NodeGrid", "bonus")
+                 .Floats("Size", {10, 4})
+                 .Floats("Nodes", {3, 2})
+                 .Floats("AttachIn", {0, 0})
+                 .Floats("AttachOut", {3, 0}));
+  const Record withIntro = Record("MiniGameConfig", "FlyBonusLevelConfig")
+                               .Text("MiniGameType", "Fly")
+                               .Float("TimeLimit", 10000)
+                               .Bool("UseIntroTransition", true)
+                               .Float("IntroFadeDuration", 50)
+                               .Float("CharacterIntroFlightDuration", 1000)
+                               .Bool("UseCustomSpeed", true)
+                               .Float("CustomSpeed", 10)
+                               .Float("UpperBound", 3)
+                               .Float("LowerBound", 2);
+  const Record withoutIntro = Record("MiniGameConfig", "noIntro").Text("MiniGameType", "Fly").Float("TimeLimit", 10000);
+  Start(LevelDefinition::kFinite, {withIntro, withoutIntro},
+        std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("bonus")}));
+  GameModeNormalSP& mode = *GameModeNormalSP::Instance();
+
+  // Without its intro fade nothing of the set-up happens.
+  {
+    MiniGameFlyBonusLevel bare(Config("noIntro"));
+    bare.Begin();
+    EXPECT_EQ(bare.state, MiniGameBase::kRunning);
+    EXPECT_TRUE(mode.timerEnabled);
+    EXPECT_TRUE(recorder_->events.empty());
+  }
+
+  Manager().SelectFlyBonusLevel();
+  harness_.Frames(1);
+  auto* fly = kiv::Cast<MiniGameFlyBonusLevel>(Manager().GetActive());
+  ASSERT_NE(fly, nullptr);
+  EXPECT_EQ(fly->state, MiniGameBase::kIntro);
+  EXPECT_FALSE(mode.timerEnabled);
+  EXPECT_FALSE(mode.freezeTokens.empty());
+  EXPECT_EQ(recorder_->events, std::vector<std::int32_t>{17}) << "EnterMiniGameFly";
+  EXPECT_EQ(MgrGridNodeChunks::Instance()->GetCurrentTrackIndex(), 1u) << "the bonus track";
+  ASSERT_TRUE(fly->introFlight);
+  EXPECT_FLOAT_EQ(fly->startPoint[0], fly->targetX - 10.0f);
+  EXPECT_EQ(Runner().clampHeight, 1);
+  EXPECT_FLOAT_EQ(Runner().maxHeight, fly->flightHeight + 3);
+  EXPECT_FLOAT_EQ(Runner().minHeight, fly->flightHeight - 2);
+
+  // The intro flight: held at the flight height, no time counted.
+  harness_.Frames(20);
+  EXPECT_EQ(fly->state, MiniGameBase::kRunning);
+  EXPECT_TRUE(fly->introFlight);
+  EXPECT_EQ(fly->runningTimeMs, 0u);
+  EXPECT_FLOAT_EQ(Runner().Entity::GetPosition()[2], fly->flightHeight);
+  // Past the first bonus chunk the runner has the controls and the time counts.
+  const float past[3] = {fly->targetX + 1, 0, fly->flightHeight};
+  static_cast<Entity*>(&Runner())->SetPosition(past, 1);
+  harness_.Frames(1);
+  EXPECT_FALSE(fly->introFlight);
+  EXPECT_EQ(MgrCharacterMain::Instance()->inputEnabled, 1);
+  harness_.Frames(3);
+  EXPECT_GT(fly->runningTimeMs, 0u);
+}
+
+}  // namespace
