@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "GameLevel/MissionBossDef.h"
 #include "Profile/MissionManager.h"
 #include "testkit/LogCapture.h"
 
@@ -76,6 +77,55 @@ TEST(MissionManagerLevelData, ABonusSequenceThatExistsIsAttachedAndAReloadStarts
   missions.LoadLevelData(Parse("<LevelData/>"));
   EXPECT_TRUE(missions.Missions().empty());
   EXPECT_EQ(missions.FindSequence(kiv::String("L1")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A boss mission gets the boss of its index with copies of its named patterns' attacks (a pattern
+// named twice keeps its first, an unknown name keeps no attacks) and its level's "_BR" sequence.
+TEST(MissionManagerLevelData, ABossMissionGetsItsBossWithItsPatternsAndItsBossRunSequence) {
+  MissionManager missions;
+  missions.LoadLevelData(Parse(R"(<LevelData>
+    <Bosses>
+      <Boss levelId="4" health="5" ringsPerHit="4" rings10PerHit="1" ringsPerHitDeviation="0.5" rammingPeriod="12">
+        <AttackPattern name="Volley" weight="3"/><AttackPattern name="missing" weight="0.5"/>
+      </Boss>
+      <Boss levelId="4" health="99"/>
+      <Boss levelId="1" health="2"/>
+    </Bosses>
+    <BossesAttacks>
+      <AttackPattern name="volley"><Attack name="bomb" height="10" timeWait="0.5"/><Attack name="wall" height="0" timeWait="1"/></AttackPattern>
+      <AttackPattern name="VOLLEY"><Attack name="ignored"/></AttackPattern>
+    </BossesAttacks>
+    <LevelSequence>
+      <Sequence level_name="arena"><v v="a"/></Sequence>
+      <Sequence level_name="arena_BR"><v v="warm"/><v v="fight"/></Sequence>
+    </LevelSequence>
+    <StoryMode>
+      <Level index="4" name="arena" location="mvl" type="Boss"/>
+      <Level index="5" name="arena" location="mvl" type="Finite"/>
+    </StoryMode>
+  </LevelData>)"));
+  const LevelDefinition* mission = missions.GetMissionDefinition(4);
+  ASSERT_NE(mission, nullptr);
+  ASSERT_NE(mission->boss, nullptr);
+  const MissionBossDef& boss = *mission->boss;
+  EXPECT_EQ(boss.health, 5u);
+  EXPECT_EQ(boss.ringsPerHit, 4u);
+  EXPECT_EQ(boss.rings10PerHit, 1u);
+  EXPECT_FLOAT_EQ(boss.ringsPerHitDeviation, 0.5f);
+  EXPECT_FLOAT_EQ(boss.rammingPeriod, 12.0f);
+  ASSERT_EQ(boss.attackPatterns.size(), 2u);
+  EXPECT_FLOAT_EQ(boss.attackPatterns[0]->weight, 3.0f);
+  ASSERT_EQ(boss.attackPatterns[0]->attacks.size(), 2u);
+  EXPECT_STREQ(boss.attackPatterns[0]->attacks[0]->name.CStr(), "bomb");
+  EXPECT_FLOAT_EQ(boss.attackPatterns[0]->attacks[0]->height, 10.0f);
+  EXPECT_FLOAT_EQ(boss.attackPatterns[0]->attacks[1]->timeWait, 1.0f);
+  EXPECT_TRUE(boss.attackPatterns[1]->attacks.empty());
+  EXPECT_EQ(Joined(boss.bossRunSequence.get()), "warm,fight,");
+  EXPECT_EQ(missions.GetMissionDefinition(5)->boss, nullptr) << "no boss of that index";
 }
 
 }  // namespace

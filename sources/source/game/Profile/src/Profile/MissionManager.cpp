@@ -6,8 +6,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "GameLevel/MissionBossDef.h"
 #include "core/Log.h"
 
 namespace {
@@ -47,6 +51,12 @@ std::int32_t Signed(const pugi::xml_node& node, const char* name) {
   return static_cast<std::int32_t>(std::strtol(node.attribute(name).value(), nullptr, 10));
 }
 
+std::string LowerCase(const char* text) {
+  std::string out(text ? text : "");
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
 
 MissionManager::MissionManager() { g_instance = this; }
@@ -77,8 +87,46 @@ void MissionManager::LoadLevelData(const pugi::xml_document& document) {
                  [&names](const pugi::xml_node& v) { names.push_back(kiv::String(v.attribute("v").value())); });
     SetSequence(name, std::move(names));
   });
+  // The attack patterns by name (the first of a name, letter case ignored), then the bosses by level
+  // id (the first of an id), each pattern reference holding a copy of its pattern's attacks.
+  std::map<std::string, std::vector<std::shared_ptr<const BossAttack>>> patterns;
+  ForEachEntry(data.child("BossesAttacks"), "AttackPattern", [&patterns](const pugi::xml_node& entry) {
+    const std::string key = LowerCase(entry.attribute("name").value());
+    if (patterns.count(key)) return;
+    std::vector<std::shared_ptr<const BossAttack>>& attacks = patterns[key];
+    ForEachEntry(entry, "Attack", [&attacks](const pugi::xml_node& node) {
+      auto attack = std::make_shared<BossAttack>();
+      attack->name = kiv::String(node.attribute("name").value());
+      attack->height = node.attribute("height").as_float();
+      attack->timeWait = node.attribute("timeWait").as_float();
+      attacks.push_back(std::move(attack));
+    });
+  });
+  std::map<std::int32_t, std::shared_ptr<MissionBossDef>> bosses;
+  ForEachEntry(data.child("Bosses"), "Boss", [&bosses, &patterns](const pugi::xml_node& entry) {
+    const auto levelId = static_cast<std::int32_t>(Unsigned(entry, "levelId"));
+    if (bosses.count(levelId)) return;
+    auto boss = std::make_shared<MissionBossDef>();
+    boss->levelId = levelId;
+    boss->health = Unsigned(entry, "health");
+    boss->ringsPerHit = Unsigned(entry, "ringsPerHit");
+    boss->rings10PerHit = Unsigned(entry, "rings10PerHit");
+    boss->ringsPerHitDeviation = entry.attribute("ringsPerHitDeviation").as_float();
+    boss->hcchance = entry.attribute("hcchance").as_float();
+    boss->rammingPeriod = entry.attribute("rammingPeriod").as_float();
+    ForEachEntry(entry, "AttackPattern", [&boss, &patterns](const pugi::xml_node& node) {
+      auto reference = std::make_shared<BossAttackPatternRef>();
+      reference->name = kiv::String(node.attribute("name").value());
+      reference->weight = node.attribute("weight").as_float();
+      const auto found = patterns.find(LowerCase(node.attribute("name").value()));
+      if (found != patterns.end()) reference->attacks = found->second;
+      boss->attackPatterns.push_back(std::move(reference));
+    });
+    bosses[levelId] = std::move(boss);
+  });
+
   missions_.clear();
-  ForEachEntry(data.child("StoryMode"), "Level", [this](const pugi::xml_node& entry) {
+  ForEachEntry(data.child("StoryMode"), "Level", [this, &bosses](const pugi::xml_node& entry) {
     const std::int32_t index = static_cast<std::int32_t>(Unsigned(entry, "index"));
     const kiv::String name(entry.attribute("name").value());
     const char* location = entry.attribute("location").value();
@@ -102,6 +150,12 @@ void MissionManager::LoadLevelData(const pugi::xml_document& document) {
     definition.timeFreezeCooldownAnother = static_cast<float>(Unsigned(entry, "timefreeze_cooldown_another"));
     definition.timeFreezeCooldownIncrease =
         static_cast<float>(Unsigned(entry, "timefreeze_cooldown_increase_coefficient"));
+    // The boss of the mission, with the level's "_BR" sequence as its boss-run chunk list.
+    if (const auto boss = bosses.find(index); boss != bosses.end()) {
+      const std::string bossRun = std::string(name.IsNull() ? "" : name.CStr()) + "_BR";
+      if (!boss->second->bossRunSequence) boss->second->bossRunSequence = FindSequence(kiv::String(bossRun.c_str()));
+      definition.boss = boss->second;
+    }
     missions_[index] = std::move(definition);
   });
 }

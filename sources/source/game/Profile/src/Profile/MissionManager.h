@@ -38,7 +38,9 @@ class MissionManager {
   // Reads the level data document: the sequences of "LevelData/LevelSequence" (the first of a
   // name wins) and the story missions of "LevelData/StoryMode" as level definitions by index (a
   // later one of an index replaces the earlier; a mission with a location code or a kind that is
-  // not known is dropped with an error line). Locations, bosses and star goals are not read yet.
+  // not known is dropped with an error line). A mission with a boss of its index ("Bosses", with
+  // the attack patterns of "BossesAttacks") gets it, with its "_BR" sequence as the boss-run list.
+  // Locations and star goals are not read yet.
   void LoadLevelData(const pugi::xml_document& document);
   // The level definition of a story mission, or null.
   const LevelDefinition* GetMissionDefinition(std::int32_t index) const;
