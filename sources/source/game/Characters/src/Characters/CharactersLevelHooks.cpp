@@ -56,6 +56,14 @@ void InstallEnemyContact() {
     Character* character = MainCharacter();
     return character && character->abilities && character->abilities->IsInvincible();
   };
+  // The boss pauses while the runner is dead and goes on when it is revived.
+  enemies.connectRunnerLife = [](std::function<void()> died, std::function<void()> revived,
+                                 kiv::ScopedConnectionList& into) {
+    MgrCharacterMain* characters = MgrCharacterMain::Instance();
+    if (!characters) return;
+    into += characters->died->Connect(std::move(died));
+    into += characters->revived->Connect(std::move(revived));
+  };
   enemies.requestContact = [](std::unique_ptr<Parameters>, std::uint8_t kind) {
     Character* character = MainCharacter();
     if (!character || !character->abilities) return;

@@ -54,6 +54,8 @@ class BossLevel : public EnemiesLevel {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->GetTrack(0).loaded.clear();
   }
 
+  // The record builders, also for other fixtures.
+ public:
   static Record Effect(const std::string& name) {
     return Record("EffectAttachment").Text("Name", name).Path("ParticleSystemSlot", "burstSlot");
   }
@@ -87,6 +89,8 @@ class BossLevel : public EnemiesLevel {
         .Entities("EventEffects", {Effect("CharacterDamageEffect"), Effect("BombDamageEffect"), Effect("DyingEffect"),
                                    Effect("FlightFireEffect"), Effect("FlightBoostEffect"), Effect("SpawnEffect")});
   }
+
+ protected:
   // The level: the runner, the arena, the boss, its templates; `definition` may be changed first.
   bool LoadBossLevel(Record definition = BossDefinition("bossDef")) {
     Add(Record("Marker", "runner"));
@@ -135,6 +139,8 @@ class BossLevel : public EnemiesLevel {
     config->rammingPeriod = rammingPeriod;
     return config;
   }
+
+ public:
   // A pattern of attacks given as (root name, height, wait).
   struct Attack {
     const char* name;
@@ -153,6 +159,8 @@ class BossLevel : public EnemiesLevel {
     }
     return pattern;
   }
+
+ protected:
   // The arena's children of a template class, in spawn order.
   template <class T>
   std::vector<T*> Spawned() {
