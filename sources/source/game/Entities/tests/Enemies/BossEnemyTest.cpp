@@ -175,6 +175,26 @@ TEST_F(BossEnemyTest, TheHitsSourceDecidesTheDamageEffectAndWhetherADamagePhaseF
   }
 }
 
+TEST_F(BossEnemyTest, ADropWhereNoChunkIsLoadedIsSkipped) {
+  std::srand(1);
+  ASSERT_TRUE(LoadWithGravity());
+  Boss* boss = MakeBoss();
+  boss->SetConfig(PlainConfig(5, 2, 1));
+  // Beyond the arena (x 0 to 100) no loaded chunk holds the drop; then no chunk is loaded at all.
+  const float beyond[3] = {150, 0, 7};
+  static_cast<Entity*>(boss)->SetPosition(beyond, 0);
+  boss->SyncStoredPosition();
+  boss->SetHealth(4, Boss::kHitOther);
+  EXPECT_TRUE(Spawned<BouncingContainer>().empty());
+  EXPECT_EQ(boss->SpawnAt(harness_.Find<GameEntity>("drop"), beyond, 0.0f), nullptr);
+  MgrGridNodeChunks::Instance()->GetTrack(0).loaded.clear();
+  const float inside[3] = {10, 0, 7};
+  EXPECT_EQ(boss->SpawnAt(harness_.Find<GameEntity>("drop"), inside, 0.0f), nullptr);
+  boss->SetHealth(3, Boss::kHitOther);
+  EXPECT_EQ(boss->health, 3u);
+  EXPECT_TRUE(Spawned<BouncingContainer>().empty());
+}
+
 TEST_F(BossEnemyTest, AHalfDeviationOfFourRingsPerHitDropsTwoToFiveContainersOverAThousandSeeds) {
   ASSERT_TRUE(LoadWithGravity());
   Boss* boss = MakeBoss();
