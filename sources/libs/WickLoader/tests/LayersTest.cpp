@@ -319,11 +319,12 @@ TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
     int alpha;
   } rows[] = {
       {"non-modal with content: never dims", false, true, 1000, 0.0f, -1},
-      {"modal: halfway after 500 ms", true, true, 500, 0.5f, 63},
-      {"modal: full after 1000 ms", true, true, 500, 1.0f, 127},
+      // The octic ease-out: 1 - 0.9^8 of the way after a tenth of the time.
+      {"modal: most of the way after 100 ms", true, true, 100, 0.5695329f, 72},
+      {"modal: full after 1000 ms", true, true, 900, 1.0f, 127},
       {"stays full", true, true, 3000, 1.0f, 127},
-      {"closed: fading out", true, false, 250, 0.84375f, 107},
-      {"closed: gone after the rest of 1000 ms", true, false, 750, 0.0f, -1},
+      {"closed: fading out", true, false, 100, 0.4304671f, 54},
+      {"closed: gone after the rest of 1000 ms", true, false, 900, 0.0f, -1},
       {"modal again, then no longer modal", true, true, 1000, 1.0f, 127},
       {"not modal: fades out", false, true, 1000, 0.0f, -1},
   };
@@ -331,7 +332,7 @@ TEST_F(LayersTest, PopUpLayerVeilFadesInToHalfOpaqueBlackAndOutAgain) {
     layers.ShowLayer(LayerManager::kDimmingLayer, true, r.modal);
     layers.SetLayerContent(LayerManager::kDimmingLayer, r.filled ? content : nullptr);
     gui.Update(r.ms);
-    EXPECT_FLOAT_EQ(layer->GetDimLevel(), r.level) << r.what;
+    EXPECT_NEAR(layer->GetDimLevel(), r.level, 1e-6f) << r.what;
     EXPECT_EQ(veil_alpha(), r.alpha) << r.what;
   }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // DimmingOverlayHandler: the GUI layer of pop-ups. It behaves like any layer and, while it is
 // modal and holds a content, fades in a black veil behind that content (half opaque at most); the
-// veil fades out again when the layer is no longer modal or empty. It answers to the type identity
+// veil fades out again when the layer is no longer modal or empty; both fades take 1000 ms on the
+// octic ease-out of SmoothedValue. It answers to the type identity
 // of BasicOverlayHandler.
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
-#include "core/SmoothValue.h"
+#include "core/SmoothedValue.h"
 
 class DimmingOverlayHandler : public BasicOverlayHandler {
  public:
@@ -21,5 +22,5 @@ class DimmingOverlayHandler : public BasicOverlayHandler {
   float GetDimLevel() const { return dimLevel_.current; }
 
  private:
-  SmoothValue dimLevel_{0.0f, kFadeMs};
+  SmoothedValue dimLevel_{0.0f, kFadeMs};
 };

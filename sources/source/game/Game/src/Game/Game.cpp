@@ -51,7 +51,7 @@
 #include "Game/GameInputObserver.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
-#include "Game/PopUpLayerHolder.h"
+#include "Game/GuiLayers.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"

@@ -74,7 +74,7 @@ class GameOptions;
 class GUIManager;
 class InputManager;
 class OnScreenMessageBox;
-class PopUpLayerHolder;
+class GuiLayers;
 class ScreenBase;
 class ScreenGroup;
 class ScreenManager;
@@ -287,7 +287,7 @@ class Game : public kiv::Application {
   ScreenManager* GetScreenManager() const { return screenManager_.get(); }
   ScreenGroup* GetScreenGroup() const { return screenGroup_.get(); }
   GUIManager* GetGUIManager() const { return gui_.get(); }
-  PopUpLayerHolder* GetPopUpLayer() const { return popUpLayer_.get(); }
+  GuiLayers* GetGuiLayers() const { return guiLayers_.get(); }
   OnScreenMessageBox* GetMessageBox() const { return messageBox_.get(); }
   GameOptions* GetGameOptions() const { return gameOptions_.get(); }
   mirel::Project* GetProject() const { return project_.get(); }
@@ -371,7 +371,7 @@ class Game : public kiv::Application {
   void SetShaderDefines();
   void CountSession();
   void CreateGUI();
-  void CreatePopUpLayer();
+  void CreateGuiLayers();
   void QueueStartupScreens();
   void PreloadGuiFiles();
   // Forced model-memory trimming (the memory purge and the suspend).
@@ -405,7 +405,7 @@ class Game : public kiv::Application {
   std::unique_ptr<kiv::video::Painter> painter3d_;
   std::unique_ptr<kiv::video::Painter> painter2d_;
   std::unique_ptr<GUIManager> gui_;
-  std::unique_ptr<PopUpLayerHolder> popUpLayer_;
+  std::unique_ptr<GuiLayers> guiLayers_;
   std::unique_ptr<OnScreenMessageBox> messageBox_;
   std::unique_ptr<SoundMgr> soundMgr_;
   std::unique_ptr<MusicChannel> musicChannel_;

@@ -23,7 +23,7 @@
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
 #include "Game/PixelCamera.h"
-#include "Game/PopUpLayerHolder.h"
+#include "Game/GuiLayers.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
@@ -251,11 +251,11 @@ void Game::Render() {
     screenManager_->Render(context);
     painter2d_->Flush();
   }
-  if (popUpLayer_) popUpLayer_->Update(static_cast<std::uint32_t>(c.real_ms));
-  if (gui_ && popUpLayer_) {
-    popUpLayer_->ResizeToDisplay(*gui_);
+  if (guiLayers_) guiLayers_->Update(static_cast<std::uint32_t>(c.real_ms));
+  if (gui_ && guiLayers_) {
+    guiLayers_->ResizeToDisplay(*gui_);
     gui_->Update(static_cast<std::uint32_t>(c.real_ms));
-    kiv::video::Painter& painter = popUpLayer_->GetPainter();
+    kiv::video::Painter& painter = guiLayers_->GetPainter();
     // The GUI draws in pixels (its units times its pixel scale).
     painter.SetCamera(&pixels);
     gui_->Render(painter, static_cast<std::uint32_t>(c.real_ms));

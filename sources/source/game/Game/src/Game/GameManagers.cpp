@@ -23,7 +23,7 @@
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
 #include "Game/OnScreenMessageBox.h"
-#include "Game/PopUpLayerHolder.h"
+#include "Game/GuiLayers.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
@@ -404,7 +404,7 @@ void Game::Shutdown() {
   musicChannel_.reset();
   soundMgr_.reset();
   project_.reset();
-  popUpLayer_.reset();
+  guiLayers_.reset();
   gui_.reset();
   boosters_.reset();
   consumables_.reset();

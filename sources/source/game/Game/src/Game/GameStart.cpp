@@ -13,7 +13,7 @@
 #include "Game/GameInputObserver.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
-#include "Game/PopUpLayerHolder.h"
+#include "Game/GuiLayers.h"
 #include "GameModes/MiniGamesManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Game/SettingsStore.h"
@@ -203,7 +203,7 @@ void Game::Init() {
 
   lastFrameTime = frameTimer.Now();
   CreateGUI();
-  CreatePopUpLayer();
+  CreateGuiLayers();
   if (!HasParameter("editor")) QueueStartupScreens();
 
   lastFrameTime = frameTimer.Now();
@@ -381,12 +381,12 @@ void Game::CreateGUI() {
   gui.loader.LoadFile(PathOf(kLoadingScreen), file(kLoadingScreen));
 }
 
-void Game::CreatePopUpLayer() {
+void Game::CreateGuiLayers() {
   if (!gui_) return;
-  popUpLayer_ = std::make_unique<PopUpLayerHolder>(*gui_);
-  ScreenRoot::SetLayers(&popUpLayer_->Layers());
-  GameModeGUIBase::SetLayers(&popUpLayer_->Layers());
-  MiniGamesManager::SetLayers(&popUpLayer_->Layers());
+  guiLayers_ = std::make_unique<GuiLayers>(*gui_);
+  ScreenRoot::SetLayers(&guiLayers_->Layers());
+  GameModeGUIBase::SetLayers(&guiLayers_->Layers());
+  MiniGamesManager::SetLayers(&guiLayers_->Layers());
 }
 
 void Game::QueueStartupScreens() {
