@@ -1,6 +1,6 @@
-// The least HUD controller: the controls scene on GUI layer 0 while the game is played, the action
-// sensor's presses as the character's presses (application mode 4 only) and the HUD's action
-// signal, and the touches no widget takes standing in for the sensor.
+// The HUD controller's touches and layer: the controls scene on GUI layer 0 while the game is
+// played, the action sensor's presses as the character's presses (application mode 4 only) and the
+// HUD's action signal.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,7 +125,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   int actions_ = 0;
 };
 
-TEST_F(GameModeGUIBaseTest, TheActionSensorAndUntakenTouchesPressTheRunnerInGameplayAndRaiseTheActionSignal) {
+TEST_F(GameModeGUIBaseTest, TheActionSensorPressesTheRunnerInGameplayOnlyAndRaisesTheActionSignal) {
   LoadControls();
   LoadLevel();
   struct Case {
@@ -137,10 +137,10 @@ TEST_F(GameModeGUIBaseTest, TheActionSensorAndUntakenTouchesPressTheRunnerInGame
   } cases[] = {
       {"the sensor in gameplay", "action_sensor", kGameplay, U, 1, 1, 1},
       {"the sensor, cancelled", "action_sensor", kGameplay, C, 1, 1, 1},
-      {"no widget takes it", "gap", kGameplay, U, 1, 1, 1},
+      {"no widget takes it", "gap", kGameplay, U, 0, 0, 0},
       {"another widget takes it", "btn_other", kGameplay, U, 0, 0, 0},
       {"the sensor outside gameplay", "action_sensor", kScripted, U, 0, 0, 1},
-      {"no widget, outside gameplay", "gap", kScripted, U, 0, 0, 1},
+      {"no widget, outside gameplay", "gap", kScripted, U, 0, 0, 0},
   };
   std::uint32_t id = 1;
   for (const Case& c : cases) {
@@ -162,22 +162,16 @@ TEST_F(GameModeGUIBaseTest, TheActionSensorAndUntakenTouchesPressTheRunnerInGame
   }
 }
 
-TEST_F(GameModeGUIBaseTest, WithoutTheControlsSceneUntakenTouchesStillActUntilTheHudIsGone) {
+TEST_F(GameModeGUIBaseTest, WithoutTheControlsSceneTouchesPressNothing) {
   LoadLevel();
   MakeHud(kGameplay);
   EXPECT_FALSE(hud_->GetRoot());
+  EXPECT_FALSE(gui_.gui.unclaimedTouch) << "the action sensor is the only way to the runner";
   Touch(1, D, {5, 5});
-  Touch(2, D, {6, 6});  // a second finger presses too; each release ends its own press
   Touch(1, U, {5, 5});
-  Touch(2, C, {6, 6});
-  Touch(3, U, {7, 7});  // an end without its Down releases nothing
-  EXPECT_EQ(recorder_->presses, 2);
-  EXPECT_EQ(recorder_->releases, 2);
-  EXPECT_EQ(actions_, 2);
-  hud_.reset();
-  EXPECT_FALSE(gui_.gui.unclaimedTouch);
-  Touch(4, D, {5, 5});
-  EXPECT_EQ(recorder_->presses, 2);
+  EXPECT_EQ(recorder_->presses, 0);
+  EXPECT_EQ(recorder_->releases, 0);
+  EXPECT_EQ(actions_, 0);
 }
 
 TEST_F(GameModeGUIBaseTest, TheControlsFollowTheApplicationModeOnLayerZeroAndLeaveOtherContentAlone) {

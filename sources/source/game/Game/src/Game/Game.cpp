@@ -51,6 +51,7 @@
 #include "Game/GameInputObserver.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
+#include "Game/GameHudHooks.h"
 #include "Game/GuiLayers.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
@@ -142,6 +143,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   InstallScriptApiLevelHooks();
   InstallGameScriptHooks();
   InstallGUILevelHooks();
+  InstallGameHudHooks();
   // The run reaches its screens and pop-ups through what the game states install.
   InstallRunScreensHooks();
   InstallRewardScreensHooks();

@@ -13,6 +13,25 @@ struct MissionBossDef;
 // A list of chunk names and function items of the label language.
 using ChunkSequence = std::vector<kiv::String>;
 
+// A star goal of a mission: its kind (Collect 0, PerfectRun 1, PerfectBoss 2, Distance 3,
+// FinishLine 4, Defeat 5, BonusLevelTriggered 6, CollectAll 7, BossDefeated 8), its target "n",
+// what it asks of the runner (character id, 10 any; team, 4 any; character type, 4 any) and its
+// time in whole seconds, unless it carries none.
+struct StarGoal {
+  std::int32_t type = 0;
+  std::int32_t n = 0;
+  std::int32_t characterId = 10;
+  std::int32_t team = 4;
+  std::int32_t characterType = 4;
+  std::int32_t timeS = 0;
+  bool noTime = true;
+  // The goal's three parameters (target and the runner it asks for) and kind, compared.
+  bool SameAs(const StarGoal& o) const {
+    return type == o.type && n == o.n && characterId == o.characterId && team == o.team &&
+           characterType == o.characterType;
+  }
+};
+
 struct LevelDefinition {
   // The level types the level data names (the mission types: a tutorial level is a mission of its own).
   enum Type : std::int32_t { kFinite = 0, kLooped = 1, kInfinite = 2, kBoss = 3, kTutorial = 4 };
@@ -27,4 +46,7 @@ struct LevelDefinition {
   float timeFreezeCooldownIncrease = 0.0f;
   // The boss of a boss mission (none for other missions).
   std::shared_ptr<const MissionBossDef> boss;
+  // The mission's three star goals and the goals completed in earlier runs (bit i for goal i).
+  StarGoal starGoals[3];
+  std::uint32_t completedGoals = 0;
 };

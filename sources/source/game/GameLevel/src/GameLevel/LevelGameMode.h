@@ -44,7 +44,7 @@ class LevelGameModeGui {
   // Raised when the player touches the action area; gimmicks that wait for a touch connect to it.
   // Null for a HUD without one.
   virtual kiv::Signal<>* GetActionSignal() { return nullptr; }
-  // What the level scripts drive: the HUD shown or hidden (at once when immediate); the state label's
+  // What the level scripts drive: the HUD shown or hidden (the HUD's second flag: its pause button); the state label's
   // text, the lap counter (lap of laps) and the label's animation run again from its start; the
   // count the skill-activation widget shows.
   virtual void SetHudVisible(bool /*visible*/, bool /*immediate*/) {}
@@ -56,6 +56,15 @@ class LevelGameModeGui {
   // the statistic changes), then its counter shows the bank's new total.
   virtual void MarkRingsBanked() {}
   virtual void SetRingsBank(std::int32_t /*rings*/) {}
+  // The player pauses (the pause button, the Game going inactive, the gameplay screen): the pause
+  // menu opens when the run allows it.
+  virtual void RequestPause() {}
+  // The end fade is called off (the fly bonus level): normal time again, the fade screen hidden.
+  virtual void CancelEndFade() {}
+  // The boss's remaining lives of its life count changed: the HUD's boss bar is built anew.
+  virtual void RebuildBossLifeBar(std::uint8_t /*remaining*/, std::uint8_t /*lives*/) {}
+  // A star goal was completed during the run: its objective row (0..2) is announced in turn.
+  virtual void QueueObjectiveRow(std::int32_t /*index*/) {}
   // Before the level deletes it.
   virtual void Stop() = 0;
 };

@@ -2,31 +2,35 @@
 // GameModeGUIBase: the HUD controller of a run, made by the level right after the game mode
 // (LevelHooks::makeGameModeGui, installed by InstallGUILevelHooks) and deleted with the run.
 //
-// It loads the controls scene "ingame_controls/controls" through the GUI manager's loader and keeps
-// its root on GUI layer 0 while the game is played (application modes 1 and 4; layer 0 is hidden
-// and emptied in the others). A press on the scene's "action_sensor" sensor is the player's action:
-// the main character's press (MgrCharacterMain::ForwardPress, in application mode 4 only), then the
-// HUD's action signal, which gimmicks waiting for a touch connect to. A release or a cancel of the
-// sensor is the character's release (ForwardRelease, mode 4 only).
-//
-// Until the HUD's scene is complete, the touches no widget takes (GUIManager::unclaimedTouch) stand
-// for the sensor: their Down is a press and their Up or Cancel a release, so a run is played with
-// the mouse or the host's space bar even without the controls scene.
+// It builds the in-run interface from the controls scene "ingame_controls/controls" (every part
+// found by name; a part the scene lacks stays empty and every step on it is skipped), keeps it up
+// to date every frame, passes the action sensor's touches to the main character
+// (MgrCharacterMain::ForwardPress and ForwardRelease, in application mode 4 only), opens the pause
+// menu, shows the booster buttons, lays out the star-goal bars, pops up objective rows one after
+// the other, warns when the runner holds no rings and plays the end-of-run fade. Its root lies on
+// GUI layer 0 while the game is played (application modes 1 and 4 without a cinematic screen).
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <set>
+#include <vector>
 
+#include "GUI/HUD/HUDGoalProgressBar.h"
+#include "GUI/HUD/HudWidgets.h"
 #include "GameLevel/LevelGameMode.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
 #include "core/TypeIdentity.h"
 
+class ButtonWidget;
+class GameMode;
+class GradientWidget;
+class LabelWidget;
 class LayerManager;
 class LevelGameMode;
 class SensorWidget;
+class SequenceContainer;
 class Widget;
 class WidgetContainer;
-struct PointerEvent;
 
 // The GUI controller of a game mode: the type the level's HUD is told apart by.
 class GameModeGUI : public LevelGameModeGui {
@@ -35,17 +39,64 @@ class GameModeGUI : public LevelGameModeGui {
   ~GameModeGUI() override = default;
 };
 
+// A booster button of the HUD ("mc_booster_%d"): its button, count label and booster type (8:
+// empty).
+struct BoosterButton {
+  static constexpr std::int32_t kEmpty = 8;
+  static const kiv::String kEmptyIcon;  // "Sprites/ui_main_color_02/mov_hud_icon_empty_booster"
+
+  void Bind(const std::shared_ptr<WidgetContainer>& root);
+  void Reset();
+  void SetCount(std::int32_t n);
+  void SetBoosterType(std::int32_t type);
+  // The type's name ("Magnet" ... "InvincibilityMagnet"; empty above 6) and back (8 for none).
+  static kiv::String TypeName(std::int32_t type);
+  static std::int32_t ParseType(const kiv::String& name);
+
+  std::shared_ptr<WidgetContainer> root;
+  std::shared_ptr<ButtonWidget> button;
+  std::shared_ptr<LabelWidget> countLabel;
+  std::int32_t boosterType = kEmpty;
+  // The sprite path of the icon shown.
+  kiv::String icon;
+  std::uint32_t clickConnection = 0;
+};
+
+// The zero-rings warning ("sc_zero_rings_frame"): five parts that pulse while shown.
+struct ZeroRingsFrame {
+  void Bind(const std::shared_ptr<WidgetContainer>& hud);
+  void SetShown(bool show);
+
+  std::shared_ptr<WidgetContainer> root;
+  // "mc_rings", "mc_top", "mc_bottom", "mc_left", "mc_right".
+  std::shared_ptr<WidgetContainer> parts[5];
+  bool shown = false;
+};
+
+// An objective row ("mc_objective_%d"): the row and its animations.
+struct ObjectiveRow {
+  std::shared_ptr<WidgetContainer> root;
+  std::shared_ptr<WidgetContainer> objective;
+  std::shared_ptr<SequenceContainer> goal1, goal2, star1, star2;
+  std::uint32_t endConnection = 0;
+};
+
 class GameModeGUIBase : public GameModeGUI {
   DECLARE_TYPE_IDENTITY(GameModeGUIBase, "GameModeGUIBase", GameModeGUI)
  public:
   static const kiv::String kScenePath;         // "ingame_controls/controls"
   static const kiv::String kActionSensorName;  // "action_sensor"
   static constexpr std::uint32_t kHudLayer = 0;
+  static constexpr std::uint32_t kTutorialLayer = 8;
+  static constexpr std::uint32_t kTutorialTopLayer = 12;
+  static constexpr std::uint32_t kHudExtraLayer = 5;
+  // Screens the HUD reads.
+  static constexpr std::int32_t kGameplayScreen = 5, kPauseScreen = 6, kResultScreen = 7, kCountdownScreen = 37,
+                                kCinematicScreen = 38;
 
-  // Binds the controls scene and the action sensor (each skipped when missing) and takes the
-  // touches no widget takes.
+  // Builds the interface from the controls scene (see the header comment).
   explicit GameModeGUIBase(LevelGameMode& mode);
-  // Disconnects the sensor, gives the unclaimed touches back, and empties GUI layer 0 when it
+  // Disconnects the pause, sensor, row and button connections and empties GUI layer 0 when it
   // shows this HUD's root.
   ~GameModeGUIBase() override;
   GameModeGUIBase(const GameModeGUIBase&) = delete;
@@ -55,40 +106,103 @@ class GameModeGUIBase : public GameModeGUI {
   static void SetLayers(LayerManager* layers);
 
   void Start() override;
-  // GUI layer 0 follows the application mode.
   void Update(std::uint32_t ms) override;
   void Stop() override {}
+  void RefreshWidgets() override;
+  void ShowTimer(bool shown) override;
+  void SetTimer(std::int32_t displayMs, bool frozen) override;
+  void PauseTimerBlink(bool paused) override;
+  void BeginEndFade() override;
+  bool IsFadeOpaque() const override;
   kiv::Signal<>* GetActionSignal() override { return &actionSignal; }
-  // The ring bank of a passed checkpoint post. For now the flag and the counter's value, without the
-  // bank's widget.
-  void MarkRingsBanked() override { ringsBanked = 1; }
-  void SetRingsBank(std::int32_t rings) override { ringsBank = rings; }
+  // sc_hud visible and enabled = hud; mc_pause visible and enabled = pause.
+  void SetHudVisible(bool hud, bool pause) override;
+  void SetStateLabel(const kiv::String& text) override;
+  void SetLapText(std::int32_t lap, std::int32_t laps) override;
+  void RestartStateLabelAnimation() override;
+  void ShowSkillActivation(std::uint32_t count) override;
+  void MarkRingsBanked() override { ringsBanked = true; }
+  void SetRingsBank(std::int32_t rings) override;
+  void RequestPause() override;
+  void CancelEndFade() override;
+  void RebuildBossLifeBar(std::uint8_t remaining, std::uint8_t lives) override;
+  void QueueObjectiveRow(std::int32_t index) override;
+
+  void UpdateSuspended(std::uint32_t) {}
+  void RestoreNormalTime();
+  void RefreshBoosted(bool buddyDistanceBonus);
+  void RefreshBoosterButtons();
+  void UpdateBoosterButtons(bool enabled);
+  void ShowBoosterButtons(bool show);
+  void SetGoalBarsVisible(bool show);
+  void SetBoosterTimerVisible(bool show);
+  // The fade screen's alpha as its colours give it.
+  std::uint32_t FadeAlpha() const;
 
   // The player's action and its end, as the sensor raises them.
   void PressAction();
   void ReleaseAction();
 
   LevelGameMode& GetGameMode() const { return mode_; }
+  // The game mode when it is the run's GameModeNormalSP; null otherwise.
+  GameMode* GetRunMode() const { return runMode_; }
   const std::shared_ptr<WidgetContainer>& GetRoot() const { return root_; }
   const std::shared_ptr<SensorWidget>& GetActionSensor() const { return actionSensor_; }
+  const std::shared_ptr<std::int32_t>& GetPauseResult() const { return pauseResult_; }
 
-  // Raised on every press of the action sensor (and of its stand-in), after the character's press.
+  // Raised on every press of the action sensor, after the character's press.
   kiv::Signal<> actionSignal;
-  // Set when a checkpoint post banked the carried rings; the bank's total then shown.
-  std::uint8_t ringsBanked = 0;
-  std::int32_t ringsBank = 0;
+
+  // The parts.
+  std::shared_ptr<WidgetContainer> hud, pause, progress, currentLayout, boosters;
+  std::shared_ptr<Widget> fadeScreen;
+  std::shared_ptr<ButtonWidget> pauseButton;
+  std::shared_ptr<WidgetContainer> boosterTimer;
+  std::shared_ptr<WidgetContainer> boosterNotification;
+  std::shared_ptr<LabelWidget> boosterNotificationText;
+  ObjectiveRow rows[3];
+  DualLabel ringsCounter;
+  TimedProgressBar skillBar;
+  RingsBankWidget ringsBank;
+  BonusItemWidget bonusItem;
+  LapLabel lapCounter;
+  ZeroRingsFrame zeroRings;
+  MissionDistanceWidget missionProgress;
+  LapBanner lapBanner;
+  std::vector<HUDGoalProgressBar> goalBars;
+  HudTimer timer;
+  std::vector<BoosterButton> boosterButtons;
+  std::shared_ptr<BossLifeBar> bossBar;
+
+  std::uint32_t lastRings = 0;
+  std::uint32_t lastSkill = 0;
+  bool ringsBanked = false;
+  std::deque<std::int32_t> rowQueue;
+  bool rowBusy = false;
+  bool timerRestoreFlag = true;
+  std::int32_t missionType = 0;
 
  private:
-  void OnUnclaimedTouch(const PointerEvent& event);
+  void BindGoalLayouts();
   void ShowOnLayer(bool shown);
+  void SetFadeAlpha(std::uint32_t alpha);
+  bool IsRunOn() const;
 
   LevelGameMode& mode_;
+  GameMode* runMode_ = nullptr;
   std::shared_ptr<WidgetContainer> root_;
   std::shared_ptr<SensorWidget> actionSensor_;
+  // Shared with the pause menu, which may outlive this HUD.
+  std::shared_ptr<std::int32_t> pauseResult_ = std::make_shared<std::int32_t>(0);
   std::uint32_t pressedConnection_ = 0;
   std::uint32_t releasedConnection_ = 0;
   std::uint32_t cancelledConnection_ = 0;
-  // The unclaimed touches that pressed, by id, until their Up or Cancel.
-  std::set<std::uint32_t> heldTouches_;
-  bool unclaimedInstalled_ = false;
+  std::uint32_t pauseConnection_ = 0;
+};
+
+// The HUD of a GameModeNormalSP run.
+class GameModeGUINormalSP : public GameModeGUIBase {
+  DECLARE_TYPE_IDENTITY(GameModeGUINormalSP, "GameModeGUINormalSP", GameModeGUIBase)
+ public:
+  using GameModeGUIBase::GameModeGUIBase;
 };
