@@ -1,0 +1,291 @@
+// The star-goal bars: stars completed as their targets are reached (one sound per frame), segments
+// filled in order, the perfect-run and time rules failing a bar, another runner disabling it, and
+// the widgets a scene lacks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Characters/CharactersManager.h"
+#include "GUI/HUD/HUDGoalProgressBar.h"
+#include "GUI/HUD/HudHooks.h"
+#include "GameLevel/GameLevel.h"
+#include "GameModes/GameModeNormalSP.h"
+#include "HudTree.h"
+#include "Profile/MgrStatistics.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
+#include "WickLoader/Widgets/StackContainer.h"
+#include "testkit/GuiFixture.h"
+
+namespace {
+
+using hud_test::Get;
+using hud_test::Make;
+using Box = StackContainer;
+
+const char* const kIcons[] = {"m_collect_x_rings", "m_perfect_run", "m_defeat_boss_taking_no_damage",
+                              "m_reach_distance",  "m_kill_x_enemies", "m_collect_all_rings",
+                              "m_defeat_boss"};
+
+std::shared_ptr<Box> Icons(const char* name) {
+  auto box = Make<Box>(name);
+  for (const char* icon : kIcons) box->AddChild(Make<Box>(icon));
+  return box;
+}
+
+std::shared_ptr<Box> Star(int n) {
+  return Make<Box>(("mc_star_" + std::to_string(n)).c_str(),
+                   {Make<Box>("mc_star", {Make<SequenceContainer>("sc_completed"), Make<Box>("mc_disabled"),
+                                          Make<SequenceContainer>("sc_failed")}),
+                    Make<SequenceContainer>("sc_star_glow"),
+                    Make<Box>("mc_text", {Make<LabelWidget>("txt_enabled"), Make<LabelWidget>("txt_disabled")})});
+}
+
+std::shared_ptr<Box> Segment(int n) {
+  return Make<Box>(("hc_progress_bar_" + std::to_string(n)).c_str(),
+                   {Make<Box>("g_current"), Make<Box>("hs_spring"),
+                    Make<SequenceContainer>("sc_hide", {Make<SequenceContainer>("m1")})});
+}
+
+// A bar with `stars` stars and `segments` segments.
+std::shared_ptr<Box> Bar(int stars = 3, int segments = 3) {
+  auto starBox = Make<Box>("mc_stars");
+  for (int i = 0; i < stars; ++i) starBox->AddChild(Star(i));
+  auto barBox = Make<Box>("mc_progress_bars");
+  for (int i = 0; i < segments; ++i) barBox->AddChild(Segment(i));
+  return Make<Box>("progress_bar_1",
+                   {Icons("mc_mission_icon"), Icons("mc_mission_icon_disabled"),
+                    Make<Box>("mc_icon_bg", {Make<Box>("m_bg_active"), Make<Box>("m_bg_failed"), Make<Box>("m_bg_disabled")}),
+                    starBox, barBox});
+}
+
+StarGoal Goal(std::int32_t type, std::int32_t n) {
+  StarGoal goal;
+  goal.type = type;
+  goal.n = n;
+  return goal;
+}
+
+class HUDGoalProgressBarTest : public testkit::GuiFixture {
+ protected:
+  HUDGoalProgressBarTest() {
+    saved_ = HudHooks::Instance();
+    HudHooks::Instance().playSound = [this](const kiv::String& name) { sounds_.emplace_back(name.View()); };
+  }
+  ~HUDGoalProgressBarTest() override { HudHooks::Instance() = saved_; }
+
+  static std::vector<std::int32_t> States(const HUDGoalProgressBar& bar) {
+    std::vector<std::int32_t> states;
+    for (const MissionHudItem& star : bar.stars) states.push_back(star.state);
+    return states;
+  }
+  static std::vector<std::uint32_t> Values(const HUDGoalProgressBar& bar) {
+    std::vector<std::uint32_t> values;
+    for (const TimedProgressBar& segment : bar.segments) values.push_back(segment.value);
+    return values;
+  }
+  static bool Shown(const WidgetContainer& root, const char* path0, const char* name) {
+    return Get<WidgetContainer>(root, path0).FindDescendant(kiv::String(name))->IsVisible();
+  }
+
+  HudHooks saved_;
+  std::vector<std::string> sounds_;
+  MgrStatistics stats_;
+  CharactersManager roster_;
+};
+
+TEST_F(HUDGoalProgressBarTest, TwoStarsReachedInOneFrameCompleteWithOneSoundAndFillTheSegmentsInOrder) {
+  const auto root = Bar();
+  HUDGoalProgressBar bar(root);
+  bar.SetGoals({Goal(0, 50), Goal(0, 100), Goal(0, 200)});
+  ASSERT_EQ(bar.stars.size(), 3u);
+  EXPECT_EQ(bar.segments[0].total, 50u);
+  EXPECT_EQ(bar.segments[1].total, 50u);
+  EXPECT_EQ(bar.segments[2].total, 100u);
+  EXPECT_TRUE(Shown(*root, "mc_mission_icon", "m_collect_x_rings"));
+  EXPECT_FALSE(Shown(*root, "mc_mission_icon", "m_reach_distance"));
+  EXPECT_EQ(std::string(bar.stars[1].labelActive->GetText().View()), "100");
+  stats_.AddStat(2, 120.0f);
+  bar.Update();
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 2, 1}));
+  EXPECT_EQ(sounds_, std::vector<std::string>{"ui_goalCollectStar"});
+  EXPECT_EQ(Values(bar), (std::vector<std::uint32_t>{50, 50, 20}));
+  EXPECT_FALSE(bar.stars[0].pending->IsVisible());
+  EXPECT_TRUE(bar.stars[0].glow->IsVisible());
+  bar.Update();  // nothing new: no second sound
+  EXPECT_EQ(sounds_.size(), 1u);
+  stats_.AddStat(2, 500.0f);
+  bar.Update();
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 2, 2}));
+  EXPECT_EQ(Values(bar), (std::vector<std::uint32_t>{50, 50, 100}));
+  EXPECT_EQ(sounds_.size(), 2u);
+}
+
+TEST_F(HUDGoalProgressBarTest, AStarWhoseTargetIsZeroNeverCompletesThroughProgress) {
+  HUDGoalProgressBar bar(Bar(1, 1));
+  bar.SetGoals({Goal(3, 0)});
+  for (std::uint32_t v : {0u, 1u, 1000u}) bar.SetProgress(v);
+  EXPECT_EQ(States(bar), std::vector<std::int32_t>{1});
+  EXPECT_TRUE(sounds_.empty());
+}
+
+TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
+  struct Case {
+    const char* what;
+    std::int32_t characterId, team, characterType;
+  } cases[] = {
+      {"another character type (Power for a Speed runner)", 10, 4, 2},
+      {"another character", 3, 4, 4},
+      {"another team", 10, 2, 4},
+  };
+  HudHooks::Instance().mainCharacter = [](std::int32_t& id, std::int32_t& team, std::int32_t& type) {
+    id = 0;
+    team = 0;
+    type = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto root = Bar();
+    HUDGoalProgressBar bar(root);
+    stats_.Clear();
+    stats_.AddStat(14, 40.0f);
+    bar.SetProgress(5);  // some progress before the goals come
+    StarGoal goal = Goal(5, 10);
+    goal.characterId = c.characterId;
+    goal.team = c.team;
+    goal.characterType = c.characterType;
+    bar.SetGoals({goal, Goal(5, 20), Goal(5, 30)});
+    EXPECT_EQ(bar.state, HUDGoalProgressBar::kDisabled);
+    bar.Update();
+    EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1}));
+    EXPECT_EQ(Values(bar), (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_TRUE(Get<Widget>(*root, "m_bg_disabled").IsVisible());
+    EXPECT_FALSE(Get<Widget>(*root, "m_bg_active").IsVisible());
+    EXPECT_TRUE(Get<Widget>(*root, "mc_mission_icon_disabled").IsVisible());
+    EXPECT_FALSE(Get<Widget>(*root, "mc_mission_icon").IsVisible());
+    bar.CompleteStar(0);
+    EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1})) << "a disabled bar completes nothing";
+  }
+}
+
+TEST_F(HUDGoalProgressBarTest, APerfectRunFailsOnAHitOrADeathAndKeepsTheFirstStarsProgress) {
+  for (std::int32_t breaking : {16, 17}) {
+    SCOPED_TRACE(breaking);
+    stats_.Clear();
+    const auto root = Bar();
+    HUDGoalProgressBar bar(root);
+    bar.SetGoals({Goal(1, 100), Goal(1, 200), Goal(1, 300)});
+    EXPECT_FALSE(bar.stars[0].labelActive->IsVisible()) << "perfect runs show no numbers";
+    stats_.AddStat(11, 150.0f);
+    bar.Update();
+    EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 1, 1}));
+    stats_.AddStat(breaking, 1.0f);
+    stats_.AddStat(11, 100.0f);
+    bar.Update();
+    EXPECT_EQ(bar.state, HUDGoalProgressBar::kFailed);
+    EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 3, 3}));
+    EXPECT_EQ(bar.progress, 100u);
+    EXPECT_EQ(Values(bar), (std::vector<std::uint32_t>{100, 0, 0}));
+    EXPECT_TRUE(Get<Widget>(*root, "m_bg_failed").IsVisible());
+    bar.Update();
+    EXPECT_EQ(bar.progress, 100u) << "a failed bar no longer follows the run";
+  }
+}
+
+TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCompletesItsStars) {
+  const auto root = Bar(1, 1);
+  HUDGoalProgressBar bar(root);
+  bar.SetGoals({Goal(4, 1)});
+  for (const char* icon : kIcons) EXPECT_FALSE(Shown(*root, "mc_mission_icon", icon)) << icon;
+  EXPECT_FALSE(bar.stars[0].labelActive->IsVisible());
+  stats_.AddStat(11, 1000.0f);
+  stats_.AddStat(2, 1000.0f);
+  bar.Update();
+  EXPECT_EQ(States(bar), std::vector<std::int32_t>{1});
+  bar.CompleteStar(0);
+  EXPECT_EQ(States(bar), std::vector<std::int32_t>{2});
+  EXPECT_TRUE(sounds_.empty());
+  bar.CompleteStar(5);  // past the stars: nothing
+}
+
+TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
+  GameLevel level(nullptr, true);
+  GameModeNormalSP mode(level);
+  mode.timeLimitS = 60.0f;
+  mode.remainingMs = 45000;  // 15 s used
+  struct Case {
+    const char* what;
+    std::int32_t timeS;
+    bool noTime;
+    std::int32_t state;
+  } cases[] = {
+      {"a 10 s goal", 10, false, HUDGoalProgressBar::kFailed},
+      {"a 15 s goal", 15, false, HUDGoalProgressBar::kActive},
+      {"a goal without time", 0, true, HUDGoalProgressBar::kActive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HUDGoalProgressBar bar(Bar(1, 1));
+    StarGoal goal = Goal(0, 50);
+    goal.timeS = c.timeS;
+    goal.noTime = c.noTime;
+    bar.SetGoals({goal});
+    bar.Update();
+    EXPECT_EQ(bar.state, c.state);
+  }
+  // A run without a countdown counts its time up.
+  mode.timeLimitS = 0.0f;
+  mode.remainingMs = 12000;
+  HUDGoalProgressBar bar(Bar(1, 1));
+  StarGoal goal = Goal(0, 50);
+  goal.timeS = 11;
+  goal.noTime = false;
+  bar.SetGoals({goal});
+  EXPECT_EQ(bar.state, HUDGoalProgressBar::kFailed);
+}
+
+TEST_F(HUDGoalProgressBarTest, BindingStopsAtTheFirstStarOrSegmentMissingAndAWrongClassCountsAsMissing) {
+  struct Case {
+    const char* what;
+    int stars, segments;
+    std::size_t bound;
+  } cases[] = {{"three of each", 3, 3, 3}, {"a segment short", 3, 2, 2}, {"no stars", 0, 3, 0}};
+  for (const Case& c : cases) {
+    HUDGoalProgressBar bar(Bar(c.stars, c.segments));
+    EXPECT_EQ(bar.stars.size(), c.bound) << c.what;
+    EXPECT_EQ(bar.segments.size(), c.bound) << c.what;
+    bar.SetGoals({Goal(0, 1), Goal(0, 2), Goal(0, 3), Goal(0, 4)});  // goals past the stars are left over
+    bar.SetProgress(10);
+  }
+  // "txt_enabled" that is not a label, and a bar without a root.
+  auto root = Bar(1, 1);
+  auto& text = Get<WidgetContainer>(*root, "mc_text");
+  text.RemoveAllChildren();
+  text.AddChild(Make<Box>("txt_enabled"));
+  HUDGoalProgressBar bar(root);
+  EXPECT_FALSE(bar.stars[0].labelActive);
+  HUDGoalProgressBar empty(nullptr);
+  empty.SetGoals({Goal(0, 1)});
+  empty.Update();
+  EXPECT_EQ(empty.goalType, 0);
+}
+
+TEST_F(HUDGoalProgressBarTest, ACopyTakesTheSourcesStateStarsAndGoals) {
+  const auto root = Bar();
+  HUDGoalProgressBar bar(root);
+  bar.SetGoals({Goal(3, 10), Goal(3, 20), Goal(3, 30)});
+  bar.SetProgress(15);
+  const HUDGoalProgressBar copy(bar);
+  EXPECT_EQ(copy.root, root);
+  EXPECT_EQ(copy.state, bar.state);
+  EXPECT_EQ(copy.goals.size(), 3u);
+  EXPECT_EQ(copy.goalType, 3);
+  EXPECT_EQ(copy.stars[2].target, 30);
+  // Setting the goals again puts the stars that have goals back to pending and empties their
+  // segments.
+  EXPECT_EQ(States(copy), (std::vector<std::int32_t>{1, 1, 1}));
+  EXPECT_EQ(Values(copy), (std::vector<std::uint32_t>{0, 0, 0}));
+}
+
+}  // namespace
