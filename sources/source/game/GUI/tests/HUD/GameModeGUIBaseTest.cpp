@@ -26,6 +26,16 @@
 #include "testkit/LevelRecords.h"
 #include "testkit/MountedDir.h"
 #include "testkit/WickWriter.h"
+#include "Boosters/BoosterMgr.h"
+#include "GUI/HUD/HudHooks.h"
+#include "GameModes/MiniGamesManager.h"
+#include "Profile/MissionManager.h"
+#include "Screens/ScreenManager.h"
+#include "WickLoader/Widgets/ButtonWidget.h"
+#include "WickLoader/Widgets/GradientWidget.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/SequenceContainer.h"
+#include "testkit/ControlsSceneWriter.h"
 
 namespace {
 
@@ -67,6 +77,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
     GameModeGUIBase::SetLayers(&gui_.layers);
   }
   ~GameModeGUIBaseTest() override {
+    HudHooks::Instance() = savedHooks_;
     hud_.reset();
     GameModeGUIBase::SetLayers(nullptr);
     if (harness_.HasLevel()) harness_.DestroyLevel();
@@ -87,6 +98,10 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
                                                .Paths("DefaultAbility", {"run"}));
     level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
     level_.Add(Record("MainCharacterDef", "MainCharacterDef").At(2, 0, 1));
+    level_.Add(Record("GlobalParams", "GlobalParams")
+                   .Float("GUIWinFadeScreenTargetSlow", fadeTarget_)
+                   .Int("GUIWinFadeScreenPeriod", 400)
+                   .Int("GUIActionPhaseTimerRedSeconds", 10));
     ASSERT_TRUE(level_.Load(harness_));
     Character& runner = *MgrCharacterMain::Instance()->character;
     recorder_ = std::make_shared<PressRecorder>(runner);
@@ -120,10 +135,319 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   level_test::RecordLevel level_;
   testkit::LevelHarness harness_;
   testkit::PlainGameMode gameMode_;
+  MissionManager missions_;
+  ScreenManager screens_;
+  HudHooks savedHooks_ = HudHooks::Instance();
   std::shared_ptr<PressRecorder> recorder_;
   std::unique_ptr<GameModeGUIBase> hud_;
   int actions_ = 0;
+  float fadeTarget_ = 0.25f;
 };
+
+// A screen of a state id, for the screen stack the pause request reads.
+class TestScreen : public ScreenBase {
+ public:
+  explicit TestScreen(std::int32_t stateId) { id = stateId; }
+};
+
+// The HUD over the writer-made controls scene, with parts left out on purpose.
+class HudControllerTest : public GameModeGUIBaseTest {
+ protected:
+  void UseScene(const testkit::ControlsSceneOptions& options = testkit::ControlsSceneOptions()) {
+    controls_ = testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
+    LoadControls();
+  }
+  void Mission(std::int32_t type, std::vector<StarGoal> goals = {}, std::uint32_t completed = 0) {
+    LevelDefinition definition;
+    definition.levelType = type;
+    for (std::size_t i = 0; i < goals.size() && i < 3; ++i) definition.starGoals[i] = goals[i];
+    definition.completedGoals = completed;
+    missions_.SetCurrentLevelDefinition(definition);
+  }
+  template <class T>
+  T* Part(const char* name) const {
+    return static_cast<T*>(hud_->GetRoot()->FindDescendant(kiv::String(name)).get());
+  }
+  static StarGoal Goal(std::int32_t type, std::int32_t n) {
+    StarGoal goal;
+    goal.type = type;
+    goal.n = n;
+    return goal;
+  }
+};
+
+TEST_F(HudControllerTest, TheGoalLayoutFollowsWhichOfTheThreeGoalsAreAlike) {
+  UseScene();
+  const StarGoal a = Goal(0, 10), b = Goal(3, 100), c = Goal(5, 3);
+  struct Case {
+    const char* what;
+    std::vector<StarGoal> goals;
+    std::int32_t missionType;
+    const char* layout;  // "" for none
+    // Per bar: its widget's name and the targets of the goals it tracks.
+    std::vector<std::pair<const char*, std::vector<std::int32_t>>> bars;
+  } cases[] = {
+      {"three different goals",
+       {a, b, c},
+       0,
+       "mc_3_separated",
+       {{"progress_bar_1", {10}}, {"progress_bar_2", {100}}, {"progress_bar_3", {3}}}},
+      {"goals 0 and 2 alike", {a, b, a}, 0, "mc_2_plus_1", {{"progress_bar_1", {10, 10}}, {"progress_bar_2", {100}}}},
+      {"goals 1 and 2 alike", {a, b, b}, 0, "mc_2_plus_1", {{"progress_bar_1", {100, 100}}, {"progress_bar_2", {10}}}},
+      {"goals 0 and 1 alike", {c, c, b}, 0, "mc_2_plus_1", {{"progress_bar_1", {3, 3}}, {"progress_bar_2", {100}}}},
+      {"all alike", {b, b, b}, 0, "mc_3_in_1", {{"progress_bar_3", {100, 100, 100}}}},
+      {"a tutorial has no goal bars", {a, b, c}, 4, "", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Mission(k.missionType, k.goals);
+    MakeHud(kGameplay);
+    for (const char* layout : {"mc_3_separated", "mc_2_plus_1", "mc_3_in_1"})
+      EXPECT_EQ(Part<Widget>(layout)->IsVisible(), std::string(layout) == k.layout) << layout;
+    ASSERT_EQ(hud_->goalBars.size(), k.bars.size());
+    for (std::size_t i = 0; i < k.bars.size(); ++i) {
+      const HUDGoalProgressBar& bar = hud_->goalBars[i];
+      EXPECT_EQ(std::string(bar.root->GetName().View()), k.bars[i].first);
+      EXPECT_EQ(bar.root->GetParentPointer(), hud_->currentLayout.get());
+      std::vector<std::int32_t> targets;
+      for (const StarGoal& goal : bar.goals) targets.push_back(goal.n);
+      EXPECT_EQ(targets, k.bars[i].second);
+    }
+    hud_.reset();
+  }
+}
+
+TEST_F(HudControllerTest, GoalsCompletedInEarlierRunsShowCompletedInTheirBar) {
+  UseScene();
+  Mission(0, {Goal(0, 10), Goal(3, 100), Goal(0, 10)}, 0b100);  // goal 2 done before
+  MakeHud(kGameplay);
+  ASSERT_EQ(hud_->goalBars.size(), 2u);
+  const HUDGoalProgressBar& twice = hud_->goalBars[0];  // goals 0 and 2
+  EXPECT_EQ(twice.stars[0].state, MissionHudItem::kPending);
+  EXPECT_EQ(twice.stars[1].state, MissionHudItem::kCompleted);
+  EXPECT_EQ(hud_->goalBars[1].stars[0].state, MissionHudItem::kPending);
+}
+
+TEST_F(HudControllerTest, EquippedBoostersTakeTheButtonsInTypeOrderAndTypesAboveThreeShowTheEmptyIcon) {
+  UseScene();
+  Mission(0);
+  BoosterMgr boosters;
+  boosters.AddEquippedBooster(5, true);
+  boosters.AddEquippedBooster(1, true);
+  boosters.AddEquippedBooster(1, true);
+  MakeHud(kGameplay);
+  ASSERT_EQ(hud_->boosterButtons.size(), 2u);
+  const BoosterButton& first = hud_->boosterButtons[0];
+  const BoosterButton& second = hud_->boosterButtons[1];
+  EXPECT_EQ(first.boosterType, 1);
+  EXPECT_EQ(std::string(first.button->GetName().View()), "Spring");
+  EXPECT_NE(first.icon, BoosterButton::kEmptyIcon);
+  EXPECT_EQ(std::string(first.countLabel->GetText().View()), "2");
+  EXPECT_EQ(second.boosterType, 5);
+  EXPECT_EQ(std::string(second.button->GetName().View()), "ConvertEnemies");
+  EXPECT_EQ(second.icon, BoosterButton::kEmptyIcon) << "it holds a booster and still shows the empty icon";
+  EXPECT_TRUE(second.button->GetEnabledFlag());
+  // In a tutorial every button is hidden.
+  hud_.reset();
+  Mission(4);
+  MakeHud(kGameplay);
+  EXPECT_FALSE(hud_->boosterButtons[0].root->IsVisible());
+}
+
+TEST_F(HudControllerTest, TheZeroRingsFrameStaysHiddenOnceAfterBankingAndNeverInTheFlyBonus) {
+  UseScene();
+  Mission(0);
+  MakeHud(kGameplay);
+  const auto rings = [&](float n) {
+    stats_.ResetStat(0);
+    stats_.AddStat(0, n);
+    hud_->Update(16);
+  };
+  const DualLabel& counter = hud_->ringsCounter;
+  rings(5);
+  EXPECT_FALSE(hud_->zeroRings.shown);
+  EXPECT_TRUE(counter.value->IsVisible());
+  EXPECT_EQ(std::string(counter.value->GetText().View()), "5");
+  hud_->MarkRingsBanked();  // a checkpoint post banks the rings
+  rings(0);
+  EXPECT_FALSE(hud_->zeroRings.shown) << "banked rings are no warning";
+  EXPECT_FALSE(hud_->ringsBanked);
+  rings(3);
+  rings(0);
+  EXPECT_TRUE(hud_->zeroRings.shown);
+  EXPECT_TRUE(Part<Widget>("mc_top")->IsVisible());
+  EXPECT_FALSE(counter.value->IsVisible());
+
+  MiniGamesManager games;
+  MiniGamesManager::Running bonus;
+  bonus.kind = MiniGamesManager::kFlyBonusLevel;
+  games.SetCurrentMiniGame(bonus);
+  rings(2);
+  rings(0);
+  EXPECT_FALSE(hud_->zeroRings.shown) << "never during the fly bonus level";
+  EXPECT_TRUE(counter.value->IsVisible()) << "the counter stays shown at 0 there";
+}
+
+TEST_F(HudControllerTest, APauseRequestOpensOnePauseMenuOnlyWhereARunCanPause) {
+  UseScene();
+  Mission(0);
+  std::shared_ptr<std::int32_t> handed;
+  HudHooks::Instance().makePauseMenu = [&handed](std::shared_ptr<std::int32_t> result) {
+    handed = result;
+    auto menu = std::make_shared<TestScreen>(6);
+    return std::static_pointer_cast<ScreenBase>(menu);
+  };
+  struct Case {
+    const char* what;
+    bool gameplay, countdown, pauseOpen, tutorialLayer;
+    bool opens;
+  } cases[] = {
+      {"gameplay on the stack", true, false, false, false, true},
+      {"a queued countdown", false, true, false, false, true},
+      {"no gameplay and no countdown", false, false, false, false, false},
+      {"a tutorial layer is up", true, false, false, true, false},
+      {"a pause menu is there already", true, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screens_.Layer(0).Flush();
+    screens_.Update(0);
+    handed.reset();
+    std::shared_ptr<TestScreen> countdown;
+    if (c.gameplay) screens_.QueueScreen(std::make_shared<TestScreen>(5), 0);
+    if (c.gameplay) screens_.Update(0);
+    if (c.countdown) {
+      countdown = std::make_shared<TestScreen>(37);
+      screens_.QueueScreen(countdown, 0);
+    }
+    if (c.pauseOpen) screens_.QueueScreen(std::make_shared<TestScreen>(6), 0);
+    gui_.layers.ShowLayer(GameModeGUIBase::kTutorialLayer, c.tutorialLayer, false);
+    MakeHud(kGameplay);
+    hud_->RequestPause();
+    EXPECT_EQ(handed != nullptr, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(handed, hud_->GetPauseResult());
+      EXPECT_TRUE(screens_.FindScreen(6, 0));
+    }
+    if (countdown) {
+      EXPECT_NE(countdown->lifeFlags & ScreenBase::kCloseRequested, 0) << "a pause closes the countdown";
+    }
+    // The menu's result holder outlives the HUD.
+    hud_.reset();
+    if (handed) {
+      *handed = 3;
+      EXPECT_EQ(*handed, 3);
+    }
+    gui_.layers.ShowLayer(GameModeGUIBase::kTutorialLayer, false, false);
+  }
+}
+
+TEST_F(HudControllerTest, TwoRowCompletionsShowOneRowAfterTheOther) {
+  UseScene();
+  Mission(0);
+  MakeHud(kGameplay);
+  hud_->QueueObjectiveRow(0);
+  hud_->QueueObjectiveRow(2);
+  hud_->Update(16);
+  EXPECT_TRUE(hud_->rows[0].root->IsVisible());
+  EXPECT_FALSE(hud_->rows[2].root->IsVisible());
+  gui_.gui.Update(600);
+  hud_->Update(16);
+  EXPECT_FALSE(hud_->rows[2].root->IsVisible()) << "the first row still plays";
+  gui_.gui.Update(600);  // its "sc_goal_1" (1 s) ends
+  EXPECT_FALSE(hud_->rows[0].root->IsVisible());
+  hud_->Update(16);
+  EXPECT_TRUE(hud_->rows[2].root->IsVisible());
+  EXPECT_TRUE(hud_->rowBusy);
+}
+
+TEST_F(HudControllerTest, TheEndFadeFollowsTheTimeScaleToOpaqueWhereTimeReturnsToNormal) {
+  UseScene();
+  Mission(0);
+  LoadLevel();
+  float scale = 1.0f;
+  bool accepts = true;
+  std::vector<std::pair<float, float>> ramps;  // (target, start)
+  HudHooks& hooks = HudHooks::Instance();
+  hooks.timeScale = [&scale] { return scale; };
+  hooks.acceptsTimeScale = [&accepts] { return accepts; };
+  hooks.setAcceptsTimeScale = [&accepts](bool a) { accepts = a; };
+  hooks.setTimeScale = [&](std::int32_t, bool force, float target, float start) {
+    if (!accepts && !force) return;
+    ramps.emplace_back(target, start);
+    if (start != 0.0f) scale = start;
+  };
+  MakeHud(kGameplay);
+  hud_->BeginEndFade();
+  EXPECT_FALSE(accepts);
+  ASSERT_EQ(ramps.size(), 1u);
+  EXPECT_FLOAT_EQ(ramps[0].first, 0.25f);
+  EXPECT_FALSE(hud_->hud->IsVisible());
+  EXPECT_FALSE(hud_->pause->IsVisible());
+  gui_.gui.Update(0);
+  struct Step {
+    float scale;
+    std::uint32_t alpha;
+  } steps[] = {{1.0f, 0}, {0.625f, 127}, {0.2500001f, 255}};
+  for (const Step& step : steps) {
+    scale = step.scale;
+    hud_->Update(16);
+    EXPECT_EQ(hud_->FadeAlpha(), step.alpha) << step.scale;
+  }
+  EXPECT_TRUE(hud_->IsFadeOpaque());
+  EXPECT_FLOAT_EQ(scale, 1.0f) << "time jumps back to 1";
+  EXPECT_TRUE(accepts);
+  const auto* fade = static_cast<GradientWidget*>(hud_->fadeScreen.get());
+  EXPECT_EQ(fade->topColour, 0xFFFFFFFFu);
+  EXPECT_EQ(fade->leftColour >> 24, 255u);
+
+  hud_->CancelEndFade();
+  EXPECT_FALSE(hud_->fadeScreen->IsVisible());
+  EXPECT_EQ(hud_->FadeAlpha(), 0u);
+}
+
+TEST_F(HudControllerTest, AFadeTargetOfOneNeverDividesZeroByZeroIntoTheAlpha) {
+  fadeTarget_ = 1.0f;
+  UseScene();
+  Mission(0);
+  LoadLevel();
+  float scale = 1.0f;
+  HudHooks::Instance().timeScale = [&scale] { return scale; };
+  MakeHud(kGameplay);
+  hud_->BeginEndFade();
+  gui_.gui.Update(0);
+  struct Step {
+    float scale;
+    std::uint32_t alpha;
+  } steps[] = {{0.5f, 255}, {1.5f, 0}, {1.0f, 255}};
+  for (const Step& step : steps) {
+    hud_->CancelEndFade();
+    hud_->BeginEndFade();
+    scale = step.scale;
+    hud_->Update(16);
+    EXPECT_EQ(hud_->FadeAlpha(), step.alpha) << step.scale;
+  }
+}
+
+TEST_F(HudControllerTest, AScenePartMissingLeavesItsStepsOut) {
+  testkit::ControlsSceneOptions options;
+  options.leaveOut = {"sc_hud", "fade_screen", "mc_pause", "hc_boss_bar"};
+  UseScene(options);
+  Mission(3, {Goal(0, 1), Goal(0, 2), Goal(0, 3)});
+  MakeHud(kGameplay);
+  EXPECT_TRUE(hud_->GetActionSensor());
+  EXPECT_FALSE(hud_->hud);
+  for (const HUDGoalProgressBar& bar : hud_->goalBars) EXPECT_FALSE(bar.root);
+  hud_->QueueObjectiveRow(1);
+  hud_->BeginEndFade();
+  hud_->SetTimer(61500, false);
+  hud_->SetLapText(2, 3);
+  hud_->RebuildBossLifeBar(1, 3);
+  stats_.AddStat(0, 4.0f);
+  hud_->Update(16);
+  hud_->RequestPause();
+  EXPECT_FALSE(hud_->IsFadeOpaque());
+}
 
 TEST_F(GameModeGUIBaseTest, TheActionSensorPressesTheRunnerInGameplayOnlyAndRaisesTheActionSignal) {
   LoadControls();

@@ -24,7 +24,7 @@ using hud_test::Get;
 using hud_test::Make;
 using Box = StackContainer;
 
-const char* const kIcons[] = {"m_collect_x_rings", "m_perfect_run", "m_defeat_boss_taking_no_damage",
+const char* const kIcons[] = {"m_collect_x_rings", "m_perfect_run",    "m_defeat_boss_taking_no_damage",
                               "m_reach_distance",  "m_kill_x_enemies", "m_collect_all_rings",
                               "m_defeat_boss"};
 
@@ -54,10 +54,11 @@ std::shared_ptr<Box> Bar(int stars = 3, int segments = 3) {
   for (int i = 0; i < stars; ++i) starBox->AddChild(Star(i));
   auto barBox = Make<Box>("mc_progress_bars");
   for (int i = 0; i < segments; ++i) barBox->AddChild(Segment(i));
-  return Make<Box>("progress_bar_1",
-                   {Icons("mc_mission_icon"), Icons("mc_mission_icon_disabled"),
-                    Make<Box>("mc_icon_bg", {Make<Box>("m_bg_active"), Make<Box>("m_bg_failed"), Make<Box>("m_bg_disabled")}),
-                    starBox, barBox});
+  return Make<Box>(
+      "progress_bar_1",
+      {Icons("mc_mission_icon"), Icons("mc_mission_icon_disabled"),
+       Make<Box>("mc_icon_bg", {Make<Box>("m_bg_active"), Make<Box>("m_bg_failed"), Make<Box>("m_bg_disabled")}),
+       starBox, barBox});
 }
 
 StarGoal Goal(std::int32_t type, std::int32_t n) {

@@ -1,0 +1,163 @@
+#include "testkit/ControlsSceneWriter.h"
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace testkit {
+
+namespace {
+
+class Builder {
+ public:
+  explicit Builder(const ControlsSceneOptions& options) : o_(options) {}
+
+  // A node of a type with children; null bytes (left out) are skipped.
+  std::string Node(const char* type, const std::string& name, std::initializer_list<std::string> children = {},
+                   WickProperties properties = WickProperties()) const {
+    if (o_.leaveOut.count(name) != 0) return std::string();
+    WickNode node(type, name);
+    node.properties = std::move(properties);
+    for (const std::string& child : children)
+      if (!child.empty()) node.children.push_back(child);
+    return node.Bytes();
+  }
+  std::string Box(const std::string& name, std::initializer_list<std::string> children = {}) const {
+    return Node("StackContainer", name, children);
+  }
+  std::string Sequence(const std::string& name, std::initializer_list<std::string> children = {}) const {
+    WickProperties p;
+    p.Numbers("SequenceDuration", {o_.sequenceSeconds}).Numbers("SequenceIsPaused", {1});
+    return Node("SequenceContainer", name, children, p);
+  }
+  std::string Label(const std::string& name, bool visible = true) const {
+    WickProperties p;
+    if (!o_.textStyle.empty()) p.Path("TextStyle", o_.textStyle);
+    if (!visible) p.Numbers("Visible", {0});
+    return Node("Label", name, {}, p);
+  }
+  std::string Fixed(const char* type, const std::string& name, double w, double h,
+                    std::initializer_list<std::string> children = {}) const {
+    WickProperties p;
+    p.Numbers("MinSize", {w, h}).Numbers("StretchFactor", {0});
+    return Node(type, name, children, p);
+  }
+  std::string Spring(const char* type) const {
+    WickProperties p;
+    p.Numbers("StretchFactor", {1});
+    return Node(type, "rest", {}, p);
+  }
+
+  std::string GoalBar(const std::string& name) const {
+    auto icons = [&](const char* holder) {
+      return Box(holder,
+                 {Box("m_collect_x_rings"), Box("m_perfect_run"), Box("m_defeat_boss_taking_no_damage"),
+                  Box("m_reach_distance"), Box("m_kill_x_enemies"), Box("m_collect_all_rings"), Box("m_defeat_boss")});
+    };
+    auto star = [&](int n) {
+      return Box("mc_star_" + std::to_string(n),
+                 {Box("mc_star", {Sequence("sc_completed"), Box("mc_disabled"), Sequence("sc_failed")}),
+                  Sequence("sc_star_glow"), Box("mc_text", {Label("txt_enabled"), Label("txt_disabled")})});
+    };
+    auto segment = [&](int n) {
+      return Node("HorizontalContainer", "hc_progress_bar_" + std::to_string(n),
+                  {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})});
+    };
+    return Box(name, {icons("mc_mission_icon"), icons("mc_mission_icon_disabled"),
+                      Box("mc_icon_bg", {Box("m_bg_active"), Box("m_bg_failed"), Box("m_bg_disabled")}),
+                      Box("mc_stars", {star(0), star(1), star(2)}),
+                      Box("mc_progress_bars", {segment(0), segment(1), segment(2)})});
+  }
+
+  std::string Hud() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 3; ++i) {
+      rows.push_back(Box("mc_objective_" + std::to_string(i),
+                         {Sequence("mc_objective"), Sequence("sc_goal_1"), Sequence("sc_goal_2"), Sequence("sc_star_1"),
+                          Sequence("sc_star_2")}));
+    }
+    std::vector<std::string> boosters;
+    for (int i = 0; i < o_.boosterButtons; ++i)
+      boosters.push_back(Box("mc_booster_" + std::to_string(i), {Node("Button", "btn_booster"), Label("txt_count")}));
+    auto pulse = [&](const char* name) { return Box(name, {Sequence("sc_in"), Sequence("sc_out"), Box("content")}); };
+    const std::string top = Node(
+        "HorizontalContainer", "top_row",
+        {Fixed("StackContainer", "mc_rings_collected", 24, 8, {Label("txt_value"), Label("txt_value_boosted", false)}),
+         Fixed("StackContainer", "mc_timer", 20, 8,
+               {Box("mc_timer_normal", {Label("txt_timer_normal")}),
+                Box("mc_txt_timer_red", {Label("txt_timer_red"), Sequence("sc_timer_red")}),
+                Box("mc_timer_frozen", {Label("txt_timer_frozen")})}),
+         Fixed("VerticalContainer", "mc_distance", 40, 8,
+               {Box("mc_marker", {Node("Slider", "slider_progress")}),
+                Box("hc_bg", {Box("mc_line"), Box("mc_distance_circle"),
+                              Box("mc_mission_type", {Box("mission_type_finite"), Box("mission_type_looped"),
+                                                      Box("mission_type_infinite"), Label("tc_laps")})}),
+                Box("mc_meters", {Label("distance_text"), Label("distance_text_boosted", false)})}),
+         Spring("HorizontalSpring")},
+        WickProperties().Numbers("StretchFactor", {0}));
+    WickNode objectives("StackContainer", "mc_objectives");
+    for (const std::string& row : rows)
+      if (!row.empty()) objectives.children.push_back(row);
+    WickNode boosterBox("HorizontalContainer", "mc_boosters");
+    boosterBox.properties.Numbers("StretchFactor", {0}).Numbers("MinSize", {0, 8});
+    for (const std::string& b : boosters)
+      if (!b.empty()) boosterBox.children.push_back(b);
+    return Node("VerticalContainer", "sc_hud",
+                {top,
+                 Fixed("StackContainer", "mc_progress", 60, 8,
+                       {Box("mc_3_separated",
+                            {GoalBar("progress_bar_1"), GoalBar("progress_bar_2"), GoalBar("progress_bar_3")}),
+                        Box("mc_2_plus_1", {GoalBar("progress_bar_1"), GoalBar("progress_bar_2")}),
+                        Box("mc_3_in_1", {GoalBar("progress_bar_3")})}),
+                 o_.leaveOut.count("mc_objectives") ? std::string() : objectives.Bytes(),
+                 Fixed("StackContainer", "mc_lap_counter", 20, 6, {Label("txt_value")}),
+                 Fixed("StackContainer", "mc_lap_label", 20, 6, {Label("txt_value")}),
+                 Sequence("sc_rings_bank",
+                          {Sequence("sc_hide"), Node("MarginContainer", "mc_rings_bank", {Label("txt_value")})}),
+                 Sequence("sc_bonus_item", {Node("MarginContainer", "mc_bonus_item")}),
+                 Box("sc_zero_rings_frame",
+                     {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
+                 Node("HorizontalContainer", "mc_skill_progress_bar",
+                      {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})}),
+                 Box("booster_timer", {Node("Progress", "booster_timer_progress_bar")}),
+                 Box("booster_notification", {Label("booster_notification_text")}),
+                 o_.leaveOut.count("mc_boosters") ? std::string() : boosterBox.Bytes(), Spring("VerticalSpring")});
+  }
+
+  std::string Pause() const {
+    WickProperties button;
+    button.Numbers("MinSize", {12, 8});
+    const std::string pause = Fixed("StackContainer", "mc_pause", 12, 8, {Node("Button", "btn_pause", {}, button)});
+    return Node("VerticalContainer", "pause_column",
+                {Node("HorizontalContainer", "pause_row", {Spring("HorizontalSpring"), pause},
+                      WickProperties().Numbers("StretchFactor", {0})),
+                 Spring("VerticalSpring")});
+  }
+
+  std::string BossBar() const {
+    return Node("HorizontalContainer", "hc_boss_bar",
+                {Box("arc_deco_left"), Box("mc_life", {Node("GridContainer", "gc_1")}), Box("arc_deco_right"),
+                 Box("life_1"), Box("life_2")});
+  }
+
+ private:
+  const ControlsSceneOptions& o_;
+};
+
+}  // namespace
+
+WickNode ControlsScene(const ControlsSceneOptions& options) {
+  WickNode root("StackContainer", "controls");
+  const Builder b(options);
+  if (!options.leaveOut.count("action_sensor")) root.children.push_back(WickNode("Sensor", "action_sensor").Bytes());
+  for (const std::string& part : {b.Hud(), b.Pause(), b.BossBar()})
+    if (!part.empty()) root.children.push_back(part);
+  if (!options.leaveOut.count("fade_screen")) {
+    WickNode fade("Gradient", "fade_screen");
+    fade.properties.Enum("GradientMode", 0, "Flat").Colour("FlatColor", 0, 0, 0, 1);
+    root.children.push_back(fade.Bytes());
+  }
+  return root;
+}
+
+}  // namespace testkit

@@ -1,0 +1,31 @@
+#pragma once
+// Writes the in-run HUD's controls scene (the root "controls" of the GUI file "ingame_controls"):
+// the action sensor over the whole screen, the HUD's counters in a column at the top left, the
+// pause button at the top right, the fade screen and the boss bar, each part under the name the
+// HUD looks for. Tests leave parts out by name to show what the HUD does without them; the
+// demo-data tool writes the program's scene with the same code.
+//
+//   testkit::ControlsSceneOptions options;
+//   options.leaveOut = {"mc_timer"};
+//   std::string file = testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
+#include <set>
+#include <string>
+
+#include "testkit/WickWriter.h"
+
+namespace testkit {
+
+struct ControlsSceneOptions {
+  // Names of parts the scene lacks (with everything below them).
+  std::set<std::string> leaveOut;
+  // The text style of the counters' labels (a path such as "widgets/counter_style"); empty: none.
+  std::string textStyle;
+  // How many booster buttons ("mc_booster_%d") the scene has.
+  int boosterButtons = 2;
+  // Sequences' length in seconds (objective rows, rings bank, pulses).
+  double sequenceSeconds = 1.0;
+};
+
+WickNode ControlsScene(const ControlsSceneOptions& options = ControlsSceneOptions());
+
+}  // namespace testkit
