@@ -14,6 +14,7 @@
 #include "testkit/SoundPackWriter.h"
 #include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
+#include "testkit/ControlsSceneWriter.h"
 
 #include "DemoLevel.h"
 
@@ -151,8 +152,22 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
                                 .Add("STR_SPLASH_LOADING", "Loading...")
                                 .Add("STR_POPUP_NOT_ENOUGH_SPACE_TITLE", "Not enough space")
                                 .Add("STR_POPUP_NOT_ENOUGH_SPACE_BODY_1", "Free some space on your device.")
+                                .Add("STR_FORMAT_X_OUT_OF_Y", "%d/%d")
+                                .Add("STR_FORMAT_COUNTER_METERS", "%s m")
+                                .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
+                                .Add("STR_INGAME_NEXT_LAP", "Next lap")
+                                .Add("STR_INGAME_FINAL_LAP", "Final lap")
                                 .Bytes();
   return WriteFile(folder / "en.texts", table);
+}
+
+// The in-run HUD's scene "ingame_controls/controls": the action sensor over the whole screen (a click
+// or the space bar makes the runner jump), the counters at the top left in the HUD's magenta style
+// and the pause button at the top right.
+std::string ControlsFile() {
+  testkit::ControlsSceneOptions options;
+  options.textStyle = "widgets/hud_counter_style";
+  return testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
 }
 
 // The GUI files the game loads at start-up ("widgets", "sprites", "loading") and the showcase's
@@ -167,6 +182,9 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   if (ec) std::fprintf(stderr, "demodata: the DejaVu Sans Mono font is not copied: %s\n", ec.message().c_str());
   testkit::WickNode style("TextStyle", "counter_style");
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
+  // The in-run HUD's counters: magenta, a colour the level does not use.
+  testkit::WickNode hud_style("TextStyle", "hud_counter_style");
+  hud_style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0, 1, 1);
   testkit::WickNode splash_style("TextStyle", "splash_style");
   splash_style.properties.Text("FontName", kGameFont)
       .Numbers("FontHeight", {0, 100})
@@ -192,14 +210,16 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
-         WriteFile(folder / "widgets.bwick", testkit::WickFile({style.Bytes(), splash_style.Bytes()}, "widgets")) &&
+         WriteFile(folder / "widgets.bwick",
+                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes()}, "widgets")) &&
          WriteFile(folder / "sprites.bwick", testkit::WickFile({SolidBank("button", "button.png"),
                                                                 SolidBank("button_pressed", "button_pressed.png")},
                                                                "sprites")) &&
          WriteFile(
              folder / "loading.bwick",
              testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
-         WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud"));
+         WriteFile(folder / "hud.bwick", testkit::WickFile({hud.Bytes()}, "hud")) &&
+         WriteFile(folder / "ingame_controls.bwick", ControlsFile());
 }
 
 // Small databases: each has the root element and the sections its readers look for, with the

@@ -56,6 +56,9 @@
 #include "Profile/MissionManager.h"
 #include "Sound/SoundFileHooks.h"
 #include "Sound/SoundMgr.h"
+#include "mirel/Path.h"
+#include "WickLoader/Widgets/LayerStackContainer.h"
+#include "WickLoader/Widgets/SensorWidget.h"
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
@@ -458,11 +461,20 @@ TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
 }
 
 // The demo level's gimmicks, played through the HUD as the program plays them: the touches reach
-// the GUI manager (as the host's events file hands them over) and, taken by no widget, become the
-// player's action in gameplay. The dash ring posts its ride, the jump panel waits for the touch and
-// a touch on it posts the successful launch.
+// the GUI manager (as the host's events file hands them over) and the demo's controls scene, whose
+// action sensor makes them the player's action in gameplay. The dash ring posts its ride, the jump
+// panel waits for the touch and a touch on it posts the successful launch.
 TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
   testkit::GuiObjects gui;
+  // This test's GUI has no display: a screen of 256 x 192 units.
+  gui.gui.screenSize = {256, 192};
+  gui.gui.visibleRect = {0, 0, 256, 192};
+  gui.layers.GetRoot()->SetSize({256, 192});
+  mirel::Path controls;
+  controls.Parse("ingame_controls", 15);
+  ASSERT_TRUE(gui.gui.loader.LoadFile(
+      controls, std::shared_ptr<kiv::IStream>(
+                    kiv::StreamManager::Instance().CreateStream(kiv::String("ingame_controls.bwick")))));
   GameModeGUIBase::SetLayers(&gui.layers);
   InstallGUILevelHooks();
   harness_.FrameState().applicationMode = kiv::Application::kAppModeGameplay;
@@ -493,8 +505,13 @@ TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
   // The panel, 10 into the third: it waits; the touch launches.
   ASSERT_TRUE(RunUntil([&] { return requests.size() >= 2; }));
   EXPECT_EQ(requests.back(), 4);
-  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, {100, 100}));
-  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Up, {100, 100}));
+  gui.gui.Update(0);  // the HUD's root is on its layer and laid out
+  // A touch at the middle of the action sensor.
+  const auto* hud = kiv::Cast<GameModeGUIBase>(static_cast<GameModeGUI*>(harness_.Level().GetGameModeGui()));
+  ASSERT_TRUE(hud && hud->GetActionSensor());
+  const Vec2 middle = hud->GetActionSensor()->GetGlobalPosition() + hud->GetActionSensor()->GetSize() * 0.5f;
+  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Down, middle));
+  gui.gui.HandlePointerEvent(testkit::Touch(1, PointerPhase::Up, middle));
   EXPECT_EQ(requests, (std::vector<std::int32_t>{8, 4, 5}));
   hooks = saved;
   GameModeGUIBase::SetLayers(nullptr);

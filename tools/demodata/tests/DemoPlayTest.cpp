@@ -1,7 +1,7 @@
 // The program's own start on the demo data, headless and in the process: the splash starts the
 // managers, the start-up screens lead to the loading screen of the demo level, the gameplay screen
-// runs it, the character runs along x, and a touch of the events file that no widget takes makes it
-// jump.
+// runs it, the character runs along x, and a touch of the events file on the HUD's action sensor
+// makes it jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,15 @@
 #include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
+#include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_GamePlay.h"
+#include "KivSystem/System.h"
+#include "Profile/MgrStatistics.h"
+#include "WickLoader/GUIManager.h"
+#include "WickLoader/Widgets/LabelWidget.h"
+#include "host/EglDisplay.h"
+#include "video/Driver/Driver.h"
+#include "video/GLES20/GLES20Interface.h"
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "host/EventsFile.h"
@@ -41,7 +49,43 @@ struct Seen {
   std::string ability;
   // The launches the gimmicks requested of the character by this frame.
   int launches = 0;
+  // When the counter is read: the rings held (run statistic 0), whether the HUD's rings counter is
+  // shown, and which of its pixels show the HUD's magenta glyphs.
+  int rings = 0;
+  bool counterShown = false;
+  std::vector<bool> counterGlyphs;
 };
+
+// The HUD's rings counter as this frame drew it (the main framebuffer, read back).
+void ReadCounter(Seen& s) {
+  GameLevel* level = GameLevel::Current();
+  auto* gui = level ? static_cast<GameModeGUI*>(level->GetGameModeGui()) : nullptr;
+  const GameModeGUIBase* hud = gui ? kiv::Cast<GameModeGUIBase>(gui) : nullptr;
+  if (const MgrStatistics* stats = MgrStatistics::Instance()) s.rings = static_cast<int>(stats->GetStat(0));
+  const LabelWidget* label = hud ? hud->ringsCounter.value.get() : nullptr;
+  const GUIManager* manager = GUIManager::Instance();
+  auto* display = kiv::Cast<host::EglDisplay>(kiv::System::GetSubsystem(0));
+  if (!label || !manager || !display) return;
+  s.counterShown = label->IsVisible() && label->IsOnScreen() && hud->GetRoot()->IsVisible();
+  const Vec2 at = label->GetGlobalPosition() * manager->pixelScale;
+  const Vec2 size = label->GetSize() * manager->pixelScale;
+  const kiv::SizeU32 screen = display->GetSize();
+  const auto x0 = static_cast<std::uint32_t>(std::max(0.0f, at.x));
+  const auto w = static_cast<std::uint32_t>(std::clamp(size.x, 0.0f, static_cast<float>(screen.width - x0)));
+  const auto top = static_cast<std::uint32_t>(std::max(0.0f, at.y));
+  const auto h = static_cast<std::uint32_t>(std::clamp(size.y, 0.0f, static_cast<float>(screen.height - top)));
+  if (w == 0 || h == 0) return;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  if (auto* cache = kiv::video::GLES20Interface::Current()) cache->SetFramebuffer(display->GetMainFramebuffer());
+  // GL rows count from the bottom.
+  kiv::video::Driver::Instance()->ReadPixels(kiv::SizeU32{x0, screen.height - top - h}, kiv::SizeU32{w, h},
+                                             pixels.data());
+  s.counterGlyphs.resize(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < s.counterGlyphs.size(); ++i) {
+    const std::uint8_t* p = &pixels[i * 4];
+    s.counterGlyphs[i] = p[0] > 128 && p[1] < 96 && p[2] > 128;
+  }
+}
 
 class GlDemoPlay : public testkit::TempDirTest {
  protected:
@@ -63,7 +107,7 @@ class GlDemoPlay : public testkit::TempDirTest {
     ios::ResetPlatformQueryCache();
   }
   // Runs the program for frames headless with the events, recording each frame.
-  std::vector<Seen> Run(int frames, const std::string& events) {
+  std::vector<Seen> Run(int frames, const std::string& events, bool readCounter = false) {
     const GimmicksHooks savedGimmicks = GimmicksHooks::Instance();
     app::GameRunOptions options;
     options.frames = frames;
@@ -72,10 +116,11 @@ class GlDemoPlay : public testkit::TempDirTest {
     options.events = host::EventsFile::Parse(events);
     EXPECT_TRUE(options.events.ok);
     std::vector<Seen> seen;
-    options.make_game = [&seen](kiv::FrameTimer::Clock clock) {
+    options.make_game = [&seen, readCounter](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
-        Recorder(kiv::FrameTimer::Clock clock, std::vector<Seen>* seen) : Game(std::move(clock)), seen_(seen) {}
+        Recorder(kiv::FrameTimer::Clock clock, std::vector<Seen>* seen, bool readCounter)
+            : Game(std::move(clock)), seen_(seen), readCounter_(readCounter) {}
         void Update() override {
           Game::Update();
           Seen s;
@@ -101,15 +146,17 @@ class GlDemoPlay : public testkit::TempDirTest {
             const Ability* active = runner.abilities->GetActiveAbility();
             s.ability = active ? active->GetTypeName() : "none";
           }
+          if (readCounter_ && s.gameplay) ReadCounter(s);
           seen_->push_back(s);
         }
 
        private:
         std::vector<Seen>* seen_;
+        bool readCounter_ = false;
         bool counting_ = false;
         int launches_ = 0;
       };
-      return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen));
+      return std::unique_ptr<Game>(std::make_unique<Recorder>(std::move(clock), &seen, readCounter));
     };
     EXPECT_EQ(app::RunGame(options, nullptr), 0);
     GimmicksHooks::Instance() = savedGimmicks;
@@ -169,6 +216,34 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   EXPECT_EQ(seen[920].launches, 1);
   EXPECT_EQ(seen.back().launches, 1);
   EXPECT_GT(first("AbilityDie"), rail) << "the gap ends the run";
+}
+
+// The HUD over the running demo level: its rings counter shows at the top left in the HUD's
+// magenta, and the frame after the runner collects a ring draws other glyphs there than the frame
+// before, while frames without a new ring draw the same ones.
+TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(380, "", true);
+  int changed = -1;
+  for (std::size_t i = 2; i < seen.size() && changed < 0; ++i) {
+    if (!seen[i].gameplay || !seen[i - 2].gameplay || seen[i - 2].counterGlyphs.empty()) continue;
+    if (seen[i].rings > seen[i - 1].rings && seen[i - 1].rings == seen[i - 2].rings) changed = static_cast<int>(i);
+  }
+  ASSERT_GT(changed, 0) << "the runner collected no ring";
+  const Seen& before = seen[static_cast<std::size_t>(changed - 1)];
+  const Seen& after = seen[static_cast<std::size_t>(changed)];
+  EXPECT_TRUE(before.counterShown);
+  EXPECT_TRUE(after.counterShown);
+  const auto glyphPixels = [](const Seen& s) {
+    return std::count(s.counterGlyphs.begin(), s.counterGlyphs.end(), true);
+  };
+  EXPECT_GT(glyphPixels(before), 0) << "no glyph drawn in the counter";
+  EXPECT_GT(glyphPixels(after), 0);
+  EXPECT_EQ(before.counterGlyphs, seen[static_cast<std::size_t>(changed - 2)].counterGlyphs)
+      << "the glyphs stand still while the count does";
+  EXPECT_NE(before.counterGlyphs, after.counterGlyphs)
+      << "frame " << changed << ": " << before.rings << " -> " << after.rings;
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
 }  // namespace
