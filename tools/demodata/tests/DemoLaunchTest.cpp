@@ -79,9 +79,11 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
 
   EXPECT_EQ(log.Count("[Game] managers ready"), 1u);
-  // The GUI folder inside the packed archive holds images and a font too: only "hud" is preloaded.
-  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 1u);
+  // The GUI folder inside the packed archive holds images and a font too: only "hud" and the
+  // in-run HUD's "ingame_controls" are preloaded.
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: "), 2u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
+  EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
   EXPECT_EQ(packs, (std::vector<std::string>{"demo_pack:0", "demo_welcome:3"}));
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
