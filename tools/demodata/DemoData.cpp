@@ -281,7 +281,7 @@ bool WriteXml(const Context&, const std::filesystem::path& folder) {
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
 // level's sounds (a ring collected, the character's jump, hit, damage, fall
 // out and death, an enemy in view and
-// defeated, a ride through a dash ring).
+// defeated, a ride through a dash ring) and the HUD's button click.
 bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   testkit::SoundPackSpec setup;
   setup.name = "setup";
@@ -292,13 +292,18 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
   base.name = "base_sounds";
   base.uid = 2000;
   base.groups = setup.groups;
-  base.sounds = {
-      {"demo_click", {"demo_click.wav"}, {}, "k_sfx"}, {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true},
-      {kRingSound, {"ring.wav"}, {}, "k_sfx"},         {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
-      {kHitSound, {"hit.wav"}, {}, "k_sfx"},           {kDamageSound, {"damage.wav"}, {}, "k_sfx"},
-      {kFallSound, {"fall.wav"}, {}, "k_sfx"},         {kDeathSound, {"death.wav"}, {}, "k_sfx"},
-      {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},       {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"},
-      {kDashRingSound, {"dash_ring.wav"}, {}, "k_sfx"}};
+  base.sounds = {{"demo_click", {"demo_click.wav"}, {}, "k_sfx"},
+                 {"demo_music", {"demo_music.wav"}, {}, "k_bgm", true},
+                 {kRingSound, {"ring.wav"}, {}, "k_sfx"},
+                 {kJumpSound, {"jump.wav"}, {}, "k_sfx"},
+                 {kHitSound, {"hit.wav"}, {}, "k_sfx"},
+                 {kDamageSound, {"damage.wav"}, {}, "k_sfx"},
+                 {kFallSound, {"fall.wav"}, {}, "k_sfx"},
+                 {kDeathSound, {"death.wav"}, {}, "k_sfx"},
+                 {kEnemySound, {"enemy.wav"}, {}, "k_sfx"},
+                 {kEnemyDefeatSound, {"enemy_defeat.wav"}, {}, "k_sfx"},
+                 {kDashRingSound, {"dash_ring.wav"}, {}, "k_sfx"},
+                 {"ui_select", {"ui_select.wav"}, {}, "k_sfx"}};
   base.files = {{"demo_click.wav", testkit::ToneWav(0.15, {880.0, 1320.0}, 12000)},
                 {"demo_music.wav", testkit::ToneWav(2.0, {220.0, 277.0, 330.0}, 6000)},
                 {"ring.wav", testkit::ToneWav(0.25, {1760.0, 2637.0}, 12000)},
@@ -309,7 +314,8 @@ bool WriteSounds(const Context&, const std::filesystem::path& folder) {
                 {"death.wav", testkit::ToneWav(0.6, {330.0, 165.0}, 10000)},
                 {"enemy.wav", testkit::ToneWav(0.4, {300.0, 450.0}, 8000)},
                 {"enemy_defeat.wav", testkit::ToneWav(0.3, {600.0, 300.0}, 10000)},
-                {"dash_ring.wav", testkit::ToneWav(0.3, {988.0, 1480.0}, 10000)}};
+                {"dash_ring.wav", testkit::ToneWav(0.3, {988.0, 1480.0}, 10000)},
+                {"ui_select.wav", testkit::ToneWav(0.1, {1320.0}, 9000)}};
   return WriteFile(folder / "setup.pellpack", testkit::WriteSoundPack(setup)) &&
          WriteFile(folder / "base_sounds.pellpack", testkit::WriteSoundPack(base));
 }

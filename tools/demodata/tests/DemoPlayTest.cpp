@@ -19,6 +19,7 @@
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/System.h"
+#include "Screens/ScreenManager.h"
 #include "Profile/MgrStatistics.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -53,6 +54,8 @@ struct Seen {
   // shown, and which of its pixels show the HUD's magenta glyphs.
   int rings = 0;
   bool counterShown = false;
+  // A pause menu is open.
+  bool paused = false;
   std::vector<bool> counterGlyphs;
 };
 
@@ -137,6 +140,7 @@ class GlDemoPlay : public testkit::TempDirTest {
             };
           }
           s.launches = launches_;
+          if (const ScreenManager* screens = ScreenManager::Instance()) s.paused = screens->FindScreen(6, 0) != nullptr;
           const MgrCharacterMain* characters = MgrCharacterMain::Instance();
           if (characters && characters->character) {
             Character& runner = *characters->character;
@@ -243,6 +247,23 @@ TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
       << "the glyphs stand still while the count does";
   EXPECT_NE(before.counterGlyphs, after.counterGlyphs)
       << "frame " << changed << ": " << before.rings << " -> " << after.rings;
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+}
+
+// The HUD's pause button at the top right: a click there opens the pause menu and the run stands
+// still under it; the runner had run before.
+TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
+  testkit::LogCapture log;
+  const std::vector<Seen> seen = Run(300, "200 touch began 3 312 6\n202 touch ended 3 312 6\n");
+  ASSERT_EQ(seen.size(), 300u);
+  EXPECT_FALSE(seen[199].paused);
+  ASSERT_TRUE(seen[199].character);
+  EXPECT_GT(seen[199].x, seen[150].x + 1.0f) << "the runner ran before the click";
+  EXPECT_TRUE(seen[210].paused);
+  EXPECT_TRUE(seen[299].paused);
+  EXPECT_FLOAT_EQ(seen[299].x, seen[210].x) << "the run stands still while paused";
+  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.end(), [](const Seen& s) { return s.ability == "AbilityJump"; }))
+      << "the click was the pause button's, not the runner's";
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
