@@ -251,19 +251,23 @@ TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
 }
 
 // The HUD's pause button at the top right: a click there opens the pause menu and the run stands
-// still under it; the runner had run before.
+// still under it (the runner had run before); a tap then goes on with the run.
 TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(300, "200 touch began 3 312 6\n202 touch ended 3 312 6\n");
-  ASSERT_EQ(seen.size(), 300u);
+  const std::vector<Seen> seen = Run(
+      340, "200 touch began 3 312 6\n202 touch ended 3 312 6\n300 touch began 4 160 90\n302 touch ended 4 160 90\n");
+  ASSERT_EQ(seen.size(), 340u);
   EXPECT_FALSE(seen[199].paused);
   ASSERT_TRUE(seen[199].character);
   EXPECT_GT(seen[199].x, seen[150].x + 1.0f) << "the runner ran before the click";
   EXPECT_TRUE(seen[210].paused);
   EXPECT_TRUE(seen[299].paused);
   EXPECT_FLOAT_EQ(seen[299].x, seen[210].x) << "the run stands still while paused";
-  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.end(), [](const Seen& s) { return s.ability == "AbilityJump"; }))
+  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.begin() + 300, [](const Seen& s) { return s.ability == "AbilityJump"; }))
       << "the click was the pause button's, not the runner's";
+  // A tap goes on with the run.
+  EXPECT_FALSE(seen[339].paused);
+  EXPECT_GT(seen[339].x, seen[299].x);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 

@@ -538,6 +538,13 @@ TEST_F(GameModeGUIBaseTest, TheLevelMakesItsHudThroughTheInstalledHookAndAnswers
   EXPECT_STREQ(hud->GetTypeName(), "GameModeGUIBase");
   EXPECT_EQ(made->GetActionSignal(), &hud->actionSignal);
   EXPECT_EQ(&hud->GetGameMode(), &gameMode_);
+
+  // A GameModeNormalSP run's HUD answers as its own class and as the base.
+  const GameModeGUINormalSP normal(gameMode_);
+  EXPECT_STREQ(normal.GetTypeName(), "GameModeGUINormalSP");
+  EXPECT_TRUE(normal.IsKindOf(GameModeGUIBase::StaticTypeId()));
+  EXPECT_TRUE(normal.IsKindOf(GameModeGUI::StaticTypeId()));
+  EXPECT_FALSE(hud->IsKindOf(GameModeGUINormalSP::StaticTypeId()));
 }
 
 }  // namespace

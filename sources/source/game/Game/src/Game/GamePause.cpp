@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "Characters/MgrCharacterMain.h"
+#include "GameLevel/GameLevel.h"
 #include "GameModes/PopUpGate.h"
 #include "GO/GameOptions/GameOptions.h"
 #include "Online/VersionUpdateMgr.h"
@@ -54,6 +56,15 @@ ScreenPtr TopOfLayer0() {
 void Game::Pause() {
   if (paused) return;
   paused = true;
+  // A run going to the background lets go of the runner's press and asks its HUD for the pause menu.
+  if (level_) {
+    if (applicationMode == kAppModeGameplay) {
+      if (MgrCharacterMain* characters = MgrCharacterMain::Instance()) characters->ForwardRelease();
+    }
+    const bool pausable = applicationMode == kAppModeScripted || applicationMode == kAppModeCinematic ||
+                          applicationMode == kAppModeGameplay || applicationMode == kAppModeCountdown;
+    if (LevelGameModeGui* hud = pausable ? level_->GetGameModeGui() : nullptr) hud->RequestPause();
+  }
   pausedThisFrame = true;
   {
     std::lock_guard<std::mutex> lock(touchEvents_->mutex);

@@ -410,6 +410,14 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
     skillBar.Update();
   }
 
+  // A bonus level triggered: its indicator shows and plays again.
+  const std::uint32_t bonusLevels = Stat(15);
+  if (bonusLevels > lastBonusLevels && bonusItem.root) {
+    bonusItem.root->SetVisible(true);
+    hud::Restart(bonusItem.root.get());
+  }
+  lastBonusLevels = bonusLevels;
+
   const MgrStatistics* stats = MgrStatistics::Instance();
   const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
   missionProgress.Update(stats ? stats->GetStat(11) : 0.0f, stats ? stats->GetStat(12) : 0.0f,
@@ -520,9 +528,11 @@ void GameModeGUIBase::RequestPause() {
   if (ScreenPtr menu = hooks.makePauseMenu(pauseResult_)) screens->QueueScreen(menu, 0);
 }
 
-void GameModeGUIBase::RefreshBoosted(bool buddyDistanceBonus) {
-  ringsCounter.SetBoosted(buddyDistanceBonus);
-  missionProgress.SetBoosted(buddyDistanceBonus);
+void GameModeGUIBase::RefreshBoosted() {
+  const BuddiesManager* buddies = BuddiesManager::Instance();
+  const bool boosted = buddies && buddies->HasActiveBuddyAbility(1);
+  ringsCounter.SetBoosted(boosted);
+  missionProgress.SetBoosted(boosted);
   const std::int32_t kind = MiniGameKind();
   hud::ShowEnable(missionProgress.root.get(),
                   missionType != LevelDefinition::kBoss && kind != MiniGamesManager::kBossLevel);

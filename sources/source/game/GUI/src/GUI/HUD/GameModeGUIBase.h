@@ -130,7 +130,9 @@ class GameModeGUIBase : public GameModeGUI {
 
   void UpdateSuspended(std::uint32_t) {}
   void RestoreNormalTime();
-  void RefreshBoosted(bool buddyDistanceBonus);
+  // The boosted looks follow whether a team buddy's distance bonus (ability type 1) is active; the
+  // mission panel follows the boss and fly bonus mini-games.
+  void RefreshBoosted();
   void RefreshBoosterButtons();
   void UpdateBoosterButtons(bool enabled);
   void ShowBoosterButtons(bool show);
@@ -176,6 +178,7 @@ class GameModeGUIBase : public GameModeGUI {
 
   std::uint32_t lastRings = 0;
   std::uint32_t lastSkill = 0;
+  std::uint32_t lastBonusLevels = 0;
   bool ringsBanked = false;
   std::deque<std::int32_t> rowQueue;
   bool rowBusy = false;
