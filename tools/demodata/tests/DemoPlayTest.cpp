@@ -263,8 +263,9 @@ TEST_F(GlDemoPlay, AClickOnThePauseButtonPausesTheRun) {
   EXPECT_TRUE(seen[210].paused);
   EXPECT_TRUE(seen[299].paused);
   EXPECT_FLOAT_EQ(seen[299].x, seen[210].x) << "the run stands still while paused";
-  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.begin() + 300, [](const Seen& s) { return s.ability == "AbilityJump"; }))
-      << "the click was the pause button's, not the runner's";
+  EXPECT_TRUE(std::none_of(seen.begin() + 200, seen.begin() + 300, [](const Seen& s) {
+    return s.ability == "AbilityJump";
+  })) << "the click was the pause button's, not the runner's";
   // A tap goes on with the run.
   EXPECT_FALSE(seen[339].paused);
   EXPECT_GT(seen[339].x, seen[299].x);
