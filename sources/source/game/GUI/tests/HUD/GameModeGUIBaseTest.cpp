@@ -28,6 +28,8 @@
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
 #include "GUI/HUD/HudHooks.h"
+#include "Entities/MiniGameConfigEntity.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "Profile/MissionManager.h"
 #include "Screens/ScreenManager.h"
@@ -279,9 +281,9 @@ TEST_F(HudControllerTest, TheZeroRingsFrameStaysHiddenOnceAfterBankingAndNeverIn
   EXPECT_FALSE(counter.value->IsVisible());
 
   MiniGamesManager games;
-  MiniGamesManager::Running bonus;
-  bonus.kind = MiniGamesManager::kFlyBonusLevel;
-  games.SetCurrentMiniGame(bonus);
+  EntityTemplate configTemplate;
+  MiniGameConfigEntity config(configTemplate);
+  games.SetActive(std::make_unique<MiniGameFlyBonusLevel>(config));
   rings(2);
   rings(0);
   EXPECT_FALSE(hud_->zeroRings.shown) << "never during the fly bonus level";

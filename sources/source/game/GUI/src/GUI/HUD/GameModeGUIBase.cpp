@@ -12,6 +12,8 @@
 #include "GUI/HUD/HudText.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "GameModes/MiniGameBossLevel.h"
+#include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "KivSystem/Application.h"
 #include "Profile/MgrStatistics.h"
@@ -56,10 +58,11 @@ const LevelDefinition* Mission() {
   return missions ? missions->GetCurrentLevelDefinition() : nullptr;
 }
 
-std::int32_t MiniGameKind() {
+// Whether the level's active mini-game is of that class.
+template <class MiniGame>
+bool MiniGameActive() {
   const MiniGamesManager* games = MiniGamesManager::Instance();
-  const MiniGamesManager::Running* running = games ? games->GetCurrentMiniGame() : nullptr;
-  return running ? running->kind : -1;
+  return games && kiv::IsKindOf<MiniGame>(games->GetActive());
 }
 
 bool LayerShown(std::uint32_t index) { return g_layers && g_layers->IsLayerShown(index); }
@@ -398,7 +401,7 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
   if (rings != lastRings) {
     lastRings = rings;
     ringsCounter.SetNumber(rings);
-    const bool bonus = MiniGameKind() == MiniGamesManager::kFlyBonusLevel;
+    const bool bonus = MiniGameActive<MiniGameFlyBonusLevel>();
     zeroRings.SetShown(rings == 0 && !bonus && !ringsBanked);
     if (rings == 0) ringsBanked = false;
     ringsCounter.SetActive(rings != 0 || bonus);
@@ -533,10 +536,9 @@ void GameModeGUIBase::RefreshBoosted() {
   const bool boosted = buddies && buddies->HasActiveBuddyAbility(1);
   ringsCounter.SetBoosted(boosted);
   missionProgress.SetBoosted(boosted);
-  const std::int32_t kind = MiniGameKind();
   hud::ShowEnable(missionProgress.root.get(),
-                  missionType != LevelDefinition::kBoss && kind != MiniGamesManager::kBossLevel);
-  if (kind == MiniGamesManager::kFlyBonusLevel) missionProgress.EnterBonusMode();
+                  missionType != LevelDefinition::kBoss && !MiniGameActive<MiniGameBossLevel>());
+  if (MiniGameActive<MiniGameFlyBonusLevel>()) missionProgress.EnterBonusMode();
 }
 
 void GameModeGUIBase::RefreshBoosterButtons() {
