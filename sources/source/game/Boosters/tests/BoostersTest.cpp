@@ -2,11 +2,15 @@
 // the consumables' manual flag, spawn list and chunk icons, started boosters and picked-up units.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Boosters/BoosterDef.h"
 #include "Boosters/BoosterMgr.h"
+#include "Boosters/BoosterParams.h"
 #include "Boosters/BoostersLevelHooks.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
@@ -57,10 +61,15 @@ TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
   hooks.activateBooster(3, 5, 0.0f);
 
   ConsumablesDB consumables;
-  consumables.SetBooster({3, false, true, kiv::String("Sprites/icons/timefreeze")});
-  consumables.SetBooster({0, true, false, kiv::String("Sprites/icons/magnet")});
-  consumables.SetBooster({1, true, true, kiv::String("Sprites/icons/spring")});
-  consumables.SetBooster({3, false, true, kiv::String("Sprites/icons/freeze")});  // replaced in its place
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<vexildb><Boosters>"
+      "<Booster Name='TimeFreeze' Spawn='Yes' IconChunk='Sprites/icons/freeze' LevelParameterType='None'/>"
+      "<Booster Name='Magnet' Activation='Manual' IconChunk='Sprites/icons/magnet' LevelParameterType='None'/>"
+      "<Booster Name='Spring' Activation='manual' Spawn='YES' IconChunk='Sprites/icons/spring' "
+      "LevelParameterType='None'/>"
+      "</Boosters></vexildb>"));
+  consumables.Parse(document);
   EXPECT_TRUE(hooks.isManualBooster(0));
   EXPECT_FALSE(hooks.isManualBooster(3));
   EXPECT_FALSE(hooks.isManualBooster(7));
@@ -70,18 +79,22 @@ TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
   EXPECT_EQ(icons[0].second, kiv::String("Sprites/icons/freeze"));
   EXPECT_EQ(icons[1].first, 1);
 
+  // Started boosters and picked-up units reach the manager; a type without a prototype starts
+  // nothing and takes no unit.
   BoosterMgr boosters;
+  auto prototype = std::make_shared<BoosterTimeFreezeParams>();
+  prototype->info = consumables.GetBoosterInfo(3);
+  boosters.RegisterParams(prototype);
+  hooks.activateBooster(3, 5, 0.0f);
+  EXPECT_TRUE(LevelHooks::Instance().hasActiveBooster(3));
   hooks.activateBooster(6, 5, 0.0f);
-  EXPECT_TRUE(LevelHooks::Instance().hasActiveBooster(6));
-  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(3));
-  ASSERT_EQ(boosters.Activations().size(), 1u);
-  EXPECT_EQ(boosters.Activations()[0].source, 5);
-  boosters.StopBooster(6);
   EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(6));
   hooks.addEquippedBooster(3, true);
   hooks.addEquippedBooster(3, true);
-  EXPECT_EQ(boosters.EquippedCount(3), 2);
-  EXPECT_EQ(boosters.EquippedCount(0), 0);
+  hooks.addEquippedBooster(0, true);
+  ASSERT_EQ(boosters.Equipped().count(3), 1u);
+  EXPECT_EQ(boosters.Equipped()[3].count, 2);
+  EXPECT_EQ(boosters.Equipped().count(0), 0u);
 }
 
 }  // namespace

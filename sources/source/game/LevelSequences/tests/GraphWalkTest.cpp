@@ -1,6 +1,7 @@
 // Walking graphs (seeded): edge choice, conditions, sub-graph calls and returns, the guard against
 // walks that never reach a name; the manager's restart and the game's sequence functions.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <set>
@@ -164,16 +165,24 @@ TEST_F(GraphWalk, NamedConditions) {
       {{"Probability"}, 0, false},
       {{}, 0, false},
   };
+  // The nine characters, all owned, so that each can be the main character (9 is none: selecting
+  // it changes nothing, and no condition on 9 depends on the main character).
   CharactersManager characters;
+  pugi::xml_document roster;
+  pugi::xml_node table = roster.append_child("MainCharacters");
+  for (std::int32_t id = 0; id < CharactersManager::kCharacterCount; ++id)
+    table.append_child("Character").append_attribute("Name") = CharactersManager::GetCharacterName(id).CStr();
+  characters.LoadCharacters(roster);
+  for (std::int32_t id = 0; id < CharactersManager::kCharacterCount; ++id) characters.UnlockCharacter(id, false);
   for (const Case& c : cases) {
     for (std::int32_t id = 0; id <= 8; ++id) {
       // IsCharacter 9 is false and IsNotCharacter 9 true for every character.
       if (c.items.size() == 2 && c.items[1] == "9") {
-        characters.SetCurrentCharacterId(id);
+        characters.SelectCharacter(id);
         EXPECT_EQ(EdgeConditionMgr::EvaluateNamed(c.items), c.holds) << c.items[0] << " with character " << id;
       }
     }
-    characters.SetCurrentCharacterId(c.character);
+    characters.SelectCharacter(c.character);
     std::string what;
     for (const std::string& item : c.items) what += item + " ";
     EXPECT_EQ(EdgeConditionMgr::EvaluateNamed(c.items), c.holds) << what << "with character " << c.character;

@@ -3,8 +3,10 @@
 // least of it that the collectibles credit: the special-ring total (a reward of kind 1) and the
 // list of further rewards (booster boxes). RewardData is one reward.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Profile/InventoryItems.h"
 #include "core/KivString.h"
 
 struct RewardData {
@@ -13,6 +15,11 @@ struct RewardData {
   kiv::String id;
   std::int32_t parameter = 0;
   std::int32_t amount = 0;
+
+  // Gives each reward to the player: a character card (kind 2, parameter the character id) adds
+  // that many cards to the inventory, as granted by a reward. Other kinds come with their owners.
+  static constexpr std::int32_t kCharacterCardKind = 2;
+  static void Grant(const std::vector<RewardData>& rewards);
 
   // Kinds match and, for kind 4 (boosters), so do the parameters.
   bool Equals(const RewardData& other) const {
@@ -52,6 +59,16 @@ class InventoryMgr {
 
   LevelRunInfo& GetLevelRunInfo() { return runInfo_; }
 
+  // Owned items. Adding raises the count of the owned item of the same kind and id (or keeps a
+  // copy) and then tells every item listener of the item added.
+  void AddItem(const InventoryItem& item);
+  // Lowers the owned item of the same kind and id by the count (not below 0); nothing without one.
+  void RemoveItem(const InventoryItem& item, std::int32_t count);
+  std::int32_t GetItemCount(std::int32_t kind, std::int32_t id) const;
+  ListenerList<InventoryListener>& ItemListeners() { return itemListeners_; }
+
  private:
   LevelRunInfo runInfo_;
+  std::vector<std::unique_ptr<InventoryItem>> items_;
+  ListenerList<InventoryListener> itemListeners_;
 };

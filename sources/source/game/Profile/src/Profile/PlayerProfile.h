@@ -5,6 +5,9 @@
 
 #include "core/KivString.h"
 
+class RecordDB;
+class RecordSerializable;
+
 class PlayerProfile {
  public:
   // The player accepted the privacy notice (set by the privacy pop-up's accept button).
@@ -20,4 +23,15 @@ class PlayerProfile {
   // Appends a chapter that is not there (completed) or removes one that is (not completed); the
   // later entries keep their order.
   void SetTutorialChapterCompleted(const kiv::String& name, bool completed);
+
+  // The parts saved with the profile (the roster, the consumables table …), in registration order.
+  // Save writes each part into the record database; Load reads each back and then tells each part
+  // that the load is over. A part is registered once; the registrant removes it before it goes.
+  void AddSavedPart(RecordSerializable* part);
+  void RemoveSavedPart(RecordSerializable* part);
+  void Save(RecordDB& records);
+  void Load(RecordDB& records);
+
+ private:
+  std::vector<RecordSerializable*> savedParts_;
 };

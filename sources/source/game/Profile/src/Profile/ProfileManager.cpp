@@ -6,7 +6,7 @@ namespace {
 ProfileManager* g_profiles = nullptr;
 }  // namespace
 
-ProfileManager::ProfileManager() { g_profiles = this; }
+ProfileManager::ProfileManager() : profileRecords_(std::make_shared<RecordDB>()) { g_profiles = this; }
 
 ProfileManager::~ProfileManager() {
   if (g_profiles == this) g_profiles = nullptr;
@@ -20,4 +20,9 @@ void ProfileManager::Load(RecordDB& settings) {
   if (mark.type != RecordDB::kBool || !mark.AsBool()) return;
   profile_->deviceNotSupported = true;
   settings.Remove(key);
+}
+
+void ProfileManager::SaveProgress(const kiv::String& /*description*/) {
+  profile_->Save(*profileRecords_);
+  ++savesDone;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // ProfileManager: the owner of the player's profile. Its constructor publishes it as the process-
 // wide manager and its destructor clears that.
+#include <cstdint>
 #include <memory>
 
 #include "Listeners/ListenerList.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/PlayerProfile.h"
+#include "core/KivString.h"
 
 class RecordDB;
 
@@ -43,9 +45,16 @@ class ProfileManager {
   // The device-local settings (one exists for the manager's whole life).
   LocalSettings* GetLocalSettings() { return localSettings_.get(); }
 
+  // Saves the profile into its record database (the description says what caused the save).
+  void SaveProgress(const kiv::String& description);
+  // The profile's record database, which SaveProgress writes.
+  RecordDB& ProfileRecords() { return *profileRecords_; }
+  std::int32_t savesDone = 0;
+
  private:
   std::shared_ptr<PlayerProfile> profile_ = std::make_shared<PlayerProfile>();
   std::unique_ptr<LocalSettings> localSettings_ = std::make_unique<LocalSettings>();
   ListenerList<ProfileListener> listeners_;
   AchievementListenerList achievementListeners_;
+  std::shared_ptr<RecordDB> profileRecords_;
 };

@@ -507,11 +507,7 @@ int ShowGimmickTutorialPopup(lua_State* lua) {
 
 int OverrideSkillActivation(lua_State* lua) {
   const auto count = static_cast<std::uint32_t>(ScriptApi::GetIntArg(lua, 1));
-  BoosterMgr* boosters = BoosterMgr::Instance();
-  if (!boosters) return 0;
-  if (LevelGameModeGui* gui = GameModeGui())
-    gui->ShowSkillActivation(count != 0 ? count : boosters->skillActivationCount);
-  boosters->activationOverride = count;
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->OverrideSkillActivation(count);
   return 0;
 }
 

@@ -1,0 +1,75 @@
+// The readers of the game design database's tables ("vexildb"): the character roster's
+// "MainCharacters" and the consumables table's "Boosters". The input is a document as the game
+// reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
+// invariants and a save and load of their profile records gives back what was saved.
+//
+// Further tables join the list kReaders below: one function that reads the document into a fresh
+// reader and checks what it built.
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Boosters/ConsumablesDB.h"
+#include "Characters/CharactersManager.h"
+#include "fuzz_check.h"
+#include "mirel/RecordDB.h"
+
+namespace {
+
+bool IsCharacter(std::int32_t id) { return id >= 0 && id < CharactersManager::kCharacterCount; }
+
+void ReadRoster(const pugi::xml_document& document) {
+  CharactersManager roster;
+  roster.LoadCharacters(document);
+  for (const auto& [id, info] : roster.Characters()) {
+    fuzz::Check(id == info.id && (IsCharacter(id) || id == CharactersManager::kNoCharacter));
+    fuzz::Check(info.team >= 0 && info.team <= CharactersManager::kNoTeam && info.team != 3);
+    fuzz::Check(info.type >= 0 && info.type <= 2);
+    fuzz::Check(info.level == 1 && info.state <= CharactersManager::kNoOffer);
+  }
+  std::int32_t previous = -1;
+  for (std::int32_t id : roster.GetOwnedCharactersOfTeam(CharactersManager::kNoTeam)) {
+    fuzz::Check(id > previous && roster.IsCharacterOwned(id));
+    previous = id;
+  }
+  RecordDB saved;
+  roster.SaveToProfile(saved);
+  CharactersManager again;
+  again.LoadCharacters(document);
+  again.LoadFromProfile(saved);
+  for (const auto& [id, info] : roster.Characters()) {
+    if (!IsCharacter(id)) continue;
+    fuzz::Check(again.GetCharacterInfo(id)->state == info.state && again.GetCharacterLevel(id) == info.level);
+  }
+}
+
+void ReadBoosters(const pugi::xml_document& document) {
+  ConsumablesDB table;
+  table.Parse(document);
+  for (const auto& [type, row] : table.Rows()) {
+    fuzz::Check(type == row.type && ((type >= 0 && type <= 6) || type == 8));
+    fuzz::Check(row.levelParameterType >= 0 && row.levelParameterType <= 2);
+    std::int32_t index = 0;
+    for (const auto& [level, multiplier] : row.multiplierByLevel) fuzz::Check(level == index++);
+  }
+  for (std::int32_t type : table.GetSpawnable()) fuzz::Check(table.GetBoosterInfo(type) != nullptr);
+  RecordDB saved;
+  table.SaveStoredTypes(saved);
+  ConsumablesDB again;
+  again.Parse(document);
+  again.LoadStoredTypes(saved);
+  fuzz::Check(again.GetStoredTypes() == table.GetStoredTypes());
+}
+
+using Reader = void (*)(const pugi::xml_document& document);
+constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  pugi::xml_document document;
+  if (!document.load_buffer(data, size)) return 0;
+  for (Reader read : kReaders) read(document);
+  return 0;
+}
