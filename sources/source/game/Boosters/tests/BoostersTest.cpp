@@ -39,6 +39,8 @@ TEST_F(BoostersTest, TypeNamesIgnoreLetterCaseAndAnyOtherTextIsUnknown) {
                                                         {"ConvertCollectiblesRings", 4},
                                                         {"ConvertEnemies", 5},
                                                         {"invincibilitymagnet", 6},
+                                                        {"magnet", 0},
+                                                        {"MAGNET", 0},
                                                         {"TIMEFREEZE", 3}};
   for (const auto& [text, expected] : known) {
     std::int32_t type = -1;
