@@ -15,8 +15,12 @@
 #include <string>
 
 #include <lauxlib.h>
+#include <pugixml.hpp>
 #include <lua.h>
 
+#include "Boosters/BoosterMgr.h"
+#include "Boosters/BoostersLevelHooks.h"
+#include "Boosters/ConsumablesDB.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntitiesLevelHooks.h"
@@ -52,8 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InstallCharactersLevelHooks();
     InstallGameModesLevelHooks();
     InstallScriptApiLevelHooks();
+    InstallBoostersLevelHooks();
     return true;
   }();
+  // The booster definitions fill their prototypes from a consumables table of every type.
+  static ConsumablesDB* const consumables = [] {
+    auto* table = new ConsumablesDB();
+    pugi::xml_document design;
+    design.load_string(
+        "<vexildb><Boosters><B Name='Magnet' LevelParameterType='Duration'><L Multiplier='5'/></B>"
+        "<B Name='Spring' LevelParameterType='Power'><L Multiplier='2'/></B><B Name='Invincible'/>"
+        "<B Name='TimeFreeze'/><B Name='ConvertCollectiblesRings'/><B Name='ConvertEnemies'/>"
+        "<B Name='InvincibilityMagnet'/></Boosters></vexildb>");
+    table->Parse(design);
+    return table;
+  }();
+  static BoosterMgr* const boosters = new BoosterMgr();
+  (void)consumables;
   (void)installed;
   if (size < 4) return 0;
   std::uint32_t libraryLength = 0;
@@ -94,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           level.Update(16666);
         }
       }
+      // The prototypes the level's definitions registered go with the level.
+      boosters->Reset();
     }
     project.UnloadAllFolders();
   }

@@ -321,6 +321,17 @@ RIDE_GIMMICK_TEMPLATES = [
     (b"GimmickEntity", [(b"GimmickDef", PATH), (b"LocationDef", PATH)], 0),
 ]
 
+# The booster definitions with the magnet and collectible they name (their seed's level holds one of
+# each booster type, and definitions that name nothing or a record of another class).
+BOOSTER_TEMPLATES = [
+    (b"Magnet", [(b"Radius", FLOAT)], 0),
+    (b"CollectibleTemplate", [(b"Type", TEXT)], 0),
+    (b"BoosterDef", [(b"BoosterType", TEXT), (b"Magnet", PATH), (b"Duration", FLOAT), (b"PercentOfEffect", FLOAT),
+                     (b"Template", PATH), (b"Mul", FLOAT), (b"SoundEvent", TEXT), (b"ParticleSystemSlot", PATH),
+                     (b"ParticleSystemOffset", FLOATS), (b"UseFXDummy", BYTE), (b"UseCharacterTrailSkill", BYTE),
+                     (b"Trail", PATH)], 0),
+]
+
 
 def s(text):
     return struct.pack("<H", len(text)) + text
@@ -986,6 +997,31 @@ def moving():
     ]
 
 
+def boosters():
+    """A definition of each booster type (in any letter case), one whose type is no booster, magnets
+    and templates that name nothing or the wrong class, sounds "None" and not."""
+    def definition(name, kind, **given):
+        order = ["magnet", "duration", "percent", "template", "mul", "sound", "slot", "offset", "dummy",
+                 "characterTrail", "trail"]
+        return record(b"BoosterDef", body(name, [block(text(kind))] + [given.get(key) for key in order]))
+
+    return [
+        leveldef(),
+        record(b"Magnet", body(b"magnet", [block(f32(5))])),
+        record(b"CollectibleTemplate", body(b"ring", [block(text(b"Ring"))])),
+        definition(b"m", b"Magnet", magnet=block(s(b"magnet")), sound=block(text(b"None"))),
+        definition(b"im", b"INVINCIBILITYMAGNET", magnet=block(s(b"ring"))),
+        definition(b"sp", b"spring", sound=block(text(b"spring_go")), characterTrail=block(i8(1))),
+        definition(b"in", b"Invincible", slot=block(s(b"nowhere")), offset=block(floats(0, 1, 2)), dummy=block(i8(1))),
+        definition(b"tf", b"TimeFreeze", duration=block(f32(float("nan")))),
+        definition(b"cr", b"ConvertCollectiblesRings", percent=block(f32(150)), template=block(s(b"ring"))),
+        definition(b"cr2", b"ConvertCollectiblesRings", template=block(s(b"magnet"))),
+        definition(b"ce", b"ConvertEnemies", mul=block(f32(-1)), trail=block(s(b"magnet"))),
+        definition(b"odd", b"Magnets"),
+        definition(b"none", b""),
+    ]
+
+
 def seed(lib, scn):
     return struct.pack("<I", len(lib)) + lib + scn
 
@@ -1036,6 +1072,8 @@ def main():
                                 scene(b"platforms", folder(b"root", platforms()))),
         "level_ride_gimmicks": seed(library(templates=TEMPLATES + RIDE_GIMMICK_TEMPLATES),
                                     scene(b"gimmicks", folder(b"root", ride_gimmicks()))),
+        "level_boosters": seed(library(templates=TEMPLATES + BOOSTER_TEMPLATES),
+                               scene(b"boosters", folder(b"root", boosters()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

@@ -242,6 +242,60 @@ const std::string& DemoLevelData() {
   return text;
 }
 
+// The design database: the roster of the nine characters with their teams, types and text keys,
+// and the consumables table below.
+const std::string& DemoDesignDatabase();
+
+// The design database's consumables table: the seven booster types, with three level values each.
+constexpr const char kDemoBoosters[] =
+    "  <Boosters>\n"
+    "    <Booster Name=\"Magnet\" Activation=\"Manual\" RemoveAfterDie=\"Yes\" Spawn=\"Yes\" Skill=\"false\" "
+    "RingsToActivate=\"0\" IconButton=\"Sprites/ui_boosters/magnet\" IconChunk=\"Sprites/ui_boosters/magnet\" "
+    "NameLocalization=\"STR_BOOSTER_MAGNET\" DescriptionLocalization=\"STR_BOOSTER_MAGNET_DESC\" "
+    "LevelParameterType=\"Duration\"><Level Multiplier=\"8\"/><Level Multiplier=\"10\"/>"
+    "<Level Multiplier=\"12\"/></Booster>\n"
+    "    <Booster Name=\"Spring\" Activation=\"Auto\" RemoveAfterDie=\"No\" Spawn=\"No\" "
+    "IconButton=\"Sprites/ui_boosters/spring\" NameLocalization=\"STR_BOOSTER_SPRING\" "
+    "LevelParameterType=\"Power\"><Level Multiplier=\"2\"/><Level Multiplier=\"3\"/>"
+    "<Level Multiplier=\"4\"/></Booster>\n"
+    "    <Booster Name=\"Invincible\" Activation=\"Manual\" RemoveAfterDie=\"Yes\" Spawn=\"No\" "
+    "IconButton=\"Sprites/ui_boosters/invincible\" NameLocalization=\"STR_BOOSTER_INVINCIBLE\" "
+    "LevelParameterType=\"Duration\"><Level Multiplier=\"5\"/><Level Multiplier=\"6\"/>"
+    "<Level Multiplier=\"7\"/></Booster>\n"
+    "    <Booster Name=\"TimeFreeze\" Activation=\"Auto\" Spawn=\"Yes\" "
+    "IconChunk=\"Sprites/ui_boosters/timefreeze\" NameLocalization=\"STR_BOOSTER_TIMEFREEZE\" "
+    "LevelParameterType=\"Duration\"><Level Multiplier=\"5\"/><Level Multiplier=\"7\"/>"
+    "<Level Multiplier=\"9\"/></Booster>\n"
+    "    <Booster Name=\"ConvertCollectiblesRings\" Activation=\"Manual\" Skill=\"true\" "
+    "RingsToActivate=\"50\" NameLocalization=\"STR_BOOSTER_CONVERT_RINGS\" LevelParameterType=\"Duration\">"
+    "<Level Multiplier=\"6\"/><Level Multiplier=\"8\"/><Level Multiplier=\"10\"/></Booster>\n"
+    "    <Booster Name=\"ConvertEnemies\" Activation=\"Manual\" Skill=\"true\" RingsToActivate=\"60\" "
+    "NameLocalization=\"STR_BOOSTER_CONVERT_ENEMIES\" LevelParameterType=\"Duration\">"
+    "<Level Multiplier=\"6\"/><Level Multiplier=\"8\"/><Level Multiplier=\"10\"/></Booster>\n"
+    "    <Booster Name=\"InvincibilityMagnet\" Activation=\"Manual\" RemoveAfterDie=\"Yes\" Skill=\"true\" "
+    "RingsToActivate=\"70\" NameLocalization=\"STR_BOOSTER_INVINCIBILITY_MAGNET\" "
+    "LevelParameterType=\"None\"/>\n"
+    "  </Boosters>\n";
+
+const std::string& DemoDesignDatabase() {
+  static const std::string text = [] {
+    static const char* const kCharacters[][3] = {
+        {"Vexil", "Hero", "Speed"},  {"Brusk", "Brennacks", "Power"},  {"Gorran", "Dark", "Fly"},
+        {"Lissik", "Hero", "Fly"},   {"Pennit", "Brennacks", "Speed"}, {"Grumbar", "Dark", "Power"},
+        {"Umbrax", "Dark", "Speed"}, {"Cressa", "Brennacks", "Fly"},   {"Torvek", "Dark", "Power"}};
+    std::string out = "<vexildb>\n  <MainCharacters>\n";
+    for (const auto& [name, team, type] : kCharacters) {
+      out += std::string("    <Character Name=\"") + name + "\" Team=\"" + team + "\" Type=\"" + type +
+             "\" NameLocalization=\"STR_CHAR_" + name + "\" AbilityDesc=\"STR_CHAR_" + name + "_ABILITY\"/>\n";
+    }
+    out += "  </MainCharacters>\n";
+    out += kDemoBoosters;
+    out += "  <BuddyAbility/>\n  <Achievements/>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
+    return out;
+  }();
+  return text;
+}
+
 const std::vector<Database>& Databases() {
   static const std::vector<Database> databases = {
       {"vexilshop",
@@ -251,9 +305,7 @@ const std::vector<Database>& Databases() {
        "    <InitialValueItem id=\"seconds_time_reseted\" value=\"10\"/>\n"
        "    <InitialValueItem id=\"timer_manager_sync_period\" value=\"300000\"/>\n  </GameInitialValues>\n"
        "</GameStoreItems>\n"},
-      {"vexildb",
-       "<vexildb>\n  <MainCharacters/>\n  <Boosters/>\n  <BuddyAbility/>\n  <Achievements/>\n  <Tutorial/>\n"
-       "  <help/>\n</vexildb>\n"},
+      {"vexildb", DemoDesignDatabase().c_str()},
       {"leveldata", DemoLevelData().c_str()},
       {"vexilrewards",
        "<rewards>\n  <packs>\n    <pack name=\"demo_pack\"><items/></pack>\n"

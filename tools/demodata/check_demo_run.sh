@@ -26,6 +26,8 @@ check_run() {  # label data-folder expected-PHD-lines
   # The splash's second update starts the managers on the GUI files and the enciphered databases.
   [ "$(count "[Game] managers ready" "$log")" = 1 ] || fail "$1: the managers did not start once"
   [ "$(count "[Game] the game database" "$log")" = 0 ] || fail "$1: a game database did not read"
+  # The design database's roster and consumables table.
+  [ "$(count "[Game] design tables: 9 characters, 7 booster types" "$log")" = 1 ] || fail "$1: the design tables did not read"
   [ "$(count ": error: " "$log")" = 0 ] || fail "$1: an error was logged"
   # The sound layer starts on the sound packs and its output (the capture backend) is not silent.
   [ "$(count "[SoundMgr] Loading binary soundpack base_sounds.pellpack" "$log")" = 1 ] || fail "$1: the sound pack was not loaded"

@@ -251,6 +251,10 @@ TEST_F(BoosterDefTest, ARunningLevelRegistersAPrototypePerDefinitionWithItsValue
   EXPECT_EQ(boosters_.Registered().size(), 6u);
   EXPECT_EQ(harness_.Find<BoosterDef>("oddDef")->boosterType, BoosterDef::kUnknown);
   EXPECT_EQ(log.Count("Can't create booster from def: oddDef"), 1u);
+  // The prototypes go with their definitions.
+  harness_.DestroyLevel();
+  harness_.Project().UnloadAllFolders();
+  EXPECT_TRUE(boosters_.Registered().empty());
 }
 
 TEST_F(BoosterDefTest, AMagnetDefinitionInAMenuLevelRegistersNothing) {

@@ -86,7 +86,11 @@ bool IsRunningLevel() {
 
 BoosterDef::BoosterDef(const EntityTemplate& entityTemplate) : Entity(entityTemplate) {}
 
-BoosterDef::~BoosterDef() = default;
+BoosterDef::~BoosterDef() {
+  BoosterMgr* manager = BoosterMgr::Instance();
+  if (const std::shared_ptr<BoosterParams> prototype = registered_.lock(); manager && prototype)
+    manager->UnregisterParams(prototype.get());
+}
 
 bool BoosterDef::ParseBoosterType(const kiv::String& text, std::int32_t& type) {
   for (const Name& name : kNames) {
@@ -207,5 +211,8 @@ void BoosterDef::CreateBooster() {
       KIV_LOG(kiv::kLogError, "Can't create booster from def: %s", GetName().IsNull() ? "" : GetName().CStr());
       return;
   }
-  if (BoosterMgr* manager = BoosterMgr::Instance()) manager->RegisterParams(params);
+  if (BoosterMgr* manager = BoosterMgr::Instance()) {
+    registered_ = params;
+    manager->RegisterParams(params);
+  }
 }

@@ -44,6 +44,8 @@ class BoosterDef : public Entity {
   static const kiv::String kParamTrail;                    // "Trail"
 
   explicit BoosterDef(const EntityTemplate& entityTemplate);
+  // The prototype it registered leaves the booster manager with it (it names the definition's
+  // magnet, template and trail, which go with the level).
   ~BoosterDef() override;
 
   // The type of a name (ASCII case ignored); any other text, the empty one too, gives 8 and false.
@@ -61,6 +63,7 @@ class BoosterDef : public Entity {
   std::int32_t boosterType = kUnknown;
 
  private:
+  std::weak_ptr<BoosterParams> registered_;
   // Info, the per-level value, effects, sound and trail of the prototype; false without a row.
   bool Fill(BoosterParams& params);
 };

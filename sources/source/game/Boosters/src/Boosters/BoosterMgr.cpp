@@ -107,6 +107,12 @@ void BoosterMgr::RegisterParams(std::shared_ptr<BoosterParams> prototype) {
   registered_.push_back(std::move(prototype));
 }
 
+void BoosterMgr::UnregisterParams(const BoosterParams* prototype) {
+  std::erase_if(registered_,
+                [prototype](const std::shared_ptr<BoosterParams>& held) { return held.get() == prototype; });
+  if (skill_.get() == prototype) skill_.reset();
+}
+
 BoosterParams* BoosterMgr::FindPrototype(std::int32_t type) const {
   for (const std::shared_ptr<BoosterParams>& registered : registered_) {
     if (registered->info && registered->info->type == type) return registered.get();

@@ -60,6 +60,8 @@ class BoosterMgr : public ShopItemsListener {
 
   // A null prototype is ignored; otherwise it replaces the registered one of its type.
   void RegisterParams(std::shared_ptr<BoosterParams> prototype);
+  // The prototype leaves the registered ones (and the skill); running boosters keep their copies.
+  void UnregisterParams(const BoosterParams* prototype);
   // The registered prototype of a type, or null.
   BoosterParams* FindPrototype(std::int32_t type) const;
   const std::vector<std::shared_ptr<BoosterParams>>& Registered() const { return registered_; }

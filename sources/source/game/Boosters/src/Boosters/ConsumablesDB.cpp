@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "Boosters/BoosterDef.h"
+#include "Profile/ProfileManager.h"
 #include "core/Log.h"
 #include "mirel/RecordDB.h"
 
@@ -50,6 +51,7 @@ ConsumablesDB::ConsumablesDB() : roster_(CharactersManager::Instance()) {
 }
 
 ConsumablesDB::~ConsumablesDB() {
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->RemoveSavedPart(this);
   if (roster_ && CharactersManager::Instance() == roster_) roster_->levelListeners.Remove(this);
   if (g_instance == this) g_instance = nullptr;
 }

@@ -101,6 +101,7 @@ CharactersManager::CharactersManager() {
 }
 
 CharactersManager::~CharactersManager() {
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->RemoveSavedPart(this);
   if (ShopItemsTable* shop = ShopItemsTable::Instance()) shop->Listeners().Remove(this);
   if (InventoryMgr* inventory = InventoryMgr::Instance()) inventory->ItemListeners().Remove(this);
   if (g_instance == this) g_instance = nullptr;

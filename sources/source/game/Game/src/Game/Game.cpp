@@ -9,6 +9,8 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
+#include "Profile/AppTrackingManager.h"
+#include "Profile/ShopItemsTable.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"

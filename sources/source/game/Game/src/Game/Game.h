@@ -51,6 +51,8 @@ class GameLevel;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
+class ShopItemsTable;
+class AppTrackingManager;
 class LeaderboardMgr;
 class LegalManager;
 class LevelSequenceGraphMgr;
@@ -430,6 +432,8 @@ class Game : public kiv::Application {
   std::unique_ptr<CloudAutoSave> cloudAutoSave_;
   std::unique_ptr<ps::ParticleMgr> particles_;
   std::unique_ptr<InventoryMgr> inventory_;
+  std::unique_ptr<ShopItemsTable> shopItems_;
+  std::unique_ptr<AppTrackingManager> appTracking_;
   std::unique_ptr<CharactersManager> characters_;
   std::unique_ptr<ConsumablesDB> consumables_;
   std::unique_ptr<BoosterMgr> boosters_;

@@ -15,6 +15,8 @@
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
+#include "Profile/AppTrackingManager.h"
+#include "Profile/ShopItemsTable.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GameModes/MiniGamesManager.h"
@@ -263,12 +265,24 @@ void Game::InitManagers() {
   const std::shared_ptr<pugi::xml_document> design = LoadDatabase(kDesignDatabase);
   inventory_ = std::make_unique<InventoryMgr>();
   Created("InventoryMgr");
+  // The store's product table (its prices are set once the store reads the shop database) and the
+  // tracking signals come before the roster and the booster manager, which listen to them.
+  shopItems_ = std::make_unique<ShopItemsTable>();
+  appTracking_ = std::make_unique<AppTrackingManager>();
   characters_ = std::make_unique<CharactersManager>();
+  characters_->LoadCharacters(*design);
   Created("CharactersManager");
   consumables_ = std::make_unique<ConsumablesDB>();
+  consumables_->Parse(*design);
   Created("ConsumablesDB");
   boosters_ = std::make_unique<BoosterMgr>();
+  boosters_->InitPrices(*design);
   Created("BoosterMgr");
+  KIV_LOG(kiv::kLogInfo, "[Game] design tables: %zu characters, %zu booster types", characters_->Characters().size(),
+          consumables_->Rows().size());
+  // The roster and the consumables table are saved and loaded with the player's profile.
+  profileManager_->GetProfile()->AddSavedPart(characters_.get());
+  profileManager_->GetProfile()->AddSavedPart(consumables_.get());
 
   const std::shared_ptr<pugi::xml_document> levelData = LoadDatabase(kLevelDatabase);
   missions_ = std::make_unique<MissionManager>();
@@ -409,6 +423,8 @@ void Game::Shutdown() {
   boosters_.reset();
   consumables_.reset();
   characters_.reset();
+  appTracking_.reset();
+  shopItems_.reset();
   inventory_.reset();
   privacyNotice_.reset();
   profileManager_.reset();

@@ -1,5 +1,6 @@
 #include "GameStates/GS_GamePlay.h"
 
+#include "Boosters/BoosterMgr.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/CameraMgr.h"
 #include "GameLevel/LevelFrameState.h"
@@ -28,9 +29,15 @@ void GS_GamePlay::OnEnter(std::int32_t) {
   GameLevel* level = GameLevel::Current();
   if (auto* cameras = level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr)
     cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+  // The run's boosters: the skill and the automatic spring start with it.
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->OnRunStart();
 }
 
-void GS_GamePlay::OnExit() { ReportAppModeFlag(AppModeFlag::kGameplay, false); }
+void GS_GamePlay::OnExit() {
+  ReportAppModeFlag(AppModeFlag::kGameplay, false);
+  // The running boosters end; the level's prototypes and the skill are forgotten.
+  if (BoosterMgr* boosters = BoosterMgr::Instance()) boosters->Reset();
+}
 
 void GS_GamePlay::Update(std::uint32_t) {
   running = true;
