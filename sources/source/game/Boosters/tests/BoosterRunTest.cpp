@@ -15,6 +15,7 @@
 #include "Boosters/ConsumablesDB.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
+#include "Characters/CharacterEffects.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/ChunkGridNode.h"
@@ -116,7 +117,11 @@ class BoosterRunTest : public testkit::MountedDirTest {
                    .Float("StartTime", 0.1f)
                    .Bool("IsDurable", true)
                    .Int("MagnetMask", 1));
-    level_.Add(Record("BoosterDef", "magnetDef").Text("BoosterType", "Magnet").Path("Magnet", "boosterMagnet"));
+    level_.Add(Record("TrailDef", "boostTrail"));
+    level_.Add(Record("BoosterDef", "magnetDef")
+                   .Text("BoosterType", "Magnet")
+                   .Path("Magnet", "boosterMagnet")
+                   .Path("Trail", "boostTrail"));
     level_.Add(Record("BoosterDef", "springDef").Text("BoosterType", "Spring"));
     level_.Add(Record("BoosterDef", "enemiesDef").Text("BoosterType", "ConvertEnemies").Float("Mul", 2.0f));
     level_.Add(Record("deco", "ringModel"));
@@ -196,6 +201,22 @@ TEST_F(BoosterRunTest, AManualMagnetBoosterPullsTheNextChunksRings) {
     boosters_.Reset();
     harness_.DestroyLevel();
   }
+}
+
+TEST_F(BoosterRunTest, TwoBoostersOfOneTypeKeepTheTrailUntilTheLastOfThemStops) {
+  ASSERT_NO_FATAL_FAILURE(LoadCourse());
+  Character& runner = *MgrCharacterMain::Instance()->GetCharacter();
+  auto trails = [&runner] { return runner.GetEffects()->Trails().size(); };
+  ASSERT_EQ(trails(), 0u);
+  ASSERT_TRUE(boosters_.ActivateBooster(0, BoosterMgr::kForced, 5.0f));
+  EXPECT_EQ(trails(), 1u);
+  ASSERT_TRUE(boosters_.ActivateBooster(0, BoosterMgr::kForced, 1.0f));
+  EXPECT_EQ(trails(), 1u);
+  RunTo(RunnerX() + 12.0f);  // the newest ends after its second; the older still runs
+  ASSERT_TRUE(boosters_.HasActiveBooster(0));
+  EXPECT_EQ(trails(), 1u);
+  boosters_.StopBoosters(2);
+  EXPECT_EQ(trails(), 0u);
 }
 
 TEST_F(BoosterRunTest, ASpringBoosterShowsTheSpringOnlyRowAndHidesItWhenItEnds) {
