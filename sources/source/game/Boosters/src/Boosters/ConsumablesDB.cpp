@@ -66,16 +66,21 @@ void ConsumablesDB::Parse(const pugi::xml_document& document) {
     if (row.type() != pugi::node_element) continue;
     BoosterInfo info;
     BoosterDef::ParseBoosterType(Text(row, "Name"), info.type);
+    info.spawn = Is(row, "Spawn", "Yes");
+    if (info.spawn) spawnable_.push_back(info.type);
+    if (rows_.count(info.type) != 0) {
+      // A later row of a type is dropped: only its spawn entry and its level type's check remain.
+      ParseLevelParameterType(row.attribute("LevelParameterType").as_string());
+      continue;
+    }
     info.manualActivation = Is(row, "Activation", "Manual");
     info.removeAfterDie = Is(row, "RemoveAfterDie", "Yes");
-    info.spawn = Is(row, "Spawn", "Yes");
     info.skill = row.attribute("Skill").as_bool();
     info.ringsToActivate = row.attribute("RingsToActivate").as_int();
     info.iconButton = Text(row, "IconButton");
     info.iconChunk = Text(row, "IconChunk");
     info.nameLocalization = Text(row, "NameLocalization");
     info.descriptionLocalization = Text(row, "DescriptionLocalization");
-    if (info.spawn) spawnable_.push_back(info.type);
     std::int32_t index = 0;
     for (const pugi::xml_node& level : row.children()) {
       if (level.type() != pugi::node_element) continue;
