@@ -91,6 +91,11 @@ class BoosterMgr : public ShopItemsListener {
   // The running boosters by type, oldest first.
   const std::map<std::int32_t, std::vector<std::unique_ptr<Booster>>>& Active() const { return active_; }
   std::map<std::int32_t, EquippedBooster>& Equipped() { return equipped_; }
+  // The units of the type left for the run (0 without an entry); the HUD's buttons show it.
+  std::int32_t EquippedCount(std::int32_t type) const {
+    const auto found = equipped_.find(type);
+    return found == equipped_.end() ? 0 : found->second.count;
+  }
   const std::deque<std::int32_t>& Pending() const { return pending_; }
   const std::unordered_map<std::int32_t, std::int32_t>& Prices() const { return prices_; }
 
