@@ -1,6 +1,6 @@
 // The readers of the game design database's tables ("vexildb"): the character roster's
-// "MainCharacters" and the consumables table's "Boosters". The input is a document as the game
-// reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
+// "MainCharacters", the consumables table's "Boosters" and the buddies manager's "BuddyAbility". The input is a
+// document as the game reads it; each reader runs on it afresh and whatever the document holds, the tables keep their
 // invariants and a save and load of their profile records gives back what was saved.
 //
 // Further tables join the list kReaders below: one function that reads the document into a fresh
@@ -11,6 +11,9 @@
 #include <cstdint>
 
 #include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesManager.h"
+#include "Buddies/BuddyAbility.h"
+#include "Buddies/BuddyType.h"
 #include "Characters/CharactersManager.h"
 #include "fuzz_check.h"
 #include "mirel/RecordDB.h"
@@ -62,8 +65,37 @@ void ReadBoosters(const pugi::xml_document& document) {
   fuzz::Check(again.GetStoredTypes() == table.GetStoredTypes());
 }
 
+bool IsBuddyOrNone(std::int32_t type) { return (type >= 0 && type < BuddyType::kCount) || type == BuddyType::kNone; }
+
+void ReadBuddyAbilities(const pugi::xml_document& document) {
+  BuddiesManager buddies;
+  buddies.Init(document);
+  std::int32_t owned = 0;
+  for (std::int32_t type = 0; type < BuddyType::kCount; ++type) {
+    const BuddyRecord* record = buddies.GetRecord(type);
+    fuzz::Check(record && record->buddyType == type && record->price == BuddyRecord::kNoPrice);
+    owned += buddies.IsBuddyUnlocked(type) ? 1 : 0;
+  }
+  for (std::int32_t ability = 0; ability <= BuddyAbility::kNone; ++ability) {
+    const BuddyAbilityLevels* row = buddies.GetAbilityLevels(ability);
+    if (!row) continue;
+    fuzz::Check(row->abilityType == ability && (ability < BuddyAbility::kTypeCount || ability == BuddyAbility::kNone));
+    fuzz::Check(IsBuddyOrNone(row->buddyType));
+    std::int32_t index = 0;
+    for (const auto& [level, value] : row->levels) fuzz::Check(level == index++);
+  }
+  RecordDB saved;
+  buddies.Save(saved);
+  fuzz::Check(BuddiesManager::CountOwnedInProfile(saved) == owned);
+  BuddiesManager again;
+  again.Init(document);
+  again.Load(saved);
+  for (std::int32_t type = 0; type < BuddyType::kCount; ++type)
+    fuzz::Check(again.GetRecord(type)->state == buddies.GetRecord(type)->state);
+}
+
 using Reader = void (*)(const pugi::xml_document& document);
-constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters};
+constexpr Reader kReaders[] = {&ReadRoster, &ReadBoosters, &ReadBuddyAbilities};
 
 }  // namespace
 

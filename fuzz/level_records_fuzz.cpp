@@ -21,6 +21,9 @@
 #include "Boosters/BoosterMgr.h"
 #include "Boosters/BoostersLevelHooks.h"
 #include "Boosters/ConsumablesDB.h"
+#include "Buddies/BuddiesLevelHooks.h"
+#include "Buddies/BuddiesManager.h"
+#include "Buddies/BuddySlot.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/EntitiesLevelHooks.h"
@@ -57,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InstallGameModesLevelHooks();
     InstallScriptApiLevelHooks();
     InstallBoostersLevelHooks();
+    InstallBuddiesLevelHooks();
     return true;
   }();
   // The booster definitions fill their prototypes from a consumables table of every type.
@@ -89,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kiv::GameRandom::SeedInstance(1);
   {
     mirel::Project project;
+    // The buddies' records register with the manager; a team of two chosen buddies is placed.
+    BuddiesManager buddies;
+    buddies.Slot(0).AssignName(kiv::String("Kib_pibble"));
+    buddies.Slot(1).AssignName(kiv::String("Kib_pocko"));
     {
       GameLevel level(nullptr, true);
       kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the design_tables fuzz target: game design documents as the game reads
-them, written with ElementTree: the roster's "MainCharacters" and the consumables table's "Boosters"
+them, written with ElementTree: the roster's "MainCharacters", the consumables table's "Boosters" and
+the buddies' "BuddyAbility"
 (both under the database's root, and one document with the tables at its top), with unknown names,
 teams, types, activations and level parameter types among them."""
 import os
@@ -31,6 +32,24 @@ BOOSTERS = [
     ({"Name": "InvincibilityMagnet", "RingsToActivate": "-3"}, ["2"]),
 ]
 
+BUDDY_ABILITIES = [
+    ({"BuddyName": "Kib_pibble", "AbilityType": "IncreaseMagnetRadius"}, ["25", "40", "60"]),
+    ({"BuddyName": "kib_POCKO", "AbilityType": "lastdash"}, ["3", None, "4.5"]),
+    ({"BuddyName": "Kib_pocko", "AbilityType": "IncreaseMagnetRadius"}, ["99"]),
+    ({"BuddyName": "Kib_nobody", "AbilityType": "Flying"}, ["1e3", "x"]),
+    ({"AbilityType": "ContinueWhenDefeated"}, []),
+]
+
+
+def buddy_abilities(parent):
+    table = ET.SubElement(parent, "BuddyAbility")
+    for attributes, values in BUDDY_ABILITIES:
+        row = ET.SubElement(table, "Ability", attributes)
+        for value in values:
+            level = ET.SubElement(row, "Level")
+            if value is not None:
+                level.set("value", value)
+
 
 def roster(parent):
     table = ET.SubElement(parent, "MainCharacters")
@@ -57,6 +76,7 @@ def main():
     database = ET.Element("vexildb")
     roster(database)
     boosters(database)
+    buddy_abilities(database)
     write("database.xml", database)
     holder = ET.Element("holder")
     roster(holder)
@@ -68,6 +88,10 @@ def main():
     ET.SubElement(empty, "MainCharacters")
     ET.SubElement(empty, "Boosters")
     write("empty_tables.xml", empty)
+    only_buddies = ET.Element("vexildb")
+    buddy_abilities(only_buddies)
+    buddy_abilities(only_buddies)
+    write("buddy_abilities.xml", only_buddies)
 
 
 if __name__ == "__main__":

@@ -233,6 +233,21 @@ ANIMAL_TEMPLATES = [
     (b"HitRings", [(b"Model", PATH), (b"ActiveTime", FLOAT), (b"Gravity", FLOAT), (b"MaxRings", INT)], 0),
 ]
 
+# The buddies: buddies with their models and abilities, and the abilities' particle-system slots
+# (their seed's library holds them beside the first ones).
+BUDDY_TEMPLATES = [
+    (b"deco", [(b"Model", TEXT)], 0),
+    (b"ParticleSystem", [(b"Template", TEXT)], 0),
+    (b"ParticleSystemSlot", [(b"Type", TEXT), (b"ParticleSystem", PATH)], 0),
+    (b"Magnet", [(b"Radius", FLOAT)], 0),
+    (b"BuddyAbility", [(b"AbilityType", TEXT), (b"AbilityDesc", TEXT), (b"Chance", FLOAT), (b"GainPercent", FLOAT),
+                       (b"Duration", FLOAT), (b"Amount", INT), (b"Height", FLOAT), (b"Magnet", PATH),
+                       (b"ParticleSystemSlot", PATH), (b"ParticleSystemOffset", FLOATS),
+                       (b"AnimationStateSet", TEXT)], 0),
+    (b"Buddy", [(b"Type", TEXT), (b"Model", PATH), (b"Rarity", TEXT), (b"FXDummyName", TEXT), (b"Sort Prio", INT),
+                (b"Name", TEXT), (b"Ability", PATH)], 0),
+]
+
 # The gimmicks: definitions of each kind with their parts, and gimmick entities naming them (their
 # seed's library holds them beside the first ones).
 GIMMICK_TEMPLATES = [
@@ -667,6 +682,35 @@ def animals():
     ]
 
 
+def buddies():
+    """Buddies of the team and outside it, with abilities of several types (one of no type, one with a
+    particle-system slot and a magnet), a buddy of no known type, one without model or ability and one
+    whose references name the wrong classes."""
+    return [
+        leveldef(),
+        record(b"deco", body(b"buddy_model", [block(text(b"buddy.kob"))])),
+        record(b"ParticleSystem", body(b"cast_fx", [None])),
+        record(b"ParticleSystemSlot", body(b"cast_slot", [block(text(b"Object")), block(s(b"cast_fx"))])),
+        record(b"Magnet", body(b"buddy_magnet", [block(f32(4))])),
+        record(b"BuddyAbility", body(b"radius", [block(text(b"IncreaseMagnetRadius")), block(text(b"STR_RADIUS")),
+                                                 None, block(f32(50))])),
+        record(b"BuddyAbility", body(b"panel", [block(text(b"producemagneteffectfromjumppanel")),
+                                                block(text(b"%s%n")), block(f32(100)), None, None, None, None,
+                                                block(s(b"buddy_magnet")), block(s(b"cast_slot")),
+                                                block(floats(0, 1, 0)), block(text(b"buddy_states"))])),
+        record(b"BuddyAbility", body(b"nothing", [block(text(b"Flying"))])),
+        record(b"Buddy", body(b"Kib_pibble", [block(text(b"Kib_pibble")), block(s(b"buddy_model")),
+                                              block(text(b"superrare")), block(text(b"fx")), block(i32(-2)),
+                                              block(text(b"STR_PIBBLE")), block(s(b"radius"))], x=3.0)),
+        record(b"Buddy", body(b"Kib_pocko", [block(text(b"KIB_POCKO")), block(s(b"buddy_model")),
+                                             block(text(b"Legendary")), None, block(i32(7)), None,
+                                             block(s(b"panel"))])),
+        record(b"Buddy", body(b"stray", [block(text(b"Kib_stray")), None, None, None, None, None, None])),
+        record(b"Buddy", body(b"wrong", [block(text(b"Kib_whirlet")), block(s(b"radius")), None, None, None, None,
+                                         block(s(b"buddy_model"))])),
+    ]
+
+
 def platforms():
     """Platform definitions with one, two, swapped and missing parts, platforms choosing them by zone,
     by reference or not at all, lasers with a definition, an empty one and a wrong one, the boss
@@ -1074,6 +1118,8 @@ def main():
                                     scene(b"gimmicks", folder(b"root", ride_gimmicks()))),
         "level_boosters": seed(library(templates=TEMPLATES + BOOSTER_TEMPLATES),
                                scene(b"boosters", folder(b"root", boosters()))),
+        "level_buddies": seed(library(templates=TEMPLATES + BUDDY_TEMPLATES),
+                              scene(b"buddies", folder(b"root", buddies()))),
     }
     for name, data in seeds.items():
         assert len(data) <= 4096, (name, len(data))

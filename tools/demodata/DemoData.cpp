@@ -290,7 +290,11 @@ const std::string& DemoDesignDatabase() {
     }
     out += "  </MainCharacters>\n";
     out += kDemoBoosters;
-    out += "  <BuddyAbility/>\n  <Achievements/>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
+    // The buddy abilities' values by level: the demo buddy's magnet radius (percent).
+    out +=
+        "  <BuddyAbility>\n    <Ability BuddyName=\"Kib_pibble\" AbilityType=\"IncreaseMagnetRadius\">"
+        "<Level value=\"25\"/><Level value=\"40\"/><Level value=\"60\"/></Ability>\n  </BuddyAbility>\n";
+    out += "  <Achievements/>\n  <Tutorial/>\n  <help/>\n</vexildb>\n";
     return out;
   }();
   return text;

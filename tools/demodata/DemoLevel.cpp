@@ -403,6 +403,21 @@ RecordFiles DemoRecords() {
                                .Bool("FadeColor", false)
                                .Int("FadeTime", 250)
                                .At(4, 3, 4));
+  // A buddy with its model and its ability (a wider magnet reach), as the team screen's buddies are.
+  files.AddToLibrary("lObjects", Decoration("pibbleModel", "ring.kob", "ringMaterial"));
+  files.AddToScene("demo", Record("BuddyAbility", "pibbleAbility")
+                               .Text("AbilityType", "IncreaseMagnetRadius")
+                               .Text("AbilityDesc", "STR_BUDDY_PIBBLE_ABILITY")
+                               .Float("GainPercent", 25));
+  files.AddToScene("demo", Record("Buddy", "Kib_pibble")
+                               .Text("Type", "Kib_pibble")
+                               .Path("Model", "pibbleModel")
+                               .Text("Rarity", "Rare")
+                               .Text("FXDummyName", "")
+                               .Int("Sort Prio", 1)
+                               .Text("Name", "STR_BUDDY_PIBBLE")
+                               .Path("Ability", "pibbleAbility")
+                               .At(2, 2, 1));
   return files;
 }
 

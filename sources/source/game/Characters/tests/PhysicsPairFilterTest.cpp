@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Buddies/BuddyClone.h"
 #include "Characters/Character.h"
-#include "Entities/Buddies/BuddyClone.h"
+#include "Characters/CharactersHooks.h"
 #include "Entities/DummyCameraEntity.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "Physics/PhysicsManager.h"
@@ -26,7 +27,9 @@ EntityTemplate Template(const char* name) {
 
 class PhysicsPairFilterTest : public testing::Test {
  protected:
-  PhysicsPairFilterTest() {
+  PhysicsPairFilterTest() : savedCloneType_(CharactersHooks::Instance().buddyCloneType) {
+    // The buddies make their clones known to the filter when they are installed.
+    CharactersHooks::Instance().buddyCloneType = BuddyClone::StaticTypeId();
     CollisionDef definition;
     BoxShapeDef box;
     box.width = box.length = box.height = 1.0f;
@@ -48,6 +51,9 @@ class PhysicsPairFilterTest : public testing::Test {
     return ghost;
   }
 
+  ~PhysicsPairFilterTest() override { CharactersHooks::Instance().buddyCloneType = savedCloneType_; }
+
+  kiv::TypeId savedCloneType_;
   PhysicsManager manager_;
   PhysicsShape* shape_ = nullptr;
   EntityTemplate characterTemplate_ = Template("MainCharacterDef");

@@ -1,40 +1,86 @@
 #include "Buddies/BuddiesLevelHooks.h"
 
 #include "Buddies/BuddiesManager.h"
-#include "Characters/CharactersHooks.h"
+#include "Buddies/BuddyClone.h"
 #include "Buddies/BuddyAbility.h"
+#include "Buddies/BuddyEntity.h"
+#include "Buddies/BuddySlot.h"
+#include "Buddies/BuddyType.h"
+#include "Characters/CharactersHooks.h"
 #include "Entities/Base/GameEntityHandle.h"
+#include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
+#include "GameLevel/LevelHooks.h"
+#include "Profile/LevelRunInfo.h"
+
+namespace {
+template <class T>
+DataEntity* Make(const EntityTemplate& entityTemplate) {
+  Entity* entity = new T(entityTemplate);
+  return entity;
+}
+}  // namespace
 
 void InstallBuddiesLevelHooks() {
-  // The death asks whether a buddy's last dash or continue-when-defeated takes over.
-  CharactersHooks::Instance().buddyAbilityEffective = [](std::int32_t type) {
-    const BuddiesManager* buddies = BuddiesManager::Instance();
-    const BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
-    return ability && ability->HasActiveEffect();
+  GameEntityFactory::InstallRecordType("Buddy", &Make<BuddyEntity>);
+  GameEntityFactory::InstallRecordType("BuddyAbility", &Make<BuddyAbility>);
+  // A buddy card granted as a reward names its buddy.
+  RewardData::buddyTypeOfName = [](const kiv::String& name, std::int32_t& buddyType) {
+    return BuddyType::Parse(name.View(), buddyType);
   };
+
+  LevelHooks& level = LevelHooks::Instance();
+  level.prepareBuddies = [] {
+    if (BuddiesManager* buddies = BuddiesManager::Instance()) buddies->OnLevelPostInit();
+  };
+  level.updateBuddies = [](std::uint32_t ms) {
+    if (BuddiesManager* buddies = BuddiesManager::Instance()) buddies->Update(ms);
+  };
+
+  CharactersHooks& characters = CharactersHooks::Instance();
+  characters.activateTeamBuddies = [] {
+    BuddiesManager* buddies = BuddiesManager::Instance();
+    if (!buddies) return;
+    for (BuddySlot* slot : buddies->GetActiveBuddies()) {
+      if (slot->GetBuddy()) slot->GetBuddy()->Activate();
+    }
+  };
+  characters.buddyCloneType = BuddyClone::StaticTypeId();
+  characters.setBuddiesFollowing = [](bool following) {
+    if (BuddiesManager* buddies = BuddiesManager::Instance()) buddies->SetBuddiesFollowing(following);
+  };
+  // A defeat asks whether "ContinueWhenDefeated" fires. The last dash ("LastDash") answers no: its
+  // run (the clone's flight) is not made yet, and a dash that never ends would hold the run.
+  characters.buddyAbilityEffective = [](std::int32_t type) {
+    if (type == BuddyAbility::kLastDash) return false;
+    BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
+    return ability && ability->TryTrigger();
+  };
+  // A magnet's collector asks for "IncreaseMagnetRadius": its gain when it fires, else 0; the
+  // magnet time's end releases one use of its effect.
   CollectiblesHooks::Instance().magnetRadiusAbility = [](float& bonus, std::function<void()>& useCharge) {
     const BuddiesManager* buddies = BuddiesManager::Instance();
     BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(BuddyAbility::kIncreaseMagnetRadius) : nullptr;
     if (!ability) return false;
-    bonus = ability->HasActiveEffect() ? ability->GetValue() : 0.0f;
+    bonus = ability->TryTrigger() ? ability->GetGainPercent() : 0.0f;
     // The magnets may outlive the ability's entity: its handle answers null once it is destroyed.
     useCharge = [handle = ability->GetHandle()] {
-      if (auto* held = kiv::Cast<BuddyAbility>(handle.Get())) held->ConsumeCharge();
+      if (auto* held = kiv::Cast<BuddyAbility>(handle.Get())) held->ReleaseEffect();
     };
     return true;
   };
-  // The jump panels hand an active buddy's magnet over with the jump.
-  GimmicksHooks::Instance().activeBuddyAbility = [](std::int32_t type, GameEntity*& ability, bool& effectActive,
+  // The jump panels and cannons hand a firing buddy ability's magnet over with the launch.
+  GimmicksHooks::Instance().activeBuddyAbility = [](std::int32_t type, GameEntity*& ability, bool& fires,
                                                     Entity*& effect) {
     const BuddiesManager* buddies = BuddiesManager::Instance();
     BuddyAbility* found = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
     if (!found) return false;
     ability = found;
-    effectActive = found->HasActiveEffect();
-    effect = found->magnet;
+    fires = found->TryTrigger();
+    effect = found->GetMagnet();
     return true;
   };
 }

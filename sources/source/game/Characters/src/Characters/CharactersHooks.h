@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "core/TypeIdentity.h"
+
 class Character;
 
 // A revive offer as the main-character manager builds it for the revive pop-up.
@@ -68,6 +70,9 @@ struct CharactersHooks {
   // Buddies: the active buddies follow the character again, or are detached from it (a rail or
   // terrain ride).
   std::function<void(bool following)> setBuddiesFollowing;
+  // Buddies: the class of the buddies' clones, whose bodies the triggers naming buddy clones take
+  // (null: no clone is recognised).
+  kiv::TypeId buddyCloneType = nullptr;
 
   // The process-wide hooks.
   static CharactersHooks& Instance();

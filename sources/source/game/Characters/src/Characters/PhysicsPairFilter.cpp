@@ -1,7 +1,7 @@
 #include "Characters/PhysicsPairFilter.h"
 
 #include "Characters/Character.h"
-#include "Entities/Buddies/BuddyClone.h"
+#include "Characters/CharactersHooks.h"
 #include "Entities/CameraEntity.h"
 #include "Entities/Triggers/TriggerBase.h"
 #include "Physics/PhysicsObject.h"
@@ -35,7 +35,7 @@ bool PhysicsPairFilter::AcceptsClient(const Entity* entity, const PhysicsObject*
     bit = TriggerBase::kClientCamera;
   else if (kiv::IsKindOf<Character>(owner))
     bit = TriggerBase::kClientCharacter;
-  else if (kiv::IsKindOf<BuddyClone>(owner))
+  else if (const kiv::TypeId clone = CharactersHooks::Instance().buddyCloneType; clone && owner->IsKindOf(clone))
     bit = TriggerBase::kClientBuddyClone;
   return (trigger->clientsMask & bit) != 0;
 }

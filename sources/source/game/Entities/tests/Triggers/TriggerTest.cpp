@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Entities/Buddies/BuddyClone.h"
 #include "Entities/Triggers/TriggerEntity.h"
 #include "PhysicsRecords.h"
 #include "Physics/PhysicsShape.h"

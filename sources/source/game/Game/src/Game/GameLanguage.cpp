@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Buddies/BuddiesManager.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "Game/SettingsStore.h"
@@ -36,6 +37,7 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
   if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance())
     crmConfig->SetLanguage(std::string(wanted.ShortCode().View()));
   if (LanguageUpdater* updater = LanguageUpdater::Instance()) updater->SendDeviceInfo();
+  if (buddies_) buddies_->RefreshTexts();
   if (GameLevel* level = GameLevel::Current()) level->RefreshTexts();
   UpdateBrowserLanguage();
 }

@@ -295,6 +295,8 @@ void Game::InitManagers() {
   Created("RewardsManager");
 
   buddies_ = std::make_unique<BuddiesManager>();
+  buddies_->Init(*design);
+  profileManager_->GetProfile()->AddSavedPart(buddies_.get());
   Created("BuddiesManager");
 
   if (settings_) profileManager_->Load(settings_->Settings());
@@ -366,6 +368,7 @@ void Game::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
 
+  if (buddies_ && profileManager_) profileManager_->GetProfile()->RemoveSavedPart(buddies_.get());
   buddies_.reset();
   particles_.reset();
 

@@ -45,6 +45,16 @@ class ItemBooster : public InventoryItem {
   std::int32_t boosterType = 0;
 };
 
+// A card of a buddy (id: the buddy type).
+class ItemBuddyCard : public InventoryItem {
+  DECLARE_TYPE_IDENTITY(ItemBuddyCard, "ItemBuddyCard", InventoryItem)
+ public:
+  explicit ItemBuddyCard(std::int32_t buddyType, std::int32_t count = 1)
+      : InventoryItem(kBuddyCard, buddyType, count), buddyType(buddyType) {}
+  std::unique_ptr<InventoryItem> Copy() const override { return std::make_unique<ItemBuddyCard>(*this); }
+  std::int32_t buddyType = 0;
+};
+
 // Told of every item added to the inventory.
 class InventoryListener : public Listener {
  public:

@@ -3,6 +3,7 @@
 // least of it that the collectibles credit: the special-ring total (a reward of kind 1) and the
 // list of further rewards (booster boxes). RewardData is one reward.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct RewardData {
   // that many cards to the inventory, as granted by a reward. Other kinds come with their owners.
   static constexpr std::int32_t kCharacterCardKind = 2;
   static void Grant(const std::vector<RewardData>& rewards);
+  // A buddy card (kind 3, id the buddy's name) adds that many cards of the buddy; the buddies
+  // install how a name becomes a buddy (false for a name of no buddy, which is logged).
+  static constexpr std::int32_t kBuddyCardKind = 3;
+  static std::function<bool(const kiv::String& name, std::int32_t& buddyType)> buddyTypeOfName;
 
   // Kinds match and, for kind 4 (boosters), so do the parameters.
   bool Equals(const RewardData& other) const {
