@@ -245,6 +245,23 @@ TEST_F(BuddiesLevelTest, AMirroringTimeOfOneFrameTakesTheSlotsHeightAtOnce) {
   EXPECT_NEAR(buddy->Entity::GetPosition()[2], start + (target - start) * 0.5f, 1e-4f);
 }
 
+TEST_F(BuddiesLevelTest, WithoutAMirroringTimeTheBuddyTakesTheSlotsHeightAtOnce) {
+  AddBuddy("Kib_pibble", Ability("Kib_pibble", "BoostTotalScore"));
+  buddies_->Slot(0).AssignName(kiv::String("Kib_pibble"));
+  Follow follow;
+  follow.mirroringTime = 0.0f;  // as the demo level gives it
+  ASSERT_TRUE(LoadLevel(follow));
+  RunnerAt(0.0f, 0.0f);
+  Step(0.1f);
+  const float* runner = Runner().Entity::GetPosition();
+  const float raised[3] = {runner[0], runner[1], runner[2] + 2.0f};
+  Runner().SetPosition(raised);
+  Step(0.1f);
+  const float height = Buddy("Kib_pibble")->Entity::GetPosition()[2];
+  EXPECT_TRUE(std::isfinite(height));
+  EXPECT_NEAR(height, buddies_->Slot(0).Entity::GetPosition()[2], 1e-4f);
+}
+
 TEST_F(BuddiesLevelTest, FollowingOffStoresTheStopOnceAndOnRejoinsOverTheBackTime) {
   AddBuddy("Kib_pibble", Ability("Kib_pibble", "BoostTotalScore"));
   buddies_->Slot(0).AssignName(kiv::String("Kib_pibble"));

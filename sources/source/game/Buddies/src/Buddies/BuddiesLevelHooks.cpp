@@ -6,6 +6,7 @@
 #include "Buddies/BuddyEntity.h"
 #include "Buddies/BuddySlot.h"
 #include "Buddies/BuddyType.h"
+#include "Boosters/BoostersHooks.h"
 #include "Characters/CharactersHooks.h"
 #include "Entities/Base/GameEntityHandle.h"
 #include "Entities/Chunks/GameEntityFactory.h"
@@ -71,6 +72,19 @@ void InstallBuddiesLevelHooks() {
       if (auto* held = kiv::Cast<BuddyAbility>(handle.Get())) held->ReleaseEffect();
     };
     return true;
+  };
+  // A timed booster is lengthened by the firing ability of the character type's kind by its duration;
+  // the booster's end releases a use of the ability's effect.
+  BoostersHooks& boosters = BoostersHooks::Instance();
+  boosters.lengthenBooster = [](std::int32_t type, float& seconds) -> BuddyAbility* {
+    const BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
+    if (!ability || !ability->TryTrigger()) return nullptr;
+    seconds = ability->GetDuration();
+    return ability;
+  };
+  boosters.releaseBuddyAbility = [](BuddyAbility* ability) {
+    if (ability) ability->ReleaseEffect();
   };
   // The jump panels and cannons hand a firing buddy ability's magnet over with the launch.
   GimmicksHooks::Instance().activeBuddyAbility = [](std::int32_t type, GameEntity*& ability, bool& fires,
