@@ -3,6 +3,8 @@
 // HUD's action signal.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <memory>
 #include <string>
 
@@ -27,6 +29,8 @@
 #include "testkit/MountedDir.h"
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
+#include "Boosters/BoosterParams.h"
+#include "Boosters/ConsumablesDB.h"
 #include "GUI/HUD/HudHooks.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -233,7 +237,20 @@ TEST_F(HudControllerTest, GoalsCompletedInEarlierRunsShowCompletedInTheirBar) {
 TEST_F(HudControllerTest, EquippedBoostersTakeTheButtonsInTypeOrderAndTypesAboveThreeShowTheEmptyIcon) {
   UseScene();
   Mission(0);
+  // The spring and the enemy conversion as the level's booster definitions register them.
+  pugi::xml_document design;
+  ASSERT_TRUE(design.load_string(
+      "<vexildb><Boosters><Booster Name='Spring' LevelParameterType='Power'/>"
+      "<Booster Name='ConvertEnemies' Activation='Manual' LevelParameterType='Duration'/></Boosters></vexildb>"));
+  ConsumablesDB table;
+  table.Parse(design);
   BoosterMgr boosters;
+  auto spring = std::make_shared<BoosterSpringParams>();
+  spring->info = table.GetBoosterInfo(1);
+  auto conversion = std::make_shared<BoosterConvertEnemiesParams>();
+  conversion->info = table.GetBoosterInfo(5);
+  boosters.RegisterParams(spring);
+  boosters.RegisterParams(conversion);
   boosters.AddEquippedBooster(5, true);
   boosters.AddEquippedBooster(1, true);
   boosters.AddEquippedBooster(1, true);
