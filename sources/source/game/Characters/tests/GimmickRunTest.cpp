@@ -142,9 +142,9 @@ TEST_F(GimmickRunTest, TheRunnerEntersAStreamedSpringAndItsLaunchReachesTheAbili
   const AbilitySpring::Parameters& launch = spring->launches[0];
   EXPECT_FLOAT_EQ(launch.flyLength, 6.0f);
   EXPECT_EQ(launch.flyDuration, 500u);
-  EXPECT_EQ(launch.jumpKind, 0u);
+  EXPECT_EQ(launch.mode, 0u);
   // Launched from the spring's place.
-  EXPECT_NEAR(launch.targetPosition[0], 20.0f, 1e-3f);
+  EXPECT_NEAR(launch.position[0], 20.0f, 1e-3f);
   EXPECT_EQ(Runner().abilities->GetActiveAbility(), spring.get());
   // Staying in the spring's volume asks nothing more.
   harness_.Frames(20);

@@ -42,8 +42,10 @@ void AbilityBounce::Start() {
   if (mode == kArc) {
     const float length = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
     const float speed = ChunkRunSpeed();
-    // Past the last chunk (no run speed) the arc takes no time and ends on the next step.
-    duration = NonZero(speed) ? length / speed * (definition_ ? definition_->speed : 0.0f) : 0.0f;
+    // The arc's time divides by the chunk's speed: in a chunk that stands still (or past the last
+    // one) the bounce is the plain hop instead.
+    if (!NonZero(speed)) mode = kHop;
+    duration = mode == kArc ? length / speed * (definition_ ? definition_->speed : 0.0f) : 0.0f;
     arcHeight = std::min(length * (definition_ ? definition_->heightMul : 0.0f),
                          definition_ ? definition_->maxHeightJump : 0.0f);
     std::copy(character_->Entity::GetPosition(), character_->Entity::GetPosition() + 3, startPosition);
@@ -86,7 +88,10 @@ void AbilityBounce::CancelJumpArc() {
   if (mode == kArc && clearArcOnCancel && character_) character_->motionMode = 0;
 }
 
-void AbilityBounce::OnPress() { Finish({nullptr, AbilityKind::SuperAbility}); }
+void AbilityBounce::OnPress() {
+  // Without a super ability the request would find nothing and leave no ability running.
+  if (HasSuperAbility(*this)) Finish({nullptr, AbilityKind::SuperAbility});
+}
 
 bool AbilityBounce::HandleEvent(AbilityEventRequest& request) {
   if (request.event != AbilityEvent::GroundContact) return false;

@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityBounce.h"
+#include "Characters/CharactersHooks.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
+#include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
@@ -94,4 +97,24 @@ bool TakeOff::Ended(bool grounded) {
 bool HasSuperAbility(const AbilitySub& ability) {
   AbilitiesMgr* manager = ability.GetManager();
   return manager && manager->GetAbility(AbilityKind::SuperAbility);
+}
+
+GameEntity* ContactEntity(const AbilityParameters* parameters) {
+  if (const auto* bounce = kiv::Cast<AbilityBounce::Parameters>(parameters))
+    return kiv::Cast<GameEntity>(bounce->enemy);
+  if (const auto* obstacle = kiv::Cast<ObstacleContactParameters>(parameters)) return obstacle->breakable;
+  return nullptr;
+}
+
+bool TryBuddiesShield(Character& character, const AbilityParameters* parameters) {
+  GameEntity* entity = ContactEntity(parameters);
+  const CharactersHooks& hooks = CharactersHooks::Instance();
+  return entity && hooks.tryShield && hooks.tryShield(character, entity);
+}
+
+bool BreakObstacle(Character& character, const AbilityParameters* parameters) {
+  const auto* obstacle = kiv::Cast<ObstacleContactParameters>(parameters);
+  if (!obstacle || !obstacle->breakable) return false;
+  obstacle->breakable->Break(character);
+  return true;
 }

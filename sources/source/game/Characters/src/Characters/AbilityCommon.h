@@ -4,10 +4,30 @@
 // the visual's state label and model offset.
 #include <cstdint>
 
+#include "Characters/Ability.h"
 #include "Characters/NewAbilityDef.h"
 
 class AbilitySub;
+class BreakableEntity;
 class Character;
+class GameEntity;
+
+// The record of an obstacle's contact (event 1): the breakable the character's ray touched (not
+// owned). The entity library's touch hands its breakable over in it.
+class ObstacleContactParameters : public AbilityParameters {
+  DECLARE_TYPE_IDENTITY(ObstacleContactParameters, "Parameters", AbilityParameters)
+ public:
+  explicit ObstacleContactParameters(BreakableEntity* breakable = nullptr) : breakable(breakable) {}
+  BreakableEntity* breakable;
+};
+
+// The entity a contact request names: a bounce record's enemy or an obstacle record's breakable;
+// null for any other record or none.
+GameEntity* ContactEntity(const AbilityParameters* parameters);
+// Whether the buddies' shield takes the contact the request names (false without one).
+bool TryBuddiesShield(Character& character, const AbilityParameters* parameters);
+// The obstacle record's breakable breaks under the character; false without one.
+bool BreakObstacle(Character& character, const AbilityParameters* parameters);
 
 // An effect group of an ability's definition ("PSSlot", "2ndPSSlot"), shown: attached to the
 // character (at the character definition's "FXDummy" node with the dummy flag, else to the character

@@ -50,6 +50,23 @@ void CopySettings(const TrailSettings& s, Trail& trail) {
 
 }  // namespace
 
+void RotationAnglesXYZ(const float q[4], float out[3]) {
+  const float x = q[0], y = q[1], z = q[2], w = q[3];
+  const float s = 2.0f * (x * z + y * w);
+  out[0] = out[1] = out[2] = 0.0f;
+  if (s >= 0.9999f) {
+    out[1] = 1.5707964f;
+    out[0] = std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (x * x + z * z));
+  } else if (s <= -0.9999f) {
+    out[1] = -1.5707964f;
+    out[0] = -std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (x * x + z * z));
+  } else {
+    out[1] = std::asin(s);
+    out[0] = std::atan2(2.0f * (x * w - y * z), 1.0f - 2.0f * (x * x + y * y));
+    out[2] = std::atan2(2.0f * (z * w - x * y), 1.0f - 2.0f * (y * y + z * z));
+  }
+}
+
 CharacterEffects::~CharacterEffects() { ClearTrails(); }
 
 void CharacterEffects::AttachEffect(GameEntity* effect, const float offset[3], const kiv::String& nodeName,
@@ -59,21 +76,9 @@ void CharacterEffects::AttachEffect(GameEntity* effect, const float offset[3], c
   effect->SetPosition(offset);
   // The character's rotation as angles about x, then y, then z; the effect gets the rotation that
   // undoes the x and z turns and keeps the y turn.
-  const float* q = owner_.GetRotation();
-  const float x = q[0], y = q[1], z = q[2], w = q[3];
-  const float s = 2.0f * (x * z + y * w);
-  float alpha = 0.0f, beta = 0.0f, gamma = 0.0f;
-  if (s >= 0.9999f) {
-    beta = 1.5707964f;
-    alpha = std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (x * x + z * z));
-  } else if (s <= -0.9999f) {
-    beta = -1.5707964f;
-    alpha = -std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (x * x + z * z));
-  } else {
-    beta = std::asin(s);
-    alpha = std::atan2(2.0f * (x * w - y * z), 1.0f - 2.0f * (x * x + y * y));
-    gamma = std::atan2(2.0f * (z * w - x * y), 1.0f - 2.0f * (y * y + z * z));
-  }
+  float angles[3];
+  RotationAnglesXYZ(owner_.GetRotation(), angles);
+  const float alpha = angles[0], beta = angles[1], gamma = angles[2];
   float qx[4], qy[4], qz[4], xy[4], rotation[4];
   AxisQuaternion(0, -alpha, qx);
   AxisQuaternion(1, beta, qy);

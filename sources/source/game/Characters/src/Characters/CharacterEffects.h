@@ -15,6 +15,10 @@ class GameEntity;
 class TraiDef;
 class Trail;
 
+// A rotation quaternion (x, y, z, w) as angles about x, then y, then z (radians); at the poles of y
+// the z angle is 0.
+void RotationAnglesXYZ(const float q[4], float out[3]);
+
 class CharacterEffects {
  public:
   // The flags of an effect that follows its node's position, rotation and scale.

@@ -9,6 +9,7 @@
 #include "core/TypeIdentity.h"
 
 class Character;
+class GameEntity;
 
 // A revive offer as the main-character manager builds it for the revive pop-up.
 struct ReviveOffer {
@@ -73,6 +74,15 @@ struct CharactersHooks {
   // Buddies: the class of the buddies' clones, whose bodies the triggers naming buddy clones take
   // (null: no clone is recognised).
   kiv::TypeId buddyCloneType = nullptr;
+  // Buddies: the buddies' shield ("DealDamageInsteadOfBeingDamaged") takes the contact with that
+  // entity (an enemy is defeated, a breakable broken); false when it does not.
+  std::function<bool(Character& character, GameEntity* entity)> tryShield;
+  // Buddies: the magnet effect of the buddy ability that goes with a launch shows on the character;
+  // off, one use of the ability's effect ends and the magnet effect leaves the character.
+  std::function<void(GameEntity* buddyAbility, bool on)> showBuddyMagnetEffect;
+  // Game modes: the side-view camera of the level's gameplay camera drops the follow smoothing in
+  // progress and starts the next from where it stands.
+  std::function<void()> resetSideCameraFollow;
 
   // The process-wide hooks.
   static CharactersHooks& Instance();

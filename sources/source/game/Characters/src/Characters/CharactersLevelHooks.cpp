@@ -88,15 +88,15 @@ void InstallGimmickRequests() {
     Character* character = MainCharacter();
     if (!character || !character->abilities) return;
     auto record = std::make_unique<AbilitySpring::Parameters>();
-    std::copy(launch.target, launch.target + 3, record->targetPosition);
-    std::copy(launch.orientation, launch.orientation + 4, record->orientation);
+    std::copy(launch.target, launch.target + 3, record->position);
+    std::copy(launch.orientation, launch.orientation + 4, record->rotation);
     record->flyLength = launch.flyLength;
     record->flyDuration = launch.flyDuration;
     record->fallHeight = launch.fallHeight;
     record->fallHorizontalSpeedMultiplier = launch.fallHorizontalSpeedMultiplier;
-    record->magnetBuddyEffect = launch.magnetBuddyEffect;
-    record->magnetBuddyAbility = launch.magnetBuddyAbility;
-    record->jumpKind = launch.jumpKind;
+    record->magnet = kiv::Cast<MagnetDef>(launch.magnetBuddyEffect);
+    record->buddyAbility = launch.magnetBuddyAbility;
+    record->mode = launch.jumpKind;
     character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
   };
   // The missed jump bounces to the offset the panel measured.
@@ -140,8 +140,8 @@ void InstallGimmickRequests() {
     record->rotationPeriod = launch.rotationPeriod;
     record->rotationStart = launch.rotationStart;
     record->rotationEnd = launch.rotationEnd;
-    record->magnetBuddyEffect = launch.magnetBuddyEffect;
-    record->magnetBuddyAbility = launch.magnetBuddyAbility;
+    record->magnet = kiv::Cast<MagnetDef>(launch.magnetBuddyEffect);
+    record->buddyAbility = launch.magnetBuddyAbility;
     record->shootSound = launch.shootSound;
     character->abilities->RequestAbility(static_cast<AbilityEvent>(id), std::move(record));
   };

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "Entities/LevelDef.h"
+#include "Entities/MaterialEntity.h"
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
 #include "Entities/TraiDef.h"
+#include "GameLevel/GameLevel.h"
 #include "mirel/Project.h"
 
 namespace {
@@ -87,6 +90,33 @@ void NewAbilityDef::SyncTransformFromNode() {
     GetFloat(kiv::String("reviveFlightMagnetTime"), &reviveFlightMagnetTime);
     GetFloat(kiv::String("reviveFlightInvincibilityTime"), &reviveFlightInvincibilityTime);
   }
+  if (IsType("Spring")) {
+    GetU32(kiv::String("cameraDisableTime"), &cameraDisableTime);
+    GetFloat(kiv::String("verticalModeAngleLimit"), &verticalModeAngleLimit);
+    GetFloat(kiv::String("springSpeedMultiplier"), &springSpeedMultiplier);
+  }
+  if (IsType("Cannon")) {
+    GetU32(kiv::String("cameraDisableTime"), &cameraDisableTime);
+    GetFloat(kiv::String("length"), &length);
+  }
+  if (IsType("Fly")) {
+    GetFloat(kiv::String("flyGasPeriod"), &flyGasPeriod);
+    GetFloat(kiv::String("flyLimitHeightFromChunkGround"), &flyLimitHeightFromChunkGround);
+    GetFloat(kiv::String("flySpeedDownMax"), &flySpeedDownMax);
+    GetFloat(kiv::String("flyGravityFactor"), &flyGravityFactor);
+    GetFloat(kiv::String("flySpeedUpInitWhenTouch"), &flySpeedUpInitWhenTouch);
+    GetFloat(kiv::String("flyGasDecreaseEveryTouch"), &flyGasDecreaseEveryTouch);
+    GetFloat(kiv::String("flyAccelerationUp"), &flyAccelerationUp);
+    GetFloat(kiv::String("flySpeedUpMax"), &flySpeedUpMax);
+    GetFloat(kiv::String("flySpeedFactor"), &flySpeedFactor);
+  }
+  if (IsType("MiniGameFly")) {
+    GetFloat(kiv::String("miniGameFlyUpMaxSpeed"), &miniGameFlyUpMaxSpeed);
+    GetFloat(kiv::String("miniGameFlyUpAcceleration"), &miniGameFlyUpAcceleration);
+    GetFloat(kiv::String("miniGameFlyDownMaxSpeed"), &miniGameFlyDownMaxSpeed);
+    GetFloat(kiv::String("miniGameFlyDownAcceleration"), &miniGameFlyDownAcceleration);
+  }
+  if (IsType("Win")) ReadWin();
   if (run) {
     GetU32(kiv::String("dashDelay"), &dashDelay);
     ReadSlot("FastRunPSSlot", "FastRunPSOffset", "FastRunUseFXDummy", fastRunPsSlot);
@@ -107,6 +137,22 @@ void NewAbilityDef::SyncTransformFromNode() {
   }
   minDownSlopeSine = std::sin(minDownSlopeAngle * (kPi / 180.0f));
   verticalModeAngleCosine = std::cos(verticalModeAngleLimit * (kPi / 180.0f));
+}
+
+void NewAbilityDef::ReadWin() {
+  GetFloat(kiv::String("winTimeToPauseSeconds"), &winTimeToPauseSeconds);
+  GetFloat(kiv::String("winFadeScreenDisappearPeriod"), &winFadeScreenDisappearPeriod);
+  if (HasParamValue(kiv::String("Path"), 0)) GetPath(kiv::String("Path"), &winScenePath, 0);
+  materials.clear();
+  const kiv::String list("Materials");
+  for (std::uint32_t i = 0; FindParam(list) && HasParamValue(list, i); ++i) {
+    mirel::Path path;
+    if (!GetPath(kiv::String("Materials"), &path, i)) continue;
+    if (auto* material = kiv::Cast<MaterialEntity>(Resolve(path))) materials.push_back(material);
+  }
+  GameLevel* level = GameLevel::Current();
+  scripts = std::make_unique<ScriptRunner>(this, level ? level->GetLuaVM() : nullptr);
+  LevelDef::GenerateScriptGlue(*scripts, this, this, {});
 }
 
 void NewAbilityDef::ReadSlot(const char* slot, const char* offset, const char* useDummy, EffectSlot& out) {

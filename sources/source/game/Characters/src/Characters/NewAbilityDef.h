@@ -5,9 +5,14 @@
 // the trails are read here (the other types' blocks come with their abilities). Numbers default to 0
 // and references to none.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Entities/Base/GameEntity.h"
+#include "GameLevel/ScriptRunner.h"
+#include "mirel/Path.h"
 
+class MaterialEntity;
 class ParticleSystemEntity;
 class TraiDef;
 
@@ -78,6 +83,33 @@ class NewAbilityDef : public GameEntity {
   float reviveFlightResurrectionSpeed = 0.0f;
   float reviveFlightMagnetTime = 0.0f;
   float reviveFlightInvincibilityTime = 0.0f;
+  // "Spring" ("springSpeedMultiplier" is kept for the record; the spring does not use it) and
+  // "Cannon" ("length": the muzzle effect's distance along the barrel).
+  float springSpeedMultiplier = 0.0f;
+  float length = 0.0f;
+  // "Fly".
+  float flyGasPeriod = 0.0f;
+  float flyLimitHeightFromChunkGround = 0.0f;
+  float flySpeedDownMax = 0.0f;
+  float flyGravityFactor = 0.0f;
+  float flySpeedUpInitWhenTouch = 0.0f;
+  float flyGasDecreaseEveryTouch = 0.0f;
+  float flyAccelerationUp = 0.0f;
+  float flySpeedUpMax = 0.0f;
+  float flySpeedFactor = 0.0f;
+  // "MiniGameFly".
+  float miniGameFlyUpMaxSpeed = 0.0f;
+  float miniGameFlyUpAcceleration = 0.0f;
+  float miniGameFlyDownMaxSpeed = 0.0f;
+  float miniGameFlyDownAcceleration = 0.0f;
+  // "Win": the tap's time before the result screen, the fade's time, the win scene's prefab (its
+  // path) and the material set given to the visual; the script holder whose "OnStart" the win
+  // calls, bound to the level's script machine.
+  float winTimeToPauseSeconds = 0.0f;
+  float winFadeScreenDisappearPeriod = 0.0f;
+  mirel::Path winScenePath;
+  std::vector<MaterialEntity*> materials;
+  std::unique_ptr<ScriptRunner> scripts;
   EffectSlot psSlot, secondPsSlot, fastRunPsSlot, dashPsSlot;
   float trailReleaseDelay = 0.0f;
   TraiDef* trail = nullptr;
@@ -89,6 +121,7 @@ class NewAbilityDef : public GameEntity {
   float verticalModeAngleCosine = 1.0f;
 
  private:
+  void ReadWin();
   void ReadSlot(const char* slot, const char* offset, const char* useDummy, EffectSlot& out);
   TraiDef* ReadTrail(const char* name);
 };

@@ -45,6 +45,12 @@ void SideBoxCamera::SetParams(const GameplayCameraParams& params) {
   bandHeight = params.upperAltitudeLimit - params.lowerAltitudeLimit;
 }
 
+void SideBoxCamera::ResetFollow() {
+  Hold(altitudeOffset, altitudeOffset.current);
+  Hold(scrollOffset, scrollOffset.current);
+  Hold(zoomInWeight, zoomInWeight.current);
+}
+
 void SideBoxCamera::GetPosition(float out[3]) const {
   for (int i = 0; i < 3; ++i) out[i] = focus[i] + zoom * params_.offset[i];
 }

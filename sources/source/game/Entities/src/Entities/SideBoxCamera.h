@@ -60,6 +60,9 @@ class SideBoxCamera : public BaseCamera {
   // active one).
   void Reset() override { SnapToTarget(); }
   void SnapToTarget();
+  // Drops the follow smoothing in progress: altitude, scroll and zoom-in start their next smoothing
+  // from where they stand.
+  void ResetFollow();
   // The camera line under the target: the current chunk's guide height at its x; 0 without target.
   float GetTrackHeight() const;
 

@@ -4,6 +4,8 @@
 
 #include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
+#include "Entities/CameraGameplayEntity.h"
+#include "Entities/SideBoxCamera.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
@@ -84,6 +86,12 @@ void InstallGameModesLevelHooks() {
     GameLevel* current = GameLevel::Current();
     auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
     if (cameras && level >= 0 && level < CameraMgr::kLevelCount) cameras->SetCameraAtPriority(level, enabled, blendMs);
+  };
+  characters.resetSideCameraFollow = [] {
+    GameLevel* current = GameLevel::Current();
+    const auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
+    CameraGameplayEntity* gameplay = cameras ? cameras->GetGameplayCameraEntity() : nullptr;
+    if (auto* side = gameplay ? kiv::Cast<SideBoxCamera>(gameplay->GetCamera()) : nullptr) side->ResetFollow();
   };
   characters.declineRevive = [](std::int32_t kind) {
     GameModeNormalSP* mode = GameModeNormalSP::Instance();

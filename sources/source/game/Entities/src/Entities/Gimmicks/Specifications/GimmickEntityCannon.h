@@ -39,6 +39,8 @@ class GimmickEntityCannon : public GimmickEntity, public BaseRenderable {
   void TransformChangedHook(std::uint32_t flags) override;
 
   virtual void SyncArrowTransform();
+  // The shot: the model's animation from its first frame (the cannon ability calls it).
+  void RestartShootAnimation() { RestartModelAnimation(); }
   // The arrow goes to the level scene while it is shown.
   virtual void RenderArrow();
 
