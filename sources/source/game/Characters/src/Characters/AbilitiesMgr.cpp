@@ -116,6 +116,7 @@ std::shared_ptr<Ability> AbilitiesMgr::CreateAbilityStates(NewAbilityDef* defini
   if (definition->IsType("DashRingRainbow")) return Make<AbilityDashRingRainbow>(definition, owner_, this);
   if (definition->IsType("TerrainGimmickRun")) return Make<AbilityTerrainGimmickRun>(definition, owner_, this);
   if (definition->IsType("Rail")) return Make<AbilityRail>(definition, owner_, this);
+  if (definition->IsType("Bounce")) return Make<AbilityBounce>(definition, owner_, this);
   if (definition->IsType("Spring")) return Make<AbilitySpring>(definition, owner_, this);
   if (definition->IsType("Cannon")) return Make<AbilityCannon>(definition, owner_, this);
   return nullptr;
