@@ -83,7 +83,8 @@ class LaunchAbilitiesTest : public CharacterLevel {
                    .Int("cameraDisableTime", 400)
                    .Float("verticalModeAngleLimit", 30.0f)
                    .Float("springSpeedMultiplier", 2.0f));
-    level_.Add(Record("AbilityDef", "cannon").Text("abilityType", "Cannon").Int("cameraDisableTime", 500).Float("length", 2));
+    level_.Add(
+        Record("AbilityDef", "cannon").Text("abilityType", "Cannon").Int("cameraDisableTime", 500).Float("length", 2));
     level_.Add(Record("AbilityDef", "bounce")
                    .Text("abilityType", "Bounce")
                    .Float("speed", 1.0f)
@@ -472,10 +473,10 @@ TEST_F(LaunchAbilitiesTest, TheForwardSpeedApproachesItsTargetWithoutPassingIt) 
     float speed, target, rate, seconds, expected;
   };
   const Case cases[] = {
-      {5.0f, 10.0f, 20.0f, 0.1f, 7.0f},         // up by rate x dt
-      {12.0f, 10.0f, 5.0f, 0.1f, 11.5f},        // down by rate x dt
-      {9.5f, 10.0f, 20.0f, 0.1f, 10.0f},        // never past the target
-      {10.5f, 10.0f, 20.0f, 0.1f, 10.0f},       // nor below it
+      {5.0f, 10.0f, 20.0f, 0.1f, 7.0f},                // up by rate x dt
+      {12.0f, 10.0f, 5.0f, 0.1f, 11.5f},               // down by rate x dt
+      {9.5f, 10.0f, 20.0f, 0.1f, 10.0f},               // never past the target
+      {10.5f, 10.0f, 20.0f, 0.1f, 10.0f},              // nor below it
       {10.0000005f, 10.0f, 20.0f, 0.1f, 10.0000005f},  // equal within rounding: left alone
   };
   AbilitySub& ability = *Active();

@@ -190,7 +190,8 @@ void AbilityCannon::Shoot() {
   if (character_->visual) character_->visual->SetCastShadow(true);
   if (parameters.magnet) MagnetManager::AttachCollector(parameters.magnet, static_cast<Collector*>(character_));
   const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect) hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
+  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
+    hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
   if (auto* gimmick = kiv::Cast<GimmickEntityCannon>(cannon)) gimmick->RestartShootAnimation();
   ReleaseSequenceCamera();
   if (effect.effect) {
@@ -240,7 +241,8 @@ bool AbilityCannon::HandleEvent(AbilityEventRequest& request) {
 void AbilityCannon::Stop(AbilityRequest request) {
   if (parameters.magnet) MagnetManager::SetCollectorMagnet(parameters.magnet, false);
   const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect) hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
+  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
+    hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
   character_->keepBodyRotation = 0;
   character_->SetRenderEnabled(true);
   character_->gravityEnabled = 1;

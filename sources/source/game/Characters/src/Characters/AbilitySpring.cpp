@@ -42,7 +42,8 @@ void AbilitySpring::Start() {
   character_->keepBodyRotation = backwards ? 1 : 0;
   if (parameters.magnet) MagnetManager::AttachCollector(parameters.magnet, static_cast<Collector*>(character_));
   const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect) hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
+  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
+    hooks.showBuddyMagnetEffect(parameters.buddyAbility, true);
   SetVisualStateLabel(*character_, up[2] > 0.0f ? kLabelSpring : kLabelFall);
 }
 
@@ -116,7 +117,8 @@ void AbilitySpring::Stop(AbilityRequest request) {
   ReleaseCameras();
   if (parameters.magnet) MagnetManager::SetCollectorMagnet(parameters.magnet, false);
   const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect) hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
+  if (parameters.buddyAbility && hooks.showBuddyMagnetEffect)
+    hooks.showBuddyMagnetEffect(parameters.buddyAbility, false);
   character_->gravityEnabled = 1;
   character_->collisionEnabled = 1;
   Ability::Stop(request);
