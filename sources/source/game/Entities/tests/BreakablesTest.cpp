@@ -18,6 +18,7 @@
 #include "GameLevel/GameLevel.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/PhysicsManager.h"
+#include "Physics/PhysicsObject.h"
 #include "Script/LuaVM.h"
 #include "scene/Model.h"
 #include "scene/Node.h"
@@ -348,6 +349,27 @@ TEST_F(BreakablesTest, BreakingTwiceKeepsTheWorldsBodyCount) {
   EXPECT_EQ(crate_->state, BreakableEntity::kBroken);
   EXPECT_EQ(WorldObjects(), objects) << "the first fragments went";
   EXPECT_EQ(Manager().BodyCount(), bodies);
+}
+
+TEST_F(BreakablesTest, AnIntactBodyRejoinsTheWorldAtRestWhereTheCrateStands) {
+  Load();
+  PhysicsBody* body = crate_->GetIntactBody();
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(crate_->IsIntactInWorld());
+  // Out of the world it fell away (a pooled copy, a chunk not yet under it).
+  crate_->SetPhysicsActive(false);
+  const float falling[3] = {0, 0, -14};
+  const float below[3] = {10, 0, -20};
+  const float fallingQuaternion[4] = {0, 0, 0, 1};
+  body->SetLinearVelocity(falling);
+  body->SetTransform(below, fallingQuaternion);
+  crate_->SetPhysicsActive(true);
+  float at[3], velocity[3];
+  body->GetPosition(at);
+  body->GetLinearVelocity(velocity);
+  EXPECT_FLOAT_EQ(at[2], crate_->Entity::GetPosition()[2]);
+  EXPECT_FLOAT_EQ(at[0], 10.0f);
+  EXPECT_EQ(velocity[2], 0.0f);
 }
 
 TEST_F(BreakablesTest, WithoutTheSwitchABreakableHasNothingAndNeverBreaks) {

@@ -163,6 +163,25 @@ TEST_F(SideBoxCameraTest, LandingBelowTheBandScrollsAndBothFlagsOffHeadBack) {
   EXPECT_EQ(camera_.scrollOffset.current, 0.25f);
 }
 
+TEST_F(SideBoxCameraTest, AResetFollowStartsTheNextSmoothingFromWhereTheValuesStand) {
+  Follow(OpenParams());
+  for (SmoothedValue* value : {&camera_.altitudeOffset, &camera_.scrollOffset, &camera_.zoomInWeight}) {
+    value->duration = 1000;
+    value->current = 0.0f;
+    value->Restart(4.0f);
+    value->Update(250);
+    ASSERT_TRUE(value->running);
+    const float halfway = value->current;
+    ASSERT_GT(halfway, 0.0f);
+    ASSERT_LT(halfway, 4.0f);
+    camera_.ResetFollow();
+    EXPECT_FALSE(value->running);
+    EXPECT_EQ(value->from, halfway);
+    EXPECT_EQ(value->target, halfway);
+    EXPECT_EQ(value->current, halfway);
+  }
+}
+
 TEST_F(SideBoxCameraTest, HoldAllFreezesAllButTheFocusThatHoldHorizontalKeepsToo) {
   GameplayCameraParams p = OpenParams();
   p.lowerAltitudeLimit = -1.0f;

@@ -329,13 +329,16 @@ bool AbilitiesMgr::ProcessEvent(AbilityEventRequest request) {
       break;
     case AbilityEvent::ObstacleContact:
       if (IsInvincible()) {
+        BreakObstacle(owner_, parameters);
+        result = true;
+      } else if (TryBuddiesShield(owner_, parameters)) {
         result = true;
       } else {
         result = ProcessAbilityRequest({new AbilityDie::Parameters(1, 1, 0), AbilityKind::Die});
       }
       break;
     case AbilityEvent::Hit:
-      result = TakeHit(true);
+      result = TryBuddiesShield(owner_, parameters) || TakeHit(true);
       break;
     case AbilityEvent::EnemyContact:
       result = with(AbilityKind::Bounce);

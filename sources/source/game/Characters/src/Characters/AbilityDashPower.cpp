@@ -146,6 +146,7 @@ bool AbilityDashPower::HandleEvent(AbilityEventRequest& request) {
     case AbilityEvent::ObstacleContact:
       if (phase != kDashing) return false;
       elapsed = 0.0f;
+      BreakObstacle(*character_, request.parameters);
       character_->TriggerPendingSpringBoost();
       return true;
     default:

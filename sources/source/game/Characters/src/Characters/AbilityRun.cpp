@@ -93,12 +93,15 @@ bool AbilityRun::HandleEvent(AbilityEventRequest& request) {
     }
     case AbilityEvent::EnemyContact:
       if (mode == kDash) return true;
+      if (TryBuddiesShield(*character_, request.parameters)) return true;
       if (manager_ && manager_->IsInvincible()) return false;
       if (manager_) manager_->TakeHit(true);
       return true;
     case AbilityEvent::ObstacleContact:
-      // A dash breaks through; the obstacle's own contact knocks it away.
-      return mode == kDash;
+      // A dash breaks through.
+      if (mode != kDash) return false;
+      BreakObstacle(*character_, request.parameters);
+      return true;
     default:
       return false;
   }

@@ -232,9 +232,12 @@ void AbilityDashRing::Stop(AbilityRequest request) {
 }
 
 bool AbilityDashRing::HandleEvent(AbilityEventRequest& request) {
-  // Neither an enemy nor an obstacle touched on the ring's path hurts (the breakable's own touch
-  // knocks it away).
-  return request.event == AbilityEvent::EnemyContact || request.event == AbilityEvent::ObstacleContact;
+  // Neither an enemy nor an obstacle touched on the ring's path hurts; a breakable breaks.
+  if (request.event == AbilityEvent::ObstacleContact) {
+    BreakObstacle(*character_, request.parameters);
+    return true;
+  }
+  return request.event == AbilityEvent::EnemyContact;
 }
 
 void AbilityDashRing::ApplyMove(const float velocity[3], const float rotation[4]) {

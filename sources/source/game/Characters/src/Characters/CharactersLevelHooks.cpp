@@ -14,6 +14,7 @@
 #include "Characters/PhysicsPairFilter.h"
 #include "Characters/RingsHitDef.h"
 #include "Entities/Base/Parameters.h"
+#include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Enemies/EnemiesHooks.h"
@@ -64,16 +65,38 @@ void InstallEnemyContact() {
     into += characters->died->Connect(std::move(died));
     into += characters->revived->Connect(std::move(revived));
   };
-  enemies.requestContact = [](std::unique_ptr<Parameters>, std::uint8_t kind) {
+  enemies.requestContact = [](std::unique_ptr<Parameters> payload, std::uint8_t kind) {
     Character* character = MainCharacter();
     if (!character || !character->abilities) return;
-    // The bounce ability takes its launch from the enemy's payload once it reads one; until then
-    // the request carries an empty bounce record.
-    if (kind == 2) {
-      character->abilities->RequestAbility(AbilityEvent::Hit);
-    } else {
-      character->abilities->RequestAbility(AbilityEvent::EnemyContact, std::make_unique<AbilityBounce::Parameters>());
-    }
+    // The record names the enemy (for the buddies' shield); the bounce takes its launch from the
+    // enemy's payload once it reads one, until then it hops.
+    auto record = std::make_unique<AbilityBounce::Parameters>();
+    if (payload) record->enemy = payload->producer;
+    character->abilities->RequestAbility(kind == 2 ? AbilityEvent::Hit : AbilityEvent::EnemyContact, std::move(record));
+  };
+}
+
+// A breakable the character's ray touched asks its abilities whether it breaks (kind 1); they
+// break it with the character's forward and sideways speeds.
+void InstallBreakableContact() {
+  BreakablesHooks& breakables = BreakablesHooks::Instance();
+  breakables.runnerDying = [](GameEntity& runner) {
+    auto* character = kiv::Cast<Character>(&runner);
+    const Ability* active = character && character->abilities ? character->abilities->GetActiveAbility() : nullptr;
+    return active && active->IsKindOf(AbilityDie::StaticTypeId());
+  };
+  breakables.requestBreak = [](GameEntity& runner, std::unique_ptr<BreakableParameters> payload) {
+    auto* character = kiv::Cast<Character>(&runner);
+    if (!character || !character->abilities || !payload) return;
+    character->abilities->RequestAbility(AbilityEvent::ObstacleContact,
+                                         std::make_unique<ObstacleContactParameters>(payload->breakable));
+  };
+  breakables.breakerSpeeds = [](GameEntity& breaker, float& a, float& b) {
+    auto* character = kiv::Cast<CollidableCharacter>(&breaker);
+    if (!character) return false;
+    a = character->velocity[0];
+    b = character->velocity[1];
+    return true;
   };
 }
 
@@ -218,6 +241,7 @@ void InstallCharactersLevelHooks() {
   };
   InstallEnemyContact();
   InstallGimmickRequests();
+  InstallBreakableContact();
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
   GameEntityFactory::InstallRecordType("HitRings", &Make<RingsHitDef>);

@@ -451,6 +451,12 @@ void BreakableEntity::SetPhysicsActive(bool on) {
   if (on) {
     if (!intactInWorld_) {
       physics_.WaitForStep();
+      // It joins at rest where the breakable stands: what it fell or was pushed while out of the
+      // world (a pooled copy, a chunk not yet under it) is not carried in.
+      static constexpr float kRest[3] = {0, 0, 0};
+      intactBody_->SetTransform(GetPosition(), GetRotation());
+      intactBody_->SetLinearVelocity(kRest);
+      intactBody_->SetAngularVelocity(kRest);
       world->AddObject(intactBody_);
       intactInWorld_ = 1;
     }

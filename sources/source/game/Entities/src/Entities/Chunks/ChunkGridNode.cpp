@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
@@ -160,6 +161,11 @@ void ChunkGridNode::ClassifyChild(GameEntity* child) {
     // A container's enemies may reach the chunk with the container and again one by one.
     enemies->UnregisterEnemy(enemiesTrack, this, enemy);
     enemies->RegisterEnemy(enemiesTrack, this, enemy);
+    return;
+  }
+  // The runner's rays look for breakables only in a chunk that holds one.
+  if (kiv::IsKindOf<BreakableEntity>(child)) {
+    hasBreakables = 1;
     return;
   }
   if (auto* generator = kiv::Cast<EntityGenerator>(child)) {
