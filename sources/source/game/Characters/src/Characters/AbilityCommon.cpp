@@ -17,6 +17,8 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GameLevel/LevelFrameState.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/Shapes.h"
 #include "Sound/SoundMgr.h"
 
 void ShowSlotEffect(Character& character, const NewAbilityDef::EffectSlot& slot, std::uint32_t flags) {
@@ -56,6 +58,59 @@ float ChunkRunSpeed() {
   const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
   const ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
   return chunk ? chunk->defaultSpeed : 0.0f;
+}
+
+float ChunkGroundAt(float x) {
+  const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+  const ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
+  return chunk ? chunk->EvaluateAt(x) : 0.0f;
+}
+
+bool ChunkLateralPosition(float& y) {
+  const MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+  const ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
+  if (!chunk) return false;
+  y = chunk->Entity::GetPosition()[1];
+  return true;
+}
+
+namespace {
+
+ps::ParticleSystem* SlotSystem(const NewAbilityDef::EffectSlot& slot) {
+  return slot.effect ? slot.effect->GetSystem().get() : nullptr;
+}
+
+}  // namespace
+
+void RestartSlotEffect(const NewAbilityDef::EffectSlot& slot) {
+  ps::ParticleSystem* system = SlotSystem(slot);
+  if (!system) return;
+  for (const std::shared_ptr<ps::Emitter>& emitter : system->emitters) {
+    emitter->emitting = 1;
+    if (emitter->spawner) emitter->spawner->Reset();
+  }
+  system->SetActive(true);
+}
+
+void FinishSlotEmitters(const NewAbilityDef::EffectSlot& slot) {
+  if (ps::ParticleSystem* system = SlotSystem(slot))
+    for (const std::shared_ptr<ps::Emitter>& emitter : system->emitters) emitter->emitting = 0;
+}
+
+void StopSlotEmission(const NewAbilityDef::EffectSlot& slot) {
+  if (ps::ParticleSystem* system = SlotSystem(slot)) system->StopEmitting(false);
+}
+
+bool IsSlotEffectDone(const NewAbilityDef::EffectSlot& slot) {
+  ps::ParticleSystem* system = SlotSystem(slot);
+  if (!system) return true;
+  bool looping = false;
+  for (const std::shared_ptr<ps::Emitter>& emitter : system->emitters) {
+    if (!emitter->spawner) continue;
+    if (emitter->spawner->finished) return true;
+    if (emitter->spawner->loop) looping = true;
+  }
+  return looping;
 }
 
 void ApproachForwardSpeed(AbilitySub& ability, float target, float rate) {

@@ -71,6 +71,18 @@ bool HasSuperAbility(const AbilitySub& ability);
 
 // The current chunk's run speed along x; 0 past the last chunk.
 float ChunkRunSpeed();
+// The current chunk's ground (its guide line) at run position x; 0 past the last chunk.
+float ChunkGroundAt(float x);
+// The current chunk's place across the run (y); none past the last chunk.
+bool ChunkLateralPosition(float& y);
+
+// An effect slot's particle system: its emission starts over, every emitter is told to finish, and
+// its emission stops; whether it is done (no effect, a looping one, or one with a finished
+// emitter). Nothing without an effect or a system.
+void RestartSlotEffect(const NewAbilityDef::EffectSlot& slot);
+void FinishSlotEmitters(const NewAbilityDef::EffectSlot& slot);
+void StopSlotEmission(const NewAbilityDef::EffectSlot& slot);
+bool IsSlotEffectDone(const NewAbilityDef::EffectSlot& slot);
 // Moves the character's forward speed toward target by rate x the frame's scaled seconds, never past
 // it; a speed already equal to the target within single-precision rounding is left alone.
 void ApproachForwardSpeed(AbilitySub& ability, float target, float rate);

@@ -12,7 +12,9 @@
 #include "Characters/AbilityDie.h"
 #include "Characters/AbilityFall.h"
 #include "Characters/AbilityIdle.h"
+#include "Characters/AbilityFly.h"
 #include "Characters/AbilityJump.h"
+#include "Characters/AbilityMiniGameFly.h"
 #include "Characters/AbilityReviveFlight.h"
 #include "Characters/AbilitySpline.h"
 #include "Characters/AbilitySpring.h"
@@ -29,10 +31,6 @@ class GameEntity;
                                                    \
  public:                                           \
   using Base::Base;
-
-class AbilityMiniGameFly : public AbilityMove {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityMiniGameFly, AbilityMove)
-};
 
 class AbilityWin : public Ability {
   CHARACTERS_ABILITY_CLASS_BODY(AbilityWin, Ability)

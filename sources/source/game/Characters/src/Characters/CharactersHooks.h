@@ -80,6 +80,8 @@ struct CharactersHooks {
   // Buddies: the magnet effect of the buddy ability that goes with a launch shows on the character;
   // off, one use of the ability's effect ends and the magnet effect leaves the character.
   std::function<void(GameEntity* buddyAbility, bool on)> showBuddyMagnetEffect;
+  // Game modes: the running mini-game is in its running state (2).
+  std::function<bool()> miniGameRunning;
   // Game modes: the side-view camera of the level's gameplay camera drops the follow smoothing in
   // progress and starts the next from where it stands.
   std::function<void()> resetSideCameraFollow;

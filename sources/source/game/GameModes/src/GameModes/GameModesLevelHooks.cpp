@@ -87,6 +87,11 @@ void InstallGameModesLevelHooks() {
     auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
     if (cameras && level >= 0 && level < CameraMgr::kLevelCount) cameras->SetCameraAtPriority(level, enabled, blendMs);
   };
+  characters.miniGameRunning = [] {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
+    return running && running->state == 2;
+  };
   characters.resetSideCameraFollow = [] {
     GameLevel* current = GameLevel::Current();
     const auto* cameras = current ? kiv::Cast<CameraMgr>(current->GetCameraObserver()) : nullptr;
