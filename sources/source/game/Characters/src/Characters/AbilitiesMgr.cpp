@@ -119,6 +119,7 @@ std::shared_ptr<Ability> AbilitiesMgr::CreateAbilityStates(NewAbilityDef* defini
   if (definition->IsType("Bounce")) return Make<AbilityBounce>(definition, owner_, this);
   if (definition->IsType("Spring")) return Make<AbilitySpring>(definition, owner_, this);
   if (definition->IsType("Fly")) return Make<AbilityFly>(definition, owner_, this);
+  if (definition->IsType("Win")) return Make<AbilityWin>(definition, owner_, this);
   if (definition->IsType("MiniGameFly")) return Make<AbilityMiniGameFly>(definition, owner_, this);
   if (definition->IsType("Cannon")) return Make<AbilityCannon>(definition, owner_, this);
   return nullptr;

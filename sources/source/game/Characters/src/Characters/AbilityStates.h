@@ -1,9 +1,6 @@
 #pragma once
 // The ability classes the controller looks up by kind, with the parameter records their requests
-// carry. The jumping, falling, idle, bounce, stumble, death, revive-flight and spline abilities have
-// files of their own (included here); the others' movement comes with their own work: until then none of
-// them is made from a definition (the creation table leaves their types out), so requests for their
-// kinds are dropped, while their parameter records already travel with the requests.
+// carry; each has a file of its own.
 #include <cstdint>
 
 #include "Characters/Ability.h"
@@ -20,20 +17,5 @@
 #include "Characters/AbilitySpring.h"
 #include "Characters/AbilityStumble.h"
 #include "Characters/AbilityStumbleJumpPanel.h"
+#include "Characters/AbilityWin.h"
 #include "core/KivString.h"
-
-class Entity;
-class GameEntity;
-
-// Declares an ability class over a base with the controller's constructor.
-#define CHARACTERS_ABILITY_CLASS_BODY(Class, Base) \
-  DECLARE_TYPE_IDENTITY(Class, #Class, Base)       \
-                                                   \
- public:                                           \
-  using Base::Base;
-
-class AbilityWin : public Ability {
-  CHARACTERS_ABILITY_CLASS_BODY(AbilityWin, Ability)
-};
-
-#undef CHARACTERS_ABILITY_CLASS_BODY

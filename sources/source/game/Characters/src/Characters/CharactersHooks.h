@@ -4,12 +4,14 @@
 // (the game installs every part; tests their own fakes). A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/TypeIdentity.h"
 
 class Character;
 class GameEntity;
+class ScreenBase;
 
 // A revive offer as the main-character manager builds it for the revive pop-up.
 struct ReviveOffer {
@@ -80,6 +82,10 @@ struct CharactersHooks {
   // Buddies: the magnet effect of the buddy ability that goes with a launch shows on the character;
   // off, one use of the ability's effect ends and the magnet effect leaves the character.
   std::function<void(GameEntity* buddyAbility, bool on)> showBuddyMagnetEffect;
+  // Game states: the result screen of a finished run, with the win's tap flag.
+  std::function<std::shared_ptr<ScreenBase>(bool tapped)> makeResultScreen;
+  // Game modes: the mini-games manager's fade screen is hidden.
+  std::function<void()> hideMiniGameFade;
   // Game modes: the running mini-game is in its running state (2).
   std::function<bool()> miniGameRunning;
   // Game modes: the side-view camera of the level's gameplay camera drops the follow smoothing in

@@ -11,6 +11,7 @@
 #include "Boosters/BoosterMgr.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
+#include "Characters/AbilityWin.h"
 #include "Characters/CharactersManager.h"
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
@@ -376,6 +377,7 @@ void Game::Shutdown() {
   ScreenRoot::SetLayers(nullptr);
   GameModeGUIBase::SetLayers(nullptr);
   MiniGamesManager::SetLayers(nullptr);
+  AbilityWin::SetLayers(nullptr);
   if (eventDispatcher_ && screenManager_) eventDispatcher_->RemoveListener(screenManager_.get());
   screenManager_.reset();
   touchRecorder_.reset();

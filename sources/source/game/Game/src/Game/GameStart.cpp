@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Characters/AbilityWin.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -387,6 +388,7 @@ void Game::CreateGuiLayers() {
   ScreenRoot::SetLayers(&guiLayers_->Layers());
   GameModeGUIBase::SetLayers(&guiLayers_->Layers());
   MiniGamesManager::SetLayers(&guiLayers_->Layers());
+  AbilityWin::SetLayers(&guiLayers_->Layers());
 }
 
 void Game::QueueStartupScreens() {

@@ -14,6 +14,9 @@ void InstallRunScreensHooks() {
     if (PopUpGate* gate = PopUpGate::Instance())
       gate->AddPopUp(std::make_shared<GS_PopUpRevive>(offer), offer.priority, offer.layer);
   };
+  CharactersHooks::Instance().makeResultScreen = [](bool tapped) {
+    return std::static_pointer_cast<ScreenBase>(std::make_shared<GS_ResultScreen>(tapped));
+  };
   GameModesHooks& modes = GameModesHooks::Instance();
   modes.makeResultScreen = [] {
     return std::static_pointer_cast<ScreenBase>(std::make_shared<GS_ResultScreen>(false));
