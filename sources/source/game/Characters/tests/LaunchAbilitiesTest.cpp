@@ -75,7 +75,7 @@ class LaunchAbilitiesTest : public CharacterLevel {
     if (*super) definition.Paths("SuperAbility", {super});
     level_.AddToLibrary("lMainCharacters", definition);
     level_.Add(Record("NodeGrid", "chunk").Float("DefaultSpeed", 10.0f));
-    level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
+    level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run").Float("fastRunSpeed", 14).Float("dashSpeed", 18));
     level_.Add(Record("AbilityDef", "jump").Text("abilityType", "Jump").Float("height", 2));
     level_.Add(Record("AbilityDef", "fall").Text("abilityType", "Fall"));
     level_.Add(Record("AbilityDef", "spring")
@@ -295,6 +295,22 @@ TEST_F(LaunchAbilitiesTest, TheShieldTakesAHitDuringTheShotWithoutCost) {
   EXPECT_FALSE(cannon->hitDuringShot);
   EXPECT_EQ(stats_.GetStat(kStatHits), 0.0f);
   EXPECT_EQ(stats_.GetStat(kStatRings), 5.0f);
+}
+
+TEST_F(LaunchAbilitiesTest, TheControllerAsksTheShieldForHitsObstaclesAndTheRunsEnemies) {
+  LoadRunner();
+  Ability* run = Active();
+  shieldTakes_ = true;
+  Hit(5, CannonBox());
+  Enemy(CannonBox());
+  Abilities().RequestAbility(AbilityEvent::ObstacleContact, std::make_unique<ObstacleContactParameters>());
+  EXPECT_EQ(Active(), run) << "no stumble, bounce or death";
+  EXPECT_EQ(stats_.GetStat(kStatHits), 0.0f);
+  // An obstacle without a breakable names nothing to shield.
+  EXPECT_EQ(shielded_, (std::vector<GameEntity*>{CannonBox(), CannonBox()}));
+  shieldTakes_ = false;
+  Hit(5, CannonBox());
+  EXPECT_EQ(stats_.GetStat(kStatHits), 1.0f);
 }
 
 TEST_F(LaunchAbilitiesTest, AVerticalSpringLandsAtTheChunkSpeedTimesItsFactorATiltedOneKeepsItsSpeed) {

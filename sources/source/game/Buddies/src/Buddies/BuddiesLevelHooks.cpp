@@ -25,6 +25,7 @@ DataEntity* Make(const EntityTemplate& entityTemplate) {
 }  // namespace
 
 void InstallBuddiesLevelHooks() {
+  InstallBuddiesShield();
   GameEntityFactory::InstallRecordType("Buddy", &Make<BuddyEntity>);
   GameEntityFactory::InstallRecordType("BuddyAbility", &Make<BuddyAbility>);
   // A buddy card granted as a reward names its buddy.

@@ -22,6 +22,12 @@
 #include "Profile/ShopItemsTable.h"
 #include "core/KivString.h"
 
+class Character;
+class GameEntity;
+
+// Installs the characters' hook of the buddies' shield (BuddiesShield.cpp).
+void InstallBuddiesShield();
+
 namespace pugi {
 class xml_document;
 }
@@ -138,6 +144,11 @@ class BuddiesManager : public ShopItemsListener,
 
   bool hasSomeNewBuddyToEquip = false;
   bool tutorialActive = false;
+
+  // The shield of an active "DealDamageInsteadOfBeingDamaged" ability (BuddiesShield.cpp): when it
+  // fires, the enemy is defeated or the breakable broken, the ability remembers the entity, and the
+  // answer is true (the character takes no harm).
+  bool TryShield(Character& character, GameEntity* entity);
 
  private:
   static BuddyState InitialState(std::int32_t buddyType);

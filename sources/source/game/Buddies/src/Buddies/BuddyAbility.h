@@ -108,6 +108,8 @@ class BuddyAbility : public GameEntity {
   kiv::String descriptionKey;
   // The buddy that references this ability (set by the buddy), not owned.
   BuddyEntity* owner = nullptr;
+  // What the shield last took (an enemy or a breakable), not owned.
+  GameEntity* shieldTarget = nullptr;
 
  private:
   // A value of the buddies manager's table at level 0 (0 without a row or level).

@@ -1,0 +1,30 @@
+// The buddies' shield: an active "DealDamageInsteadOfBeingDamaged" ability takes the hit of an
+// enemy or a breakable that would hurt the main character; the enemy is defeated, the breakable
+// broken, and the ability remembers what it took.
+#include "Buddies/BuddiesManager.h"
+#include "Buddies/BuddyAbility.h"
+#include "Characters/Character.h"
+#include "Characters/CharactersHooks.h"
+#include "Entities/BreakableEntity.h"
+#include "Entities/Enemies/BaseEnemyEntity.h"
+
+bool BuddiesManager::TryShield(Character& character, GameEntity* entity) {
+  if (!entity) return false;
+  BuddyAbility* ability = GetActiveBuddyAbility(BuddyAbility::kDealDamageInsteadOfBeingDamaged);
+  // The ability fires while its effect is on.
+  if (!ability || !ability->HasActiveEffect()) return false;
+  if (auto* enemy = kiv::Cast<BaseEnemyEntity>(entity)) {
+    enemy->MarkDefeated(nullptr);
+  } else if (auto* breakable = kiv::Cast<BreakableEntity>(entity)) {
+    breakable->Break(character);
+  }
+  ability->shieldTarget = entity;
+  return true;
+}
+
+void InstallBuddiesShield() {
+  CharactersHooks::Instance().tryShield = [](Character& character, GameEntity* entity) {
+    BuddiesManager* buddies = BuddiesManager::Instance();
+    return buddies && buddies->TryShield(character, entity);
+  };
+}
