@@ -109,8 +109,8 @@ Record Character(Record record) {
       .Float("GroundNearDistance", 0.25f)
       .Float("AirAccelerationFactor", 4.0f)
       .Paths("DefaultAbility", {"run"})
-      .Paths("ForcedAbilities",
-             {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide", "panelRun"});
+      .Paths("ForcedAbilities", {"jump", "fall", "stumble", "die", "reviveFlight", "railRide", "dashRingRide",
+                                 "panelRun", "springLaunch"});
 }
 
 // A decoration showing a model, on every device, with a material (none: the model's own).
@@ -343,6 +343,23 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
   files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel"}), Cell(kRailAt / 10.0f, {"rail"}),
                                                     Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
+
+  // A jump spring standing up, 2 into its chunk, that throws the runner straight up its flight and
+  // lets it hop down onto the track and run on at the chunk's speed.
+  files.AddToLibrary("lAbilities", Ability("springLaunch", "Spring")
+                                       .Int("cameraDisableTime", 0)
+                                       .Float("verticalModeAngleLimit", 30.0f)
+                                       .Float("springSpeedMultiplier", 1.0f));
+  files.AddToLibrary("lObjects", Decoration("springModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Gimmick(Record("GimmickDef", "springDef"), "Jump_Spring", "springModel")
+                                     .Float("FlyLength", kSpringFlyLength)
+                                     .Int("FlyDuration", 500)
+                                     .Float("FallHeight", 0.5f)
+                                     .Float("FallHorizontalSpeedMultiplier", 1.0f)
+                                     .Bool("IsPit", false));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef"));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkSpring", {Cell(0, {"floor", "trackModel"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")

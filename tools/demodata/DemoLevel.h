@@ -2,7 +2,7 @@
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
 // is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
 // with an enemy each, one with five rings bouncing in a bouncing container, a dash ring, a jump panel, a rail with a
-// road sign after it, one more of ground and a gap. The template library "libraries.blibmirel"
+// road sign after it, one more of ground, a jump spring and a gap. The template library "libraries.blibmirel"
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings, the
 // character's placement, the gameplay camera and a billboard. The mission that runs it is a looped
@@ -30,6 +30,10 @@ inline constexpr float kEnemyAt = 10.0f;
 inline constexpr float kRailAt = 5.0f;
 inline constexpr float kRailLength = 10.0f;
 inline constexpr float kRailHeight = 1.0f;
+// Where the jump spring of the spring chunk stands, from the chunk's start, and the length of its
+// straight flight up.
+inline constexpr float kSpringAt = 2.0f;
+inline constexpr float kSpringFlyLength = 2.0f;
 // The scene's gameplay camera (a "CameraGameplay" record).
 inline constexpr const char* kGameplayCamera = "gameplayCamera";
 // The height above its chunk's ground from which the bouncing container of rings is dropped.
@@ -52,7 +56,7 @@ struct DemoMission {
   std::int32_t loopsCount = 2;
   std::vector<std::string> sequence = {"chunkStart", "chunkStart",  "chunkRings",    "chunkEnemy",
                                        "chunkEnemy", "chunkBounce", "chunkDashRing", "chunkJumpPanel",
-                                       "chunkRail",  "chunkStart",  "chunkGap"};
+                                       "chunkRail",  "chunkStart",  "chunkSpring",   "chunkGap"};
 };
 
 }  // namespace demodata

@@ -542,5 +542,26 @@ TEST_F(DemoLevelRun, RidesTheRailOfTheRailChunkAndRunsOnAtTheChunksSpeed) {
   for (const std::string& line : errors) ADD_FAILURE() << line;
 }
 
+TEST_F(DemoLevelRun, TheJumpSpringThrowsTheRunnerUpAndItLandsRunning) {
+  Load({"chunkStart", "chunkSpring", "chunkStart", "chunkStart"});
+  ASSERT_TRUE(RunUntil([&] { return !abilities_.empty() && abilities_.back() == "AbilitySpring"; }));
+  EXPECT_NEAR(X(), demodata::kChunkLength + demodata::kSpringAt, 1.5f);
+  EXPECT_EQ(labels_.back(), 8) << "the spring label";
+  float highest = Z();
+  ASSERT_TRUE(RunUntil([&] {
+    highest = std::max(highest, Z());
+    return abilities_.back() != "AbilitySpring";
+  }));
+  EXPECT_GT(highest, demodata::kSpringFlyLength) << "the flight and the hop above it";
+  EXPECT_EQ(abilities_.back(), "AbilityRun") << "landed running";
+  EXPECT_EQ(Runner().onGround, 1);
+  ASSERT_TRUE(RunUntil([&] { return X() > 2 * demodata::kChunkLength + 5.0f; }));
+  EXPECT_EQ(abilities_.back(), "AbilityRun");
+  EXPECT_EQ(Runner().velocity[0], demodata::kChunkSpeed);
+  EXPECT_NEAR(Z(), 0.0f, 1e-3f);
+  const std::vector<std::string> errors = ErrorLines();
+  for (const std::string& line : errors) ADD_FAILURE() << line;
+}
+
 }  // namespace
 }  // namespace demodata_test

@@ -194,14 +194,15 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
 
 // The course played on by the program's own headless run: two touches jump the enemies, the dash
 // ring rides, a touch on the jump panel while it waits gives the successful launch, the rail rides,
-// and the gap at the end takes the runner. The frames are the simulated clock's (60 a second).
+// the jump spring throws the runner up and it lands running, and the gap at the end takes the
+// runner. The frames are the simulated clock's (60 a second).
 TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   testkit::LogCapture log;
-  const std::vector<Seen> seen = Run(1300,
+  const std::vector<Seen> seen = Run(1800,
                                      "385 touch began 7 160 90\n387 touch ended 7 160 90\n"
                                      "510 touch began 7 160 90\n512 touch ended 7 160 90\n"
                                      "910 touch began 7 160 90\n912 touch ended 7 160 90\n");
-  ASSERT_EQ(seen.size(), 1300u);
+  ASSERT_EQ(seen.size(), 1800u);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
   auto first = [&seen](const char* ability) {
     const auto at = std::find_if(seen.begin(), seen.end(), [ability](const Seen& s) { return s.ability == ability; });
@@ -219,7 +220,15 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   EXPECT_EQ(seen[909].launches, 0);
   EXPECT_EQ(seen[920].launches, 1);
   EXPECT_EQ(seen.back().launches, 1);
-  EXPECT_GT(first("AbilityDie"), rail) << "the gap ends the run";
+  // The jump spring after the rail (the panel's launch was a spring flight too): after its flight and
+  // hop the runner lands running, before the gap.
+  const auto spring =
+      std::find_if(seen.begin() + rail, seen.end(), [](const Seen& s) { return s.ability == "AbilitySpring"; });
+  ASSERT_NE(spring, seen.end());
+  const auto landed = std::find_if(spring, seen.end(), [](const Seen& s) { return s.ability != "AbilitySpring"; });
+  ASSERT_NE(landed, seen.end());
+  EXPECT_EQ(landed->ability, "AbilityRun");
+  EXPECT_GT(first("AbilityDie"), landed->frame) << "the gap ends the run";
 }
 
 // The HUD over the running demo level: its rings counter shows at the top left in the HUD's
