@@ -188,6 +188,25 @@ DAMAGE_TEMPLATES = [
                      (b"reviveFlightInvincibilityTime", FLOAT), (b"2ndPSSlot", PATH)], 0),
 ]
 
+# The launch, win and fly abilities' definitions with a character definition listing them (their
+# seed's library holds them beside the first ones).
+LAUNCH_TEMPLATES = [
+    (b"MainCharacterDef", [(b"Mass", FLOAT), (b"ShapeDef", TEXT), (b"DefaultAbility", PATH), (b"SuperAbility", PATH),
+                           (b"ForcedAbilities", PATH)], 0),
+    (b"AbilityDef", [(b"abilityType", TEXT), (b"speed", FLOAT), (b"cameraDisableTime", INT),
+                     (b"verticalModeAngleLimit", FLOAT), (b"springSpeedMultiplier", FLOAT), (b"length", FLOAT),
+                     (b"heightMul", FLOAT), (b"heightJump", FLOAT), (b"maxHeightJump", FLOAT), (b"modelOffset", FLOATS),
+                     (b"flyGasPeriod", FLOAT), (b"flyGasDecreaseEveryTouch", FLOAT),
+                     (b"flyLimitHeightFromChunkGround", FLOAT), (b"flySpeedUpInitWhenTouch", FLOAT),
+                     (b"flyAccelerationUp", FLOAT), (b"flySpeedUpMax", FLOAT), (b"flyGravityFactor", FLOAT),
+                     (b"flySpeedDownMax", FLOAT), (b"flySpeedFactor", FLOAT), (b"miniGameFlyUpMaxSpeed", FLOAT),
+                     (b"miniGameFlyUpAcceleration", FLOAT), (b"miniGameFlyDownMaxSpeed", FLOAT),
+                     (b"miniGameFlyDownAcceleration", FLOAT), (b"winTimeToPauseSeconds", FLOAT),
+                     (b"winFadeScreenDisappearPeriod", FLOAT), (b"Path", PATH), (b"Materials", PATH),
+                     (b"OnStart", SCRIPT)], 0),
+    (b"material", [(b"Shader", TEXT)], 0),
+]
+
 # The enemies' record types (their seed's library holds them beside the first ones).
 ENEMY_TEMPLATES = [
     (b"deco", [(b"Model", TEXT)], 0),
@@ -871,6 +890,43 @@ def damage_character():
         block(f32(3)), block(text(b"capsule.xml")), block(s(b"stumble")), block(s(b"hop")),
         block(s(b"panel"), s(b"die"), s(b"revive"), s(b"stumble_nan"), s(b"die_zero"), s(b"revive_still"))]))
 
+def launch_abilities():
+    """The spring, cannon and bounce, the win and the two flights: plain ones, and ones with zero,
+    negative and NaN angles, times and speeds, a win scene that names nothing and a broken script."""
+    nan = float("nan")
+
+    def ability(name, kind, **given):
+        order = ["speed", "camera", "angle", "springMul", "length", "mul", "jump", "maxJump", "offset", "gas", "gasTouch",
+                 "limit", "init", "up", "upMax", "gravity", "downMax", "factor", "mgUpMax", "mgUp", "mgDownMax",
+                 "mgDown", "pause", "fade", "path", "materials", "script"]
+        return record(b"AbilityDef", body(name, [block(text(kind))] + [given.get(key) for key in order]))
+
+    return [
+        leveldef(),
+        record(b"GlobalParams", body(b"params", [block(f32(9.8)), block(f32(-5)), None, None])),
+        record(b"material", body(b"winMaterial", [block(text(b"_default3d"))])),
+        ability(b"spring", b"Spring", camera=block(i32(400)), angle=block(f32(30)), springMul=block(f32(2))),
+        ability(b"spring_nan", b"spring", camera=block(i32(-1)), angle=block(f32(nan))),
+        ability(b"cannon", b"Cannon", camera=block(i32(500)), length=block(f32(2))),
+        ability(b"bounce", b"Bounce", speed=block(f32(0)), mul=block(f32(-1)), jump=block(f32(nan)),
+                maxJump=block(f32(1e30)), offset=block(floats(0, 0))),
+        ability(b"fly", b"Fly", gas=block(f32(1)), gasTouch=block(f32(0.6)), limit=block(f32(3)), init=block(f32(3)),
+                up=block(f32(10)), upMax=block(f32(5)), gravity=block(f32(0.5)), downMax=block(f32(nan)),
+                factor=block(f32(-1.5))),
+        ability(b"flight", b"MiniGameFly", mgUpMax=block(f32(6)), mgUp=block(f32(20)), mgDownMax=block(f32(-8)),
+                mgDown=block(f32(0))),
+        ability(b"win", b"Win", pause=block(f32(0.5)), fade=block(f32(0)), path=block(s(b"nowhere")),
+                materials=block(s(b"winMaterial"), s(b"missing"), s(b"")), script=block(text(b"win_started = 1"))),
+        ability(b"win_broken", b"WIN", pause=block(f32(nan)), fade=block(f32(-1)), script=block(text(b"end end ("))),
+        record(b"MainCharacterDef", body(b"MainCharacterDef", [None] * 5, x=2.0)),
+    ]
+
+
+def launch_character():
+    return record(b"MainCharacterDef", body(b"Vexil", [
+        block(f32(3)), block(text(b"capsule.xml")), block(s(b"bounce")), block(s(b"fly")),
+        block(s(b"spring"), s(b"cannon"), s(b"flight"), s(b"win"), s(b"spring_nan"), s(b"win_broken"))]))
+
 # The breakables' record types: definitions with their collision prototype, model, effect slot and
 # script, and placed breakables (their seed's library holds them beside the first ones).
 BREAKABLE_TEMPLATES = [
@@ -1102,6 +1158,10 @@ def main():
                                                                                       [damage_character()])))],
                                                TEMPLATES + DAMAGE_TEMPLATES),
                                        scene(b"level", folder(b"root", damage_abilities()))),
+        "level_launch_abilities": seed(library([(1, scene(b"lMainCharacters", folder(b"lMainCharacters",
+                                                                                      [launch_character()])))],
+                                               TEMPLATES + LAUNCH_TEMPLATES),
+                                       scene(b"level", folder(b"root", launch_abilities()))),
         "level_enemies": seed(library(templates=TEMPLATES + ENEMY_TEMPLATES), scene(b"enemies", folder(b"root", enemies()))),
         "level_bosses": seed(library(templates=TEMPLATES + BOSS_TEMPLATES), scene(b"bosses", folder(b"root", bosses()))),
         "level_animals": seed(library(templates=TEMPLATES + ANIMAL_TEMPLATES), scene(b"animals", folder(b"root", animals()))),
