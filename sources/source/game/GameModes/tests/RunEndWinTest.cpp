@@ -4,7 +4,10 @@
 // "win" and "win_loop"), and the result screen is queued once "win_loop" plays.
 #include <gtest/gtest.h>
 
+#include <lua.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../Characters/tests/ActorStateFixture.h"
@@ -79,6 +82,39 @@ class RunEndWinTest : public CharacterLevel {
     kiv::anim::AnimationCache::Destroy();
   }
 
+  // Vexil runs, jumps and wins (its "OnStart" runs the script given); the run of a finite mission
+  // started.
+  void Start(const std::string& onStart = "") {
+    ASSERT_TRUE(statesLoaded_);
+    level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
+                                               .Text("ShapeDef", "capsule.xml")
+                                               .Float("Mass", 3.0f)
+                                               .Text("AnimStateSet", "winner")
+                                               .Paths("DefaultAbility", {"run"})
+                                               .Paths("ForcedAbilities", {"jump", "win"}));
+    level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
+    level_.Add(Record("AbilityDef", "jump").Text("abilityType", "Jump").Float("height", 2));
+    Record win = Record("AbilityDef", "win")
+                     .Text("abilityType", "Win")
+                     .Float("winTimeToPauseSeconds", 0.5f)
+                     .Float("winFadeScreenDisappearPeriod", 0.2f);
+    if (!onStart.empty()) win.Script("OnStart", onStart);
+    level_.Add(std::move(win));
+    level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", -5.0f));
+    level_.Add(Placement());
+    LevelDefinition definition;
+    definition.levelType = LevelDefinition::kFinite;
+    missions_.SetCurrentLevelDefinition(definition);
+    ASSERT_TRUE(level_.Load(harness_));
+    MgrGoals::Instance()->mode = MgrGoals::kNoCountdown;
+    harness_.Level().StartRun();
+    GameModeNormalSP* mode = GameModeNormalSP::Instance();
+    ASSERT_NE(mode, nullptr);
+    mode->Start();
+    Runner().abilities->RequestAbilityKind({nullptr, AbilityKind::Run});
+    ASSERT_NE(hud_, nullptr);
+  }
+
   GameModesHooks savedModeHooks_;
   MissionManager missions_;
   ScreenManager screens_;
@@ -89,30 +125,8 @@ class RunEndWinTest : public CharacterLevel {
 };
 
 TEST_F(RunEndWinTest, TheCompleteScriptEndsTheRunThroughTheFadeTheWinAndTheResultScreen) {
-  ASSERT_TRUE(statesLoaded_);
-  level_.AddToLibrary("lMainCharacters", Record("MainCharacterDef", "Vexil")
-                                             .Text("ShapeDef", "capsule.xml")
-                                             .Float("Mass", 3.0f)
-                                             .Text("AnimStateSet", "winner")
-                                             .Paths("DefaultAbility", {"run"})
-                                             .Paths("ForcedAbilities", {"win"}));
-  level_.Add(Record("AbilityDef", "run").Text("abilityType", "Run"));
-  level_.Add(Record("AbilityDef", "win")
-                 .Text("abilityType", "Win")
-                 .Float("winTimeToPauseSeconds", 0.5f)
-                 .Float("winFadeScreenDisappearPeriod", 0.2f));
-  level_.Add(Record("GlobalParams", "settings").Float("LowerBoundary", -5.0f));
-  level_.Add(Placement());
-  LevelDefinition definition;
-  definition.levelType = LevelDefinition::kFinite;
-  missions_.SetCurrentLevelDefinition(definition);
-  ASSERT_TRUE(level_.Load(harness_));
-  MgrGoals::Instance()->mode = MgrGoals::kNoCountdown;
-  harness_.Level().StartRun();
+  ASSERT_NO_FATAL_FAILURE(Start());
   GameModeNormalSP* mode = GameModeNormalSP::Instance();
-  ASSERT_NE(mode, nullptr);
-  mode->Start();
-  Runner().abilities->RequestAbilityKind({nullptr, AbilityKind::Run});
   ASSERT_NE(hud_, nullptr);
 
   ASSERT_EQ(harness_.Level().GetLuaVM()->DoString(kiv::String("MainCharacter_Complete()")), 0);
@@ -141,6 +155,19 @@ TEST_F(RunEndWinTest, TheCompleteScriptEndsTheRunThroughTheFadeTheWinAndTheResul
   EXPECT_EQ(result->id, 7);
   EXPECT_FALSE(result->tapped);
   EXPECT_FALSE(win->IsRunning());
+}
+
+TEST_F(RunEndWinTest, AWinWhoseStartScriptAsksForAJumpCompletesAndTheJumpFollows) {
+  // The script's request is posted while the controller carries out the win's start under its
+  // lock: it waits in the queue and is carried out once the start is over.
+  ASSERT_NO_FATAL_FAILURE(Start("MainCharacter_Jump()\nafter_jump = 1"));
+  Runner().abilities->RequestAbility(AbilityEvent::LevelWon);
+  lua_State* lua = harness_.Level().GetLuaVM()->state;
+  lua_getglobal(lua, "after_jump");
+  EXPECT_EQ(lua_tonumber(lua, -1), 1.0) << "the script ran to its end";
+  lua_pop(lua, 1);
+  EXPECT_EQ(Runner().abilities->GetActiveAbility(), Runner().abilities->GetAbility(AbilityKind::Jump).get());
+  EXPECT_FALSE(Runner().abilities->GetAbility(AbilityKind::Win)->IsRunning());
 }
 
 }  // namespace
