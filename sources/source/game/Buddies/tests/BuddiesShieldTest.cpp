@@ -11,6 +11,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 
 namespace characters_test {
 namespace {
@@ -56,12 +57,16 @@ TEST_F(BuddiesShieldTest, AnActiveShieldWithItsEffectOnDefeatsTheEnemyInsteadOfT
     EXPECT_EQ(ability.shieldTarget, c.shielded ? &enemy : nullptr);
     buddies_.RemoveActiveAbility(&ability);
   }
-  // Nothing to take: no entity named by the contact.
+  // Nothing to take: no entity named by the contact; a boss is never taken.
   BuddyAbility shield(abilityTemplate_);
   shield.abilityType = BuddyAbility::kDealDamageInsteadOfBeingDamaged;
   shield.effectActive = true;
   buddies_.AddActiveAbility(&shield);
   EXPECT_FALSE(CharactersHooks::Instance().tryShield(Runner(), nullptr));
+  BossEnemyEntity boss(enemyTemplate_);
+  EXPECT_FALSE(CharactersHooks::Instance().tryShield(Runner(), &boss));
+  EXPECT_EQ(boss.pendingDefeat, 0);
+  EXPECT_EQ(shield.shieldTarget, nullptr);
   buddies_.RemoveActiveAbility(&shield);
 }
 

@@ -7,9 +7,11 @@
 #include "Characters/CharactersHooks.h"
 #include "Entities/BreakableEntity.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 
 bool BuddiesManager::TryShield(Character& character, GameEntity* entity) {
-  if (!entity) return false;
+  // A boss is never taken.
+  if (!entity || kiv::IsKindOf<BossEnemyEntity>(entity)) return false;
   BuddyAbility* ability = GetActiveBuddyAbility(BuddyAbility::kDealDamageInsteadOfBeingDamaged);
   // The ability fires while its effect is on.
   if (!ability || !ability->HasActiveEffect()) return false;

@@ -14,6 +14,7 @@
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
+#include "WickLoader/Widgets/GradientWidget.h"
 
 void InstallGameModesLevelHooks() {
   LevelHooks& hooks = LevelHooks::Instance();
@@ -89,8 +90,13 @@ void InstallGameModesLevelHooks() {
   };
   characters.miniGameRunning = [] {
     const MiniGamesManager* miniGames = MiniGamesManager::Instance();
-    const MiniGamesManager::Running* running = miniGames ? miniGames->GetCurrentMiniGame() : nullptr;
-    return running && running->state == 2;
+    const MiniGameBase* active = miniGames ? miniGames->GetActive() : nullptr;
+    return active && active->state == MiniGameBase::kRunning;
+  };
+  // The win's fade screen takes over from the mini-games' fade.
+  characters.hideMiniGameFade = [] {
+    const MiniGamesManager* miniGames = MiniGamesManager::Instance();
+    if (miniGames && miniGames->GetFadeWidget()) miniGames->GetFadeWidget()->SetVisible(false);
   };
   characters.resetSideCameraFollow = [] {
     GameLevel* current = GameLevel::Current();
