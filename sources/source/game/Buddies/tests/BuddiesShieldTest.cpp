@@ -1,74 +1,82 @@
 // The buddies' shield as the characters ask it (CharactersHooks::tryShield, installed with the
-// buddies' level hooks): an active "DealDamageInsteadOfBeingDamaged" ability with its effect on
-// defeats the enemy it is asked about and remembers it; without one, or with its effect off, the
-// character is not shielded.
+// buddies' level hooks): a team buddy's "DealDamageInsteadOfBeingDamaged" ability whose chance roll
+// fires defeats the enemy it is asked about and remembers it; a roll that fails, another ability, no
+// entity or a boss leave the character unshielded.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <pugixml.hpp>
 
-#include "../../Characters/tests/CharacterLevel.h"
-#include "Buddies/BuddiesLevelHooks.h"
+#include <string>
+
+#include "BuddiesLevel.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
+#include "Characters/CharactersHooks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
+#include "core/GameRandom.h"
 
-namespace characters_test {
 namespace {
 
-class BuddiesShieldTest : public CharacterLevel {
+class BuddiesShieldTest : public buddies_test::BuddiesLevel {
  protected:
-  BuddiesShieldTest() {
-    InstallBuddiesShield();
-    abilityTemplate_.name = kiv::String("BuddyAbility");
-    enemyTemplate_.name = kiv::String("Enemy");
+  BuddiesShieldTest() { enemyTemplate_.name = kiv::String("Enemy"); }
+  // The shield buddy in the first slot, its chance the table's value (in percent), and a buddy with
+  // another ability in the second.
+  bool Team(const char* shieldChance) {
+    const std::string rows =
+        std::string(R"(<R BuddyName="Kib_pibble" AbilityType="DealDamageInsteadOfBeingDamaged"><L value=")") +
+        shieldChance + R"("/></R>)";
+    pugi::xml_document database;
+    if (!database.load_string(("<vexildb><BuddyAbility>" + rows + "</BuddyAbility></vexildb>").c_str())) return false;
+    buddies_->Init(database);
+    AddBuddy("Kib_pibble", Ability("Kib_pibble", "DealDamageInsteadOfBeingDamaged"));
+    AddBuddy("Kib_pocko", Ability("Kib_pocko", "IncreaseMagnetRadius"));
+    buddies_->Slot(0).AssignName(kiv::String("Kib_pibble"));
+    buddies_->Slot(1).AssignName(kiv::String("Kib_pocko"));
+    return LoadLevel();
+  }
+  bool Shield(GameEntity* entity) {
+    const CharactersHooks& hooks = CharactersHooks::Instance();
+    return hooks.tryShield && hooks.tryShield(Runner(), entity);
   }
 
-  EntityTemplate abilityTemplate_;
   EntityTemplate enemyTemplate_;
-  BuddiesManager buddies_;
 };
 
-TEST_F(BuddiesShieldTest, AnActiveShieldWithItsEffectOnDefeatsTheEnemyInsteadOfTheHit) {
-  ASSERT_TRUE(Load());
-  struct Case {
-    const char* what;
-    std::int32_t type;
-    bool effectOn;
-    bool shielded;
-  };
-  const Case cases[] = {
-      {"the shield with its effect on", BuddyAbility::kDealDamageInsteadOfBeingDamaged, true, true},
-      {"the shield with its effect off", BuddyAbility::kDealDamageInsteadOfBeingDamaged, false, false},
-      {"another ability", BuddyAbility::kIncreaseMagnetRadius, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    BuddyAbility ability(abilityTemplate_);
-    ability.abilityType = c.type;
-    ability.hasEffect = true;
-    ability.effectActive = c.effectOn;
-    buddies_.AddActiveAbility(&ability);
-    BaseEnemyEntity enemy(enemyTemplate_);
-    const CharactersHooks& hooks = CharactersHooks::Instance();
-    ASSERT_TRUE(hooks.tryShield);
-    EXPECT_EQ(hooks.tryShield(Runner(), &enemy), c.shielded);
-    EXPECT_EQ(enemy.pendingDefeat, c.shielded ? 1 : 0);
-    EXPECT_EQ(ability.shieldTarget, c.shielded ? &enemy : nullptr);
-    buddies_.RemoveActiveAbility(&ability);
-  }
+TEST_F(BuddiesShieldTest, AShieldThatFiresDefeatsTheEnemyAndRemembersItButNeverTakesABoss) {
+  ASSERT_TRUE(Team("100"));
+  BuddyAbility* shield = Buddy("Kib_pibble")->GetAbility();
+  ASSERT_NE(shield, nullptr);
+  BaseEnemyEntity enemy(enemyTemplate_);
+  EXPECT_TRUE(Shield(&enemy));
+  EXPECT_EQ(enemy.pendingDefeat, 1);
+  EXPECT_EQ(shield->shieldTarget, &enemy);
+
   // Nothing to take: no entity named by the contact; a boss is never taken.
-  BuddyAbility shield(abilityTemplate_);
-  shield.abilityType = BuddyAbility::kDealDamageInsteadOfBeingDamaged;
-  shield.effectActive = true;
-  buddies_.AddActiveAbility(&shield);
-  EXPECT_FALSE(CharactersHooks::Instance().tryShield(Runner(), nullptr));
+  EXPECT_FALSE(Shield(nullptr));
   BossEnemyEntity boss(enemyTemplate_);
-  EXPECT_FALSE(CharactersHooks::Instance().tryShield(Runner(), &boss));
+  EXPECT_FALSE(Shield(&boss));
   EXPECT_EQ(boss.pendingDefeat, 0);
-  EXPECT_EQ(shield.shieldTarget, nullptr);
-  buddies_.RemoveActiveAbility(&shield);
+  EXPECT_EQ(shield->shieldTarget, &enemy);
+}
+
+TEST_F(BuddiesShieldTest, AShieldWhoseRollFailsLeavesTheHit) {
+  ASSERT_TRUE(Team("0"));
+  kiv::GameRandom::Instance().Seed(99, 842502087, 3579807591, 273326509);
+  BaseEnemyEntity enemy(enemyTemplate_);
+  EXPECT_FALSE(Shield(&enemy));
+  EXPECT_EQ(enemy.pendingDefeat, 0);
+  EXPECT_EQ(Buddy("Kib_pibble")->GetAbility()->shieldTarget, nullptr);
+}
+
+TEST_F(BuddiesShieldTest, WithoutTheShieldInTheTeamNothingIsTaken) {
+  AddBuddy("Kib_pocko", Ability("Kib_pocko", "IncreaseMagnetRadius"));
+  buddies_->Slot(0).AssignName(kiv::String("Kib_pocko"));
+  ASSERT_TRUE(LoadLevel());
+  BaseEnemyEntity enemy(enemyTemplate_);
+  EXPECT_FALSE(Shield(&enemy));
+  EXPECT_EQ(enemy.pendingDefeat, 0);
 }
 
 }  // namespace
-}  // namespace characters_test

@@ -1,6 +1,6 @@
-// The buddies' shield: an active "DealDamageInsteadOfBeingDamaged" ability takes the hit of an
-// enemy or a breakable that would hurt the main character; the enemy is defeated, the breakable
-// broken, and the ability remembers what it took.
+// The buddies' shield: a team buddy's "DealDamageInsteadOfBeingDamaged" ability whose chance roll fires
+// takes the hit of an enemy or a breakable that would hurt the main character; the enemy is
+// defeated, the breakable broken, and the ability remembers what it took (a boss is never taken).
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
 #include "Characters/Character.h"
@@ -13,8 +13,8 @@ bool BuddiesManager::TryShield(Character& character, GameEntity* entity) {
   // A boss is never taken.
   if (!entity || kiv::IsKindOf<BossEnemyEntity>(entity)) return false;
   BuddyAbility* ability = GetActiveBuddyAbility(BuddyAbility::kDealDamageInsteadOfBeingDamaged);
-  // The ability fires while its effect is on.
-  if (!ability || !ability->HasActiveEffect()) return false;
+  // The ability fires by its chance roll.
+  if (!ability || !ability->TryTrigger()) return false;
   if (auto* enemy = kiv::Cast<BaseEnemyEntity>(entity)) {
     enemy->MarkDefeated(nullptr);
   } else if (auto* breakable = kiv::Cast<BreakableEntity>(entity)) {
