@@ -21,6 +21,7 @@
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
+#include "Characters/CharactersHooks.h"
 #include "core/GameRandom.h"
 #include "testkit/LogCapture.h"
 
@@ -239,6 +240,28 @@ TEST_F(BuddyAbilityLevelTest, TwoFiringsKeepTheEffectShownUntilTwoReleases) {
   EXPECT_FALSE(effect->activated);
   ability->ReleaseEffect();  // nothing below zero
   EXPECT_EQ(ability->GetEffectUseCount(), 0);
+}
+
+TEST_F(BuddyAbilityLevelTest, ALaunchsEndReleasesOneUseOfTheMagnetAbilitysEffect) {
+  TableRows(R"(<R BuddyName="Kib_pibble" AbilityType="ProduceMagnetEffectFromJumpPanel"><L value="100"/></R>)");
+  level_.Add(Record("ParticleSystem", "castFx"));
+  level_.Add(Record("ParticleSystemSlot", "castSlot").Text("Type", "Object").Path("ParticleSystem", "castFx"));
+  AddBuddy("Kib_pibble", Ability("Kib_pibble", "ProduceMagnetEffectFromJumpPanel")
+                             .Float("Chance", 100.0f)
+                             .Path("ParticleSystemSlot", "castSlot"));
+  ASSERT_TRUE(LoadLevel());
+  BuddyAbility* ability = Buddy("Kib_pibble")->GetAbility();
+  ASSERT_NE(ability, nullptr);
+  const CharactersHooks& hooks = CharactersHooks::Instance();
+  ASSERT_TRUE(hooks.showBuddyMagnetEffect);
+  ASSERT_TRUE(ability->TryTrigger());
+  ASSERT_TRUE(ability->TryTrigger());
+  hooks.showBuddyMagnetEffect(ability, true);
+  EXPECT_EQ(ability->GetEffectUseCount(), 2) << "showing takes no use";
+  hooks.showBuddyMagnetEffect(ability, false);
+  EXPECT_EQ(ability->GetEffectUseCount(), 1);
+  hooks.showBuddyMagnetEffect(nullptr, false);  // no ability: nothing
+  EXPECT_EQ(ability->GetEffectUseCount(), 1);
 }
 
 TEST_F(BuddyAbilityLevelTest, AnActiveAbilityThatDoesNotFireAnswersTheMagnetsAndPanelsWithoutItsValue) {

@@ -50,6 +50,18 @@ void InstallBuddiesLevelHooks() {
     }
   };
   characters.buddyCloneType = BuddyClone::StaticTypeId();
+  // A launch that carries a buddy's magnet shows its effect on the character; at the launch's end
+  // the effect leaves the character and one use of the ability's effect ends.
+  characters.showBuddyMagnetEffect = [](GameEntity* buddyAbility, bool on) {
+    BuddyAbility* ability = kiv::Cast<BuddyAbility>(buddyAbility);
+    if (!ability) return;
+    if (on) {
+      ability->ShowMagnetEffect();
+      return;
+    }
+    ability->HideMagnetEffect();
+    ability->ReleaseEffect();
+  };
   characters.setBuddiesFollowing = [](bool following) {
     if (BuddiesManager* buddies = BuddiesManager::Instance()) buddies->SetBuddiesFollowing(following);
   };
