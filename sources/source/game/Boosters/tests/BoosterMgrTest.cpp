@@ -14,7 +14,7 @@
 namespace boosters_test {
 namespace {
 
-using BoosterMgrTest = BoosterFixture;
+class BoosterMgrTest : public BoosterFixture {};
 
 TEST_F(BoosterMgrTest, AManualMagnetDuringAnotherQueuesAndOnlyTheNewestRunsItsTime) {
   Equip(0, {false, false});

@@ -36,8 +36,8 @@ class PlatformFileSystem {
   // Flushes the file's buffered bytes and has the system write them to the disk (fsync): 0, else -1
   // (also for null).
   virtual int Sync(std::FILE* file);
-  // A second name for the file (a hard link) in the documents folder: 0, else -1 (the second name
-  // exists already, or the file system has no links).
+  // A hard link to the file, in the documents folder: 0, else -1 (the link's path is taken
+  // already, or the file system has no links).
   virtual int Link(const std::string& from, const std::string& to);
   // 0 with the file's size in bytes; -1, with size unchanged, when the file cannot be examined.
   virtual int GetFileSize(const std::string& name, std::int64_t& size);

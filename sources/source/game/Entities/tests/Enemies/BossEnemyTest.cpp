@@ -21,8 +21,6 @@
 namespace enemies_test {
 namespace {
 
-using Boss = BossEnemyEntity;
-
 class BossEnemyTest : public BossLevel {
  protected:
   bool LoadWithGravity(Record definition = BossDefinition("bossDef")) {
@@ -66,7 +64,7 @@ TEST_F(BossEnemyTest, TheDefinitionReadsItsRecordAndLogsContainerReferencesItCan
   EXPECT_FLOAT_EQ(def->volumeMax[2], 1);
 
   // A definition without the references logs them as empty; its values stay 0.
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->GetDefinition(), def);
   EXPECT_EQ(stateSets.back(), "boss_set/boss_idle");
@@ -86,7 +84,7 @@ TEST_F(BossEnemyTest, AnEmptyDefinitionKeepsZerosAndLogsBothReferencesAsEmpty) {
 TEST_F(BossEnemyTest, ABossWithHealthOneDiesOnTheFirstHitDropsOnceAndIsDefeatedOnceAtTheEndOfItsFlight) {
   std::srand(1);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   ASSERT_NE(boss, nullptr);
   boss->SetConfig(PlainConfig(1, 2, 1));
   EXPECT_EQ(boss->health, 1u);
@@ -94,7 +92,7 @@ TEST_F(BossEnemyTest, ABossWithHealthOneDiesOnTheFirstHitDropsOnceAndIsDefeatedO
 
   boss->TakeHit(runner);
   EXPECT_EQ(boss->health, 0u);
-  EXPECT_EQ(boss->phase, Boss::kDying);
+  EXPECT_EQ(boss->phase, BossEnemyEntity::kDying);
   const std::vector<BouncingContainer*> drops = Spawned<BouncingContainer>();
   ASSERT_EQ(drops.size(), 3u) << "two of the container and one of the ten-ring container";
   for (BouncingContainer* drop : drops) {
@@ -129,10 +127,10 @@ TEST_F(BossEnemyTest, ABossWithHealthOneDiesOnTheFirstHitDropsOnceAndIsDefeatedO
 TEST_F(BossEnemyTest, AConfigurationAtHealthZeroDropsNothingAndAHitThenChangesNothing) {
   std::srand(1);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   boss->SetConfig(PlainConfig(0, 4, 4));
   EXPECT_EQ(boss->health, 0u);
-  EXPECT_NE(boss->phase, Boss::kDying);
+  EXPECT_NE(boss->phase, BossEnemyEntity::kDying);
   boss->TakeHit(runner);
   EXPECT_EQ(boss->health, 0u) << "not 4294967295";
   EXPECT_TRUE(Spawned<BouncingContainer>().empty());
@@ -163,7 +161,7 @@ TEST_F(BossEnemyTest, TheHitsSourceDecidesTheDamageEffectAndWhetherADamagePhaseF
     SCOPED_TRACE(c.name);
     std::srand(3);
     ClearArena();
-    Boss* boss = MakeBoss();
+    BossEnemyEntity* boss = MakeBoss();
     boss->SetConfig(PlainConfig(3, 1));
     const std::int32_t before = boss->phase;
     boss->TakeHit(c.source);
@@ -171,33 +169,33 @@ TEST_F(BossEnemyTest, TheHitsSourceDecidesTheDamageEffectAndWhetherADamagePhaseF
     EXPECT_EQ(Spawned<BouncingContainer>().size(), 1u);
     for (const char* effect : {"BombDamageEffect", "CharacterDamageEffect"})
       EXPECT_EQ(Active(EffectOf(*boss, effect)), c.effect && std::string(c.effect) == effect) << effect;
-    EXPECT_EQ(boss->phase, c.effect ? Boss::kDamaged : before);
+    EXPECT_EQ(boss->phase, c.effect ? BossEnemyEntity::kDamaged : before);
   }
 }
 
 TEST_F(BossEnemyTest, ADropWhereNoChunkIsLoadedIsSkipped) {
   std::srand(1);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   boss->SetConfig(PlainConfig(5, 2, 1));
   // Beyond the arena (x 0 to 100) no loaded chunk holds the drop; then no chunk is loaded at all.
   const float beyond[3] = {150, 0, 7};
   static_cast<Entity*>(boss)->SetPosition(beyond, 0);
   boss->SyncStoredPosition();
-  boss->SetHealth(4, Boss::kHitOther);
+  boss->SetHealth(4, BossEnemyEntity::kHitOther);
   EXPECT_TRUE(Spawned<BouncingContainer>().empty());
   EXPECT_EQ(boss->SpawnAt(harness_.Find<GameEntity>("drop"), beyond, 0.0f), nullptr);
   MgrGridNodeChunks::Instance()->GetTrack(0).loaded.clear();
   const float inside[3] = {10, 0, 7};
   EXPECT_EQ(boss->SpawnAt(harness_.Find<GameEntity>("drop"), inside, 0.0f), nullptr);
-  boss->SetHealth(3, Boss::kHitOther);
+  boss->SetHealth(3, BossEnemyEntity::kHitOther);
   EXPECT_EQ(boss->health, 3u);
   EXPECT_TRUE(Spawned<BouncingContainer>().empty());
 }
 
 TEST_F(BossEnemyTest, AHalfDeviationOfFourRingsPerHitDropsTwoToFiveContainersOverAThousandSeeds) {
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   auto config = PlainConfig(1, 4, 0);
   config->ringsPerHitDeviation = 0.5f;
   std::srand(1);
@@ -205,9 +203,9 @@ TEST_F(BossEnemyTest, AHalfDeviationOfFourRingsPerHitDropsTwoToFiveContainersOve
   std::set<std::size_t> seen;
   for (unsigned seed = 1; seed <= 1000; ++seed) {
     std::srand(seed);
-    boss->SetHealth(2, Boss::kHitOther);  // a rise drops nothing
+    boss->SetHealth(2, BossEnemyEntity::kHitOther);  // a rise drops nothing
     ASSERT_TRUE(Spawned<BouncingContainer>().empty());
-    boss->SetHealth(1, Boss::kHitOther);
+    boss->SetHealth(1, BossEnemyEntity::kHitOther);
     const std::size_t dropped = Spawned<BouncingContainer>().size();
     ASSERT_GE(dropped, 2u) << "seed " << seed;
     ASSERT_LE(dropped, 5u) << "seed " << seed;
@@ -219,7 +217,7 @@ TEST_F(BossEnemyTest, AHalfDeviationOfFourRingsPerHitDropsTwoToFiveContainersOve
 
 TEST_F(BossEnemyTest, AnAngleDeviationBelowOneNeverTurnsTheLaunchWhileTheSpeedSpreadStillApplies) {
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   std::srand(1);
   boss->SetConfig(PlainConfig(1, 3, 0));
   BossEnemyDef& def = *harness_.Find<BossEnemyDef>("bossDef");
@@ -234,8 +232,8 @@ TEST_F(BossEnemyTest, AnAngleDeviationBelowOneNeverTurnsTheLaunchWhileTheSpeedSp
     bool turned = false;
     for (unsigned seed = 1; seed <= 20; ++seed) {
       std::srand(seed);
-      boss->SetHealth(2, Boss::kHitOther);
-      boss->SetHealth(1, Boss::kHitOther);
+      boss->SetHealth(2, BossEnemyEntity::kHitOther);
+      boss->SetHealth(1, BossEnemyEntity::kHitOther);
       for (BouncingContainer* drop : Spawned<BouncingContainer>()) {
         const float* v = drop->velocity;
         // Parallel to (12, 0, 6) unless turned; the speed within 1 +- 0.25 of it.
@@ -258,32 +256,32 @@ TEST_F(BossEnemyTest, AHitWhileRammingWakesTheBossChunksAgainAndAnyOtherHitRests
   const struct {
     std::int32_t phase;
     bool wakes;
-  } rows[] = {{Boss::kRamming, true}, {Boss::kApproach, false}};
+  } rows[] = {{BossEnemyEntity::kRamming, true}, {BossEnemyEntity::kApproach, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.phase);
     std::srand(5);
-    Boss* boss = MakeBoss();
+    BossEnemyEntity* boss = MakeBoss();
     auto config = PlainConfig(5);
     config->bossRunSequence = std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("arena")});
     boss->SetConfig(config);
-    EXPECT_EQ(boss->phase, Boss::kWake);
+    EXPECT_EQ(boss->phase, BossEnemyEntity::kWake);
     const std::size_t slots = chunks.CurrentTrack().slots.size();
     ASSERT_GE(slots, 1u);
     EXPECT_EQ(chunks.CurrentTrack().slots.back().names,
               (std::vector<kiv::String>{kiv::String("arena"), kiv::String("WakeBoss{0}")}));
     boss->SetPhase(row.phase);
     boss->TakeHit(runner);
-    EXPECT_EQ(boss->phase, Boss::kDamaged);
+    EXPECT_EQ(boss->phase, BossEnemyEntity::kDamaged);
     EXPECT_FLOAT_EQ(boss->rammingTimer, 100.0f);
     // The damage animation plays out before the boss goes on.
     harness_.Frames(10, kFrameUs);
-    EXPECT_EQ(boss->phase, Boss::kDamaged);
-    ASSERT_TRUE(FramesUntil([&] { return boss->phase != Boss::kDamaged; }, 30));
+    EXPECT_EQ(boss->phase, BossEnemyEntity::kDamaged);
+    ASSERT_TRUE(FramesUntil([&] { return boss->phase != BossEnemyEntity::kDamaged; }, 30));
     if (row.wakes) {
-      EXPECT_EQ(boss->phase, Boss::kWake);
+      EXPECT_EQ(boss->phase, BossEnemyEntity::kWake);
       EXPECT_EQ(chunks.CurrentTrack().slots.size(), slots + 1);
     } else {
-      EXPECT_NE(boss->phase, Boss::kWake);
+      EXPECT_NE(boss->phase, BossEnemyEntity::kWake);
       EXPECT_NE(boss->currentPattern, nullptr) << "a new pattern is drawn";
       EXPECT_EQ(chunks.CurrentTrack().slots.size(), slots);
     }
@@ -295,16 +293,16 @@ TEST_F(BossEnemyTest, AHitWhileRammingWakesTheBossChunksAgainAndAnyOtherHitRests
 TEST_F(BossEnemyTest, ADeadRunnerPausesTheBossAtItsNextSchedulingAndARevivalSchedulesAtOnce) {
   std::srand(2);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   boss->SetConfig(PlainConfig(3));
-  EXPECT_EQ(boss->phase, Boss::kApproach) << "an empty boss chunk list attacks at once";
+  EXPECT_EQ(boss->phase, BossEnemyEntity::kApproach) << "an empty boss chunk list attacks at once";
   runnerDied.Emit();
   EXPECT_EQ(boss->paused, 1);
-  ASSERT_TRUE(FramesUntil([&] { return boss->phase == Boss::kPaused; }, 100));
+  ASSERT_TRUE(FramesUntil([&] { return boss->phase == BossEnemyEntity::kPaused; }, 100));
   EXPECT_EQ(boss->currentState, BossAnimator::kBasicFlight);
   const float ramming = boss->rammingTimer;
   harness_.Frames(20, kFrameUs);
-  EXPECT_EQ(boss->phase, Boss::kPaused);
+  EXPECT_EQ(boss->phase, BossEnemyEntity::kPaused);
   EXPECT_EQ(boss->rammingTimer, ramming) << "the ramming period stands still while paused";
 
   EXPECT_LE(boss->timer, 0.0f) << "nothing scheduled while paused";
@@ -312,8 +310,8 @@ TEST_F(BossEnemyTest, ADeadRunnerPausesTheBossAtItsNextSchedulingAndARevivalSche
   EXPECT_EQ(boss->paused, 0);
   EXPECT_GT(boss->timer, 0.0f) << "scheduled at once";
   EXPECT_NE(boss->currentPattern, nullptr);
-  ASSERT_TRUE(FramesUntil([&] { return boss->phase != Boss::kPaused; }, 100));
-  EXPECT_TRUE(boss->phase == Boss::kApproach || boss->phase == Boss::kAttack) << boss->phase;
+  ASSERT_TRUE(FramesUntil([&] { return boss->phase != BossEnemyEntity::kPaused; }, 100));
+  EXPECT_TRUE(boss->phase == BossEnemyEntity::kApproach || boss->phase == BossEnemyEntity::kAttack) << boss->phase;
 }
 
 TEST_F(BossEnemyTest, WithoutAPatternToDrawTheBossRestsAndDrawsAgainWithAnErrorLine) {
@@ -326,7 +324,7 @@ TEST_F(BossEnemyTest, WithoutAPatternToDrawTheBossRestsAndDrawsAgainWithAnErrorL
     SCOPED_TRACE(row.name);
     log_.Clear();
     std::srand(1);
-    Boss* boss = MakeBoss();
+    BossEnemyEntity* boss = MakeBoss();
     auto config = Config(3);
     for (float weight : row.weights) config->attackPatterns.push_back(Pattern(weight, {{"spot", 1, 1}}));
     boss->SetConfig(config);
@@ -351,7 +349,7 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
   ASSERT_NE(road, nullptr);
   arena->isWarmUp = 1;
   MgrGridNodeChunks& chunks = *MgrGridNodeChunks::Instance();
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   auto config = PlainConfig(3);
   config->bossRunSequence = std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("arena")});
   boss->SetConfig(config);
@@ -366,7 +364,7 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
   } changes[] = {{arena, arena, false}, {nullptr, road, false}, {road, arena, true}};
   for (const auto& change : changes) {
     chunks.currentChunkChanged.Emit(change.from, change.to);
-    EXPECT_EQ(boss->phase, change.rests ? Boss::kRest : Boss::kWake);
+    EXPECT_EQ(boss->phase, change.rests ? BossEnemyEntity::kRest : BossEnemyEntity::kWake);
   }
   EXPECT_FLOAT_EQ(boss->timer, 0.5f);
   // Only the first entry counts: a later one does not restart the rest.
@@ -376,8 +374,8 @@ TEST_F(BossEnemyTest, WakingTheBossPopsItsChunksAndItRestsOnceItEntersTheArenasW
   // The rest, then the entry animation, then the first attack.
   harness_.Frames(41, kFrameUs);
   EXPECT_EQ(boss->currentState, BossAnimator::kEntryPoint);
-  EXPECT_EQ(boss->phase, Boss::kRest);
-  ASSERT_TRUE(FramesUntil([&] { return boss->phase != Boss::kRest; }, 40));
+  EXPECT_EQ(boss->phase, BossEnemyEntity::kRest);
+  ASSERT_TRUE(FramesUntil([&] { return boss->phase != BossEnemyEntity::kRest; }, 40));
   EXPECT_NE(boss->currentPattern, nullptr);
 }
 
@@ -386,7 +384,7 @@ TEST_F(BossEnemyTest, TheAttackCycleLaunchesItsThreeKindsAndRamsWhenItsPeriodHas
   durations[BossAnimator::kPreAttack] = 0.1f;
   std::srand(7);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   EXPECT_FLOAT_EQ(boss->projectileAttackDuration, 0.1f);
   EXPECT_FLOAT_EQ(boss->GetClearance(), 4.0f);
   auto config = Config(3, 0, 0, 1.5f);
@@ -401,12 +399,13 @@ TEST_F(BossEnemyTest, TheAttackCycleLaunchesItsThreeKindsAndRamsWhenItsPeriodHas
     harness_.Frame(kFrameUs);
     const std::int32_t last = phases.back();
     if (boss->phase != last) phases.push_back(boss->phase);
-    if (boss->phase == Boss::kRamming) {
+    if (boss->phase == BossEnemyEntity::kRamming) {
       boostedWhileRamming = boostedWhileRamming || Active(EffectOf(*boss, "FlightBoostEffect"));
       sawDescentBelowFlight = sawDescentBelowFlight || boss->GetPosition()[2] < 4.0f;
     }
     // Back at the anchor the boss wakes (phase 8) and, with no boss chunks, attacks again at once.
-    if (last == Boss::kReturn && boss->phase != Boss::kReturn) rammingAfterReturn = boss->rammingTimer;
+    if (last == BossEnemyEntity::kReturn && boss->phase != BossEnemyEntity::kReturn)
+      rammingAfterReturn = boss->rammingTimer;
   }
   // A dropped projectile: launched from the track height plus the clearance, falling through the
   // attack height less the clearance under twice the gravity.
@@ -426,14 +425,15 @@ TEST_F(BossEnemyTest, TheAttackCycleLaunchesItsThreeKindsAndRamsWhenItsPeriodHas
   EXPECT_FLOAT_EQ(spots[0]->GetPosition()[0], 16.0f);
   EXPECT_FLOAT_EQ(spots[0]->GetPosition()[2], kTrackHeight + 1.0f);
   // Then the ramming: pre-ramming, descent, ramming, return.
-  const std::vector<std::int32_t> ramming{Boss::kPreRamming, Boss::kDescent, Boss::kRamming, Boss::kReturn};
+  const std::vector<std::int32_t> ramming{BossEnemyEntity::kPreRamming, BossEnemyEntity::kDescent,
+                                          BossEnemyEntity::kRamming, BossEnemyEntity::kReturn};
   EXPECT_NE(std::search(phases.begin(), phases.end(), ramming.begin(), ramming.end()), phases.end())
       << ::testing::PrintToString(phases);
   EXPECT_TRUE(boostedWhileRamming);
   EXPECT_TRUE(sawDescentBelowFlight);
   EXPECT_FALSE(Active(EffectOf(*boss, "FlightBoostEffect"))) << "stopped when the ramming ends";
   EXPECT_NEAR(rammingAfterReturn, 1.5f, 0.011f) << "rearmed on return";
-  EXPECT_NE(boss->phase, Boss::kWake);
+  EXPECT_NE(boss->phase, BossEnemyEntity::kWake);
 }
 
 TEST_F(BossEnemyTest, ABombHitByTheRunnerFliesAtTheBossHitsItAndIsDefeated) {
@@ -441,7 +441,7 @@ TEST_F(BossEnemyTest, ABombHitByTheRunnerFliesAtTheBossHitsItAndIsDefeated) {
   Add(Record("BossTargetedEnemy", "bombProto").Path("EnemyDef", "grunt").Float("AttackSpeed", 20));
   std::srand(1);
   ASSERT_TRUE(LoadWithGravity());
-  Boss* boss = MakeBoss();
+  BossEnemyEntity* boss = MakeBoss();
   boss->SetConfig(PlainConfig(3));
   auto* bomb =
       kiv::Cast<BossTargetedEnemyEntity>(GameEntityFactory::CreateFromTemplate(harness_.Find<GameEntity>("bombProto")));

@@ -22,42 +22,43 @@ namespace {
 
 using hud_test::Get;
 using hud_test::Make;
-using Box = StackContainer;
 
 const char* const kIcons[] = {"m_collect_x_rings", "m_perfect_run",    "m_defeat_boss_taking_no_damage",
                               "m_reach_distance",  "m_kill_x_enemies", "m_collect_all_rings",
                               "m_defeat_boss"};
 
-std::shared_ptr<Box> Icons(const char* name) {
-  auto box = Make<Box>(name);
-  for (const char* icon : kIcons) box->AddChild(Make<Box>(icon));
+std::shared_ptr<StackContainer> Icons(const char* name) {
+  auto box = Make<StackContainer>(name);
+  for (const char* icon : kIcons) box->AddChild(Make<StackContainer>(icon));
   return box;
 }
 
-std::shared_ptr<Box> Star(int n) {
-  return Make<Box>(("mc_star_" + std::to_string(n)).c_str(),
-                   {Make<Box>("mc_star", {Make<SequenceContainer>("sc_completed"), Make<Box>("mc_disabled"),
-                                          Make<SequenceContainer>("sc_failed")}),
-                    Make<SequenceContainer>("sc_star_glow"),
-                    Make<Box>("mc_text", {Make<LabelWidget>("txt_enabled"), Make<LabelWidget>("txt_disabled")})});
+std::shared_ptr<StackContainer> Star(int n) {
+  return Make<StackContainer>(
+      ("mc_star_" + std::to_string(n)).c_str(),
+      {Make<StackContainer>("mc_star", {Make<SequenceContainer>("sc_completed"), Make<StackContainer>("mc_disabled"),
+                                        Make<SequenceContainer>("sc_failed")}),
+       Make<SequenceContainer>("sc_star_glow"),
+       Make<StackContainer>("mc_text", {Make<LabelWidget>("txt_enabled"), Make<LabelWidget>("txt_disabled")})});
 }
 
-std::shared_ptr<Box> Segment(int n) {
-  return Make<Box>(("hc_progress_bar_" + std::to_string(n)).c_str(),
-                   {Make<Box>("g_current"), Make<Box>("hs_spring"),
-                    Make<SequenceContainer>("sc_hide", {Make<SequenceContainer>("m1")})});
+std::shared_ptr<StackContainer> Segment(int n) {
+  return Make<StackContainer>(("hc_progress_bar_" + std::to_string(n)).c_str(),
+                              {Make<StackContainer>("g_current"), Make<StackContainer>("hs_spring"),
+                               Make<SequenceContainer>("sc_hide", {Make<SequenceContainer>("m1")})});
 }
 
 // A bar with `stars` stars and `segments` segments.
-std::shared_ptr<Box> Bar(int stars = 3, int segments = 3) {
-  auto starBox = Make<Box>("mc_stars");
+std::shared_ptr<StackContainer> Bar(int stars = 3, int segments = 3) {
+  auto starBox = Make<StackContainer>("mc_stars");
   for (int i = 0; i < stars; ++i) starBox->AddChild(Star(i));
-  auto barBox = Make<Box>("mc_progress_bars");
+  auto barBox = Make<StackContainer>("mc_progress_bars");
   for (int i = 0; i < segments; ++i) barBox->AddChild(Segment(i));
-  return Make<Box>(
+  return Make<StackContainer>(
       "progress_bar_1",
       {Icons("mc_mission_icon"), Icons("mc_mission_icon_disabled"),
-       Make<Box>("mc_icon_bg", {Make<Box>("m_bg_active"), Make<Box>("m_bg_failed"), Make<Box>("m_bg_disabled")}),
+       Make<StackContainer>("mc_icon_bg", {Make<StackContainer>("m_bg_active"), Make<StackContainer>("m_bg_failed"),
+                                           Make<StackContainer>("m_bg_disabled")}),
        starBox, barBox});
 }
 
@@ -263,7 +264,7 @@ TEST_F(HUDGoalProgressBarTest, BindingStopsAtTheFirstStarOrSegmentMissingAndAWro
   auto root = Bar(1, 1);
   auto& text = Get<WidgetContainer>(*root, "mc_text");
   text.RemoveAllChildren();
-  text.AddChild(Make<Box>("txt_enabled"));
+  text.AddChild(Make<StackContainer>("txt_enabled"));
   HUDGoalProgressBar bar(root);
   EXPECT_FALSE(bar.stars[0].labelActive);
   HUDGoalProgressBar empty(nullptr);

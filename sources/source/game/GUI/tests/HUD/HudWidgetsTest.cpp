@@ -21,7 +21,6 @@ namespace {
 
 using hud_test::Get;
 using hud_test::Make;
-using Box = StackContainer;
 
 std::string Text(const WidgetContainer& root, const char* label) {
   return std::string(Get<LabelWidget>(root, label).GetText().View());
@@ -44,11 +43,11 @@ class HudWidgetsTest : public testkit::MountedDirTest {
 };
 
 TEST_F(HudWidgetsTest, TheTimerReadsMinutesAndSecondsAndTurnsRedAtTheRedSeconds) {
-  const auto root = Make<Box>(
-      "mc_timer",
-      {Make<Box>("mc_timer_normal", {Make<LabelWidget>("txt_timer_normal")}),
-       Make<Box>("mc_txt_timer_red", {Make<LabelWidget>("txt_timer_red"), Make<SequenceContainer>("sc_timer_red")}),
-       Make<Box>("mc_timer_frozen", {Make<LabelWidget>("txt_timer_frozen")})});
+  const auto root = Make<StackContainer>(
+      "mc_timer", {Make<StackContainer>("mc_timer_normal", {Make<LabelWidget>("txt_timer_normal")}),
+                   Make<StackContainer>("mc_txt_timer_red",
+                                        {Make<LabelWidget>("txt_timer_red"), Make<SequenceContainer>("sc_timer_red")}),
+                   Make<StackContainer>("mc_timer_frozen", {Make<LabelWidget>("txt_timer_frozen")})});
   HudTimer timer;
   timer.redSeconds = 10;
   timer.Bind(root);
@@ -80,9 +79,10 @@ TEST_F(HudWidgetsTest, TheTimerReadsMinutesAndSecondsAndTurnsRedAtTheRedSeconds)
 }
 
 TEST_F(HudWidgetsTest, TheBossBarShowsOneLifePerLifeAndRebuildsWhollyAfterALoss) {
-  const auto root =
-      Make<Box>("hc_boss_bar", {Make<Box>("arc_deco_left"), Make<Box>("mc_life", {Make<GridContainer>("gc_1")}),
-                                Make<Box>("arc_deco_right"), Make<LabelWidget>("life_1"), Make<LabelWidget>("life_2")});
+  const auto root = Make<StackContainer>(
+      "hc_boss_bar",
+      {Make<StackContainer>("arc_deco_left"), Make<StackContainer>("mc_life", {Make<GridContainer>("gc_1")}),
+       Make<StackContainer>("arc_deco_right"), Make<LabelWidget>("life_1"), Make<LabelWidget>("life_2")});
   Get<LabelWidget>(*root, "life_1").SetText(kiv::String("full"));
   Get<LabelWidget>(*root, "life_2").SetText(kiv::String("lost"));
   BossLifeBar bar;
@@ -113,14 +113,17 @@ TEST_F(HudWidgetsTest, TheBossBarShowsOneLifePerLifeAndRebuildsWhollyAfterALoss)
 }
 
 TEST_F(HudWidgetsTest, TheLapsReadAtMostTheLoopCountAndSwapInArabic) {
-  const auto root = Make<Box>(
+  const auto root = Make<StackContainer>(
       "mc_distance",
-      {Make<Box>("mc_marker", {Make<SliderWidget>("slider_progress")}),
-       Make<Box>("hc_bg",
-                 {Make<Box>("mc_line"), Make<Box>("mc_distance_circle"),
-                  Make<Box>("mc_mission_type", {Make<Box>("mission_type_finite"), Make<Box>("mission_type_looped"),
-                                                Make<Box>("mission_type_infinite"), Make<LabelWidget>("tc_laps")})}),
-       Make<Box>("mc_meters", {Make<LabelWidget>("distance_text"), Make<LabelWidget>("distance_text_boosted")})});
+      {Make<StackContainer>("mc_marker", {Make<SliderWidget>("slider_progress")}),
+       Make<StackContainer>(
+           "hc_bg", {Make<StackContainer>("mc_line"), Make<StackContainer>("mc_distance_circle"),
+                     Make<StackContainer>(
+                         "mc_mission_type",
+                         {Make<StackContainer>("mission_type_finite"), Make<StackContainer>("mission_type_looped"),
+                          Make<StackContainer>("mission_type_infinite"), Make<LabelWidget>("tc_laps")})}),
+       Make<StackContainer>("mc_meters",
+                            {Make<LabelWidget>("distance_text"), Make<LabelWidget>("distance_text_boosted")})});
   root->SetSize({100, 50});
   MissionDistanceWidget panel;
   panel.Bind(root);
@@ -143,10 +146,10 @@ TEST_F(HudWidgetsTest, TheLapsReadAtMostTheLoopCountAndSwapInArabic) {
 }
 
 TEST_F(HudWidgetsTest, InTheBonusLevelTheSliderFollowsTheFlownDistanceAndTheMetresKeepTheirText) {
-  const auto root = Make<Box>(
-      "mc_distance",
-      {Make<Box>("mc_marker", {Make<SliderWidget>("slider_progress")}),
-       Make<Box>("mc_meters", {Make<LabelWidget>("distance_text"), Make<LabelWidget>("distance_text_boosted")})});
+  const auto root = Make<StackContainer>(
+      "mc_distance", {Make<StackContainer>("mc_marker", {Make<SliderWidget>("slider_progress")}),
+                      Make<StackContainer>("mc_meters", {Make<LabelWidget>("distance_text"),
+                                                         Make<LabelWidget>("distance_text_boosted")})});
   MissionDistanceWidget panel;
   panel.Bind(root);
   panel.SetMissionType(0);
@@ -166,7 +169,7 @@ TEST_F(HudWidgetsTest, InTheBonusLevelTheSliderFollowsTheFlownDistanceAndTheMetr
 }
 
 TEST_F(HudWidgetsTest, TheRingsBankCountsOverASecondAndASecondBankingStartsFromTheFirstTarget) {
-  const auto hudRoot = Make<Box>(
+  const auto hudRoot = Make<StackContainer>(
       "sc_hud", {Make<SequenceContainer>("sc_rings_bank",
                                          {Make<SequenceContainer>("sc_hide"),
                                           Make<MarginContainer>("mc_rings_bank", {Make<LabelWidget>("txt_value")})})});
@@ -190,8 +193,8 @@ TEST_F(HudWidgetsTest, TheRingsBankCountsOverASecondAndASecondBankingStartsFromT
 }
 
 TEST_F(HudWidgetsTest, TheTwoLabelCounterShowsTheLookOfItsBoostAndItsNumberInBoth) {
-  const auto root =
-      Make<Box>("mc_rings_collected", {Make<LabelWidget>("txt_value"), Make<LabelWidget>("txt_value_boosted")});
+  const auto root = Make<StackContainer>("mc_rings_collected",
+                                         {Make<LabelWidget>("txt_value"), Make<LabelWidget>("txt_value_boosted")});
   DualLabel counter;
   counter.Bind(root);
   counter.SetNumber(42);
@@ -227,9 +230,9 @@ TEST_F(HudWidgetsTest, TheDeviceVariantIsUsedOnlyOnNotchedPhonesAndTheOtherTwinH
     std::shared_ptr<Widget> twin;
     if (c.twin) {
       twin = c.twinIsMargin ? std::static_pointer_cast<Widget>(Make<MarginContainer>("mc_x_iphonex"))
-                            : std::static_pointer_cast<Widget>(Make<Box>("mc_x_iphonex"));
+                            : std::static_pointer_cast<Widget>(Make<StackContainer>("mc_x_iphonex"));
     }
-    const auto root = Make<Box>("root", {plain});
+    const auto root = Make<StackContainer>("root", {plain});
     if (twin) root->AddChild(twin);
     const std::shared_ptr<Widget> found = FindChildForDevice("mc_x", root.get(), c.notched, c.margin);
     EXPECT_EQ(found ? std::string(found->GetName().View()) : std::string(), c.found);
@@ -239,13 +242,13 @@ TEST_F(HudWidgetsTest, TheDeviceVariantIsUsedOnlyOnNotchedPhonesAndTheOtherTwinH
     }
   }
   // On this platform no phone has a notch.
-  const auto root = Make<Box>("root", {Make<Box>("mc_x"), Make<Box>("mc_x_iphonex")});
+  const auto root = Make<StackContainer>("root", {Make<StackContainer>("mc_x"), Make<StackContainer>("mc_x_iphonex")});
   EXPECT_EQ(std::string(FindChildForDevice("mc_x", root.get())->GetName().View()), "mc_x");
   EXPECT_FALSE(Get<Widget>(*root, "mc_x_iphonex").IsVisible());
 }
 
 TEST_F(HudWidgetsTest, TheLapTextIsFilledByTheCheckedFormatterNeverAsAPrintfFormat) {
-  const auto root = Make<Box>("mc_lap_counter", {Make<LabelWidget>("txt_value")});
+  const auto root = Make<StackContainer>("mc_lap_counter", {Make<LabelWidget>("txt_value")});
   LapLabel lap;
   lap.Bind(root);
   struct Case {

@@ -19,7 +19,7 @@ inline const RewardData kDefaultReward{0, 10, kiv::String(), 8, 0};
 
 // The reward item types by name (ASCII case ignored): "SoftCurrency" 0, "HardCurrency" 1,
 // "CharacterCard" 2, "BuddyCard" 3, "Booster" 4, "Energy" 5, "EnergyTLE" 6,
-// "BonusGachaEggFragment" 7. Any other name gives 9 with an error line.
+// "BonusGachaEggFragment" 7. Anything else gives 9 with an error line.
 std::int32_t RewardItemTypeDef(const kiv::String& name);
 // The reward logic kinds by name (ASCII case ignored): "Value" 0, "Spoils" 1, "Pool" 2. Any other
 // name gives 3 with an error line.
