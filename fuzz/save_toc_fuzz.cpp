@@ -49,7 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   save.date = 1767225600;
   save.description = "fuzz";
   const std::int32_t placed = savegame::PlaceSave(root, remaining, save);
-  fuzz::Check(placed == 0 || (placed == -126 && entries == 0 && remaining < 1));
+  // No room: no entries and no quota left, or no entry that names an object to write over.
+  bool addressable = false;
+  for (const std::string& name : toc.getMemberNames()) {
+    const Json::Value& entry = toc[name];
+    addressable = addressable || !name.empty() ||
+                  (entry.isObject() && entry["TavikFileKey"].isString() && !entry["TavikFileKey"].asString().empty());
+  }
+  const bool newSlot = entries <= 4 && remaining != 0;
+  fuzz::Check(placed == 0 || (placed == -126 && ((entries == 0 && remaining < 1) || (!newSlot && !addressable))));
   if (placed != 0) return 0;
   fuzz::Check(save.keys.size() == 1 && !save.GetKey().empty());
   Json::Value again;

@@ -83,18 +83,24 @@ std::int32_t PlaceSave(Json::Value& root, std::int64_t remaining, CloudSave& sav
     entry["Version"] = save.version;
     toc[key] = entry;
   } else {
-    // The oldest entry is reused; among equal dates the later one in key order.
+    // The oldest entry is reused; among equal dates the later one in key order. An entry with
+    // neither a key text nor a name names no object to write over, so it is never chosen.
     std::string oldest;
     std::int64_t oldestDate = 0;
     bool found = false;
     for (const std::string& name : toc.getMemberNames()) {
-      const std::int64_t entryDate = toc[name].isObject() ? ReadDate(toc[name]["Date"]) : 0;
+      const Json::Value& candidate = toc[name];
+      const bool keyed = candidate.isObject() && candidate["TavikFileKey"].isString() &&
+                         !candidate["TavikFileKey"].asString().empty();
+      if (name.empty() && !keyed) continue;
+      const std::int64_t entryDate = candidate.isObject() ? ReadDate(candidate["Date"]) : 0;
       if (!found || entryDate <= oldestDate) {
         oldest = name;
         oldestDate = entryDate;
         found = true;
       }
     }
+    if (!found) return -126;
     Json::Value& entry = toc[oldest];
     if (!entry.isObject()) entry = Json::Value(Json::objectValue);
     entry["Date"] = date;

@@ -26,8 +26,9 @@ void ListToc(const Json::Value& root, std::int32_t accountType, std::int32_t& co
 
 // Puts the save into the table: a new slot "$savegamelib.objects.key<n + 1>" while there are at
 // most four entries and the quota is not 0, else the entry with the smallest date (the later key
-// among equals) is reused. The slot's key is appended to the save's keys. -126 (nothing changed)
-// when the table is empty and remaining is below 1; else 0.
+// among equals) is reused; an entry with neither a key text nor a name is never reused. The slot's
+// key is appended to the save's keys. -126 (nothing changed) when the table is empty and remaining
+// is below 1, or when no entry can be reused; else 0.
 std::int32_t PlaceSave(Json::Value& root, std::int64_t remaining, CloudSave& save);
 
 // A "Date" text: the number formed by its leading decimal digits as a 32-bit value, whatever the
