@@ -90,8 +90,8 @@ std::int32_t PlaceSave(Json::Value& root, std::int64_t remaining, CloudSave& sav
     bool found = false;
     for (const std::string& name : toc.getMemberNames()) {
       const Json::Value& candidate = toc[name];
-      const bool keyed = candidate.isObject() && candidate["TavikFileKey"].isString() &&
-                         !candidate["TavikFileKey"].asString().empty();
+      const bool keyed =
+          candidate.isObject() && candidate["TavikFileKey"].isString() && !candidate["TavikFileKey"].asString().empty();
       if (name.empty() && !keyed) continue;
       const std::int64_t entryDate = candidate.isObject() ? ReadDate(candidate["Date"]) : 0;
       if (!found || entryDate <= oldestDate) {
