@@ -4,19 +4,9 @@ XXTEA blocks, JSON documents, answers as a transfer handler receives them, and s
 texts, all made here."""
 import base64
 import hashlib
-import os
 import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def write(target, seeds):
-    folder = os.path.join(HERE, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    for name, data in seeds.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-
+from seed_writing import write, xxtea_encrypt
 
 write("event_stream_parser", {
     "lf": b"event: a\ndata: one\ndata: two\nid: 7\nretry: 3000\n\n",
@@ -58,26 +48,6 @@ write("transfer_handler", {
     "chunked": b"\x05HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n\x00id: 1\rdata: x\r\r",
     "odd": b"\xffHTTP\r\n :\r\nA\x7f:\x01b\r\nName :  ::v\x00\x00\xff\xfe",
 })
-
-
-def xxtea_encrypt(data, key):
-    """XXTEA over little-endian words (data zero-padded to a multiple of 4, at least 8 bytes)."""
-    data = data + b"\0" * ((-len(data)) % 4)
-    data = data + b"\0" * max(0, 8 - len(data))
-    v = list(struct.unpack("<%dI" % (len(data) // 4), data))
-    n = len(v)
-    delta, mask = 0x9E3779B9, 0xFFFFFFFF
-    rounds = 6 + 52 // n
-    total, z = 0, v[n - 1]
-    for _ in range(rounds):
-        total = (total + delta) & mask
-        e = (total >> 2) & 3
-        for p in range(n):
-            y = v[(p + 1) % n]
-            mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (key[(p & 3) ^ e] ^ z))
-            v[p] = (v[p] + mx) & mask
-            z = v[p]
-    return struct.pack("<%dI" % n, *v)
 
 
 # The platform configuration's default keys.
