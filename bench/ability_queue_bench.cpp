@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "testkit/LevelRecords.h"
+#include "CapsuleCharacterStage.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityStates.h"
 #include "Characters/Character.h"
@@ -44,12 +45,7 @@ class CountingDie : public AbilityDie {
 };
 
 void BM_AbilitiesMgr(benchmark::State& state) {
-  testkit::TempDir dir;
-  dir.Write("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
-  kiv::StreamManager::Destroy();
-  kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
-  CollisionDefCache definitions;
-  CharactersManager roster;
+  const CapsuleCharacterStage stage;
   for (auto _ : state) {
     state.PauseTiming();
     testkit::LevelHarness harness;

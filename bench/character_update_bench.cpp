@@ -16,6 +16,7 @@
 #include <string>
 
 #include "testkit/LevelRecords.h"
+#include "CapsuleCharacterStage.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
@@ -31,12 +32,7 @@ constexpr float kStep = 0.5f;
 constexpr float kFacing[4] = {0.0f, 0.0f, -0.70710677f, 0.70710677f};
 
 void BM_Character(benchmark::State& state) {
-  testkit::TempDir dir;
-  dir.Write("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
-  kiv::StreamManager::Destroy();
-  kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
-  CollisionDefCache definitions;
-  CharactersManager roster;
+  const CapsuleCharacterStage stage;
   for (auto _ : state) {
     state.PauseTiming();
     testkit::LevelHarness harness;

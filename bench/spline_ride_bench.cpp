@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CapsuleCharacterStage.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilitySpline.h"
 #include "Characters/Character.h"
@@ -39,12 +40,7 @@ level_test::Record LongPath() {
 }
 
 void BM_Ride(benchmark::State& state) {
-  testkit::TempDir dir;
-  dir.Write("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
-  kiv::StreamManager::Destroy();
-  kiv::StreamManager::Instance().Mount(kiv::String(dir.Str().c_str()), "*");
-  CollisionDefCache definitions;
-  CharactersManager roster;
+  const CapsuleCharacterStage stage;
   for (auto _ : state) {
     state.PauseTiming();
     testkit::LevelHarness harness;
