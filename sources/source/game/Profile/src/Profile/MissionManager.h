@@ -57,9 +57,17 @@ class MissionManager {
     return true;
   }
   void SetCurrentZone(std::int32_t zone) { zone_ = zone; }
+  // The stars earned per mission (0 to 3, by mission index) and their total over all missions.
+  void SetMissionStars(std::int32_t index, std::int32_t stars) { stars_[index] = stars; }
+  std::uint32_t GetTotalStars() const {
+    std::uint32_t total = 0;
+    for (const auto& entry : stars_) total += static_cast<std::uint32_t>(entry.second > 0 ? entry.second : 0);
+    return total;
+  }
   void ClearCurrentZone() { zone_.reset(); }
 
  private:
+  std::map<std::int32_t, std::int32_t> stars_;
   std::optional<LevelDefinition> current_;
   std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;
   std::map<std::int32_t, LevelDefinition> missions_;
