@@ -50,6 +50,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "Profile/OnlinePlayerData.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
@@ -137,6 +138,7 @@ const std::vector<Global>& Globals() {
       {"TimerManager", [] { return TimerManager::Instance() != nullptr; }},
       {"TimeSyncGate", [] { return TimeSyncGate::Instance() != nullptr; }},
       {"CrmConfigMgr", [] { return CrmConfigMgr::Instance() != nullptr; }},
+      {"OnlinePlayerDataStore", [] { return OnlinePlayerDataStore::Instance() != nullptr; }},
       {"LeaderboardMgr", [] { return LeaderboardMgr::Instance() != nullptr; }},
       {"OnlineManager", [] { return OnlineManager::Instance() != nullptr; }},
       {"LegalManager", [] { return LegalManager::Instance() != nullptr; }},
@@ -178,12 +180,13 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   game.InitManagers();
   EXPECT_TRUE(game.managersReady);
   const std::vector<std::string> order = {
-      "ProfileManager",    "PrivacyNoticeHolder",  "TrailPool",      "MgrStatistics",  "InboxMessages",
-      "GameServices",      "VersionUpdateMgr",     "EventFlags",     "OnlineJobMgr",   "TimerManager",
-      "TimeSyncGate",      "CrmConfigMgr",         "LeaderboardMgr", "OnlineManager",  "LegalManager",
-      "MarketingLinks",    "InGameBrowser",        "CloudAutoSave",  "ParticleMgr",    "InventoryMgr",
-      "CharactersManager", "ConsumablesDB",        "BoosterMgr",     "MissionManager", "RewardsManager",
-      "BuddiesManager",    "LevelSequenceGraphMgr"};
+      "ProfileManager",        "PrivacyNoticeHolder", "TrailPool",        "MgrStatistics",
+      "InboxMessages",         "GameServices",        "VersionUpdateMgr", "EventFlags",
+      "OnlineJobMgr",          "TimerManager",        "TimeSyncGate",     "CrmConfigMgr",
+      "OnlinePlayerDataStore", "LeaderboardMgr",      "OnlineManager",    "LegalManager",
+      "MarketingLinks",        "InGameBrowser",       "CloudAutoSave",    "ParticleMgr",
+      "InventoryMgr",          "CharactersManager",   "ConsumablesDB",    "BoosterMgr",
+      "MissionManager",        "RewardsManager",      "BuddiesManager",   "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
 
@@ -198,7 +201,10 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_EQ(browser.gameVersion, "1.0.10");
   EXPECT_EQ(browser.portalUrl, MarketingLinks::kDefaultPortalUrl);
   EXPECT_EQ(browser.rootView, nullptr);
-  EXPECT_FALSE(OnlineManager::Instance()->started);
+  // The coordinator started once the profile was loaded: both start-ups are queued (without a
+  // data-centre host the online one fails at its first frame and waits for its retry).
+  EXPECT_TRUE(OnlineManager::Instance()->started);
+  EXPECT_EQ(OnlineJobMgr::Instance()->QueueCount(), 2u);
   EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
   EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
   EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
@@ -442,8 +448,13 @@ TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASec
   Game game;
   game.Start();
   game.InitManagers();
-  // The game services hold no online client: the online start failed.
-  ASSERT_FALSE(OnlineManager::Instance()->started);
+  // Without a data-centre host the online start-up fails at once and waits for its retry.
+  ASSERT_TRUE(OnlineManager::Instance()->started);
+  const OnlineInitializer& start = OnlineManager::Instance()->onlineInitializer;
+  for (int frame = 0; frame < 2000 && !start.finished; ++frame) game.Update();
+  ASSERT_TRUE(start.finished);
+  EXPECT_FALSE(start.initialised);
+  EXPECT_TRUE(start.retryAllowed);
   // What the level and the loading steps leave for the next level.
   new StateSetLibrary();
   new PreRenderManager();
@@ -474,15 +485,16 @@ TEST_F(GameManagersTest, TheFramePollsTheInboxOnceItStartedAndTheBuddyTutorialIs
   online->OnOnlineReady();
   online->standardProfile.NotifyProfileSynced(true, Json::Value(Json::objectValue));
   ASSERT_TRUE(online->GetInbox()->started);
-  OnlineJobMgr* jobs = OnlineJobMgr::Instance();
-  const std::size_t before = jobs->QueueCount();
+  // A queued fetch arms the inbox's position of the start-up flags (the frame also runs the
+  // start-ups' queues, so their count tells nothing of the inbox).
+  const EventFlags* flags = EventFlags::Instance();
   game.Update();
-  EXPECT_EQ(jobs->QueueCount(), before);
+  EXPECT_FALSE(flags->IsArmed(messaging::Inbox::kFetchEventPosition));
   EXPECT_TRUE(online->GetInbox()->inbox.fetchNow);
   ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);
   game.Update();
-  // One poll: a fetch of each transport.
-  EXPECT_EQ(jobs->QueueCount(), before + 2);
+  // One poll.
+  EXPECT_TRUE(flags->IsArmed(messaging::Inbox::kFetchEventPosition));
   EXPECT_FALSE(online->GetInbox()->inbox.fetchNow);
   game.Shutdown();
 }
