@@ -23,6 +23,7 @@
 #include "promotion/XplBridge.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
+#include "popupslib/PopUpsLib.h"
 #include "text/LocalizationManager.h"
 
 void Game::ChangeLanguage(const kiv::Locale& locale) {
@@ -45,6 +46,10 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
 void Game::OnInitializeNyraSuccess() {
   KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess");
   if (CloudAutoSave* cloud = CloudAutoSave::Instance()) cloud->OnOnlineReady();
+  if (const std::shared_ptr<PopUpsLib> popUps = PopUpsLib::GetInstance()) {
+    popUps->EnsureDirectories();
+    popUps->ReportInstalls();
+  }
 }
 
 void Game::QueueDeviceInfoUpdate() {
