@@ -4,11 +4,13 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Anim/StateSetLibrary.h"
@@ -451,7 +453,13 @@ TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASec
   // Without a data-centre host the online start-up fails at once and waits for its retry.
   ASSERT_TRUE(OnlineManager::Instance()->started);
   const OnlineInitializer& start = OnlineManager::Instance()->onlineInitializer;
-  for (int frame = 0; frame < 2000 && !start.finished; ++frame) game.Update();
+  // The failure comes back through the client's worker thread: frames run until it has, at most
+  // ten seconds.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!start.finished && std::chrono::steady_clock::now() < limit) {
+    game.Update();
+    std::this_thread::yield();
+  }
   ASSERT_TRUE(start.finished);
   EXPECT_FALSE(start.initialised);
   EXPECT_TRUE(start.retryAllowed);
