@@ -183,8 +183,8 @@ TEST(GameMessageJsonTest, TheKindDecidesWhetherAndWhatIsRead) {
 TEST(GameMessageJsonTest, MembersOfUnexpectedTypesReadLeniently) {
   // Numbers: integers their low 32 bits, reals truncated, booleans 1/0, anything else 0. Texts:
   // only a text gives its text. Truth: non-zero, non-empty or true.
-  const GameMessagePtr reward = GameMessage::FromJson(
-      R"({"message_type":3,"credits":12.9,"date":"12","id":17,"title":["x"],"body":"b"})");
+  const GameMessagePtr reward =
+      GameMessage::FromJson(R"({"message_type":3,"credits":12.9,"date":"12","id":17,"title":["x"],"body":"b"})");
   ASSERT_NE(reward, nullptr);
   const auto* r = kiv::Cast<VantorelReward>(reward.get());
   ASSERT_NE(r, nullptr);
@@ -254,7 +254,7 @@ TEST(LocalizedTextTest, OnlyEnglishGivesEmptyKnownLanguagesAndEnglishForOthers) 
 }
 
 TEST(LocalizedTextTest, AllLanguagesAreWrittenWithEnglishStandingInForMissingEntries) {
-  const char* const names[] = {"en", "fr", "de", "it", "es", "pt", "th", "vi", "pl",
+  const char* const names[] = {"en", "fr", "de", "it", "es", "pt", "th", "vi",     "pl",
                                "ru", "tr", "ar", "la", "in", "ko", "zh", "zh_hant"};
   Json::Value empty(Json::objectValue);
   BuildAllLanguagesJson(LocalizedText(), empty);
