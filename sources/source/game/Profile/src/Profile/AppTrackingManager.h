@@ -18,4 +18,8 @@ class AppTrackingManager {
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
+
+  // The player accepted a customer-care save; the player took the cloud save in a conflict.
+  kiv::Signal<> customerCareSaveAccepted;
+  kiv::Signal<> cloudSaveAccepted;
 };

@@ -3,6 +3,7 @@
 // are told of every change (NotifyListeners); the profile manager follows it to write the
 // "localprofile" record database. For now it holds the verdict of the last version check.
 #include <cstdint>
+#include <string>
 
 #include "Listeners/ListenerList.h"
 
@@ -27,4 +28,14 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // The code of the last version check: 0 none, 1 optional, 2 required, 4 optional with Wi-Fi,
   // 5 required with Wi-Fi.
   std::int32_t versionUpdateType = 0;
+
+  // The cloud auto-save's values: a progress save that has not reached the cloud yet and its
+  // reason, and the date (seconds since 1970) of the next daily upload; 0 when none is kept.
+  static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";
+  static constexpr const char* kPendingCloudSaveReasonKey = "pendingCloudSaveReson";
+  static constexpr const char* kSnsNotConnectWarnShownKey = "isSnsNotConnectWarnShown";
+  bool hasPendingCloudSave = false;
+  std::string pendingCloudSaveReason;
+  std::int64_t nextCloudUploadDate = 0;
+  bool isSnsNotConnectWarnShown = false;
 };
