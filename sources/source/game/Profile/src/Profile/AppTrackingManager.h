@@ -28,4 +28,7 @@ class AppTrackingManager {
   kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> characterGift;
   kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> buddyGift;
   kiv::Signal<const kiv::String&> profileReset;
+  // The player accepted a customer-care save; the player took the cloud save in a conflict.
+  kiv::Signal<> customerCareSaveAccepted;
+  kiv::Signal<> cloudSaveAccepted;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "Listeners/ListenerList.h"
 #include "core/KivString.h"
@@ -43,6 +44,16 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // The first pending gift without removing it; null when none is pending.
   std::shared_ptr<CCGift> FirstPendingGift() const;
   std::size_t PendingGiftCount() const { return pendingGifts_.size(); }
+
+  // The cloud auto-save's values: a progress save that has not reached the cloud yet and its
+  // reason, and the date (seconds since 1970) of the next daily upload; 0 when none is kept.
+  static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";
+  static constexpr const char* kPendingCloudSaveReasonKey = "pendingCloudSaveReson";
+  static constexpr const char* kSnsNotConnectWarnShownKey = "isSnsNotConnectWarnShown";
+  bool hasPendingCloudSave = false;
+  std::string pendingCloudSaveReason;
+  std::int64_t nextCloudUploadDate = 0;
+  bool isSnsNotConnectWarnShown = false;
 
  private:
   struct PendingGift {
