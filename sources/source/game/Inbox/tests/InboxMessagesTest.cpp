@@ -17,6 +17,7 @@
 #include "Inbox/GameMessageKinds.h"
 #include "Inbox/InboxMessages.h"
 #include "Profile/ProfileMarker.h"
+#include "Profile/ProfileStorage.h"
 #include "ios/PlatformQueries.h"
 #include "mirel/RecordDB.h"
 #include "mirel/RecordStorage.h"
@@ -167,12 +168,12 @@ TEST_F(InboxStoreTest, AtMostTenMebibytesFreeNothingIsWrittenAndThePreviousFileS
   store_.Add(Notice("kept"));
   store_.Save();
   store_.Add(Notice("lost"));
-  for (const std::uint64_t space : {std::uint64_t{0}, InboxMessages::kMinFreeSpace}) {
+  for (const std::uint64_t space : {std::uint64_t{0}, ProfileStorage::kMinFreeSpace}) {
     freeSpace_ = space;
     store_.Save();
     EXPECT_EQ(Ids(*Reload()), std::vector<std::string>{"kept"}) << space;
   }
-  freeSpace_ = InboxMessages::kMinFreeSpace + 1;
+  freeSpace_ = ProfileStorage::kMinFreeSpace + 1;
   store_.Save();
   EXPECT_EQ(Ids(*Reload()), (std::vector<std::string>{"kept", "lost"}));
 }

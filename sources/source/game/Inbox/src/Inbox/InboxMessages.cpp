@@ -4,12 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "Profile/ProfileMarker.h"
+#include "Profile/ProfileStorage.h"
 #include "core/Log.h"
-#include "ios/PlatformQueries.h"
 #include "mirel/RecordDB.h"
-#include "mirel/RecordStorage.h"
-#include "online-client/identity/NyraDeviceId.h"
 #include "stream/AtomicFile.h"
 
 namespace {
@@ -92,13 +89,9 @@ const std::vector<GameMessagePtr>* InboxMessages::Category(std::int32_t category
 
 std::unique_ptr<RecordDB> InboxMessages::MakeDatabase() {
   auto db = std::make_unique<RecordDB>();
-  db->name = "messages";
+  ProfileStorage::Configure(*db, "messages", ProfileStorage::kMessagesCopies);
   if (!directory_.IsEmpty()) db->directory = directory_;
-  db->storageType = RecordDB::kStorageBinary;
-  db->redundancyCount = kRedundantCopies;
-  db->cipherMode = RecordDB::kCipherXtea;
-  if (keyText_.IsEmpty()) keyText_ = kiv::String(NyraDeviceId::GetUserId().ToString());
-  db->cipherKey = keyText_;
+  if (!keyText_.IsEmpty()) db->cipherKey = keyText_;
   return db;
 }
 
@@ -165,20 +158,18 @@ void InboxMessages::Save() {
   std::unique_ptr<RecordDB> db = MakeDatabase();
   SaveCategory(kNoticeCategory, *db);
   SaveCategory(kGiftCategory, *db);
-  ProfileMarker::Write(*db);
-  if (ios::GetFreeDiskSpace() <= kMinFreeSpace) return;
   // The messages are the player's own: the folder is kept private (the file itself is written 0600).
   if (!kiv::stream::MakePrivateFolder(std::string(db->directory.View()))) {
     KIV_LOG(kiv::kLogError, "[InboxMessages] The folder '%s' cannot be made private", db->directory.CStr());
     return;
   }
-  db->GetStorage().Save(*db);
+  ProfileStorage::Write(*db);
 }
 
 void InboxMessages::Load() {
   if (!ready_) return;
   std::unique_ptr<RecordDB> db = MakeDatabase();
-  if (!db->GetStorage().Load(*db) || !ProfileMarker::Check(*db)) return;
+  if (!ProfileStorage::Read(*db, false)) return;
   LoadCategory(kNoticeCategory, *db);
   LoadCategory(kGiftCategory, *db);
 }

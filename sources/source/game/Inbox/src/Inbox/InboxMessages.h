@@ -10,7 +10,7 @@
 // "MessagesArray<k>": u32 text count, then per text a u16 length and its bytes (little-endian),
 // each text a message's GameMessage::ToJson form. The file is binary, written as 2 checked copies,
 // enciphered under the device's identifier text, marked as the profile's files are, private to
-// the user, and not written while the device has 10 MiB of free space or less.
+// the user, and not written while the device has 10 MiB of free space or less (ProfileStorage).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,9 +27,6 @@ class InboxMessages {
   static constexpr std::int32_t kGiftCategory = 2;
   // A text's length is a 16-bit field: longer texts are not stored.
   static constexpr std::size_t kMaxTextLength = 65535;
-  // Saves are skipped at this much free disk space or less.
-  static constexpr std::uint64_t kMinFreeSpace = 10485760;
-  static constexpr std::uint32_t kRedundantCopies = 2;
 
   InboxMessages();
   ~InboxMessages();
@@ -69,7 +66,7 @@ class InboxMessages {
   std::size_t CategoryCount() const { return categories_.size(); }
 
   // The folder of the file (the documents folder unless set) and the text the cipher key is made
-  // from (the online client's user identifier unless set; tests set both).
+  // from (the profile storage's device key text unless set; tests set both).
   void SetDirectory(const kiv::String& directory) { directory_ = directory; }
   void SetKeyText(const kiv::String& keyText) { keyText_ = keyText; }
 
