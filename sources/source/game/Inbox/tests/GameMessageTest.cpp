@@ -9,6 +9,8 @@
 
 #include "Inbox/GameMessage.h"
 #include "Inbox/GameMessageKinds.h"
+#include "Inbox/Gifts/CCGift.h"
+#include "Inbox/Gifts/TournamentAwardMessage.h"
 #include "Inbox/LocalizedText.h"
 #include "text/Locale.h"
 
@@ -50,6 +52,59 @@ TEST(GameMessageJsonTest, EveryKindReadsBackAsWritten) {
          EXPECT_TRUE(m->optional);
          EXPECT_EQ(m->saveBody["token"].asString(), "t");
          EXPECT_EQ(m->GetBody(), "Your progress is back");
+       }},
+      {"CCGift",
+       [] {
+         auto m = std::make_shared<CCGift>();
+         m->id = "gift-1";
+         m->date = 99;
+         m->source = CCGift::kRedeem;
+         m->message = "A present";
+         m->entries = {{1, -50, "soft"}, {2, 3, "Magnet"}, {3, 1, "brusk"}};
+         return m;
+       },
+       [](const GameMessage& read) {
+         const auto* m = kiv::Cast<CCGift>(&read);
+         ASSERT_NE(m, nullptr);
+         EXPECT_EQ(m->source, CCGift::kRedeem);
+         EXPECT_EQ(m->GetBody(), "A present");
+         ASSERT_EQ(m->entries.size(), 3u);
+         EXPECT_EQ(m->entries[0].quantity, -50);
+         EXPECT_EQ(m->entries[1].kind, 2);
+         EXPECT_EQ(m->entries[1].name, "Magnet");
+         EXPECT_EQ(m->entries[2].quantity, 1);
+       }},
+      {"TournamentAwardMessage",
+       [] {
+         auto m = std::make_shared<TournamentAwardMessage>(kiv::String("ev-3"));
+         m->date = 1000;
+         m->version = "v2";
+         m->time = 3600;
+         m->title = Titles("Cup", "Coupe");
+         m->award.score = 512;
+         m->award.rank = 4;
+         AwardGift credits;
+         credits.kind = AwardGift::kCredits;
+         credits.value = 300;
+         AwardGift other;
+         other.kind = AwardGift::kNone;
+         other.value = 9;
+         m->award.gifts = {credits, other};
+         return m;
+       },
+       [](const GameMessage& read) {
+         const auto* m = kiv::Cast<TournamentAwardMessage>(&read);
+         ASSERT_NE(m, nullptr);
+         EXPECT_EQ(m->id, "message_ev-3");
+         EXPECT_EQ(m->version, "v2");
+         EXPECT_EQ(m->time, 3600u);
+         EXPECT_EQ(m->title.Get(L("fr")), "Coupe");
+         EXPECT_EQ(m->award.score, 512u);
+         EXPECT_EQ(m->award.rank, 4u);
+         ASSERT_EQ(m->award.gifts.size(), 2u);
+         EXPECT_EQ(m->award.gifts[0].kind, AwardGift::kCredits);
+         EXPECT_EQ(m->award.gifts[0].value, 300u);
+         EXPECT_EQ(m->award.gifts[1].kind, AwardGift::kNone);
        }},
       {"VantorelReward",
        [] {
@@ -213,6 +268,29 @@ TEST(GameMessageJsonTest, MembersOfUnexpectedTypesReadLeniently) {
     EXPECT_EQ(kiv::Cast<SaveRestore>(read.get())->optional, t.expected) << t.optional;
     EXPECT_EQ(read->date, -1);
   }
+}
+
+TEST(GameMessageJsonTest, StoredGiftsAndAwardsReadAsTheirKindsSay) {
+  // The award's identifier comes from "event_id", whatever "id" says; no gifts: "award" is null.
+  const GameMessagePtr award = GameMessage::FromJson(R"({"message_type":5,"id":"other","event_id":"e1","award":null})");
+  ASSERT_NE(award, nullptr);
+  EXPECT_EQ(award->id, "message_e1");
+  EXPECT_TRUE(kiv::Cast<TournamentAwardMessage>(award.get())->award.gifts.empty());
+  EXPECT_NE(GameMessage::ToJson(*award).View().find("\"award\":null"), std::string_view::npos);
+
+  // A count given as text gives no entries; a count of 2 with one entry gives {0, 0, empty} second.
+  const GameMessagePtr textCount = GameMessage::FromJson(R"({"message_type":2,"gifts_count":"2"})");
+  ASSERT_NE(textCount, nullptr);
+  EXPECT_TRUE(kiv::Cast<CCGift>(textCount.get())->entries.empty());
+  const GameMessagePtr short2 = GameMessage::FromJson(
+      R"({"message_type":2,"gifts_count":2,"gift_0":{"gift_name":"Magnet","qtty":3,"currency":2}})");
+  ASSERT_NE(short2, nullptr);
+  const auto& entries = kiv::Cast<CCGift>(short2.get())->entries;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "Magnet");
+  EXPECT_EQ(entries[1].kind, 0);
+  EXPECT_EQ(entries[1].quantity, 0);
+  EXPECT_EQ(entries[1].name, "");
 }
 
 TEST(GameMessageJsonTest, SaveRestoreIgnoresTheStoredBodyAndKeepsANullSaveBodyNull) {
