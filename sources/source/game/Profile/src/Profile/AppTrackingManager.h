@@ -4,6 +4,7 @@
 // they become come with the tracking. One instance, reachable process-wide while it exists.
 #include <cstdint>
 
+#include "core/KivString.h"
 #include "core/Signal.h"
 
 class InventoryItem;
@@ -18,4 +19,16 @@ class AppTrackingManager {
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
+
+  // The gifts the player received, each with the source name of the gift ("customer_care",
+  // "hacker_redeem", "crm" or empty): currency (gift kind 1 or 5, amount), booster (booster type,
+  // amount), character (character id, amount), buddy (buddy type, amount), and a profile reset.
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> currencyGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> boosterGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> characterGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> buddyGift;
+  kiv::Signal<const kiv::String&> profileReset;
+  // The player accepted a customer-care save; the player took the cloud save in a conflict.
+  kiv::Signal<> customerCareSaveAccepted;
+  kiv::Signal<> cloudSaveAccepted;
 };
