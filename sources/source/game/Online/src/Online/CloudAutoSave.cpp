@@ -149,7 +149,7 @@ void CloudAutoSave::Upload(const kiv::String& reason, bool forced) {
   state = kUploading;
   uploadAgain_ = false;
   if (Internet()) {
-    const std::int32_t started = library_->EndSave(Description(size), true, &CloudAutoSave::QueueResult, this);
+    const std::int32_t started = library_->EndSave(Description(size), true, QueueResult(), this);
     if (started != 0) {
       Result result;
       result.kind = SaveGameManager::kKindUpload;
@@ -199,7 +199,7 @@ void CloudAutoSave::RefreshCloudSaves() {
   cloudSaves_.clear();
   std::int32_t count = 0;
   SaveGameManager::Results unused;
-  if (library_ && library_->GetCloudSaves(count, unused, true, &CloudAutoSave::QueueResult, this) == 0) {
+  if (library_ && library_->GetCloudSaves(count, unused, true, QueueResult(), this) == 0) {
     state = kListing;
   } else {
     state = kFailed;
@@ -237,7 +237,7 @@ void CloudAutoSave::RequestRestore(const std::string& key) {
         Upload(kiv::String("FirsSave"), true);
         return;
       }
-      if (!library_ || library_->RestoreCloudSave(kSaveFile, found, true, &CloudAutoSave::QueueResult, this) != 0) {
+      if (!library_ || library_->RestoreCloudSave(kSaveFile, found, true, QueueResult(), this) != 0) {
         state = kFailed;
       } else {
         state = kRestoring;
@@ -256,31 +256,31 @@ void CloudAutoSave::RequestRestore(const std::string& key) {
 
 // Results.
 
-void CloudAutoSave::QueueResult(std::int32_t kind, SaveGameManager::Results& results, std::int32_t code,
-                                void* userData) {
-  auto* self = static_cast<CloudAutoSave*>(userData);
-  Result result;
-  result.kind = kind;
-  result.code = code;
-  // A listing's saves become ours; an upload's one save is the request's and is not kept.
-  if (kind == SaveGameManager::kKindList) result.saves = std::move(results);
-  std::lock_guard<std::mutex> lock(self->resultsLock_);
-  self->results_.push_back(std::move(result));
+SaveGameManager::Callback CloudAutoSave::QueueResult() const {
+  return [queue = queue_](std::int32_t kind, SaveGameManager::Results& results, std::int32_t code, void*) {
+    Result result;
+    result.kind = kind;
+    result.code = code;
+    // A listing's saves become ours; an upload's one save is the request's and is not kept.
+    if (kind == SaveGameManager::kKindList) result.saves = std::move(results);
+    std::lock_guard<std::mutex> lock(queue->lock);
+    queue->results.push_back(std::move(result));
+  };
 }
 
 void CloudAutoSave::ApplyResults() {
   std::vector<Result> ready;
   {
-    std::lock_guard<std::mutex> lock(resultsLock_);
-    if (results_.empty()) return;
+    std::lock_guard<std::mutex> lock(queue_->lock);
+    if (queue_->results.empty()) return;
     // A result is applied once its worker has ended, so that the next request of its slot starts.
-    for (auto it = results_.begin(); it != results_.end();) {
+    for (auto it = queue_->results.begin(); it != queue_->results.end();) {
       if (library_ && library_->IsWorkerRunning(SlotOf(it->kind))) {
         ++it;
         continue;
       }
       ready.push_back(std::move(*it));
-      it = results_.erase(it);
+      it = queue_->results.erase(it);
     }
   }
   for (Result& result : ready) OnSaveGameResult(result);
@@ -496,8 +496,7 @@ void CloudAutoSave::StartCustomerCareRestore() {
     return;
   }
   std::string outName;
-  if (!library_ ||
-      library_->RestoreCustomerCareSave(resolver_->Message(), outName, true, &CloudAutoSave::QueueResult, this) != 0) {
+  if (!library_ || library_->RestoreCustomerCareSave(resolver_->Message(), outName, true, QueueResult(), this) != 0) {
     state = kFailed;
     saveStatus = 5;
     return;
