@@ -249,7 +249,7 @@ void Game::InitManagers() {
   Created("InGameBrowser");
   XplBridge::SetParentView(GameBridge::GetRootView());
 
-  cloudAutoSave_ = std::make_unique<CloudAutoSave>();
+  MakeCloudAutoSave();
   Created("CloudAutoSave");
 
   kiv::StreamManager::Instance().AddEncryptedVariant(
