@@ -133,7 +133,7 @@ class CharactersManager : public DataDB, public RecordSerializable, public ShopI
   // the main character.
   void ResetRoster();
   // How many characters a saved profile record holds as owned.
-  std::int32_t CountOwnedInRecord(RecordDB& record) const;
+  std::int32_t CountOwnedInRecord(const RecordDB& record) const;
 
   void OnShopTableReloaded() override { RefreshAllPrices(); }
   void OnShopItemChanged(const ShopProduct& product) override;

@@ -70,7 +70,8 @@ void Game::MakeCloudAutoSave() {
   };
   cloudAutoSave_ = std::make_unique<CloudAutoSave>(std::move(environment));
   SaveSummary::CharacterCounter() = [](const RecordDB& profile) {
-    return CharactersManager::CountOwnedInProfile(profile);
+    const CharactersManager* characters = CharactersManager::Instance();
+    return characters ? characters->CountOwnedInRecord(profile) : 0;
   };
   SaveSummary::BuddyCounter() = [](const RecordDB& profile) { return BuddiesManager::CountOwnedInProfile(profile); };
 }
