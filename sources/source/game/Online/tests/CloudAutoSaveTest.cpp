@@ -410,6 +410,24 @@ TEST_F(CloudAutoSaveTest, AMandatoryCustomerCareRestoreIsAppliedBeforeAnyPopUpAn
   EXPECT_EQ(Stars(), 6);  // the second order changed nothing
 }
 
+// A loaded ordinary download is not the customer-care save: while the resolver's download cannot
+// start, nothing is accepted and no pop-up shows.
+TEST_F(CloudAutoSaveTest, TheResolverWaitsForItsOwnDownloadNotAnOrdinaryOne) {
+  missions_.missionStars = {{0, 1}};
+  cloud_->OnOnlineReady();
+  const std::string before = Exists("savefile.dat") ? FileText("savefile.dat") : std::string("<none>");
+  cloud_->saveStatus = 0;                        // an ordinary cloud save is loaded
+  cloud_->state = CloudAutoSave::kRestoreRetry;  // a state in which no customer-care download starts
+  cloud_->StartConflictResolution(CareMessage(DeviceProfile{{{0, 3}}, 0, 1, 0}, "MandatoryRestoreSave"), false);
+  FramesFor(5);
+  ASSERT_NE(cloud_->GetResolver(), nullptr);
+  EXPECT_EQ(cloud_->GetResolver()->step, 0);
+  EXPECT_EQ(careAccepted_, 0);
+  EXPECT_EQ(Stars(), 1);
+  EXPECT_EQ(Exists("savefile.dat") ? FileText("savefile.dat") : std::string("<none>"), before);
+  EXPECT_TRUE(cloud_->careRestoreRequested);
+}
+
 TEST_F(CloudAutoSaveTest, AnOptionalCustomerCareRestoreFollowsThePlayersAnswers) {
   struct Case {
     const char* name;

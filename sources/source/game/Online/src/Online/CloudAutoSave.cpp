@@ -101,7 +101,8 @@ void CloudAutoSave::Update(std::int32_t /*elapsedMs*/) {
   if (restoreRequested && !resolver_) RequestRestore(restoreKey);
   if (listingRequested) RefreshCloudSaves();
   if (state != kNotReady && refreshWhenOnline) RefreshIfOnline();
-  if (resolver_ && resolver_->step == 0 && saveStatus == 0) {
+  // The save status may tell of an ordinary download: the resolver waits for its own.
+  if (resolver_ && resolver_->step == 0 && saveStatus == 0 && resolver_->saveLoaded) {
     resolver_->step = 1;
     if (!resolver_->Optional()) AcceptCustomerCareSave();
     resolver_->resolvePending = true;
@@ -344,6 +345,7 @@ void CloudAutoSave::OnSaveGameResult(Result& result) {
         if (loaded) {
           state = savedState;
           saveStatus = 0;
+          if (resolver_) resolver_->saveLoaded = true;
         }
       } else if (attempts > 1) {
         saveStatus = 5;
@@ -457,7 +459,7 @@ void CloudAutoSave::KeepLocalAgainstCustomerCare() { AcceptLocalSave(); }
 
 void CloudAutoSave::AcceptCustomerCareSave() {
   // The customer-care save becomes the save file; the old one stays as the backup.
-  if (library_) library_->AcceptCustomerCareSave(kSaveFile);
+  if (library_ && library_->IsCustomerCareSaveWaiting()) library_->AcceptCustomerCareSave(kSaveFile);
   ApplyRestoredSave();
   downloaded_->Clear();
   saveStatus = 1;

@@ -113,6 +113,8 @@ class CloudConflict {
   bool Optional() const { return optional_; }
   std::int32_t step = 0;
   bool resolvePending = false;
+  // Its customer-care save has been downloaded and loaded (only then does step 0 end).
+  bool saveLoaded = false;
 
  private:
   void Show(CloudPopUpRequest request);
