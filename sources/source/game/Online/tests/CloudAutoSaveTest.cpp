@@ -107,6 +107,9 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     SaveSummary::CharacterCounter() = nullptr;
     SaveSummary::BuddyCounter() = nullptr;
     ios::SetFreeDiskSpaceProvider(previousDisk_);
+    // The back end's threads end first: a connection's last bytes written after the client closed
+    // it would otherwise meet the descriptors the fixture's folder walk reuses.
+    backend_.server.Stop();
     SaveGameCloudTest::TearDown();
   }
 
