@@ -391,6 +391,15 @@ TEST_F(CloudAutoSaveTest, AMandatoryCustomerCareRestoreIsAppliedBeforeAnyPopUpAn
   EXPECT_FALSE(saves_->IsCustomerCareSaveWaiting());
   EXPECT_FALSE(Exists(SaveGameManager::kCustomerCareFile));
   EXPECT_TRUE(resolver->resolvePending);
+  // The accepted save became "savefile.dat", which the upload's commit then kept as the backup.
+  std::int32_t code = -1;
+  const auto chunks = Load(SaveGameManager::kBackupFile, 1, code);
+  ASSERT_EQ(chunks.size(), 1u);
+  RecordDB backup;
+  kiv::MemoryViewStream stream(static_cast<const void*>(chunks[0].data()),
+                               static_cast<std::uint32_t>(chunks[0].size()));
+  ASSERT_TRUE(backup.Load(stream));
+  EXPECT_EQ(SaveSummary::FromRecord(backup).stars, 6);
 
   cloud_->StartConflictResolution(CareMessage(DeviceProfile{{{0, 1}}, 0, 1, 0}, "MandatoryRestoreSave"), false);
   EXPECT_EQ(cloud_->GetResolver(), resolver);
