@@ -70,6 +70,7 @@ struct DeviceProfile {
   std::int64_t rings = 0;
   std::int32_t characters = 1;
   std::int32_t buddies = 0;
+  std::int32_t playTime = 0;
 };
 
 class CloudAutoSaveTest : public SaveGameCloudTest {
@@ -146,6 +147,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
       stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
     record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
     record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::Int64(device.rings));
+    record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(device.playTime));
     record.Set(kiv::String("TestCharacters"), RecordDB::Record::Int32(device.characters));
     record.Set(kiv::String("TestBuddies"), RecordDB::Record::Int32(device.buddies));
     record.Set(kiv::String(SaveSummary::kVersionKey), RecordDB::Record::Int32(SaveSummary::kVersion));
@@ -187,7 +189,12 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
     return false;
   }
   FakePopUp& LastPopUp() { return *popUps_.back(); }
-  std::int32_t Stars() { return missions_.GetTotalStars(); }
+  std::int32_t Stars() { return static_cast<std::int32_t>(missions_.GetTotalStars()); }
+  // The running profile's stars by mission, replacing all earlier ones.
+  void SetStars(const std::map<std::int32_t, std::int32_t>& stars) {
+    missions_.ClearMissionStars();
+    for (const auto& [index, count] : stars) missions_.SetMissionStars(index, count);
+  }
   // A customer-care order naming a save of the other device stored under "ccsave".
   Json::Value CareMessage(const DeviceProfile& profile, const char* type) {
     Put("ccsave", Base64(FileKeyedWith(kOtherDevice, {ProfileBytes(profile)})));
@@ -214,7 +221,7 @@ class CloudAutoSaveTest : public SaveGameCloudTest {
 };
 
 TEST_F(CloudAutoSaveTest, WithoutACloudSaveTheNextCloudSaveMakesKey1AndTheDailyUploadWaitsADay) {
-  missions_.missionStars = {{0, 3}, {1, 2}};
+  SetStars({{0, 3}, {1, 2}});
   ASSERT_NO_FATAL_FAILURE(GoOnline());
   ASSERT_TRUE(Frames([this] { return cloud_->state == CloudAutoSave::kFailed; }));
   EXPECT_EQ(cloud_->listStatus, 2);  // the listing answered 404
@@ -250,13 +257,16 @@ TEST_F(CloudAutoSaveTest, TheConflictIsJudgedOnCharactersBuddiesAndStars) {
   };
   // The running profile: 3 stars, 100 rings, one character, no buddy.
   const Case cases[] = {
-      {"one star more", {{{0, 3}, {1, 1}}, 0, 1, 0}, true}, {"one character more", {{{0, 3}}, 0, 2, 0}, true},
-      {"one buddy more", {{{0, 3}}, 0, 1, 1}, true},        {"more rings only", {{{0, 3}}, 5000, 1, 0}, false},
+      {"one star more", {{{0, 3}, {1, 1}}, 0, 1, 0}, true},
+      {"one character more", {{{0, 3}}, 0, 2, 0}, true},
+      {"one buddy more", {{{0, 3}}, 0, 1, 1}, true},
+      {"more rings only", {{{0, 3}}, 5000, 1, 0}, false},
+      {"a longer play time only", {{{0, 3}}, 0, 1, 0, 90000}, false},
       {"fewer stars", {{{0, 2}}, 0, 1, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    missions_.missionStars = {{0, 3}};
+    SetStars({{0, 3}});
     currency_.Earn(CurrencyManager::kSoftCurrency, 100 - static_cast<std::int32_t>(currency_.GetBalance(0)), 0);
     popUps_.clear();
     NewCloud();
@@ -281,7 +291,7 @@ TEST_F(CloudAutoSaveTest, TheConflictIsJudgedOnCharactersBuddiesAndStars) {
 }
 
 TEST_F(CloudAutoSaveTest, TakingTheCloudSaveReplacesTheProfileAndReuploadsIt) {
-  missions_.missionStars = {{0, 3}};
+  SetStars({{0, 3}});
   // The local file as the running profile committed it while offline.
   internet_ = false;
   cloud_->OnOnlineReady();
@@ -334,7 +344,7 @@ TEST_F(CloudAutoSaveTest, TakingTheCloudSaveReplacesTheProfileAndReuploadsIt) {
 }
 
 TEST_F(CloudAutoSaveTest, AnOfflineUploadCommitsLocallyAndGoesOut120SecondsAfterTheInternetReturns) {
-  missions_.missionStars = {{0, 1}};
+  SetStars({{0, 1}});
   internet_ = false;
   cloud_->OnOnlineReady();
   profiles_.SaveProgress(true, kiv::String("Offline"));
@@ -379,7 +389,7 @@ TEST_F(CloudAutoSaveTest, NoUploadStartsBeforeTheProfileInterfaceExists) {
 }
 
 TEST_F(CloudAutoSaveTest, AMandatoryCustomerCareRestoreIsAppliedBeforeAnyPopUpAndASecondOrderIsIgnored) {
-  missions_.missionStars = {{0, 1}};
+  SetStars({{0, 1}});
   cloud_->OnOnlineReady();
   cloud_->StartConflictResolution(CareMessage(DeviceProfile{{{0, 3}, {1, 3}}, 7, 1, 0}, "MandatoryRestoreSave"), false);
   CloudConflict* resolver = cloud_->GetResolver();
@@ -425,7 +435,7 @@ TEST_F(CloudAutoSaveTest, AMandatoryCustomerCareRestoreIsAppliedBeforeAnyPopUpAn
 // A loaded ordinary download is not the customer-care save: while the resolver's download cannot
 // start, nothing is accepted and no pop-up shows.
 TEST_F(CloudAutoSaveTest, TheResolverWaitsForItsOwnDownloadNotAnOrdinaryOne) {
-  missions_.missionStars = {{0, 1}};
+  SetStars({{0, 1}});
   cloud_->OnOnlineReady();
   const std::string before = Exists("savefile.dat") ? FileText("savefile.dat") : std::string("<none>");
   cloud_->saveStatus = 0;                        // an ordinary cloud save is loaded
@@ -469,7 +479,7 @@ TEST_F(CloudAutoSaveTest, AnOptionalCustomerCareRestoreFollowsThePlayersAnswers)
   cloud_->OnOnlineReady();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    missions_.missionStars = {{0, 2}};
+    SetStars({{0, 2}});
     popUps_.clear();
     Put(SaveGameManager::kTocKey, "{\"TOC\":{}}\n");
     cloud_->StartConflictResolution(
@@ -501,7 +511,7 @@ TEST_F(CloudAutoSaveTest, AnOptionalCustomerCareRestoreFollowsThePlayersAnswers)
 }
 
 TEST_F(CloudAutoSaveTest, WithFiveCloudSavesTheAcceptedLocalProfileReusesTheOldest) {
-  missions_.missionStars = {{0, 1}};
+  SetStars({{0, 1}});
   const DeviceProfile more{{{0, 3}, {1, 3}}, 0, 1, 0};
   PlantCloudSaves({{5000, more}, {4000, more}, {1000, more}, {7000, more}, {6000, more}});
   ASSERT_NO_FATAL_FAILURE(GoOnline());

@@ -3,6 +3,7 @@
 // auto-save works the profile through, and its hand-over and take-back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,27 +126,29 @@ TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
   ProfileManager profiles;
   MissionManager missions;
   CurrencyManager currency;
-  missions.missionStars = {{0, 3}, {4, 1}};
+  missions.SetMissionStars(0, 3);
+  missions.SetMissionStars(4, 1);
   currency.Earn(CurrencyManager::kSoftCurrency, 250, 0);
   profiles.GetProfile()->totalPlayTime = 77;
   RecordDB stored;
   profiles.GetProfileAccess().SaveProfileRecord(stored);
   EXPECT_EQ(profiles.GetSaveSummary().stars, 4);
 
-  missions.missionStars = {{0, 1}};
+  missions.ClearMissionStars();
+  missions.SetMissionStars(0, 1);
   currency.Spend(CurrencyManager::kSoftCurrency, 200, 0, false);
   profiles.GetProfile()->totalPlayTime = 5;
   RecordDB foreign;  // no marker: not one of our profiles
   foreign.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(999));
   EXPECT_FALSE(profiles.GetProfileAccess().LoadProfileRecord(foreign));
-  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 5);
+  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 5u);
   EXPECT_TRUE(saver.uploads.empty());
 
   EXPECT_TRUE(profiles.GetProfileAccess().LoadProfileRecord(stored));
-  EXPECT_EQ(missions.GetTotalStars(), 4);
-  EXPECT_EQ(missions.missionStars.at(4), 1);
+  EXPECT_EQ(missions.GetTotalStars(), 4u);
+  EXPECT_EQ(missions.MissionStars(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {4, 1}}));
   EXPECT_EQ(currency.GetBalance(CurrencyManager::kSoftCurrency), 250);
-  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 77);
+  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 77u);
   EXPECT_TRUE(profiles.GetProfile()->changed);
   // A loaded profile goes to the cloud at once.
   EXPECT_EQ(saver.uploads, std::vector<std::string>{"RemoteSaveLoad forced"});
