@@ -561,6 +561,9 @@ TEST_F(CloudAutoSaveTest, ConcurrencyResultsWaitForTheMainThreadsUpdate) {
   ASSERT_EQ(cloud_->CloudSaves().size(), 1u);
   // The listing's result started the restore of the newest save, on its own worker.
   EXPECT_EQ(cloud_->state, CloudAutoSave::kRestoring);
+  // A second readiness report leaves the restore under way alone.
+  cloud_->OnOnlineReady();
+  EXPECT_EQ(cloud_->state, CloudAutoSave::kRestoring);
   // Meanwhile the main thread keeps updating while the restore runs.
   ASSERT_TRUE(Frames([this] { return cloud_->saveStatus == 0; }));
   EXPECT_EQ(cloud_->state, CloudAutoSave::kIdle);

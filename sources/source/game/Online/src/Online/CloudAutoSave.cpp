@@ -54,6 +54,8 @@ CloudAutoSave* CloudAutoSave::Instance() { return g_cloud; }
 void CloudAutoSave::OnOnlineReady() {
   onlineReady = true;
   if (!library_ && environment_.library) library_ = environment_.library();
+  // A later report of the same readiness leaves the work under way alone.
+  if (state != kNotReady) return;
   if (!library_ || library_->Initialize() != 1) return;
   listStatus = 1;
   saveStatus = 1;
