@@ -541,6 +541,23 @@ TEST_F(CloudAutoSaveTest, AnUnreadableDownloadShowsNoConflict) {
   EXPECT_TRUE(popUps_.empty());
 }
 
+// The profile reset's deletion reaches the cloud only once the online client is ready, and takes
+// the conflict pop-up on screen away.
+TEST_F(CloudAutoSaveTest, DeletingTheCloudSavesWaitsForTheOnlineClientAndClosesTheChoice) {
+  SetStars({{0, 1}});
+  PlantCloudSaves({{1000, DeviceProfile{{{0, 3}}, 0, 1, 0}}});
+  cloud_->DeleteCloudSaves();  // not ready: nothing happens
+  EXPECT_NE(Stored(SaveGameManager::kTocKey), "<none>");
+  ASSERT_NO_FATAL_FAILURE(GoOnline());
+  ASSERT_TRUE(Frames([this] { return cloud_->checkConflict; }));
+  cloud_->CheckConflict();
+  ASSERT_EQ(popUps_.size(), 1u);
+  ProfileCloudSaver::Instance()->DeleteCloudSaves();
+  EXPECT_EQ(Stored(SaveGameManager::kTocKey), "<none>");
+  EXPECT_EQ(Stored(kKey1), "<none>");
+  EXPECT_TRUE(LastPopUp().takenAway);
+}
+
 // The library's workers only queue their results: nothing of the auto-save changes until the main
 // thread's update, however long after the worker ended (run under ThreadSanitizer too).
 TEST_F(CloudAutoSaveTest, ConcurrencyResultsWaitForTheMainThreadsUpdate) {
