@@ -8,6 +8,7 @@
 
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "Online/CloudAutoSave.h"
 #include "Online/VersionUpdateMgr.h"
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"

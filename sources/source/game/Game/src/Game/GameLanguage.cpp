@@ -45,7 +45,11 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
 
 void Game::OnInitializeNyraSuccess() {
   KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess");
-  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) cloud->OnOnlineReady();
+  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) {
+    cloud->OnOnlineReady();
+    // The cloud saves are listed on the next frame with internet.
+    cloud->refreshWhenOnline = true;
+  }
   if (const std::shared_ptr<PopUpsLib> popUps = PopUpsLib::GetInstance()) {
     popUps->EnsureDirectories();
     popUps->ReportInstalls();

@@ -38,6 +38,7 @@
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
+#include "Inbox/InboxMgr.h"
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -229,6 +230,9 @@ void Game::InitManagers() {
   onlineManager_ = std::make_unique<OnlineManager>(std::move(onlineEnvironment));
   onlineManager_->crmInitializer.defaultConfigFile = kCrmConfigFileName;
   Created("OnlineManager");
+  // The stored inbox, once per start: its notices are indexed and its gifts are pending again.
+  inbox_->Load();
+  if (InboxMgr* inboxManager = InboxMgr::Instance()) inboxManager->LoadFromStore();
 
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
@@ -258,7 +262,7 @@ void Game::InitManagers() {
   Created("InGameBrowser");
   XplBridge::SetParentView(GameBridge::GetRootView());
 
-  cloudAutoSave_ = std::make_unique<CloudAutoSave>();
+  MakeCloudAutoSave();
   Created("CloudAutoSave");
 
   kiv::StreamManager::Instance().AddEncryptedVariant(

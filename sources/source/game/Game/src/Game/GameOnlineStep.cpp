@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "GameServices/GameServices.h"
+#include "Online/CloudAutoSave.h"
 #include "Online/Leaderboard.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/OnlineJobMgr.h"
@@ -20,6 +21,7 @@ void RunOnlineStep(const OnlineStepInput& input) {
       if (crm && crm->enabled) crm->Update();
     }
   }
+  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) cloud->Update(static_cast<std::int32_t>(input.elapsedMs));
   if (VersionUpdateMgr* versions = VersionUpdateMgr::Instance()) versions->Update(input.frameSeconds);
   Nyra::DispatchPendingCallbacks();
 }

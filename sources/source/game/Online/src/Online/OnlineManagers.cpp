@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
@@ -25,7 +24,6 @@ LeaderboardMgr* g_boards = nullptr;
 EventFlags* g_flags = nullptr;
 LanguageUpdater* g_language = nullptr;
 OnlineInitializer* g_initializer = nullptr;
-CloudAutoSave* g_cloud = nullptr;
 MarketingLinks* g_links = nullptr;
 OnlineManager* g_online = nullptr;
 
@@ -80,10 +78,6 @@ OnlineInitializer::~OnlineInitializer() {
   Clear(g_initializer, this);
 }
 OnlineInitializer* OnlineInitializer::Instance() { return g_initializer; }
-
-CloudAutoSave::CloudAutoSave() { g_cloud = this; }
-CloudAutoSave::~CloudAutoSave() { Clear(g_cloud, this); }
-CloudAutoSave* CloudAutoSave::Instance() { return g_cloud; }
 
 MarketingLinks::MarketingLinks() { g_links = this; }
 MarketingLinks::~MarketingLinks() { Clear(g_links, this); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/KivString.h"
 #include "core/Signal.h"
 
 class InventoryItem;
@@ -45,4 +46,16 @@ class AppTrackingManager {
     kiv::ScopedConnectionList connections_;
   };
   ConnectServicesTracker connectServicesTracker{*this};
+
+  // The gifts the player received, each with the source name of the gift ("customer_care",
+  // "hacker_redeem", "crm" or empty): currency (gift kind 1 or 5, amount), booster (booster type,
+  // amount), character (character id, amount), buddy (buddy type, amount), and a profile reset.
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> currencyGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> boosterGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> characterGift;
+  kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> buddyGift;
+  kiv::Signal<const kiv::String&> profileReset;
+  // The player accepted a customer-care save; the player took the cloud save in a conflict.
+  kiv::Signal<> customerCareSaveAccepted;
+  kiv::Signal<> cloudSaveAccepted;
 };

@@ -1,5 +1,8 @@
 #include "Profile/CurrencyManager.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 CurrencyManager* g_instance = nullptr;
 }  // namespace
@@ -13,9 +16,20 @@ CurrencyManager::~CurrencyManager() {
 CurrencyManager* CurrencyManager::Instance() { return g_instance; }
 
 void CurrencyManager::Earn(std::int32_t type, std::int32_t amount, std::int32_t reason) {
-  balances_[type] += amount;
+  std::int64_t& balance = balances_[type];
+  balance += amount;
+  if (amount > 0 && balance > INT32_MAX) balance = INT32_MAX;
   earnings_.push_back(Earning{type, amount, reason});
   // A handler may add handlers; those hear the next change.
+  const std::vector<ChangeHandler> handlers = handlers_;
+  for (const ChangeHandler& handler : handlers) handler(type);
+}
+
+void CurrencyManager::SetAmount(std::int32_t type, std::int32_t value, std::int32_t reason) {
+  const std::int64_t before = GetBalance(type);
+  balances_[type] = value;
+  const std::int64_t change = std::clamp<std::int64_t>(value - before, INT32_MIN, INT32_MAX);
+  earnings_.push_back(Earning{type, static_cast<std::int32_t>(change), reason});
   const std::vector<ChangeHandler> handlers = handlers_;
   for (const ChangeHandler& handler : handlers) handler(type);
 }

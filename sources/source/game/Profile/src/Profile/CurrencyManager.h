@@ -27,7 +27,12 @@ class CurrencyManager {
 
   static CurrencyManager* Instance();
 
+  // Adds the amount to the balance of its type (a balance never climbs past the 32-bit maximum),
+  // records the earning with its reason and tells the change handlers.
   void Earn(std::int32_t type, std::int32_t amount, std::int32_t reason);
+  // Sets the balance of the type to the value, records the operation (as an earning of the
+  // difference) with its reason and tells the change handlers.
+  void SetAmount(std::int32_t type, std::int32_t value, std::int32_t reason);
   // Takes the amount off the balance of its type, tells the change handlers and answers 0; when the
   // balance is short and force is not set nothing is taken and the shortfall is answered. The reason
   // says what the spending was for.

@@ -65,6 +65,10 @@ class MissionManager {
     return total;
   }
   void ClearCurrentZone() { zone_.reset(); }
+  // The stars of every mission by index, as a stored profile keeps them; a loaded profile replaces
+  // them all.
+  const std::map<std::int32_t, std::int32_t>& MissionStars() const { return stars_; }
+  void ClearMissionStars() { stars_.clear(); }
 
  private:
   std::map<std::int32_t, std::int32_t> stars_;

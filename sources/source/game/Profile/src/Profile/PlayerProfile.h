@@ -46,11 +46,14 @@ class PlayerProfile {
   OnlineSection onlinePlayerData;
   std::int32_t completedAchievements = 0;
   std::uint32_t lastPlayedDate = 0;
-  std::uint32_t totalPlayTime = 0;
   // The standard profile after its initialisation: keeps whether its "install_verified_status"
   // object holds an integer "result" above 0 (unchanged when it holds none).
   void OnInstallVerified(const Json::Value& profile);
   bool installVerified = false;
+  // Play time in seconds over every run, and the changed mark that its owner clears after telling
+  // the profile's listeners.
+  std::uint32_t totalPlayTime = 0;
+  bool changed = false;
 
  private:
   std::vector<RecordSerializable*> savedParts_;

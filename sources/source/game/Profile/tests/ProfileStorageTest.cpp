@@ -1,0 +1,131 @@
+// The personal record files: marked, enciphered redundant copies that survive a damaged copy, a
+// foreign file read as empty, and nothing written when the disk is nearly full.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Profile/ProfileMarker.h"
+#include "Profile/ProfileStorage.h"
+#include "mirel/RecordDB.h"
+#include "mirel/RecordStorage.h"
+#include "testkit/GameStage.h"
+
+namespace {
+
+class ProfileStorageTest : public testkit::GameStage {
+ protected:
+  static void Messages(RecordDB& db) { ProfileStorage::Configure(db, "messages", ProfileStorage::kMessagesCopies); }
+  std::string FileBytes(const char* name) const {
+    std::ifstream in(Documents() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteFileBytes(const char* name, const std::string& bytes) const {
+    std::ofstream out(Documents() / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+};
+
+TEST_F(ProfileStorageTest, WrittenDatabaseReadsBackMarkedAndEnciphered) {
+  RecordDB db;
+  Messages(db);
+  db.Set("MessagesCount1", RecordDB::Record::Int32(3));
+  db.Set("secret", RecordDB::Record::String("visible-only-deciphered"));
+  ASSERT_TRUE(ProfileStorage::Write(db));
+  EXPECT_TRUE(ProfileMarker::Check(db));
+
+  const std::string bytes = FileBytes("messages");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("visible-only-deciphered"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat((Documents() / "messages").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  RecordDB back;
+  Messages(back);
+  ASSERT_TRUE(ProfileStorage::Read(back, false));
+  EXPECT_EQ(back.Find("MessagesCount1").AsInt32(), 3);
+  EXPECT_EQ(back.Find("secret").GetString(kiv::String()), kiv::String("visible-only-deciphered"));
+}
+
+TEST_F(ProfileStorageTest, ADamagedFirstCopyStillReadsFromTheSecond) {
+  RecordDB db;
+  Messages(db);
+  db.Set("value", RecordDB::Record::Int32(42));
+  ASSERT_TRUE(ProfileStorage::Write(db));
+  std::string bytes = FileBytes("messages");
+  // The first copy's data block follows the two leading copy headers and the data marker.
+  const std::size_t firstData = 2 * 184 + 144;
+  ASSERT_GT(bytes.size(), firstData + 8);
+  for (std::size_t i = firstData; i < firstData + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  WriteFileBytes("messages", bytes);
+
+  RecordDB back;
+  Messages(back);
+  ASSERT_TRUE(ProfileStorage::Read(back, false));
+  EXPECT_EQ(back.Find("value").AsInt32(), 42);
+}
+
+TEST_F(ProfileStorageTest, UnmarkedOrForeignFilesReadAsEmptyUnlessForced) {
+  RecordDB unmarked;
+  Messages(unmarked);
+  unmarked.Set("value", RecordDB::Record::Int32(5));
+  unmarked.GetStorage().Save(unmarked);  // saved without the marker
+
+  RecordDB back;
+  Messages(back);
+  EXPECT_FALSE(ProfileStorage::Read(back, false));
+  EXPECT_TRUE(back.GetRecords().empty());
+  EXPECT_TRUE(ProfileStorage::Read(back, true));
+  EXPECT_EQ(back.Find("value").AsInt32(), 5);
+
+  // A file enciphered under another key does not read at all.
+  RecordDB other;
+  Messages(other);
+  other.cipherKey = "another device";
+  other.Set("value", RecordDB::Record::Int32(6));
+  ASSERT_TRUE(ProfileStorage::Write(other));
+  EXPECT_FALSE(ProfileStorage::Read(back, false));
+  EXPECT_TRUE(back.GetRecords().empty());
+
+  WriteFileBytes("messages", "not a record file");
+  EXPECT_FALSE(ProfileStorage::Read(back, false));
+  EXPECT_TRUE(back.GetRecords().empty());
+  std::filesystem::remove(Documents() / "messages");
+  EXPECT_FALSE(ProfileStorage::Read(back, false));
+}
+
+TEST_F(ProfileStorageTest, NearlyFullDiskWritesNothingAndKeepsThePreviousFile) {
+  RecordDB db;
+  Messages(db);
+  db.Set("value", RecordDB::Record::Int32(1));
+  ASSERT_TRUE(ProfileStorage::Write(db));
+  const std::string before = FileBytes("messages");
+
+  freeSpace_ = ProfileStorage::kMinFreeSpace;  // exactly 10 MiB is not enough
+  db.Set("value", RecordDB::Record::Int32(2));
+  EXPECT_FALSE(ProfileStorage::Write(db));
+  EXPECT_EQ(FileBytes("messages"), before);
+
+  freeSpace_ = ProfileStorage::kMinFreeSpace + 1;
+  EXPECT_TRUE(ProfileStorage::Write(db));
+  RecordDB back;
+  Messages(back);
+  ASSERT_TRUE(ProfileStorage::Read(back, false));
+  EXPECT_EQ(back.Find("value").AsInt32(), 2);
+}
+
+TEST_F(ProfileStorageTest, ConfigureSetsTheStorageOfThePersonalFiles) {
+  RecordDB db;
+  ProfileStorage::Configure(db, "profile", ProfileStorage::kProfileCopies);
+  EXPECT_EQ(db.name, kiv::String("profile"));
+  EXPECT_EQ(db.storageType, static_cast<std::uint32_t>(RecordDB::kStorageBinary));
+  EXPECT_EQ(db.redundancyCount, 4u);
+  EXPECT_EQ(db.cipherMode, static_cast<std::uint32_t>(RecordDB::kCipherXtea));
+  EXPECT_FALSE(db.cipherKey.IsEmpty());
+  EXPECT_EQ(db.cipherKey, ProfileStorage::KeyText());
+}
+
+}  // namespace
