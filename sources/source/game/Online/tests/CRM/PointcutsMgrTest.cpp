@@ -226,7 +226,8 @@ TEST_F(PointcutsTest, TheCrmCallbackDispatchesPopUpsAndGifts) {
   EXPECT_EQ(listener.actions[0]["id"].asString(), "campaign");
   EXPECT_EQ(listener.texts[0], "");
   // The styled form of the action in the log line.
-  EXPECT_TRUE(log.Contains("[PointcutsMgr] CrmCallback json:\n{\n   \"crm_action_type\" : 6,\n   \"id\" : \"campaign\"\n}"));
+  EXPECT_TRUE(
+      log.Contains("[PointcutsMgr] CrmCallback json:\n{\n   \"crm_action_type\" : 6,\n   \"id\" : \"campaign\"\n}"));
   EXPECT_EQ(log.Count("[PointcutsMgr] CrmCallback json:"), 6u);
 
   // No gift handler: nothing, still true.
