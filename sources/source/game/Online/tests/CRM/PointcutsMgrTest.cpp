@@ -238,6 +238,16 @@ TEST_F(PointcutsTest, TheCrmCallbackDispatchesPopUpsAndGifts) {
   EXPECT_EQ(gifts.size(), 2u);
   pointcuts_->Remove(&listener);
 
+  // The listener the CRM start-up registers reaches the same callback.
+  const CrmListenerRegistry::CrmListener registered = PointcutsMgr::CrmListener();
+  EXPECT_EQ(registered.context, pointcuts_.get());
+  Json::Value popUp(Json::objectValue);
+  popUp["crm_action_type"] = 6;
+  pointcuts_->Add(&listener);
+  registered.callback(registered.context, true, popUp);
+  EXPECT_EQ(listener.actions.size(), 2u);
+  pointcuts_->Remove(&listener);
+
   // Without a pointcut manager the callback does nothing.
   pointcuts_.reset();
   EXPECT_FALSE(PointcutsMgr::CrmCallback(nullptr, true, gift));
