@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,19 @@ namespace {
 // The key (expiry) the one stored configuration is kept under.
 constexpr std::int64_t kKey = 2000000000;
 
+std::string& Folder() {
+  static std::string* folder = new std::string();
+  return *folder;
+}
+
 // An online client whose config store keeps its files in a folder of its own, made once.
 struct Client {
   Client() {
     char folder[] = "/tmp/crm_config_fuzz.XXXXXX";
     if (!mkdtemp(folder)) std::abort();
+    Folder() = folder;
+    // The folder goes with the process.
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
     kiv::PlatformConfig::Instance().documents = folder;
     ios::ResetPlatformQueryCache();
     platform = PlatformLayer::Create();
