@@ -17,6 +17,7 @@
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameServices/GameServices.h"
+#include "Online/CrmConfigMgr.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/VersionUpdateMgr.h"
@@ -46,10 +47,17 @@ constexpr const char* kNvsText = R"({"title": "Update", "body": "A new version i
 struct FlagListener : EventListener {
   bool HandleEvent(EventRecord& event) override {
     if (event.type == EventFlags::kEventType) seen.emplace_back(event.position, event.success);
+    if (event.type == CrmConfigMgr::kConfigAppliedEvent) ++applied;
     return false;
   }
   std::vector<std::pair<std::int32_t, bool>> seen;
+  int applied = 0;
 };
+
+constexpr const char* kConfigPath = "/configs/users/me";
+constexpr const char* kPublishedConfig =
+    R"({"expiry": "2030-01-01T00:00:00Z", "offline_store": {"items": ["gem"]},
+        "game": {"init": {"inventory": {"coins": 900}}, "timer_manager_sync_period": 60000}})";
 
 // The client identifier as the locator's paths carry it (percent-encoded).
 std::string EncodedClientId() {
@@ -97,6 +105,12 @@ class DemoOnlineStart : public testkit::TempDirTest {
     backend.SetConfig("/config/" + EncodedClientId() + "/datacenters/eu/urls",
                       R"({"dressin": ")" + backend.server.BaseUrl() + "\"}");
     for (const char* service : {"auth", "asset", "storage", "config"}) backend.SetAddress(service, self);
+    backend.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
+    backend.OnServiceUnder(kConfigPath, "config", [](const testkit::HttpRecord&, const OnlineBackEnd::Grant&) {
+      testkit::HttpReply reply = testkit::HttpReply::Text(200, kPublishedConfig, "application/json");
+      reply.headers.push_back({"ETag", "\"v1\""});
+      return reply;
+    });
     backend.OnOpenUnder("/assets/", [](const testkit::HttpRecord& record) {
       if (record.path.size() > 9 && record.path.substr(record.path.size() - 9) == "/NVS.JSON")
         return testkit::HttpReply::Text(200, kNvsText, "application/json");
@@ -165,6 +179,14 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     EXPECT_EQ(std::count(flags->seen.begin(), flags->seen.end(), std::make_pair(0, true)), 1);
     EXPECT_EQ(std::count_if(flags->seen.begin(), flags->seen.end(), [](const auto& f) { return f.first == 0; }), 1);
     EXPECT_EQ(log.Count("[Game] Game::OnInitializeNyraSuccess"), 1u);
+
+    // Until the server's clock is known the default configuration is applied (event 15); the
+    // frame asks the server's time again after the design data's 300 000 ms, and the refreshed
+    // configuration comes through the config store and is applied.
+    ASSERT_TRUE(Frames(game, [&] { return flags->applied > 0; }));
+    EXPECT_EQ(backend.Hits(kConfigPath), 0u);
+    now_ += 300'001'000;
+    ASSERT_TRUE(Frames(game, [&] { return backend.Hits(kConfigPath) > 0 && flags->applied > 1; }));
 
     const Json::Value published = storage.Profile(credential);
     EXPECT_EQ(published["inventory"]["Booster_Magnet"].asInt(), 3);

@@ -45,6 +45,7 @@
 #include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
+#include "Game/GameCrm.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
@@ -217,7 +218,7 @@ void Game::InitManagers() {
   Created("TimerManager");
   timeSyncGate_ = std::make_unique<TimeSyncGate>();
   Created("TimeSyncGate");
-  crmConfig_ = std::make_unique<CrmConfigMgr>();
+  crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
   onlinePlayers_ = std::make_unique<OnlinePlayerDataStore>();
   Created("OnlinePlayerDataStore");
@@ -227,6 +228,7 @@ void Game::InitManagers() {
   onlineEnvironment.internet = [this] { return internetAvailable; };
   onlineEnvironment.onlineReady = [this] { OnInitializeNyraSuccess(); };
   onlineEnvironment.crmReady = [this] { QueueDeviceInfoUpdate(); };
+  onlineEnvironment.configListener = [] { return static_cast<StandardProfileListener*>(CrmConfigMgr::Instance()); };
   onlineManager_ = std::make_unique<OnlineManager>(std::move(onlineEnvironment));
   onlineManager_->crmInitializer.defaultConfigFile = kCrmConfigFileName;
   Created("OnlineManager");
@@ -236,6 +238,11 @@ void Game::InitManagers() {
 
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
+  pointcuts_ = std::make_unique<PointcutsMgr>(MakePointcutsEnvironment(*this));
+  pointcuts_->SetGiftHandler(HandleCrmGift);
+  // The CRM start-up registers the pointcut manager's callback with the CRM.
+  onlineManager_->crmInitializer.crmListener = PointcutsMgr::CrmListener();
+  Created("PointcutsMgr");
   marketingLinks_ = std::make_unique<MarketingLinks>();
   marketingLinks_->settingsLocalization = [this] {
     if (!settings_) return std::string();
@@ -271,7 +278,7 @@ void Game::InitManagers() {
   // The CRM configuration's defaults come from the shop database unless the CRM started already;
   // the store and the shop's product table read it too once they exist.
   const std::shared_ptr<pugi::xml_document> shop = LoadDatabase(kShopDatabase);
-  if (!crmConfig_->started) crmConfig_->ReadInitialValues(*shop);
+  if (crmConfig_->state == CrmConfigMgr::kNotStarted) crmConfig_->ReadInitialValues(*shop);
 
   particles_ = MakeParticleMgr();
   Created("ParticleMgr");
@@ -435,6 +442,7 @@ void Game::Shutdown() {
   connectivityWatcher.reset();
 
   versionUpdate_.reset();
+  pointcuts_.reset();
   onlineManager_.reset();
   leaderboards_.reset();
   onlinePlayers_.reset();

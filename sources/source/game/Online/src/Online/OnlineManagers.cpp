@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -18,7 +17,6 @@
 
 namespace {
 TimerManager* g_timer = nullptr;
-CrmConfigMgr* g_crmConfig = nullptr;
 OnlineJobMgr* g_jobs = nullptr;
 LeaderboardMgr* g_boards = nullptr;
 EventFlags* g_flags = nullptr;
@@ -49,10 +47,6 @@ TimerManager::~TimerManager() {
   Clear(g_timer, this);
 }
 TimerManager* TimerManager::Instance() { return g_timer; }
-
-CrmConfigMgr::CrmConfigMgr() { g_crmConfig = this; }
-CrmConfigMgr::~CrmConfigMgr() { Clear(g_crmConfig, this); }
-CrmConfigMgr* CrmConfigMgr::Instance() { return g_crmConfig; }
 
 OnlineJobMgr::OnlineJobMgr() { g_jobs = this; }
 OnlineJobMgr::~OnlineJobMgr() { Clear(g_jobs, this); }
