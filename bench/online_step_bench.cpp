@@ -1,7 +1,8 @@
 // The Game's online step, 1 000 000 frames with the game services up, 50 queues whose tasks wait
-// for their completions, the leaderboards, the coordinator (its start-up not yet begun), the CRM
-// dispatch and the version-update manager; against a plain loop making the same five calls to
-// empty functions per frame.
+// for their completions, the configuration manager (not started), the leaderboards, the
+// coordinator (its start-up not yet begun), the CRM dispatch, the pointcuts, the cloud auto-save
+// and the version-update manager; against a plain loop making the same five calls to empty
+// functions per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 
 #include "Game/GameOnlineStep.h"
 #include "GameServices/GameServices.h"
+#include "Online/CRM/PointcutsMgr.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/OnlineJobMgr.h"
@@ -48,6 +52,9 @@ void BM_OnlineStep(benchmark::State& state) {
     OnlineJobMgr jobs;
     LeaderboardMgr boards;
     VersionUpdateMgr versions;
+    CrmConfigMgr config;
+    PointcutsMgr pointcuts;
+    CloudAutoSave cloud;
     OnlineManager online;
     std::int64_t ended = 0;
     for (int i = 0; i < kQueues; ++i) {
