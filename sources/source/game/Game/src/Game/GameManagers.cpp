@@ -45,6 +45,7 @@
 #include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
+#include "Game/GameCrm.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
@@ -215,7 +216,7 @@ void Game::InitManagers() {
   Created("TimerManager");
   timeSyncGate_ = std::make_unique<TimeSyncGate>();
   Created("TimeSyncGate");
-  crmConfig_ = std::make_unique<CrmConfigMgr>();
+  crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
   Created("LeaderboardMgr");
@@ -227,6 +228,9 @@ void Game::InitManagers() {
 
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
+  pointcuts_ = std::make_unique<PointcutsMgr>(MakePointcutsEnvironment(*this));
+  pointcuts_->SetGiftHandler(HandleCrmGift);
+  Created("PointcutsMgr");
   marketingLinks_ = std::make_unique<MarketingLinks>();
   marketingLinks_->settingsLocalization = [this] {
     if (!settings_) return std::string();
@@ -262,7 +266,7 @@ void Game::InitManagers() {
   // The CRM configuration's defaults come from the shop database unless the CRM started already;
   // the store and the shop's product table read it too once they exist.
   const std::shared_ptr<pugi::xml_document> shop = LoadDatabase(kShopDatabase);
-  if (!crmConfig_->started) crmConfig_->ReadInitialValues(*shop);
+  if (crmConfig_->state == CrmConfigMgr::kNotStarted) crmConfig_->ReadInitialValues(*shop);
 
   particles_ = MakeParticleMgr();
   Created("ParticleMgr");
@@ -407,6 +411,7 @@ void Game::Shutdown() {
   connectivityWatcher.reset();
 
   versionUpdate_.reset();
+  pointcuts_.reset();
   onlineManager_.reset();
   leaderboards_.reset();
   crmConfig_.reset();
