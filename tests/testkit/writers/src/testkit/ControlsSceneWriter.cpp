@@ -69,12 +69,25 @@ class Builder {
                       Box("mc_progress_bars", {segment(0), segment(1), segment(2)})});
   }
 
+  // The goal item of an objective row: its index and marks, and the objective line's labels and
+  // icon movies.
+  std::string GoalItem() const {
+    return Box("ref_item",
+               {Box("mc_index", {Label("txt_index")}), Node("Movie", "bg_star"), Node("Movie", "bg_completed"),
+                Node("ScrollContainer", "mc_objective",
+                     {Label("Goal"), Label("value"), Label("meter"), Label("goal for"), Label("goal time"),
+                      Label("goal seconds"), Label("goal using"), Node("Movie", "icon_distance"),
+                      Node("Movie", "icon_ring"), Node("Movie", "icon_enemy"), Node("Movie", "icon_finish"),
+                      Node("Movie", "icon_boss"), Node("Movie", "icon_timer"), Node("Movie", "icon_perfect_run"),
+                      Node("Movie", "icon_perfect_boss")})});
+  }
+
   std::string Hud() const {
     std::vector<std::string> rows;
     for (int i = 0; i < 3; ++i) {
       rows.push_back(Box("mc_objective_" + std::to_string(i),
-                         {Sequence("mc_objective"), Sequence("sc_goal_1"), Sequence("sc_goal_2"), Sequence("sc_star_1"),
-                          Sequence("sc_star_2")}));
+                         {Sequence("mc_objective", {GoalItem()}), Sequence("sc_goal_1"), Sequence("sc_goal_2"),
+                          Sequence("sc_star_1"), Sequence("sc_star_2")}));
     }
     std::vector<std::string> boosters;
     for (int i = 0; i < o_.boosterButtons; ++i)

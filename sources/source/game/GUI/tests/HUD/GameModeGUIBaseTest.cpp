@@ -40,6 +40,8 @@
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/GradientWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "testkit/ControlsSceneWriter.h"
 
@@ -378,6 +380,31 @@ TEST_F(HudControllerTest, TwoRowCompletionsShowOneRowAfterTheOther) {
   hud_->Update(16);
   EXPECT_TRUE(hud_->rows[2].root->IsVisible());
   EXPECT_TRUE(hud_->rowBusy);
+}
+
+TEST_F(HudControllerTest, EachObjectiveRowShowsTheLineOfItsStarGoalWithoutMarks) {
+  UseScene();
+  StarGoal timed = Goal(3, 500);
+  timed.timeS = 60;
+  timed.noTime = false;
+  Mission(0, {Goal(0, 10), timed, Goal(4, 0)});
+  MakeHud(kGameplay);
+  const std::vector<std::vector<const char*>> lines = {
+      {"Goal", "value"}, {"Goal", "value", "meter", "goal for", "goal time", "goal seconds"}, {"Goal"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const MissionGoalRow& row = hud_->rows[i].goalRow;
+    ASSERT_NE(row.objective, nullptr);
+    EXPECT_EQ(row.item->GetParentPointer(), hud_->rows[i].objective.get()) << "the row's goal item";
+    ASSERT_EQ(row.objective->GetChildCount(), lines[i].size() + 1);
+    for (std::size_t c = 0; c < lines[i].size(); ++c)
+      EXPECT_EQ(std::string(row.objective->GetChildAt(static_cast<std::uint32_t>(c))->GetName().View()), lines[i][c]);
+    EXPECT_EQ(std::string(row.indexText->GetText().View()), std::to_string(i + 1));
+    EXPECT_FALSE(row.indexText->IsVisible());
+    EXPECT_FALSE(row.starMark->IsVisible());
+    EXPECT_FALSE(row.completedMark->IsVisible());
+  }
+  EXPECT_EQ(std::string(hud_->rows[1].goalRow.timeLabel->GetText().View()), "60");
 }
 
 TEST_F(HudControllerTest, TheEndFadeFollowsTheTimeScaleToOpaqueWhereTimeReturnsToNormal) {

@@ -192,7 +192,8 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
   hud::Show(boosterNotification.get(), false);
   hud::SetText(boosterNotificationText.get(), kiv::String());
 
-  // Objective rows: hidden until a completed goal announces itself.
+  // Objective rows, each with the line of its star goal: hidden until a completed goal announces
+  // itself.
   const std::shared_ptr<WidgetContainer> objectives = hud::Find<WidgetContainer>(h, "mc_objectives");
   for (std::int32_t i = 0; i < 3; ++i) {
     ObjectiveRow& row = rows[i];
@@ -202,6 +203,9 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
     row.goal2 = hud::Find<SequenceContainer>(row.root.get(), "sc_goal_2");
     row.star1 = hud::Find<SequenceContainer>(row.root.get(), "sc_star_1");
     row.star2 = hud::Find<SequenceContainer>(row.root.get(), "sc_star_2");
+    row.goalRow.Bind(row.root, i + 1);
+    if (mission) row.goalRow.SetGoal(mission->starGoals[i]);
+    row.goalRow.SetMarksVisible(false);
     hud::ShowEnable(row.root.get(), false);
   }
 

@@ -16,6 +16,7 @@
 
 #include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GUI/HUD/HudWidgets.h"
+#include "GUI/Missions/MissionGoalRow.h"
 #include "GameLevel/LevelGameMode.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
@@ -73,11 +74,13 @@ struct ZeroRingsFrame {
   bool shown = false;
 };
 
-// An objective row ("mc_objective_%d"): the row and its animations.
+// An objective row ("mc_objective_%d"): the row, its animations and the line of its star goal
+// (shown without the goal item's marks).
 struct ObjectiveRow {
   std::shared_ptr<WidgetContainer> root;
   std::shared_ptr<WidgetContainer> objective;
   std::shared_ptr<SequenceContainer> goal1, goal2, star1, star2;
+  MissionGoalRow goalRow;
   std::uint32_t endConnection = 0;
 };
 
