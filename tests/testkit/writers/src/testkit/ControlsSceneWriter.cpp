@@ -115,7 +115,7 @@ class Builder {
     boosterBox.properties.Numbers("StretchFactor", {0}).Numbers("MinSize", {0, 8});
     for (const std::string& b : boosters)
       if (!b.empty()) boosterBox.children.push_back(b);
-    return Node("VerticalContainer", "sc_hud",
+    const std::string column = Node("VerticalContainer", "hud_column",
                 {top,
                  Fixed("StackContainer", "mc_progress", 60, 8,
                        {Box("mc_3_separated",
@@ -132,9 +132,26 @@ class Builder {
                      {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
                  Node("HorizontalContainer", "mc_skill_progress_bar",
                       {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})}),
-                 Box("booster_timer", {Node("Progress", "booster_timer_progress_bar")}),
                  Box("booster_notification", {Label("booster_notification_text")}),
                  o_.leaveOut.count("mc_boosters") ? std::string() : boosterBox.Bytes(), Spring("VerticalSpring")});
+    // The counters' column, and over it the booster timer's frame across the whole screen.
+    return Node("StackContainer", "sc_hud", {column, BoosterTimer()});
+  }
+
+  // The booster timer: its bar in a child a fifth of the screen wide and high, placed by the four
+  // springs around it.
+  std::string BoosterTimer() const {
+    auto spring = [&](const char* type, const std::string& name, double factor,
+                      std::initializer_list<std::string> children = {}) {
+      return Node(type, "booster_timer_" + name, children, WickProperties().Numbers("StretchFactor", {factor}));
+    };
+    const std::string across =
+        spring("HorizontalContainer", "vs_child", 0.5,
+               {spring("HorizontalSpring", "hs_left", 1.0),
+                spring("StackContainer", "hs_child", 0.5, {Node("Progress", "booster_timer_progress_bar")}),
+                spring("HorizontalSpring", "hs_right", 1.0)});
+    return Node("VerticalContainer", "booster_timer",
+                {spring("VerticalSpring", "vs_up", 1.0), across, spring("VerticalSpring", "vs_down", 1.0)});
   }
 
   std::string Pause() const {
