@@ -40,6 +40,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
+#include "GameModes/GameModeNormalSP.h"
 #include "Profile/MissionManager.h"
 #include "Screens/ScreenManager.h"
 #include "WickLoader/Widgets/ButtonWidget.h"
@@ -125,7 +126,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   void MakeHud(std::int32_t mode) {
     LevelFrameState::Instance().applicationMode = mode;
     hud_ = std::make_unique<GameModeGUIBase>(gameMode_);
-    hud_->Start();
+    hud_->CreateRenderer();
     gui_.gui.Update(0);
     hud_->actionSignal.Connect([this] { ++actions_; });
   }
@@ -528,6 +529,41 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   characters.beginEndFade();
   EXPECT_TRUE(hud->fadeScreen->IsVisible());
   EXPECT_FALSE(characters.isFadeOpaque());
+}
+
+TEST_F(HudControllerTest, ARunsHudDrawsThroughItsGameModesRendererWhileItLivesAndThenLeavesLayerZero) {
+  UseScene();
+  Mission(0);
+  LoadLevel();
+  const ListenerList<LevelListener>& listeners = harness_.Level().Listeners();
+  LevelFrameState::Instance().applicationMode = kGameplay;
+  {
+    GameModeNormalSP run(harness_.Level());
+    GameModeGUINormalSP hud(run);
+    EXPECT_EQ(hud.GetRunMode(), &run);
+    EXPECT_EQ(hud.GetRenderer(), nullptr) << "made with the first update, not with the HUD";
+    hud.CreateRenderer();
+    ASSERT_NE(hud.GetRenderer(), nullptr);
+    EXPECT_EQ(&hud.GetRenderer()->GetGameMode(), static_cast<GameMode*>(&run));
+    EXPECT_TRUE(listeners.Contains(hud.GetRenderer()));
+    hud.Render();
+    const LevelListener* renderer = hud.GetRenderer();
+    hud.DestroyRenderer();
+    EXPECT_EQ(hud.GetRenderer(), nullptr);
+    EXPECT_FALSE(listeners.Contains(renderer));
+  }
+  // The plain game modes of other levels get no renderer; leaving takes the HUD off layer 0.
+  MakeHud(kGameplay);
+  EXPECT_EQ(hud_->GetRenderer(), nullptr);
+  EXPECT_EQ(gui_.layers.GetLayer(0)->GetPending() == hud_->GetRoot() ||
+                gui_.layers.GetLayer(0)->GetCurrent() == hud_->GetRoot(),
+            true);
+  EXPECT_TRUE(gui_.layers.IsLayerShown(0));
+  hud_->DestroyRenderer();
+  gui_.gui.Update(0);
+  EXPECT_FALSE(gui_.layers.IsLayerShown(0));
+  EXPECT_NE(gui_.layers.GetLayer(0)->GetPending(), hud_->GetRoot());
+  EXPECT_NE(gui_.layers.GetLayer(0)->GetCurrent(), hud_->GetRoot());
 }
 
 TEST_F(HudControllerTest, TheEndFadeFollowsTheTimeScaleToOpaqueWhereTimeReturnsToNormal) {

@@ -386,7 +386,23 @@ bool GameModeGUIBase::IsRunOn() const {
   return runMode_->IsRunning() || runMode_->IsEnded();
 }
 
-void GameModeGUIBase::Start() { Update(0); }
+void GameModeGUIBase::CreateRenderer() {
+  if (runMode_) renderer_ = GameModeRenderer::Create(*runMode_);
+  if (renderer_) renderer_->Attach();
+  Update(0);
+}
+
+void GameModeGUIBase::DestroyRenderer() {
+  if (renderer_) {
+    renderer_->Detach();
+    renderer_.reset();
+  }
+  ShowOnLayer(false);
+}
+
+void GameModeGUIBase::Render() {
+  if (renderer_) renderer_->Render();
+}
 
 void GameModeGUIBase::Update(std::uint32_t ms) {
   if (!IsRunOn()) return;
@@ -408,6 +424,7 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
     SetFadeAlpha(alpha);
   }
 
+  if (renderer_) renderer_->Update(ms);
   lapBanner.Update(ms);
   ringsBank.Update(ms);
   for (HUDGoalProgressBar& bar : goalBars) bar.Update();

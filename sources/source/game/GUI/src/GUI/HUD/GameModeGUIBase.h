@@ -18,6 +18,7 @@
 #include "GUI/HUD/HudWidgets.h"
 #include "GUI/Missions/MissionGoalRow.h"
 #include "GameLevel/LevelGameMode.h"
+#include "GameModes/GameModeRenderer.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
 #include "core/TypeIdentity.h"
@@ -142,9 +143,15 @@ class GameModeGUIBase : public GameModeGUI {
   // The GUI layers the HUD shows its root on (the game's; null: none).
   static void SetLayers(LayerManager* layers);
 
-  void Start() override;
+  // The game mode's renderer (none unless it is a single-player mode) joins the level's listeners;
+  // then a first update of 0 ms.
+  void CreateRenderer() override;
+  // The renderer leaves the level's listeners and is deleted; GUI layer 0 is hidden and emptied
+  // when it shows this HUD.
+  void DestroyRenderer() override;
+  // The renderer's render hook.
+  void Render() override;
   void Update(std::uint32_t ms) override;
-  void Stop() override {}
   void RefreshWidgets() override;
   void ShowTimer(bool shown) override;
   void SetTimer(std::int32_t displayMs, bool frozen) override;
@@ -192,6 +199,7 @@ class GameModeGUIBase : public GameModeGUI {
   const std::shared_ptr<WidgetContainer>& GetRoot() const { return root_; }
   const std::shared_ptr<SensorWidget>& GetActionSensor() const { return actionSensor_; }
   const std::shared_ptr<std::int32_t>& GetPauseResult() const { return pauseResult_; }
+  GameModeRenderer* GetRenderer() const { return renderer_.get(); }
 
   // Raised on every press of the action sensor, after the character's press.
   kiv::Signal<> actionSignal;
@@ -235,6 +243,7 @@ class GameModeGUIBase : public GameModeGUI {
 
   LevelGameMode& mode_;
   GameMode* runMode_ = nullptr;
+  std::unique_ptr<GameModeRenderer> renderer_;
   std::shared_ptr<WidgetContainer> root_;
   std::shared_ptr<SensorWidget> actionSensor_;
   // Shared with the pause menu, which may outlive this HUD.
