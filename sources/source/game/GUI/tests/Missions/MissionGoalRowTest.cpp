@@ -36,14 +36,14 @@ std::shared_ptr<MovieWidget> Icon(std::uint32_t slot) {
 // A goal item as the scenes' template gives it.
 std::shared_ptr<StackContainer> GoalItem() {
   auto objective = Make<ScrollContainer>(
-      "mc_objective", {Make<LabelWidget>("Goal"), Make<LabelWidget>("value"), Make<LabelWidget>("meter"),
-                       Make<LabelWidget>("goal for"), Make<LabelWidget>("goal time"),
-                       Make<LabelWidget>("goal seconds"), Make<LabelWidget>("goal using")});
+      "mc_objective",
+      {Make<LabelWidget>("Goal"), Make<LabelWidget>("value"), Make<LabelWidget>("meter"), Make<LabelWidget>("goal for"),
+       Make<LabelWidget>("goal time"), Make<LabelWidget>("goal seconds"), Make<LabelWidget>("goal using")});
   for (std::uint32_t i = 0; i < MissionGoalRow::kIconCount; ++i) objective->AddChild(Icon(i));
   return Make<StackContainer>(
-      "row", {Make<StackContainer>(
-                 "ref_item", {Make<StackContainer>("mc_index", {Make<LabelWidget>("txt_index")}),
-                              Make<MovieWidget>("bg_star"), Make<MovieWidget>("bg_completed"), objective})});
+      "row",
+      {Make<StackContainer>("ref_item", {Make<StackContainer>("mc_index", {Make<LabelWidget>("txt_index")}),
+                                         Make<MovieWidget>("bg_star"), Make<MovieWidget>("bg_completed"), objective})});
 }
 
 StarGoal Goal(std::int32_t type, std::int32_t n, std::int32_t timeS = 0, std::int32_t character = 10,
@@ -74,7 +74,7 @@ int IconSlot(const LabelWidget& label) {
   LabelWidget& l = const_cast<LabelWidget&>(label);
   const std::uint32_t colour = l.GetIcon().colour;
   return colour >= kIconTag && colour < kIconTag + MissionGoalRow::kIconCount ? static_cast<int>(colour - kIconTag)
-                                                                               : -1;
+                                                                              : -1;
 }
 
 class MissionGoalRowTest : public testkit::MountedDirTest {

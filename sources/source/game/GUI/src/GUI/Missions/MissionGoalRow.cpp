@@ -12,9 +12,9 @@
 #include "mirel/Path.h"
 #include "text/SafeFormat.h"
 
-const char* const MissionGoalRow::kIconNames[kIconCount] = {
-    "icon_distance", "icon_ring",  "icon_enemy",       "icon_finish",
-    "icon_boss",     "icon_timer", "icon_perfect_run", "icon_perfect_boss"};
+const char* const MissionGoalRow::kIconNames[kIconCount] = {"icon_distance",    "icon_ring",        "icon_enemy",
+                                                            "icon_finish",      "icon_boss",        "icon_timer",
+                                                            "icon_perfect_run", "icon_perfect_boss"};
 
 namespace {
 
@@ -60,9 +60,8 @@ void MissionGoalRow::Bind(const std::shared_ptr<WidgetContainer>& container, std
   objective = hud::Find<ScrollContainer>(item.get(), "mc_objective");
   // Labels found once stay the row's, also after SetGoal took them out of the container.
   const std::pair<std::shared_ptr<LabelWidget>*, const char*> labels[] = {
-      {&goalLabel, "Goal"},         {&valueLabel, "value"},          {&meterLabel, "meter"},
-      {&forLabel, "goal for"},      {&timeLabel, "goal time"},       {&secondsLabel, "goal seconds"},
-      {&usingLabel, "goal using"}};
+      {&goalLabel, "Goal"},      {&valueLabel, "value"},          {&meterLabel, "meter"},     {&forLabel, "goal for"},
+      {&timeLabel, "goal time"}, {&secondsLabel, "goal seconds"}, {&usingLabel, "goal using"}};
   for (const auto& [slot, name] : labels)
     if (!*slot) *slot = hud::Find<LabelWidget>(objective.get(), name);
   for (std::uint32_t i = 0; i < kIconCount; ++i) {
