@@ -2,7 +2,8 @@
 // GS_GamePlay: the screen of a level being played. While it is on the screen stack the current
 // level is updated with the game's frame time and drawn through GameLevel::Render (the GUI is drawn
 // over it by the game's frame). The loading screen queues it once the level's steps are done; there
-// is at most one. Its countdown, pause menu and play-time counting come with the game states.
+// is at most one. The pause menu is the HUD's to open (its back and pause events ask the HUD); its
+// countdown and play-time counting come with the game states.
 #include <cstdint>
 
 #include "GameStates/GameState.h"
