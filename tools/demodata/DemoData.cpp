@@ -160,13 +160,13 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
                                 .Add("STR_INGAME_FINAL_LAP", "Final lap")
                                 .Add("STR_GOAL_COLLECT", "Collect")
                                 .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
-                                .Add("STR_GOAL_BOSS_NO_DAMAGE", "Defeat the boss without damage")
+                                .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
                                 .Add("STR_GOAL_DISTANCE", "Run")
-                                .Add("STR_GOAL_FINISH_LEVEL", "Finish the level")
+                                .Add("STR_GOAL_FINISH_LEVEL", "Finish")
                                 .Add("STR_GOAL_KILL", "Defeat")
-                                .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Reach the bonus level")
-                                .Add("STR_GOAL_COLLECT_ALL", "Collect every ring")
-                                .Add("STR_GOAL_KILL_BOSS", "Defeat the boss")
+                                .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
+                                .Add("STR_GOAL_COLLECT_ALL", "All rings")
+                                .Add("STR_GOAL_KILL_BOSS", "Boss")
                                 .Bytes();
   return WriteFile(folder / "en.texts", table);
 }
