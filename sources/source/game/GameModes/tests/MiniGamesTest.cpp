@@ -34,9 +34,7 @@ using level_test::Record;
 
 class TimerHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void ShowTimer(bool shown) override { timerShown.push_back(shown); }
   void SetHudVisible(bool visible, bool) override { hudShown.push_back(visible); }
   std::vector<bool> timerShown;

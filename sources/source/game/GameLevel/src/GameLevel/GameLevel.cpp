@@ -96,7 +96,7 @@ GameLevel::~GameLevel() {
   if (hooks.destroyAllPools) hooks.destroyAllPools();
   levelScene_.reset();
   if (gameModeGui_) {
-    gameModeGui_->Stop();
+    gameModeGui_->DestroyRenderer();
     gameModeGui_.reset();
   }
   if (runHolder_) {
@@ -223,7 +223,7 @@ void GameLevel::StartRun() {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_ && hooks.makeGameModeGui) {
     gameModeGui_ = hooks.makeGameModeGui(*mode);
-    if (gameModeGui_) gameModeGui_->Start();
+    if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   InitCulling();
 }
