@@ -224,7 +224,6 @@ void BuddyAbility::InitFromRecord() {
   }
 }
 
-
 float BuddyAbility::LevelValue() const {
   const BuddiesManager* buddies = BuddiesManager::Instance();
   const BuddyAbilityLevels* row = buddies ? buddies->GetAbilityLevels(abilityType) : nullptr;

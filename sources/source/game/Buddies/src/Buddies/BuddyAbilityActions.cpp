@@ -85,7 +85,8 @@ void UpdateBoosterButtons(bool allowed) {
 
 // A ring still in play: activated, waiting or being pulled.
 bool IsUncollected(const CollectibleEntity* ring) {
-  return ring && ring->activated && (ring->state == CollectibleEntity::kWaiting || ring->state == CollectibleEntity::kAttracted);
+  return ring && ring->activated &&
+         (ring->state == CollectibleEntity::kWaiting || ring->state == CollectibleEntity::kAttracted);
 }
 
 float Distance(const float a[3], const float b[3]) {
@@ -349,8 +350,7 @@ void BuddyAbility::StartLastDash() {
     }
   }
   if (particleSystem_) {
-    particleSystem_->AttachToNode(clone_.get(), particleUseDummy_ ? owner->fxDummyName : kiv::String(),
-                                  kAttachOffset);
+    particleSystem_->AttachToNode(clone_.get(), particleUseDummy_ ? owner->fxDummyName : kiv::String(), kAttachOffset);
     particleSystem_->SetPosition(particleOffset_);
     particleSystem_->Activate();
   }
@@ -360,8 +360,7 @@ void BuddyAbility::StartLastDash() {
   lastRoadSign_.Disconnect();
   runOver_.Disconnect();
   if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) {
-    if (mode->lastRoadSignPassed)
-      lastRoadSign_ = mode->lastRoadSignPassed->Connect([this] { mayEndByTime_ = false; });
+    if (mode->lastRoadSignPassed) lastRoadSign_ = mode->lastRoadSignPassed->Connect([this] { mayEndByTime_ = false; });
     if (mode->runOver) runOver_ = mode->runOver->Connect([this] { EndLastDash(true, true); });
   }
 
@@ -481,7 +480,8 @@ void BuddyAbility::EndLastDash(bool timeUp, bool runEnded) {
     if (character) character->SetRenderEnabled(true);
   } else {
     SetGameplayFreeze(true);
-    if (manager) manager->ShowRevivePopup(timeUp ? MgrCharacterMain::kReviveNoTimeDying : MgrCharacterMain::kReviveDied);
+    if (manager)
+      manager->ShowRevivePopup(timeUp ? MgrCharacterMain::kReviveNoTimeDying : MgrCharacterMain::kReviveDied);
   }
   lastRoadSign_.Disconnect();
   runOver_.Disconnect();

@@ -29,7 +29,6 @@ void Multiply(const float a[4], const float b[4], float out[4]) {
   out[3] = w;
 }
 
-
 }  // namespace
 
 void CopyTrailSettings(const TrailSettings& s, Trail& trail) {
