@@ -155,6 +155,8 @@ class GameLevel {
   // Replaces the level's post-effect layer by one made from the material (none for a material
   // without technique or passes; the old layer's vignette factors go back to 1 first).
   void SetPostFX(const kiv::video::Material* material);
+  // A copy of the material the post-effect layer was last made from; null while there is none.
+  const std::shared_ptr<const kiv::video::Material>& GetPostFXMaterial() const { return postFxMaterial_; }
   // The post-effect layers of the frame, in order.
   void CollectPostEffects(std::vector<kiv::video::Material*>& out, bool depthOfField, bool ssao);
   void SetupSoftDepth();
@@ -295,6 +297,7 @@ class GameLevel {
   std::unique_ptr<LevelRunHolder> runHolder_;
   std::unique_ptr<LevelGameModeGui> gameModeGui_;
   std::unique_ptr<LevelCameraObserver> cameraObserver_;
+  std::shared_ptr<const kiv::video::Material> postFxMaterial_;
   std::unique_ptr<LuaVM> luaVM_;
   kiv::scene::Camera mainCamera_;
   kiv::scene::Camera cullingCamera_;

@@ -197,7 +197,9 @@ void GameLevel::SetPostFX(const kiv::video::Material* material) {
   vignettePass_ = vignetteSlot_ = -1;
   vignetteFactorPlaces_.clear();
   fadeInPlaces_.clear();
+  postFxMaterial_.reset();
   if (!material || !material->HasTechnique() || material->PassCount() == 0) return;
+  postFxMaterial_ = std::make_shared<const kiv::video::Material>(*material);
 
   if (LevelFrameState::Instance().toggles.postFX)
     postFxLayer_ = std::make_unique<kiv::video::RenderToTexture>(*material);
