@@ -16,6 +16,7 @@
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/GameModesHooks.h"
 #include "Profile/LevelRunInfo.h"
+#include "Profile/MgrStatistics.h"
 
 namespace {
 template <class T>
@@ -72,6 +73,12 @@ void InstallBuddiesLevelHooks() {
     BuddiesManager* buddies = BuddiesManager::Instance();
     BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
     return ability && ability->TryTrigger();
+  };
+  // Collected rings count extra with a team buddy's "BoostCollectedRings".
+  MgrStatistics::RingsFilter() = [](float held, float amount) {
+    const BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(BuddyAbility::kBoostCollectedRings) : nullptr;
+    return ability ? ability->CarryRings(held, amount) : amount;
   };
   // The run's time ran out: a running last dash ends and decides what follows.
   GameModesHooks::Instance().endRunningLastDash = [] {

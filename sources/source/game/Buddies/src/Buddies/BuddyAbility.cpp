@@ -282,6 +282,18 @@ bool BuddyAbility::TryTrigger() {
   return true;
 }
 
+float BuddyAbility::CarryRings(float held, float n) {
+  if (held == 0.0f && n == 0.0f) {
+    ringCarry_ = 0.0f;
+    return n;
+  }
+  if (!(n > 0.0f) || !TryTrigger()) return n;
+  ringCarry_ += n * GetGainPercent();
+  const float whole = std::floor(ringCarry_);
+  ringCarry_ -= whole;
+  return n + whole;
+}
+
 void BuddyAbility::ReleaseEffect() {
   if (!particleSystem_) return;
   if (effectUseCount_ != 0) --effectUseCount_;

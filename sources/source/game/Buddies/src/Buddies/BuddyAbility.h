@@ -104,6 +104,12 @@ class BuddyAbility : public GameEntity {
   // The description fetched again after a language change.
   void RefreshTexts() override;
 
+  // "BoostCollectedRings" (type 1): the rings held grow by n; the ability fires and n x gain joins
+  // a fractional carry whose whole part is added to n. Rings lost (0 added to 0 held) empty the
+  // carry. Answers the amount to add.
+  float CarryRings(float held, float n);
+  float GetRingCarry() const { return ringCarry_; }
+
   // The last dash (type 18): instead of dying the main character hides and a clone of the buddy
   // dashes on along the track. Started when the ability fires.
   void StartLastDash();
@@ -183,6 +189,7 @@ class BuddyAbility : public GameEntity {
   void UpdateLastDash();
   void ReleaseDashTrail();
 
+  float ringCarry_ = 0.0f;
   Laser* laser_ = nullptr;  // owned
   GameEntityHandle laserTarget_;
   bool laserFiring_ = false;
