@@ -4,6 +4,7 @@
 // its clone, its end by time, by time-up and by the end of the run, and what follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Buddies/BuddyClone.h"
 #include "Cameras/CameraManager.h"
 #include "Entities/Chunks/ChunkGridNode.h"
+#include "Entities/Collectibles/CollectibleEntity.h"
+#include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
@@ -34,7 +37,7 @@ class BuddyActionsTest : public BuddiesLevel {
  protected:
   // Chunk "E" (an enemy 5 into it, the first chunk) and plain chunks "C"; the buddy "Kib_pibble"
   // in slot 0 with its ability; the value table gives the ability's level-0 value.
-  bool LoadCourse(Record ability, float tableValue, bool wowChunks = false) {
+  bool LoadCourse(Record ability, float tableValue, bool wowChunks = false, bool withRings = false) {
     std::string database = "<vexildb><BuddyAbility><row BuddyName=\"Kib_pibble\" AbilityType=\"" + typeName_ +
                            "\"><l value=\"" + std::to_string(tableValue) + "\"/></row>" +
                            "<row BuddyName=\"Kib_pocko\" AbilityType=\"ContinueWhenDefeated\"><l value=\"" +
@@ -63,8 +66,22 @@ class BuddyActionsTest : public BuddiesLevel {
           .Float("DefaultSpeed", 10.0f)
           .Bool("IsWow", wowChunks);
     };
-    level_.Add(chunk("E").Entities(
-        "NodesUsed", {Record("GridCell").Floats("Location", {0.5f, 0}).Paths("NodeEntities", {"enemy"})}));
+    std::vector<Record> cells = {Record("GridCell").Floats("Location", {0.5f, 0}).Paths("NodeEntities", {"enemy"})};
+    if (withRings) {
+      level_.Add(Record("deco", "ringModel"));
+      level_.Add(Record("CollectibleTemplate", "ring")
+                     .Path("ObjectDeco", "ringModel")
+                     .Float("CollectionDistance", 1.0f)
+                     .Text("CollectionSound", "none")
+                     .Int("Score", 10)
+                     .Text("Type", "Ring")
+                     .Int("MagnetMask", 1));
+      level_.Add(
+          Record("Magnet", "buddyMagnet").Float("Radius", 50.0f).Float("CollectTime", 1.0f).Bool("IsDurable", true));
+      for (float u : {0.2f, 0.3f})
+        cells.push_back(Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", {"ring"}));
+    }
+    level_.Add(chunk("E").Entities("NodesUsed", cells));
     level_.Add(chunk("C"));
     LevelDefinition definition;
     definition.levelType = LevelDefinition::kFinite;
@@ -219,6 +236,68 @@ TEST_F(BuddyActionsTest, TheShieldLaserStrikesWhatTheShieldTookAndStopsWhenItIsD
   EXPECT_FALSE(Own().IsLaserFiring());
   EXPECT_EQ(Own().shieldTarget, nullptr);
   EXPECT_FALSE(Own().GetLaser()->activated);
+}
+
+class RecoverRingsTest : public BuddyActionsTest {
+ protected:
+  RecoverRingsTest() { typeName_ = "RecoverLostRings"; }
+  bool LoadRings(float chance) {
+    return LoadCourse(Ability("Kib_pibble", "RecoverLostRings").Path("Magnet", "buddyMagnet"), chance, false, true);
+  }
+  // The course's rings, activated as the chunk streaming's activity window does.
+  std::vector<CollectibleEntity*> Rings() {
+    std::vector<CollectibleEntity*> rings;
+    // Outside gameplay mode the buddies sit these frames out.
+    harness_.FrameState().applicationMode = 0;
+    harness_.Frames(2);
+    harness_.FrameState().applicationMode = 4;
+    for (GameEntity* child : Current()->collectibles)
+      if (auto* ring = kiv::Cast<CollectibleEntity>(child)) rings.push_back(ring);
+    return rings;
+  }
+};
+
+TEST_F(RecoverRingsTest, TheBuddyPullsInPassedRingsAndCollectsThemWhenItReachesThem) {
+  ASSERT_TRUE(LoadRings(100.0f));
+  std::vector<CollectibleEntity*> rings = Rings();
+  ASSERT_EQ(rings.size(), 2u);
+  CollectibleEntity* passed =
+      rings[0]->Entity::GetPosition()[0] < rings[1]->Entity::GetPosition()[0] ? rings[0] : rings[1];
+  CollectibleEntity* ahead = passed == rings[0] ? rings[1] : rings[0];
+  // The runner between the two rings: only the one behind it is taken.
+  RunnerAt((passed->Entity::GetPosition()[0] + ahead->Entity::GetPosition()[0]) * 0.5f, 10.0f);
+  Step();
+  MagnetDef* magnet = Own().GetMagnet();
+  ASSERT_NE(magnet, nullptr);
+  EXPECT_NE(magnet->magnetId, 0) << "the buddy's magnet holds its collector";
+  EXPECT_EQ(magnet->magnetMask, 2u);
+  EXPECT_TRUE(Own().IsPulling(Current(), passed));
+  EXPECT_EQ(passed->magnetMask, 2u);
+  EXPECT_FALSE(Own().IsPulling(Current(), ahead));
+  EXPECT_FALSE(Own().WasJudged(Current(), ahead));
+
+  // Still far from the buddy it stays pulled; at the buddy it is collected, then judged.
+  Step();
+  EXPECT_TRUE(Own().IsPulling(Current(), passed));
+  static_cast<Entity*>(passed)->SetPosition(Buddy("Kib_pibble")->Entity::GetPosition(), 1);
+  Step();
+  EXPECT_GE(passed->state, CollectibleEntity::kCollectedOnLoop);
+  EXPECT_FALSE(Own().IsPulling(Current(), passed));
+  EXPECT_TRUE(Own().WasJudged(Current(), passed));
+}
+
+TEST_F(RecoverRingsTest, AFailedRollJudgesTheRingAndLeavesIt) {
+  kiv::GameRandom::SeedInstance(5);
+  ASSERT_TRUE(LoadRings(0.0f));
+  std::vector<CollectibleEntity*> rings = Rings();
+  ASSERT_EQ(rings.size(), 2u);
+  RunnerAt(std::max(rings[0]->Entity::GetPosition()[0], rings[1]->Entity::GetPosition()[0]) + 1.0f, 10.0f);
+  Step();
+  for (CollectibleEntity* ring : rings) {
+    EXPECT_TRUE(Own().WasJudged(Current(), ring));
+    EXPECT_FALSE(Own().IsPulling(Current(), ring));
+    EXPECT_EQ(ring->magnetMask, 1u);
+  }
 }
 
 class LastDashTest : public BuddyActionsTest {
