@@ -353,6 +353,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
     fadeTween.Update(static_cast<std::int32_t>(ms));
     fadeFactor = fadeTween.current;
   }
+  UpdatePostFXLayers(ms);
 
   const bool inLevelScreen = frame.inLevelScreen;
   if (inLevelScreen) {

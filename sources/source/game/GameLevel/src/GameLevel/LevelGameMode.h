@@ -66,6 +66,14 @@ class LevelGameModeGui {
   virtual void RequestPause() {}
   // The end fade is called off (the fly bonus level): normal time again, the fade screen hidden.
   virtual void CancelEndFade() {}
+  // The fly bonus level's HUD: the booster buttons and the goal bars shown or hidden; its set-up
+  // hides the zero-rings frame and switches the rings label to its boosted form; the skill bar
+  // with the bonus item widget shown or hidden; the mission-distance panel in its bonus form.
+  virtual void ShowBoosterButtons(bool /*show*/) {}
+  virtual void SetGoalBarsVisible(bool /*show*/) {}
+  virtual void EnterFlyBonusLevel() {}
+  virtual void SetSkillWidgetsVisible(bool /*show*/) {}
+  virtual void EnterBonusDistanceMode() {}
   // The boss's remaining lives of its life count changed: the HUD's boss bar is built anew.
   virtual void RebuildBossLifeBar(std::uint8_t /*remaining*/, std::uint8_t /*lives*/) {}
   // A star goal was completed during the run: its objective row (0..2) is announced in turn.
