@@ -45,9 +45,7 @@ using level_test::Record;
 // The HUD's end fade is opaque at once.
 class OpaqueHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   bool IsFadeOpaque() const override { return true; }
 };
 
