@@ -1,0 +1,126 @@
+// The lobby's gift processing: what holds a pending gift back, what applies it, the pop-ups it
+// shows and the cloud save after the last one.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Inbox/Gifts/CCGift.h"
+#include "Inbox/Gifts/CCGiftSave.h"
+#include "Inbox/Gifts/GiftHooks.h"
+#include "Profile/CurrencyManager.h"
+#include "Profile/ProfileManager.h"
+
+namespace {
+
+class CCGiftSaveTest : public ::testing::Test {
+ protected:
+  CCGiftSaveTest() {
+    GiftHooks& hooks = GetGiftHooks();
+    hooks.removeMessage = [this](const kiv::String& id) { events_.push_back("remove " + std::string(id.View())); };
+    hooks.requestSaveReset = [this] {
+      events_.push_back("save reset");
+      resetGiftFlag_ = true;
+    };
+    hooks.takeResetGiftFlag = [this] { return std::exchange(resetGiftFlag_, false); };
+    hooks.crmConfigApplied = [this] { return configApplied_; };
+    hooks.isScreenOpen = [this](std::int32_t id, std::int32_t layer) {
+      for (const auto& [openId, openLayer] : open_) {
+        if (openId == id && openLayer == layer) return true;
+      }
+      return false;
+    };
+    hooks.showGiftPopup = [this](const std::shared_ptr<CCGift>& gift) {
+      events_.push_back(gift ? "popup " + std::string(gift->id.View()) : "popup reset");
+    };
+    hooks.markCloudUpload = [this] { events_.push_back("cloud upload"); };
+  }
+  ~CCGiftSaveTest() override { GetGiftHooks() = GiftHooks(); }
+
+  void CompleteChapter() {
+    profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String("saveteamprofilebuddyuse"), true);
+  }
+  std::shared_ptr<CCGift> Queue(const char* id, std::vector<GiftEntry> entries) {
+    auto gift = std::make_shared<CCGift>();
+    gift->id = kiv::String(id);
+    gift->source = CCGift::kCustomerCare;
+    gift->entries = std::move(entries);
+    profiles_.GetLocalSettings()->AddPendingGift(gift->id, gift);
+    return gift;
+  }
+  std::size_t Pending() { return profiles_.GetLocalSettings()->PendingGiftCount(); }
+  std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
+
+  ProfileManager profiles_;
+  CurrencyManager currencies_;
+  std::vector<std::string> events_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> open_;
+  bool configApplied_ = true;
+  bool resetGiftFlag_ = false;
+};
+
+TEST_F(CCGiftSaveTest, NothingHappensUntilTheChapterIsCompletedAndTheBlockingScreensAreClosed) {
+  Queue("g", {{1, 10, kiv::String("soft")}});
+  CCGiftSave::Process();
+  EXPECT_TRUE(events_.empty());
+
+  CompleteChapter();
+  for (std::int32_t screen : {2, 23}) {
+    open_ = {{screen, 2}};
+    CCGiftSave::Process();
+    EXPECT_TRUE(events_.empty()) << screen;
+  }
+  // The same screens on another layer do not hold gifts back.
+  open_ = {{2, 1}, {23, 0}};
+  const std::int32_t saves = profiles_.savesDone;
+  CCGiftSave::Process();
+  EXPECT_EQ(Rings(), 10);
+  EXPECT_EQ(events_, (std::vector<std::string>{"remove g", "popup g", "cloud upload"}));
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(profiles_.savesDone, saves + 2);  // the gift's own save, then the one with the cloud
+}
+
+TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
+  CompleteChapter();
+  configApplied_ = false;
+  Queue("soft", {{1, 10, kiv::String("soft")}});
+  CCGiftSave::Process();
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(Pending(), 1u);
+
+  profiles_.GetLocalSettings()->TakePendingGift();
+  Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}});
+  CCGiftSave::Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "remove wipe", "popup wipe", "cloud upload"}));
+
+  // After the reset, the next lobby frame shows the reset's pop-up once.
+  events_.clear();
+  resetGiftFlag_ = true;
+  Queue("later", {{1, 5, kiv::String("soft")}});
+  CCGiftSave::Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup reset"}));
+  CCGiftSave::Process();
+  EXPECT_EQ(events_.size(), 1u);  // the soft gift still waits for the configuration
+}
+
+TEST_F(CCGiftSaveTest, EmptyGiftsLeaveWithoutAPopUpAndTheCloudSaveFollowsTheLastGift) {
+  CompleteChapter();
+  Queue("empty", {});
+  Queue("a", {{1, 1, kiv::String("soft")}});
+  Queue("b", {{5, 100, kiv::String("Gift_Reset_Rings")}});
+
+  CCGiftSave::Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty"}));
+  CCGiftSave::Process();
+  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty", "remove a", "popup a"}));
+  CCGiftSave::Process();
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"remove empty", "remove a", "popup a", "remove b", "popup b", "cloud upload"}));
+  EXPECT_EQ(Rings(), 100);
+  CCGiftSave::Process();
+  EXPECT_EQ(events_.size(), 6u);
+}
+
+}  // namespace
