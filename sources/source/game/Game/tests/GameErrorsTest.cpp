@@ -203,13 +203,17 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
 TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   CrmConfigMgr crmConfig;
   OnlineJobMgr jobs;
-  crmConfig.pending = true;
+  crmConfig.lastRefreshResult = std::make_shared<bool>(false);
+  crmConfig.refreshStarted = true;
   game_.QueueDeviceInfoUpdate();
-  EXPECT_TRUE(crmConfig.started);
-  EXPECT_FALSE(crmConfig.pending);
-  crmConfig.pending = true;
-  game_.QueueDeviceInfoUpdate();  // started already: the pending task is not the game's to release
-  EXPECT_TRUE(crmConfig.pending);
+  EXPECT_EQ(crmConfig.state, CrmConfigMgr::kIdle);
+  EXPECT_FALSE(crmConfig.lastRefreshResult);
+  EXPECT_FALSE(crmConfig.refreshStarted);
+  crmConfig.lastRefreshResult = std::make_shared<bool>(false);
+  crmConfig.refreshStarted = true;
+  game_.QueueDeviceInfoUpdate();  // started already: the last result and the refresh stay
+  EXPECT_TRUE(crmConfig.lastRefreshResult);
+  EXPECT_TRUE(crmConfig.refreshStarted);
   EXPECT_EQ(jobs.QueueCount(), 2u);
 
   const std::shared_ptr<CrmManager> crm = CrmManager::CreateInstance();

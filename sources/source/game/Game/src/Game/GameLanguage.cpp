@@ -48,11 +48,7 @@ void Game::OnInitializeNyraSuccess() {
 }
 
 void Game::QueueDeviceInfoUpdate() {
-  CrmConfigMgr* crmConfig = CrmConfigMgr::Instance();
-  if (crmConfig && !crmConfig->started) {
-    crmConfig->started = true;
-    crmConfig->ClearPendingTask();
-  }
+  if (CrmConfigMgr* crmConfig = CrmConfigMgr::Instance()) crmConfig->Start();
   if (OnlineJobMgr* jobs = OnlineJobMgr::Instance()) {
     auto queue = std::make_shared<OnlineTaskQueue>();
     queue->Enqueue(std::make_shared<TaskUpdateDeviceInfo>());

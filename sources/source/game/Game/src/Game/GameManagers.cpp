@@ -258,7 +258,7 @@ void Game::InitManagers() {
   // The CRM configuration's defaults come from the shop database unless the CRM started already;
   // the store and the shop's product table read it too once they exist.
   const std::shared_ptr<pugi::xml_document> shop = LoadDatabase(kShopDatabase);
-  if (!crmConfig_->started) crmConfig_->ReadInitialValues(*shop);
+  if (crmConfig_->state == CrmConfigMgr::kNotStarted) crmConfig_->ReadInitialValues(*shop);
 
   particles_ = MakeParticleMgr();
   Created("ParticleMgr");

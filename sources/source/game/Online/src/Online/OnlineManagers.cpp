@@ -1,7 +1,6 @@
 // The process-wide pointers of the online managers: each constructor publishes its object and
 // each destructor clears the pointer when it still names that object.
 #include "Online/CloudAutoSave.h"
-#include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -14,7 +13,6 @@
 
 namespace {
 TimerManager* g_timer = nullptr;
-CrmConfigMgr* g_crmConfig = nullptr;
 OnlineJobMgr* g_jobs = nullptr;
 LeaderboardMgr* g_boards = nullptr;
 EventFlags* g_flags = nullptr;
@@ -36,10 +34,6 @@ TimerManager::~TimerManager() {
   Clear(g_timer, this);
 }
 TimerManager* TimerManager::Instance() { return g_timer; }
-
-CrmConfigMgr::CrmConfigMgr() { g_crmConfig = this; }
-CrmConfigMgr::~CrmConfigMgr() { Clear(g_crmConfig, this); }
-CrmConfigMgr* CrmConfigMgr::Instance() { return g_crmConfig; }
 
 OnlineJobMgr::OnlineJobMgr() { g_jobs = this; }
 OnlineJobMgr::~OnlineJobMgr() { Clear(g_jobs, this); }

@@ -1,22 +1,63 @@
 #pragma once
-// StandardProfile: the online coordinator's profile synchroniser, a list of the listeners that
-// hear of each merge of the player's online profile summary. For now the list and the end of a
-// merge that tells them; the merges themselves (at once after the online start-up, then every
-// 300 000 ms) come with the online start-up.
+// StandardProfile: the online coordinator's profile synchroniser. It makes sure the player's
+// standard profile exists on the storage service and is public, then publishes a summary of the
+// player's progress into it: at once after the online start-up, again every 300 000 ms, and
+// whenever the game asks for it. After each publication it tells its listeners (the online
+// configuration and the inbox) the outcome and the merged profile.
+#include <cstdint>
+#include <memory>
+
 #include <json/value.h>
 
 #include "Listeners/ListenerList.h"
+#include "Online/Tasks/Timers.h"
 
 class StandardProfileListener : public Listener {
  public:
-  // A merge ended: whether it succeeded, and the merged profile.
+  // A publication ended: whether it succeeded (and the merged profile could be read), and the
+  // merged profile.
   virtual void OnProfileSynced(bool success, const Json::Value& profile) = 0;
 };
 
 class StandardProfile : public ListenerList<StandardProfileListener> {
  public:
-  // Tells every listener, in list order, the outcome of a merge.
+  StandardProfile();
+  ~StandardProfile() override;
+  StandardProfile(const StandardProfile&) = delete;
+  StandardProfile& operator=(const StandardProfile&) = delete;
+
+  // Queues the initialisation of the profile and makes its fields public.
+  void Initialize();
+  // Per frame once the online start-up succeeded: the retry of a failed initialisation and the
+  // publications (due, or asked for).
+  void Update();
+  // Builds the summary document and queues its merge into the profile.
+  void SendProfile();
+  // The summary document as published now.
+  static Json::Value BuildDocument();
+
+  // The queue completions.
+  void OnInitialized(bool success, std::int32_t code);
+  void OnProfileSent(bool success, std::int32_t code);
+
+  // Tells every listener, in list order, the outcome of a publication.
   void NotifyProfileSynced(bool success, const Json::Value& profile) {
     ForEach([&](StandardProfileListener* listener) { listener->OnProfileSynced(success, profile); });
   }
+
+  // True once the profile is initialised and public (the start job succeeded).
+  bool IsInitialized() const { return backoff.succeeded; }
+  // Asks for a publication at the next update (the language changed, for one).
+  void RequestPublish() { publishNow = true; }
+
+  // The initialisation's retry wait: busy while its queue is in flight, succeeded once the
+  // profile is initialised and public.
+  BackoffTimer backoff{30000, 30000};
+  // Due at once at construction; stopped while a publication is in flight.
+  Timer publishTimer{300000};
+  bool publishNow = false;
+
+ private:
+  // The queue completions reach the profile only while it lives.
+  std::shared_ptr<StandardProfile*> self_ = std::make_shared<StandardProfile*>(this);
 };

@@ -1,0 +1,5 @@
+#include "Online/StandardProfile.h"
+
+StandardProfile::StandardProfile() = default;
+
+StandardProfile::~StandardProfile() { *self_ = nullptr; }
