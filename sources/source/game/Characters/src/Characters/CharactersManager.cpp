@@ -255,7 +255,7 @@ void CharactersManager::UnlockCharacter(std::int32_t id, bool save) {
   if (save) {
     if (AchievementNotifier* achievements = AchievementNotifier::Instance()) achievements->CheckNewlyCompleted();
   }
-  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(kiv::String());
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(false, kiv::String());
 }
 
 void CharactersManager::RevokeCharacter(std::int32_t id) {

@@ -10,10 +10,29 @@
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/CCGiftSave.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Online/CrmConfigMgr.h"
 #include "Profile/CurrencyManager.h"
+#include "Profile/ProfileAccess.h"
 #include "Profile/ProfileManager.h"
 
 namespace {
+
+// The cloud auto-save as the profile manager sees it: records what reaches it.
+class RecordingSaver : public ProfileCloudSaver {
+ public:
+  explicit RecordingSaver(std::vector<std::string>& events) : events_(events) { ProfileCloudSaver::Register(this); }
+  ~RecordingSaver() override { ProfileCloudSaver::Unregister(this); }
+  void Upload(const kiv::String& reason, bool forced) override {
+    events_.push_back("upload " + std::string(reason.View()) + (forced ? " forced" : ""));
+  }
+  void RequestUpload(const kiv::String& reason) override { events_.push_back("mark " + std::string(reason.View())); }
+  void SetProfileAccess(ProfileAccess*) override {}
+  void SetNextUploadDate(std::int64_t) override {}
+  void DeleteCloudSaves() override {}
+
+ private:
+  std::vector<std::string>& events_;
+};
 
 class CCGiftSaveTest : public ::testing::Test {
  protected:
@@ -25,7 +44,6 @@ class CCGiftSaveTest : public ::testing::Test {
       resetGiftFlag_ = true;
     };
     hooks.takeResetGiftFlag = [this] { return std::exchange(resetGiftFlag_, false); };
-    hooks.crmConfigApplied = [this] { return configApplied_; };
     hooks.isScreenOpen = [this](std::int32_t id, std::int32_t layer) {
       for (const auto& [openId, openLayer] : open_) {
         if (openId == id && openLayer == layer) return true;
@@ -35,7 +53,7 @@ class CCGiftSaveTest : public ::testing::Test {
     hooks.showGiftPopup = [this](const std::shared_ptr<CCGift>& gift) {
       events_.push_back(gift ? "popup " + std::string(gift->id.View()) : "popup reset");
     };
-    hooks.markCloudUpload = [this] { events_.push_back("cloud upload"); };
+    config_.appliedOnce = true;
   }
   ~CCGiftSaveTest() override { GetGiftHooks() = GiftHooks(); }
 
@@ -53,11 +71,12 @@ class CCGiftSaveTest : public ::testing::Test {
   std::size_t Pending() { return profiles_.GetLocalSettings()->PendingGiftCount(); }
   std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
 
+  std::vector<std::string> events_;
+  RecordingSaver saver_{events_};
   ProfileManager profiles_;
   CurrencyManager currencies_;
-  std::vector<std::string> events_;
+  CrmConfigMgr config_;
   std::vector<std::pair<std::int32_t, std::int32_t>> open_;
-  bool configApplied_ = true;
   bool resetGiftFlag_ = false;
 };
 
@@ -77,14 +96,14 @@ TEST_F(CCGiftSaveTest, NothingHappensUntilTheChapterIsCompletedAndTheBlockingScr
   const std::int32_t saves = profiles_.savesDone;
   CCGiftSave::Process();
   EXPECT_EQ(Rings(), 10);
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove g", "popup g", "cloud upload"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"remove g", "popup g", "mark CCGiftSave", "upload CCGiftSave forced"}));
   EXPECT_EQ(Pending(), 0u);
   EXPECT_EQ(profiles_.savesDone, saves + 2);  // the gift's own save, then the one with the cloud
 }
 
 TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   CompleteChapter();
-  configApplied_ = false;
+  config_.appliedOnce = false;
   Queue("soft", {{1, 10, kiv::String("soft")}});
   CCGiftSave::Process();
   EXPECT_TRUE(events_.empty());
@@ -93,7 +112,8 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   profiles_.GetLocalSettings()->TakePendingGift();
   Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}});
   CCGiftSave::Process();
-  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "remove wipe", "popup wipe", "cloud upload"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "remove wipe", "popup wipe", "mark CCGiftSave",
+                                               "upload CCGiftSave forced"}));
 
   // After the reset, the next lobby frame shows the reset's pop-up once.
   events_.clear();
@@ -116,11 +136,13 @@ TEST_F(CCGiftSaveTest, EmptyGiftsLeaveWithoutAPopUpAndTheCloudSaveFollowsTheLast
   CCGiftSave::Process();
   EXPECT_EQ(events_, (std::vector<std::string>{"remove empty", "remove a", "popup a"}));
   CCGiftSave::Process();
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"remove empty", "remove a", "popup a", "remove b", "popup b", "cloud upload"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty", "remove a", "popup a", "remove b", "popup b",
+                                               "mark CCGiftSave", "upload CCGiftSave forced"}));
   EXPECT_EQ(Rings(), 100);
+  // Nothing pending: nothing more happens.
+  const std::size_t before = events_.size();
   CCGiftSave::Process();
-  EXPECT_EQ(events_.size(), 6u);
+  EXPECT_EQ(events_.size(), before);
 }
 
 }  // namespace

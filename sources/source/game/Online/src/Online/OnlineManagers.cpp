@@ -1,6 +1,7 @@
 // The process-wide pointers of the online managers: each constructor publishes its object and
 // each destructor clears the pointer when it still names that object.
 #include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -18,7 +19,6 @@ LeaderboardMgr* g_boards = nullptr;
 EventFlags* g_flags = nullptr;
 LanguageUpdater* g_language = nullptr;
 OnlineInitializer* g_initializer = nullptr;
-CloudAutoSave* g_cloud = nullptr;
 MarketingLinks* g_links = nullptr;
 OnlineManager* g_online = nullptr;
 
@@ -53,10 +53,6 @@ LanguageUpdater* LanguageUpdater::Instance() { return g_language; }
 OnlineInitializer::OnlineInitializer() { g_initializer = this; }
 OnlineInitializer::~OnlineInitializer() { Clear(g_initializer, this); }
 OnlineInitializer* OnlineInitializer::Instance() { return g_initializer; }
-
-CloudAutoSave::CloudAutoSave() { g_cloud = this; }
-CloudAutoSave::~CloudAutoSave() { Clear(g_cloud, this); }
-CloudAutoSave* CloudAutoSave::Instance() { return g_cloud; }
 
 MarketingLinks::MarketingLinks() { g_links = this; }
 MarketingLinks::~MarketingLinks() { Clear(g_links, this); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "Listeners/ListenerList.h"
 #include "core/KivString.h"
@@ -32,6 +33,16 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // The code of the last version check: 0 none, 1 optional, 2 required, 4 optional with Wi-Fi,
   // 5 required with Wi-Fi.
   std::int32_t versionUpdateType = 0;
+
+  // The cloud auto-save's values: a progress save that has not reached the cloud yet and its
+  // reason, and the date (seconds since 1970) of the next daily upload; 0 when none is kept.
+  static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";
+  static constexpr const char* kPendingCloudSaveReasonKey = "pendingCloudSaveReson";
+  static constexpr const char* kSnsNotConnectWarnShownKey = "isSnsNotConnectWarnShown";
+  bool hasPendingCloudSave = false;
+  std::string pendingCloudSaveReason;
+  std::int64_t nextCloudUploadDate = 0;
+  bool isSnsNotConnectWarnShown = false;
 
   // The gifts waiting for the lobby to apply them, oldest first. The queue lives in memory only:
   // gifts still pending at the end are queued again from the inbox at the next start.

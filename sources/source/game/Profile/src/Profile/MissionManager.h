@@ -59,6 +59,10 @@ class MissionManager {
   void SetCurrentZone(std::int32_t zone) { zone_ = zone; }
   void ClearCurrentZone() { zone_.reset(); }
 
+  // The stars earned by mission index; the profile manager saves them with the profile.
+  std::map<std::int32_t, std::int32_t> missionStars;
+  std::int32_t GetTotalStars() const;
+
  private:
   std::optional<LevelDefinition> current_;
   std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;

@@ -32,6 +32,11 @@ class PlayerProfile {
   void Save(RecordDB& records);
   void Load(RecordDB& records);
 
+  // Play time in seconds over every run, and the changed mark that its owner clears after telling
+  // the profile's listeners.
+  std::int32_t totalPlayTime = 0;
+  bool changed = false;
+
  private:
   std::vector<RecordSerializable*> savedParts_;
 };

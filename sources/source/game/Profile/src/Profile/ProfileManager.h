@@ -7,9 +7,11 @@
 #include "Listeners/ListenerList.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/PlayerProfile.h"
+#include "Profile/SaveSummary.h"
 #include "core/KivString.h"
 
 class RecordDB;
+class ProfileAccess;
 
 // The objects that follow the profile (the online manager).
 class ProfileListener : public Listener {};
@@ -45,13 +47,32 @@ class ProfileManager {
   // The device-local settings (one exists for the manager's whole life).
   LocalSettings* GetLocalSettings() { return localSettings_.get(); }
 
-  // Saves the profile into its record database (the description says what caused the save).
-  void SaveProgress(const kiv::String& description);
+  // Saves the profile into its record database (the reason says what caused the save); with the
+  // cloud flag and more than 10 MiB of free disk it is also uploaded (the registered
+  // ProfileCloudSaver, forced, with the reason).
+  void SaveProgress(bool cloud, const kiv::String& reason);
   // The profile's record database, which SaveProgress writes.
   RecordDB& ProfileRecords() { return *profileRecords_; }
   std::int32_t savesDone = 0;
 
+  // Cloud saves: the running profile's summary, and the interface the cloud auto-save works the
+  // profile through (handed to it by Load, taken back by the destructor).
+  SaveSummary GetSaveSummary();
+  ProfileAccess& GetProfileAccess() { return *access_; }
+  // The free disk a progress save needs before it goes to the cloud.
+  static constexpr std::uint64_t kCloudMinFreeDisk = 0xa00000;
+
  private:
+  class CloudAccess;
+  static std::unique_ptr<ProfileAccess> NewCloudAccess(ProfileManager& owner);
+  // Gives the registered cloud saver the interface, the kept next upload date and a pending cloud
+  // save of the local settings; the destructor takes the interface back.
+  void HandCloudAccessOver();
+  void ForgetCloudAccess();
+  // Writes the summary records (SaveSummary) beside the profile's parts.
+  void WriteSummaryRecords(RecordDB& records);
+  std::unique_ptr<ProfileAccess> access_;
+
   std::shared_ptr<PlayerProfile> profile_ = std::make_shared<PlayerProfile>();
   std::unique_ptr<LocalSettings> localSettings_ = std::make_unique<LocalSettings>();
   ListenerList<ProfileListener> listeners_;

@@ -88,8 +88,8 @@ const Json::Value& Element(const Json::Value& list, Json::ArrayIndex i) {
   return null;
 }
 
-void SaveProgress(bool /*cloud*/, const kiv::String& reason) {
-  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(reason);
+void SaveProgress(bool cloud, const kiv::String& reason) {
+  if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(cloud, reason);
 }
 
 LocalSettings* Settings() {

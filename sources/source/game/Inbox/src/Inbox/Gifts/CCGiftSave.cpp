@@ -4,7 +4,9 @@
 
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Online/CrmConfigMgr.h"
 #include "Profile/LocalSettings.h"
+#include "Profile/ProfileAccess.h"
 #include "Profile/PlayerProfile.h"
 #include "Profile/ProfileManager.h"
 
@@ -48,11 +50,14 @@ void CCGiftSave::Process() {
     return;
   }
   const bool onlyProfileReset = gift->entries.size() == 1 && gift->entries.front().kind == CCGift::kProfileReset;
-  if (!Ask(hooks.crmConfigApplied) && !onlyProfileReset) return;
+  const CrmConfigMgr* config = CrmConfigMgr::Instance();
+  const bool configApplied = config && config->appliedOnce;
+  if (!configApplied && !onlyProfileReset) return;
   if (!gift->ApplyAll()) gift->Apply();
   ShowPopUp(gift);
   if (settings->PendingGiftCount() == 0) {
-    if (hooks.markCloudUpload) hooks.markCloudUpload();
-    profiles->SaveProgress(kiv::String(kSaveReason));
+    const kiv::String reason(kSaveReason);
+    if (ProfileCloudSaver* saver = ProfileCloudSaver::Instance()) saver->RequestUpload(reason);
+    profiles->SaveProgress(true, reason);
   }
 }

@@ -1,0 +1,36 @@
+#pragma once
+// SaveSummary: what the cloud-save pop-ups show of a profile and what the conflict check compares:
+// the running profile's (ProfileManager::GetSaveSummary) or a stored profile record's
+// (SaveSummary::FromRecord).
+#include <cstdint>
+#include <functional>
+
+class RecordDB;
+
+struct SaveSummary {
+  // The records the profile manager writes beside the profile's parts.
+  static constexpr const char* kLastSaveDateKey = "LastSaveDate";  // int64, seconds since 1970
+  static constexpr const char* kPlayTimeKey = "TotalPlayTime";     // int32, seconds
+  static constexpr const char* kRingsKey = "Rings";                // int64, the soft currency
+  static constexpr const char* kStarsKey = "MissionStars";         // tree: mission index -> int32 stars
+  static constexpr const char* kVersionKey = "SaveVersion";        // int32
+  static constexpr std::int32_t kVersion = 1;
+
+  std::int64_t lastSaveDate = 0;
+  std::int32_t playTime = 0;
+  std::int32_t stars = 0;
+  std::int64_t rings = 0;
+  std::int32_t characters = 0;
+  std::int32_t buddies = 0;
+  std::int32_t version = 0;
+
+  // The summary of a stored profile record; missing or mistyped records count 0. The characters
+  // and the buddies are counted by their owners' counters (0 while none is installed).
+  static SaveSummary FromRecord(const RecordDB& record);
+
+  // How the owners of the characters and the buddies count the owned ones in a stored profile;
+  // the libraries above the profile install them at start.
+  using Counter = std::function<std::int32_t(const RecordDB&)>;
+  static Counter& CharacterCounter();
+  static Counter& BuddyCounter();
+};
