@@ -14,6 +14,24 @@
 
 namespace {
 
+// Whether the bytes are well-formed UTF-8 (texts that are not cannot pass through JSON unchanged).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = c < 0x80             ? 0
+                              : (c & 0xE0) == 0xC0 ? 1
+                              : (c & 0xF0) == 0xE0 ? 2
+                              : (c & 0xF8) == 0xF0 ? 3
+                                                   : 4;
+    if (extra == 4 || text.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
 void CheckGift(const CCGift& gift) {
   for (const GiftEntry& entry : gift.entries) fuzz::Check(entry.kind >= 0 && entry.kind <= CCGift::kProfileReset);
   fuzz::Check(gift.HasOnlyResets() == (!gift.ContainsKind(0) && !gift.ContainsKind(1) && !gift.ContainsKind(2) &&
@@ -23,12 +41,13 @@ void CheckGift(const CCGift& gift) {
   Json::Value stored;
   fuzz::Check(vtwebtools::JsonReader::Parse(stored, text.View()) == 0);
   const std::shared_ptr<CCGift> back = CCGift::ReadJson(stored);
-  fuzz::Check(back->id == gift.id && back->source == gift.source && back->message == gift.message);
+  fuzz::Check(back->id == gift.id && back->source == gift.source);
+  fuzz::Check(back->message == gift.message || !IsUtf8(gift.message.View()));
   fuzz::Check(back->entries.size() == gift.entries.size());
   for (std::size_t i = 0; i < gift.entries.size(); ++i) {
     fuzz::Check(back->entries[i].kind == gift.entries[i].kind);
     fuzz::Check(back->entries[i].quantity == gift.entries[i].quantity);
-    fuzz::Check(back->entries[i].name == gift.entries[i].name);
+    fuzz::Check(back->entries[i].name == gift.entries[i].name || !IsUtf8(gift.entries[i].name.View()));
   }
 }
 
