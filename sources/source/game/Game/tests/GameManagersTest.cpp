@@ -190,7 +190,7 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   // What the managers were given: the inbox's two categories, the particle settings, the browser's
   // configuration, the online manager among the profile's listeners, one more launch.
   EXPECT_EQ(InboxMessages::Instance()->CategoryCount(), 2u);
-  EXPECT_NE(InboxMessages::Instance()->Category(InboxMessages::kSecuredCategory), nullptr);
+  EXPECT_NE(InboxMessages::Instance()->Category(InboxMessages::kGiftCategory), nullptr);
   EXPECT_EQ(ps::ParticleMgr::Instance()->axisCacheMask, 7u);
   EXPECT_FLOAT_EQ(ps::ParticleMgr::Instance()->globalNear, 0.3f);
   const InGameBrowser::Config& browser = InGameBrowser::Instance()->GetConfig();

@@ -128,7 +128,7 @@ TEST_F(InboxStartTest, AnInboxThatNeverStartedIsNeverUpdated) {
 TEST(InboxMgrBaseTest, FetchedMessagesAreHandedOnOnceAndTheListEmptied) {
   class Counting : public InboxMgrBase {
    public:
-    void OnMessagesReceived(std::vector<std::shared_ptr<messaging::MessageBase>>& received) override {
+    void OnMessagesReceived(std::vector<std::shared_ptr<MessageBase>>& received) override {
       handed.push_back(received.size());
     }
     std::vector<std::size_t> handed;
@@ -139,8 +139,8 @@ TEST(InboxMgrBaseTest, FetchedMessagesAreHandedOnOnceAndTheListEmptied) {
   manager.inbox.lastFetchMs = kStartMs;
   manager.inbox.OnRetrieved(true, 0);
   EXPECT_FALSE(manager.inbox.hasReceived);
-  manager.inbox.received.push_back(std::make_shared<messaging::MessageBase>());
-  manager.inbox.received.push_back(std::make_shared<messaging::MessageBase>());
+  manager.inbox.received.push_back(std::make_shared<InboxMessage>());
+  manager.inbox.received.push_back(std::make_shared<InboxMessage>());
   manager.inbox.OnRetrieved(false, 606);
   EXPECT_TRUE(manager.inbox.hasReceived);
   manager.Update();

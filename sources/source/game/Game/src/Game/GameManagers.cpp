@@ -38,6 +38,7 @@
 #include "GameStates/PopUps/GS_PopUpGameUpdate.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
+#include "Inbox/InboxMgr.h"
 #include "Input/InputManager.h"
 #include "LegalManager/ConsentManager.h"
 #include "LegalManager/LegalManager.h"
@@ -220,6 +221,9 @@ void Game::InitManagers() {
   Created("LeaderboardMgr");
   onlineManager_ = std::make_unique<OnlineManager>();
   Created("OnlineManager");
+  // The stored inbox, once per start: its notices are indexed and its gifts are pending again.
+  inbox_->Load();
+  if (InboxMgr* inboxManager = InboxMgr::Instance()) inboxManager->LoadFromStore();
 
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");

@@ -1,19 +1,26 @@
 #pragma once
 // TaskGetMessages: the online task "GetMessagesFromPilvo" that asks the messaging service for the
 // anonymous account's messages of one transport (2 "inbox", 3 "secured"), deleted on the server as
-// they are delivered. Reading the answer into inbox messages comes with the inbox messages.
+// they are delivered. Each response record that makes a server message is handed to the sink (the
+// inbox's received list) when the task ends in success.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "Online/InboxServerMessages.h"
 #include "Online/Tasks/OnlineTask.h"
 
 class TaskGetMessages : public NyraRequestTask {
  public:
-  explicit TaskGetMessages(std::int32_t transport);
+  using Sink = std::function<void(std::shared_ptr<MessageBase>)>;
+
+  TaskGetMessages(std::int32_t transport, Sink sink);
   void Execute() override;
-  void OnFinished() override {}
+  void OnFinished() override;
 
   std::int32_t Transport() const { return transport_; }
 
  private:
   std::int32_t transport_;
+  Sink sink_;
 };
