@@ -10,10 +10,13 @@
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/CCGiftSave.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Inbox/InboxMessages.h"
+#include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/ProfileAccess.h"
 #include "Profile/ProfileManager.h"
+#include "testkit/GameStage.h"
 
 namespace {
 
@@ -34,11 +37,11 @@ class RecordingSaver : public ProfileCloudSaver {
   std::vector<std::string>& events_;
 };
 
-class CCGiftSaveTest : public ::testing::Test {
+class CCGiftSaveTest : public testkit::GameStage {
  protected:
   CCGiftSaveTest() {
+    store_.Init();
     GiftHooks& hooks = GetGiftHooks();
-    hooks.removeMessage = [this](const kiv::String& id) { events_.push_back("remove " + std::string(id.View())); };
     hooks.requestSaveReset = [this] {
       events_.push_back("save reset");
       resetGiftFlag_ = true;
@@ -65,8 +68,16 @@ class CCGiftSaveTest : public ::testing::Test {
     gift->id = kiv::String(id);
     gift->source = CCGift::kCustomerCare;
     gift->entries = std::move(entries);
-    profiles_.GetLocalSettings()->AddPendingGift(gift->id, gift);
+    inbox_.AddMessage(gift);
     return gift;
+  }
+  // The identifiers the inbox store holds, in its order.
+  std::vector<std::string> Stored() const {
+    std::vector<GameMessagePtr> all;
+    store_.GetAll(all);
+    std::vector<std::string> ids;
+    for (const GameMessagePtr& message : all) ids.emplace_back(message->id.View());
+    return ids;
   }
   std::size_t Pending() { return profiles_.GetLocalSettings()->PendingGiftCount(); }
   std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
@@ -74,6 +85,8 @@ class CCGiftSaveTest : public ::testing::Test {
   std::vector<std::string> events_;
   RecordingSaver saver_{events_};
   ProfileManager profiles_;
+  InboxMessages store_;
+  InboxMgr inbox_;
   CurrencyManager currencies_;
   CrmConfigMgr config_;
   std::vector<std::pair<std::int32_t, std::int32_t>> open_;
@@ -96,7 +109,8 @@ TEST_F(CCGiftSaveTest, NothingHappensUntilTheChapterIsCompletedAndTheBlockingScr
   const std::int32_t saves = profiles_.savesDone;
   CCGiftSave::Process();
   EXPECT_EQ(Rings(), 10);
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove g", "popup g", "mark CCGiftSave", "upload CCGiftSave forced"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup g", "mark CCGiftSave", "upload CCGiftSave forced"}));
+  EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(Pending(), 0u);
   EXPECT_EQ(profiles_.savesDone, saves + 2);  // the gift's own save, then the one with the cloud
 }
@@ -112,8 +126,8 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   profiles_.GetLocalSettings()->TakePendingGift();
   Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}});
   CCGiftSave::Process();
-  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "remove wipe", "popup wipe", "mark CCGiftSave",
-                                               "upload CCGiftSave forced"}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"save reset", "popup wipe", "mark CCGiftSave", "upload CCGiftSave forced"}));
 
   // After the reset, the next lobby frame shows the reset's pop-up once.
   events_.clear();
@@ -132,12 +146,13 @@ TEST_F(CCGiftSaveTest, EmptyGiftsLeaveWithoutAPopUpAndTheCloudSaveFollowsTheLast
   Queue("b", {{5, 100, kiv::String("Gift_Reset_Rings")}});
 
   CCGiftSave::Process();
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty"}));
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
   CCGiftSave::Process();
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty", "remove a", "popup a"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup a"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"b"}));
   CCGiftSave::Process();
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty", "remove a", "popup a", "remove b", "popup b",
-                                               "mark CCGiftSave", "upload CCGiftSave forced"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"popup a", "popup b", "mark CCGiftSave", "upload CCGiftSave forced"}));
   EXPECT_EQ(Rings(), 100);
   // Nothing pending: nothing more happens.
   const std::size_t before = events_.size();

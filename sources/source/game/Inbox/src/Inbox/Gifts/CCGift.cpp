@@ -11,6 +11,7 @@
 #include "Buddies/BuddyEntity.h"
 #include "Characters/CharactersManager.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/InventoryItems.h"
@@ -98,7 +99,7 @@ LocalSettings* Settings() {
 }
 
 void RemoveFromInbox(const kiv::String& id) {
-  if (GetGiftHooks().removeMessage) GetGiftHooks().removeMessage(id);
+  if (InboxMgr* inbox = InboxMgr::Instance()) inbox->RemoveMessage(id);
 }
 
 void TakeFirstPending() {
@@ -259,6 +260,10 @@ std::shared_ptr<CCGift> CCGift::CreateFromCrm(const Json::Value& action) {
   if (IsNumber(quantity)) entry.quantity = Number(action, "quantity");
   gift->entries.push_back(entry);
   return gift;
+}
+
+void CCGift::DeliverCrmGift(const Json::Value& action) {
+  if (InboxMgr* inbox = InboxMgr::Instance()) inbox->AddMessage(CreateFromCrm(action));
 }
 
 bool CCGift::ApplyAll() {

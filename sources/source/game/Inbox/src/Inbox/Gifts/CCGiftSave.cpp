@@ -4,6 +4,7 @@
 
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileAccess.h"
@@ -46,7 +47,7 @@ void CCGiftSave::Process() {
 
   if (gift->entries.empty()) {
     settings->TakePendingGift();
-    if (hooks.removeMessage) hooks.removeMessage(gift->id);
+    if (InboxMgr* inbox = InboxMgr::Instance()) inbox->RemoveMessage(gift->id);
     return;
   }
   const bool onlyProfileReset = gift->entries.size() == 1 && gift->entries.front().kind == CCGift::kProfileReset;

@@ -11,8 +11,6 @@
 class CCGift;
 
 struct GiftHooks {
-  // Removes an applied gift from the inbox (the inbox manager's RemoveMessage).
-  std::function<void(const kiv::String& id)> removeMessage;
   // Requests the game's save reset (reset pending, full reset) and the gift pop-up after it.
   std::function<void()> requestSaveReset;
   // Takes the game's flag that asks for the gift pop-up after a reset: true when it was set.
