@@ -11,6 +11,7 @@
 #include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Game/GameGifts.h"
 
 #include "GameLevel/LevelFrameState.h"
 #include "Game/DeferredCallbacks.h"
@@ -339,6 +340,7 @@ void Game::Update() {
     if (screenGroup_) screenGroup_->Refresh();
     screenManager_->Update(scaledMs);
   }
+  if (managersReady) ProcessLobbyGifts(*this);
 
   updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.game_us); });
   updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });
