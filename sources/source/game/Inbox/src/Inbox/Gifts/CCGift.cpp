@@ -76,19 +76,6 @@ bool StripPrefix(kiv::String& name, std::string_view prefix) {
   return true;
 }
 
-// The i-th element of an array, or the i-th member of an object in its order; null otherwise.
-const Json::Value& Element(const Json::Value& list, Json::ArrayIndex i) {
-  static const Json::Value null;
-  if (list.isArray()) return list[i];
-  if (list.isObject()) {
-    Json::ArrayIndex k = 0;
-    for (Json::Value::const_iterator it = list.begin(); it != list.end(); ++it, ++k) {
-      if (k == i) return *it;
-    }
-  }
-  return null;
-}
-
 void SaveProgress(bool cloud, const kiv::String& reason) {
   if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(cloud, reason);
 }
@@ -210,10 +197,10 @@ void CCGift::ParseBody(std::string_view body) {
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, body) != 0 || !document.isObject()) return;
   const Json::Value& gifts = Member(document, "gifts");
-  if (!gifts.isNull()) {
-    const Json::ArrayIndex count = gifts.isArray() || gifts.isObject() ? gifts.size() : 0;
-    for (Json::ArrayIndex i = 0; i < count; ++i) {
-      const Json::Value& element = Element(gifts, i);
+  // The elements of an array, or the members of an object in their order; nothing for any other
+  // value.
+  if (gifts.isArray() || gifts.isObject()) {
+    for (const Json::Value& element : gifts) {
       GiftEntry entry;
       if (!Member(element, "name").isNull()) {
         entry.name = Text(element, "name");
