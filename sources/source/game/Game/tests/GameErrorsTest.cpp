@@ -223,6 +223,7 @@ TEST_F(GameErrorsTest, TheOnlineClientsStartAndTheExitReachTheCrm) {
   game_.OnInitializeNyraSuccess();
   EXPECT_TRUE(log.Contains("[Game] Game::OnInitializeNyraSuccess"));
   EXPECT_TRUE(cloud.onlineReady);
+  EXPECT_TRUE(cloud.refreshWhenOnline);
   ASSERT_FALSE(std::filesystem::exists(Documents() / "debugsettings"));
   game_.PrepareForExit();
   EXPECT_TRUE(crm->paused);

@@ -28,6 +28,8 @@
 #include "GameLevel/LevelFrameState.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "GameServices/GameServices.h"
+#include "GameStates/PopUps/GS_PopUpCloudSaveConflict.h"
+#include "GameStates/PopUps/GS_PopUpConfirmation.h"
 #include "Input/InputManager.h"
 #include "GameStates/StartupScreens.h"
 #include "Inbox/InboxMessages.h"
@@ -484,6 +486,46 @@ TEST_F(GameManagersTest, TheFramePollsTheInboxOnceItStartedAndTheBuddyTutorialIs
   // One poll: a fetch of each transport.
   EXPECT_EQ(jobs->QueueCount(), before + 2);
   EXPECT_FALSE(online->GetInbox()->inbox.fetchNow);
+  game.Shutdown();
+}
+
+// The Game's cloud auto-save reaches the game services' save-game library and opens its pop-ups
+// through the pop-up gate onto the pop-up layer with priority 38, where a button's answer reaches the
+// auto-save's close handler.
+TEST_F(GameManagersTest, TheCloudAutoSavesPopUpsGoThroughTheGateOntoThePopUpLayer) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  CloudAutoSave* cloud = CloudAutoSave::Instance();
+  ASSERT_NE(cloud, nullptr);
+  ASSERT_NE(ScreenGroup::Instance(), nullptr);
+
+  struct Case {
+    CloudPopUpRequest::Kind kind;
+    std::int32_t popUpKind;
+  };
+  for (const Case& c : {Case{CloudPopUpRequest::kConflict, GS_PopUpCloudSaveConflict::kPopUpKind},
+                        Case{CloudPopUpRequest::kConfirmation, GS_PopUpConfirmation::kPopUpKind}}) {
+    CloudPopUpRequest request;
+    request.kind = c.kind;
+    request.answer = std::make_shared<std::int32_t>(-1);
+    const std::shared_ptr<CloudSavePopUp> handle = cloud->OpenPopUp(request);
+    ASSERT_TRUE(handle);
+    std::int32_t answered = 0;
+    kiv::ScopedConnection connection = handle->ConnectClosed([&] { answered = *request.answer; });
+    const ScreenPtr screen = ScreenGroup::Instance()->FindScreen(c.popUpKind, GS_PopUp::kPopUpLayer);
+    ASSERT_NE(screen, nullptr) << c.popUpKind;
+    std::int32_t priority = -1;
+    for (const auto& [listed, value] : ScreenGroup::Instance()->List(GS_PopUp::kPopUpLayer)->Entries()) {
+      if (listed == screen) priority = value;
+    }
+    EXPECT_EQ(priority, CloudPopUpRequest::kPriority);
+    std::static_pointer_cast<GS_PopUp>(screen)->Answer(2);
+    EXPECT_EQ(answered, 2);
+    connection.Disconnect();
+  }
   game.Shutdown();
 }
 

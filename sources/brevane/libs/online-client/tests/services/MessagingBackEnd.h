@@ -45,6 +45,16 @@ class MessagingBackEnd {
     boxes_[{transport, credential}].push_back(message);
     return message["id"].asString();
   }
+  // Puts a message into the box as if the sender had posted it (also where the service would refuse
+  // that sender, to try a client against records it must not trust).
+  std::string PostAs(const std::string& sender, const std::string& transport, const std::string& credential,
+                     Json::Value message, const std::string& id = "") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    message["from"] = sender;
+    message["id"] = id.empty() ? NextIdLocked() : id;
+    boxes_[{transport, credential}].push_back(message);
+    return message["id"].asString();
+  }
   std::vector<Json::Value> Box(const std::string& transport, const std::string& credential) {
     std::lock_guard<std::mutex> lock(mutex_);
     return boxes_[{transport, credential}];

@@ -337,7 +337,7 @@ void CharactersManager::ResetRoster() {
   mainCharacter_ = kVexil;
 }
 
-std::int32_t CharactersManager::CountOwnedInRecord(RecordDB& record) const {
+std::int32_t CharactersManager::CountOwnedInRecord(const RecordDB& record) const {
   const RecordDB::Record& stored = record.Find(kCharParamsStored);
   if (stored.type != RecordDB::kTree || !stored.tree) return 0;
   std::int32_t owned = 0;

@@ -100,6 +100,9 @@ class CharactersManager : public DataDB, public RecordSerializable, public ShopI
   void LoadFromProfile(RecordDB& record);
   void SaveToRecord(RecordDB& records) override { SaveToProfile(records); }
   void LoadFromRecord(RecordDB& records) override { LoadFromProfile(records); }
+  // The characters whose stored state is owned in a stored profile (what the cloud-save summary
+  // counts).
+  static std::int32_t CountOwnedInProfile(const RecordDB& profile);
 
   // Owns the character and offers its partners; with save the achievements are checked; the
   // profile is saved in every case.
@@ -130,7 +133,7 @@ class CharactersManager : public DataDB, public RecordSerializable, public ShopI
   // the main character.
   void ResetRoster();
   // How many characters a saved profile record holds as owned.
-  std::int32_t CountOwnedInRecord(RecordDB& record) const;
+  std::int32_t CountOwnedInRecord(const RecordDB& record) const;
 
   void OnShopTableReloaded() override { RefreshAllPrices(); }
   void OnShopItemChanged(const ShopProduct& product) override;

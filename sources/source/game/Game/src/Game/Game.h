@@ -158,6 +158,8 @@ class Game : public kiv::Application {
   // The second stage of the start, once: the managers-ready flag, the GUI files the start did not
   // load, the game's managers, the game databases (enciphered XML) and the online side.
   void InitManagers();
+  // Makes the cloud auto-save with what it needs of the Game.
+  void MakeCloudAutoSave();
   // What the start-up splash asks on its updates: the first call runs InitManagers; answers whether
   // the managers exist.
   std::function<bool()> ManagersHook();

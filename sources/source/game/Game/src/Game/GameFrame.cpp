@@ -8,6 +8,7 @@
 
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "Online/CloudAutoSave.h"
 #include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
@@ -358,6 +359,7 @@ void Game::Update() {
     const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
     if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
   }
+  if (managersReady && cloudAutoSave_) cloudAutoSave_->Update(static_cast<std::int32_t>(c.real_msf));
   if (managersReady && versionUpdate_) versionUpdate_->Update(c.real_s);
   DeferredCallbacks::Instance().Drain();
   if (gameOptions_) gameOptions_->Update();

@@ -44,7 +44,11 @@ void Game::ChangeLanguage(const kiv::Locale& locale) {
 
 void Game::OnInitializeNyraSuccess() {
   KIV_LOG(kiv::kLogInfo, "[Game] Game::OnInitializeNyraSuccess");
-  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) cloud->OnOnlineReady();
+  if (CloudAutoSave* cloud = CloudAutoSave::Instance()) {
+    cloud->OnOnlineReady();
+    // The cloud saves are listed on the next frame with internet.
+    cloud->refreshWhenOnline = true;
+  }
 }
 
 void Game::QueueDeviceInfoUpdate() {

@@ -254,7 +254,7 @@ void Game::InitManagers() {
   Created("InGameBrowser");
   XplBridge::SetParentView(GameBridge::GetRootView());
 
-  cloudAutoSave_ = std::make_unique<CloudAutoSave>();
+  MakeCloudAutoSave();
   Created("CloudAutoSave");
   InstallGiftHooks(*this);
 

@@ -17,4 +17,9 @@ class GS_LevelSelect : public GameState {
   GS_LevelSelect& operator=(const GS_LevelSelect&) = delete;
   // The level select while one exists; null otherwise.
   static GS_LevelSelect* Instance();
+
+  // Each frame: the cloud auto-save's conflict check and the customer-care resolver's pop-ups.
+  void Update(std::uint32_t ms) override;
+  // No screen of any layer is above the level select.
+  bool IsTopScreen() const;
 };

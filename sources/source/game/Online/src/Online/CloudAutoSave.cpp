@@ -54,6 +54,8 @@ CloudAutoSave* CloudAutoSave::Instance() { return g_cloud; }
 void CloudAutoSave::OnOnlineReady() {
   onlineReady = true;
   if (!library_ && environment_.library) library_ = environment_.library();
+  // A later report of the same readiness leaves the work under way alone.
+  if (state != kNotReady) return;
   if (!library_ || library_->Initialize() != 1) return;
   listStatus = 1;
   saveStatus = 1;
@@ -101,7 +103,8 @@ void CloudAutoSave::Update(std::int32_t /*elapsedMs*/) {
   if (restoreRequested && !resolver_) RequestRestore(restoreKey);
   if (listingRequested) RefreshCloudSaves();
   if (state != kNotReady && refreshWhenOnline) RefreshIfOnline();
-  if (resolver_ && resolver_->step == 0 && saveStatus == 0) {
+  // The save status may tell of an ordinary download: the resolver waits for its own.
+  if (resolver_ && resolver_->step == 0 && saveStatus == 0 && resolver_->saveLoaded) {
     resolver_->step = 1;
     if (!resolver_->Optional()) AcceptCustomerCareSave();
     resolver_->resolvePending = true;
@@ -149,7 +152,7 @@ void CloudAutoSave::Upload(const kiv::String& reason, bool forced) {
   state = kUploading;
   uploadAgain_ = false;
   if (Internet()) {
-    const std::int32_t started = library_->EndSave(Description(size), true, &CloudAutoSave::QueueResult, this);
+    const std::int32_t started = library_->EndSave(Description(size), true, QueueResult(), this);
     if (started != 0) {
       Result result;
       result.kind = SaveGameManager::kKindUpload;
@@ -199,7 +202,7 @@ void CloudAutoSave::RefreshCloudSaves() {
   cloudSaves_.clear();
   std::int32_t count = 0;
   SaveGameManager::Results unused;
-  if (library_ && library_->GetCloudSaves(count, unused, true, &CloudAutoSave::QueueResult, this) == 0) {
+  if (library_ && library_->GetCloudSaves(count, unused, true, QueueResult(), this) == 0) {
     state = kListing;
   } else {
     state = kFailed;
@@ -237,7 +240,7 @@ void CloudAutoSave::RequestRestore(const std::string& key) {
         Upload(kiv::String("FirsSave"), true);
         return;
       }
-      if (!library_ || library_->RestoreCloudSave(kSaveFile, found, true, &CloudAutoSave::QueueResult, this) != 0) {
+      if (!library_ || library_->RestoreCloudSave(kSaveFile, found, true, QueueResult(), this) != 0) {
         state = kFailed;
       } else {
         state = kRestoring;
@@ -256,31 +259,31 @@ void CloudAutoSave::RequestRestore(const std::string& key) {
 
 // Results.
 
-void CloudAutoSave::QueueResult(std::int32_t kind, SaveGameManager::Results& results, std::int32_t code,
-                                void* userData) {
-  auto* self = static_cast<CloudAutoSave*>(userData);
-  Result result;
-  result.kind = kind;
-  result.code = code;
-  // A listing's saves become ours; an upload's one save is the request's and is not kept.
-  if (kind == SaveGameManager::kKindList) result.saves = std::move(results);
-  std::lock_guard<std::mutex> lock(self->resultsLock_);
-  self->results_.push_back(std::move(result));
+SaveGameManager::Callback CloudAutoSave::QueueResult() const {
+  return [queue = queue_](std::int32_t kind, SaveGameManager::Results& results, std::int32_t code, void*) {
+    Result result;
+    result.kind = kind;
+    result.code = code;
+    // A listing's saves become ours; an upload's one save is the request's and is not kept.
+    if (kind == SaveGameManager::kKindList) result.saves = std::move(results);
+    std::lock_guard<std::mutex> lock(queue->lock);
+    queue->results.push_back(std::move(result));
+  };
 }
 
 void CloudAutoSave::ApplyResults() {
   std::vector<Result> ready;
   {
-    std::lock_guard<std::mutex> lock(resultsLock_);
-    if (results_.empty()) return;
+    std::lock_guard<std::mutex> lock(queue_->lock);
+    if (queue_->results.empty()) return;
     // A result is applied once its worker has ended, so that the next request of its slot starts.
-    for (auto it = results_.begin(); it != results_.end();) {
+    for (auto it = queue_->results.begin(); it != queue_->results.end();) {
       if (library_ && library_->IsWorkerRunning(SlotOf(it->kind))) {
         ++it;
         continue;
       }
       ready.push_back(std::move(*it));
-      it = results_.erase(it);
+      it = queue_->results.erase(it);
     }
   }
   for (Result& result : ready) OnSaveGameResult(result);
@@ -344,6 +347,7 @@ void CloudAutoSave::OnSaveGameResult(Result& result) {
         if (loaded) {
           state = savedState;
           saveStatus = 0;
+          if (resolver_) resolver_->saveLoaded = true;
         }
       } else if (attempts > 1) {
         saveStatus = 5;
@@ -457,7 +461,7 @@ void CloudAutoSave::KeepLocalAgainstCustomerCare() { AcceptLocalSave(); }
 
 void CloudAutoSave::AcceptCustomerCareSave() {
   // The customer-care save becomes the save file; the old one stays as the backup.
-  if (library_) library_->AcceptCustomerCareSave(kSaveFile);
+  if (library_ && library_->IsCustomerCareSaveWaiting()) library_->AcceptCustomerCareSave(kSaveFile);
   ApplyRestoredSave();
   downloaded_->Clear();
   saveStatus = 1;
@@ -496,8 +500,7 @@ void CloudAutoSave::StartCustomerCareRestore() {
     return;
   }
   std::string outName;
-  if (!library_ ||
-      library_->RestoreCustomerCareSave(resolver_->Message(), outName, true, &CloudAutoSave::QueueResult, this) != 0) {
+  if (!library_ || library_->RestoreCustomerCareSave(resolver_->Message(), outName, true, QueueResult(), this) != 0) {
     state = kFailed;
     saveStatus = 5;
     return;

@@ -113,6 +113,8 @@ class CloudConflict {
   bool Optional() const { return optional_; }
   std::int32_t step = 0;
   bool resolvePending = false;
+  // Its customer-care save has been downloaded and loaded (only then does step 0 end).
+  bool saveLoaded = false;
 
  private:
   void Show(CloudPopUpRequest request);
@@ -240,8 +242,9 @@ class CloudAutoSave : public ProfileCloudSaver {
   // Applies the queued results whose worker has ended.
   void ApplyResults();
   void OnSaveGameResult(Result& result);
-  // The library's completion callback (any thread): queues the result.
-  static void QueueResult(std::int32_t kind, SaveGameManager::Results& results, std::int32_t code, void* userData);
+  // The library's completion callback: queues the result on the worker's thread. It holds the queue
+  // itself, so a worker that ends after the auto-save is gone finds it still there.
+  SaveGameManager::Callback QueueResult() const;
   bool LoadDownloadedSave(const std::string& name);
   bool ApplyRestoredSave();
   std::string Description(std::uint64_t bytes) const;
@@ -261,6 +264,9 @@ class CloudAutoSave : public ProfileCloudSaver {
   std::unique_ptr<CloudSavePopups> popups_;
   std::shared_ptr<RecordDB> downloaded_ = std::make_shared<RecordDB>();
 
-  std::mutex resultsLock_;
-  std::vector<Result> results_;  // guarded by resultsLock_
+  struct ResultQueue {
+    std::mutex lock;
+    std::vector<Result> results;  // guarded by lock
+  };
+  std::shared_ptr<ResultQueue> queue_ = std::make_shared<ResultQueue>();
 };

@@ -57,13 +57,21 @@ class MissionManager {
     return true;
   }
   void SetCurrentZone(std::int32_t zone) { zone_ = zone; }
+  // The stars earned per mission (0 to 3, by mission index) and their total over all missions.
+  void SetMissionStars(std::int32_t index, std::int32_t stars) { stars_[index] = stars; }
+  std::uint32_t GetTotalStars() const {
+    std::uint32_t total = 0;
+    for (const auto& entry : stars_) total += static_cast<std::uint32_t>(entry.second > 0 ? entry.second : 0);
+    return total;
+  }
   void ClearCurrentZone() { zone_.reset(); }
-
-  // The stars earned by mission index; the profile manager saves them with the profile.
-  std::map<std::int32_t, std::int32_t> missionStars;
-  std::int32_t GetTotalStars() const;
+  // The stars of every mission by index, as a stored profile keeps them; a loaded profile replaces
+  // them all.
+  const std::map<std::int32_t, std::int32_t>& MissionStars() const { return stars_; }
+  void ClearMissionStars() { stars_.clear(); }
 
  private:
+  std::map<std::int32_t, std::int32_t> stars_;
   std::optional<LevelDefinition> current_;
   std::map<kiv::String, std::shared_ptr<const ChunkSequence>> sequences_;
   std::map<std::int32_t, LevelDefinition> missions_;

@@ -34,7 +34,7 @@ class PlayerProfile {
 
   // Play time in seconds over every run, and the changed mark that its owner clears after telling
   // the profile's listeners.
-  std::int32_t totalPlayTime = 0;
+  std::uint32_t totalPlayTime = 0;
   bool changed = false;
 
  private:

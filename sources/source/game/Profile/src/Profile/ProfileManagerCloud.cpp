@@ -60,12 +60,6 @@ SaveSummary SaveSummary::FromRecord(const RecordDB& record) {
   return summary;
 }
 
-std::int32_t MissionManager::GetTotalStars() const {
-  std::int32_t total = 0;
-  for (const auto& [index, stars] : missionStars) total += stars;
-  return total;
-}
-
 class ProfileManager::CloudAccess final : public ProfileAccess {
  public:
   explicit CloudAccess(ProfileManager& owner) : owner_(owner) {}
@@ -75,14 +69,14 @@ class ProfileManager::CloudAccess final : public ProfileAccess {
     if (!ProfileMarker::Check(record)) return false;
     PlayerProfile& profile = *owner_.profile_;
     profile.Load(record);
-    profile.totalPlayTime = ReadInt32(record, SaveSummary::kPlayTimeKey);
+    profile.totalPlayTime = static_cast<std::uint32_t>(ReadInt32(record, SaveSummary::kPlayTimeKey));
     if (MissionManager* missions = MissionManager::Instance()) {
-      missions->missionStars.clear();
+      missions->ClearMissionStars();
       const RecordDB::Record& stars = record.Find(kiv::String(SaveSummary::kStarsKey));
       if (stars.type == RecordDB::kTree && stars.tree) {
         for (const auto& entry : stars.tree->GetRecords()) {
           if (entry.second.type != RecordDB::kInt32) continue;
-          missions->missionStars[std::atoi(entry.first.CStr())] = entry.second.AsInt32();
+          missions->SetMissionStars(std::atoi(entry.first.CStr()), entry.second.AsInt32());
         }
       }
     }
@@ -146,13 +140,14 @@ void ProfileManager::WriteSummaryRecords(RecordDB& records) {
   ProfileMarker::Write(records);
   records.Set(kiv::String(SaveSummary::kLastSaveDateKey),
               RecordDB::Record::Int64(static_cast<std::int64_t>(std::time(nullptr))));
-  records.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(profile_->totalPlayTime));
+  records.Set(kiv::String(SaveSummary::kPlayTimeKey),
+              RecordDB::Record::Int32(static_cast<std::int32_t>(profile_->totalPlayTime)));
   const CurrencyManager* currency = CurrencyManager::Instance();
   records.Set(kiv::String(SaveSummary::kRingsKey),
               RecordDB::Record::Int64(currency ? currency->GetBalance(CurrencyManager::kSoftCurrency) : 0));
   auto stars = std::make_shared<RecordDB>();
   if (const MissionManager* missions = MissionManager::Instance()) {
-    for (const auto& [index, count] : missions->missionStars) {
+    for (const auto& [index, count] : missions->MissionStars()) {
       stars->Set(kiv::String::Format("%d", index), RecordDB::Record::Int32(count));
     }
   }

@@ -9,8 +9,16 @@ GS_PopUp::GS_PopUp(std::int32_t popUpKind, std::string scene) : GameState(kState
 }
 
 void GS_PopUp::Close() {
+  const bool first = !closed_;
   closed_ = true;
   RequestClose();
+  if (first) closedSignal.Emit();
+}
+
+void GS_PopUp::Answer(std::int32_t answer) {
+  if (Closed()) return;
+  if (answerSlot) *answerSlot = answer;
+  Close();
 }
 
 void GS_PopUp::OnActivate(std::int32_t) { ReportAppModeFlag(AppModeFlag::kPopUp, true); }

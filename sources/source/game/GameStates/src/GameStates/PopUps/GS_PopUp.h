@@ -4,9 +4,11 @@
 // priority; its kind tells the screen lists which pop-up it is. Closing a pop-up that is not shown
 // yet keeps it from being shown.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "GameStates/GameState.h"
+#include "core/Signal.h"
 
 class GS_PopUp : public GameState {
  public:
@@ -24,6 +26,15 @@ class GS_PopUp : public GameState {
   virtual void Close();
   bool Closed() const { return closed_; }
   std::int32_t Kind() const { return groupKind; }
+
+  // The answer slot a pop-up with buttons writes when it closes (1 its confirming button, 2 the
+  // other); none when its opener does not ask.
+  std::shared_ptr<std::int32_t> answerSlot;
+  // Closes the pop-up with the answer of a button: the slot is written first, then the pop-up
+  // closes and raises its close signal.
+  void Answer(std::int32_t answer);
+  // Raised once, when the pop-up closes (by an answer or by Close).
+  kiv::Signal<> closedSignal;
 
  private:
   bool closed_ = false;

@@ -1,0 +1,157 @@
+// The profile's side of the cloud saves: the summary of a stored record, progress saves that reach
+// the registered cloud saver only with the cloud flag and enough free disk, the interface the
+// auto-save works the profile through, and its hand-over and take-back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Profile/CurrencyManager.h"
+#include "Profile/MissionManager.h"
+#include "Profile/ProfileAccess.h"
+#include "Profile/ProfileManager.h"
+#include "Profile/ProfileMarker.h"
+#include "Profile/SaveSummary.h"
+#include "ios/PlatformQueries.h"
+#include "mirel/RecordDB.h"
+
+namespace {
+
+// Records what the profile asks of the cloud saver.
+class RecordingSaver : public ProfileCloudSaver {
+ public:
+  RecordingSaver() { Register(this); }
+  ~RecordingSaver() override { Unregister(this); }
+  void Upload(const kiv::String& reason, bool forced) override {
+    uploads.push_back(std::string(reason.View()) + (forced ? " forced" : ""));
+  }
+  void RequestUpload(const kiv::String& reason) override { requested.push_back(std::string(reason.View())); }
+  void SetProfileAccess(ProfileAccess* a) override { access = a; }
+  void SetNextUploadDate(std::int64_t seconds) override { nextDate = seconds; }
+  void DeleteCloudSaves() override {}
+
+  std::vector<std::string> uploads;
+  std::vector<std::string> requested;
+  ProfileAccess* access = nullptr;
+  std::int64_t nextDate = 0;
+};
+
+class ProfileCloudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = ios::SetFreeDiskSpaceProvider([this] { return freeDisk_; });
+  }
+  void TearDown() override { ios::SetFreeDiskSpaceProvider(previous_); }
+
+  std::uint64_t freeDisk_ = std::uint64_t{1} << 32;
+  ios::FreeDiskSpaceProvider previous_;
+};
+
+TEST_F(ProfileCloudTest, ASummaryReadsItsRecordsLeniently) {
+  RecordDB record;
+  record.Set(kiv::String(SaveSummary::kLastSaveDateKey), RecordDB::Record::Int64(1767225600));
+  record.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(3600));
+  record.Set(kiv::String(SaveSummary::kRingsKey), RecordDB::Record::String("many"));  // mistyped: 0
+  auto stars = std::make_shared<RecordDB>();
+  stars->Set(kiv::String("0"), RecordDB::Record::Int32(3));
+  stars->Set(kiv::String("7"), RecordDB::Record::Int32(2));
+  stars->Set(kiv::String("8"), RecordDB::Record::Float(3.0f));  // not a star count: skipped
+  record.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Tree(stars));
+  const SaveSummary summary = SaveSummary::FromRecord(record);
+  EXPECT_EQ(summary.lastSaveDate, 1767225600);
+  EXPECT_EQ(summary.playTime, 3600);
+  EXPECT_EQ(summary.rings, 0);
+  EXPECT_EQ(summary.stars, 5);
+  EXPECT_EQ(summary.version, 0);
+  // Without counters the characters and buddies count 0; with them, theirs.
+  EXPECT_EQ(summary.characters, 0);
+  SaveSummary::CharacterCounter() = [](const RecordDB&) { return 4; };
+  EXPECT_EQ(SaveSummary::FromRecord(record).characters, 4);
+  SaveSummary::CharacterCounter() = nullptr;
+
+  RecordDB stray;
+  stray.Set(kiv::String(SaveSummary::kStarsKey), RecordDB::Record::Int32(9));  // no tree
+  EXPECT_EQ(SaveSummary::FromRecord(stray).stars, 0);
+}
+
+TEST_F(ProfileCloudTest, AProgressSaveReachesTheCloudOnlyWithTheFlagAndMoreThanTenMiBFree) {
+  struct Case {
+    bool cloud;
+    std::uint64_t freeDisk;
+    bool uploads;
+  };
+  const Case cases[] = {
+      {true, ProfileManager::kCloudMinFreeDisk + 1, true},
+      {true, ProfileManager::kCloudMinFreeDisk, false},
+      {false, std::uint64_t{1} << 32, false},
+  };
+  RecordingSaver saver;
+  ProfileManager profiles;
+  for (const Case& c : cases) {
+    freeDisk_ = c.freeDisk;
+    saver.uploads.clear();
+    const std::int32_t saves = profiles.savesDone;
+    profiles.SaveProgress(c.cloud, kiv::String("Reason"));
+    EXPECT_EQ(profiles.savesDone, saves + 1);
+    EXPECT_TRUE(ProfileMarker::Check(profiles.ProfileRecords()));
+    EXPECT_EQ(saver.uploads, c.uploads ? std::vector<std::string>{"Reason forced"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(ProfileCloudTest, TheLoadHandsTheSaverItsInterfaceTheKeptDateAndAPendingSave) {
+  RecordingSaver saver;
+  {
+    ProfileManager profiles;
+    profiles.GetLocalSettings()->nextCloudUploadDate = 1767312000;
+    profiles.GetLocalSettings()->hasPendingCloudSave = true;
+    profiles.GetLocalSettings()->pendingCloudSaveReason = "LevelWon";
+    RecordDB settings;
+    profiles.Load(settings);
+    EXPECT_EQ(saver.access, &profiles.GetProfileAccess());
+    EXPECT_EQ(saver.nextDate, 1767312000);
+    EXPECT_EQ(saver.requested, std::vector<std::string>{"LevelWon"});
+
+    saver.access->SetPendingCloudSave(false, kiv::String());
+    EXPECT_FALSE(profiles.GetLocalSettings()->hasPendingCloudSave);
+    saver.access->KeepNextCloudUploadDate(1767398400);
+    EXPECT_EQ(saver.access->KeptNextCloudUploadDate(), 1767398400);
+  }
+  // The manager's end takes the interface back.
+  EXPECT_EQ(saver.access, nullptr);
+}
+
+TEST_F(ProfileCloudTest, AStoredProfileLoadsBackOnlyWithItsMarker) {
+  RecordingSaver saver;
+  ProfileManager profiles;
+  MissionManager missions;
+  CurrencyManager currency;
+  missions.SetMissionStars(0, 3);
+  missions.SetMissionStars(4, 1);
+  currency.Earn(CurrencyManager::kSoftCurrency, 250, 0);
+  profiles.GetProfile()->totalPlayTime = 77;
+  RecordDB stored;
+  profiles.GetProfileAccess().SaveProfileRecord(stored);
+  EXPECT_EQ(profiles.GetSaveSummary().stars, 4);
+
+  missions.ClearMissionStars();
+  missions.SetMissionStars(0, 1);
+  currency.Spend(CurrencyManager::kSoftCurrency, 200, 0, false);
+  profiles.GetProfile()->totalPlayTime = 5;
+  RecordDB foreign;  // no marker: not one of our profiles
+  foreign.Set(kiv::String(SaveSummary::kPlayTimeKey), RecordDB::Record::Int32(999));
+  EXPECT_FALSE(profiles.GetProfileAccess().LoadProfileRecord(foreign));
+  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 5u);
+  EXPECT_TRUE(saver.uploads.empty());
+
+  EXPECT_TRUE(profiles.GetProfileAccess().LoadProfileRecord(stored));
+  EXPECT_EQ(missions.GetTotalStars(), 4u);
+  EXPECT_EQ(missions.MissionStars(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {4, 1}}));
+  EXPECT_EQ(currency.GetBalance(CurrencyManager::kSoftCurrency), 250);
+  EXPECT_EQ(profiles.GetProfile()->totalPlayTime, 77u);
+  EXPECT_TRUE(profiles.GetProfile()->changed);
+  // A loaded profile goes to the cloud at once.
+  EXPECT_EQ(saver.uploads, std::vector<std::string>{"RemoteSaveLoad forced"});
+}
+
+}  // namespace
