@@ -3,6 +3,7 @@
 #include "LevelSequences/LevelSequenceGraph.h"
 #include "LevelSequences/LevelSequenceGraphParser.h"
 #include "core/PlatformConfig.h"
+#include "online-client/storage/ConfigStore.h"
 #include "stream/MemoryStream.h"
 #include "stream/StreamManager.h"
 #include "utils/XmlDocument.h"
@@ -306,6 +307,7 @@ const std::vector<Database>& Databases() {
        "<GameStoreItems>\n  <GameInitialValues>\n    <InitialValueItem id=\"coins\" value=\"500\"/>\n"
        "    <InitialValueItem id=\"revive_prices_in_rings_element_0\" value=\"100\"/>\n"
        "    <InitialValueItem id=\"revive_prices_in_rings_element_1\" value=\"200\"/>\n"
+       "    <InitialValueItem id=\"revive_prices_in_rings_element_2\" value=\"300\"/>\n"
        "    <InitialValueItem id=\"seconds_time_reseted\" value=\"10\"/>\n"
        "    <InitialValueItem id=\"timer_manager_sync_period\" value=\"300000\"/>\n  </GameInitialValues>\n"
        "</GameStoreItems>\n"},
@@ -330,7 +332,24 @@ bool WriteXml(const Context&, const std::filesystem::path& folder) {
     const std::string file = std::string(database.name) + ".xtea";
     if (!WriteFile(folder / file, testkit::EncipheredFile(database.content, key))) return false;
   }
-  return true;
+  return WriteCrmConfig(folder);
+}
+
+const char* DemoCrmConfig() {
+  return R"({"offline_store": {"items": []},
+ "game": {"init": {"inventory": {"coins": 500, "revive_prices_in_rings": [100, 200, 300],
+                                 "seconds_time_reseted": 10, "timer_manager_sync_period": 300000}},
+          "rate_game_popup": 1}}
+)";
+}
+
+bool WriteCrmConfig(const std::filesystem::path& folder) {
+  std::vector<std::uint8_t> blob;
+  if (ConfigStore::EncryptBlob(DemoCrmConfig(), blob) != 0) {
+    std::fprintf(stderr, "demodata: cannot encipher crmconfig.xtea\n");
+    return false;
+  }
+  return WriteFile(folder / "crmconfig.xtea", std::string(blob.begin(), blob.end()));
 }
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and

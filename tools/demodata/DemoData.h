@@ -55,6 +55,10 @@ struct Database {
   const char* content;
 };
 const std::vector<Database>& Databases();
+// The CRM start-up's default configuration (JSON text) and "crmconfig.xtea", that text enciphered
+// in the config store's own format, beside the databases.
+const char* DemoCrmConfig();
+bool WriteCrmConfig(const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

@@ -4,11 +4,15 @@
 // frame with a shutdown that leaves no manager behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Game.h"
 #include "GameServices/GameServices.h"
+#include "Online/CrmConfigMgr.h"
 #include "Online/OnlineManager.h"
 #include "Particles/ParticleMgr.h"
 #include "Profile/ProfileManager.h"
@@ -17,11 +21,13 @@
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
+#include "online-client/storage/ConfigStore.h"
 #include "stream/StreamManager.h"
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
 #include "video/technique/TechniqueCache.h"
+#include "vtwebtools/Json.h"
 
 namespace demodata_test {
 namespace {
@@ -60,21 +66,46 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   options.height = 90;
   // Records what the manager start-up read before the shutdown ends it.
   std::vector<std::string> packs;
-  options.make_game = [&packs](kiv::FrameTimer::Clock clock) {
+  // The configuration's initial values, and the CRM start-up's default configuration as the
+  // stream registry gives it (deciphered in the config store's format).
+  struct CrmSeen {
+    std::int32_t coins = 0;
+    std::vector<std::int32_t> prices;
+    std::int32_t syncPeriodMs = 0;
+    std::string defaultConfig;
+  } crm;
+  options.make_game = [&packs, &crm](kiv::FrameTimer::Clock clock) {
     class Probe : public Game {
      public:
-      Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs) : Game(std::move(clock)), packs_(packs) {}
+      Probe(kiv::FrameTimer::Clock clock, std::vector<std::string>* packs, CrmSeen* crm)
+          : Game(std::move(clock)), packs_(packs), crm_(crm) {}
       void Shutdown() override {
         if (const RewardsManager* rewards = RewardsManager::Instance())
           for (const auto& pack : rewards->Packs())
             packs_->push_back(std::string(pack->name.CStr()) + ":" + std::to_string(pack->logics.size()));
+        if (const CrmConfigMgr* config = CrmConfigMgr::Instance()) {
+          crm_->coins = config->initialCoins;
+          crm_->prices = config->revivePrices;
+          crm_->syncPeriodMs = config->syncPeriodMs;
+        }
+        kiv::StreamManager& streams = kiv::StreamManager::Instance();
+        const kiv::String name("crmconfig.xtea");
+        if (streams.Exists(name)) {
+          std::unique_ptr<kiv::IStream> stream = streams.CreateStream(name);
+          if (stream && (stream->IsOpen() || stream->Open())) {
+            std::vector<std::uint8_t> bytes(stream->GetSize());
+            bytes.resize(bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+            ConfigStore::DecryptBlob(bytes.data(), bytes.data() + bytes.size(), crm_->defaultConfig);
+          }
+        }
         Game::Shutdown();
       }
 
      private:
       std::vector<std::string>* packs_;
+      CrmSeen* crm_;
     };
-    return std::unique_ptr<Game>(std::make_unique<Probe>(std::move(clock), &packs));
+    return std::unique_ptr<Game>(std::make_unique<Probe>(std::move(clock), &packs, &crm));
   };
   EXPECT_EQ(app::RunGame(options, nullptr), 0);
 
@@ -85,6 +116,12 @@ TEST_F(GlDemoLaunch, TheSplashStartsTheManagersOnTheDemoDataAndTheLastFrameShuts
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: hud"), 1u);
   EXPECT_EQ(log.Count("[Game] GUI file preloaded: ingame_controls"), 1u);
   EXPECT_EQ(packs, (std::vector<std::string>{"demo_pack:0", "demo_welcome:3"}));
+  EXPECT_EQ(crm.coins, 500);
+  EXPECT_EQ(crm.prices, (std::vector<std::int32_t>{100, 200, 300}));
+  EXPECT_EQ(crm.syncPeriodMs, 300000);
+  Json::Value defaultConfig;
+  ASSERT_EQ(vtwebtools::JsonReader::Parse(defaultConfig, crm.defaultConfig), 0) << crm.defaultConfig;
+  EXPECT_TRUE(defaultConfig["offline_store"].isObject());
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
     EXPECT_EQ(line.find("[Game] the game database"), std::string::npos) << line;

@@ -37,6 +37,7 @@
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
+#include "Online/CRM/PointcutsMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
@@ -142,6 +143,7 @@ const std::vector<Global>& Globals() {
       {"LeaderboardMgr", [] { return LeaderboardMgr::Instance() != nullptr; }},
       {"OnlineManager", [] { return OnlineManager::Instance() != nullptr; }},
       {"LegalManager", [] { return LegalManager::Instance() != nullptr; }},
+      {"PointcutsMgr", [] { return PointcutsMgr::Instance() != nullptr; }},
       {"MarketingLinks", [] { return MarketingLinks::Instance() != nullptr; }},
       {"InGameBrowser", [] { return InGameBrowser::Instance() != nullptr; }},
       {"CloudAutoSave", [] { return CloudAutoSave::Instance() != nullptr; }},
@@ -180,14 +182,16 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   game.InitManagers();
   EXPECT_TRUE(game.managersReady);
   const std::vector<std::string> order = {
-      "ProfileManager",    "PrivacyNoticeHolder",  "TrailPool",      "MgrStatistics",  "InboxMessages",
-      "GameServices",      "VersionUpdateMgr",     "EventFlags",     "OnlineJobMgr",   "TimerManager",
-      "TimeSyncGate",      "CrmConfigMgr",         "LeaderboardMgr", "OnlineManager",  "LegalManager",
-      "MarketingLinks",    "InGameBrowser",        "CloudAutoSave",  "ParticleMgr",    "InventoryMgr",
-      "CharactersManager", "ConsumablesDB",        "BoosterMgr",     "MissionManager", "RewardsManager",
-      "BuddiesManager",    "LevelSequenceGraphMgr"};
+      "ProfileManager", "PrivacyNoticeHolder", "TrailPool",        "MgrStatistics",
+      "InboxMessages",  "GameServices",        "VersionUpdateMgr", "EventFlags",
+      "OnlineJobMgr",   "TimerManager",        "TimeSyncGate",     "CrmConfigMgr",
+      "LeaderboardMgr", "OnlineManager",       "LegalManager",     "PointcutsMgr",
+      "MarketingLinks", "InGameBrowser",       "CloudAutoSave",    "ParticleMgr",
+      "InventoryMgr",   "CharactersManager",   "ConsumablesDB",    "BoosterMgr",
+      "MissionManager", "RewardsManager",      "BuddiesManager",   "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
+  EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";
 
   // What the managers were given: the inbox's two categories, the particle settings, the browser's
   // configuration, the online manager among the profile's listeners, one more launch.

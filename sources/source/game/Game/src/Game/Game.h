@@ -84,6 +84,7 @@ class ConsentManager;
 class SoundMgr;
 class MusicChannel;
 class MarketingLinks;
+class PointcutsMgr;
 class SettingsStore;
 class StateSlotsHolder;
 class TouchRecorder;
@@ -429,6 +430,7 @@ class Game : public kiv::Application {
   std::unique_ptr<LeaderboardMgr> leaderboards_;
   std::unique_ptr<OnlineManager> onlineManager_;
   std::unique_ptr<LegalManager> legalManager_;
+  std::unique_ptr<PointcutsMgr> pointcuts_;
   std::unique_ptr<MarketingLinks> marketingLinks_;
   std::unique_ptr<InGameBrowser> browser_;
   std::unique_ptr<CloudAutoSave> cloudAutoSave_;

@@ -46,6 +46,7 @@
 #include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
+#include "Game/GameCrm.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
@@ -216,7 +217,7 @@ void Game::InitManagers() {
   Created("TimerManager");
   timeSyncGate_ = std::make_unique<TimeSyncGate>();
   Created("TimeSyncGate");
-  crmConfig_ = std::make_unique<CrmConfigMgr>();
+  crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
   Created("LeaderboardMgr");
@@ -228,6 +229,9 @@ void Game::InitManagers() {
 
   legalManager_ = std::make_unique<LegalManager>();
   Created("LegalManager");
+  pointcuts_ = std::make_unique<PointcutsMgr>(MakePointcutsEnvironment(*this));
+  pointcuts_->SetGiftHandler(HandleCrmGift);
+  Created("PointcutsMgr");
   marketingLinks_ = std::make_unique<MarketingLinks>();
   marketingLinks_->settingsLocalization = [this] {
     if (!settings_) return std::string();
@@ -409,6 +413,7 @@ void Game::Shutdown() {
   connectivityWatcher.reset();
 
   versionUpdate_.reset();
+  pointcuts_.reset();
   onlineManager_.reset();
   leaderboards_.reset();
   crmConfig_.reset();

@@ -8,6 +8,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameModes/PopUpGate.h"
 #include "GO/GameOptions/GameOptions.h"
+#include "Online/CrmConfigMgr.h"
 #include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
@@ -102,6 +103,7 @@ void Game::Resume() {
   GameBridge::SetIdleTimerDisabled(true);
   if (!managersReady) return;
   if (const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance()) crm->Resume();
+  if (CrmConfigMgr* config = CrmConfigMgr::Instance()) config->OnResume();
   // Back in the foreground: a new version may have come out meanwhile.
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();
 }

@@ -22,4 +22,6 @@ class GS_LevelSelect : public GameState {
   void Update(std::uint32_t ms) override;
   // No screen of any layer is above the level select.
   bool IsTopScreen() const;
+  // Entering the main menu fires its CRM section and, the first time in the process, the launch.
+  void OnEnter(std::int32_t previous) override;
 };

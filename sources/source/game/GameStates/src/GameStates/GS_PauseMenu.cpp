@@ -1,13 +1,17 @@
 #include "GameStates/GS_PauseMenu.h"
 
 #include "GameStates/AppModeFlags.h"
+#include "Online/CRM/PointcutsMgr.h"
 
 GS_PauseMenu::GS_PauseMenu(std::shared_ptr<std::int32_t> result)
     : GameState(kStateId, std::string(), kBarrierUpdate | kBarrierEvents), result_(std::move(result)) {
   if (result_) *result_ = 0;
 }
 
-void GS_PauseMenu::OnEnter(std::int32_t) { ReportAppModeFlag(AppModeFlag::kMenu, true); }
+void GS_PauseMenu::OnEnter(std::int32_t) {
+  ReportAppModeFlag(AppModeFlag::kMenu, true);
+  if (PointcutsMgr* pointcuts = PointcutsMgr::Instance()) pointcuts->EnterSection(kiv::String("pause_menu"));
+}
 
 void GS_PauseMenu::OnExit() { ReportAppModeFlag(AppModeFlag::kMenu, false); }
 

@@ -1,7 +1,5 @@
 // The process-wide pointers of the online managers: each constructor publishes its object and
 // each destructor clears the pointer when it still names that object.
-#include "Online/CloudAutoSave.h"
-#include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"

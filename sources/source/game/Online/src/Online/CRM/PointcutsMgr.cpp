@@ -126,3 +126,10 @@ bool PointcutsMgr::CrmCallback(void* user, bool ok, const Json::Value& action) {
   }
   return true;
 }
+
+CrmListenerRegistry::CrmListener PointcutsMgr::CrmListener() {
+  CrmListenerRegistry::CrmListener listener;
+  listener.callback = [](void* user, bool ok, const Json::Value& action) { CrmCallback(user, ok, action); };
+  listener.context = Instance();
+  return listener;
+}

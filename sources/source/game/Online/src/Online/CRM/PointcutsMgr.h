@@ -13,6 +13,7 @@
 #include <json/value.h>
 
 #include "Listeners/ListenerList.h"
+#include "crm/CrmListenerRegistry.h"
 #include "core/KivString.h"
 
 // Hears of the CRM manager's pop-up actions.
@@ -66,6 +67,8 @@ class PointcutsMgr : public ListenerList<PointcutListener> {
   // The CRM manager's callback (registered by the CRM start-up task with the instance as user):
   // false unless the manager lives and ok; then acts on "crm_action_type" 6 and 7, true.
   static bool CrmCallback(void* user, bool ok, const Json::Value& action);
+  // CrmCallback as the CRM start-up registers it, with the live manager as its context.
+  static CrmListenerRegistry::CrmListener CrmListener();
   // The handler of the CRM's gift actions (the Game's: a gift from the action into the inbox).
   void SetGiftHandler(GiftHandler handler) { giftHandler = std::move(handler); }
 

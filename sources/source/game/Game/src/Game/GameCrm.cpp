@@ -1,0 +1,32 @@
+#include "Game/GameCrm.h"
+
+#include "Game/Game.h"
+#include "Rewards/RewardsManager.h"
+#include "core/Log.h"
+#include "crm/CrmManager.h"
+
+CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game) {
+  CrmConfigMgr::Environment environment;
+  environment.internet = [&game] { return game.internetAvailable; };
+  environment.firstStart = [&game] { return game.firstStart; };
+  environment.mergeRewardPacks = [](const Json::Value& section) {
+    if (RewardsManager* rewards = RewardsManager::Instance()) rewards->LoadPacksJson(section);
+  };
+  environment.mergeRewardPools = [](const Json::Value& section) {
+    if (RewardsManager* rewards = RewardsManager::Instance()) rewards->LoadPoolsJson(section);
+  };
+  return environment;
+}
+
+PointcutsMgr::Environment MakePointcutsEnvironment(Game& game) {
+  PointcutsMgr::Environment environment;
+  environment.internet = [&game] { return game.internetAvailable; };
+  environment.paused = [&game] { return game.paused; };
+  environment.crmStarted = [] { return CrmManager::IsInitialized(); };
+  return environment;
+}
+
+void HandleCrmGift(const Json::Value& action) {
+  KIV_LOG(kiv::kLogInfo72, "[Game] CRM gift action of type %d",
+          action.isObject() && action["crm_action_type"].isInt() ? action["crm_action_type"].asInt() : -1);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The Game's side of the online configuration and the CRM pointcuts: what the two managers read of
+// the game and do to it, and the pointcut manager's handler of CRM gift actions.
+#include <json/value.h>
+
+#include "Online/CRM/PointcutsMgr.h"
+#include "Online/CrmConfigMgr.h"
+
+class Game;
+
+// Internet and first start from the game; the reward packs and pools of a configuration go to the
+// rewards manager.
+CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game);
+// Internet and pause from the game; the CRM's readiness.
+PointcutsMgr::Environment MakePointcutsEnvironment(Game& game);
+// A CRM gift action: the gift it describes goes to the inbox.
+void HandleCrmGift(const Json::Value& action);
