@@ -1,6 +1,7 @@
-// The inbox gifts in the running game: a CRM gift handed to the inbox is applied by the lobby's
-// frame once the level select is on top, with its pop-up queued; a profile-reset gift asks the
-// game for its save reset and, after it, for the gift pop-up once.
+// The inbox gifts in the running game: a CRM gift that the pointcut manager's gift handler hands
+// to the inbox is applied by the lobby's frame once the level select is on top, with its pop-up
+// queued; a profile-reset gift asks the game for its save reset and, after it, for the gift pop-up
+// once.
 #include <gtest/gtest.h>
 
 #include <json/value.h>
@@ -12,8 +13,8 @@
 #include "Game/Game.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_LevelSelect.h"
-#include "Inbox/Gifts/CCGift.h"
 #include "Inbox/InboxMessages.h"
+#include "Online/CRM/PointcutsMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
@@ -52,10 +53,14 @@ class GameGiftsTest : public testkit::GameStage {
     ASSERT_FALSE(layer.Stack().empty());
     ASSERT_EQ(layer.Stack().back()->id, GS_LevelSelect::kStateId);
   }
+  // A CRM gift action as the CRM manager dispatches it to the pointcut manager's gift handler.
   static void Deliver(const char* action) {
     Json::Value value;
     ASSERT_EQ(vtwebtools::JsonReader::Parse(value, action), 0);
-    CCGift::DeliverCrmGift(value);
+    PointcutsMgr* pointcuts = PointcutsMgr::Instance();
+    ASSERT_NE(pointcuts, nullptr);
+    ASSERT_TRUE(pointcuts->giftHandler);
+    pointcuts->giftHandler(value);
   }
   static std::size_t Pending() { return ProfileManager::Instance()->GetLocalSettings()->PendingGiftCount(); }
   static std::size_t PopUps() {

@@ -20,10 +20,6 @@ class AppTrackingManager {
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
 
-  // The player accepted a customer-care save; the player took the cloud save in a conflict.
-  kiv::Signal<> customerCareSaveAccepted;
-  kiv::Signal<> cloudSaveAccepted;
-
   // The gifts the player received, each with the source name of the gift ("customer_care",
   // "hacker_redeem", "crm" or empty): currency (gift kind 1 or 5, amount), booster (booster type,
   // amount), character (character id, amount), buddy (buddy type, amount), and a profile reset.
@@ -32,4 +28,7 @@ class AppTrackingManager {
   kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> characterGift;
   kiv::Signal<const kiv::String&, std::int32_t, std::int32_t> buddyGift;
   kiv::Signal<const kiv::String&> profileReset;
+  // The player accepted a customer-care save; the player took the cloud save in a conflict.
+  kiv::Signal<> customerCareSaveAccepted;
+  kiv::Signal<> cloudSaveAccepted;
 };

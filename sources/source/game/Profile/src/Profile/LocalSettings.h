@@ -34,16 +34,6 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // 5 required with Wi-Fi.
   std::int32_t versionUpdateType = 0;
 
-  // The cloud auto-save's values: a progress save that has not reached the cloud yet and its
-  // reason, and the date (seconds since 1970) of the next daily upload; 0 when none is kept.
-  static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";
-  static constexpr const char* kPendingCloudSaveReasonKey = "pendingCloudSaveReson";
-  static constexpr const char* kSnsNotConnectWarnShownKey = "isSnsNotConnectWarnShown";
-  bool hasPendingCloudSave = false;
-  std::string pendingCloudSaveReason;
-  std::int64_t nextCloudUploadDate = 0;
-  bool isSnsNotConnectWarnShown = false;
-
   // The gifts waiting for the lobby to apply them, oldest first. The queue lives in memory only:
   // gifts still pending at the end are queued again from the inbox at the next start.
   // Appends the gift unless one with the same identifier (ASCII case ignored) is queued; true when
@@ -54,6 +44,16 @@ class LocalSettings : public ListenerList<LocalSettingsListener> {
   // The first pending gift without removing it; null when none is pending.
   std::shared_ptr<CCGift> FirstPendingGift() const;
   std::size_t PendingGiftCount() const { return pendingGifts_.size(); }
+
+  // The cloud auto-save's values: a progress save that has not reached the cloud yet and its
+  // reason, and the date (seconds since 1970) of the next daily upload; 0 when none is kept.
+  static constexpr const char* kHasPendingCloudSaveKey = "hasPendingCloudSave";
+  static constexpr const char* kPendingCloudSaveReasonKey = "pendingCloudSaveReson";
+  static constexpr const char* kSnsNotConnectWarnShownKey = "isSnsNotConnectWarnShown";
+  bool hasPendingCloudSave = false;
+  std::string pendingCloudSaveReason;
+  std::int64_t nextCloudUploadDate = 0;
+  bool isSnsNotConnectWarnShown = false;
 
  private:
   struct PendingGift {
