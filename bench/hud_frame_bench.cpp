@@ -56,7 +56,7 @@ struct Run {
     LevelFrameState::Instance().applicationMode = kiv::Application::kAppModeGameplay;
     GameModeGUIBase::SetLayers(&objects.layers);
     hud = std::make_unique<GameModeGUIBase>(mode);
-    hud->Start();
+    hud->CreateRenderer();
     objects.gui.Update(0);
   }
   ~Run() {

@@ -146,7 +146,8 @@ bool WriteFonts(const Context&, const std::filesystem::path& folder) {
   return true;
 }
 
-// The English text table ("en.texts"): the splash's texts and the not-enough-space message.
+// The English text table ("en.texts"): the splash's texts, the not-enough-space message and the
+// HUD's texts.
 bool WriteTexts(const Context&, const std::filesystem::path& folder) {
   const std::string table = testkit::TextsWriter()
                                 .Add("STR_SPLASH_TITLE", "Brevane")
@@ -158,6 +159,15 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
                                 .Add("STR_FORMAT_LAP_X_OUT_OF_Y", "Lap %d/%d")
                                 .Add("STR_INGAME_NEXT_LAP", "Next lap")
                                 .Add("STR_INGAME_FINAL_LAP", "Final lap")
+                                .Add("STR_GOAL_COLLECT", "Collect")
+                                .Add("STR_GOAL_PERFECT_RUN", "Perfect run")
+                                .Add("STR_GOAL_BOSS_NO_DAMAGE", "No damage")
+                                .Add("STR_GOAL_DISTANCE", "Run")
+                                .Add("STR_GOAL_FINISH_LEVEL", "Finish")
+                                .Add("STR_GOAL_KILL", "Defeat")
+                                .Add("STR_GOAL_TRIGGER_BONUS_LEVEL", "Bonus level")
+                                .Add("STR_GOAL_COLLECT_ALL", "All rings")
+                                .Add("STR_GOAL_KILL_BOSS", "Boss")
                                 .Bytes();
   return WriteFile(folder / "en.texts", table);
 }

@@ -77,9 +77,7 @@ const fs::path kDemo = BREVANE_DEMO_DATA_DIR;
 // The run's HUD, a least form: what the game mode asks of it is recorded.
 class RecordingHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void ShowTimer(bool shown) override { timerShown.push_back(shown); }
   void SetTimer(std::int32_t, bool) override {}
   void PauseTimerBlink(bool) override {}

@@ -232,15 +232,17 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
 }
 
 // The HUD over the running demo level: its rings counter shows at the top left in the HUD's
-// magenta, and the frame after the runner collects a ring draws other glyphs there than the frame
-// before, while frames without a new ring draw the same ones.
+// magenta once the runner holds a ring (with none it is hidden), and the frame after the runner
+// collects another ring draws other glyphs there than the frame before, while frames without a new
+// ring draw the same ones.
 TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {
   testkit::LogCapture log;
   const std::vector<Seen> seen = Run(380, "", true);
   int changed = -1;
   for (std::size_t i = 2; i < seen.size() && changed < 0; ++i) {
     if (!seen[i].gameplay || !seen[i - 2].gameplay || seen[i - 2].counterGlyphs.empty()) continue;
-    if (seen[i].rings > seen[i - 1].rings && seen[i - 1].rings == seen[i - 2].rings) changed = static_cast<int>(i);
+    if (seen[i].rings > seen[i - 1].rings && seen[i - 1].rings == seen[i - 2].rings && seen[i - 1].rings > 0)
+      changed = static_cast<int>(i);
   }
   ASSERT_GT(changed, 0) << "the runner collected no ring";
   const Seen& before = seen[static_cast<std::size_t>(changed - 1)];

@@ -33,6 +33,11 @@ ConfigStore::Consumer Forward(Load load) {
 
 }  // namespace
 
+std::shared_ptr<OfflineStore> OfflineStore::GetInstance() {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  return Instance().lock();
+}
+
 OfflineStore::OfflineStore(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
 
 OfflineStore::~OfflineStore() = default;

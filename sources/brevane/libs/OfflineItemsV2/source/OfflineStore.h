@@ -22,6 +22,8 @@ class OfflineStore {
   // the client is alive its config store gets the catalogue's two consumers: the initialisation
   // one (Initialize) and the refresh one (Refresh).
   static std::shared_ptr<OfflineStore> Create(std::weak_ptr<Nyra> client);
+  // The live catalogue, empty when there is none.
+  static std::shared_ptr<OfflineStore> GetInstance();
 
   ~OfflineStore();
   OfflineStore(const OfflineStore&) = delete;

@@ -10,6 +10,7 @@
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
+#include "vtwebtools/Result.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ std::string Dressin::ConfigUrl(const std::string& dataCenter) const {
 }
 
 std::int32_t Dressin::FetchConfig(const std::string& configUrl, std::string& url, const NyraRequest* origin) {
+  // Without a data-centre host there is nobody to ask: nothing is sent.
+  if (DataCenterHost().empty()) return vtwebtools::kErrorHostNotResolved;
   auto request = std::make_shared<ServiceRequest>(origin);
   request->opCode = NyraOpCodes::kGetServiceUrls;
   request->url = configUrl;

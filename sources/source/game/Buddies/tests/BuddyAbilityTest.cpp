@@ -22,6 +22,7 @@
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
 #include "Characters/CharactersHooks.h"
+#include "Profile/MgrStatistics.h"
 #include "core/GameRandom.h"
 #include "testkit/LogCapture.h"
 
@@ -113,6 +114,34 @@ TEST_F(BuddyAbilityTest, TheLastDashFiresOutsideTheBossLevelOnly) {
   miniGames.SetActive(nullptr);
   // The last dash starts no particle effect of its own.
   EXPECT_EQ(dash->GetEffectUseCount(), 0);
+}
+
+TEST_F(BuddyAbilityTest, BoostCollectedRingsCarriesItsFractionIntoTheRingsHeldAndLosesItWithThem) {
+  Table(R"(<R BuddyName="Kib_pibble" AbilityType="BoostCollectedRings"><L value="50"/></R>)");
+  auto rings = Ability(BuddyAbility::kBoostCollectedRings);
+  ASSERT_FLOAT_EQ(rings->GetGainPercent(), 0.5f);
+  MgrStatistics stats;
+  const auto saved = MgrStatistics::RingsFilter();
+  MgrStatistics::RingsFilter() = [&rings](float held, float amount) { return rings->CarryRings(held, amount); };
+  struct Step {
+    bool lose;     // the rings are lost: the entry set to 0, then 0 added
+    float amount;  // otherwise collected
+    float held;
+    float carry;
+  } steps[] = {
+      {false, 1, 1, 0.5f}, {false, 1, 3, 0.0f}, {false, 3, 7, 0.5f},
+      {true, 0, 0, 0.0f},  {false, 1, 1, 0.5f}, {false, 0, 1, 0.5f},  // nothing collected changes nothing
+  };
+  for (const Step& step : steps) {
+    if (step.lose) stats.ResetStat(MgrStatistics::kRingsHeld);
+    stats.AddStat(MgrStatistics::kRingsHeld, step.amount);
+    EXPECT_FLOAT_EQ(stats.GetStat(MgrStatistics::kRingsHeld), step.held);
+    EXPECT_FLOAT_EQ(rings->GetRingCarry(), step.carry);
+  }
+  // Other statistics pass untouched.
+  stats.AddStat(2, 3.0f);
+  EXPECT_FLOAT_EQ(stats.GetStat(2), 3.0f);
+  MgrStatistics::RingsFilter() = saved;
 }
 
 TEST_F(BuddyAbilityTest, ContinueWhenDefeatedFiresOncePerAbilityObject) {

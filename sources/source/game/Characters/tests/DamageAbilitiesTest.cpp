@@ -470,6 +470,31 @@ TEST_F(DamageAbilitiesTest, AKnockBackInTheAirWithoutAThrowUpStopsAfterItsSpeedT
   EXPECT_EQ(Position()[1], 0.0f) << "no drift without a throw-up";
 }
 
+TEST_F(DamageAbilitiesTest, KeepRingsWhenDamagedKeepsTheRingsOfAHitThatStillCounts) {
+  LoadRunner();
+  struct Case {
+    std::int32_t buddy;
+    float rings;
+    float after;
+    const char* what;
+  } cases[] = {
+      {16, 5, 5, "the buddy's shield keeps them"},
+      {-1, 5, 0, "without it they are lost"},
+      {20, 5, 0, "another buddy ability keeps nothing"},
+  };
+  for (const Case& c : cases) {
+    effectiveBuddy_ = c.buddy;
+    DropInvincibility();
+    Abilities().RequestAbilityKind({nullptr, AbilityKind::Run});
+    const float hits = stats_.GetStat(16);
+    Hit(c.rings);
+    EXPECT_EQ(stats_.GetStat(kStatRings), c.after) << c.what;
+    EXPECT_EQ(stats_.GetStat(16), hits + 1) << c.what;
+    EXPECT_TRUE(Abilities().IsInvincible()) << c.what;
+    EXPECT_NE(kiv::Cast<AbilityStumble>(Active()), nullptr) << c.what << ": the hit still stumbles";
+  }
+}
+
 TEST_F(DamageAbilitiesTest, BuddyAbilitiesDecideWhatFollowsADeath) {
   struct Case {
     std::int32_t buddy;

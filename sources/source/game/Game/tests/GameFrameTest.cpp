@@ -9,6 +9,7 @@
 
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "GameServices/GameServices.h"
 #include "Game/GameInputObserver.h"
 #include "GameLevel/LevelFrameState.h"
 #include "testkit/GameStage.h"
@@ -203,6 +204,13 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   ASSERT_TRUE(crm);
   crm->enabled = true;
   game.managersReady = true;
+  // Before the game services exist the online step leaves the CRM alone.
+  game.applicationMode = Game::kAppModeMenu;
+  Frame(16'000);
+  EXPECT_EQ(crm->updateCount, 0u);
+  // The services find the test's CRM manager alive and make none of their own.
+  ASSERT_NE(GameServices::Create("game"), nullptr);
+  EXPECT_EQ(GameServices::Instance()->GetCrmManager(), nullptr);
   struct Case {
     std::int32_t mode;
     bool gameplay;
@@ -222,6 +230,7 @@ TEST_F(GameFrameTest, TheCrmManagerRunsInLoadingAndTheMenusButNotInGameplay) {
   const std::uint64_t before = crm->updateCount;
   Frame(16'000);
   EXPECT_EQ(crm->updateCount, before);
+  GameServices::Destroy();
 }
 
 TEST_F(GameFrameTest, WhilePausedNothingRunsAndTouchesQueuedBeforeThePauseAreNeverDelivered) {

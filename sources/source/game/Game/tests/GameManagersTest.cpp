@@ -4,11 +4,13 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Anim/StateSetLibrary.h"
@@ -53,6 +55,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "Profile/OnlinePlayerData.h"
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
@@ -140,6 +143,7 @@ const std::vector<Global>& Globals() {
       {"TimerManager", [] { return TimerManager::Instance() != nullptr; }},
       {"TimeSyncGate", [] { return TimeSyncGate::Instance() != nullptr; }},
       {"CrmConfigMgr", [] { return CrmConfigMgr::Instance() != nullptr; }},
+      {"OnlinePlayerDataStore", [] { return OnlinePlayerDataStore::Instance() != nullptr; }},
       {"LeaderboardMgr", [] { return LeaderboardMgr::Instance() != nullptr; }},
       {"OnlineManager", [] { return OnlineManager::Instance() != nullptr; }},
       {"LegalManager", [] { return LegalManager::Instance() != nullptr; }},
@@ -181,14 +185,35 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   ASSERT_FALSE(game.managersReady);
   game.InitManagers();
   EXPECT_TRUE(game.managersReady);
-  const std::vector<std::string> order = {
-      "ProfileManager", "PrivacyNoticeHolder", "TrailPool",        "MgrStatistics",
-      "InboxMessages",  "GameServices",        "VersionUpdateMgr", "EventFlags",
-      "OnlineJobMgr",   "TimerManager",        "TimeSyncGate",     "CrmConfigMgr",
-      "LeaderboardMgr", "OnlineManager",       "LegalManager",     "PointcutsMgr",
-      "MarketingLinks", "InGameBrowser",       "CloudAutoSave",    "ParticleMgr",
-      "InventoryMgr",   "CharactersManager",   "ConsumablesDB",    "BoosterMgr",
-      "MissionManager", "RewardsManager",      "BuddiesManager",   "LevelSequenceGraphMgr"};
+  const std::vector<std::string> order = {"ProfileManager",
+                                          "PrivacyNoticeHolder",
+                                          "TrailPool",
+                                          "MgrStatistics",
+                                          "InboxMessages",
+                                          "GameServices",
+                                          "VersionUpdateMgr",
+                                          "EventFlags",
+                                          "OnlineJobMgr",
+                                          "TimerManager",
+                                          "TimeSyncGate",
+                                          "CrmConfigMgr",
+                                          "OnlinePlayerDataStore",
+                                          "LeaderboardMgr",
+                                          "OnlineManager",
+                                          "LegalManager",
+                                          "PointcutsMgr",
+                                          "MarketingLinks",
+                                          "InGameBrowser",
+                                          "CloudAutoSave",
+                                          "ParticleMgr",
+                                          "InventoryMgr",
+                                          "CharactersManager",
+                                          "ConsumablesDB",
+                                          "BoosterMgr",
+                                          "MissionManager",
+                                          "RewardsManager",
+                                          "BuddiesManager",
+                                          "LevelSequenceGraphMgr"};
   EXPECT_EQ(CreatedManagers(log), order);
   for (const Global& global : Globals()) EXPECT_TRUE(global.exists()) << global.name;
   EXPECT_TRUE(PointcutsMgr::Instance()->giftHandler) << "the CRM's gift actions have their handler";
@@ -204,7 +229,10 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_EQ(browser.gameVersion, "1.0.10");
   EXPECT_EQ(browser.portalUrl, MarketingLinks::kDefaultPortalUrl);
   EXPECT_EQ(browser.rootView, nullptr);
-  EXPECT_FALSE(OnlineManager::Instance()->started);
+  // The coordinator started once the profile was loaded: both start-ups are queued (without a
+  // data-centre host the online one fails at its first frame and waits for its retry).
+  EXPECT_TRUE(OnlineManager::Instance()->started);
+  EXPECT_EQ(OnlineJobMgr::Instance()->QueueCount(), 2u);
   EXPECT_TRUE(ProfileManager::Instance()->Listeners().Contains(OnlineManager::Instance()));
   EXPECT_TRUE(ProfileManager::Instance()->AchievementListeners().Contains(OnlineManager::Instance()));
   EXPECT_EQ(ProfileManager::Instance()->GetProfile()->launchCount, 1);
@@ -448,8 +476,19 @@ TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASec
   Game game;
   game.Start();
   game.InitManagers();
-  // The game services hold no online client: the online start failed.
-  ASSERT_FALSE(OnlineManager::Instance()->started);
+  // Without a data-centre host the online start-up fails at once and waits for its retry.
+  ASSERT_TRUE(OnlineManager::Instance()->started);
+  const OnlineInitializer& start = OnlineManager::Instance()->onlineInitializer;
+  // The failure comes back through the client's worker thread: frames run until it has, at most
+  // ten seconds.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!start.finished && std::chrono::steady_clock::now() < limit) {
+    game.Update();
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(start.finished);
+  EXPECT_FALSE(start.initialised);
+  EXPECT_TRUE(start.retryAllowed);
   // What the level and the loading steps leave for the next level.
   new StateSetLibrary();
   new PreRenderManager();
@@ -480,15 +519,16 @@ TEST_F(GameManagersTest, TheFramePollsTheInboxOnceItStartedAndTheBuddyTutorialIs
   online->OnOnlineReady();
   online->standardProfile.NotifyProfileSynced(true, Json::Value(Json::objectValue));
   ASSERT_TRUE(online->GetInbox()->started);
-  OnlineJobMgr* jobs = OnlineJobMgr::Instance();
-  const std::size_t before = jobs->QueueCount();
+  // A queued fetch arms the inbox's position of the start-up flags (the frame also runs the
+  // start-ups' queues, so their count tells nothing of the inbox).
+  const EventFlags* flags = EventFlags::Instance();
   game.Update();
-  EXPECT_EQ(jobs->QueueCount(), before);
+  EXPECT_FALSE(flags->IsArmed(messaging::Inbox::kFetchEventPosition));
   EXPECT_TRUE(online->GetInbox()->inbox.fetchNow);
   ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);
   game.Update();
-  // One poll: a fetch of each transport.
-  EXPECT_EQ(jobs->QueueCount(), before + 2);
+  // One poll.
+  EXPECT_TRUE(flags->IsArmed(messaging::Inbox::kFetchEventPosition));
   EXPECT_FALSE(online->GetInbox()->inbox.fetchNow);
   game.Shutdown();
 }

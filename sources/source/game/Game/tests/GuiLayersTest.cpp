@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/GuiLayers.h"
+#include "GameStates/PopUps/NotificationQueue.h"
 #include "GameStates/PopUps/PopupStackContainer.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/Widgets/BasicOverlayHandler.h"
@@ -30,6 +33,37 @@ TEST(GuiLayersTest, HoldsTheLayersAndThePopUpStackWhileItLives) {
     EXPECT_TRUE(popUps->IsVisible());
     EXPECT_TRUE(popUps->IsModal());
   }
+  EXPECT_EQ(GuiLayers::Instance(), nullptr);
+}
+
+// Tears down in order: the pop-ups, the transitions (their root's children, then the entries),
+// the notifications; the holder stays reachable until the end. (The layers' contents stay with the
+// GUI's root, which outlives the holder.)
+TEST(GuiLayersTest, TearsDownThePopUpsTransitionsNotificationsAndLayersInThatOrder) {
+  GUIManager gui;
+  std::vector<std::string> order;
+  // A widget that only the holder keeps; its deletion writes its name and whether the holder was
+  // still reachable then.
+  auto tracked = [&order](const char* name) {
+    return std::shared_ptr<WidgetContainer>(new WidgetContainer(), [&order, name](WidgetContainer* widget) {
+      order.push_back(std::string(name) + (GuiLayers::Instance() ? "" : " (unreachable)"));
+      delete widget;
+    });
+  };
+  {
+    GuiLayers layers(gui);
+    layers.Stack().AddChild(tracked("pop-up"));
+    layers.Transitions().root->AddChild(tracked("transition widget"));
+    layers.Transitions().entries.push_back({tracked("transition entry"), {}, nullptr});
+    NotificationSource source;
+    source.widget = tracked("notification");
+    NotificationQueue::Push(layers.Notifications(), source, 3000, 500, 500);
+    source.widget.reset();
+    layers.Update(0);
+    gui.Update(0);
+    ASSERT_TRUE(order.empty());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"pop-up", "transition widget", "transition entry", "notification"}));
   EXPECT_EQ(GuiLayers::Instance(), nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Entities/LevelDef.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/PostFXLayers.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -275,6 +276,30 @@ TEST_F(GameLevelRenderTest, TheVignetteSlotIsTheLastPassHavingOne) {
     }
     EXPECT_EQ(Level().VignetteFactorPlaces().size(), 3u);
   }
+}
+
+TEST_F(GameLevelRenderTest, TheLevelsPostEffectStackDrawsItsTopAndSwitchesAtTheBlendsMidpoint) {
+  PostEffectMaterial first({1});
+  PostEffectMaterial second({2});
+  Level().SetPostFXLayerMaterial(first.material);
+  PostFXLayers& layers = Level().GetPostFXLayers();
+  EXPECT_TRUE(layers.GetLayer(0).enabled);
+  ASSERT_NE(Level().GetPostFXLayer(), nullptr) << "made at once";
+  EXPECT_EQ(Level().VignettePass(), 1);
+  ASSERT_NE(Level().GetPostFXMaterial(), nullptr);
+
+  // A layer above it, switched on over 100 ms: the drawn material changes at the midpoint.
+  layers.SetLayerMaterial(1, std::make_shared<const Material>(second.material), 0);
+  layers.SetLayerEnabled(1, true, 100);
+  const Material* before = Level().GetPostFXLayer();
+  Level().UpdatePostFXLayers(40);
+  EXPECT_EQ(Level().GetPostFXLayer(), before) << "not remade before the midpoint";
+  EXPECT_EQ(Level().VignettePass(), 1);
+  Level().UpdatePostFXLayers(20);
+  EXPECT_EQ(Level().VignettePass(), 2);
+  Level().UpdatePostFXLayers(100);
+  EXPECT_EQ(layers.GetTop(), 1);
+  EXPECT_EQ(Level().VignettePass(), 2);
 }
 
 TEST_F(GameLevelRenderTest, PostEffectsFollowTheSwitchesAndTheStackTextureFillsTheVignetteSlot) {

@@ -41,9 +41,7 @@ using characters_test::CharacterLevel;
 // The HUD as the game mode drives it.
 class RecordingHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void ShowTimer(bool shown) override { timerShown.push_back(shown); }
   void SetTimer(std::int32_t displayMs, bool isFrozen) override {
     display = displayMs;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,17 @@
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
+#include "GameLevel/MissionBossDef.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
+#include "Entities/BackgroundEntity.h"
+#include "Entities/BackgroundManager.h"
+#include "Entities/SideBoxCamera.h"
+#include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "Characters/CharactersHooks.h"
 #include "GameModes/MiniGameBase.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -34,12 +42,21 @@ using level_test::Record;
 
 class TimerHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void ShowTimer(bool shown) override { timerShown.push_back(shown); }
   void SetHudVisible(bool visible, bool) override { hudShown.push_back(visible); }
+  void RebuildBossLifeBar(std::uint8_t remaining, std::uint8_t lives) override {
+    bossBar.emplace_back(remaining, lives);
+  }
+  void CancelEndFade() override { calls.emplace_back("CancelEndFade"); }
+  void ShowBoosterButtons(bool show) override { calls.push_back(show ? "BoosterButtons" : "NoBoosterButtons"); }
+  void SetGoalBarsVisible(bool show) override { calls.push_back(show ? "GoalBars" : "NoGoalBars"); }
+  void EnterFlyBonusLevel() override { calls.emplace_back("EnterFlyBonusLevel"); }
+  void SetSkillWidgetsVisible(bool show) override { calls.push_back(show ? "Skill" : "NoSkill"); }
+  void EnterBonusDistanceMode() override { calls.emplace_back("BonusDistance"); }
   std::vector<bool> timerShown;
+  std::vector<std::pair<int, int>> bossBar;
+  std::vector<std::string> calls;
   std::vector<bool> hudShown;
 };
 
@@ -238,6 +255,23 @@ TEST_F(MiniGamesTest, ABossMissionsBossWaitsWhileTheScriptForbidsTriggering) {
   EXPECT_EQ(Manager().GetActive(), nullptr);
 }
 
+TEST_F(MiniGamesTest, TheHudsBossBarShowsTheBossHealthLeftOfTheMissionsEachTimeItChanges) {
+  Start(LevelDefinition::kBoss, {});
+  ASSERT_NE(hud_, nullptr);
+  EntityTemplate bossTemplate;
+  bossTemplate.name = kiv::String("boss");
+  BossEnemyEntity boss(bossTemplate);
+  auto configuration = std::make_shared<MissionBossDef>();
+  configuration->health = 3;
+  boss.SetConfig(configuration);
+  boss.TakeHit(nullptr);
+  boss.TakeHit(nullptr);
+  boss.TakeHit(nullptr);
+  boss.TakeHit(nullptr);  // ignored at health 0
+  const std::vector<std::pair<int, int>> expected = {{3, 3}, {2, 3}, {1, 3}, {0, 3}};
+  EXPECT_EQ(hud_->bossBar, expected);
+}
+
 TEST_F(MiniGamesTest, TheFlyBonusLevelSetsUpOnlyThroughItsIntroFadeAndCountsNoTimeInItsIntroFlight) {
   level_.Add(Record("NodeGrid", "bonus")
                  .Floats("Size", {10, 4})
@@ -297,6 +331,74 @@ TEST_F(MiniGamesTest, TheFlyBonusLevelSetsUpOnlyThroughItsIntroFadeAndCountsNoTi
   EXPECT_EQ(MgrCharacterMain::Instance()->inputEnabled, 1);
   harness_.Frames(3);
   EXPECT_GT(fly->runningTimeMs, 0u);
+}
+
+TEST_F(MiniGamesTest, TheFlyBonusLevelSwitchesCameraBoostersBuddiesBackgroundAndHudForItsFlight) {
+  level_.Add(Record("NodeGrid", "bonus")
+                 .Floats("Size", {10, 4})
+                 .Floats("Nodes", {3, 2})
+                 .Floats("AttachIn", {0, 0})
+                 .Floats("AttachOut", {3, 0}));
+  level_.Add(Record("CameraGameplay", "bonusCamera"));
+  level_.Add(Record("Background", "sky"));
+  const Record config = Record("MiniGameConfig", "FlyBonusLevelConfig")
+                            .Text("MiniGameType", "Fly")
+                            .Path("Camera", "bonusCamera")
+                            .Path("Background", "sky")
+                            .Float("TimeLimit", 10000)
+                            .Bool("UseIntroTransition", true)
+                            .Float("IntroFadeDuration", 50)
+                            .Bool("UseOutroTransition", true)
+                            .Float("OutroFadeDuration", 50)
+                            .Float("CharacterIntroFlightDuration", 1000)
+                            .Bool("UseCustomSpeed", true)
+                            .Float("CustomSpeed", 10);
+  Start(LevelDefinition::kFinite, {config}, std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("bonus")}));
+  std::vector<std::int32_t> boosterStops;
+  std::vector<bool> following;
+  CharactersHooks& hooks = CharactersHooks::Instance();
+  hooks.stopBoosters = [&](std::int32_t mode) { boosterStops.push_back(mode); };
+  hooks.setBuddiesFollowing = [&](bool on) { following.push_back(on); };
+  auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  ASSERT_NE(cameras, nullptr);
+  cameras->SetCameraAtPriority(CameraMgr::kSequenceLevel, true, 0);
+
+  Manager().SelectFlyBonusLevel();
+  harness_.Frames(1);
+  auto* fly = kiv::Cast<MiniGameFlyBonusLevel>(Manager().GetActive());
+  ASSERT_NE(fly, nullptr);
+  EXPECT_EQ(boosterStops, std::vector<std::int32_t>{2});
+  EXPECT_EQ(following, std::vector<bool>{false});
+  EXPECT_EQ(harness_.Level().GetPostFXMaterial(), nullptr);
+  EXPECT_EQ(fly->savedPostFx, nullptr) << "no post effect to keep";
+  // The rig's side-box camera at the gameplay level, the sequence camera off; it holds still.
+  SideBoxCamera* camera = fly->sideBoxCamera;
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(cameras->GetSlot(CameraMgr::kGameplayLevel).camera, camera);
+  EXPECT_FALSE(cameras->GetSlot(CameraMgr::kSequenceLevel).enabled);
+  EXPECT_TRUE(camera->holdHorizontal);
+  EXPECT_TRUE(camera->holdAll);
+  ASSERT_NE(BackgroundManager::Instance(), nullptr);
+  EXPECT_EQ(BackgroundManager::Instance()->GetActiveBackground(), harness_.Find<BackgroundEntity>("sky"));
+  EXPECT_EQ(hud_->calls, (std::vector<std::string>{"CancelEndFade", "NoBoosterButtons", "EnterFlyBonusLevel"}));
+  hud_->calls.clear();
+
+  // Past the first bonus chunk: the camera follows along, the HUD's run widgets make way.
+  harness_.Frames(5);
+  const float past[3] = {fly->targetX + 1, 0, fly->flightHeight};
+  static_cast<Entity*>(&Runner())->SetPosition(past, 1);
+  harness_.Frames(1);
+  ASSERT_FALSE(fly->introFlight);
+  EXPECT_FALSE(camera->holdHorizontal);
+  EXPECT_TRUE(camera->holdAll);
+  EXPECT_EQ(hud_->calls, (std::vector<std::string>{"NoGoalBars", "NoSkill", "BonusDistance"}));
+  hud_->calls.clear();
+
+  // The outro: the camera holds again and the widgets come back.
+  fly->End();
+  EXPECT_TRUE(camera->holdHorizontal);
+  EXPECT_TRUE(camera->holdAll);
+  EXPECT_EQ(hud_->calls, (std::vector<std::string>{"GoalBars", "Skill"}));
 }
 
 }  // namespace

@@ -31,9 +31,7 @@ namespace {
 // by the win.
 class FadingHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void BeginEndFade() override { ++fades; }
   bool IsFadeOpaque() const override { return opaque; }
   void CancelEndFade() override { ++cancels; }

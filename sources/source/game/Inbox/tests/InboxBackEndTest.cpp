@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
 #include "../../../../brevane/libs/online-client/tests/services/MessagingBackEnd.h"
 #include "../../Online/tests/OnlineClientFixture.h"
 #include "Events/EventDispatcher.h"
@@ -46,6 +47,9 @@ class InboxBackEndTest : public OnlineClientTest {
     if (HasFatalFailure()) return;
     backend_.SetAddress("message", "127.0.0.1:" + std::to_string(backend_.server.Port()));
     messaging_ = std::make_unique<MessagingBackEnd>(backend_);
+    // Going online initialises the standard profile on the cloud storage.
+    backend_.SetAddress("storage", "127.0.0.1:" + std::to_string(backend_.server.Port()));
+    storage_ = std::make_unique<online_test::CloudStorageBackEnd>(backend_);
     kiv::PlatformConfig::Instance().online_trusted_message_senders = {MessagingBackEnd::kSystemSender};
     kiv::PlatformConfig::Instance().documents = (dir_.Path() / "documents").string();
     previousSpace_ = ios::SetFreeDiskSpaceProvider([] { return std::uint64_t{1} << 30; });
@@ -124,6 +128,7 @@ class InboxBackEndTest : public OnlineClientTest {
   CloudAutoSave autoSave_;
   std::unique_ptr<InboxMessages> store_;
   std::unique_ptr<MessagingBackEnd> messaging_;
+  std::unique_ptr<online_test::CloudStorageBackEnd> storage_;
   std::unique_ptr<OnlineManager> online_;
   testkit::SecretsCheck secrets_;
   std::string me_;
@@ -132,6 +137,7 @@ class InboxBackEndTest : public OnlineClientTest {
 TEST_F(InboxBackEndTest, FetchesStartOnceThenFollowThePeriodOnBothTransportsWithDeletion) {
   CompleteChapter();
   online_->OnOnlineReady();
+  ASSERT_TRUE(RunUntil([this] { return online_->standardProfile.IsInitialized(); }));
   online_->Update();
   EXPECT_EQ(jobs_.QueueCount(), 0u) << "nothing before the first publication";
   StartInbox();

@@ -89,18 +89,20 @@ TEST_F(InboxStartTest, AFailedMergeLeavesPollingOffAndALaterSuccessStartsItOnce)
 
 TEST_F(InboxStartTest, NoPollBeforeTheChapterIsCompletedThenOneAtOnceAndThenByThePeriod) {
   online_->OnOnlineReady();
+  // Going online queues the standard profile's initialisation; the inbox's fetches come on top.
+  const std::size_t profileQueues = jobs_.QueueCount();
   Merge(true);
   for (int frame = 0; frame < 5; ++frame) {
     now_ += 700000;
     online_->Update();
   }
-  EXPECT_EQ(jobs_.QueueCount(), 0u);
+  EXPECT_EQ(jobs_.QueueCount(), profileQueues);
   EXPECT_TRUE(Inbox().inbox.fetchNow);
 
   CompleteChapter();
   online_->Update();
   // One poll: a fetch of each of the two transports.
-  EXPECT_EQ(jobs_.QueueCount(), 2u);
+  EXPECT_EQ(jobs_.QueueCount(), profileQueues + 2);
   EXPECT_FALSE(Inbox().inbox.fetchNow);
   EXPECT_EQ(Inbox().inbox.lastFetchMs, now_);
 
@@ -112,16 +114,17 @@ TEST_F(InboxStartTest, NoPollBeforeTheChapterIsCompletedThenOneAtOnceAndThenByTh
   for (const Step& step : {Step{polledAt, 2}, Step{polledAt + 600000, 2}, Step{polledAt + 600001, 4}}) {
     now_ = step.at;
     online_->Update();
-    EXPECT_EQ(jobs_.QueueCount(), step.queues) << step.at - polledAt;
+    EXPECT_EQ(jobs_.QueueCount(), profileQueues + step.queues) << step.at - polledAt;
   }
 }
 
 TEST_F(InboxStartTest, AnInboxThatNeverStartedIsNeverUpdated) {
   CompleteChapter();
   online_->OnOnlineReady();
+  const std::size_t profileQueues = jobs_.QueueCount();
   Merge(false);
   online_->Update();
-  EXPECT_EQ(jobs_.QueueCount(), 0u);
+  EXPECT_EQ(jobs_.QueueCount(), profileQueues);
 }
 
 // The messages of ended fetches reach OnMessagesReceived in the next update, once.

@@ -361,9 +361,7 @@ TEST_F(ShakeScriptTest, TheShakeKindsPickTheirAxesAndAWaitDelaysTheSecondShake) 
 // The laps of a looped level, with the main character, the run's game mode and a recording HUD.
 class RecordingHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   void SetHudVisible(bool visible, bool immediate) override { hud.push_back({visible, immediate}); }
   void SetStateLabel(const kiv::String& text) override { labels.push_back(text.IsNull() ? "" : text.CStr()); }
   void SetLapText(std::int32_t lap, std::int32_t laps) override { lapTexts.push_back({lap, laps}); }

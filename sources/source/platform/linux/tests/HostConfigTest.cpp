@@ -132,3 +132,37 @@ TEST_F(HostConfigOptions, LocaleFromTheFirstVariableSet) {
 }
 
 }  // namespace
+
+TEST(HostConfigOnline, TheOnlineServicesHaveNoHostUnlessOneIsNamed) {
+  // There is no maker's back end for this platform: the game runs offline by default.
+  EXPECT_TRUE(kiv::PlatformConfig().online_datacenter_host.empty());
+  EXPECT_TRUE(kiv::PlatformConfig().online_ca_certificate_path.empty());
+}
+
+TEST_F(HostConfigOptions, OnlineHostAndCertificateFillTheSettings) {
+  const host::HostOptions o = Run({"--online-host", "dc.example.test:8443", "--online-ca", "/etc/brevane/ca.pem"});
+  ASSERT_TRUE(o.ok) << o.error;
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  EXPECT_EQ(c.online_datacenter_host, "dc.example.test:8443");
+  EXPECT_EQ(c.online_ca_certificate_path, "/etc/brevane/ca.pem");
+  ASSERT_TRUE(Run({"--online-host", "127.0.0.1"}).ok);
+  EXPECT_EQ(kiv::PlatformConfig::Instance().online_datacenter_host, "127.0.0.1");
+
+  // A missing value, or a host that would change the address's path, user or port, is refused and
+  // leaves the setting as it was.
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--online-host"},
+                                              {"--online-ca"},
+                                              {"--online-host", ""},
+                                              {"--online-host", ":443"},
+                                              {"--online-host", "dc.test:0"},
+                                              {"--online-host", "dc.test:70000"},
+                                              {"--online-host", "dc.test:port"},
+                                              {"--online-host", "evil.test/x?"},
+                                              {"--online-host", "user@dc.test"},
+                                              {"--online-ca", ""}}) {
+    const host::HostOptions r = Run(bad);
+    EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
+    EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;
+    EXPECT_EQ(kiv::PlatformConfig::Instance().online_datacenter_host, "127.0.0.1");
+  }
+}

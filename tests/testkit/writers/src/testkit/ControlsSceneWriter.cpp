@@ -69,12 +69,25 @@ class Builder {
                       Box("mc_progress_bars", {segment(0), segment(1), segment(2)})});
   }
 
+  // The goal item of an objective row: its index and marks, and the objective line's labels and
+  // icon movies.
+  std::string GoalItem() const {
+    return Box(
+        "ref_item",
+        {Box("mc_index", {Label("txt_index")}), Node("Movie", "bg_star"), Node("Movie", "bg_completed"),
+         Node("ScrollContainer", "mc_objective",
+              {Label("Goal"), Label("value"), Label("meter"), Label("goal for"), Label("goal time"),
+               Label("goal seconds"), Label("goal using"), Node("Movie", "icon_distance"), Node("Movie", "icon_ring"),
+               Node("Movie", "icon_enemy"), Node("Movie", "icon_finish"), Node("Movie", "icon_boss"),
+               Node("Movie", "icon_timer"), Node("Movie", "icon_perfect_run"), Node("Movie", "icon_perfect_boss")})});
+  }
+
   std::string Hud() const {
     std::vector<std::string> rows;
     for (int i = 0; i < 3; ++i) {
       rows.push_back(Box("mc_objective_" + std::to_string(i),
-                         {Sequence("mc_objective"), Sequence("sc_goal_1"), Sequence("sc_goal_2"), Sequence("sc_star_1"),
-                          Sequence("sc_star_2")}));
+                         {Sequence("mc_objective", {GoalItem()}), Sequence("sc_goal_1"), Sequence("sc_goal_2"),
+                          Sequence("sc_star_1"), Sequence("sc_star_2")}));
     }
     std::vector<std::string> boosters;
     for (int i = 0; i < o_.boosterButtons; ++i)
@@ -102,26 +115,46 @@ class Builder {
     boosterBox.properties.Numbers("StretchFactor", {0}).Numbers("MinSize", {0, 8});
     for (const std::string& b : boosters)
       if (!b.empty()) boosterBox.children.push_back(b);
-    return Node("VerticalContainer", "sc_hud",
-                {top,
-                 Fixed("StackContainer", "mc_progress", 60, 8,
-                       {Box("mc_3_separated",
-                            {GoalBar("progress_bar_1"), GoalBar("progress_bar_2"), GoalBar("progress_bar_3")}),
-                        Box("mc_2_plus_1", {GoalBar("progress_bar_1"), GoalBar("progress_bar_2")}),
-                        Box("mc_3_in_1", {GoalBar("progress_bar_3")})}),
-                 o_.leaveOut.count("mc_objectives") ? std::string() : objectives.Bytes(),
-                 Fixed("StackContainer", "mc_lap_counter", 20, 6, {Label("txt_value")}),
-                 Fixed("StackContainer", "mc_lap_label", 20, 6, {Label("txt_value")}),
-                 Sequence("sc_rings_bank",
-                          {Sequence("sc_hide"), Node("MarginContainer", "mc_rings_bank", {Label("txt_value")})}),
-                 Sequence("sc_bonus_item", {Node("MarginContainer", "mc_bonus_item")}),
-                 Box("sc_zero_rings_frame",
-                     {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
-                 Node("HorizontalContainer", "mc_skill_progress_bar",
-                      {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})}),
-                 Box("booster_timer", {Node("Progress", "booster_timer_progress_bar")}),
-                 Box("booster_notification", {Label("booster_notification_text")}),
-                 o_.leaveOut.count("mc_boosters") ? std::string() : boosterBox.Bytes(), Spring("VerticalSpring")});
+    const std::string column = Node(
+        "VerticalContainer", "hud_column",
+        {top,
+         Fixed(
+             "StackContainer", "mc_progress", 60, 8,
+             {Box("mc_3_separated", {GoalBar("progress_bar_1"), GoalBar("progress_bar_2"), GoalBar("progress_bar_3")}),
+              Box("mc_2_plus_1", {GoalBar("progress_bar_1"), GoalBar("progress_bar_2")}),
+              Box("mc_3_in_1", {GoalBar("progress_bar_3")})}),
+         o_.leaveOut.count("mc_objectives") ? std::string() : objectives.Bytes(),
+         Fixed("StackContainer", "mc_lap_counter", 20, 6, {Label("txt_value")}),
+         Fixed("StackContainer", "mc_lap_label", 20, 6, {Label("txt_value")}),
+         Sequence("sc_rings_bank",
+                  {Sequence("sc_hide"), Node("MarginContainer", "mc_rings_bank", {Label("txt_value")})}),
+         Sequence("sc_bonus_item", {Node("MarginContainer", "mc_bonus_item")}),
+         Box("sc_zero_rings_frame",
+             {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
+         Node("HorizontalContainer", "mc_skill_progress_bar",
+              {Box("g_current"), Box("hs_spring"), Sequence("sc_hide", {Sequence("m1")})}),
+         Box("booster_notification", {Label("booster_notification_text")}),
+         o_.leaveOut.count("mc_boosters") ? std::string() : boosterBox.Bytes(), Spring("VerticalSpring")});
+    // The counters' column, and over it the booster timer's frame across the whole screen.
+    return Node("StackContainer", "sc_hud", {column, BoosterTimer()});
+  }
+
+  // The booster timer, hidden until a timed booster runs: its bar (shown only, never touched) in a
+  // child a fifth of the screen wide and high, placed by the four springs around it.
+  std::string BoosterTimer() const {
+    auto spring = [&](const char* type, const std::string& name, double factor,
+                      std::initializer_list<std::string> children = {}) {
+      return Node(type, "booster_timer_" + name, children, WickProperties().Numbers("StretchFactor", {factor}));
+    };
+    const std::string across =
+        spring("HorizontalContainer", "vs_child", 0.5,
+               {spring("HorizontalSpring", "hs_left", 1.0),
+                spring("StackContainer", "hs_child", 0.5,
+                       {Node("Progress", "booster_timer_progress_bar", {}, WickProperties().Numbers("Enabled", {0}))}),
+                spring("HorizontalSpring", "hs_right", 1.0)});
+    return Node("VerticalContainer", "booster_timer",
+                {spring("VerticalSpring", "vs_up", 1.0), across, spring("VerticalSpring", "vs_down", 1.0)},
+                WickProperties().Numbers("Visible", {0}));
   }
 
   std::string Pause() const {

@@ -55,6 +55,19 @@ std::int32_t CrmManager::Initialize(const Json::Value& configuration, bool /*log
 
 void CrmManager::Update() { ++updateCount; }
 
+std::int32_t CrmManager::Trigger(const std::string& pointcut, bool& fired, bool internet, const Json::Value& arguments,
+                                 std::int64_t serverTime) {
+  fired = false;
+  std::lock_guard<std::mutex> lock(triggersLock_);
+  triggers_.push_back(TriggerRecord{pointcut, internet, arguments, serverTime});
+  return 0;
+}
+
+std::vector<CrmManager::TriggerRecord> CrmManager::Triggers() const {
+  std::lock_guard<std::mutex> lock(triggersLock_);
+  return triggers_;
+}
+
 std::int32_t CrmManager::Pause() {
   paused = true;
   return 0;

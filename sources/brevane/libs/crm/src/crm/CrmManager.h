@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "crm/CrmListenerRegistry.h"
 
@@ -36,6 +39,19 @@ class CrmManager : public CrmListenerRegistry {
   std::int32_t Initialize(const Json::Value& configuration, bool log);
   // Hands the actions the pointcuts of the last frames fired to their listeners (none yet).
   void Update();
+  // One pointcut the game reached, as Trigger received it.
+  struct TriggerRecord {
+    std::string pointcut;
+    bool internet = false;
+    Json::Value arguments;
+    std::int64_t serverTime = 0;  // seconds since 1970, 0 when the server's time is not known
+  };
+  // Evaluates a pointcut (its campaigns come with the live operations: for now it is recorded);
+  // fired tells whether an action was queued (never yet). 0.
+  std::int32_t Trigger(const std::string& pointcut, bool& fired, bool internet, const Json::Value& arguments,
+                       std::int64_t serverTime);
+  // The pointcuts triggered so far, oldest first.
+  std::vector<TriggerRecord> Triggers() const;
   // The application pauses and resumes the manager (its action state is saved at a pause and read
   // back at a resume once it keeps one); always 0.
   std::int32_t Pause();
@@ -49,4 +65,7 @@ class CrmManager : public CrmListenerRegistry {
 
  private:
   CrmManager();
+
+  mutable std::mutex triggersLock_;
+  std::vector<TriggerRecord> triggers_;
 };

@@ -14,7 +14,9 @@
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameModes/GameModesHooks.h"
 #include "Profile/LevelRunInfo.h"
+#include "Profile/MgrStatistics.h"
 
 namespace {
 template <class T>
@@ -65,13 +67,26 @@ void InstallBuddiesLevelHooks() {
   characters.setBuddiesFollowing = [](bool following) {
     if (BuddiesManager* buddies = BuddiesManager::Instance()) buddies->SetBuddiesFollowing(following);
   };
-  // A defeat asks whether "ContinueWhenDefeated" fires. The last dash ("LastDash") answers no: its
-  // run (the clone's flight) is not made yet, and a dash that never ends would hold the run.
+  // A defeat asks whether the last dash ("LastDash", which starts when it fires) or
+  // "ContinueWhenDefeated" fires.
   characters.buddyAbilityEffective = [](std::int32_t type) {
-    if (type == BuddyAbility::kLastDash) return false;
     BuddiesManager* buddies = BuddiesManager::Instance();
     BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
     return ability && ability->TryTrigger();
+  };
+  // Collected rings count extra with a team buddy's "BoostCollectedRings".
+  MgrStatistics::RingsFilter() = [](float held, float amount) {
+    const BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(BuddyAbility::kBoostCollectedRings) : nullptr;
+    return ability ? ability->CarryRings(held, amount) : amount;
+  };
+  // The run's time ran out: a running last dash ends and decides what follows.
+  GameModesHooks::Instance().endRunningLastDash = [] {
+    BuddiesManager* buddies = BuddiesManager::Instance();
+    BuddyAbility* dash = buddies ? buddies->GetActiveBuddyAbility(BuddyAbility::kLastDash) : nullptr;
+    if (!dash || !dash->IsLastDashRunning()) return false;
+    dash->EndLastDash(true, false);
+    return true;
   };
   // A magnet's collector asks for "IncreaseMagnetRadius": its gain when it fires, else 0; the
   // magnet time's end releases one use of its effect.

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "Buddies/BuddiesManager.h"
+#include "Buddies/BuddyClone.h"
 #include "Buddies/BuddyEntity.h"
 #include "Characters/ActorAnimator.h"
 #include "Characters/ActorState.h"
@@ -106,7 +107,19 @@ const kiv::String BuddyAbility::kRecordType("BuddyAbility");
 
 BuddyAbility::BuddyAbility(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
 
-BuddyAbility::~BuddyAbility() { DestroyEffects(); }
+BuddyAbility::~BuddyAbility() {
+  chunkRebuilt_.Disconnect();
+  chunkRemoved_.Disconnect();
+  lastRoadSign_.Disconnect();
+  runOver_.Disconnect();
+  ReleaseDashTrail();
+  if (clone_) {
+    clone_->Deactivate();
+    clone_.reset();
+  }
+  DestroyLaser();
+  DestroyEffects();
+}
 
 void BuddyAbility::DestroyEffects() {
   if (magnetParticleSystem_) {
@@ -211,8 +224,6 @@ void BuddyAbility::InitFromRecord() {
   }
 }
 
-void BuddyAbility::OnCreated() { GameEntity::OnCreated(); }
-
 float BuddyAbility::LevelValue() const {
   const BuddiesManager* buddies = BuddiesManager::Instance();
   const BuddyAbilityLevels* row = buddies ? buddies->GetAbilityLevels(abilityType) : nullptr;
@@ -267,7 +278,20 @@ bool BuddyAbility::TryTrigger() {
   SetOwnerCastVariable(2.0f);
   if (abilityType != kLastDash && particleSystem_) ++effectUseCount_;
   if (abilityType == kContinueWhenDefeated) enabled_ = 0;
+  if (abilityType == kLastDash) StartLastDash();
   return true;
+}
+
+float BuddyAbility::CarryRings(float held, float n) {
+  if (held == 0.0f && n == 0.0f) {
+    ringCarry_ = 0.0f;
+    return n;
+  }
+  if (!(n > 0.0f) || !TryTrigger()) return n;
+  ringCarry_ += n * GetGainPercent();
+  const float whole = std::floor(ringCarry_);
+  ringCarry_ -= whole;
+  return n + whole;
 }
 
 void BuddyAbility::ReleaseEffect() {
@@ -291,14 +315,6 @@ void BuddyAbility::OnAnimatorStateChanged(ActorState* /*previous*/, ActorState* 
       effectUseCount_ = 0;
       ReleaseEffect();
     }
-  }
-}
-
-void BuddyAbility::Update(std::uint32_t elapsedMs) {
-  GameEntity::Update(elapsedMs);
-  if (particleSystem_ && particleSystem_->GetSystem() && particleSystem_->GetSystem()->finished) {
-    effectUseCount_ = 0;
-    ReleaseEffect();
   }
 }
 

@@ -5,15 +5,28 @@
 // (TryTrigger), and applies the ability's value when it does. The ability also plays the buddy's
 // cast and its particle effect, which shows while the effect's use count is positive.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "Entities/Base/GameEntity.h"
+#include "Entities/Base/GameEntityHandle.h"
 #include "core/KivString.h"
+#include "core/Signal.h"
 
 class ActorState;
+class BuddyClone;
 class BuddyEntity;
+class ChunkGridNode;
+class CollectibleEntity;
+class Laser;
 class MagnetDef;
 class ParticleSystemEntity;
+class SideBoxCamera;
+class TraiDef;
+class Trail;
 
 class BuddyAbility : public GameEntity {
   DECLARE_TYPE_IDENTITY(BuddyAbility, "BuddyAbility", GameEntity)
@@ -62,9 +75,11 @@ class BuddyAbility : public GameEntity {
   // Reads the record's parameters for the type (GameEntity's copy from a prototype stays).
   void InitFromRecord();
   using GameEntity::InitFromRecord;
-  // Finishes creation.
+  // Finishes creation: the laser of types 2 and 17, the chunk signals of types 2 and 12, the
+  // trail definition of type 18.
   void OnCreated() override;
-  // Per frame, for the abilities of the team: a particle effect that has finished playing ends.
+  // Per frame, for the abilities of the team: a particle effect that has finished playing ends;
+  // then the run action of types 2, 12, 17 and 18 (BuddyAbilityActions.cpp).
   void Update(std::uint32_t elapsedMs) override;
 
   std::int32_t GetType() const { return abilityType; }
@@ -88,6 +103,38 @@ class BuddyAbility : public GameEntity {
   void OnAnimatorStateChanged(ActorState* previous, ActorState* next);
   // The description fetched again after a language change.
   void RefreshTexts() override;
+
+  // "BoostCollectedRings" (type 1): the rings held grow by n; the ability fires and n x gain joins
+  // a fractional carry whose whole part is added to n. Rings lost (0 added to 0 held) empty the
+  // carry. Answers the amount to add.
+  float CarryRings(float held, float n);
+  float GetRingCarry() const { return ringCarry_; }
+
+  // The last dash (type 18): instead of dying the main character hides and a clone of the buddy
+  // dashes on along the track. Started when the ability fires.
+  void StartLastDash();
+  // Ends the dash: (false, false) when its time ran out, (true, false) when the run's time is up
+  // during the dash, (true, true) when the run ends. It decides whether the run continues, offers
+  // a revive or stops.
+  void EndLastDash(bool timeUp, bool runEnded);
+  bool IsLastDashRunning() const { return dashRunning_; }
+  std::int32_t GetLastDashRemainingMs() const { return dashRemainingMs_; }
+  bool MayLastDashEndByTime() const { return mayEndByTime_; }
+  const std::shared_ptr<BuddyClone>& GetClone() const { return clone_; }
+  Trail* GetDashTrail() const { return dashTrail_ ? dashTrail_->trail : nullptr; }
+  // The camera follows the target while its owner lives, with its follow smoothing reset.
+  static void SetCameraTarget(SideBoxCamera* camera, const std::shared_ptr<BuddyClone>& target);
+
+  // The chunk streaming rebuilt a chunk (both memories of it cleared) or removed it (forgotten).
+  void OnChunkRebuilt(ChunkGridNode* chunk);
+  void OnChunkRemoved(ChunkGridNode* chunk);
+
+  Laser* GetLaser() const { return laser_; }
+  GameEntity* GetLaserTarget() const { return laserTarget_.Get(); }
+  bool IsLaserFiring() const { return laserFiring_; }
+  // Whether the enemy or ring was judged in the chunk; whether a ring is being pulled there.
+  bool WasJudged(ChunkGridNode* chunk, const GameEntity* entity) const;
+  bool IsPulling(ChunkGridNode* chunk, const CollectibleEntity* ring) const;
 
   // The magnet definition of the magnet effect ("Magnet"), not owned; null without one.
   MagnetDef* GetMagnet() const { return magnet_; }
@@ -131,4 +178,45 @@ class BuddyAbility : public GameEntity {
   kiv::String animationStateSet_;
   float laserShootDuration_ = 0.0f;
   float laserHangDuration_ = 0.0f;
+
+  // The run actions (BuddyAbilityActions.cpp).
+  void BuildLaser();
+  void DestroyLaser();
+  void SwitchLaserOff();
+  void UpdateKillPassedEnemies();
+  void UpdateShieldLaser();
+  void UpdateRecoverRings();
+  void UpdateLastDash();
+  void ReleaseDashTrail();
+
+  float ringCarry_ = 0.0f;
+  Laser* laser_ = nullptr;  // owned
+  GameEntityHandle laserTarget_;
+  bool laserFiring_ = false;
+  // The rings of one chunk: judged ones, and the ones the buddy pulls in.
+  struct RingMemory {
+    std::set<const GameEntity*> judged;
+    std::vector<GameEntityHandle> pulled;
+  };
+  std::map<ChunkGridNode*, std::set<const GameEntity*>> judgedEnemies_;
+  std::map<ChunkGridNode*, RingMemory> rings_;
+  kiv::ScopedConnection chunkRebuilt_;
+  kiv::ScopedConnection chunkRemoved_;
+
+  // The last dash's trail: the pool's trail, its definition, the clone model's node it follows.
+  struct DashTrail {
+    Trail* trail = nullptr;
+    TraiDef* definition = nullptr;
+    kiv::String node;
+    float halfWidth = 0.0f;
+    float lastPoint[3] = {0, 0, 0};
+  };
+  TraiDef* trailDefinition_ = nullptr;  // not owned
+  bool dashRunning_ = false;
+  std::int32_t dashRemainingMs_ = 0;
+  std::shared_ptr<BuddyClone> clone_;
+  bool mayEndByTime_ = false;
+  std::unique_ptr<DashTrail> dashTrail_;
+  kiv::ScopedConnection lastRoadSign_;
+  kiv::ScopedConnection runOver_;
 };

@@ -81,6 +81,17 @@ void BuddyClone::RequestAdd() {
   }
 }
 
+void BuddyClone::RemoveBodyFromWorld() {
+  addPending_ = false;
+  if (!body_ || !inWorld_) return;
+  if (physics_.IsStepping()) {
+    removePending_ = true;
+    return;
+  }
+  if (PhysicsWorld* world = physics_.World()) world->RemoveObject(body_);
+  inWorld_ = false;
+}
+
 void BuddyClone::OnCreated() {
   const BuddyAbility* ability = source_ ? source_->GetAbility() : nullptr;
   if (ability && !ability->GetAnimationStateSet().IsEmpty()) {

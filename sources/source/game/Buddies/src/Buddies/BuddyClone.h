@@ -49,6 +49,9 @@ class BuddyClone : public Deco, public SideCameraTarget, public Collector, publi
   float PredictX() const override;
   using Entity::GetPosition;
 
+  // Takes the body out of the world now, or at the clone's next update while the world steps.
+  void RemoveBodyFromWorld();
+
   PhysicsBody* GetBody() const { return body_; }
   bool IsBodyInWorld() const { return inWorld_; }
   bool IsAddPending() const { return addPending_; }

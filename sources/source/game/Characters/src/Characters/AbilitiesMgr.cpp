@@ -12,6 +12,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
+#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
@@ -26,6 +27,8 @@ constexpr std::int32_t kStatRings = 0;
 constexpr std::int32_t kStatRingsCollected = 5;
 constexpr std::int32_t kStatBonus = 15;
 constexpr std::int32_t kStatHits = 16;
+// The buddy ability "KeepRingsWhenDamaged".
+constexpr std::int32_t kBuddyKeepRings = 16;
 
 std::uint32_t GetStatCount(std::int32_t kind) {
   const MgrStatistics* stats = MgrStatistics::Instance();
@@ -450,18 +453,22 @@ std::uint32_t AbilitiesMgr::AddInvincibility(InvincibilityEntry entry) {
 
 bool AbilitiesMgr::TakeHit(bool withStumble) {
   const std::uint32_t rings = GetStatCount(kStatRings);
+  // The ring shield: a team buddy's "KeepRingsWhenDamaged" that fires keeps the rings.
+  const CharactersHooks& hooks = CharactersHooks::Instance();
+  const bool ringShield = rings != 0 && hooks.buddyAbilityEffective && hooks.buddyAbilityEffective(kBuddyKeepRings);
   if (IsInvincible() || InWowChunk()) return true;
   PlaySound("mc_hit");
   if (const CharacterDef* definition = owner_.GetDefinition(); definition && owner_.effects) {
-    if (definition->damagedEffect) {
-      const kiv::String node = definition->damagedUseDummy ? definition->fxDummy : kiv::String();
-      owner_.effects->AttachEffect(definition->damagedEffect, definition->damagedOffset, node);
-    }
+    ParticleSystemEntity* effect = ringShield ? definition->keepRingsEffect : definition->damagedEffect;
+    const bool useDummy = ringShield ? definition->keepRingsUseDummy : definition->damagedUseDummy;
+    const float* offset = ringShield ? definition->keepRingsOffset : definition->damagedOffset;
+    if (effect) owner_.effects->AttachEffect(effect, offset, useDummy ? definition->fxDummy : kiv::String());
   }
   MgrStatistics* stats = MgrStatistics::Instance();
   if (stats) stats->AddStat(kStatHits, 1.0f);
   AddInvincibility({true, 1.0f});
   if (rings == 0) return ProcessEvent({nullptr, AbilityEvent::Defeated});
+  if (ringShield) return withStumble ? ProcessAbilityRequest({nullptr, AbilityKind::Stumble}) : true;
   if (stats) {
     for (const std::int32_t kind : {kStatRings, kStatRingsCollected}) {
       stats->ResetStat(kind);

@@ -29,7 +29,9 @@ void Multiply(const float a[4], const float b[4], float out[4]) {
   out[3] = w;
 }
 
-void CopySettings(const TrailSettings& s, Trail& trail) {
+}  // namespace
+
+void CopyTrailSettings(const TrailSettings& s, Trail& trail) {
   trail.colour1 = s.colour1;
   trail.colour2 = s.colour2;
   trail.endColour = s.fadeOutColour;
@@ -47,8 +49,6 @@ void CopySettings(const TrailSettings& s, Trail& trail) {
   trail.colourInByDistance = s.fadeInInMeters ? 1 : 0;
   trail.fadeOutByDistance = s.fadeOutInMeters ? 1 : 0;
 }
-
-}  // namespace
 
 void RotationAnglesXYZ(const float q[4], float out[3]) {
   const float x = q[0], y = q[1], z = q[2], w = q[3];
@@ -147,7 +147,7 @@ void CharacterEffects::SetUpFront() {
       std::copy(position, position + 3, front.lastPoint);
       if (TrailPool* pool = TrailPool::Instance()) front.trail = pool->Acquire();
       if (front.trail) {
-        if (front.definition->settings) CopySettings(*front.definition->settings, *front.trail);
+        if (front.definition->settings) CopyTrailSettings(*front.definition->settings, *front.trail);
         // It starts at lastPoint: its first segment comes once the node has moved on from there.
         front.trail->visible = 1;
       }

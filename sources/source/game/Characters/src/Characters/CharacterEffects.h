@@ -14,10 +14,13 @@ class Character;
 class GameEntity;
 class TraiDef;
 class Trail;
+struct TrailSettings;
 
 // A rotation quaternion (x, y, z, w) as angles about x, then y, then z (radians); at the poles of y
 // the z angle is 0.
 void RotationAnglesXYZ(const float q[4], float out[3]);
+// A trail taken from the pool gets a trail definition's look and timing.
+void CopyTrailSettings(const TrailSettings& settings, Trail& trail);
 
 class CharacterEffects {
  public:

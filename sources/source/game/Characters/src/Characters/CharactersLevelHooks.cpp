@@ -7,6 +7,7 @@
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilityStates.h"
+#include "Characters/BossActorAnimator.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/MgrCharacterMain.h"
@@ -17,10 +18,13 @@
 #include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/MagnetDef.h"
+#include "Entities/Deco.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/PathEntity.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
 #include "GameLevel/LevelHooks.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -56,6 +60,20 @@ void InstallEnemyContact() {
   enemies.runnerImmune = [] {
     Character* character = MainCharacter();
     return character && character->abilities && character->abilities->IsInvincible();
+  };
+  // A boss plays its state set over its model; a set the state-set data lacks leaves it with its
+  // timed states.
+  enemies.makeBossAnimator = [](BossEnemyEntity& boss, const kiv::String& stateSet,
+                                const kiv::String& initialState) -> std::unique_ptr<BossAnimator> {
+    if (stateSet.IsEmpty()) return nullptr;
+    Deco* model = boss.GetModel();
+    auto animator = std::make_unique<BossActorAnimator>(model ? model->GetModel() : nullptr, stateSet, initialState);
+    if (!animator->GetAnimator().CurrentSet()) {
+      KIV_LOG(kiv::kLogError, "[BossEnemyEntity] No animation state set '%s'; the boss keeps timed states",
+              stateSet.CStr());
+      return nullptr;
+    }
+    return animator;
   };
   // The boss pauses while the runner is dead and goes on when it is revived.
   enemies.connectRunnerLife = [](std::function<void()> died, std::function<void()> revived,

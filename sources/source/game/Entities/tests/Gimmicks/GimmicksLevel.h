@@ -33,9 +33,7 @@ using level_test::Record;
 // A run's HUD that only has the action signal.
 class FakeHud : public LevelGameModeGui {
  public:
-  void Start() override {}
   void Update(std::uint32_t) override {}
-  void Stop() override {}
   kiv::Signal<>* GetActionSignal() override { return &action; }
   kiv::Signal<> action;
 };

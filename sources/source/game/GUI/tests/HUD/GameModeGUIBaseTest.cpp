@@ -29,17 +29,25 @@
 #include "testkit/MountedDir.h"
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
+#include "Boosters/BoostersHooks.h"
+#include "Characters/CharactersHooks.h"
+#include "GameLevel/GameLevel.h"
+#include "WickLoader/Widgets/SliderWidget.h"
+#include "scene/Camera.h"
 #include "Boosters/BoosterParams.h"
 #include "Boosters/ConsumablesDB.h"
 #include "GUI/HUD/HudHooks.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
+#include "GameModes/GameModeNormalSP.h"
 #include "Profile/MissionManager.h"
 #include "Screens/ScreenManager.h"
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/GradientWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/MovieWidget.h"
+#include "WickLoader/Widgets/ScrollContainer.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "testkit/ControlsSceneWriter.h"
 
@@ -118,7 +126,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   void MakeHud(std::int32_t mode) {
     LevelFrameState::Instance().applicationMode = mode;
     hud_ = std::make_unique<GameModeGUIBase>(gameMode_);
-    hud_->Start();
+    hud_->CreateRenderer();
     gui_.gui.Update(0);
     hud_->actionSignal.Connect([this] { ++actions_; });
   }
@@ -378,6 +386,184 @@ TEST_F(HudControllerTest, TwoRowCompletionsShowOneRowAfterTheOther) {
   hud_->Update(16);
   EXPECT_TRUE(hud_->rows[2].root->IsVisible());
   EXPECT_TRUE(hud_->rowBusy);
+}
+
+TEST_F(HudControllerTest, EachObjectiveRowShowsTheLineOfItsStarGoalWithoutMarks) {
+  UseScene();
+  StarGoal timed = Goal(3, 500);
+  timed.timeS = 60;
+  timed.noTime = false;
+  Mission(0, {Goal(0, 10), timed, Goal(4, 0)});
+  MakeHud(kGameplay);
+  const std::vector<std::vector<const char*>> lines = {
+      {"Goal", "value"}, {"Goal", "value", "meter", "goal for", "goal time", "goal seconds"}, {"Goal"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const MissionGoalRow& row = hud_->rows[i].goalRow;
+    ASSERT_NE(row.objective, nullptr);
+    EXPECT_EQ(row.item->GetParentPointer(), hud_->rows[i].objective.get()) << "the row's goal item";
+    ASSERT_EQ(row.objective->GetChildCount(), lines[i].size() + 1);
+    for (std::size_t c = 0; c < lines[i].size(); ++c)
+      EXPECT_EQ(std::string(row.objective->GetChildAt(static_cast<std::uint32_t>(c))->GetName().View()), lines[i][c]);
+    EXPECT_EQ(std::string(row.indexText->GetText().View()), std::to_string(i + 1));
+    EXPECT_FALSE(row.indexText->IsVisible());
+    EXPECT_FALSE(row.starMark->IsVisible());
+    EXPECT_FALSE(row.completedMark->IsVisible());
+  }
+  EXPECT_EQ(std::string(hud_->rows[1].goalRow.timeLabel->GetText().View()), "60");
+}
+
+TEST_F(HudControllerTest, TheBoosterTimerSitsOverTheScreenPointKeptInsideTheScreenByItsShare) {
+  // The scene's frame: springs 1, 0.5 and 1 on each axis, so the child takes a fifth of the screen.
+  UseScene();
+  Mission(0);
+  MakeHud(kGameplay);
+  SpringFrame& frame = hud_->boosterTimer;
+  ASSERT_TRUE(frame.root);
+  struct Case {
+    const char* what;
+    float x, y;
+    float up, down, left, right;
+  } cases[] = {
+      {"a quarter of the way in", 50, 25, 0.375f, 1.625f, 0.375f, 1.625f},
+      {"the middle", 100, 50, 1.0f, 1.0f, 1.0f, 1.0f},
+      {"the top-left corner keeps the child inside", 0, 0, 0.25f, 1.75f, 0.25f, 1.75f},
+      {"beyond the bottom-right corner", 500, 300, 1.75f, 0.25f, 1.75f, 0.25f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    frame.PlaceAt(k.x, k.y, 200, 100);
+    EXPECT_NEAR(frame.springs[SpringFrame::kUp]->GetStretchFactor(), k.up, 1e-5f);
+    EXPECT_NEAR(frame.springs[SpringFrame::kDown]->GetStretchFactor(), k.down, 1e-5f);
+    EXPECT_NEAR(frame.springs[SpringFrame::kLeft]->GetStretchFactor(), k.left, 1e-5f);
+    EXPECT_NEAR(frame.springs[SpringFrame::kRight]->GetStretchFactor(), k.right, 1e-5f);
+    EXPECT_EQ(frame.springs[SpringFrame::kVerticalChild]->GetStretchFactor(), 0.5f);
+    EXPECT_EQ(frame.springs[SpringFrame::kHorizontalChild]->GetStretchFactor(), 0.5f);
+  }
+
+  // Through the camera: a point straight ahead lands in the middle; one behind moves nothing.
+  kiv::scene::Camera camera;  // at the origin, looking along -y
+  camera.SetViewport(0, 0, 199, 99);
+  camera.SetAspect(2.0f);
+  const float ahead[3] = {0, -10, 0}, behind[3] = {0, 10, 0};
+  frame.PlaceAt(0, 0, 200, 100);
+  GameModeGUIBase::PlaceOverWorldPoint(frame, ahead, camera);
+  EXPECT_NEAR(frame.springs[SpringFrame::kUp]->GetStretchFactor(), 1.0f, 1e-3f);
+  EXPECT_NEAR(frame.springs[SpringFrame::kLeft]->GetStretchFactor(), 1.0f, 1e-3f);
+  frame.PlaceAt(0, 0, 200, 100);
+  GameModeGUIBase::PlaceOverWorldPoint(frame, behind, camera);
+  EXPECT_NEAR(frame.springs[SpringFrame::kUp]->GetStretchFactor(), 0.25f, 1e-5f);
+}
+
+TEST_F(HudControllerTest, ABoosterTimerWithoutItsUpSpringKeepsItsHeightAndStillPlacesAcross) {
+  testkit::ControlsSceneOptions options;
+  options.leaveOut = {"booster_timer_vs_up"};
+  UseScene(options);
+  Mission(0);
+  MakeHud(kGameplay);
+  hud_->boosterTimer.PlaceAt(50, 25, 200, 100);
+  EXPECT_EQ(hud_->boosterTimer.springs[SpringFrame::kDown]->GetStretchFactor(), 1.0f);
+  EXPECT_NEAR(hud_->boosterTimer.springs[SpringFrame::kLeft]->GetStretchFactor(), 0.375f, 1e-5f);
+}
+
+TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheAbilities) {
+  UseScene();
+  Mission(0);
+  LoadLevel();
+  // The hooks as they were come back with the test's end.
+  struct Restore {
+    BoostersHooks boosters = BoostersHooks::Instance();
+    CharactersHooks characters = CharactersHooks::Instance();
+    ~Restore() {
+      BoostersHooks::Instance() = boosters;
+      CharactersHooks::Instance() = characters;
+    }
+  } restore;
+  LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
+    return std::make_unique<testkit::PlainGameMode>();
+  };
+  InstallGUILevelHooks();
+  const BoostersHooks& boosters = BoostersHooks::Instance();
+  CharactersHooks& characters = CharactersHooks::Instance();
+  const float position[3] = {0, -10, 0};
+
+  // Before the run has its HUD every hook does nothing.
+  boosters.setBoosterTimer(position, 0.5f);
+  boosters.setBoosterTimerVisible(true);
+  boosters.refreshBoosterButtons();
+  characters.beginEndFade();
+  EXPECT_FALSE(characters.isFadeOpaque());
+
+  GameLevel& level = harness_.Level();
+  LevelFrameState::Instance().applicationMode = kGameplay;
+  level.StartRun();
+  gui_.gui.Update(0);  // the HUD laid out on its layer
+  GameModeGUIBase* hud = GameModeGUIBase::Instance();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_EQ(level.GetGameModeGui(), hud);
+
+  // The booster manager shows the timer, places it over the runner and fills its bar.
+  kiv::scene::Camera& camera = level.GetMainCamera();
+  camera.SetViewport(0, 0, 199, 99);
+  camera.SetAspect(2.0f);
+  hud->boosterTimer.PlaceAt(0, 0, 200, 100);
+  boosters.setBoosterTimerVisible(true);
+  boosters.setBoosterTimer(position, 0.25f);
+  EXPECT_TRUE(hud->boosterTimer.root->IsVisible());
+  EXPECT_NEAR(hud->boosterTimer.springs[SpringFrame::kUp]->GetStretchFactor(), 1.0f, 1e-3f);
+  EXPECT_EQ(hud->boosterTimerBar.bar->GetValue(), 0.25f) << "set at once, not eased";
+
+  // A booster button that holds a booster: the death locks it, the refresh empties it when no
+  // booster of its type is equipped any more.
+  BoosterButton& button = hud->boosterButtons[0];
+  button.SetBoosterType(1);
+  button.button->SetEnabled(true);
+  characters.updateBoosterButtons(false);
+  EXPECT_FALSE(button.button->GetEnabledFlag());
+  characters.setBoosterTimerVisible(false);
+  EXPECT_FALSE(hud->boosterTimer.root->IsVisible());
+  boosters.refreshBoosterButtons();
+  EXPECT_EQ(button.boosterType, BoosterButton::kEmpty);
+
+  // The revive flight's end fade starts clear.
+  characters.beginEndFade();
+  EXPECT_TRUE(hud->fadeScreen->IsVisible());
+  EXPECT_FALSE(characters.isFadeOpaque());
+}
+
+TEST_F(HudControllerTest, ARunsHudDrawsThroughItsGameModesRendererWhileItLivesAndThenLeavesLayerZero) {
+  UseScene();
+  Mission(0);
+  LoadLevel();
+  const ListenerList<LevelListener>& listeners = harness_.Level().Listeners();
+  LevelFrameState::Instance().applicationMode = kGameplay;
+  {
+    GameModeNormalSP run(harness_.Level());
+    GameModeGUINormalSP hud(run);
+    EXPECT_EQ(hud.GetRunMode(), &run);
+    EXPECT_EQ(hud.GetRenderer(), nullptr) << "made with the first update, not with the HUD";
+    hud.CreateRenderer();
+    ASSERT_NE(hud.GetRenderer(), nullptr);
+    EXPECT_EQ(&hud.GetRenderer()->GetGameMode(), static_cast<GameMode*>(&run));
+    EXPECT_TRUE(listeners.Contains(hud.GetRenderer()));
+    hud.Render();
+    const LevelListener* renderer = hud.GetRenderer();
+    hud.DestroyRenderer();
+    EXPECT_EQ(hud.GetRenderer(), nullptr);
+    EXPECT_FALSE(listeners.Contains(renderer));
+  }
+  // The plain game modes of other levels get no renderer; leaving takes the HUD off layer 0.
+  MakeHud(kGameplay);
+  EXPECT_EQ(hud_->GetRenderer(), nullptr);
+  EXPECT_EQ(gui_.layers.GetLayer(0)->GetPending() == hud_->GetRoot() ||
+                gui_.layers.GetLayer(0)->GetCurrent() == hud_->GetRoot(),
+            true);
+  EXPECT_TRUE(gui_.layers.IsLayerShown(0));
+  hud_->DestroyRenderer();
+  gui_.gui.Update(0);
+  EXPECT_FALSE(gui_.layers.IsLayerShown(0));
+  EXPECT_NE(gui_.layers.GetLayer(0)->GetPending(), hud_->GetRoot());
+  EXPECT_NE(gui_.layers.GetLayer(0)->GetCurrent(), hud_->GetRoot());
 }
 
 TEST_F(HudControllerTest, TheEndFadeFollowsTheTimeScaleToOpaqueWhereTimeReturnsToNormal) {

@@ -28,6 +28,7 @@
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
 #include "Online/VersionUpdateMgr.h"
+#include "Profile/OnlinePlayerData.h"
 #include "Particles/ParticleMgr.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MgrStatistics.h"

@@ -60,6 +60,7 @@ class MgrStatistics;
 class MissionManager;
 class OnlineJobMgr;
 class OnlineManager;
+class OnlinePlayerDataStore;
 class PrivacyNoticeHolder;
 class ProfileManager;
 class RewardsManager;
@@ -427,6 +428,8 @@ class Game : public kiv::Application {
   std::unique_ptr<TimerManager> timerManager_;
   std::unique_ptr<TimeSyncGate> timeSyncGate_;
   std::unique_ptr<CrmConfigMgr> crmConfig_;
+  // The store of online player records (the coordinator keeps the player's own).
+  std::unique_ptr<OnlinePlayerDataStore> onlinePlayers_;
   std::unique_ptr<LeaderboardMgr> leaderboards_;
   std::unique_ptr<OnlineManager> onlineManager_;
   std::unique_ptr<LegalManager> legalManager_;

@@ -10,6 +10,7 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/VersionUpdateMgr.h"
+#include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
 #include "Game/GameGifts.h"
@@ -353,14 +354,15 @@ void Game::Update() {
   if (connectivityWatcher) internetAvailable = connectivityWatcher->IsInternet();
   if (!levelPaused) frame_clock.clock_ms += scaledFrameMs;
 
-  if (managersReady &&
-      (!gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay))) {
-    if (onlineManager_) onlineManager_->Update();
-    const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
-    if (crm && crm->enabled && AppModeRunsCrm()) crm->Update();
+  if (managersReady) {
+    OnlineStepInput online;
+    online.elapsedMs = static_cast<std::uint32_t>(c.real_ms > 0 ? c.real_ms : 0);
+    online.frameSeconds = c.real_s;
+    online.onlineWork =
+        !gameplay || (applicationMode >= kAppModeMenu && applicationMode <= kAppModeMenuPopUpInGameplay);
+    online.crmRuns = AppModeRunsCrm();
+    RunOnlineStep(online);
   }
-  if (managersReady && cloudAutoSave_) cloudAutoSave_->Update(static_cast<std::int32_t>(c.real_msf));
-  if (managersReady && versionUpdate_) versionUpdate_->Update(c.real_s);
   DeferredCallbacks::Instance().Drain();
   if (gameOptions_) gameOptions_->Update();
 

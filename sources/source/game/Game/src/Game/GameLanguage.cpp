@@ -23,6 +23,7 @@
 #include "promotion/XplBridge.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
+#include "popupslib/PopUpsLib.h"
 #include "text/LocalizationManager.h"
 
 void Game::ChangeLanguage(const kiv::Locale& locale) {
@@ -48,6 +49,10 @@ void Game::OnInitializeNyraSuccess() {
     cloud->OnOnlineReady();
     // The cloud saves are listed on the next frame with internet.
     cloud->refreshWhenOnline = true;
+  }
+  if (const std::shared_ptr<PopUpsLib> popUps = PopUpsLib::GetInstance()) {
+    popUps->EnsureDirectories();
+    popUps->ReportInstalls();
   }
 }
 

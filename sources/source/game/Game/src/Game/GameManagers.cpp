@@ -55,6 +55,8 @@
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
 #include "Online/VersionUpdateMgr.h"
+#include "Profile/OnlinePlayerData.h"
+#include "onlineframework/OnlineFramework.h"
 #include "Particles/ParticleMgr.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
@@ -191,7 +193,7 @@ void Game::InitManagers() {
   inbox_->Init();
   Created("InboxMessages");
 
-  GameServices::Create();
+  GameServices::Create(BuildClientId());
   Created("GameServices");
   VersionUpdateMgr::Environment versionEnvironment;
   versionEnvironment.storeText = kStoreType;
@@ -219,9 +221,17 @@ void Game::InitManagers() {
   Created("TimeSyncGate");
   crmConfig_ = std::make_unique<CrmConfigMgr>(MakeCrmConfigEnvironment(*this));
   Created("CrmConfigMgr");
+  onlinePlayers_ = std::make_unique<OnlinePlayerDataStore>();
+  Created("OnlinePlayerDataStore");
   leaderboards_ = std::make_unique<LeaderboardMgr>();
   Created("LeaderboardMgr");
-  onlineManager_ = std::make_unique<OnlineManager>();
+  OnlineManager::Environment onlineEnvironment;
+  onlineEnvironment.internet = [this] { return internetAvailable; };
+  onlineEnvironment.onlineReady = [this] { OnInitializeNyraSuccess(); };
+  onlineEnvironment.crmReady = [this] { QueueDeviceInfoUpdate(); };
+  onlineEnvironment.configListener = [] { return static_cast<StandardProfileListener*>(CrmConfigMgr::Instance()); };
+  onlineManager_ = std::make_unique<OnlineManager>(std::move(onlineEnvironment));
+  onlineManager_->crmInitializer.defaultConfigFile = kCrmConfigFileName;
   Created("OnlineManager");
   // The stored inbox, once per start: its notices are indexed and its gifts are pending again.
   inbox_->Load();
@@ -231,6 +241,8 @@ void Game::InitManagers() {
   Created("LegalManager");
   pointcuts_ = std::make_unique<PointcutsMgr>(MakePointcutsEnvironment(*this));
   pointcuts_->SetGiftHandler(HandleCrmGift);
+  // The CRM start-up registers the pointcut manager's callback with the CRM.
+  onlineManager_->crmInitializer.crmListener = PointcutsMgr::CrmListener();
   Created("PointcutsMgr");
   marketingLinks_ = std::make_unique<MarketingLinks>();
   marketingLinks_->settingsLocalization = [this] {
@@ -313,9 +325,28 @@ void Game::InitManagers() {
   if (settings_) profileManager_->Load(settings_->Settings());
   ++profileManager_->GetProfile()->launchCount;
 
-  onlineManager_->started = onlineManager_->Start();
+  // The standard profile's summary reads the roster and the buddies through the Game.
+  StandardProfile::Progress progress;
+  progress.version = GetGameVersion();
+  progress.ownedCharacters = [] {
+    std::vector<std::pair<std::int32_t, std::uint32_t>> owned;
+    if (const CharactersManager* roster = CharactersManager::Instance()) {
+      for (std::int32_t id : roster->GetOwnedCharactersOfTeam(CharactersManager::kNoTeam))
+        owned.emplace_back(id, static_cast<std::uint32_t>(roster->GetCharacterLevel(id)));
+    }
+    return owned;
+  };
+  progress.ownedBuddies = [] {
+    const BuddiesManager* buddies = BuddiesManager::Instance();
+    return buddies ? buddies->GetOwnedBuddies() : std::vector<std::int32_t>();
+  };
+  StandardProfile::SetProgress(std::move(progress));
+  appTracking_->internet = [this] { return internetAvailable; };
+
+  onlineManager_->Start();
   profileManager_->Listeners().Add(onlineManager_.get());
   profileManager_->AchievementListeners().Add(onlineManager_.get());
+  if (const std::shared_ptr<OnlineFramework> framework = OnlineFramework::GetInstance()) framework->Start();
 
   levelSequences_ = std::make_unique<LevelSequenceGraphMgr>();
   levelSequences_->LoadLevelGraph(LevelSequenceGraphMgr::kLevelGraphFile);
@@ -416,6 +447,7 @@ void Game::Shutdown() {
   pointcuts_.reset();
   onlineManager_.reset();
   leaderboards_.reset();
+  onlinePlayers_.reset();
   crmConfig_.reset();
   onlineJobs_.reset();
   eventFlags_.reset();

@@ -12,6 +12,7 @@
 #include "Online/VersionUpdateMgr.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Online/OnlineManager.h"
 #include "Online/TimerManager.h"
 #include "Game/SettingsStore.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
@@ -146,6 +147,7 @@ void Game::OnBecomeActive() {
   // Time may have passed on the device clock while the game was away: the server clock is checked
   // at once.
   if (TimerManager* timer = TimerManager::Instance()) timer->Update();
+  if (onlineManager_ && onlineManager_->onlineReady) onlineManager_->OnAppBecameActive(false);
 }
 
 void Game::SaveOnEnterBackground() {

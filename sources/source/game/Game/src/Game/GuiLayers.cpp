@@ -29,6 +29,8 @@ GuiLayers::GuiLayers(GUIManager& gui)
 }
 
 GuiLayers::~GuiLayers() {
+  // The stack's layer still holds the container: its pop-ups go now, not with the layers.
+  stack_->RemoveAllChildren();
   stack_.reset();
   if (transitions_.root) transitions_.root->RemoveAllChildren();
   transitions_.entries.clear();

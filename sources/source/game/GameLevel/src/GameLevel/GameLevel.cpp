@@ -96,7 +96,7 @@ GameLevel::~GameLevel() {
   if (hooks.destroyAllPools) hooks.destroyAllPools();
   levelScene_.reset();
   if (gameModeGui_) {
-    gameModeGui_->Stop();
+    gameModeGui_->DestroyRenderer();
     gameModeGui_.reset();
   }
   if (runHolder_) {
@@ -223,7 +223,7 @@ void GameLevel::StartRun() {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_ && hooks.makeGameModeGui) {
     gameModeGui_ = hooks.makeGameModeGui(*mode);
-    if (gameModeGui_) gameModeGui_->Start();
+    if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   InitCulling();
 }
@@ -353,6 +353,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
     fadeTween.Update(static_cast<std::int32_t>(ms));
     fadeFactor = fadeTween.current;
   }
+  UpdatePostFXLayers(ms);
 
   const bool inLevelScreen = frame.inLevelScreen;
   if (inLevelScreen) {

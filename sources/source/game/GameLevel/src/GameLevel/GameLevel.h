@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameLevel/PostFXLayers.h"
 #include "GameLevel/EntityList.h"
 #include "GameLevel/LevelCameraObserver.h"
 #include "GameLevel/LevelGameMode.h"
@@ -155,6 +156,16 @@ class GameLevel {
   // Replaces the level's post-effect layer by one made from the material (none for a material
   // without technique or passes; the old layer's vignette factors go back to 1 first).
   void SetPostFX(const kiv::video::Material* material);
+  // The level's post-effect stack: the level advances it every frame and draws the material it
+  // answers (a change of that material remakes the post-effect layer).
+  PostFXLayers& GetPostFXLayers() { return postFxLayers_; }
+  // Layer 0 of the stack takes the material and is switched on without a blend; the post-effect
+  // layer is made from it at once (the level scripts' "SetPostFX").
+  void SetPostFXLayerMaterial(const kiv::video::Material& material);
+  // Advances the stack by ms and remakes the post-effect layer when the material to draw changed.
+  void UpdatePostFXLayers(std::uint32_t ms);
+  // A copy of the material the post-effect layer was last made from; null while there is none.
+  const std::shared_ptr<const kiv::video::Material>& GetPostFXMaterial() const { return postFxMaterial_; }
   // The post-effect layers of the frame, in order.
   void CollectPostEffects(std::vector<kiv::video::Material*>& out, bool depthOfField, bool ssao);
   void SetupSoftDepth();
@@ -295,6 +306,9 @@ class GameLevel {
   std::unique_ptr<LevelRunHolder> runHolder_;
   std::unique_ptr<LevelGameModeGui> gameModeGui_;
   std::unique_ptr<LevelCameraObserver> cameraObserver_;
+  std::shared_ptr<const kiv::video::Material> postFxMaterial_;
+  PostFXLayers postFxLayers_;
+  const kiv::video::Material* drawnLayerMaterial_ = nullptr;  // the stack's material last drawn
   std::unique_ptr<LuaVM> luaVM_;
   kiv::scene::Camera mainCamera_;
   kiv::scene::Camera cullingCamera_;

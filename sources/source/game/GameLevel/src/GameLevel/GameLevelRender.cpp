@@ -197,7 +197,9 @@ void GameLevel::SetPostFX(const kiv::video::Material* material) {
   vignettePass_ = vignetteSlot_ = -1;
   vignetteFactorPlaces_.clear();
   fadeInPlaces_.clear();
+  postFxMaterial_.reset();
   if (!material || !material->HasTechnique() || material->PassCount() == 0) return;
+  postFxMaterial_ = std::make_shared<const kiv::video::Material>(*material);
 
   if (LevelFrameState::Instance().toggles.postFX)
     postFxLayer_ = std::make_unique<kiv::video::RenderToTexture>(*material);
@@ -444,4 +446,20 @@ void GameLevel::Render() {
   if (!frame.inLevelScreen && gameModeGui_) gameModeGui_->Render();
   if (driver) BindTarget(*driver, nullptr);
   if (frame.painter3D) frame.painter3D->SetCamera(nullptr);
+}
+
+void GameLevel::SetPostFXLayerMaterial(const kiv::video::Material& material) {
+  auto layer = std::make_shared<const kiv::video::Material>(material);
+  postFxLayers_.SetLayerMaterial(0, layer, 0);
+  postFxLayers_.SetLayerEnabled(0, true, 0);
+  drawnLayerMaterial_ = postFxLayers_.GetMaterial();
+  SetPostFX(drawnLayerMaterial_);
+}
+
+void GameLevel::UpdatePostFXLayers(std::uint32_t ms) {
+  postFxLayers_.Update(ms);
+  const kiv::video::Material* drawn = postFxLayers_.GetMaterial();
+  if (drawn == drawnLayerMaterial_) return;
+  drawnLayerMaterial_ = drawn;
+  SetPostFX(drawn);
 }

@@ -24,7 +24,12 @@ class LevelGameMode : public LevelListener {
 class LevelGameModeGui {
  public:
   virtual ~LevelGameModeGui() = default;
-  virtual void Start() = 0;
+  // Right after it is made: the drawing side of the game mode is made and the HUD runs a first
+  // update of 0 ms; nothing here.
+  virtual void CreateRenderer() {}
+  // Before the level deletes it: the drawing side is deleted and the HUD leaves its GUI layer;
+  // nothing here.
+  virtual void DestroyRenderer() {}
   // Every frame, also while an in-level screen is open.
   virtual void Update(std::uint32_t ms) = 0;
   // Draws the HUD over the level's frame (the level render calls it while no in-level screen is
@@ -61,10 +66,16 @@ class LevelGameModeGui {
   virtual void RequestPause() {}
   // The end fade is called off (the fly bonus level): normal time again, the fade screen hidden.
   virtual void CancelEndFade() {}
+  // The fly bonus level's HUD: the booster buttons and the goal bars shown or hidden; its set-up
+  // hides the zero-rings frame and switches the rings label to its boosted form; the skill bar
+  // with the bonus item widget shown or hidden; the mission-distance panel in its bonus form.
+  virtual void ShowBoosterButtons(bool /*show*/) {}
+  virtual void SetGoalBarsVisible(bool /*show*/) {}
+  virtual void EnterFlyBonusLevel() {}
+  virtual void SetSkillWidgetsVisible(bool /*show*/) {}
+  virtual void EnterBonusDistanceMode() {}
   // The boss's remaining lives of its life count changed: the HUD's boss bar is built anew.
   virtual void RebuildBossLifeBar(std::uint8_t /*remaining*/, std::uint8_t /*lives*/) {}
   // A star goal was completed during the run: its objective row (0..2) is announced in turn.
   virtual void QueueObjectiveRow(std::int32_t /*index*/) {}
-  // Before the level deletes it.
-  virtual void Stop() = 0;
 };

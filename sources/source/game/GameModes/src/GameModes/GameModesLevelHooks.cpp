@@ -1,13 +1,17 @@
 #include "GameModes/GameModesLevelHooks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Characters/CharactersHooks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/SideBoxCamera.h"
+#include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelGameMode.h"
+#include "GameLevel/MissionBossDef.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
@@ -56,6 +60,15 @@ void InstallGameModesLevelHooks() {
       mode->bossDefeated = true;
       mode->timerPaused = true;
     }
+  };
+  // Each change of the boss's health redraws the HUD's boss bar: the health left of the mission's.
+  enemies.bossHealthChanged = [](const BossEnemyEntity& boss) {
+    GameLevel* level = GameLevel::Current();
+    LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr;
+    if (!hud) return;
+    const std::uint32_t lives = boss.configuration ? boss.configuration->health : boss.health;
+    hud->RebuildBossLifeBar(static_cast<std::uint8_t>(std::min<std::uint32_t>(boss.health, 255u)),
+                            static_cast<std::uint8_t>(std::min<std::uint32_t>(lives, 255u)));
   };
   enemies.bossDefeated = [] {
     if (GameModeNormalSP* mode = GameModeNormalSP::Instance()) mode->EndRun(true, GameModeNormalSP::kObjectiveMet);

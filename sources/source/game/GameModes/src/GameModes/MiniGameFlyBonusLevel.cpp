@@ -5,15 +5,22 @@
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
+#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
+#include "Cameras/BaseCamera.h"
+#include "Entities/BackgroundEntity.h"
+#include "Entities/BackgroundManager.h"
+#include "Entities/CameraEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/MiniGameConfigEntity.h"
+#include "Entities/SideBoxCamera.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/MgrStatistics.h"
+#include "mirel/Project.h"
 
 namespace {
 
@@ -31,6 +38,16 @@ LevelGameModeGui* Hud() {
 CameraMgr* Cameras() {
   GameLevel* level = GameLevel::Current();
   return level ? kiv::Cast<CameraMgr>(level->GetCameraObserver()) : nullptr;
+}
+
+// The booster manager's stop of every booster for the bonus level.
+constexpr std::int32_t kStopBoostersForBonus = 2;
+
+// The entity a configuration's path names in the scene project, or null.
+Entity* FindByPath(const mirel::Path& path) {
+  if (path.components.Empty()) return nullptr;
+  mirel::Project* project = mirel::Project::Instance();
+  return project ? kiv::Cast<Entity>(project->FindEntity(path)) : nullptr;
 }
 
 void SetStat(MgrStatistics& stats, std::int32_t kind, float value) {
@@ -82,9 +99,27 @@ void MiniGameFlyBonusLevel::OnStart() {
     freezeToken = mode->AddTimerFreeze();
     frozen = true;
   }
-  if (LevelGameModeGui* hud = Hud()) hud->SetHudVisible(false, true);
+  if (LevelGameModeGui* hud = Hud()) {
+    hud->SetHudVisible(false, true);
+    hud->CancelEndFade();
+  }
   if (character) character->TriggerPendingSpringBoost();
-  if (cameras && sequenceCameraWasEnabled) cameras->SetCameraAtPriority(1, false, 0);
+  const CharactersHooks& hooks = CharactersHooks::Instance();
+  if (hooks.stopBoosters) hooks.stopBoosters(kStopBoostersForBonus);
+
+  // The bonus level flies without the level's post effect.
+  if (GameLevel* level = GameLevel::Current()) {
+    savedPostFx = level->GetPostFXMaterial();
+    if (savedPostFx) level->SetPostFX(nullptr);
+  }
+
+  if (cameras && sequenceCameraWasEnabled) cameras->SetCameraAtPriority(CameraMgr::kSequenceLevel, false, 0);
+  sideBoxCamera = nullptr;
+  if (auto* rig = kiv::Cast<CameraEntity>(FindByPath(config.camera))) {
+    BaseCamera* camera = rig->GetCamera();
+    sideBoxCamera = camera ? kiv::Cast<SideBoxCamera>(camera) : nullptr;
+  }
+  if (cameras && sideBoxCamera) cameras->SetCameraAtPriorityChecked(CameraMgr::kGameplayLevel, sideBoxCamera, 0);
 
   const float speed = config.useCustomSpeed ? config.customSpeed : savedForwardSpeed;
   if (first) {
@@ -103,8 +138,26 @@ void MiniGameFlyBonusLevel::OnStart() {
     }
     introFlight = true;
   }
+  // The camera holds still while the runner flies into view.
+  if (sideBoxCamera) {
+    sideBoxCamera->SnapToTarget();
+    sideBoxCamera->holdHorizontal = true;
+    sideBoxCamera->holdAll = true;
+  }
   if (character && character->abilities) character->abilities->RequestAbility(AbilityEvent::EnterMiniGameFly);
+  if (hooks.setBuddiesFollowing) hooks.setBuddiesFollowing(false);
   countingTime = false;
+  if (auto* background = kiv::Cast<BackgroundEntity>(FindByPath(config.background))) {
+    if (BackgroundManager* backgrounds = BackgroundManager::Instance()) backgrounds->SetActiveBackground(background);
+  }
+  if (character && chunks) {
+    const ChunkGridNode* current = chunks->GetCurrentChunk();
+    character->breakablesInChunk = current && current->hasBreakables ? 1 : 0;
+  }
+  if (LevelGameModeGui* hud = Hud()) {
+    hud->ShowBoosterButtons(false);
+    hud->EnterFlyBonusLevel();
+  }
 }
 
 void MiniGameFlyBonusLevel::UpdateRunning(std::uint32_t) {
@@ -117,8 +170,14 @@ void MiniGameFlyBonusLevel::UpdateRunning(std::uint32_t) {
       character->velocity[2] = 0.0f;
     } else {
       introFlight = false;
+      if (sideBoxCamera) sideBoxCamera->holdHorizontal = false;
       if (MgrCharacterMain* characters = MgrCharacterMain::Instance()) characters->inputEnabled = 1;
-      if (LevelGameModeGui* hud = Hud()) hud->SetHudVisible(true, false);
+      if (LevelGameModeGui* hud = Hud()) {
+        hud->SetHudVisible(true, false);
+        hud->SetGoalBarsVisible(false);
+        hud->SetSkillWidgetsVisible(false);
+        hud->EnterBonusDistanceMode();
+      }
       countingTime = true;
       if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->activityUpdates = 1;
     }
@@ -136,7 +195,15 @@ void MiniGameFlyBonusLevel::UpdateRunning(std::uint32_t) {
 void MiniGameFlyBonusLevel::OnOutroStart() {
   if (Character* character = MainCharacter()) character->velocity[2] = 0.0f;
   if (MgrCharacterMain* characters = MgrCharacterMain::Instance()) characters->inputEnabled = 0;
-  if (LevelGameModeGui* hud = Hud()) hud->SetHudVisible(false, false);
+  if (sideBoxCamera) {
+    sideBoxCamera->holdHorizontal = true;
+    sideBoxCamera->holdAll = true;
+  }
+  if (LevelGameModeGui* hud = Hud()) {
+    hud->SetGoalBarsVisible(true);
+    hud->SetSkillWidgetsVisible(true);
+    hud->SetHudVisible(false, false);
+  }
 }
 
 void MiniGameFlyBonusLevel::Finish() {

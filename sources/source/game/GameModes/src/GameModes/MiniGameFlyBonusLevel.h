@@ -7,9 +7,20 @@
 // intro flight the runner is held at that height and no time counts; once it reaches the bonus
 // chunk it has the controls, the HUD comes back and the time counts. The distance flown is run
 // statistic 12. Its outro takes the controls away; its finish ends the level (event LevelWon).
+//
+// The set-up also stops the boosters and the buddies' following, cancels the HUD's end fade, puts
+// the configuration's camera rig at the gameplay level (the sequence camera off), swaps the level's
+// post-effect material for none, makes the configuration's background the active one and switches
+// the HUD to its bonus form.
 #include <cstdint>
+#include <memory>
 
 #include "GameModes/MiniGameBase.h"
+
+class SideBoxCamera;
+namespace kiv::video {
+class Material;
+}  // namespace kiv::video
 
 class MiniGameFlyBonusLevel : public MiniGameBase {
   DECLARE_TYPE_IDENTITY(MiniGameFlyBonusLevel, "MiniGameFlyBonusLevel", MiniGameBase)
@@ -32,4 +43,8 @@ class MiniGameFlyBonusLevel : public MiniGameBase {
   float flightHeight = 0.0f;
   std::int32_t freezeToken = 0;
   bool frozen = false;
+  // The configuration's camera rig: its side-box camera (not owned), null without one.
+  SideBoxCamera* sideBoxCamera = nullptr;
+  // The level's post-effect material as the set-up found it; null when it had none.
+  std::shared_ptr<const kiv::video::Material> savedPostFx;
 };

@@ -2,7 +2,8 @@
 // GS_GamePlay: the screen of a level being played. While it is on the screen stack the current
 // level is updated with the game's frame time and drawn through GameLevel::Render (the GUI is drawn
 // over it by the game's frame). The loading screen queues it once the level's steps are done; there
-// is at most one. Its countdown, pause menu and play-time counting come with the game states.
+// is at most one. The pause menu is the HUD's to open (its back and pause events ask the HUD); its
+// countdown and play-time counting come with the game states.
 #include <cstdint>
 
 #include "GameStates/GameState.h"
@@ -10,6 +11,8 @@
 class GS_GamePlay : public GameState {
  public:
   static constexpr std::int32_t kStateId = 5;
+  // The events it turns into a pause request: the back key and the pause key.
+  static constexpr std::int32_t kBackEvent = 11, kPauseEvent = 12;
 
   GS_GamePlay();
   ~GS_GamePlay() override;
@@ -22,6 +25,15 @@ class GS_GamePlay : public GameState {
   // Reports the gameplay mode while it is on the stack.
   void OnEnter(std::int32_t previous) override;
   void OnExit() override;
+  // Uncovered again (the countdown, the pause menu or a pop-up left): the HUD's boosted looks and
+  // mission panel follow the buddies and mini-games (GameModeGUIBase::RefreshBoosted).
+  void OnActivate(std::int32_t previous) override;
+  // The back and pause events ask the HUD for the pause menu (GameModeGUIBase::RequestPause) while
+  // the run goes on, or after its end while a mini-game plays. Not handled: any event while a pop-up
+  // waits on stack layer 2; the pause event before the run started, under a countdown or result
+  // screen, or after the end. The back event is always handled once the run started (a finished
+  // run ignores it); before, it is handled and ignored.
+  bool HandleEvent(EventRecord& event) override;
   // The current level's frame, with the frame state's scaled time.
   void Update(std::uint32_t ms) override;
   // The current level drawn, then the 2-D painter flushed.
@@ -29,4 +41,6 @@ class GS_GamePlay : public GameState {
 
   // Set by every update, cleared when the state goes.
   static bool running;
+  // Set by the first update in gameplay (application mode 4) in which the run is running.
+  bool runStarted = false;
 };

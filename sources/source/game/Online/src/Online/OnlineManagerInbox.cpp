@@ -29,13 +29,10 @@ std::unique_ptr<InboxMgrBase> OnlineManager::MakeInbox() { return Maker() ? Make
 
 void OnlineManager::SetInboxMaker(InboxMaker maker) { Maker() = std::move(maker); }
 
-void OnlineManager::OnOnlineReady() {
-  onlineReady = true;
-  if (listenersRegistered) return;
-  listenersRegistered = true;
+void OnlineManager::AddInboxListener() {
   if (inbox_) standardProfile.Add(inbox_.get());
 }
 
-void OnlineManager::Update() {
+void OnlineManager::UpdateInbox() {
   if (inbox_ && inbox_->started && InboxTutorialCompleted()) inbox_->Update();
 }

@@ -1,5 +1,8 @@
 // The process-wide pointers of the online managers: each constructor publishes its object and
 // each destructor clears the pointer when it still names that object.
+#include <string>
+#include <utility>
+
 #include "Online/Leaderboard.h"
 #include "Online/MarketingLinks.h"
 #include "Online/OnlineManager.h"
@@ -8,7 +11,9 @@
 #include "Online/Tasks/LanguageUpdater.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
+#include "Profile/OnlinePlayerData.h"
 #include "core/Log.h"
+#include "online-client/core/Nyra.h"
 
 namespace {
 TimerManager* g_timer = nullptr;
@@ -19,6 +24,16 @@ LanguageUpdater* g_language = nullptr;
 OnlineInitializer* g_initializer = nullptr;
 MarketingLinks* g_links = nullptr;
 OnlineManager* g_online = nullptr;
+
+// The player's own online record: the one of the anonymous account's credential text.
+OnlinePlayerData* LookUpPlayerRecord() {
+  OnlinePlayerDataStore* store = OnlinePlayerDataStore::Instance();
+  const std::shared_ptr<Nyra> client = Nyra::GetInstance().lock();
+  if (!store || !client) return nullptr;
+  std::string credential;
+  if (client->GetCredentialInfo(20, 2, credential) != 0) return nullptr;
+  return store->GetOrCreate(credential);
+}
 
 template <class T>
 void Clear(T*& slot, T* self) {
@@ -48,8 +63,14 @@ LanguageUpdater::~LanguageUpdater() {
 }
 LanguageUpdater* LanguageUpdater::Instance() { return g_language; }
 
-OnlineInitializer::OnlineInitializer() { g_initializer = this; }
-OnlineInitializer::~OnlineInitializer() { Clear(g_initializer, this); }
+OnlineInitializer::OnlineInitializer() {
+  g_initializer = this;
+  failedAt.Start(false);
+}
+OnlineInitializer::~OnlineInitializer() {
+  *self_ = nullptr;
+  Clear(g_initializer, this);
+}
 OnlineInitializer* OnlineInitializer::Instance() { return g_initializer; }
 
 MarketingLinks::MarketingLinks() { g_links = this; }
@@ -60,19 +81,21 @@ LeaderboardMgr::LeaderboardMgr() { g_boards = this; }
 LeaderboardMgr::~LeaderboardMgr() { Clear(g_boards, this); }
 LeaderboardMgr* LeaderboardMgr::Instance() { return g_boards; }
 
-OnlineManager::OnlineManager() {
+OnlineManager::OnlineManager(Environment environment) : environment_(std::move(environment)) {
   g_online = this;
+  onlineInitializer.internet = environment_.internet;
+  crmInitializer.internet = environment_.internet;
+  crmInitializer.failedAt.Start(false);
+  standardProfile.internet = environment_.internet;
   inbox_ = MakeInbox();
+  playerRecord = LookUpPlayerRecord();
 }
 OnlineManager::~OnlineManager() {
-  if (listenersRegistered && inbox_) standardProfile.Remove(inbox_.get());
+  if (listenersRegistered) {
+    if (configListener_) standardProfile.Remove(configListener_);
+    if (inbox_) standardProfile.Remove(inbox_.get());
+  }
   inbox_.reset();
   Clear(g_online, this);
 }
 OnlineManager* OnlineManager::Instance() { return g_online; }
-
-bool OnlineManager::Start() {
-  // The game services hold no online client yet, so there is nothing to start.
-  KIV_LOG(kiv::kLogInfo, "[OnlineManager] no online client: the game runs offline");
-  return false;
-}

@@ -5,7 +5,11 @@
 // whenever the game asks for it. After each publication it tells its listeners (the online
 // configuration and the inbox) the outcome and the merged profile.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <json/value.h>
 
@@ -21,6 +25,23 @@ class StandardProfileListener : public Listener {
 
 class StandardProfile : public ListenerList<StandardProfileListener> {
  public:
+  // The publication's wait and the initialisation's retry wait.
+  static constexpr std::uint32_t kPublishPeriodMs = 300000;
+  static constexpr std::uint32_t kInitializeRetryMs = 30000;
+
+  // What the summary reads of the game's parts above the online services; the Game fills it.
+  // Unset readers give nothing (no characters, no buddies, an empty version).
+  struct Progress {
+    std::string version;
+    // The owned characters of every team, each with its level.
+    std::function<std::vector<std::pair<std::int32_t, std::uint32_t>>()> ownedCharacters;
+    std::function<std::vector<std::int32_t>()> ownedBuddies;
+  };
+  static void SetProgress(Progress progress);
+  // The "language" member's code for a locale's short code ("la" gives "le", "pt" "br", ASCII case
+  // ignored; others as they are).
+  static std::string LanguageCode(const std::string& shortCode);
+
   StandardProfile();
   ~StandardProfile() override;
   StandardProfile(const StandardProfile&) = delete;
@@ -52,10 +73,12 @@ class StandardProfile : public ListenerList<StandardProfileListener> {
 
   // The initialisation's retry wait: busy while its queue is in flight, succeeded once the
   // profile is initialised and public.
-  BackoffTimer backoff{30000, 30000};
+  BackoffTimer backoff{kInitializeRetryMs, kInitializeRetryMs};
   // Due at once at construction; stopped while a publication is in flight.
-  Timer publishTimer{300000};
+  Timer publishTimer{kPublishPeriodMs};
   bool publishNow = false;
+  // The game's internet flag; unset: no internet.
+  std::function<bool()> internet;
 
  private:
   // The queue completions reach the profile only while it lives.

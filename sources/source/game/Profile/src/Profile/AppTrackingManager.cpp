@@ -1,5 +1,9 @@
 #include "Profile/AppTrackingManager.h"
 
+#include <json/value.h>
+
+#include "tracking/TrackingManager.h"
+
 namespace {
 AppTrackingManager* g_instance = nullptr;
 }  // namespace
@@ -11,3 +15,25 @@ AppTrackingManager::~AppTrackingManager() {
 }
 
 AppTrackingManager* AppTrackingManager::Instance() { return g_instance; }
+
+AppTrackingManager::ConnectServicesTracker::ConnectServicesTracker(AppTrackingManager& owner) : owner_(owner) {
+  connections_ +=
+      owner.connectToServices.Connect([this](bool success, std::int32_t code) { OnOnlineInitialized(success, code); });
+  connections_ += owner.profileInitialized.Connect(
+      [this](bool success, std::int32_t code) { OnProfileInitialized(success, code); });
+}
+
+void AppTrackingManager::ConnectServicesTracker::OnOnlineInitialized(bool /*success*/, std::int32_t /*code*/) {
+  armed = true;
+}
+
+void AppTrackingManager::ConnectServicesTracker::OnProfileInitialized(bool /*success*/, std::int32_t /*code*/) {
+  if (!armed) return;
+  armed = false;
+  if (!owner_.internet || !owner_.internet()) return;
+  const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
+  if (!tracking) return;
+  Json::Value parameters(Json::objectValue);
+  parameters["interaction_result"] = kInteractionResult;
+  tracking->SendEvent(kEventId, parameters);
+}

@@ -3,6 +3,7 @@
 // and the booster manager fire (an item obtained from a reward, a booster unit used); the events
 // they become come with the tracking. One instance, reachable process-wide while it exists.
 #include <cstdint>
+#include <functional>
 
 #include "core/KivString.h"
 #include "core/Signal.h"
@@ -19,6 +20,32 @@ class AppTrackingManager {
 
   kiv::Signal<const InventoryItem&> itemObtained;
   kiv::Signal<std::int32_t> boosterUsed;  // the booster type
+
+  // The online start-up's signals: the online initializer emits connectToServices after each
+  // start-up attempt, the standard profile profileInitialized after each initialisation (success,
+  // result code).
+  kiv::Signal<bool, std::int32_t> connectToServices;
+  kiv::Signal<bool, std::int32_t> profileInitialized;
+  // The game's internet flag as the trackers read it; unset: no internet.
+  std::function<bool()> internet;
+  // The handler of tracking event 106282 ("Connect to Hbr services"), connected to the two signals
+  // above: a start-up attempt arms it, the next profile initialisation report disarms it and, with
+  // internet, sends the event with "interaction_result" 121025. Neither slot reads the outcome, so
+  // at most one event follows each attempt.
+  class ConnectServicesTracker {
+   public:
+    static constexpr std::int32_t kEventId = 106282;
+    static constexpr std::int32_t kInteractionResult = 121025;
+    explicit ConnectServicesTracker(AppTrackingManager& owner);
+    void OnOnlineInitialized(bool success, std::int32_t code);
+    void OnProfileInitialized(bool success, std::int32_t code);
+    bool armed = false;
+
+   private:
+    AppTrackingManager& owner_;
+    kiv::ScopedConnectionList connections_;
+  };
+  ConnectServicesTracker connectServicesTracker{*this};
 
   // The gifts the player received, each with the source name of the gift ("customer_care",
   // "hacker_redeem", "crm" or empty): currency (gift kind 1 or 5, amount), booster (booster type,

@@ -71,6 +71,8 @@ class InventoryMgr {
   void RemoveItem(const InventoryItem& item, std::int32_t count);
   std::int32_t GetItemCount(std::int32_t kind, std::int32_t id) const;
   ListenerList<InventoryListener>& ItemListeners() { return itemListeners_; }
+  // The owned items, in the order they were first added.
+  const std::vector<std::unique_ptr<InventoryItem>>& Items() const { return items_; }
 
  private:
   LevelRunInfo runInfo_;

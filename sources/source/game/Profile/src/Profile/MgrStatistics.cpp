@@ -16,3 +16,13 @@ float MgrStatistics::GetStat(std::int32_t kind) const {
   auto found = stats_.find(kind);
   return found == stats_.end() ? 0.0f : found->second;
 }
+
+void MgrStatistics::AddStat(std::int32_t kind, float amount) {
+  if (kind == kRingsHeld && RingsFilter()) amount = RingsFilter()(GetStat(kind), amount);
+  stats_[kind] += amount;
+}
+
+std::function<float(float held, float amount)>& MgrStatistics::RingsFilter() {
+  static std::function<float(float, float)> filter;
+  return filter;
+}

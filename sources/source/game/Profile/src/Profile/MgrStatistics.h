@@ -3,6 +3,7 @@
 // plain values: a kind without an entry counts as 0, and an amount adds to its kind. One instance,
 // reachable process-wide while it exists.
 #include <cstdint>
+#include <functional>
 #include <map>
 
 class MgrStatistics {
@@ -17,7 +18,8 @@ class MgrStatistics {
   static MgrStatistics* Instance();
 
   float GetStat(std::int32_t kind) const;
-  void AddStat(std::int32_t kind, float amount) { stats_[kind] += amount; }
+  // Adds to the kind; the rings held (kind 0) first pass the rings filter when one is installed.
+  void AddStat(std::int32_t kind, float amount);
   // Run figures are set by resetting an entry and adding the value.
   void ResetStat(std::int32_t kind) { stats_[kind] = 0.0f; }
   // Every statistic back to 0 (a run starts).
@@ -25,6 +27,12 @@ class MgrStatistics {
 
   // Statistics are counted while a run runs: set at its start, cleared at its end.
   bool counting = false;
+
+  // The rings held grow through this filter: given the rings held and the amount added, it answers
+  // the amount to add (a team buddy's "BoostCollectedRings" adds its carried extra rings); it also
+  // hears of a loss (0 added to 0). Installed by the buddies; empty adds the amount as it is.
+  static constexpr std::int32_t kRingsHeld = 0;
+  static std::function<float(float held, float amount)>& RingsFilter();
 
  private:
   std::map<std::int32_t, float> stats_;

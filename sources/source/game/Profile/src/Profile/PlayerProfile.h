@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <json/value.h>
+
 #include "core/KivString.h"
 
 class RecordDB;
@@ -32,6 +34,22 @@ class PlayerProfile {
   void Save(RecordDB& records);
   void Load(RecordDB& records);
 
+  // What the online side reads of the player and writes back: the nickname ("NickName"), the
+  // "OnlinePlayerData" section (a first flag: the display name stays unshortened while it is set;
+  // and the nick name text), the number of completed achievements, the last played date and the
+  // total play time (seconds).
+  kiv::String nickName;
+  struct OnlineSection {
+    bool firstFlag = false;
+    kiv::String text;
+  };
+  OnlineSection onlinePlayerData;
+  std::int32_t completedAchievements = 0;
+  std::uint32_t lastPlayedDate = 0;
+  // The standard profile after its initialisation: keeps whether its "install_verified_status"
+  // object holds an integer "result" above 0 (unchanged when it holds none).
+  void OnInstallVerified(const Json::Value& profile);
+  bool installVerified = false;
   // Play time in seconds over every run, and the changed mark that its owner clears after telling
   // the profile's listeners.
   std::uint32_t totalPlayTime = 0;

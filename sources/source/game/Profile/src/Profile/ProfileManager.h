@@ -14,7 +14,11 @@ class RecordDB;
 class ProfileAccess;
 
 // The objects that follow the profile (the online manager).
-class ProfileListener : public Listener {};
+class ProfileListener : public Listener {
+ public:
+  // The profile changed in a way its followers copy.
+  virtual void OnProfileChanged() {}
+};
 // The objects that follow the profile's achievements (the online manager).
 class AchievementListener : public Listener {};
 class AchievementListenerList : public ListenerList<AchievementListener> {};
@@ -39,6 +43,10 @@ class ProfileManager {
   void Load(RecordDB& settings);
 
   ListenerList<ProfileListener>& Listeners() { return listeners_; }
+  // Tells every profile listener that the profile changed.
+  void NotifyProfileChanged() {
+    listeners_.ForEach([](ProfileListener* listener) { listener->OnProfileChanged(); });
+  }
   AchievementListenerList& AchievementListeners() { return achievementListeners_; }
 
   // Set by every game mode's destruction, cleared by the base game mode's start.

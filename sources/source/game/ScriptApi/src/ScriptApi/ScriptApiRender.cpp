@@ -76,8 +76,8 @@ int SetPostFX(lua_State* lua) {
     return 0;
   }
   if (!source->built) source->Apply();
-  const kiv::video::Material copy = source->material;
-  level->SetPostFX(&copy);
+  // Layer 0 of the level's post-effect stack, switched on at once.
+  level->SetPostFXLayerMaterial(source->material);
   return 0;
 }
 

@@ -37,6 +37,19 @@ bool ParseSize(std::string_view text, std::uint32_t& width, std::uint32_t& heigh
   height = static_cast<std::uint32_t>(h);
   return true;
 }
+
+// "HOST" or "HOST:PORT": a name or an address of letters, digits, '.', '-' and '_' (the host part of
+// an HTTPS address, nothing that could add a path, a user or a query), a port from 1 to 65535.
+bool ParseHostPort(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  const std::string_view name = colon == std::string_view::npos ? text : text.substr(0, colon);
+  if (name.empty()) return false;
+  for (char ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != '_') return false;
+  }
+  std::int64_t port = 0;
+  return colon == std::string_view::npos || ParseNumber(text.substr(colon + 1), 1, 65535, port);
+}
 }  // namespace
 
 HostOptions Configure(int argc, char** argv, const char* home) {
@@ -117,6 +130,22 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       value(c.editor_bind_address);
     } else if (a == "--net-interface") {
       value(c.network_interface);
+    } else if (a == "--online-host") {
+      std::string host;
+      value(host);
+      if (options.ok && !ParseHostPort(host)) {
+        options.ok = false;
+        options.error = "--online-host takes HOST or HOST:PORT (a port from 1 to 65535)";
+      }
+      if (options.ok) c.online_datacenter_host = host;
+    } else if (a == "--online-ca") {
+      std::string file;
+      value(file);
+      if (options.ok && file.empty()) {
+        options.ok = false;
+        options.error = "--online-ca takes a certificate file";
+      }
+      if (options.ok) c.online_ca_certificate_path = file;
     } else {
       options.ok = false;
       options.error = std::string("unknown option ") + argv[i];

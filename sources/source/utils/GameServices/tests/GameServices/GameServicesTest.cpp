@@ -1,35 +1,168 @@
-// The game services' creation of the save-game library and its release.
+// The game services: the nine services made in their order, each after its log line, handed to
+// each other as weak references; released in their own order; a second creation of any service
+// yields nothing while the first lives.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Bramlib/SocialEventsManager.h"
 #include "GameServices/GameServices.h"
+#include "OfflineItemsV2/OfflineStore.h"
 #include "Online/SaveGame/SaveGameManager.h"
+#include "core/PlatformConfig.h"
+#include "crm/CrmManager.h"
+#include "online-client/core/Nyra.h"
+#include "onlineframework/OnlineFramework.h"
+#include "platform/PlatformLayer.h"
+#include "popupslib/PopUpsLib.h"
 #include "testkit/LogCapture.h"
+#include "testkit/TempDir.h"
+#include "tracking/TrackingManager.h"
 
 namespace {
 
-TEST(GameServicesTest, CreationMakesTheSaveGameLibraryOnceAndDestroyReleasesIt) {
-  testkit::LogCapture log;
-  GameServices* services = GameServices::Create();
-  ASSERT_NE(services, nullptr);
-  EXPECT_EQ(log.Count("[GameServices] create `SaveGameManager`"), 1u);
-  std::weak_ptr<SaveGameManager> made = services->GetSaveGameManager();
-  ASSERT_FALSE(made.expired());
-  // While it lives no second library is made, by the services or by anyone else.
-  EXPECT_EQ(SaveGameManager::Create({}, {}), nullptr);
-  EXPECT_EQ(GameServices::Create(), services);
-  EXPECT_EQ(log.Count("[GameServices] create `SaveGameManager`"), 1u);
-  EXPECT_EQ(services->GetSaveGameManager(), made.lock());
+const std::string kClientId = "2817:61523:1.0.10:ios:appstore";
 
+// The "[GameServices]" lines of the capture, without their prefixes.
+std::vector<std::string> ServiceLines(testkit::LogCapture& log) {
+  std::vector<std::string> lines;
+  for (const std::string& line : log.Lines()) {
+    const std::size_t at = line.find("[GameServices] ");
+    if (at == std::string::npos) continue;
+    std::string text = line.substr(at);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+class GameServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = kiv::PlatformConfig::Instance();
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.keychain = (dir_.Path() / "keychain").string();
+    config.preferences = (dir_.Path() / "preferences").string();
+    config.caches = (dir_.Path() / "caches").string();
+    config.documents = (dir_.Path() / "documents").string();
+    config.network_interface = "brv-none0";
+  }
+  void TearDown() override {
+    GameServices::Destroy();
+    GameServices::SetCrmWiring(nullptr);
+    Nyra::DispatchPendingCallbacks();
+    kiv::PlatformConfig::Instance() = saved_;
+  }
+
+  testkit::TempDir dir_;
+  kiv::PlatformConfig saved_;
+};
+
+TEST_F(GameServicesTest, CreateMakesTheNineServicesInOrderAndDestroyReleasesThemInItsOwn) {
+  testkit::LogCapture log;
+  bool wired = false;
+  GameServices::SetCrmWiring([&wired](CrmManager& crm) { wired = crm.enabled; });
+  GameServices* services = GameServices::Create(kClientId);
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(ServiceLines(log), (std::vector<std::string>{
+                                   "[GameServices] create `Platform`",
+                                   "[GameServices] create `Nyra`",
+                                   "[GameServices] create `TrackingManager`",
+                                   "[GameServices] create `PopUpsControl`",
+                                   "[GameServices] create `CrmManager`",
+                                   "[GameServices] create `OnlineFramework`",
+                                   "[GameServices] create `OfflineStore`",
+                                   "[GameServices] create `SaveGameManager`",
+                                   "[GameServices] create `SocialEventsManager`",
+                                   "[GameServices] instances created",
+                               }));
+  // Every service exists, and is the process-wide one.
+  EXPECT_EQ(services->GetPlatform(), PlatformLayer::GetInstance().lock());
+  EXPECT_EQ(services->GetNyra(), Nyra::GetInstance().lock());
+  EXPECT_EQ(services->GetTrackingManager(), vtotv3::TrackingManager::GetInstance());
+  EXPECT_EQ(services->GetPopUpsControl(), PopUpsLib::GetInstance());
+  EXPECT_EQ(services->GetCrmManager(), CrmManager::GetInstance());
+  EXPECT_EQ(services->GetOnlineFramework(), OnlineFramework::GetInstance());
+  EXPECT_EQ(services->GetOfflineStore(), OfflineStore::GetInstance());
+  ASSERT_NE(services->GetSaveGameManager(), nullptr);
+  ASSERT_NE(services->GetSocialEventsManager(), nullptr);
+  for (const bool made : {!!services->GetPlatform(), !!services->GetNyra(), !!services->GetTrackingManager(),
+                          !!services->GetPopUpsControl(), !!services->GetCrmManager(), !!services->GetOnlineFramework(),
+                          !!services->GetOfflineStore()})
+    EXPECT_TRUE(made);
+  // The CRM manager runs per frame and got the game's wiring; the pop-ups work in their own folder;
+  // the framework knows the product code; the social events found their three services.
+  EXPECT_TRUE(wired);
+  EXPECT_EQ(services->GetPopUpsControl()->WorkDirectory(), "popup_lib_wd");
+  EXPECT_EQ(services->GetOnlineFramework()->ProductCode(), "2817");
+  EXPECT_TRUE(services->GetSocialEventsManager()->IsInitialized());
+  // No service keeps another alive: only the slots hold them.
+  EXPECT_EQ(services->GetPlatform().use_count(), 1);
+  EXPECT_EQ(services->GetTrackingManager().use_count(), 1);
+  EXPECT_EQ(services->GetCrmManager().use_count(), 1);
+
+  // A second creation changes nothing.
+  EXPECT_EQ(GameServices::Create(kClientId), services);
+  EXPECT_EQ(log.Count("[GameServices] instances created"), 1u);
+
+  std::weak_ptr<CrmManager> crm = services->GetCrmManager();
+  std::weak_ptr<vtotv3::TrackingManager> tracking = services->GetTrackingManager();
+  std::weak_ptr<OnlineFramework> framework = services->GetOnlineFramework();
+  std::weak_ptr<Nyra> client = services->GetNyra();
+  log.Clear();
   GameServices::Destroy();
   EXPECT_EQ(GameServices::Instance(), nullptr);
-  EXPECT_TRUE(made.expired());
-  std::shared_ptr<SaveGameManager> again = SaveGameManager::Create({}, {});
-  EXPECT_NE(again, nullptr);
-  again.reset();
-  // A new creation of the services makes a new library.
-  services = GameServices::Create();
-  EXPECT_NE(services->GetSaveGameManager(), nullptr);
+  EXPECT_EQ(ServiceLines(log),
+            (std::vector<std::string>{"[GameServices] destroying instances", "[GameServices] instances destroyed"}));
+  EXPECT_TRUE(crm.expired());
+  EXPECT_TRUE(tracking.expired());
+  EXPECT_TRUE(framework.expired());
+  EXPECT_TRUE(client.expired());
+}
+
+TEST_F(GameServicesTest, TheReleaseOrderIsItsOwnAndEveryCreatorGivesNothingWhileItsServiceLives) {
+  GameServices* services = GameServices::Create(kClientId);
+  ASSERT_NE(services, nullptr);
+  // While the services live, none of the creators makes a second instance.
+  EXPECT_EQ(PlatformLayer::Create(), nullptr);
+  EXPECT_EQ(Nyra::CreateInstance("other", {}), nullptr);
+  EXPECT_EQ(vtotv3::TrackingManager::CreateSingleInstance({}), nullptr);
+  EXPECT_EQ(PopUpsLib::Create(services->GetTrackingManager(), services->GetPlatform(), {}, services->GetNyra(), ""),
+            nullptr);
+  EXPECT_EQ(GameServices::CreateCrmManager(services->GetPopUpsControl(), {}), nullptr);
+  EXPECT_EQ(OnlineFramework::Create("x", {}, {}, {}, {}), nullptr);
+  EXPECT_EQ(OfflineStore::Create({}), nullptr);
+  EXPECT_EQ(SaveGameManager::Create({}, {}), nullptr);
+  EXPECT_EQ(SocialEventsManager::Create(), nullptr);
+
+  // Each release, with whether the tracking facade and the framework were still alive then.
+  std::vector<std::string> released;
+  std::weak_ptr<vtotv3::TrackingManager> tracking = services->GetTrackingManager();
+  std::weak_ptr<OnlineFramework> framework = services->GetOnlineFramework();
+  GameServices::SetReleaseObserver([&](const std::string& name) {
+    released.push_back(name + (tracking.expired() ? " -tracking" : " +tracking") +
+                       (framework.expired() ? " -framework" : " +framework"));
+  });
   GameServices::Destroy();
+  GameServices::SetReleaseObserver(nullptr);
+  EXPECT_EQ(released, (std::vector<std::string>{
+                          "SocialEventsManager +tracking +framework",
+                          "SaveGameManager +tracking +framework",
+                          "OfflineStore +tracking +framework",
+                          "CrmManager +tracking +framework",
+                          "TrackingManager -tracking +framework",
+                          "OnlineFramework -tracking -framework",
+                          "PopUpsControl -tracking -framework",
+                          "Nyra -tracking -framework",
+                          "Platform -tracking -framework",
+                      }));
+  // Once released, each can be made again.
+  Nyra::DispatchPendingCallbacks();
+  EXPECT_NE(GameServices::CreateCrmManager({}, {}), nullptr);
+  EXPECT_NE(vtotv3::TrackingManager::CreateSingleInstance({}), nullptr);
+  EXPECT_NE(OnlineFramework::Create("x", {}, {}, {}, {}), nullptr);
+  EXPECT_NE(SocialEventsManager::Create(), nullptr);
 }
 
 }  // namespace

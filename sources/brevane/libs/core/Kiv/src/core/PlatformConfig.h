@@ -61,7 +61,9 @@ struct PlatformConfig {
   std::string locale_language;
   // Host ("name" or "name:port") of the data-centre service, which also answers the service
   // locator's configuration; the online client reaches it over HTTPS.
-  std::string online_datacenter_host = "dcs.online.vantorel.com";
+  // Empty by default: there is no maker's back end for this platform, so the game runs offline
+  // unless the host names one (--online-host); without a host the online client sends nothing.
+  std::string online_datacenter_host;
   // Certificate authorities the online services' TLS peers are checked against (a PEM file);
   // empty: the system's store.
   std::string online_ca_certificate_path;

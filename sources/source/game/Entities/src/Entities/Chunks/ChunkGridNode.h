@@ -16,6 +16,7 @@
 
 #include "Entities/EntityContainer.h"
 
+class CollectibleEntity;
 class EntityGenerator;
 class RespawnPoint;
 class GimmickEntityCheckpole;
@@ -53,6 +54,9 @@ class ChunkGridNode : public EntityContainer {
   // Enables and activates the first checkpoint post, by run position, at least 15 units ahead of
   // the main character; false when the chunk is not activated or there is none.
   bool ActivateNextCheckpole();
+  // The chunk's activated collectibles whose x is below xLimit and whose distance to the position
+  // is below the radius (the rings a runner left behind near a buddy).
+  std::vector<CollectibleEntity*> FindPassedCollectibles(const float position[3], float radius, float xLimit) const;
 
   float nodes[2] = {0, 0};
   float size[2] = {0, 0};

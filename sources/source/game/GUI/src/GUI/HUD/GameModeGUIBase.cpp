@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Boosters/BoosterMgr.h"
 #include "Buddies/BuddiesManager.h"
@@ -10,6 +11,7 @@
 #include "Entities/GlobalParams.h"
 #include "GUI/HUD/HudHooks.h"
 #include "GUI/HUD/HudText.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
@@ -26,10 +28,12 @@
 #include "WickLoader/Widgets/ButtonWidget.h"
 #include "WickLoader/Widgets/GradientWidget.h"
 #include "WickLoader/Widgets/LabelWidget.h"
+#include "WickLoader/Widgets/SliderWidget.h"
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/WidgetContainer.h"
 #include "mirel/Path.h"
+#include "scene/Camera.h"
 #include "text/SafeFormat.h"
 
 const kiv::String GameModeGUIBase::kScenePath = "ingame_controls/controls";
@@ -44,6 +48,7 @@ HudHooks& HudHooks::Instance() {
 namespace {
 
 LayerManager* g_layers = nullptr;
+GameModeGUIBase* g_instance = nullptr;
 
 bool InGameplay() { return LevelFrameState::Instance().applicationMode == kiv::Application::kAppModeGameplay; }
 
@@ -159,7 +164,10 @@ void ZeroRingsFrame::SetShown(bool show) {
 
 void GameModeGUIBase::SetLayers(LayerManager* layers) { g_layers = layers; }
 
+GameModeGUIBase* GameModeGUIBase::Instance() { return g_instance; }
+
 GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
+  g_instance = this;
   if (GameModeNormalSP* run = GameModeNormalSP::Instance(); run && static_cast<LevelGameMode*>(run) == &mode)
     runMode_ = run;
   const LevelDefinition* mission = Mission();
@@ -185,14 +193,18 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
 
   // The booster timer and notification.
   const WidgetContainer* h = hud.get();
-  boosterTimer = hud::Find<WidgetContainer>(h, "booster_timer");
-  if (boosterTimer && boosterTimer->IsOnScreen() && boosterTimer->IsVisible()) boosterTimer->SetVisible(false);
-  boosterNotification = hud::Find<WidgetContainer>(h, "booster_notification");
+  boosterTimer.Bind(h, "booster_timer");
+  boosterTimerBar.bar = hud::Find<SliderWidget>(h, "booster_timer_progress_bar");
+  if (WidgetContainer* frame = boosterTimer.root.get(); frame && frame->IsOnScreen() && frame->IsVisible())
+    frame->SetVisible(false);
+  boosterTimerBar.SetProgress(false, 0.0f);
+  boosterNotification.Bind(h, "booster_notification");
   boosterNotificationText = hud::Find<LabelWidget>(h, "booster_notification_text");
-  hud::Show(boosterNotification.get(), false);
+  hud::Show(boosterNotification.root.get(), false);
   hud::SetText(boosterNotificationText.get(), kiv::String());
 
-  // Objective rows: hidden until a completed goal announces itself.
+  // Objective rows, each with the line of its star goal: hidden until a completed goal announces
+  // itself.
   const std::shared_ptr<WidgetContainer> objectives = hud::Find<WidgetContainer>(h, "mc_objectives");
   for (std::int32_t i = 0; i < 3; ++i) {
     ObjectiveRow& row = rows[i];
@@ -202,6 +214,9 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
     row.goal2 = hud::Find<SequenceContainer>(row.root.get(), "sc_goal_2");
     row.star1 = hud::Find<SequenceContainer>(row.root.get(), "sc_star_1");
     row.star2 = hud::Find<SequenceContainer>(row.root.get(), "sc_star_2");
+    row.goalRow.Bind(row.root, i + 1);
+    if (mission) row.goalRow.SetGoal(mission->starGoals[i]);
+    row.goalRow.SetMarksVisible(false);
     hud::ShowEnable(row.root.get(), false);
   }
 
@@ -301,6 +316,7 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
 }
 
 GameModeGUIBase::~GameModeGUIBase() {
+  if (g_instance == this) g_instance = nullptr;
   if (actionSensor_) {
     actionSensor_->OnPressed->Disconnect(pressedConnection_);
     actionSensor_->OnReleased->Disconnect(releasedConnection_);
@@ -370,7 +386,23 @@ bool GameModeGUIBase::IsRunOn() const {
   return runMode_->IsRunning() || runMode_->IsEnded();
 }
 
-void GameModeGUIBase::Start() { Update(0); }
+void GameModeGUIBase::CreateRenderer() {
+  if (runMode_) renderer_ = GameModeRenderer::Create(*runMode_);
+  if (renderer_) renderer_->Attach();
+  Update(0);
+}
+
+void GameModeGUIBase::DestroyRenderer() {
+  if (renderer_) {
+    renderer_->Detach();
+    renderer_.reset();
+  }
+  ShowOnLayer(false);
+}
+
+void GameModeGUIBase::Render() {
+  if (renderer_) renderer_->Render();
+}
 
 void GameModeGUIBase::Update(std::uint32_t ms) {
   if (!IsRunOn()) return;
@@ -392,6 +424,7 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
     SetFadeAlpha(alpha);
   }
 
+  if (renderer_) renderer_->Update(ms);
   lapBanner.Update(ms);
   ringsBank.Update(ms);
   for (HUDGoalProgressBar& bar : goalBars) bar.Update();
@@ -573,12 +606,57 @@ void GameModeGUIBase::SetGoalBarsVisible(bool show) {
 }
 
 void GameModeGUIBase::SetBoosterTimerVisible(bool show) {
-  if (!boosterTimer) return;
-  if (!boosterTimer->IsOnScreen()) {
-    if (show) boosterTimer->SetVisible(true);
-  } else if (boosterTimer->IsVisible() != show) {
-    boosterTimer->SetVisible(show);
+  WidgetContainer* frame = boosterTimer.root.get();
+  if (!frame) return;
+  if (!frame->IsOnScreen()) {
+    if (show) frame->SetVisible(true);
+  } else if (frame->IsVisible() != show) {
+    frame->SetVisible(show);
   }
+}
+
+void GameModeGUIBase::PlaceOverWorldPoint(SpringFrame& frame, const float point[3]) {
+  if (GameLevel* level = GameLevel::Current()) PlaceOverWorldPoint(frame, point, level->GetMainCamera());
+}
+
+void GameModeGUIBase::PlaceOverWorldPoint(SpringFrame& frame, const float point[3], kiv::scene::Camera& camera) {
+  float screen[3];
+  if (!camera.Project(screen, point)) return;
+  std::uint32_t bounds[4];
+  camera.GetViewport(bounds);
+  frame.PlaceAt(screen[0], screen[1], static_cast<float>(bounds[2] - bounds[0] + 1),
+                static_cast<float>(bounds[3] - bounds[1] + 1));
+}
+
+// ---- SpringFrame, BoosterTimerBar
+
+void SpringFrame::Bind(const WidgetContainer* hudRoot, const char* name) {
+  root = hud::Find<WidgetContainer>(hudRoot, name);
+  static const char* const kSuffixes[kSpringCount] = {"_vs_up",   "_vs_child", "_vs_down",
+                                                      "_hs_left", "_hs_child", "_hs_right"};
+  for (std::uint32_t i = 0; i < kSpringCount; ++i)
+    springs[i] = hud::Find<Widget>(hudRoot, (std::string(name) + kSuffixes[i]).c_str());
+}
+
+void SpringFrame::PlaceAt(float x, float y, float width, float height) {
+  // One axis: the before and after springs share what the child leaves, so that the child's middle
+  // sits at the point, kept a child's share away from the screen's edges.
+  auto place = [](Widget* before, Widget* child, Widget* after, float at, float extent) {
+    if (!before || !child || !after || extent <= 0.0f) return;
+    const float sum = before->GetStretchFactor() + child->GetStretchFactor() + after->GetStretchFactor();
+    if (!(sum > 0.0f)) return;
+    const float share = child->GetStretchFactor() / sum;
+    const float limited = std::max(share * extent, std::min(at, extent - share * extent));
+    const float n = limited / extent;
+    before->SetStretchFactor(sum * (n - share / 2.0f));
+    after->SetStretchFactor(sum * (1.0f - (share / 2.0f + n)));
+  };
+  place(springs[kUp].get(), springs[kVerticalChild].get(), springs[kDown].get(), y, height);
+  place(springs[kLeft].get(), springs[kHorizontalChild].get(), springs[kRight].get(), x, width);
+}
+
+void BoosterTimerBar::SetProgress(bool animated, float value) {
+  if (bar) bar->SetValue(animated ? kEaseMs : 0u, value);
 }
 
 void GameModeGUIBase::SetFadeAlpha(std::uint32_t alpha) {

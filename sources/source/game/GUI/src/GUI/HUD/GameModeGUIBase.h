@@ -16,19 +16,25 @@
 
 #include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GUI/HUD/HudWidgets.h"
+#include "GUI/Missions/MissionGoalRow.h"
 #include "GameLevel/LevelGameMode.h"
+#include "GameModes/GameModeRenderer.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
 #include "core/TypeIdentity.h"
 
 class ButtonWidget;
 class GameMode;
+namespace kiv::scene {
+class Camera;
+}
 class GradientWidget;
 class LabelWidget;
 class LayerManager;
 class LevelGameMode;
 class SensorWidget;
 class SequenceContainer;
+class SliderWidget;
 class Widget;
 class WidgetContainer;
 
@@ -62,6 +68,33 @@ struct BoosterButton {
   std::uint32_t clickConnection = 0;
 };
 
+// A frame that places its child over a point of the screen ("booster_timer", "booster_notification"):
+// a root and six springs named after it, in the order up, vertical child, down, left, horizontal
+// child, right. The child keeps its springs' stretch factors; the four outer ones share the rest.
+struct SpringFrame {
+  enum Spring : std::uint32_t { kUp, kVerticalChild, kDown, kLeft, kHorizontalChild, kRight, kSpringCount };
+
+  // Binds the frame name and its springs (name + "_vs_up" ... "_hs_right") among hud's descendants.
+  void Bind(const WidgetContainer* hud, const char* name);
+  // Sets the outer springs so that the child sits over the screen point (x, y) of a screen of
+  // width × height (pixels, y down), kept inside the screen by its own share. An axis whose three
+  // springs are not all there, or whose stretch factors add up to nothing, stays as it is.
+  void PlaceAt(float x, float y, float width, float height);
+
+  std::shared_ptr<WidgetContainer> root;
+  std::shared_ptr<Widget> springs[kSpringCount];
+};
+
+// The booster timer's bar ("booster_timer_progress_bar", a slider without a knob).
+struct BoosterTimerBar {
+  // How long an animated change eases the fill.
+  static constexpr std::uint32_t kEaseMs = 1000;
+  // The bar eased toward value (animated) or set to it at once; the bar redraws its fill.
+  void SetProgress(bool animated, float value);
+
+  std::shared_ptr<SliderWidget> bar;
+};
+
 // The zero-rings warning ("sc_zero_rings_frame"): five parts that pulse while shown.
 struct ZeroRingsFrame {
   void Bind(const std::shared_ptr<WidgetContainer>& hud);
@@ -73,11 +106,13 @@ struct ZeroRingsFrame {
   bool shown = false;
 };
 
-// An objective row ("mc_objective_%d"): the row and its animations.
+// An objective row ("mc_objective_%d"): the row, its animations and the line of its star goal
+// (shown without the goal item's marks).
 struct ObjectiveRow {
   std::shared_ptr<WidgetContainer> root;
   std::shared_ptr<WidgetContainer> objective;
   std::shared_ptr<SequenceContainer> goal1, goal2, star1, star2;
+  MissionGoalRow goalRow;
   std::uint32_t endConnection = 0;
 };
 
@@ -102,12 +137,21 @@ class GameModeGUIBase : public GameModeGUI {
   GameModeGUIBase(const GameModeGUIBase&) = delete;
   GameModeGUIBase& operator=(const GameModeGUIBase&) = delete;
 
+  // The HUD made last, while it lives (one per run); null without one.
+  static GameModeGUIBase* Instance();
+
   // The GUI layers the HUD shows its root on (the game's; null: none).
   static void SetLayers(LayerManager* layers);
 
-  void Start() override;
+  // The game mode's renderer (none unless it is a single-player mode) joins the level's listeners;
+  // then a first update of 0 ms.
+  void CreateRenderer() override;
+  // The renderer leaves the level's listeners and is deleted; GUI layer 0 is hidden and emptied
+  // when it shows this HUD.
+  void DestroyRenderer() override;
+  // The renderer's render hook.
+  void Render() override;
   void Update(std::uint32_t ms) override;
-  void Stop() override {}
   void RefreshWidgets() override;
   void ShowTimer(bool shown) override;
   void SetTimer(std::int32_t displayMs, bool frozen) override;
@@ -138,6 +182,10 @@ class GameModeGUIBase : public GameModeGUI {
   void ShowBoosterButtons(bool show);
   void SetGoalBarsVisible(bool show);
   void SetBoosterTimerVisible(bool show);
+  // The frame placed over a world point as the level's camera sees it; nothing when the point does
+  // not project (behind the camera or in its plane) or without a level.
+  void PlaceOverWorldPoint(SpringFrame& frame, const float point[3]);
+  static void PlaceOverWorldPoint(SpringFrame& frame, const float point[3], kiv::scene::Camera& camera);
   // The fade screen's alpha as its colours give it.
   std::uint32_t FadeAlpha() const;
 
@@ -151,6 +199,7 @@ class GameModeGUIBase : public GameModeGUI {
   const std::shared_ptr<WidgetContainer>& GetRoot() const { return root_; }
   const std::shared_ptr<SensorWidget>& GetActionSensor() const { return actionSensor_; }
   const std::shared_ptr<std::int32_t>& GetPauseResult() const { return pauseResult_; }
+  GameModeRenderer* GetRenderer() const { return renderer_.get(); }
 
   // Raised on every press of the action sensor, after the character's press.
   kiv::Signal<> actionSignal;
@@ -159,8 +208,9 @@ class GameModeGUIBase : public GameModeGUI {
   std::shared_ptr<WidgetContainer> hud, pause, progress, currentLayout, boosters;
   std::shared_ptr<Widget> fadeScreen;
   std::shared_ptr<ButtonWidget> pauseButton;
-  std::shared_ptr<WidgetContainer> boosterTimer;
-  std::shared_ptr<WidgetContainer> boosterNotification;
+  SpringFrame boosterTimer;
+  BoosterTimerBar boosterTimerBar;
+  SpringFrame boosterNotification;
   std::shared_ptr<LabelWidget> boosterNotificationText;
   ObjectiveRow rows[3];
   DualLabel ringsCounter;
@@ -193,6 +243,7 @@ class GameModeGUIBase : public GameModeGUI {
 
   LevelGameMode& mode_;
   GameMode* runMode_ = nullptr;
+  std::unique_ptr<GameModeRenderer> renderer_;
   std::shared_ptr<WidgetContainer> root_;
   std::shared_ptr<SensorWidget> actionSensor_;
   // Shared with the pause menu, which may outlive this HUD.

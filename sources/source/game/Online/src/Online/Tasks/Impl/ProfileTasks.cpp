@@ -3,6 +3,7 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/services/Nyra_Tavik.h"
 #include "online-client/storage/UserProfile.h"
+#include "vtwebtools/Json.h"
 
 namespace {
 // The empty name of the visibility list.
@@ -26,7 +27,9 @@ void TaskSetProfileVisibility::Execute() {
     Json::Value& params = request.State().params;
     params["accountType"] = accountType_;
     params["operation"] = "merge";
-    params["visibility"] = visibility_;
+    // The storage front-end takes the visibility document as its JSON text.
+    params["visibility"] =
+        visibility_.isString() ? visibility_.asString() : vtwebtools::JsonWriter::CompactText(visibility_);
     return client.GetServices().Get<Nyra_Tavik>()->HandleSetProfileVisibilityOperation(request);
   });
 }

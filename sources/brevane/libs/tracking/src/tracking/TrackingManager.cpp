@@ -1,0 +1,59 @@
+#include "tracking/TrackingManager.h"
+
+#include <cctype>
+#include <utility>
+
+#include "ios/GameBridge.h"
+
+namespace vtotv3 {
+namespace {
+
+std::mutex& InstanceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::weak_ptr<TrackingManager>& Instance() {
+  static std::weak_ptr<TrackingManager> instance;
+  return instance;
+}
+
+}  // namespace
+
+TrackingManager::TrackingManager(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
+
+TrackingManager::~TrackingManager() = default;
+
+std::shared_ptr<TrackingManager> TrackingManager::CreateSingleInstance(std::weak_ptr<Nyra> client) {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  if (!Instance().expired()) return nullptr;
+  std::shared_ptr<TrackingManager> made(new TrackingManager(std::move(client)));
+  Instance() = made;
+  return made;
+}
+
+std::shared_ptr<TrackingManager> TrackingManager::GetInstance() {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  return Instance().lock();
+}
+
+void TrackingManager::SendEvent(std::int32_t id, const Json::Value& parameters) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  events_.push_back(Event{id, parameters});
+}
+
+std::vector<TrackingManager::Event> TrackingManager::SentEvents() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return events_;
+}
+
+namespace Porting {
+std::string GetCountry() {
+  std::string country = GameBridge::GetLocaleCountry();
+  if (country.empty()) return "none";
+  for (char& c : country) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return country;
+}
+}  // namespace Porting
+
+}  // namespace vtotv3

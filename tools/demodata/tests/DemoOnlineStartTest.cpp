@@ -1,0 +1,236 @@
+// The game goes online on the demo data: the real Game's manager start-up, with the loopback back
+// end as its data centre, runs the online start-up in its frames (the locator, one anonymous
+// authorisation, the "NVS.JSON" texts), announces it once, and the standard profile is initialised,
+// made public and published at once with the player's boosters, the language and the game code.
+// Without a data-centre host the same start sends nothing and waits for its retry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../../sources/brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "Events/EventDispatcher.h"
+#include "Game/Game.h"
+#include "Game/GameIdentity.h"
+#include "GameServices/GameServices.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/OnlineManager.h"
+#include "Online/Tasks/EventFlags.h"
+#include "Online/VersionUpdateMgr.h"
+#include "Profile/InventoryItems.h"
+#include "Profile/LevelRunInfo.h"
+#include "core/PlatformConfig.h"
+#include "ios/PlatformQueries.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/storage/UserProfile.h"
+#include "stream/StreamManager.h"
+#include "testkit/LogCapture.h"
+#include "testkit/OnlineBackEnd.h"
+#include "testkit/SecretsCheck.h"
+#include "testkit/TempDir.h"
+#include "text/LocalizationManager.h"
+
+namespace demodata_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::OnlineBackEnd;
+
+constexpr const char* kNvsText = R"({"title": "Update", "body": "A new version is out"})";
+
+// The start-up progress events (type 8), in order.
+struct FlagListener : EventListener {
+  bool HandleEvent(EventRecord& event) override {
+    if (event.type == EventFlags::kEventType) seen.emplace_back(event.position, event.success);
+    if (event.type == CrmConfigMgr::kConfigAppliedEvent) ++applied;
+    return false;
+  }
+  std::vector<std::pair<std::int32_t, bool>> seen;
+  int applied = 0;
+};
+
+constexpr const char* kConfigPath = "/configs/users/me";
+constexpr const char* kPublishedConfig =
+    R"({"expiry": "2030-01-01T00:00:00Z", "offline_store": {"items": ["gem"]},
+        "game": {"init": {"inventory": {"coins": 900}}, "timer_manager_sync_period": 60000}})";
+
+// The client identifier as the locator's paths carry it (percent-encoded).
+std::string EncodedClientId() {
+  std::string encoded;
+  for (char c : BuildClientId()) encoded += c == ':' ? std::string("%3A") : std::string(1, c);
+  return encoded;
+}
+
+class DemoOnlineStart : public testkit::TempDirTest {
+ protected:
+  DemoOnlineStart() {
+    saved_ = kiv::PlatformConfig::Instance();
+    previous_ = fs::current_path();
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    config.application_root = BREVANE_DEMO_DATA_DIR;
+    for (auto [path, name] : {std::pair{&config.documents, "documents"}, std::pair{&config.caches, "caches"},
+                              std::pair{&config.preferences, "preferences"}, std::pair{&config.keychain, "keychain"}}) {
+      fs::create_directories(dir_.Path() / name);
+      *path = (dir_.Path() / name).string();
+    }
+    config.network_interface = "brv-none0";
+    config.locale_country = "";
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+    kiv::StreamManager::Destroy();
+    fs::current_path(BREVANE_DEMO_DATA_DIR);
+  }
+  ~DemoOnlineStart() override {
+    UserProfile::Shutdown();
+    Nyra::SetInitializedForTesting(false);
+    kiv::StreamManager::Destroy();
+    fs::current_path(previous_);
+    kiv::PlatformConfig::Instance() = saved_;
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+  }
+
+  // The back end as the game's data centre: one data centre, every service at the back end, the
+  // texts' asset and the cloud storage.
+  void ServeOnline(OnlineBackEnd& backend) {
+    const std::string self = "127.0.0.1:" + std::to_string(backend.server.Port());
+    backend.SetDataCenters(
+        "XX",
+        R"([{"name": "eu", "status": "up", "preferred": true, "country_code": "US", "_datacenter_id": "id-eu"}])");
+    backend.SetConfig("/config/" + EncodedClientId() + "/datacenters/eu/urls",
+                      R"({"dressin": ")" + backend.server.BaseUrl() + "\"}");
+    for (const char* service : {"auth", "asset", "storage", "config"}) backend.SetAddress(service, self);
+    backend.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
+    backend.OnServiceUnder(kConfigPath, "config", [](const testkit::HttpRecord&, const OnlineBackEnd::Grant&) {
+      testkit::HttpReply reply = testkit::HttpReply::Text(200, kPublishedConfig, "application/json");
+      reply.headers.push_back({"ETag", "\"v1\""});
+      return reply;
+    });
+    backend.OnOpenUnder("/assets/", [](const testkit::HttpRecord& record) {
+      if (record.path.size() > 9 && record.path.substr(record.path.size() - 9) == "/NVS.JSON")
+        return testkit::HttpReply::Text(200, kNvsText, "application/json");
+      return testkit::HttpReply::Text(404, "no such asset");
+    });
+  }
+
+  // Frames of the game, 16 ms each on its clock, until the condition holds; false after 20 s.
+  template <typename Condition>
+  bool Frames(Game& game, Condition done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      now_ += 16'000;
+      game.Update();
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  std::int64_t now_ = 50'000'000;
+  kiv::PlatformConfig saved_;
+  fs::path previous_;
+};
+
+TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
+  testkit::LogCapture log;
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  // The server stops before the storage routes go.
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  testkit::SecretsCheck secrets;
+  secrets.Watch(backend);
+  {
+    Game game([this] { return now_; });
+    game.Start();
+    game.InitManagers();
+    ASSERT_TRUE(game.managersReady);
+    auto flags = std::make_shared<FlagListener>();
+    ASSERT_NE(EventDispatcher::Main(), nullptr);
+    EventDispatcher::Main()->AddListener(flags.get(), flags, 0);
+    // The player holds three magnets and a time freeze; the game speaks Portuguese.
+    InventoryMgr::Instance()->AddItem(ItemBooster(0, 3));
+    InventoryMgr::Instance()->AddItem(ItemBooster(3, 1));
+    kiv::LocalizationManager::Instance()->SetLocale(kiv::Locale::Parse("PT"), false, false);
+
+    OnlineManager* online = OnlineManager::Instance();
+    ASSERT_NE(online, nullptr);
+    ASSERT_TRUE(Frames(game, [&] { return online->onlineReady && online->standardProfile.IsInitialized(); }))
+        << online->onlineInitializer.lastResult;
+    std::string credential;
+    ASSERT_EQ(GameServices::Instance()->GetNyra()->GetCredentialInfo(20, 2, credential), 0);
+    ASSERT_TRUE(Frames(game, [&] { return storage.Profile(credential).isMember("inventory"); }));
+
+    EXPECT_EQ(backend.Hits("/config/" + EncodedClientId() + "/datacenters/eu/urls"), 1u);
+    EXPECT_EQ(backend.Hits("/authorize"), 1u);
+    EXPECT_EQ(OnlineBackEnd::FormValue(backend.RequestsTo("/authorize")[0].body, "username").rfind("anonymous:", 0),
+              0u);
+    EXPECT_EQ(backend.Hits("/assets/" + EncodedClientId() + "/NVS.JSON"), 1u);
+    EXPECT_EQ(std::string(VersionUpdateMgr::Instance()->nvsTexts.CStr()), kNvsText);
+    EXPECT_EQ(std::count(flags->seen.begin(), flags->seen.end(), std::make_pair(0, true)), 1);
+    EXPECT_EQ(std::count_if(flags->seen.begin(), flags->seen.end(), [](const auto& f) { return f.first == 0; }), 1);
+    EXPECT_EQ(log.Count("[Game] Game::OnInitializeNyraSuccess"), 1u);
+
+    // Until the server's clock is known the default configuration is applied (event 15); the
+    // frame asks the server's time again after the design data's 300 000 ms, and the refreshed
+    // configuration comes through the config store and is applied.
+    ASSERT_TRUE(Frames(game, [&] { return flags->applied > 0; }));
+    EXPECT_EQ(backend.Hits(kConfigPath), 0u);
+    now_ += 300'001'000;
+    ASSERT_TRUE(Frames(game, [&] { return backend.Hits(kConfigPath) > 0 && flags->applied > 1; }));
+
+    const Json::Value published = storage.Profile(credential);
+    EXPECT_EQ(published["inventory"]["Booster_Magnet"].asInt(), 3);
+    EXPECT_EQ(published["inventory"]["Booster_TimeFreeze"].asInt(), 1);
+    EXPECT_EQ(published["inventory"]["Booster_Spring"].asInt(), 0);
+    EXPECT_EQ(published["language"].asString(), "br");
+    EXPECT_EQ(published["_xpl_code"].asString(), "ZRQN");
+    EXPECT_EQ(published["_version"].asString(), GetGameVersion());
+    game.Shutdown();
+  }
+  // The shutdown released the services; the client goes on the game thread once its last job
+  // thread has let it go.
+  EXPECT_EQ(GameServices::Instance(), nullptr);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(Nyra::GetInstance().expired());
+  EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+TEST_F(DemoOnlineStart, WithoutAHostTheGameSendsNothingAndRetriesTheStartUp) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  kiv::PlatformConfig::Instance().online_datacenter_host.clear();
+  Game game([this] { return now_; });
+  game.Start();
+  game.InitManagers();
+  OnlineManager* online = OnlineManager::Instance();
+  ASSERT_NE(online, nullptr);
+  const OnlineInitializer& start = online->onlineInitializer;
+  ASSERT_TRUE(Frames(game, [&] { return start.finished; }));
+  EXPECT_FALSE(start.initialised);
+  EXPECT_TRUE(start.retryAllowed);
+  // 30 s of frames later the start-up runs again, and again sends nothing.
+  const std::int64_t firstFailure = start.failedAt.start;
+  ASSERT_TRUE(Frames(game, [&] { return start.failedAt.start != firstFailure; }));
+  EXPECT_EQ(start.attempts, 2);
+  EXPECT_TRUE(backend.server.Requests().empty());
+  EXPECT_FALSE(online->onlineReady);
+  game.Shutdown();
+}
+
+}  // namespace
+}  // namespace demodata_test
