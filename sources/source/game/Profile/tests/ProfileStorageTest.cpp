@@ -66,6 +66,12 @@ TEST_F(ProfileStorageTest, ADamagedFirstCopyStillReadsFromTheSecond) {
   Messages(back);
   ASSERT_TRUE(ProfileStorage::Read(back, false));
   EXPECT_EQ(back.Find("value").AsInt32(), 42);
+
+  // With the last copy (the file's last bytes) damaged too, nothing is left to read.
+  for (std::size_t i = bytes.size() - 8; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  WriteFileBytes("messages", bytes);
+  EXPECT_FALSE(ProfileStorage::Read(back, false));
+  EXPECT_TRUE(back.GetRecords().empty());
 }
 
 TEST_F(ProfileStorageTest, UnmarkedOrForeignFilesReadAsEmptyUnlessForced) {

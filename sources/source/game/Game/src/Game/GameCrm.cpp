@@ -1,6 +1,7 @@
 #include "Game/GameCrm.h"
 
 #include "Game/Game.h"
+#include "Inbox/Gifts/CCGift.h"
 #include "Rewards/RewardsManager.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
@@ -29,4 +30,5 @@ PointcutsMgr::Environment MakePointcutsEnvironment(Game& game) {
 void HandleCrmGift(const Json::Value& action) {
   KIV_LOG(kiv::kLogInfo72, "[Game] CRM gift action of type %d",
           action.isObject() && action["crm_action_type"].isInt() ? action["crm_action_type"].asInt() : -1);
+  CCGift::DeliverCrmGift(action);
 }

@@ -13,6 +13,7 @@
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "Game/GameGifts.h"
 
 #include "GameLevel/LevelFrameState.h"
 #include "Game/DeferredCallbacks.h"
@@ -341,6 +342,7 @@ void Game::Update() {
     if (screenGroup_) screenGroup_->Refresh();
     screenManager_->Update(scaledMs);
   }
+  if (managersReady) ProcessLobbyGifts(*this);
 
   updateListeners_.ForEach([&c](GameUpdateListener* l) { l->OnLateUpdate(c.game_us); });
   updateListeners_.ForEach([](GameUpdateListener* l) { l->OnPreRender(); });

@@ -23,6 +23,7 @@
 #include "GameModes/MiniGamesManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
+#include "Game/GameGifts.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
 #include "Game/OnScreenMessageBox.h"
@@ -271,6 +272,7 @@ void Game::InitManagers() {
 
   MakeCloudAutoSave();
   Created("CloudAutoSave");
+  InstallGiftHooks(*this);
 
   kiv::StreamManager::Instance().AddEncryptedVariant(
       kiv::String("xml"), kiv::String(".xtea"), kiv::String(kiv::PlatformConfig::Instance().xml_variant_key.c_str()));
@@ -456,6 +458,7 @@ void Game::Shutdown() {
   rewards_.reset();
   missions_.reset();
   cloudAutoSave_.reset();
+  ClearGiftHooks();
   // The pre-render manager the level made and left for the next level, and the state-set library
   // the loading steps made once: both live through their own pointers.
   DeleteInstance<PreRenderManager>();

@@ -13,12 +13,15 @@
 #include "Characters/CharactersManager.h"
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Inbox/InboxMessages.h"
+#include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/ProfileManager.h"
 #include "mirel/EntityTemplate.h"
+#include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
 #include "vtwebtools/Json.h"
 
@@ -34,7 +37,7 @@ constexpr const char* kRoster =
     "<Character Name='Cressa' Team='Brennacks' Type='Speed'/>"
     "</MainCharacters></vexildb>";
 
-class CCGiftApplyTest : public ::testing::Test {
+class CCGiftApplyTest : public testkit::GameStage {
  protected:
   CCGiftApplyTest() {
     pugi::xml_document roster;
@@ -52,8 +55,8 @@ class CCGiftApplyTest : public ::testing::Test {
     noBuddy_->SetName(kiv::String("Kib_nobody"));  // registered, but its type is "no buddy"
     buddies_.RegisterBuddy(noBuddy_.get());
 
+    store_.Init();
     GiftHooks& hooks = GetGiftHooks();
-    hooks.removeMessage = [this](const kiv::String& id) { events_.push_back("remove " + std::string(id.View())); };
     hooks.requestSaveReset = [this] { events_.push_back("save reset"); };
     connections_.push_back(
         tracking_.currencyGift.Connect([this](const kiv::String& source, std::int32_t kind, std::int32_t n) {
@@ -87,26 +90,38 @@ class CCGiftApplyTest : public ::testing::Test {
     gift->id = kiv::String(id);
     gift->source = source;
     gift->entries = std::move(entries);
-    Settings().AddPendingGift(gift->id, gift);
+    inbox_.AddMessage(gift);
     return gift;
   }
   std::shared_ptr<CCGift> PendingBody(const char* id, const char* body) {
     std::shared_ptr<CCGift> gift = CCGift::CreateFromCustomerCare(kiv::String(id), 0, CCGift::kCustomerCare, body);
-    Settings().AddPendingGift(gift->id, gift);
+    inbox_.AddMessage(gift);
     return gift;
   }
   std::shared_ptr<CCGift> PendingCrm(const char* action) {
     Json::Value value;
     EXPECT_EQ(vtwebtools::JsonReader::Parse(value, action), 0);
-    std::shared_ptr<CCGift> gift = CCGift::CreateFromCrm(value);
-    Settings().AddPendingGift(gift->id, gift);
+    CCGift::DeliverCrmGift(value);  // the pointcut manager's hand-over
+    const std::shared_ptr<CCGift> gift = Settings().FirstPendingGift();
+    EXPECT_NE(gift, nullptr);
     return gift;
   }
   LocalSettings& Settings() { return *profiles_.GetLocalSettings(); }
+  // Whether the inbox store holds a message of the identifier.
+  bool Stored(const char* id) const {
+    std::vector<GameMessagePtr> all;
+    store_.GetAll(all);
+    for (const GameMessagePtr& message : all) {
+      if (message->id == kiv::String(id)) return true;
+    }
+    return false;
+  }
   std::int64_t Rings() const { return currencies_.GetBalance(CurrencyManager::kSoftCurrency); }
   std::int32_t Boosters(std::int32_t type) const { return inventory_.GetItemCount(InventoryItem::kBooster, type); }
 
   ProfileManager profiles_;
+  InboxMessages store_;
+  InboxMgr inbox_;
   CurrencyManager currencies_;
   InventoryMgr inventory_;
   AppTrackingManager tracking_;
@@ -127,7 +142,8 @@ TEST_F(CCGiftApplyTest, NegativeSoftCurrencyFromATextGoesBelowZero) {
   EXPECT_FALSE(gift->ApplyAll());
   gift->Apply();
   EXPECT_EQ(Rings(), -30);
-  EXPECT_EQ(events_, (std::vector<std::string>{"currency customer_care 1 -50", "remove cc_soft"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"currency customer_care 1 -50"}));
+  EXPECT_FALSE(Stored("cc_soft"));
   EXPECT_EQ(Settings().PendingGiftCount(), 0u);
   EXPECT_EQ(profiles_.savesDone, saves + 1);
 }
@@ -141,7 +157,8 @@ TEST_F(CCGiftApplyTest, CurrencyResetsComeFirstWhateverTheirPlace) {
   EXPECT_EQ(Rings(), 510);
   EXPECT_EQ(Boosters(0), 3);
   EXPECT_EQ(events_, (std::vector<std::string>{"currency hacker_redeem 5 500", "booster hacker_redeem 0 3",
-                                               "currency hacker_redeem 1 10", "remove g"}));
+                                               "currency hacker_redeem 1 10"}));
+  EXPECT_FALSE(Stored("g"));
 }
 
 TEST_F(CCGiftApplyTest, BoosterNamesFromCrmApplyButTheSameNameFromCustomerCareIsUnknown) {
@@ -160,7 +177,8 @@ TEST_F(CCGiftApplyTest, BoosterNamesFromCrmApplyButTheSameNameFromCustomerCareIs
   EXPECT_EQ(log.Count("An unknown booster type"), 1u);
   EXPECT_EQ(Boosters(0), 2);
   EXPECT_EQ(Rings(), 7);
-  EXPECT_EQ(events_, (std::vector<std::string>{"currency customer_care 1 7", "remove cc_b"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"currency customer_care 1 7"}));
+  EXPECT_FALSE(Stored("cc_b"));
 }
 
 TEST_F(CCGiftApplyTest, EntriesWithoutAnEffectLogTheCaseStatementError) {
@@ -169,7 +187,8 @@ TEST_F(CCGiftApplyTest, EntriesWithoutAnEffectLogTheCaseStatementError) {
   ASSERT_EQ(gift->entries.size(), 1u);
   gift->Apply();
   EXPECT_EQ(log.Count("Something went wrong - did you forget to add case statement?"), 1u);
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove " + std::string(gift->id.View())}));
+  EXPECT_TRUE(events_.empty());
+  EXPECT_FALSE(Stored(gift->id.CStr()));
   EXPECT_EQ(Settings().PendingGiftCount(), 0u);
 }
 
@@ -184,8 +203,9 @@ TEST_F(CCGiftApplyTest, CharactersAreGivenAndTakenAway) {
   EXPECT_FALSE(characters_.IsCharacterOwned(1));
   EXPECT_EQ(characters_.GetCurrentCharacterId(), 0);
   // The unknown character is skipped without a signal.
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"character customer_care 1 1", "remove c1", "character crm 1 0", "remove c2"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"character customer_care 1 1", "character crm 1 0"}));
+  EXPECT_FALSE(Stored("c1"));
+  EXPECT_FALSE(Stored("c2"));
 }
 
 TEST_F(CCGiftApplyTest, BuddiesAreGivenAndTakenAwayByRegisteredName) {
@@ -194,14 +214,13 @@ TEST_F(CCGiftApplyTest, BuddiesAreGivenAndTakenAwayByRegisteredName) {
   EXPECT_TRUE(buddies_.IsBuddyUnlocked(6));
   PendingCrm(R"({"item":"Buddy_Kib_rc_ufo","quantity":0})")->Apply();
   EXPECT_FALSE(buddies_.IsBuddyUnlocked(6));
-  ASSERT_EQ(events_.size(), 4u);
-  EXPECT_EQ(events_[0], "buddy customer_care 6 1");
-  EXPECT_EQ(events_[2], "buddy crm 6 0");
+  EXPECT_EQ(events_, (std::vector<std::string>{"buddy customer_care 6 1", "buddy crm 6 0"}));
 
   // Unknown names and the "no buddy" type change nothing and fire nothing.
   events_.clear();
   Pending("b2", CCGift::kCrm, {{4, 1, kiv::String("Kib_pim")}, {4, 1, kiv::String("Kib_nobody")}})->Apply();
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove b2"}));
+  EXPECT_TRUE(events_.empty());
+  EXPECT_FALSE(Stored("b2"));
 }
 
 TEST_F(CCGiftApplyTest, ProfileResetFirstLeavesTheOtherEntriesForLater) {
@@ -218,6 +237,7 @@ TEST_F(CCGiftApplyTest, ProfileResetFirstLeavesTheOtherEntriesForLater) {
   EXPECT_EQ(Rings(), 40);
   EXPECT_EQ(Boosters(0), 0);
   EXPECT_EQ(Settings().PendingGiftCount(), 1u);
+  EXPECT_TRUE(Stored("r"));
 
   // The next round has no reset left: ApplyAll answers false and Apply gives the rest.
   events_.clear();
@@ -235,12 +255,15 @@ TEST_F(CCGiftApplyTest, AGiftOfOnlyAResetOrOfNothingLeavesThroughApplyAll) {
   const std::shared_ptr<CCGift> empty = Pending("empty", CCGift::kCustomerCare, {});
   EXPECT_TRUE(reset->ApplyAll());
   EXPECT_TRUE(reset->entries.empty());
-  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "reset customer_care", "remove only"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "reset customer_care"}));
+  EXPECT_FALSE(Stored("only"));
+  EXPECT_TRUE(Stored("empty"));
   EXPECT_EQ(Settings().FirstPendingGift(), empty);
 
   events_.clear();
   EXPECT_FALSE(empty->ApplyAll());
-  EXPECT_EQ(events_, (std::vector<std::string>{"remove empty"}));
+  EXPECT_TRUE(events_.empty());
+  EXPECT_FALSE(Stored("empty"));
   EXPECT_EQ(Settings().PendingGiftCount(), 0u);
   EXPECT_EQ(profiles_.savesDone, saves + 2);
 }

@@ -11,6 +11,7 @@
 #include "Buddies/BuddyEntity.h"
 #include "Characters/CharactersManager.h"
 #include "Inbox/Gifts/GiftHooks.h"
+#include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/InventoryItems.h"
@@ -75,19 +76,6 @@ bool StripPrefix(kiv::String& name, std::string_view prefix) {
   return true;
 }
 
-// The i-th element of an array, or the i-th member of an object in its order; null otherwise.
-const Json::Value& Element(const Json::Value& list, Json::ArrayIndex i) {
-  static const Json::Value null;
-  if (list.isArray()) return list[i];
-  if (list.isObject()) {
-    Json::ArrayIndex k = 0;
-    for (Json::Value::const_iterator it = list.begin(); it != list.end(); ++it, ++k) {
-      if (k == i) return *it;
-    }
-  }
-  return null;
-}
-
 void SaveProgress(bool cloud, const kiv::String& reason) {
   if (ProfileManager* profiles = ProfileManager::Instance()) profiles->SaveProgress(cloud, reason);
 }
@@ -98,7 +86,7 @@ LocalSettings* Settings() {
 }
 
 void RemoveFromInbox(const kiv::String& id) {
-  if (GetGiftHooks().removeMessage) GetGiftHooks().removeMessage(id);
+  if (InboxMgr* inbox = InboxMgr::Instance()) inbox->RemoveMessage(id);
 }
 
 void TakeFirstPending() {
@@ -209,10 +197,10 @@ void CCGift::ParseBody(std::string_view body) {
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, body) != 0 || !document.isObject()) return;
   const Json::Value& gifts = Member(document, "gifts");
-  if (!gifts.isNull()) {
-    const Json::ArrayIndex count = gifts.isArray() || gifts.isObject() ? gifts.size() : 0;
-    for (Json::ArrayIndex i = 0; i < count; ++i) {
-      const Json::Value& element = Element(gifts, i);
+  // The elements of an array, or the members of an object in their order; nothing for any other
+  // value.
+  if (gifts.isArray() || gifts.isObject()) {
+    for (const Json::Value& element : gifts) {
       GiftEntry entry;
       if (!Member(element, "name").isNull()) {
         entry.name = Text(element, "name");
@@ -259,6 +247,10 @@ std::shared_ptr<CCGift> CCGift::CreateFromCrm(const Json::Value& action) {
   if (IsNumber(quantity)) entry.quantity = Number(action, "quantity");
   gift->entries.push_back(entry);
   return gift;
+}
+
+void CCGift::DeliverCrmGift(const Json::Value& action) {
+  if (InboxMgr* inbox = InboxMgr::Instance()) inbox->AddMessage(CreateFromCrm(action));
 }
 
 bool CCGift::ApplyAll() {

@@ -64,6 +64,9 @@ class CCGift : public GameMessage {
   // one entry from "item" (prefixes "Unlock_", "Character_", "Buddy_" and "Booster_" removed by
   // kind) and "quantity".
   static std::shared_ptr<CCGift> CreateFromCrm(const Json::Value& action);
+  // The hand-over of a CRM gift action (the pointcut manager's gift handler): the gift of the
+  // action goes to the inbox manager, which stores it and queues it as pending.
+  static void DeliverCrmGift(const Json::Value& action);
 
   // A profile reset first: removes the first entry of kind 6, requests the game's save reset with
   // the gift pop-up after it, tells the tracking and answers true; false without one. A gift left

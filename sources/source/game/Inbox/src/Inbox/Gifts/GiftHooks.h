@@ -11,20 +11,14 @@
 class CCGift;
 
 struct GiftHooks {
-  // Removes an applied gift from the inbox (the inbox manager's RemoveMessage).
-  std::function<void(const kiv::String& id)> removeMessage;
   // Requests the game's save reset (reset pending, full reset) and the gift pop-up after it.
   std::function<void()> requestSaveReset;
   // Takes the game's flag that asks for the gift pop-up after a reset: true when it was set.
   std::function<bool()> takeResetGiftFlag;
-  // Whether the online game configuration has been applied.
-  std::function<bool()> crmConfigApplied;
   // Whether a screen with the id is open on the layer.
   std::function<bool(std::int32_t id, std::int32_t layer)> isScreenOpen;
   // Shows the gift pop-up for a gift; a null gift shows the pop-up of a profile reset.
   std::function<void(const std::shared_ptr<CCGift>& gift)> showGiftPopup;
-  // Marks the cloud auto-save for upload.
-  std::function<void()> markCloudUpload;
 };
 
 // The process-wide hooks.

@@ -1,0 +1,120 @@
+// The inbox gifts in the running game: a CRM gift that the pointcut manager's gift handler hands
+// to the inbox is applied by the lobby's frame once the level select is on top, with its pop-up
+// queued; a profile-reset gift asks the game for its save reset and, after it, for the gift pop-up
+// once.
+#include <gtest/gtest.h>
+
+#include <json/value.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Game.h"
+#include "GameModes/PopUpGate.h"
+#include "GameStates/GS_LevelSelect.h"
+#include "Inbox/InboxMessages.h"
+#include "Online/CRM/PointcutsMgr.h"
+#include "Online/CrmConfigMgr.h"
+#include "Profile/InventoryItems.h"
+#include "Profile/LevelRunInfo.h"
+#include "Profile/ProfileManager.h"
+#include "Screens/ScreenManager.h"
+#include "core/PlatformConfig.h"
+#include "testkit/EncipheredFileWriter.h"
+#include "testkit/GameStage.h"
+#include "testkit/WickWriter.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+class GameGiftsTest : public testkit::GameStage {
+ protected:
+  GameGiftsTest() {
+    for (const char* name : {"sprites", "widgets", "loading"})
+      dir_.Write(std::string("gui/") + name + ".bwick",
+                 testkit::WickFile({testkit::WickNode("Label", "main").Bytes()}, name));
+    const std::string& key = kiv::PlatformConfig::Instance().xml_variant_key;
+    for (const char* name : {"vexilshop", "vexildb", "leveldata", "vexilrewards"})
+      dir_.Write(std::string("xml/") + name + ".xtea", testkit::EncipheredFile("<root/>", key));
+    game_.Start();
+    game_.InitManagers();
+    ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);
+    CrmConfigMgr::Instance()->appliedOnce = true;
+  }
+  ~GameGiftsTest() override { game_.Shutdown(); }
+
+  // Makes the level select the only screen of the bottom layer.
+  void ShowLevelSelect() {
+    ScreenLayer& layer = game_.GetScreenManager()->Layer(0);
+    layer.Flush();
+    layer.Queue(std::make_shared<GS_LevelSelect>());
+    game_.GetScreenManager()->Update(16);
+    ASSERT_FALSE(layer.Stack().empty());
+    ASSERT_EQ(layer.Stack().back()->id, GS_LevelSelect::kStateId);
+  }
+  // A CRM gift action as the CRM manager dispatches it to the pointcut manager's gift handler.
+  static void Deliver(const char* action) {
+    Json::Value value;
+    ASSERT_EQ(vtwebtools::JsonReader::Parse(value, action), 0);
+    PointcutsMgr* pointcuts = PointcutsMgr::Instance();
+    ASSERT_NE(pointcuts, nullptr);
+    ASSERT_TRUE(pointcuts->giftHandler);
+    pointcuts->giftHandler(value);
+  }
+  static std::size_t Pending() { return ProfileManager::Instance()->GetLocalSettings()->PendingGiftCount(); }
+  static std::size_t PopUps() {
+    const PopUpGate* gate = PopUpGate::Instance();
+    const ScreenGroup* group = ScreenGroup::Instance();
+    return (gate ? gate->Held().size() : 0) + (group ? group->Count(2) : 0);
+  }
+
+  Game game_;
+};
+
+TEST_F(GameGiftsTest, TheLobbyFrameAppliesAPendingCrmGiftAndQueuesItsPopUp) {
+  Deliver(R"({"item":"Booster_Magnet","quantity":2})");
+  ASSERT_EQ(Pending(), 1u);
+  std::vector<GameMessagePtr> stored;
+  InboxMessages::Instance()->GetAll(stored);
+  ASSERT_EQ(stored.size(), 1u);
+
+  // Not while another screen is on top.
+  const std::size_t popUps = PopUps();
+  game_.Update();
+  EXPECT_EQ(Pending(), 1u);
+
+  ShowLevelSelect();
+  game_.Update();
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(InventoryMgr::Instance()->GetItemCount(InventoryItem::kBooster, 0), 2);
+  stored.clear();
+  InboxMessages::Instance()->GetAll(stored);
+  EXPECT_TRUE(stored.empty());
+  EXPECT_EQ(PopUps(), popUps + 1);
+}
+
+TEST_F(GameGiftsTest, AProfileResetGiftRequestsTheSaveResetAndThePopUpAfterIt) {
+  ShowLevelSelect();
+  // A reset waits for nothing, not even the online configuration.
+  CrmConfigMgr::Instance()->appliedOnce = false;
+  Deliver(R"({"item":"Gift_Reset_Profile"})");
+  game_.Update();
+  EXPECT_TRUE(game_.saveResetPending);
+  EXPECT_TRUE(game_.settingsResetPending);
+  EXPECT_TRUE(game_.giftRestorePending);
+  EXPECT_EQ(Pending(), 0u);
+
+  // After the reset the lobby shows the reset's pop-up once and clears the flag.
+  game_.saveResetPending = false;
+  game_.settingsResetPending = false;
+  ShowLevelSelect();
+  const std::size_t popUps = PopUps();
+  game_.Update();
+  EXPECT_FALSE(game_.giftRestorePending);
+  EXPECT_EQ(PopUps(), popUps + 1);
+  game_.Update();
+  EXPECT_EQ(PopUps(), popUps + 1);
+}
+
+}  // namespace
