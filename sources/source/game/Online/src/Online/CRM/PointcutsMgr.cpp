@@ -1,5 +1,6 @@
 #include "Online/CRM/PointcutsMgr.h"
 
+#include <string_view>
 #include <string>
 #include <utility>
 
@@ -107,7 +108,8 @@ bool PointcutsMgr::CrmCallback(void* user, bool ok, const Json::Value& action) {
   if (!self || !ok) return false;
   KIV_LOG(kiv::kLogInfo72, "[PointcutsMgr] CrmCallback json:\n%s", vtwebtools::JsonWriter::StyledText(action).c_str());
   if (!action.isObject()) return true;
-  const Json::Value* type = action.find("crm_action_type", "crm_action_type" + 15);
+  static constexpr std::string_view kActionType = "crm_action_type";
+  const Json::Value* type = action.find(kActionType.data(), kActionType.data() + kActionType.size());
   if (!type) return true;
   std::int32_t kind = 0;
   if (type->isBool()) {
