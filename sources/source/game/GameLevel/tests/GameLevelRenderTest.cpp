@@ -302,6 +302,53 @@ TEST_F(GameLevelRenderTest, TheLevelsPostEffectStackDrawsItsTopAndSwitchesAtTheB
   EXPECT_EQ(Level().VignettePass(), 2);
 }
 
+TEST_F(GameLevelRenderTest, ADefaultVignetteDressesThePostEffectOnLayerZeroOnlyWhereItHasAVignette) {
+  PostEffectMaterial withVignette({1});
+  PostEffectMaterial withoutVignette({});
+  auto night = std::make_shared<NamedTexture>("fx_vignette_night.png");
+  PostFXLayers& layers = Level().GetPostFXLayers();
+  // Refused first: nothing changes, layer 0 stays off and the post effect stays as it was.
+  const struct {
+    const char* what;
+    const Material* postEffect;
+    std::shared_ptr<kiv::video::Texture> texture;
+  } refused[] = {
+      {"no post effect", nullptr, night},
+      {"a post effect without a vignette", &withoutVignette.material, night},
+      {"no texture", &withVignette.material, nullptr},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    Level().SetPostFX(c.postEffect);
+    const std::shared_ptr<const Material> before = Level().GetPostFXMaterial();
+    EXPECT_FALSE(Level().SetPostFXLayerVignette(c.texture));
+    EXPECT_FALSE(layers.GetLayer(0).enabled);
+    EXPECT_EQ(layers.GetLayer(0).material, nullptr);
+    EXPECT_EQ(Level().GetPostFXMaterial(), before);
+  }
+
+  // The level's post effect with a vignette in pass 1: layer 0 wears the new texture there, at once.
+  Level().SetPostFX(&withVignette.material);
+  ASSERT_TRUE(Level().SetPostFXLayerVignette(night));
+  EXPECT_TRUE(layers.GetLayer(0).enabled);
+  EXPECT_FALSE(layers.IsBlending());
+  const std::uint32_t slot = withVignette.material.passes[1].firstTextureSlot + 1;
+  ASSERT_NE(layers.GetLayer(0).material, nullptr);
+  EXPECT_EQ(layers.GetLayer(0).material->textureSlots[slot].texture, night);
+  EXPECT_EQ(layers.GetMaterial(), layers.GetLayer(0).material.get());
+  ASSERT_NE(Level().GetPostFXMaterial(), nullptr);
+  EXPECT_EQ(Level().GetPostFXMaterial()->textureSlots[slot].texture, night) << "the drawn post effect is remade";
+  EXPECT_EQ(Level().GetPostFXMaterial()->textureSlots[slot - 1].texture->GetName(), String("grain.png"));
+  EXPECT_EQ(Level().VignettePass(), 1);
+  EXPECT_EQ(withVignette.material.textureSlots[slot].texture->GetName(), String("fx_VIGNETTE_dark.png"))
+      << "the source material keeps its own";
+
+  // A second default vignette replaces the first on the same slot.
+  auto dawn = std::make_shared<NamedTexture>("fx_vignette_dawn.png");
+  ASSERT_TRUE(Level().SetPostFXLayerVignette(dawn));
+  EXPECT_EQ(Level().GetPostFXMaterial()->textureSlots[slot].texture, dawn);
+}
+
 TEST_F(GameLevelRenderTest, PostEffectsFollowTheSwitchesAndTheStackTextureFillsTheVignetteSlot) {
   PostEffectMaterial effect({1});
   auto stackTexture = std::make_shared<NamedTexture>("stack");

@@ -21,6 +21,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/PostFXLayers.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/MissionManager.h"
 #include "ScriptApi/ScriptApiHooks.h"
@@ -30,7 +31,13 @@
 #include "scene/AnimationCache.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
+#include "video/technique/Material.h"
+#include "video/technique/RenderTechnique.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 #include "testkit/AnimationWriter.h"
+#include "testkit/FakeVideo.h"
+#include "testkit/Fonts.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
@@ -443,6 +450,61 @@ TEST_F(LapScriptTest, WithoutLoopsTheFinishCompletesAtOnceAndNoLabelShows) {
   ASSERT_TRUE(RunLua(Vm(), "CinematicStart() CinematicEnd()"));
   EXPECT_EQ(hud_->hud, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}}));
   EXPECT_EQ(cinematic_, (std::vector<bool>{true, false}));
+}
+
+// The level's post effect: one pass with a grain texture and a vignette texture.
+class VignetteScriptTest : public GameScriptTest {
+ protected:
+  VignetteScriptTest() {
+    video_.driver.textureFactory = [] { return std::make_shared<testkit::MemoryTexture>(); };
+    technique_ = std::make_shared<kiv::video::RenderTechnique>();
+    technique_->passes.push_back(std::make_unique<kiv::video::RenderPass>(technique_.get()));
+    for (const char* sampler : {"grain", "vignette"}) {
+      kiv::video::SamplerDesc desc;
+      desc.registered = 1;
+      technique_->passes.back()->materialTable.AddSampler(kiv::String(sampler), desc);
+    }
+    postEffect_.SetTechniqueObject(technique_);
+    const std::uint32_t first = postEffect_.passes[0].firstTextureSlot;
+    postEffect_.textureSlots[first].texture = Texture("grain.png");
+    postEffect_.textureSlots[first + 1].texture = Texture("fx_vignette_dark.png");
+  }
+  std::shared_ptr<kiv::video::Texture> Texture(const char* name) {
+    std::shared_ptr<kiv::video::Texture> texture = video_.driver.CreateTexture();
+    texture->Create(kiv::String(name), kiv::String("8888"), 8, 8);
+    return texture;
+  }
+  std::uint32_t VignetteSlot() const { return postEffect_.passes[0].firstTextureSlot + 1; }
+
+  testkit::FakeVideo video_;
+  std::shared_ptr<kiv::video::RenderTechnique> technique_;
+  kiv::video::Material postEffect_;
+};
+
+TEST_F(VignetteScriptTest, TheDefaultVignetteDressesTheLevelsPostEffectOnLayerZeroAtOnce) {
+  Load();
+  GameLevel& level = harness_.Level();
+  const PostFXLayers& layers = level.GetPostFXLayers();
+  // Refused with an error line, layer 0 left off: no post effect yet; a texture that is not there.
+  ASSERT_TRUE(RunLua(Vm(), "SetDefaultVignette('#color #FF204060 8', 0)"));
+  EXPECT_TRUE(log_.Contains("SetDefaultVignette: the level's post effect has no vignette"));
+  level.SetPostFX(&postEffect_);
+  ASSERT_TRUE(RunLua(Vm(), "SetDefaultVignette('fx_vignette_missing.png', 0)"));
+  EXPECT_TRUE(log_.Contains("SetDefaultVignette: no texture \"fx_vignette_missing.png\""));
+  EXPECT_FALSE(layers.GetLayer(0).enabled);
+  EXPECT_EQ(level.GetPostFXMaterial()->textureSlots[VignetteSlot()].texture->GetName(),
+            kiv::String("fx_vignette_dark.png"));
+
+  // The named texture takes the vignette's place on layer 0, switched on without a blend, and the
+  // drawn post effect is remade from it; the second argument changes nothing.
+  ASSERT_TRUE(RunLua(Vm(), "SetDefaultVignette('#color #FF204060 8', 2500)"));
+  EXPECT_TRUE(layers.GetLayer(0).enabled);
+  EXPECT_FALSE(layers.IsBlending());
+  ASSERT_NE(level.GetPostFXMaterial(), nullptr);
+  const kiv::video::Material& drawn = *level.GetPostFXMaterial();
+  EXPECT_EQ(drawn.textureSlots[VignetteSlot()].texture,
+            kiv::video::TextureLoader::Instance().GetTexture(kiv::String("#color #FF204060 8")));
+  EXPECT_EQ(drawn.textureSlots[VignetteSlot() - 1].texture->GetName(), kiv::String("grain.png"));
 }
 
 }  // namespace

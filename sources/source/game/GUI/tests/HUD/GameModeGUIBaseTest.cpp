@@ -315,6 +315,61 @@ TEST_F(HudControllerTest, TheZeroRingsFrameStaysHiddenOnceAfterBankingAndNeverIn
   EXPECT_TRUE(counter.value->IsVisible()) << "the counter stays shown at 0 there";
 }
 
+// The fly bonus level drives the HUD through the level's HUD interface, so every step goes through
+// that base here.
+TEST_F(HudControllerTest, TheFlyBonusLevelsHudStepsHideTheWarningTheSkillWidgetsAndShowTheFlownDistance) {
+  UseScene();
+  Mission(0);
+  MakeHud(kGameplay);
+  LevelGameModeGui& levelHud = *hud_;
+  const auto stat = [&](std::int32_t kind, float n) {
+    stats_.ResetStat(kind);
+    stats_.AddStat(kind, n);
+  };
+  stat(0, 3);
+  hud_->Update(16);
+  stat(0, 0);
+  stat(11, 120);
+  hud_->Update(16);
+  ASSERT_TRUE(hud_->zeroRings.shown);
+  ASSERT_FALSE(hud_->ringsCounter.value->IsVisible());
+  const std::string metres(Part<LabelWidget>("distance_text")->GetText().View());
+  ASSERT_FALSE(metres.empty());
+
+  // The set-up: the warning goes, the counter shows its 0.
+  levelHud.EnterFlyBonusLevel();
+  EXPECT_FALSE(hud_->zeroRings.shown);
+  for (const char* part : {"mc_rings", "mc_top", "mc_bottom", "mc_left", "mc_right"})
+    EXPECT_FALSE(Part<Widget>(part)->IsVisible()) << part;
+  EXPECT_TRUE(hud_->ringsCounter.value->IsVisible());
+  EXPECT_EQ(std::string(hud_->ringsCounter.value->GetText().View()), "0");
+
+  // The skill bar and the bonus item go and come back together.
+  Widget* skill = Part<Widget>("mc_skill_progress_bar");
+  Widget* bonusItem = Part<Widget>("sc_bonus_item");
+  for (const bool shown : {false, true, false}) {
+    SCOPED_TRACE(shown);
+    levelHud.SetSkillWidgetsVisible(shown);
+    EXPECT_EQ(skill->IsVisible(), shown);
+    EXPECT_EQ(bonusItem->IsVisible(), shown);
+  }
+
+  // The distance panel in its bonus form: the circle, no finite icon, no metres; the frames after
+  // it leave the metres' last text alone.
+  EXPECT_FALSE(Part<Widget>("mc_distance_circle")->IsVisible());
+  levelHud.EnterBonusDistanceMode();
+  EXPECT_TRUE(hud_->missionProgress.bonusMode);
+  EXPECT_TRUE(Part<Widget>("mc_distance")->IsVisible());
+  EXPECT_TRUE(Part<Widget>("mc_distance_circle")->IsVisible());
+  EXPECT_TRUE(Part<Widget>("slider_progress")->IsVisible());
+  for (const char* part : {"mission_type_finite", "distance_text", "distance_text_boosted"})
+    EXPECT_FALSE(Part<Widget>(part)->IsVisible()) << part;
+  stat(11, 480);
+  hud_->Update(16);
+  EXPECT_EQ(std::string(Part<LabelWidget>("distance_text")->GetText().View()), metres);
+  EXPECT_FALSE(Part<Widget>("distance_text")->IsVisible());
+}
+
 TEST_F(HudControllerTest, APauseRequestOpensOnePauseMenuOnlyWhereARunCanPause) {
   UseScene();
   Mission(0);

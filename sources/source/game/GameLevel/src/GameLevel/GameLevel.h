@@ -53,6 +53,7 @@ class IStream;
 namespace kiv::video {
 class Material;
 class RenderToTexture;
+class Texture;
 }  // namespace kiv::video
 
 // A root entity under distance culling: its state (0 near .. 3 far), the frames until its next
@@ -162,6 +163,11 @@ class GameLevel {
   // Layer 0 of the stack takes the material and is switched on without a blend; the post-effect
   // layer is made from it at once (the level scripts' "SetPostFX").
   void SetPostFXLayerMaterial(const kiv::video::Material& material);
+  // Layer 0 of the stack takes a copy of the level's post-effect material whose vignette texture
+  // (the slot a texture named "...vignet..." fills) is this one, switched on without a blend (the
+  // level scripts' "SetDefaultVignette"). False, and nothing changes, without a texture, without a
+  // post-effect material or when that material has no vignette slot.
+  bool SetPostFXLayerVignette(const std::shared_ptr<kiv::video::Texture>& texture);
   // Advances the stack by ms and remakes the post-effect layer when the material to draw changed.
   void UpdatePostFXLayers(std::uint32_t ms);
   // A copy of the material the post-effect layer was last made from; null while there is none.

@@ -57,6 +57,25 @@ bool ContainsIgnoringCase(const char* text, const char* part) {
   return lower.find(part) != std::string::npos;
 }
 
+// The vignette's texture slot of a post-effect material: in every pass the first slot whose
+// texture's name holds "vignet" (any case); a later pass with one wins. (-1, -1) without one.
+void FindVignetteSlot(const kiv::video::Material& material, std::int32_t& pass, std::int32_t& slot) {
+  pass = slot = -1;
+  for (std::uint32_t p = 0; p < material.PassCount(); ++p) {
+    const kiv::video::MaterialPass& record = material.passes[p];
+    for (std::uint32_t i = 0; i < record.textureSlotCount; ++i) {
+      const std::uint32_t s = record.firstTextureSlot + i;
+      if (s >= material.textureSlots.size()) break;
+      const std::shared_ptr<kiv::video::Texture>& texture = material.textureSlots[s].texture;
+      if (!texture || texture->GetName().IsNull() || !ContainsIgnoringCase(texture->GetName().CStr(), "vignet"))
+        continue;
+      pass = static_cast<std::int32_t>(p);
+      slot = static_cast<std::int32_t>(s);
+      break;
+    }
+  }
+}
+
 void SetGlobalFloat(kiv::video::Driver& driver, const char* name, float value) {
   kiv::video::ShaderParameter parameter(kiv::video::kParamFloat, 1);
   parameter.SetFloats(kiv::video::kParamFloat, &value, 1);
@@ -208,19 +227,7 @@ void GameLevel::SetPostFX(const kiv::video::Material* material) {
   MaterialParamPlaces::Collect(*postFxLayer_, kVignetteFactor, vignetteFactorPlaces_);
   MaterialParamPlaces::Collect(*postFxLayer_, kInTime, fadeInPlaces_);
 
-  for (std::uint32_t pass = 0; pass < postFxLayer_->PassCount(); ++pass) {
-    const kiv::video::MaterialPass& record = postFxLayer_->passes[pass];
-    for (std::uint32_t i = 0; i < record.textureSlotCount; ++i) {
-      const std::uint32_t slot = record.firstTextureSlot + i;
-      if (slot >= postFxLayer_->textureSlots.size()) break;
-      const std::shared_ptr<kiv::video::Texture>& texture = postFxLayer_->textureSlots[slot].texture;
-      if (!texture || texture->GetName().IsNull() || !ContainsIgnoringCase(texture->GetName().CStr(), "vignet"))
-        continue;
-      vignettePass_ = static_cast<std::int32_t>(pass);
-      vignetteSlot_ = static_cast<std::int32_t>(slot);
-      break;
-    }
-  }
+  FindVignetteSlot(*postFxLayer_, vignettePass_, vignetteSlot_);
 }
 
 void GameLevel::CollectPostEffects(std::vector<kiv::video::Material*>& out, bool depthOfField, bool ssao) {
@@ -454,6 +461,17 @@ void GameLevel::SetPostFXLayerMaterial(const kiv::video::Material& material) {
   postFxLayers_.SetLayerEnabled(0, true, 0);
   drawnLayerMaterial_ = postFxLayers_.GetMaterial();
   SetPostFX(drawnLayerMaterial_);
+}
+
+bool GameLevel::SetPostFXLayerVignette(const std::shared_ptr<kiv::video::Texture>& texture) {
+  if (!texture || !postFxMaterial_) return false;
+  kiv::video::Material material(*postFxMaterial_);
+  std::int32_t pass = -1, slot = -1;
+  FindVignetteSlot(material, pass, slot);
+  if (slot < 0) return false;
+  material.textureSlots[static_cast<std::size_t>(slot)].texture = texture;
+  SetPostFXLayerMaterial(material);
+  return true;
 }
 
 void GameLevel::UpdatePostFXLayers(std::uint32_t ms) {

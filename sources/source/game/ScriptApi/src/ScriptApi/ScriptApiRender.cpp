@@ -10,8 +10,11 @@
 #include "GameLevel/GameLevel.h"
 #include "ScriptApi/ScriptApi.h"
 #include "ScriptApi/ScriptFunctions.h"
+#include "core/Log.h"
 #include "core/SmoothValue.h"
 #include "video/technique/Material.h"
+#include "video/texture/Texture.h"
+#include "video/texture/TextureLoader.h"
 
 namespace {
 
@@ -82,9 +85,17 @@ int SetPostFX(lua_State* lua) {
 }
 
 int SetDefaultVignette(lua_State* lua) {
-  // The texture would go to layer 0 of a post-effect stack the level does not have yet.
-  ScriptApi::GetTextArg(lua, 1);
-  ScriptApi::GetIntArg(lua, 2);
+  const kiv::String name = ScriptApi::GetTextArg(lua, 1);
+  ScriptApi::GetIntArg(lua, 2);  // read and not used
+  GameLevel* level = GameLevel::Current();
+  if (!level) return 0;
+  // The stack's layers hold materials: layer 0 gets the level's post-effect material wearing this
+  // vignette, switched on at once.
+  const std::shared_ptr<kiv::video::Texture> texture = kiv::video::TextureLoader::Instance().GetTexture(name);
+  if (!texture)
+    KIV_LOG(kiv::kLogError, "SetDefaultVignette: no texture \"%s\"", name.CStr());
+  else if (!level->SetPostFXLayerVignette(texture))
+    KIV_LOG(kiv::kLogError, "SetDefaultVignette: the level's post effect has no vignette for \"%s\"", name.CStr());
   return 0;
 }
 

@@ -605,6 +605,18 @@ void GameModeGUIBase::SetGoalBarsVisible(bool show) {
   for (HUDGoalProgressBar& bar : goalBars) hud::Show(bar.root.get(), show);
 }
 
+void GameModeGUIBase::EnterFlyBonusLevel() {
+  zeroRings.SetShown(false);
+  ringsCounter.SetActive(true);
+}
+
+void GameModeGUIBase::SetSkillWidgetsVisible(bool show) {
+  hud::Show(skillBar.root.get(), show);
+  hud::Show(bonusItem.root.get(), show);
+}
+
+void GameModeGUIBase::EnterBonusDistanceMode() { missionProgress.EnterBonusMode(); }
+
 void GameModeGUIBase::SetBoosterTimerVisible(bool show) {
   WidgetContainer* frame = boosterTimer.root.get();
   if (!frame) return;

@@ -179,8 +179,15 @@ class GameModeGUIBase : public GameModeGUI {
   void RefreshBoosted();
   void RefreshBoosterButtons();
   void UpdateBoosterButtons(bool enabled);
-  void ShowBoosterButtons(bool show);
-  void SetGoalBarsVisible(bool show);
+  void ShowBoosterButtons(bool show) override;
+  void SetGoalBarsVisible(bool show) override;
+  // The fly bonus level's set-up: no zero-rings warning there, and the rings counter stays shown
+  // (at 0 too) in its current look.
+  void EnterFlyBonusLevel() override;
+  // The skill bar and the bonus item widget shown or hidden together.
+  void SetSkillWidgetsVisible(bool show) override;
+  // The mission-distance panel follows the distance flown.
+  void EnterBonusDistanceMode() override;
   void SetBoosterTimerVisible(bool show);
   // The frame placed over a world point as the level's camera sees it; nothing when the point does
   // not project (behind the camera or in its plane) or without a level.
