@@ -20,6 +20,7 @@
 #include "GameServices/GameServices.h"
 #include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/TimerManager.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/VersionUpdateMgr.h"
@@ -122,13 +123,15 @@ class DemoOnlineStart : public testkit::TempDirTest {
     });
   }
 
-  // Frames of the game, 16 ms each on its clock, until the condition holds; false after 20 s.
+  // Frames of the game, 16 ms each on its clock (or the given step), until the condition holds;
+  // false after 20 s. The frames run far faster than real time, so a wait for the back end that
+  // must not let the game's own periods run out holds the clock still (step 0).
   template <typename Condition>
-  bool Frames(Game& game, Condition done) {
+  bool Frames(Game& game, Condition done, std::int64_t stepUs = 16'000) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
-      now_ += 16'000;
+      now_ += stepUs;
       game.Update();
       std::this_thread::yield();
     }
@@ -186,11 +189,27 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
 
     // Until the server's clock is known the default configuration is applied (event 15); the
     // frame asks the server's time again after the design data's 300 000 ms, and the refreshed
-    // configuration comes through the config store and is applied.
+    // configuration comes through the config store and is applied. The clock stands still while
+    // the back end answers: at this frame rate a moving clock would reach the next server-time
+    // check (which drops the synchronisation until the server answers again) long before that.
     ASSERT_TRUE(Frames(game, [&] { return flags->applied > 0; }));
     EXPECT_EQ(backend.Hits(kConfigPath), 0u);
+    CrmConfigMgr* config = CrmConfigMgr::Instance();
+    EXPECT_EQ(config->syncPeriodMs, 300'000);  // the design data's
     now_ += 300'001'000;
-    ASSERT_TRUE(Frames(game, [&] { return backend.Hits(kConfigPath) > 0 && flags->applied > 1; }));
+    ASSERT_TRUE(Frames(
+        game, [&] { return config->currentConfigUsed; }, 0));
+    EXPECT_EQ(backend.Hits(kConfigPath), 1u);
+    EXPECT_GT(flags->applied, 1);
+    EXPECT_EQ(config->initialCoins, 900);
+    // The refreshed sync period becomes the time step's: the check after the pending one comes
+    // 60 000 ms later.
+    EXPECT_EQ(config->syncPeriodMs, 60'000);
+    TimerManager* timer = TimerManager::Instance();
+    ASSERT_NE(timer, nullptr);
+    now_ = timer->nextCheckMs * 1000;
+    game.Update();
+    EXPECT_EQ(timer->nextCheckMs, game.NowMs() + 60'000);
 
     const Json::Value published = storage.Profile(credential);
     EXPECT_EQ(published["inventory"]["Booster_Magnet"].asInt(), 3);
@@ -246,8 +265,11 @@ TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfil
 
     LocalSettings* settings = ProfileManager::Instance()->GetLocalSettings();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(Frames(game, [&] { return storage.Profile(credential).isMember("inventory"); }));
-    ASSERT_TRUE(Frames(game, [&] { return settings->PendingGiftCount() > 0; }))
+    // The clock stands still while the back end answers, so the fetch period cannot run out.
+    ASSERT_TRUE(Frames(
+        game, [&] { return storage.Profile(credential).isMember("inventory"); }, 0));
+    ASSERT_TRUE(Frames(
+        game, [&] { return settings->PendingGiftCount() > 0; }, 0))
         << "the inbox never fetched";
     ASSERT_NE(InboxMgr::Instance(), nullptr);
     EXPECT_TRUE(InboxMgr::Instance()->initialised);
