@@ -13,16 +13,21 @@
 #include <vector>
 
 #include "../../../sources/brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "../../../sources/brevane/libs/online-client/tests/services/MessagingBackEnd.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameServices/GameServices.h"
+#include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
+#include "Online/TimerManager.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/VersionUpdateMgr.h"
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
+#include "Profile/LocalSettings.h"
+#include "Profile/ProfileManager.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "online-client/core/Nyra.h"
@@ -104,7 +109,7 @@ class DemoOnlineStart : public testkit::TempDirTest {
         R"([{"name": "eu", "status": "up", "preferred": true, "country_code": "US", "_datacenter_id": "id-eu"}])");
     backend.SetConfig("/config/" + EncodedClientId() + "/datacenters/eu/urls",
                       R"({"dressin": ")" + backend.server.BaseUrl() + "\"}");
-    for (const char* service : {"auth", "asset", "storage", "config"}) backend.SetAddress(service, self);
+    for (const char* service : {"auth", "asset", "storage", "config", "message"}) backend.SetAddress(service, self);
     backend.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
     backend.OnServiceUnder(kConfigPath, "config", [](const testkit::HttpRecord&, const OnlineBackEnd::Grant&) {
       testkit::HttpReply reply = testkit::HttpReply::Text(200, kPublishedConfig, "application/json");
@@ -118,13 +123,15 @@ class DemoOnlineStart : public testkit::TempDirTest {
     });
   }
 
-  // Frames of the game, 16 ms each on its clock, until the condition holds; false after 20 s.
+  // Frames of the game, 16 ms each on its clock (or the given step), until the condition holds;
+  // false after 20 s. The frames run far faster than real time, so a wait for the back end that
+  // must not let the game's own periods run out holds the clock still (step 0).
   template <typename Condition>
-  bool Frames(Game& game, Condition done) {
+  bool Frames(Game& game, Condition done, std::int64_t stepUs = 16'000) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
-      now_ += 16'000;
+      now_ += stepUs;
       game.Update();
       std::this_thread::yield();
     }
@@ -182,11 +189,27 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
 
     // Until the server's clock is known the default configuration is applied (event 15); the
     // frame asks the server's time again after the design data's 300 000 ms, and the refreshed
-    // configuration comes through the config store and is applied.
+    // configuration comes through the config store and is applied. The clock stands still while
+    // the back end answers: at this frame rate a moving clock would reach the next server-time
+    // check (which drops the synchronisation until the server answers again) long before that.
     ASSERT_TRUE(Frames(game, [&] { return flags->applied > 0; }));
     EXPECT_EQ(backend.Hits(kConfigPath), 0u);
+    CrmConfigMgr* config = CrmConfigMgr::Instance();
+    EXPECT_EQ(config->syncPeriodMs, 300'000);  // the design data's
     now_ += 300'001'000;
-    ASSERT_TRUE(Frames(game, [&] { return backend.Hits(kConfigPath) > 0 && flags->applied > 1; }));
+    ASSERT_TRUE(Frames(
+        game, [&] { return config->currentConfigUsed; }, 0));
+    EXPECT_EQ(backend.Hits(kConfigPath), 1u);
+    EXPECT_GT(flags->applied, 1);
+    EXPECT_EQ(config->initialCoins, 900);
+    // The refreshed sync period becomes the time step's: the check after the pending one comes
+    // 60 000 ms later.
+    EXPECT_EQ(config->syncPeriodMs, 60'000);
+    TimerManager* timer = TimerManager::Instance();
+    ASSERT_NE(timer, nullptr);
+    now_ = timer->nextCheckMs * 1000;
+    game.Update();
+    EXPECT_EQ(timer->nextCheckMs, game.NowMs() + 60'000);
 
     const Json::Value published = storage.Profile(credential);
     EXPECT_EQ(published["inventory"]["Booster_Magnet"].asInt(), 3);
@@ -207,6 +230,66 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
   }
   EXPECT_TRUE(Nyra::GetInstance().expired());
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+TEST_F(DemoOnlineStart, AGiftTheSystemSenderPostedIsPendingOnceTheStandardProfileIsPublished) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  online_test::MessagingBackEnd messaging(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  kiv::PlatformConfig::Instance().online_trusted_message_senders = {online_test::MessagingBackEnd::kSystemSender};
+  {
+    Game game([this] { return now_; });
+    game.Start();
+    game.InitManagers();
+    ASSERT_TRUE(game.managersReady);
+    ProfileManager::Instance()->GetProfile()->SetTutorialChapterCompleted(kiv::String("SaveTeamProfileBuddyUse"), true);
+    OnlineManager* online = OnlineManager::Instance();
+    ASSERT_NE(online, nullptr);
+    // The player's credential exists once the client is online; the inbox fetches only after the
+    // standard profile's first publication, which needs frames of its own.
+    ASSERT_TRUE(Frames(game, [&] { return online->onlineReady; })) << online->onlineInitializer.lastResult;
+    std::string credential;
+    ASSERT_EQ(GameServices::Instance()->GetNyra()->GetCredentialInfo(20, 2, credential), 0);
+    Json::Value gift(Json::objectValue);
+    gift["type"] = "gift";
+    gift["gift_type"] = "customer_care";
+    gift["body"] = R"({"gifts":[{"name":"soft","value":"50"}]})";
+    gift["created"] = "Thu, 01 Jan 2026 00:00:00 GMT";
+    messaging.PostAsSystem("secured", credential, gift, "care-gift");
+
+    LocalSettings* settings = ProfileManager::Instance()->GetLocalSettings();
+    ASSERT_NE(settings, nullptr);
+    // The clock stands still while the back end answers, so the fetch period cannot run out.
+    ASSERT_TRUE(Frames(
+        game, [&] { return storage.Profile(credential).isMember("inventory"); }, 0));
+    ASSERT_TRUE(Frames(
+        game, [&] { return settings->PendingGiftCount() > 0; }, 0))
+        << "the inbox never fetched";
+    ASSERT_NE(InboxMgr::Instance(), nullptr);
+    EXPECT_TRUE(InboxMgr::Instance()->initialised);
+    EXPECT_TRUE(messaging.Box("secured", credential).empty());
+    // More frames change nothing: the gift is pending once, and the next fetch waits its period.
+    const std::size_t retrievals = backend.Hits("/messages/secured/me");
+    EXPECT_EQ(retrievals, 1u);
+    for (int i = 0; i < 30; ++i) {
+      now_ += 16'000;
+      game.Update();
+    }
+    EXPECT_EQ(settings->PendingGiftCount(), 1u);
+    EXPECT_EQ(backend.Hits("/messages/secured/me"), retrievals);
+    game.Shutdown();
+  }
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+    Nyra::DispatchPendingCallbacks();
+    std::this_thread::yield();
+  }
 }
 
 TEST_F(DemoOnlineStart, WithoutAHostTheGameSendsNothingAndRetriesTheStartUp) {

@@ -326,7 +326,17 @@ TEST_F(CloudAutoSaveTest, TakingTheCloudSaveReplacesTheProfileAndReuploadsIt) {
   }
   EXPECT_EQ(LastPopUp().request.title, "$STR_POPUP_CONFLICT_CONFIRMATION_TITLE");
   EXPECT_EQ(Stars(), 3);
+  // The profile's followers (the online coordinator) copy the profile that replaced theirs.
+  struct Follower : ProfileListener {
+    void OnProfileChanged() override { ++told; }
+    int told = 0;
+  } follower;
+  profiles_.Listeners().Add(&follower);
+  profiles_.GetProfile()->changed = true;
   LastPopUp().Answer(1);  // yes: take the cloud save
+  profiles_.Listeners().Remove(&follower);
+  EXPECT_EQ(follower.told, 1);
+  EXPECT_FALSE(profiles_.GetProfile()->changed);
   EXPECT_EQ(Stars(), 4);
   EXPECT_EQ(currency_.GetBalance(0), 40);
   EXPECT_EQ(cloudAccepted_, 1);

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Profile/ProfileMarker.h"
 #include "Profile/ProfileStorage.h"
 #include "mirel/RecordDB.h"
 #include "mirel/RecordStorage.h"
+#include "online-client/identity/NyraDeviceId.h"
 #include "testkit/GameStage.h"
 
 namespace {
@@ -132,6 +135,73 @@ TEST_F(ProfileStorageTest, ConfigureSetsTheStorageOfThePersonalFiles) {
   EXPECT_EQ(db.cipherMode, static_cast<std::uint32_t>(RecordDB::kCipherXtea));
   EXPECT_FALSE(db.cipherKey.IsEmpty());
   EXPECT_EQ(db.cipherKey, ProfileStorage::KeyText());
+}
+
+// The personal files open only under the text of the installation's device-identifier record (its
+// four words in decimal), not under the hardware-derived device id; another installation's record
+// cannot read them.
+class ProfileStorageKeyTest : public ProfileStorageTest {
+ protected:
+  ProfileStorageKeyTest() { UseInstallation("first"); }
+  ~ProfileStorageKeyTest() override { NyraDeviceId::ForgetUserIdForTesting(); }
+  // The identity stores of one installation, inside the stage.
+  void UseInstallation(const std::string& name) {
+    kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
+    for (auto [path, folder] : {std::pair{&config.keychain, "keychain"}, std::pair{&config.preferences, "prefs"}}) {
+      const std::filesystem::path place = dir_.Path() / name / folder;
+      std::filesystem::create_directories(place);
+      *path = place.string();
+    }
+    NyraDeviceId::ForgetUserIdForTesting();
+  }
+  // Reads the file with the given key text in place of the storage's own.
+  bool ReadWithKey(const char* name, std::uint32_t copies, const std::string& key) {
+    RecordDB db;
+    ProfileStorage::Configure(db, name, copies);
+    db.cipherKey = kiv::String(std::string_view(key));
+    return ProfileStorage::Read(db, false) && db.Find("value").AsInt32() == 7;
+  }
+};
+
+TEST_F(ProfileStorageKeyTest, TheFilesAreKeyedByTheDeviceIdentifierRecordsText) {
+  const std::string text = NyraDeviceId::GetUserId().ToString();
+  // Four decimal words separated by single blanks.
+  int words = 1;
+  for (char c : text) {
+    if (c == ' ') {
+      ++words;
+    } else {
+      ASSERT_TRUE(c >= '0' && c <= '9') << text;
+    }
+  }
+  EXPECT_EQ(words, 4) << text;
+
+  struct Case {
+    const char* name;
+    std::uint32_t copies;
+  };
+  for (const Case& c :
+       {Case{"messages", ProfileStorage::kMessagesCopies}, Case{"profile", ProfileStorage::kProfileCopies}}) {
+    RecordDB db;
+    ProfileStorage::Configure(db, c.name, c.copies);
+    db.Set("value", RecordDB::Record::Int32(7));
+    ASSERT_TRUE(ProfileStorage::Write(db)) << c.name;
+    EXPECT_TRUE(ReadWithKey(c.name, c.copies, text)) << c.name;
+    EXPECT_FALSE(ReadWithKey(c.name, c.copies, NyraDeviceId::GetDeviceId())) << c.name;
+  }
+
+  // The same installation later (the record reloaded from its stores) still reads them; another
+  // installation's record does not.
+  UseInstallation("first");
+  EXPECT_EQ(NyraDeviceId::GetUserId().ToString(), text);
+  RecordDB again;
+  ProfileStorage::Configure(again, "messages", ProfileStorage::kMessagesCopies);
+  EXPECT_TRUE(ProfileStorage::Read(again, false));
+  UseInstallation("second");
+  ASSERT_NE(NyraDeviceId::GetUserId().ToString(), text);
+  RecordDB foreign;
+  ProfileStorage::Configure(foreign, "messages", ProfileStorage::kMessagesCopies);
+  EXPECT_FALSE(ProfileStorage::Read(foreign, false));
 }
 
 }  // namespace

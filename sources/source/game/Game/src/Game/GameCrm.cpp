@@ -5,6 +5,7 @@
 #include "Rewards/RewardsManager.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
+#include "tracking/TrackingManager.h"
 
 CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game) {
   CrmConfigMgr::Environment environment;
@@ -24,6 +25,17 @@ PointcutsMgr::Environment MakePointcutsEnvironment(Game& game) {
   environment.internet = [&game] { return game.internetAvailable; };
   environment.paused = [&game] { return game.paused; };
   environment.crmStarted = [] { return CrmManager::IsInitialized(); };
+  environment.trackingReady = [] {
+    const std::shared_ptr<vtotv3::TrackingManager> tracking = vtotv3::TrackingManager::GetInstance();
+    return tracking && tracking->IsInitialized();
+  };
+  environment.trigger = [](const std::string& name, bool internet, const Json::Value& arguments,
+                           std::int64_t serverSeconds) -> std::int32_t {
+    const std::shared_ptr<CrmManager> crm = CrmManager::GetInstance();
+    if (!crm) return -1;
+    bool fired = false;
+    return crm->Trigger(name, fired, internet, arguments, serverSeconds);
+  };
   return environment;
 }
 

@@ -478,7 +478,10 @@ bool CloudAutoSave::ApplyRestoredSave() {
     profiles->GetLocalSettings()->Commit();
   }
   if (environment_.writeLocalSettings) environment_.writeLocalSettings();
-  if (profiles && profiles->GetProfile()->changed) profiles->GetProfile()->changed = false;
+  if (profiles && profiles->GetProfile()->changed) {
+    profiles->GetProfile()->changed = false;
+    profiles->NotifyProfileChanged();
+  }
   if (environment_.refreshLevelSelect) environment_.refreshLevelSelect();
   if (loaded && environment_.resetPurchaseFlags) environment_.resetPurchaseFlags();
   return loaded;

@@ -34,4 +34,8 @@ bool ProfileStorage::Read(RecordDB& db, bool forced) {
   return true;
 }
 
-kiv::String ProfileStorage::KeyText() { return kiv::String(std::string_view(NyraDeviceId::GetDeviceId())); }
+kiv::String ProfileStorage::KeyText() {
+  // The online client's device-identifier record (the per-installation user id), as its four words
+  // in decimal: taken anew at every load and save, never stored.
+  return kiv::String(std::string_view(NyraDeviceId::GetUserId().ToString()));
+}

@@ -1,9 +1,10 @@
 #pragma once
 // ProfileStorage: how the game's personal record databases reach the disk (the profile, the local
 // settings, the inbox's "messages"). Each is one binary file of redundant copies (the first intact
-// copy wins), enciphered under a key derived from the online client's device-identifier text, and
-// marked as the game's own by the profile marker. Writing needs more than 10 MiB of free space;
-// below that nothing is written and the previous file stays.
+// copy wins), enciphered under a key derived from the text of the online client's device-identifier
+// record (NyraDeviceId::ToString of the installation's user id), and marked as the game's own by
+// the profile marker. Writing needs more than 10 MiB of free space; below that nothing is written
+// and the previous file stays.
 #include <cstdint>
 
 #include "core/KivString.h"
@@ -27,6 +28,7 @@ class ProfileStorage {
   // Empties the database and reads its file. Unless forced, a database without the profile marker
   // is emptied again and reported as not loaded. A missing or damaged file loads nothing.
   static bool Read(RecordDB& db, bool forced);
-  // The key text of the cipher: the online client's device-identifier text.
+  // The key text of the cipher: NyraDeviceId::ToString of the online client's device-identifier
+  // record (four decimal words separated by blanks).
   static kiv::String KeyText();
 };
