@@ -199,7 +199,7 @@ class GameOnlineLaunch : public testkit::TempDirTest {
                                      "--headless",
                                      "--nosound",
                                      "--frames",
-                                     "6000",
+                                     "20000",
                                      "--step-us",
                                      std::to_string(kStepUs),
                                      "--data",
@@ -253,6 +253,30 @@ std::string Credential() {
   return text;
 }
 
+// The steps of every online run: the listener on the game's events once the managers exist, then,
+// once online, the storage quota, a progress save with the cloud flag and a registered board.
+std::vector<Step> OnlineSteps(online_test::CloudStorageBackEnd& storage, const std::shared_ptr<Announcements>& heard,
+                              std::string& me) {
+  return {
+      {"the game's managers", [] { return EventDispatcher::Main() && LeaderboardMgr::Instance(); },
+       [heard] { EventDispatcher::Main()->AddListener(heard.get(), heard, 0); }},
+      {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; },
+       [&storage, &me] {
+         // The storage profile tells the save-game library its room, as the service always does.
+         me = Credential();
+         storage.SetQuota(me, 5, 5, 0);
+         // A finished level saves the progress with the cloud flag.
+         ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
+         // A board the game registers once online.
+         Leaderboard::Settings board;
+         board.name = kBoard;
+         board.lists = Leaderboard::kTopList;
+         board.limit = 10;
+         ASSERT_NE(LeaderboardMgr::Instance()->Register(board), nullptr);
+       }},
+  };
+}
+
 TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) {
   OnlineBackEnd backend;
   ASSERT_TRUE(backend.Ok());
@@ -268,32 +292,18 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   auto heard = std::make_shared<Announcements>();
   std::string me;
   online_test::CloudStorageBackEnd::Entry entry;
-  std::vector<Step> steps = {
-      {"the game's managers", [] { return EventDispatcher::Main() && LeaderboardMgr::Instance(); },
-       [&] { EventDispatcher::Main()->AddListener(heard.get(), heard, 0); }},
-      {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; },
-       [&] {
-         // The storage profile tells the save-game library its room, as the service always does.
-         me = Credential();
-         storage.SetQuota(me, 5, 5, 0);
-         // A finished level saves the progress with the cloud flag.
-         ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
-         // A board the game registers once online.
-         Leaderboard::Settings board;
-         board.name = kBoard;
-         board.lists = Leaderboard::kTopList;
-         board.limit = 10;
-         ASSERT_NE(LeaderboardMgr::Instance()->Register(board), nullptr);
-       }},
-      {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
-      {"the progress saved to the cloud", [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); },
-       nullptr},
-      {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
-      // The server's time is asked again after 300 s of game time; the published configuration
-      // then comes through the config store and is applied.
-      {"the configuration fetched and applied", [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; },
-       nullptr},
-  };
+  std::vector<Step> steps = OnlineSteps(storage, heard, me);
+  steps.insert(steps.end(),
+               {
+                   {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
+                   {"the progress saved to the cloud",
+                    [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); }, nullptr},
+                   {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
+                   // The server's time is asked again after 300 s of game time; the published configuration
+                   // then comes through the config store and is applied.
+                   {"the configuration fetched and applied",
+                    [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; }, nullptr},
+               });
   const int status = Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
                              backend.certificates.CaFile()},
                             steps);
@@ -357,5 +367,108 @@ TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesA
   EXPECT_TRUE(backend.server.Requests().empty());
   EXPECT_TRUE(ClientReleased());
 }
+
+// The back end failing in turn: the board's and the cloud storage's routes answer with the fault
+// until the test clears it. Frames keep coming, the board announces its failed refresh and the
+// auto-save's upload ends failed; once the back end recovers, the board's next refresh and the
+// auto-save's next upload succeed.
+struct FaultRow {
+  const char* name;
+  OnlineBackEnd::Fault fault;
+  // The online client's clock moves this much per frame while the fault holds (past the stall
+  // limit within a few frames), so a held reply stalls.
+  std::uint64_t clockStepMs = 0;
+};
+
+class GameOnlineLaunchFaults : public GameOnlineLaunch, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBackEndRecovers) {
+  const FaultRow& row = GetParam();
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  testkit::SecretsCheck secrets;
+  secrets.Watch(backend);
+
+  auto heard = std::make_shared<Announcements>();
+  std::string me;
+  online_test::CloudStorageBackEnd::Entry entry;
+  const std::string secondKey = std::string(SaveGameManager::kSaveKeyPrefix) + "2";
+  std::size_t boardEventsBefore = 0;
+  std::vector<Step> steps = OnlineSteps(storage, heard, me);
+  steps.insert(steps.end(),
+               {
+                   {"the first save and refresh",
+                    [&] {
+                      // A finished upload stops the auto-save's retry stopwatch.
+                      const CloudAutoSave& cloud = *CloudAutoSave::Instance();
+                      return storage.GetEntry(me, SaveGameManager::kTocKey, entry) && !heard->boardKinds.empty() &&
+                             cloud.state != CloudAutoSave::kUploading && !cloud.StopwatchRunning();
+                    },
+                    [&] {
+                      ASSERT_EQ(heard->boardKinds.back(), Leaderboard::kRefreshed);
+                      backend.FailUnder("/leaderboards/", row.fault);
+                      backend.FailUnder("/data/", row.fault);
+                      boardEventsBefore = heard->boardKinds.size();
+                      ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
+                      EXPECT_EQ(CloudAutoSave::Instance()->state, CloudAutoSave::kUploading);
+                    }},
+                   // A failed upload leaves the uploading state with its retry stopwatch running.
+                   {"the upload failed",
+                    [&] {
+                      clock_.Advance(row.clockStepMs);
+                      const CloudAutoSave& cloud = *CloudAutoSave::Instance();
+                      return cloud.state != CloudAutoSave::kUploading && cloud.StopwatchRunning();
+                    },
+                    nullptr},
+                   // The board's next refresh is due eight minutes of game time after its success.
+                   {"the board's refresh failed",
+                    [&] {
+                      clock_.Advance(row.clockStepMs);
+                      return heard->boardKinds.size() > boardEventsBefore;
+                    },
+                    [&] {
+                      // A board that refreshed once announces kind 0 even for a failed refresh (its
+                      // entries stay); the failure shows in the short wait before the next one.
+                      EXPECT_EQ(LeaderboardMgr::Instance()->Find(kBoard)->refreshTimer.duration,
+                                Leaderboard::kWaitAfterFailureMs);
+                      EXPECT_FALSE(storage.GetEntry(me, secondKey, entry));
+                      backend.ClearFault("/leaderboards/");
+                      backend.ClearFault("/data/");
+                      backend.ReleaseHeld();
+                      boardEventsBefore = heard->boardKinds.size();
+                    }},
+                   // The auto-save tries again two minutes after its failure, the board 30 s after its own.
+                   {"the upload retried", [&] { return storage.GetEntry(me, secondKey, entry); }, nullptr},
+                   {"the board's refresh retried", [&] { return heard->boardKinds.size() > boardEventsBefore; },
+                    [&] {
+                      EXPECT_EQ(heard->boardKinds.back(), Leaderboard::kRefreshed);
+                      EXPECT_EQ(LeaderboardMgr::Instance()->Find(kBoard)->refreshTimer.duration,
+                                Leaderboard::kWaitAfterSuccessMs);
+                    }},
+               });
+  EXPECT_EQ(Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
+                    backend.certificates.CaFile()},
+                   steps),
+            0);
+  EXPECT_EQ(stuck_, "") << "the run never reached this step";
+  // No frame waited on the network, the failing requests included.
+  EXPECT_LT(longestFrameUs_, 2'000'000);
+  EXPECT_TRUE(ClientReleased());
+  EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEndFaults, GameOnlineLaunchFaults,
+                         ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
+                                           FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
+                                           FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
+                                           FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
+                                           FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()}),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
