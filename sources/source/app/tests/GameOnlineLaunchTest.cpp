@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -132,7 +132,6 @@ class ScriptedGame : public Game {
     // The online workers get the machine between frames.
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
-  std::size_t StepsDone() const { return next_; }
 
  private:
   std::vector<Step>* steps_;
@@ -379,6 +378,9 @@ struct FaultRow {
   // limit within a few frames), so a held reply stalls.
   std::uint64_t clockStepMs = 0;
 };
+
+// The row's name stands for it in the test's output.
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 class GameOnlineLaunchFaults : public GameOnlineLaunch, public ::testing::WithParamInterface<FaultRow> {};
 
