@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -236,6 +238,16 @@ class GameOnlineLaunch : public testkit::TempDirTest {
     return Nyra::GetInstance().expired();
   }
 
+  // Every file the run left in its folders (documents, keychain, caches, preferences) goes to the
+  // secrets check: none may hold a password or token in clear.
+  void CollectWrittenFiles(testkit::SecretsCheck& secrets) const {
+    for (const auto& file : fs::recursive_directory_iterator(dir_.Path())) {
+      if (!file.is_regular_file()) continue;
+      std::ifstream in(file.path(), std::ios::binary);
+      secrets.Collect(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+  }
+
   StepClock clock_;
   std::string stuck_;
   std::int64_t longestFrameUs_ = 0;
@@ -329,6 +341,7 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   EXPECT_LT(longestFrameUs_, 2'000'000);
   EXPECT_EQ(GameServices::Instance(), nullptr);
   EXPECT_TRUE(ClientReleased());
+  CollectWrittenFiles(secrets);
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
 }
 
@@ -462,6 +475,7 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
   // No frame waited on the network, the failing requests included.
   EXPECT_LT(longestFrameUs_, 2'000'000);
   EXPECT_TRUE(ClientReleased());
+  CollectWrittenFiles(secrets);
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
 }
 
