@@ -1,0 +1,490 @@
+// The program's own start, online: the host's options (--headless, --online-host, --online-ca and
+// temporary folders) and the game's run on the demo data, against the loopback back end. The frames
+// run a script of steps: each waits for what the game should reach, then changes the back end. The
+// headless clock (--step-us) drives the game's online timers; a clock handed to the online client
+// drives its stall limit. Without --online-host the same start sends nothing and retries.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "Connectivity/ConnectivityWatcher.h"
+#include "Events/EventDispatcher.h"
+#include "Game/Game.h"
+#include "Game/GameIdentity.h"
+#include "GameServices/GameServices.h"
+#include "Online/CloudAutoSave.h"
+#include "Online/CrmConfigMgr.h"
+#include "Online/Leaderboard.h"
+#include "Online/OnlineManager.h"
+#include "Online/SaveGame/SaveGameManager.h"
+#include "Online/VersionUpdateMgr.h"
+#include "Profile/ProfileManager.h"
+#include "app/GameLaunch.h"
+#include "core/PlatformConfig.h"
+#include "host/HostConfig.h"
+#include "ios/PlatformQueries.h"
+#include "online-client/core/Nyra.h"
+#include "online-client/identity/NyraDeviceId.h"
+#include "online-client/storage/UserProfile.h"
+#include "stream/StreamManager.h"
+#include "testkit/OnlineBackEnd.h"
+#include "testkit/SecretsCheck.h"
+#include "testkit/TempDir.h"
+#include "vtwebtools/Clock.h"
+#include "vtwebtools/Json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::HttpRecord;
+using testkit::HttpReply;
+using testkit::OnlineBackEnd;
+
+constexpr const char* kNvsText = R"({"title": "Update", "body": "A new version is out"})";
+constexpr const char* kConfigPath = "/configs/users/me";
+constexpr const char* kPublishedConfig =
+    R"({"expiry": "2030-01-01T00:00:00Z", "game": {"timer_manager_sync_period": 60000}})";
+constexpr const char* kBoard = "weekly";
+constexpr std::int64_t kStepUs = 250'000;  // a quarter of a second of game time per frame
+
+// The client identifier as the locator's paths carry it (percent-encoded).
+std::string EncodedClientId() {
+  std::string encoded;
+  for (char c : BuildClientId()) encoded += c == ':' ? std::string("%3A") : std::string(1, c);
+  return encoded;
+}
+
+// The online client's clock, moved by the test.
+class StepClock final : public vtwebtools::Clock {
+ public:
+  std::uint64_t NowMs() override { return now_.load(); }
+  void SleepMs(std::int32_t) override { std::this_thread::yield(); }
+  void Advance(std::uint64_t ms) { now_.fetch_add(ms); }
+
+ private:
+  std::atomic<std::uint64_t> now_{5000};
+};
+
+// The network is always there: the machine's routes do not decide the test.
+class Reachable final : public ReachabilityProvider {
+ public:
+  bool ReadFlags(std::uint32_t& flags) override {
+    flags = kReachabilityReachable;
+    return true;
+  }
+};
+
+// What the game announced: the configuration applied (event 15) and the boards' events by kind.
+struct Announcements : EventListener {
+  bool HandleEvent(EventRecord& event) override {
+    if (event.type == CrmConfigMgr::kConfigAppliedEvent) ++applied;
+    if (event.type == Leaderboard::kEventType && event.name == kBoard) boardKinds.push_back(event.kind);
+    return false;
+  }
+  int applied = 0;
+  std::vector<std::int32_t> boardKinds;
+};
+
+// One step of the run's script: the frames go on until `reached` holds, then `then` runs.
+struct Step {
+  std::string name;
+  std::function<bool()> reached;
+  std::function<void()> then;
+};
+
+// The real Game with the always-reachable network; after each frame it runs the script, and once
+// the script is over (or a step waited too long) its frames are empty until the run ends.
+class ScriptedGame : public Game {
+ public:
+  ScriptedGame(kiv::FrameTimer::Clock clock, std::vector<Step>* steps, std::string* stuck, std::int64_t* longestFrameUs)
+      : Game(std::move(clock)), steps_(steps), stuck_(stuck), longestFrameUs_(longestFrameUs) {
+    connectivityWatcher = std::make_unique<ConnectivityWatcher>(std::make_unique<Reachable>());
+    connectivityWatcher->Refresh();
+    *stuck_ = steps_->empty() ? "" : steps_->front().name;
+  }
+  void Update() override {
+    if (next_ >= steps_->size()) return;
+    const auto start = std::chrono::steady_clock::now();
+    Game::Update();
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    if (took.count() > *longestFrameUs_) *longestFrameUs_ = took.count();
+    if (stepStart_ == std::chrono::steady_clock::time_point()) stepStart_ = start;
+    Step& step = (*steps_)[next_];
+    if (step.reached()) {
+      if (step.then) step.then();
+      ++next_;
+      *stuck_ = next_ < steps_->size() ? (*steps_)[next_].name : "";
+      stepStart_ = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - stepStart_ > std::chrono::seconds(30)) {
+      next_ = steps_->size();
+    }
+    // The online workers get the machine between frames.
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+
+ private:
+  std::vector<Step>* steps_;
+  std::string* stuck_;
+  std::int64_t* longestFrameUs_;
+  std::size_t next_ = 0;
+  std::chrono::steady_clock::time_point stepStart_;
+};
+
+class GameOnlineLaunch : public testkit::TempDirTest {
+ protected:
+  GameOnlineLaunch() {
+    saved_ = kiv::PlatformConfig::Instance();
+    previous_ = fs::current_path();
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+    kiv::StreamManager::Destroy();
+    Nyra::SetClock(&clock_);
+  }
+  ~GameOnlineLaunch() override {
+    UserProfile::Shutdown();
+    Nyra::SetInitializedForTesting(false);
+    Nyra::SetClock(nullptr);
+    kiv::StreamManager::Destroy();
+    fs::current_path(previous_);
+    kiv::PlatformConfig::Instance() = saved_;
+    ios::ResetPlatformQueryCache();
+    NyraDeviceId::ForgetUserIdForTesting();
+  }
+
+  // The back end as the game's data centre: the locator, the services at the back end, the texts'
+  // asset, the published configuration and the boards.
+  static void ServeOnline(OnlineBackEnd& backend) {
+    const std::string self = "127.0.0.1:" + std::to_string(backend.server.Port());
+    backend.SetDataCenters(
+        "XX",
+        R"([{"name": "eu", "status": "up", "preferred": true, "country_code": "US", "_datacenter_id": "id-eu"}])");
+    backend.SetConfig("/config/" + EncodedClientId() + "/datacenters/eu/urls",
+                      R"({"dressin": ")" + backend.server.BaseUrl() + "\"}");
+    for (const char* service : {"auth", "asset", "storage", "config", "leaderboard"}) backend.SetAddress(service, self);
+    backend.SetDate("Thu, 01 Jan 2026 00:00:00 GMT");
+    backend.OnServiceUnder(kConfigPath, "config", [](const HttpRecord&, const OnlineBackEnd::Grant&) {
+      HttpReply reply = HttpReply::Text(200, kPublishedConfig, "application/json");
+      reply.headers.push_back({"ETag", "\"v1\""});
+      return reply;
+    });
+    backend.OnOpenUnder("/assets/", [](const HttpRecord& record) {
+      if (record.path.size() > 9 && record.path.substr(record.path.size() - 9) == "/NVS.JSON")
+        return HttpReply::Text(200, kNvsText, "application/json");
+      return HttpReply::Text(404, "no such asset");
+    });
+    backend.OnServiceUnder("/leaderboards/", "", [](const HttpRecord& record, const OnlineBackEnd::Grant&) {
+      if (record.method != "GET") return HttpReply::Text(200, "{}", "application/json");
+      return HttpReply::Text(200, R"({"data": [{"rank": 1, "display_name": "A", "score": 900}]})", "application/json");
+    });
+  }
+
+  // The program's start: the host's options as main reads them, then the game's run over the
+  // scripted game. Answers the run's exit code.
+  int Launch(std::vector<std::string> extra, std::vector<Step>& steps) {
+    const fs::path home = dir_.Path() / "home";
+    fs::create_directories(home);
+    std::vector<std::string> args = {"brevane",
+                                     "--headless",
+                                     "--nosound",
+                                     "--frames",
+                                     "20000",
+                                     "--step-us",
+                                     std::to_string(kStepUs),
+                                     "--data",
+                                     BREVANE_DEMO_DATA_DIR,
+                                     "--documents",
+                                     (dir_.Path() / "data").string(),
+                                     "--caches",
+                                     (dir_.Path() / "caches").string(),
+                                     "--preferences",
+                                     (dir_.Path() / "preferences").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const host::HostOptions options = host::Configure(static_cast<int>(argv.size()), argv.data(), home.c_str());
+    EXPECT_TRUE(options.ok) << options.error;
+    if (!options.ok) return -1;
+    ios::ResetPlatformQueryCache();
+    app::GameRunOptions run;
+    run.frames = options.frames;
+    run.step_us = options.step_us;
+    run.parameters = options.parameters;
+    run.make_game = [&](kiv::FrameTimer::Clock clock) {
+      return std::make_unique<ScriptedGame>(std::move(clock), &steps, &stuck_, &longestFrameUs_);
+    };
+    return app::RunGame(run, nullptr);
+  }
+
+  // The shutdown released the services; the client goes once its last job thread let it go.
+  static bool ClientReleased() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Nyra::GetInstance().expired() && std::chrono::steady_clock::now() < limit) {
+      Nyra::DispatchPendingCallbacks();
+      std::this_thread::yield();
+    }
+    return Nyra::GetInstance().expired();
+  }
+
+  // Every file the run left in its folders (documents, keychain, caches, preferences) goes to the
+  // secrets check: none may hold a password or token in clear.
+  void CollectWrittenFiles(testkit::SecretsCheck& secrets) const {
+    for (const auto& file : fs::recursive_directory_iterator(dir_.Path())) {
+      if (!file.is_regular_file()) continue;
+      std::ifstream in(file.path(), std::ios::binary);
+      secrets.Collect(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+  }
+
+  StepClock clock_;
+  std::string stuck_;
+  std::int64_t longestFrameUs_ = 0;
+  kiv::PlatformConfig saved_;
+  fs::path previous_;
+};
+
+// The player's credential ("anonymous:user"), the back end's key of the player's data.
+std::string Credential() {
+  std::string text;
+  if (!GameServices::Instance() ||
+      GameServices::Instance()->GetNyra()->GetCredentialInfo(20, NyraContext::kCredentialText, text) != 0)
+    return "";
+  return text;
+}
+
+// The steps of every online run: the listener on the game's events once the managers exist, then,
+// once online, the storage quota, a progress save with the cloud flag and a registered board.
+std::vector<Step> OnlineSteps(online_test::CloudStorageBackEnd& storage, const std::shared_ptr<Announcements>& heard,
+                              std::string& me) {
+  return {
+      {"the game's managers", [] { return EventDispatcher::Main() && LeaderboardMgr::Instance(); },
+       [heard] { EventDispatcher::Main()->AddListener(heard.get(), heard, 0); }},
+      {"online", [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineReady; },
+       [&storage, &me] {
+         // The storage profile tells the save-game library its room, as the service always does.
+         me = Credential();
+         storage.SetQuota(me, 5, 5, 0);
+         // A finished level saves the progress with the cloud flag.
+         ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
+         // A board the game registers once online.
+         Leaderboard::Settings board;
+         board.name = kBoard;
+         board.lists = Leaderboard::kTopList;
+         board.limit = 10;
+         ASSERT_NE(LeaderboardMgr::Instance()->Register(board), nullptr);
+       }},
+  };
+}
+
+TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  testkit::SecretsCheck secrets;
+  secrets.Watch(backend);
+
+  auto heard = std::make_shared<Announcements>();
+  std::string me;
+  online_test::CloudStorageBackEnd::Entry entry;
+  std::vector<Step> steps = OnlineSteps(storage, heard, me);
+  steps.insert(steps.end(),
+               {
+                   {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
+                   {"the progress saved to the cloud",
+                    [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); }, nullptr},
+                   {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
+                   // The server's time is asked again after 300 s of game time; the published configuration
+                   // then comes through the config store and is applied.
+                   {"the configuration fetched and applied",
+                    [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; }, nullptr},
+               });
+  const int status = Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
+                             backend.certificates.CaFile()},
+                            steps);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+
+  EXPECT_EQ(backend.Hits("/config/" + EncodedClientId() + "/datacenters/eu/urls"), 1u);
+  ASSERT_EQ(backend.Hits("/authorize"), 1u);
+  EXPECT_EQ(OnlineBackEnd::FormValue(backend.RequestsTo("/authorize")[0].body, "username").rfind("anonymous:", 0), 0u);
+  EXPECT_EQ(backend.Hits("/assets/" + EncodedClientId() + "/NVS.JSON"), 1u);
+  // The save itself under key1, and the table of contents naming it.
+  EXPECT_TRUE(storage.GetEntry(me, std::string(SaveGameManager::kSaveKeyPrefix) + "1", entry));
+  ASSERT_TRUE(storage.GetEntry(me, SaveGameManager::kTocKey, entry));
+  Json::Value toc;
+  ASSERT_EQ(vtwebtools::JsonReader::Parse(toc, entry.value), 0) << entry.value;
+  const Json::Value& saved = toc["TOC"][std::string(SaveGameManager::kSaveKeyPrefix) + "1"];
+  ASSERT_TRUE(saved.isObject()) << entry.value;
+  const std::string description = saved["Description"].asString();
+  EXPECT_NE(description.find("_LevelComplete"), std::string::npos) << description;
+  ASSERT_FALSE(heard->boardKinds.empty());
+  EXPECT_EQ(heard->boardKinds.front(), Leaderboard::kRefreshed);
+  EXPECT_GE(heard->applied, 2);
+  // No frame waited on the network.
+  EXPECT_LT(longestFrameUs_, 2'000'000);
+  EXPECT_EQ(GameServices::Instance(), nullptr);
+  EXPECT_TRUE(ClientReleased());
+  CollectWrittenFiles(secrets);
+  EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+TEST_F(GameOnlineLaunch, WithoutAnOnlineHostTheProgramSendsNothingRunsItsFramesAndRetries) {
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  // The back end made itself the data-centre host; the program's own options decide here.
+  kiv::PlatformConfig::Instance().online_datacenter_host.clear();
+  int frames = 0;
+  std::int64_t firstFailure = 0;
+  std::vector<Step> steps = {
+      {"the start-up failed",
+       [] { return OnlineManager::Instance() && OnlineManager::Instance()->onlineInitializer.finished; },
+       [&] {
+         const OnlineInitializer& start = OnlineManager::Instance()->onlineInitializer;
+         EXPECT_FALSE(start.initialised);
+         EXPECT_TRUE(start.retryAllowed);
+         firstFailure = start.failedAt.start;
+       }},
+      // 30 s of game time later the start-up runs again, and again sends nothing.
+      {"the start-up retried",
+       [&] {
+         ++frames;
+         return OnlineManager::Instance()->onlineInitializer.failedAt.start != firstFailure;
+       },
+       [&] {
+         EXPECT_EQ(OnlineManager::Instance()->onlineInitializer.attempts, 2);
+         EXPECT_FALSE(OnlineManager::Instance()->onlineReady);
+       }},
+  };
+  EXPECT_EQ(Launch({}, steps), 0);
+  ASSERT_EQ(stuck_, "") << "the run never reached this step";
+  EXPECT_GE(frames, static_cast<int>(30'000'000 / kStepUs) - 1);
+  EXPECT_TRUE(backend.server.Requests().empty());
+  EXPECT_TRUE(ClientReleased());
+}
+
+// The back end failing in turn: the board's and the cloud storage's routes answer with the fault
+// until the test clears it. Frames keep coming, the board announces its failed refresh and the
+// auto-save's upload ends failed; once the back end recovers, the board's next refresh and the
+// auto-save's next upload succeed.
+struct FaultRow {
+  const char* name;
+  OnlineBackEnd::Fault fault;
+  // The online client's clock moves this much per frame while the fault holds (past the stall
+  // limit within a few frames), so a held reply stalls.
+  std::uint64_t clockStepMs = 0;
+};
+
+// The row's name stands for it in the test's output.
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
+
+class GameOnlineLaunchFaults : public GameOnlineLaunch, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBackEndRecovers) {
+  const FaultRow& row = GetParam();
+  OnlineBackEnd backend;
+  ASSERT_TRUE(backend.Ok());
+  ServeOnline(backend);
+  online_test::CloudStorageBackEnd storage(backend);
+  struct StopServer {
+    OnlineBackEnd& backend;
+    ~StopServer() { backend.server.Stop(); }
+  } stopServer{backend};
+  testkit::SecretsCheck secrets;
+  secrets.Watch(backend);
+
+  auto heard = std::make_shared<Announcements>();
+  std::string me;
+  online_test::CloudStorageBackEnd::Entry entry;
+  const std::string secondKey = std::string(SaveGameManager::kSaveKeyPrefix) + "2";
+  std::size_t boardEventsBefore = 0;
+  std::vector<Step> steps = OnlineSteps(storage, heard, me);
+  steps.insert(steps.end(),
+               {
+                   {"the first save and refresh",
+                    [&] {
+                      // A finished upload stops the auto-save's retry stopwatch.
+                      const CloudAutoSave& cloud = *CloudAutoSave::Instance();
+                      return storage.GetEntry(me, SaveGameManager::kTocKey, entry) && !heard->boardKinds.empty() &&
+                             cloud.state != CloudAutoSave::kUploading && !cloud.StopwatchRunning();
+                    },
+                    [&] {
+                      ASSERT_EQ(heard->boardKinds.back(), Leaderboard::kRefreshed);
+                      backend.FailUnder("/leaderboards/", row.fault);
+                      backend.FailUnder("/data/", row.fault);
+                      boardEventsBefore = heard->boardKinds.size();
+                      ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
+                      EXPECT_EQ(CloudAutoSave::Instance()->state, CloudAutoSave::kUploading);
+                    }},
+                   // A failed upload leaves the uploading state with its retry stopwatch running.
+                   {"the upload failed",
+                    [&] {
+                      clock_.Advance(row.clockStepMs);
+                      const CloudAutoSave& cloud = *CloudAutoSave::Instance();
+                      return cloud.state != CloudAutoSave::kUploading && cloud.StopwatchRunning();
+                    },
+                    nullptr},
+                   // The board's next refresh is due eight minutes of game time after its success.
+                   {"the board's refresh failed",
+                    [&] {
+                      clock_.Advance(row.clockStepMs);
+                      return heard->boardKinds.size() > boardEventsBefore;
+                    },
+                    [&] {
+                      // A board that refreshed once announces kind 0 even for a failed refresh (its
+                      // entries stay); the failure shows in the short wait before the next one.
+                      EXPECT_EQ(LeaderboardMgr::Instance()->Find(kBoard)->refreshTimer.duration,
+                                Leaderboard::kWaitAfterFailureMs);
+                      EXPECT_FALSE(storage.GetEntry(me, secondKey, entry));
+                      backend.ClearFault("/leaderboards/");
+                      backend.ClearFault("/data/");
+                      backend.ReleaseHeld();
+                      boardEventsBefore = heard->boardKinds.size();
+                    }},
+                   // The auto-save tries again two minutes after its failure, the board 30 s after its own.
+                   {"the upload retried", [&] { return storage.GetEntry(me, secondKey, entry); }, nullptr},
+                   {"the board's refresh retried", [&] { return heard->boardKinds.size() > boardEventsBefore; },
+                    [&] {
+                      EXPECT_EQ(heard->boardKinds.back(), Leaderboard::kRefreshed);
+                      EXPECT_EQ(LeaderboardMgr::Instance()->Find(kBoard)->refreshTimer.duration,
+                                Leaderboard::kWaitAfterSuccessMs);
+                    }},
+               });
+  EXPECT_EQ(Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
+                    backend.certificates.CaFile()},
+                   steps),
+            0);
+  EXPECT_EQ(stuck_, "") << "the run never reached this step";
+  // No frame waited on the network, the failing requests included.
+  EXPECT_LT(longestFrameUs_, 2'000'000);
+  EXPECT_TRUE(ClientReleased());
+  CollectWrittenFiles(secrets);
+  EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEndFaults, GameOnlineLaunchFaults,
+                         ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
+                                           FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
+                                           FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
+                                           FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
+                                           FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()}),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
