@@ -94,7 +94,6 @@ class MissionGoalRowTest : public testkit::MountedDirTest {
 };
 
 TEST_F(MissionGoalRowTest, TheLineHoldsTheLabelsTheGoalNeedsInOrderWithTheIconOfItsKind) {
-  using S = MissionGoalRow;
   struct Case {
     const char* what;
     StarGoal goal;
@@ -103,23 +102,28 @@ TEST_F(MissionGoalRowTest, TheLineHoldsTheLabelsTheGoalNeedsInOrderWithTheIconOf
     const char* iconLabel;
     int icon;
   } cases[] = {
-      {"collect 1500 rings", Goal(0, 1500), {"Goal", "value", "' '"}, "COLLECT", "value", S::kRingIcon},
-      {"collect without a number", Goal(0, 0), {"Goal", "' '"}, "COLLECT", "value", S::kRingIcon},
+      {"collect 1500 rings", Goal(0, 1500), {"Goal", "value", "' '"}, "COLLECT", "value", MissionGoalRow::kRingIcon},
+      {"collect without a number", Goal(0, 0), {"Goal", "' '"}, "COLLECT", "value", MissionGoalRow::kRingIcon},
       {"distance in 60 s",
        Goal(3, 500, 60),
        {"Goal", "value", "meter", "goal for", "goal time", "goal seconds", "' '"},
        "DISTANCE",
        "meter",
-       S::kDistanceIcon},
-      {"perfect run", Goal(1, 0), {"Goal", "' '"}, "PERFECT_RUN", "Goal", S::kPerfectRunIcon},
-      {"perfect boss", Goal(2, 0), {"Goal", "' '"}, "BOSS_NO_DAMAGE", "Goal", S::kPerfectBossIcon},
-      {"finish line", Goal(4, 0), {"Goal", "' '"}, "FINISH_LEVEL", "Goal", S::kFinishIcon},
-      {"defeat enemies", Goal(5, 20), {"Goal", "value", "' '"}, "KILL", "value", S::kEnemyIcon},
+       MissionGoalRow::kDistanceIcon},
+      {"perfect run", Goal(1, 0), {"Goal", "' '"}, "PERFECT_RUN", "Goal", MissionGoalRow::kPerfectRunIcon},
+      {"perfect boss", Goal(2, 0), {"Goal", "' '"}, "BOSS_NO_DAMAGE", "Goal", MissionGoalRow::kPerfectBossIcon},
+      {"finish line", Goal(4, 0), {"Goal", "' '"}, "FINISH_LEVEL", "Goal", MissionGoalRow::kFinishIcon},
+      {"defeat enemies", Goal(5, 20), {"Goal", "value", "' '"}, "KILL", "value", MissionGoalRow::kEnemyIcon},
       {"bonus level, no icon", Goal(6, 0), {"Goal", "' '"}, "TRIGGER_BONUS_LEVEL", "Goal", -1},
-      {"collect all", Goal(7, 0), {"Goal", "' '"}, "COLLECT_ALL", "Goal", S::kRingIcon},
-      {"defeat the boss", Goal(8, 0), {"Goal", "' '"}, "KILL_BOSS", "Goal", S::kBossIcon},
-      {"any Fly runner", Goal(5, 3, 0, 10, 1), {"Goal", "value", "goal using", "' '"}, "KILL", "value", S::kEnemyIcon},
-      {"Umbrax only", Goal(0, 0, 0, 6), {"Goal", "goal using", "' '"}, "COLLECT", "value", S::kRingIcon},
+      {"collect all", Goal(7, 0), {"Goal", "' '"}, "COLLECT_ALL", "Goal", MissionGoalRow::kRingIcon},
+      {"defeat the boss", Goal(8, 0), {"Goal", "' '"}, "KILL_BOSS", "Goal", MissionGoalRow::kBossIcon},
+      {"any Fly runner",
+       Goal(5, 3, 0, 10, 1),
+       {"Goal", "value", "goal using", "' '"},
+       "KILL",
+       "value",
+       MissionGoalRow::kEnemyIcon},
+      {"Umbrax only", Goal(0, 0, 0, 6), {"Goal", "goal using", "' '"}, "COLLECT", "value", MissionGoalRow::kRingIcon},
       {"an unknown kind leaves the text", Goal(10, 0), {"Goal", "' '"}, "", "Goal", -1},
   };
   for (const Case& k : cases) {
