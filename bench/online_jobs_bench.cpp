@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "Online/Tasks/OnlineJobMgr.h"
+#include "WaitingOnlineTask.h"
 
 namespace {
 
 constexpr int kQueues = 1000;
-
-// A task whose request is on its way: started, and never finished within the benchmark.
-class WaitingTask : public OnlineTask {
- public:
-  WaitingTask() : OnlineTask("waiting") {}
-  void OnFinished() override {}
-  bool IsSucceeded() const override { return false; }
-};
 
 void BM_JobManagerWaiting(benchmark::State& state) {
   OnlineJobMgr jobs;

@@ -21,19 +21,12 @@
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/VersionUpdateMgr.h"
 #include "core/PlatformConfig.h"
+#include "WaitingOnlineTask.h"
 
 namespace {
 
 constexpr int kQueues = 50;
 constexpr std::int64_t kFrames = 1'000'000;
-
-// A task whose request is on its way: started, and never finished within the benchmark.
-class WaitingTask : public OnlineTask {
- public:
-  WaitingTask() : OnlineTask("waiting") {}
-  void OnFinished() override {}
-  bool IsSucceeded() const override { return false; }
-};
 
 void BM_OnlineStep(benchmark::State& state) {
   // The services' identity stores go to a folder of the benchmark's own.
