@@ -1,36 +1,20 @@
 #include "Bramlib/SocialEventsManager.h"
 
-#include <mutex>
 #include <utility>
 
-namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<SocialEventsManager>& Instance() {
-  static std::weak_ptr<SocialEventsManager> instance;
-  return instance;
-}
-
-}  // namespace
+#include "core/SoleInstance.h"
 
 SocialEventsManager::SocialEventsManager() = default;
 SocialEventsManager::~SocialEventsManager() = default;
 
 std::shared_ptr<SocialEventsManager> SocialEventsManager::Create() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  if (!Instance().expired()) return nullptr;
-  std::shared_ptr<SocialEventsManager> made(new SocialEventsManager());
-  Instance() = made;
-  return made;
+  return kiv::SoleInstance<SocialEventsManager>::Create([&]() -> std::shared_ptr<SocialEventsManager> {
+    return std::shared_ptr<SocialEventsManager>(new SocialEventsManager());
+  });
 }
 
 std::shared_ptr<SocialEventsManager> SocialEventsManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
+  return kiv::SoleInstance<SocialEventsManager>::Get();
 }
 
 std::int32_t SocialEventsManager::Initialize(std::weak_ptr<PlatformLayer> platform, std::weak_ptr<Nyra> client,

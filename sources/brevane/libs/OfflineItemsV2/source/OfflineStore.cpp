@@ -2,54 +2,34 @@
 
 #include <rapidjson/document.h>
 
+#include "core/SoleInstance.h"
 #include "online-client/core/Nyra.h"
 #include "online-client/storage/ConfigStore.h"
 
 namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<OfflineStore>& Instance() {
-  static std::weak_ptr<OfflineStore> instance;
-  return instance;
-}
 
 // The consumers reach the catalogue through its weak handle: once it is gone they answer
 // kNoCatalogue.
 template <typename Load>
 ConfigStore::Consumer Forward(Load load) {
   return [load](const std::string& text) -> std::int32_t {
-    std::shared_ptr<OfflineStore> store;
-    {
-      std::lock_guard<std::mutex> lock(InstanceMutex());
-      store = Instance().lock();
-    }
+    const std::shared_ptr<OfflineStore> store = kiv::SoleInstance<OfflineStore>::Get();
     return store ? load(*store, text) : OfflineStore::kNoCatalogue;
   };
 }
 
 }  // namespace
 
-std::shared_ptr<OfflineStore> OfflineStore::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
-}
+std::shared_ptr<OfflineStore> OfflineStore::GetInstance() { return kiv::SoleInstance<OfflineStore>::Get(); }
 
 OfflineStore::OfflineStore(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
 
 OfflineStore::~OfflineStore() = default;
 
 std::shared_ptr<OfflineStore> OfflineStore::Create(std::weak_ptr<Nyra> client) {
-  std::shared_ptr<OfflineStore> store;
-  {
-    std::lock_guard<std::mutex> lock(InstanceMutex());
-    if (!Instance().expired()) return nullptr;
-    store.reset(new OfflineStore(client));
-    Instance() = store;
-  }
+  std::shared_ptr<OfflineStore> store =
+      kiv::SoleInstance<OfflineStore>::Create([&] { return std::shared_ptr<OfflineStore>(new OfflineStore(client)); });
+  if (!store) return nullptr;
   if (const std::shared_ptr<Nyra> nyra = client.lock(); nyra && nyra->GetServices().Get<ConfigStore>()) {
     ConfigStore& config = *nyra->GetServices().Get<ConfigStore>();
     config.SetOfflineStoreCallback(

@@ -1,21 +1,8 @@
 #include "onlineframework/OnlineFramework.h"
 
-#include <mutex>
 #include <utility>
 
-namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<OnlineFramework>& Instance() {
-  static std::weak_ptr<OnlineFramework> instance;
-  return instance;
-}
-
-}  // namespace
+#include "core/SoleInstance.h"
 
 OnlineFramework::OnlineFramework(std::string productCode, std::weak_ptr<PlatformLayer> platform,
                                  std::weak_ptr<Nyra> client, std::weak_ptr<CrmManager> crm,
@@ -32,15 +19,10 @@ std::shared_ptr<OnlineFramework> OnlineFramework::Create(const std::string& prod
                                                          std::weak_ptr<PlatformLayer> platform,
                                                          std::weak_ptr<Nyra> client, std::weak_ptr<CrmManager> crm,
                                                          std::weak_ptr<vtotv3::TrackingManager> tracking) {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  if (!Instance().expired()) return nullptr;
-  std::shared_ptr<OnlineFramework> made(
-      new OnlineFramework(productCode, std::move(platform), std::move(client), std::move(crm), std::move(tracking)));
-  Instance() = made;
-  return made;
+  return kiv::SoleInstance<OnlineFramework>::Create([&]() -> std::shared_ptr<OnlineFramework> {
+    return std::shared_ptr<OnlineFramework>(
+        new OnlineFramework(productCode, std::move(platform), std::move(client), std::move(crm), std::move(tracking)));
+  });
 }
 
-std::shared_ptr<OnlineFramework> OnlineFramework::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
-}
+std::shared_ptr<OnlineFramework> OnlineFramework::GetInstance() { return kiv::SoleInstance<OnlineFramework>::Get(); }

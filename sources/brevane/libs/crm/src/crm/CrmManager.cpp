@@ -2,17 +2,9 @@
 
 #include <mutex>
 
+#include "core/SoleInstance.h"
+
 namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<CrmManager>& Instance() {
-  static std::weak_ptr<CrmManager> instance;
-  return instance;
-}
 
 std::atomic<bool> g_initialised{false};
 
@@ -23,17 +15,10 @@ CrmManager::CrmManager() = default;
 CrmManager::~CrmManager() { g_initialised.store(false); }
 
 std::shared_ptr<CrmManager> CrmManager::CreateInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  if (!Instance().expired()) return nullptr;
-  std::shared_ptr<CrmManager> manager(new CrmManager());
-  Instance() = manager;
-  return manager;
+  return kiv::SoleInstance<CrmManager>::Create([] { return std::shared_ptr<CrmManager>(new CrmManager()); });
 }
 
-std::shared_ptr<CrmManager> CrmManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
-}
+std::shared_ptr<CrmManager> CrmManager::GetInstance() { return kiv::SoleInstance<CrmManager>::Get(); }
 
 bool CrmManager::IsInitialized() { return g_initialised.load(); }
 

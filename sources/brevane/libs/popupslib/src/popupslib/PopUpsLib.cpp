@@ -5,20 +5,7 @@
 
 #include "core/Log.h"
 #include "core/PlatformConfig.h"
-
-namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<PopUpsLib>& Instance() {
-  static std::weak_ptr<PopUpsLib> instance;
-  return instance;
-}
-
-}  // namespace
+#include "core/SoleInstance.h"
 
 PopUpsLib::PopUpsLib(std::weak_ptr<vtotv3::TrackingManager> tracking, std::weak_ptr<PlatformLayer> platform,
                      std::weak_ptr<Nyra> client, std::string workDirectory)
@@ -33,19 +20,14 @@ std::shared_ptr<PopUpsLib> PopUpsLib::Create(std::weak_ptr<vtotv3::TrackingManag
                                              std::weak_ptr<PlatformLayer> platform,
                                              std::weak_ptr<void> /*thirdService*/, std::weak_ptr<Nyra> client,
                                              const std::string& workDirectory) {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  if (!Instance().expired()) return nullptr;
-  if (tracking.expired() || platform.expired() || client.expired()) return nullptr;
-  std::shared_ptr<PopUpsLib> made(new PopUpsLib(std::move(tracking), std::move(platform), std::move(client),
-                                                workDirectory.empty() ? kDefaultWorkDirectory : workDirectory));
-  Instance() = made;
-  return made;
+  return kiv::SoleInstance<PopUpsLib>::Create([&]() -> std::shared_ptr<PopUpsLib> {
+    if (tracking.expired() || platform.expired() || client.expired()) return nullptr;
+    return std::shared_ptr<PopUpsLib>(new PopUpsLib(std::move(tracking), std::move(platform), std::move(client),
+                                                    workDirectory.empty() ? kDefaultWorkDirectory : workDirectory));
+  });
 }
 
-std::shared_ptr<PopUpsLib> PopUpsLib::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
-}
+std::shared_ptr<PopUpsLib> PopUpsLib::GetInstance() { return kiv::SoleInstance<PopUpsLib>::Get(); }
 
 std::filesystem::path PopUpsLib::WorkPath() const {
   return std::filesystem::path(kiv::PlatformConfig::Instance().caches) / workDirectory_;

@@ -3,39 +3,22 @@
 #include <cctype>
 #include <utility>
 
+#include "core/SoleInstance.h"
 #include "ios/GameBridge.h"
 
 namespace vtotv3 {
-namespace {
-
-std::mutex& InstanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::weak_ptr<TrackingManager>& Instance() {
-  static std::weak_ptr<TrackingManager> instance;
-  return instance;
-}
-
-}  // namespace
 
 TrackingManager::TrackingManager(std::weak_ptr<Nyra> client) : client_(std::move(client)) {}
 
 TrackingManager::~TrackingManager() = default;
 
 std::shared_ptr<TrackingManager> TrackingManager::CreateSingleInstance(std::weak_ptr<Nyra> client) {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  if (!Instance().expired()) return nullptr;
-  std::shared_ptr<TrackingManager> made(new TrackingManager(std::move(client)));
-  Instance() = made;
-  return made;
+  return kiv::SoleInstance<TrackingManager>::Create([&]() -> std::shared_ptr<TrackingManager> {
+    return std::shared_ptr<TrackingManager>(new TrackingManager(std::move(client)));
+  });
 }
 
-std::shared_ptr<TrackingManager> TrackingManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  return Instance().lock();
-}
+std::shared_ptr<TrackingManager> TrackingManager::GetInstance() { return kiv::SoleInstance<TrackingManager>::Get(); }
 
 void TrackingManager::SendEvent(std::int32_t id, const Json::Value& parameters) {
   std::lock_guard<std::mutex> lock(mutex_);
