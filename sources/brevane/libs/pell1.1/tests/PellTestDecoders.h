@@ -3,9 +3,11 @@
 // reference decodes, for the decoder tests.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -98,16 +100,59 @@ class FailingCursor final : public pell::StreamCursorInterface {
   std::int32_t position_ = 0;
 };
 
-// A decoder and one cursor over a stream of the given bytes (kept here) or of a file.
+// Passes every call to another stream cursor and counts the calls since the last Restart. A
+// decoder that goes on reading past `budget` calls is walking the stream without end: the test
+// cannot get control back from inside the decoder, so it says so and stops the test program.
+class CountingCursor final : public pell::StreamCursorInterface {
+ public:
+  CountingCursor(pell::StreamCursorInterface* inner, std::int64_t budget)
+      : StreamCursorInterface(nullptr), inner_(inner), budget_(budget) {}
+  std::int32_t Seek(std::int32_t offset, std::int32_t origin) override {
+    Count();
+    return inner_->Seek(offset, origin);
+  }
+  bool CanSeek() override { return inner_->CanSeek(); }
+  std::int32_t Tell() override {
+    Count();
+    return inner_->Tell();
+  }
+  std::int32_t Read(void* destination, std::int32_t length) override {
+    Count();
+    return inner_->Read(destination, length);
+  }
+  bool IsEnd() override { return inner_->IsEnd(); }
+  std::int32_t GetSize() override { return inner_->GetSize(); }
+
+  void Restart() { calls_ = 0; }
+  std::int64_t Calls() const { return calls_; }
+
+ private:
+  void Count() {
+    if (++calls_ <= budget_) return;
+    std::fprintf(stderr, "the decoder called its stream cursor more than %lld times in one go: it walks on\n",
+                 static_cast<long long>(budget_));
+    std::abort();
+  }
+
+  pell::StreamCursorInterface* inner_;
+  std::int64_t budget_;
+  std::int64_t calls_ = 0;
+};
+
+// A decoder and one cursor over a stream of the given bytes (kept here) or of a file. With a call
+// budget above 0 the decoder reads through a CountingCursor.
 struct DecoderPlayer {
   std::string bytes;
   pell::StreamMemoryBufferParams memory;
   pell::PellUnique<pell::StreamInterface> stream;
   pell::PellUnique<pell::DecoderInterface> decoder;
   pell::StreamCursorInterface* stream_cursor = nullptr;
+  std::int64_t call_budget = 0;
+  std::unique_ptr<CountingCursor> counting;
   pell::DecoderCursorInterface* cursor = nullptr;
 
   DecoderPlayer() = default;
+  explicit DecoderPlayer(std::int64_t budget) : call_budget(budget) {}
   DecoderPlayer(const DecoderPlayer&) = delete;
   DecoderPlayer& operator=(const DecoderPlayer&) = delete;
   ~DecoderPlayer() { Close(); }
@@ -115,6 +160,7 @@ struct DecoderPlayer {
   void Close() {
     if (decoder && cursor) decoder->DestroyCursor(cursor);
     cursor = nullptr;
+    counting.reset();
     if (stream && stream_cursor) stream->DestroyCursor(stream_cursor);
     stream_cursor = nullptr;
   }
@@ -134,8 +180,9 @@ struct DecoderPlayer {
   }
   pell::DecoderCursorInterface* Start(pell::DecoderFactory factory, const void* parameters) {
     stream_cursor = stream ? stream->CreateNewCursor() : nullptr;
+    if (stream_cursor && call_budget > 0) counting = std::make_unique<CountingCursor>(stream_cursor, call_budget);
     decoder = factory(parameters);
-    cursor = decoder ? decoder->CreateNewCursor(stream_cursor) : nullptr;
+    cursor = decoder ? decoder->CreateNewCursor(counting ? counting.get() : stream_cursor) : nullptr;
     return cursor;
   }
   std::int32_t Channels() const { return cursor ? cursor->GetTrackParams().channels : 0; }
