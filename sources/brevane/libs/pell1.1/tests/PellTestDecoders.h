@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -148,7 +147,7 @@ struct DecoderPlayer {
   pell::PellUnique<pell::DecoderInterface> decoder;
   pell::StreamCursorInterface* stream_cursor = nullptr;
   std::int64_t call_budget = 0;
-  std::unique_ptr<CountingCursor> counting;
+  pell::PellUnique<CountingCursor> counting;
   pell::DecoderCursorInterface* cursor = nullptr;
 
   DecoderPlayer() = default;
@@ -180,7 +179,8 @@ struct DecoderPlayer {
   }
   pell::DecoderCursorInterface* Start(pell::DecoderFactory factory, const void* parameters) {
     stream_cursor = stream ? stream->CreateNewCursor() : nullptr;
-    if (stream_cursor && call_budget > 0) counting = std::make_unique<CountingCursor>(stream_cursor, call_budget);
+    if (stream_cursor && call_budget > 0)
+      counting = pell::PellMakeUnique<CountingCursor>(PELL_SITE("tests", "DecoderPlayer"), stream_cursor, call_budget);
     decoder = factory(parameters);
     cursor = decoder ? decoder->CreateNewCursor(counting ? counting.get() : stream_cursor) : nullptr;
     return cursor;
