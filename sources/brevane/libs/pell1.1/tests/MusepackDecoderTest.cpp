@@ -305,22 +305,19 @@ TEST(MusepackDecoder, AHeaderAnnouncingMoreThanTheDataIsBounded) {
   EXPECT_EQ(p.Decode(32), Slice(pcm, static_cast<std::size_t>(frames + 100) * 2, 64));
 }
 
-// The stream kinds the engine reads a track from.
-enum class StreamKind { kMemory, kFile, kArchiveEntry };
-
 // Damaged copies of an mpcenc-made stream of two audio packets, whose headers announce more
 // samples than the data holds (or none at all), read from memory, from a file and from an entry of
-// an engine archive, each seeked to a frame before the real end, to the real end, to the middle of
-// the part that is announced but missing, and to the announced end. A seek with data at its target
-// lands there and reads what mpcdec gives for the undamaged stream; a seek past the data fails at
-// once with one log line and leaves the cursor at its end, where reading gives nothing; a later
-// seek plays again. Every seek reads the stream a bounded number of times and no loop decodes
-// more frames than it asks for.
+// an engine archive: played to the end, then seeked to a frame before the real end, to the real
+// end, to the middle of the part that is announced but missing, and to the announced end. A seek
+// with data at its target lands there and reads what mpcdec gives for the undamaged stream; a
+// seek past the data fails at once with one log line and leaves the cursor at its end, where
+// reading gives nothing; a later seek plays again. Every seek calls the stream a bounded number of
+// times, and every read asks for a bounded number of frames.
 TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
   const std::string original = pell_test::ToolSoundBytes("packets_stereo.mpc");
   const std::vector<std::int16_t> reference = pell_test::ToolReference("packets_stereo.mpc");
   const auto frames = static_cast<std::int64_t>(reference.size() / 2);
-  // The library's frames hold 1152 samples; it delays its output by 481.
+  // The samples of one library frame.
   constexpr std::int64_t kFrame = 1152;
   struct Header {
     const char* what;
@@ -355,14 +352,14 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
     const std::string archive =
         dir.Write("pack_" + std::to_string(&h - headers) + ".pack", IndexedArchiveWriter().File(name, bytes).Build())
             .string();
-    for (StreamKind kind : {StreamKind::kMemory, StreamKind::kFile, StreamKind::kArchiveEntry}) {
-      SCOPED_TRACE(static_cast<int>(kind));
+    for (const char* kind : {"memory", "file", "archive entry"}) {
+      SCOPED_TRACE(kind);
       testkit::FreshPellFileSystem fs;
       ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, true), 0);
       DecoderPlayer p(kCallBudget);
-      if (kind == StreamKind::kMemory) p.OpenMemory(DecoderMPC8Factory, bytes);
-      if (kind == StreamKind::kFile) p.OpenFile(DecoderMPC8Factory, file);
-      if (kind == StreamKind::kArchiveEntry) p.OpenFile(DecoderMPC8Factory, name);
+      if (kind == std::string("memory")) p.OpenMemory(DecoderMPC8Factory, bytes);
+      if (kind == std::string("file")) p.OpenFile(DecoderMPC8Factory, file);
+      if (kind == std::string("archive entry")) p.OpenFile(DecoderMPC8Factory, name);
       ASSERT_NE(p.cursor, nullptr);
       ASSERT_NE(p.counting, nullptr);
       auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);
@@ -384,6 +381,9 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
       ASSERT_LT(real_end, frames + kFrame);
       const std::int32_t count = p.cursor->GetTrackParams().sampleCount;
       ASSERT_GT(count, real_end);
+      // Played through first, as a player does before it seeks back.
+      EXPECT_EQ(static_cast<std::int64_t>(p.DecodeToEnd(4096, 4 * frames).size() / 2), real_end);
+      EXPECT_FALSE(p.cursor->HasData());
       const auto before = static_cast<std::int32_t>(real_end - 5000);
       const std::int64_t targets[] = {before, real_end, real_end + (announced_end - real_end) / 2, announced_end};
       for (std::int64_t t : targets) {
