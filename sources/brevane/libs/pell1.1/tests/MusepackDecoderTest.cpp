@@ -306,9 +306,9 @@ TEST(MusepackDecoder, AHeaderAnnouncingMoreThanTheDataIsBounded) {
 }
 
 // Damaged copies of an mpcenc-made stream of two audio packets, whose headers announce more
-// samples than the data holds (or none at all), read from memory, from a file and from an entry of
-// an engine archive: played to the end, then seeked to a frame before the real end, to the real
-// end, to the middle of the part that is announced but missing, and to the announced end. A seek
+// samples than the data holds (or none at all), read from memory, from a file, from an entry of an
+// engine archive and from a window of a native container's stream: played to the end, then seeked to a frame before the
+// real end, to the real end, to the middle of the part that is announced but missing, and to the announced end. A seek
 // with data at its target lands there and reads what mpcdec gives for the undamaged stream; a
 // seek past the data fails at once with one log line and leaves the cursor at its end, where
 // reading gives nothing; a later seek plays again. Every seek calls the stream a bounded number of
@@ -352,7 +352,7 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
     const std::string archive =
         dir.Write("pack_" + std::to_string(&h - headers) + ".pack", IndexedArchiveWriter().File(name, bytes).Build())
             .string();
-    for (const char* kind : {"memory", "file", "archive entry"}) {
+    for (const char* kind : {"memory", "file", "archive entry", "container window"}) {
       SCOPED_TRACE(kind);
       testkit::FreshPellFileSystem fs;
       ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, true), 0);
@@ -360,6 +360,10 @@ TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
       if (kind == std::string("memory")) p.OpenMemory(DecoderMPC8Factory, bytes);
       if (kind == std::string("file")) p.OpenFile(DecoderMPC8Factory, file);
       if (kind == std::string("archive entry")) p.OpenFile(DecoderMPC8Factory, name);
+      if (kind == std::string("container window")) {
+        p.OpenWindow(DecoderMPC8Factory, std::string(100, 'x') + bytes + std::string(50, 'y'), 100,
+                     static_cast<std::int32_t>(bytes.size()));
+      }
       ASSERT_NE(p.cursor, nullptr);
       ASSERT_NE(p.counting, nullptr);
       auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);

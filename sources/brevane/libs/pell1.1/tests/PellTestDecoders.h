@@ -15,6 +15,7 @@
 #include "pell_decoder.h"
 #include "pell_stream_cfile.h"
 #include "pell_stream_memorybuffer.h"
+#include "pell_stream_native_segment.h"
 #include "testkit/ToolFiles.h"
 
 namespace pell_test {
@@ -138,11 +139,14 @@ class CountingCursor final : public pell::StreamCursorInterface {
   std::int64_t calls_ = 0;
 };
 
-// A decoder and one cursor over a stream of the given bytes (kept here) or of a file. With a call
-// budget above 0 the decoder reads through a CountingCursor.
+// A decoder and one cursor over a stream of the given bytes (kept here), of a window of them, or of
+// a file. With a call budget above 0 the decoder reads through a CountingCursor.
 struct DecoderPlayer {
   std::string bytes;
   pell::StreamMemoryBufferParams memory;
+  // The stream a window lies in.
+  pell::PellUnique<pell::StreamInterface> parent;
+  pell::StreamCursorInterface* parent_cursor = nullptr;
   pell::PellUnique<pell::StreamInterface> stream;
   pell::PellUnique<pell::DecoderInterface> decoder;
   pell::StreamCursorInterface* stream_cursor = nullptr;
@@ -162,6 +166,8 @@ struct DecoderPlayer {
     counting.reset();
     if (stream && stream_cursor) stream->DestroyCursor(stream_cursor);
     stream_cursor = nullptr;
+    if (parent && parent_cursor) parent->DestroyCursor(parent_cursor);
+    parent_cursor = nullptr;
   }
   // Over a memory stream of `data`.
   pell::DecoderCursorInterface* OpenMemory(pell::DecoderFactory factory, std::string data,
@@ -170,6 +176,18 @@ struct DecoderPlayer {
     memory = pell::StreamMemoryBufferParams{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
     stream = pell::StreamMemoryBufferFactory(&memory);
     return Start(factory, parameters);
+  }
+  // Over the window of `size` bytes at `offset` of a memory stream of `data`, as a native container
+  // reads its segments.
+  pell::DecoderCursorInterface* OpenWindow(pell::DecoderFactory factory, std::string data, std::int32_t offset,
+                                           std::int32_t size) {
+    bytes = std::move(data);
+    memory = pell::StreamMemoryBufferParams{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
+    parent = pell::StreamMemoryBufferFactory(&memory);
+    parent_cursor = parent ? parent->CreateNewCursor() : nullptr;
+    stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("tests", "DecoderPlayer"),
+                                                             pell::NativeSegment{parent_cursor, offset, size});
+    return Start(factory, nullptr);
   }
   // Over a C-file stream of the path (the engine's file system must exist).
   pell::DecoderCursorInterface* OpenFile(pell::DecoderFactory factory, const std::string& path,
