@@ -73,13 +73,15 @@ for name in ("pcm16_mono.wav", "pcm16_stereo.wav", "pcm24_stereo.wav", "pcm24_mo
 for name in ("pcm24_stereo.wav", "pcm24_mono.wav"):
     sox_reference(name, 24)
 
-# Musepack: a stereo tone, a mono one at 48 kHz, and a minute of sound for the benchmark.
+# Musepack: a stereo tone, a mono one at 48 kHz, 2.5 s of stereo that fills two audio packets (64
+# frames of 1152 samples each at most), and a minute of sound for the benchmark.
 sox_make("mpc_mono_source.wav", 48000, 1, 16, 0.7, "sine", "500-2000", "vol", "0.6")
+sox_make("mpc_packets_source.wav", 44100, 2, 16, 2.5, "sine", "300-1200", "sine", "700", "vol", "0.7")
 sox_make("mpc_long_source.wav", 44100, 2, 16, 60, "sine", "440", "sine", "550", "tremolo", "3", "vol", "0.7")
 for source, name in (("pcm16_stereo.wav", "tone_stereo.mpc"), ("mpc_mono_source.wav", "tone_mono.mpc"),
-                     ("mpc_long_source.wav", "long_stereo.mpc")):
+                     ("mpc_packets_source.wav", "packets_stereo.mpc"), ("mpc_long_source.wav", "long_stereo.mpc")):
     run("mpcenc", "--silent", "--overwrite", path(source), path(name))
-for name in ("tone_stereo.mpc", "tone_mono.mpc"):
+for name in ("tone_stereo.mpc", "tone_mono.mpc", "packets_stereo.mpc"):
     # -r: raw samples in the machine's byte order (little-endian here).
     subprocess.run(["mpcdec", "-r", path(name), path(name + ".s16")], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -91,5 +93,5 @@ for source, name in (("pcm16_stereo.wav", "tone_stereo.ogg"), ("pcm16_mono.wav",
 for name in ("tone_stereo.ogg", "tone_mono.ogg"):
     run("oggdec", "--quiet", "--raw", "--bits", "16", "--endianness", "0", "--sign", "1", "-o", path(name + ".s16"),
         path(name))
-for name in ("mpc_mono_source.wav", "mpc_long_source.wav"):
+for name in ("mpc_mono_source.wav", "mpc_packets_source.wav", "mpc_long_source.wav"):
     os.remove(path(name))

@@ -1,5 +1,7 @@
 #include "pell_decoder_mpc8.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,69 +59,135 @@ DecoderCursorInterface* DecoderMPC8::CreateNewCursor(StreamCursorInterface* stre
 }
 
 mpc_int32_t DecoderMPC8Cursor::ReadCallback(mpc_reader* reader, void* buffer, mpc_int32_t size) {
-  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
-  return stream ? stream->Read(buffer, size) : 0;
+  const auto* cursor = static_cast<const DecoderMPC8Cursor*>(reader->data);
+  StreamCursorInterface* stream = cursor->stream_;
+  if (!stream) return 0;
+  const std::int32_t at = cursor->hiddenKeyCount_ > 0 ? stream->Tell() : 0;
+  const std::int32_t got = stream->Read(buffer, size);
+  if (got > 0 && at >= 0) cursor->HideSeekTableKeys(static_cast<std::uint8_t*>(buffer), at, got);
+  return got;
 }
 
 mpc_bool_t DecoderMPC8Cursor::SeekCallback(mpc_reader* reader, mpc_int32_t offset) {
-  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  StreamCursorInterface* stream = static_cast<const DecoderMPC8Cursor*>(reader->data)->stream_;
   return stream && stream->Seek(offset, 0) == 0;
 }
 
 mpc_int32_t DecoderMPC8Cursor::TellCallback(mpc_reader* reader) {
-  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  StreamCursorInterface* stream = static_cast<const DecoderMPC8Cursor*>(reader->data)->stream_;
   return stream ? stream->Tell() : 0;
 }
 
 mpc_int32_t DecoderMPC8Cursor::GetSizeCallback(mpc_reader* reader) {
-  auto* stream = static_cast<StreamCursorInterface*>(reader->data);
+  StreamCursorInterface* stream = static_cast<const DecoderMPC8Cursor*>(reader->data)->stream_;
   return stream ? stream->GetSize() : 0;
 }
 
-mpc_bool_t DecoderMPC8Cursor::CanSeekCallback(mpc_reader* reader) { return reader->data != nullptr; }
+mpc_bool_t DecoderMPC8Cursor::CanSeekCallback(mpc_reader* reader) {
+  return static_cast<const DecoderMPC8Cursor*>(reader->data)->stream_ != nullptr;
+}
+
+void DecoderMPC8Cursor::HideSeekTableKeys(std::uint8_t* bytes, std::int64_t at, std::int32_t count) const {
+  // An unknown key of capitals, which the library skips as it skips any packet it does not know.
+  static constexpr std::uint8_t kSkippedKey[2] = {'X', 'X'};
+  for (std::int32_t k = 0; k < hiddenKeyCount_; ++k) {
+    for (std::int64_t i = 0; i < 2; ++i) {
+      const std::int64_t offset = hiddenKeys_[k] + i - at;
+      if (offset >= 0 && offset < count) bytes[offset] = kSkippedKey[i];
+    }
+  }
+}
 
 namespace {
 
-// The packets of an SV8 stream from its first one (after "MPCK"): the number of audio packets
-// ("AP") before the end packet or the end of the data; -1 when the walk cannot read the stream.
-// Each packet starts with a two-letter key and its size (key and size field included), 7 bits a
-// byte, most significant first.
-std::int64_t CountAudioPackets(StreamCursorInterface* stream, std::int64_t first) {
-  const std::int64_t size = stream->GetSize();
-  std::int64_t packets = 0;
-  for (std::int64_t at = first; at + 3 <= size;) {
-    std::uint8_t head[11];
-    if (stream->Seek(static_cast<std::int32_t>(at), 0) != 0) return -1;
-    const std::int32_t got = stream->Read(head, static_cast<std::int32_t>(std::min<std::int64_t>(11, size - at)));
-    if (got < 3 || head[0] < 'A' || head[0] > 'Z' || head[1] < 'A' || head[1] > 'Z') break;
-    std::uint64_t length = 0;
-    std::int32_t i = 2;
-    for (; i < got && i < 11; ++i) {
-      length = length << 7 | (head[i] & 0x7F);
-      if (!(head[i] & 0x80)) break;
+// Reads exactly `n` bytes at `at`; false when the stream has fewer there.
+bool ReadAt(StreamCursorInterface* stream, std::int64_t at, std::uint8_t* out, std::int32_t n) {
+  if (at < 0 || at > std::numeric_limits<std::int32_t>::max()) return false;
+  return stream->Seek(static_cast<std::int32_t>(at), 0) == 0 && stream->Read(out, n) == n;
+}
+
+// Where the stream proper starts: after the ID3v2 tags that may come first (each a 10-byte header
+// with a size of four 7-bit bytes, and a 10-byte footer when its flags say so); -1 when a tag's
+// size is not 7-bit.
+std::int64_t SkipId3v2Tags(StreamCursorInterface* stream, std::int64_t size) {
+  std::int64_t at = 0;
+  std::uint8_t head[10];
+  while (at + 10 <= size && ReadAt(stream, at, head, 10) && std::memcmp(head, "ID3", 3) == 0) {
+    std::int64_t body = 0;
+    for (int i = 6; i < 10; ++i) {
+      if (head[i] & 0x80) return -1;
+      body = body << 7 | head[i];
     }
-    if (i >= got || i >= 11 || length < static_cast<std::uint64_t>(i + 1)) break;
-    if (head[0] == 'S' && head[1] == 'E') break;
-    if (head[0] == 'A' && head[1] == 'P') ++packets;
-    at += static_cast<std::int64_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(size)));
+    at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
   }
-  return packets;
+  return at;
 }
 
 }  // namespace
 
-std::int64_t DecoderMPC8Cursor::SamplesTheStreamCanHold() {
+void DecoderMPC8Cursor::WalkPackets() {
   StreamCursorInterface* stream = stream_;
+  const std::int32_t position = stream->Tell();
   const std::int64_t size = stream->GetSize();
+  const std::int64_t start = SkipId3v2Tags(stream, size);
+  std::uint8_t magic[4];
+  if (start >= 0 && ReadAt(stream, start, magic, 4) && std::memcmp(magic, "MPCK", 4) == 0) {
+    magicAt_ = start;
+    // Each packet starts with a two-letter key and its size (key and size field included), 7 bits
+    // a byte, most significant first. The walk ends at the end packet ("SE"), at a packet that
+    // cannot be read, or at the end of the data.
+    bool audio_seen = false;
+    for (std::int64_t at = start + 4; at + 3 <= size;) {
+      std::uint8_t head[11];
+      const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(11, size - at));
+      if (!ReadAt(stream, at, head, want)) break;
+      if (head[0] < 'A' || head[0] > 'Z' || head[1] < 'A' || head[1] > 'Z') break;
+      std::uint64_t length = 0;
+      std::int32_t i = 2;
+      for (; i < want; ++i) {
+        length = length << 7 | (head[i] & 0x7F);
+        if (!(head[i] & 0x80)) break;
+      }
+      if (i >= want || length < static_cast<std::uint64_t>(i + 1)) break;
+      if (head[0] == 'S' && head[1] == 'E') break;
+      if (head[0] == 'A' && head[1] == 'P') {
+        ++audioPackets_;
+        audio_seen = true;
+      } else if (head[0] == 'S' && head[1] == 'O' && !audio_seen) {
+        // The library reads the seek table that a seek-offset packet of the header points to (its
+        // first value, counted from the packet's start). One that points past the end of the data
+        // marks a stream cut short, which the library refuses; so does the cursor.
+        std::uint64_t offset = 0;
+        std::int32_t j = i + 1;
+        for (; j < want; ++j) {
+          offset = offset << 7 | (head[j] & 0x7F);
+          if (!(head[j] & 0x80)) break;
+        }
+        if (j >= want || offset > static_cast<std::uint64_t>(size - at) || hiddenKeyCount_ == kMaxHiddenKeys) {
+          magicAt_ = -1;
+          break;
+        }
+        hiddenKeys_[hiddenKeyCount_++] = at;
+      }
+      at += static_cast<std::int64_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(size)));
+    }
+  }
+  if (position < 0 || stream->Seek(position, 0) != 0) magicAt_ = -1;
+}
+
+std::int64_t DecoderMPC8Cursor::SamplesTheStreamCanHold() const {
   if (info_.stream_version < 8) {
     // Every SV7 frame starts with its 20-bit length.
-    return (size * 8 / 20 + 1) * MPC_FRAME_LENGTH;
+    return (static_cast<std::int64_t>(stream_->GetSize()) * 8 / 20 + 1) * MPC_FRAME_LENGTH;
   }
-  const std::int32_t position = stream->Tell();
-  const std::int64_t packets = CountAudioPackets(stream, static_cast<std::int64_t>(info_.header_position) + 4);
-  if (position < 0 || stream->Seek(position, 0) != 0) return 0;
-  if (packets < 0 || info_.block_pwr > 30) return 0;
-  return (packets << info_.block_pwr) * MPC_FRAME_LENGTH;
+  // The packets the library reads must be the ones the walk counted.
+  // (An SV8 header gives the block size in 3 bits, doubled.)
+  if (magicAt_ < 0 || magicAt_ != info_.header_position || info_.block_pwr > 14) return 0;
+  const std::int64_t span = (audioPackets_ << info_.block_pwr) * MPC_FRAME_LENGTH;
+  // The library counts its frames from the start of the data and drops the beginning silence: a
+  // frame below what this returns lies in an audio packet that the walk found.
+  return info_.beg_silence >= static_cast<std::uint64_t>(span) ? 0
+                                                               : span - static_cast<std::int64_t>(info_.beg_silence);
 }
 
 DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface* stream)
@@ -129,16 +197,16 @@ DecoderMPC8Cursor::DecoderMPC8Cursor(DecoderMPC8* decoder, StreamCursorInterface
   reader_.tell = TellCallback;
   reader_.get_size = GetSizeCallback;
   reader_.canseek = CanSeekCallback;
-  reader_.data = stream;
+  reader_.data = this;
   samples_ = static_cast<MPC_SAMPLE_FORMAT*>(
       PellAlloc(kSampleBufferBytes, 0, "pell_decoder_mpc8", "DecoderMPC8Cursor", __LINE__));
   if (!samples_ || !stream) return;
+  WalkPackets();
   demux_ = mpc_demux_init(&reader_);
   if (!demux_) return;
   mpc_demux_get_info(demux_, &info_);
-  // A header may announce more samples than the stream holds; the library then walks the stream
-  // again and again when asked to seek beyond its data. The count is held to what the data can
-  // give, so every seek the cursor passes on lies within it.
+  // A header may announce more samples than the stream holds; the count is held to what the data
+  // can give, so every frame the cursor asks the library to seek to lies in a packet of the data.
   const mpc_int64_t length =
       std::min<mpc_int64_t>(mpc_streaminfo_get_length_samples(&info_), SamplesTheStreamCanHold());
   const std::int32_t rate = decoder->GetSampleRateOverride() > 0 ? decoder->GetSampleRateOverride()
@@ -221,20 +289,45 @@ bool DecoderMPC8Cursor::HasData() {
 
 bool DecoderMPC8Cursor::IsSeekable() { return stream_ && track_.sampleCount != 0 && stream_->CanSeek(); }
 
-std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
-  if (!demux_ || sample < 0) return -1;
-  if (sample >= track_.sampleCount) {
-    sample = loop_ && track_.sampleCount > 0 ? sample % track_.sampleCount : track_.sampleCount;
+bool DecoderMPC8Cursor::DecodeBlockAt(std::int32_t frame) {
+  status_ = mpc_demux_seek_sample(demux_, static_cast<mpc_uint64_t>(frame));
+  if (status_ != MPC_STATUS_OK) return false;
+  // The library drops the frames before the target as it decodes them: at most a block of an SV8
+  // stream (32 frames of an SV7 one) and the synthesis delay come out empty before the target's.
+  const std::int32_t most = (info_.stream_version >= 8 ? 1 << info_.block_pwr : 32) + 3;
+  for (std::int32_t i = 0; i < most; ++i) {
+    mpc_frame_info block{};
+    block.buffer = samples_;
+    status_ = mpc_demux_decode(demux_, &block);
+    if (status_ != MPC_STATUS_OK) return false;
+    if (block.bits == -1) return false;
+    if (block.samples > 0) {
+      blockFrames_ = static_cast<std::int32_t>(std::min<mpc_uint32_t>(block.samples, MPC_FRAME_LENGTH));
+      blockDelivered_ = 0;
+      return true;
+    }
   }
+  return false;
+}
+
+std::int32_t DecoderMPC8Cursor::Seek(std::int32_t sample) {
+  if (!demux_ || track_.channels == 0 || sample < 0) return -1;
+  const std::int32_t count = track_.sampleCount;
+  if (sample >= count) sample = loop_ ? sample % count : count;
   blockFrames_ = 0;
   blockDelivered_ = 0;
-  // At the end there is nothing left to decode: the library is not asked to go there.
-  if (sample == track_.sampleCount) {
-    position_ = sample;
-    return 0;
+  // The end is where the data ends only when the frame before it decodes.
+  const bool to_end = sample == count;
+  if (!DecodeBlockAt(to_end ? count - 1 : sample)) {
+    KIV_LOG(kiv::kLogWarning,
+            "Musepack: no data at frame %d of %d (the stream's data ends before it, or is damaged there); the "
+            "track stands at its end",
+            sample, count);
+    blockFrames_ = 0;
+    position_ = count;
+    return -1;
   }
-  status_ = mpc_demux_seek_sample(demux_, static_cast<mpc_uint64_t>(sample));
-  if (status_ != MPC_STATUS_OK) return -1;
+  if (to_end) blockFrames_ = 0;
   position_ = sample;
   return 0;
 }

@@ -12,7 +12,11 @@
 
 #include "PellTestDecoders.h"
 #include "pell_decoder_mpc8.h"
+#include "pell_filesystem.h"
+#include "testkit/LogCapture.h"
+#include "testkit/PellArchiveWriters.h"
 #include "testkit/PellHooks.h"
+#include "testkit/TempDir.h"
 #include "testkit/ToolFiles.h"
 
 namespace {
@@ -21,6 +25,7 @@ using pell::DecoderMPC8Factory;
 using pell_test::DecoderPlayer;
 using pell_test::MaxDifference;
 using pell_test::Slice;
+using testkit::IndexedArchiveWriter;
 
 struct ToolStream {
   const char* name;
@@ -263,8 +268,9 @@ std::string AnnouncingSamples(const std::string& stream, std::uint64_t samples) 
 
 // A header announcing far more samples than the stream holds: the count the cursor answers stays
 // within what the data can give, and seeks past the data (to the end, beyond it, or to the
-// middle of what the header announced) answer with the end. (Before, the library walked the
-// stream for minutes on such a seek.)
+// middle of what the header announced) fail and leave the cursor at its end, while a seek into the
+// padding of the last frame finds what playing finds there. (Before, the library walked the stream
+// for minutes on such a seek.)
 TEST(MusepackDecoder, AHeaderAnnouncingMoreThanTheDataIsBounded) {
   const std::vector<std::int16_t> reference = pell_test::ToolReference("tone_stereo.mpc");
   const auto frames = static_cast<std::int32_t>(reference.size() / 2);
@@ -283,13 +289,134 @@ TEST(MusepackDecoder, AHeaderAnnouncingMoreThanTheDataIsBounded) {
   EXPECT_LE(static_cast<std::int64_t>(pcm.size()), std::int64_t{count} * 2);
   EXPECT_LE(MaxDifference(Slice(pcm, 0, reference.size()), reference), 1);
   auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);
-  for (std::int32_t target : {count, count + 1, kAnnounced / 2, kAnnounced - 1, frames + 100}) {
+  const auto played = static_cast<std::int32_t>(pcm.size() / 2);
+  for (std::int32_t target : {count, count + 1, kAnnounced / 2, kAnnounced - 1}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(p.cursor->Seek(target), 0);
-    EXPECT_EQ(cursor->GetPosition(), std::min(target, count));
+    EXPECT_EQ(p.cursor->Seek(target), -1);
+    EXPECT_EQ(cursor->GetPosition(), count);
     std::int16_t buffer[64];
     EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
     EXPECT_FALSE(p.cursor->HasData());
+  }
+  // Past the sound but within the last frame's padding, which playing gives too.
+  ASSERT_GT(played, frames + 100 + 32);
+  EXPECT_EQ(p.cursor->Seek(frames + 100), 0);
+  EXPECT_EQ(cursor->GetPosition(), frames + 100);
+  EXPECT_EQ(p.Decode(32), Slice(pcm, static_cast<std::size_t>(frames + 100) * 2, 64));
+}
+
+// Damaged copies of an mpcenc-made stream of two audio packets, whose headers announce more
+// samples than the data holds (or none at all), read from memory, from a file, from an entry of an
+// engine archive and from a window of a native container's stream: played to the end, then seeked to a frame before the
+// real end, to the real end, to the middle of the part that is announced but missing, and to the announced end. A seek
+// with data at its target lands there and reads what mpcdec gives for the undamaged stream; a
+// seek past the data fails at once with one log line and leaves the cursor at its end, where
+// reading gives nothing; a later seek plays again. Every seek calls the stream a bounded number of
+// times, and every read asks for a bounded number of frames.
+TEST(MusepackDecoder, SeeksIntoWhatADamagedHeaderAnnouncesEndAtOnce) {
+  const std::string original = pell_test::ToolSoundBytes("packets_stereo.mpc");
+  const std::vector<std::int16_t> reference = pell_test::ToolReference("packets_stereo.mpc");
+  const auto frames = static_cast<std::int64_t>(reference.size() / 2);
+  // The samples of one library frame.
+  constexpr std::int64_t kFrame = 1152;
+  struct Header {
+    const char* what;
+    std::int64_t announced;
+  };
+  const Header headers[] = {
+      {"twice the count", 2 * frames},
+      {"the largest 32-bit count", 0xFFFFFFFFll},
+      {"a count that ends mid-frame past the data", frames + 3 * kFrame + 500},
+      {"a count of 0 before real frames", 0},
+  };
+  // Far beyond what any bounded seek needs: a seek that calls its stream this often walks on.
+  constexpr std::int64_t kCallBudget = 20000;
+  // What a seek may read of a stream of two packets.
+  constexpr std::int64_t kSeekCalls = 64;
+  testkit::TempDir dir;
+  testkit::LogCapture log;
+  for (const Header& h : headers) {
+    SCOPED_TRACE(h.what);
+    const std::string bytes = AnnouncingSamples(original, static_cast<std::uint64_t>(h.announced));
+    ASSERT_FALSE(bytes.empty());
+    // The frames the damaged stream really gives: the sound and the padding of its last frame.
+    std::int64_t real_end = 0;
+    {
+      DecoderPlayer whole(kCallBudget);
+      whole.OpenMemory(DecoderMPC8Factory, bytes);
+      if (whole.Channels() == 2) real_end = static_cast<std::int64_t>(whole.DecodeToEnd(4096, 4 * frames).size() / 2);
+    }
+    const std::int64_t announced_end = std::min<std::int64_t>(h.announced, std::numeric_limits<std::int32_t>::max());
+    const std::string name = "damaged_" + std::to_string(&h - headers) + ".mpc";
+    const std::string file = dir.Write(name, bytes).string();
+    const std::string archive =
+        dir.Write("pack_" + std::to_string(&h - headers) + ".pack", IndexedArchiveWriter().File(name, bytes).Build())
+            .string();
+    for (const char* kind : {"memory", "file", "archive entry", "container window"}) {
+      SCOPED_TRACE(kind);
+      testkit::FreshPellFileSystem fs;
+      ASSERT_EQ(fs->AddArchive(archive.c_str(), true, true, true), 0);
+      DecoderPlayer p(kCallBudget);
+      if (kind == std::string("memory")) p.OpenMemory(DecoderMPC8Factory, bytes);
+      if (kind == std::string("file")) p.OpenFile(DecoderMPC8Factory, file);
+      if (kind == std::string("archive entry")) p.OpenFile(DecoderMPC8Factory, name);
+      if (kind == std::string("container window")) {
+        p.OpenWindow(DecoderMPC8Factory, std::string(100, 'x') + bytes + std::string(50, 'y'), 100,
+                     static_cast<std::int32_t>(bytes.size()));
+      }
+      ASSERT_NE(p.cursor, nullptr);
+      ASSERT_NE(p.counting, nullptr);
+      auto* cursor = kiv::Cast<pell::DecoderMPC8Cursor>(p.cursor);
+      std::int16_t buffer[64];
+      if (h.announced == 0) {
+        // The library decodes nothing of such a stream (mpcdec neither): the track is refused,
+        // and a refused track cannot be seeked.
+        EXPECT_EQ(real_end, 0);
+        EXPECT_EQ(p.Channels(), 0);
+        for (std::int32_t target : {0, 1000, static_cast<std::int32_t>(frames)}) {
+          EXPECT_EQ(p.cursor->Seek(target), -1);
+          EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
+          EXPECT_FALSE(p.cursor->HasData());
+        }
+        continue;
+      }
+      ASSERT_EQ(p.Channels(), 2);
+      ASSERT_GT(real_end, frames);
+      ASSERT_LT(real_end, frames + kFrame);
+      const std::int32_t count = p.cursor->GetTrackParams().sampleCount;
+      ASSERT_GT(count, real_end);
+      // Played through first, as a player does before it seeks back.
+      EXPECT_EQ(static_cast<std::int64_t>(p.DecodeToEnd(4096, 4 * frames).size() / 2), real_end);
+      EXPECT_FALSE(p.cursor->HasData());
+      const auto before = static_cast<std::int32_t>(real_end - 5000);
+      const std::int64_t targets[] = {before, real_end, real_end + (announced_end - real_end) / 2, announced_end};
+      for (std::int64_t t : targets) {
+        const auto target = static_cast<std::int32_t>(t);
+        SCOPED_TRACE(target);
+        log.Clear();
+        p.counting->Restart();
+        const std::int32_t result = p.cursor->Seek(target);
+        EXPECT_LE(p.counting->Calls(), kSeekCalls);
+        if (target < real_end) {
+          EXPECT_EQ(result, 0);
+          EXPECT_EQ(cursor->GetPosition(), target);
+          EXPECT_LE(MaxDifference(p.Decode(2000), Slice(reference, static_cast<std::size_t>(target) * 2, 4000)), 1);
+          EXPECT_TRUE(p.cursor->HasData());
+          EXPECT_EQ(log.Count("Musepack"), 0u);
+          continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(cursor->GetPosition(), count);
+        EXPECT_EQ(log.Count("Musepack: no data at frame"), 1u);
+        p.counting->Restart();
+        EXPECT_EQ(p.cursor->Decode(buffer, sizeof(buffer)), 0);
+        EXPECT_FALSE(p.cursor->HasData());
+        EXPECT_LE(p.counting->Calls(), kSeekCalls);
+        // The cursor plays again after a seek to where the data is.
+        ASSERT_EQ(p.cursor->Seek(1000), 0);
+        EXPECT_LE(MaxDifference(p.Decode(500), Slice(reference, 2000, 1000)), 1);
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // reference decodes, for the decoder tests.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "pell_decoder.h"
 #include "pell_stream_cfile.h"
 #include "pell_stream_memorybuffer.h"
+#include "pell_stream_native_segment.h"
 #include "testkit/ToolFiles.h"
 
 namespace pell_test {
@@ -98,16 +100,62 @@ class FailingCursor final : public pell::StreamCursorInterface {
   std::int32_t position_ = 0;
 };
 
-// A decoder and one cursor over a stream of the given bytes (kept here) or of a file.
+// Passes every call to another stream cursor and counts the calls since the last Restart. A
+// decoder that goes on reading past `budget` calls is walking the stream without end: the test
+// cannot get control back from inside the decoder, so it says so and stops the test program.
+class CountingCursor final : public pell::StreamCursorInterface {
+ public:
+  CountingCursor(pell::StreamCursorInterface* inner, std::int64_t budget)
+      : StreamCursorInterface(nullptr), inner_(inner), budget_(budget) {}
+  std::int32_t Seek(std::int32_t offset, std::int32_t origin) override {
+    Count();
+    return inner_->Seek(offset, origin);
+  }
+  bool CanSeek() override { return inner_->CanSeek(); }
+  std::int32_t Tell() override {
+    Count();
+    return inner_->Tell();
+  }
+  std::int32_t Read(void* destination, std::int32_t length) override {
+    Count();
+    return inner_->Read(destination, length);
+  }
+  bool IsEnd() override { return inner_->IsEnd(); }
+  std::int32_t GetSize() override { return inner_->GetSize(); }
+
+  void Restart() { calls_ = 0; }
+  std::int64_t Calls() const { return calls_; }
+
+ private:
+  void Count() {
+    if (++calls_ <= budget_) return;
+    std::fprintf(stderr, "the decoder called its stream cursor more than %lld times in one go: it walks on\n",
+                 static_cast<long long>(budget_));
+    std::abort();
+  }
+
+  pell::StreamCursorInterface* inner_;
+  std::int64_t budget_;
+  std::int64_t calls_ = 0;
+};
+
+// A decoder and one cursor over a stream of the given bytes (kept here), of a window of them, or of
+// a file. With a call budget above 0 the decoder reads through a CountingCursor.
 struct DecoderPlayer {
   std::string bytes;
   pell::StreamMemoryBufferParams memory;
+  // The stream a window lies in.
+  pell::PellUnique<pell::StreamInterface> parent;
+  pell::StreamCursorInterface* parent_cursor = nullptr;
   pell::PellUnique<pell::StreamInterface> stream;
   pell::PellUnique<pell::DecoderInterface> decoder;
   pell::StreamCursorInterface* stream_cursor = nullptr;
+  std::int64_t call_budget = 0;
+  pell::PellUnique<CountingCursor> counting;
   pell::DecoderCursorInterface* cursor = nullptr;
 
   DecoderPlayer() = default;
+  explicit DecoderPlayer(std::int64_t budget) : call_budget(budget) {}
   DecoderPlayer(const DecoderPlayer&) = delete;
   DecoderPlayer& operator=(const DecoderPlayer&) = delete;
   ~DecoderPlayer() { Close(); }
@@ -115,8 +163,11 @@ struct DecoderPlayer {
   void Close() {
     if (decoder && cursor) decoder->DestroyCursor(cursor);
     cursor = nullptr;
+    counting.reset();
     if (stream && stream_cursor) stream->DestroyCursor(stream_cursor);
     stream_cursor = nullptr;
+    if (parent && parent_cursor) parent->DestroyCursor(parent_cursor);
+    parent_cursor = nullptr;
   }
   // Over a memory stream of `data`.
   pell::DecoderCursorInterface* OpenMemory(pell::DecoderFactory factory, std::string data,
@@ -126,6 +177,18 @@ struct DecoderPlayer {
     stream = pell::StreamMemoryBufferFactory(&memory);
     return Start(factory, parameters);
   }
+  // Over the window of `size` bytes at `offset` of a memory stream of `data`, as a native container
+  // reads its segments.
+  pell::DecoderCursorInterface* OpenWindow(pell::DecoderFactory factory, std::string data, std::int32_t offset,
+                                           std::int32_t size) {
+    bytes = std::move(data);
+    memory = pell::StreamMemoryBufferParams{bytes.data(), static_cast<std::int32_t>(bytes.size()), false, false};
+    parent = pell::StreamMemoryBufferFactory(&memory);
+    parent_cursor = parent ? parent->CreateNewCursor() : nullptr;
+    stream = pell::PellMakeUnique<pell::StreamNativeSegment>(PELL_SITE("tests", "DecoderPlayer"),
+                                                             pell::NativeSegment{parent_cursor, offset, size});
+    return Start(factory, nullptr);
+  }
   // Over a C-file stream of the path (the engine's file system must exist).
   pell::DecoderCursorInterface* OpenFile(pell::DecoderFactory factory, const std::string& path,
                                          const void* parameters = nullptr) {
@@ -134,8 +197,10 @@ struct DecoderPlayer {
   }
   pell::DecoderCursorInterface* Start(pell::DecoderFactory factory, const void* parameters) {
     stream_cursor = stream ? stream->CreateNewCursor() : nullptr;
+    if (stream_cursor && call_budget > 0)
+      counting = pell::PellMakeUnique<CountingCursor>(PELL_SITE("tests", "DecoderPlayer"), stream_cursor, call_budget);
     decoder = factory(parameters);
-    cursor = decoder ? decoder->CreateNewCursor(stream_cursor) : nullptr;
+    cursor = decoder ? decoder->CreateNewCursor(counting ? counting.get() : stream_cursor) : nullptr;
     return cursor;
   }
   std::int32_t Channels() const { return cursor ? cursor->GetTrackParams().channels : 0; }
