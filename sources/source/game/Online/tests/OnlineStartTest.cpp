@@ -196,6 +196,22 @@ TEST_F(OnlineStartTest, ARefusalBeforeTheClientIsInitialisedDemandsAnUpdateAndIs
   EXPECT_EQ(backend_.Hits("/config/game/datacenters/eu/urls"), 1u);
 }
 
+TEST_F(OnlineStartTest, ARefusalWhoseBodyCannotBeReadStillDemandsTheUpdate) {
+  // A body nested far deeper than any reader goes: it names no status, and it ends nothing.
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  backend_.server.On("/config/game/datacenters/eu/urls", testkit::HttpReply::Text(403, deep, "application/json"));
+  OnlineManager& online = MakeCoordinator();
+  online.Start();
+  OnlineInitializer& start = online.onlineInitializer;
+  ASSERT_TRUE(Frames([&] { return start.finished; }, 1000));
+  EXPECT_EQ(start.lastResult, 403);
+  ASSERT_TRUE(versions_.forcedUpgrade);
+  EXPECT_EQ(versions_.forcedText, deep);
+  EXPECT_TRUE(versions_.CheckForNewVersion());
+  EXPECT_TRUE(versions_.required);
+  EXPECT_FALSE(versions_.wifiRequired);
+}
+
 TEST_F(OnlineStartTest, TheUpdateTextsChangeOnlyWithADownloadThatSucceeded) {
   struct Case {
     const char* what;

@@ -1,0 +1,75 @@
+// The online client's modules (a header and its source file are one module) include each other
+// without a cycle: a lower part reaches a higher one only through what it is handed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Graph = std::map<std::string, std::set<std::string>>;
+
+// Module name ("services/Keld") to the modules its files include.
+Graph ReadGraph(const fs::path& root) {
+  Graph graph;
+  const std::regex include(R"re(^\s*#\s*include\s*"online-client/([^"]+)\.h")re");
+  for (const char* folder : {"core", "services", "storage", "identity"}) {
+    for (const auto& file : fs::recursive_directory_iterator(root / folder)) {
+      const fs::path path = file.path();
+      if (path.extension() != ".h" && path.extension() != ".cpp") continue;
+      const std::string module = fs::relative(path, root).replace_extension().generic_string();
+      std::set<std::string>& edges = graph[module];
+      std::ifstream in(path);
+      std::string line;
+      std::smatch match;
+      while (std::getline(in, line)) {
+        if (std::regex_search(line, match, include) && match[1] != module) edges.insert(match[1]);
+      }
+    }
+  }
+  return graph;
+}
+
+// Walks the modules from the one given; true with the first cycle met as "a -> b -> a".
+bool FindCycle(const Graph& graph, const std::string& module, std::map<std::string, int>& state,
+               std::vector<std::string>& path, std::string& cycle) {
+  state[module] = 1;
+  path.push_back(module);
+  const auto found = graph.find(module);
+  if (found != graph.end()) {
+    for (const std::string& next : found->second) {
+      if (state[next] == 1) {
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) cycle += *it + " -> ";
+        cycle += next;
+        return true;
+      }
+      if (state[next] == 0 && FindCycle(graph, next, state, path, cycle)) return true;
+    }
+  }
+  path.pop_back();
+  state[module] = 2;
+  return false;
+}
+
+TEST(OnlineClientModules, IncludeEachOtherWithoutACycle) {
+  const Graph graph = ReadGraph(ONLINE_CLIENT_SOURCE_DIR);
+  ASSERT_GT(graph.size(), 40u);
+  ASSERT_TRUE(graph.count("services/NyraServiceFrontEnd"));
+  std::map<std::string, int> state;
+  for (const auto& [module, edges] : graph) {
+    if (state[module] != 0) continue;
+    std::vector<std::string> path;
+    std::string cycle;
+    EXPECT_FALSE(FindCycle(graph, module, state, path, cycle)) << cycle;
+  }
+}
+
+}  // namespace
