@@ -306,24 +306,24 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   std::string me;
   online_test::CloudStorageBackEnd::Entry entry;
   std::vector<Step> steps = OnlineSteps(storage, heard, me);
-  steps.insert(steps.end(),
-               {
-                   {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
-                   {"the progress saved to the cloud",
-                    [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); }, nullptr},
-                   {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
-                   // The server's time is asked again after 300 s of game time; the published configuration
-                   // then comes through the config store and is applied.
-                   {"the configuration fetched and applied",
-                    [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; },
-                    [] {
-                      // The published configuration reached the game's own wiring: its "rate_game_popup"
-                      // forbids the rate-the-game invitation, and each application refreshed the catalogue.
-                      EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
-                      ASSERT_NE(StoreManager::Instance(), nullptr);
-                      EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 2);
-                    }},
-               });
+  steps.insert(
+      steps.end(),
+      {
+          {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
+          {"the progress saved to the cloud", [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); },
+           nullptr},
+          {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
+          // The server's time is asked again after 300 s of game time; the published configuration
+          // then comes through the config store and is applied.
+          {"the configuration fetched and applied", [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; },
+           [] {
+             // The published configuration reached the game's own wiring: its "rate_game_popup"
+             // forbids the rate-the-game invitation, and each application refreshed the catalogue.
+             EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
+             ASSERT_NE(StoreManager::Instance(), nullptr);
+             EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 2);
+           }},
+      });
   const int status = Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
                              backend.certificates.CaFile()},
                             steps);
@@ -488,9 +488,9 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
                     [&] {
                       clock_.Advance(row.clockStepMs);
                       const CloudAutoSave& cloud = *CloudAutoSave::Instance();
-                      return !cloud.listingRequested && !cloud.restoreRequested && cloud.state != CloudAutoSave::kListing &&
-                             cloud.state != CloudAutoSave::kListingRetry && cloud.state != CloudAutoSave::kRestoring &&
-                             cloud.state != CloudAutoSave::kRestoreRetry;
+                      return !cloud.listingRequested && !cloud.restoreRequested &&
+                             cloud.state != CloudAutoSave::kListing && cloud.state != CloudAutoSave::kListingRetry &&
+                             cloud.state != CloudAutoSave::kRestoring && cloud.state != CloudAutoSave::kRestoreRetry;
                     },
                     [&] {
                       EXPECT_EQ(FileBytes(documents / CloudAutoSave::kSaveFile), save);
@@ -536,22 +536,21 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEndFaults, GameOnlineLaunchFaults,
-                         ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
-                                           FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
-                                           FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
-                                           FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
-                                           FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()},
-                                           FaultRow{"BodyOverTheCap", OnlineBackEnd::Fault::OverCap(65537), 0, 65536},
-                                           // A byte every few frames of 5 s each: under the stall limit, under
-                                           // the low-speed limit.
-                                           FaultRow{"Drip", OnlineBackEnd::Fault::Drip(std::chrono::milliseconds(20)),
-                                                    5'000},
-                                           FaultRow{"BodyCutShort", OnlineBackEnd::Fault::CutShort()},
-                                           FaultRow{"ResetMidBody", OnlineBackEnd::Fault::ResetMidBody()},
-                                           FaultRow{"WrongNameOnNewConnections",
-                                                    OnlineBackEnd::Fault::WrongNameHandshake()},
-                                           FaultRow{"RedirectToAnotherHost", OnlineBackEnd::Fault::RedirectElsewhere()}),
-                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BackEndFaults, GameOnlineLaunchFaults,
+    ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
+                      FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
+                      FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
+                      FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
+                      FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()},
+                      FaultRow{"BodyOverTheCap", OnlineBackEnd::Fault::OverCap(65537), 0, 65536},
+                      // A byte every few frames of 5 s each: under the stall limit, under
+                      // the low-speed limit.
+                      FaultRow{"Drip", OnlineBackEnd::Fault::Drip(std::chrono::milliseconds(20)), 5'000},
+                      FaultRow{"BodyCutShort", OnlineBackEnd::Fault::CutShort()},
+                      FaultRow{"ResetMidBody", OnlineBackEnd::Fault::ResetMidBody()},
+                      FaultRow{"WrongNameOnNewConnections", OnlineBackEnd::Fault::WrongNameHandshake()},
+                      FaultRow{"RedirectToAnotherHost", OnlineBackEnd::Fault::RedirectElsewhere()}),
+    [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

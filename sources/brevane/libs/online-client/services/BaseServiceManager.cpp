@@ -158,8 +158,8 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
 
 bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
   const auto secret_name = [](std::string_view name) {
-    static constexpr std::string_view kNames[] = {"access_token", "refresh_token", "password", "transfer_code",
-                                                  "secret", "token"};
+    static constexpr std::string_view kNames[] = {"access_token",  "refresh_token", "password",
+                                                  "transfer_code", "secret",        "token"};
     for (std::string_view secret : kNames) {
       if (name == secret) return true;
     }

@@ -79,8 +79,8 @@ class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
 
   // Public calls. The access-token calls (2503, 2504) write the token into accessToken, or the raw
   // answer after a failed send; the refresh-token grant (2519) writes the raw answer.
-  std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async,
-                         const NyraCallback& callback, void* userData) override;
+  std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback,
+                         void* userData) override;
   virtual std::int32_t Login(std::int32_t accountType, const std::string& username, const std::string& password,
                              const std::string& scope, bool async, const NyraCallback& callback, void* userData);
   virtual std::int32_t LoginWithPassword(std::int32_t accountType, const std::string& username,

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ using Graph = std::map<std::string, std::set<std::string>>;
 // Module name ("services/Keld") to the modules its files include.
 Graph ReadGraph(const fs::path& root) {
   Graph graph;
-  const std::regex include(R"re(^\s*#\s*include\s*"online-client/([^"]+)\.h")re");
+  const std::string prefix = "#include \"online-client/";
   for (const char* folder : {"core", "services", "storage", "identity"}) {
     for (const auto& file : fs::recursive_directory_iterator(root / folder)) {
       const fs::path path = file.path();
@@ -29,9 +28,12 @@ Graph ReadGraph(const fs::path& root) {
       std::set<std::string>& edges = graph[module];
       std::ifstream in(path);
       std::string line;
-      std::smatch match;
       while (std::getline(in, line)) {
-        if (std::regex_search(line, match, include) && match[1] != module) edges.insert(match[1]);
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t end = line.find(".h\"", prefix.size());
+        if (end == std::string::npos) continue;
+        const std::string included = line.substr(prefix.size(), end - prefix.size());
+        if (included != module) edges.insert(included);
       }
     }
   }

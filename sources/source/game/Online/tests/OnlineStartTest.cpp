@@ -207,9 +207,16 @@ TEST_F(OnlineStartTest, ARefusalWhoseBodyCannotBeReadStillDemandsTheUpdate) {
   EXPECT_EQ(start.lastResult, 403);
   ASSERT_TRUE(versions_.forcedUpgrade);
   EXPECT_EQ(versions_.forcedText, deep);
-  EXPECT_TRUE(versions_.CheckForNewVersion());
-  EXPECT_TRUE(versions_.required);
-  EXPECT_FALSE(versions_.wifiRequired);
+  // With a connection the check reads the refusal's body for its status.
+  VersionUpdateMgr::Environment environment;
+  environment.connectionAvailable = [] { return true; };
+  VersionUpdateMgr connected(environment);
+  connected.forcedUpgrade = true;
+  connected.forcedText = versions_.forcedText;
+  EXPECT_TRUE(connected.CheckForNewVersion());
+  EXPECT_TRUE(connected.required);
+  EXPECT_FALSE(connected.wifiRequired);
+  EXPECT_FALSE(connected.loadedFromLocal);
 }
 
 TEST_F(OnlineStartTest, TheUpdateTextsChangeOnlyWithADownloadThatSucceeded) {

@@ -247,15 +247,9 @@ TEST(BaseServiceManagerHelpers, ParseResponse) {
   };
   // Answers are read strictly: a bare string or number at the top level, and any comment, are no
   // answer of a service (-12), as a syntax error is.
-  const Case cases[] = {{"[]", 0, 0},
-                        {"[1, {\"a\": 2}]", 0, 2},
-                        {"{}", 0, 1},
-                        {"null", 0, 0},
-                        {"\"text\"", -12, 0},
-                        {"7", -12, 0},
-                        {"/* c */ {}", -12, 0},
-                        {"[1, 2] // c", -12, 0},
-                        {"[1,", -12, 0},
+  const Case cases[] = {{"[]", 0, 0},           {"[1, {\"a\": 2}]", 0, 2}, {"{}", 0, 1},
+                        {"null", 0, 0},         {"\"text\"", -12, 0},      {"7", -12, 0},
+                        {"/* c */ {}", -12, 0}, {"[1, 2] // c", -12, 0},   {"[1,", -12, 0},
                         {"not json", -12, 0}};
   for (const Case& c : cases) {
     std::vector<NyraResponse> records;

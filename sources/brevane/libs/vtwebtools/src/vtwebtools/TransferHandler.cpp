@@ -172,6 +172,10 @@ void TransferHandler::SetSpeedLimits(std::uint64_t bytesPerSecond, std::uint64_t
   lowSpeedBytes_ = bytesPerSecond;
   lowSpeedWindowMs_ = windowMs;
   deadlineMs_ = deadlineMs;
+  // Both limits count from here: a handler made for this transfer has had no reset yet.
+  startMs_ = clock_.NowMs();
+  windowStartMs_ = startMs_;
+  windowStartBytes_ = 0;
 }
 
 std::uint64_t TransferHandler::WriteDownload(const char* bytes, std::uint64_t length) {
@@ -259,6 +263,15 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
     return 1;
   }
   const std::uint64_t now = clock_.NowMs();
+  // Nothing at all arriving is a stall (aborted); bytes that come too slowly, or too late, are a
+  // time-out.
+  if (stallTimeoutMs_ != 0 && now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
+    Log(kLogAborted, kUnit, __LINE__,
+        FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
+                              upload_total));
+    return 1;
+  }
   if (deadlineMs_ != 0 && now > startMs_ && now - startMs_ > deadlineMs_) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} past its deadline at {} of {}, sent {} of {}"),
@@ -286,14 +299,6 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
     }
     windowStartMs_ = now;
     windowStartBytes_ = moved;
-  }
-  if (stallTimeoutMs_ == 0) return 0;
-  if (now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
-    Log(kLogAborted, kUnit, __LINE__,
-        FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
-                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
-                              upload_total));
-    return 1;
   }
   return 0;
 }

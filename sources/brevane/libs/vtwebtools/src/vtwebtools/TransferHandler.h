@@ -82,7 +82,7 @@ class TransferHandler {
   // peer leaves it false although libcurl may report success.
   bool HeaderBlockEnded() const { return headerBlockEnded_; }
   void SetStallTimeout(std::uint64_t milliseconds) { stallTimeoutMs_ = milliseconds; }
-  // Limits on the clock, counted from the last Reset: a transfer fails as timed out once it has run
+  // Limits on the clock, counted from this call: a transfer fails as timed out once it has run
   // longer than deadlineMs, or when a window of windowMs passes in which fewer than bytesPerSecond
   // bytes a second moved on average. 0 switches a limit off; a reset switches both off.
   void SetSpeedLimits(std::uint64_t bytesPerSecond, std::uint64_t windowMs, std::uint64_t deadlineMs);

@@ -225,7 +225,8 @@ std::int32_t UrlConnectionCore::StartRequest() {
     handler->SetSpeedLimits(settings_.lowSpeedLimit, static_cast<std::uint64_t>(settings_.lowSpeedTime) * 1000,
                             static_cast<std::uint64_t>(settings_.transferDeadline) * 1000);
   }
-  if (settings_.followRedirects && !settings_.redirectsToOtherHosts) handler->KeepRedirectsOn(request_->GetTransferUrl());
+  if (settings_.followRedirects && !settings_.redirectsToOtherHosts)
+    handler->KeepRedirectsOn(request_->GetTransferUrl());
   handler->SetLimits(TransferLimits{settings_.maxBodyBytes, settings_.maxChunkQueueBytes, settings_.maxEventLineBytes,
                                     settings_.maxQueuedEvents});
   ApplyOptions(request_->IsHttps());

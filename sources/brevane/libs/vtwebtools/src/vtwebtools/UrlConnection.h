@@ -54,9 +54,9 @@ class UrlConnection : public HandleObject {
     // seconds, or that still runs transferDeadline seconds after its start, fails with -100008.
     // All three are measured on the layer's clock (so tests drive them), and an event stream has
     // neither limit. 0 switches a limit off.
-    std::uint32_t lowSpeedLimit = 0;     // bytes per second
-    std::uint32_t lowSpeedTime = 0;      // seconds
-    std::uint32_t transferDeadline = 0;  // seconds
+    std::uint32_t lowSpeedLimit = 0;                             // bytes per second
+    std::uint32_t lowSpeedTime = 0;                              // seconds
+    std::uint32_t transferDeadline = 0;                          // seconds
     std::string taskGroupName = "VtWebTools Default TaskGroup";  // whose workers run the transfer
     std::uint32_t queueTimeout = 1000;  // ms a queued transfer may wait while its group has no live worker
     bool acceptEncodingEnabled = true;

@@ -513,7 +513,8 @@ TEST_F(SaveGameCloudTest, ThePlayerProfileKeepsItsTournamentListsThroughTheCloud
   profile.tournamentEvents = {std::make_shared<TournamentEventDef>(FullDefinition(1767225600, 1767830400)),
                               std::make_shared<TournamentEventDef>()};
   profile.inactiveTournamentEvents = {std::make_shared<TournamentEventDef>(FullDefinition(1700000000, 1700600000))};
-  profile.rewardTournamentEvents = {{std::make_shared<TournamentEventDef>(FullDefinition(1600000000, 1600600000)), 1234}};
+  profile.rewardTournamentEvents = {
+      {std::make_shared<TournamentEventDef>(FullDefinition(1600000000, 1600600000)), 1234}};
   RecordDB records;
   profile.Save(records);
   kiv::MemoryStream written;

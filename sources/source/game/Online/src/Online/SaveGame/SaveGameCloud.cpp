@@ -133,7 +133,7 @@ std::int32_t SaveGameManager::RestoreCloudSave(const std::string& target, const 
 }
 
 std::int32_t SaveGameManager::DownloadWithStoredToken(const std::string& target, std::int32_t type,
-                                                       const NyraDeviceId& uploader, const std::string& key) {
+                                                      const NyraDeviceId& uploader, const std::string& key) {
   for (int attempt = 0;; ++attempt) {
     std::shared_ptr<Nyra> client = client_.lock();
     if (!client) return kClientGone;
