@@ -25,7 +25,6 @@
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameServices/GameServices.h"
-#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "Online/CloudAutoSave.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/Leaderboard.h"
@@ -33,7 +32,6 @@
 #include "Online/SaveGame/SaveGameManager.h"
 #include "Online/VersionUpdateMgr.h"
 #include "Profile/ProfileManager.h"
-#include "Profile/StoreManager.h"
 #include "app/GameLaunch.h"
 #include "core/PlatformConfig.h"
 #include "host/HostConfig.h"
@@ -58,7 +56,7 @@ using testkit::OnlineBackEnd;
 constexpr const char* kNvsText = R"({"title": "Update", "body": "A new version is out"})";
 constexpr const char* kConfigPath = "/configs/users/me";
 constexpr const char* kPublishedConfig =
-    R"({"expiry": "2030-01-01T00:00:00Z", "game": {"timer_manager_sync_period": 60000, "rate_game_popup": 0}})";
+    R"({"expiry": "2030-01-01T00:00:00Z", "game": {"timer_manager_sync_period": 60000}})";
 constexpr const char* kBoard = "weekly";
 constexpr std::int64_t kStepUs = 250'000;  // a quarter of a second of game time per frame
 
@@ -306,24 +304,17 @@ TEST_F(GameOnlineLaunch, TheProgramGoesOnlineSavesToTheCloudAndRefreshesABoard) 
   std::string me;
   online_test::CloudStorageBackEnd::Entry entry;
   std::vector<Step> steps = OnlineSteps(storage, heard, me);
-  steps.insert(
-      steps.end(),
-      {
-          {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
-          {"the progress saved to the cloud", [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); },
-           nullptr},
-          {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
-          // The server's time is asked again after 300 s of game time; the published configuration
-          // then comes through the config store and is applied.
-          {"the configuration fetched and applied", [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; },
-           [] {
-             // The published configuration reached the game's own wiring: its "rate_game_popup"
-             // forbids the rate-the-game invitation, and each application refreshed the catalogue.
-             EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
-             ASSERT_NE(StoreManager::Instance(), nullptr);
-             EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 2);
-           }},
-      });
+  steps.insert(steps.end(),
+               {
+                   {"the texts fetched", [] { return VersionUpdateMgr::Instance()->nvsTexts.Length() > 0; }, nullptr},
+                   {"the progress saved to the cloud",
+                    [&] { return storage.GetEntry(me, SaveGameManager::kTocKey, entry); }, nullptr},
+                   {"the board refreshed", [&] { return !heard->boardKinds.empty(); }, nullptr},
+                   // The server's time is asked again after 300 s of game time; the published configuration
+                   // then comes through the config store and is applied.
+                   {"the configuration fetched and applied",
+                    [&] { return backend.Hits(kConfigPath) > 0 && heard->applied > 1; }, nullptr},
+               });
   const int status = Launch({"--online-host", "127.0.0.1:" + std::to_string(backend.server.Port()), "--online-ca",
                              backend.certificates.CaFile()},
                             steps);

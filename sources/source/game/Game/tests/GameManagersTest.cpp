@@ -57,6 +57,7 @@
 #include "Profile/MissionManager.h"
 #include "Profile/OnlinePlayerData.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
 #include "Profile/TournamentEventDef.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
@@ -153,6 +154,7 @@ const std::vector<Global>& Globals() {
       {"InGameBrowser", [] { return InGameBrowser::Instance() != nullptr; }},
       {"CloudAutoSave", [] { return CloudAutoSave::Instance() != nullptr; }},
       {"ParticleMgr", [] { return ps::ParticleMgr::Instance() != nullptr; }},
+      {"StoreManager", [] { return StoreManager::Instance() != nullptr; }},
       {"InventoryMgr", [] { return InventoryMgr::Instance() != nullptr; }},
       {"CharactersManager", [] { return CharactersManager::Instance() != nullptr; }},
       {"ConsumablesDB", [] { return ConsumablesDB::Instance() != nullptr; }},

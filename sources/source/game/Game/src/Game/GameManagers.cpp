@@ -290,7 +290,6 @@ void Game::InitManagers() {
   // The store comes before its product table and the inventory; each applied online configuration
   // refreshes its catalogue.
   storeManager_ = std::make_unique<StoreManager>();
-  Created("StoreManager");
   inventory_ = std::make_unique<InventoryMgr>();
   Created("InventoryMgr");
   // The store's product table (its prices are set once the store reads the shop database) and the
