@@ -70,7 +70,10 @@ TEST(OnlineClientModules, IncludeEachOtherWithoutACycle) {
     if (state[module] != 0) continue;
     std::vector<std::string> path;
     std::string cycle;
-    EXPECT_FALSE(FindCycle(graph, module, state, path, cycle)) << cycle;
+    if (FindCycle(graph, module, state, path, cycle)) {
+      ADD_FAILURE() << "include cycle: " << cycle;
+      break;
+    }
   }
 }
 
