@@ -18,6 +18,7 @@
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"
 #include "GameServices/GameServices.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/TimerManager.h"
@@ -28,6 +29,7 @@
 #include "Profile/LevelRunInfo.h"
 #include "Profile/LocalSettings.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "online-client/core/Nyra.h"
@@ -62,7 +64,7 @@ struct FlagListener : EventListener {
 constexpr const char* kConfigPath = "/configs/users/me";
 constexpr const char* kPublishedConfig =
     R"({"expiry": "2030-01-01T00:00:00Z", "offline_store": {"items": ["gem"]},
-        "game": {"init": {"inventory": {"coins": 900}}, "timer_manager_sync_period": 60000}})";
+        "game": {"init": {"inventory": {"coins": 900}}, "timer_manager_sync_period": 60000, "rate_game_popup": 0}})";
 
 // The client identifier as the locator's paths carry it (percent-encoded).
 std::string EncodedClientId() {
@@ -202,6 +204,11 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     EXPECT_EQ(backend.Hits(kConfigPath), 1u);
     EXPECT_GT(flags->applied, 1);
     EXPECT_EQ(config->initialCoins, 900);
+    // The Game's own wiring of the configuration: "rate_game_popup" forbids the rate-the-game
+    // invitation, and every application refreshed the ready catalogue first.
+    EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
+    ASSERT_NE(StoreManager::Instance(), nullptr);
+    EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 2);
     // The refreshed sync period becomes the time step's: the check after the pending one comes
     // 60 000 ms later.
     EXPECT_EQ(config->syncPeriodMs, 60'000);

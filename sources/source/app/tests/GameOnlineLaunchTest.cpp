@@ -403,7 +403,16 @@ struct FaultRow {
   // The online client's clock moves this much per frame while the fault holds (past the stall
   // limit within a few frames), so a held reply stalls.
   std::uint64_t clockStepMs = 0;
+  // When set, the answer caps of the run (JSON answers and save objects) are this many bytes.
+  std::uint64_t capBytes = 0;
 };
+
+// The bytes of a file in the folder; "<none>" when there is none.
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<none>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The row's name stands for it in the test's output.
 void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
@@ -423,11 +432,17 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
   testkit::SecretsCheck secrets;
   secrets.Watch(backend);
 
+  if (row.capBytes != 0) {
+    kiv::PlatformConfig::Instance().online_max_answer_bytes = row.capBytes;
+    kiv::PlatformConfig::Instance().online_max_save_object_bytes = row.capBytes;
+  }
   auto heard = std::make_shared<Announcements>();
   std::string me;
   online_test::CloudStorageBackEnd::Entry entry;
   const std::string secondKey = std::string(SaveGameManager::kSaveKeyPrefix) + "2";
   std::size_t boardEventsBefore = 0;
+  const fs::path documents = dir_.Path() / "data";
+  std::string save, backup;
   std::vector<Step> steps = OnlineSteps(storage, heard, me);
   steps.insert(steps.end(),
                {
@@ -445,6 +460,10 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
                       boardEventsBefore = heard->boardKinds.size();
                       ProfileManager::Instance()->SaveProgress(true, kiv::String("LevelComplete"));
                       EXPECT_EQ(CloudAutoSave::Instance()->state, CloudAutoSave::kUploading);
+                      // The save is committed before its upload starts: these are the files the fault
+                      // must leave alone.
+                      save = FileBytes(documents / CloudAutoSave::kSaveFile);
+                      backup = FileBytes(documents / SaveGameManager::kBackupFile);
                     }},
                    // A failed upload leaves the uploading state with its retry stopwatch running.
                    {"the upload failed",
@@ -453,7 +472,21 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
                       const CloudAutoSave& cloud = *CloudAutoSave::Instance();
                       return cloud.state != CloudAutoSave::kUploading && cloud.StopwatchRunning();
                     },
-                    nullptr},
+                    // The auto-save lists the cloud saves again, and would restore the newest over the
+                    // save file, under the same fault.
+                    [] { CloudAutoSave::Instance()->listingRequested = true; }},
+                   {"the listing under the fault ended",
+                    [&] {
+                      clock_.Advance(row.clockStepMs);
+                      const CloudAutoSave& cloud = *CloudAutoSave::Instance();
+                      return !cloud.listingRequested && !cloud.restoreRequested &&
+                             cloud.state != CloudAutoSave::kListing && cloud.state != CloudAutoSave::kListingRetry &&
+                             cloud.state != CloudAutoSave::kRestoring && cloud.state != CloudAutoSave::kRestoreRetry;
+                    },
+                    [&] {
+                      EXPECT_EQ(FileBytes(documents / CloudAutoSave::kSaveFile), save);
+                      EXPECT_EQ(FileBytes(documents / SaveGameManager::kBackupFile), backup);
+                    }},
                    // The board's next refresh is due eight minutes of game time after its success.
                    {"the board's refresh failed",
                     [&] {
@@ -487,17 +520,28 @@ TEST_P(GameOnlineLaunchFaults, EachManagerFailsAndItsNextRetrySucceedsOnceTheBac
   EXPECT_EQ(stuck_, "") << "the run never reached this step";
   // No frame waited on the network, the failing requests included.
   EXPECT_LT(longestFrameUs_, 2'000'000);
+  // Nothing that carried a token went to another host.
+  EXPECT_TRUE(backend.OtherHostRequests().empty());
   EXPECT_TRUE(ClientReleased());
   CollectWrittenFiles(secrets);
   EXPECT_EQ(secrets.Leaks(), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEndFaults, GameOnlineLaunchFaults,
-                         ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
-                                           FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
-                                           FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
-                                           FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
-                                           FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()}),
-                         [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BackEndFaults, GameOnlineLaunchFaults,
+    ::testing::Values(FaultRow{"ServerError", OnlineBackEnd::Fault(500)},
+                      FaultRow{"StallPastTheLimit", OnlineBackEnd::Fault::Hold(), 60'000},
+                      FaultRow{"MalformedJson", OnlineBackEnd::Fault::MalformedJson()},
+                      FaultRow{"ExpiredTokens", OnlineBackEnd::Fault::ExpiredToken()},
+                      FaultRow{"WrongNameCertificate", OnlineBackEnd::Fault::WrongName()},
+                      FaultRow{"BodyOverTheCap", OnlineBackEnd::Fault::OverCap(65537), 0, 65536},
+                      // A byte every few frames of 5 s each: under the stall limit, under
+                      // the low-speed limit.
+                      FaultRow{"Drip", OnlineBackEnd::Fault::Drip(std::chrono::milliseconds(20)), 5'000},
+                      FaultRow{"BodyCutShort", OnlineBackEnd::Fault::CutShort()},
+                      FaultRow{"ResetMidBody", OnlineBackEnd::Fault::ResetMidBody()},
+                      FaultRow{"WrongNameOnNewConnections", OnlineBackEnd::Fault::WrongNameHandshake()},
+                      FaultRow{"RedirectToAnotherHost", OnlineBackEnd::Fault::RedirectElsewhere()}),
+    [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "testkit/HttpServer.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace testkit {
@@ -32,6 +39,9 @@ struct BodyPlan {
   std::string hold;
   std::size_t hold_at = 0;
   bool held = false;
+  std::size_t cut_at = static_cast<std::size_t>(-1);
+  bool reset_at_cut = false;
+  int peer_port = 0;
   std::shared_ptr<void> in_flight;  // released when the response is gone
 
   std::size_t NextCut(std::size_t offset) const {
@@ -84,13 +94,66 @@ LoopbackHttpServer::LoopbackHttpServer() : impl_(new Impl) {
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const TestCertificates& certificates, TestCertificates::Leaf leaf)
-    : impl_(new Impl), https_(true) {
+    : impl_(new Impl), https_(true), certificates_(&certificates) {
   if (!certificates.Ok()) return;
   auto server = std::make_unique<httplib::SSLServer>(certificates.Certificate(leaf), certificates.Key(leaf));
   if (!server->is_valid()) return;
+  SSL_CTX* context = server->ssl_context();
+  // Every connection shakes hands in full (a resumed session shows no certificate), so a planned
+  // certificate reaches every new connection.
+  SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+  SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
+  SSL_CTX_set_num_tickets(context, 0);
+  SSL_CTX_set_cert_cb(
+      context, [](SSL* ssl, void* self) { return ChooseCertificate(ssl, self); }, this);
   impl_->server = std::move(server);
   Begin();
 }
+
+int LoopbackHttpServer::ChooseCertificate(void* ssl_pointer, void* server_pointer) {
+  auto* self = static_cast<LoopbackHttpServer*>(server_pointer);
+  SSL* ssl = static_cast<SSL*>(ssl_pointer);
+  int left = self->otherLeafHandshakes_.load();
+  while (left != 0) {
+    if (left < 0 || self->otherLeafHandshakes_.compare_exchange_weak(left, left - 1)) {
+      const auto leaf = static_cast<TestCertificates::Leaf>(self->otherLeaf_.load());
+      SSL_use_certificate(ssl, self->certificates_->Certificate(leaf));
+      SSL_use_PrivateKey(ssl, self->certificates_->Key(leaf));
+      break;
+    }
+  }
+  return 1;
+}
+
+void LoopbackHttpServer::PresentOnHandshakes(TestCertificates::Leaf leaf, int count) {
+  otherLeaf_.store(static_cast<int>(leaf));
+  otherLeafHandshakes_.store(count);
+}
+
+int LoopbackHttpServer::FindConnection(int peer_port) const {
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  int found = -1;
+  while (const dirent* entry = readdir(folder)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2 || fd == dirfd(folder)) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t local_size = sizeof local, peer_size = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port_)
+      continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) continue;
+    if (peer_port == 0 || ntohs(peer.sin_port) == peer_port) {
+      found = fd;
+      if (peer_port != 0) break;
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
+void LoopbackHttpServer::DropConnections() { FindConnection(0); }
 
 LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
 
@@ -239,6 +302,10 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   plan->hold = reply.hold_body;
   plan->hold_at = std::min(reply.hold_body_at, plan->bytes.size());
   if (!plan->hold.empty()) plan->cuts.push_back(plan->hold_at);
+  plan->cut_at = reply.cut_at;
+  plan->reset_at_cut = reply.reset_at_cut;
+  plan->peer_port = record.peer_port;
+  if (plan->cut_at < plan->bytes.size()) plan->cuts.push_back(plan->cut_at);
   std::sort(plan->cuts.begin(), plan->cuts.end());
   plan->in_flight = std::move(in_flight);
 
@@ -251,6 +318,17 @@ void LoopbackHttpServer::Serve(const void* request_pointer, void* response_point
   // Writes the piece of the body that starts at offset, at most up to limit (the end of the range
   // the library asks for when it answers a "Range"); false ends the response.
   const auto write_piece = [this, plan](std::size_t offset, std::size_t limit, httplib::DataSink& sink) {
+    if (offset >= plan->cut_at) {
+      // The rest of the announced body never comes: a reset leaves the socket to close abortively.
+      if (plan->reset_at_cut) {
+        const int fd = FindConnection(plan->peer_port);
+        if (fd >= 0) {
+          const linger abort_close{1, 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
+        }
+      }
+      return false;
+    }
     if (!plan->hold.empty() && !plan->held && offset >= plan->hold_at) {
       plan->held = true;
       if (!WaitHold(plan->hold)) return false;

@@ -10,6 +10,7 @@
 // Stop ends the server within a bound even while clients keep connections open: it releases every
 // hold and pause at once, and a connection that is idle, or whose peer stops sending or reading,
 // is let go within a second.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -45,6 +46,10 @@ struct HttpReply {
   std::string hold_body;
   std::size_t hold_body_at = 0;
   std::string date;  // a fixed "Date" header
+  // The body stops at this offset into the bytes sent although its length was announced whole:
+  // the connection ends there, closed (cut short) or reset (reset_at_cut). npos: the whole body.
+  std::size_t cut_at = static_cast<std::size_t>(-1);
+  bool reset_at_cut = false;
 
   static HttpReply Text(int status, std::string body, std::string content_type = "text/plain");
   static HttpReply Redirect(std::string location, int status = 302);
@@ -88,6 +93,14 @@ class LoopbackHttpServer {
   // Lets every reply held under the name go on, now and later.
   void Release(const std::string& hold);
 
+  // HTTPS only: the next count TLS handshakes (every one with -1, none with 0) present the leaf
+  // given instead of the server's own. Sessions are never resumed, so every new connection shakes
+  // hands in full.
+  void PresentOnHandshakes(TestCertificates::Leaf leaf, int count);
+  // Ends every connection the server holds open now (idle keep-alive ones included): the clients'
+  // next requests come on new connections.
+  void DropConnections();
+
   std::vector<HttpRecord> Requests() const;
   // Waits (at most bound) until count requests have arrived.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds bound) const;
@@ -107,8 +120,16 @@ class LoopbackHttpServer {
   // Waits for the pause unless the server stops first; false when it stops.
   bool WaitPause(std::chrono::milliseconds pause);
 
+  // The server's socket of the connection to the peer port, or -1.
+  int FindConnection(int peer_port) const;
+  // The certificate choice of a handshake (OpenSSL's certificate callback).
+  static int ChooseCertificate(void* ssl, void* server);
+
   std::unique_ptr<Impl> impl_;
   bool https_ = false;
+  const TestCertificates* certificates_ = nullptr;
+  std::atomic<int> otherLeafHandshakes_{0};
+  std::atomic<int> otherLeaf_{0};
   int port_ = 0;
   std::thread thread_;
   bool stopped_ = false;

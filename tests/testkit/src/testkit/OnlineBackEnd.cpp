@@ -116,11 +116,14 @@ OnlineBackEnd::OnlineBackEnd() {
 OnlineBackEnd::~OnlineBackEnd() {
   server.Stop();
   std::unique_ptr<LoopbackHttpServer> wrong_name;
+  std::unique_ptr<LoopbackHttpServer> other_host;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wrong_name = std::move(wrongName_);
+    other_host = std::move(otherHost_);
   }
   if (wrong_name) wrong_name->Stop();
+  if (other_host) other_host->Stop();
   kiv::PlatformConfig::Instance().online_ca_certificate_path = savedCa_;
   kiv::PlatformConfig::Instance().online_datacenter_host = savedHost_;
 }
@@ -222,6 +225,16 @@ void OnlineBackEnd::OnOpenUnder(const std::string& prefix, std::function<HttpRep
 
 void OnlineBackEnd::FailUnder(const std::string& prefix, Fault fault) {
   if (fault.kind == Fault::Kind::kWrongName) WrongNameUrl();
+  if (fault.kind == Fault::Kind::kRedirectElsewhere) OtherHostUrl();
+  if (fault.kind == Fault::Kind::kWrongNameHandshake) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      handshakePrefix_ = prefix;
+    }
+    server.PresentOnHandshakes(TestCertificates::Leaf::kWrongName, fault.remaining);
+    server.DropConnections();
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   PlannedFault planned{fault, {}};
   if (fault.kind == Fault::Kind::kHold) {
@@ -232,8 +245,14 @@ void OnlineBackEnd::FailUnder(const std::string& prefix, Fault fault) {
 }
 
 void OnlineBackEnd::ClearFault(const std::string& prefix) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  faults_.erase(prefix);
+  bool handshake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.erase(prefix);
+    handshake = !handshakePrefix_.empty() && handshakePrefix_ == prefix;
+    if (handshake) handshakePrefix_.clear();
+  }
+  if (handshake) server.PresentOnHandshakes(TestCertificates::Leaf::kLoopback, 0);
 }
 
 void OnlineBackEnd::ReleaseHeld() {
@@ -249,6 +268,20 @@ std::string OnlineBackEnd::WrongNameUrl() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!wrongName_) wrongName_ = std::make_unique<LoopbackHttpServer>(certificates, TestCertificates::Leaf::kWrongName);
   return wrongName_->BaseUrl();
+}
+
+std::string OnlineBackEnd::OtherHostUrl() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!otherHost_) {
+    otherHost_ = std::make_unique<LoopbackHttpServer>(certificates, TestCertificates::Leaf::kLoopback);
+    otherHost_->SetFallback([](const HttpRecord&) { return HttpReply::Text(200, "{}", "application/json"); });
+  }
+  return otherHost_->BaseUrl();
+}
+
+std::vector<HttpRecord> OnlineBackEnd::OtherHostRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return otherHost_ ? otherHost_->Requests() : std::vector<HttpRecord>();
 }
 
 std::vector<HttpRecord> OnlineBackEnd::RequestsTo(const std::string& path) const {
@@ -343,15 +376,41 @@ HttpReply OnlineBackEnd::Answer(const HttpRecord& record, const Handler& handler
         reply = ErrorReply(401, "invalid_token");
         break;
       }
-      case Fault::Kind::kWrongName: {
+      case Fault::Kind::kWrongName:
+      case Fault::Kind::kRedirectElsewhere: {
         std::string base;
         {
           std::lock_guard<std::mutex> lock(mutex_);
-          if (wrongName_) base = wrongName_->BaseUrl();
+          const auto& other = planned.fault.kind == Fault::Kind::kWrongName ? wrongName_ : otherHost_;
+          if (other) base = other->BaseUrl();
         }
         reply = HttpReply::Redirect(base + record.target, 307);
         break;
       }
+      case Fault::Kind::kOverCap: {
+        // {"pad":"xxx…"}: ten bytes around the padding.
+        const std::size_t padding = planned.fault.size > 10 ? planned.fault.size - 10 : 0;
+        reply = HttpReply::Text(200, "{\"pad\":\"" + std::string(padding, 'x') + "\"}", "application/json");
+        break;
+      }
+      case Fault::Kind::kDrip:
+        reply = handler(record);
+        // An answer without a body drips one of its own.
+        if (reply.body.empty()) reply.body = "{}";
+        for (std::size_t at = 1; at < reply.body.size(); ++at) reply.split_at.push_back(at);
+        reply.pause = planned.fault.pause;
+        break;
+      case Fault::Kind::kCutShort:
+      case Fault::Kind::kResetMidBody:
+        reply = handler(record);
+        if (reply.body.empty()) reply.body = "{}";
+        // A body of one byte has no middle: it is cut before it.
+        reply.cut_at = reply.body.size() / 2;
+        reply.reset_at_cut = planned.fault.kind == Fault::Kind::kResetMidBody;
+        break;
+      case Fault::Kind::kWrongNameHandshake:
+        reply = handler(record);
+        break;
     }
   }
   std::lock_guard<std::mutex> lock(mutex_);

@@ -19,10 +19,14 @@
 //
 // Faults: a plan by path prefix that answers in place of the route: a status, a reply held until
 // the test lets it go (past the HTTP layer's stall limit when the test moves its clock), malformed
-// JSON, a JSON body that is no object, the request's token expired (401), or a redirect to a second
-// server whose certificate names another host.
+// JSON, a JSON body that is no object, the request's token expired (401), a redirect to a second
+// server whose certificate names another host, a body over a size, the route's answer dripped a
+// byte at a time, cut short or reset mid-body, and a redirect to another host that takes the
+// request (its requests are recorded). One fault is the connection's, not the path's: TLS
+// handshakes presenting a certificate for another name (the prefix only names it for ClearFault).
 //
 // Every reply carries the Date the test set, when it set one.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,7 +46,20 @@ namespace testkit {
 class OnlineBackEnd {
  public:
   struct Fault {
-    enum class Kind { kStatus, kHold, kMalformedJson, kNotObject, kExpiredToken, kWrongName };
+    enum class Kind {
+      kStatus,
+      kHold,
+      kMalformedJson,
+      kNotObject,
+      kExpiredToken,
+      kWrongName,
+      kOverCap,
+      kDrip,
+      kCutShort,
+      kResetMidBody,
+      kWrongNameHandshake,
+      kRedirectElsewhere,
+    };
     // A reply of that status with the text "failed"; a status alone stands for this fault.
     Fault(int reply_status) : kind(Kind::kStatus), status(reply_status) {}
     // The route's own answer, held until ReleaseHeld (or the server's stop).
@@ -55,6 +72,28 @@ class OnlineBackEnd {
     static Fault ExpiredToken() { return Fault(Kind::kExpiredToken); }
     // 307 to the same target on the server whose certificate names another host.
     static Fault WrongName() { return Fault(Kind::kWrongName); }
+    // 200 with a JSON object of exactly that many bytes.
+    static Fault OverCap(std::size_t bytes) {
+      Fault fault(Kind::kOverCap);
+      fault.size = bytes;
+      return fault;
+    }
+    // The route's own answer, its body sent one byte per write with the pause (real time) between.
+    static Fault Drip(std::chrono::milliseconds pause) {
+      Fault fault(Kind::kDrip);
+      fault.pause = pause;
+      return fault;
+    }
+    // The route's own answer, its length announced whole and the connection closed (or reset)
+    // half-way through its body.
+    static Fault CutShort() { return Fault(Kind::kCutShort); }
+    static Fault ResetMidBody() { return Fault(Kind::kResetMidBody); }
+    // New connections shake hands with a certificate for another name (with Times, the next count
+    // of them: Times(1) is the first connection); the connections open when it is set are ended.
+    static Fault WrongNameHandshake() { return Fault(Kind::kWrongNameHandshake); }
+    // 307 to the same target on a second server of another host:port with a valid certificate,
+    // which records what reaches it and answers 200 with an empty JSON object.
+    static Fault RedirectElsewhere() { return Fault(Kind::kRedirectElsewhere); }
     // Answers only the next count requests under the prefix; the plan then forgets it.
     Fault Times(int count) const {
       Fault fault = *this;
@@ -65,6 +104,8 @@ class OnlineBackEnd {
     Kind kind;
     int status = 0;
     int remaining = -1;  // -1: until cleared
+    std::size_t size = 0;
+    std::chrono::milliseconds pause{0};
 
    private:
     explicit Fault(Kind fault_kind) : kind(fault_kind) {}
@@ -130,6 +171,9 @@ class OnlineBackEnd {
   void ReleaseHeld();
   // The base URL of the server whose certificate names another host (started on first use).
   std::string WrongNameUrl();
+  // The base URL of the other host a redirect may lead to (started on first use), and what reached it.
+  std::string OtherHostUrl();
+  std::vector<HttpRecord> OtherHostRequests() const;
 
   // Requests received with exactly that path.
   std::vector<HttpRecord> RequestsTo(const std::string& path) const;
@@ -199,6 +243,8 @@ class OnlineBackEnd {
   std::map<std::string, PlannedFault> faults_;  // by prefix
   std::vector<std::string> holds_;              // hold names not yet released
   std::unique_ptr<LoopbackHttpServer> wrongName_;
+  std::unique_ptr<LoopbackHttpServer> otherHost_;
+  std::string handshakePrefix_;  // the prefix that set the handshake fault
 
   std::string savedCa_;
   std::string savedHost_;

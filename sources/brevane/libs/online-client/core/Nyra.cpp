@@ -148,6 +148,7 @@ void Nyra::StopThread() {
 }
 
 NyraServiceDirectory& Nyra::GetServices() { return services_; }
+NyraAuthorization* Nyra::GetAuthorization() { return services_.Get<Nyra_Keld>(); }
 std::weak_ptr<PlatformLayer> Nyra::GetPlatform() { return platform_; }
 DataCenterSelector* Nyra::GetDataCenterSelector() { return dataCenterSelector_.get(); }
 GlobalDeviceIdManager* Nyra::GetGlobalDeviceIdManager() { return globalDeviceIdManager_.get(); }

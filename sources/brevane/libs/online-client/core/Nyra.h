@@ -178,6 +178,7 @@ class Nyra : public NyraContext {
 
   // The client's parts and identity, for the game and its services.
   NyraServiceDirectory& GetServices() override;
+  NyraAuthorization* GetAuthorization() override;
   std::weak_ptr<PlatformLayer> GetPlatform() override;
   DataCenterSelector* GetDataCenterSelector() override;
   GlobalDeviceIdManager* GetGlobalDeviceIdManager();

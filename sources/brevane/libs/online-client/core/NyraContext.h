@@ -20,6 +20,7 @@
 #include "vtwebtools/Clock.h"
 
 class DataCenterSelector;
+class NyraAuthorization;
 class NyraServiceDirectory;
 class PlatformLayer;
 struct NyraDeviceInfo;
@@ -48,6 +49,9 @@ class NyraContext {
 
   // The front-ends, the service clients, their names, locks and creation locks.
   virtual NyraServiceDirectory& GetServices() = 0;
+  // The authorisation every service's call frame uses (the authentication front-end); null when
+  // the client has none.
+  virtual NyraAuthorization* GetAuthorization() = 0;
   // The platform layer the game created the client with (empty once the game let it go).
   virtual std::weak_ptr<PlatformLayer> GetPlatform() = 0;
   // True while operation 501 or 502 runs (the configuration answer may be fetched then).

@@ -1,10 +1,15 @@
 #include "online-client/services/BaseServiceManager.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
+#include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
 #include "vtwebtools/UrlRequest.h"
@@ -151,20 +156,72 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
   return result;
 }
 
-vtwebtools::UrlConnection BaseServiceManager::NewConnection(const ServiceRequest& request) {
+bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
+  const auto secret_name = [](std::string_view name) {
+    static constexpr std::string_view kNames[] = {"access_token",  "refresh_token", "password",
+                                                  "transfer_code", "secret",        "token"};
+    for (std::string_view secret : kNames) {
+      if (name == secret) return true;
+    }
+    return name.size() > 9 && name.substr(name.size() - 9) == "_password";
+  };
+  const auto fields_carry = [&](std::string_view text) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+      const std::size_t end = std::min(text.find('&', at), text.size());
+      const std::string_view field = text.substr(at, end - at);
+      if (secret_name(field.substr(0, field.find('=')))) return true;
+      at = end + 1;
+    }
+    return false;
+  };
+  if (fields_carry(request.data)) return true;
+  for (const std::string* address : {&request.url, &request.path}) {
+    const std::size_t question = address->find('?');
+    if (question != std::string::npos && fields_carry(std::string_view(*address).substr(question + 1))) return true;
+  }
+  for (const auto& [name, value] : request.requestHeaders) {
+    if (strcasecmp(name.c_str(), "Authorization") == 0) return true;
+  }
+  return false;
+}
+
+std::uint64_t BaseServiceManager::AnswerCap() const { return kiv::PlatformConfig::Instance().online_max_answer_bytes; }
+
+vtwebtools::UrlConnection::CreationSettings BaseServiceManager::SettingsFor(const ServiceRequest& request) const {
+  const kiv::PlatformConfig& config = kiv::PlatformConfig::Instance();
   vtwebtools::UrlConnection::CreationSettings settings;
   settings.followRedirects = request.followRedirects;
   settings.eventStream = request.eventStream;
-  return http->CreateUrlConnectionWithSettings(settings);
+  settings.redirectsToOtherHosts = !CarriesSecret(request);
+  settings.maxBodyBytes = request.maxAnswerBytes != 0 ? request.maxAnswerBytes : AnswerCap();
+  // A server that drips or stalls its answer does not hold the request's waiter for long.
+  settings.lowSpeedLimit = config.online_low_speed_bytes;
+  settings.lowSpeedTime = config.online_low_speed_seconds;
+  settings.transferDeadline = config.online_request_deadline_seconds;
+  return settings;
+}
+
+vtwebtools::UrlConnection BaseServiceManager::NewConnection(const ServiceRequest& request) {
+  return http->CreateUrlConnectionWithSettings(SettingsFor(request));
 }
 
 void BaseServiceManager::PrepareConnection(std::size_t slot, const ServiceRequest& request) {
   vtwebtools::UrlConnection::CreationSettings settings;
   vtwebtools::UrlConnection& connection = connections_[slot];
+  const vtwebtools::UrlConnection::CreationSettings wanted = SettingsFor(request);
   if (connection.IsHandleValid() && connection.GetCreationSettings(&settings) == 0 &&
-      settings.eventStream == request.eventStream && settings.followRedirects == request.followRedirects)
+      settings.eventStream == wanted.eventStream && settings.followRedirects == wanted.followRedirects &&
+      settings.redirectsToOtherHosts == wanted.redirectsToOtherHosts && settings.maxBodyBytes == wanted.maxBodyBytes &&
+      settings.lowSpeedLimit == wanted.lowSpeedLimit && settings.lowSpeedTime == wanted.lowSpeedTime &&
+      settings.transferDeadline == wanted.transferDeadline)
     return;
   connection = NewConnection(request);
+}
+
+bool BaseServiceManager::IsFinished(ServiceRequest& request) {
+  std::lock_guard<std::mutex> request_lock(request.requestLock);
+  return request.state == ServiceRequest::kDone;
 }
 
 ServiceRequestPtr BaseServiceManager::LiveHeadLocked() {
@@ -186,6 +243,19 @@ bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, Ser
   if (!connection.IsHandleValid() || !connection.IsReady()) return false;
   vtwebtools::UrlRequest url_request = http->CreateUrlRequest();
   if (!url_request.IsHandleValid()) return false;
+  // A header the layer does not take (a line break in an e-tag, say) would leave the request
+  // without it: a conditional write would go out unconditionally. It is not sent at all.
+  for (const auto& [name, value] : request.requestHeaders) {
+    const std::int32_t added = url_request.AddHeader(name, value);
+    if (added != 0) {
+      url_request.Release();
+      std::lock_guard<std::mutex> request_lock(request.requestLock);
+      request.resultCode = added;
+      request.response = std::to_string(added);
+      request.FinishLocked();
+      return false;
+    }
+  }
   switch (request.method) {
     case ServiceRequest::kGet:
       url_request.SetMethod(vtwebtools::UrlRequest::kMethodGet);
@@ -202,7 +272,6 @@ bool BaseServiceManager::StartRequest(vtwebtools::UrlConnection& connection, Ser
     default:
       break;
   }
-  for (const auto& [name, value] : request.requestHeaders) url_request.AddHeader(name, value);
   url_request.SetUrl(request.GetFullUrl(baseUrl_).c_str(), 0);
   if (!request.data.empty()) url_request.SetData(request.data);
   // A start that fails shows as an ended connection on the next tick, which completes the request
@@ -231,11 +300,11 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
   }
   std::string body;
   connection.GetUrlResponse().GetData(body);
-  const std::string body_text(body.c_str());
   if (request.origin) {
     vtwebtools::MutexLock origin_lock(request.origin->Lock());
     NyraRawResponse& raw = request.origin->RawResponse();
-    if (raw.keepRaw) raw.text = body_text;
+    // The raw text (up to its first zero byte) is copied only for a request that keeps it.
+    if (raw.keepRaw) raw.text.assign(body.c_str());
   }
   std::int32_t result = -1;
   std::string response = request.response;
@@ -262,7 +331,12 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
       } else {
         if (const char* date = answer.GetHeaderField("Date")) SetServerDate(date);
         result = (status == 200 || status == 202) ? 0 : static_cast<std::int32_t>(status);
-        response = body;
+        // The locator's hook reads the body after the result is in; every other answer moves.
+        if (request.opCode == NyraOpCodes::kGetServiceUrls) {
+          response = body;
+        } else {
+          response = std::move(body);
+        }
       }
     }
   } else {
@@ -277,7 +351,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
   {
     std::lock_guard<std::mutex> request_lock(request.requestLock);
     request.resultCode = result;
-    request.response = response;
+    request.response = std::move(response);
   }
   // The locator's hook sees the final result; the waiter wakes after it.
   if (request.opCode == NyraOpCodes::kGetServiceUrls) ParseLocatorResponse(body, request);
@@ -326,6 +400,8 @@ void BaseServiceManager::Update() {
     if (StartRequest(connections_[slot], *head)) {
       active_[slot] = head;
       pending_.pop_front();
+    } else if (IsFinished(*head)) {
+      pending_.pop_front();
     }
   }
 
@@ -336,7 +412,11 @@ void BaseServiceManager::Update() {
     const std::size_t slot = static_cast<std::size_t>(slotCount_++);
     connections_[slot] = NewConnection(*head);
     active_[slot].reset();
-    if (!StartRequest(connections_[slot], *head)) break;
+    if (!StartRequest(connections_[slot], *head)) {
+      if (!IsFinished(*head)) break;
+      pending_.pop_front();
+      continue;
+    }
     active_[slot] = head;
     pending_.pop_front();
   }
@@ -389,7 +469,7 @@ std::int32_t BaseServiceManager::ParseResponse(const char* text, std::size_t len
                                                std::int32_t tag) {
   if (!text) return NyraResult::kBadParameter;
   Json::Value document;
-  if (vtwebtools::JsonReader::Parse(document, std::string_view(text, length)) != 0) return -12;
+  if (vtwebtools::JsonReader::ParseStrict(document, std::string_view(text, length)) != 0) return -12;
   if (document.isNull()) return 0;
   if (document.isArray()) {
     records.reserve(records.size() + document.size());

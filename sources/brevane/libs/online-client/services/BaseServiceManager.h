@@ -59,6 +59,9 @@ class ServiceRequest {
   std::map<std::string, std::string> responseHeaders;
   bool followRedirects = true;
   bool eventStream = false;
+  // The most answer bytes the request takes (0: its service's cap); a longer answer fails with
+  // the HTTP layer's -100005.
+  std::uint64_t maxAnswerBytes = 0;
   std::atomic<bool> waiterReturned{false};
   std::unique_ptr<NyraRequest> origin;
   // The operation code of the originating request when the request was made (0 without one):
@@ -83,7 +86,8 @@ class BaseServiceManager {
   // Collects a finished transfer's result into the request and wakes its waiter.
   virtual void OnRequestComplete(vtwebtools::UrlConnection& connection, ServiceRequest& request);
   // Starts the request on the connection (made anew when missing or busy); false when the HTTP
-  // layer gives no request handle.
+  // layer gives no request handle. A request the layer refuses to build (a header it does not
+  // take) is not sent: it is finished with the layer's code (-100002) and false is answered.
   virtual bool StartRequest(vtwebtools::UrlConnection& connection, ServiceRequest& request);
   virtual std::int32_t GetConnectionState(const vtwebtools::UrlConnection& connection);
   // One tick of the client's worker loop.
@@ -102,8 +106,9 @@ class BaseServiceManager {
   std::int32_t SendCompleteRequestString(const ServiceRequestPtr& request, std::string& text);
   std::int32_t SendCompleteRequestData(const ServiceRequestPtr& request, std::uint8_t*& bytes, std::int32_t& size);
 
-  // A JSON answer as response records: an array gives one per element, null none, anything else
-  // one; -22 without text, -12 for a syntax error, else 0.
+  // A JSON answer as response records, read strictly (no comments; the top level an object, an
+  // array or null): an array gives one per element, null none, an object one; -22 without text,
+  // -12 for a syntax error, a comment or another top level.
   static std::int32_t ParseResponse(const char* text, std::size_t length, std::vector<NyraResponse>& records,
                                     std::int32_t tag);
   // Query helpers: the prefix and the percent-encoded value when both are non-empty; the name and
@@ -130,6 +135,10 @@ class BaseServiceManager {
   std::int32_t GetSlotCount();
   std::size_t GetPendingCount();
 
+  // Whether the request carries a secret (an access or refresh token, a password, a transfer code
+  // or an Authorization header): such a request follows no redirect to another host.
+  static bool CarriesSecret(const ServiceRequest& request);
+
   const std::string serviceName;
   const std::string clientId;
   bool refreshWithCredential = false;
@@ -142,11 +151,19 @@ class BaseServiceManager {
 
   vtwebtools::Mutex lock;
   vtwebtools::VtWebTools* http = nullptr;
+  // The most answer bytes a request of this service takes unless it names its own cap: the JSON
+  // answers' cap of the platform configuration (read at each request).
+  virtual std::uint64_t AnswerCap() const;
 
  private:
-  // A free slot's connection fit for the request (its two flags), made anew otherwise.
+  // A free slot's connection fit for the request (its settings), made anew otherwise.
   void PrepareConnection(std::size_t slot, const ServiceRequest& request);
   vtwebtools::UrlConnection NewConnection(const ServiceRequest& request);
+  // The connection settings the request needs: its flags, its cap, and the limits of the platform
+  // configuration (a stream has none).
+  vtwebtools::UrlConnection::CreationSettings SettingsFor(const ServiceRequest& request) const;
+  // Whether the request has been finished (its start refused it).
+  static bool IsFinished(ServiceRequest& request);
   // Under the lock: the live head of the queue (cancelled heads are finished on the way), or none.
   ServiceRequestPtr LiveHeadLocked();
   std::int32_t WaitDone(const ServiceRequestPtr& request);

@@ -202,37 +202,32 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
                              const std::string& scope, const NyraDeviceInfo& device, const std::string& forUsername,
                              std::int32_t forAccountType, const NyraRequest* origin) {
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
+  std::set<std::string> wanted = SplitScopes(scope);
+  // What the store holds answers at once, without waiting for an exchange another authorisation
+  // has running: only an authorisation that must ask the server takes the authorisation lock.
+  RefreshTokens();
+  {
+    vtwebtools::MutexLock guard(tokenLock_);
+    std::int32_t answer = 0;
+    if (StoreAnswersLocked(accountType, wanted, answer)) return answer;
+  }
   vtwebtools::MutexLock authorisation(authorizationLock_);
   RefreshTokens();
-  std::set<std::string> wanted = SplitScopes(scope);
 
   TokenInfo working;
   working.accountType = accountType;
   bool is_new = false;
   {
     vtwebtools::MutexLock guard(tokenLock_);
+    // The store once more: the exchange waited for may have granted what is asked.
+    std::int32_t answer = 0;
+    if (StoreAnswersLocked(accountType, wanted, answer)) return answer;
     const auto found = tokens_.find(accountType);
     if (found == tokens_.end()) {
       is_new = true;
     } else {
-      // The walk reads the stored record; it is copied only when a request follows.
       const TokenInfo& held = found->second;
-      if (wanted.empty()) {
-        // No scope asked: a held token answers; without one the grant goes without a scope.
-        if (!held.accessToken.empty()) return 0;
-      } else {
-        bool granted = false;
-        bool needs_request = false;
-        for (const std::string& name : wanted) {
-          if (held.refusedScopes.count(name)) continue;
-          if (held.grantedScopes.count(name)) {
-            granted = true;
-            continue;
-          }
-          needs_request = true;
-          break;
-        }
-        if (!needs_request) return granted ? 0 : 403;
+      if (!wanted.empty()) {
         // One request renews everything the account type holds.
         for (const auto& [name, time] : held.grantedScopes) wanted.insert(name);
         for (const auto& [name, zero] : held.scopesToRenew) wanted.insert(name);
@@ -289,6 +284,26 @@ std::int32_t Keld::Authorize(const std::string& username, const std::string& pas
     found->second = working;
   }
   return 0;
+}
+
+bool Keld::StoreAnswersLocked(std::int32_t accountType, const std::set<std::string>& wanted, std::int32_t& answer) {
+  const auto found = tokens_.find(accountType);
+  if (found == tokens_.end()) return false;
+  const TokenInfo& held = found->second;
+  if (wanted.empty()) {
+    // No scope asked: a held token answers; without one the grant goes without a scope.
+    if (held.accessToken.empty()) return false;
+    answer = 0;
+    return true;
+  }
+  bool granted = false;
+  for (const std::string& name : wanted) {
+    if (held.refusedScopes.count(name)) continue;
+    if (!held.grantedScopes.count(name)) return false;
+    granted = true;
+  }
+  answer = granted ? 0 : 403;
+  return true;
 }
 
 std::int32_t Keld::RequestAccessToken(std::string& answer, const std::string& username, const std::string& password,

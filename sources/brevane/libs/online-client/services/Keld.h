@@ -8,10 +8,13 @@
 // whose time has run out is due for renewal and asked for again with the next authorisation of the
 // account type, and a record without any granted scope loses its access token.
 //
-// Locks: the authorisation lock is held for the whole of one authorisation, its exchange included,
-// so authorisations run one at a time; the token lock guards the store and the hbr id, and is held
-// only for short steps (taken after the authorisation lock, never the other way round). Token reads
-// take only the token lock.
+// Locks: an authorisation the store can answer (every scope asked is granted or refused, or no
+// scope is asked and a token is held) takes only the token lock and never waits for an exchange.
+// One that must ask the server takes the authorisation lock for the rest of its work, its exchange
+// included, so exchanges run one at a time; it looks at the store again under that lock, since the
+// exchange it waited for may have granted what it asks. The token lock guards the store and the
+// hbr id, and is held only for short steps (taken after the authorisation lock, never the other way
+// round). Token reads take only the token lock.
 //
 // Secrets (passwords, tokens, refresh tokens, transfer codes) are sent, stored in memory and handed
 // to the caller; they never reach a log line.
@@ -154,6 +157,9 @@ class Keld : public BaseServiceManager {
 
  private:
   std::int64_t NowLocked();
+  // Under the token lock: whether the account type's record answers the wanted scopes without a
+  // request, and then its answer (0 granted, 403 every wanted scope refused).
+  bool StoreAnswersLocked(std::int32_t accountType, const std::set<std::string>& wanted, std::int32_t& answer);
   std::string GrantBody(const std::string& username, const std::string& password, std::int32_t accountType,
                         const std::string& scopeList, const NyraDeviceInfo& device, const std::string& forUsername,
                         std::int32_t forAccountType) const;

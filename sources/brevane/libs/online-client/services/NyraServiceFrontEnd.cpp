@@ -2,12 +2,11 @@
 
 #include <utility>
 
+#include "online-client/core/NyraAuthorization.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/services/BaseServiceManager.h"
-#include "online-client/services/Keld.h"
 #include "online-client/services/Nyra_Dressin.h"
-#include "online-client/services/Nyra_Keld.h"
 
 NyraServiceFrontEnd::NyraServiceFrontEnd(std::weak_ptr<NyraContext> client_handle, std::int32_t index)
     : NyraFrontEnd(std::move(client_handle)), serviceIndex(index) {}
@@ -48,7 +47,7 @@ std::int32_t NyraServiceFrontEnd::Authorize(std::int32_t accountType, const std:
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
-  Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
+  NyraAuthorization* auth = held->GetAuthorization();
   if (!auth) return NyraResult::kNoOperation;
   return auth->Authorize(scope, accountType, false, NyraCallback(), nullptr);
 }
@@ -77,7 +76,7 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
   if (const std::int32_t started = StartService(); started != 0) return fail(started);
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return fail(NyraResult::kClientGone);
-  Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>();
+  NyraAuthorization* auth = held->GetAuthorization();
   if (!auth) return fail(NyraResult::kNoOperation);
   if (const std::int32_t authorised = auth->HandleAuthorize(request); authorised != 0) return fail(authorised);
   if (const std::int32_t found = auth->GetAccessToken(account_type, token); found != 0) {
@@ -92,10 +91,7 @@ void NyraServiceFrontEnd::ForgetRefusedToken(std::int32_t accountType, std::int3
   if (result != 401) return;
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return;
-  const std::shared_ptr<BaseServiceManager> auth =
-      held->GetServices().GetServiceClient(NyraServiceDirectory::kAuthIndex);
-  // The authentication index only ever holds the authentication client.
-  if (auth) std::static_pointer_cast<Keld>(auth)->RemoveToken(accountType);
+  if (NyraAuthorization* auth = held->GetAuthorization()) auth->ForgetToken(accountType);
 }
 
 std::int32_t NyraServiceFrontEnd::QueueTask(std::int32_t opCode, Json::Value params, void* slot1, void* slot2,

@@ -101,6 +101,10 @@ std::int32_t Nyra_Keld::GetAccessToken(std::int32_t accountType, std::string& to
   return keld->GetToken(accountType, token);
 }
 
+void Nyra_Keld::ForgetToken(std::int32_t accountType) {
+  if (const std::shared_ptr<Keld> keld = KeldClient()) keld->RemoveToken(accountType);
+}
+
 std::int32_t Nyra_Keld::GetHbrId(std::string& id) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (client.expired()) return NyraResult::kClientGone;

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "online-client/core/NyraAuthorization.h"
 #include "online-client/core/NyraRequest.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Keld;
 
-class Nyra_Keld : public NyraServiceFrontEnd {
+class Nyra_Keld : public NyraServiceFrontEnd, public NyraAuthorization {
  public:
   explicit Nyra_Keld(std::weak_ptr<NyraContext> client);
   ~Nyra_Keld() override;
@@ -25,7 +26,9 @@ class Nyra_Keld : public NyraServiceFrontEnd {
   // The token store. The account type's access token: 0; -21 before initialisation; 811 once the
   // client is gone; -303 before the authentication client exists; 404 without a token (the output
   // unchanged when the type has no record). It authorises nothing: callers authorise first.
-  std::int32_t GetAccessToken(std::int32_t accountType, std::string& token);
+  std::int32_t GetAccessToken(std::int32_t accountType, std::string& token) override;
+  // Drops the account type's token record (a 401 to its token); nothing before the client exists.
+  void ForgetToken(std::int32_t accountType) override;
   // The hbr id of the last accepted authorisation: as GetAccessToken, 404 when it is empty.
   std::int32_t GetHbrId(std::string& id);
   // True for type 20 (always), else whether the client holds a login of the type.
@@ -37,7 +40,7 @@ class Nyra_Keld : public NyraServiceFrontEnd {
 
   // Request handlers.
   virtual std::int32_t HandleLogin(NyraRequest& request);
-  virtual std::int32_t HandleAuthorize(NyraRequest& request);
+  std::int32_t HandleAuthorize(NyraRequest& request) override;
   virtual std::int32_t HandleRequestAccessToken(NyraRequest& request);
   virtual std::int32_t HandleAuthenticate(NyraRequest& request);
   virtual std::int32_t HandleRegisterDevice(NyraRequest& request);
@@ -76,8 +79,8 @@ class Nyra_Keld : public NyraServiceFrontEnd {
 
   // Public calls. The access-token calls (2503, 2504) write the token into accessToken, or the raw
   // answer after a failed send; the refresh-token grant (2519) writes the raw answer.
-  virtual std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async,
-                                 const NyraCallback& callback, void* userData);
+  std::int32_t Authorize(const std::string& scope, std::int32_t accountType, bool async, const NyraCallback& callback,
+                         void* userData) override;
   virtual std::int32_t Login(std::int32_t accountType, const std::string& username, const std::string& password,
                              const std::string& scope, bool async, const NyraCallback& callback, void* userData);
   virtual std::int32_t LoginWithPassword(std::int32_t accountType, const std::string& username,

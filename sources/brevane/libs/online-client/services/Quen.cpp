@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/PlatformConfig.h"
+
 #include "online-client/core/NyraOpCodes.h"
 
 namespace {
@@ -20,6 +22,9 @@ Quen::Quen(vtwebtools::VtWebTools& http_layer, const std::string& host, const st
     : BaseServiceManager(http_layer, "quen", clientIdText, 3) {
   SetBaseUrl(host);
 }
+
+// Assets are files of the game's data, not JSON answers: they have a cap of their own.
+std::uint64_t Quen::AnswerCap() const { return kiv::PlatformConfig::Instance().online_max_asset_bytes; }
 
 Quen::~Quen() = default;
 

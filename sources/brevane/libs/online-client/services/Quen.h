@@ -12,6 +12,7 @@ class Quen : public BaseServiceManager {
  public:
   Quen(vtwebtools::VtWebTools& http, const std::string& host, const std::string& clientId);
   ~Quen() override;
+  std::uint64_t AnswerCap() const override;
 
   // "/assets/" id "/" name; each piece left out, its prefix with it, when empty.
   std::string AssetPath(const std::string& assetName) const;

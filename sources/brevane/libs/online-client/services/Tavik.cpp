@@ -1,5 +1,6 @@
 #include "online-client/services/Tavik.h"
 
+#include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
 
 namespace {
@@ -73,6 +74,8 @@ std::int32_t Tavik::GetDataWithToken(const std::string& token, const std::string
                                      std::int32_t& size, const std::string& credential, const NyraRequest* origin) {
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kGetDataWithToken, ServiceRequest::kGet, origin, token);
   request->path = DataPath(credential, key);
+  // A stored value may be a whole cloud save: its own cap, above the JSON answers'.
+  request->maxAnswerBytes = kiv::PlatformConfig::Instance().online_max_save_object_bytes;
   return SendCompleteRequestData(request, data, size);
 }
 
@@ -82,6 +85,7 @@ std::int32_t Tavik::GetDataWithEtag(const std::string& token, const std::string&
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kGetDataWithEtag, ServiceRequest::kGet, origin, token);
   request->path = DataPath(credential, key);
   if (!etag.empty()) request->requestHeaders["If-None-Match"] = etag;
+  request->maxAnswerBytes = kiv::PlatformConfig::Instance().online_max_save_object_bytes;
   return SendCompleteRequestData(request, data, size);
 }
 

@@ -495,6 +495,74 @@ TEST_F(Transfers, CancellingMidBodyAndStallingBothAbort) {
   server_.Release("rest");
 }
 
+TEST_F(Transfers, TheLowSpeedLimitAndTheDeadlineRunOnTheLayersClock) {
+  HttpReply slow = HttpReply::Text(200, std::string(64 * 1024, 's'));
+  slow.hold_body = "rest";
+  slow.hold_body_at = 30;
+  server_.On("/slow", slow);
+  struct Case {
+    const char* name;
+    std::uint32_t lowSpeedLimit;
+    std::uint32_t transferDeadline;
+    std::uint64_t advanceMs;
+  };
+  // Thirty bytes in a minute are below one byte a second; two minutes pass a deadline of 120 s.
+  // Neither is a stall (600 s).
+  for (const Case& c : {Case{"low speed", 1, 0, 60'001}, Case{"deadline", 0, 120, 120'001}}) {
+    SCOPED_TRACE(c.name);
+    UrlConnection::CreationSettings settings;
+    settings.chunkedDelivery = true;
+    settings.lowSpeedLimit = c.lowSpeedLimit;
+    settings.lowSpeedTime = 60;
+    settings.transferDeadline = c.transferDeadline;
+    UrlConnection connection = layer_.CreateUrlConnectionWithSettings(settings);
+    ASSERT_EQ(connection.StartRequest(Request(Url("/slow"))), vtwebtools::kSuccess);
+    std::vector<std::unique_ptr<DataBuffer>> chunks;
+    ASSERT_TRUE(TickUntil(layer_, [&] {
+      connection.TakeChunks(chunks);
+      return !chunks.empty();
+    }));
+    clock_.Advance(c.advanceMs);
+    ASSERT_TRUE(Finish(layer_, connection));
+    EXPECT_TRUE(connection.IsCompleted());
+    EXPECT_EQ(connection.GetLastError(), vtwebtools::kErrorTimedOut);
+  }
+  server_.Release("rest");
+}
+
+TEST_F(Transfers, ARedirectToAnotherHostEndsAConnectionThatKeepsToItsHost) {
+  LoopbackHttpServer other;
+  ASSERT_TRUE(other.Ok());
+  other.On("/to", HttpReply::Text(200, "elsewhere"));
+  server_.On("/to", HttpReply::Text(200, "arrived"));
+  server_.On("/same", HttpReply::Redirect(Url("/to"), 307));
+  server_.On("/relative", HttpReply::Redirect("/to", 308));
+  server_.On("/away", HttpReply::Redirect(other.BaseUrl() + "/to", 307));
+
+  UrlConnection::CreationSettings kept;
+  kept.redirectsToOtherHosts = false;
+  UrlConnection keeping = layer_.CreateUrlConnectionWithSettings(kept);
+  for (const char* path : {"/same", "/relative"}) {
+    Run(keeping, Request(Url(path), UrlRequest::kMethodPost, "access_token=secret"));
+    EXPECT_EQ(keeping.GetUrlResponse().GetResponseCode(), 200) << path;
+    EXPECT_EQ(Body(keeping), "arrived") << path;
+  }
+  // The redirect itself is the answer; the other host sees nothing of the body.
+  Run(keeping, Request(Url("/away"), UrlRequest::kMethodPost, "access_token=secret"));
+  EXPECT_FALSE(keeping.IsCompleted());
+  EXPECT_EQ(keeping.GetLastError(), vtwebtools::kSuccess);
+  EXPECT_EQ(keeping.GetUrlResponse().GetResponseCode(), 307);
+  EXPECT_STREQ(keeping.GetUrlResponse().GetHeaderField("Location"), (other.BaseUrl() + "/to").c_str());
+  EXPECT_TRUE(other.Requests().empty());
+
+  // A connection without the rule follows it as before.
+  UrlConnection following = layer_.CreateUrlConnection();
+  Run(following, Request(Url("/away")));
+  EXPECT_EQ(Body(following), "elsewhere");
+  EXPECT_EQ(other.Requests().size(), 1u);
+  other.Stop();
+}
+
 TEST_F(Transfers, QueuedTransfersTimeOutOnlyWhileTheirGroupHasNoLiveWorker) {
   // Worker threads refused by the system: nothing can ever run the job.
   server_.On("/q", HttpReply::Text(200, "queued"));

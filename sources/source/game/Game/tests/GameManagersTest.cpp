@@ -57,6 +57,8 @@
 #include "Profile/MissionManager.h"
 #include "Profile/OnlinePlayerData.h"
 #include "Profile/ProfileManager.h"
+#include "Profile/StoreManager.h"
+#include "Profile/TournamentEventDef.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/MusicChannel.h"
@@ -152,6 +154,7 @@ const std::vector<Global>& Globals() {
       {"InGameBrowser", [] { return InGameBrowser::Instance() != nullptr; }},
       {"CloudAutoSave", [] { return CloudAutoSave::Instance() != nullptr; }},
       {"ParticleMgr", [] { return ps::ParticleMgr::Instance() != nullptr; }},
+      {"StoreManager", [] { return StoreManager::Instance() != nullptr; }},
       {"InventoryMgr", [] { return InventoryMgr::Instance() != nullptr; }},
       {"CharactersManager", [] { return CharactersManager::Instance() != nullptr; }},
       {"ConsumablesDB", [] { return ConsumablesDB::Instance() != nullptr; }},
@@ -413,6 +416,23 @@ TEST_F(GameManagersTest, TheSplashOfASaveResetGoesOnWithTheManagersThatExist) {
   EXPECT_EQ(splash->Cursor(), splash->Screens().size());
   // The managers were not made again.
   EXPECT_EQ(ProfileManager::Instance(), profiles);
+}
+
+TEST_F(GameManagersTest, ASaveResetEmptiesTheProfilesTournamentLists) {
+  WriteGui({});
+  WriteDatabases();
+  Game game;
+  game.Start();
+  game.InitManagers();
+  PlayerProfile& profile = *ProfileManager::Instance()->GetProfile();
+  profile.tournamentEvents.push_back(std::make_shared<TournamentEventDef>());
+  profile.inactiveTournamentEvents.push_back(std::make_shared<TournamentEventDef>());
+  profile.rewardTournamentEvents.push_back({std::make_shared<TournamentEventDef>(), 7});
+  game.saveResetPending = true;
+  game.Update();
+  EXPECT_TRUE(profile.tournamentEvents.empty());
+  EXPECT_TRUE(profile.inactiveTournamentEvents.empty());
+  EXPECT_TRUE(profile.rewardTournamentEvents.empty());
 }
 
 TEST_F(GameManagersTest, ResetClassesRenewsTheLevelScopedStateAndKeepsTheTextureLoaderBetweenLevels) {

@@ -196,6 +196,29 @@ TEST_F(OnlineStartTest, ARefusalBeforeTheClientIsInitialisedDemandsAnUpdateAndIs
   EXPECT_EQ(backend_.Hits("/config/game/datacenters/eu/urls"), 1u);
 }
 
+TEST_F(OnlineStartTest, ARefusalWhoseBodyCannotBeReadStillDemandsTheUpdate) {
+  // A body nested far deeper than any reader goes: it names no status, and it ends nothing.
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  backend_.server.On("/config/game/datacenters/eu/urls", testkit::HttpReply::Text(403, deep, "application/json"));
+  OnlineManager& online = MakeCoordinator();
+  online.Start();
+  OnlineInitializer& start = online.onlineInitializer;
+  ASSERT_TRUE(Frames([&] { return start.finished; }, 1000));
+  EXPECT_EQ(start.lastResult, 403);
+  ASSERT_TRUE(versions_.forcedUpgrade);
+  EXPECT_EQ(versions_.forcedText, deep);
+  // With a connection the check reads the refusal's body for its status.
+  VersionUpdateMgr::Environment environment;
+  environment.connectionAvailable = [] { return true; };
+  VersionUpdateMgr connected(environment);
+  connected.forcedUpgrade = true;
+  connected.forcedText = versions_.forcedText;
+  EXPECT_TRUE(connected.CheckForNewVersion());
+  EXPECT_TRUE(connected.required);
+  EXPECT_FALSE(connected.wifiRequired);
+  EXPECT_FALSE(connected.loadedFromLocal);
+}
+
 TEST_F(OnlineStartTest, TheUpdateTextsChangeOnlyWithADownloadThatSucceeded) {
   struct Case {
     const char* what;

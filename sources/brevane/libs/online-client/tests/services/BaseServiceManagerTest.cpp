@@ -245,9 +245,12 @@ TEST(BaseServiceManagerHelpers, ParseResponse) {
     std::int32_t result;
     std::size_t records;
   };
-  const Case cases[] = {{"[]", 0, 0},    {"[1, {\"a\": 2}]", 0, 2}, {"{}", 0, 1},
-                        {"null", 0, 0},  {"\"text\"", 0, 1},        {"7", 0, 1},
-                        {"[1,", -12, 0}, {"not json", -12, 0}};
+  // Answers are read strictly: a bare string or number at the top level, and any comment, are no
+  // answer of a service (-12), as a syntax error is.
+  const Case cases[] = {{"[]", 0, 0},           {"[1, {\"a\": 2}]", 0, 2}, {"{}", 0, 1},
+                        {"null", 0, 0},         {"\"text\"", -12, 0},      {"7", -12, 0},
+                        {"/* c */ {}", -12, 0}, {"[1, 2] // c", -12, 0},   {"[1,", -12, 0},
+                        {"not json", -12, 0}};
   for (const Case& c : cases) {
     std::vector<NyraResponse> records;
     EXPECT_EQ(BaseServiceManager::ParseResponse(c.text, std::strlen(c.text), records, 5), c.result) << c.text;

@@ -222,7 +222,9 @@ TEST_F(ServiceFrameTest, EachFaultOfTheBackEndGivesItsCodeAndStoresNoToken) {
       {"malformed JSON", OnlineBackEnd::Fault::MalformedJson(), -12},
       {"not an object", OnlineBackEnd::Fault::NotObject(), -12},
       {"expired token", OnlineBackEnd::Fault::ExpiredToken(), 401},
-      {"wrong certificate name", OnlineBackEnd::Fault::WrongName(), vtwebtools::kErrorTlsConnect},
+      // The grant carries the password: it follows no redirect to another host (whose certificate
+      // names another host besides), and the redirect is its answer.
+      {"redirect to a host of another name", OnlineBackEnd::Fault::WrongName(), 307},
       {"held past the stall limit", OnlineBackEnd::Fault::Hold(), vtwebtools::kErrorAborted},
   };
   for (const auto& c : cases) {

@@ -52,13 +52,22 @@ TEST_F(TavikTest, AProfileIsCreatedAfterA404AndReadBackWithItsQuota) {
   ASSERT_EQ(tavik_->HandleSetProfile(merge), 0);
   EXPECT_EQ(AfterToken(LastStorageRequest()), "&object=%7B%22level%22%3A%203%7D&operation=merge");
   EXPECT_EQ(merge.State().params["scope"], "storage") << "no visibility: the plain scope";
+  // The handler reads its answer strictly, as every service answer is read: a member that is a
+  // bare number is no answer of records (-12, none stored); an object member is one record.
   NyraRequest member = Request(R"({"credential": "me", "include_fields": "", "selector": "level"})");
   std::vector<NyraResponse> records;
   member.SetOutResponses(&records);
-  ASSERT_EQ(tavik_->HandleGetProfile(member), 0);
+  EXPECT_EQ(tavik_->HandleGetProfile(member), -12);
   EXPECT_EQ(LastStorageRequest().path, "/profiles/me/myprofile/level");
+  EXPECT_TRUE(records.empty());
+  NyraRequest stats = Request(R"({"object": "{\"stats\": {\"runs\": 3}}", "credential": "me", "operation": "merge"})");
+  ASSERT_EQ(tavik_->HandleSetProfile(stats), 0);
+  NyraRequest object = Request(R"({"credential": "me", "include_fields": "", "selector": "stats"})");
+  object.SetOutResponses(&records);
+  ASSERT_EQ(tavik_->HandleGetProfile(object), 0);
+  EXPECT_EQ(LastStorageRequest().path, "/profiles/me/myprofile/stats");
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].value, 3);
+  EXPECT_EQ(records[0].value["runs"], 3);
 
   // The delete always addresses the caller's own profile.
   ASSERT_EQ(tavik_->DeleteProfile(20, false, {}, nullptr), 0);

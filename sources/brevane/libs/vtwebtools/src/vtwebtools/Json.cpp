@@ -4,6 +4,7 @@
 #include <json/writer.h>
 
 #include <exception>
+#include <memory>
 #include <sstream>
 
 #include "vtwebtools/Result.h"
@@ -140,6 +141,33 @@ int JsonReader::Parse(Json::Value& value, std::string_view text) {
     Json::Reader reader;
     Json::Value parsed;
     if (!reader.parse(text.data(), text.data() + text.size(), parsed, true)) return kErrorInvalidArgument;
+    value.swap(parsed);
+    return kSuccess;
+  } catch (const std::exception&) {
+    // Nesting beyond the reader's depth limit, or memory.
+    return kErrorInvalidArgument;
+  }
+}
+
+int JsonReader::ParseStrict(Json::Value& value, std::string_view text) {
+  if (ReaderWouldInvent(text)) return kErrorInvalidArgument;
+  try {
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["allowSingleQuotes"] = false;
+    builder["allowSpecialFloats"] = false;
+    builder["allowNumericKeys"] = false;
+    builder["allowDroppedNullPlaceholders"] = false;
+    builder["failIfExtra"] = true;
+    builder["collectComments"] = false;
+    // The top level is tested below: null is one of the three allowed kinds.
+    builder["strictRoot"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value parsed;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) return kErrorInvalidArgument;
+    if (!parsed.isObject() && !parsed.isArray() && !parsed.isNull()) return kErrorInvalidArgument;
     value.swap(parsed);
     return kSuccess;
   } catch (const std::exception&) {

@@ -38,6 +38,10 @@ namespace JsonReader {
 // library alone would make up a character or the number 0 for them), and so does nesting deeper
 // than the library's limit.
 int Parse(Json::Value& value, std::string_view text);
+// The strict reading of service answers: no comments anywhere, nothing after the value, and a top
+// level that is an object, an array or null (a bare string, number or boolean is refused). 0, or
+// -100002 with value unchanged; the same refusals as Parse besides.
+int ParseStrict(Json::Value& value, std::string_view text);
 }  // namespace JsonReader
 
 // Builds a document member by member. Writing a member into a current value that is neither null

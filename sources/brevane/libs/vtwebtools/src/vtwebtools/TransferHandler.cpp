@@ -3,12 +3,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <utility>
 
 #include "vtwebtools/Format.h"
 #include "vtwebtools/Log.h"
 #include "vtwebtools/Result.h"
+#include "vtwebtools/UrlResponse.h"
 #include "vtwebtools/VtWebTools.h"
 
 namespace vtwebtools {
@@ -41,6 +43,53 @@ bool IsEventStreamBody(const std::string& content_type, const std::string& trans
   static const std::string event_stream = VTWT_TEXT("text/event-stream");
   static const std::string chunked = VTWT_TEXT("chunked");
   return content_type == event_stream || transfer_coding == chunked;
+}
+
+// The status of a status line ("HTTP/1.1 307 ..."); 0 when it names none.
+long StatusOf(const std::string& line) {
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) return 0;
+  long status = 0;
+  for (std::size_t i = blank + 1; i < line.size() && i < blank + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    status = status * 10 + (line[i] - '0');
+  }
+  return status;
+}
+
+// The address the location leads to from the base (a relative location is read against it);
+// false when either cannot be read.
+bool Resolve(const std::string& base, const std::string& location, std::string& target) {
+  CURLU* url = curl_url();
+  if (!url) return false;
+  bool ok = curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK;
+  char* text = nullptr;
+  ok = ok && curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text;
+  if (ok) target = text;
+  curl_free(text);
+  curl_url_cleanup(url);
+  return ok;
+}
+
+// "host:port" of an address in lower case, the scheme's port when it names none; empty when the
+// address cannot be read.
+std::string OriginOf(const std::string& address) {
+  CURLU* url = curl_url();
+  if (!url) return {};
+  std::string origin;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && host && port) {
+    origin = std::string(host) + ":" + port;
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(url);
+  return origin;
 }
 
 std::uint64_t BlockLength(std::size_t size, std::size_t count) {
@@ -80,8 +129,53 @@ std::uint64_t TransferHandler::OnHeader(const char* bytes, std::uint64_t length)
   Touch();
   if (!bytes || length == 0 || IsCancelled()) return 0;
   bool status_line = false;
-  KeepHeaderLine(bytes, length, &status_line);
+  const std::string& line = KeepHeaderLine(bytes, length, &status_line);
+  if (!RedirectAllowed(line, status_line, !status_line && line.empty() && headerBlockEnded_)) return 0;
   return length;
+}
+
+void TransferHandler::KeepRedirectsOn(const std::string& url) {
+  keptOrigin_ = url.empty() ? std::string() : OriginOf(url);
+  // An address that cannot be read keeps no redirect at all.
+  if (!url.empty() && keptOrigin_.empty()) keptOrigin_ = "-";
+  currentUrl_ = url;
+}
+
+bool TransferHandler::RedirectAllowed(const std::string& line, bool status_line, bool block_end) {
+  if (keptOrigin_.empty()) return true;
+  if (status_line) {
+    blockStatus_ = StatusOf(line);
+    blockLocation_.clear();
+    return true;
+  }
+  if (!block_end) {
+    std::string name, value;
+    if (SplitHeaderLine(line, name, value) && strcasecmp(name.c_str(), "Location") == 0) blockLocation_ = value;
+    return true;
+  }
+  if (blockStatus_ < 300 || blockStatus_ > 399 || blockLocation_.empty()) return true;
+  std::string target;
+  if (Resolve(currentUrl_, blockLocation_, target) && OriginOf(target) == keptOrigin_) {
+    currentUrl_ = target;
+    return true;
+  }
+  // The request may carry what only its own host may see (a token, a password): it goes nowhere
+  // else, and the redirect is its answer.
+  Log(kLogFailure, kUnit, __LINE__,
+      FormatArgs_UInt(VTWT_TEXT("redirect {} to another host not followed"), static_cast<std::int32_t>(blockStatus_)));
+  stoppedAtRedirect_ = true;
+  redirectStatus_ = blockStatus_;
+  return false;
+}
+
+void TransferHandler::SetSpeedLimits(std::uint64_t bytesPerSecond, std::uint64_t windowMs, std::uint64_t deadlineMs) {
+  lowSpeedBytes_ = bytesPerSecond;
+  lowSpeedWindowMs_ = windowMs;
+  deadlineMs_ = deadlineMs;
+  // Both limits count from here: a handler made for this transfer has had no reset yet.
+  startMs_ = clock_.NowMs();
+  windowStartMs_ = startMs_;
+  windowStartBytes_ = 0;
 }
 
 std::uint64_t TransferHandler::WriteDownload(const char* bytes, std::uint64_t length) {
@@ -141,8 +235,20 @@ void TransferHandler::Reset() {
   failure_ = kSuccess;
   body_ = nullptr;
   stallTimeoutMs_ = kDefaultStallTimeoutMs;
+  lowSpeedBytes_ = 0;
+  lowSpeedWindowMs_ = 0;
+  deadlineMs_ = 0;
+  keptOrigin_.clear();
+  currentUrl_.clear();
+  blockStatus_ = 0;
+  blockLocation_.clear();
+  stoppedAtRedirect_ = false;
+  redirectStatus_ = 0;
   limits_ = TransferLimits();
   Touch();
+  startMs_ = lastActivityMs_;
+  windowStartMs_ = lastActivityMs_;
+  windowStartBytes_ = 0;
   MutexLock lock(lock_);
   chunks_.clear();
   chunkBytes_ = 0;
@@ -156,14 +262,43 @@ int TransferHandler::OnProgress(double download_total, double downloaded, double
                               upload_total));
     return 1;
   }
-  if (stallTimeoutMs_ == 0) return 0;
   const std::uint64_t now = clock_.NowMs();
-  if (now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
+  // Nothing at all arriving is a stall (aborted); bytes that come too slowly, or too late, are a
+  // time-out.
+  if (stallTimeoutMs_ != 0 && now > lastActivityMs_ && now - lastActivityMs_ > stallTimeoutMs_) {
     Log(kLogAborted, kUnit, __LINE__,
         FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} stalled at {} of {}, sent {} of {}"),
                               reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
                               upload_total));
     return 1;
+  }
+  if (deadlineMs_ != 0 && now > startMs_ && now - startMs_ > deadlineMs_) {
+    Log(kLogAborted, kUnit, __LINE__,
+        FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} past its deadline at {} of {}, sent {} of {}"),
+                              reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
+                              upload_total));
+    Fail(kErrorTimedOut);
+    return 1;
+  }
+  if (lowSpeedBytes_ != 0 && lowSpeedWindowMs_ != 0 && now >= windowStartMs_ &&
+      now - windowStartMs_ >= lowSpeedWindowMs_) {
+    // Bytes both ways: a long upload moves as much as a long answer.
+    const double moved_now = (downloaded > 0 ? downloaded : 0) + (uploaded > 0 ? uploaded : 0);
+    const std::uint64_t moved = static_cast<std::uint64_t>(moved_now);
+    const std::uint64_t elapsed = now - windowStartMs_;
+    const std::uint64_t wanted = lowSpeedBytes_ * elapsed / 1000;
+    // libcurl counts each answer of a redirect chain from 0 again.
+    if (moved < windowStartBytes_) windowStartBytes_ = 0;
+    if (moved - windowStartBytes_ < wanted) {
+      Log(kLogAborted, kUnit, __LINE__,
+          FormatArgs_PtrDouble4(VTWT_TEXT("transfer {} below its low-speed limit at {} of {}, sent {} of {}"),
+                                reinterpret_cast<std::uintptr_t>(this), downloaded, download_total, uploaded,
+                                upload_total));
+      Fail(kErrorTimedOut);
+      return 1;
+    }
+    windowStartMs_ = now;
+    windowStartBytes_ = moved;
   }
   return 0;
 }
@@ -206,6 +341,7 @@ std::uint64_t EventStreamTransferHandler::OnHeader(const char* bytes, std::uint6
   if (!bytes || length == 0 || IsCancelled()) return 0;
   bool status_line = false;
   const std::string& line = KeepHeaderLine(bytes, length, &status_line);
+  if (!RedirectAllowed(line, status_line, !status_line && line.empty() && HeaderBlockEnded())) return 0;
   if (status_line) {
     contentType_.clear();
     transferCoding_.clear();

@@ -54,8 +54,9 @@ class TransferHandler {
   // target, sets the stall time-out and the limits back to their defaults, counts activity from now
   // and drops the queued chunks.
   virtual void Reset();
-  // Non-zero aborts the transfer: when cancelled, or when nothing arrived for longer than the stall
-  // time-out (0: never).
+  // Non-zero aborts the transfer: when cancelled; when it has run longer than its deadline, or moved
+  // fewer bytes (both ways) than the low-speed limit asks over one low-speed window (both leave
+  // -100008 as the failure); or when nothing arrived for longer than the stall time-out (0: never).
   int OnProgress(double download_total, double downloaded, double upload_total, double uploaded);
   // Resets the handler and opens path for writing (created or truncated); false, with a log line,
   // when that fails; false for an empty path.
@@ -81,6 +82,17 @@ class TransferHandler {
   // peer leaves it false although libcurl may report success.
   bool HeaderBlockEnded() const { return headerBlockEnded_; }
   void SetStallTimeout(std::uint64_t milliseconds) { stallTimeoutMs_ = milliseconds; }
+  // Limits on the clock, counted from this call: a transfer fails as timed out once it has run
+  // longer than deadlineMs, or when a window of windowMs passes in which fewer than bytesPerSecond
+  // bytes a second moved on average. 0 switches a limit off; a reset switches both off.
+  void SetSpeedLimits(std::uint64_t bytesPerSecond, std::uint64_t windowMs, std::uint64_t deadlineMs);
+  // Follows redirects only to the host and port of the url (the request's): at the end of a
+  // redirect's header block whose Location leads elsewhere, the transfer stops and its result is
+  // that answer itself (StoppedAtRedirect). An empty url lifts the rule; a reset lifts it too.
+  void KeepRedirectsOn(const std::string& url);
+  // The transfer was stopped at a redirect to another host; its status is the redirect's.
+  bool StoppedAtRedirect() const { return stoppedAtRedirect_; }
+  long RedirectStatus() const { return redirectStatus_; }
   bool HasDownloadFile() const { return download_ != nullptr; }
   // Closes and forgets the download file: false when it could not be written completely or closed
   // (true without one).
@@ -90,6 +102,9 @@ class TransferHandler {
  protected:
   // Keeps the line (trimmed) and returns it; starts the list over at a status line.
   const std::string& KeepHeaderLine(const char* bytes, std::uint64_t length, bool* status_line);
+  // The redirect rule's look at a kept header line: false when the line ends a redirect's block
+  // whose Location leaves the kept origin (the transfer is to stop there).
+  bool RedirectAllowed(const std::string& line, bool status_line, bool block_end);
   void Touch() { lastActivityMs_ = clock_.NowMs(); }
   // Writes to the download file: the length, or 0 when not every byte was written.
   std::uint64_t WriteDownload(const char* bytes, std::uint64_t length);
@@ -111,6 +126,20 @@ class TransferHandler {
   DataBuffer* body_ = nullptr;  // not owned
   std::uint64_t stallTimeoutMs_ = kDefaultStallTimeoutMs;
   std::uint64_t lastActivityMs_ = 0;
+  std::uint64_t startMs_ = 0;
+  std::uint64_t lowSpeedBytes_ = 0;  // a second
+  std::uint64_t lowSpeedWindowMs_ = 0;
+  std::uint64_t deadlineMs_ = 0;
+  std::uint64_t windowStartMs_ = 0;
+  std::uint64_t windowStartBytes_ = 0;
+  // The redirect rule: the origin the transfer must stay on and the address the current answer
+  // came from (relative locations are read against it).
+  std::string keptOrigin_;
+  std::string currentUrl_;
+  long blockStatus_ = 0;  // of the header block being read
+  std::string blockLocation_;
+  bool stoppedAtRedirect_ = false;
+  long redirectStatus_ = 0;
   Mutex lock_;  // the chunk queue, and the event queue of the event-stream kind
   std::deque<std::unique_ptr<DataBuffer>> chunks_;
   std::uint64_t chunkBytes_ = 0;  // in the chunk queue

@@ -221,6 +221,12 @@ std::int32_t UrlConnectionCore::StartRequest() {
   response_->body->SetSizeLimit(settings_.maxBodyBytes);
   if (!download && !settings_.chunkedDelivery) handler->SetBodyTarget(response_->body.get());
   handler->SetStallTimeout(static_cast<std::uint64_t>(settings_.stallTimeout) * 1000);
+  if (!settings_.eventStream) {
+    handler->SetSpeedLimits(settings_.lowSpeedLimit, static_cast<std::uint64_t>(settings_.lowSpeedTime) * 1000,
+                            static_cast<std::uint64_t>(settings_.transferDeadline) * 1000);
+  }
+  if (settings_.followRedirects && !settings_.redirectsToOtherHosts)
+    handler->KeepRedirectsOn(request_->GetTransferUrl());
   handler->SetLimits(TransferLimits{settings_.maxBodyBytes, settings_.maxChunkQueueBytes, settings_.maxEventLineBytes,
                                     settings_.maxQueuedEvents});
   ApplyOptions(request_->IsHttps());
@@ -267,10 +273,8 @@ void UrlConnectionCore::ApplyOptions(bool secure) {
   }
   curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, static_cast<long>(settings_.maxConnections));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
-                   settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedLimit));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                   settings_.eventStream ? 0L : static_cast<long>(settings_.lowSpeedTime));
+  // The low-speed limit and the deadline are the handler's, on the layer's clock: libcurl's own
+  // would measure real time, which no test could drive.
 }
 
 void UrlConnectionCore::TransferJobEntry(void* connection, void*) {
@@ -301,7 +305,8 @@ void UrlConnectionCore::Update() {
     if (settings_.debugRecord) debugText_ = std::move(text);
   };
 
-  const std::int32_t error = TransferError(code, file_written);
+  const bool stopped_at_redirect = handler->StoppedAtRedirect() && !handler->IsCancelled();
+  const std::int32_t error = stopped_at_redirect ? kSuccess : TransferError(code, file_written);
   if (error != kSuccess) {
     publish_record();
     response_.reset();
@@ -314,6 +319,7 @@ void UrlConnectionCore::Update() {
 
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (stopped_at_redirect) status = handler->RedirectStatus();
   response_->status = status;
   std::string name, value;
   for (const std::string& line : handler->HeaderLines()) {

@@ -45,10 +45,18 @@ class UrlConnection : public HandleObject {
   struct CreationSettings {
     std::uint32_t maxConnections = 1;  // size of libcurl's connection cache of the transfer
     bool followRedirects = true;
+    // False: redirects are followed only to the request's own host and port; a redirect elsewhere
+    // ends the transfer with that redirect as its answer (for requests that carry a secret).
+    bool redirectsToOtherHosts = true;
     std::uint32_t connectTimeout = 120;  // seconds
     std::uint32_t stallTimeout = 600;    // seconds without received bytes before the transfer aborts (0: never)
-    std::uint32_t lowSpeedLimit = 0;     // bytes per second (0: off)
-    std::uint32_t lowSpeedTime = 0;      // seconds
+    // A transfer that moves fewer than lowSpeedLimit bytes a second on average over lowSpeedTime
+    // seconds, or that still runs transferDeadline seconds after its start, fails with -100008.
+    // All three are measured on the layer's clock (so tests drive them), and an event stream has
+    // neither limit. 0 switches a limit off.
+    std::uint32_t lowSpeedLimit = 0;                             // bytes per second
+    std::uint32_t lowSpeedTime = 0;                              // seconds
+    std::uint32_t transferDeadline = 0;                          // seconds
     std::string taskGroupName = "VtWebTools Default TaskGroup";  // whose workers run the transfer
     std::uint32_t queueTimeout = 1000;  // ms a queued transfer may wait while its group has no live worker
     bool acceptEncodingEnabled = true;

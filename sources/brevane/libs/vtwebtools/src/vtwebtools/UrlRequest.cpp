@@ -184,6 +184,11 @@ bool UrlRequestCore::Prepare(CURL* easy) {
   return true;
 }
 
+std::string UrlRequestCore::GetTransferUrl() {
+  MutexLock lock(lock_);
+  return transferUrl_;
+}
+
 bool UrlRequestCore::IsHttps() {
   MutexLock lock(lock_);
   constexpr std::string_view scheme = "https:";

@@ -104,6 +104,8 @@ class UrlRequestCore final : public ReferenceCounted {
 
   // Whether the prepared transfer's URL names https (in any letter case).
   bool IsHttps();
+  // The prepared transfer's URL (the data in its query where the method puts it there).
+  std::string GetTransferUrl();
   std::uint32_t GetState();
   void SetState(std::uint32_t state);
   // Sets the state unless the request is being sent (by some connection).

@@ -11,6 +11,7 @@
 #include "Characters/CharactersManager.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/ShopItemsTable.h"
+#include "Profile/StoreManager.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"

@@ -52,6 +52,7 @@ class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
 class ShopItemsTable;
+class StoreManager;
 class AppTrackingManager;
 class LeaderboardMgr;
 class LegalManager;
@@ -438,6 +439,7 @@ class Game : public kiv::Application {
   std::unique_ptr<InGameBrowser> browser_;
   std::unique_ptr<CloudAutoSave> cloudAutoSave_;
   std::unique_ptr<ps::ParticleMgr> particles_;
+  std::unique_ptr<StoreManager> storeManager_;
   std::unique_ptr<InventoryMgr> inventory_;
   std::unique_ptr<ShopItemsTable> shopItems_;
   std::unique_ptr<AppTrackingManager> appTracking_;

@@ -1,7 +1,9 @@
 #include "Game/GameCrm.h"
 
 #include "Game/Game.h"
+#include "GameStates/PopUps/GS_PopUpRateGame.h"
 #include "Inbox/Gifts/CCGift.h"
+#include "Profile/StoreManager.h"
 #include "Rewards/RewardsManager.h"
 #include "core/Log.h"
 #include "crm/CrmManager.h"
@@ -17,6 +19,10 @@ CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game) {
   environment.mergeRewardPools = [](const Json::Value& section) {
     if (RewardsManager* rewards = RewardsManager::Instance()) rewards->LoadPoolsJson(section);
   };
+  environment.refreshCatalog = [] {
+    if (StoreManager* store = StoreManager::Instance()) store->RefreshCatalog(true);
+  };
+  environment.setRateGameAllowed = [](bool allowed) { GS_PopUpRateGame::SetShouldShowOnline(allowed); };
   return environment;
 }
 

@@ -9,7 +9,8 @@
 class Game;
 
 // Internet and first start from the game; the reward packs and pools of a configuration go to the
-// rewards manager.
+// rewards manager, the catalogue refresh to the store manager and the rate-game switch to the
+// rate-the-game pop-up.
 CrmConfigMgr::Environment MakeCrmConfigEnvironment(Game& game);
 // Internet and pause from the game; the CRM's readiness.
 PointcutsMgr::Environment MakePointcutsEnvironment(Game& game);

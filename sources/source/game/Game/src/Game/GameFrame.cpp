@@ -32,6 +32,7 @@
 #include "Input/InputManager.h"
 #include "KivSystem/System.h"
 #include "Particles/ParticleMgr.h"
+#include "Profile/ProfileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
 #include "core/Log.h"
@@ -292,6 +293,8 @@ void Game::Update() {
       ApplyVolumeSettings();
       settingsResetPending = false;
     }
+    // The profile's reset: what it keeps of the tournaments goes with it.
+    if (ProfileManager* profiles = ProfileManager::Instance()) profiles->GetProfile()->ResetTournamentEvents();
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());

@@ -18,6 +18,7 @@
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/ShopItemsTable.h"
+#include "Profile/StoreManager.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GameModes/MiniGamesManager.h"
@@ -286,6 +287,9 @@ void Game::InitManagers() {
   Created("ParticleMgr");
 
   const std::shared_ptr<pugi::xml_document> design = LoadDatabase(kDesignDatabase);
+  // The store comes before its product table and the inventory; each applied online configuration
+  // refreshes its catalogue.
+  storeManager_ = std::make_unique<StoreManager>();
   inventory_ = std::make_unique<InventoryMgr>();
   Created("InventoryMgr");
   // The store's product table (its prices are set once the store reads the shop database) and the
@@ -475,6 +479,7 @@ void Game::Shutdown() {
   appTracking_.reset();
   shopItems_.reset();
   inventory_.reset();
+  storeManager_.reset();
   privacyNotice_.reset();
   profileManager_.reset();
   DeleteInstance<TrailPool>();

@@ -14,6 +14,7 @@
 #include "online-client/core/Nyra.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Dressin.h"
+#include "vtwebtools/Json.h"
 
 namespace {
 
@@ -95,12 +96,10 @@ std::string VersionUpdateMgr::StatusText() const {
   if (forcedUpgrade) {
     std::string status;
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* begin = forcedText.data();
-    if (reader->parse(begin, begin + forcedText.size(), &root, &errors) && (root.isObject() || root.isNull()) &&
-        root.isMember("status") && root["status"].isConvertibleTo(Json::stringValue))
+    // The refusal's body is the server's: the reader never throws, and an answer it cannot read
+    // (too deep, not JSON) names no status.
+    if (vtwebtools::JsonReader::Parse(root, forcedText) == 0 && root.isObject() && root.isMember("status") &&
+        root["status"].isConvertibleTo(Json::stringValue))
       status = root["status"].asString();
     // A refusal that names no status asks for the upgrade.
     return status.empty() ? std::string("upgrade_required") : status;

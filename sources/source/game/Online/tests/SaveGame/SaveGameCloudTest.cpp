@@ -3,7 +3,8 @@
 // busy workers and their names, and failures that must change nothing local.
 #include <gtest/gtest.h>
 
-#include "../TournamentDefFixture.h"
+#include "../../../Profile/tests/TournamentDefFixture.h"
+#include "Profile/PlayerProfile.h"
 #include "SaveGameCloudFixture.h"
 #include "mirel/RecordDB.h"
 #include "stream/MemoryStream.h"
@@ -179,6 +180,70 @@ TEST_F(SaveGameCloudTest, AChunkFailingMidRestoreLeavesTheLocalFilesAsTheyWere) 
   EXPECT_FALSE(Exists(SaveGameManager::kDownloadFile));
   // Both passes are closed: the next save works.
   EXPECT_EQ(Save({Payload(44, 100)}), 0);
+}
+
+TEST_F(SaveGameCloudTest, ARestoreWhoseTrailerDoesNotMatchItsChunksLeavesTheSaveAndItsBackup) {
+  const std::uint8_t device[16] = {7};
+  const std::string one = FileKeyedWith(device, {Payload(60, 500)});
+  const auto withTrailer = [](std::string file, std::uint32_t count) {
+    file.resize(file.size() - 4);
+    savegame::AppendWord(file, count);
+    return file;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a negative count", withTrailer(one, 0xffffffffu)},
+      {"a count of 0 after a chunk", withTrailer(one, 0)},
+      {"a count beyond the chunks held", withTrailer(one, 5)},
+      {"a chunk running into the trailer", withTrailer(one.substr(0, one.size() - 9), 1)},
+  };
+  Put(SaveGameManager::kTocKey, TocWith({kServerDate}, Base64(device, 16)));
+  ASSERT_EQ(Save({Payload(61, 100)}), 0);
+  ASSERT_EQ(Save({Payload(62, 100)}), 0);
+  const std::string target = FileText("savefile.dat"), backup = FileText(SaveGameManager::kBackupFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("$savegamelib.objects.key1", Base64(c.file));
+    std::int32_t count = 0;
+    SaveGameManager::Results list;
+    ASSERT_EQ(saves_->GetCloudSaves(count, list, false, {}, nullptr), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(saves_->RestoreCloudSave("savefile.dat", list[0].get(), false, {}, nullptr),
+              SaveGameManager::kChunkCountDiffers);
+    EXPECT_EQ(saves_->RestoreCloudSaveByKey("savefile.dat", 20, "$savegamelib.objects.key1"),
+              SaveGameManager::kChunkCountDiffers);
+    EXPECT_EQ(FileText("savefile.dat"), target);
+    EXPECT_EQ(FileText(SaveGameManager::kBackupFile), backup);
+    EXPECT_FALSE(Exists(SaveGameManager::kTempFile));
+    EXPECT_FALSE(Exists(SaveGameManager::kDownloadFile));
+  }
+  // The passes are closed: the next save works.
+  EXPECT_EQ(Save({Payload(63, 100)}), 0);
+}
+
+TEST_F(SaveGameCloudTest, RestoresAfterTheServerExpiredTheTokensAuthoriseAgain) {
+  const std::vector<std::uint8_t> chunk = Payload(70, 2000);
+  storage_->SetQuota(Me(), 5, 5, 5);
+  ASSERT_EQ(Upload({chunk}), 0);
+  std::int32_t count = 0;
+  SaveGameManager::Results list;
+  ASSERT_EQ(saves_->GetCloudSaves(count, list, false, {}, nullptr), 0);
+  ASSERT_EQ(list.size(), 1u);
+  for (int restore = 0; restore < 3; ++restore) {
+    SCOPED_TRACE(restore);
+    // The server drops every token of the player: the stored one is refused (401) and a new grant
+    // brings the save.
+    backend_.ExpireTokens(Me());
+    const std::size_t grants = backend_.Hits("/authorize");
+    EXPECT_EQ(saves_->RestoreCloudSave("savefile.dat", list[0].get(), false, {}, nullptr), 0);
+    EXPECT_EQ(backend_.Hits("/authorize"), grants + 1);
+    std::int32_t code = -1;
+    EXPECT_EQ(Load("savefile.dat", 1, code), (std::vector<std::vector<std::uint8_t>>{chunk}));
+    EXPECT_EQ(code, 0);
+  }
 }
 
 TEST_F(SaveGameCloudTest, AMalformedTableOfContentsReachesTheCallbackAndChangesNothingLocal) {
@@ -440,6 +505,59 @@ TEST_F(SaveGameCloudTest, AProfileRecordOfDefinitionsSurvivesSaveUploadRestoreAn
     EXPECT_EQ(reward.tree->Find(kiv::String("awardEventInfoScore")).AsInt32(), 1000 + static_cast<int>(i));
   }
   EXPECT_EQ(loaded.Find(kiv::String("inactiveTournamentEvents/eventsSize")).AsInt32(), 0);
+}
+
+TEST_F(SaveGameCloudTest, ThePlayerProfileKeepsItsTournamentListsThroughTheCloud) {
+  using tournament_test::FullDefinition;
+  PlayerProfile profile;
+  profile.tournamentEvents = {std::make_shared<TournamentEventDef>(FullDefinition(1767225600, 1767830400)),
+                              std::make_shared<TournamentEventDef>()};
+  profile.inactiveTournamentEvents = {std::make_shared<TournamentEventDef>(FullDefinition(1700000000, 1700600000))};
+  profile.rewardTournamentEvents = {
+      {std::make_shared<TournamentEventDef>(FullDefinition(1600000000, 1600600000)), 1234}};
+  RecordDB records;
+  profile.Save(records);
+  kiv::MemoryStream written;
+  written.Open();
+  records.Save(written);
+  const std::vector<std::uint8_t> bytes(written.Content().data, written.Content().data + written.Content().size);
+  storage_->SetQuota(Me(), 5, 5, 5);
+  ASSERT_EQ(Upload({bytes}, "profile"), 0);
+
+  std::filesystem::remove(Documents() / "savefile.dat");
+  std::filesystem::remove(Documents() / SaveGameManager::kBackupFile);
+  std::int32_t count = 0;
+  SaveGameManager::Results list;
+  ASSERT_EQ(saves_->GetCloudSaves(count, list, false, {}, nullptr), 0);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(saves_->RestoreCloudSave("savefile.dat", list[0].get(), false, {}, nullptr), 0);
+  std::int32_t code = -1;
+  const auto chunks = Load("savefile.dat", 1, code);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(chunks.size(), 1u);
+  kiv::MemoryStream read(chunks[0].data(), static_cast<std::uint32_t>(chunks[0].size()));
+  read.Open();
+  RecordDB loaded;
+  ASSERT_TRUE(loaded.Load(read));
+
+  // A profile that held other lists takes those of the record.
+  PlayerProfile back;
+  back.tournamentEvents = {std::make_shared<TournamentEventDef>()};
+  back.Load(loaded);
+  ASSERT_EQ(back.tournamentEvents.size(), 2u);
+  ASSERT_EQ(back.inactiveTournamentEvents.size(), 1u);
+  ASSERT_EQ(back.rewardTournamentEvents.size(), 1u);
+  tournament_test::ExpectSameDefinition(*back.tournamentEvents[0], *profile.tournamentEvents[0]);
+  tournament_test::ExpectSameDefinition(*back.tournamentEvents[1], *profile.tournamentEvents[1]);
+  tournament_test::ExpectSameDefinition(*back.inactiveTournamentEvents[0], *profile.inactiveTournamentEvents[0]);
+  tournament_test::ExpectSameDefinition(*back.rewardTournamentEvents[0].definition,
+                                        *profile.rewardTournamentEvents[0].definition);
+  EXPECT_EQ(back.rewardTournamentEvents[0].score, 1234);
+
+  back.ResetTournamentEvents();
+  EXPECT_TRUE(back.tournamentEvents.empty());
+  EXPECT_TRUE(back.inactiveTournamentEvents.empty());
+  EXPECT_TRUE(back.rewardTournamentEvents.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // PlayerProfile: the player's save game as the rest of the game reads it.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <json/value.h>
@@ -9,6 +10,7 @@
 
 class RecordDB;
 class RecordSerializable;
+struct TournamentEventDef;
 
 class PlayerProfile {
  public:
@@ -33,6 +35,22 @@ class PlayerProfile {
   void RemoveSavedPart(RecordSerializable* part);
   void Save(RecordDB& records);
   void Load(RecordDB& records);
+
+  // The tournament event definitions the profile owns, shared with whoever shows them: the active
+  // events ("tournamentEvents"), the ones that ended ("inactiveTournamentEvents") and the ones
+  // whose award is due, each with the player's score ("rewardTournamentEvents"). Save writes the
+  // three lists with the profile (a count, then one nested record per entry); Load replaces them
+  // with those of the record (an entry that is no nested record is skipped, and a count never
+  // takes more entries than the list holds).
+  struct TournamentAwardEntry {
+    std::shared_ptr<TournamentEventDef> definition;
+    std::int32_t score = 0;
+  };
+  std::vector<std::shared_ptr<TournamentEventDef>> tournamentEvents;
+  std::vector<std::shared_ptr<TournamentEventDef>> inactiveTournamentEvents;
+  std::vector<TournamentAwardEntry> rewardTournamentEvents;
+  // A profile reset: the three lists empty.
+  void ResetTournamentEvents();
 
   // What the online side reads of the player and writes back: the nickname ("NickName"), the
   // "OnlinePlayerData" section (a first flag: the display name stays unshortened while it is set;

@@ -69,6 +69,18 @@ struct PlatformConfig {
   std::string online_ca_certificate_path;
   // Pause of the online client's worker loop after each pass, in milliseconds.
   std::int32_t online_loop_period_ms = 100;
+  // Limits of every online service request but event streams, on the online side's clock: one
+  // that moves fewer than online_low_speed_bytes bytes a second on average over
+  // online_low_speed_seconds, or still runs online_request_deadline_seconds after its start, fails
+  // as timed out (0 switches a limit off).
+  std::uint32_t online_low_speed_bytes = 1;
+  std::uint32_t online_low_speed_seconds = 60;
+  std::uint32_t online_request_deadline_seconds = 900;
+  // The most bytes one answer of the online services may hold: JSON answers, a cloud save object
+  // (the Base64 text of a save of at most 20 MiB) and a downloaded asset. A longer answer fails.
+  std::uint64_t online_max_answer_bytes = std::uint64_t{4} << 20;
+  std::uint64_t online_max_save_object_bytes = std::uint64_t{28} << 20;
+  std::uint64_t online_max_asset_bytes = std::uint64_t{64} << 20;
   // Credential texts ("type:user") of the back end's system senders, whose messages may carry
   // instructions to the client (a data-centre change); empty: nothing is trusted until the host
   // names a sender.

@@ -108,4 +108,20 @@ bool ReadTrailer(const std::uint8_t* bytes, std::uint64_t size, std::int32_t& co
   return true;
 }
 
+bool CountChunks(const std::uint8_t* bytes, std::uint64_t size, std::int64_t& count) {
+  count = 0;
+  if (size < static_cast<std::uint64_t>(kTrailerSize)) return false;
+  const std::uint64_t end = size - static_cast<std::uint64_t>(kTrailerSize);
+  std::uint64_t at = 0;
+  while (at < end) {
+    if (end - at < static_cast<std::uint64_t>(kChunkHeaderSize)) return false;
+    const std::uint64_t cipher = ReadWord(bytes + at + 8);
+    at += static_cast<std::uint64_t>(kChunkHeaderSize);
+    if (cipher > end - at) return false;
+    at += cipher;
+    ++count;
+  }
+  return true;
+}
+
 }  // namespace savegame

@@ -67,5 +67,8 @@ std::int32_t DecodeChunk(ChunkSource& source, const std::uint8_t key[16], std::v
 
 // The chunk count of a whole file in memory (its trailer); false when it is shorter than 4 bytes.
 bool ReadTrailer(const std::uint8_t* bytes, std::uint64_t size, std::int32_t& count);
+// The chunks a whole file in memory holds before its trailer, walked by their headers' cipher
+// sizes; false when it is shorter than the trailer or a chunk does not end before the trailer.
+bool CountChunks(const std::uint8_t* bytes, std::uint64_t size, std::int64_t& count);
 
 }  // namespace savegame

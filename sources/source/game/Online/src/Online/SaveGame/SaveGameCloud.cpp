@@ -132,13 +132,27 @@ std::int32_t SaveGameManager::RestoreCloudSave(const std::string& target, const 
   return StartWorker(kSlotRestore, std::move(request));
 }
 
+std::int32_t SaveGameManager::DownloadWithStoredToken(const std::string& target, std::int32_t type,
+                                                      const NyraDeviceId& uploader, const std::string& key) {
+  for (int attempt = 0;; ++attempt) {
+    std::shared_ptr<Nyra> client = client_.lock();
+    if (!client) return kClientGone;
+    std::string token;
+    std::int32_t result = AuthorizedToken(*client, type, token);
+    client.reset();
+    if (result != kOk) return result;
+    result = DownloadSave(target, token, uploader, key);
+    if (result != 401 || attempt > 0) return result;
+    // The server no longer takes the stored token: its record goes, so that the authorisation asks
+    // the server for a new one, and the download is tried once more with it.
+    client = client_.lock();
+    if (!client) return kClientGone;
+    if (Nyra_Keld* auth = AuthOf(*client)) auth->ForgetToken(type);
+  }
+}
+
 std::int32_t SaveGameManager::RestoreSave(const std::string& target, const CloudSave& save) {
-  std::shared_ptr<Nyra> client = client_.lock();
-  if (!client) return kClientGone;
-  std::string token;
-  std::int32_t result = AuthorizedToken(*client, accountType, token);
-  client.reset();
-  if (result == kOk) result = DownloadSave(target, token, save.uploader, save.GetKey());
+  const std::int32_t result = DownloadWithStoredToken(target, accountType, save.uploader, save.GetKey());
   std::shared_ptr<PlatformLayer> hold;
   if (PlatformFileSystem* files = Files(hold)) files->Remove(kDownloadFile);
   return result;
@@ -154,12 +168,7 @@ std::int32_t SaveGameManager::RestoreCloudSaveByKey(const std::string& target, s
     return kTocUnreadable;
   }
   const NyraDeviceId uploader = savegame::IdentifierOf(toc[key]["VTUID"].asString());
-  std::shared_ptr<Nyra> client = client_.lock();
-  if (!client) return kClientGone;
-  std::string token;
-  std::int32_t result = AuthorizedToken(*client, type, token);
-  client.reset();
-  if (result == kOk) result = DownloadSave(target, token, uploader, key);
+  const std::int32_t result = DownloadWithStoredToken(target, type, uploader, key);
   std::shared_ptr<PlatformLayer> hold;
   if (PlatformFileSystem* files = Files(hold)) files->Remove(kDownloadFile);
   return result;
@@ -186,6 +195,17 @@ std::int32_t SaveGameManager::DownloadSave(const std::string& target, const std:
   std::string bytes(size, '\0');
   if (size) {
     bytes.resize(vtwebtools::Codec::DecodeBase64(text, reinterpret_cast<std::uint8_t*>(bytes.data()), size, true));
+  }
+  // The trailer must name exactly the chunks the file holds before anything is written: a restore
+  // commits over the target, so a count below 0, a count of 0 with chunks before it, or one beyond
+  // what the file holds would put an empty or partial save there and lose the older backup.
+  // (Bytes too short for a trailer are no save file; the read pass refuses them below.)
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::int32_t named = 0;
+  std::int64_t held = 0;
+  if (savegame::ReadTrailer(data, bytes.size(), named) &&
+      (!savegame::CountChunks(data, bytes.size(), held) || static_cast<std::int64_t>(named) != held)) {
+    return kChunkCountDiffers;
   }
   {
     std::shared_ptr<PlatformLayer> hold;

@@ -161,6 +161,10 @@ class SaveGameManager {
                             const std::string& key);
   std::int32_t RestoreFromMessage(const Json::Value& message);
   std::int32_t AuthorizedToken(Nyra& client, std::int32_t type, std::string& token);
+  // Authorises the account type for the storage and downloads the save with its stored token; a
+  // 401 drops that token's record and tries once more with a new authorisation.
+  std::int32_t DownloadWithStoredToken(const std::string& target, std::int32_t type, const NyraDeviceId& uploader,
+                                       const std::string& key);
   // Starts the request on its slot's worker; kWorkerBusy when the slot's thread still runs.
   std::int32_t StartWorker(Slot slot, std::unique_ptr<Request> request);
   static void RunRequest(void* manager, void* request);

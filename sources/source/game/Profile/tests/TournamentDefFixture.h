@@ -2,7 +2,7 @@
 // Tournament event definitions for tests: a full one, and field-by-field comparison.
 #include <gtest/gtest.h>
 
-#include "Online/TournamentEventDef.h"
+#include "Profile/TournamentEventDef.h"
 
 namespace tournament_test {
 

@@ -1,4 +1,4 @@
-#include "Online/TournamentEventDef.h"
+#include "Profile/TournamentEventDef.h"
 
 #include <cstdio>
 #include <memory>
