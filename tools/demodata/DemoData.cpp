@@ -13,6 +13,7 @@
 #include "testkit/PngWriter.h"
 #include "testkit/TextsWriter.h"
 #include "testkit/SoundPackWriter.h"
+#include "testkit/StateSetWriter.h"
 #include "testkit/WavBuilder.h"
 #include "testkit/WickWriter.h"
 #include "testkit/ControlsSceneWriter.h"
@@ -50,7 +51,7 @@ const std::vector<Folder>& Folders() {
       {"lists", nullptr},
       {"gameprofiles", nullptr},
       {"misc", nullptr},
-      {"states", nullptr},
+      {"states", &WriteStates},
   };
   return folders;
 }
@@ -454,6 +455,12 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
     body.boundsMax[i] = 0.5f;
   }
   return WriteFile(folder / "box.kob", testkit::WriteModel(box)) && WriteLevelModels(folder);
+}
+
+bool WriteStates(const Context&, const std::filesystem::path& folder) {
+  // The demo's runner has no animated model, so the file holds no state set yet; the loading step
+  // that reads it once finds a sound file.
+  return WriteFile(folder / "states", testkit::WriteStateSets({}));
 }
 
 bool WriteTextures(const Context&, const std::filesystem::path& folder) {

@@ -45,6 +45,8 @@ bool WriteLevels(const Context& context, const std::filesystem::path& folder);
 bool WriteCollisions(const Context& context, const std::filesystem::path& folder);
 // The particle effects of the demo level.
 bool WriteEffects(const Context& context, const std::filesystem::path& folder);
+// "states", the animation state sets the loading step reads once.
+bool WriteStates(const Context& context, const std::filesystem::path& folder);
 // The demo level's models ("ring.kob", "enemy.kob"), beside the others.
 bool WriteLevelModels(const std::filesystem::path& folder);
 // The game databases the manager start-up reads through the enciphered XML variant:

@@ -136,4 +136,5 @@ printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 16
   --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
+[ "$(count "Pool size is lower than needed" "$work/course.log")" = 0 ] || fail "course: a pool was found empty"
 echo "demo runs: ok"

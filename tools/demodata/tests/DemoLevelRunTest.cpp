@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Characters/AbilitiesMgr.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/CameraGameplayEntity.h"
+#include "Entities/SideBoxCamera.h"
 #include "Characters/AbilityDie.h"
 #include "Characters/AbilityReviveFlight.h"
 #include "Characters/AbilityStates.h"
@@ -455,6 +457,34 @@ TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
     EXPECT_LT(pixel[1], 400.0f);
   }
   EXPECT_GT(X(), 20.0f) << "the runner ran on";
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// A jump at the run's speed: the gameplay camera's speed zoom follows the runner's forward speed
+// only, so the jump's climb and fall do not zoom the view out (nor does its height, below the
+// camera's zoom-out height).
+TEST_F(DemoLevelRun, AJumpDoesNotZoomTheGameplayCameraOut) {
+  Load();
+  auto* gameplay = harness_.Find<CameraGameplayEntity>(demodata::kGameplayCamera);
+  ASSERT_NE(gameplay, nullptr);
+  auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  ASSERT_NE(cameras, nullptr);
+  ASSERT_TRUE(cameras->SetScriptCamera(gameplay, CameraMgr::kGameplayLevel, 0));
+  cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+  const SideBoxCamera& camera = *gameplay->GetSideBoxCamera();
+  presses_ = {Press{1000}};
+  float fastest = 0.0f, widest = 0.0f, largestZoom = 0.0f;
+  while (Now() < 2500) {
+    Frame();
+    if (abilities_.back() != "AbilityJump") continue;
+    const float* v = Runner().velocity;
+    fastest = std::max(fastest, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    widest = std::max(widest, camera.speedZoom);
+    largestZoom = std::max(largestZoom, camera.zoom);
+  }
+  ASSERT_GT(fastest, demodata::kChunkSpeed + 1.0f) << "the jump climbs and falls";
+  EXPECT_FLOAT_EQ(widest, 1.0f);
+  EXPECT_FLOAT_EQ(largestZoom, 1.0f);
   EXPECT_TRUE(ErrorLines().empty());
 }
 

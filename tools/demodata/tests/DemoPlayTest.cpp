@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Anim/StateSetLibrary.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
@@ -56,6 +57,8 @@ struct Seen {
   bool counterShown = false;
   // A pause menu is open.
   bool paused = false;
+  // The animation state sets are loaded.
+  bool stateSets = false;
   std::vector<bool> counterGlyphs;
 };
 
@@ -140,6 +143,7 @@ class GlDemoPlay : public testkit::TempDirTest {
             };
           }
           s.launches = launches_;
+          s.stateSets = StateSetLibrary::Instance() != nullptr;
           if (const ScreenManager* screens = ScreenManager::Instance()) s.paused = screens->FindScreen(6, 0) != nullptr;
           const MgrCharacterMain* characters = MgrCharacterMain::Instance();
           if (characters && characters->character) {
@@ -182,6 +186,10 @@ TEST_F(GlDemoPlay, TheStartLeadsToTheDemoLevelWhoseCharacterRunsAndJumpsOnATouch
 
   const auto first = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.gameplay && s.character; });
   ASSERT_NE(first, seen.end()) << "the gameplay screen never ran the demo level";
+  // The loading steps made the state sets from the demo's "states" file; the shutdown deleted them.
+  EXPECT_TRUE(first->stateSets);
+  EXPECT_EQ(log.Count("[StepAnimsLoad]"), 0u);
+  EXPECT_EQ(StateSetLibrary::Instance(), nullptr);
   // The character runs: its x grows over the frames before the touch.
   const Seen& before = seen[149];
   ASSERT_TRUE(before.character);
@@ -204,6 +212,8 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
                                      "910 touch began 7 160 90\n912 touch ended 7 160 90\n");
   ASSERT_EQ(seen.size(), 1800u);
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
+  // The loading step filled the pools the course needs before the run: nothing is made on the spot.
+  EXPECT_EQ(log.Count("Pool size is lower than needed"), 0u);
   auto first = [&seen](const char* ability) {
     const auto at = std::find_if(seen.begin(), seen.end(), [ability](const Seen& s) { return s.ability == ability; });
     return at == seen.end() ? -1 : at->frame;

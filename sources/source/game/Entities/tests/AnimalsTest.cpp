@@ -312,6 +312,55 @@ TEST_F(AnimalsTest, AThrowDefinitionWithSpeedDefaultZeroThrowsNothing) {
   EXPECT_TRUE(log.Contains("[AnimalEntity] 'animal0_"));
 }
 
+TEST_F(AnimalsTest, AnArcWithoutHeightOrEndIsRefusedAndTheReleaseUndone) {
+  struct Case {
+    const char* what;
+    float runnerSpeed, heightGrow, endProgress;
+  };
+  const Case cases[] = {
+      {"a standing runner: no height", 0.0f, 1.0f, 1.0f},
+      {"a height that comes out negative", 30.0f, -1.0f, 1.0f},
+      {"an end progress that is never reached", 10.0f, 1.0f, -0.5f},
+  };
+  Load(Throw{}, 2);
+  AnimalThrowDef& definition = *Manager().GetThrowDef();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::LogCapture log;
+    runnerSpeed_ = c.runnerSpeed;
+    definition.heightGrowFactor = c.heightGrow;
+    definition.endProgressFactor = c.endProgress;
+    Release(4);
+    EXPECT_TRUE(Manager().GetInFlight().empty());
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(Animal(i).flying, 0);
+      EXPECT_EQ(Animal(i).activated, 0) << "back to idle";
+    }
+    EXPECT_EQ(log.Count("; not thrown"), 1u);
+    harness_.Frames(5);
+    for (std::uint32_t i = 0; i < 2; ++i)
+      for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(Animal(i).Entity::GetPosition()[k]));
+  }
+}
+
+TEST_F(AnimalsTest, ARefusedRethrowLeavesTheFlyingAnimalOnItsFlight) {
+  Load(Throw{}, 1);
+  Release(5, 0, 1);
+  AnimalEntity& animal = Animal(0);
+  Step(animal, 0.1f);
+  float during[3];
+  std::copy_n(animal.Entity::GetPosition(), 3, during);
+  runnerSpeed_ = 0.0f;  // the next arc has no height
+  Release(20, 3, 2);
+  EXPECT_EQ(Manager().GetInFlight(), InFlight({0}));
+  EXPECT_EQ(animal.flying, 1);
+  EXPECT_EQ(animal.startX, 5.0f) << "the first flight goes on";
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(animal.Entity::GetPosition()[k], during[k]);
+  Land(animal);
+  EXPECT_EQ(animal.activated, 0);
+  EXPECT_TRUE(Manager().GetInFlight().empty());
+}
+
 TEST_F(AnimalsTest, ALevelWithoutThrowDefinitionThrowsNothing) {
   testkit::LogCapture log;
   Load(Throw{}, 1, false);

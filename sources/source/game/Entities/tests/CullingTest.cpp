@@ -1,12 +1,14 @@
 // Distance culling of the level's root entities that ask for it (no entity kind does by itself:
-// the test entity sets its flag), the size classification, the staggered re-evaluation with jitter
-// from the game's random generator, and the level scene's model registry.
+// the test entities set their flag), the size classification, the staggered re-evaluation with
+// jitter from the game's random generator, the breakables' radius and update rules, the level
+// without a run, and the level scene's model registry.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "Entities/BreakableEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"
 #include "LevelEntities.h"
@@ -24,31 +26,62 @@ class Culled : public level_test::Faces {
   explicit Culled(const EntityTemplate& t) : Entity(t), Faces(t) { distanceCulled = 1; }
 };
 
+// A breakable that puts itself under distance culling, with a box 2 x 4 x 6 (mean edge 4), broken
+// from the start when asked. The device's breakables switch is off in its tests: nothing else of it
+// is set up.
+class CulledBreakable : public BreakableEntity {
+ public:
+  CulledBreakable(const EntityTemplate& t, bool isBroken) : Entity(t), BreakableEntity(t) {
+    distanceCulled = 1;
+    broken = isBroken ? 1 : 0;
+  }
+  const Aabb& GetLocalBounds() const override {
+    static const Aabb kBox(-1, -2, -3, 1, 2, 3);
+    return kBox;
+  }
+};
+
 class CullingTest : public testing::Test {
  protected:
   CullingTest() {
     GameEntityFactory::InstallRecordType(
         "Culled", [](const EntityTemplate& t) -> DataEntity* { return static_cast<Entity*>(new Culled(t)); });
+    GameEntityFactory::InstallRecordType("IntactBreakable", [](const EntityTemplate& t) -> DataEntity* {
+      return static_cast<Entity*>(new CulledBreakable(t, false));
+    });
+    GameEntityFactory::InstallRecordType("BrokenBreakable", [](const EntityTemplate& t) -> DataEntity* {
+      return static_cast<Entity*>(new CulledBreakable(t, true));
+    });
+    harness_.FrameState().toggles.useBreakables = false;
   }
-  ~CullingTest() override { GameEntityFactory::InstallRecordType("Culled", nullptr); }
+  ~CullingTest() override {
+    GameEntityFactory::InstallRecordType("Culled", nullptr);
+    GameEntityFactory::InstallRecordType("IntactBreakable", nullptr);
+    GameEntityFactory::InstallRecordType("BrokenBreakable", nullptr);
+    harness_.DestroyLevel();
+    harness_.FrameState().toggles.useBreakables = true;
+  }
 
-  // A level with culled entities at the given places (the camera looks along -y from the origin).
-  void Load(const std::vector<std::array<float, 3>>& places) {
+  // A level with culled entities at the given places (the camera looks along -y from the origin),
+  // of the given record type.
+  void Load(const std::vector<std::array<float, 3>>& places, bool gameplay = true, const char* type = "Culled") {
     testkit::TemplateLibraryWriter library = H::Library();
-    library.AddTemplate("Culled").AddTemplate("Faces");
+    library.AddTemplate("Culled").AddTemplate("Faces").AddTemplate("IntactBreakable").AddTemplate("BrokenBreakable");
     testkit::SceneFolder scene("level");
     H::AddLevelDef(scene);
     for (std::size_t i = 0; i < places.size(); ++i) {
       testkit::SceneBody body;
       body.name = "c" + std::to_string(i);
       std::copy(places[i].begin(), places[i].end(), body.position);
-      scene.AddEntity("Culled", testkit::WriteEntityBody(body));
+      scene.AddEntity(type, testkit::WriteEntityBody(body));
     }
     testkit::SceneBody plain;
     plain.name = "plain";
     scene.AddEntity("Faces", testkit::WriteEntityBody(plain));
-    ASSERT_TRUE(harness_.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+    ASSERT_TRUE(harness_.Load(library.Bytes(), testkit::WriteSceneFile("level", scene), gameplay));
   }
+  static bool Renders(const Entity* entity) { return (entity->GetFlags() & DataEntity::kFlagRender) != 0; }
+  static bool Updates(const Entity* entity) { return (entity->GetFlags() & DataEntity::kFlagUpdate) != 0; }
 
   level_test::LevelEntities types_;
   testkit::LevelHarness harness_;
@@ -126,6 +159,61 @@ TEST_F(CullingTest, AFarRecordIsEvaluatedEverySixteenFramesAndAChangeAddsJitter)
   EXPECT_EQ(record.state, 1);
   EXPECT_EQ(record.countdown, 2 + static_cast<std::int32_t>(expected.Next() & 7));
   EXPECT_NE(record.entity->GetFlags() & DataEntity::kFlagRender, 0);
+}
+
+TEST_F(CullingTest, ABreakablesRadiusIsThatOfItsBoxsMeanEdgeCube) {
+  Load({{0, -50, 0}}, true, "IntactBreakable");
+  GameLevel& level = harness_.Level();
+  ASSERT_EQ(level.CullRecords().size(), 1u);
+  // Mean edge (2 + 4 + 6) / 3 = 4: 0.5 x sqrt(3) x 4, not half the box's diagonal (3.742).
+  EXPECT_NEAR(level.CullRecords()[0].radius, 3.4641016f, 1e-5f);
+  auto* breakable = harness_.Find<CulledBreakable>("c0");
+  EXPECT_FALSE(Renders(breakable));
+  EXPECT_FALSE(Updates(breakable)) << "an intact breakable waits like any culled entity";
+}
+
+TEST_F(CullingTest, ABrokenBreakableKeepsUpdatingWhateverItsDistance) {
+  Load({{0, -50, 0}, {0, -100000, 0}}, true, "BrokenBreakable");
+  GameLevel& level = harness_.Level();
+  ASSERT_EQ(level.CullRecords().size(), 2u);
+  auto* near = harness_.Find<CulledBreakable>("c0");
+  auto* far = harness_.Find<CulledBreakable>("c1");
+  // Hidden until classified, but still updating: its fragments fly, blink and finish.
+  EXPECT_FALSE(Renders(far));
+  EXPECT_TRUE(Updates(far));
+  level.StartRun();
+  EXPECT_EQ(level.CullRecords()[1].state, 3);
+  EXPECT_FALSE(Renders(far));
+  EXPECT_TRUE(Updates(far));
+  // Moved away and back: the render follows the distance, the update never changes.
+  near->SetUpdateFlag(false);
+  const float away[3] = {0, -100000, 0};
+  near->SetPosition(away, 1);
+  harness_.Frames(40);
+  EXPECT_EQ(level.CullRecords()[0].state, 3);
+  EXPECT_FALSE(Renders(near));
+  EXPECT_FALSE(Updates(near)) << "left as it was";
+  const float back[3] = {0, -5, 0};
+  near->SetPosition(back, 1);
+  harness_.Frames(40);
+  EXPECT_EQ(level.CullRecords()[0].state, 0);
+  EXPECT_TRUE(Renders(near));
+  EXPECT_FALSE(Updates(near)) << "left as it was";
+}
+
+TEST_F(CullingTest, ALevelWithoutARunShowsItsNearCulledEntitiesAtOnce) {
+  Load({{0, -5, 0}, {0, -100000, 0}}, false);
+  GameLevel& level = harness_.Level();
+  ASSERT_FALSE(level.IsGameplay());
+  ASSERT_EQ(level.CullRecords().size(), 2u);
+  auto* near = harness_.Find<Culled>("c0");
+  auto* far = harness_.Find<Culled>("c1");
+  EXPECT_EQ(level.CullRecords()[0].state, 0);
+  EXPECT_TRUE(Renders(near));
+  EXPECT_TRUE(Updates(near));
+  harness_.Frames(20);
+  EXPECT_TRUE(Renders(near)) << "a near entity's state never changes, so nothing else would show it";
+  EXPECT_FALSE(Renders(far));
 }
 
 // A scene that counts what reaches its queue instead of drawing it.

@@ -1,14 +1,23 @@
 // Decorations on a loaded level with writer-made models: the render level against the device's
 // limit, the fallback model, level-of-detail and shadow keys, the animation speed and texture
-// animation, the snapshot (round trip; refused when its node count differs or it is cut short; the
-// material names it carries), and a decoration without any model.
+// animation, the level scene drawing a texture-animated decoration from its registry, a movie
+// holding a decoration's animation at its frame, the snapshot (round trip; refused when its node
+// count differs or it is cut short; the material names it carries), and a decoration without any
+// model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Deco.h"
 #include "Entities/MaterialEntity.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelScene.h"
+#include "mirel/Movie.h"
+#include "scene/AnimPlayer.h"
+#include "scene/Node.h"
 #include "scene/AnimationCache.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
@@ -50,6 +59,23 @@ std::string ScrollBytes() {
   return testkit::WriteAnimation(file);
 }
 
+// A node animation: the model's first part moves from x 0 to x 10 over 125 ticks (1000 ms).
+std::string SwayBytes() {
+  testkit::AnimFile file;
+  testkit::AnimTrack track;
+  track.name = "part0";
+  track.position.times = {0, 125};
+  track.position.values = {0, 0, 0, 10, 0, 0};
+  file.tracks.push_back(track);
+  return testkit::WriteAnimation(file);
+}
+
+// A decoration whose animated bit a test can clear (nothing in the game clears it).
+class UnanimatedDeco : public Deco {
+ public:
+  explicit UnanimatedDeco(const EntityTemplate& t) : Entity(t), Deco(t) { SetFlag(kFlagAnimated, false); }
+};
+
 class DecoTest : public testkit::MountedDirTest {
  protected:
   DecoTest() {
@@ -58,14 +84,19 @@ class DecoTest : public testkit::MountedDirTest {
     File("tree.kob", ModelBytes(2));
     File("rock.kob", ModelBytes(1));
     File("scroll.anim", ScrollBytes());
+    File("sway.anim", SwayBytes());
     kiv::anim::AnimationCache::Instance().UnloadAll();
     harness_.FrameState().toggles.renderLimitLevel = 1;
+    GameEntityFactory::InstallRecordType("unanimated", [](const EntityTemplate& t) -> DataEntity* {
+      return static_cast<Entity*>(new UnanimatedDeco(t));
+    });
   }
   ~DecoTest() override {
     harness_.DestroyLevel();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
     kiv::anim::AnimationCache::Instance().UnloadAll();
+    GameEntityFactory::InstallRecordType("unanimated", nullptr);
   }
 
   static Record Decoration(const std::string& name) { return Record("deco", name); }
@@ -73,6 +104,13 @@ class DecoTest : public testkit::MountedDirTest {
   void Place(Record record) { level_.Add(std::move(record)); }
   bool Load() { return level_.Load(harness_); }
   Deco* Get(const char* name) { return harness_.Find<Deco>(name); }
+  // The model's meshes drawn in the main pass (its materials' technique has that pass; without a
+  // driver none is compiled here), and the model set up again.
+  static void MainPass(Deco* deco) {
+    for (kiv::video::Material& material : deco->GetModel()->materials) material.passMask = 1;
+    ++deco->GetModel()->materialVersion;
+    deco->SetUpModel();
+  }
   static std::string ModelOf(Deco* deco) {
     return deco && deco->GetModel() && deco->GetModel()->data ? deco->GetModel()->data->name.CStr() : "";
   }
@@ -141,6 +179,142 @@ TEST_F(DecoTest, SpeedIsClampedAndTheCurrentTextureAnimationRestarts) {
   secondary.frame = 40;
   tree->SetTexAnimation(kiv::String("SCROLL.ANIM"));  // the current one: back to frame 0
   EXPECT_EQ(secondary.frame, 0);
+}
+
+TEST_F(DecoTest, ADecorationWithOnlyATextureAnimationIsDrawnByTheLevelSceneUnderItsBatchKey) {
+  Place(Decoration("water").Text("Model", "rock.kob").Text("TexAnimation", "scroll.anim").At(4, 0, 0));
+  Place(Decoration("stone").Text("Model", "rock.kob").At(8, 0, 0));
+  ASSERT_TRUE(Load());
+  Deco* water = Get("water");
+  Deco* stone = Get("stone");
+  ASSERT_NE(water->GetModel(), nullptr);
+  ASSERT_NE(water->GetModel()->secondaryAnimation, nullptr);
+  ASSERT_TRUE(water->Activate());
+  ASSERT_TRUE(stone->Activate());
+  GameLevel& level = harness_.Level();
+  LevelScene& scene = *level.GetLevelScene();
+  auto renders = [&level](Deco* deco) {
+    bool found = false;
+    level.Renderables().ForEach([&](BaseRenderable* r) { found = found || r == static_cast<BaseRenderable*>(deco); });
+    return found;
+  };
+  auto registered = [&scene](Deco* deco) {
+    return std::count_if(scene.registrations.begin(), scene.registrations.end(),
+                         [deco](const LevelScene::Registration& r) { return r.model == deco->GetModel(); });
+  };
+
+  // Batch-linked, but its meshes lack the main pass the scene's registry draws: it stays in the
+  // render list and is drawn on its own.
+  EXPECT_EQ(water->batchLinked, 1);
+  EXPECT_EQ(water->GetRegisteredScene(), nullptr);
+  EXPECT_TRUE(renders(water));
+
+  // With the main pass, the level scene draws it from its registry, keyed by "name_id/model".
+  MainPass(water);
+  EXPECT_EQ(water->GetRegisteredScene(), &scene);
+  ASSERT_EQ(registered(water), 1);
+  const std::string key = "water_" + std::to_string(water->GetInstanceId()) + "/rock.kob";
+  EXPECT_EQ(water->batchKey, kiv::String(key.c_str()));
+  EXPECT_EQ(scene.registrations.back().key, kiv::String(key.c_str()).GetHash());
+  EXPECT_FALSE(renders(water));
+  EXPECT_TRUE(renders(stone)) << "a still decoration is drawn on its own";
+  // Its texture animation still runs.
+  harness_.Frames(5);
+  EXPECT_GT(water->GetModel()->SecondaryPlayer().frame, 0);
+
+  // Hidden, it leaves the registry; shown again, it comes back.
+  water->SetRenderEnabled(false);
+  EXPECT_EQ(registered(water), 0);
+  EXPECT_FALSE(renders(water));
+  water->SetRenderEnabled(true);
+  EXPECT_EQ(registered(water), 1);
+  EXPECT_FALSE(renders(water));
+
+  // Moved, it leaves the batch and is drawn on its own from then on.
+  const float moved[3] = {5, 0, 0};
+  water->SetPosition(moved);
+  EXPECT_EQ(water->batchLinked, 0);
+  EXPECT_EQ(registered(water), 0);
+  EXPECT_TRUE(renders(water));
+}
+
+TEST_F(DecoTest, ADeactivatedOrDestroyedBatchLinkedDecorationLeavesTheRegistry) {
+  Place(Decoration("water").Text("Model", "rock.kob").Text("TexAnimation", "scroll.anim"));
+  ASSERT_TRUE(Load());
+  Deco* water = Get("water");
+  ASSERT_TRUE(water->Activate());
+  MainPass(water);
+  LevelScene& scene = *harness_.Level().GetLevelScene();
+  ASSERT_EQ(scene.registrations.size(), 1u);
+  water->Deactivate();
+  EXPECT_TRUE(scene.registrations.empty());
+  EXPECT_EQ(water->GetRegisteredScene(), nullptr);
+  water->Activate();
+  ASSERT_EQ(scene.registrations.size(), 1u);
+  // Out of the activity window, then back in.
+  water->SetActive(false, false);
+  EXPECT_TRUE(scene.registrations.empty());
+  water->SetActive(true, false);
+  EXPECT_EQ(scene.registrations.size(), 1u);
+  // Its model goes back to the loader: the registry holds nothing of it.
+  water->ReleaseModel();
+  EXPECT_TRUE(scene.registrations.empty());
+}
+
+TEST_F(DecoTest, WhileAMovieHoldsTheBindingThePlayerStandsAtItsFrame) {
+  Place(Decoration("tree").Text("Model", "tree.kob"));
+  Place(Record("unanimated", "still").Text("Model", "tree.kob"));
+  ASSERT_TRUE(Load());
+  Deco* tree = Get("tree");
+  ASSERT_NE(tree->GetModel(), nullptr);
+  ASSERT_NE(tree->GetFlags() & DataEntity::kFlagAnimated, 0);
+
+  // A movie whose entity track starts "sway.anim" on the tree.
+  Movie movie;
+  movie.clock.startTime = 0;
+  movie.clock.endTime = 1000;
+  movie.clock.loop = 0;
+  MovieTrack track;
+  track.entity = tree;
+  track.animationKeys.push_back(MovieAnimationKey{0, kiv::String("sway.anim"), 0, 1000, 0});
+  movie.tracks.push_back(track);
+  movie.clock.playing = 1;
+  movie.SetPlaying(true);
+  kiv::scene::AnimPlayer& player = tree->GetModel()->PrimaryPlayer();
+  ASSERT_NE(tree->GetModel()->primary, nullptr);
+  EXPECT_EQ(player.playing, 0) << "held by the movie";
+
+  // The movie poses the tree: the player stands at the movie's frame, whatever the frames between.
+  movie.Update(400);
+  EXPECT_EQ(player.frame, 400);
+  EXPECT_EQ(player.playing, 0);
+  kiv::scene::Node* part = tree->GetModel()->FindNode(kiv::String("part0"));
+  ASSERT_NE(part, nullptr);
+  part->UpdateWorld();
+  EXPECT_NEAR(part->worldMatrix[12], 4.0f, 1e-3f);
+  harness_.Frames(3);
+  EXPECT_EQ(player.frame, 400) << "the level's updates do not move a held player";
+
+  // Frames beyond the player's range are clamped to it.
+  tree->GetAnimation()->currentFrame = 5000;
+  tree->ApplyAnimation();
+  EXPECT_EQ(player.frame, 1000);
+
+  // The movie stops: the animation plays on from there.
+  movie.SetPlaying(false);
+  EXPECT_EQ(player.playing, 1);
+
+  // Without the animated bit the binding's hold stops nothing.
+  Deco* still = Get("still");
+  ASSERT_NE(still, nullptr);
+  ASSERT_EQ(still->GetFlags() & DataEntity::kFlagAnimated, 0);
+  Entity::AnimationSettings settings;
+  settings.currentFrame = 300;
+  settings.endFrame = 1000;
+  still->SetAnimation(kiv::String("sway.anim"), settings);
+  still->GetAnimation()->playing = 1;
+  still->OnAnimationPlayingChanged();
+  EXPECT_EQ(still->GetModel()->PrimaryPlayer().playing, 1);
 }
 
 TEST_F(DecoTest, ASnapshotRoundTripsAndABadOneIsRefusedWhole) {

@@ -481,6 +481,28 @@ TEST_F(MovingContainersRunTest, ADirectionalContainerInAChunkMovesAtTheChunksRun
   EXPECT_FLOAT_EQ(at[2], 3.0f);
 }
 
+TEST_F(MovingContainersRunTest, APooledDirectionalContainerRunsAtTheSpeedOfTheChunkThatSpawnsIt) {
+  AddSpot();
+  level_.AddToLibrary("lObjects", Record("DirectionalMovingContainer", "mover")
+                                      .Path("Entity", "spot")
+                                      .Floats("Direction", {0, 2, 0})
+                                      .Float("SpeedFactor", 1.5f));
+  level_.Add(Chunk("A", 2, {}));
+  level_.Add(Chunk("B", 4, {"mover"}));
+  ASSERT_TRUE(Run({"A", "B"}));
+  // Filled into its pool while the level loads (chunk A was built last): made at A's speed.
+  auto* prototype = harness_.Find<DirectionalMovingContainer>("mover");
+  ASSERT_NE(prototype, nullptr);
+  GameEntityFactory::FillPool(prototype, 1);
+  auto* pooled = kiv::Cast<DirectionalMovingContainer>(GameEntityFactory::Pools().at(prototype).front());
+  ASSERT_NE(pooled, nullptr);
+  EXPECT_EQ(pooled->velocity[1], 6.0f);
+  // Chunk B takes it from the pool: it runs at B's speed, 2 x 1.5 x 4.
+  for (int i = 0; i < 5 && !Spawned<DirectionalMovingContainer>(); ++i) harness_.Frame(kFrameUs);
+  ASSERT_EQ(Spawned<DirectionalMovingContainer>(), pooled);
+  EXPECT_EQ(std::vector<float>(pooled->velocity, pooled->velocity + 3), (std::vector<float>{0, 12, 0}));
+}
+
 TEST_F(MovingContainersRunTest, ASpawnedBouncingContainerLaunchesFromWhereTheChunkPlacedIt) {
   AddSpot();
   level_.AddToLibrary("lObjects", Record("BouncingContainer", "bouncer").Path("Entity", "spot"));

@@ -46,15 +46,19 @@ GameplayCameraParams OpenParams() {
 
 class SideBoxCameraTest : public testing::Test {
  protected:
-  ~SideBoxCameraTest() override { LevelHooks::Instance().mainCharacterSpeed = nullptr; }
+  ~SideBoxCameraTest() override { LevelHooks::Instance().mainCharacterVelocity = nullptr; }
 
   void Follow(const GameplayCameraParams& params) {
     camera_.SetParams(params);
     camera_.SetTarget(runner_);
   }
-  void Speed(float speed) {
-    LevelHooks::Instance().mainCharacterSpeed = [speed](float& out) {
-      out = speed;
+  // The main character runs forward at that speed.
+  void Speed(float speed) { Velocity(speed, 0.0f, 0.0f); }
+  void Velocity(float x, float y, float z) {
+    LevelHooks::Instance().mainCharacterVelocity = [x, y, z](float out[3]) {
+      out[0] = x;
+      out[1] = y;
+      out[2] = z;
       return true;
     };
   }
@@ -94,6 +98,36 @@ TEST_F(SideBoxCameraTest, SpeedZoomAimsAlongTheDistanceToTheFullSpeedAndStepsBou
     float position[3];
     camera.GetPosition(position);
     EXPECT_NEAR(position[1], -10.0f * c.aim, 1e-5f);
+  }
+}
+
+TEST_F(SideBoxCameraTest, OnlyTheForwardSpeedZoomsNotAJumpsOrAFallsVerticalSpeed) {
+  struct Case {
+    float velocity[3];
+    float aim;
+  };
+  // Zoom from 10 (1) to 30 (2): the runner's forward speed alone decides.
+  const Case cases[] = {
+      {{10, 0, 0}, 1},   {{10, 0, 25}, 1},  // a jump straight up at the run's speed
+      {{10, 0, -40}, 1},                    // a fast fall
+      {{0, 30, 0}, 1},                      // sideways
+      {{20, 0, -40}, 2},                    // a fall while running fast still zooms by the run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.velocity[0] << " " << c.velocity[1] << " " << c.velocity[2]);
+    SideBoxCamera camera;
+    GameplayCameraParams p = OpenParams();
+    p.speedZoomOutMin[0] = 10;
+    p.speedZoomOutMin[1] = 1;
+    p.speedZoomOutMax[0] = 30;
+    p.speedZoomOutMax[1] = 2;
+    p.speedZoomOutStep = 1.0f;
+    camera.SetParams(p);
+    camera.SetTarget(runner_);
+    Velocity(c.velocity[0], c.velocity[1], c.velocity[2]);
+    for (int i = 0; i < 3; ++i) camera.Update(16);
+    EXPECT_NEAR(camera.speedZoom, c.aim, 1e-6f);
+    EXPECT_NEAR(camera.zoom, c.aim, 1e-6f);
   }
 }
 

@@ -1,12 +1,14 @@
 // A small level drawn through GameLevel::Render on the headless GL driver: a near decoration, a far
-// one inside the fog, a light on the level's list, and a level post effect that halves blue. The
-// frame shows the decoration's colour near, the fog colour far away (both through the post effect),
-// black under a fade factor of 0, and nothing new while the loading screen is the top screen.
+// one inside the fog, one with only a texture animation (drawn by the level scene from its
+// registry), a light on the level's list, and a level post effect that halves blue. The frame shows
+// the decorations' colour near, the fog colour far away (both through the post effect), black
+// under a fade factor of 0, and nothing new while the loading screen is the top screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Entities/Deco.h"
@@ -16,6 +18,7 @@
 #include "Screens/ScreenManager.h"
 #include "scene/Model.h"
 #include "scene/ModelLoader.h"
+#include "testkit/AnimationWriter.h"
 #include "testkit/GlDriverTest.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/ModelWriter.h"
@@ -116,16 +119,32 @@ class GlLevelRender : public testkit::GlTechniquesTest {
     File("far.kob",
          testkit::WriteModel(testkit::SimpleModel({0, 0, -20, 40, 0, -20, 0, 0, 20, 40, 0, 20}, {0, 1, 2, 2, 1, 3})));
 
+    // A 1 x 1 square, and a texture animation that scrolls its material's first layer.
+    File("water.kob", testkit::WriteModel(testkit::SimpleModel(
+                          {-0.5f, 0, -0.5f, 0.5f, 0, -0.5f, -0.5f, 0, 0.5f, 0.5f, 0, 0.5f}, {0, 1, 2, 2, 1, 3})));
+    testkit::AnimFile scroll;
+    testkit::AnimUVEntry entry;
+    entry.name = "mat";  // the material of the writer's meshes
+    testkit::AnimLayer layer;
+    layer.offset.times = {0, 125};
+    layer.offset.values = {0, 0, 1, 0};
+    entry.layers.push_back(layer);
+    scroll.uvEntries.push_back(entry);
+    File("scroll.anim", testkit::WriteAnimation(scroll));
+
     harness_ = std::make_unique<testkit::LevelHarness>();
     testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
-    library.AddTemplate("deco", {{"Model", testkit::LevelHarness::kText}});
+    library.AddTemplate("deco",
+                        {{"Model", testkit::LevelHarness::kText}, {"TexAnimation", testkit::LevelHarness::kText}});
     testkit::SceneFolder scene("level");
     testkit::LevelHarness::AddLevelDef(scene);
     AddDeco(scene, "near", "near.kob", {-2.5f, -5.0f, 0.0f});
     AddDeco(scene, "far", "far.kob", {0.0f, -45.0f, 0.0f});
+    // Between the two in the frame's middle, with only a texture animation.
+    AddDeco(scene, "water", "water.kob", {0.0f, -5.0f, 0.0f}, "scroll.anim");
     ASSERT_TRUE(harness_->Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
 
-    for (const char* name : {"near", "far"}) {
+    for (const char* name : {"near", "far", "water"}) {
       Deco* deco = harness_->Find<Deco>(name);
       ASSERT_NE(deco, nullptr) << name;
       deco->Activate();
@@ -167,11 +186,16 @@ class GlLevelRender : public testkit::GlTechniquesTest {
     kiv::scene::ModelLoader::Destroy();
     testkit::GlTechniquesTest::TearDown();
   }
-  static void AddDeco(testkit::SceneFolder& scene, const char* name, const char* model, std::array<float, 3> at) {
+  static void AddDeco(testkit::SceneFolder& scene, const char* name, const char* model, std::array<float, 3> at,
+                      const char* texAnimation = nullptr) {
     testkit::SceneBody body;
     body.name = name;
     std::copy(at.begin(), at.end(), body.position);
     body.params = {testkit::SceneWriter().Header(1).Text(model).bytes};
+    if (texAnimation)
+      body.params.emplace_back(testkit::SceneWriter().Header(1).Text(texAnimation).bytes);
+    else
+      body.params.emplace_back(std::nullopt);
     scene.AddEntity("deco", testkit::WriteEntityBody(body));
   }
   // One frame: the level drawn (and the fade overlay through a pixel camera), presented.
@@ -205,6 +229,17 @@ TEST_F(GlLevelRender, NearIsTheDecorationFarIsTheFogBothThroughThePostEffect) {
   EndFrame();
   EXPECT_TRUE(driver_->IsFogEnabled());
   EXPECT_EQ(light_.useCounter, 2);  // the level's light list handed the light to the driver once
+}
+
+TEST_F(GlLevelRender, ADecorationWithOnlyATextureAnimationIsDrawnThroughTheLevelScene) {
+  Deco* water = harness_->Find<Deco>("water");
+  ASSERT_NE(water->GetModel()->secondaryAnimation, nullptr);
+  EXPECT_EQ(water->batchLinked, 1);
+  EXPECT_EQ(water->GetRegisteredScene(), harness_->Level().GetLevelScene());
+  Frame();
+  ExpectNear(Pixel(32, 16), 255, 0, 0, "the texture-animated decoration");
+  ExpectNear(Pixel(51, 16), 255, 0, 0, "near decoration");
+  EndFrame();
 }
 
 TEST_F(GlLevelRender, AFadeFactorOfZeroDrawsBlackOverTheLevel) {

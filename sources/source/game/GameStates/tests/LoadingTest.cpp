@@ -1,17 +1,27 @@
 // The loading screen's steps on scene files of a mounted folder: a level to run is loaded, held by
 // the game and handed to the gameplay screen, which updates and draws it; the menu's scene gets no
-// gameplay screen; a missing scene leaves the loading screen where it is.
+// gameplay screen; a missing scene leaves the loading screen where it is. With the level hooks the
+// game installs (the harness installs the same): the animation state sets are loaded once, the
+// entity pools are filled before the run, and the run starts on the level definition's background.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Anim/StateSetLibrary.h"
+#include "Entities/BackgroundDef.h"
+#include "Entities/BackgroundEntity.h"
+#include "Entities/BackgroundManager.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/LoadingHooks.h"
 #include "GameStates/StartupScreens.h"
+#include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
@@ -19,7 +29,9 @@
 #include "Trails/TrailPool.h"
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
+#include "testkit/StateSetWriter.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -48,6 +60,8 @@ class LoadingTest : public testkit::TempDirTest {
   ~LoadingTest() override {
     screens_.reset();
     held_.reset();
+    // Made by the loading steps, once per process; the game's shutdown deletes it.
+    delete StateSetLibrary::Instance();
     LoadingHooks::Instance() = LoadingHooks();
     delete CollisionMeshLoader::Instance();
     delete CollisionDefCache::Instance();
@@ -60,6 +74,17 @@ class LoadingTest : public testkit::TempDirTest {
     screens_->Layer(0).Queue(loading);
     for (int i = 0; i < 3; ++i) screens_->Update(16);
     return loading;
+  }
+  // Writes the template library and a scene file of the records.
+  void Write(const level_test::RecordLevel& level, const char* scene) {
+    dir_.Write("libraries.blibmirel", level.Library().Bytes());
+    dir_.Write(scene, level.Scene());
+    Remount();
+  }
+  // The folder mounted again: a mount knows the files that were there when it was made.
+  void Remount() {
+    kiv::StreamManager::Destroy();
+    kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), kiv::String("*"));
   }
   std::int32_t TopId() {
     const auto& stack = screens_->Layer(0).Stack();
@@ -105,6 +130,156 @@ TEST_F(LoadingTest, ALevelToRunIsLoadedHeldStartedAndPlayedThroughTheGameplayScr
   screens_->Update(16);
   EXPECT_TRUE(GS_GamePlay::running);
   EXPECT_TRUE(held_->GetRunHolder()->IsRunning());
+}
+
+TEST_F(LoadingTest, TheRunStartsOnTheLevelDefinitionsBackgroundWithItsMembersAndFog) {
+  using level_test::Record;
+  level_test::RecordLevel level;
+  level.AddToFolder("trees", Record("deco", "tree"));
+  level.Add(Record("BackgroundDef", "layer").Path("BackgroundDecos", "trees"));
+  level.Add(Record("Background", "sky")
+                .Paths("BackgroundDecos", {"layer"})
+                .Bool("FogEnabled", true)
+                .Float("FogStartDepth", 12)
+                .Float("FogEndDepth", 80)
+                .Floats("FogColor", {255, 0, 51, 255}));
+  level.Add(Record("leveldef", "LevelDef").Path("Background", "sky"));
+  Write(level, "sky.bmirel");
+
+  Load("sky.bmirel");
+  ASSERT_NE(held_, nullptr);
+  ASSERT_NE(held_->GetRunHolder(), nullptr);
+  auto* sky = kiv::Cast<BackgroundEntity>(harness_.Project().FindRootEntity(kiv::String("sky")));
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(BackgroundManager::Instance(), nullptr);
+  EXPECT_EQ(BackgroundManager::Instance()->GetActiveBackground(), sky);
+  EXPECT_EQ(sky->activated, 1);
+  ASSERT_EQ(sky->decorationLayers.size(), 1u);
+  ASSERT_NE(sky->decorationLayers[0].entity, nullptr);
+  ASSERT_EQ(sky->decorationLayers[0].entity->members.size(), 1u);
+  EXPECT_EQ(sky->decorationLayers[0].entity->members[0].entity->activated, 1) << "the layer's member";
+  // The fog is the background's, at once.
+  EXPECT_EQ(held_->FogIntensity().current, 1.0f);
+  EXPECT_EQ(held_->FogDepth().current[0], 12.0f);
+  EXPECT_EQ(held_->FogDepth().current[1], 80.0f);
+  EXPECT_FLOAT_EQ(held_->FogColor().current[2], 0.2f);
+}
+
+// A level of chunks whose cells hold a pooled entity (a respawn point stands in for one), on the
+// given chunk list of the current mission.
+class PooledLevelTest : public LoadingTest {
+ protected:
+  void WriteLevel(std::vector<kiv::String> sequence) {
+    using level_test::Record;
+    auto chunk = [](const std::string& name, float cells) {
+      return Record("NodeGrid", name)
+          .Floats("Size", {10, 1})
+          .Floats("AttachIn", {0, 0})
+          .Floats("AttachOut", {cells, 0});
+    };
+    level_test::RecordLevel level;
+    level.Add(Record("RespawnPoint", "ring"));
+    level.Add(chunk("R", 3).Entities("NodesUsed",
+                                     {Record("GridCell").Floats("Location", {1, 0}).Paths("NodeEntities", {"ring"})}));
+    level.Add(chunk("E", 5));
+    Write(level, "pooled.bmirel");
+    LevelDefinition definition;
+    definition.sequence = std::make_shared<const ChunkSequence>(std::move(sequence));
+    missions_.SetCurrentLevelDefinition(definition);
+  }
+};
+
+TEST_F(PooledLevelTest, ThePoolsAreFilledBeforeTheRunAndTheRunTakesFromThem) {
+  testkit::LogCapture log;
+  // Two ring chunks side by side need two rings at once.
+  WriteLevel({"R", "R", "E", "E", "R"});
+  Load("pooled.bmirel");
+  ASSERT_NE(held_, nullptr);
+  ASSERT_NE(MgrGridNodeChunks::Instance(), nullptr);
+  auto* ring = kiv::Cast<GameEntity>(harness_.Project().FindRootEntity(kiv::String("ring")));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(MgrGridNodeChunks::Instance()->PoolPreloadList().empty()) << "the plan is worked off";
+  ASSERT_EQ(GameEntityFactory::Pools().count(ring), 1u);
+  EXPECT_EQ(GameEntityFactory::Pools().at(ring).size(), 2u);
+
+  // The run builds the next ring chunk from the pool: nothing is made on the spot.
+  harness_.FrameState().frameTimeUs = 16666;
+  for (int i = 0; i < 5; ++i) screens_->Update(16);
+  ASSERT_GE(MgrGridNodeChunks::Instance()->CurrentTrack().loaded.size(), 3u);
+  EXPECT_EQ(GameEntityFactory::Pools().at(ring).size(), 1u);
+  EXPECT_EQ(log.Count("Pool size is lower than needed"), 0u);
+}
+
+TEST_F(PooledLevelTest, ThePreloadStepStopsAtItsBudgetAndGoesOnFromItsCounter) {
+  using level_test::Record;
+  level_test::RecordLevel level;
+  for (const char* name : {"a", "b", "c"}) level.Add(Record("RespawnPoint", name));
+  level.Add(Record("NodeGrid", "R")
+                .Floats("Size", {10, 1})
+                .Floats("AttachIn", {0, 0})
+                .Floats("AttachOut", {3, 0})
+                .Entities("NodesUsed",
+                          {Record("GridCell").Floats("Location", {1, 0}).Paths("NodeEntities", {"a", "b", "c"})}));
+  LevelDefinition definition;
+  definition.sequence = std::make_shared<const ChunkSequence>(std::vector<kiv::String>{kiv::String("R")});
+  missions_.SetCurrentLevelDefinition(definition);
+  ASSERT_TRUE(level.Load(harness_));
+  ASSERT_EQ(MgrGridNodeChunks::Instance()->PoolPreloadList().size(), 3u);
+
+  // Each fill costs 1 ms on the budget clock; the step's budget is 1 ms.
+  std::int64_t clock = 0;
+  harness_.FrameState().SetBudgetClock([&clock] { return clock += 1000; });
+  StepEntitiesPreload step(30.0f);
+  step.budgetMs = 1;
+  for (std::size_t run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(step.done, 0);
+    step.Run();
+    EXPECT_EQ(step.counter, run == 3 ? 0u : run);
+  }
+  EXPECT_EQ(step.done, 1);
+  EXPECT_TRUE(MgrGridNodeChunks::Instance()->PoolPreloadList().empty());
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_EQ(GameEntityFactory::Pools().at(harness_.Find<GameEntity>(name)).size(), 1u) << name;
+  harness_.DestroyLevel();
+}
+
+TEST_F(LoadingTest, TheStateSetsAreLoadedOnceByTheLoadingSteps) {
+  testkit::StateSetSpec hero;
+  hero.name = "hero";
+  testkit::StateSetStateSpec idle;
+  idle.name = "idle";
+  hero.states.push_back(idle);
+  dir_.Write("states", testkit::WriteStateSets({hero}));
+  Remount();
+  ASSERT_EQ(StateSetLibrary::Instance(), nullptr);
+  Load("menu.bmirel");
+  StateSetLibrary* library = StateSetLibrary::Instance();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->FindSetIndex(kiv::String("hero")), 0);
+
+  // The next level (the game's reset leaves an empty project) finds the library: the file is not
+  // read again.
+  testkit::StateSetSpec villain;
+  villain.name = "villain";
+  dir_.Write("states", testkit::WriteStateSets({villain}));
+  Remount();
+  held_.reset();
+  harness_.Project().UnloadAllFolders();
+  Load("menu.bmirel");
+  EXPECT_EQ(resets_, 2);
+  EXPECT_EQ(StateSetLibrary::Instance(), library);
+  EXPECT_EQ(library->FindSetIndex(kiv::String("hero")), 0);
+  EXPECT_EQ(library->FindSetIndex(kiv::String("villain")), -1);
+}
+
+TEST_F(LoadingTest, WithoutAStatesFileTheLibraryStaysEmptyAndTheLogSaysSo) {
+  testkit::LogCapture log;
+  Load("run.bmirel");
+  ASSERT_NE(StateSetLibrary::Instance(), nullptr);
+  EXPECT_TRUE(StateSetLibrary::Instance()->sets.empty());
+  EXPECT_EQ(log.Count("[StepAnimsLoad] the animation state sets 'states' are missing or damaged"), 1u);
+  EXPECT_NE(held_, nullptr) << "the level loads all the same";
 }
 
 TEST_F(LoadingTest, TheMenusSceneIsAMenuLevelWithoutGameplayScreen) {

@@ -157,11 +157,14 @@ class RecordLevel {
     }
     return library;
   }
-  // The scene: the level definition, then the records in the order added.
+  // The scene: the level definition (the plain one unless a "leveldef" record was added), then the
+  // records in the order added.
   std::string Scene() const {
     const KeyMap keys = Keys();
     testkit::SceneFolder folder("level");
-    H::AddLevelDef(folder);
+    const bool ownDefinition =
+        std::any_of(records_.begin(), records_.end(), [](const Record& record) { return record.type == "leveldef"; });
+    if (!ownDefinition) H::AddLevelDef(folder);
     for (const Record& record : records_) folder.AddEntity(record.type, Body(record, keys));
     AddSubFolders(folder, "", keys);
     return testkit::WriteSceneFile("level", folder);

@@ -243,6 +243,12 @@ void InstallCharactersLevelHooks() {
     speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     return true;
   };
+  hooks.mainCharacterVelocity = [](float velocity[3]) {
+    MgrCharacterMain* manager = MgrCharacterMain::Instance();
+    if (!manager || !manager->character) return false;
+    for (int i = 0; i < 3; ++i) velocity[i] = manager->character->velocity[i];
+    return true;
+  };
   hooks.placeMainCharacterAtStart = [] {
     if (MgrCharacterMain* manager = MgrCharacterMain::Instance()) manager->PlaceAtLevelStart();
   };

@@ -87,19 +87,34 @@ bool AnimalEntity::Throw() {
             NameOf(*this));
     return false;
   }
-  flying = 1;
   const float g = gravity[2];
   const float v = RunnerSpeed();
   const float k = v / throwDef->speedDefault - 1.0f;
-  arcHeight = throwDef->heightAtSpeedDefault * (1.0f + k * throwDef->heightGrowFactor);
-  const float t = std::sqrt(2.0f * arcHeight / std::fabs(g));
+  const float height = throwDef->heightAtSpeedDefault * (1.0f + k * throwDef->heightGrowFactor);
+  const float t = std::sqrt(2.0f * height / std::fabs(g));
   const float* position = Entity::GetPosition();
+  const float width = throwDef->widthAtSpeedDefault * (1.0f + k * throwDef->widthGrowFactor);
+  // An arc of no height (a runner slow enough, or a negative grow factor) has no time to fly and a
+  // negative one none at all; an end progress of 0 or less never reaches its end. Such a throw
+  // would hang in the air for ever (at a position that is not a number), so it is refused.
+  const float flight = 2.0f * t * throwDef->endProgressFactor;
+  if (!(height > 0.0f) || !std::isfinite(t) || !(flight > 0.0f) || !std::isfinite(flight) ||
+      !std::isfinite(position[0] + width)) {
+    KIV_LOG(kiv::kLogWarning,
+            "[AnimalEntity] '%s': at runner speed %g the arc is %g high and %g long with end progress %g; not "
+            "thrown",
+            NameOf(*this), static_cast<double>(v), static_cast<double>(height), static_cast<double>(width),
+            static_cast<double>(throwDef->endProgressFactor));
+    return false;
+  }
+  flying = 1;
+  arcHeight = height;
   startX = position[0];
   startZ = position[2];
   elapsed = 0.0f;
   apexTimeOffset = -t;
   gravityZ = g;
-  endX = startX + throwDef->widthAtSpeedDefault * (1.0f + k * throwDef->widthGrowFactor);
+  endX = startX + width;
   fullArcTime = 2.0f * t;
   const float theta = throwDef->rotateDegreeAtEnd * kPi / 180.0f;
   const float turn[4] = {0.0f, 0.0f, std::sin(theta / 2.0f), std::cos(theta / 2.0f)};

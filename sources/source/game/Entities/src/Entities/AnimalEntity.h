@@ -61,7 +61,8 @@ class AnimalEntity : public Deco {
   // record reading and creation) and takes its rotation as the start rotation.
   void Init(AnimalEntityDef* def, AnimalThrowDef* throwDefinition);
   // Starts the flight from the current position. False, with an error line and nothing started,
-  // without a usable throw definition.
+  // without a usable throw definition or when the arc it gives cannot be flown (no height above
+  // the start, or a flight that never ends).
   bool Throw();
   // While flying: the decoration's update, then one step of the flight by the scaled frame time.
   void Update() override;

@@ -73,8 +73,13 @@ const std::shared_ptr<kiv::scene::ModelData>& Deco::GetModelData() const {
 void Deco::ReleaseModel() {
   if (!model_) return;
   if (GameLevel* level = GameLevel::Current()) {
-    if (LevelScene* scene = level->GetLevelScene()) scene->RemoveFromAll(model_);
+    if (LevelScene* scene = level->GetLevelScene()) {
+      scene->RemoveFromAll(model_);
+      if (registeredIn_ == scene) scene->UnregisterModel(model_);
+    }
   }
+  // A scene that is no longer the current level's went with its level.
+  registeredIn_ = nullptr;
   if (ownModel_) {
     ownModel_.reset();
   } else {
@@ -220,6 +225,8 @@ void Deco::SetUpModel() {
     refreshPending = 1;
     RefreshBatchLink();
   }
+  // A model set up anew (reloaded, or its meshes' passes changed) is registered as it now stands.
+  UpdateSceneRegistration();
   SetAnimated(model_->primary || model_->secondaryAnimation);
 }
 
@@ -243,11 +250,27 @@ void Deco::Create(GameEntity* prototype) {
 void Deco::RefreshBatchLink() {
   if (!model_ || !active || !refreshPending) return;
   refreshPending = 0;
-  if (batchKey.IsNull())
-    batchKey = kiv::String::Format("%s_%d/%s", GetName().IsNull() ? "" : GetName().CStr(),
-                                   static_cast<int>(GetInstanceId()), modelName.IsNull() ? "" : modelName.CStr());
-  // The level's baked static batch draws batch-linked decorations; until the level render builds
-  // it, a linked decoration is simply not in the render list (IsRenderable).
+  UpdateSceneRegistration();
+}
+
+void Deco::UpdateSceneRegistration() {
+  GameLevel* level = GameLevel::Current();
+  LevelScene* scene = level ? level->GetLevelScene() : nullptr;
+  // The scene's whole-scene pass draws a registered model only when its meshes have the main pass
+  // (batch-eligible); any other stays in the render list and is drawn on its own.
+  const bool wanted = model_ && scene && activated && active && IsRenderEnabled() && batchLinked && batchEligible;
+  LevelScene* target = wanted ? scene : nullptr;
+  if (target != registeredIn_) {
+    if (registeredIn_ && registeredIn_ == scene) registeredIn_->UnregisterModel(model_);
+    registeredIn_ = target;
+    if (target) {
+      if (batchKey.IsNull())
+        batchKey = kiv::String::Format("%s_%d/%s", GetName().IsNull() ? "" : GetName().CStr(),
+                                       static_cast<int>(GetInstanceId()), modelName.IsNull() ? "" : modelName.CStr());
+      target->RegisterModel(batchKey.GetHash(), model_);
+    }
+  }
+  if (level && activated && active) level->SetRenderRegistration(this, IsRenderEnabled() && !target);
 }
 
 void Deco::LeaveBatch() {
@@ -311,6 +334,9 @@ void Deco::SetRenderFlag(bool on) {
     refreshPending = 1;
     RefreshBatchLink();
   }
+  // Hidden or taken out of the level (the flag follows the active state), the scene lets go of the
+  // model whatever the batch link's refresh did.
+  UpdateSceneRegistration();
 }
 
 bool Deco::Activate() {
@@ -325,7 +351,9 @@ bool Deco::Activate() {
 bool Deco::Deactivate() {
   refreshPending = 1;
   RefreshBatchLink();
-  return GameEntity::Deactivate();
+  const bool done = GameEntity::Deactivate();
+  UpdateSceneRegistration();
+  return done;
 }
 
 float Deco::GetTargetRadius() const {
@@ -398,6 +426,22 @@ void Deco::ApplyAnimation() {
     LeaveBatch();
   }
   SetAnimated(model_->primary || model_->secondaryAnimation);
+  ApplyAnimationHold();
+}
+
+void Deco::OnAnimationPlayingChanged() {
+  if (model_) ApplyAnimationHold();
+}
+
+void Deco::ApplyAnimationHold() {
+  const AnimationBinding* binding = GetAnimation();
+  kiv::scene::AnimPlayer& player = model_->PrimaryPlayer();
+  const bool hold = binding && binding->playing && (GetFlags() & kFlagAnimated);
+  player.playing = hold ? 0 : 1;
+  if (!hold) return;
+  // The frame is clamped to the player's range; the pose follows at once.
+  player.SetFrame(static_cast<std::int32_t>(std::min<std::uint32_t>(binding->currentFrame, 0x7FFFFFFF)));
+  model_->Update(false);
 }
 
 void Deco::SetTexAnimation(const kiv::String& name) {

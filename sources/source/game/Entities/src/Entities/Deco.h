@@ -32,6 +32,7 @@
 #include "mirel/BaseUpdatable.h"
 #include "mirel/ShadowCastable.h"
 
+class LevelScene;
 namespace kiv::anim {
 class Animation;
 }
@@ -77,8 +78,12 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   // The snapshot (see above).
   bool SaveState(kiv::IWritableStream& stream) override;
   void LoadState(kiv::IStream& stream) override;
-  // The animation binding changed: the model plays it (blended as the blend mode says).
+  // The animation binding changed: the model plays it (blended as the blend mode says). While the
+  // binding holds (a movie poses the decoration) and the entity's animated bit is set, the primary
+  // player stands at the binding's current frame instead of playing.
   void ApplyAnimation() override;
+  // A movie started or stopped playing the binding: the hold above is taken up or let go.
+  void OnAnimationPlayingChanged() override;
   // Live edits of "OverrideLODs" and "LOD1ScreenSize" to "LOD4ScreenSize" re-read that value.
   void OnParamChanged(const kiv::String& name) override;
   // The model's root node follows the entity.
@@ -92,8 +97,8 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   using Entity::Update;
   void Update() override;
   bool IsRenderEnabled() const override { return (GetFlags() & kFlagRender) != 0; }
-  // Not while the level's static batch draws it.
-  bool IsRenderable() const override { return !batchLinked; }
+  // Not while the level scene draws its model from the scene's registry (batch-linked).
+  bool IsRenderable() const override { return registeredIn_ == nullptr; }
   // Re-applies the decoration's materials (models are shared) and hands the model to the level scene.
   void Render() override;
   void RenderToPass(std::uint32_t bucket);
@@ -126,6 +131,8 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   void SetAnimationFrame(std::int32_t frame);
   // The model is drawn on its own again (it leaves the level's static batch).
   void LeaveBatch();
+  // The level scene the model is registered in (drawn by the scene's whole-scene pass), or null.
+  const LevelScene* GetRegisteredScene() const { return registeredIn_; }
   void SetAnimated(bool on);
 
   // The pre-render component's set-up: name, position and rotation, icon resolution, animation
@@ -166,6 +173,12 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
 
  private:
   void RefreshBatchLink();
+  // Registers the model in the level scene under the batch key exactly while the decoration is
+  // activated, active, render-enabled, batch-linked and batch-eligible, and keeps the level's render
+  // list holding the decoration exactly while the scene does not draw it.
+  void UpdateSceneRegistration();
+  // The binding's hold (see ApplyAnimation) on the primary player.
+  void ApplyAnimationHold();
   void ApplyMaterials();
   void ReadLodSizes();
 
@@ -176,4 +189,5 @@ class Deco : public GameEntity, public BaseUpdatable, public BaseRenderable, pub
   std::vector<MaterialEntry> materials_;
   std::shared_ptr<kiv::anim::Animation> animation_;
   mutable Aabb bounds_;
+  LevelScene* registeredIn_ = nullptr;
 };

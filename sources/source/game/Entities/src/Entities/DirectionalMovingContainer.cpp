@@ -19,12 +19,12 @@ void DirectionalMovingContainer::OnCreated() {
     ReadVec3(*this, "InitialOffset", initialOffset);
     float speedFactor = 1.0f;
     ReadFloat(*this, "SpeedFactor", speedFactor);
-    ReadVec3(*this, "Direction", velocity);
+    ReadVec3(*this, "Direction", direction_);
+    for (float& d : direction_) d *= speedFactor;
     // A container that no chunk is building (one placed in a plain scene) moves at its own speed.
-    MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
-    const ChunkGridNode* chunk = chunks ? chunks->GetBuildingChunk() : nullptr;
+    const ChunkGridNode* chunk = BuildingChunk();
     const float runSpeed = chunk ? chunk->defaultSpeed : 1.0f;
-    for (float& v : velocity) v *= speedFactor * runSpeed;
+    for (int k = 0; k < 3; ++k) velocity[k] = direction_[k] * runSpeed;
     // Made in a scene rather than spawned, it starts where it stands; a spawner places it again.
     StartHere();
   }
@@ -32,7 +32,20 @@ void DirectionalMovingContainer::OnCreated() {
   EntityContainer::OnCreated();
 }
 
-void DirectionalMovingContainer::OnSpawned() { StartHere(); }
+void DirectionalMovingContainer::OnSpawned() {
+  // A pooled container made before its chunk (the pools are filled while the level loads), or
+  // used by an earlier chunk, runs at the speed of the chunk spawning it now, as a new one would.
+  const ChunkGridNode* chunk = BuildingChunk();
+  if (chunk && !(GetFlags() & kFlagLibrary)) {
+    for (int k = 0; k < 3; ++k) velocity[k] = direction_[k] * chunk->defaultSpeed;
+  }
+  StartHere();
+}
+
+const ChunkGridNode* DirectionalMovingContainer::BuildingChunk() {
+  MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
+  return chunks ? chunks->GetBuildingChunk() : nullptr;
+}
 
 void DirectionalMovingContainer::StartHere() {
   elapsed = 0.0f;

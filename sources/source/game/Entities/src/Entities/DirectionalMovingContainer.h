@@ -12,6 +12,8 @@
 #include "Entities/BaseMovingEntity.h"
 #include "Entities/EntityContainer.h"
 
+class ChunkGridNode;
+
 class DirectionalMovingContainer : public EntityContainer, public BaseMovingEntity {
   DECLARE_TYPE_IDENTITY(DirectionalMovingContainer, "DirectionalMovingContainer", EntityContainer, BaseMovingEntity)
  public:
@@ -22,8 +24,9 @@ class DirectionalMovingContainer : public EntityContainer, public BaseMovingEnti
   // "Direction", the velocity scaled, and the start point taken from where it stands; then
   // ResetMotion and the container's creation, which spawns the child.
   void OnCreated() override;
-  // Elapsed 0; the start point is the position plus the initial offset, and the container moves
-  // there.
+  // The velocity scaled by the run speed of the chunk being built, when there is one (a pooled
+  // container takes the speed of the chunk that spawns it); elapsed 0; the start point is the
+  // position plus the initial offset, and the container moves there.
   void OnSpawned() override;
   // The compound's reset, then ResetSelf.
   void Reset(std::uint8_t argument) override;
@@ -56,4 +59,9 @@ class DirectionalMovingContainer : public EntityContainer, public BaseMovingEnti
   // Elapsed 0, start point := position + initial offset, the container placed there and its stored
   // position with it.
   void StartHere();
+  // The chunk the chunk streaming is building, or null.
+  static const ChunkGridNode* BuildingChunk();
+
+  // "Direction" x "SpeedFactor": the velocity at a run speed of 1.
+  float direction_[3] = {0, 0, 0};
 };

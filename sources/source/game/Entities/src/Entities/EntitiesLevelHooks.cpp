@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Entities/BackgroundManager.h"
+#include "Entities/BreakableEntity.h"
 #include "Entities/Deco.h"
 #include "Entities/GlobalParams.h"
 #include "Entities/Chunks/GameEntityFactory.h"
@@ -66,6 +67,13 @@ void InstallEntitiesLevelHooks() {
   hooks.cullRadius = [](Entity* entity, float& radius) {
     GameEntity* game = kiv::Cast<GameEntity>(entity);
     if (!game || !game->distanceCulled) return false;
+    if (BreakableEntity* breakable = kiv::Cast<BreakableEntity>(game)) {
+      // The sphere of a cube whose edge is the box's mean edge.
+      const Aabb& box = breakable->GetLocalBounds();
+      const float edge = ((box.max[0] - box.min[0]) + (box.max[1] - box.min[1]) + (box.max[2] - box.min[2])) / 3.0f;
+      radius = 0.5f * std::sqrt(3.0f) * edge;
+      return true;
+    }
     if (Deco* deco = kiv::Cast<Deco>(game)) {
       kiv::scene::Model* model = deco->GetModel();
       if (!model) return false;  // nothing to cull
@@ -77,6 +85,11 @@ void InstallEntitiesLevelHooks() {
     }
     radius = game->GetTargetRadius();
     return true;
+  };
+  // A broken breakable keeps updating whatever its distance: its fragments fly, blink and finish.
+  hooks.cullKeepsUpdate = [](Entity* entity) {
+    const BreakableEntity* breakable = kiv::Cast<BreakableEntity>(entity);
+    return breakable && breakable->broken;
   };
   hooks.updateChunkActivity = [](float trackedX) {
     MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();

@@ -50,6 +50,7 @@ void MgrAnimals::ReleaseAnimal(const float position[3]) {
   const std::uint32_t count = static_cast<std::uint32_t>(animals_.size());
   std::uint32_t chosen = 0;
   bool activated = false;
+  const std::deque<std::uint32_t> before = inFlight_;
   if (inFlight_.size() >= count) {
     // Every animal flies: the oldest one is thrown again from where it is, still active.
     chosen = inFlight_.front();
@@ -68,11 +69,17 @@ void MgrAnimals::ReleaseAnimal(const float position[3]) {
     activated = true;
   }
   AnimalEntity* animal = animals_[chosen];
+  float was[3];
+  std::copy_n(animal->Entity::GetPosition(), 3, was);
   animal->Entity::SetPosition(position);
-  if (!animal->Throw() && activated) {
-    // Nothing flies: the animal goes back to idle (the throw logged why).
-    inFlight_.pop_back();
+  if (animal->Throw()) return;
+  // Nothing new flies (the throw logged why): the release is undone. A new animal goes back to
+  // idle; an animal that was flying already flies on from where it was, still the oldest.
+  inFlight_ = before;
+  if (activated) {
     animal->Deactivate();
+  } else {
+    animal->Entity::SetPosition(was);
   }
 }
 

@@ -183,11 +183,12 @@ void SideBoxCamera::UpdateZoom(const SideCameraTarget& target, float altitude, f
 
   float sz = 1.0f;
   const LevelHooks& hooks = LevelHooks::Instance();
-  float speed = 0.0f;
-  if (hooks.mainCharacterSpeed && hooks.mainCharacterSpeed(speed)) {
+  float velocity[3] = {0, 0, 0};
+  if (hooks.mainCharacterVelocity && hooks.mainCharacterVelocity(velocity)) {
+    // Only the run's forward speed zooms: a jump's or a fall's vertical speed does not.
     const float minX = p.speedZoomOutMin[0];
     const float maxX = p.speedZoomOutMax[0];
-    const float s = std::max(std::min(speed, maxX), minX);
+    const float s = std::max(std::min(velocity[0], maxX), minX);
     // The divisor is the distance left to the full-zoom speed, so k reaches 1 halfway; at (or
     // past) that speed the divisor is gone and the zoom is full.
     const float k = s >= maxX ? 1.0f : std::clamp((s - minX) / (maxX - s), 0.0f, 1.0f);

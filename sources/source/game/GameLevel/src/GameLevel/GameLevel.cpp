@@ -199,6 +199,9 @@ void GameLevel::PostInit() {
   ForEachRootEntity([&total](DataEntity*) { ++total; });
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Total entities on level: %u", total);
   BuildCullRecords();
+  // A level without a run (the menu's) classifies its culled entities now: nothing else would show
+  // the near ones again.
+  if (!isGameplay_) InitCulling();
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Processing of %u / %u entities finished", total, total);
 
   for (LevelManagerBase* manager : managers_) manager->OnLevelStart();
@@ -225,6 +228,8 @@ void GameLevel::StartRun() {
     gameModeGui_ = hooks.makeGameModeGui(*mode);
     if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
+  // The run shows the level definition's background: its layers' members active, its fog set.
+  if (hooks.restoreLevelBackground) hooks.restoreLevelBackground();
   InitCulling();
 }
 

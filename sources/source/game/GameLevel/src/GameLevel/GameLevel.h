@@ -110,7 +110,8 @@ class GameLevel {
   // definition check (none ends the program with status 1 after an error line naming the scene),
   // the managers' OnLevelStart and the camera priority manager's registration.
   void PostInit();
-  // Starts a run: the run holder with its game mode, the game mode's HUD, the first culling pass.
+  // Starts a run: the run holder with its game mode, the game mode's HUD, the level definition's
+  // background made current, the first culling pass.
   void StartRun();
   // A restart without rebuilding the level: the run's records and information reset, the level
   // definition's background current again.

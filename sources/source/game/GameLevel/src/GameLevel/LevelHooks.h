@@ -63,10 +63,10 @@ struct LevelHooks {
   // The level definition's "Initialize" script function, run when a run begins (nothing without a
   // level definition).
   std::function<void()> runLevelScriptInitialize;
-  // A restart: the run's record store emptied and marked reset, the run information reset, the
-  // level definition's background made current again.
+  // A restart: the run's record store emptied and marked reset, the run information reset.
   std::function<void()> resetRunRecords;
   std::function<void()> resetRunInfo;
+  // The level definition's background made the current one (a run's start and a restart).
   std::function<void()> restoreLevelBackground;
 
   // The entity library's record-type table: an entity for a template, or null.
@@ -96,6 +96,8 @@ struct LevelHooks {
   std::function<bool(float position[3])> mainCharacterPosition;
   // The main character's current speed (the length of its velocity); false when there is none.
   std::function<bool(float& speed)> mainCharacterSpeed;
+  // The main character's velocity (x is the run's forward direction); false when there is none.
+  std::function<bool(float velocity[3])> mainCharacterVelocity;
   // Registers the script functions (the core and the game script interfaces).
   std::function<void(LuaVM& vm)> registerScriptInterfaces;
   // The buddies manager: prepares the level's buddies after the managers' post-initialisation, and

@@ -8,6 +8,8 @@
 #include "GameStates/AppModeFlags.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/LoadingHooks.h"
+#include "GameStates/StepAnimsLoad.h"
+#include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
 #include "Profile/MissionManager.h"
@@ -28,6 +30,9 @@ LayerManager* g_layers = nullptr;
 constexpr std::uint32_t kScreenLayer = 0;
 // The back key's event type.
 constexpr std::int32_t kBackEvent = 11;
+// The loading steps' weights in a level's list and in the menu's.
+constexpr float kAnimsLoadLevelWeight = 18.0f, kAnimsLoadMenuWeight = 5.0f;
+constexpr float kEntitiesPreloadLevelWeight = 30.0f, kEntitiesPreloadMenuWeight = 50.0f;
 }  // namespace
 
 void ScreenRoot::SetLayers(LayerManager* layers) { g_layers = layers; }
@@ -119,7 +124,7 @@ bool GS_Loading::LoadLevel() {
   }
   auto level = std::make_unique<GameLevel>(nullptr, gameplay);
   level->SetSceneFileName(scene);
-  const bool loaded = level->Load(*project, libraryStream.get(), *sceneStream);
+  const bool loaded = level->LoadScene(*project, libraryStream.get(), *sceneStream);
   if (libraryStream) libraryStream->Close();
   sceneStream->Close();
   GameLevel* current = level.get();
@@ -128,6 +133,21 @@ bool GS_Loading::LoadLevel() {
     KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s' of '%s'", scene.CStr(), library.CStr());
     return false;
   }
+  // The steps after the scene, in their order; each runs until it is done (a time-sliced step
+  // stops at its budget and goes on at the next call).
+  std::uint32_t cursor = 0;
+  while (!GameLevel::InitEntities(*project, cursor, 0)) {
+  }
+  // The characters' state machines, made in the post-initialisation, read the state sets.
+  StepAnimsLoad animations(gameplay ? kAnimsLoadLevelWeight : kAnimsLoadMenuWeight);
+  animations.Run();
+  cursor = 0;
+  while (!GameLevel::PostInitEntities(*project, cursor, 0)) {
+  }
+  current->PostInit();
+  // The pools the level start planned, filled before the run takes from them.
+  StepEntitiesPreload pools(gameplay ? kEntitiesPreloadLevelWeight : kEntitiesPreloadMenuWeight);
+  while (!pools.done) pools.Run();
   KIV_LOG(kiv::kLogInfo, "[GS_Loading] the scene '%s' is loaded", scene.CStr());
   if (!gameplay) return true;
   current->StartRun();

@@ -43,8 +43,9 @@ class ScreenRoot {
 // The loading screen: what to load (template library, scene, loading kind 0 or 9, step set 61 or
 // 34) and the layout it shows. While entered it holds the screen group's pop-up lists. Its first
 // update runs the level's loading steps (the per-level classes reset, the per-level caches made,
-// the level made, the library and the scene read, the entities initialised and post-initialised,
-// the level's post-initialisation); the game then holds the level. A level to run (every scene but
+// the level made, the library and the scene read, the entities initialised, the animation state
+// sets loaded once per process, the entities post-initialised, the level's post-initialisation, the
+// entity pools filled); the game holds the level from when it is made. A level to run (every scene but
 // the menu's) starts its run on the current mission (the first story mission of the level data
 // while none is chosen) and gets the gameplay screen, queued on layer 0 as the loading screen
 // closes. A scene that does not load is logged and leaves the loading screen where it is.

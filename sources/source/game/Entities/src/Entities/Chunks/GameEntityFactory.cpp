@@ -359,6 +359,7 @@ struct PoolState {
   std::map<GameEntity*, GameEntityFactory::Pool> pools;
   std::vector<Released> released;
   std::int32_t bypass = 0;
+  std::int32_t unfilled = 0;
   std::uint32_t generation = 1;
 };
 
@@ -427,8 +428,9 @@ GameEntity* GameEntityFactory::CreateEntity(GameEntity* prototype) {
   if (state.bypass > 0 || !prototype->IsPoolable()) return CreateFromTemplate(prototype);
   Pool& pool = state.pools[prototype];
   if (pool.empty()) {
-    KIV_LOG(kiv::kLogWarning, "[GameEntityFactory] CreateEntity '%s': Pool size is lower than needed",
-            prototype->GetTypeName());
+    if (state.unfilled == 0)
+      KIV_LOG(kiv::kLogWarning, "[GameEntityFactory] CreateEntity '%s': Pool size is lower than needed",
+              prototype->GetTypeName());
     AddToPool(pool, prototype, 1);
     if (pool.empty()) return nullptr;
   }
@@ -498,6 +500,8 @@ void GameEntityFactory::DestroyAllPools() {
   }
 }
 
+void GameEntityFactory::BeginUnfilledPools() { ++State().unfilled; }
+void GameEntityFactory::EndUnfilledPools() { --State().unfilled; }
 void GameEntityFactory::RaisePoolBypass() { ++State().bypass; }
 void GameEntityFactory::LowerPoolBypass() { --State().bypass; }
 std::int32_t GameEntityFactory::PoolBypass() { return State().bypass; }

@@ -47,6 +47,10 @@ class GameEntityFactory {
   static void RaisePoolBypass();
   static void LowerPoolBypass();
   static std::int32_t PoolBypass();
+  // Between these (the level's start, before the loading step has filled the pools) an empty pool
+  // is no shortage: CreateEntity makes the entity into its pool on the spot without the warning.
+  static void BeginUnfilledPools();
+  static void EndUnfilledPools();
 
   // Installs the class of a record type: the row of that name, or a new row before the fallback.
   static void InstallRecordType(const char* name, RecordMaker maker);

@@ -235,7 +235,12 @@ bool MgrGridNodeChunks::BuildLevelFromSequence() {
   PlanPools(lists);
 
   RunPendingFunctions();
-  if (!CreateNextChunk(false)) return false;
+  // The loading step that fills the pools comes after the level start: the first chunk's pooled
+  // entities are made on the spot (into their pools) as nothing could be there yet.
+  GameEntityFactory::BeginUnfilledPools();
+  const bool built = CreateNextChunk(false);
+  GameEntityFactory::EndUnfilledPools();
+  if (!built) return false;
   SetCurrentChunk(0);
   PublishBreakablesFlag();
   if (hooks.placeMainCharacterAtStart) hooks.placeMainCharacterAtStart();

@@ -78,9 +78,10 @@ class MgrGridNodeChunks : public LevelManagerBase {
   void OnLevelStart() override { BuildLevelFromSequence(); }
   void Update(std::uint32_t elapsedMs) override;
 
-  // Level start: the level data's sequence on track 0, the pool planning, the first chunk built and
-  // activated at once, the main character placed. False (an error line, nothing built) for a level
-  // without level data or sequence.
+  // Level start: the level data's sequence on track 0, the pool planning, the first chunk built
+  // and activated at once, the main character placed. The loading step that fills the pools comes
+  // after the level start: the first chunk's pooled entities are made on the spot, unannounced.
+  // False (an error line, nothing built) for a level without level data or sequence.
   bool BuildLevelFromSequence();
   void PushSequence(const std::vector<kiv::String>& names);
   // Removes the current track's last slot; the slot that is last then walks again from its start.
