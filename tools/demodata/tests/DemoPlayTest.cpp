@@ -17,6 +17,7 @@
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GUI/HUD/GameModeGUIBase.h"
+#include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/System.h"
 #include "Screens/ScreenManager.h"
@@ -57,7 +58,23 @@ struct Seen {
   // A pause menu is open.
   bool paused = false;
   std::vector<bool> counterGlyphs;
+  // The HUD's metres label, and the progress of its Distance and PerfectRun goal bars (-1: none).
+  std::string metres;
+  int distanceBar = -1, perfectBar = -1;
 };
+
+// What the HUD shows of the distance run this frame.
+void ReadDistance(Seen& s) {
+  GameLevel* level = GameLevel::Current();
+  auto* gui = level ? static_cast<GameModeGUI*>(level->GetGameModeGui()) : nullptr;
+  const GameModeGUIBase* hud = gui ? kiv::Cast<GameModeGUIBase>(gui) : nullptr;
+  if (!hud) return;
+  if (const LabelWidget* label = hud->missionProgress.meters.get()) s.metres = std::string(label->GetText().View());
+  for (const HUDGoalProgressBar& bar : hud->goalBars) {
+    if (bar.goalType == HUDGoalProgressBar::kDistance) s.distanceBar = static_cast<int>(bar.progress);
+    if (bar.goalType == HUDGoalProgressBar::kPerfectRun) s.perfectBar = static_cast<int>(bar.progress);
+  }
+}
 
 // The HUD's rings counter as this frame drew it (the main framebuffer, read back).
 void ReadCounter(Seen& s) {
@@ -151,6 +168,7 @@ class GlDemoPlay : public testkit::TempDirTest {
             s.ability = active ? active->GetTypeName() : "none";
           }
           if (readCounter_ && s.gameplay) ReadCounter(s);
+          if (s.gameplay) ReadDistance(s);
           seen_->push_back(s);
         }
 
