@@ -5,8 +5,8 @@
 # (named relative to the directory the program starts in, where it must land). Then the focus, the
 # start of play, and the whole course played on past the death at its gap.
 set -euo pipefail
-brevane=$1
-demo=$2
+brevane=$(realpath "$1")
+demo=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -139,16 +139,16 @@ PY
 # dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
 # reach the gap; the run goes on past the death there: the log tells the death and the revive offer.
 printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
-"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames COURSE_FRAMES --size 320x180 --events "$work/course.events" \
+"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames 1500 --size 320x180 --events "$work/course.events" \
   --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/course.log")" = 1 ] || fail "course: the gap was not reached"
-"$brevane" --headless --data "$demo" --documents "$work/past-docs" --frames PAST_FRAMES --size 320x180 --events "$work/course.events" \
+"$brevane" --headless --data "$demo" --documents "$work/past-docs" --frames 1600 --size 320x180 --events "$work/course.events" \
   --png "$work/past.png" >"$work/past.log" 2>&1 || fail "past the death: exit status $?"
 [ "$(count ": error: " "$work/past.log")" = 0 ] || fail "past the death: an error was logged"
 [ "$(count "[AbilitiesMgr] hit" "$work/past.log")" = 0 ] || fail "past the death: the jumps did not clear the enemies"
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/past.log")" = 1 ] || fail "past the death: no death at the gap"
 [ "$(count "[MgrCharacterMain] revive offered for " "$work/past.log")" = 1 ] || fail "past the death: no revive offer"
-[ "$(count "[Host] PAST_FRAMES frames run" "$work/past.log")" = 1 ] || fail "past the death: the frames did not all run"
+[ "$(count "[Host] 1600 frames run" "$work/past.log")" = 1 ] || fail "past the death: the frames did not all run"
 echo "demo runs: ok"

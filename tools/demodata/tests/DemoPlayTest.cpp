@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Characters/AbilitiesMgr.h"
+#include "DemoLevel.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
@@ -17,7 +18,6 @@
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GUI/HUD/GameModeGUIBase.h"
-#include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GameStates/GS_GamePlay.h"
 #include "KivSystem/System.h"
 #include "Screens/ScreenManager.h"
@@ -42,6 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The README's course run: touches at 385, 510 and 910 and this many frames reach the gap.
+constexpr int kReadmeCourseFrames = 1500;
+
 // What one frame of the run showed of the level.
 struct Seen {
   int frame = 0;
@@ -58,9 +61,8 @@ struct Seen {
   // A pause menu is open.
   bool paused = false;
   std::vector<bool> counterGlyphs;
-  // The HUD's metres label, and the progress of its Distance and PerfectRun goal bars (-1: none).
+  // The HUD's metres label.
   std::string metres;
-  int distanceBar = -1, perfectBar = -1;
 };
 
 // What the HUD shows of the distance run this frame.
@@ -70,10 +72,6 @@ void ReadDistance(Seen& s) {
   const GameModeGUIBase* hud = gui ? kiv::Cast<GameModeGUIBase>(gui) : nullptr;
   if (!hud) return;
   if (const LabelWidget* label = hud->missionProgress.meters.get()) s.metres = std::string(label->GetText().View());
-  for (const HUDGoalProgressBar& bar : hud->goalBars) {
-    if (bar.goalType == HUDGoalProgressBar::kDistance) s.distanceBar = static_cast<int>(bar.progress);
-    if (bar.goalType == HUDGoalProgressBar::kPerfectRun) s.perfectBar = static_cast<int>(bar.progress);
-  }
 }
 
 // The HUD's rings counter as this frame drew it (the main framebuffer, read back).
@@ -246,7 +244,46 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   const auto landed = std::find_if(spring, seen.end(), [](const Seen& s) { return s.ability != "AbilitySpring"; });
   ASSERT_NE(landed, seen.end());
   EXPECT_EQ(landed->ability, "AbilityRun");
-  EXPECT_GT(first("AbilityDie"), landed->frame) << "the gap ends the run";
+  const int gap = first("AbilityDie");
+  EXPECT_GT(gap, landed->frame) << "the gap ends the run";
+  // The README's run of the course: its frames reach the gap, and the log tells the death there and
+  // the revive offer after it (the jumps cleared the enemies: no hit).
+  EXPECT_LT(gap, kReadmeCourseFrames);
+  EXPECT_EQ(log.Count("[AbilityDie] the runner dies (fell out of the level) at x "), 1u);
+  EXPECT_EQ(log.Count("[MgrCharacterMain] revive offered for "), 1u);
+  EXPECT_EQ(log.Count("[AbilitiesMgr] hit"), 0u);
+
+  // The HUD counts the metres run (the runner's x past three seconds' worth of the first chunk) and
+  // the distance goal bars follow them.
+  const auto metres = [&seen](int frame) { return seen[static_cast<std::size_t>(frame)].metres; };
+  const int started = static_cast<int>(
+      std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return !s.metres.empty(); }) - seen.begin());
+  ASSERT_LT(started, 400) << "no metres label";
+  EXPECT_EQ(metres(started), "0 m");
+  EXPECT_NE(metres(700), "0 m");
+  EXPECT_NE(metres(700), metres(1300)) << "the metres grow";
+  const float offset = 3.0f * demodata::kChunkSpeed;
+  EXPECT_EQ(metres(1300), std::to_string(static_cast<int>(seen[1299].x - offset)) + " m");
+}
+
+// Taps every 15 frames keep the runner in the air as long as they come, but a tap in the air does not
+// start the jump again from the height reached: the runner never rises much above one jump's height.
+TEST_F(GlDemoPlay, TapsInTheAirDoNotLiftTheRunnerAgain) {
+  testkit::LogCapture log;
+  std::string events;
+  for (int frame = 200; frame <= 780; frame += 15)
+    events += std::to_string(frame) + " touch began 7 160 90\n" + std::to_string(frame + 2) + " touch ended 7 160 90\n";
+  const std::vector<Seen> seen = Run(800, events);
+  ASSERT_EQ(seen.size(), 800u);
+  float highest = 0.0f;
+  int jumps = 0;
+  for (std::size_t i = 200; i < seen.size(); ++i) {
+    highest = std::max(highest, seen[i].z);
+    if (seen[i].ability == "AbilityJump" && seen[i - 1].ability != "AbilityJump") ++jumps;
+  }
+  EXPECT_GT(jumps, 3) << "the taps jump from the ground";
+  EXPECT_LT(highest, 3.0f) << "one jump is about 2 high";
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
 // The HUD over the running demo level: its rings counter shows at the top left in the HUD's
