@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # check_demo_run.sh BREVANE DEMO_DIR: runs the program headless for 3 frames on the demo data, once
 # with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
-# serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame.
+# serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
+# (named relative to the directory the program starts in, where it must land). Then the focus, the
+# start of play, and the whole course played on past the death at its gap.
 set -euo pipefail
-brevane=$1
-demo=$2
+brevane=$(realpath "$1")
+demo=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -13,8 +15,12 @@ count() { grep -cF -- "$1" "$2" || true; }
 
 check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log
-  "$brevane" --headless --data "$2" --documents "$work/$1-docs" --frames 3 --size 320x200 --png "$work/$1.png" >"$log" 2>&1 \
-    || fail "$1: exit status $?"
+  # Started in $work with a relative PNG name: the frame is written there, not in the data folder.
+  (cd "$work" && "$brevane" --headless --data "$2" --documents "$1-docs" --frames 3 --size 320x200 --png "$1.png") \
+    >"$log" 2>&1 || fail "$1: exit status $?"
+  [ -f "$work/$1.png" ] || fail "$1: the PNG is not where the program was started"
+  [ ! -e "$2/$1.png" ] || fail "$1: the PNG landed in the data folder"
+  [ "$(count "[Host] frame written to '$work/$1.png'" "$log")" = 1 ] || fail "$1: the PNG's full path is not logged once"
   for line in "[Game] version: '1.0.10'" "[Game] version micronano:" "[Game] code: 'ZRQN'" "[Game] pid:" \
               "[Game] vgi:" "[Game] operator:" "[Game] store type: 'appstore'" "[Game] is Premium" "[Game] is on Gold"; do
     [ "$(count "$line" "$log")" = 1 ] || fail "$1: '$line' not logged once"
@@ -130,11 +136,20 @@ near = lambda rgb: any(all(abs(p[k] - rgb[k]) <= 8 for k in range(3)) for p in p
 sys.exit(0 if near((0x4A, 0x8F, 0x4A)) and near((0x2C, 0x6B, 0xE0)) else 1)
 PY
 # The whole course: touches jump the two enemies and launch from the jump panel while it waits; the
-# dash ring and the rail ride on the way to the gap, with no error logged.
+# dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
+# reach the gap; the run goes on past the death there: the log tells the death and the revive offer.
 printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 160 90\n512 touch ended 7 160 90\n910 touch began 7 160 90\n912 touch ended 7 160 90\n' >"$work/course.events"
-"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames 1300 --size 320x180 --events "$work/course.events" \
+"$brevane" --headless --data "$demo" --documents "$work/course-docs" --frames 1500 --size 320x180 --events "$work/course.events" \
   --png "$work/course.png" >"$work/course.log" 2>&1 || fail "course: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/course.log")" = 1 ] || fail "course: the demo level was not loaded"
 [ "$(count ": error: " "$work/course.log")" = 0 ] || fail "course: an error was logged"
 [ "$(count "Pool size is lower than needed" "$work/course.log")" = 0 ] || fail "course: a pool was found empty"
+[ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/course.log")" = 1 ] || fail "course: the gap was not reached"
+"$brevane" --headless --data "$demo" --documents "$work/past-docs" --frames 1600 --size 320x180 --events "$work/course.events" \
+  --png "$work/past.png" >"$work/past.log" 2>&1 || fail "past the death: exit status $?"
+[ "$(count ": error: " "$work/past.log")" = 0 ] || fail "past the death: an error was logged"
+[ "$(count "[AbilitiesMgr] hit" "$work/past.log")" = 0 ] || fail "past the death: the jumps did not clear the enemies"
+[ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/past.log")" = 1 ] || fail "past the death: no death at the gap"
+[ "$(count "[MgrCharacterMain] revive offered for " "$work/past.log")" = 1 ] || fail "past the death: no revive offer"
+[ "$(count "[Host] 1600 frames run" "$work/past.log")" = 1 ] || fail "past the death: the frames did not all run"
 echo "demo runs: ok"

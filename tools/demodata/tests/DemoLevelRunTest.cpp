@@ -423,6 +423,20 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
     return false;
   }));
 
+  // The log tells the run: each hit, each death, each revive offer and the end with its reason.
+  const struct {
+    const char* text;
+    std::size_t count;
+  } told[] = {{"[AbilitiesMgr] hit at x ", 1},
+              {": 5 rings lost", 1},
+              {"[AbilitiesMgr] hit with no rings at x ", 1},
+              {"[AbilityDie] the runner dies (defeated) at x ", 1},
+              {"[AbilityDie] the runner dies (fell out of the level) at x ", 1},
+              {"[MgrCharacterMain] revive offered for ", 2},
+              {"[GameModeNormalSP] the run ends: the runner died (", 1},
+              {"[GameModeNormalSP] the run ends: ", 1}};
+  for (const auto& line : told) EXPECT_EQ(log_.Count(line.text), line.count) << line.text;
+
   const std::vector<std::string> errors = ErrorLines();
   for (const std::string& line : errors) ADD_FAILURE() << line;
 }

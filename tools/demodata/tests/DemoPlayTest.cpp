@@ -11,6 +11,7 @@
 
 #include "Anim/StateSetLibrary.h"
 #include "Characters/AbilitiesMgr.h"
+#include "DemoLevel.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
@@ -42,6 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The README's course run: touches at 385, 510 and 910 and this many frames reach the gap.
+constexpr int kReadmeCourseFrames = 1500;
+
 // What one frame of the run showed of the level.
 struct Seen {
   int frame = 0;
@@ -60,7 +64,18 @@ struct Seen {
   // The animation state sets are loaded.
   bool stateSets = false;
   std::vector<bool> counterGlyphs;
+  // The HUD's metres label.
+  std::string metres;
 };
+
+// What the HUD shows of the distance run this frame.
+void ReadDistance(Seen& s) {
+  GameLevel* level = GameLevel::Current();
+  auto* gui = level ? static_cast<GameModeGUI*>(level->GetGameModeGui()) : nullptr;
+  const GameModeGUIBase* hud = gui ? kiv::Cast<GameModeGUIBase>(gui) : nullptr;
+  if (!hud) return;
+  if (const LabelWidget* label = hud->missionProgress.meters.get()) s.metres = std::string(label->GetText().View());
+}
 
 // The HUD's rings counter as this frame drew it (the main framebuffer, read back).
 void ReadCounter(Seen& s) {
@@ -155,6 +170,7 @@ class GlDemoPlay : public testkit::TempDirTest {
             s.ability = active ? active->GetTypeName() : "none";
           }
           if (readCounter_ && s.gameplay) ReadCounter(s);
+          if (s.gameplay) ReadDistance(s);
           seen_->push_back(s);
         }
 
@@ -238,7 +254,46 @@ TEST_F(GlDemoPlay, TheRunPassesTheGimmicksAndATouchOnTheJumpPanelLaunches) {
   const auto landed = std::find_if(spring, seen.end(), [](const Seen& s) { return s.ability != "AbilitySpring"; });
   ASSERT_NE(landed, seen.end());
   EXPECT_EQ(landed->ability, "AbilityRun");
-  EXPECT_GT(first("AbilityDie"), landed->frame) << "the gap ends the run";
+  const int gap = first("AbilityDie");
+  EXPECT_GT(gap, landed->frame) << "the gap ends the run";
+  // The README's run of the course: its frames reach the gap, and the log tells the death there and
+  // the revive offer after it (the jumps cleared the enemies: no hit).
+  EXPECT_LT(gap, kReadmeCourseFrames);
+  EXPECT_EQ(log.Count("[AbilityDie] the runner dies (fell out of the level) at x "), 1u);
+  EXPECT_EQ(log.Count("[MgrCharacterMain] revive offered for "), 1u);
+  EXPECT_EQ(log.Count("[AbilitiesMgr] hit"), 0u);
+
+  // The HUD counts the metres run (the runner's x past three seconds' worth of the first chunk) and
+  // the distance goal bars follow them.
+  const auto metres = [&seen](int frame) { return seen[static_cast<std::size_t>(frame)].metres; };
+  const int started = static_cast<int>(
+      std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return !s.metres.empty(); }) - seen.begin());
+  ASSERT_LT(started, 400) << "no metres label";
+  EXPECT_EQ(metres(started), "0 m");
+  EXPECT_NE(metres(700), "0 m");
+  EXPECT_NE(metres(700), metres(1300)) << "the metres grow";
+  const float offset = 3.0f * demodata::kChunkSpeed;
+  EXPECT_EQ(metres(1300), std::to_string(static_cast<int>(seen[1299].x - offset)) + " m");
+}
+
+// Taps every 15 frames keep the runner in the air as long as they come, but a tap in the air does not
+// start the jump again from the height reached: the runner never rises much above one jump's height.
+TEST_F(GlDemoPlay, TapsInTheAirDoNotLiftTheRunnerAgain) {
+  testkit::LogCapture log;
+  std::string events;
+  for (int frame = 200; frame <= 780; frame += 15)
+    events += std::to_string(frame) + " touch began 7 160 90\n" + std::to_string(frame + 2) + " touch ended 7 160 90\n";
+  const std::vector<Seen> seen = Run(800, events);
+  ASSERT_EQ(seen.size(), 800u);
+  float highest = 0.0f;
+  int jumps = 0;
+  for (std::size_t i = 200; i < seen.size(); ++i) {
+    highest = std::max(highest, seen[i].z);
+    if (seen[i].ability == "AbilityJump" && seen[i - 1].ability != "AbilityJump") ++jumps;
+  }
+  EXPECT_GT(jumps, 3) << "the taps jump from the ground";
+  EXPECT_LT(highest, 3.0f) << "one jump is about 2 high";
+  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
 // The HUD over the running demo level: its rings counter shows at the top left in the HUD's

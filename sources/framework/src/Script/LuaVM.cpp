@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -35,36 +36,63 @@ std::int32_t ToInt32(lua_Number value) {
   return static_cast<std::int32_t>(value);
 }
 
-// Sets table[field] = nil for the table in the global name (when it is a table).
-void ClearField(lua_State* lua, const char* table, const char* field) {
-  lua_getfield(lua, LUA_GLOBALSINDEX, table);
-  if (lua_istable(lua, -1)) {
-    lua_pushnil(lua);
-    lua_setfield(lua, -2, field);
+// The libraries a level script gets. Scripts can come from the editor's link or a download, so
+// the state has no way to end or start a process, touch files, load code from files or native
+// code, or reach the debug library: no io, package or debug; no loadfile or dofile; of os only its
+// clock and date functions.
+void OpenScriptLibraries(lua_State* lua) {
+  static const luaL_Reg kLibraries[] = {
+      {"", luaopen_base},  // with coroutine
+      {LUA_TABLIBNAME, luaopen_table},
+      {LUA_STRLIBNAME, luaopen_string},
+      {LUA_MATHLIBNAME, luaopen_math},
+      {LUA_OSLIBNAME, luaopen_os},
+  };
+  for (const luaL_Reg& library : kLibraries) {
+    lua_pushcfunction(lua, library.func);
+    lua_pushstring(lua, library.name);
+    lua_call(lua, 1, 0);
   }
+  for (const char* name : {"loadfile", "dofile"}) {
+    lua_pushnil(lua);
+    lua_setfield(lua, LUA_GLOBALSINDEX, name);
+  }
+  // os keeps its clock and date functions only.
+  lua_getfield(lua, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
+  lua_newtable(lua);
+  for (const char* name : {"clock", "date", "time", "difftime"}) {
+    lua_getfield(lua, -2, name);
+    lua_setfield(lua, -2, name);
+  }
+  lua_setfield(lua, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
   lua_pop(lua, 1);
 }
 
-// Takes away every way of starting a process or loading native code: no script function needs
-// them, and scripts can come from a peer.
-void RemoveNativeAccess(lua_State* lua) {
-  ClearField(lua, "os", "execute");
-  ClearField(lua, "io", "popen");
-  ClearField(lua, "package", "loadlib");
-  // require's searchers: 1 preload, 2 Lua files, 3 C libraries, 4 C roots. Keep the first two.
-  lua_getfield(lua, LUA_GLOBALSINDEX, "package");
-  if (lua_istable(lua, -1)) {
-    lua_getfield(lua, -1, "loaders");
-    if (lua_istable(lua, -1)) {
-      for (int i = static_cast<int>(lua_objlen(lua, -1)); i >= 3; --i) {
-        lua_pushnil(lua);
-        lua_rawseti(lua, -2, i);
-      }
-    }
-    lua_pop(lua, 1);
-  }
-  lua_pop(lua, 1);
-}
+// Lua 5.1 runs precompiled chunks without checking them, and a crafted one reaches memory it does
+// not own: a script's text is text. This chunk puts the same rule in front of the loaders scripts
+// keep ("loadstring", and "load" with its reader's first piece).
+constexpr const char* kTextOnlyLoaders =
+    "do\n"
+    "  local rawLoad, rawLoadString, byte, kind = load, loadstring, string.byte, type\n"
+    "  loadstring = function(text, name)\n"
+    "    if kind(text) == 'string' and byte(text, 1) == 27 then return nil, 'precompiled chunks are not loaded' end\n"
+    "    return rawLoadString(text, name)\n"
+    "  end\n"
+    "  load = function(reader, name)\n"
+    "    local first = true\n"
+    "    return rawLoad(function()\n"
+    "      local piece = reader()\n"
+    "      if first and kind(piece) == 'string' and piece ~= '' then\n"
+    "        first = false\n"
+    "        if byte(piece, 1) == 27 then error('precompiled chunks are not loaded') end\n"
+    "      end\n"
+    "      return piece\n"
+    "    end, name)\n"
+    "  end\n"
+    "end\n";
+
+// A script's source starts with the precompiled chunks' escape byte.
+bool IsPrecompiled(const char* text, std::size_t length) { return length > 0 && text[0] == LUA_SIGNATURE[0]; }
 
 // Lua's pattern matcher recurses once per pattern item with no bound of its own, so a long enough
 // pattern overflows the stack and ends the process. This stands in front of a pattern function
@@ -183,7 +211,8 @@ void ScriptSlot::Run(int argCount) {
     waitMs = lua_type(resumed, 1) == LUA_TNUMBER ? ToInt32(lua_tonumber(resumed, 1)) : 0;
     return;
   }
-  // Returned or failed: a failing script ends silently, its message goes with the coroutine.
+  // Failed: one line names the script; its message goes with the coroutine.
+  if (status != 0) LuaVM::LogFailure(vm->ScriptName(key), lua_tostring(resumed, -1));
   Stop();
 }
 
@@ -205,9 +234,16 @@ Entity* ScriptSlot::GetThird() const { return LuaVM::ResolveEntity(third); }
 
 LuaVM::LuaVM() {
   state = lua_newstate(Allocate, nullptr);
-  luaL_openlibs(state);
-  RemoveNativeAccess(state);
+  OpenScriptLibraries(state);
   LimitPatterns(state);
+  if (luaL_loadbuffer(state, kTextOnlyLoaders, std::strlen(kTextOnlyLoaders), "=loaders") != 0 ||
+      lua_pcall(state, 0, 0, 0) != 0) {
+    // The chunk is ours and compiles; without it the loaders go.
+    lua_pushnil(state);
+    lua_setfield(state, LUA_GLOBALSINDEX, "loadstring");
+    lua_pushnil(state);
+    lua_setfield(state, LUA_GLOBALSINDEX, "load");
+  }
   lua_atpanic(state, OnError);
   lua_pushcfunction(state, Print);
   lua_setfield(state, LUA_GLOBALSINDEX, "print");
@@ -229,9 +265,20 @@ void LuaVM::RegisterFunction(const kiv::String& name, int (*function)(lua_State*
   lua_setfield(state, LUA_GLOBALSINDEX, name.CStr());
 }
 
-int LuaVM::DoString(const kiv::String& text) {
-  if (luaL_loadbuffer(state, text.CStr(), text.Length(), text.CStr()) != 0) return 1;
-  if (lua_pcall(state, 0, LUA_MULTRET, 0) != 0) return 1;
+int LuaVM::DoString(const kiv::String& text, const char* name) {
+  const char* script = name && *name ? name : "chunk";
+  if (IsPrecompiled(text.CStr(), text.Length())) {
+    lua_pushstring(state, "precompiled chunks are not loaded");
+    LogFailure(script, lua_tostring(state, -1));
+    return 1;
+  }
+  // "=name": error messages start with the script's name, not with its text.
+  const std::string chunkName = std::string("=") + script;
+  if (luaL_loadbuffer(state, text.CStr(), text.Length(), chunkName.c_str()) != 0 ||
+      lua_pcall(state, 0, LUA_MULTRET, 0) != 0) {
+    LogFailure(script, lua_tostring(state, -1));
+    return 1;
+  }
   lua_settop(state, 0);
   return 0;
 }
@@ -241,7 +288,18 @@ int LuaVM::GetGlobalRef(const kiv::String& name) {
   if (lua_isnil(state, -1)) return -1;
   const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
   lua_settop(state, 0);
+  scriptNames[reference] = name.IsNull() ? std::string() : std::string(name.CStr());
   return reference;
+}
+
+std::string LuaVM::ScriptName(std::int32_t key) const {
+  const auto found = scriptNames.find(key);
+  if (found != scriptNames.end() && !found->second.empty()) return found->second;
+  return "#" + std::to_string(key);
+}
+
+void LuaVM::LogFailure(const std::string& script, const char* message) {
+  KIV_LOG(kiv::kLogError, "[LuaVM] script '%s' failed: %s", script.c_str(), message ? message : "(no message)");
 }
 
 LuaVM::StartResult LuaVM::StartScript(std::int32_t key, const std::vector<ScriptArg>& args) {

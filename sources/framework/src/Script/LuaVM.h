@@ -2,19 +2,23 @@
 // The level's script machine: one Lua 5.1 state in which the level and cinematic scripts are
 // loaded, and 50 script slots, each running one script function as a coroutine. A running script
 // gives control back by yielding a wait in milliseconds; Update resumes every slot whose wait has
-// run out. Scripts end by returning, by failing (silently) or when their owner stops them.
+// run out. Scripts end by returning, by failing (one log line names the script) or when their owner
+// stops them.
 //
 // The script context (the entity whose script is started, the entity that set it off and a third
 // one) is kept as instance ids of the scene project and resolved when used, so a script never
 // reaches an entity that has been destroyed meanwhile: the lookup then answers null.
 //
-// Scripts can come from the level editor's link, so the state has no way to start processes or
-// load native code: os.execute, io.popen, package.loadlib and the C loaders of require are gone.
-// For the same reason string.find, match, gmatch and gsub refuse, with a script error, a pattern
-// longer than kiv::PlatformConfig's script_pattern_max_size: Lua's matcher recurses once per
-// pattern item and would otherwise overflow the stack.
+// Scripts can come from the level editor's link or a download, so the state has no way to end or
+// start a process, touch files or load code other than script text: it opens no io, package or
+// debug library, has no loadfile or dofile, keeps of os only its clock and date functions, and
+// refuses precompiled chunks (DoString, loadstring and load). For the same reason string.find, match, gmatch and gsub
+// refuse, with a script error, a pattern longer than kiv::PlatformConfig's script_pattern_max_size: Lua's matcher
+// recurses once per pattern item and would otherwise overflow the stack.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/KivString.h"
@@ -80,11 +84,17 @@ class LuaVM {
 
   // Stores a native function as the global name.
   void RegisterFunction(const kiv::String& name, int (*function)(lua_State*));
-  // Compiles and runs a chunk. 1 when compiling or running failed (the message stays on the main
-  // stack until the next clearing), 0 on success with the main stack emptied.
-  int DoString(const kiv::String& text);
-  // A registry reference to the global name's value, or -1 when it is nil.
+  // Compiles and runs a chunk named name (its error messages begin with it). 1 when compiling or
+  // running failed, with one log line naming the script (the message stays on the main stack until
+  // the next clearing), 0 on success with the main stack emptied.
+  int DoString(const kiv::String& text, const char* name = nullptr);
+  // A registry reference to the global name's value, or -1 when it is nil. The reference keeps the
+  // name, for the line of a script started with it that fails.
   int GetGlobalRef(const kiv::String& name);
+  // The name a reference was taken under ("#" and the key for one taken otherwise).
+  std::string ScriptName(std::int32_t key) const;
+  // The one line of a failed script.
+  static void LogFailure(const std::string& script, const char* message);
   // Runs the function of a registry reference as a coroutine in the first free slot, with the
   // current context.
   StartResult StartScript(std::int32_t key, const std::vector<ScriptArg>& args);
@@ -122,4 +132,6 @@ class LuaVM {
   std::uint32_t third = 0;
   // Bit i set while slot i holds a thread (kept by ScriptSlot::Start and Stop).
   std::uint64_t busySlots = 0;
+  // The global names of the references GetGlobalRef took.
+  std::map<std::int32_t, std::string> scriptNames;
 };

@@ -1,7 +1,7 @@
 // The script machine on real Lua coroutines: slots and keys, waits counted down by updates,
 // stopping by owner (also from inside the running script), the context held as instance ids,
-// the silent "print", the panic lines, the missing process and native-code functions, and a
-// failing native function that unwinds its C++ objects.
+// the silent "print", the panic lines, the line a failing script writes, the missing process, file,
+// loading and debug functions, and a failing native function that unwinds its C++ objects.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -272,28 +272,56 @@ TEST_F(LuaVMTest, PrintIsSilentAndInsistsOnStrings) {
   lua_settop(vm.state, 0);
 }
 
-TEST_F(LuaVMTest, DoStringReportsFailuresByItsResult) {
-  EXPECT_EQ(vm.DoString("x = "), 1);   // does not compile
-  EXPECT_EQ(lua_gettop(vm.state), 1);  // the message stays until the next clearing
-  EXPECT_EQ(vm.DoString("error('no')"), 1);
+TEST_F(LuaVMTest, DoStringReportsFailuresByItsResultAndOneLineNamingTheScript) {
+  testkit::LogCapture log;
+  EXPECT_EQ(vm.DoString("x = ", "Broken"), 1);  // does not compile
+  EXPECT_EQ(lua_gettop(vm.state), 1);           // the message stays until the next clearing
+  EXPECT_EQ(vm.DoString("error('no')", "Raises"), 1);
   EXPECT_EQ(vm.DoString("y = 3"), 0);
   EXPECT_EQ(lua_gettop(vm.state), 0);
   EXPECT_EQ(Global("y"), 3);
-  // A script error inside a coroutine ends the script silently.
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Count("[LuaVM] script 'Broken' failed: Broken:1: "), 1u);
+  EXPECT_EQ(log.Count("[LuaVM] script 'Raises' failed: Raises:1: no"), 1u);
+  // A script error inside a coroutine ends the script, with one line naming its function.
   const int key = Define("Fails", "Wait(0); error('late')");
-  testkit::LogCapture log;
+  log.Clear();
   vm.StartScript(key, {});
+  EXPECT_TRUE(log.Lines().empty());
   vm.Update(16);
   EXPECT_EQ(BusySlots(), 0u);
-  EXPECT_TRUE(log.Lines().empty());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Count("[LuaVM] script 'Fails' failed: "), 1u);
+  EXPECT_EQ(log.Count("late"), 1u);
 }
 
-TEST_F(LuaVMTest, NoProcessOrNativeCodeFunctions) {
-  EXPECT_EQ(vm.DoString("assert(os.execute == nil and io.popen == nil and package.loadlib == nil)\n"
-                        "assert(#package.loaders == 2)\n"
-                        "assert(os.time ~= nil and io.write ~= nil and string.format ~= nil)\n"
-                        "assert(not pcall(require, 'socket.core'))"),
+// Scripts can come from the editor's link or a download: nothing in the state ends or starts a
+// process, touches files, loads code from files, native code or precompiled chunks, or reaches the
+// debug library; os keeps its clock and date.
+TEST_F(LuaVMTest, NoProcessFileLoadingOrDebugFunctions) {
+  for (const char* absent : {"io", "debug", "package", "require", "module", "loadfile", "dofile", "os.exit",
+                             "os.remove", "os.rename", "os.tmpname", "os.execute", "os.getenv", "os.setlocale"}) {
+    EXPECT_EQ(vm.DoString((std::string("assert(") + absent + " == nil)").c_str()), 0) << absent;
+  }
+  EXPECT_EQ(vm.DoString("assert(type(os.clock()) == 'number' and type(os.time()) == 'number')\n"
+                        "assert(type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1)\n"
+                        "assert(string.format ~= nil and table.insert ~= nil and math.floor ~= nil)\n"
+                        "assert(coroutine.create ~= nil and pcall ~= nil)\n"
+                        "assert(loadstring('return 4')() == 4)\n"
+                        "local pieces = {'return ', '5'}\n"
+                        "assert(load(function() return table.remove(pieces, 1) end)() == 5)"),
             0);
+  // A precompiled chunk, through every loader a script can reach.
+  EXPECT_EQ(vm.DoString("chunk = string.dump(function() return 6 end)\n"
+                        "local f, message = loadstring(chunk)\n"
+                        "assert(f == nil and message == 'precompiled chunks are not loaded')\n"
+                        "local sent = false\n"
+                        "f, message = load(function() if sent then return nil end sent = true return chunk end)\n"
+                        "assert(f == nil and message:find('precompiled chunks are not loaded', 1, true))"),
+            0);
+  testkit::LogCapture log;
+  EXPECT_EQ(vm.DoString("\x1bLuaQ", "Precompiled"), 1);
+  EXPECT_EQ(log.Count("[LuaVM] script 'Precompiled' failed: precompiled chunks are not loaded"), 1u);
 }
 
 TEST_F(LuaVMTest, ARaisingNativeFunctionUnwindsWhatItHolds) {

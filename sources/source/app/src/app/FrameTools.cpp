@@ -1,6 +1,8 @@
 #include "app/FrameTools.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/Log.h"
@@ -27,7 +29,13 @@ bool WriteDisplayPng(kiv::video::GLES20Driver& driver, host::EglDisplay& display
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   const int ok = stbi_write_png(path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height), 4,
                                 pixels.data(), static_cast<int>(size.width * 4));
-  if (!ok) KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", path.c_str());
+  std::error_code ec;
+  const std::filesystem::path written = std::filesystem::absolute(path, ec);
+  const std::string shown = ec ? path : written.string();
+  if (ok)
+    KIV_LOG(kiv::kLogInfo72, "[Host] frame written to '%s'", shown.c_str());
+  else
+    KIV_LOG(kiv::kLogError, "[Host] cannot write '%s'", shown.c_str());
   return ok != 0;
 }
 

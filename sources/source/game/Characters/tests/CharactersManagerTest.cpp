@@ -210,6 +210,26 @@ TEST_F(CharactersManagerTest, TheProfileRecordsRoundTripAndMistypedValuesFallBac
   EXPECT_EQ(loaded.GetCharacterInfo(3)->state, CharactersManager::kNoOffer);
 }
 
+// A stored main character outside the roster would leave every level without a runner: the
+// default character runs instead, and a line says so.
+TEST_F(CharactersManagerTest, AStoredMainCharacterOutsideTheRosterFallsBackToTheDefault) {
+  Load();
+  for (const std::int32_t stored : {9, 42, -1, 2147483647}) {
+    RecordDB saved;
+    roster_.SaveToProfile(saved);
+    saved.Set(kiv::String("MainCharStored"), RecordDB::Record::Int32(stored));
+    CharactersManager loaded;
+    loaded.LoadCharacters(Document(kRoster));
+    testkit::LogCapture log;
+    loaded.LoadFromProfile(saved);
+    EXPECT_EQ(loaded.GetCurrentCharacterId(), CharactersManager::kVexil) << stored;
+    EXPECT_EQ(log.Count("[CharactersManager] the stored main character " + std::to_string(stored) +
+                        " is not in the roster: 'Vexil' instead"),
+              1u)
+        << stored;
+  }
+}
+
 TEST_F(CharactersManagerTest, AStoredUnavailableCharacterIsConvertedAndCompensatedWithACard) {
   Load();
   int obtained = 0;

@@ -28,6 +28,9 @@
 #include "Characters/MoveHelper.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Chunks/ChunkGridNode.h"
+#include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Collectibles/CollectibleDef.h"
+#include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelDefinition.h"
@@ -454,6 +457,49 @@ TEST_F(DamageAbilitiesTest, ADefeatKnocksBackThrowsUpAndOpensTheReviveOfferAfter
   EXPECT_EQ(calls_, (Calls{"unfreeze 7", "revive pop-up 0"}));
   EXPECT_EQ(Manager().inputEnabled, 1);
   EXPECT_FALSE(cameras->IsGameplayFreeze());
+}
+
+// The collectibles ask whether the runner is dying through the hook the characters' library
+// installs (as the game's start does; the harness installs the same): a ring within reach stays
+// waiting while the death runs, and is collected once it is over.
+TEST_F(DamageAbilitiesTest, ADyingRunnerCollectsNothingUntilItsDeathIsOver) {
+  level_.Add(Record("deco", "ringModel"));
+  level_.Add(Record("CollectibleTemplate", "ring")
+                 .Path("ObjectDeco", "ringModel")
+                 .Float("CollectionDistance", 2.0f)
+                 .Text("CollectionSound", "none")
+                 .Int("Score", 10)
+                 .Text("Type", "Ring")
+                 .Bool("IsCanConvert", false)
+                 .Int("MagnetMask", 1));
+  LoadRunner();
+  PlaceAt(12.0f, 0.0f, 0.5f);
+  auto* ring =
+      kiv::Cast<CollectibleEntity>(GameEntityFactory::CreateFromTemplate(harness_.Find<CollectibleDef>("ring")));
+  ASSERT_NE(ring, nullptr);
+  float at[3];
+  Runner().GetPosition(0.0f, at);
+  static_cast<Entity*>(ring)->SetPosition(at, 1);
+  ring->Reset(1);
+  ASSERT_TRUE(ring->Activate());
+  constexpr std::int32_t kStatRingsPicked = 3;
+
+  Hit(0);
+  ASSERT_EQ(Active(), Get<AbilityDie>(AbilityKind::Die));
+  ring->Update();
+  EXPECT_EQ(ring->state, CollectibleEntity::kWaiting) << "the dying runner collects nothing";
+  ring->SetAttracted();
+  ring->Update();
+  EXPECT_EQ(ring->state, CollectibleEntity::kAttracted) << "nor a ring a magnet pulled in";
+  EXPECT_EQ(stats_.GetStat(kStatRingsPicked), 0.0f);
+
+  Frame(0.1f);
+  Update(10);
+  ASSERT_EQ(Active(), nullptr) << "the death is over";
+  ring->Update();
+  EXPECT_NE(ring->state, CollectibleEntity::kAttracted);
+  EXPECT_EQ(stats_.GetStat(kStatRingsPicked), 1.0f);
+  ring->Unlink();
 }
 
 TEST_F(DamageAbilitiesTest, AKnockBackInTheAirWithoutAThrowUpStopsAfterItsSpeedTime) {

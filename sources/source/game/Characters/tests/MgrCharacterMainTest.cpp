@@ -11,6 +11,7 @@
 #include "Characters/AbilitiesMgr.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/PlatformConfig.h"
+#include "mirel/RecordDB.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TextsWriter.h"
@@ -187,6 +188,37 @@ TEST_F(MgrCharacterMainTest, BelowTheLowerBoundaryTheFallIsAskedForEveryFrameBut
   stats_.AddStat(18, 1);
   Tick(0.016f);
   EXPECT_TRUE(Pending().empty());
+}
+
+// The runner's position past the three seconds' start offset is the run's distance in metres, which
+// the HUD's metres and the distance goals read.
+TEST_F(MgrCharacterMainTest, TheRunnersPositionBecomesTheMetresRun) {
+  ASSERT_TRUE(Load());
+  Character& runner = Runner();
+  runner.lastMove[0] = 1;
+  Tick(0.016f);
+  EXPECT_EQ(stats_.GetStat(9), 0.0f) << "no chunk: no start offset";
+  EXPECT_EQ(stats_.GetStat(11), 2.0f);
+  for (const float x : {40.0f, 250.5f}) {
+    const float at[3] = {x, 0, 1};
+    runner.SetPosition(at);
+    Tick(0.016f);
+    EXPECT_EQ(stats_.GetStat(11), x);
+  }
+}
+
+// A roster whose current character the level cannot make (no definition in its library) runs the
+// default character, with a line, rather than no runner at all.
+TEST_F(MgrCharacterMainTest, ACharacterWithoutADefinitionRunsAsTheDefaultOne) {
+  RecordDB stored;
+  stored.Set(kiv::String("MainCharStored"), RecordDB::Record::Int32(4));
+  roster_.LoadFromProfile(stored);
+  ASSERT_EQ(roster_.GetCurrentCharacterId(), 4);
+  testkit::LogCapture log;
+  ASSERT_TRUE(Load());
+  ASSERT_NE(Manager().character, nullptr);
+  EXPECT_EQ(Runner().GetDefinition(), CharactersManager::GetCharacterDef(CharactersManager::kVexil));
+  EXPECT_EQ(log.Count("[MgrCharacterMain] no definition of character 4 in 'lMainCharacters': 'Vexil' runs"), 1u);
 }
 
 TEST_F(MgrCharacterMainTest, TouchesReachTheAbilitiesOnlyWhileInputIsOn) {

@@ -262,6 +262,31 @@ TEST_F(MovementAbilitiesTest, APressWithoutASuperAbilityIsIgnoredAndTheJumpGoesO
   EXPECT_EQ(jump->phase, AbilityJump::kAirborne);
 }
 
+// A runner without a "SuperAbility" entry has its first forced ability, the jump, second in its list,
+// where the super ability's request looks: a press in the air must not start that jump again from
+// the current height (taps in a row would lift the runner without end).
+TEST_F(MovementAbilitiesTest, APressInTheAirWithoutASuperAbilityDoesNotRestartTheJump) {
+  LoadWith({"run"}, {}, {"jump", "fall", "idle", "idleAir", "die"});
+  ASSERT_EQ(Abilities().GetAbility(AbilityKind::SuperAbility), Abilities().GetAbility(AbilityKind::Jump));
+  AbilityJump* jump = Jump();
+  ASSERT_NE(jump, nullptr);
+  Runner().onGround = 0;
+  Step();
+  ASSERT_EQ(jump->phase, AbilityJump::kAirborne);
+  const float base = Runner().arcBaseZ;
+  Runner().arcElapsed = 0.3f;
+  const float high[3] = {5.0f, 0.0f, 3.0f};
+  Runner().SetPosition(high);
+  for (int press = 0; press < 3; ++press) {
+    Abilities().OnPress();
+    Step();
+    EXPECT_EQ(Active(), jump) << press;
+    EXPECT_EQ(jump->phase, AbilityJump::kAirborne) << press;
+    EXPECT_FLOAT_EQ(Runner().arcElapsed, 0.3f) << "the arc goes on: " << press;
+    EXPECT_FLOAT_EQ(Runner().arcBaseZ, base) << "from the ground it left: " << press;
+  }
+}
+
 TEST_F(MovementAbilitiesTest, AFallContinuesTheVerticalSpeedJumpsOnAPressAndRunsOnTheGround) {
   LoadRunner();
   Runner().onGround = 0;

@@ -139,6 +139,23 @@ TEST_F(GameFrameTest, TheRampGoesToItsTargetAndBackThenStops) {
   EXPECT_EQ(Frame(500'000).game_us, 250'000);
 }
 
+TEST_F(GameFrameTest, ARampLongerThan32BitsOfMillisecondsRunsToItsEnd) {
+  TimeScaleRamp& ramp = game.timeScaleRamp;
+  ramp.target = 0.5f;
+  ramp.rampIn = ramp.rampOut = 2'000'000'000;
+  ramp.hold = -1;
+  ramp.active = true;
+  ramp.Advance(2'000'000'000);
+  EXPECT_NEAR(ramp.current, 0.5f, 1e-6f) << "the ramp-in is over";
+  ramp.Advance(1'000'000'000);
+  EXPECT_EQ(ramp.elapsed, 3'000'000'000LL);
+  EXPECT_NEAR(ramp.current, 0.75f, 1e-6f) << "half-way back";
+  EXPECT_TRUE(ramp.active);
+  ramp.Advance(999'999'999);
+  EXPECT_FLOAT_EQ(ramp.current, 1.0f);
+  EXPECT_FALSE(ramp.active);
+}
+
 TEST_F(GameFrameTest, SetTimeScaleNeedsPermissionOrForceAndCanRestartFromAStartValue) {
   game.timeScaleAllowed = false;
   game.SetTimeScale(0, false, 0.5f, 0.0f);

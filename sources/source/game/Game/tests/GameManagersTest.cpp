@@ -19,6 +19,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
@@ -27,6 +28,7 @@
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "GameServices/GameServices.h"
@@ -266,6 +268,29 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     EXPECT_EQ(chunks.CurrentTrack().slots[0].names, std::vector<kiv::String>{kiv::String("level")});
     EnemiesHooks::Instance() = saved;
   }
+  // "StartLoop" and "Loop" mark the repeated stretch on the running level's chunk streamer, which
+  // then repeats it the level's loops count; "BonusItemSpawnTime" schedules its bonus item.
+  {
+    LevelDefinition looped;
+    looped.levelType = LevelDefinition::kLooped;
+    looped.loopsCount = 3;
+    MissionManager::Instance()->SetCurrentLevelDefinition(looped);
+    MgrGridNodeChunks chunks;
+    chunks.PushSequence({kiv::String("a"), kiv::String("StartLoop{0}"), kiv::String("b"), kiv::String("Loop{0}")});
+    chunks.CurrentTrack().slots.back().cursor = 2;
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"StartLoop", "0"}));
+    EXPECT_EQ(chunks.CurrentTrack().loopFlag, 1);
+    EXPECT_EQ(chunks.CurrentTrack().loopRestartCursor, 2);
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"Loop", "0"}));
+    EXPECT_EQ(chunks.CurrentTrack().remainingLoops, 3);
+    MgrCollectibles collectibles;
+    EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"BonusItemSpawnTime", "30", "10"}));
+    EXPECT_GE(collectibles.BonusCountdown(), 10.0f);
+    EXPECT_LE(collectibles.BonusCountdown(), 30.0f);
+    MissionManager::Instance()->ClearCurrentLevelDefinition();
+  }
+  EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"StartLoop", "0"})) << "no level: nothing to mark";
+  EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"BonusItemSpawnTime", "1", "2"}));
 
   // A second call creates nothing.
   ProfileManager* profiles = ProfileManager::Instance();

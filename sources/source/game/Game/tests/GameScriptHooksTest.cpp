@@ -61,6 +61,15 @@ TEST_F(GameScriptHooksTest, SlowMotionSetsTheScaleAndOnlyTheStopRunsTheRampBack)
   EXPECT_FALSE(Changing());
 }
 
+// Two ramps of two billion milliseconds: their sum does not fit 32 bits, and the ramp still runs.
+TEST_F(GameScriptHooksTest, ALongStopRampKeepsChangingTheSpeedUntilItsEnd) {
+  Script("StopSlowMotion(2000000000)");
+  EXPECT_TRUE(Changing());
+  EXPECT_EQ(Frame(20'000), 20'000) << "from 1 back to 1: the speed stays";
+  EXPECT_TRUE(Changing());
+  EXPECT_TRUE(game.timeScaleRamp.active);
+}
+
 TEST_F(GameScriptHooksTest, TimeOverrideMovesTheTweenOnlyWhileTheGameAcceptsIt) {
   Script("TimeOverride(0.5, 0)");
   EXPECT_EQ(Frame(20'000), 10'000);
@@ -73,6 +82,19 @@ TEST_F(GameScriptHooksTest, TimeOverrideMovesTheTweenOnlyWhileTheGameAcceptsIt) 
   game.timeScaleAllowed = false;
   Script("TimeOverride(1, 0)");
   EXPECT_FLOAT_EQ(game.timeScaleTween.current, 0.25f);
+}
+
+// A scale or duration that is not a finite number reads as the default (0): the game's speed stays a
+// number, and the change is at once.
+TEST_F(GameScriptHooksTest, TimeOverrideReadsNumbersThatAreNotFiniteAsZero) {
+  Script("TimeOverride(0/0, 0)");
+  EXPECT_EQ(game.CurrentTimeScale(), 0.0f);
+  Script("TimeOverride(0.5, 1/0)");
+  EXPECT_FALSE(Changing()) << "no duration";
+  EXPECT_EQ(game.CurrentTimeScale(), 0.5f);
+  Script("TimeOverride(1/0, -1/0)");
+  EXPECT_EQ(game.CurrentTimeScale(), 0.0f);
+  EXPECT_EQ(Frame(20'000), 0);
 }
 
 TEST_F(GameScriptHooksTest, CinematicsSwitchTheApplicationMode) {

@@ -54,7 +54,9 @@ class TimerHud : public LevelGameModeGui {
   void EnterFlyBonusLevel() override { calls.emplace_back("EnterFlyBonusLevel"); }
   void SetSkillWidgetsVisible(bool show) override { calls.push_back(show ? "Skill" : "NoSkill"); }
   void EnterBonusDistanceMode() override { calls.emplace_back("BonusDistance"); }
+  void SetBoosterTimerVisible(bool show) override { boosterTimerShown.push_back(show); }
   std::vector<bool> timerShown;
+  std::vector<bool> boosterTimerShown;
   std::vector<std::pair<int, int>> bossBar;
   std::vector<std::string> calls;
   std::vector<bool> hudShown;
@@ -186,6 +188,28 @@ TEST_F(MiniGamesTest, WithoutAnIntroAMiniGameRunsAtOnceAndWithOneItsStartAndIntr
     }
     Manager().SetActive(nullptr);
   }
+}
+
+// A mini-game's start hides the booster timer over the runner with the run's timer; its end shows
+// it again.
+TEST_F(MiniGamesTest, AMiniGameHidesTheBoosterTimerAtItsStartAndShowsItAtItsEnd) {
+  Start(LevelDefinition::kFinite, {Record("MiniGameConfig", "faded")
+                                       .Bool("UseIntroTransition", true)
+                                       .Float("IntroFadeDuration", 100)
+                                       .Floats("IntroFadeColor", {0, 0, 0, 1})});
+  auto game = std::make_unique<RecordingMiniGame>(Config("faded"), calls_);
+  RecordingMiniGame* raw = game.get();
+  Manager().SetActive(std::move(game));
+  hud_->timerShown.clear();
+  raw->Begin();
+  EXPECT_EQ(hud_->boosterTimerShown, std::vector<bool>{false});
+  EXPECT_EQ(hud_->timerShown, std::vector<bool>{false});
+  for (int i = 0; i < 7; ++i) Manager().Update(20);
+  ASSERT_EQ(raw->state, MiniGameBase::kRunning);
+  EXPECT_EQ(hud_->boosterTimerShown, std::vector<bool>{false}) << "hidden while it runs";
+  raw->End();
+  EXPECT_EQ(hud_->boosterTimerShown, (std::vector<bool>{false, true}));
+  Manager().SetActive(nullptr);
 }
 
 TEST_F(MiniGamesTest, ATimeLimitOfZeroHidesTheTimerAndNeverEndsByTimeAndAnEndedMiniGameMakesWayForTheNext) {

@@ -101,10 +101,16 @@ TEST_F(GameScriptTest, DistanceCullingTakesItsFormsAndScreenCullingItsLowerBound
     float ratio;
   };
   const Case cases[] = {
-      {"SetDistanceCulling(10)", true, 30.0f, 0.5f},       {"SetDistanceCulling(200, 150)", true, 200.0f, 0.5f},
-      {"SetDistanceCulling(200, 2)", true, 200.0f, 2.0f},  {"SetDistanceCulling(200, 0.25)", true, 200.0f, 0.5f},
-      {"SetDistanceCulling(200, nil)", false, 0.0f, 0.0f}, {"SetDistanceCulling(200, 'x')", false, 0.0f, 0.0f},
+      {"SetDistanceCulling(10)", true, 30.0f, 0.5f},
+      {"SetDistanceCulling(200, 150)", true, 200.0f, 0.5f},
+      {"SetDistanceCulling(200, 2)", true, 200.0f, 2.0f},
+      {"SetDistanceCulling(200, 0.25)", true, 200.0f, 0.5f},
+      {"SetDistanceCulling(200, nil)", false, 0.0f, 0.0f},
+      {"SetDistanceCulling(200, 'x')", false, 0.0f, 0.0f},
       {"SetDistanceCulling('200', 2)", false, 0.0f, 0.0f},
+      // A distance that is not a finite number is none; a ratio that is not, the default.
+      {"SetDistanceCulling(0/0, 2)", false, 0.0f, 0.0f},
+      {"SetDistanceCulling(200, 0/0)", true, 200.0f, 0.5f},
   };
   for (const Case& c : cases) {
     scene.flags = 0;
@@ -176,6 +182,27 @@ TEST_F(GameScriptTest, NearAndFarDistancesTakeTheirDefaultsAndTheImmediateFarRea
   EXPECT_EQ(level.fadeFactor, 0.0f);
   harness_.Frame(1000);
   EXPECT_EQ(level.fadeFactor, 1.0f);
+}
+
+// Numbers that are not finite (0/0, 1/0) read as the function's default, so the far distance, the
+// fog and the screen-size culling stay finite.
+TEST_F(GameScriptTest, NumbersThatAreNotFiniteReadAsTheDefault) {
+  Load();
+  GameLevel& level = harness_.Level();
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraFarImmediate(70) SetCameraFarImmediate(0/0)"));
+  EXPECT_EQ(level.GetFarDistance(), 100.0f);
+  EXPECT_EQ(level.GetMainCamera().farPlane, 100.0f);
+  ASSERT_TRUE(RunLua(Vm(), "SetCameraNear(-1/0)"));
+  EXPECT_EQ(level.GetNearDistance(), 0.5f);
+  ASSERT_TRUE(RunLua(Vm(), "SetFogDepth(0/0, 1/0)"));
+  EXPECT_EQ(level.FogDepth().current, (std::array<float, 2>{10.0f, 50.0f}));
+  ASSERT_TRUE(RunLua(Vm(), "SetFogDepth(5, 6, 1/0)"));
+  EXPECT_FALSE(level.FogDepth().running) << "no duration: at once";
+  EXPECT_EQ(level.FogDepth().current, (std::array<float, 2>{5.0f, 6.0f}));
+  LevelScene& scene = *level.GetLevelScene();
+  scene.minSize = 3.0f;
+  ASSERT_TRUE(RunLua(Vm(), "SetScreenRadiusCulling(0/0)"));
+  EXPECT_EQ(scene.minSize, 3.0f);
 }
 
 TEST_F(GameScriptTest, ChangingToTheCurrentNameInAnotherCaseNeitherRestartsNorChanges) {

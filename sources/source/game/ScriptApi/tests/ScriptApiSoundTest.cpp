@@ -56,6 +56,15 @@ class SoundScriptTest : public sound_test::SoundTest {
     return loudest;
   }
 
+  // A userdata of another kind (the global "foreign"), as large as an emitter's payload and filled
+  // with 0xAB; its payload.
+  static constexpr std::size_t kForeignSize = sizeof(pell::EmitterHandle);
+  const unsigned char* Foreign() {
+    auto* payload = static_cast<unsigned char*>(lua_newuserdata(vm_.state, kForeignSize));
+    std::fill(payload, payload + kForeignSize, static_cast<unsigned char>(0xAB));
+    lua_setglobal(vm_.state, "foreign");
+    return payload;
+  }
   LuaVM vm_;
 };
 
@@ -86,24 +95,26 @@ TEST_F(SoundScriptTest, ACollectedEmitterLeavesItsSoundPlayingAndStopSoundStopsI
   ASSERT_TRUE(RunLua(vm_, "dropped = nil collectgarbage('collect')"));
   Play(0.1);
   EXPECT_TRUE(engine_.Engine().IsPlaying(dropped));
-  ASSERT_TRUE(RunLua(vm_, "StopSound(kept, 0) StopSound(5) StopSound(io.stdout)"));
+  Foreign();
+  ASSERT_TRUE(RunLua(vm_, "StopSound(kept, 0) StopSound(5) StopSound(foreign)"));
   Play(0.1);
   EXPECT_FALSE(engine_.Engine().IsPlaying(kept));
   EXPECT_TRUE(engine_.Engine().IsPlaying(dropped));
 }
 
 TEST_F(SoundScriptTest, OnlyGcWithSomethingThatIsNoUserdataRaisesAndForeignUserdataIsLeftAlone) {
+  const unsigned char* payload = Foreign();
   ASSERT_TRUE(RunLua(vm_,
                      "e = PlaySound('music') gc = getmetatable(e).__gc "
                      "ok, message = pcall(gc, 5) "
-                     "okFile = pcall(gc, io.stdout) "
+                     "okForeign = pcall(gc, foreign) "
                      "okProtected = pcall(setmetatable, e, {})"));
   EXPECT_EQ(Text(vm_, "ok"), "false");
   EXPECT_NE(Text(vm_, "message").find("pell_emitter"), std::string::npos) << Text(vm_, "message");
-  EXPECT_EQ(Text(vm_, "okFile"), "true");
+  EXPECT_EQ(Text(vm_, "okForeign"), "true");
   EXPECT_EQ(Text(vm_, "okProtected"), "false");
-  // io.stdout still works: its payload was not written.
-  ASSERT_TRUE(RunLua(vm_, "io.stdout:write('')"));
+  // The foreign userdata's payload was not written.
+  EXPECT_TRUE(std::all_of(payload, payload + kForeignSize, [](unsigned char b) { return b == 0xAB; }));
   // Collecting by hand empties the handle: StopSound then reaches nothing, the sound plays on.
   const pell::EmitterHandle copy = Handle("e");
   ASSERT_TRUE(RunLua(vm_, "gc(e) StopSound(e, 0)"));

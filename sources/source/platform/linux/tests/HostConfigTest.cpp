@@ -51,7 +51,7 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
   EXPECT_EQ(o.width, 320u);
   EXPECT_EQ(o.height, 200u);
   EXPECT_EQ(o.step_us, 40000);
-  EXPECT_EQ(o.events_file, "e.txt");
+  EXPECT_EQ(o.events_file, (std::filesystem::current_path() / "e.txt").string());
   EXPECT_TRUE(o.tablet);
   EXPECT_TRUE(o.showcase);
   using Parameters = std::vector<std::pair<std::string, std::string>>;
@@ -73,6 +73,34 @@ TEST_F(HostConfigOptions, GameRunOptionsAndTheirBadValues) {
     EXPECT_FALSE(r.ok) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     EXPECT_NE(r.error.find(bad[0]), std::string::npos) << r.error;
   }
+}
+
+// The program makes the data folder current later: every path of the command line is taken from the
+// directory the user started in, so "--png frame.png" lands there.
+TEST_F(HostConfigOptions, RelativePathsAreTakenFromTheStartDirectory) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::filesystem::path start = dir_.Path() / "start";
+  std::filesystem::create_directories(start / "sub");
+  std::filesystem::current_path(start / "sub");
+  const host::HostOptions o = Run({"--png", "frame.png", "--events", "../play.events", "--data", "demo", "--documents",
+                                   "mine", "--caches", "./cache", "--preferences", "prefs", "--online-ca", "ca.pem"});
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(o.ok) << o.error;
+  const kiv::PlatformConfig& c = kiv::PlatformConfig::Instance();
+  const std::string at = (start / "sub").string();
+  EXPECT_EQ(o.png_out, at + "/frame.png");
+  EXPECT_EQ(o.events_file, start.string() + "/play.events");
+  EXPECT_EQ(c.application_root, at + "/demo");
+  EXPECT_EQ(c.documents, at + "/mine/documents");
+  EXPECT_EQ(c.keychain, at + "/mine/keychain");
+  EXPECT_EQ(c.caches, at + "/cache");
+  EXPECT_EQ(c.preferences, at + "/prefs");
+  EXPECT_EQ(c.online_ca_certificate_path, at + "/ca.pem");
+  // Absolute paths stay as they are.
+  const host::HostOptions absolute = Run({"--png", "/tmp/x/frame.png", "--data", dir_.Str()});
+  ASSERT_TRUE(absolute.ok) << absolute.error;
+  EXPECT_EQ(absolute.png_out, "/tmp/x/frame.png");
+  EXPECT_EQ(c.application_root, dir_.Str());
 }
 
 TEST_F(HostConfigOptions, FoldersOfSecretsAreTheUsersAlone) {

@@ -266,7 +266,7 @@ void BuddyAbility::UpdateRecoverRings() {
     const float x = character->Entity::GetPosition()[0];
     const float* b = owner->Entity::GetPosition();
     RingMemory& memory = rings_[chunk];
-    for (CollectibleEntity* ring : chunk->FindPassedCollectibles(b, magnet_->radius, x)) {
+    for (CollectibleEntity* ring : chunk->FindCollectiblesNear(b, magnet_->radius, x)) {
       if (memory.judged.contains(ring) || ring->beingPulled != 0) continue;
       const GameEntityHandle handle = GameEntityHandle::Of(ring);
       if (std::find(memory.pulled.begin(), memory.pulled.end(), handle) != memory.pulled.end()) continue;

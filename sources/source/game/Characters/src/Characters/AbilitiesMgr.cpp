@@ -20,6 +20,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "Profile/MgrStatistics.h"
 #include "Sound/SoundMgr.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -467,6 +468,13 @@ bool AbilitiesMgr::TakeHit(bool withStumble) {
   MgrStatistics* stats = MgrStatistics::Instance();
   if (stats) stats->AddStat(kStatHits, 1.0f);
   AddInvincibility({true, 1.0f});
+  if (rings == 0)
+    KIV_LOG(kiv::kLogInfo, "[AbilitiesMgr] hit with no rings at x %.1f", owner_.Entity::GetPosition()[0]);
+  else if (ringShield)
+    KIV_LOG(kiv::kLogInfo, "[AbilitiesMgr] hit at x %.1f: a buddy keeps the %u rings", owner_.Entity::GetPosition()[0],
+            rings);
+  else
+    KIV_LOG(kiv::kLogInfo, "[AbilitiesMgr] hit at x %.1f: %u rings lost", owner_.Entity::GetPosition()[0], rings);
   if (rings == 0) return ProcessEvent({nullptr, AbilityEvent::Defeated});
   if (ringShield) return withStumble ? ProcessAbilityRequest({nullptr, AbilityKind::Stumble}) : true;
   if (stats) {

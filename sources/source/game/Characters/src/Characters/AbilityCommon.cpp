@@ -151,7 +151,18 @@ bool TakeOff::Ended(bool grounded) {
 
 bool HasSuperAbility(const AbilitySub& ability) {
   AbilitiesMgr* manager = ability.GetManager();
-  return manager && manager->GetAbility(AbilityKind::SuperAbility);
+  const std::shared_ptr<Ability> second = manager ? manager->GetAbility(AbilityKind::SuperAbility) : nullptr;
+  if (!second) return false;
+  // The request finds whatever stands second in the list. A character without a "SuperAbility" entry
+  // (and one default ability) has a forced ability there, such as the jump itself, and a press in
+  // the air would start that again from the current height.
+  const Character* character = ability.GetCharacter();
+  const CharacterDef* definition = character ? character->GetDefinition() : nullptr;
+  if (!definition) return true;
+  for (const auto& [abilityDef, role] : definition->abilities) {
+    if (abilityDef == second->GetDefinition()) return role != CharacterDef::kForcedAbility;
+  }
+  return true;
 }
 
 GameEntity* ContactEntity(const AbilityParameters* parameters) {

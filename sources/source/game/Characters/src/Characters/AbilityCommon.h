@@ -65,8 +65,9 @@ struct TakeOff {
   std::int32_t phase = kStopped;
 };
 
-// Whether a press may hand over to the character's super ability: without one the request would
-// find nothing and leave the character with no active ability.
+// Whether a press may hand over to the character's super ability (the second ability of the list):
+// without one the request would find nothing and leave the character with no active ability, or
+// find one of the character's forced abilities that moved up to second place.
 bool HasSuperAbility(const AbilitySub& ability);
 
 // The current chunk's run speed along x; 0 past the last chunk.

@@ -11,6 +11,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "Profile/MgrStatistics.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void AbilityDie::Start() {
   BeginState();
   const CharactersHooks& hooks = CharactersHooks::Instance();
   wasOnGround = character_->IsOnGround() ? 1 : 0;
+  KIV_LOG(kiv::kLogInfo, "[AbilityDie] the runner dies (%s) at x %.1f",
+          parameters.fellOut ? "fell out of the level" : "defeated", character_->Entity::GetPosition()[0]);
   if (!parameters.fellOut) PlayAbilitySound("mc_death");
   if (MgrCharacterMain* manager = MgrCharacterMain::Instance()) {
     manager->inputEnabled = 0;

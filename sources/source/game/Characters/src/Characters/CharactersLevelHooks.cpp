@@ -17,6 +17,7 @@
 #include "Entities/Base/Parameters.h"
 #include "Entities/BreakableEntity.h"
 #include "Entities/Chunks/GameEntityFactory.h"
+#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Deco.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
@@ -266,6 +267,11 @@ void InstallCharactersLevelHooks() {
   InstallEnemyContact();
   InstallGimmickRequests();
   InstallBreakableContact();
+  // A dying runner collects nothing: its current ability is the death.
+  CollectiblesHooks::Instance().mainCharacterDying = [] {
+    const Ability* ability = RunnerAbility();
+    return ability && ability->IsKindOf(AbilityDie::StaticTypeId());
+  };
   GameEntityFactory::InstallRecordType("MainCharacterDef", &Make<CharacterDef>);
   GameEntityFactory::InstallRecordType("AbilityDef", &Make<NewAbilityDef>);
   GameEntityFactory::InstallRecordType("HitRings", &Make<RingsHitDef>);

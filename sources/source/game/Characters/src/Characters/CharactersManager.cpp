@@ -184,6 +184,12 @@ void CharactersManager::SaveToProfile(RecordDB& record) {
 void CharactersManager::LoadFromProfile(RecordDB& record) {
   const RecordDB::Record& main = record.Find(kMainCharStored);
   if (main.type != RecordDB::kNone) mainCharacter_ = main.type == RecordDB::kInt32 ? main.AsInt32() : 0;
+  // A stored id outside the roster would leave the levels without a runner.
+  if (mainCharacter_ < 0 || mainCharacter_ >= kCharacterCount) {
+    KIV_LOG(kiv::kLogWarning, "[CharactersManager] the stored main character %d is not in the roster: '%s' instead",
+            static_cast<int>(mainCharacter_), GetCharacterName(kVexil).CStr());
+    mainCharacter_ = kVexil;
+  }
   const RecordDB::Record& stored = record.Find(kCharParamsStored);
   if (stored.type != RecordDB::kTree || !stored.tree) return;
   for (auto& [id, info] : characters_) {

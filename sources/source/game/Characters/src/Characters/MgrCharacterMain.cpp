@@ -79,11 +79,17 @@ void MgrCharacterMain::Init() {
     return;
   }
   const CharactersManager* roster = CharactersManager::Instance();
-  const std::int32_t id = roster ? roster->GetCurrentCharacterId() : 0;
+  const std::int32_t id = roster ? roster->GetCurrentCharacterId() : CharactersManager::kVexil;
   CharacterDef* definition = CharactersManager::GetCharacterDef(id);
+  if (!definition && id != CharactersManager::kVexil) {
+    // A character the level cannot make runs as the default one rather than leave the level empty.
+    definition = CharactersManager::GetCharacterDef(CharactersManager::kVexil);
+    KIV_LOG(kiv::kLogWarning, "[MgrCharacterMain] no definition of character %d in 'lMainCharacters': '%s' runs",
+            static_cast<int>(id), CharactersManager::GetCharacterName(CharactersManager::kVexil).CStr());
+  }
   if (!definition) {
     KIV_LOG(kiv::kLogError, "[MgrCharacterMain] no definition of character %d in 'lMainCharacters': no main character",
-            static_cast<int>(id));
+            static_cast<int>(CharactersManager::kVexil));
     return;
   }
   character = std::make_shared<Character>(record->GetTemplate(), definition);
@@ -232,6 +238,8 @@ void MgrCharacterMain::ShowRevivePopup(std::int32_t kind) {
     ++reviveCount;
   }
   lastOffer_ = offer;
+  KIV_LOG(kiv::kLogInfo, "[MgrCharacterMain] revive offered for %d rings (%s, %lld held)", static_cast<int>(price),
+          kind == kReviveDied ? "after a death" : "out of time", static_cast<long long>(balance));
   if (CharactersHooks::Instance().openRevivePopUp) CharactersHooks::Instance().openRevivePopUp(offer);
 }
 

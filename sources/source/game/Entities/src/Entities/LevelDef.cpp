@@ -86,7 +86,8 @@ void LevelDef::GenerateScriptGlue(ScriptRunner& runner, const DataEntity* record
     auto arguments = argumentLists.find(name);
     const std::string list =
         arguments != argumentLists.end() && !arguments->second.IsNull() ? arguments->second.CStr() : "";
-    runner.vm->DoString(kiv::String(("function " + function + "(" + list + ")" + *text + "\nend").c_str()));
+    runner.vm->DoString(kiv::String(("function " + function + "(" + list + ")" + *text + "\nend").c_str()),
+                        function.c_str());
     runner.functions[name] = runner.vm->GetGlobalRef(kiv::String(function.c_str()));
   }
 }
@@ -211,7 +212,7 @@ void LevelDef::RunGlobalScript() {
   const std::shared_ptr<EntityParam> param = FindParam(kiv::String("GlobalScript"));
   const std::string* text = param ? param->GetLongTextAt(0) : nullptr;
   if (!text) return;
-  scriptRunner->vm->DoString(kiv::String(text->c_str()));
+  scriptRunner->vm->DoString(kiv::String(text->c_str()), "GlobalScript");
 }
 
 void LevelDef::RunInitialize() {

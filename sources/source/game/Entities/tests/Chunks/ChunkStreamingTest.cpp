@@ -3,6 +3,7 @@
 // Chunks are "NodeGrid" records of cells 10 long; respawn points stand in for pooled entities.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "LevelSequences/LevelSequenceFunctionsGame.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
+#include "core/GameRandom.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 
@@ -193,6 +195,30 @@ TEST_F(ChunkStreamingTest, PoolsArePlannedForTheChunksWithin90UnitsAndFilledWith
   EXPECT_TRUE(Chunks().PoolPreloadList().empty());
   EXPECT_EQ(GameEntityFactory::Pools().at(ring).size(), 2u);
   EXPECT_EQ(GameEntityFactory::Pools().at(post).size(), 1u);
+}
+
+// Once every mission is completed, the planning adds a random bonus list "L_9nnnn" whose number comes
+// from the draw's low 31 bits, as every draw of the generator does, not from the whole state word.
+TEST_F(ChunkStreamingTest, TheRandomBonusListIsNamedFromTheDrawsLow31Bits) {
+  level_.Add(Chunk("A", 3));
+  const kiv::GameRandom seeded(1, 2, 3, 0x7123456789ABCDEFLL);
+  kiv::GameRandom mirror = seeded;
+  const std::int64_t word = mirror.Next();
+  const auto number = [](std::int64_t r) { return static_cast<long long>(((r >> 2) % 9999) + 1); };
+  ASSERT_NE(number(word), number(word & 0x7FFFFFFF)) << "a seed whose high bits change the name";
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "L_9%04lld", number(word & 0x7FFFFFFF));
+  std::vector<std::string> asked;
+  LevelHooks::Instance().allMissionsCompleted = [&seeded] {
+    kiv::GameRandom::Instance() = seeded;
+    return true;
+  };
+  LevelHooks::Instance().findSequence = [&asked](const kiv::String& name) {
+    asked.emplace_back(name.CStr());
+    return std::shared_ptr<const ChunkSequence>();
+  };
+  ASSERT_TRUE(Load({"A"}));
+  EXPECT_EQ(asked, std::vector<std::string>{expected});
 }
 
 TEST_F(ChunkStreamingTest, LeadingFunctionItemsRunBeforeTheFirstChunk) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CollectiblesLevel.h"
+#include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MagnetManager.h"
 #include "Entities/Deco.h"
@@ -210,6 +211,35 @@ TEST_F(CollectibleEntityTest, ARingCollectedInARepeatedLoopOfALoopedLevelShowsIt
   ring->Reset(1);
   EXPECT_EQ(ring->collectedDeco->parent, nullptr);
   EXPECT_EQ(ring->collectedDeco->GetAttachTarget(), nullptr);
+}
+
+// A chunk answers the rings near a point that still wait (state 1), below an x: the rings a buddy
+// may pull in. Pulled, collected and hidden ones are not among them.
+TEST_F(CollectibleEntityTest, AChunkFindsOnlyTheWaitingRingsNearAPoint) {
+  Add(Ring("ring").Path("ParticleSystemSlot", "sparkleSlot"));
+  Add(Record("NodeGrid", "chunk").Floats("Size", {10, 1}).Floats("AttachIn", {0, 0}).Floats("AttachOut", {4, 0}));
+  ASSERT_TRUE(Load());
+  auto* chunk = harness_.Find<ChunkGridNode>("chunk");
+  ASSERT_NE(chunk, nullptr);
+  CollectibleEntity* waiting = Make("ring", 1.0f);
+  CollectibleEntity* pulled = Make("ring", 2.0f);
+  CollectibleEntity* playing = Make("ring", 3.0f);
+  CollectibleEntity* finished = Make("ring", 3.5f, false);
+  CollectibleEntity* hidden = Make("ring", 4.0f);
+  CollectibleEntity* ahead = Make("ring", 9.0f);
+  CollectibleEntity* far = Make("ring", -20.0f);
+  pulled->SetAttracted();
+  playing->Collect();
+  ASSERT_EQ(playing->state, CollectibleEntity::kCollectedPlaying);
+  finished->state = CollectibleEntity::kCollectedDone;
+  hidden->state = CollectibleEntity::kHidden;
+  for (CollectibleEntity* ring : {waiting, pulled, playing, finished, hidden, ahead, far})
+    chunk->collectibles.push_back(ring);
+  const float point[3] = {2.0f, 0.0f, 0.0f};
+  EXPECT_EQ(chunk->FindCollectiblesNear(point, 8.0f, 5.0f), std::vector<CollectibleEntity*>{waiting});
+  EXPECT_EQ(chunk->FindCollectiblesNear(point, 8.0f, 10.0f), (std::vector<CollectibleEntity*>{waiting, ahead}));
+  EXPECT_TRUE(chunk->FindCollectiblesNear(point, 0.5f, 10.0f).empty());
+  chunk->collectibles.clear();
 }
 
 TEST_F(CollectibleEntityTest, TheCollectEffectPlaysAtTheRingWithItsOffsetAndFinishesTheCollection) {

@@ -195,6 +195,27 @@ TEST_F(HUDGoalProgressBarTest, APerfectRunFailsOnAHitOrADeathAndKeepsTheFirstSta
   }
 }
 
+// The distance bars follow the metres the run statistics make of the runner's position past the
+// start offset, as the main character reports them.
+TEST_F(HUDGoalProgressBarTest, DistanceAndPerfectRunBarsFollowTheRunnersPosition) {
+  for (const std::int32_t kind : {HUDGoalProgressBar::kDistance, HUDGoalProgressBar::kPerfectRun}) {
+    SCOPED_TRACE(kind);
+    stats_.Clear();
+    const auto root = Bar();
+    HUDGoalProgressBar bar(root);
+    bar.SetGoals({Goal(kind, 100), Goal(kind, 200), Goal(kind, 300)});
+    stats_.ResetStat(9);
+    stats_.AddStat(9, 30.0f);
+    for (const auto& [position, metres] : {std::pair{80.0f, 50u}, std::pair{160.0f, 130u}, std::pair{250.0f, 220u}}) {
+      stats_.ResetStat(10);
+      stats_.AddStat(10, position);
+      bar.Update();
+      EXPECT_EQ(bar.progress, metres) << position;
+    }
+    EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 2, 1}));
+  }
+}
+
 TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCompletesItsStars) {
   const auto root = Bar(1, 1);
   HUDGoalProgressBar bar(root);

@@ -118,10 +118,17 @@ struct TouchEventQueue {
 struct TimeScaleRamp {
   float base = 1.0f, current = 1.0f, target = 1.0f;
   std::int32_t hold = 0, rampIn = 500, rampOut = 500;
-  std::int32_t elapsed = 0, stopAt = 0;  // ms; stopAt 0: none
+  // ms; stopAt 0: none. The elapsed time and the ends of the phases are 64-bit: a script can ask for
+  // ramps of two billion milliseconds each.
+  std::int64_t elapsed = 0;
+  std::int32_t stopAt = 0;
   bool active = false;
   // Advances an active ramp by ms.
   void Advance(std::int32_t ms);
+  // Ramp-in + hold + ramp-out: where the ramp is back at its base and stops.
+  std::int64_t End() const {
+    return static_cast<std::int64_t>(rampIn) + static_cast<std::int64_t>(hold) + static_cast<std::int64_t>(rampOut);
+  }
 };
 
 class Game : public kiv::Application {

@@ -78,21 +78,21 @@ void Game::TrimModelMemory() {
 
 void TimeScaleRamp::Advance(std::int32_t ms) {
   if (!active) return;
-  const std::int32_t previous = elapsed;
+  const std::int64_t previous = elapsed;
   elapsed += ms;
   // Crossing the stop-at time ends the ramp where it stands.
   if (stopAt > 0 && previous < stopAt && elapsed >= stopAt) {
     active = false;
     return;
   }
-  const std::int32_t holdEnd = rampIn + hold;
+  const std::int64_t holdEnd = static_cast<std::int64_t>(rampIn) + hold;
   if (elapsed < 1) {
     current = base;
   } else if (elapsed < rampIn) {
     current = base + (target - base) * Smoothstep(static_cast<float>(elapsed) / static_cast<float>(rampIn));
   } else if (elapsed <= holdEnd) {
     current = target;
-  } else if (elapsed < holdEnd + rampOut) {
+  } else if (elapsed < End()) {
     const float v = static_cast<float>(elapsed - holdEnd) / static_cast<float>(rampOut);
     current = target + (base - target) * Smoothstep(v);
   } else {

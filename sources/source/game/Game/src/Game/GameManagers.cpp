@@ -14,6 +14,8 @@
 #include "Characters/AbilityWin.h"
 #include "Characters/CharactersManager.h"
 #include "Connectivity/ConnectivityWatcher.h"
+#include "Entities/Chunks/MgrGridNodeChunks.h"
+#include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Profile/AppTrackingManager.h"
@@ -361,6 +363,17 @@ void Game::InitManagers() {
   };
   // The sequences' "WakeBoss" wakes the boss of the running boss mini-game.
   levelSequences_->GetFunctions()->GetReceivers().wakeBoss = &WakeCurrentBoss;
+  // "StartLoop" and "Loop" mark the running level's repeated stretch on the chunk streamer's current
+  // track; "BonusItemSpawnTime" schedules the level's bonus item with its collectibles manager.
+  levelSequences_->GetFunctions()->GetReceivers().startLoop = [] {
+    if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->StartLoop();
+  };
+  levelSequences_->GetFunctions()->GetReceivers().loop = [] {
+    if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->Loop();
+  };
+  levelSequences_->GetFunctions()->GetReceivers().bonusItemSpawnTime = [](float first, float second) {
+    if (MgrCollectibles* collectibles = MgrCollectibles::Instance()) collectibles->ScheduleBonusItem(first, second);
+  };
   Created("LevelSequenceGraphMgr");
 
   if (versionUpdate_) versionUpdate_->CheckForNewVersion();

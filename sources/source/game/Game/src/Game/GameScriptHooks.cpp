@@ -12,8 +12,7 @@ void InstallGameScriptHooks() {
     const Game* game = Game::Instance();
     if (!game) return false;
     const TimeScaleRamp& ramp = game->timeScaleRamp;
-    const std::int32_t end = ramp.rampIn + ramp.hold + ramp.rampOut;
-    return game->timeScaleTween.running || (ramp.active && ramp.elapsed < end);
+    return game->timeScaleTween.running || (ramp.active && ramp.elapsed < ramp.End());
   };
   // Slow motion sets the ramp's scales only; "_StopSlowMotion" starts the ramp back to speed 1.
   hooks.setSlowMotionScale = [](float scale) {

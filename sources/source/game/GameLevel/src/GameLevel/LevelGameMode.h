@@ -74,6 +74,9 @@ class LevelGameModeGui {
   virtual void EnterFlyBonusLevel() {}
   virtual void SetSkillWidgetsVisible(bool /*show*/) {}
   virtual void EnterBonusDistanceMode() {}
+  // The booster timer over the runner: shown or hidden (a mini-game hides it while it runs). A
+  // timer that is not on screen is only ever shown.
+  virtual void SetBoosterTimerVisible(bool /*show*/) {}
   // The boss's remaining lives of its life count changed: the HUD's boss bar is built anew.
   virtual void RebuildBossLifeBar(std::uint8_t /*remaining*/, std::uint8_t /*lives*/) {}
   // A star goal was completed during the run: its objective row (0..2) is announced in turn.

@@ -232,6 +232,13 @@ void GameModeNormalSP::StartEndFade() {
 void GameModeNormalSP::EndRun(bool goalsMet, std::int32_t reason) {
   state = kEnded;
   endReason = reason;
+  static constexpr const char* kReasons[] = {"the goals are met", "the finish line is crossed", "the runner died",
+                                             "the revive was declined"};
+  const MgrStatistics* runStats = MgrStatistics::Instance();
+  KIV_LOG(kiv::kLogInfo, "[GameModeNormalSP] the run ends: %s (%.0f m, %.0f s)",
+          reason >= 0 && reason <= kReviveDeclined ? kReasons[reason] : "unknown reason",
+          runStats ? runStats->GetStat(MgrStatistics::kDistance) : 0.0f,
+          runStats ? runStats->GetStat(kStatTime) : 0.0f);
   if (MissionType() == LevelDefinition::kTutorial) {
     StartEndFade();
     return;

@@ -36,17 +36,22 @@ void MiniGameBase::Destroy() {
 }
 
 void MiniGameBase::OnStart() {
-  if (LevelGameModeGui* hud = Hud()) hud->ShowTimer(false);
+  if (LevelGameModeGui* hud = Hud()) {
+    hud->ShowTimer(false);
+    hud->SetBoosterTimerVisible(false);
+  }
   MiniGamesManager* manager = MiniGamesManager::Instance();
   if (config_.useTitleText && manager)
     manager->ShowTitle(config_.titleText, static_cast<std::uint32_t>(config_.titleDisplayDuration));
 }
 
 void MiniGameBase::Finish() {
-  // The HUD shows its timer as it did before the mini-game: the countdown of a run that has one.
+  // The HUD shows its timer as it did before the mini-game (the countdown of a run that has one),
+  // and the booster timer again.
   if (LevelGameModeGui* hud = Hud()) {
     const GameModeNormalSP* mode = Mode();
     hud->ShowTimer(mode && mode->timeLimitS > 0.0f);
+    hud->SetBoosterTimerVisible(true);
   }
 }
 

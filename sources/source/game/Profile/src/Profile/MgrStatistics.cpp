@@ -20,6 +20,14 @@ float MgrStatistics::GetStat(std::int32_t kind) const {
 void MgrStatistics::AddStat(std::int32_t kind, float amount) {
   if (kind == kRingsHeld && RingsFilter()) amount = RingsFilter()(GetStat(kind), amount);
   stats_[kind] += amount;
+  // The metres run: the runner's position past the start offset, once it is past it.
+  if (kind == kStartOffset || kind == kRunPosition) {
+    const float start = GetStat(kStartOffset), position = GetStat(kRunPosition);
+    if (position > start) {
+      ResetStat(kDistance);
+      AddStat(kDistance, position - start);
+    }
+  }
 }
 
 std::function<float(float held, float amount)>& MgrStatistics::RingsFilter() {

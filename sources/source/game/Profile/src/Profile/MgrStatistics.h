@@ -1,7 +1,8 @@
 #pragma once
 // MgrStatistics: the run statistics (rings, distance, score and the others, by kind). For now the
-// plain values: a kind without an entry counts as 0, and an amount adds to its kind. One instance,
-// reachable process-wide while it exists.
+// plain values: a kind without an entry counts as 0, and an amount adds to its kind; the metres
+// passed follow from the start offset and the runner's position. One instance, reachable
+// process-wide while it exists.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,11 @@ class MgrStatistics {
   // the amount to add (a team buddy's "BoostCollectedRings" adds its carried extra rings); it also
   // hears of a loss (0 added to 0). Installed by the buddies; empty adds the amount as it is.
   static constexpr std::int32_t kRingsHeld = 0;
+  // The distance: a change of the start offset (9, set once a run) or of the runner's position along
+  // the run (10) sets the metres passed (11) to position - offset while that is above 0.
+  static constexpr std::int32_t kStartOffset = 9;
+  static constexpr std::int32_t kRunPosition = 10;
+  static constexpr std::int32_t kDistance = 11;
   static std::function<float(float held, float amount)>& RingsFilter();
 
  private:

@@ -179,7 +179,7 @@ void ScriptApi::RegisterCoreFunctions(LuaVM& vm) {
   lua_pushlightuserdata(lua, &vm);
   lua_rawset(lua, LUA_REGISTRYINDEX);
   for (const Registration& entry : kCoreFunctions) vm.RegisterFunction(kiv::String(entry.name), entry.function);
-  vm.DoString(kiv::String(kPrelude));
+  vm.DoString(kiv::String(kPrelude), "prelude");
 }
 
 void ScriptApi::RegisterGameFunctions(LuaVM& vm) {
@@ -196,7 +196,7 @@ void ScriptApi::RegisterGameFunctions(LuaVM& vm) {
   lua_rawset(lua, -3);
   lua_pop(lua, 1);
   for (const Registration& entry : kGameFunctions) vm.RegisterFunction(kiv::String(entry.name), entry.function);
-  vm.DoString(kiv::String(kPrelude));
+  vm.DoString(kiv::String(kPrelude), "prelude");
 }
 
 const char* ScriptApi::CoreFunctionName(int index) {
@@ -222,16 +222,23 @@ std::int32_t ScriptApi::ToInt32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-double ScriptApi::GetNumberArg(lua_State* lua, int index) { return static_cast<double>(lua_tonumber(lua, index)); }
+double ScriptApi::GetNumberArg(lua_State* lua, int index) {
+  const auto value = static_cast<double>(lua_tonumber(lua, index));
+  return std::isfinite(value) ? value : 0.0;
+}
 
 std::int32_t ScriptApi::GetIntArg(lua_State* lua, int index) { return ToInt32(GetNumberArg(lua, index)); }
 
 double ScriptApi::GetNumberOr(lua_State* lua, int index, double fallback) {
-  return lua_type(lua, index) == LUA_TNUMBER ? static_cast<double>(lua_tonumber(lua, index)) : fallback;
+  if (lua_type(lua, index) != LUA_TNUMBER) return fallback;
+  const auto value = static_cast<double>(lua_tonumber(lua, index));
+  return std::isfinite(value) ? value : fallback;
 }
 
 std::int32_t ScriptApi::GetIntOr(lua_State* lua, int index, std::int32_t fallback) {
-  return lua_type(lua, index) == LUA_TNUMBER ? ToInt32(lua_tonumber(lua, index)) : fallback;
+  if (lua_type(lua, index) != LUA_TNUMBER) return fallback;
+  const auto value = static_cast<double>(lua_tonumber(lua, index));
+  return std::isfinite(value) ? ToInt32(value) : fallback;
 }
 
 bool ScriptApi::GetFlagArg(lua_State* lua, int index) {

@@ -58,10 +58,10 @@ class ScriptApi {
   static bool GetFlagArg(lua_State* lua, int index);
   static kiv::String GetTextArg(lua_State* lua, int index);
   // The argument as a number (a numeric text converts), 0 otherwise; as an integer truncated, with
-  // NaN read as 0 and the ends of the 32-bit range held.
+  // the ends of the 32-bit range held. A value that is not finite (NaN, an infinity) reads as 0.
   static double GetNumberArg(lua_State* lua, int index);
   static std::int32_t GetIntArg(lua_State* lua, int index);
-  // The argument when it is a number, else the default.
+  // The argument when it is a finite number, else the default.
   static double GetNumberOr(lua_State* lua, int index, double fallback);
   static std::int32_t GetIntOr(lua_State* lua, int index, std::int32_t fallback);
   static std::int32_t ToInt32(double value);

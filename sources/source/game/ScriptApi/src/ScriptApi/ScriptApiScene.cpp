@@ -100,6 +100,11 @@ void ShowOrHide(lua_State* lua, bool on) {
       lua, fallback, [](GameEntity& entity, bool show) { entity.SetRenderEnabled(show); }, on);
 }
 
+// The argument is a finite number (a distance or size that is not one changes nothing).
+bool IsFiniteNumber(lua_State* lua, int index) {
+  return lua_type(lua, index) == LUA_TNUMBER && std::isfinite(static_cast<double>(lua_tonumber(lua, index)));
+}
+
 }  // namespace
 
 namespace script_functions {
@@ -158,7 +163,7 @@ int StopSlowMotionRamp(lua_State* lua) {
 }
 
 int SetDistanceCulling(lua_State* lua) {
-  if (lua_type(lua, 1) != LUA_TNUMBER) return 0;
+  if (!IsFiniteNumber(lua, 1)) return 0;
   double ratio = 0.5;
   const int ratioType = lua_type(lua, 2);
   if (ratioType == LUA_TNUMBER) {
@@ -177,7 +182,7 @@ int SetDistanceCulling(lua_State* lua) {
 }
 
 int SetScreenRadiusCulling(lua_State* lua) {
-  if (lua_type(lua, 1) != LUA_TNUMBER) return 0;
+  if (!IsFiniteNumber(lua, 1)) return 0;
   GameLevel* level = GameLevel::Current();
   LevelScene* scene = level ? level->GetLevelScene() : nullptr;
   if (!scene) return 0;

@@ -17,6 +17,15 @@ const char* kApplicationVersion = "1.0";
 
 std::string Under(const std::string& base, const char* sub) { return (std::filesystem::path(base) / sub).string(); }
 
+// A path of the command line, taken from the directory the program was started in: the program
+// later makes the data folder current, and a relative name must not move there with it.
+std::string FromStartDirectory(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
 // A whole decimal number from min to max; false for anything else.
 bool ParseNumber(std::string_view text, std::int64_t min, std::int64_t max, std::int64_t& out) {
   std::int64_t value = 0;
@@ -86,10 +95,12 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       options.frames = static_cast<int>(frames);
     } else if (a == "--png") {
       value(options.png_out);
+      options.png_out = FromStartDirectory(options.png_out);
     } else if (a == "--showcase") {
       options.showcase = true;
     } else if (a == "--events") {
       value(options.events_file);
+      options.events_file = FromStartDirectory(options.events_file);
     } else if (a == "--step-us") {
       std::string n;
       value(n);
@@ -116,12 +127,16 @@ HostOptions Configure(int argc, char** argv, const char* home) {
       options.parameters.emplace_back("nosound", "");
     } else if (a == "--data") {
       value(c.application_root);
+      c.application_root = FromStartDirectory(c.application_root);
     } else if (a == "--documents") {
       value(data);
+      data = FromStartDirectory(data);
     } else if (a == "--caches") {
       value(cache);
+      cache = FromStartDirectory(cache);
     } else if (a == "--preferences") {
       value(config);
+      config = FromStartDirectory(config);
     } else if (a == "--editor-link") {
       c.editor_link = true;
     } else if (a == "--editor-host") {
@@ -145,7 +160,7 @@ HostOptions Configure(int argc, char** argv, const char* home) {
         options.ok = false;
         options.error = "--online-ca takes a certificate file";
       }
-      if (options.ok) c.online_ca_certificate_path = file;
+      if (options.ok) c.online_ca_certificate_path = FromStartDirectory(file);
     } else {
       options.ok = false;
       options.error = std::string("unknown option ") + argv[i];

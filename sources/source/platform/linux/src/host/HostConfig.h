@@ -23,7 +23,9 @@ struct HostOptions {
   std::string error;
 };
 
-// Reads the command line and fills kiv::PlatformConfig (creating the writable folders).
+// Reads the command line and fills kiv::PlatformConfig (creating the writable folders). Relative
+// paths (--png, --events, --data, --documents, --caches, --preferences, --online-ca) are made
+// absolute from the current directory, the one the user started the program in.
 HostOptions Configure(int argc, char** argv, const char* home);
 
 // Fills kiv::PlatformConfig's locale country and language from the POSIX locale variables, the

@@ -245,8 +245,11 @@ bool Movie::CallScript(lua_State* lua, const MovieScriptKey& key) {
     lua_settop(lua, top);
     return false;
   }
-  // A failing script function is the script's business; the movie goes on.
-  lua_pcall(lua, 0, 0, 0);
+  // A failing script function says so in one line; the movie goes on.
+  if (lua_pcall(lua, 0, 0, 0) != 0) {
+    const char* error = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : nullptr;
+    KIV_LOG(kiv::kLogError, "[Movie] script '%s' failed: %s", key.function.CStr(), error ? error : "(no message)");
+  }
   lua_settop(lua, top);
   return true;
 }

@@ -275,15 +275,15 @@ bool ChunkGridNode::ActivateNextCheckpole() {
   return false;
 }
 
-std::vector<CollectibleEntity*> ChunkGridNode::FindPassedCollectibles(const float position[3], float radius,
-                                                                      float xLimit) const {
+std::vector<CollectibleEntity*> ChunkGridNode::FindCollectiblesNear(const float point[3], float radius,
+                                                                    float maxX) const {
   std::vector<CollectibleEntity*> found;
   for (GameEntity* child : collectibles) {
     auto* collectible = child ? kiv::Cast<CollectibleEntity>(child) : nullptr;
-    if (!collectible || !collectible->activated) continue;
+    if (!collectible || collectible->state != CollectibleEntity::kWaiting) continue;
     const float* at = collectible->Entity::GetPosition();
-    if (!(at[0] < xLimit)) continue;
-    const float d[3] = {at[0] - position[0], at[1] - position[1], at[2] - position[2]};
+    if (!(at[0] < maxX)) continue;
+    const float d[3] = {at[0] - point[0], at[1] - point[1], at[2] - point[2]};
     if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < radius) found.push_back(collectible);
   }
   return found;

@@ -54,9 +54,10 @@ class ChunkGridNode : public EntityContainer {
   // Enables and activates the first checkpoint post, by run position, at least 15 units ahead of
   // the main character; false when the chunk is not activated or there is none.
   bool ActivateNextCheckpole();
-  // The chunk's activated collectibles whose x is below xLimit and whose distance to the position
-  // is below the radius (the rings a runner left behind near a buddy).
-  std::vector<CollectibleEntity*> FindPassedCollectibles(const float position[3], float radius, float xLimit) const;
+  // The chunk's waiting rings (state 1: neither hidden, pulled nor collected), in list order, whose
+  // x is below maxX and whose distance to the point is below the radius (the rings a runner left
+  // behind near a buddy).
+  std::vector<CollectibleEntity*> FindCollectiblesNear(const float point[3], float radius, float maxX) const;
 
   float nodes[2] = {0, 0};
   float size[2] = {0, 0};

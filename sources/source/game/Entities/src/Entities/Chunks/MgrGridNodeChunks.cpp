@@ -225,7 +225,8 @@ bool MgrGridNodeChunks::BuildLevelFromSequence() {
   std::vector<const std::vector<kiv::String>*> lists = {definition->sequence.get()};
   std::shared_ptr<const ChunkSequence> extra;
   if (hooks.allMissionsCompleted && hooks.allMissionsCompleted() && hooks.findSequence) {
-    const std::int64_t r = kiv::GameRandom::Instance().Next();
+    // A draw is the generator's low 31 bits; the whole word would give negative or oversized numbers.
+    const std::int64_t r = kiv::GameRandom::Instance().Next() & 0x7FFFFFFF;
     char name[16];
     std::snprintf(name, sizeof name, "L_9%04d", static_cast<int>(((r >> 2) % 9999) + 1));
     extra = hooks.findSequence(kiv::String(name));

@@ -188,7 +188,7 @@ class GameModeGUIBase : public GameModeGUI {
   void SetSkillWidgetsVisible(bool show) override;
   // The mission-distance panel follows the distance flown.
   void EnterBonusDistanceMode() override;
-  void SetBoosterTimerVisible(bool show);
+  void SetBoosterTimerVisible(bool show) override;
   // The frame placed over a world point as the level's camera sees it; nothing when the point does
   // not project (behind the camera or in its plane) or without a level.
   void PlaceOverWorldPoint(SpringFrame& frame, const float point[3]);
