@@ -34,7 +34,7 @@ const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"models_nonquantized", nullptr},
       {"models", &WriteModels},
-      {"anims", nullptr},
+      {"anims", &WriteAnimations},
       {"collisions", &WriteCollisions},
       {"ps", &WriteEffects},
       {"textures", &WriteTextures},
@@ -50,7 +50,7 @@ const std::vector<Folder>& Folders() {
       {"lists", nullptr},
       {"gameprofiles", nullptr},
       {"misc", nullptr},
-      {"states", nullptr},
+      {"states", &WriteStateSets},
   };
   return folders;
 }
@@ -82,8 +82,6 @@ bool WriteShaders(const Context& context, const std::filesystem::path& folder) {
   return true;
 }
 
-namespace {
-
 bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -93,6 +91,8 @@ bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   }
   return true;
 }
+
+namespace {
 
 // A sprite bank over one texture: a 4 x 4 module and a movie "m" showing it.
 std::string SolidBank(const char* name, const char* source) {
@@ -439,26 +439,6 @@ bool WriteLevelSequences(const Context& context, const std::filesystem::path& fo
   }
   if (mounted) streams.Unmount(mounted.get());
   return ok;
-}
-
-bool WriteModels(const Context&, const std::filesystem::path& folder) {
-  // A unit cube about the origin: eight corners, two triangles per face.
-  const std::vector<float> corners = {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f,
-                                      -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f};
-  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
-  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
-  for (int i = 0; i < 3; ++i) {
-    body.boundsMin[i] = -0.5f;
-    body.boundsMax[i] = 0.5f;
-  }
-  return WriteFile(folder / "box.kob", testkit::WriteModel(box)) && WriteLevelModels(folder);
-}
-
-bool WriteTextures(const Context&, const std::filesystem::path& folder) {
-  // The normal (0, 0, 1): red and green at the middle, blue full.
-  return WriteFile(folder / "fake_nm.tga", testkit::SolidPng(4, 4, 0xFF8080FFu));
 }
 
 }  // namespace demodata

@@ -1,9 +1,13 @@
 // The demo level's files: the template library and the scene in "levels", the character's shape
 // and the chunks' floor in "collisions", the ring and enemy models in "models", the enemy's death
 // effect and the ring's sparkle in "ps".
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
+#include "DemoAssets.h"
 #include "DemoData.h"
 #include "DemoLevel.h"
 #include "DemoRecords.h"
@@ -15,34 +19,6 @@
 namespace demodata {
 
 namespace {
-
-bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "demodata: cannot write '%s'\n", file.c_str());
-    return false;
-  }
-  return true;
-}
-
-// A box between two corners whose one material shows a texture (a solid colour: the models have no
-// texture coordinates).
-std::string TexturedBox(const float low[3], const float high[3], const char* texture) {
-  const std::vector<float> corners = {low[0], low[1],  low[2],  high[0], low[1],  low[2], high[0], high[1],
-                                      low[2], low[0],  high[1], low[2],  low[0],  low[1], high[2], high[0],
-                                      low[1], high[2], high[0], high[1], high[2], low[0], high[1], high[2]};
-  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
-  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
-  for (int i = 0; i < 3; ++i) {
-    body.boundsMin[i] = low[i];
-    body.boundsMax[i] = high[i];
-  }
-  for (testkit::ModelFileSubMesh& sub : body.subMeshes) sub.textures = {texture};
-  return testkit::WriteModel(box);
-}
 
 // A one-shot burst of particles.
 std::string Burst(std::uint32_t count) {
@@ -96,13 +72,16 @@ Record Cell(float u, std::vector<std::string> paths) {
 
 // The character, as the library defines it and as the scene places it: a box 2 high standing on its
 // origin, running by default, jumping 2 high, and the abilities that take over when it is hit, dies
-// and is revived. No model or animation states: the run is the same without them.
+// and is revived. Its model is the skinned runner in the lit material, playing its state set, and it
+// casts the level's shadow.
 Record Character(Record record) {
   return record.Text("Model", "runner.kob")
-      .Text("AnimStateSet", "")
+      .Text("AnimStateSet", kRunnerStateSet)
       .Text("FXDummy", "")
-      .Paths("Materials", {""})
+      .Paths("Materials", {kAtlasMaterial})
       .Bool("UseMultiMaterials", false)
+      .Path("MaterialShadow", kShadowMaterial)
+      .Int("ShadowsCastGroup", 1)
       .Bool("IsTail", false)
       .Text("ShapeDef", "runnerbox.xml")
       .Float("Mass", 3.0f)
@@ -113,14 +92,20 @@ Record Character(Record record) {
                                  "panelRun", "springLaunch"});
 }
 
-// A decoration showing a model, on every device, with a material (none: the model's own).
-Record Decoration(const char* name, const char* model, const char* material = "") {
+// A decoration showing a model, on every device, in its materials: one for the whole model, or
+// several each dressing the model's material of its name; a caster also casts the level's shadow.
+Record Decoration(const char* name, const char* model, std::vector<std::string> materials = {kAtlasMaterial},
+                  bool caster = false) {
+  const bool multi = materials.size() > 1;
   return Record("deco", name)
       .Text("Model", model)
       .Text("RenderLevel", "0-Low")
       .Bool("OverrideLODs", false)
       .Int("ShadowType", 0)
-      .Paths("Materials", {material})
+      .Paths("Materials", materials)
+      .Bool("UseMultiMaterials", multi)
+      .Path("MaterialShadow", caster ? kShadowMaterial : "")
+      .Int("ShadowsCastGroup", caster ? 1 : 0)
       .Int("MaxInstancesCount", 0)
       .Floats("PreRenderResolution", {0, 0});
 }
@@ -137,6 +122,78 @@ Record Gimmick(Record record, const char* type, const char* model) {
       .Path("ParticleSystemSlot", "")
       .Floats("ParticleSystemOffset", {0, 0, 0})
       .Bool("ParticleSystemUseDummy", false);
+}
+
+// A texture definition of that name for the texture file, repeated or clamped at its edges.
+Record Texture(const std::string& name, const char* file, bool clamp) {
+  const char* wrap = clamp ? "Clamp" : "Repeat";
+  return Record("TextureDef", name).Text("textures", file).Text("WrapS", wrap).Text("WrapT", wrap);
+}
+
+// A pass record with its textures (texture definitions by name) and float settings; every other
+// key of a pass is given as neutral (no further values, opaque unless blending is named, one face,
+// the technique's depth).
+Record Pass(const std::string& name, const std::vector<std::string>& textures,
+            const std::vector<std::pair<std::string, float>>& values = {}, const char* blending = "") {
+  return Record("renderpass", name)
+      .NamedFloats("Values", values)
+      .NamedVectors("Vec2Values", {})
+      .NamedVectors("Vec3Values", {})
+      .NamedVectors("Vec4Values", {})
+      .Text("Blending", blending)
+      .Bool("DoubleFace", false)
+      .Bool("OverrideDepth", false)
+      .Paths("TextureDefs", textures);
+}
+
+// A material of a technique over one pass, drawn in its layer.
+Record Material(const std::string& name, const char* technique, const std::string& pass, std::int32_t layer = 0) {
+  return Record("material", name).Text("Shader", technique).Paths("Passes", {pass}).Int("DrawLayer", layer);
+}
+
+// The level's materials: the lit material of the objects' atlas, the track's surface and earth
+// with the chunk's light map, the meadow, the sky's dome and hills (drawn first, behind
+// everything), the shadow casters' material, the dash's trail and the vignette of the post effect.
+void AddMaterials(RecordFiles& files) {
+  struct Entry {
+    const char* name;
+    const char* technique;
+    std::vector<std::pair<std::string, const char*>> textures;  // definition name, file
+    std::int32_t layer;
+    const char* blending;
+  };
+  const Entry kEntries[] = {
+      {kAtlasMaterial, kLitTechnique, {{"atlasTexture", kAtlasTexture}}, 0, ""},
+      {kTrackTopMaterial,
+       kTrackTechnique,
+       {{"trackTopTexture", kTrackTopTexture}, {"trackLightTexture", kTrackLightMap}},
+       0,
+       ""},
+      {kTrackSideMaterial,
+       kTrackTechnique,
+       {{"trackSideTexture", kTrackSideTexture}, {"trackLightTexture", kTrackLightMap}},
+       0,
+       ""},
+      {kGrassMaterial, kLitTechnique, {{"grassTexture", kGrassTexture}}, 0, ""},
+      {kSkyDomeMaterial, "sky.xml", {{"skyTexture", kSkyTexture}}, -100, ""},
+      {kSkyHillsMaterial, "sky.xml", {{"hillsTexture", kHillsTexture}}, -99, ""},
+      {kShadowMaterial, "shadowcast.xml", {}, 0, ""},
+      {kTrailMaterial, "trail.xml", {{"trailTexture", kTrailTexture}}, 0, "Additive"},
+      {kPostEffectMaterial, "postfx_vignette.xml", {{"vignetteTexture", kVignetteTexture}}, 0, ""},
+  };
+  std::set<std::string> defined;
+  for (const Entry& entry : kEntries) {
+    std::vector<std::string> definitions;
+    for (const auto& [definition, file] : entry.textures) {
+      // The light map lies on the chunk once; everything else repeats.
+      const bool clamp = file == std::string(kTrackLightMap);
+      if (defined.insert(definition).second) files.AddToLibrary("lMaterials", Texture(definition, file, clamp));
+      definitions.push_back(definition);
+    }
+    const std::string pass = std::string(entry.name) + "Pass";
+    files.AddToLibrary("lMaterials", Pass(pass, definitions, {}, entry.blending));
+    files.AddToLibrary("lMaterials", Material(entry.name, entry.technique, pass, entry.layer));
+  }
 }
 
 // The level's settings: its death plane and gravity; the menus' and buddies' values stay neutral.
@@ -170,6 +227,27 @@ Record Settings() {
       .Float("GUIWinFadeScreenTargetSlow", 0);
 }
 
+// The level's script at the start of a run: the gameplay camera, a haze the colour of the
+// horizon from 18 to 48 away, and the vignette as the post effect.
+constexpr const char* kInitializeScript =
+    "SetCamera(\"gameplayCamera\", 0)\n"
+    "SetFogColor(199, 227, 250, 255, 0)\n"
+    "SetFogDepth(18, 48, 0)\n"
+    "EnableFog(true)\n"
+    "SetPostFX(\"postFxMaterial\")\n";
+
+// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
+std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
+  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  dx /= length;
+  dy /= length;
+  dz /= length;
+  // Half way between x and d: the axis x cross d, the angle's cosine from 1 + x.d.
+  const float w = 1 + dx, x = 0, y = -dz, z = dy;
+  const float n = std::sqrt(w * w + x * x + y * y + z * z);
+  return {x / n, y / n, z / n, w / n};
+}
+
 RecordFiles DemoRecords() {
   RecordFiles files;
   // The character and its abilities.
@@ -194,7 +272,7 @@ RecordFiles DemoRecords() {
                                        .Float("reviveFlightInvincibilityTime", 2.0f));
 
   // Rings: a model, the burst of a hit, and a path of five rings half a unit above the ground.
-  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob", "ringMaterial"));
+  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob"));
   files.AddToLibrary("lObjects", Record("HitRings", "HitRings")
                                      .Path("Model", "ringModel")
                                      .Float("ActiveTime", 1.5f)
@@ -219,7 +297,7 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("CollectiblePathContainer", "rings").Path("Template", "ringLine"));
 
   // The enemy: a model, a death effect with its sound, and a sound when it comes into view.
-  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", "enemyMaterial"));
+  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Record("ParticleSystem", "enemyBurst").Text("Template", "enemy_burst"));
   files.AddToLibrary(
       "lObjects",
@@ -243,22 +321,18 @@ RecordFiles DemoRecords() {
                                      .Text("CollisionMaterial", "coll_ground")
                                      .Bool("OverrideGroundMaterials", false)
                                      .Path("RespawnPoint", ""));
-  // The track a chunk's floor shows, and the colours of the decorations: each a material of the
-  // default technique whose one texture is a solid colour.
-  for (const char* name : {"track", "ring", "enemy"}) {
-    const std::string texture = std::string(name) + "Texture", pass = std::string(name) + "Pass";
-    files.AddToLibrary("lObjects", Record("TextureDef", texture).Text("textures", std::string(name) + ".png"));
-    files.AddToLibrary("lObjects", Record("renderpass", pass).Paths("TextureDefs", {texture}));
-    files.AddToLibrary(
-        "lObjects",
-        Record("material", std::string(name) + "Material").Text("Shader", "_default3d").Paths("Passes", {pass}));
-  }
-  files.AddToLibrary("lObjects", Decoration("trackModel", "track.kob", "trackMaterial"));
-  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel"})}));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkRings", {Cell(0, {"floor", "trackModel"}), Cell(1, {"rings"})}, kChunkRings));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
+  AddMaterials(files);
+  // The track a chunk's floor shows (its surface, its earth and its kerbs each in a material of
+  // its own), and beside it the scenery in one of two arrangements.
+  files.AddToLibrary("lObjects",
+                     Decoration("trackModel", "track.kob", {kTrackTopMaterial, kTrackSideMaterial, kAtlasMaterial}));
+  files.AddToLibrary("lObjects", Decoration("sceneryA", "scenery_a.kob", {kGrassMaterial, kAtlasMaterial}, true));
+  files.AddToLibrary("lObjects", Decoration("sceneryB", "scenery_b.kob", {kGrassMaterial, kAtlasMaterial}, true));
+  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel", "sceneryA"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})},
+                                      kChunkRings));
+  files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                     Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
 
   // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
@@ -266,7 +340,8 @@ RecordFiles DemoRecords() {
   // chunk of its own, its trigger a box 3 long across the track.
   files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed));
   files.AddToLibrary("lAbilities", RunAbility("panelRun", "JumpPanelRun"));
-  files.AddToLibrary("lObjects", Decoration("gimmickModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("dashRingModel", "dash_ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("panelModel", "jump_panel.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Record("trigger", "gimmickTrigger")
                                      .Text("Shape", "box")
                                      .Text("TriggerClients", "MainCharacter")
@@ -279,14 +354,14 @@ RecordFiles DemoRecords() {
                                                           Record("PathPoint").Float("NodeWidth", 0).At(12, 0, 1)}));
   files.AddToLibrary("lObjects", Record("GimmickDef", "dashRingDef")
                                      .Text("Type", "Dash_Ring")
-                                     .Path("Model", "gimmickModel")
+                                     .Path("Model", "dashRingModel")
                                      .Path("Trigger", "gimmickTrigger")
                                      .Text("OnTriggerSound", "none")
                                      .Path("PathRef", "dashRingPath")
                                      .Bool("OverrideSpeedEnabled", false));
   files.AddToLibrary("lObjects", Record("GimmickDef", "jumpPanelDef")
                                      .Text("Type", "Jump_Panel")
-                                     .Path("Model", "gimmickModel")
+                                     .Path("Model", "panelModel")
                                      .Path("Trigger", "gimmickTrigger")
                                      .Text("OnTriggerSound", "none")
                                      .Int("FlyDuration", 400)
@@ -297,8 +372,8 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
                                      .Path("GimmickDef", "jumpPanelDef")
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
-  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel"}), Cell(1, {"dashRing"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel"}), Cell(1, {"jumpPanel"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"dashRing"})}));
+  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(1, {"jumpPanel"})}));
   // A bouncing container of the path of rings, dropped from 3 above the second cell of its chunk.
   files.AddToLibrary("lObjects", Record("BouncingContainer", "bouncingRings")
                                      .Path("Entity", "rings")
@@ -311,13 +386,13 @@ RecordFiles DemoRecords() {
   files.AddToLibrary(
       "lChunks",
       Chunk("chunkBounce",
-            {Cell(0, {"floor", "trackModel"}),
+            {Cell(0, {"floor", "trackModel", "sceneryB"}),
              Record("GridCell").Floats("Location", {1, kBounceDrop}).Paths("NodeEntities", {"bouncingRings"})}));
   // A rail that climbs over the ground and comes down again, and a road sign after it: both entered
   // through one trigger volume.
   files.AddToLibrary("lAbilities", Ability("railRide", "Rail", kChunkSpeed));
-  files.AddToLibrary("lObjects", Decoration("railModel", "rail.kob"));
-  files.AddToLibrary("lObjects", Decoration("signModel", "sign.kob"));
+  files.AddToLibrary("lObjects", Decoration("railModel", "rail.kob", {kAtlasMaterial}, true));
+  files.AddToLibrary("lObjects", Decoration("signModel", "sign.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Record("trigger", "railTrigger")
                                      .Text("Shape", "box")
                                      .Text("ShapeDefName", "")
@@ -341,7 +416,7 @@ RecordFiles DemoRecords() {
                      Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef"));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
-  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel"}), Cell(kRailAt / 10.0f, {"rail"}),
+  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRailAt / 10.0f, {"rail"}),
                                                     Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
   // A jump spring standing up, 2 into its chunk, that throws the runner straight up its flight and
@@ -350,7 +425,7 @@ RecordFiles DemoRecords() {
                                        .Int("cameraDisableTime", 0)
                                        .Float("verticalModeAngleLimit", 30.0f)
                                        .Float("springSpeedMultiplier", 1.0f));
-  files.AddToLibrary("lObjects", Decoration("springModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("springModel", "spring.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Gimmick(Record("GimmickDef", "springDef"), "Jump_Spring", "springModel")
                                      .Float("FlyLength", kSpringFlyLength)
                                      .Int("FlyDuration", 500)
@@ -359,7 +434,7 @@ RecordFiles DemoRecords() {
                                      .Bool("IsPit", false));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef"));
   files.AddToLibrary("lChunks",
-                     Chunk("chunkSpring", {Cell(0, {"floor", "trackModel"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
+                     Chunk("chunkSpring", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
@@ -372,9 +447,47 @@ RecordFiles DemoRecords() {
                                .Bool("UseScreenRadiusCulling", false)
                                .Bool("UseDistantObjectCulling", false)
                                .Bool("MenuLevel", false)
-                               // A run begins on the gameplay camera (the level's camera script).
-                               .Script("Initialize", "SetCamera(\"gameplayCamera\", 0)"));
+                               // A run begins on the gameplay camera, in a haze the colour of the
+                               // horizon, with the vignette as the level's post effect (the level's
+                               // script).
+                               .Script("Initialize", kInitializeScript));
   files.AddToScene("demo", Settings());
+  // The sun: one directional light of the whole level, from above and behind the camera, which
+  // also casts the level's shadows (an orthographic shadow camera that follows the runner).
+  const std::array<float, 4> sun = TurningXTo(0.35f, 0.55f, -0.8f);
+  files.AddToScene("demo", Record("Light", "sun")
+                               .Bool("GlobalLight", true)
+                               .Text("PaletteTexture", "")
+                               .Floats("DiffuseColor", {1.0f, 0.95f, 0.85f})
+                               .Text("LightType", "Directional")
+                               .Floats("AmbientColor", {0.42f, 0.46f, 0.55f})
+                               .Floats("SpecularColor", {0.7f, 0.7f, 0.65f})
+                               .Bool("UseForShadows", true)
+                               .Floats("ShadowColor", {0.55f, 0.6f, 0.72f})
+                               .Float("MaxShadow", 0.6f)
+                               .Bool("Orthogonal", true)
+                               .Float("OrthogonalZoom", 10)
+                               .Float("FovDegree", 45)
+                               .Float("NearDistance", 1)
+                               .Float("FarDistance", 60)
+                               .At(-12, -18, 26)
+                               .Rotated(sun[0], sun[1], sun[2], sun[3]));
+  // The sky: a dome with the distant hills inside it, travelling with the camera (its height
+  // stays).
+  files.AddToScene("demo", Record("SkyBox", "sky")
+                               .Text("Model", "sky.kob")
+                               .Text("RenderLevel", "0-Low")
+                               .Bool("OverrideLODs", false)
+                               .Int("ShadowType", 0)
+                               .Paths("Materials", {kSkyDomeMaterial, kSkyHillsMaterial})
+                               .Bool("UseMultiMaterials", true)
+                               .Path("MaterialShadow", "")
+                               .Int("ShadowsCastGroup", 0)
+                               .Int("MaxInstancesCount", 0)
+                               .Floats("PreRenderResolution", {0, 0})
+                               .Bool("KeepOriginalX", false)
+                               .Bool("KeepOriginalY", false)
+                               .Bool("KeepOriginalZ", true));
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
   // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and
@@ -421,7 +534,7 @@ RecordFiles DemoRecords() {
                                .Int("FadeTime", 250)
                                .At(4, 3, 4));
   // A buddy with its model and its ability (a wider magnet reach), as the team screen's buddies are.
-  files.AddToLibrary("lObjects", Decoration("pibbleModel", "ring.kob", "ringMaterial"));
+  files.AddToLibrary("lObjects", Decoration("pibbleModel", "buddy.kob"));
   files.AddToScene("demo", Record("BuddyAbility", "pibbleAbility")
                                .Text("AbilityType", "IncreaseMagnetRadius")
                                .Text("AbilityDesc", "STR_BUDDY_PIBBLE_ABILITY")
@@ -459,28 +572,6 @@ bool WriteCollisions(const Context&, const std::filesystem::path& folder) {
 
 bool WriteEffects(const Context&, const std::filesystem::path& folder) {
   return WriteFile(folder / "enemy_burst", Burst(200));
-}
-
-bool WriteLevelModels(const std::filesystem::path& folder) {
-  // The track under a chunk's floor (4 wide, its top at the floor's height) and the runner (the
-  // character's box), each in a colour of its own.
-  const float trackLow[3] = {0, -2, -0.3f}, trackHigh[3] = {kChunkLength, 2, 0};
-  const float runnerLow[3] = {-0.5f, -0.5f, 0}, runnerHigh[3] = {0.5f, 0.5f, 2};
-  const float ringHalf[3] = {0.4f, 0.1f, 0.4f}, enemyHalf[3] = {1.0f, 0.5f, 0.75f};
-  const float ringLow[3] = {-ringHalf[0], -ringHalf[1], -ringHalf[2]};
-  const float enemyLow[3] = {-enemyHalf[0], -enemyHalf[1], -enemyHalf[2]};
-  const float railHalf[3] = {0.1f, 0.1f, 0.1f}, railLow[3] = {-0.1f, -0.1f, -0.1f};
-  const float signHalf[3] = {0.2f, 0.1f, 1.0f}, signLow[3] = {-0.2f, -0.1f, -1.0f};
-  return WriteFile(folder / "ring.kob", TexturedBox(ringLow, ringHalf, "ring.png")) &&
-         WriteFile(folder / "enemy.kob", TexturedBox(enemyLow, enemyHalf, "enemy.png")) &&
-         WriteFile(folder / "track.kob", TexturedBox(trackLow, trackHigh, "track.png")) &&
-         WriteFile(folder / "runner.kob", TexturedBox(runnerLow, runnerHigh, "runner.png")) &&
-         WriteFile(folder / "rail.kob", TexturedBox(railLow, railHalf, "track.png")) &&
-         WriteFile(folder / "sign.kob", TexturedBox(signLow, signHalf, "enemy.png")) &&
-         WriteFile(folder / "ring.png", testkit::SolidPng(4, 4, 0xFFF0C020u)) &&
-         WriteFile(folder / "enemy.png", testkit::SolidPng(4, 4, 0xFFD03030u)) &&
-         WriteFile(folder / "track.png", testkit::SolidPng(4, 4, 0xFF4A8F4Au)) &&
-         WriteFile(folder / "runner.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u));
 }
 
 }  // namespace demodata
