@@ -130,18 +130,19 @@ Record Texture(const std::string& name, const char* file, bool clamp) {
   return Record("TextureDef", name).Text("textures", file).Text("WrapS", wrap).Text("WrapT", wrap);
 }
 
-// A pass record with its textures (texture definitions by name) and float settings; every other
-// key of a pass is given as neutral (no further values, opaque unless blending is named, one face,
-// the technique's depth).
-Record Pass(const std::string& name, const std::vector<std::string>& textures,
-            const std::vector<std::pair<std::string, float>>& values = {}, const char* blending = "") {
+// A pass record with its textures (texture definitions by name); every other key of a pass is
+// given as neutral (no further values, opaque unless blending is named, the technique's depth).
+// Front faces only unless both are drawn (a pass record decides the face culling whatever the
+// technique says).
+Record Pass(const std::string& name, const std::vector<std::string>& textures, const char* blending,
+            bool doubleFace) {
   return Record("renderpass", name)
-      .NamedFloats("Values", values)
+      .NamedFloats("Values", {})
       .NamedVectors("Vec2Values", {})
       .NamedVectors("Vec3Values", {})
       .NamedVectors("Vec4Values", {})
       .Text("Blending", blending)
-      .Bool("DoubleFace", false)
+      .Bool("DoubleFace", doubleFace)
       .Bool("OverrideDepth", false)
       .Paths("TextureDefs", textures);
 }
@@ -161,25 +162,29 @@ void AddMaterials(RecordFiles& files) {
     std::vector<std::pair<std::string, const char*>> textures;  // definition name, file
     std::int32_t layer;
     const char* blending;
+    bool doubleFace;
   };
   const Entry kEntries[] = {
-      {kAtlasMaterial, kLitTechnique, {{"atlasTexture", kAtlasTexture}}, 0, ""},
+      {kAtlasMaterial, kLitTechnique, {{"atlasTexture", kAtlasTexture}}, 0, "", false},
       {kTrackTopMaterial,
        kTrackTechnique,
        {{"trackTopTexture", kTrackTopTexture}, {"trackLightTexture", kTrackLightMap}},
        0,
-       ""},
+       "",
+       false},
       {kTrackSideMaterial,
        kTrackTechnique,
        {{"trackSideTexture", kTrackSideTexture}, {"trackLightTexture", kTrackLightMap}},
        0,
-       ""},
-      {kGrassMaterial, kLitTechnique, {{"grassTexture", kGrassTexture}}, 0, ""},
-      {kSkyDomeMaterial, "sky.xml", {{"skyTexture", kSkyTexture}}, -100, ""},
-      {kSkyHillsMaterial, "sky.xml", {{"hillsTexture", kHillsTexture}}, -99, ""},
-      {kShadowMaterial, "shadowcast.xml", {}, 0, ""},
-      {kTrailMaterial, "trail.xml", {{"trailTexture", kTrailTexture}}, 0, "Additive"},
-      {kPostEffectMaterial, "postfx_vignette.xml", {{"vignetteTexture", kVignetteTexture}}, 0, ""},
+       "",
+       false},
+      {kGrassMaterial, kLitTechnique, {{"grassTexture", kGrassTexture}}, 0, "", false},
+      // The sky is seen from inside.
+      {kSkyDomeMaterial, "sky.xml", {{"skyTexture", kSkyTexture}}, -100, "", true},
+      {kSkyHillsMaterial, "sky.xml", {{"hillsTexture", kHillsTexture}}, -99, "", true},
+      {kShadowMaterial, "shadowcast.xml", {}, 0, "", true},
+      {kTrailMaterial, "trail.xml", {{"trailTexture", kTrailTexture}}, 0, "Additive", true},
+      {kPostEffectMaterial, "postfx_vignette.xml", {{"vignetteTexture", kVignetteTexture}}, 0, "", true},
   };
   std::set<std::string> defined;
   for (const Entry& entry : kEntries) {
@@ -191,7 +196,7 @@ void AddMaterials(RecordFiles& files) {
       definitions.push_back(definition);
     }
     const std::string pass = std::string(entry.name) + "Pass";
-    files.AddToLibrary("lMaterials", Pass(pass, definitions, {}, entry.blending));
+    files.AddToLibrary("lMaterials", Pass(pass, definitions, entry.blending, entry.doubleFace));
     files.AddToLibrary("lMaterials", Material(entry.name, entry.technique, pass, entry.layer));
   }
 }
@@ -234,7 +239,7 @@ constexpr const char* kInitializeScript =
     "SetFogColor(199, 227, 250, 255, 0)\n"
     "SetFogDepth(18, 48, 0)\n"
     "EnableFog(true)\n"
-    "SetPostFX(\"postFxMaterial\")\n";
+    "";
 
 // The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
 std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
