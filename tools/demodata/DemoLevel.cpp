@@ -239,7 +239,7 @@ constexpr const char* kInitializeScript =
     "SetFogColor(199, 227, 250, 255, 0)\n"
     "SetFogDepth(18, 48, 0)\n"
     "EnableFog(true)\n"
-    "";
+    "SetPostFX(\"postFxMaterial\")\n";
 
 // The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
 std::array<float, 4> TurningXTo(float dx, float dy, float dz) {

@@ -7,6 +7,7 @@
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/AppModeFlags.h"
 #include "GameStates/GS_GamePlay.h"
+#include "Anim/StateSetLibrary.h"
 #include "GameStates/LoadingHooks.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/CollisionMeshLoader.h"
@@ -99,6 +100,9 @@ bool GS_Loading::LoadLevel() {
   if (!CollisionDefCache::Instance()) new CollisionDefCache();
   if (!CollisionMeshLoader::Instance()) new CollisionMeshLoader();
   if (!TrailPool::Instance()) new TrailPool();
+  // The characters' animation state sets, read once from "states" (the characters play their
+  // states from it; without the file they keep their bind pose).
+  if (!StateSetLibrary::Instance()) (new StateSetLibrary())->Load(kiv::String("states"));
 
   const bool gameplay = scene != kMenuScene;
   if (MissionManager* missions = MissionManager::Instance();
