@@ -40,6 +40,10 @@ inline constexpr const char* kRunnerStateSet = "runner";
 // The sky dome's radius: inside the level's far distance (50), round the camera.
 inline constexpr float kSkyRadius = 38.0f;
 
+// The colour of the HUD's counters (red, green, blue from 0 to 1): a gold the level's sky and ground
+// do not show.
+inline constexpr float kHudTextColour[3] = {1.0f, 0.86f, 0.12f};
+
 // The objects' atlas: 4 x 4 cells of 64 x 64 pixels.
 enum AtlasCell : int {
   kGold,

@@ -17,6 +17,7 @@
 #include "testkit/WickWriter.h"
 #include "testkit/ControlsSceneWriter.h"
 
+#include "DemoAssets.h"
 #include "DemoLevel.h"
 
 #include <cstdio>
@@ -106,6 +107,53 @@ std::string SolidBank(const char* name, const char* source) {
   return bank.Bytes();
 }
 
+// A sprite bank over a texture atlas: for each cell a module (its rectangle in texture pixels; a
+// panel stretches as a nine-patch with the given inset) and a movie of the same name showing it.
+struct Cell {
+  const char* name;
+  int x, y, w, h;
+  int ninePatch = 0;
+};
+std::string AtlasBank(const char* name, const char* source, const std::vector<Cell>& cells) {
+  testkit::WickNode bank("SpriteBank", name);
+  bank.properties.Text("Source", source);
+  for (const Cell& cell : cells) {
+    testkit::WickNode module("Module", cell.name);
+    module.properties.Numbers("Size", {static_cast<double>(cell.w), static_cast<double>(cell.h)})
+        .Numbers("BakePosition", {static_cast<double>(cell.x), static_cast<double>(cell.y)});
+    if (cell.ninePatch > 0) {
+      const double inset = cell.ninePatch;
+      module.properties.Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {inset, inset, inset, inset});
+    }
+    bank.children.push_back(module.Bytes());
+  }
+  for (const Cell& cell : cells) {
+    testkit::WickMovie movie(cell.name);
+    movie.layers.push_back(testkit::WickLayer::Showing(cell.name));
+    bank.children.push_back(movie.Bytes());
+  }
+  return bank.Bytes();
+}
+
+// The HUD's sprites, all cut from its atlas: the counters' icons (a ring, a flag for the distance,
+// a star for the banked rings), their panel, the pause button's faces; and the booster slots' icons
+// the HUD asks for by name (an empty slot, and the four boosters a slot can hold).
+std::vector<std::string> HudBanks() {
+  return {AtlasBank("hud", kHudTexture,
+                   {{"ring", 0, 0, 32, 32},
+                    {"flag", 32, 0, 32, 32},
+                    {"star", 64, 0, 32, 32},
+                    {"pause", 96, 0, 32, 32},
+                    {"pause_pressed", 0, 32, 32, 32},
+                    {"panel", 32, 32, 32, 32, 8}}),
+          AtlasBank("ui_main_color_02", kHudTexture,
+                   {{"mov_hud_icon_empty_booster", 64, 32, 32, 32},
+                    {"mov_hud_icon_booster_0", 0, 0, 32, 32},
+                    {"mov_hud_icon_booster_1", 96, 32, 32, 32},
+                    {"mov_hud_icon_booster_2", 64, 0, 32, 32},
+                    {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
+}
+
 // The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
 // ("mc2", which the splash state hides), both texts of the text table, centred by springs.
 testkit::WickNode SplashLayout() {
@@ -173,11 +221,24 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
 }
 
 // The in-run HUD's scene "ingame_controls/controls": the action sensor over the whole screen (a click
-// or the space bar makes the runner jump), the counters at the top left in the HUD's magenta style
-// and the pause button at the top right.
+// or the space bar makes the runner jump), the counters at the top left in the HUD's gold style, each
+// with its icon on a panel (the rings, the distance, the banked rings once there are any), the
+// booster slots with their small counts, and the pause button at the top right.
 std::string ControlsFile() {
   testkit::ControlsSceneOptions options;
   options.textStyle = "widgets/hud_counter_style";
+  options.smallTextStyle = "widgets/hud_small_style";
+  options.ringIcon = "Sprites/hud/ring";
+  options.distanceIcon = "Sprites/hud/flag";
+  options.scoreIcon = "Sprites/hud/star";
+  options.counterPanel = "Sprites/hud/panel";
+  options.pauseFace = "Sprites/hud/pause";
+  options.pausePressedFace = "Sprites/hud/pause_pressed";
+  options.ringsBankStartsHidden = true;
+  options.boosterSlotWidth = 10;
+  options.boosterSlotHeight = 8;
+  // The goal bars stay out: the demo mission shows its goals nowhere else either.
+  options.leaveOut = {"mc_progress"};
   return testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
 }
 
@@ -193,9 +254,22 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   if (ec) std::fprintf(stderr, "demodata: the DejaVu Sans Mono font is not copied: %s\n", ec.message().c_str());
   testkit::WickNode style("TextStyle", "counter_style");
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
-  // The in-run HUD's counters: magenta, a colour the level does not use.
+  // The in-run HUD's counters: gold (a colour the level's sky and ground do not use) on a dark shadow;
+  // its small counts white.
   testkit::WickNode hud_style("TextStyle", "hud_counter_style");
-  hud_style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0, 1, 1);
+  hud_style.properties.Text("FontName", kGameFont)
+      .Numbers("FontHeight", {0, 100})
+      .Enum("Style", 1, "Shadow")
+      .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
+      .Numbers("ShadowThickness", {2})
+      .Colour("PrimaryColor", kHudTextColour[0], kHudTextColour[1], kHudTextColour[2], 1);
+  testkit::WickNode small_style("TextStyle", "hud_small_style");
+  small_style.properties.Text("FontName", kGameFont)
+      .Numbers("FontHeight", {0, 45})
+      .Enum("Style", 1, "Shadow")
+      .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
+      .Numbers("ShadowThickness", {1})
+      .Colour("PrimaryColor", 1, 1, 1, 1);
   testkit::WickNode splash_style("TextStyle", "splash_style");
   splash_style.properties.Text("FontName", kGameFont)
       .Numbers("FontHeight", {0, 100})
@@ -219,12 +293,14 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   rest_of_column.properties.Numbers("StretchFactor", {1});
   testkit::WickNode hud("VerticalContainer", "main");
   hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
+  std::vector<std::string> sprites = {SolidBank("button", "button.png"), SolidBank("button_pressed", "button_pressed.png")};
+  for (std::string& bank : HudBanks()) sprites.push_back(std::move(bank));
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick",
-                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes()}, "widgets")) &&
-         WriteFile(folder / "sprites.bwick", testkit::WickFile({SolidBank("button", "button.png"),
-                                                                SolidBank("button_pressed", "button_pressed.png")},
+                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes(), small_style.Bytes()},
+                                     "widgets")) &&
+         WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites,
                                                                "sprites")) &&
          WriteFile(
              folder / "loading.bwick",

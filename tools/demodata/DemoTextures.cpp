@@ -261,7 +261,7 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
     return Colour(f, f, f);
   });
   // The HUD's atlas: 4 x 4 cells of 32 pixels: a ring, a flag, a star, the pause button and its
-  // pressed face, and the counters' panel.
+  // pressed face, the counters' panel and an empty booster slot.
   Image hud(128, 128);
   hud.Paint([](float, float) { return Colour(0, 0, 0, 0); });
   const auto hudCell = [&hud](int cell, const std::function<Rgba(float, float)>& f) {
@@ -302,6 +302,12 @@ bool WriteTextures(const Context&, const std::filesystem::path& folder) {
   hudCell(5, [](float u, float v) {
     const float d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
     return Colour(0.05f, 0.08f, 0.2f, d < 0.06f ? 0.85f : 0.55f);
+  });
+  // An empty booster slot: a dark disc in a thin white ring.
+  hudCell(6, [&](float u, float v) {
+    const float r = radius(u, v);
+    if (r > 0.46f) return Colour(0, 0, 0, 0);
+    return r > 0.41f ? Colour(0.95f, 0.95f, 0.95f, 0.9f) : Colour(0.05f, 0.08f, 0.2f, 0.5f);
   });
 
   return WriteFile(folder / kAtlasTexture, PvrFile(atlas)) && WriteFile(folder / kTrackTopTexture, PvrFile(top)) &&
