@@ -34,6 +34,9 @@ inline constexpr const char* kPostEffectMaterial = "postFxMaterial";  // the lev
 inline constexpr const char* kLitTechnique = "model_df_spec.xml";
 inline constexpr const char* kTrackTechnique = "road_df_spec_vertexShadow.xml";
 
+// The dash's trail (a "TrailDef" record).
+inline constexpr const char* kDashTrail = "dashTrail";
+
 // The runner's state set ("states" folder) and its clips ("anims").
 inline constexpr const char* kRunnerStateSet = "runner";
 

@@ -49,7 +49,7 @@ const std::vector<Folder>& Folders() {
       {"gui", &WriteGui},
       {"xml", &WriteXml},
       {"lists", nullptr},
-      {"gameprofiles", nullptr},
+      {"gameprofiles", &WriteGameProfiles},
       {"misc", nullptr},
       {"states", &WriteStateSets},
   };
@@ -67,7 +67,7 @@ bool WriteAll(const Context& context) {
     }
     if (f.write && !f.write(context, folder)) return false;
   }
-  return WriteSounds(context, context.out);
+  return WriteSounds(context, context.out) && WriteLocaleFormats(context, context.out);
 }
 
 // The engine's shader techniques, as the project keeps them.
@@ -436,6 +436,48 @@ bool WriteCrmConfig(const std::filesystem::path& folder) {
     return false;
   }
   return WriteFile(folder / "crmconfig.xtea", std::string(blob.begin(), blob.end()));
+}
+
+bool WriteLocaleFormats(const Context&, const std::filesystem::path& folder) {
+  // One element per language of the game: its number styles, capitals and date and time formats.
+  static const char* const kLangs = R"([
+ {"code": "en", "currency": "COMMA", "quantity": "COMMA", "capital": "DEFAULT", "date": "%m/%d/%Y", "time": "%I:%M %p"},
+ {"code": "fr", "currency": "SPACE", "quantity": "SPACE", "capital": "NOACCENTS", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "de", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d.%m.%Y", "time": "%H:%M"},
+ {"code": "es", "currency": "DOT", "quantity": "DOT", "capital": "NOACCENTS", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "it", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "pt", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "ru", "currency": "SPACE", "quantity": "SPACE", "capital": "DEFAULT", "date": "%d.%m.%Y", "time": "%H:%M"},
+ {"code": "ja", "currency": "COMMA", "quantity": "COMMA", "capital": "DEFAULT", "date": "%Y/%m/%d", "time": "%H:%M"}
+]
+)";
+  // Capitals of the accented lower-case letters and the letters without their accents; the demo's
+  // texts need no French replacements.
+  static const char* const kCapitals =
+      R"([{"in": "é", "out": "É"}, {"in": "è", "out": "È"}, {"in": "ê", "out": "Ê"}, {"in": "à", "out": "À"},
+ {"in": "ç", "out": "Ç"}, {"in": "ü", "out": "Ü"}, {"in": "ö", "out": "Ö"}, {"in": "ä", "out": "Ä"},
+ {"in": "ñ", "out": "Ñ"}]
+)";
+  static const char* const kNoAccents =
+      R"([{"in": "É", "out": "E"}, {"in": "È", "out": "E"}, {"in": "Ê", "out": "E"}, {"in": "À", "out": "A"},
+ {"in": "Ç", "out": "C"}, {"in": "Ü", "out": "U"}, {"in": "Ö", "out": "O"}, {"in": "Ä", "out": "A"},
+ {"in": "Ñ", "out": "N"}]
+)";
+  static const char* const kFrenchFix = "[]\n";
+  return WriteFile(folder / "langs.json", kLangs) && WriteFile(folder / "capitalization.json", kCapitals) &&
+         WriteFile(folder / "noaccent.json", kNoAccents) && WriteFile(folder / "frenchfix.json", kFrenchFix);
+}
+
+bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
+  // Phones (below 7 inches) and tablets: the display and the fonts at their own size.
+  static const char* const kProfiles = R"({
+ "RES_1": {"resolutions": {"minDII": 0, "maxDII": 7, "minW": 0, "minH": 0},
+           "deviceScaleCoeff": 1.0, "scaleFonts": 100, "scaleDisplay": 100, "preRenderTargetSizeFactor": 1.0},
+ "RES_2": {"resolutions": {"minDII": 7, "minW": 0, "minH": 0},
+           "deviceScaleCoeff": 1.0, "scaleFonts": 100, "scaleDisplay": 100, "preRenderTargetSizeFactor": 1.0}
+}
+)";
+  return WriteFile(folder / "gameprofiles_res.json", kProfiles);
 }
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and

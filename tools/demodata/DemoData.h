@@ -27,7 +27,8 @@ bool WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // Every data folder in the order the game mounts them.
 const std::vector<Folder>& Folders();
 
-// Writes every folder, then the sound packs at the root; false when one failed.
+// Writes every folder, then the sound packs and the locale formats at the root; false when one
+// failed.
 bool WriteAll(const Context& context);
 
 // The writers.
@@ -66,6 +67,13 @@ const std::vector<Database>& Databases();
 // in the config store's own format, beside the databases.
 const char* DemoCrmConfig();
 bool WriteCrmConfig(const std::filesystem::path& folder);
+// The locale formats at the data root: "langs.json" (how numbers, dates and durations are written
+// in each of the game's languages) and the character maps "capitalization.json", "noaccent.json"
+// and "frenchfix.json".
+bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
+// The device profiles ("gameprofiles"): "gameprofiles_res.json", the resolution profiles that scale
+// the display and the fonts by screen size.
+bool WriteGameProfiles(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

@@ -20,14 +20,36 @@ namespace demodata {
 
 namespace {
 
-// A one-shot burst of particles.
-std::string Burst(std::uint32_t count) {
+// A one-shot burst of glowing particles (the spark texture, added to the scene): `count` of them
+// thrown out from a small sphere at `speed` within a twentieth of a second, living one 64 ms key per
+// colour given (each 0xAARRGGBB), growing from `from` to `to` wide, pulled down by `gravity`.
+std::string Burst(std::uint32_t count, float speed, const std::vector<std::uint32_t>& colours, float from, float to,
+                  float gravity) {
   testkit::ParticleEmitterSpec emitter;
+  emitter.keys.clear();
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    testkit::ParticleKey key;
+    // As stored, the file's third byte is the red one: 0xAARRGGBB as it stands.
+    key.colour = colours[k];
+    const float t = colours.size() > 1 ? static_cast<float>(k) / static_cast<float>(colours.size() - 1) : 0.0f;
+    key.width = key.height = from + (to - from) * t;
+    key.damping = 0.96f;
+    key.spin = 3.0f;
+    emitter.keys.push_back(key);
+  }
+  emitter.randomSpin = 1;
+  emitter.blendMode = 0;
+  emitter.technique = "particle.xml";
+  emitter.textures = {{"diffuse", kSparkTexture}};
+  emitter.shape.letter = 's';
+  emitter.shape.size = {0.2f, 3.1415927f, 0};
   emitter.shape.count = count;
+  emitter.shape.speed = speed;
   emitter.shape.cycle = 100;
   emitter.shape.windowC = 0;
-  emitter.shape.windowD = 100;
+  emitter.shape.windowD = 50;
   emitter.shape.loop = 0;
+  emitter.forces.push_back(testkit::ParticleForce::Gravity(gravity));
   return testkit::ParticleWriter().Add(emitter).Bytes();
 }
 
@@ -47,15 +69,22 @@ Record Chunk(const char* name, std::vector<Record> cells, std::int32_t rings = 0
                      .Bool("UseCamSpline", false)
                      .Int("RingsScore", rings)
                      .Int("RingsCollectible", rings);
-  if (!cells.empty()) chunk.Entities("NodesUsed", std::move(cells));
+  chunk.Entities("NodesUsed", std::move(cells));
   return chunk;
 }
 // An ability of the character, with the keys every ability's record gives ("speed" is only the
-// revive flight's own).
-Record Ability(const char* name, const char* type, float speed = 0.0f) {
-  return Record("AbilityDef", name).Text("abilityType", type).Float("speed", speed).Float("TrailReleaseDelay", 0);
+// revive flight's own): its trail (none unless given) and its two effect slots (none).
+Record Ability(const char* name, const char* type, float speed = 0.0f, const char* trail = "") {
+  return Record("AbilityDef", name)
+      .Text("abilityType", type)
+      .Float("speed", speed)
+      .Float("TrailReleaseDelay", 0)
+      .Path("Trail", trail)
+      .Path("PSSlot", "")
+      .Path("2ndPSSlot", "");
 }
-// A running ability (the run itself, or the run on a jump panel waiting for its touch).
+// A running ability (the run itself, or the run on a jump panel waiting for its touch); at the
+// dash's speed the run leaves the dash's trail.
 Record RunAbility(const char* name, const char* type) {
   return Ability(name, type)
       .Float("fastRunSpeed", 14)
@@ -64,7 +93,11 @@ Record RunAbility(const char* name, const char* type) {
       .Float("minDownSlopeAngle", 0)
       .Float("accelerationFactor", 0)
       .Float("decelerationFactor", 0)
-      .Int("dashDelay", 0);
+      .Int("dashDelay", 0)
+      .Path("FastRunPSSlot", "")
+      .Path("DashPSSlot", "")
+      .Path("TrailFast", "")
+      .Path("TrailDash", kDashTrail);
 }
 Record Cell(float u, std::vector<std::string> paths) {
   return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
@@ -82,6 +115,12 @@ Record Character(Record record) {
       .Bool("UseMultiMaterials", false)
       .Path("MaterialShadow", kShadowMaterial)
       .Int("ShadowsCastGroup", 1)
+      .Paths("SuperAbility", {})
+      .Path("Skill", "")
+      .Path("TrailSkill", "")
+      .Path("PSSlotDamaged", "")
+      .Path("PSSlotKeepRings", "")
+      .Path("PSSlotBonusMode", "")
       .Bool("IsTail", false)
       .Text("ShapeDef", "runnerbox.xml")
       .Float("Mass", 3.0f)
@@ -290,7 +329,13 @@ RecordFiles DemoRecords() {
                                      .Int("Score", 1)
                                      .Text("Type", "Ring")
                                      .Bool("IsCanConvert", true)
-                                     .Int("MagnetMask", 1));
+                                     .Int("MagnetMask", 1)
+                                     .Float("SizeInChunk", 1)
+                                     // Turns a full turn in about two seconds.
+                                     .Float("RotationSpeed", 3.0f)
+                                     .Path("CollectedDeco", "")
+                                     .Path("ParticleSystemSlot", "ringSparkSlot")
+                                     .Floats("ParticlesOffset", {0, 0, 0}));
   files.AddToLibrary("lObjects", Record("CollectiblePathContainerDef", "ringLine")
                                      .Paths("Components", {"ring"})
                                      .Int("Count", kChunkRings)
@@ -303,21 +348,34 @@ RecordFiles DemoRecords() {
 
   // The enemy: a model, a death effect with its sound, and a sound when it comes into view.
   files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", {kAtlasMaterial}, true));
-  files.AddToLibrary("lObjects", Record("ParticleSystem", "enemyBurst").Text("Template", "enemy_burst"));
-  files.AddToLibrary(
-      "lObjects",
-      Record("ParticleSystemSlot", "enemyBurstSlot").Text("Type", "Object").Path("ParticleSystem", "enemyBurst"));
+  // The effects: the enemy's burst when it is defeated and the sparkle of a ring collected, each a
+  // particle system reached through its slot.
+  for (const auto& [system, slot, effect] : {std::array<const char*, 3>{"enemyBurst", "enemyBurstSlot", "enemy_burst"},
+                                             std::array<const char*, 3>{"ringSpark", "ringSparkSlot", "ring_spark"}}) {
+    files.AddToLibrary("lObjects", Record("ParticleSystem", system).Text("Template", effect));
+    files.AddToLibrary("lObjects",
+                       Record("ParticleSystemSlot", slot).Text("Type", "Object").Path("ParticleSystem", system));
+  }
   files.AddToLibrary("lObjects", Record("EnemyDef", "grunt")
                                      .Path("Model", "enemyModel")
                                      .Floats("VolumeMin", {-1, -0.5f, 0})
                                      .Floats("VolumeMax", {1, 0.5f, 1.5f})
                                      .Text("IdleSound", kEnemySound)
+                                     .Paths("Collision", {})
+                                     .Bool("Invincible", false)
+                                     .Bool("HasMovement", false)
+                                     .Paths("MaterialsConvert", {})
                                      .Entities("EventEffects", {Record("EffectAttachment")
                                                                     .Text("Name", "DeathEffect")
                                                                     .Text("AttachmentType", "Offset")
                                                                     .Text("Sound", kEnemyDefeatSound)
                                                                     .Path("ParticleSystemSlot", "enemyBurstSlot")}));
-  files.AddToLibrary("lObjects", Record("Enemy", "enemy").Path("EnemyDef", "grunt"));
+  // The enemy placed in a chunk stands still and says nothing while in view.
+  files.AddToLibrary("lObjects", Record("Enemy", "enemy")
+                                     .Path("EnemyDef", "grunt")
+                                     .NamedPaths("LocationDef", {})
+                                     .Text("BouncingType", "None")
+                                     .Text("IdleSound", "none"));
 
   // The ground and the chunks.
   files.AddToLibrary("lObjects", Record("Collision", "floor")
@@ -340,10 +398,31 @@ RecordFiles DemoRecords() {
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
 
+  // The dash's trail: a ribbon of light from the runner's chest, half a unit wide, fading in a
+  // third of a second.
+  files.AddToLibrary("lObjects", Record("TrailDef", kDashTrail)
+                                     .Path("Materials", kTrailMaterial)
+                                     .Text("AttachToDummy", "spine")
+                                     .Float("Width", 0.5f)
+                                     .Float("SegmentSize", 0.2f)
+                                     .Float("FadeInStart", 0)
+                                     .Float("FadeOutStart", 0)
+                                     .Int("WidthInc", 0)
+                                     .Int("WidthRed", 0)
+                                     .Int("WidthRedDelay", 0)
+                                     .Float("LengthReduct", 4)
+                                     .Bool("FadeInIsInMeters", false)
+                                     .Bool("FadeOutIsInMeters", false)
+                                     .Int("FadeInSpeed", 60)
+                                     .Int("FadeOutSpeed", 350)
+                                     .Floats("Color1", {0.6f, 0.9f, 1.0f, 1.0f})
+                                     .Floats("Color2", {0.3f, 0.6f, 1.0f, 1.0f})
+                                     .Floats("FadeInColor", {0.0f, 0.0f, 0.0f, 0.0f})
+                                     .Floats("FadeOutColor", {0.0f, 0.0f, 0.0f, 0.0f}));
   // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
   // touch launches the runner (a missed touch lands it on the marker ahead); each stands 10 into a
   // chunk of its own, its trigger a box 3 long across the track.
-  files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed));
+  files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed, kDashTrail));
   files.AddToLibrary("lAbilities", RunAbility("panelRun", "JumpPanelRun"));
   files.AddToLibrary("lObjects", Decoration("dashRingModel", "dash_ring.kob"));
   files.AddToLibrary("lObjects", Decoration("panelModel", "jump_panel.kob", {kAtlasMaterial}, true));
@@ -361,6 +440,9 @@ RecordFiles DemoRecords() {
                                      .Text("Type", "Dash_Ring")
                                      .Path("Model", "dashRingModel")
                                      .Path("Trigger", "gimmickTrigger")
+                                     .Path("Trigger2nd", "")
+                                     .Paths("materialsArray", {})
+                                     .Path("ParticleSystemSlot", "")
                                      .Text("OnTriggerSound", "none")
                                      .Path("PathRef", "dashRingPath")
                                      .Bool("OverrideSpeedEnabled", false));
@@ -368,14 +450,19 @@ RecordFiles DemoRecords() {
                                      .Text("Type", "Jump_Panel")
                                      .Path("Model", "panelModel")
                                      .Path("Trigger", "gimmickTrigger")
+                                     .Path("Trigger2nd", "")
+                                     .Paths("materialsArray", {})
+                                     .Path("ParticleSystemSlot", "")
+                                     .Path("JumpDirection", "")
                                      .Text("OnTriggerSound", "none")
                                      .Int("FlyDuration", 400)
                                      .Float("FallHeight", 3.0f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f));
   files.AddToLibrary("lObjects", Record("Marker", "panelLanding").At(6, 0, 0));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef").NamedPaths("LocationDef", {}));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
                                      .Path("GimmickDef", "jumpPanelDef")
+                                     .NamedPaths("LocationDef", {})
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
   files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"dashRing"})}));
   files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(1, {"jumpPanel"})}));
@@ -419,8 +506,8 @@ RecordFiles DemoRecords() {
                                      .Bool("OverrideSpeedEnabled", false));
   files.AddToLibrary("lObjects",
                      Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef"));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef").NamedPaths("LocationDef", {}));
   files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRailAt / 10.0f, {"rail"}),
                                                     Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
@@ -437,7 +524,7 @@ RecordFiles DemoRecords() {
                                      .Float("FallHeight", 0.5f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f)
                                      .Bool("IsPit", false));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef"));
+  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef").NamedPaths("LocationDef", {}));
   files.AddToLibrary("lChunks",
                      Chunk("chunkSpring", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
 
@@ -452,6 +539,14 @@ RecordFiles DemoRecords() {
                                .Bool("UseScreenRadiusCulling", false)
                                .Bool("UseDistantObjectCulling", false)
                                .Bool("MenuLevel", false)
+                               .Texts("lowModels", {})
+                               .Float("lowLOD1mult", 1)
+                               .Float("lowLOD2mult", 1)
+                               .Float("lowLOD3mult", 1)
+                               .Paths("PreRenderConfigs", {})
+                               .Paths("MiniGames", {})
+                               .Texts("PreLoadedSounds", {})
+                               .Path("Background", "")
                                // A run begins on the gameplay camera, in a haze the colour of the
                                // horizon, with the vignette as the level's post effect (the level's
                                // script).
@@ -529,7 +624,8 @@ RecordFiles DemoRecords() {
                                .Text("RenderLevel", "0-Low")
                                .Bool("OverrideLODs", false)
                                .Int("ShadowType", 0)
-                               .Paths("Materials", {""})
+                               .Paths("Materials", {kAtlasMaterial})
+                               .Path("MaterialShadow", "")
                                .Int("MaxInstancesCount", 0)
                                .Floats("PreRenderResolution", {0, 0})
                                .Bool("AxialBillboarding", false)
@@ -543,7 +639,9 @@ RecordFiles DemoRecords() {
   files.AddToScene("demo", Record("BuddyAbility", "pibbleAbility")
                                .Text("AbilityType", "IncreaseMagnetRadius")
                                .Text("AbilityDesc", "STR_BUDDY_PIBBLE_ABILITY")
-                               .Float("GainPercent", 25));
+                               .Float("GainPercent", 25)
+                               .Text("AnimationStateSet", "")
+                               .Path("ParticleSystemSlot", ""));
   files.AddToScene("demo", Record("Buddy", "Kib_pibble")
                                .Text("Type", "Kib_pibble")
                                .Path("Model", "pibbleModel")
@@ -575,8 +673,19 @@ bool WriteCollisions(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "floor.col", testkit::WriteCollisionMesh(mesh));
 }
 
+// The enemy's burst when it is defeated (white hot, then orange, red and out) and the gold sparkle of
+// a ring collected.
 bool WriteEffects(const Context&, const std::filesystem::path& folder) {
-  return WriteFile(folder / "enemy_burst", Burst(200));
+  return WriteFile(folder / "enemy_burst",
+                   Burst(60, 5.0f,
+                         {0xFFFFFFFFu, 0xFFFFE080u, 0xFFFFA040u, 0xF0FF7020u, 0xC0E04010u, 0x80A02008u,
+                          0x40601004u, 0x10300802u, 0x00000000u},
+                         0.5f, 1.2f, 2.0f)) &&
+         WriteFile(folder / "ring_spark",
+                   Burst(24, 3.0f,
+                         {0xFFFFFFE0u, 0xFFFFF080u, 0xE0FFD040u, 0xA0FFB020u, 0x60E09010u, 0x20A06008u,
+                          0x00000000u},
+                         0.3f, 0.08f, 4.0f));
 }
 
 }  // namespace demodata

@@ -23,6 +23,13 @@ class Record {
   Record& Text(const std::string& key, const std::string& value) {
     return Block(key, kText, testkit::SceneWriter().Header(1).Text(value).bytes);
   }
+  // A list of texts.
+  Record& Texts(const std::string& key, const std::vector<std::string>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()));
+    for (const std::string& value : values) writer.Text(value);
+    return Block(key, kText, writer.bytes);
+  }
   Record& Float(const std::string& key, float value) {
     return Block(key, kFloat, testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, value).bytes);
   }
