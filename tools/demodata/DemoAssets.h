@@ -6,17 +6,17 @@
 namespace demodata {
 
 // Texture files ("textures" folder).
-inline constexpr const char* kAtlasTexture = "objects_atlas.pvr";   // the objects' cells below
-inline constexpr const char* kTrackTopTexture = "track_top.pvr";    // the running surface, tiled
-inline constexpr const char* kTrackSideTexture = "track_side.pvr";  // the earth under it, tiled
+inline constexpr const char* kAtlasTexture = "objects_atlas.pvr";    // the objects' cells below
+inline constexpr const char* kTrackTopTexture = "track_top.pvr";     // the running surface, tiled
+inline constexpr const char* kTrackSideTexture = "track_side.pvr";   // the earth under it, tiled
 inline constexpr const char* kTrackLightMap = "track_lightmap.pvr";  // baked light of a chunk
-inline constexpr const char* kSkyTexture = "sky.pvr";               // the dome's gradient and clouds
-inline constexpr const char* kHillsTexture = "hills.pvr";           // the distant hills, cut out
-inline constexpr const char* kSparkTexture = "spark.pvr";           // a soft round particle
-inline constexpr const char* kTrailTexture = "trail.pvr";           // the dash's ribbon
-inline constexpr const char* kVignetteTexture = "vignette.pvr";     // the post effect's darkening
-inline constexpr const char* kHudTexture = "hud_atlas.pvr";         // the HUD's icons and buttons
-inline constexpr const char* kGrassTexture = "grass.pvr";           // the meadow beside the track, tiled
+inline constexpr const char* kSkyTexture = "sky.pvr";                // the dome's gradient and clouds
+inline constexpr const char* kHillsTexture = "hills.pvr";            // the distant hills, cut out
+inline constexpr const char* kSparkTexture = "spark.pvr";            // a soft round particle
+inline constexpr const char* kTrailTexture = "trail.pvr";            // the dash's ribbon
+inline constexpr const char* kVignetteTexture = "vignette.pvr";      // the post effect's darkening
+inline constexpr const char* kHudTexture = "hud_atlas.pvr";          // the HUD's icons and buttons
+inline constexpr const char* kGrassTexture = "grass.pvr";            // the meadow beside the track, tiled
 
 // Material names: the models' sub-meshes carry them, and the level's material records of the same
 // names dress them (a model with several materials takes each by its name).
@@ -26,8 +26,8 @@ inline constexpr const char* kTrackSideMaterial = "trackSide";
 inline constexpr const char* kGrassMaterial = "grassMaterial";
 inline constexpr const char* kSkyDomeMaterial = "skyDome";
 inline constexpr const char* kSkyHillsMaterial = "skyHills";
-inline constexpr const char* kShadowMaterial = "shadowCaster";      // what casters draw into the shadow map
-inline constexpr const char* kTrailMaterial = "trailMaterial";      // the dash's ribbon
+inline constexpr const char* kShadowMaterial = "shadowCaster";        // what casters draw into the shadow map
+inline constexpr const char* kTrailMaterial = "trailMaterial";        // the dash's ribbon
 inline constexpr const char* kPostEffectMaterial = "postFxMaterial";  // the level's vignette
 
 // Techniques ("shaders" folder): the lit models' and the track's (with its light map).

@@ -140,18 +140,18 @@ std::string AtlasBank(const char* name, const char* source, const std::vector<Ce
 // the HUD asks for by name (an empty slot, and the four boosters a slot can hold).
 std::vector<std::string> HudBanks() {
   return {AtlasBank("hud", kHudTexture,
-                   {{"ring", 0, 0, 32, 32},
-                    {"flag", 32, 0, 32, 32},
-                    {"star", 64, 0, 32, 32},
-                    {"pause", 96, 0, 32, 32},
-                    {"pause_pressed", 0, 32, 32, 32},
-                    {"panel", 32, 32, 32, 32, 8}}),
+                    {{"ring", 0, 0, 32, 32},
+                     {"flag", 32, 0, 32, 32},
+                     {"star", 64, 0, 32, 32},
+                     {"pause", 96, 0, 32, 32},
+                     {"pause_pressed", 0, 32, 32, 32},
+                     {"panel", 32, 32, 32, 32, 8}}),
           AtlasBank("ui_main_color_02", kHudTexture,
-                   {{"mov_hud_icon_empty_booster", 64, 32, 32, 32},
-                    {"mov_hud_icon_booster_0", 0, 0, 32, 32},
-                    {"mov_hud_icon_booster_1", 96, 32, 32, 32},
-                    {"mov_hud_icon_booster_2", 64, 0, 32, 32},
-                    {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
+                    {{"mov_hud_icon_empty_booster", 64, 32, 32, 32},
+                     {"mov_hud_icon_booster_0", 0, 0, 32, 32},
+                     {"mov_hud_icon_booster_1", 96, 32, 32, 32},
+                     {"mov_hud_icon_booster_2", 64, 0, 32, 32},
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
 }
 
 // The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
@@ -293,15 +293,15 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   rest_of_column.properties.Numbers("StretchFactor", {1});
   testkit::WickNode hud("VerticalContainer", "main");
   hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
-  std::vector<std::string> sprites = {SolidBank("button", "button.png"), SolidBank("button_pressed", "button_pressed.png")};
+  std::vector<std::string> sprites = {SolidBank("button", "button.png"),
+                                      SolidBank("button_pressed", "button_pressed.png")};
   for (std::string& bank : HudBanks()) sprites.push_back(std::move(bank));
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick",
                    testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes(), small_style.Bytes()},
                                      "widgets")) &&
-         WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites,
-                                                               "sprites")) &&
+         WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites, "sprites")) &&
          WriteFile(
              folder / "loading.bwick",
              testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&

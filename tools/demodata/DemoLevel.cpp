@@ -173,8 +173,7 @@ Record Texture(const std::string& name, const char* file, bool clamp) {
 // given as neutral (no further values, opaque unless blending is named, the technique's depth).
 // Front faces only unless both are drawn (a pass record decides the face culling whatever the
 // technique says).
-Record Pass(const std::string& name, const std::vector<std::string>& textures, const char* blending,
-            bool doubleFace) {
+Record Pass(const std::string& name, const std::vector<std::string>& textures, const char* blending, bool doubleFace) {
   return Record("renderpass", name)
       .NamedFloats("Values", {})
       .NamedVectors("Vec2Values", {})
@@ -392,8 +391,8 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Decoration("sceneryA", "scenery_a.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Decoration("sceneryB", "scenery_b.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel", "sceneryA"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})},
-                                      kChunkRings));
+  files.AddToLibrary(
+      "lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})}, kChunkRings));
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
@@ -459,13 +458,16 @@ RecordFiles DemoRecords() {
                                      .Float("FallHeight", 3.0f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f));
   files.AddToLibrary("lObjects", Record("Marker", "panelLanding").At(6, 0, 0));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary(
+      "lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef").NamedPaths("LocationDef", {}));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
                                      .Path("GimmickDef", "jumpPanelDef")
                                      .NamedPaths("LocationDef", {})
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
-  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"dashRing"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(1, {"jumpPanel"})}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"dashRing"})}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(1, {"jumpPanel"})}));
   // A bouncing container of the path of rings, dropped from 3 above the second cell of its chunk.
   files.AddToLibrary("lObjects", Record("BouncingContainer", "bouncingRings")
                                      .Path("Entity", "rings")
@@ -506,10 +508,13 @@ RecordFiles DemoRecords() {
                                      .Bool("OverrideSpeedEnabled", false));
   files.AddToLibrary("lObjects",
                      Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef").NamedPaths("LocationDef", {}));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef").NamedPaths("LocationDef", {}));
-  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRailAt / 10.0f, {"rail"}),
-                                                    Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
+  files.AddToLibrary("lObjects",
+                     Record("GimmickEntity", "rail").Path("GimmickDef", "railDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lObjects",
+                     Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkRail", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRailAt / 10.0f, {"rail"}),
+                                         Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
   // A jump spring standing up, 2 into its chunk, that throws the runner straight up its flight and
   // lets it hop down onto the track and run on at the chunk's speed.
@@ -524,9 +529,10 @@ RecordFiles DemoRecords() {
                                      .Float("FallHeight", 0.5f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f)
                                      .Bool("IsPit", false));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef").NamedPaths("LocationDef", {}));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkSpring", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
+  files.AddToLibrary(
+      "lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lChunks", Chunk("chunkSpring", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                      Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
@@ -676,15 +682,13 @@ bool WriteCollisions(const Context&, const std::filesystem::path& folder) {
 // The enemy's burst when it is defeated (white hot, then orange, red and out) and the gold sparkle of
 // a ring collected.
 bool WriteEffects(const Context&, const std::filesystem::path& folder) {
-  return WriteFile(folder / "enemy_burst",
-                   Burst(60, 5.0f,
-                         {0xFFFFFFFFu, 0xFFFFE080u, 0xFFFFA040u, 0xF0FF7020u, 0xC0E04010u, 0x80A02008u,
-                          0x40601004u, 0x10300802u, 0x00000000u},
-                         0.5f, 1.2f, 2.0f)) &&
+  return WriteFile(folder / "enemy_burst", Burst(60, 5.0f,
+                                                 {0xFFFFFFFFu, 0xFFFFE080u, 0xFFFFA040u, 0xF0FF7020u, 0xC0E04010u,
+                                                  0x80A02008u, 0x40601004u, 0x10300802u, 0x00000000u},
+                                                 0.5f, 1.2f, 2.0f)) &&
          WriteFile(folder / "ring_spark",
                    Burst(24, 3.0f,
-                         {0xFFFFFFE0u, 0xFFFFF080u, 0xE0FFD040u, 0xA0FFB020u, 0x60E09010u, 0x20A06008u,
-                          0x00000000u},
+                         {0xFFFFFFE0u, 0xFFFFF080u, 0xE0FFD040u, 0xA0FFB020u, 0x60E09010u, 0x20A06008u, 0x00000000u},
                          0.3f, 0.08f, 4.0f));
 }
 

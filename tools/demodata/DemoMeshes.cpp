@@ -138,7 +138,8 @@ void AddLathe(Mesh& mesh, const Frame& frame, const std::vector<std::array<float
       const float c = std::cos(angle), s = std::sin(angle);
       const Vec3 p{profile[i][0] * c, profile[i][0] * s, profile[i][1]};
       const Vec3 normal{normals[i][0] * c, normals[i][0] * s, normals[i][1]};
-      mesh.Vertex(frame.Point(p), FrameNormal(frame, normal), U(uv, static_cast<float>(j) / static_cast<float>(segments)),
+      mesh.Vertex(frame.Point(p), FrameNormal(frame, normal),
+                  U(uv, static_cast<float>(j) / static_cast<float>(segments)),
                   V(uv, static_cast<float>(i) / static_cast<float>(n - 1)));
     }
   }
@@ -272,7 +273,8 @@ testkit::ModelFile ModelOf(const std::vector<Mesh>& meshes, const std::vector<Bo
         for (std::size_t v = 0; v < mesh.bones.size(); ++v) {
           if (mesh.bones[v] != b) continue;
           for (int k = 0; k < 3; ++k) {
-            const float local = mesh.positions[v * 3 + static_cast<std::size_t>(k)] - boneAt[b][static_cast<std::size_t>(k)];
+            const float local =
+                mesh.positions[v * 3 + static_cast<std::size_t>(k)] - boneAt[b][static_cast<std::size_t>(k)];
             boxLow[static_cast<std::size_t>(k)] = std::min(boxLow[static_cast<std::size_t>(k)], local);
             boxHigh[static_cast<std::size_t>(k)] = std::max(boxHigh[static_cast<std::size_t>(k)], local);
           }

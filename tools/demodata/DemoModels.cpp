@@ -76,9 +76,9 @@ enum RunnerBone : std::uint8_t {
 };
 const std::vector<Bone>& RunnerSkeleton() {
   static const std::vector<Bone> skeleton = {
-      {"pelvis", -1, {0, 0, 0.95f}},        {"spine", kPelvis, {0, 0, 0.15f}},
-      {"head", kSpine, {0, 0, 0.5f}},       {"arm_l", kSpine, {0, 0.27f, 0.42f}},
-      {"forearm_l", kArmLeft, {0, 0, -0.3f}}, {"arm_r", kSpine, {0, -0.27f, 0.42f}},
+      {"pelvis", -1, {0, 0, 0.95f}},           {"spine", kPelvis, {0, 0, 0.15f}},
+      {"head", kSpine, {0, 0, 0.5f}},          {"arm_l", kSpine, {0, 0.27f, 0.42f}},
+      {"forearm_l", kArmLeft, {0, 0, -0.3f}},  {"arm_r", kSpine, {0, -0.27f, 0.42f}},
       {"forearm_r", kArmRight, {0, 0, -0.3f}}, {"leg_l", kPelvis, {0, 0.12f, -0.05f}},
       {"shin_l", kLegLeft, {0, 0, -0.43f}},    {"leg_r", kPelvis, {0, -0.12f, -0.05f}},
       {"shin_r", kLegRight, {0, 0, -0.43f}}};
@@ -98,8 +98,9 @@ Mesh RunnerMesh() {
   // Hair: a cap and three spikes swept back.
   AddSphere(m, Frame::At({-0.03f, 0, 1.83f}), {0.2f, 0.21f, 0.19f}, 14, 8, AtlasRect(kSuit));
   for (int k = -1; k <= 1; ++k)
-    AddCone(m, Along({-0.12f, 0.09f * static_cast<float>(k), 1.86f - 0.05f * static_cast<float>(k * k)},
-                     {-1, 0.25f * static_cast<float>(k), 0.25f}),
+    AddCone(m,
+            Along({-0.12f, 0.09f * static_cast<float>(k), 1.86f - 0.05f * static_cast<float>(k * k)},
+                  {-1, 0.25f * static_cast<float>(k), 0.25f}),
             0.09f, 0.32f, AtlasRect(kSuit), 8);
   // Eyes: white with dark pupils, looking ahead.
   for (const float y : {0.075f, -0.075f}) {

@@ -17,8 +17,8 @@ float Smooth(float t) { return t * t * (3 - 2 * t); }
 
 // A pseudo-random value from -1 to 1 for a lattice point.
 float Lattice(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                    seed * 2246822519u;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   h ^= h >> 16;
   return static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;
@@ -55,7 +55,8 @@ float Noise(float u, float v, int period, std::uint32_t seed, int octaves) {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     const float fx = Smooth(x - static_cast<float>(x0)), fy = Smooth(y - static_cast<float>(y0));
     const auto at = [&](int i, int j) {
-      return Lattice(((i % period) + period) % period, ((j % period) + period) % period, seed + static_cast<std::uint32_t>(o));
+      return Lattice(((i % period) + period) % period, ((j % period) + period) % period,
+                     seed + static_cast<std::uint32_t>(o));
     };
     const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
     const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
@@ -109,7 +110,6 @@ std::string PvrFile(const Image& image) {
 
 // ---------------------------------------------------------------------------------------------
 // The demo data's textures.
-
 
 namespace {
 

@@ -119,22 +119,23 @@ class Builder {
     }
     if (o_.boosterSlotWidth > 0) boosters.push_back(Spring("HorizontalSpring"));
     auto pulse = [&](const char* name) { return Box(name, {Sequence("sc_in"), Sequence("sc_out"), Box("content")}); };
-    const std::string top = Node(
-        "HorizontalContainer", "top_row",
-        {Fixed("StackContainer", "mc_rings_collected", 24, 8, {Label("txt_value"), Label("txt_value_boosted", false)}),
-         Fixed("StackContainer", "mc_timer", 20, 8,
-               {Box("mc_timer_normal", {Label("txt_timer_normal")}),
-                Box("mc_txt_timer_red", {Label("txt_timer_red"), Sequence("sc_timer_red")}),
-                Box("mc_timer_frozen", {Label("txt_timer_frozen")})}),
-         Fixed("VerticalContainer", "mc_distance", 40, 8,
-               {Box("mc_marker", {Node("Slider", "slider_progress")}),
-                Box("hc_bg", {Box("mc_line"), Box("mc_distance_circle"),
-                              Box("mc_mission_type", {Box("mission_type_finite"), Box("mission_type_looped"),
-                                                      Box("mission_type_infinite"), Count("tc_laps")})}),
-                Box("mc_meters", {Counter("distance_text", o_.distanceIcon),
-                                  Counter("distance_text_boosted", o_.distanceIcon, false)})}),
-         Spring("HorizontalSpring")},
-        WickProperties().Numbers("StretchFactor", {0}));
+    const std::string top =
+        Node("HorizontalContainer", "top_row",
+             {Fixed("StackContainer", "mc_rings_collected", 24, 8,
+                    {Counter("txt_value", o_.ringIcon), Counter("txt_value_boosted", o_.ringIcon, false)}),
+              Fixed("StackContainer", "mc_timer", 20, 8,
+                    {Box("mc_timer_normal", {Label("txt_timer_normal")}),
+                     Box("mc_txt_timer_red", {Label("txt_timer_red"), Sequence("sc_timer_red")}),
+                     Box("mc_timer_frozen", {Label("txt_timer_frozen")})}),
+              Fixed("VerticalContainer", "mc_distance", 40, 8,
+                    {Box("mc_marker", {Node("Slider", "slider_progress")}),
+                     Box("hc_bg", {Box("mc_line"), Box("mc_distance_circle"),
+                                   Box("mc_mission_type", {Box("mission_type_finite"), Box("mission_type_looped"),
+                                                           Box("mission_type_infinite"), Count("tc_laps")})}),
+                     Box("mc_meters", {Counter("distance_text", o_.distanceIcon),
+                                       Counter("distance_text_boosted", o_.distanceIcon, false)})}),
+              Spring("HorizontalSpring")},
+             WickProperties().Numbers("StretchFactor", {0}));
     WickNode objectives("StackContainer", "mc_objectives");
     for (const std::string& row : rows)
       if (!row.empty()) objectives.children.push_back(row);
