@@ -294,13 +294,15 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
 
 namespace {
 
-// A rotation of `degrees` about the x or y axis, as (x, y, z, w).
+// A turn of `degrees` about the x or y axis, as the quaternion (x, y, z, w) of the engine's
+// convention (points are row vectors, p' = p M): a positive angle about y takes the z axis towards
+// +x, about x it takes the z axis towards -y.
 std::array<float, 4> AboutX(float degrees) {
-  const float half = degrees * kPi / 360;
+  const float half = -degrees * kPi / 360;
   return {std::sin(half), 0, 0, std::cos(half)};
 }
 std::array<float, 4> AboutY(float degrees) {
-  const float half = degrees * kPi / 360;
+  const float half = -degrees * kPi / 360;
   return {0, std::sin(half), 0, std::cos(half)};
 }
 
