@@ -32,7 +32,8 @@ inline constexpr const char* kPostEffectMaterial = "postFxMaterial";  // the lev
 
 // Techniques ("shaders" folder): the lit models' and the track's (with its light map).
 inline constexpr const char* kLitTechnique = "model_df_spec.xml";
-inline constexpr const char* kTrackTechnique = "road_df_spec_vertexShadow.xml";
+// (File names are lower case: the data folders are looked up by lower-case names.)
+inline constexpr const char* kTrackTechnique = "road_df_spec_vertexshadow.xml";
 
 // The dash's trail (a "TrailDef" record).
 inline constexpr const char* kDashTrail = "dashTrail";
