@@ -1,7 +1,8 @@
 // A small level drawn through GameLevel::Render on the headless GL driver: a near decoration, a far
 // one inside the fog, a light on the level's list, and a level post effect that halves blue. The
-// frame shows the decoration's colour near, the fog colour far away (both through the post effect),
-// black under a fade factor of 0, and nothing new while the loading screen is the top screen.
+// frame shows the decoration's colour near, the fog colour far away (both through the post effect,
+// also when the game binds its main target for the main pass), black under a fade factor of 0, and
+// nothing new while the loading screen is the top screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +206,16 @@ TEST_F(GlLevelRender, NearIsTheDecorationFarIsTheFogBothThroughThePostEffect) {
   EndFrame();
   EXPECT_TRUE(driver_->IsFogEnabled());
   EXPECT_EQ(light_.useCounter, 2);  // the level's light list handed the light to the driver once
+}
+
+// The game binds its main render target (the display's own) before the main pass when it draws the
+// scene's depth into a texture: the frame still goes through the post effect, not under it.
+TEST_F(GlLevelRender, BindingTheMainTargetLeavesTheFrameToThePostEffect) {
+  harness_->FrameState().bindMainRenderTarget = [this] { driver_->SetCurrentRenderTarget(DefaultTarget()); };
+  Frame();
+  ExpectNear(Pixel(51, 16), 255, 0, 0, "near decoration");
+  ExpectNear(Pixel(12, 16), 0, 200, 127, "fog far away, blue halved by the post effect");
+  EndFrame();
 }
 
 TEST_F(GlLevelRender, AFadeFactorOfZeroDrawsBlackOverTheLevel) {

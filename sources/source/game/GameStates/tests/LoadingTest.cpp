@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Anim/StateSetLibrary.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
 #include "GameStates/LoadingHooks.h"
@@ -20,6 +21,7 @@
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/StateSetWriter.h"
 #include "testkit/TempDir.h"
 
 namespace {
@@ -52,6 +54,7 @@ class LoadingTest : public testkit::TempDirTest {
     delete CollisionMeshLoader::Instance();
     delete CollisionDefCache::Instance();
     delete TrailPool::Instance();
+    delete StateSetLibrary::Instance();
     kiv::StreamManager::Destroy();
   }
   // Queues a loading screen for the scene and steps the screens until it has run.
@@ -105,6 +108,27 @@ TEST_F(LoadingTest, ALevelToRunIsLoadedHeldStartedAndPlayedThroughTheGameplayScr
   screens_->Update(16);
   EXPECT_TRUE(GS_GamePlay::running);
   EXPECT_TRUE(held_->GetRunHolder()->IsRunning());
+}
+
+// The characters' animation state sets are read from "states" by the first loading and kept for
+// the levels after it.
+TEST_F(LoadingTest, TheFirstLoadingReadsTheStateSetsAndTheNextOnesKeepThem) {
+  testkit::StateSetSpec set;
+  set.name = "runner";
+  testkit::StateSetStateSpec idle;
+  idle.name = "idle";
+  idle.params = {{"StateLabel", 1}};
+  set.states.push_back(idle);
+  dir_.Write("states", testkit::WriteStateSets({set}));
+  kiv::StreamManager::Instance().RefreshAll();
+  ASSERT_EQ(StateSetLibrary::Instance(), nullptr);
+
+  Load("run.bmirel");
+  StateSetLibrary* library = StateSetLibrary::Instance();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->FindSetIndex(kiv::String("runner")), 0);
+  Load("menu.bmirel");
+  EXPECT_EQ(StateSetLibrary::Instance(), library);
 }
 
 TEST_F(LoadingTest, TheMenusSceneIsAMenuLevelWithoutGameplayScreen) {
