@@ -18,6 +18,7 @@
 #include "testkit/WickWriter.h"
 #include "testkit/ControlsSceneWriter.h"
 
+#include "DemoAssets.h"
 #include "DemoLevel.h"
 
 #include <cstdio>
@@ -35,7 +36,7 @@ const std::vector<Folder>& Folders() {
   static const std::vector<Folder> folders = {
       {"models_nonquantized", nullptr},
       {"models", &WriteModels},
-      {"anims", nullptr},
+      {"anims", &WriteAnimations},
       {"collisions", &WriteCollisions},
       {"ps", &WriteEffects},
       {"textures", &WriteTextures},
@@ -49,9 +50,9 @@ const std::vector<Folder>& Folders() {
       {"gui", &WriteGui},
       {"xml", &WriteXml},
       {"lists", nullptr},
-      {"gameprofiles", nullptr},
+      {"gameprofiles", &WriteGameProfiles},
       {"misc", nullptr},
-      {"states", &WriteStates},
+      {"states", &WriteStateSets},
   };
   return folders;
 }
@@ -67,7 +68,7 @@ bool WriteAll(const Context& context) {
     }
     if (f.write && !f.write(context, folder)) return false;
   }
-  return WriteSounds(context, context.out);
+  return WriteSounds(context, context.out) && WriteLocaleFormats(context, context.out);
 }
 
 // The engine's shader techniques, as the project keeps them.
@@ -83,8 +84,6 @@ bool WriteShaders(const Context& context, const std::filesystem::path& folder) {
   return true;
 }
 
-namespace {
-
 bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -94,6 +93,8 @@ bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   }
   return true;
 }
+
+namespace {
 
 // A sprite bank over one texture: a 4 x 4 module and a movie "m" showing it.
 std::string SolidBank(const char* name, const char* source) {
@@ -105,6 +106,53 @@ std::string SolidBank(const char* name, const char* source) {
   bank.properties.Text("Source", source);
   bank.children = {module.Bytes(), movie.Bytes()};
   return bank.Bytes();
+}
+
+// A sprite bank over a texture atlas: for each cell a module (its rectangle in texture pixels; a
+// panel stretches as a nine-patch with the given inset) and a movie of the same name showing it.
+struct Cell {
+  const char* name;
+  int x, y, w, h;
+  int ninePatch = 0;
+};
+std::string AtlasBank(const char* name, const char* source, const std::vector<Cell>& cells) {
+  testkit::WickNode bank("SpriteBank", name);
+  bank.properties.Text("Source", source);
+  for (const Cell& cell : cells) {
+    testkit::WickNode module("Module", cell.name);
+    module.properties.Numbers("Size", {static_cast<double>(cell.w), static_cast<double>(cell.h)})
+        .Numbers("BakePosition", {static_cast<double>(cell.x), static_cast<double>(cell.y)});
+    if (cell.ninePatch > 0) {
+      const double inset = cell.ninePatch;
+      module.properties.Enum("NinePatchMode", 1, "Classic").Numbers("NinePatchDef", {inset, inset, inset, inset});
+    }
+    bank.children.push_back(module.Bytes());
+  }
+  for (const Cell& cell : cells) {
+    testkit::WickMovie movie(cell.name);
+    movie.layers.push_back(testkit::WickLayer::Showing(cell.name));
+    bank.children.push_back(movie.Bytes());
+  }
+  return bank.Bytes();
+}
+
+// The HUD's sprites, all cut from its atlas: the counters' icons (a ring, a flag for the distance,
+// a star for the banked rings), their panel, the pause button's faces; and the booster slots' icons
+// the HUD asks for by name (an empty slot, and the four boosters a slot can hold).
+std::vector<std::string> HudBanks() {
+  return {AtlasBank("hud", kHudTexture,
+                    {{"ring", 0, 0, 32, 32},
+                     {"flag", 32, 0, 32, 32},
+                     {"star", 64, 0, 32, 32},
+                     {"pause", 96, 0, 32, 32},
+                     {"pause_pressed", 0, 32, 32, 32},
+                     {"panel", 32, 32, 32, 32, 8}}),
+          AtlasBank("ui_main_color_02", kHudTexture,
+                    {{"mov_hud_icon_empty_booster", 64, 32, 32, 32},
+                     {"mov_hud_icon_booster_0", 0, 0, 32, 32},
+                     {"mov_hud_icon_booster_1", 96, 32, 32, 32},
+                     {"mov_hud_icon_booster_2", 64, 0, 32, 32},
+                     {"mov_hud_icon_booster_3", 32, 0, 32, 32}})};
 }
 
 // The splash layout the start-up shows ("loading/splash"): the game's title over its loading line
@@ -174,11 +222,24 @@ bool WriteTexts(const Context&, const std::filesystem::path& folder) {
 }
 
 // The in-run HUD's scene "ingame_controls/controls": the action sensor over the whole screen (a click
-// or the space bar makes the runner jump), the counters at the top left in the HUD's magenta style
-// and the pause button at the top right.
+// or the space bar makes the runner jump), the counters at the top left in the HUD's gold style, each
+// with its icon on a panel (the rings, the distance, the banked rings once there are any), the
+// booster slots with their small counts, and the pause button at the top right.
 std::string ControlsFile() {
   testkit::ControlsSceneOptions options;
   options.textStyle = "widgets/hud_counter_style";
+  options.smallTextStyle = "widgets/hud_small_style";
+  options.ringIcon = "Sprites/hud/ring";
+  options.distanceIcon = "Sprites/hud/flag";
+  options.scoreIcon = "Sprites/hud/star";
+  options.counterPanel = "Sprites/hud/panel";
+  options.pauseFace = "Sprites/hud/pause";
+  options.pausePressedFace = "Sprites/hud/pause_pressed";
+  options.ringsBankStartsHidden = true;
+  options.boosterSlotWidth = 10;
+  options.boosterSlotHeight = 8;
+  // The goal bars stay out: the demo mission shows its goals nowhere else either.
+  options.leaveOut = {"mc_progress"};
   return testkit::WickFile({testkit::ControlsScene(options).Bytes()}, "ingame_controls");
 }
 
@@ -194,9 +255,22 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   if (ec) std::fprintf(stderr, "demodata: the DejaVu Sans Mono font is not copied: %s\n", ec.message().c_str());
   testkit::WickNode style("TextStyle", "counter_style");
   style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0.85, 0.2, 1);
-  // The in-run HUD's counters: magenta, a colour the level does not use.
+  // The in-run HUD's counters: gold (a colour the level's sky and ground do not use) on a dark shadow;
+  // its small counts white.
   testkit::WickNode hud_style("TextStyle", "hud_counter_style");
-  hud_style.properties.Text("FontName", kFont).Numbers("FontHeight", {0, 100}).Colour("PrimaryColor", 1, 0, 1, 1);
+  hud_style.properties.Text("FontName", kGameFont)
+      .Numbers("FontHeight", {0, 100})
+      .Enum("Style", 1, "Shadow")
+      .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
+      .Numbers("ShadowThickness", {2})
+      .Colour("PrimaryColor", kHudTextColour[0], kHudTextColour[1], kHudTextColour[2], 1);
+  testkit::WickNode small_style("TextStyle", "hud_small_style");
+  small_style.properties.Text("FontName", kGameFont)
+      .Numbers("FontHeight", {0, 45})
+      .Enum("Style", 1, "Shadow")
+      .Colour("ShadowColor", 0.05, 0.05, 0.15, 0.85)
+      .Numbers("ShadowThickness", {1})
+      .Colour("PrimaryColor", 1, 1, 1, 1);
   testkit::WickNode splash_style("TextStyle", "splash_style");
   splash_style.properties.Text("FontName", kGameFont)
       .Numbers("FontHeight", {0, 100})
@@ -220,13 +294,15 @@ bool WriteGui(const Context&, const std::filesystem::path& folder) {
   rest_of_column.properties.Numbers("StretchFactor", {1});
   testkit::WickNode hud("VerticalContainer", "main");
   hud.children = {counter.Bytes(), row.Bytes(), rest_of_column.Bytes()};
+  std::vector<std::string> sprites = {SolidBank("button", "button.png"),
+                                      SolidBank("button_pressed", "button_pressed.png")};
+  for (std::string& bank : HudBanks()) sprites.push_back(std::move(bank));
   return WriteFile(folder / "button.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u)) &&
          WriteFile(folder / "button_pressed.png", testkit::SolidPng(4, 4, 0xFFE0A02Cu)) &&
          WriteFile(folder / "widgets.bwick",
-                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes()}, "widgets")) &&
-         WriteFile(folder / "sprites.bwick", testkit::WickFile({SolidBank("button", "button.png"),
-                                                                SolidBank("button_pressed", "button_pressed.png")},
-                                                               "sprites")) &&
+                   testkit::WickFile({style.Bytes(), splash_style.Bytes(), hud_style.Bytes(), small_style.Bytes()},
+                                     "widgets")) &&
+         WriteFile(folder / "sprites.bwick", testkit::WickFile(sprites, "sprites")) &&
          WriteFile(
              folder / "loading.bwick",
              testkit::WickFile({testkit::WickNode("Label", "progress").Bytes(), SplashLayout().Bytes()}, "loading")) &&
@@ -363,6 +439,48 @@ bool WriteCrmConfig(const std::filesystem::path& folder) {
   return WriteFile(folder / "crmconfig.xtea", std::string(blob.begin(), blob.end()));
 }
 
+bool WriteLocaleFormats(const Context&, const std::filesystem::path& folder) {
+  // One element per language of the game: its number styles, capitals and date and time formats.
+  static const char* const kLangs = R"([
+ {"code": "en", "currency": "COMMA", "quantity": "COMMA", "capital": "DEFAULT", "date": "%m/%d/%Y", "time": "%I:%M %p"},
+ {"code": "fr", "currency": "SPACE", "quantity": "SPACE", "capital": "NOACCENTS", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "de", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d.%m.%Y", "time": "%H:%M"},
+ {"code": "es", "currency": "DOT", "quantity": "DOT", "capital": "NOACCENTS", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "it", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "pt", "currency": "DOT", "quantity": "DOT", "capital": "DEFAULT", "date": "%d/%m/%Y", "time": "%H:%M"},
+ {"code": "ru", "currency": "SPACE", "quantity": "SPACE", "capital": "DEFAULT", "date": "%d.%m.%Y", "time": "%H:%M"},
+ {"code": "ja", "currency": "COMMA", "quantity": "COMMA", "capital": "DEFAULT", "date": "%Y/%m/%d", "time": "%H:%M"}
+]
+)";
+  // Capitals of the accented lower-case letters and the letters without their accents; the demo's
+  // texts need no French replacements.
+  static const char* const kCapitals =
+      R"([{"in": "é", "out": "É"}, {"in": "è", "out": "È"}, {"in": "ê", "out": "Ê"}, {"in": "à", "out": "À"},
+ {"in": "ç", "out": "Ç"}, {"in": "ü", "out": "Ü"}, {"in": "ö", "out": "Ö"}, {"in": "ä", "out": "Ä"},
+ {"in": "ñ", "out": "Ñ"}]
+)";
+  static const char* const kNoAccents =
+      R"([{"in": "É", "out": "E"}, {"in": "È", "out": "E"}, {"in": "Ê", "out": "E"}, {"in": "À", "out": "A"},
+ {"in": "Ç", "out": "C"}, {"in": "Ü", "out": "U"}, {"in": "Ö", "out": "O"}, {"in": "Ä", "out": "A"},
+ {"in": "Ñ", "out": "N"}]
+)";
+  static const char* const kFrenchFix = "[]\n";
+  return WriteFile(folder / "langs.json", kLangs) && WriteFile(folder / "capitalization.json", kCapitals) &&
+         WriteFile(folder / "noaccent.json", kNoAccents) && WriteFile(folder / "frenchfix.json", kFrenchFix);
+}
+
+bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
+  // Phones (below 7 inches) and tablets: the display and the fonts at their own size.
+  static const char* const kProfiles = R"({
+ "RES_1": {"resolutions": {"minDII": 0, "maxDII": 7, "minW": 0, "minH": 0},
+           "deviceScaleCoeff": 1.0, "scaleFonts": 100, "scaleDisplay": 100, "preRenderTargetSizeFactor": 1.0},
+ "RES_2": {"resolutions": {"minDII": 7, "minW": 0, "minH": 0},
+           "deviceScaleCoeff": 1.0, "scaleFonts": 100, "scaleDisplay": 100, "preRenderTargetSizeFactor": 1.0}
+}
+)";
+  return WriteFile(folder / "gameprofiles_res.json", kProfiles);
+}
+
 // The sound packs the game's start loads from the data root: the setup pack with the music and
 // sound-effects groups, and the base sounds: a short sound and a looping music track, and the demo
 // level's sounds (a ring collected, the character's jump, hit, damage, fall
@@ -440,32 +558,6 @@ bool WriteLevelSequences(const Context& context, const std::filesystem::path& fo
   }
   if (mounted) streams.Unmount(mounted.get());
   return ok;
-}
-
-bool WriteModels(const Context&, const std::filesystem::path& folder) {
-  // A unit cube about the origin: eight corners, two triangles per face.
-  const std::vector<float> corners = {-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f,
-                                      -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f};
-  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
-  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
-  for (int i = 0; i < 3; ++i) {
-    body.boundsMin[i] = -0.5f;
-    body.boundsMax[i] = 0.5f;
-  }
-  return WriteFile(folder / "box.kob", testkit::WriteModel(box)) && WriteLevelModels(folder);
-}
-
-bool WriteStates(const Context&, const std::filesystem::path& folder) {
-  // The demo's runner has no animated model, so the file holds no state set yet; the loading step
-  // that reads it once finds a sound file.
-  return WriteFile(folder / "states", testkit::WriteStateSets({}));
-}
-
-bool WriteTextures(const Context&, const std::filesystem::path& folder) {
-  // The normal (0, 0, 1): red and green at the middle, blue full.
-  return WriteFile(folder / "fake_nm.tga", testkit::SolidPng(4, 4, 0xFF8080FFu));
 }
 
 }  // namespace demodata

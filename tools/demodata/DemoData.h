@@ -21,10 +21,14 @@ struct Folder {
   FolderWriter write;  // null: the folder stays empty
 };
 
+// Writes the bytes into the file; false (with a message on standard error) when it fails.
+bool WriteFile(const std::filesystem::path& file, const std::string& bytes);
+
 // Every data folder in the order the game mounts them.
 const std::vector<Folder>& Folders();
 
-// Writes every folder, then the sound packs at the root; false when one failed.
+// Writes every folder, then the sound packs and the locale formats at the root; false when one
+// failed.
 bool WriteAll(const Context& context);
 
 // The writers.
@@ -34,10 +38,16 @@ bool WriteFonts(const Context& context, const std::filesystem::path& folder);
 bool WriteTexts(const Context& context, const std::filesystem::path& folder);
 // "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
 bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
-// "box.kob", the model a decoration shows when its own does not load.
+// The models (DemoModels.cpp): the runner, the rings, the enemy, the gimmicks, the track, the
+// scenery, the sky, and "box.kob", the model a decoration shows when its own does not load.
 bool WriteModels(const Context& context, const std::filesystem::path& folder);
-// "fake_nm.tga", the flat normal map that stands in for normal maps the device does not use (a PNG
-// under that name: the texture loader goes by the content).
+// The runner's animation clips ("anims") and its state sets ("states").
+bool WriteAnimations(const Context& context, const std::filesystem::path& folder);
+bool WriteStateSets(const Context& context, const std::filesystem::path& folder);
+// The textures (DemoTextures.cpp), painted by code: the objects' atlas, the track's surface, earth
+// and light map, the meadow, the sky and hills, particles, the dash's trail, the vignette and the
+// HUD's atlas; and "fake_nm.tga", the flat normal map that stands in for normal maps the device
+// does not use.
 bool WriteTextures(const Context& context, const std::filesystem::path& folder);
 // The demo level (DemoLevel.h): the template library and the scene.
 bool WriteLevels(const Context& context, const std::filesystem::path& folder);
@@ -45,10 +55,6 @@ bool WriteLevels(const Context& context, const std::filesystem::path& folder);
 bool WriteCollisions(const Context& context, const std::filesystem::path& folder);
 // The particle effects of the demo level.
 bool WriteEffects(const Context& context, const std::filesystem::path& folder);
-// "states", the animation state sets the loading step reads once.
-bool WriteStates(const Context& context, const std::filesystem::path& folder);
-// The demo level's models ("ring.kob", "enemy.kob"), beside the others.
-bool WriteLevelModels(const std::filesystem::path& folder);
 // The game databases the manager start-up reads through the enciphered XML variant:
 // "vexilshop.xtea", "vexildb.xtea", "leveldata.xtea" and "vexilrewards.xtea" (kDatabases).
 bool WriteXml(const Context& context, const std::filesystem::path& folder);
@@ -61,6 +67,13 @@ const std::vector<Database>& Databases();
 // in the config store's own format, beside the databases.
 const char* DemoCrmConfig();
 bool WriteCrmConfig(const std::filesystem::path& folder);
+// The locale formats at the data root: "langs.json" (how numbers, dates and durations are written
+// in each of the game's languages) and the character maps "capitalization.json", "noaccent.json"
+// and "frenchfix.json".
+bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
+// The device profiles ("gameprofiles"): "gameprofiles_res.json", the resolution profiles that scale
+// the display and the fonts by screen size.
+bool WriteGameProfiles(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).
 bool WriteSounds(const Context& context, const std::filesystem::path& folder);

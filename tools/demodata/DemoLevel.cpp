@@ -1,9 +1,13 @@
 // The demo level's files: the template library and the scene in "levels", the character's shape
 // and the chunks' floor in "collisions", the ring and enemy models in "models", the enemy's death
 // effect and the ring's sparkle in "ps".
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
+#include "DemoAssets.h"
 #include "DemoData.h"
 #include "DemoLevel.h"
 #include "DemoRecords.h"
@@ -16,42 +20,36 @@ namespace demodata {
 
 namespace {
 
-bool WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "demodata: cannot write '%s'\n", file.c_str());
-    return false;
-  }
-  return true;
-}
-
-// A box between two corners whose one material shows a texture (a solid colour: the models have no
-// texture coordinates).
-std::string TexturedBox(const float low[3], const float high[3], const char* texture) {
-  const std::vector<float> corners = {low[0], low[1],  low[2],  high[0], low[1],  low[2], high[0], high[1],
-                                      low[2], low[0],  high[1], low[2],  low[0],  low[1], high[2], high[0],
-                                      low[1], high[2], high[0], high[1], high[2], low[0], high[1], high[2]};
-  const std::vector<std::uint16_t> faces = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                            1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
-  testkit::ModelFile box = testkit::SimpleModel(corners, faces);
-  testkit::ModelFileBody& body = box.meshes[0].entries[0].second;
-  for (int i = 0; i < 3; ++i) {
-    body.boundsMin[i] = low[i];
-    body.boundsMax[i] = high[i];
-  }
-  for (testkit::ModelFileSubMesh& sub : body.subMeshes) sub.textures = {texture};
-  return testkit::WriteModel(box);
-}
-
-// A one-shot burst of particles.
-std::string Burst(std::uint32_t count) {
+// A one-shot burst of glowing particles (the spark texture, added to the scene): `count` of them
+// thrown out from a small sphere at `speed` within a twentieth of a second, living one 64 ms key per
+// colour given (each 0xAARRGGBB), growing from `from` to `to` wide, pulled down by `gravity`.
+std::string Burst(std::uint32_t count, float speed, const std::vector<std::uint32_t>& colours, float from, float to,
+                  float gravity) {
   testkit::ParticleEmitterSpec emitter;
+  emitter.keys.clear();
+  for (std::size_t k = 0; k < colours.size(); ++k) {
+    testkit::ParticleKey key;
+    // As stored, the file's third byte is the red one: 0xAARRGGBB as it stands.
+    key.colour = colours[k];
+    const float t = colours.size() > 1 ? static_cast<float>(k) / static_cast<float>(colours.size() - 1) : 0.0f;
+    key.width = key.height = from + (to - from) * t;
+    key.damping = 0.96f;
+    key.spin = 3.0f;
+    emitter.keys.push_back(key);
+  }
+  emitter.randomSpin = 1;
+  emitter.blendMode = 0;
+  emitter.technique = "particle.xml";
+  emitter.textures = {{"diffuse", kSparkTexture}};
+  emitter.shape.letter = 's';
+  emitter.shape.size = {0.2f, 3.1415927f, 0};
   emitter.shape.count = count;
+  emitter.shape.speed = speed;
   emitter.shape.cycle = 100;
   emitter.shape.windowC = 0;
-  emitter.shape.windowD = 100;
+  emitter.shape.windowD = 50;
   emitter.shape.loop = 0;
+  emitter.forces.push_back(testkit::ParticleForce::Gravity(gravity));
   return testkit::ParticleWriter().Add(emitter).Bytes();
 }
 
@@ -71,15 +69,22 @@ Record Chunk(const char* name, std::vector<Record> cells, std::int32_t rings = 0
                      .Bool("UseCamSpline", false)
                      .Int("RingsScore", rings)
                      .Int("RingsCollectible", rings);
-  if (!cells.empty()) chunk.Entities("NodesUsed", std::move(cells));
+  chunk.Entities("NodesUsed", std::move(cells));
   return chunk;
 }
 // An ability of the character, with the keys every ability's record gives ("speed" is only the
-// revive flight's own).
-Record Ability(const char* name, const char* type, float speed = 0.0f) {
-  return Record("AbilityDef", name).Text("abilityType", type).Float("speed", speed).Float("TrailReleaseDelay", 0);
+// revive flight's own): its trail (none unless given) and its two effect slots (none).
+Record Ability(const char* name, const char* type, float speed = 0.0f, const char* trail = "") {
+  return Record("AbilityDef", name)
+      .Text("abilityType", type)
+      .Float("speed", speed)
+      .Float("TrailReleaseDelay", 0)
+      .Path("Trail", trail)
+      .Path("PSSlot", "")
+      .Path("2ndPSSlot", "");
 }
-// A running ability (the run itself, or the run on a jump panel waiting for its touch).
+// A running ability (the run itself, or the run on a jump panel waiting for its touch); at the
+// dash's speed the run leaves the dash's trail.
 Record RunAbility(const char* name, const char* type) {
   return Ability(name, type)
       .Float("fastRunSpeed", 14)
@@ -88,7 +93,11 @@ Record RunAbility(const char* name, const char* type) {
       .Float("minDownSlopeAngle", 0)
       .Float("accelerationFactor", 0)
       .Float("decelerationFactor", 0)
-      .Int("dashDelay", 0);
+      .Int("dashDelay", 0)
+      .Path("FastRunPSSlot", "")
+      .Path("DashPSSlot", "")
+      .Path("TrailFast", "")
+      .Path("TrailDash", kDashTrail);
 }
 Record Cell(float u, std::vector<std::string> paths) {
   return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
@@ -96,13 +105,22 @@ Record Cell(float u, std::vector<std::string> paths) {
 
 // The character, as the library defines it and as the scene places it: a box 2 high standing on its
 // origin, running by default, jumping 2 high, and the abilities that take over when it is hit, dies
-// and is revived. No model or animation states: the run is the same without them.
+// and is revived. Its model is the skinned runner in the lit material, playing its state set, and it
+// casts the level's shadow.
 Record Character(Record record) {
   return record.Text("Model", "runner.kob")
-      .Text("AnimStateSet", "")
+      .Text("AnimStateSet", kRunnerStateSet)
       .Text("FXDummy", "")
-      .Paths("Materials", {""})
+      .Paths("Materials", {kAtlasMaterial})
       .Bool("UseMultiMaterials", false)
+      .Path("MaterialShadow", kShadowMaterial)
+      .Int("ShadowsCastGroup", 1)
+      .Paths("SuperAbility", {})
+      .Path("Skill", "")
+      .Path("TrailSkill", "")
+      .Path("PSSlotDamaged", "")
+      .Path("PSSlotKeepRings", "")
+      .Path("PSSlotBonusMode", "")
       .Bool("IsTail", false)
       .Text("ShapeDef", "runnerbox.xml")
       .Float("Mass", 3.0f)
@@ -113,14 +131,20 @@ Record Character(Record record) {
                                  "panelRun", "springLaunch"});
 }
 
-// A decoration showing a model, on every device, with a material (none: the model's own).
-Record Decoration(const char* name, const char* model, const char* material = "") {
+// A decoration showing a model, on every device, in its materials: one for the whole model, or
+// several each dressing the model's material of its name; a caster also casts the level's shadow.
+Record Decoration(const char* name, const char* model, std::vector<std::string> materials = {kAtlasMaterial},
+                  bool caster = false) {
+  const bool multi = materials.size() > 1;
   return Record("deco", name)
       .Text("Model", model)
       .Text("RenderLevel", "0-Low")
       .Bool("OverrideLODs", false)
       .Int("ShadowType", 0)
-      .Paths("Materials", {material})
+      .Paths("Materials", materials)
+      .Bool("UseMultiMaterials", multi)
+      .Path("MaterialShadow", caster ? kShadowMaterial : "")
+      .Int("ShadowsCastGroup", caster ? 1 : 0)
       .Int("MaxInstancesCount", 0)
       .Floats("PreRenderResolution", {0, 0});
 }
@@ -137,6 +161,82 @@ Record Gimmick(Record record, const char* type, const char* model) {
       .Path("ParticleSystemSlot", "")
       .Floats("ParticleSystemOffset", {0, 0, 0})
       .Bool("ParticleSystemUseDummy", false);
+}
+
+// A texture definition of that name for the texture file, repeated or clamped at its edges.
+Record Texture(const std::string& name, const char* file, bool clamp) {
+  const char* wrap = clamp ? "Clamp" : "Repeat";
+  return Record("TextureDef", name).Text("textures", file).Text("WrapS", wrap).Text("WrapT", wrap);
+}
+
+// A pass record with its textures (texture definitions by name); every other key of a pass is
+// given as neutral (no further values, opaque unless blending is named, the technique's depth).
+// Front faces only unless both are drawn (a pass record decides the face culling whatever the
+// technique says).
+Record Pass(const std::string& name, const std::vector<std::string>& textures, const char* blending, bool doubleFace) {
+  return Record("renderpass", name)
+      .NamedFloats("Values", {})
+      .NamedVectors("Vec2Values", {})
+      .NamedVectors("Vec3Values", {})
+      .NamedVectors("Vec4Values", {})
+      .Text("Blending", blending)
+      .Bool("DoubleFace", doubleFace)
+      .Bool("OverrideDepth", false)
+      .Paths("TextureDefs", textures);
+}
+
+// A material of a technique over one pass, drawn in its layer.
+Record Material(const std::string& name, const char* technique, const std::string& pass, std::int32_t layer = 0) {
+  return Record("material", name).Text("Shader", technique).Paths("Passes", {pass}).Int("DrawLayer", layer);
+}
+
+// The level's materials: the lit material of the objects' atlas, the track's surface and earth
+// with the chunk's light map, the meadow, the sky's dome and hills (drawn first, behind
+// everything), the shadow casters' material, the dash's trail and the vignette of the post effect.
+void AddMaterials(RecordFiles& files) {
+  struct Entry {
+    const char* name;
+    const char* technique;
+    std::vector<std::pair<std::string, const char*>> textures;  // definition name, file
+    std::int32_t layer;
+    const char* blending;
+    bool doubleFace;
+  };
+  const Entry kEntries[] = {
+      {kAtlasMaterial, kLitTechnique, {{"atlasTexture", kAtlasTexture}}, 0, "", false},
+      {kTrackTopMaterial,
+       kTrackTechnique,
+       {{"trackTopTexture", kTrackTopTexture}, {"trackLightTexture", kTrackLightMap}},
+       0,
+       "",
+       false},
+      {kTrackSideMaterial,
+       kTrackTechnique,
+       {{"trackSideTexture", kTrackSideTexture}, {"trackLightTexture", kTrackLightMap}},
+       0,
+       "",
+       false},
+      {kGrassMaterial, kLitTechnique, {{"grassTexture", kGrassTexture}}, 0, "", false},
+      // The sky is seen from inside.
+      {kSkyDomeMaterial, "sky.xml", {{"skyTexture", kSkyTexture}}, -100, "", true},
+      {kSkyHillsMaterial, "sky.xml", {{"hillsTexture", kHillsTexture}}, -99, "", true},
+      {kShadowMaterial, "shadowcast.xml", {}, 0, "", true},
+      {kTrailMaterial, "trail.xml", {{"trailTexture", kTrailTexture}}, 0, "Additive", true},
+      {kPostEffectMaterial, "postfx_vignette.xml", {{"vignetteTexture", kVignetteTexture}}, 0, "", true},
+  };
+  std::set<std::string> defined;
+  for (const Entry& entry : kEntries) {
+    std::vector<std::string> definitions;
+    for (const auto& [definition, file] : entry.textures) {
+      // The light map lies on the chunk once; everything else repeats.
+      const bool clamp = file == std::string(kTrackLightMap);
+      if (defined.insert(definition).second) files.AddToLibrary("lMaterials", Texture(definition, file, clamp));
+      definitions.push_back(definition);
+    }
+    const std::string pass = std::string(entry.name) + "Pass";
+    files.AddToLibrary("lMaterials", Pass(pass, definitions, entry.blending, entry.doubleFace));
+    files.AddToLibrary("lMaterials", Material(entry.name, entry.technique, pass, entry.layer));
+  }
 }
 
 // The level's settings: its death plane and gravity; the menus' and buddies' values stay neutral.
@@ -170,6 +270,27 @@ Record Settings() {
       .Float("GUIWinFadeScreenTargetSlow", 0);
 }
 
+// The level's script at the start of a run: the gameplay camera, a haze the colour of the
+// horizon from 18 to 48 away, and the vignette as the post effect.
+constexpr const char* kInitializeScript =
+    "SetCamera(\"gameplayCamera\", 0)\n"
+    "SetFogColor(199, 227, 250, 255, 0)\n"
+    "SetFogDepth(18, 48, 0)\n"
+    "EnableFog(true)\n"
+    "SetPostFX(\"postFxMaterial\")\n";
+
+// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
+std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
+  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  dx /= length;
+  dy /= length;
+  dz /= length;
+  // Half way between x and d: the axis x cross d, the angle's cosine from 1 + x.d.
+  const float w = 1 + dx, x = 0, y = -dz, z = dy;
+  const float n = std::sqrt(w * w + x * x + y * y + z * z);
+  return {x / n, y / n, z / n, w / n};
+}
+
 RecordFiles DemoRecords() {
   RecordFiles files;
   // The character and its abilities.
@@ -194,7 +315,7 @@ RecordFiles DemoRecords() {
                                        .Float("reviveFlightInvincibilityTime", 2.0f));
 
   // Rings: a model, the burst of a hit, and a path of five rings half a unit above the ground.
-  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob", "ringMaterial"));
+  files.AddToLibrary("lObjects", Decoration("ringModel", "ring.kob"));
   files.AddToLibrary("lObjects", Record("HitRings", "HitRings")
                                      .Path("Model", "ringModel")
                                      .Float("ActiveTime", 1.5f)
@@ -207,7 +328,13 @@ RecordFiles DemoRecords() {
                                      .Int("Score", 1)
                                      .Text("Type", "Ring")
                                      .Bool("IsCanConvert", true)
-                                     .Int("MagnetMask", 1));
+                                     .Int("MagnetMask", 1)
+                                     .Float("SizeInChunk", 1)
+                                     // Turns a full turn in about two seconds.
+                                     .Float("RotationSpeed", 3.0f)
+                                     .Path("CollectedDeco", "")
+                                     .Path("ParticleSystemSlot", "ringSparkSlot")
+                                     .Floats("ParticlesOffset", {0, 0, 0}));
   files.AddToLibrary("lObjects", Record("CollectiblePathContainerDef", "ringLine")
                                      .Paths("Components", {"ring"})
                                      .Int("Count", kChunkRings)
@@ -219,22 +346,35 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Record("CollectiblePathContainer", "rings").Path("Template", "ringLine"));
 
   // The enemy: a model, a death effect with its sound, and a sound when it comes into view.
-  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", "enemyMaterial"));
-  files.AddToLibrary("lObjects", Record("ParticleSystem", "enemyBurst").Text("Template", "enemy_burst"));
-  files.AddToLibrary(
-      "lObjects",
-      Record("ParticleSystemSlot", "enemyBurstSlot").Text("Type", "Object").Path("ParticleSystem", "enemyBurst"));
+  files.AddToLibrary("lObjects", Decoration("enemyModel", "enemy.kob", {kAtlasMaterial}, true));
+  // The effects: the enemy's burst when it is defeated and the sparkle of a ring collected, each a
+  // particle system reached through its slot.
+  for (const auto& [system, slot, effect] : {std::array<const char*, 3>{"enemyBurst", "enemyBurstSlot", "enemy_burst"},
+                                             std::array<const char*, 3>{"ringSpark", "ringSparkSlot", "ring_spark"}}) {
+    files.AddToLibrary("lObjects", Record("ParticleSystem", system).Text("Template", effect));
+    files.AddToLibrary("lObjects",
+                       Record("ParticleSystemSlot", slot).Text("Type", "Object").Path("ParticleSystem", system));
+  }
   files.AddToLibrary("lObjects", Record("EnemyDef", "grunt")
                                      .Path("Model", "enemyModel")
                                      .Floats("VolumeMin", {-1, -0.5f, 0})
                                      .Floats("VolumeMax", {1, 0.5f, 1.5f})
                                      .Text("IdleSound", kEnemySound)
+                                     .Paths("Collision", {})
+                                     .Bool("Invincible", false)
+                                     .Bool("HasMovement", false)
+                                     .Paths("MaterialsConvert", {})
                                      .Entities("EventEffects", {Record("EffectAttachment")
                                                                     .Text("Name", "DeathEffect")
                                                                     .Text("AttachmentType", "Offset")
                                                                     .Text("Sound", kEnemyDefeatSound)
                                                                     .Path("ParticleSystemSlot", "enemyBurstSlot")}));
-  files.AddToLibrary("lObjects", Record("Enemy", "enemy").Path("EnemyDef", "grunt"));
+  // The enemy placed in a chunk stands still and says nothing while in view.
+  files.AddToLibrary("lObjects", Record("Enemy", "enemy")
+                                     .Path("EnemyDef", "grunt")
+                                     .NamedPaths("LocationDef", {})
+                                     .Text("BouncingType", "None")
+                                     .Text("IdleSound", "none"));
 
   // The ground and the chunks.
   files.AddToLibrary("lObjects", Record("Collision", "floor")
@@ -243,30 +383,48 @@ RecordFiles DemoRecords() {
                                      .Text("CollisionMaterial", "coll_ground")
                                      .Bool("OverrideGroundMaterials", false)
                                      .Path("RespawnPoint", ""));
-  // The track a chunk's floor shows, and the colours of the decorations: each a material of the
-  // default technique whose one texture is a solid colour.
-  for (const char* name : {"track", "ring", "enemy"}) {
-    const std::string texture = std::string(name) + "Texture", pass = std::string(name) + "Pass";
-    files.AddToLibrary("lObjects", Record("TextureDef", texture).Text("textures", std::string(name) + ".png"));
-    files.AddToLibrary("lObjects", Record("renderpass", pass).Paths("TextureDefs", {texture}));
-    files.AddToLibrary(
-        "lObjects",
-        Record("material", std::string(name) + "Material").Text("Shader", "_default3d").Paths("Passes", {pass}));
-  }
-  files.AddToLibrary("lObjects", Decoration("trackModel", "track.kob", "trackMaterial"));
-  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel"})}));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkRings", {Cell(0, {"floor", "trackModel"}), Cell(1, {"rings"})}, kChunkRings));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel"}), Cell(kEnemyAt / 10.0f, {"enemy"})}));
+  AddMaterials(files);
+  // The track a chunk's floor shows (its surface, its earth and its kerbs each in a material of
+  // its own), and beside it the scenery in one of two arrangements.
+  files.AddToLibrary("lObjects",
+                     Decoration("trackModel", "track.kob", {kTrackTopMaterial, kTrackSideMaterial, kAtlasMaterial}));
+  files.AddToLibrary("lObjects", Decoration("sceneryA", "scenery_a.kob", {kGrassMaterial, kAtlasMaterial}, true));
+  files.AddToLibrary("lObjects", Decoration("sceneryB", "scenery_b.kob", {kGrassMaterial, kAtlasMaterial}, true));
+  files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel", "sceneryA"})}));
+  files.AddToLibrary(
+      "lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})}, kChunkRings));
+  files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                     Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
 
+  // The dash's trail: a ribbon of light from the runner's chest, half a unit wide, fading in a
+  // third of a second.
+  files.AddToLibrary("lObjects", Record("TrailDef", kDashTrail)
+                                     .Path("Materials", kTrailMaterial)
+                                     .Text("AttachToDummy", "spine")
+                                     .Float("Width", 0.5f)
+                                     .Float("SegmentSize", 0.2f)
+                                     .Float("FadeInStart", 0)
+                                     .Float("FadeOutStart", 0)
+                                     .Int("WidthInc", 0)
+                                     .Int("WidthRed", 0)
+                                     .Int("WidthRedDelay", 0)
+                                     .Float("LengthReduct", 4)
+                                     .Bool("FadeInIsInMeters", false)
+                                     .Bool("FadeOutIsInMeters", false)
+                                     .Int("FadeInSpeed", 60)
+                                     .Int("FadeOutSpeed", 350)
+                                     .Floats("Color1", {0.6f, 0.9f, 1.0f, 1.0f})
+                                     .Floats("Color2", {0.3f, 0.6f, 1.0f, 1.0f})
+                                     .Floats("FadeInColor", {0.0f, 0.0f, 0.0f, 0.0f})
+                                     .Floats("FadeOutColor", {0.0f, 0.0f, 0.0f, 0.0f}));
   // The gimmicks: a dash ring that sends the runner along a path 12 long, and a jump panel whose
   // touch launches the runner (a missed touch lands it on the marker ahead); each stands 10 into a
   // chunk of its own, its trigger a box 3 long across the track.
-  files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed));
+  files.AddToLibrary("lAbilities", Ability("dashRingRide", "DashRing", kChunkSpeed, kDashTrail));
   files.AddToLibrary("lAbilities", RunAbility("panelRun", "JumpPanelRun"));
-  files.AddToLibrary("lObjects", Decoration("gimmickModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("dashRingModel", "dash_ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("panelModel", "jump_panel.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Record("trigger", "gimmickTrigger")
                                      .Text("Shape", "box")
                                      .Text("TriggerClients", "MainCharacter")
@@ -279,26 +437,37 @@ RecordFiles DemoRecords() {
                                                           Record("PathPoint").Float("NodeWidth", 0).At(12, 0, 1)}));
   files.AddToLibrary("lObjects", Record("GimmickDef", "dashRingDef")
                                      .Text("Type", "Dash_Ring")
-                                     .Path("Model", "gimmickModel")
+                                     .Path("Model", "dashRingModel")
                                      .Path("Trigger", "gimmickTrigger")
+                                     .Path("Trigger2nd", "")
+                                     .Paths("materialsArray", {})
+                                     .Path("ParticleSystemSlot", "")
                                      .Text("OnTriggerSound", "none")
                                      .Path("PathRef", "dashRingPath")
                                      .Bool("OverrideSpeedEnabled", false));
   files.AddToLibrary("lObjects", Record("GimmickDef", "jumpPanelDef")
                                      .Text("Type", "Jump_Panel")
-                                     .Path("Model", "gimmickModel")
+                                     .Path("Model", "panelModel")
                                      .Path("Trigger", "gimmickTrigger")
+                                     .Path("Trigger2nd", "")
+                                     .Paths("materialsArray", {})
+                                     .Path("ParticleSystemSlot", "")
+                                     .Path("JumpDirection", "")
                                      .Text("OnTriggerSound", "none")
                                      .Int("FlyDuration", 400)
                                      .Float("FallHeight", 3.0f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f));
   files.AddToLibrary("lObjects", Record("Marker", "panelLanding").At(6, 0, 0));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef"));
+  files.AddToLibrary(
+      "lObjects", Record("GimmickEntity", "dashRing").Path("GimmickDef", "dashRingDef").NamedPaths("LocationDef", {}));
   files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpPanel")
                                      .Path("GimmickDef", "jumpPanelDef")
+                                     .NamedPaths("LocationDef", {})
                                      .Path("UnsuccessfulJumpTargetMarker", "panelLanding"));
-  files.AddToLibrary("lChunks", Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel"}), Cell(1, {"dashRing"})}));
-  files.AddToLibrary("lChunks", Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel"}), Cell(1, {"jumpPanel"})}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkDashRing", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"dashRing"})}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkJumpPanel", {Cell(0, {"floor", "trackModel", "sceneryA"}), Cell(1, {"jumpPanel"})}));
   // A bouncing container of the path of rings, dropped from 3 above the second cell of its chunk.
   files.AddToLibrary("lObjects", Record("BouncingContainer", "bouncingRings")
                                      .Path("Entity", "rings")
@@ -311,13 +480,13 @@ RecordFiles DemoRecords() {
   files.AddToLibrary(
       "lChunks",
       Chunk("chunkBounce",
-            {Cell(0, {"floor", "trackModel"}),
+            {Cell(0, {"floor", "trackModel", "sceneryB"}),
              Record("GridCell").Floats("Location", {1, kBounceDrop}).Paths("NodeEntities", {"bouncingRings"})}));
   // A rail that climbs over the ground and comes down again, and a road sign after it: both entered
   // through one trigger volume.
   files.AddToLibrary("lAbilities", Ability("railRide", "Rail", kChunkSpeed));
-  files.AddToLibrary("lObjects", Decoration("railModel", "rail.kob"));
-  files.AddToLibrary("lObjects", Decoration("signModel", "sign.kob"));
+  files.AddToLibrary("lObjects", Decoration("railModel", "rail.kob", {kAtlasMaterial}, true));
+  files.AddToLibrary("lObjects", Decoration("signModel", "sign.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Record("trigger", "railTrigger")
                                      .Text("Shape", "box")
                                      .Text("ShapeDefName", "")
@@ -339,10 +508,13 @@ RecordFiles DemoRecords() {
                                      .Bool("OverrideSpeedEnabled", false));
   files.AddToLibrary("lObjects",
                      Gimmick(Record("GimmickDef", "signDef"), "Road_Sign", "signModel").Text("TriggerSound", "none"));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "rail").Path("GimmickDef", "railDef"));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef"));
-  files.AddToLibrary("lChunks", Chunk("chunkRail", {Cell(0, {"floor", "trackModel"}), Cell(kRailAt / 10.0f, {"rail"}),
-                                                    Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
+  files.AddToLibrary("lObjects",
+                     Record("GimmickEntity", "rail").Path("GimmickDef", "railDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lObjects",
+                     Record("GimmickEntity", "roadSign").Path("GimmickDef", "signDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lChunks",
+                     Chunk("chunkRail", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRailAt / 10.0f, {"rail"}),
+                                         Cell((kRailAt + kRailLength + 2.0f) / 10.0f, {"roadSign"})}));
 
   // A jump spring standing up, 2 into its chunk, that throws the runner straight up its flight and
   // lets it hop down onto the track and run on at the chunk's speed.
@@ -350,16 +522,17 @@ RecordFiles DemoRecords() {
                                        .Int("cameraDisableTime", 0)
                                        .Float("verticalModeAngleLimit", 30.0f)
                                        .Float("springSpeedMultiplier", 1.0f));
-  files.AddToLibrary("lObjects", Decoration("springModel", "ring.kob"));
+  files.AddToLibrary("lObjects", Decoration("springModel", "spring.kob", {kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Gimmick(Record("GimmickDef", "springDef"), "Jump_Spring", "springModel")
                                      .Float("FlyLength", kSpringFlyLength)
                                      .Int("FlyDuration", 500)
                                      .Float("FallHeight", 0.5f)
                                      .Float("FallHorizontalSpeedMultiplier", 1.0f)
                                      .Bool("IsPit", false));
-  files.AddToLibrary("lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef"));
-  files.AddToLibrary("lChunks",
-                     Chunk("chunkSpring", {Cell(0, {"floor", "trackModel"}), Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
+  files.AddToLibrary(
+      "lObjects", Record("GimmickEntity", "jumpSpring").Path("GimmickDef", "springDef").NamedPaths("LocationDef", {}));
+  files.AddToLibrary("lChunks", Chunk("chunkSpring", {Cell(0, {"floor", "trackModel", "sceneryA"}),
+                                                      Cell(kSpringAt / 10.0f, {"jumpSpring"})}));
 
   // The scene: the level's definition, its settings and where the character starts.
   files.AddToScene("demo", Record("leveldef", "LevelDef")
@@ -372,9 +545,55 @@ RecordFiles DemoRecords() {
                                .Bool("UseScreenRadiusCulling", false)
                                .Bool("UseDistantObjectCulling", false)
                                .Bool("MenuLevel", false)
-                               // A run begins on the gameplay camera (the level's camera script).
-                               .Script("Initialize", "SetCamera(\"gameplayCamera\", 0)"));
+                               .Texts("lowModels", {})
+                               .Float("lowLOD1mult", 1)
+                               .Float("lowLOD2mult", 1)
+                               .Float("lowLOD3mult", 1)
+                               .Paths("PreRenderConfigs", {})
+                               .Paths("MiniGames", {})
+                               .Texts("PreLoadedSounds", {})
+                               .Path("Background", "")
+                               // A run begins on the gameplay camera, in a haze the colour of the
+                               // horizon, with the vignette as the level's post effect (the level's
+                               // script).
+                               .Script("Initialize", kInitializeScript));
   files.AddToScene("demo", Settings());
+  // The sun: one directional light of the whole level, from above and behind the camera, which
+  // also casts the level's shadows (an orthographic shadow camera that follows the runner).
+  const std::array<float, 4> sun = TurningXTo(0.35f, 0.55f, -0.8f);
+  files.AddToScene("demo", Record("Light", "sun")
+                               .Bool("GlobalLight", true)
+                               .Text("PaletteTexture", "")
+                               .Floats("DiffuseColor", {1.0f, 0.95f, 0.85f})
+                               .Text("LightType", "Directional")
+                               .Floats("AmbientColor", {0.42f, 0.46f, 0.55f})
+                               .Floats("SpecularColor", {0.7f, 0.7f, 0.65f})
+                               .Bool("UseForShadows", true)
+                               .Floats("ShadowColor", {0.55f, 0.6f, 0.72f})
+                               .Float("MaxShadow", 0.6f)
+                               .Bool("Orthogonal", true)
+                               .Float("OrthogonalZoom", 10)
+                               .Float("FovDegree", 45)
+                               .Float("NearDistance", 1)
+                               .Float("FarDistance", 60)
+                               .At(-12, -18, 26)
+                               .Rotated(sun[0], sun[1], sun[2], sun[3]));
+  // The sky: a dome with the distant hills inside it, travelling with the camera (its height
+  // stays).
+  files.AddToScene("demo", Record("SkyBox", "sky")
+                               .Text("Model", "sky.kob")
+                               .Text("RenderLevel", "0-Low")
+                               .Bool("OverrideLODs", false)
+                               .Int("ShadowType", 0)
+                               .Paths("Materials", {kSkyDomeMaterial, kSkyHillsMaterial})
+                               .Bool("UseMultiMaterials", true)
+                               .Path("MaterialShadow", "")
+                               .Int("ShadowsCastGroup", 0)
+                               .Int("MaxInstancesCount", 0)
+                               .Floats("PreRenderResolution", {0, 0})
+                               .Bool("KeepOriginalX", false)
+                               .Bool("KeepOriginalY", false)
+                               .Bool("KeepOriginalZ", true));
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
   // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and
@@ -411,7 +630,8 @@ RecordFiles DemoRecords() {
                                .Text("RenderLevel", "0-Low")
                                .Bool("OverrideLODs", false)
                                .Int("ShadowType", 0)
-                               .Paths("Materials", {""})
+                               .Paths("Materials", {kAtlasMaterial})
+                               .Path("MaterialShadow", "")
                                .Int("MaxInstancesCount", 0)
                                .Floats("PreRenderResolution", {0, 0})
                                .Bool("AxialBillboarding", false)
@@ -421,11 +641,13 @@ RecordFiles DemoRecords() {
                                .Int("FadeTime", 250)
                                .At(4, 3, 4));
   // A buddy with its model and its ability (a wider magnet reach), as the team screen's buddies are.
-  files.AddToLibrary("lObjects", Decoration("pibbleModel", "ring.kob", "ringMaterial"));
+  files.AddToLibrary("lObjects", Decoration("pibbleModel", "buddy.kob"));
   files.AddToScene("demo", Record("BuddyAbility", "pibbleAbility")
                                .Text("AbilityType", "IncreaseMagnetRadius")
                                .Text("AbilityDesc", "STR_BUDDY_PIBBLE_ABILITY")
-                               .Float("GainPercent", 25));
+                               .Float("GainPercent", 25)
+                               .Text("AnimationStateSet", "")
+                               .Path("ParticleSystemSlot", ""));
   files.AddToScene("demo", Record("Buddy", "Kib_pibble")
                                .Text("Type", "Kib_pibble")
                                .Path("Model", "pibbleModel")
@@ -457,30 +679,17 @@ bool WriteCollisions(const Context&, const std::filesystem::path& folder) {
          WriteFile(folder / "floor.col", testkit::WriteCollisionMesh(mesh));
 }
 
+// The enemy's burst when it is defeated (white hot, then orange, red and out) and the gold sparkle of
+// a ring collected.
 bool WriteEffects(const Context&, const std::filesystem::path& folder) {
-  return WriteFile(folder / "enemy_burst", Burst(200));
-}
-
-bool WriteLevelModels(const std::filesystem::path& folder) {
-  // The track under a chunk's floor (4 wide, its top at the floor's height) and the runner (the
-  // character's box), each in a colour of its own.
-  const float trackLow[3] = {0, -2, -0.3f}, trackHigh[3] = {kChunkLength, 2, 0};
-  const float runnerLow[3] = {-0.5f, -0.5f, 0}, runnerHigh[3] = {0.5f, 0.5f, 2};
-  const float ringHalf[3] = {0.4f, 0.1f, 0.4f}, enemyHalf[3] = {1.0f, 0.5f, 0.75f};
-  const float ringLow[3] = {-ringHalf[0], -ringHalf[1], -ringHalf[2]};
-  const float enemyLow[3] = {-enemyHalf[0], -enemyHalf[1], -enemyHalf[2]};
-  const float railHalf[3] = {0.1f, 0.1f, 0.1f}, railLow[3] = {-0.1f, -0.1f, -0.1f};
-  const float signHalf[3] = {0.2f, 0.1f, 1.0f}, signLow[3] = {-0.2f, -0.1f, -1.0f};
-  return WriteFile(folder / "ring.kob", TexturedBox(ringLow, ringHalf, "ring.png")) &&
-         WriteFile(folder / "enemy.kob", TexturedBox(enemyLow, enemyHalf, "enemy.png")) &&
-         WriteFile(folder / "track.kob", TexturedBox(trackLow, trackHigh, "track.png")) &&
-         WriteFile(folder / "runner.kob", TexturedBox(runnerLow, runnerHigh, "runner.png")) &&
-         WriteFile(folder / "rail.kob", TexturedBox(railLow, railHalf, "track.png")) &&
-         WriteFile(folder / "sign.kob", TexturedBox(signLow, signHalf, "enemy.png")) &&
-         WriteFile(folder / "ring.png", testkit::SolidPng(4, 4, 0xFFF0C020u)) &&
-         WriteFile(folder / "enemy.png", testkit::SolidPng(4, 4, 0xFFD03030u)) &&
-         WriteFile(folder / "track.png", testkit::SolidPng(4, 4, 0xFF4A8F4Au)) &&
-         WriteFile(folder / "runner.png", testkit::SolidPng(4, 4, 0xFF2C6BE0u));
+  return WriteFile(folder / "enemy_burst", Burst(60, 5.0f,
+                                                 {0xFFFFFFFFu, 0xFFFFE080u, 0xFFFFA040u, 0xF0FF7020u, 0xC0E04010u,
+                                                  0x80A02008u, 0x40601004u, 0x10300802u, 0x00000000u},
+                                                 0.5f, 1.2f, 2.0f)) &&
+         WriteFile(folder / "ring_spark",
+                   Burst(24, 3.0f,
+                         {0xFFFFFFE0u, 0xFFFFF080u, 0xE0FFD040u, 0xA0FFB020u, 0x60E09010u, 0x20A06008u, 0x00000000u},
+                         0.3f, 0.08f, 4.0f));
 }
 
 }  // namespace demodata

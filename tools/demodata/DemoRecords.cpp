@@ -64,6 +64,7 @@ std::string RecordFiles::Body(const Record& record, const KeyMap& keys) {
   testkit::SceneBody body;
   body.name = record.name;
   std::copy(record.position, record.position + 3, body.position);
+  std::copy(record.rotation, record.rotation + 4, body.rotation);
   std::copy(record.scale, record.scale + 3, body.scale);
   for (const auto& [key, valueType] : keys.at(record.type)) {
     const auto given = std::find_if(record.values.begin(), record.values.end(),

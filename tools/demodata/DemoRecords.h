@@ -23,6 +23,13 @@ class Record {
   Record& Text(const std::string& key, const std::string& value) {
     return Block(key, kText, testkit::SceneWriter().Header(1).Text(value).bytes);
   }
+  // A list of texts.
+  Record& Texts(const std::string& key, const std::vector<std::string>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()));
+    for (const std::string& value : values) writer.Text(value);
+    return Block(key, kText, writer.bytes);
+  }
   Record& Float(const std::string& key, float value) {
     return Block(key, kFloat, testkit::SceneWriter().Header(1).Number(testkit::kStorageFloat, value).bytes);
   }
@@ -41,6 +48,27 @@ class Record {
   Record& Floats(const std::string& key, const std::vector<float>& values) {
     return Block(key, kFloats, testkit::SceneWriter().Header(1).Floats(values).bytes);
   }
+  // A list of floats each under a name (a pass's "Values").
+  Record& NamedFloats(const std::string& key, const std::vector<std::pair<std::string, float>>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()), true);
+    for (const auto& [name, value] : values) writer.Name(name).Number(testkit::kStorageFloat, value);
+    return Block(key, kFloat, writer.bytes);
+  }
+  // A list of vectors each under a name (a pass's "Vec3Values").
+  Record& NamedVectors(const std::string& key, const std::vector<std::pair<std::string, std::vector<float>>>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()), true);
+    for (const auto& [name, value] : values) writer.Name(name).Floats(value);
+    return Block(key, kFloats, writer.bytes);
+  }
+  // A list of paths each under a name (a "LocationDef" by zone code).
+  Record& NamedPaths(const std::string& key, const std::vector<std::pair<std::string, std::string>>& values) {
+    testkit::SceneWriter writer;
+    writer.Header(static_cast<std::uint32_t>(values.size()), true);
+    for (const auto& [name, path] : values) writer.Name(name).Path(path);
+    return Block(key, kPath, writer.bytes);
+  }
   Record& Entities(const std::string& key, std::vector<Record> elements) {
     values.push_back(Value{key, kEntity, "", std::move(elements)});
     return *this;
@@ -49,6 +77,13 @@ class Record {
     position[0] = x;
     position[1] = y;
     position[2] = z;
+    return *this;
+  }
+  Record& Rotated(float x, float y, float z, float w) {
+    rotation[0] = x;
+    rotation[1] = y;
+    rotation[2] = z;
+    rotation[3] = w;
     return *this;
   }
   Record& Scaled(float x, float y, float z) {
@@ -67,6 +102,7 @@ class Record {
   std::string type;
   std::string name;
   float position[3] = {0, 0, 0};
+  float rotation[4] = {0, 0, 0, 1};
   float scale[3] = {1, 1, 1};
   std::vector<Value> values;
 

@@ -3,7 +3,9 @@
 # with "data01.kiv" (the folders mount inside it) and once on a copy without it (the plain folders
 # serve), and checks the exit status, the start-up log, the sound output and the PNG of the last frame
 # (named relative to the directory the program starts in, where it must land). Then the focus, the
-# start of play, and the whole course played on past the death at its gap.
+# start of play, and the whole course played on past the death at its gap. Every run's log is free
+# of warnings and errors (the game being offline is said in information lines) and of parameters the
+# data lacks.
 set -euo pipefail
 brevane=$(realpath "$1")
 demo=$(realpath "$2")
@@ -12,6 +14,12 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 count() { grep -cF -- "$1" "$2" || true; }
+# A log without a line of level warning or worse, and without a record parameter the data lacks.
+clean_log() {  # label log
+  local bad
+  bad=$(grep -E ': (warning|error|critical|alert|emergency): |Didn.t find param' "$2" || true)
+  [ -z "$bad" ] || fail "$1: the log has warnings:"$'\n'"$bad"
+}
 
 check_run() {  # label data-folder expected-PHD-lines
   local log=$work/$1.log
@@ -35,6 +43,7 @@ check_run() {  # label data-folder expected-PHD-lines
   # The design database's roster and consumables table.
   [ "$(count "[Game] design tables: 9 characters, 7 booster types" "$log")" = 1 ] || fail "$1: the design tables did not read"
   [ "$(count ": error: " "$log")" = 0 ] || fail "$1: an error was logged"
+  clean_log "$1" "$log"
   # The sound layer starts on the sound packs and its output (the capture backend) is not silent.
   [ "$(count "[SoundMgr] Loading binary soundpack base_sounds.pellpack" "$log")" = 1 ] || fail "$1: the sound pack was not loaded"
   [ "$(count "[SoundMgr] " "$log")" = 1 ] || fail "$1: the sound layer logged a failure"
@@ -62,6 +71,7 @@ printf '40 resign\n60 active\n' >"$work/focus.events"
   --png "$work/focus.png" >"$work/focus.log" 2>&1 || fail "focus: exit status $?"
 [ "$(count "[GS_SplashLoader] shows 'loading/splash'" "$work/focus.log")" -ge 1 ] || fail "focus: the splash state was not reached"
 [ "$(count "[Host] 100 frames run" "$work/focus.log")" = 1 ] || fail "focus: not 100 frames"
+clean_log focus "$work/focus.log"
 python3 - "$work/focus.png" <<'PY' || fail "focus: the PNG is one colour"
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
@@ -95,15 +105,16 @@ for r in range(height):
 sys.exit(0 if len(pixels) > 1 else 1)
 PY
 # The program's own start played for 180 frames with a touch at frame 120: the start-up screens
-# lead to the demo level, and the last frame shows the track and the runner in their colours (not
-# the splash's black and white).
+# lead to the demo level, and the last frame shows a world made of many colours, none of which
+# covers half of the frame (not the splash's black and white, nor one flat colour).
 printf '120 touch began 1 160 100\n122 touch ended 1 160 100\n' >"$work/play.events"
 "$brevane" --headless --data "$demo" --documents "$work/play-docs" --frames 180 --size 320x200 --events "$work/play.events" \
   --png "$work/play.png" >"$work/play.log" 2>&1 || fail "play: exit status $?"
 [ "$(count "[GS_Loading] the scene 'demo.bmirel' is loaded" "$work/play.log")" = 1 ] || fail "play: the demo level was not loaded"
 [ "$(count ": error: " "$work/play.log")" = 0 ] || fail "play: an error was logged"
-python3 - "$work/play.png" <<'PY' || fail "play: the PNG shows no track and runner"
-import struct, sys, zlib
+clean_log play "$work/play.log"
+python3 - "$work/play.png" <<'PY' || fail "play: the PNG shows no world"
+import collections, struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 pos, idat, width, height = 8, b"", 0, 0
 while pos < len(data):
@@ -117,7 +128,7 @@ while pos < len(data):
 raw = zlib.decompress(idat)
 bpp = (len(raw) // height - 1) // width
 stride = width * bpp
-prev, pixels = bytearray(stride), set()
+prev, counts = bytearray(stride), collections.Counter()
 for r in range(height):
     kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
     for i in range(stride):
@@ -130,10 +141,10 @@ for r in range(height):
             p = a + b - c
             pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
             line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    pixels.update(bytes(line[x:x + 3]) for x in range(0, stride, bpp))
+    counts.update(bytes(line[x:x + 3]) for x in range(0, stride, bpp))
     prev = line
-near = lambda rgb: any(all(abs(p[k] - rgb[k]) <= 8 for k in range(3)) for p in pixels)
-sys.exit(0 if near((0x4A, 0x8F, 0x4A)) and near((0x2C, 0x6B, 0xE0)) else 1)
+most = counts.most_common(1)[0][1]
+sys.exit(0 if len(counts) > 500 and most * 2 < width * height else 1)
 PY
 # The whole course: touches jump the two enemies and launch from the jump panel while it waits; the
 # dash ring and the rail ride on the way to the gap, with no error logged. The frames of the README
@@ -152,4 +163,5 @@ printf '385 touch began 7 160 90\n387 touch ended 7 160 90\n510 touch began 7 16
 [ "$(count "[AbilityDie] the runner dies (fell out of the level)" "$work/past.log")" = 1 ] || fail "past the death: no death at the gap"
 [ "$(count "[MgrCharacterMain] revive offered for " "$work/past.log")" = 1 ] || fail "past the death: no revive offer"
 [ "$(count "[Host] 1600 frames run" "$work/past.log")" = 1 ] || fail "past the death: the frames did not all run"
+clean_log course "$work/course.log"
 echo "demo runs: ok"

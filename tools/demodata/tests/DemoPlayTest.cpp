@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "testkit/GlContext.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TempDir.h"
+#include "DemoAssets.h"
 #include "video/technique/TechniqueCache.h"
 
 namespace demodata_test {
@@ -56,7 +58,7 @@ struct Seen {
   // The launches the gimmicks requested of the character by this frame.
   int launches = 0;
   // When the counter is read: the rings held (run statistic 0), whether the HUD's rings counter is
-  // shown, and which of its pixels show the HUD's magenta glyphs.
+  // shown, and which of its pixels show glyphs in the HUD's text colour.
   int rings = 0;
   bool counterShown = false;
   // A pause menu is open.
@@ -104,7 +106,9 @@ void ReadCounter(Seen& s) {
   s.counterGlyphs.resize(static_cast<std::size_t>(w) * h);
   for (std::size_t i = 0; i < s.counterGlyphs.size(); ++i) {
     const std::uint8_t* p = &pixels[i * 4];
-    s.counterGlyphs[i] = p[0] > 128 && p[1] < 96 && p[2] > 128;
+    bool text = true;
+    for (int c = 0; c < 3; ++c) text = text && std::abs(p[c] - demodata::kHudTextColour[c] * 255.0f) < 40.0f;
+    s.counterGlyphs[i] = text;
   }
 }
 
@@ -296,8 +300,8 @@ TEST_F(GlDemoPlay, TapsInTheAirDoNotLiftTheRunnerAgain) {
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
-// The HUD over the running demo level: its rings counter shows at the top left in the HUD's
-// magenta once the runner holds a ring (with none it is hidden), and the frame after the runner
+// The HUD over the running demo level: its rings counter shows at the top left in the HUD's text
+// colour once the runner holds a ring (with none it is hidden), and the frame after the runner
 // collects another ring draws other glyphs there than the frame before, while frames without a new
 // ring draw the same ones.
 TEST_F(GlDemoPlay, TheHudShowsOverTheRunAndItsRingsCounterChangesAfterARing) {

@@ -1,8 +1,9 @@
 // A small level drawn through GameLevel::Render on the headless GL driver: a near decoration, a far
 // one inside the fog, one with only a texture animation (drawn by the level scene from its
 // registry), a light on the level's list, and a level post effect that halves blue. The frame shows
-// the decorations' colour near, the fog colour far away (both through the post effect), black
-// under a fade factor of 0, and nothing new while the loading screen is the top screen.
+// the decorations' colour near, the fog colour far away (both through the post effect, also when
+// the game binds its main target for the main pass), black under a fade factor of 0, and nothing
+// new while the loading screen is the top screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,6 +240,16 @@ TEST_F(GlLevelRender, ADecorationWithOnlyATextureAnimationIsDrawnThroughTheLevel
   Frame();
   ExpectNear(Pixel(32, 16), 255, 0, 0, "the texture-animated decoration");
   ExpectNear(Pixel(51, 16), 255, 0, 0, "near decoration");
+  EndFrame();
+}
+
+// The game binds its main render target (the display's own) before the main pass when it draws the
+// scene's depth into a texture: the frame still goes through the post effect, not under it.
+TEST_F(GlLevelRender, BindingTheMainTargetLeavesTheFrameToThePostEffect) {
+  harness_->FrameState().bindMainRenderTarget = [this] { driver_->SetCurrentRenderTarget(DefaultTarget()); };
+  Frame();
+  ExpectNear(Pixel(51, 16), 255, 0, 0, "near decoration");
+  ExpectNear(Pixel(12, 16), 0, 200, 127, "fog far away, blue halved by the post effect");
   EndFrame();
 }
 

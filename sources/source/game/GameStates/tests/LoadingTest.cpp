@@ -66,6 +66,7 @@ class LoadingTest : public testkit::TempDirTest {
     delete CollisionMeshLoader::Instance();
     delete CollisionDefCache::Instance();
     delete TrailPool::Instance();
+    delete StateSetLibrary::Instance();
     kiv::StreamManager::Destroy();
   }
   // Queues a loading screen for the scene and steps the screens until it has run.

@@ -25,15 +25,34 @@ class Builder {
   std::string Box(const std::string& name, std::initializer_list<std::string> children = {}) const {
     return Node("StackContainer", name, children);
   }
-  std::string Sequence(const std::string& name, std::initializer_list<std::string> children = {}) const {
+  std::string Sequence(const std::string& name, std::initializer_list<std::string> children = {},
+                       bool hidden = false) const {
     WickProperties p;
     p.Numbers("SequenceDuration", {o_.sequenceSeconds}).Numbers("SequenceIsPaused", {1});
+    if (hidden) p.Numbers("Visible", {0});
     return Node("SequenceContainer", name, children, p);
   }
   std::string Label(const std::string& name, bool visible = true) const {
     WickProperties p;
     if (!o_.textStyle.empty()) p.Path("TextStyle", o_.textStyle);
     if (!visible) p.Numbers("Visible", {0});
+    return Node("Label", name, {}, p);
+  }
+  // A counter's label with its icon on the left over the counters' panel (each when given).
+  std::string Counter(const std::string& name, const std::string& icon, bool visible = true) const {
+    WickProperties p;
+    if (!o_.textStyle.empty()) p.Path("TextStyle", o_.textStyle);
+    if (!visible) p.Numbers("Visible", {0});
+    if (!icon.empty()) p.Path("Icon", icon).Enum("IconLocation", 0, "Left").Numbers("Spacing", {1});
+    if (!o_.counterPanel.empty()) p.Path("Background", o_.counterPanel);
+    return Node("Label", name, {}, p);
+  }
+  // A small count in the bottom right corner of its box (the small style when given).
+  std::string Count(const std::string& name) const {
+    WickProperties p;
+    const std::string& style = o_.smallTextStyle.empty() ? o_.textStyle : o_.smallTextStyle;
+    if (!style.empty()) p.Path("TextStyle", style);
+    if (!o_.smallTextStyle.empty()) p.Enum("Alignment", 96, "BottomRight");
     return Node("Label", name, {}, p);
   }
   std::string Fixed(const char* type, const std::string& name, double w, double h,
@@ -90,24 +109,33 @@ class Builder {
                           Sequence("sc_star_1"), Sequence("sc_star_2")}));
     }
     std::vector<std::string> boosters;
-    for (int i = 0; i < o_.boosterButtons; ++i)
-      boosters.push_back(Box("mc_booster_" + std::to_string(i), {Node("Button", "btn_booster"), Label("txt_count")}));
+    for (int i = 0; i < o_.boosterButtons; ++i) {
+      const std::string name = "mc_booster_" + std::to_string(i);
+      if (o_.boosterSlotWidth > 0)
+        boosters.push_back(Fixed("StackContainer", name, o_.boosterSlotWidth, o_.boosterSlotHeight,
+                                 {Node("Button", "btn_booster"), Count("txt_count")}));
+      else
+        boosters.push_back(Box(name, {Node("Button", "btn_booster"), Count("txt_count")}));
+    }
+    if (o_.boosterSlotWidth > 0) boosters.push_back(Spring("HorizontalSpring"));
     auto pulse = [&](const char* name) { return Box(name, {Sequence("sc_in"), Sequence("sc_out"), Box("content")}); };
-    const std::string top = Node(
-        "HorizontalContainer", "top_row",
-        {Fixed("StackContainer", "mc_rings_collected", 24, 8, {Label("txt_value"), Label("txt_value_boosted", false)}),
-         Fixed("StackContainer", "mc_timer", 20, 8,
-               {Box("mc_timer_normal", {Label("txt_timer_normal")}),
-                Box("mc_txt_timer_red", {Label("txt_timer_red"), Sequence("sc_timer_red")}),
-                Box("mc_timer_frozen", {Label("txt_timer_frozen")})}),
-         Fixed("VerticalContainer", "mc_distance", 40, 8,
-               {Box("mc_marker", {Node("Slider", "slider_progress")}),
-                Box("hc_bg", {Box("mc_line"), Box("mc_distance_circle"),
-                              Box("mc_mission_type", {Box("mission_type_finite"), Box("mission_type_looped"),
-                                                      Box("mission_type_infinite"), Label("tc_laps")})}),
-                Box("mc_meters", {Label("distance_text"), Label("distance_text_boosted", false)})}),
-         Spring("HorizontalSpring")},
-        WickProperties().Numbers("StretchFactor", {0}));
+    const std::string top =
+        Node("HorizontalContainer", "top_row",
+             {Fixed("StackContainer", "mc_rings_collected", 24, 8,
+                    {Counter("txt_value", o_.ringIcon), Counter("txt_value_boosted", o_.ringIcon, false)}),
+              Fixed("StackContainer", "mc_timer", 20, 8,
+                    {Box("mc_timer_normal", {Label("txt_timer_normal")}),
+                     Box("mc_txt_timer_red", {Label("txt_timer_red"), Sequence("sc_timer_red")}),
+                     Box("mc_timer_frozen", {Label("txt_timer_frozen")})}),
+              Fixed("VerticalContainer", "mc_distance", 40, 8,
+                    {Box("mc_marker", {Node("Slider", "slider_progress")}),
+                     Box("hc_bg", {Box("mc_line"), Box("mc_distance_circle"),
+                                   Box("mc_mission_type", {Box("mission_type_finite"), Box("mission_type_looped"),
+                                                           Box("mission_type_infinite"), Count("tc_laps")})}),
+                     Box("mc_meters", {Counter("distance_text", o_.distanceIcon),
+                                       Counter("distance_text_boosted", o_.distanceIcon, false)})}),
+              Spring("HorizontalSpring")},
+             WickProperties().Numbers("StretchFactor", {0}));
     WickNode objectives("StackContainer", "mc_objectives");
     for (const std::string& row : rows)
       if (!row.empty()) objectives.children.push_back(row);
@@ -127,7 +155,8 @@ class Builder {
          Fixed("StackContainer", "mc_lap_counter", 20, 6, {Label("txt_value")}),
          Fixed("StackContainer", "mc_lap_label", 20, 6, {Label("txt_value")}),
          Sequence("sc_rings_bank",
-                  {Sequence("sc_hide"), Node("MarginContainer", "mc_rings_bank", {Label("txt_value")})}),
+                  {Sequence("sc_hide"), Node("MarginContainer", "mc_rings_bank", {Counter("txt_value", o_.scoreIcon)})},
+                  o_.ringsBankStartsHidden),
          Sequence("sc_bonus_item", {Node("MarginContainer", "mc_bonus_item")}),
          Box("sc_zero_rings_frame",
              {pulse("mc_rings"), pulse("mc_top"), pulse("mc_bottom"), pulse("mc_left"), pulse("mc_right")}),
@@ -160,6 +189,8 @@ class Builder {
   std::string Pause() const {
     WickProperties button;
     button.Numbers("MinSize", {12, 8});
+    if (!o_.pauseFace.empty()) button.Path("DefaultBackground", o_.pauseFace);
+    if (!o_.pausePressedFace.empty()) button.Path("PressedBackground", o_.pausePressedFace);
     const std::string pause = Fixed("StackContainer", "mc_pause", 12, 8, {Node("Button", "btn_pause", {}, button)});
     return Node("VerticalContainer", "pause_column",
                 {Node("HorizontalContainer", "pause_row", {Spring("HorizontalSpring"), pause},

@@ -24,6 +24,17 @@ struct ControlsSceneOptions {
   int boosterButtons = 2;
   // Sequences' length in seconds (objective rows, rings bank, pulses).
   double sequenceSeconds = 1.0;
+  // The HUD's look, as sprite paths ("Sprites/<bank>/<movie>") and a text-style path; empty: none.
+  // Icons before the rings counter, the distance and the rings bank (the run's score), a panel
+  // behind those three, the pause button's two faces, and the style of the small counts (laps,
+  // booster counts).
+  std::string ringIcon, distanceIcon, scoreIcon, counterPanel;
+  std::string pauseFace, pausePressedFace;
+  std::string smallTextStyle;
+  // The rings bank shows only once rings are banked.
+  bool ringsBankStartsHidden = false;
+  // The booster slots' size (0: they share the row's width).
+  double boosterSlotWidth = 0, boosterSlotHeight = 0;
 };
 
 WickNode ControlsScene(const ControlsSceneOptions& options = ControlsSceneOptions());

@@ -408,7 +408,13 @@ void GameLevel::Render() {
     if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kRender, state)) manager->Render();
 
   SetupSoftDepth();
+  // While post effects are pending the main pass draws into the effect buffer that resolving them
+  // made current (the chain reads it as "previous"): binding the main target must not take the
+  // frame away from it, or the chain would draw an empty buffer over the frame.
+  const std::shared_ptr<kiv::video::RenderTarget> effectBuffer =
+      driver && !frameEffects_.empty() ? driver->GetCurrentRenderTarget() : nullptr;
   if (frame.bindMainRenderTarget) frame.bindMainRenderTarget();
+  if (effectBuffer && driver->GetCurrentRenderTarget() != effectBuffer) driver->SetCurrentRenderTarget(effectBuffer);
   if (levelScene_) levelScene_->Render();
 
   if (TrailPool* trails = TrailPool::Instance()) trails->Render(0, &mainCamera_);

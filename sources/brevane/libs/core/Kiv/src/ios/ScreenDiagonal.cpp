@@ -128,7 +128,8 @@ float GameBridge::GetScreenDiagonalInches(const std::string& model) {
   for (const ModelDiagonal& known : kModels)
     if (known.model == model) return known.inches;
   const float inches = std::string_view(model).starts_with("iPad") ? kTabletApproximation : kPhoneApproximation;
-  KIV_LOG(kiv::kLogWarning, "[GameBridge] Unknown device model '%s'; screen diagonal approximated as %.1f inches",
+  // Not a fault: a machine the table does not list (every desktop) gets the approximation.
+  KIV_LOG(kiv::kLogInfo56, "[GameBridge] Unknown device model '%s'; screen diagonal approximated as %.1f inches",
           model.c_str(), static_cast<double>(inches));
   return inches;
 }

@@ -28,6 +28,9 @@ TEST(ScreenDiagonal, UnknownModelsAreApproximatedByFamilyAndLogged) {
   EXPECT_FLOAT_EQ(GameBridge::GetScreenDiagonalInches("ipad6,7"), 4.7f);
   EXPECT_EQ(log.Count("Unknown device model"), 4u);
   EXPECT_TRUE(log.Contains("'iPad99,1'"));
+  // An unlisted machine (every desktop is one) is no fault: the line is information.
+  EXPECT_EQ(log.Count(": warning: "), 0u);
+  EXPECT_EQ(log.Count(": info: "), 4u);
 }
 
 }  // namespace
