@@ -283,6 +283,24 @@ TEST_F(MovieTest, ResolutionAndScriptProblemsAreLogged) {
       "the scripting track of movie 'm'"));
 }
 
+// A key's function that fails when the movie reaches it says so in one line naming it; the movie
+// plays on and the later keys run.
+TEST_F(MovieTest, AKeysFunctionThatFailsWhenPlayedWritesOneLineNamingIt) {
+  MovieWriter writer("m", 30, 0, 1000, false);
+  TimeTrack(writer, "runner", 1000);
+  writer.ScriptTrack();
+  writer.At(100).Script("fails", "function fails() error('late') end");
+  writer.At(200).Script("k200", "function k200() trace = 'after' end");
+  Movie& movie = LoadOne(writer);
+  Start(movie);
+  log.Clear();
+  project.Update(400);
+  EXPECT_EQ(log.Count("[Movie] script 'fails' failed: "), 1u);
+  EXPECT_EQ(log.Count("late"), 1u);
+  EXPECT_EQ(Trace(), "after");
+  EXPECT_EQ(movie.clock.playing, 1);
+}
+
 TEST_F(MovieTest, BodiesKeepEveryTrackAndKeyAndACutBodyKeepsWhatWasRead) {
   MovieWriter writer("m", 25, 100, 900, true);
   writer.EntityTrack("a/b")
