@@ -205,10 +205,11 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     EXPECT_GT(flags->applied, 1);
     EXPECT_EQ(config->initialCoins, 900);
     // The Game's own wiring of the configuration: "rate_game_popup" forbids the rate-the-game
-    // invitation, and every application refreshed the ready catalogue first.
+    // invitation, and the application refreshed the catalogue, which its dispatch has just loaded
+    // (an earlier application may have come while the catalogue was still being loaded).
     EXPECT_FALSE(GS_PopUpRateGame::RateGameAllowedOnline());
     ASSERT_NE(StoreManager::Instance(), nullptr);
-    EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 2);
+    EXPECT_GE(StoreManager::Instance()->catalogRefreshes, 1);
     // The refreshed sync period becomes the time step's: the check after the pending one comes
     // 60 000 ms later.
     EXPECT_EQ(config->syncPeriodMs, 60'000);
