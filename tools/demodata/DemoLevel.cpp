@@ -1,6 +1,7 @@
-// The demo level's files: the template library and the scene in "levels", the character's shape
-// and the chunks' floor in "collisions", the ring and enemy models in "models", the enemy's death
-// effect and the ring's sparkle in "ps".
+// The demo level's files: the template library and the scene in "levels" (the level's records,
+// its materials, sun, sky box, fog and post effect among them), the character's shape and the
+// chunks' floor in "collisions", the enemy's burst and the ring's sparkle in "ps". The models and
+// textures the records name are DemoModels' and DemoTextures'.
 #include <array>
 #include <cmath>
 #include <cstdio>

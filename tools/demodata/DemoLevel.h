@@ -4,9 +4,10 @@
 // with an enemy each, one with five rings bouncing in a bouncing container, a dash ring, a jump panel, a rail with a
 // road sign after it, one more of ground, a jump spring and a gap. The template library "libraries.blibmirel"
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
-// templates and the chunks; the scene "demo.bmirel" holds the level's definition, its settings, the
-// character's placement, the gameplay camera and a billboard. The mission that runs it is a looped
-// level of two loops over the chunk sequence below.
+// templates, the materials, the dash's trail and the chunks (each with its track and scenery); the
+// scene "demo.bmirel" holds the level's definition (its script sets the fog and the vignette), its
+// settings, the sun, the sky box, the character's placement, the gameplay camera and a billboard.
+// The mission that runs it is a looped level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
 #include <vector>
