@@ -150,10 +150,12 @@ TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsTh
   EXPECT_GT(sky[2], sky[0] + 20) << "sky at " << x << "," << y;
   EXPECT_GT(sky[2], 120);
 
-  // The track: the earth of its front under the runner, brown (red over blue).
+  // The track: the earth of its front under the runner, brown (red over blue). Its checks and the
+  // light make it dark in places, so the test asks for red at least twice blue, not a fixed gap.
   ASSERT_TRUE(shot.Where(kEarth, x, y));
   const Rgb earth = shot.At(x, y);
-  EXPECT_GT(earth[0], earth[2] + 25) << "track at " << x << "," << y;
+  EXPECT_GT(earth[0], 2 * earth[2]) << "track at " << x << "," << y;
+  EXPECT_GT(earth[0], earth[2] + 15) << "track at " << x << "," << y;
 
   // The runner: the box from its feet to its head is on screen, the head above the feet.
   int headX = 0, headY = 0, feetX = 0, feetY = 0;
