@@ -534,8 +534,9 @@ TEST_F(GameManagersTest, ShutdownAfterAFailedOnlineStartClearsEveryGlobalAndASec
   ASSERT_TRUE(start.finished);
   EXPECT_FALSE(start.initialised);
   EXPECT_TRUE(start.retryAllowed);
-  // What the level and the loading steps leave for the next level.
-  new StateSetLibrary();
+  // What the level and the loading steps leave for the next level (the frames above may have reached
+  // the loading screen, which reads the state sets).
+  if (!StateSetLibrary::Instance()) new StateSetLibrary();
   new PreRenderManager();
   game.Shutdown();
   EXPECT_EQ(StateSetLibrary::Instance(), nullptr);
