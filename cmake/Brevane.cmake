@@ -5,6 +5,16 @@ add_compile_options(-ffp-contract=off)
 
 set(BREVANE_WARNINGS -Wall -Wextra)
 
+# The build tree stays small enough for a CI disk: static libraries are thin archives (they point
+# at their objects instead of copying them) and debug sections are compressed in objects and
+# executables alike.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+add_compile_options(-gz)
+add_link_options(-gz)
+
 if(BREVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
