@@ -18,6 +18,9 @@ add_link_options(-gz)
 if(BREVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' checks carry millions of pointers; a position-independent executable would
+  # hold a load-time relocation for each (a third of every test binary).
+  add_link_options(-no-pie)
 endif()
 if(BREVANE_FUZZ)
   # Fuzzing build (clang): every library gets the coverage instrumentation; fuzz targets link
