@@ -5,6 +5,7 @@
 // Without a data-centre host the same start sends nothing and waits for its retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -180,9 +181,17 @@ TEST_F(DemoOnlineStart, TheGameGoesOnlineAndPublishesTheStandardProfile) {
     ASSERT_TRUE(Frames(game, [&] { return storage.Profile(credential).isMember("inventory"); }));
 
     EXPECT_EQ(backend.Hits("/config/" + EncodedClientId() + "/datacenters/eu/urls"), 1u);
-    EXPECT_EQ(backend.Hits("/authorize"), 1u);
-    EXPECT_EQ(OnlineBackEnd::FormValue(backend.RequestsTo("/authorize")[0].body, "username").rfind("anonymous:", 0),
-              0u);
+    // One anonymous authorisation carries the start-up's scopes; under load the CRM start's
+    // device-info update may authorise the accounts scope alone first, for the same account.
+    const auto grants = backend.RequestsTo("/authorize");
+    EXPECT_LE(grants.size(), 2u);
+    EXPECT_EQ(std::count_if(grants.begin(), grants.end(),
+                            [](const auto& grant) {
+                              return OnlineBackEnd::FormValue(grant.body, "scope").find("storage") != std::string::npos;
+                            }),
+              1);
+    for (const auto& grant : grants)
+      EXPECT_EQ(OnlineBackEnd::FormValue(grant.body, "username").rfind("anonymous:", 0), 0u);
     EXPECT_EQ(backend.Hits("/assets/" + EncodedClientId() + "/NVS.JSON"), 1u);
     EXPECT_EQ(std::string(VersionUpdateMgr::Instance()->nvsTexts.CStr()), kNvsText);
     EXPECT_EQ(std::count(flags->seen.begin(), flags->seen.end(), std::make_pair(0, true)), 1);

@@ -1,5 +1,5 @@
-// Distance culling of the level's root entities that ask for it (no entity kind does by itself:
-// the test entities set their flag), the size classification, the staggered re-evaluation with
+// Distance culling of the level's root entities that ask for it (the scenery kinds do; the test
+// entities set their flag), the size classification, the staggered re-evaluation with
 // jitter from the game's random generator, the breakables' radius and update rules, the level
 // without a run, and the level scene's model registry.
 #include <gtest/gtest.h>
@@ -111,6 +111,24 @@ TEST(CullClassification, TheApparentSizeGivesTheState) {
     record.radius = c.radius;
     record.entity = &entity;
     EXPECT_EQ(GameLevel::ClassifyCullRecord(record, camera, t * t), c.state);
+  }
+}
+
+TEST(CullOptIn, SceneryAsksForCullingAndWhatDrivesTheRunOrFillsTheSkyDoesNot) {
+  const struct {
+    const char* type;
+    std::uint8_t culled;
+  } rows[] = {{"deco", 1},          {"Breakable", 1}, {"GimmickEntity", 0}, {"SkyBox", 0},
+              {"Background", 0},    {"Light", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    EntityTemplate entityTemplate;
+    entityTemplate.name = kiv::String(row.type);
+    DataEntity* made = GameEntityFactory::CreateByType(entityTemplate);
+    GameEntity* entity = kiv::Cast<GameEntity>(made);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->distanceCulled, row.culled);
+    delete made;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cameras/CameraManager.h"
+#include "Cameras/FixedCamera.h"
 #include "Entities/Base/GameEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
@@ -22,6 +23,7 @@
 #include "Trails/TrailPool.h"
 #include "core/Log.h"
 #include "mirel/BaseUpdatable.h"
+#include "mirel/CameraTarget.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 #include "thread/Job.h"
@@ -386,6 +388,37 @@ TEST_F(GameLevelTest, ListenersHearEventsAndTimeScaleChangesInTheirOrder) {
   level.RemoveListener(&first);
   level.RemoveListener(&second);
   EXPECT_EQ(first.referenceCount, 0);
+}
+
+TEST_F(GameLevelTest, TheCameraRigAimsAtTheLatestEventsSubjectWhileTheMainCameraStaysTheScenes) {
+  ASSERT_TRUE(Load());
+  struct Subject : CameraTarget {
+    void GetTargetPosition(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+    void GetTargetRotation(float out[4]) const override { out[0] = out[1] = out[2] = 0.0f, out[3] = 1.0f; }
+    float GetTargetRadius() const override { return 1.0f; }
+    void GetTargetAimPosition(float out[3]) const override { GetTargetPosition(out); }
+  } runner;
+  struct AboutSubject : LevelEvent {
+    explicit AboutSubject(CameraTarget* target) : target(target) {}
+    CameraTarget* GetSubject() const override { return target; }
+    CameraTarget* target;
+  };
+  GameLevel& level = harness_.Level();
+  LevelCameraRig& rig = level.GetCameraRig();
+  EXPECT_EQ(rig.GetMode(), 0);
+  auto event = std::make_shared<AboutSubject>(&runner);
+  level.NotifyListeners(event);
+  EXPECT_EQ(rig.GetSubject(), &runner);
+  EXPECT_EQ(rig.GetFixedCamera().target, &runner);
+  harness_.Frame();
+  ASSERT_NE(level.GetLevelScene(), nullptr);
+  EXPECT_EQ(level.GetLevelScene()->camera, &level.GetMainCamera());  // mode 0: the spare camera waits
+  EXPECT_NE(level.GetLevelScene()->camera, &rig.GetSpareCamera());
+  // The rig holds the event weakly: once nobody else does, it has no subject.
+  event.reset();
+  EXPECT_EQ(rig.GetSubject(), nullptr);
+  level.NotifyListeners(std::make_shared<LevelEvent>());  // an event about nothing
+  EXPECT_EQ(rig.GetFixedCamera().target, nullptr);
 }
 
 TEST_F(GameLevelTest, TheActivityWindowFollowsTheTrackedXInGameplayLevelsOnly) {

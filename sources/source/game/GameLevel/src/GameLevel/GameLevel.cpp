@@ -55,6 +55,7 @@ GameLevel::GameLevel(std::shared_ptr<const void> levelData, bool gameplay)
       levelData_(std::move(levelData)) {
   g_current = this;
   const LevelHooks& hooks = LevelHooks::Instance();
+  cameraRig_ = std::make_unique<LevelCameraRig>();
   if (hooks.makeCameraObserver) cameraObserver_ = hooks.makeCameraObserver();
   physics_ = std::make_unique<PhysicsWorldHolder>();
   renderList_ = std::make_unique<RenderList>();
@@ -71,6 +72,7 @@ GameLevel::GameLevel(std::shared_ptr<const void> levelData, bool gameplay)
     camera->SetFarPlane(kCameraFar);
   }
   cameraManager_ = std::make_unique<CameraManager>(&mainCamera_);
+  AddListener(cameraRig_.get());
   if (cameraObserver_) {
     cameraObserver_->CreateCameraBody();
     AddListener(cameraObserver_.get());
@@ -85,6 +87,7 @@ GameLevel::~GameLevel() {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.releaseCollectibleIcons) hooks.releaseCollectibleIcons();
   if (cameraObserver_) RemoveListener(cameraObserver_.get());
+  RemoveListener(cameraRig_.get());
   if (cameraObserver_ && cameraRegistered_ && cameraManager_) cameraManager_->Remove(cameraObserver_.get());
   if (cameraObserver_) cameraObserver_->DestroyCameraBody();
   renderList_.reset();
@@ -106,6 +109,7 @@ GameLevel::~GameLevel() {
   }
   luaVM_.reset();
   if (cameraObserver_) cameraObserver_.reset();
+  cameraRig_.reset();
   physics_.reset();
   levelData_.reset();
   if (g_current == this) g_current = nullptr;

@@ -27,6 +27,7 @@
 #include "GameLevel/PostFXLayers.h"
 #include "GameLevel/EntityList.h"
 #include "GameLevel/LevelCameraObserver.h"
+#include "GameLevel/LevelCameraRig.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/LevelListener.h"
@@ -242,6 +243,7 @@ class GameLevel {
   LevelScene* GetLevelScene() const { return levelScene_.get(); }
   std::vector<CullRecord>& CullRecords() { return cullRecords_; }
   LevelCameraObserver* GetCameraObserver() const { return cameraObserver_.get(); }
+  LevelCameraRig& GetCameraRig() const { return *cameraRig_; }
   CameraManager* GetCameraManager() const { return cameraManager_.get(); }
   LuaVM* GetLuaVM() const { return luaVM_.get(); }
   PhysicsWorldHolder& GetPhysics() { return *physics_; }
@@ -312,6 +314,7 @@ class GameLevel {
   bool isGameplay_;
   std::unique_ptr<LevelRunHolder> runHolder_;
   std::unique_ptr<LevelGameModeGui> gameModeGui_;
+  std::unique_ptr<LevelCameraRig> cameraRig_;
   std::unique_ptr<LevelCameraObserver> cameraObserver_;
   std::shared_ptr<const kiv::video::Material> postFxMaterial_;
   PostFXLayers postFxLayers_;

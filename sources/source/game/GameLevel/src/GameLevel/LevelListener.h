@@ -8,11 +8,14 @@
 #include "Listeners/ListenerList.h"
 
 // A level event (the main character's, for example); the listeners share it.
+class CameraTarget;
 class Entity;
 
 class LevelEvent {
  public:
   virtual ~LevelEvent() = default;
+  // What the event is about, for the cameras that turn to it; none by default.
+  virtual CameraTarget* GetSubject() const { return nullptr; }
 };
 
 class LevelListener : public Listener {

@@ -132,6 +132,18 @@ DataEntity* Make(const EntityTemplate& entityTemplate) {
   return entity;
 }
 
+// Scenery that opts into the level's distance culling: plain decorations and breakables are
+// placed in great numbers, matter only while they are big enough on screen, and have radius rules
+// of their own there. Everything whose update drives the run (collectibles, enemies, gimmicks,
+// triggers, containers, animals, characters) keeps updating whatever its size, and the sky box,
+// the backgrounds and the billboards (which fade on their own) are never culled.
+template <class T>
+DataEntity* MakeDistanceCulled(const EntityTemplate& entityTemplate) {
+  T* entity = new T(entityTemplate);
+  entity->distanceCulled = 1;
+  return static_cast<Entity*>(entity);
+}
+
 // The rows of this library's classes.
 struct BuiltInRow {
   const char* name;
@@ -140,7 +152,7 @@ struct BuiltInRow {
 const BuiltInRow kBuiltInRecordTypes[] = {
     {"PrefabTemplate", &Make<PrefabEntity>},
     {"ObstacleTemplate", &Make<ObstacleTemplateEntity>},
-    {"deco", &Make<Deco>},
+    {"deco", &MakeDistanceCulled<Deco>},
     {"leveldef", &Make<LevelDef>},
     {"Light", &Make<LightEntity>},
     {"GlobalParams", &Make<GlobalParams>},
@@ -189,7 +201,7 @@ const BuiltInRow kBuiltInRecordTypes[] = {
     {"AnimalThrow", &Make<AnimalThrowDef>},
     {"DirectionEntity", &Make<DirectionEntity>},
     {"BreakableDef", &Make<BreakableDef>},
-    {"Breakable", &Make<BreakableEntity>},
+    {"Breakable", &MakeDistanceCulled<BreakableEntity>},
     {"GimmickDef", &Make<GimmickDef>},
     {"GimmickEntity", &Make<GimmickEntity>},
     {"SkyBox", &Make<SkyBox>},
