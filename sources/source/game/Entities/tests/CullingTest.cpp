@@ -118,8 +118,7 @@ TEST(CullOptIn, SceneryAsksForCullingAndWhatDrivesTheRunOrFillsTheSkyDoesNot) {
   const struct {
     const char* type;
     std::uint8_t culled;
-  } rows[] = {{"deco", 1},          {"Breakable", 1}, {"GimmickEntity", 0}, {"SkyBox", 0},
-              {"Background", 0},    {"Light", 0}};
+  } rows[] = {{"deco", 1}, {"Breakable", 1}, {"GimmickEntity", 0}, {"SkyBox", 0}, {"Background", 0}, {"Light", 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);
     EntityTemplate entityTemplate;
