@@ -14,8 +14,8 @@ constexpr float kAbove = 2.0f;
 
 LevelCameraRig::LevelCameraRig()
     : spare_(std::make_unique<kiv::scene::Camera>()),
-      fixed_(std::make_unique<FixedCamera>(false, nullptr, kFocusOffset, kBehind, kAbove,
-                                           GameLevel::kCameraFieldOfView, 0.0f)) {
+      fixed_(std::make_unique<FixedCamera>(false, nullptr, kFocusOffset, kBehind, kAbove, GameLevel::kCameraFieldOfView,
+                                           0.0f)) {
   spare_->SetFieldOfView(GameLevel::kCameraFieldOfView);
   for (std::unique_ptr<DirectCamera>& direct : direct_) direct = std::make_unique<DirectCamera>();
 }
