@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "../sources/source/game/Entities/tests/Collectibles/CollectiblesFakes.h"
+#include "testkit/CollectiblesFakes.h"
 #include "testkit/LevelRecords.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/CollectibleEntity.h"

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The folders that follow the house style stay formatted.
 bash scripts/check-format.sh
+# No test reaches into another library's tests folder: shared fixtures live in the testkit.
+bash scripts/check-test-includes.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"

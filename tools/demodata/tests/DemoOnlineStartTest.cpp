@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../../sources/brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
-#include "../../../sources/brevane/libs/online-client/tests/services/MessagingBackEnd.h"
+#include "testkit/CloudStorageBackEnd.h"
+#include "testkit/MessagingBackEnd.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
 #include "Game/GameIdentity.h"

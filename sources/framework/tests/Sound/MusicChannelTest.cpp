@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "SoundFixture.h"
+#include "testkit/SoundFixture.h"
 #include "Sound/GameSound.h"
 #include "Sound/MusicChannel.h"
 #include "Sound/Sound.h"

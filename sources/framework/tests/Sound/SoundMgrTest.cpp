@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "SoundFixture.h"
+#include "testkit/SoundFixture.h"
 #include "Sound/GameSound.h"
 #include "Sound/Sound.h"
 #include "pell_descriptor_sheet.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "testkit/CloudStorageBackEnd.h"
 #include "Connectivity/ConnectivityWatcher.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"

@@ -9,7 +9,7 @@
 
 #include <pugixml.hpp>
 
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
 #include "Buddies/BuddyEntity.h"

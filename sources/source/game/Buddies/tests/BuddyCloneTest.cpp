@@ -8,7 +8,7 @@
 #include <future>
 #include <memory>
 
-#include "../../Entities/tests/Collectibles/CollectiblesLevel.h"
+#include "testkit/CollectiblesLevel.h"
 #include "Buddies/BuddiesLevelHooks.h"
 #include "Buddies/BuddyClone.h"
 #include "Buddies/BuddyEntity.h"

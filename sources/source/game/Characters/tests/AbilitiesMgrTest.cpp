@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilityStates.h"

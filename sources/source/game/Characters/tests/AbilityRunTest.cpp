@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilityStates.h"

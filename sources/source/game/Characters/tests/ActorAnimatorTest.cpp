@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ActorStateFixture.h"
+#include "testkit/ActorStateFixture.h"
 #include "Characters/ActorAnimator.h"
 #include "scene/AnimPlayer.h"
 

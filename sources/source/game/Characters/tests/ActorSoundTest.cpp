@@ -6,59 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "ActorStateFixture.h"
+#include "testkit/ActorStateFixture.h"
 #include "Characters/ActorAnimator.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace actor_test {
 namespace {
 
 // The sound layer with the sounds "hop", "whoosh" and "thud" (two seconds each).
-class SoundLayer {
+class ActorSoundTest : public testkit::SoundLayer, public ActorStateTest {
  protected:
-  SoundLayer() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    for (const char* name : {"hop", "whoosh", "thud"}) {
-      sounds.sounds.push_back({name, {std::string(name) + ".wav"}, {}, "k_sfx", false, true});
-      sounds.files.push_back({std::string(name) + ".wav", testkit::ToneWav(2.0, {440}, 12000)});
-    }
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    manager_ = std::make_unique<SoundMgr>();
-    manager_->Init(3, SoundFileHooks::Table());
-    ready_ = manager_->InitDescriptorManager(setupPath.c_str(), 2) &&
-             manager_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
-  }
-  ~SoundLayer() {
-    manager_.reset();
-    pell::PellSetFileOps(savedOps_);
-  }
-  void Step(float dt) {
-    engine_.StepSources();
-    engine_.StepEmitters(dt);
-  }
-
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> manager_;
-  bool ready_ = false;
+  ActorSoundTest() : testkit::SoundLayer({{"hop", 2.0}, {"whoosh", 2.0}, {"thud", 2.0}}) {}
 };
-
-class ActorSoundTest : public SoundLayer, public ActorStateTest {};
 
 TEST_F(ActorSoundTest, LeavingAStateStopsItsSoundsExceptThoseMarkedNoStop) {
   ASSERT_TRUE(ready_);

@@ -2,7 +2,7 @@
 // characters' level hooks report it (the length of the character's velocity).
 #include <gtest/gtest.h>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Entities/AnimalEntity.h"
 #include "Entities/MgrAnimals.h"
 #include "GameLevel/LevelHooks.h"

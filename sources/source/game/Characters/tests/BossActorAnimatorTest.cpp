@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ActorStateFixture.h"
+#include "testkit/ActorStateFixture.h"
 #include "Characters/BossActorAnimator.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/Enemies/BossEnemyEntity.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterEffects.h"
 #include "Entities/TraiDef.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testkit/LevelRecords.h"
-#include "AbilityRecorder.h"
+#include "testkit/AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
 #include "Characters/CharactersHooks.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/CharacterDef.h"

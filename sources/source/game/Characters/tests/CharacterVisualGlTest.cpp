@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ActorStateFixture.h"
+#include "testkit/ActorStateFixture.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterVisual.h"
 #include "Characters/CharactersHooks.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ActorStateFixture.h"
-#include "CharacterLevel.h"
+#include "testkit/ActorStateFixture.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/CharacterVisual.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelScene.h"

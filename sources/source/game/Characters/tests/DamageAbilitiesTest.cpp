@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Cameras/CameraManager.h"
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
 #include "Characters/AbilityDie.h"
@@ -35,12 +35,7 @@
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "Profile/MissionManager.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace characters_test {
 namespace {
@@ -728,45 +723,15 @@ TEST_F(DamageAbilitiesTest, AFallOutInAWowChunkFliesBackFromWhereTheCharacterIsW
   EXPECT_EQ(Runner().springBoostPending, 0);
 }
 
-// The sound layer with the character's death sounds.
-class DamageSoundTest : public DamageAbilitiesTest {
+// The sound layer with the character's death sounds, made after the character's level.
+class DamageSoundTest : public DamageAbilitiesTest, public testkit::SoundLayer {
  protected:
-  DamageSoundTest() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    for (const char* name : {"mc_fall", "mc_death", "mc_hit"}) {
-      sounds.sounds.push_back({name, {std::string(name) + ".wav"}, {}, "k_sfx", false, true});
-      sounds.files.push_back({std::string(name) + ".wav", testkit::ToneWav(0.5, {440}, 12000)});
-    }
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    sound_ = std::make_unique<SoundMgr>();
-    sound_->Init(3, SoundFileHooks::Table());
-    ready_ = sound_->InitDescriptorManager(setupPath.c_str(), 2) &&
-             sound_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
-  }
-  ~DamageSoundTest() override {
-    sound_.reset();
-    pell::PellSetFileOps(savedOps_);
-  }
+  DamageSoundTest() : testkit::SoundLayer({{"mc_fall", 0.5}, {"mc_death", 0.5}, {"mc_hit", 0.5}}) {}
   bool Played(const char* name) {
-    for (const auto& [uid, sound] : sound_->GetCache())
+    for (const auto& [uid, sound] : manager_->GetCache())
       if (sound.name == kiv::String(name)) return true;
     return false;
   }
-
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> sound_;
-  bool ready_ = false;
 };
 
 TEST_F(DamageSoundTest, AFallOutPlaysTheFallNotTheDeathAndStopsForwardMotion) {

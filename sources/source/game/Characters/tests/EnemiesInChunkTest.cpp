@@ -2,7 +2,7 @@
 // the chunk node the runner enters.
 #include <gtest/gtest.h>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Enemies/BaseEnemyEntity.h"

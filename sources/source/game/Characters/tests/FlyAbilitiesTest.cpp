@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityCommon.h"
 #include "Characters/AbilityFly.h"
@@ -18,43 +18,20 @@
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace characters_test {
 namespace {
 
-class FlyAbilitiesTest : public CharacterLevel {
+// The sound layer comes after the character's level; the level goes first (see the destructor).
+class FlyAbilitiesTest : public CharacterLevel, public testkit::SoundLayer {
  protected:
-  FlyAbilitiesTest() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    sounds.sounds.push_back({"mc_flyJump_2", {"fly.wav"}, {}, "k_sfx", false, true});
-    sounds.files.push_back({"fly.wav", testkit::ToneWav(0.5, {440}, 12000)});
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    sound_ = std::make_unique<SoundMgr>();
-    sound_->Init(3, SoundFileHooks::Table());
-    soundReady_ = sound_->InitDescriptorManager(setupPath.c_str(), 2) &&
-                  sound_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
+  FlyAbilitiesTest() : testkit::SoundLayer({{"mc_flyJump_2", 0.5}}) {
     CharactersHooks::Instance().miniGameRunning = [this] { return miniGameRunning_; };
   }
   ~FlyAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
     if (harness_.HasLevel()) harness_.DestroyLevel();
-    sound_.reset();
-    pell::PellSetFileOps(savedOps_);
   }
 
   // A flying Vexil (run, then the fly as its super ability, the mini-game flight) on a current
@@ -121,16 +98,11 @@ class FlyAbilitiesTest : public CharacterLevel {
     return kiv::Cast<AbilityFly>(Active());
   }
   bool Played(const char* name) {
-    for (const auto& [uid, sound] : sound_->GetCache())
+    for (const auto& [uid, sound] : manager_->GetCache())
       if (sound.name == kiv::String(name)) return true;
     return false;
   }
 
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> sound_;
-  bool soundReady_ = false;
   bool miniGameRunning_ = true;
 };
 
@@ -156,7 +128,7 @@ TEST_F(FlyAbilitiesTest, TheDefinitionsReadTheirFlightValues) {
 }
 
 TEST_F(FlyAbilitiesTest, AStartingPressWithGasClimbsAndSoundsTheFlight) {
-  ASSERT_TRUE(soundReady_);
+  ASSERT_TRUE(ready_);
   LoadFlyer(1.0f);
   AbilityFly* fly = Fly();
   ASSERT_NE(fly, nullptr);
@@ -176,7 +148,7 @@ TEST_F(FlyAbilitiesTest, AStartingPressWithGasClimbsAndSoundsTheFlight) {
 }
 
 TEST_F(FlyAbilitiesTest, APressWithTooLittleGasCostsGasButNeitherClimbsNorSounds) {
-  ASSERT_TRUE(soundReady_);
+  ASSERT_TRUE(ready_);
   LoadFlyer(0.5f);
   AbilityFly* fly = Fly();
   ASSERT_NE(fly, nullptr);

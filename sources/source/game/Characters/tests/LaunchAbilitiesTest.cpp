@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
 #include "Characters/AbilityCannon.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CharacterLevel.h"
-#include "AbilityRecorder.h"
+#include "testkit/CharacterLevel.h"
+#include "testkit/AbilityRecorder.h"
 #include "Characters/AbilitiesMgr.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/PlatformConfig.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/Character.h"
 #include "Characters/MoveHelper.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityDashPower.h"
 #include "Characters/AbilityFall.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityRun.h"
 #include "Characters/AbilitySpline.h"

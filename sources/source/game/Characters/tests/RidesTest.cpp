@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "AbilityRecorder.h"
-#include "CharacterLevel.h"
+#include "testkit/AbilityRecorder.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilitySpline.h"
 #include "Characters/AbilityRun.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ActorStateFixture.h"
-#include "CharacterLevel.h"
+#include "testkit/ActorStateFixture.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityJump.h"
 #include "Characters/AbilityRun.h"

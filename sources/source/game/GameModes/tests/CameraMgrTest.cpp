@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "testkit/LevelRecords.h"
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/AbilityRecorder.h"
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/AbilityRecorder.h"
+#include "testkit/CharacterLevel.h"
 #include "Cameras/CameraManager.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
@@ -27,12 +27,9 @@
 #include "Profile/MissionManager.h"
 #include "Script/LuaVM.h"
 #include "Screens/ScreenManager.h"
-#include "Sound/SoundFileHooks.h"
 #include "Sound/SoundMgr.h"
 #include "testkit/LogCapture.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace {
 
@@ -489,70 +486,54 @@ TEST_F(GameModeTest, ASinglePlayerGameModeGetsARendererThatJoinsAndLeavesTheLeve
 }
 
 TEST_F(GameModeTest, AnEarnedBonusLevelPreloadsTheMusicOfItsConfiguration) {
-  testkit::TempDir dir;
-  const pell::PellFileOps savedOps = pell::PellGetFileOps();
-  {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_music"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_music"};
-    sounds.sounds = {{"bonus_music", {"bonus.wav"}, {}, "k_music", true, false},
-                     {"other_music", {"other.wav"}, {}, "k_music", true, false}};
-    sounds.files = {{"bonus.wav", testkit::ToneWav(0.5, {440}, 12000)},
-                    {"other.wav", testkit::ToneWav(0.5, {660}, 12000)}};
-    SoundMgr soundMgr;
-    soundMgr.Init(3, SoundFileHooks::Table());
-    ASSERT_TRUE(soundMgr.InitDescriptorManager(dir.Write("setup.pellpack", testkit::WriteSoundPack(setup)).c_str(), 2));
-    ASSERT_EQ(soundMgr.LoadSoundPack(dir.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).c_str()),
-              kiv::String("base_sounds"));
+  // Two looping pieces of music, not placed.
+  testkit::SoundLayer sounds({{"bonus_music", 0.5, 440, true, false}, {"other_music", 0.5, 660, true, false}},
+                             "k_music");
+  ASSERT_TRUE(sounds.ready_);
+  SoundMgr& soundMgr = *sounds.manager_;
 
-    struct Case {
-      const char* configName;
-      const char* music;
-      bool bonus;             // a bonus level was triggered in the run
-      std::int32_t reason;    // the end of the run
-      std::size_t preloaded;  // sounds in the cache afterwards
-    };
-    const Case cases[] = {
-        {"FlyBonusLevelConfig", "bonus_music", true, GameModeNormalSP::kDeath, 1},
-        {"FlyBonusLevelConfig", "bonus_music", true, GameModeNormalSP::kFinishLine, 1},
-        {"FlyBonusLevelConfig", "bonus_music", false, GameModeNormalSP::kFinishLine, 0},  // none earned
-        {"BossConfig", "other_music", true, GameModeNormalSP::kDeath, 0},                 // no fly bonus configuration
-        {"FlyBonusLevelConfig", "NONE", true, GameModeNormalSP::kDeath, 0},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.configName << " " << c.music << " bonus " << c.bonus);
-      level_.Add(level_test::Record("MiniGameConfig", c.configName).Text("Music", c.music));
-      GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
-      // The level definition lists the configuration among its mini-games.
-      ASSERT_NE(LevelDef::Instance(), nullptr);
-      MiniGameConfigEntity* config = harness_.Find<MiniGameConfigEntity>(c.configName);
-      ASSERT_NE(config, nullptr);
-      LevelDef::Instance()->miniGames.push_back(config);
-      EXPECT_EQ(MiniGamesManager::FindConfig(kiv::String(c.configName)), config);
-      EXPECT_EQ(MiniGamesManager::FindConfig(kiv::String("Elsewhere")), nullptr);
-      soundMgr.PurgeUnused();
-      ASSERT_TRUE(soundMgr.GetCache().empty());
-      if (c.bonus) stats_.AddStat(15, 1);
-      mode.EndRun(false, c.reason);
-      EXPECT_EQ(soundMgr.GetCache().size(), c.preloaded);
-      if (c.preloaded) {
-        CachedSound* music = soundMgr.GetCachedSound(kiv::String(c.music));
-        EXPECT_NE(music, nullptr);
-        if (music) music->Release();
-      }
-      EXPECT_EQ(soundMgr.LoadMode, 3);  // the preload's own mode was put back
-      LevelDef::Instance()->miniGames.clear();
-      harness_.DestroyLevel();
-      level_ = level_test::RecordLevel();
+  struct Case {
+    const char* configName;
+    const char* music;
+    bool bonus;             // a bonus level was triggered in the run
+    std::int32_t reason;    // the end of the run
+    std::size_t preloaded;  // sounds in the cache afterwards
+  };
+  const Case cases[] = {
+      {"FlyBonusLevelConfig", "bonus_music", true, GameModeNormalSP::kDeath, 1},
+      {"FlyBonusLevelConfig", "bonus_music", true, GameModeNormalSP::kFinishLine, 1},
+      {"FlyBonusLevelConfig", "bonus_music", false, GameModeNormalSP::kFinishLine, 0},  // none earned
+      {"BossConfig", "other_music", true, GameModeNormalSP::kDeath, 0},                 // no fly bonus configuration
+      {"FlyBonusLevelConfig", "NONE", true, GameModeNormalSP::kDeath, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.configName << " " << c.music << " bonus " << c.bonus);
+    level_.Add(level_test::Record("MiniGameConfig", c.configName).Text("Music", c.music));
+    GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
+    // The level definition lists the configuration among its mini-games.
+    ASSERT_NE(LevelDef::Instance(), nullptr);
+    MiniGameConfigEntity* config = harness_.Find<MiniGameConfigEntity>(c.configName);
+    ASSERT_NE(config, nullptr);
+    LevelDef::Instance()->miniGames.push_back(config);
+    EXPECT_EQ(MiniGamesManager::FindConfig(kiv::String(c.configName)), config);
+    EXPECT_EQ(MiniGamesManager::FindConfig(kiv::String("Elsewhere")), nullptr);
+    // The engine finishes the previous case's preload before the cache is purged.
+    sounds.Step(0.02f);
+    soundMgr.PurgeUnused();
+    ASSERT_TRUE(soundMgr.GetCache().empty());
+    if (c.bonus) stats_.AddStat(15, 1);
+    mode.EndRun(false, c.reason);
+    EXPECT_EQ(soundMgr.GetCache().size(), c.preloaded);
+    if (c.preloaded) {
+      CachedSound* music = soundMgr.GetCachedSound(kiv::String(c.music));
+      EXPECT_NE(music, nullptr);
+      if (music) music->Release();
     }
+    EXPECT_EQ(soundMgr.LoadMode, 3);  // the preload's own mode was put back
+    LevelDef::Instance()->miniGames.clear();
+    harness_.DestroyLevel();
+    level_ = level_test::RecordLevel();
   }
-  pell::PellSetFileOps(savedOps);
 }
 
 }  // namespace

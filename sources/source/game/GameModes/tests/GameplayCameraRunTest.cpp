@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Cameras/CameraManager.h"
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/Chunks/ChunkGridNode.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/AbilityRecorder.h"
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/AbilityRecorder.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/ActorStateFixture.h"
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/ActorStateFixture.h"
+#include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityWin.h"
 #include "Characters/CharacterVisual.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
-#include "../../../../brevane/libs/online-client/tests/services/MessagingBackEnd.h"
-#include "../../Online/tests/OnlineClientFixture.h"
+#include "testkit/CloudStorageBackEnd.h"
+#include "testkit/MessagingBackEnd.h"
+#include "testkit/OnlineClientFixture.h"
 #include "Events/EventDispatcher.h"
 #include "Inbox/GameMessageKinds.h"
 #include "Inbox/Gifts/CCGift.h"

@@ -15,7 +15,7 @@
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/TimerManager.h"
-#include "OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "crm/CrmManager.h"
 #include "online-client/storage/ConfigStore.h"
 #include "testkit/LogCapture.h"

@@ -15,7 +15,7 @@
 #include "Online/Tasks/EventFlags.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/TimerManager.h"
-#include "OnlineTestClock.h"
+#include "testkit/OnlineTestClock.h"
 #include "crm/CrmManager.h"
 #include "testkit/LogCapture.h"
 

@@ -15,7 +15,7 @@
 
 #include "Events/EventDispatcher.h"
 #include "Online/Leaderboard.h"
-#include "OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "online-client/core/Nyra.h"
 #include "testkit/SecretsCheck.h"
 #include "vtwebtools/Json.h"

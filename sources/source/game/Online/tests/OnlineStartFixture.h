@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "../../../../brevane/libs/online-client/tests/services/AssetService.h"
-#include "../../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "testkit/AssetService.h"
+#include "testkit/CloudStorageBackEnd.h"
 #include "Events/EventDispatcher.h"
 #include "Online/OnlineManager.h"
 #include "Online/Tasks/EventFlags.h"
 #include "Online/Tasks/OnlineJobMgr.h"
 #include "Online/VersionUpdateMgr.h"
-#include "OnlineTestClock.h"
+#include "testkit/OnlineTestClock.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/OnlinePlayerData.h"
 #include "Profile/ProfileManager.h"

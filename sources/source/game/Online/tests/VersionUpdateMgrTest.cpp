@@ -9,7 +9,7 @@
 
 #include "Online/MarketingLinks.h"
 #include "Online/VersionUpdateMgr.h"
-#include "OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "Profile/ProfileManager.h"
 #include "online-client/core/Nyra.h"
 #include "promotion/InGameBrowser.h"

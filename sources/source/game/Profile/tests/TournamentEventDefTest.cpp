@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "TournamentDefFixture.h"
+#include "testkit/TournamentDefFixture.h"
 #include "mirel/RecordDB.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Entities/BreakableEntity.h"
 #include "Entities/Marker.h"
 #include "GameLevel/GameLevel.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"
 #include "Cameras/FollowCamera.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../../../framework/tests/Sound/SoundFixture.h"
+#include "testkit/SoundFixture.h"
 #include "ScriptApi/ScriptApi.h"
 #include "ScriptApiTestBase.h"
 #include "Script/LuaVM.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AuthFixture.h"
-#include "LeaderboardBackEnd.h"
+#include "testkit/LeaderboardBackEnd.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/services/Nyra_Sorvel.h"

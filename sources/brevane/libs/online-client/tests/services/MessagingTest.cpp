@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AuthFixture.h"
-#include "MessagingBackEnd.h"
+#include "testkit/MessagingBackEnd.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/core/NyraResult.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetService.h"
+#include "testkit/AssetService.h"
 #include "LiveServiceFixture.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/services/Nyra_Quen.h"

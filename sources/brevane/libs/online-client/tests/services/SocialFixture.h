@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AuthFixture.h"
-#include "SocialBackEnd.h"
+#include "testkit/SocialBackEnd.h"
 #include "online-client/services/Nyra_Movran.h"
 
 namespace online_test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AuthFixture.h"
-#include "CloudStorageBackEnd.h"
+#include "testkit/CloudStorageBackEnd.h"
 #include "online-client/services/Nyra_Tavik.h"
 #include "platform/PlatformLayer.h"
 #include "vtwebtools/Json.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CollectiblesLevel.h"
+#include "testkit/CollectiblesLevel.h"
 #include "Entities/Collectibles/CollectibleContainer.h"
 #include "Entities/Collectibles/CollectibleContainerDef.h"
 

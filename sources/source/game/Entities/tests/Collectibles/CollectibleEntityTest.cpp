@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "CollectiblesLevel.h"
+#include "testkit/CollectiblesLevel.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MagnetManager.h"

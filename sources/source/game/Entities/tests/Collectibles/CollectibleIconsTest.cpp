@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "CollectiblesLevel.h"
+#include "testkit/CollectiblesLevel.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "KivSystem/System.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testkit/LevelRecords.h"
-#include "CollectiblesFakes.h"
+#include "testkit/CollectiblesFakes.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
@@ -23,14 +23,9 @@
 #include "GameLevel/LevelGameMode.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace collectibles_test {
 namespace {
@@ -51,26 +46,10 @@ class SideCollector : public FakeCollector {
   const float& runnerX_;
 };
 
-class CollectiblesRunTest : public testing::Test {
+// The sound layer comes first and goes last: the level's rings hold emitters.
+class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
  protected:
-  CollectiblesRunTest() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    sounds.sounds = {{"ring_get", {"ring.wav"}, {}, "k_sfx", false, true}};
-    sounds.files = {{"ring.wav", testkit::ToneWav(1.0, {880}, 12000)}};
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    sounds_ = std::make_unique<SoundMgr>();
-    sounds_->Init(3, SoundFileHooks::Table());
-    soundReady_ = sounds_->InitDescriptorManager(setupPath.c_str(), 2) &&
-                  sounds_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
+  CollectiblesRunTest() : testkit::SoundLayer({{"ring_get", 1.0, 880}}) {
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
       return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
@@ -80,11 +59,7 @@ class CollectiblesRunTest : public testing::Test {
     };
     magnetTemplate_.name = kiv::String("Magnet");
   }
-  ~CollectiblesRunTest() override {
-    harness_.reset();
-    sounds_.reset();
-    pell::PellSetFileOps(savedOps_);
-  }
+  ~CollectiblesRunTest() override { harness_.reset(); }
 
   // A chunk of cells 10 long, active from 20 behind to 60 ahead of the runner.
   static Record Chunk(const std::string& name, float cells) {
@@ -103,11 +78,6 @@ class CollectiblesRunTest : public testing::Test {
     harness_->Frame();
   }
 
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> sounds_;
-  bool soundReady_ = false;
   testkit::LogCapture log_;
   MissionManager missions_;
   MgrStatistics statistics_;
@@ -117,7 +87,7 @@ class CollectiblesRunTest : public testing::Test {
 };
 
 TEST_F(CollectiblesRunTest, AMagnetCollectorCollectsEveryRingOfAStreamedPathContainer) {
-  ASSERT_TRUE(soundReady_);
+  ASSERT_TRUE(ready_);
   RecordLevel level;
   level.Add(Record("deco", "ringModel"));
   level.Add(Record("CollectibleTemplate", "ring")

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "CollectiblesFakes.h"
+#include "testkit/CollectiblesFakes.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MagnetDef.h"
 #include "Entities/Collectibles/MagnetManager.h"

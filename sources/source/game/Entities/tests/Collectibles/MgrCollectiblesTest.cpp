@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CollectiblesLevel.h"
+#include "testkit/CollectiblesLevel.h"
 #include "GameLevel/LevelFrameState.h"
 
 namespace collectibles_test {

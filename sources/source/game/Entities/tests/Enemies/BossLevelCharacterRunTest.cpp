@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "../../../Characters/tests/CharacterLevel.h"
+#include "testkit/CharacterLevel.h"
 #include "BossLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityMiniGameFly.h"

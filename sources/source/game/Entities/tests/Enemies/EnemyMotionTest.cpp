@@ -17,12 +17,7 @@
 #include "Entities/PathEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
-#include "Sound/SoundFileHooks.h"
-#include "Sound/SoundMgr.h"
-#include "testkit/PellEngine.h"
-#include "testkit/SoundPackWriter.h"
-#include "testkit/TempDir.h"
-#include "testkit/WavBuilder.h"
+#include "testkit/SoundLayer.h"
 
 namespace enemies_test {
 namespace {
@@ -170,42 +165,10 @@ TEST_F(EnemyMotionTest, TheRegistryConvertsTheEnemiesOfOneGridAndTheEndRestoresO
   EXPECT_EQ(materialOf(other), red);
 }
 
-// The sound layer, made before the level and gone after it (the level's entities hold emitters).
-class SoundLayer {
+// The sound layer is made before the level and gone after it (the level's entities hold emitters).
+class EnemyIdleSoundTest : public testkit::SoundLayer, public EnemiesLevel {
  protected:
-  SoundLayer() {
-    testkit::SoundPackSpec setup;
-    setup.name = "setup";
-    setup.uid = 1000;
-    setup.setup = true;
-    setup.groups = {"k_sfx"};
-    testkit::SoundPackSpec sounds;
-    sounds.name = "base_sounds";
-    sounds.uid = 2000;
-    sounds.groups = {"k_sfx"};
-    sounds.sounds = {{"growl", {"growl.wav"}, {}, "k_sfx", false, true}};
-    sounds.files = {{"growl.wav", testkit::ToneWav(1.0, {220}, 12000)}};
-    const std::string setupPath = dir_.Write("setup.pellpack", testkit::WriteSoundPack(setup)).string();
-    const std::string soundsPath = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(sounds)).string();
-    manager_ = std::make_unique<SoundMgr>();
-    manager_->Init(3, SoundFileHooks::Table());
-    ready_ = manager_->InitDescriptorManager(setupPath.c_str(), 2) &&
-             manager_->LoadSoundPack(soundsPath.c_str()) == kiv::String("base_sounds");
-  }
-  ~SoundLayer() {
-    manager_.reset();
-    pell::PellSetFileOps(savedOps_);
-  }
-
-  testkit::TempDir dir_;
-  pell::PellFileOps savedOps_ = pell::PellGetFileOps();
-  testkit::FreshPellEngine engine_;
-  std::unique_ptr<SoundMgr> manager_;
-  bool ready_ = false;
-};
-
-class EnemyIdleSoundTest : public SoundLayer, public EnemiesLevel {
- protected:
+  EnemyIdleSoundTest() : testkit::SoundLayer({{"growl", 1.0, 220}}) {}
   // The level's camera at (0, 20, 1) looking along -y, 45 degrees high, 640 x 480.
   void AimCamera() {
     kiv::scene::Camera& camera = harness_.Level().GetMainCamera();

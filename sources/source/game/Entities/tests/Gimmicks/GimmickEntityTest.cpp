@@ -20,7 +20,7 @@
 #include "Entities/Gimmicks/Specifications/GimmickEntityRainbowRing.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "GimmicksLevel.h"
-#include "SoundLayer.h"
+#include "testkit/SoundLayer.h"
 #include "scene/Model.h"
 
 namespace gimmicks_test {
@@ -168,9 +168,9 @@ TEST_F(GimmickEntityTest, ALocationEntryAppliesInItsZoneOnlyAndAnUnknownMissionF
   }
 }
 
-class GimmickEffectTest : public entities_test::SoundLayer, public GimmicksLevel {
+class GimmickEffectTest : public testkit::SoundLayer, public GimmicksLevel {
  protected:
-  GimmickEffectTest() : entities_test::SoundLayer({"ring"}) {}
+  GimmickEffectTest() : testkit::SoundLayer({{"ring", 1.0, 440, true}}) {}
   // Emitters made for the definition's sound so far.
   std::int32_t RingPlays() {
     CachedSound* sound = manager_->GetCachedSound(kiv::String("ring"));

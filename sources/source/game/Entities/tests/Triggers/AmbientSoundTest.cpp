@@ -9,13 +9,15 @@
 #include "Entities/DummyCameraEntity.h"
 #include "Entities/Triggers/AmbientSoundEntity.h"
 #include "PhysicsRecords.h"
-#include "SoundLayer.h"
+#include "testkit/SoundLayer.h"
 
 namespace physics_test {
 namespace {
 
-class AmbientSoundTest : public entities_test::SoundLayer, public PhysicsLevel {
+class AmbientSoundTest : public testkit::SoundLayer, public PhysicsLevel {
  protected:
+  // "birds" loops.
+  AmbientSoundTest() : testkit::SoundLayer({{"birds", 1.0, 440, true}}) {}
   void Frames(int count) {
     for (int i = 0; i < count; ++i) harness_.Frame(16667);
   }

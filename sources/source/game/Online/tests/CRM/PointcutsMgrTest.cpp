@@ -11,7 +11,7 @@
 #include "Online/CRM/PointcutsMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Online/TimerManager.h"
-#include "OnlineTestClock.h"
+#include "testkit/OnlineTestClock.h"
 #include "testkit/LogCapture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../../../../../brevane/libs/online-client/tests/services/CloudStorageBackEnd.h"
+#include "testkit/CloudStorageBackEnd.h"
 #include "SaveGameFixture.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Tavik.h"

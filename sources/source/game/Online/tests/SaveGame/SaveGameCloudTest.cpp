@@ -3,7 +3,7 @@
 // busy workers and their names, and failures that must change nothing local.
 #include <gtest/gtest.h>
 
-#include "../../../Profile/tests/TournamentDefFixture.h"
+#include "testkit/TournamentDefFixture.h"
 #include "Profile/PlayerProfile.h"
 #include "SaveGameCloudFixture.h"
 #include "mirel/RecordDB.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "Online/SaveGame/SaveChunk.h"
 #include "Online/SaveGame/SaveGameManager.h"
 #include "core/PlatformConfig.h"

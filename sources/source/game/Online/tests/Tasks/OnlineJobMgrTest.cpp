@@ -12,7 +12,7 @@
 #include "Online/Tasks/EventFlags.h"
 #include "Online/Tasks/Impl/TaskGetServertime.h"
 #include "Online/Tasks/OnlineJobMgr.h"
-#include "OnlineTestClock.h"
+#include "testkit/OnlineTestClock.h"
 #include "online-client/core/Nyra.h"
 #include "testkit/LogCapture.h"
 

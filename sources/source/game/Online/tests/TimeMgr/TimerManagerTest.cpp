@@ -13,7 +13,7 @@
 #include "Online/TimeMgr/LocalDateTime.h"
 #include "Online/TimeMgr/ServerTime.h"
 #include "Online/TimerManager.h"
-#include "OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "mirel/RecordDB.h"
 #include "testkit/LogCapture.h"
 

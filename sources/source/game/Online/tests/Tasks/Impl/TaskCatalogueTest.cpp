@@ -14,7 +14,7 @@
 #include "Online/Tasks/Impl/TaskInitialize.h"
 #include "Online/Tasks/Impl/TaskUpdateDeviceInfo.h"
 #include "Online/Tasks/LanguageUpdater.h"
-#include "OnlineClientFixture.h"
+#include "testkit/OnlineClientFixture.h"
 #include "online-client/core/NyraOpCodes.h"
 #include "online-client/identity/NyraDeviceId.h"
 #include "online-client/identity/UserDefaults.h"

@@ -1,12 +1,14 @@
 #pragma once
 // The sound layer on a fresh audio engine (capture backend; update threads off unless asked, the
-// test steps them) with the game's file hooks, a fake wall clock, and a setup pack and a sound pack
-// written on disk by the pack writers.
+// test steps them) with the game's file hooks, a fake wall clock, and the setup pack and a sound pack
+// of two groups (music and effects) written on disk by the pack writers; the manager starts when
+// the test says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sound/SoundFileHooks.h"
@@ -15,20 +17,12 @@
 #include "testkit/NativeContainerWriter.h"
 #include "testkit/PellArchiveWriters.h"
 #include "testkit/PellEngine.h"
+#include "testkit/SoundLayer.h"
 #include "testkit/SoundPackWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WavBuilder.h"
 
 namespace sound_test {
-
-inline testkit::SoundPackSpec SetupPack() {
-  testkit::SoundPackSpec spec;
-  spec.name = "setup";
-  spec.uid = 1000;
-  spec.setup = true;
-  spec.groups = {"k_bgm", "k_sfx"};
-  return spec;
-}
 
 // A bundle whose one sound, "bundled", is rebuilt by copying a native container image (0.1 s of a
 // constant stereo signal) out of the bundle, and the bundle's index.
@@ -77,8 +71,9 @@ inline testkit::SoundPackSpec BaseSounds() {
 class SoundTest : public ::testing::Test {
  protected:
   explicit SoundTest(bool threads = false) : engine_(Options(threads)) {
-    setup_ = dir_.Write("setup.pellpack", testkit::WriteSoundPack(SetupPack())).string();
-    base_ = dir_.Write("base_sounds.pellpack", testkit::WriteSoundPack(BaseSounds())).string();
+    const testkit::GamePackPaths packs = testkit::WriteGamePacks(dir_, BaseSounds());
+    setup_ = packs.setup;
+    base_ = packs.base;
     manager_ = std::make_unique<SoundMgr>();
     manager_->SetWallClock([this] { return now_; });
   }

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "MessagingBackEnd.h"
+#include "testkit/MessagingBackEnd.h"
 #include "testkit/OnlineBackEnd.h"
 #include "vtwebtools/Json.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Online/Tasks/OnlineJobMgr.h"
-#include "OnlineTestClock.h"
+#include "testkit/OnlineTestClock.h"
 #include "core/PlatformConfig.h"
 #include "ios/PlatformQueries.h"
 #include "online-client/core/Nyra.h"

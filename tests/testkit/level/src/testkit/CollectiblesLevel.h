@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "CollectiblesFakes.h"
+#include "testkit/CollectiblesFakes.h"
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Collectibles/CollectibleDef.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
