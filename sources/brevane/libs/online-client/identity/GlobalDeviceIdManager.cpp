@@ -153,7 +153,7 @@ bool GlobalDeviceIdManager::TakeAnswerLocked(std::string& received) {
   }
   if (error >= 400 && error <= 499) {
     state_ = kFinished;
-  } else if (error == NyraResult::kCancelled || error == -303) {
+  } else if (error == NyraResult::kCancelled || error == NyraResult::kNoClient) {
     hasId_ = false;
     state_ = kFinished;
   } else if (error >= 500 && error <= 599) {
@@ -207,7 +207,7 @@ void GlobalDeviceIdManager::Update() {
   const std::shared_ptr<NyraContext> client = client_.lock();
   if (report && client) client->SetReceivedGlobalDeviceId(received);
   if (!send) return;
-  std::int32_t result = -1;
+  std::int32_t result = NyraResult::kNoService;
   Nyra_GlobalDeviceID* front_end = client ? client->GetServices().Get<Nyra_GlobalDeviceID>() : nullptr;
   if (front_end) result = front_end->HandleAssignGlobalId(sending);
   if (result == 0) return;

@@ -306,7 +306,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     // The raw text (up to its first zero byte) is copied only for a request that keeps it.
     if (raw.keepRaw) raw.text.assign(body.c_str());
   }
-  std::int32_t result = -1;
+  std::int32_t result = NyraResult::kNoService;
   std::string response = request.response;
   if (connection.IsHandleValid()) {
     const vtwebtools::UrlResponse answer = connection.GetUrlResponse();
@@ -322,7 +322,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
         if (status != 0) {
           response += std::to_string(status);
         } else {
-          result = -220;
+          result = NyraResult::kNoStatus;
         }
         if (request.origin) {
           vtwebtools::MutexLock origin_lock(request.origin->Lock());
@@ -469,7 +469,7 @@ std::int32_t BaseServiceManager::ParseResponse(const char* text, std::size_t len
                                                std::int32_t tag) {
   if (!text) return NyraResult::kBadParameter;
   Json::Value document;
-  if (vtwebtools::JsonReader::ParseStrict(document, std::string_view(text, length)) != 0) return -12;
+  if (vtwebtools::JsonReader::ParseStrict(document, std::string_view(text, length)) != 0) return NyraResult::kBadAnswer;
   if (document.isNull()) return 0;
   if (document.isArray()) {
     records.reserve(records.size() + document.size());

@@ -41,16 +41,16 @@ void DataCenterSelector::Select(const std::string& name) {
 }
 
 std::int32_t DataCenterSelector::ParseDataCenters(DataCenter& entry, const Json::Value& object) {
-  if (!object.isObject()) return -24;
-  if (!object["name"].isString()) return -24;
+  if (!object.isObject()) return NyraResult::kNoRecord;
+  if (!object["name"].isString()) return NyraResult::kNoRecord;
   entry.name = object["name"].asString();
-  if (!object["status"].isString()) return -24;
+  if (!object["status"].isString()) return NyraResult::kNoRecord;
   entry.status = object["status"].asString();
-  if (!object["preferred"].isBool()) return -24;
+  if (!object["preferred"].isBool()) return NyraResult::kNoRecord;
   entry.preferred = object["preferred"].asBool();
-  if (!object["country_code"].isString()) return -24;
+  if (!object["country_code"].isString()) return NyraResult::kNoRecord;
   entry.country_code = object["country_code"].asString();
-  if (!object["_datacenter_id"].isString()) return -24;
+  if (!object["_datacenter_id"].isString()) return NyraResult::kNoRecord;
   entry._datacenter_id = object["_datacenter_id"].asString();
   return 0;
 }

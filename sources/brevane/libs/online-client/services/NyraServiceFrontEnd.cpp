@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "online-client/core/NyraAuthorization.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/services/BaseServiceManager.h"
@@ -34,7 +35,7 @@ std::int32_t NyraServiceFrontEnd::StartService() {
         if (locator->GetServiceUrl(name, &host, false, NyraCallback(), nullptr) != 0 || host.empty()) return nullptr;
         return MakeServiceClient(http, host, held->GetClientId());
       });
-  return started ? 0 : -1;
+  return started ? 0 : NyraResult::kNoService;
 }
 
 std::shared_ptr<BaseServiceManager> NyraServiceFrontEnd::ServiceClient() {

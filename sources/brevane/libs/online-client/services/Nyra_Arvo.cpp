@@ -27,7 +27,7 @@ std::int32_t Nyra_Arvo::StartArvo() {
       held->GetServices().CreateServiceClient(NyraServiceDirectory::kDataCenterIndex, [](vtwebtools::VtWebTools& http) {
         return std::make_shared<Arvo>(http, kiv::PlatformConfig::Instance().online_datacenter_host);
       });
-  return made ? 0 : -1;
+  return made ? 0 : NyraResult::kNoService;
 }
 
 std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
@@ -40,7 +40,7 @@ std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
     const std::string country = params["country"].isString() ? params["country"].asString() : std::string();
     const auto arvo =
         std::static_pointer_cast<Arvo>(held.GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex));
-    if (!arvo) return -1;
+    if (!arvo) return std::int32_t{NyraResult::kNoService};
     std::string answer;
     std::int32_t result = arvo->GetDataCenters(answer, clientId, country, &request);
     std::vector<NyraResponse> records;

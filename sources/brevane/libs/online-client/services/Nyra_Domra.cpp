@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Domra.h"
@@ -34,7 +35,7 @@ std::shared_ptr<Domra> Nyra_Domra::DomraClient() {
 
 std::int32_t Nyra_Domra::StartDomra() {
   // The locator refuses before initialisation: the start's own code for that is -1.
-  if (!NyraContext::IsInitialized()) return -1;
+  if (!NyraContext::IsInitialized()) return NyraResult::kNoService;
   return StartService();
 }
 
@@ -77,7 +78,7 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Domra> domra = DomraClient();
-  if (!domra) return -1;
+  if (!domra) return NyraResult::kNoService;
   std::string token;
   // An account type without a token sends none: the service answers for itself.
   if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(accountType, token);
@@ -126,7 +127,7 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return finish(NyraResult::kClientGone, records);
   const std::shared_ptr<Domra> domra = DomraClient();
-  if (!domra) return finish(-1, records);
+  if (!domra) return finish(NyraResult::kNoService, records);
   std::string token;
   if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(account_type, token);
   std::string tag = etag;

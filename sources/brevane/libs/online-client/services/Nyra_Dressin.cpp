@@ -97,7 +97,7 @@ std::int32_t Nyra_Dressin::LookupServiceUrl(const std::string& name, std::string
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Dressin> locator = Locator(*held);
-  if (!locator) return -3;
+  if (!locator) return NyraResult::kNoServiceAddress;
   return locator->FindServiceUrl(name, url);
 }
 
@@ -107,7 +107,7 @@ std::int32_t Nyra_Dressin::HandleRefreshServiceUrls(NyraRequest& request) {
                 [&](NyraContext& held) {
                   const std::shared_ptr<Dressin> locator = Locator(held);
                   std::string url;
-                  std::int32_t result = -4;
+                  std::int32_t result = NyraResult::kNoLocator;
                   if (locator) {
                     const Json::Value& params = request.State().params;
                     const std::string dataCenter = params.isObject() && params["dataCenter"].isString()
@@ -124,7 +124,7 @@ std::int32_t Nyra_Dressin::HandleGetServiceUrl(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetServiceUrl, kInitialized, &LookupParamsWellFormed}, [&](NyraContext& held) {
     const std::shared_ptr<Dressin> locator = Locator(held);
     std::string url;
-    std::int32_t result = -4;
+    std::int32_t result = NyraResult::kNoLocator;
     if (locator) {
       const Json::Value& params = request.State().params;
       const std::string name = params["serviceName"].asString();
@@ -140,7 +140,7 @@ std::int32_t Nyra_Dressin::HandleGetServerTime(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetServerTime, kInitialized}, [&](NyraContext& held) {
     const std::shared_ptr<Dressin> locator = Locator(held);
     std::int64_t seconds = 0;
-    const std::int32_t result = locator ? locator->GetServerTime(seconds, &request) : -4;
+    const std::int32_t result = locator ? locator->GetServerTime(seconds, &request) : NyraResult::kNoLocator;
     request.State().error = result;
     NyraUtils::AssignNumber(request, seconds);
     return result;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Dressin.h"
@@ -86,9 +87,9 @@ std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string& clientI
   if (url.find("://") == std::string::npos) {
     url = kHttps + url;
   } else if (url.compare(0, sizeof kHttps - 1, kHttps) != 0) {
-    return -3;
+    return NyraResult::kNoServiceAddress;
   }
-  if (url.size() <= sizeof kHttps - 1) return -3;
+  if (url.size() <= sizeof kHttps - 1) return NyraResult::kNoServiceAddress;
   vtwebtools::VtWebTools* http = NyraContext::InitializeHttp();
   if (!http) return NyraResult::kClientGone;
   if (serviceClient) replaced_.push_back(serviceClient);
@@ -132,7 +133,7 @@ std::vector<std::shared_ptr<BaseServiceManager>> Nyra_GlobalDeviceID::TakeServic
 std::int32_t Nyra_GlobalDeviceID::ParseDeviceIdResponse(const NyraResponse& record, std::string& id) {
   id.clear();
   const Json::Value& value = record.value;
-  if (!value.isObject() || !value.isMember("ndid") || !value["ndid"].isString()) return -300;
+  if (!value.isObject() || !value.isMember("ndid") || !value["ndid"].isString()) return NyraResult::kNoResult;
   id = value["ndid"].asString();
   return 0;
 }
@@ -144,7 +145,7 @@ std::int32_t Nyra_GlobalDeviceID::ReadGlobalIdAnswer(const std::string& answer, 
           BaseServiceManager::ParseResponse(answer.c_str(), answer.size(), records, kRecordKind);
       parsed != 0)
     return parsed;
-  if (records.empty()) return -24;
+  if (records.empty()) return NyraResult::kNoRecord;
   return ParseDeviceIdResponse(records.front(), id);
 }
 
@@ -157,8 +158,8 @@ std::int32_t Nyra_GlobalDeviceID::Run(NyraRequest& request, std::int32_t opCode,
     NyraRequestState& state = request.State();
     const std::shared_ptr<GlobalDeviceID> service = CurrentClient();
     if (!service) {
-      state.error = kNoClient;
-      return kNoClient;
+      state.error = NyraResult::kNoClient;
+      return std::int32_t{NyraResult::kNoClient};
     }
     std::string text;
     const std::int32_t result = work(*service, state.params, text);

@@ -4,6 +4,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -65,7 +66,7 @@ std::int32_t TokenOfAnswer(const std::string& answer, std::string& token) {
     return 0;
   }
   token.clear();
-  return Keld::kMissingMember;
+  return NyraResult::kMissingMember;
 }
 
 // Stores the code as the request's result and answers it.
@@ -97,7 +98,7 @@ std::int32_t Nyra_Keld::GetAccessToken(std::int32_t accountType, std::string& to
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->GetToken(accountType, token);
 }
 
@@ -109,7 +110,7 @@ std::int32_t Nyra_Keld::GetHbrId(std::string& id) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->GetHbrId(id);
 }
 
@@ -143,7 +144,7 @@ std::int32_t Nyra_Keld::AuthorizeWith(NyraContext& held, const std::string& scop
   if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string username, password;
   if (const std::int32_t found = Credentials(held, accountType, username, password); found != 0) return found;
   return keld->Authorize(username, password, accountType, scope, held.GetCollectedDeviceInfo(), forUsername,
@@ -192,7 +193,7 @@ std::int32_t Nyra_Keld::LoginByPasswordCheck(NyraContext& held, std::int32_t acc
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   const std::int32_t result = keld->Authenticate(username, password, accountType, origin);
   if (result == 0) held.SetLogin(NyraLoginInfo{accountType, username, password});
   return result;
@@ -259,7 +260,7 @@ std::int32_t Nyra_Keld::RequestTokenWith(NyraContext& held, std::string& token, 
   if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string username, password;
   if (const std::int32_t found = Credentials(held, accountType, username, password); found != 0) return found;
   std::string answer;
@@ -325,7 +326,7 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   std::string token;
   std::int32_t result =
@@ -357,7 +358,7 @@ std::int32_t Nyra_Keld::RefreshAccessToken(std::string* answer, const std::strin
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string text;
   const std::int32_t result =
       keld->RefreshAccessToken(text, held->GetClientId(), grantType, refreshToken, scope, nullptr);
@@ -370,7 +371,7 @@ std::int32_t Nyra_Keld::HandleRefreshAccessToken(NyraRequest& request) {
                 [&](NyraContext& held) {
                   if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
                   const std::shared_ptr<Keld> keld = KeldClient();
-                  if (!keld) return Finish(request, -303);
+                  if (!keld) return Finish(request, NyraResult::kNoClient);
                   const Json::Value& params = request.State().params;
                   const std::string scope = IsPresent(params, "scope") ? params["scope"].asString() : std::string();
                   std::string text;
@@ -386,7 +387,7 @@ std::int32_t Nyra_Keld::HandleLoginWithTransferCode(NyraRequest& request) {
                 [&](NyraContext& held) {
                   if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
                   const std::shared_ptr<Keld> keld = KeldClient();
-                  if (!keld) return Finish(request, -303);
+                  if (!keld) return Finish(request, NyraResult::kNoClient);
                   std::string text;
                   const std::int32_t result = keld->LoginWithTransferCode(
                       text, held.GetClientId(), request.State().params["transfer_code"].asString(), &request);
@@ -411,7 +412,7 @@ std::int32_t Nyra_Keld::Authenticate(const std::string& username, const std::str
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->Authenticate(username, password, credentialType, nullptr);
 }
 
@@ -419,7 +420,7 @@ std::int32_t Nyra_Keld::HandleAuthenticate(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kAuthenticate, kInitialized, &AuthenticateParamsWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Finish(request, -303);
+    if (!keld) return Finish(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
     return Finish(request, keld->Authenticate(params["username"].asString(), params["password"].asString(),
                                               params["credential_type"].asInt(), &request));

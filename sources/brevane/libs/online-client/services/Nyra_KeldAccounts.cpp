@@ -12,6 +12,7 @@
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraEventNotifier.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Keld.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -23,12 +24,6 @@ constexpr char kAuthScope[] = "auth";
 // The account-change event and its argument.
 constexpr std::int32_t kAccountChangedEvent = 0;
 constexpr std::uintptr_t kAccountChangedArgument = 1;
-// The merge check's codes: a user record read failed, a record without "credentials", and conflicts.
-constexpr std::int32_t kNoUserRecord = -234;
-constexpr std::int32_t kNoCredentials = -233;
-constexpr std::int32_t kConflicts = -235;
-// An answer without the member the operation needs.
-constexpr std::int32_t kNoRecord = -24;
 // No token record to forget after the send (the token came with the request).
 constexpr std::int32_t kNoStoreType = -1;
 
@@ -141,11 +136,11 @@ const Json::Value* CredentialsOf(const std::vector<NyraResponse>& records) {
 // ---- Readers ----
 
 std::int32_t Nyra_Keld::ReadCredentials(const Json::Value& userRecord, std::vector<std::string>& texts) {
-  if (!userRecord.isObject() || !userRecord["credentials"].isArray()) return Keld::kBadAnswer;
+  if (!userRecord.isObject() || !userRecord["credentials"].isArray()) return NyraResult::kBadAnswer;
   std::vector<std::string> read;
   for (const Json::Value& element : userRecord["credentials"]) {
     std::string text;
-    if (!CredentialOfElement(element, text)) return Keld::kBadAnswer;
+    if (!CredentialOfElement(element, text)) return NyraResult::kBadAnswer;
     read.push_back(std::move(text));
   }
   texts.insert(texts.end(), read.begin(), read.end());
@@ -156,7 +151,7 @@ std::int32_t Nyra_Keld::ReadAlias(const std::string& answer, std::string& alias)
   Json::Value root;
   if (vtwebtools::JsonReader::Parse(root, answer) != 0 || !root.isObject()) {
     alias.clear();
-    return kNoRecord;
+    return NyraResult::kNoRecord;
   }
   const std::string text = root.isMember("alias") ? NyraUtils::ParameterAsText(root["alias"]) : std::string();
   alias = NyraUtils::CopyString(text, kAliasSteps);
@@ -221,7 +216,7 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   }
   if (result != 0) return result;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::uint8_t* data = nullptr;
   std::int32_t size = 0;
   result = AfterSend(store_type, keld->GetUserInfo(data, size, token, nullptr));
@@ -256,7 +251,7 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(accountType, keld->RegisterDevice(token, model, carrier, country, language, firmware, width, height,
                                                      std::string(), nullptr));
 }
@@ -283,7 +278,7 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, AfterSend(store_type, keld->RegisterDevice(token, model, carrier, country, language, firmware,
                                                                      &width, &height, download_code, &request)));
   });
@@ -308,7 +303,7 @@ std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t 
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->CreateAccount(username, credentialType, password, contactAddress, language, nullptr);
 }
 
@@ -316,7 +311,7 @@ std::int32_t Nyra_Keld::HandleCreateAccount(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateAccount, kInitialized, &CreateAccountWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
     return Store(request, keld->CreateAccount(TextOf(params, "username"), IntegerOf(params, "credential_type"),
                                               TextOf(params, "password"), TextOf(params, "contact_address"),
@@ -336,7 +331,7 @@ std::int32_t Nyra_Keld::ResetPassword(const std::string& username, std::int32_t 
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->ResetPassword(username, accountType, nullptr);
 }
 
@@ -344,7 +339,7 @@ std::int32_t Nyra_Keld::HandleResetPassword(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kResetPassword, kInitialized, &ResetPasswordWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
     return Store(request, keld->ResetPassword(TextOf(params, "username"), IntegerOf(params, "accountType"), &request));
   });
@@ -375,7 +370,7 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
   std::string token;
   if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   const std::int32_t result =
       AfterSend(credentialsToLinkTo, keld->AddCredential(username, password, credentialType, token, ifExists, nullptr));
   if (result == 0) NotifyAccountChanged();
@@ -396,7 +391,7 @@ std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCreden
   if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
     return Store(request, found);
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return Store(request, -303);
+  if (!keld) return Store(request, NyraResult::kNoClient);
   const std::int32_t result =
       AfterSend(store_type, keld->AddCredential(username, password, credential_type, token, if_exists, &request));
   if (result == 0) {
@@ -455,7 +450,7 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(accountType, keld->UnlinkCredential(credentialType, credentialUsername, token, nullptr));
 }
 
@@ -472,7 +467,7 @@ std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
         if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
           return Store(request, found);
         const std::shared_ptr<Keld> keld = KeldClient();
-        if (!keld) return Store(request, -303);
+        if (!keld) return Store(request, NyraResult::kNoClient);
         return Store(request, AfterSend(store_type,
                                         keld->UnlinkCredential(credential_type, credential_username, token, &request)));
       });
@@ -500,7 +495,7 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
   std::string token;
   if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(credentialsToLinkTo, keld->GetPermissions(username, accountType, token, scopes, nullptr));
 }
 
@@ -518,7 +513,7 @@ std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request,
                  AfterSend(store_type, keld->GetPermissions(username, credential_type, token, scope, &request)));
   });
@@ -538,7 +533,7 @@ std::int32_t Nyra_Keld::EncryptToken(const std::string& token, const std::string
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
   const std::int32_t result = keld->EncryptToken(token, nonce, bytes, size, nullptr);
@@ -555,7 +550,7 @@ std::int32_t Nyra_Keld::HandleEncryptToken(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kEncryptToken, kInitialized, &EncryptTokenWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
     std::uint8_t* bytes = nullptr;
     std::int32_t size = 0;
@@ -581,7 +576,7 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   const std::int32_t result = AfterSend(accountType, keld->CreateAlias(answer, token, nullptr));
   if (alias) *alias = answer;
@@ -596,7 +591,7 @@ std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->CreateAlias(answer, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -612,7 +607,7 @@ std::int32_t Nyra_Keld::HandleObtainAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     if (const std::int32_t sent = AfterSend(store_type, keld->CreateAlias(answer, token, &request)); sent != 0)
       return Store(request, sent);
@@ -636,7 +631,7 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
   std::string token;
   if (const std::int32_t read = CallToken(accountType, token); read != 0) return read;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   const std::int32_t result = AfterSend(accountType, keld->FindAlias(answer, alias, token, nullptr));
   if (found) *found = answer;
@@ -652,7 +647,7 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->FindAlias(answer, alias, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -671,7 +666,7 @@ std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, "approval_grant", token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, AfterSend(store_type, keld->SetApproval(token, type, &request)));
   });
 }
@@ -693,7 +688,7 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
       return Store(request, authorised);
     if (client.expired()) return Store(request, NyraResult::kClientGone);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, keld->ChangePassword(token, type, username, new_password, gamespace, &request));
   });
 }
@@ -706,7 +701,7 @@ std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->GetTransferCode(answer, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -753,7 +748,7 @@ std::int32_t Nyra_Keld::GetCredentialsList(std::vector<NyraResponse>* resultList
           read != 0)
         return read;
       std::vector<std::string> held_texts;
-      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return Keld::kBadAnswer;
+      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return NyraResult::kBadAnswer;
       for (const std::string& held : held_texts) pending.erase(held);
     }
   }
@@ -794,8 +789,8 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
   GetUserInfo(accountType1, first.username, first.password, &records1, false, NyraCallback(), nullptr);
   std::int32_t result = GetUserInfo(accountType2, username2, password2, &records2, false, NyraCallback(), nullptr);
   for (const std::vector<NyraResponse>* records : {&records1, &records2}) {
-    if (records->empty()) return kNoUserRecord;
-    if (!CredentialsOf(*records)) return kNoCredentials;
+    if (records->empty()) return NyraResult::kNoUserRecord;
+    if (!CredentialsOf(*records)) return NyraResult::kNoCredentialsList;
   }
   std::vector<NyraResponse> conflicts;
   for (const Json::Value& element1 : *CredentialsOf(records1)) {
@@ -809,7 +804,7 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
       conflict[type1]["1"] = text1;
       conflict[type1]["2"] = text2;
       conflicts.push_back(NyraResponse{conflict, kUserRecordKind});
-      result = kConflicts;
+      result = NyraResult::kMergeConflicts;
     }
   }
   if (resultList) resultList->insert(resultList->end(), conflicts.begin(), conflicts.end());

@@ -7,6 +7,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Movran.h"
@@ -259,7 +260,7 @@ std::shared_ptr<Movran> Nyra_Movran::MovranClient() {
 std::int32_t Nyra_Movran::ReadWholeDocument(std::string_view answer, std::int32_t kind,
                                             std::vector<NyraResponse>& list) {
   Json::Value document;
-  if (vtwebtools::JsonReader::Parse(document, answer) != 0) return -12;
+  if (vtwebtools::JsonReader::Parse(document, answer) != 0) return NyraResult::kBadAnswer;
   list.push_back(NyraResponse{std::move(document), kind});
   return 0;
 }
@@ -1079,7 +1080,6 @@ constexpr char kConnectionOverride[] = "social social_connection_override";
 constexpr char kSocialGroup[] = "social_group";
 constexpr char kSocialClan[] = "social_clan";
 constexpr std::int32_t kAllRequestTypes = 3;
-constexpr std::int32_t kMembershipUnchanged = 4;
 
 // Reads that give lists: the public call answers the service's result.
 constexpr Nyra_Movran::Operation ListRead(std::int32_t opCode, bool (*wellFormed)(const Json::Value&),
@@ -1377,7 +1377,7 @@ std::int32_t Nyra_Movran::ReadConnectionCount(std::string_view answer, std::int6
   count = -1;
   Json::Value document;
   if (answer.empty() || vtwebtools::JsonReader::Parse(document, answer) != 0 || !document.isObject())
-    return kNoUsableCount;
+    return NyraResult::kNoResult;
   const Json::Value& value = document["count"];
   constexpr std::uint64_t kMost = 0xFFFFFFFFu;
   switch (value.type()) {
@@ -1388,21 +1388,21 @@ std::int32_t Nyra_Movran::ReadConnectionCount(std::string_view answer, std::int6
       count = value.asBool() ? 1 : 0;
       return 0;
     case Json::intValue:
-      if (value.asInt64() < 0 || static_cast<std::uint64_t>(value.asInt64()) > kMost) return kNoUsableCount;
+      if (value.asInt64() < 0 || static_cast<std::uint64_t>(value.asInt64()) > kMost) return NyraResult::kNoResult;
       count = value.asInt64();
       return 0;
     case Json::uintValue:
-      if (value.asUInt64() > kMost) return kNoUsableCount;
+      if (value.asUInt64() > kMost) return NyraResult::kNoResult;
       count = static_cast<std::int64_t>(value.asUInt64());
       return 0;
     case Json::realValue: {
       const double real = value.asDouble();
-      if (!(real >= 0.0 && real <= static_cast<double>(kMost))) return kNoUsableCount;
+      if (!(real >= 0.0 && real <= static_cast<double>(kMost))) return NyraResult::kNoResult;
       count = static_cast<std::int64_t>(real);
       return 0;
     }
     default:
-      return kNoUsableCount;
+      return NyraResult::kNoResult;
   }
 }
 
@@ -1619,7 +1619,7 @@ std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraR
 std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
   return Serve(request, kUpdateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
     return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, "name"), Text(p, "category"), Text(p, "description"),
-                         Unsigned(p, "member_limit"), NumberOr(p, "membership", kMembershipUnchanged),
+                         Unsigned(p, "member_limit"), NumberOr(p, "membership", Movran::kMembershipUnchanged),
                          p["promote_owners"], p["demote_owners"], &request.State().extraFields, &request);
   });
 }
@@ -1632,7 +1632,7 @@ std::int32_t Nyra_Movran::UpdateGroup(std::int32_t accountType, std::vector<Nyra
                                       const Json::Value& demoteOwners, bool async, const NyraCallback& callback,
                                       void* userData) {
   const bool membership_known =
-      membership == kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
+      membership == Movran::kMembershipUnchanged || Movran::InTable(Movran::MembershipTypeNames, membership);
   return Call(
       {kUpdateGroup, accountType, async, callback, userData, resultList, extraFields,
        !groupId.empty() && membership_known},

@@ -11,6 +11,7 @@
 
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -297,7 +298,7 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDownloadAssetToFile, kInitialized, &DownloadToFileWellFormed},
                 [&](NyraContext& held) {
                   const std::shared_ptr<PlatformLayer> platform = held.GetPlatform().lock();
-                  if (!platform || !platform->fileSystem) return Finish(request, kNoFileSystem);
+                  if (!platform || !platform->fileSystem) return Finish(request, NyraResult::kNoAssetCache);
                   std::lock_guard<std::mutex> one_at_a_time(cacheLock_);
                   return DownloadToCache(request, *platform->fileSystem);
                 });
@@ -344,7 +345,7 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
   std::string answer_etag;
   const std::int32_t result = Download(request, name, IntegerOr(params, "fromOffset", -1),
                                        IntegerOr(params, "toOffset", -1), etag, &answer_etag);
-  if (result == 304) {
+  if (result == NyraResult::kNotModified) {
     NyraUtils::AssignString(request, cached);
     return Finish(request, 0);
   }
@@ -393,17 +394,18 @@ std::string Nyra_Quen::EncodeCachedAssetEtag(const std::string& etag) {
 
 std::int32_t Nyra_Quen::DecodeCachedAssetEtag(const std::string& bytes, std::string& etag, std::string& version) {
   std::uint32_t key[4];
-  if (!EtagKey(key)) return kCacheUnreadable;
+  if (!EtagKey(key)) return NyraResult::kAssetCacheUnreadable;
   std::string plain;
-  if (bytes.empty() || sdkutils::XxteaDecrypt(bytes, plain, key) != sdkutils::kXxteaDone) return kCacheUnreadable;
+  if (bytes.empty() || sdkutils::XxteaDecrypt(bytes, plain, key) != sdkutils::kXxteaDone)
+    return NyraResult::kAssetCacheUnreadable;
   // The zero padding after the text is not part of it.
   const std::size_t end = plain.find('\0');
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, std::string_view(plain).substr(0, end)) != 0 || !document.isObject() ||
       !document.isMember("etag"))
-    return kCacheInvalid;
+    return NyraResult::kNoAssetCache;
   const Json::Value& found = document["etag"];
-  if (!found.isString()) return kCacheInvalid;
+  if (!found.isString()) return NyraResult::kNoAssetCache;
   etag = found.asString();
   if (document["version"].isString()) version = document["version"].asString();
   return 0;

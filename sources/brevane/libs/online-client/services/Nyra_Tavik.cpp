@@ -4,6 +4,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Tavik.h"
@@ -19,7 +20,6 @@ constexpr char kMe[] = "me";
 constexpr std::int32_t kNoVisibility = 4;
 constexpr std::int32_t kProfileRecord = 22;
 constexpr std::int32_t kVisibilityRecord = 23;
-constexpr std::int32_t kBadAnswer = -12;
 
 // The originating request of the public calls made on this thread (OriginScope).
 thread_local const NyraRequest* t_origin = nullptr;
@@ -186,7 +186,7 @@ std::int32_t Nyra_Tavik::ReadDocument(const std::uint8_t* bytes, std::int32_t si
   if (!bytes || size <= 0 ||
       vtwebtools::JsonReader::Parse(
           document, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))) != 0)
-    return kBadAnswer;
+    return NyraResult::kBadAnswer;
   if (list) list->push_back(NyraResponse{std::move(document), kind});
   return 0;
 }

@@ -232,14 +232,15 @@ void UserProfile::SetProfileText(std::string text) {
 std::int32_t UserProfile::EncryptToText(const Json::Value& value, std::string& out) {
   out.clear();
   const std::string styled = vtwebtools::JsonWriter::StyledText(value);
-  if (styled.size() < 8) return -8;
+  if (styled.size() < 8) return NyraResult::kProfileNotEnciphered;
   const std::uint64_t size = vtwebtools::Codec::GetEncryptedXXTEASize(styled.size());
   std::vector<std::uint8_t> cipher(static_cast<std::size_t>(size), 0);
   std::uint8_t key[16];
   NyraDeviceId::GetStoreKey(key);
-  if (!vtwebtools::Codec::EncryptXXTEA(styled.data(), styled.size(), cipher.data(), cipher.size(), key)) return -8;
+  if (!vtwebtools::Codec::EncryptXXTEA(styled.data(), styled.size(), cipher.data(), cipher.size(), key))
+    return NyraResult::kProfileNotEnciphered;
   std::string text;
-  if (!vtwebtools::Codec::EncodeBase64(cipher.data(), cipher.size(), text, 0)) return -11;
+  if (!vtwebtools::Codec::EncodeBase64(cipher.data(), cipher.size(), text, 0)) return NyraResult::kProfileNotEncoded;
   out = std::move(text);
   return 0;
 }
@@ -247,9 +248,9 @@ std::int32_t UserProfile::EncryptToText(const Json::Value& value, std::string& o
 std::int32_t UserProfile::DecryptFromText(std::string_view text, Json::Value& out) {
   // Every size is checked by the codec against the buffer it writes.
   const std::optional<std::string> deciphered = NyraDeviceId::DecryptUserIdRecord(text);
-  if (!deciphered) return -6;
+  if (!deciphered) return NyraResult::kProfileNotDeciphered;
   // The zero padding ends the document.
-  if (vtwebtools::JsonReader::Parse(out, *deciphered) != 0) return -24;
+  if (vtwebtools::JsonReader::Parse(out, *deciphered) != 0) return NyraResult::kProfileNotJson;
   return 0;
 }
 
@@ -301,7 +302,7 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
   const std::int32_t type = accountType.load();
   std::vector<NyraResponse> list;
   std::int32_t result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
-  if (result == 404) {
+  if (result == NyraResult::kNotFound) {
     // The service has no profile for this player yet: create the least one and read it back.
     Json::Value minimal(Json::objectValue);
     minimal["total_playtime"] = 0;
@@ -314,7 +315,7 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
   if (result != 0) return result;
   if (list.empty()) {
     SetProfileText(std::string());
-    return -30;
+    return NyraResult::kNoServiceProfile;
   }
   std::string text;
   const std::int32_t encoded = EncryptToText(list.front().value, text);
@@ -328,16 +329,16 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
 
 std::int32_t UserProfile::Load(Json::Value& out) {
   std::lock_guard<std::mutex> hold(InstanceLock());
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   return DecryptFromText(ProfileText(), out);
 }
 
 std::int32_t UserProfile::GetField(const std::string& name, Json::Value& out) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   Json::Value profile;
   const std::int32_t decoded = DecryptFromText(ProfileText(), profile);
   if (decoded != 0) return decoded;
-  if (!profile.isObject() || !profile.isMember(name)) return -27;
+  if (!profile.isObject() || !profile.isMember(name)) return NyraResult::kNoProfileField;
   out = profile[name];
   return 0;
 }
@@ -352,7 +353,7 @@ void UserProfile::FilterByTemplate(Json::Value& fields) {
 
 std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, const NyraCallback& callback,
                                      void* userData, std::int32_t visibility, const std::string& selector) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async)
     return Queue(NyraOpCodes::kProfileSetProfile, WriteParameters(newProfile, visibility, selector), callback,
                  userData);
@@ -382,7 +383,7 @@ std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, 
 
 std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, const NyraCallback& callback,
                                         void* userData, std::int32_t visibility, const std::string& selector) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async)
     return Queue(NyraOpCodes::kProfileUpdateProfile, WriteParameters(fields, visibility, selector), callback, userData);
   Services services;
@@ -398,20 +399,20 @@ std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, c
 
 std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t visibility, bool async,
                                           const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
     params["newProfileField"] = field;
     return Queue(NyraOpCodes::kProfileSetProfileField, std::move(params), callback, userData);
   }
-  if (!field.isObject() || field.empty()) return -29;
+  if (!field.isObject() || field.empty()) return NyraResult::kNoProfileFieldGiven;
   // Members are kept in name order: the first is the one written.
   const std::string name = field.getMemberNames().front();
   const Json::Value& value = field[name];
   Json::Value single(Json::objectValue);
   single[name] = value;
   FilterByTemplate(single);
-  if (!single.isObject() || !single.isMember(name) || single[name] != value) return -31;
+  if (!single.isObject() || !single.isMember(name) || single[name] != value) return NyraResult::kProfileValueRefused;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetProfileField);
@@ -423,13 +424,13 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
 }
 
 std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) return Queue(NyraOpCodes::kProfileSyncWithServer, Json::Value(), callback, userData);
   Json::Value profile;
   const std::int32_t decoded = DecryptFromText(ProfileText(), profile);
   // Without a profile to put back, the service's copy must not be deleted.
   if (decoded != 0) return decoded;
-  if (!profile.isObject()) return -24;
+  if (!profile.isObject()) return NyraResult::kProfileNotJson;
   for (const std::string& name : profile.getMemberNames()) {
     if (StartsWithUnderscore(name)) profile.removeMember(name);
   }
@@ -445,7 +446,7 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
 }
 
 std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) return Queue(NyraOpCodes::kProfileDelete, Json::Value(), callback, userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
@@ -458,8 +459,8 @@ std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void*
 }
 
 std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
-  if (age > kMaxAge) return -132;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
+  if (age > kMaxAge) return NyraResult::kAgeTooHigh;
   if (age < kLowestKeptAge) age = 0;
   SaveAgeFile(age);
   if (async) {
@@ -473,7 +474,7 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (timed != 0) return timed;
   const std::int64_t birth = now - static_cast<std::int64_t>(age) * kSecondsPerYear - kSecondsPerDay;
   const std::string birthdate = sdkutils::FormatTime64(birth, sdkutils::kDefaultTimeFormat);
-  if (birthdate.empty()) return -31;
+  if (birthdate.empty()) return NyraResult::kProfileValueRefused;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetAge);
@@ -485,7 +486,7 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
 }
 
 std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
     params["gender"] = gender;
@@ -539,7 +540,7 @@ std::int32_t UserProfile::GetAge(std::uint32_t& age, bool fromProfile) {
   if (GetBirthdate(birthdate) != 0 || ComputeAgeFromBirthdate(birthdate, computed) != 0) return LoadAgeFile(age);
   if (computed > kMaxAge) {
     age = 0;
-    return -131;
+    return NyraResult::kAgeUnknown;
   }
   age = computed;
   return 0;
@@ -547,7 +548,7 @@ std::int32_t UserProfile::GetAge(std::uint32_t& age, bool fromProfile) {
 
 std::int32_t UserProfile::GetBirthdate(std::string& out) {
   Json::Value birthdate;
-  if (GetField("birthdate", birthdate) != 0 || !birthdate.isString()) return -27;
+  if (GetField("birthdate", birthdate) != 0 || !birthdate.isString()) return NyraResult::kNoProfileField;
   out = birthdate.asString();
   return 0;
 }
@@ -558,12 +559,12 @@ std::int32_t UserProfile::ComputeAgeFromBirthdate(const std::string& birthdate, 
   if (timed != 0) return timed;
   std::string today;
   NyraUtils::FormatUtcTime(now, today);
-  if (birthdate.empty()) return -131;
+  if (birthdate.empty()) return NyraResult::kAgeUnknown;
   unsigned birth[3] = {0, 0, 0};
   unsigned current[3] = {0, 0, 0};
   if (std::sscanf(birthdate.c_str(), "%u-%u-%u ", &birth[0], &birth[1], &birth[2]) != 3 ||
       std::sscanf(today.c_str(), "%u-%u-%u ", &current[0], &current[1], &current[2]) != 3 || current[0] < birth[0])
-    return -131;
+    return NyraResult::kAgeUnknown;
   std::uint32_t years = current[0] - birth[0];
   // A birthday still ahead this year; in the birth year itself this wraps, and the caller refuses it.
   if (current[1] < birth[1] || (current[1] == birth[1] && current[2] < birth[2])) years -= 1;
@@ -580,25 +581,25 @@ std::int32_t UserProfile::ReadAgeText(std::string_view word, std::uint32_t& age)
     case Json::intValue: {
       const Json::Int64 value = stored.asInt64();
       age = static_cast<std::uint32_t>(value);
-      return value >= 0 && value <= kMaxAge ? 0 : -130;
+      return value >= 0 && value <= kMaxAge ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::uintValue: {
       const Json::UInt64 value = stored.asUInt64();
       if (value <= 2147483647u) age = static_cast<std::uint32_t>(value);
-      return value <= kMaxAge ? 0 : -130;
+      return value <= kMaxAge ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::realValue: {
       const double value = stored.asDouble();
-      if (!(value >= -2147483648.0 && value < 2147483648.0)) return -130;
+      if (!(value >= -2147483648.0 && value < 2147483648.0)) return NyraResult::kNoStoredAge;
       const auto truncated = static_cast<std::int32_t>(value);
       age = static_cast<std::uint32_t>(truncated);
-      return truncated >= 0 && truncated <= static_cast<std::int32_t>(kMaxAge) ? 0 : -130;
+      return truncated >= 0 && truncated <= static_cast<std::int32_t>(kMaxAge) ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::booleanValue:
       age = stored.asBool() ? 1 : 0;
       return 0;
     default:
-      return -130;
+      return NyraResult::kNoStoredAge;
   }
 }
 
@@ -607,7 +608,7 @@ std::int32_t UserProfile::LoadAgeFile(std::uint32_t& age) {
   {
     std::lock_guard<std::mutex> hold(ageFileLock);
     std::FILE* file = OpenDocument(kAgeFileName, "r");
-    if (!file) return -133;
+    if (!file) return NyraResult::kAgeFileNotOpened;
     word = FirstWord(file);
     std::fclose(file);
   }
@@ -622,7 +623,7 @@ std::int32_t UserProfile::SaveAgeFile(std::uint32_t age) {
   // Written under the lock, so two writers cannot interleave their bytes and a reader never sees
   // a file another thread is in the middle of writing.
   std::lock_guard<std::mutex> hold(ageFileLock);
-  if (!WriteFileText(kAgeFileName, encoded == 0 ? text : std::string())) return -16;
+  if (!WriteFileText(kAgeFileName, encoded == 0 ? text : std::string())) return NyraResult::kAgeFileNotWritten;
   return encoded;
 }
 
@@ -630,6 +631,7 @@ void UserProfile::InitAge() {
   std::string birthdate;
   std::uint32_t age = 0;
   // An age given before the profile existed on the service is carried into it.
-  if (GetBirthdate(birthdate) == -27 && LoadAgeFile(age) == 0) SetAge(age, false, NyraCallback(), nullptr);
+  if (GetBirthdate(birthdate) == NyraResult::kNoProfileField && LoadAgeFile(age) == 0)
+    SetAge(age, false, NyraCallback(), nullptr);
   RefreshAge(true, NyraCallback(), nullptr);
 }
