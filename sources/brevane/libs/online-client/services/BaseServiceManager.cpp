@@ -8,6 +8,7 @@
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
@@ -158,8 +159,12 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
 
 bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
   const auto secret_name = [](std::string_view name) {
-    static constexpr std::string_view kNames[] = {"access_token",  "refresh_token", "password",
-                                                  "transfer_code", "secret",        "token"};
+    static constexpr std::string_view kNames[] = {NyraParameterNames::kAccessToken,
+                                                  "refresh_token",
+                                                  NyraParameterNames::kPassword,
+                                                  "transfer_code",
+                                                  "secret",
+                                                  "token"};
     for (std::string_view secret : kNames) {
       if (name == secret) return true;
     }

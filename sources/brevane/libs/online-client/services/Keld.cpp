@@ -7,6 +7,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
@@ -126,7 +127,7 @@ std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<s
                                        TokenInfo& record, std::string& hbrId) {
   Json::Value answer;
   if (vtwebtools::JsonReader::Parse(answer, text) != 0 || !answer.isObject()) return NyraResult::kBadAnswer;
-  const Json::Value& access_token = answer["access_token"];
+  const Json::Value& access_token = answer[NyraParameterNames::kAccessToken];
   const Json::Value& token_type = answer["token_type"];
   if (!access_token.isString() || !token_type.isString()) return NyraResult::kMissingMember;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "online-client/core/NyraAuthorization.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/ThreadManager.h"
@@ -68,11 +69,11 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
     return started != 0 ? fail(started) : 0;
   }
   const Json::Value& params = state.params;
-  if (!params.isObject() || !IsSignedInteger(params["accountType"])) {
+  if (!params.isObject() || !IsSignedInteger(params[NyraParameterNames::kAccountType])) {
     request.SetParamsValid(false);
     return fail(NyraResult::kBadParameter);
   }
-  const std::int32_t account_type = params["accountType"].asInt();
+  const std::int32_t account_type = params[NyraParameterNames::kAccountType].asInt();
   state.params["scope"] = scope;
   if (const std::int32_t started = StartService(); started != 0) return fail(started);
   const std::shared_ptr<NyraContext> held = client.lock();

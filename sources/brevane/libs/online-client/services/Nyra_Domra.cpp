@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
@@ -66,10 +67,10 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
                                    const std::string& now, bool async, const NyraCallback& callback, void* userData) {
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["profile_name"] = UpToZero(profileName);
     params["clusters_space"] = UpToZero(clustersSpace);
-    params["selector"] = UpToZero(selector);
+    params[NyraParameterNames::kSelector] = UpToZero(selector);
     params["now"] = UpToZero(now);
     params["Etag"] = UpToZero(eTag);
     return QueueTask(NyraOpCodes::kGetConfig, std::move(params), nullptr, nullptr, callback, userData, resultList);
@@ -116,9 +117,9 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   const std::string etag = NyraUtils::ParameterAsText(params["etag"]);
   const std::string profile_name = NyraUtils::ParameterAsText(params["profile_name"]);
   const std::string clusters_space = NyraUtils::ParameterAsText(params["clusters_space"]);
-  const std::string selector = NyraUtils::ParameterAsText(params["selector"]);
+  const std::string selector = NyraUtils::ParameterAsText(params[NyraParameterNames::kSelector]);
   const std::string now = NyraUtils::ParameterAsText(params["now"]);
-  const std::int32_t account_type = AccountTypeOf(params["credential"]);
+  const std::int32_t account_type = AccountTypeOf(params[NyraParameterNames::kCredential]);
   if (const std::int32_t authorised = Authorize(account_type, kScope); authorised != 0) {
     state.error = authorised;
     return authorised;

@@ -4,6 +4,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
@@ -26,18 +27,19 @@ bool IsMissingOrInteger(const Json::Value& params, const char* name) {
 
 // Ops 2502 and 2503: "accountType" and "scope", and the optional for-user values.
 bool AuthorizeParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kAccountType]) &&
          params["scope"].isString() && IsMissingOrString(params, "for_username") &&
          IsMissingOrInteger(params, "for_credential_type");
 }
 // Op 2501: "accountType", "username" and "password"; "scope" of any kind when present.
 bool LoginParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
-         params["username"].isString() && params["password"].isString();
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kAccountType]) &&
+         params[NyraParameterNames::kUsername].isString() && params[NyraParameterNames::kPassword].isString();
 }
 bool AuthenticateParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && params["username"].isString() && params["password"].isString() &&
-         NyraServiceFrontEnd::IsSignedInteger(params["credential_type"]);
+  return params.isObject() && params[NyraParameterNames::kUsername].isString() &&
+         params[NyraParameterNames::kPassword].isString() &&
+         NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kCredentialType]);
 }
 bool RefreshParamsWellFormed(const Json::Value& params) {
   return params.isObject() && params["refresh_token"].isString() && IsMissingOrString(params, "scope");
@@ -61,8 +63,9 @@ void ForUserOf(const Json::Value& params, std::string& name, std::int32_t& type)
 // with a text "access_token".
 std::int32_t TokenOfAnswer(const std::string& answer, std::string& token) {
   Json::Value value;
-  if (vtwebtools::JsonReader::Parse(value, answer) == 0 && value.isObject() && value["access_token"].isString()) {
-    token = value["access_token"].asString();
+  if (vtwebtools::JsonReader::Parse(value, answer) == 0 && value.isObject() &&
+      value[NyraParameterNames::kAccessToken].isString()) {
+    token = value[NyraParameterNames::kAccessToken].asString();
     return 0;
   }
   token.clear();
@@ -156,8 +159,8 @@ std::int32_t Nyra_Keld::Authorize(const std::string& scope, std::int32_t account
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["serviceName"] = scope;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kServiceName] = scope;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kAuthorize, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -171,8 +174,9 @@ std::int32_t Nyra_Keld::HandleAuthorize(NyraRequest& request) {
     std::string for_username;
     std::int32_t for_type = kAccountAnonymous;
     ForUserOf(params, for_username, for_type);
-    return Finish(request, AuthorizeWith(held, params["scope"].asString(), params["accountType"].asInt(), for_username,
-                                         for_type, &request));
+    return Finish(request,
+                  AuthorizeWith(held, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
+                                for_username, for_type, &request));
   });
 }
 
@@ -206,9 +210,9 @@ std::int32_t Nyra_Keld::Login(std::int32_t accountType, const std::string& usern
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     params["scope"] = scope;
     return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -224,9 +228,9 @@ std::int32_t Nyra_Keld::LoginWithPassword(std::int32_t accountType, const std::s
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -237,12 +241,12 @@ std::int32_t Nyra_Keld::LoginWithPassword(std::int32_t accountType, const std::s
 std::int32_t Nyra_Keld::HandleLogin(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kLogin, kInitialized, &LoginParamsWellFormed}, [&](NyraContext& held) {
     const Json::Value& params = request.State().params;
-    const std::int32_t type = params["accountType"].asInt();
+    const std::int32_t type = params[NyraParameterNames::kAccountType].asInt();
     // An earlier login of the type goes first, with its token record: a new user must not be
     // answered from the record of the one before.
     if (type == kAccountAnonymous || IsLoggedIn(type)) Logout(type);
-    const std::string username = params["username"].asString();
-    const std::string password = params["password"].asString();
+    const std::string username = params[NyraParameterNames::kUsername].asString();
+    const std::string password = params[NyraParameterNames::kPassword].asString();
     if (IsPresent(params, "scope")) {
       return Finish(request,
                     LoginWithScope(held, type, username, password, NyraUtils::ParameterAsText(params["scope"])));
@@ -280,7 +284,7 @@ std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::
   if (async) {
     Json::Value params;
     params["scope"] = scope;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kRequestAccessToken, std::move(params), accessToken, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -300,8 +304,9 @@ std::int32_t Nyra_Keld::HandleRequestAccessToken(NyraRequest& request) {
         std::int32_t for_type = kAccountAnonymous;
         ForUserOf(params, for_username, for_type);
         std::string token;
-        const std::int32_t result = RequestTokenWith(held, token, params["scope"].asString(),
-                                                     params["accountType"].asInt(), for_username, for_type, &request);
+        const std::int32_t result =
+            RequestTokenWith(held, token, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
+                             for_username, for_type, &request);
         NyraUtils::AssignString(request, token);
         return Finish(request, result);
       });
@@ -316,9 +321,9 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
   if (async) {
     Json::Value params;
     params["scope"] = scope;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kAuthorizeWithPassword, std::move(params), accessToken, nullptr, callback, userData);
   }
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
@@ -405,8 +410,8 @@ std::int32_t Nyra_Keld::Authenticate(const std::string& username, const std::str
   if (async) {
     Json::Value params;
     params["credentialType"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kAuthenticate, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -422,7 +427,8 @@ std::int32_t Nyra_Keld::HandleAuthenticate(NyraRequest& request) {
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Finish(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Finish(request, keld->Authenticate(params["username"].asString(), params["password"].asString(),
-                                              params["credential_type"].asInt(), &request));
+    return Finish(request, keld->Authenticate(params[NyraParameterNames::kUsername].asString(),
+                                              params[NyraParameterNames::kPassword].asString(),
+                                              params[NyraParameterNames::kCredentialType].asInt(), &request));
   });
 }

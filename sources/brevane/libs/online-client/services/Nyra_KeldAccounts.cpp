@@ -12,6 +12,7 @@
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraEventNotifier.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Keld.h"
@@ -43,41 +44,47 @@ bool RegisterDeviceWellFormed(const Json::Value& p) {
   if (p.isNull()) return true;
   if (!p.isObject()) return false;
   bool ok = true;
-  for (const char* name : {"model", "carrier", "country", "language", "firmware", "download_code"})
+  for (const char* name : {"model", "carrier", NyraParameterNames::kCountry, "language", "firmware", "download_code"})
     ok = OptionalText(p, name) && ok;
   return OptionalUnsigned(p, "width") && OptionalUnsigned(p, "height") && ok;
 }
 bool CreateAccountWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "password") && Text(p, "contact_address") &&
-         Text(p, "language") && Integer(p, "credential_type");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, NyraParameterNames::kPassword) &&
+         Text(p, "contact_address") && Text(p, "language") && Integer(p, NyraParameterNames::kCredentialType);
 }
 bool ResetPasswordWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Integer(p, "accountType");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Integer(p, NyraParameterNames::kAccountType);
 }
 // 2513 and 2514.
 bool AddCredentialWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "password") && Integer(p, "credential_type") &&
-         Integer(p, "credentialsToLinkTo") && Text(p, "if_exists") && OptionalFlag(p, "resolve_conflicts");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, NyraParameterNames::kPassword) &&
+         Integer(p, NyraParameterNames::kCredentialType) && Integer(p, NyraParameterNames::kCredentialsToLinkTo) &&
+         Text(p, NyraParameterNames::kIfExists) && OptionalFlag(p, NyraParameterNames::kResolveConflicts);
 }
 bool UnlinkCredentialWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "account_type") && Text(p, "credential_username") && Integer(p, "credential_type");
+  return p.isObject() && Integer(p, "account_type") && Text(p, "credential_username") &&
+         Integer(p, NyraParameterNames::kCredentialType);
 }
 bool GetPermissionsWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "scope") && Integer(p, "credential_type") &&
-         Integer(p, "credentialsToLinkTo");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, "scope") &&
+         Integer(p, NyraParameterNames::kCredentialType) && Integer(p, NyraParameterNames::kCredentialsToLinkTo);
 }
 bool EncryptTokenWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "access_token") && OptionalText(p, "nonce");
+  return p.isObject() && Text(p, NyraParameterNames::kAccessToken) && OptionalText(p, "nonce");
 }
 // 2520 and 2521.
-bool AccountTypeWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType"); }
-bool FindAliasWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType") && Text(p, "alias"); }
+bool AccountTypeWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType);
+}
+bool FindAliasWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, "alias");
+}
 bool SetApprovalWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "accountType") && Text(p, "type");
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, NyraParameterNames::kType);
 }
 bool ChangePasswordWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "accountType") && Text(p, "username") && Text(p, "old_password") &&
-         Text(p, "new_password") && OptionalText(p, "gamespace");
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, NyraParameterNames::kUsername) &&
+         Text(p, "old_password") && Text(p, "new_password") && OptionalText(p, NyraParameterNames::kGamespace);
 }
 
 // A parameter the checks passed, or the empty text / 0 when it is absent.
@@ -100,8 +107,8 @@ bool CredentialOfElement(const Json::Value& element, std::string& text) {
     return true;
   }
   if (!element.isObject()) return false;
-  const Json::Value& type = element["type"];
-  const Json::Value& username = element["username"];
+  const Json::Value& type = element[NyraParameterNames::kType];
+  const Json::Value& username = element[NyraParameterNames::kUsername];
   text = type.isString() && username.isString() ? type.asString() + ":" + username.asString() : std::string();
   return true;
 }
@@ -112,7 +119,8 @@ bool CredentialOfElement(const Json::Value& element, std::string& text) {
 void MergeFormOf(const Json::Value& element, std::string& text, std::string& type) {
   if (CredentialOfElement(element, text)) {
     if (element.isObject()) {
-      type = element["type"].isString() ? element["type"].asString() : std::string();
+      type =
+          element[NyraParameterNames::kType].isString() ? element[NyraParameterNames::kType].asString() : std::string();
     } else {
       type = text.substr(0, text.find(':'));
     }
@@ -164,7 +172,7 @@ std::int32_t Nyra_Keld::RequestToken(NyraRequest& request, const std::string& sc
                                      std::int32_t& storeType) {
   bool from_store = false;
   const std::int32_t result = AuthorizeRequest(request, scope, token, from_store);
-  storeType = from_store ? IntegerOf(request.State().params, "accountType") : kNoStoreType;
+  storeType = from_store ? IntegerOf(request.State().params, NyraParameterNames::kAccountType) : kNoStoreType;
   return result;
 }
 
@@ -194,9 +202,9 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kGetUserInfo, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -237,10 +245,10 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["model"] = model;
     params["carrier"] = carrier;
-    params["country"] = country;
+    params[NyraParameterNames::kCountry] = country;
     params["language"] = language;
     params["firmware"] = firmware;
     params["width"] = Json::UInt(width ? *width : 0);
@@ -262,7 +270,7 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
     const Json::Value& params = request.State().params;
     const std::string model = TextOf(params, "model");
     const std::string carrier = TextOf(params, "carrier");
-    const std::string country = TextOf(params, "country");
+    const std::string country = TextOf(params, NyraParameterNames::kCountry);
     const std::string language = TextOf(params, "language");
     const std::string firmware = TextOf(params, "firmware");
     const std::string download_code = TextOf(params, "download_code");
@@ -294,8 +302,8 @@ std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t 
   if (async) {
     Json::Value params;
     params["credentialType"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     params["contact_address"] = contactAddress;
     params["language"] = language;
     return QueueTask(NyraOpCodes::kCreateAccount, std::move(params), nullptr, nullptr, callback, userData);
@@ -313,9 +321,10 @@ std::int32_t Nyra_Keld::HandleCreateAccount(NyraRequest& request) {
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Store(request, keld->CreateAccount(TextOf(params, "username"), IntegerOf(params, "credential_type"),
-                                              TextOf(params, "password"), TextOf(params, "contact_address"),
-                                              TextOf(params, "language"), &request));
+    return Store(request, keld->CreateAccount(TextOf(params, NyraParameterNames::kUsername),
+                                              IntegerOf(params, NyraParameterNames::kCredentialType),
+                                              TextOf(params, NyraParameterNames::kPassword),
+                                              TextOf(params, "contact_address"), TextOf(params, "language"), &request));
   });
 }
 
@@ -324,8 +333,8 @@ std::int32_t Nyra_Keld::ResetPassword(const std::string& username, std::int32_t 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
     return QueueTask(NyraOpCodes::kResetPassword, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -341,7 +350,8 @@ std::int32_t Nyra_Keld::HandleResetPassword(NyraRequest& request) {
     const std::shared_ptr<Keld> keld = KeldClient();
     if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Store(request, keld->ResetPassword(TextOf(params, "username"), IntegerOf(params, "accountType"), &request));
+    return Store(request, keld->ResetPassword(TextOf(params, NyraParameterNames::kUsername),
+                                              IntegerOf(params, NyraParameterNames::kAccountType), &request));
   });
 }
 
@@ -359,11 +369,11 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
   }
   if (async) {
     Json::Value params;
-    params["credential_type"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
-    params["credentialsToLinkTo"] = credentialsToLinkTo;
-    params["if_exists"] = ifExists;
+    params[NyraParameterNames::kCredentialType] = credentialType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
+    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
+    params[NyraParameterNames::kIfExists] = ifExists;
     return QueueTask(NyraOpCodes::kAddCredential, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -380,12 +390,12 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
 std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCredential) {
   if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
   NyraRequestState& state = request.State();
-  const std::string username = TextOf(state.params, "username");
-  const std::string password = TextOf(state.params, "password");
-  const std::string if_exists = TextOf(state.params, "if_exists");
-  const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
+  const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
+  const std::string password = TextOf(state.params, NyraParameterNames::kPassword);
+  const std::string if_exists = TextOf(state.params, NyraParameterNames::kIfExists);
+  const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
   // The account the credential joins is the one authorised.
-  state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+  state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
   std::string token;
   std::int32_t store_type = kNoStoreType;
   if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
@@ -420,7 +430,8 @@ std::int32_t Nyra_Keld::HandleAddCredentialAndSwitch(NyraRequest& request) {
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return Refuse(request, NyraResult::kClientGone);
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(IntegerOf(state.params, "credentialsToLinkTo"));
+    if (const std::int32_t logged_in =
+            held->IsAccountLoggedIn(IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo));
         logged_in != 0)
       return Refuse(request, logged_in);
   }
@@ -442,7 +453,7 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
   if (async) {
     Json::Value params;
     params["account_type"] = accountType;
-    params["credential_type"] = credentialType;
+    params[NyraParameterNames::kCredentialType] = credentialType;
     params["credential_username"] = credentialUsername;
     return QueueTask(NyraOpCodes::kUnlinkCredential, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -460,8 +471,8 @@ std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
         if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
         NyraRequestState& state = request.State();
         const std::string credential_username = TextOf(state.params, "credential_username");
-        const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
-        state.params["accountType"] = IntegerOf(state.params, "account_type");
+        const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+        state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, "account_type");
         std::string token;
         std::int32_t store_type = kNoStoreType;
         if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
@@ -485,9 +496,9 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
   }
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["credentialsToLinkTo"] = credentialsToLinkTo;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
     params["scopes"] = scopes;
     return QueueTask(NyraOpCodes::kGetPermissions, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -504,10 +515,10 @@ std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     NyraRequestState& state = request.State();
     // Read before the authorisation replaces "scope" with its own.
-    const std::string username = TextOf(state.params, "username");
+    const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
     const std::string scope = TextOf(state.params, "scope");
-    const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
-    state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+    const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+    state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
     std::string token;
     std::int32_t store_type = kNoStoreType;
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
@@ -554,8 +565,8 @@ std::int32_t Nyra_Keld::HandleEncryptToken(NyraRequest& request) {
     const Json::Value& params = request.State().params;
     std::uint8_t* bytes = nullptr;
     std::int32_t size = 0;
-    const std::int32_t result =
-        keld->EncryptToken(TextOf(params, "access_token"), TextOf(params, "nonce"), bytes, size, &request);
+    const std::int32_t result = keld->EncryptToken(TextOf(params, NyraParameterNames::kAccessToken),
+                                                   TextOf(params, "nonce"), bytes, size, &request);
     const std::unique_ptr<std::uint8_t[]> body(bytes);
     NyraUtils::CopyBuffer(request, body.get(), size);
     return Store(request, result);
@@ -569,7 +580,7 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kCreateAlias, std::move(params), alias, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -623,7 +634,7 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["alias"] = alias;
     return QueueTask(NyraOpCodes::kFindAlias, std::move(params), found, nullptr, callback, userData);
   }
@@ -660,7 +671,7 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
 std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetApproval, kInitialized, &SetApprovalWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
-    const std::string type = TextOf(request.State().params, "type");
+    const std::string type = TextOf(request.State().params, NyraParameterNames::kType);
     std::string token;
     std::int32_t store_type = kNoStoreType;
     if (const std::int32_t found = RequestToken(request, "approval_grant", token, store_type); found != 0)
@@ -675,11 +686,11 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kChangePassword, kInitialized, &ChangePasswordWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const Json::Value& params = request.State().params;
-    const std::int32_t type = IntegerOf(params, "accountType");
-    const std::string username = TextOf(params, "username");
+    const std::int32_t type = IntegerOf(params, NyraParameterNames::kAccountType);
+    const std::string username = TextOf(params, NyraParameterNames::kUsername);
     const std::string old_password = TextOf(params, "old_password");
     const std::string new_password = TextOf(params, "new_password");
-    const std::string gamespace = TextOf(params, "gamespace");
+    const std::string gamespace = TextOf(params, NyraParameterNames::kGamespace);
     // A token of the old password, for this change alone: the store keeps none of it.
     std::string token;
     if (const std::int32_t authorised = AuthorizeWithPassword(&token, "auth_change_password", type, username,

@@ -7,6 +7,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
@@ -90,10 +91,10 @@ bool WellFormed(const Json::Value& params) {
   return ConformsAll(params, Table);
 }
 
-constexpr Param kUpdateAccountParams[] = {{"username", Type::kString, Need::kOptional},
+constexpr Param kUpdateAccountParams[] = {{NyraParameterNames::kUsername, Type::kString, Need::kOptional},
                                           {"language", Type::kString, Need::kOptional},
-                                          {"country", Type::kString, Need::kOptional}};
-constexpr Param kCredentialParams[] = {{"credential", Type::kString, Need::kRequired}};
+                                          {NyraParameterNames::kCountry, Type::kString, Need::kOptional}};
+constexpr Param kCredentialParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
 constexpr Param kStatusLineParams[] = {{"status_line", Type::kString, Need::kRequired}};
 constexpr std::size_t kObjectTypes = Movran::SocialObjectTypeNames.size();
 constexpr Param kPostToWallParams[] = {{"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
@@ -104,35 +105,40 @@ constexpr Param kGetWallParams[] = {{"object_type", Type::kInteger, Need::kRequi
                                     {"object_id", Type::kString, Need::kRequired},
                                     {"sort_type", Type::kString, Need::kOptional},
                                     {"language", Type::kString, Need::kOptional}};
-constexpr Param kGetFeedParams[] = {{"credential", Type::kString, Need::kRequired},
+constexpr Param kGetFeedParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
                                     {"sort_type", Type::kString, Need::kOptional},
                                     {"language", Type::kString, Need::kOptional},
-                                    {"connection_type", Type::kInteger, Need::kOptional}};
+                                    {NyraParameterNames::kConnectionType, Type::kInteger, Need::kOptional}};
 constexpr Param kAddTrophyParams[] = {{"trophy_id", Type::kString, Need::kRequired}};
-constexpr Param kGetTrophiesParams[] = {{"credential", Type::kString, Need::kRequired},
-                                        {"game", Type::kString, Need::kRequired}};
+constexpr Param kGetTrophiesParams[] = {{NyraParameterNames::kCredential, Type::kString, Need::kRequired},
+                                        {NyraParameterNames::kGame, Type::kString, Need::kRequired}};
 constexpr Param kVoteParams[] = {{"object_id", Type::kString, Need::kRequired},
                                  {"activity_id", Type::kString, Need::kRequired},
                                  {"object_type", Type::kInteger, Need::kRequired, kObjectTypes},
                                  {"activity_type", Type::kString, Need::kOptional}};
-constexpr Param kCreateEventParams[] = {
-    {"name", Type::kString, Need::kRequired},      {"description", Type::kString, Need::kRequired},
-    {"category", Type::kString, Need::kRequired},  {"start_date", Type::kString, Need::kRequired},
-    {"end_date", Type::kString, Need::kRequired},  {"group_id", Type::kString, Need::kOptional},
-    {"tournament", Type::kString, Need::kRequired}};
-constexpr Param kUpdateEventParams[] = {
-    {"name", Type::kString, Need::kRequired},     {"description", Type::kString, Need::kRequired},
-    {"category", Type::kString, Need::kRequired}, {"start_date", Type::kString, Need::kRequired},
-    {"end_date", Type::kString, Need::kRequired}, {"event_id", Type::kString, Need::kNamed},
-    {"group_id", Type::kString, Need::kOptional}, {"tournament", Type::kString, Need::kOptional}};
+constexpr Param kCreateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
+                                        {"description", Type::kString, Need::kRequired},
+                                        {"category", Type::kString, Need::kRequired},
+                                        {"start_date", Type::kString, Need::kRequired},
+                                        {"end_date", Type::kString, Need::kRequired},
+                                        {"group_id", Type::kString, Need::kOptional},
+                                        {"tournament", Type::kString, Need::kRequired}};
+constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
+                                        {"description", Type::kString, Need::kRequired},
+                                        {"category", Type::kString, Need::kRequired},
+                                        {"start_date", Type::kString, Need::kRequired},
+                                        {"end_date", Type::kString, Need::kRequired},
+                                        {"event_id", Type::kString, Need::kNamed},
+                                        {"group_id", Type::kString, Need::kOptional},
+                                        {"tournament", Type::kString, Need::kOptional}};
 constexpr Param kDeleteEventParams[] = {{"event_id", Type::kString, Need::kNamed}};
 constexpr Param kGetEventParams[] = {{"eventId", Type::kString, Need::kRequired}};
 constexpr Param kGetEventsParams[] = {{"event_ids", Type::kString, Need::kRequired}};
 constexpr Param kSearchEventsParams[] = {{"category", Type::kString, Need::kRequired},
-                                         {"limit", Type::kUnsigned, Need::kRequired},
+                                         {NyraParameterNames::kLimit, Type::kUnsigned, Need::kRequired},
                                          {"status", Type::kString, Need::kOptional},
                                          {"keywords", Type::kString, Need::kOptional},
-                                         {"offset", Type::kUnsigned, Need::kOptional}};
+                                         {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
 constexpr Param kTournamentParams[] = {{"eventId", Type::kString, Need::kNamed},
                                        {"event_type", Type::kString, Need::kRequired},
                                        {"leaderboard", Type::kString, Need::kRequired},
@@ -195,7 +201,6 @@ bool CredentialOf(std::int32_t accountType, const std::string& username, std::st
   return true;
 }
 
-constexpr char kSocial[] = "social";
 constexpr char kSocialEvent[] = "social_event";
 constexpr char kSocialTrophies[] = "social_trophies";
 
@@ -213,8 +218,8 @@ struct Nyra_Movran::Operation {
   std::int32_t opCode;
   bool (*wellFormed)(const Json::Value& params);
   // The scopes the two forms authorise.
-  const char* handlerScope = kSocial;
-  const char* publicScope = kSocial;
+  const char* handlerScope = NyraParameterNames::kSocial;
+  const char* publicScope = NyraParameterNames::kSocial;
   Answer answer = Answer::kNone;
   std::int32_t handlerKind = 0;
   PublicRead publicRead = PublicRead::kReadingResult;
@@ -280,7 +285,7 @@ std::int32_t Nyra_Movran::Serve(NyraRequest& request, const Operation& operation
     const Json::Value& params = request.State().params;
     std::string answer;
     std::int32_t result = send(*movran, token, params, answer);
-    if (from_store && !token.empty()) ForgetRefusedToken(Number(params, "accountType"), result);
+    if (from_store && !token.empty()) ForgetRefusedToken(Number(params, NyraParameterNames::kAccountType), result);
     if (operation.answer == Answer::kField) {
       result = KeepGroupFieldAnswer(request, operation.opCode, result, answer);
     } else if (operation.answer != Answer::kNone) {
@@ -302,7 +307,7 @@ std::int32_t Nyra_Movran::Call(const PublicCall& call, TaskParams&& taskParams, 
   if (!call.valid) return NyraResult::kBadParameter;
   if (call.async) {
     Json::Value params = taskParams();
-    params["accountType"] = call.accountType;
+    params[NyraParameterNames::kAccountType] = call.accountType;
     return QueueTask(operation.opCode, std::move(params), call.text, nullptr, call.callback, call.userData, call.list,
                      call.extraFields);
   }
@@ -442,7 +447,8 @@ constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEven
 
 std::int32_t Nyra_Movran::HandleUpdateAccount(NyraRequest& request) {
   return Serve(request, kUpdateAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.UpdateAccount(token, Text(p, "username"), Text(p, "language"), Text(p, "country"), &request);
+    return m.UpdateAccount(token, Text(p, NyraParameterNames::kUsername), Text(p, "language"),
+                           Text(p, NyraParameterNames::kCountry), &request);
   });
 }
 
@@ -453,9 +459,9 @@ std::int32_t Nyra_Movran::UpdateAccount(std::int32_t accountType, const std::str
       {kUpdateAccount, accountType, async, callback, userData},
       [&] {
         Json::Value params;
-        params["username"] = username;
+        params[NyraParameterNames::kUsername] = username;
         params["lang"] = lang;
-        params["country"] = country;
+        params[NyraParameterNames::kCountry] = country;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) {
@@ -465,7 +471,7 @@ std::int32_t Nyra_Movran::UpdateAccount(std::int32_t accountType, const std::str
 
 std::int32_t Nyra_Movran::HandleGetAccount(NyraRequest& request) {
   return Serve(request, kGetAccount, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetAccount(a, token, Text(p, "credential"), &request);
+    return m.GetAccount(a, token, Text(p, NyraParameterNames::kCredential), &request);
   });
 }
 
@@ -558,8 +564,8 @@ std::int32_t Nyra_Movran::GetWall(std::int32_t accountType, std::vector<NyraResp
 
 std::int32_t Nyra_Movran::HandleGetFeed(NyraRequest& request) {
   return Serve(request, kGetFeed, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetFeed(a, Text(p, "credential"), token, Text(p, "sort_type"), Text(p, "language"),
-                     Number(p, "connection_type"), &request);
+    return m.GetFeed(a, Text(p, NyraParameterNames::kCredential), token, Text(p, "sort_type"), Text(p, "language"),
+                     Number(p, NyraParameterNames::kConnectionType), &request);
   });
 }
 
@@ -569,15 +575,15 @@ std::int32_t Nyra_Movran::GetFeed(std::int32_t accountType, std::vector<NyraResp
                                   const std::string& sortType, bool async, const NyraCallback& callback,
                                   void* userData) {
   // The player's own feed for an empty name or "me".
-  std::string credential = "me";
+  std::string credential = NyraParameterNames::kMe;
   bool known = true;
-  if (!targetUsername.empty() && targetUsername != "me")
+  if (!targetUsername.empty() && targetUsername != NyraParameterNames::kMe)
     known = CredentialOf(targetAccountType, targetUsername, credential);
   return Call(
       {kGetFeed, accountType, async, callback, userData, resultList, nullptr, known},
       [&] {
         Json::Value params;
-        params["connection_type"] = connectionType;
+        params[NyraParameterNames::kConnectionType] = connectionType;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
         params["language"] = language;
@@ -591,7 +597,7 @@ std::int32_t Nyra_Movran::GetFeed(std::int32_t accountType, std::vector<NyraResp
 
 std::int32_t Nyra_Movran::HandleAddTrophy(NyraRequest& request) {
   return Serve(request, kAddTrophy, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddTrophy("me", token, Text(p, "trophy_id"), &request);
+    return m.AddTrophy(NyraParameterNames::kMe, token, Text(p, "trophy_id"), &request);
   });
 }
 
@@ -604,12 +610,15 @@ std::int32_t Nyra_Movran::AddTrophy(std::int32_t accountType, const std::string&
         params["trophy_id"] = trophyId;
         return params;
       },
-      [&](Movran& m, const std::string& token, std::string&) { return m.AddTrophy("me", token, trophyId, nullptr); });
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.AddTrophy(NyraParameterNames::kMe, token, trophyId, nullptr);
+      });
 }
 
 std::int32_t Nyra_Movran::HandleGetTrophies(NyraRequest& request) {
   return Serve(request, kGetTrophies, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetTrophies(a, Text(p, "credential"), token, Text(p, "game"), &request);
+    return m.GetTrophies(a, Text(p, NyraParameterNames::kCredential), token, Text(p, NyraParameterNames::kGame),
+                         &request);
   });
 }
 
@@ -625,7 +634,7 @@ std::int32_t Nyra_Movran::GetTrophies(std::int32_t accountType, std::vector<Nyra
         Json::Value params;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
-        params["game"] = game;
+        params[NyraParameterNames::kGame] = game;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string& a) {
@@ -665,9 +674,9 @@ std::int32_t Nyra_Movran::VoteWallActivity(std::int32_t accountType, std::int32_
 
 std::int32_t Nyra_Movran::HandleCreateEvent(NyraRequest& request) {
   return Serve(request, kCreateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.CreateEvent(a, token, Text(p, "name"), Text(p, "description"), Text(p, "category"), Text(p, "start_date"),
-                         Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"), &request.State().extraFields,
-                         &request);
+    return m.CreateEvent(a, token, Text(p, NyraParameterNames::kName), Text(p, "description"), Text(p, "category"),
+                         Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"),
+                         &request.State().extraFields, &request);
   });
 }
 
@@ -698,9 +707,9 @@ std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<Nyra
 
 std::int32_t Nyra_Movran::HandleUpdateEvent(NyraRequest& request) {
   return Serve(request, kUpdateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.UpdateEvent(a, token, Text(p, "event_id"), Text(p, "name"), Text(p, "description"), Text(p, "category"),
-                         Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"),
-                         &request.State().extraFields, &request);
+    return m.UpdateEvent(a, token, Text(p, "event_id"), Text(p, NyraParameterNames::kName), Text(p, "description"),
+                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"),
+                         Text(p, "tournament"), &request.State().extraFields, &request);
   });
 }
 
@@ -776,8 +785,8 @@ std::int32_t Nyra_Movran::HandleGetEvents(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::HandleSearchEvents(NyraRequest& request) {
   return Serve(request, kSearchEvents, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.SearchEvents(a, token, Text(p, "category"), Text(p, "status"), Text(p, "keywords"), Unsigned(p, "limit"),
-                          Unsigned(p, "offset"), &request);
+    return m.SearchEvents(a, token, Text(p, "category"), Text(p, "status"), Text(p, "keywords"),
+                          Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset), &request);
   });
 }
 
@@ -792,8 +801,8 @@ std::int32_t Nyra_Movran::SearchEvents(std::int32_t accountType, std::vector<Nyr
         params["event_category"] = eventCategory;
         params["status"] = status;
         params["keywords"] = keywords;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         return params;
       },
       [&](Movran& m, const std::string& token, std::string& a) {
@@ -847,7 +856,7 @@ std::int32_t Nyra_Movran::SetEventAwards(std::int32_t accountType, const std::st
         params["eventId"] = eventId;
         params["start_rank"] = static_cast<Json::UInt>(startRank);
         params["end_rank"] = static_cast<Json::UInt>(endRank);
-        params["gift"] = gift;
+        params[NyraParameterNames::kGift] = gift;
         params["percentile"] = percentile;
         return params;
       },
@@ -983,7 +992,7 @@ namespace {
 
 constexpr std::size_t kConnectionTypes = Movran::ConnectionTypeNames.size();
 constexpr std::size_t kRequestTypes = Movran::RequestTypeNames.size();
-constexpr Param kConnectionType{"connection_type", Type::kInteger, Need::kRequired, kConnectionTypes};
+constexpr Param kConnectionType{NyraParameterNames::kConnectionType, Type::kInteger, Need::kRequired, kConnectionTypes};
 constexpr Param kAddConnectionParams[] = {kConnectionType,
                                           {"target_credential", Type::kString, Need::kRequired},
                                           {"requester_credential", Type::kString, Need::kOptional},
@@ -997,35 +1006,38 @@ constexpr Param kImportAccountParams[] = {{"from_credential", Type::kString, Nee
                                           {"secret", Type::kString, Need::kRequired},
                                           {"import_type", Type::kString, Need::kOptional}};
 // "online" takes any JSON type: it is read as a truth value.
-constexpr Param kGetConnectionsParams[] = {kConnectionType,
-                                           {"game", Type::kString, Need::kRequired},
-                                           {"limit", Type::kUnsigned, Need::kOptional},
-                                           {"offset", Type::kUnsigned, Need::kOptional},
-                                           {"seconds_since_last_login", Type::kUnsigned, Need::kOptional}};
+constexpr Param kGetConnectionsParams[] = {
+    kConnectionType,
+    {NyraParameterNames::kGame, Type::kString, Need::kRequired},
+    {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
+    {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional},
+    {NyraParameterNames::kSecondsSinceLastLogin, Type::kUnsigned, Need::kOptional}};
 constexpr Param kRequestType{"request_type", Type::kInteger, Need::kOptional, kRequestTypes};
 constexpr Param kGetRequestsParams[] = {kRequestType,
-                                        {"limit", Type::kUnsigned, Need::kOptional},
+                                        {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
                                         {"status", Type::kString, Need::kOptional},
-                                        {"offset", Type::kUnsigned, Need::kOptional}};
-constexpr Param kGetSentRequestsParams[] = {
-    kRequestType, {"limit", Type::kUnsigned, Need::kOptional}, {"offset", Type::kUnsigned, Need::kOptional}};
-constexpr Param kRequestIdParams[] = {{"request_id", Type::kString, Need::kNamed}};
-constexpr Param kCountConnectionsParams[] = {kConnectionType,
-                                             {"game", Type::kString, Need::kOptional},
-                                             {"seconds_since_last_login", Type::kUnsigned, Need::kOptional},
-                                             {"online", Type::kString, Need::kOptional}};
+                                        {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
+constexpr Param kGetSentRequestsParams[] = {kRequestType,
+                                            {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
+                                            {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
+constexpr Param kRequestIdParams[] = {{NyraParameterNames::kRequestId, Type::kString, Need::kNamed}};
+constexpr Param kCountConnectionsParams[] = {
+    kConnectionType,
+    {NyraParameterNames::kGame, Type::kString, Need::kOptional},
+    {NyraParameterNames::kSecondsSinceLastLogin, Type::kUnsigned, Need::kOptional},
+    {NyraParameterNames::kOnline, Type::kString, Need::kOptional}};
 
 constexpr Param kCreateGroupParams[] = {
-    {"name", Type::kString, Need::kRequired},
+    {NyraParameterNames::kName, Type::kString, Need::kRequired},
     {"category", Type::kString, Need::kRequired},
     {"description", Type::kString, Need::kOptional},
     {"member_limit", Type::kUnsigned, Need::kOptional},
     {"group_id", Type::kString, Need::kOptional},
     {"membership", Type::kInteger, Need::kOptional, Movran::MembershipTypeNames.size()},
-    {"type", Type::kUnsigned, Need::kOptional, Movran::GroupTypeNames.size()}};
+    {NyraParameterNames::kType, Type::kUnsigned, Need::kOptional, Movran::GroupTypeNames.size()}};
 // The owner lists take any JSON type: only arrays are sent.
 constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed},
-                                        {"name", Type::kString, Need::kOptional},
+                                        {NyraParameterNames::kName, Type::kString, Need::kOptional},
                                         {"category", Type::kString, Need::kOptional},
                                         {"description", Type::kString, Need::kOptional},
                                         {"member_limit", Type::kUnsigned, Need::kOptional},
@@ -1037,17 +1049,17 @@ constexpr Param kUpdateGroupParams[] = {{"group_id", Type::kString, Need::kNamed
 constexpr Param kGroupIdParams[] = {{"group_id", Type::kString, Need::kRequired}};
 constexpr Param kNamedGroupParams[] = {{"group_id", Type::kString, Need::kNamed}};
 constexpr Param kListGroupsParams[] = {{"category", Type::kString, Need::kOptional},
-                                       {"limit", Type::kUnsigned, Need::kOptional},
-                                       {"offset", Type::kUnsigned, Need::kOptional}};
+                                       {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
+                                       {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
 constexpr Param kGroupMemberParams[] = {{"group_id", Type::kString, Need::kRequired},
-                                        {"credential", Type::kString, Need::kRequired}};
+                                        {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
 constexpr Param kAddGroupMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
-                                           {"credential", Type::kString, Need::kRequired}};
+                                           {NyraParameterNames::kCredential, Type::kString, Need::kRequired}};
 constexpr Param kNamedMemberParams[] = {{"group_id", Type::kString, Need::kNamed},
-                                        {"credential", Type::kString, Need::kNamed}};
+                                        {NyraParameterNames::kCredential, Type::kString, Need::kNamed}};
 constexpr Param kGroupMembersParams[] = {{"group_id", Type::kString, Need::kRequired},
-                                         {"limit", Type::kUnsigned, Need::kOptional},
-                                         {"offset", Type::kUnsigned, Need::kOptional},
+                                         {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional},
+                                         {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional},
                                          {"owners", Type::kBoolean, Need::kOptional}};
 // The e-tag goes out as "If-Match": a text no header can carry would be dropped on the way and
 // turn the conditional write into an unconditional one, so it is refused.
@@ -1066,15 +1078,15 @@ constexpr Param kGroupObjectOperationParams[] = {
     {"operation", Type::kInteger, Need::kRequired, Movran::ObjectOperationNames.size()}};
 constexpr Param kMatchmakingParams[] = {{"category", Type::kString, Need::kRequired},
                                         {"score", Type::kUnsigned, Need::kOptional},
-                                        {"limit", Type::kUnsigned, Need::kOptional}};
+                                        {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional}};
 constexpr Param kRecommendationParams[] = {{"category", Type::kString, Need::kRequired},
                                            {"score", Type::kUnsigned, Need::kOptional},
                                            {"filter", Type::kString, Need::kOptional},
-                                           {"limit", Type::kUnsigned, Need::kOptional}};
+                                           {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional}};
 constexpr Param kKeywordParams[] = {{"category", Type::kString, Need::kRequired},
                                     {"keywords", Type::kString, Need::kRequired},
-                                    {"offset", Type::kUnsigned, Need::kOptional},
-                                    {"limit", Type::kUnsigned, Need::kOptional}};
+                                    {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional},
+                                    {NyraParameterNames::kLimit, Type::kUnsigned, Need::kOptional}};
 
 constexpr char kConnectionOverride[] = "social social_connection_override";
 constexpr char kSocialGroup[] = "social_group";
@@ -1197,9 +1209,9 @@ std::int32_t Nyra_Movran::HandleAddConnection(NyraRequest& request) {
   const bool approval = !Text(request.State().params, "required_approval").empty();
   return Serve(request, approval ? kAddConnectionWithApproval : kAddConnection,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.AddConnection(token, Number(p, "connection_type"), Text(p, "target_credential"),
-                                        Text(p, "requester_credential"), Text(p, "required_approval"),
-                                        Flag(p, "alert_lumet"), &request);
+                 return m.AddConnection(token, Number(p, NyraParameterNames::kConnectionType),
+                                        Text(p, "target_credential"), Text(p, "requester_credential"),
+                                        Text(p, "required_approval"), Flag(p, "alert_lumet"), &request);
                });
 }
 
@@ -1216,7 +1228,7 @@ std::int32_t Nyra_Movran::AddConnection(std::int32_t accountType, std::int32_t c
         Json::Value params;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
-        params["connection_type"] = connectionType;
+        params[NyraParameterNames::kConnectionType] = connectionType;
         params["requester_credential"] = requesterCredential;
         params["required_approval"] = requiredApproval;
         if (alert) params["alert_lumet"] = "True";
@@ -1231,7 +1243,8 @@ std::int32_t Nyra_Movran::AddConnection(std::int32_t accountType, std::int32_t c
 std::int32_t Nyra_Movran::HandleDeleteConnection(NyraRequest& request) {
   return Serve(request, kDeleteConnection,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.DeleteConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
+                 return m.DeleteConnection(token, Number(p, NyraParameterNames::kConnectionType),
+                                           Text(p, "target_credential"), &request);
                });
 }
 
@@ -1247,7 +1260,7 @@ std::int32_t Nyra_Movran::DeleteConnection(std::int32_t accountType, std::int32_
         Json::Value params;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
-        params["connection_type"] = connectionType;
+        params[NyraParameterNames::kConnectionType] = connectionType;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) {
@@ -1257,7 +1270,8 @@ std::int32_t Nyra_Movran::DeleteConnection(std::int32_t accountType, std::int32_
 
 std::int32_t Nyra_Movran::HandleGetConnection(NyraRequest& request) {
   return Serve(request, kGetConnection, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.GetConnection(token, Number(p, "connection_type"), Text(p, "target_credential"), &request);
+    return m.GetConnection(token, Number(p, NyraParameterNames::kConnectionType), Text(p, "target_credential"),
+                           &request);
   });
 }
 
@@ -1273,7 +1287,7 @@ std::int32_t Nyra_Movran::GetConnection(std::int32_t accountType, std::int32_t c
         Json::Value params;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
-        params["connection_type"] = connectionType;
+        params[NyraParameterNames::kConnectionType] = connectionType;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) {
@@ -1284,8 +1298,8 @@ std::int32_t Nyra_Movran::GetConnection(std::int32_t accountType, std::int32_t c
 std::int32_t Nyra_Movran::HandleImportConnections(NyraRequest& request) {
   return Serve(request, kImportConnections,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.ImportConnections(a, token, Number(p, "connection_type"), Text(p, "from_credential"),
-                                            Text(p, "secret"), &request);
+                 return m.ImportConnections(a, token, Number(p, NyraParameterNames::kConnectionType),
+                                            Text(p, "from_credential"), Text(p, "secret"), &request);
                });
 }
 
@@ -1302,7 +1316,7 @@ std::int32_t Nyra_Movran::ImportConnections(std::int32_t accountType, std::vecto
         Json::Value params;
         params["targetAccountType"] = targetAccountType;
         params["targetUsername"] = targetUsername;
-        params["connection_type"] = connectionType;
+        params[NyraParameterNames::kConnectionType] = connectionType;
         params["secret"] = secret;
         return params;
       },
@@ -1339,12 +1353,14 @@ std::int32_t Nyra_Movran::ImportAccount(std::int32_t accountType, std::vector<Ny
 }
 
 std::int32_t Nyra_Movran::HandleGetConnections(NyraRequest& request) {
-  return Serve(
-      request, kGetConnections, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-        return m.GetConnections(a, token, Number(p, "connection_type"), Unsigned(p, "limit"), Unsigned(p, "offset"),
-                                Text(p, "game"), NyraUtils::ParameterAsFlag(p["online"]),
-                                Unsigned(p, "seconds_since_last_login"), &request);
-      });
+  return Serve(request, kGetConnections,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GetConnections(a, token, Number(p, NyraParameterNames::kConnectionType),
+                                         Unsigned(p, NyraParameterNames::kLimit),
+                                         Unsigned(p, NyraParameterNames::kOffset), Text(p, NyraParameterNames::kGame),
+                                         NyraUtils::ParameterAsFlag(p[NyraParameterNames::kOnline]),
+                                         Unsigned(p, NyraParameterNames::kSecondsSinceLastLogin), &request);
+               });
 }
 
 std::int32_t Nyra_Movran::GetConnections(std::int32_t accountType, std::int32_t connectionType,
@@ -1356,12 +1372,12 @@ std::int32_t Nyra_Movran::GetConnections(std::int32_t accountType, std::int32_t 
        Movran::InTable(Movran::ConnectionTypeNames, connectionType)},
       [&] {
         Json::Value params;
-        params["connection_type"] = connectionType;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kConnectionType] = connectionType;
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         params["game_name"] = gameName;
-        params["seconds_since_last_login"] = static_cast<Json::UInt>(secondsSinceLastLogin);
-        params["online"] = online;
+        params[NyraParameterNames::kSecondsSinceLastLogin] = static_cast<Json::UInt>(secondsSinceLastLogin);
+        params[NyraParameterNames::kOnline] = online;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string& a) {
@@ -1378,7 +1394,7 @@ std::int32_t Nyra_Movran::ReadConnectionCount(std::string_view answer, std::int6
   Json::Value document;
   if (answer.empty() || vtwebtools::JsonReader::Parse(document, answer) != 0 || !document.isObject())
     return NyraResult::kNoResult;
-  const Json::Value& value = document["count"];
+  const Json::Value& value = document[NyraParameterNames::kCount];
   constexpr std::uint64_t kMost = 0xFFFFFFFFu;
   switch (value.type()) {
     case Json::nullValue:
@@ -1413,17 +1429,20 @@ std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
                 [&](NyraContext&) -> std::int32_t {
                   std::string token;
                   bool from_store = false;
-                  if (const std::int32_t authorised = AuthorizeRequest(request, kSocial, token, from_store, true);
+                  if (const std::int32_t authorised =
+                          AuthorizeRequest(request, NyraParameterNames::kSocial, token, from_store, true);
                       authorised != 0)
                     return authorised;
                   const std::shared_ptr<Movran> movran = MovranClient();
                   if (!movran) return Refuse(request, NyraResult::kClientGone);
                   const Json::Value& p = request.State().params;
                   std::string answer;
-                  std::int32_t result =
-                      movran->CountConnections(answer, token, Number(p, "connection_type"), Text(p, "game"),
-                                               Unsigned(p, "seconds_since_last_login"), Text(p, "online"), &request);
-                  if (from_store && !token.empty()) ForgetRefusedToken(Number(p, "accountType"), result);
+                  std::int32_t result = movran->CountConnections(
+                      answer, token, Number(p, NyraParameterNames::kConnectionType), Text(p, NyraParameterNames::kGame),
+                      Unsigned(p, NyraParameterNames::kSecondsSinceLastLogin), Text(p, NyraParameterNames::kOnline),
+                      &request);
+                  if (from_store && !token.empty())
+                    ForgetRefusedToken(Number(p, NyraParameterNames::kAccountType), result);
                   std::int64_t count = -1;
                   if (result == 0) result = ReadConnectionCount(answer, count);
                   NyraUtils::AssignNumber(request, count);
@@ -1435,8 +1454,9 @@ std::int32_t Nyra_Movran::HandleCountConnections(NyraRequest& request) {
 
 std::int32_t Nyra_Movran::HandleGetRequests(NyraRequest& request) {
   return Serve(request, kGetRequests, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.GetRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes), Unsigned(p, "limit"),
-                         Unsigned(p, "offset"), Text(p, "status"), &request);
+    return m.GetRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
+                         Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset),
+                         Text(p, "status"), &request);
   });
 }
 
@@ -1450,8 +1470,8 @@ std::int32_t Nyra_Movran::GetRequests(std::int32_t accountType, std::vector<Nyra
       [&] {
         Json::Value params;
         params["request_type"] = requestType;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         params["status"] = status;
         return params;
       },
@@ -1464,8 +1484,9 @@ std::int32_t Nyra_Movran::GetRequests(std::int32_t accountType, std::vector<Nyra
 std::int32_t Nyra_Movran::HandleGetSentRequests(NyraRequest& request) {
   return Serve(request, kGetSentRequests,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetSentRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes), Unsigned(p, "limit"),
-                                          Unsigned(p, "offset"), &request);
+                 return m.GetSentRequests(a, token, NumberOr(p, "request_type", kAllRequestTypes),
+                                          Unsigned(p, NyraParameterNames::kLimit),
+                                          Unsigned(p, NyraParameterNames::kOffset), &request);
                });
 }
 
@@ -1478,8 +1499,8 @@ std::int32_t Nyra_Movran::GetSentRequests(std::int32_t accountType, std::vector<
       [&] {
         Json::Value params;
         params["request_type"] = requestType;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         return params;
       },
       [&](Movran& m, const std::string& token, std::string& a) {
@@ -1490,7 +1511,7 @@ std::int32_t Nyra_Movran::GetSentRequests(std::int32_t accountType, std::vector<
 
 std::int32_t Nyra_Movran::HandleRequestAnswer(NyraRequest& request, const Operation& operation, RequestAnswer send) {
   return Serve(request, operation, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return (m.*send)(token, Text(p, "request_id"), &request);
+    return (m.*send)(token, Text(p, NyraParameterNames::kRequestId), &request);
   });
 }
 
@@ -1501,7 +1522,7 @@ std::int32_t Nyra_Movran::CallRequestAnswer(const Operation& operation, std::int
       {operation, accountType, async, callback, userData, nullptr, nullptr, !requestId.empty()},
       [&] {
         Json::Value params;
-        params["request_id"] = requestId;
+        params[NyraParameterNames::kRequestId] = requestId;
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) { return (m.*send)(token, requestId, nullptr); });
@@ -1540,9 +1561,9 @@ std::int32_t Nyra_Movran::IgnoreRequest(std::int32_t accountType, const std::str
 
 std::int32_t Nyra_Movran::HandleCreateGroup(NyraRequest& request) {
   return Serve(request, kCreateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.CreateGroup(a, token, Text(p, "name"), Text(p, "category"), Text(p, "description"),
-                         Unsigned(p, "member_limit"), Text(p, "group_id"), Number(p, "membership"), Number(p, "type"),
-                         &request.State().extraFields, &request);
+    return m.CreateGroup(a, token, Text(p, NyraParameterNames::kName), Text(p, "category"), Text(p, "description"),
+                         Unsigned(p, "member_limit"), Text(p, "group_id"), Number(p, "membership"),
+                         Number(p, NyraParameterNames::kType), &request.State().extraFields, &request);
   });
 }
 
@@ -1594,7 +1615,8 @@ std::int32_t Nyra_Movran::GetGroup(std::int32_t accountType, std::vector<NyraRes
 
 std::int32_t Nyra_Movran::HandleListGroups(NyraRequest& request) {
   return Serve(request, kListGroups, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.ListGroups(a, token, Text(p, "category"), Unsigned(p, "offset"), Unsigned(p, "limit"), &request);
+    return m.ListGroups(a, token, Text(p, "category"), Unsigned(p, NyraParameterNames::kOffset),
+                        Unsigned(p, NyraParameterNames::kLimit), &request);
   });
 }
 
@@ -1606,8 +1628,8 @@ std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraR
       [&] {
         Json::Value params;
         params["group_category"] = groupCategory;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         return params;
       },
       [&](Movran& m, const std::string& token, std::string& a) {
@@ -1618,9 +1640,10 @@ std::int32_t Nyra_Movran::ListGroups(std::int32_t accountType, std::vector<NyraR
 
 std::int32_t Nyra_Movran::HandleUpdateGroup(NyraRequest& request) {
   return Serve(request, kUpdateGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-    return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, "name"), Text(p, "category"), Text(p, "description"),
-                         Unsigned(p, "member_limit"), NumberOr(p, "membership", Movran::kMembershipUnchanged),
-                         p["promote_owners"], p["demote_owners"], &request.State().extraFields, &request);
+    return m.UpdateGroup(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kName), Text(p, "category"),
+                         Text(p, "description"), Unsigned(p, "member_limit"),
+                         NumberOr(p, "membership", Movran::kMembershipUnchanged), p["promote_owners"],
+                         p["demote_owners"], &request.State().extraFields, &request);
   });
 }
 
@@ -1676,10 +1699,10 @@ std::int32_t Nyra_Movran::DeleteGroup(std::int32_t accountType, const std::strin
 // ---- Members ----
 
 std::int32_t Nyra_Movran::HandleGetGroupMember(NyraRequest& request) {
-  return Serve(request, kGetGroupMember,
-               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, "credential"), &request);
-               });
+  return Serve(
+      request, kGetGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+        return m.GetGroupMember(a, token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
+      });
 }
 
 std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<NyraResponse>* resultList,
@@ -1704,13 +1727,13 @@ std::int32_t Nyra_Movran::GetGroupMember(std::int32_t accountType, std::vector<N
 
 std::int32_t Nyra_Movran::HandleAddGroupMember(NyraRequest& request) {
   return Serve(request, kAddGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), Text(p, "credential"), &request);
+    return m.AddGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
   });
 }
 
 std::int32_t Nyra_Movran::HandleJoinGroup(NyraRequest& request) {
   return Serve(request, kJoinGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.AddGroupMember(token, Text(p, "group_id"), "me", &request);
+    return m.AddGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
   });
 }
 
@@ -1743,20 +1766,20 @@ std::int32_t Nyra_Movran::JoinGroup(std::int32_t accountType, const std::string&
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) {
-        return m.AddGroupMember(token, groupId, "me", nullptr);
+        return m.AddGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
       });
 }
 
 std::int32_t Nyra_Movran::HandleRemoveGroupMember(NyraRequest& request) {
-  return Serve(request, kRemoveGroupMember,
-               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.RemoveGroupMember(token, Text(p, "group_id"), Text(p, "credential"), &request);
-               });
+  return Serve(
+      request, kRemoveGroupMember, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+        return m.RemoveGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential), &request);
+      });
 }
 
 std::int32_t Nyra_Movran::HandleLeaveGroup(NyraRequest& request) {
   return Serve(request, kLeaveGroup, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-    return m.RemoveGroupMember(token, Text(p, "group_id"), "me", &request);
+    return m.RemoveGroupMember(token, Text(p, "group_id"), NyraParameterNames::kMe, &request);
   });
 }
 
@@ -1789,14 +1812,14 @@ std::int32_t Nyra_Movran::LeaveGroup(std::int32_t accountType, const std::string
         return params;
       },
       [&](Movran& m, const std::string& token, std::string&) {
-        return m.RemoveGroupMember(token, groupId, "me", nullptr);
+        return m.RemoveGroupMember(token, groupId, NyraParameterNames::kMe, nullptr);
       });
 }
 
 std::int32_t Nyra_Movran::HandleUpdateGroupMember(NyraRequest& request) {
   return Serve(request, kUpdateGroupMember,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
-                 return m.UpdateGroupMember(token, Text(p, "group_id"), Text(p, "credential"),
+                 return m.UpdateGroupMember(token, Text(p, "group_id"), Text(p, NyraParameterNames::kCredential),
                                             &request.State().extraFields, &request);
                });
 }
@@ -1824,8 +1847,8 @@ std::int32_t Nyra_Movran::UpdateGroupMember(const std::string& groupId, std::map
 std::int32_t Nyra_Movran::HandleGetGroupMembers(NyraRequest& request) {
   return Serve(request, kGetGroupMembers,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
-                 return m.GetGroupMembers(a, token, Text(p, "group_id"), Unsigned(p, "offset"), Unsigned(p, "limit"),
-                                          Flag(p, "owners"), &request);
+                 return m.GetGroupMembers(a, token, Text(p, "group_id"), Unsigned(p, NyraParameterNames::kOffset),
+                                          Unsigned(p, NyraParameterNames::kLimit), Flag(p, "owners"), &request);
                });
 }
 
@@ -1837,8 +1860,8 @@ std::int32_t Nyra_Movran::GetGroupMembers(std::int32_t accountType, std::vector<
       [&] {
         Json::Value params;
         params["group_id"] = groupId;
-        params["limit"] = static_cast<Json::UInt>(limit);
-        params["offset"] = static_cast<Json::UInt>(offset);
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
         params["owners"] = owners;
         return params;
       },
@@ -1932,7 +1955,7 @@ std::int32_t Nyra_Movran::GroupObjectOperation(std::int32_t accountType, std::ve
        Movran::InTable(Movran::ObjectOperationNames, type) && !groupId.empty() && !field.empty()},
       [&] {
         Json::Value params;
-        params["type"] = type;
+        params[NyraParameterNames::kType] = type;
         params["groupID"] = groupId;
         params["field"] = field;
         params["object"] = object;
@@ -1949,7 +1972,7 @@ std::int32_t Nyra_Movran::HandleFindGroupsByMatchmakingScore(NyraRequest& reques
   return Serve(request, kFindByMatchmakingScore,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
                  return m.FindGroupsByMatchmakingScore(a, token, Text(p, "category"), Unsigned(p, "score"),
-                                                       Unsigned(p, "limit"), &request);
+                                                       Unsigned(p, NyraParameterNames::kLimit), &request);
                });
 }
 
@@ -1957,7 +1980,8 @@ std::int32_t Nyra_Movran::HandleFindGroupsByRecommendationScore(NyraRequest& req
   return Serve(request, kFindByRecommendationScore,
                [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
                  return m.FindGroupsByRecommendationScore(a, token, Text(p, "category"), Unsigned(p, "score"),
-                                                          Unsigned(p, "limit"), Text(p, "filter"), &request);
+                                                          Unsigned(p, NyraParameterNames::kLimit), Text(p, "filter"),
+                                                          &request);
                });
 }
 
@@ -1966,7 +1990,7 @@ std::int32_t Nyra_Movran::HandleFindGroupsByKeyword(NyraRequest& request) {
     // Checked once the account is authorised: an empty search is refused before anything is sent.
     const std::string keywords = Text(p, "keywords");
     if (keywords.empty()) return std::int32_t{NyraResult::kBadParameter};
-    return m.FindGroupsByKeyword(a, token, Text(p, "category"), keywords, Unsigned(p, "offset"), Unsigned(p, "limit"),
-                                 &request);
+    return m.FindGroupsByKeyword(a, token, Text(p, "category"), keywords, Unsigned(p, NyraParameterNames::kOffset),
+                                 Unsigned(p, NyraParameterNames::kLimit), &request);
   });
 }

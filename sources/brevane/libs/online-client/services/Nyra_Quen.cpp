@@ -11,6 +11,7 @@
 
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraPlatform.h"
@@ -383,7 +384,7 @@ void Nyra_Quen::StoreInCache(PlatformFileSystem& files, const PlatformPath& data
 std::string Nyra_Quen::EncodeCachedAssetEtag(const std::string& etag) {
   Json::Value document(Json::objectValue);
   document["etag"] = etag;
-  document["version"] = kEtagVersion;
+  document[NyraParameterNames::kVersion] = kEtagVersion;
   std::uint32_t key[4];
   if (!EtagKey(key)) return {};
   std::string enciphered;
@@ -407,7 +408,7 @@ std::int32_t Nyra_Quen::DecodeCachedAssetEtag(const std::string& bytes, std::str
   const Json::Value& found = document["etag"];
   if (!found.isString()) return NyraResult::kNoAssetCache;
   etag = found.asString();
-  if (document["version"].isString()) version = document["version"].asString();
+  if (document[NyraParameterNames::kVersion].isString()) version = document[NyraParameterNames::kVersion].asString();
   return 0;
 }
 
@@ -428,7 +429,7 @@ std::int32_t Nyra_Quen::UploadAsset(std::int32_t accountType, const std::string&
     auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes, bytes + dataSize);
     auto task = std::make_unique<NyraTask>();
     task->opCode = NyraOpCodes::kUploadAsset;
-    task->params["accountType"] = accountType;
+    task->params[NyraParameterNames::kAccountType] = accountType;
     task->params["asset_name"] = assetName;
     task->params["dataSize"] = dataSize;
     task->params["_override"] = overrideExisting;
@@ -462,7 +463,7 @@ std::int32_t Nyra_Quen::HandleUploadAsset(NyraRequest& request) {
     const std::int32_t result = QuenClient()->UploadAsset(token, params["asset_name"].asString(),
                                                           params["data"].asString(), FlagOr(params, "override", false),
                                                           FlagOr(params, "only_this_client", true), &request);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     return Finish(request, result);
   });
 }
@@ -483,7 +484,7 @@ std::int32_t Nyra_Quen::HandleGetAssetRule(NyraRequest& request) {
         QuenClient()->GetAssetRule(token, params["asset_name"].asString(),
                                    FlagOr(params, "override_ip_geolocation", false), bytes, size, &request);
     const Body body(bytes);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     std::vector<NyraResponse> records;
     result = ParseRecords(result, body, size, records);
     request.SetResponses(records);
@@ -596,7 +597,7 @@ std::int32_t Nyra_Quen::HandleCreateCoupons(NyraRequest& request) {
     std::string answer;
     const std::int32_t result = QuenClient()->CreateCoupons(token, params["data"].asString(), params["length"].asUInt(),
                                                             params["num"].asUInt(), uses, answer, &request);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     NyraUtils::AssignString(request, answer);
     return Finish(request, result);
   });
@@ -614,7 +615,7 @@ std::int32_t Nyra_Quen::CreateCoupons(std::int32_t accountType, const std::strin
   }
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["data"] = data;
     params["coupon_length"] = couponLength;
     params["coupon_uses"] = couponUses;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Sorvel.h"
@@ -52,16 +53,19 @@ bool WellFormed(const Json::Value& params, std::initializer_list<Param> list) {
   return ok;
 }
 
-constexpr Param kSort{"sort", Kind::kBool};
-constexpr Param kName{"name", Kind::kString};
-constexpr Param kLimit{"limit", Kind::kInteger};
+constexpr Param kSort{NyraParameterNames::kSort, Kind::kBool};
+constexpr Param kName{NyraParameterNames::kName, Kind::kString};
+constexpr Param kLimit{NyraParameterNames::kLimit, Kind::kInteger};
 constexpr Param kPostOptions[] = {{"replace_score_if", Kind::kString, false},
                                   {"expiration_date", Kind::kString, false},
                                   {"expiration_duration", Kind::kString, false}};
 
 bool PageWellFormed(const Json::Value& p) {
-  return WellFormed(p,
-                    {kSort, kName, kLimit, {"offset", Kind::kInteger, false}, {"for_entry_id", Kind::kString, false}});
+  return WellFormed(p, {kSort,
+                        kName,
+                        kLimit,
+                        {NyraParameterNames::kOffset, Kind::kInteger, false},
+                        {"for_entry_id", Kind::kString, false}});
 }
 bool AroundEntryWellFormed(const Json::Value& p) {
   return WellFormed(p, {kName, {"entry_name", Kind::kString}, kSort, kLimit});
@@ -69,7 +73,8 @@ bool AroundEntryWellFormed(const Json::Value& p) {
 bool AroundMeWellFormed(const Json::Value& p) { return WellFormed(p, {kSort, kName, kLimit}); }
 bool ClearWellFormed(const Json::Value& p) { return WellFormed(p, {kName}); }
 bool FriendsWellFormed(const Json::Value& p) {
-  return WellFormed(p, {kSort, kName, kLimit, {"offset", Kind::kInteger}, {"around_me", Kind::kBool, false}});
+  return WellFormed(
+      p, {kSort, kName, kLimit, {NyraParameterNames::kOffset, Kind::kInteger}, {"around_me", Kind::kBool, false}});
 }
 bool PostOptionsWellFormed(const Json::Value& p) {
   return WellFormed(p, {kPostOptions[0], kPostOptions[1], kPostOptions[2]});
@@ -80,7 +85,7 @@ bool PostForCredentialWellFormed(const Json::Value& p) {
                         {"score", Kind::kInteger},
                         {"display_name", Kind::kString},
                         {"entry_name", Kind::kString},
-                        {"credential", Kind::kString}}) &&
+                        {NyraParameterNames::kCredential, Kind::kString}}) &&
          PostOptionsWellFormed(p);
 }
 bool PostWellFormed(const Json::Value& p) {
@@ -92,8 +97,8 @@ bool LocationWellFormed(const Json::Value& p) {
   return WellFormed(p, {kSort,
                         kName,
                         kLimit,
-                        {"distance", Kind::kInteger},
-                        {"offset", Kind::kInteger, false},
+                        {NyraParameterNames::kDistance, Kind::kInteger},
+                        {NyraParameterNames::kOffset, Kind::kInteger, false},
                         {"around_me", Kind::kBool, false},
                         {"profile_name", Kind::kString, false}});
 }
@@ -101,11 +106,11 @@ bool BucketsWellFormed(const Json::Value& p) {
   if (!WellFormed(p, {kSort,
                       kName,
                       kLimit,
-                      {"offset", Kind::kInteger, false},
-                      {"tiebreak", Kind::kBool, false},
-                      {"tier", Kind::kString, false}}))
+                      {NyraParameterNames::kOffset, Kind::kInteger, false},
+                      {NyraParameterNames::kTiebreak, Kind::kBool, false},
+                      {NyraParameterNames::kTier, Kind::kString, false}}))
     return false;
-  const std::int32_t limit = p["limit"].asInt();
+  const std::int32_t limit = p[NyraParameterNames::kLimit].asInt();
   return limit >= 0 && limit <= kMaxBucketLimit;
 }
 // An empty entry name would name the board itself.
@@ -178,7 +183,7 @@ std::int32_t Nyra_Sorvel::Run(NyraRequest& request, std::initializer_list<const 
   const std::shared_ptr<Sorvel> sorvel = SorvelClient();
   if (!sorvel || client.expired()) return Finish(request, NyraResult::kClientGone);
   const std::int32_t result = work(*sorvel, token);
-  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Finish(request, result);
 }
 
@@ -242,24 +247,26 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardPage(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardPage(token, params["sort"].asBool(), params["name"].asString(),
-                                                   Integer(params, "offset"), params["limit"].asInt(),
-                                                   Text(params, "for_entry_id"), body, length, &request);
+                  return sorvel.GetLeaderboardPage(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      Integer(params, NyraParameterNames::kOffset), params[NyraParameterNames::kLimit].asInt(),
+                      Text(params, "for_entry_id"), body, length, &request);
                 });
   });
 }
 
 std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundEntry(NyraRequest& request) {
-  return Handle(
-      request, {NyraOpCodes::kGetLeaderboardAroundEntry, kInitialized, &AroundEntryWellFormed}, [&](NyraContext&) {
-        const Json::Value params = request.State().params;
-        return Read(request, {kReadScope},
-                    [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                      return sorvel.GetLeaderboardAroundEntry(token, params["sort"].asBool(), params["name"].asString(),
-                                                              params["entry_name"].asString(), params["limit"].asInt(),
-                                                              body, length, &request);
-                    });
-      });
+  return Handle(request, {NyraOpCodes::kGetLeaderboardAroundEntry, kInitialized, &AroundEntryWellFormed},
+                [&](NyraContext&) {
+                  const Json::Value params = request.State().params;
+                  return Read(request, {kReadScope},
+                              [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
+                                return sorvel.GetLeaderboardAroundEntry(
+                                    token, params[NyraParameterNames::kSort].asBool(),
+                                    params[NyraParameterNames::kName].asString(), params["entry_name"].asString(),
+                                    params[NyraParameterNames::kLimit].asInt(), body, length, &request);
+                              });
+                });
 }
 
 std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundMe(NyraRequest& request) {
@@ -267,15 +274,16 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundMe(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardAroundMe(token, params["sort"].asBool(), params["name"].asString(),
-                                                       params["limit"].asInt(), body, length, &request);
+                  return sorvel.GetLeaderboardAroundMe(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      params[NyraParameterNames::kLimit].asInt(), body, length, &request);
                 });
   });
 }
 
 std::int32_t Nyra_Sorvel::HandleClearLeaderboard(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kClearLeaderboard, kInitialized, &ClearWellFormed}, [&](NyraContext&) {
-    const std::string name = request.State().params["name"].asString();
+    const std::string name = request.State().params[NyraParameterNames::kName].asString();
     return Run(request, {kClearScope}, [&](Sorvel& sorvel, const std::string& token) {
       return sorvel.ClearLeaderboard(token, name, &request);
     });
@@ -287,25 +295,26 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardFriends(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope, kSocialScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardFriends(token, params["sort"].asBool(), params["name"].asString(),
-                                                      params["offset"].asInt(), params["limit"].asInt(),
-                                                      Flag(params, "around_me"), body, length, &request);
+                  return sorvel.GetLeaderboardFriends(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      params[NyraParameterNames::kOffset].asInt(), params[NyraParameterNames::kLimit].asInt(),
+                      Flag(params, "around_me"), body, length, &request);
                 });
   });
 }
 
 std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  const std::map<std::string, std::string> extras = request.State().extraFields;
-                  const Sorvel::Post post = PostOf(params, extras);
-                  return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-                    return sorvel.PostScoreForCredential(token, params["sort"].asBool(), params["name"].asString(),
-                                                         params["entry_name"].asString(),
-                                                         params["credential"].asString(), post, &request);
-                  });
-                });
+  return Handle(
+      request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed}, [&](NyraContext&) {
+        const Json::Value params = request.State().params;
+        const std::map<std::string, std::string> extras = request.State().extraFields;
+        const Sorvel::Post post = PostOf(params, extras);
+        return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
+          return sorvel.PostScoreForCredential(
+              token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+              params["entry_name"].asString(), params[NyraParameterNames::kCredential].asString(), post, &request);
+        });
+      });
 }
 
 std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
@@ -314,7 +323,8 @@ std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
     const std::map<std::string, std::string> extras = request.State().extraFields;
     const Sorvel::Post post = PostOf(params, extras);
     return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.PostScore(token, params["sort"].asBool(), params["name"].asString(), post, &request);
+      return sorvel.PostScore(token, params[NyraParameterNames::kSort].asBool(),
+                              params[NyraParameterNames::kName].asString(), post, &request);
     });
   });
 }
@@ -323,7 +333,8 @@ std::int32_t Nyra_Sorvel::HandleDeleteMyScore(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMyScore, kInitialized, &DeleteMyScoreWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.DeleteMyScore(token, params["sort"].asBool(), params["name"].asString(), &request);
+      return sorvel.DeleteMyScore(token, params[NyraParameterNames::kSort].asBool(),
+                                  params[NyraParameterNames::kName].asString(), &request);
     });
   });
 }
@@ -335,8 +346,10 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardByLocation(NyraRequest& request) {
         return Read(request, {kReadScope},
                     [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
                       return sorvel.GetLeaderboardByLocation(
-                          token, params["sort"].asBool(), params["name"].asString(), Integer(params, "offset"),
-                          params["limit"].asInt(), Flag(params, "around_me"), params["distance"].asInt(),
+                          token, params[NyraParameterNames::kSort].asBool(),
+                          params[NyraParameterNames::kName].asString(), Integer(params, NyraParameterNames::kOffset),
+                          params[NyraParameterNames::kLimit].asInt(), Flag(params, "around_me"),
+                          params[NyraParameterNames::kDistance].asInt(),
                           Text(params, "profile_name", kDefaultProfileName), body, length, &request);
                     });
       });
@@ -347,10 +360,11 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardBuckets(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardBuckets(token, params["sort"].asBool(), params["name"].asString(),
-                                                      Integer(params, "offset"), params["limit"].asInt(),
-                                                      Flag(params, "tiebreak", true), Text(params, "tier"), body,
-                                                      length, &request);
+                  return sorvel.GetLeaderboardBuckets(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      Integer(params, NyraParameterNames::kOffset), params[NyraParameterNames::kLimit].asInt(),
+                      Flag(params, NyraParameterNames::kTiebreak, true), Text(params, NyraParameterNames::kTier), body,
+                      length, &request);
                 });
   });
 }
@@ -361,8 +375,9 @@ std::int32_t Nyra_Sorvel::HandleDeleteEntry(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteEntry, kInitialized, &DeleteEntryWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return Run(request, {kOverrideScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.DeleteEntry(token, params["sort"].asBool(), params["name"].asString(),
-                                params["entry_name"].asString(), &request);
+      return sorvel.DeleteEntry(token, params[NyraParameterNames::kSort].asBool(),
+                                params[NyraParameterNames::kName].asString(), params["entry_name"].asString(),
+                                &request);
     });
   });
 }
@@ -377,11 +392,11 @@ std::int32_t Nyra_Sorvel::GetLeaderboardPage(std::int32_t accountType, const std
       accountType, async, {kReadScope}, resultList,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["isAscendent"] = isAscendent;
-        params["offset"] = offset;
-        params["limit"] = limit;
+        params[NyraParameterNames::kOffset] = offset;
+        params[NyraParameterNames::kLimit] = limit;
         params["for_entry_id"] = forEntryId;
         return QueueTask(NyraOpCodes::kGetLeaderboardPage, std::move(params), nullptr, nullptr, callback, userData,
                          resultList);
@@ -400,11 +415,11 @@ std::int32_t Nyra_Sorvel::GetLeaderboardAroundEntry(std::int32_t accountType, co
       accountType, async, {kReadScope}, resultList,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["entry_name"] = entryName;
         params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
+        params[NyraParameterNames::kLimit] = limit;
         return QueueTask(NyraOpCodes::kGetLeaderboardAroundEntry, std::move(params), nullptr, nullptr, callback,
                          userData, resultList);
       },
@@ -422,10 +437,10 @@ std::int32_t Nyra_Sorvel::GetLeaderboardAroundMe(std::int32_t accountType, const
       accountType, async, {kReadScope}, resultList,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
+        params[NyraParameterNames::kLimit] = limit;
         return QueueTask(NyraOpCodes::kGetLeaderboardAroundMe, std::move(params), nullptr, nullptr, callback, userData,
                          resultList);
       },
@@ -440,7 +455,7 @@ std::int32_t Nyra_Sorvel::ClearLeaderboard(std::int32_t accountType, const std::
       accountType, async, {kClearScope},
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         return QueueTask(NyraOpCodes::kClearLeaderboard, std::move(params), nullptr, nullptr, callback, userData);
       },
@@ -457,11 +472,11 @@ std::int32_t Nyra_Sorvel::GetLeaderboardFriends(std::int32_t accountType, const 
       accountType, async, {kReadScope, kSocialScope}, resultList,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
-        params["offset"] = offset;
+        params[NyraParameterNames::kLimit] = limit;
+        params[NyraParameterNames::kOffset] = offset;
         params["around_me"] = aroundMe;
         return QueueTask(NyraOpCodes::kGetLeaderboardFriends, std::move(params), nullptr, nullptr, callback, userData,
                          resultList);
@@ -483,7 +498,7 @@ std::int32_t Nyra_Sorvel::PostScoreForCredential(std::int32_t accountType, const
       accountType, async, {kOverrideScope, kPostScope},
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["for_credential"] = forCredential;
         params["entry_name"] = entryName;
@@ -513,7 +528,7 @@ std::int32_t Nyra_Sorvel::PostScore(std::int32_t accountType, const std::string&
       accountType, async, {kPostScope},
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["leaderboard_name"] = leaderboardName;
         params["display_name"] = displayName;
         params["score"] = score;

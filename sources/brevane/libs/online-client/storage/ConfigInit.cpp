@@ -10,6 +10,7 @@
 #include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -134,7 +135,7 @@ void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
     held.GetCredentialInfo(type, NyraContext::kCredentialText, credential);
     Json::Value loaded;
     profile->Load(loaded);
-    const Json::Value stored = loaded.isObject() ? loaded["credential"] : Json::Value();
+    const Json::Value stored = loaded.isObject() ? loaded[NyraParameterNames::kCredential] : Json::Value();
     if (stored.isString() && stored.asString() == credential) return;
     // Another account: its configurations are not this one's.
     RemoveAllStoredFiles();

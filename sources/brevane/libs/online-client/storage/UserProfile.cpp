@@ -13,6 +13,7 @@
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTime.h"
@@ -56,7 +57,6 @@ std::weak_ptr<NyraContext> Client() {
   return Link().client;
 }
 
-constexpr const char* kMe = "me";
 constexpr std::int32_t kDefaultVisibility = 4;
 // 365.25 days, and the day that puts a birthday just behind the server's date.
 constexpr std::int64_t kSecondsPerYear = 31557600;
@@ -66,10 +66,11 @@ constexpr std::uint32_t kLowestKeptAge = 13;
 // The member names the client may write and the type of each.
 Json::Value BuildTemplate() {
   Json::Value tmpl(Json::objectValue);
-  for (const char* name : {"credential", "created", "modified", "last_session", "total_spent_currency", "last_purchase",
-                           "adid", "operation", "country", "language", "birthdate", "gender"})
+  for (const char* name : {NyraParameterNames::kCredential, "created", "modified", "last_session",
+                           "total_spent_currency", "last_purchase", "adid", "operation", NyraParameterNames::kCountry,
+                           "language", NyraParameterNames::kBirthdate, NyraParameterNames::kGender})
     tmpl[name] = "";
-  for (const char* name : {"total_spent", "level", "xp", "total_playtime"}) tmpl[name] = 0;
+  for (const char* name : {"total_spent", "level", "xp", NyraParameterNames::kTotalPlaytime}) tmpl[name] = 0;
   tmpl["devices"] = Json::Value(Json::arrayValue);
   tmpl["inventory"] = Json::Value(Json::objectValue);
   return tmpl;
@@ -96,9 +97,9 @@ void LayOver(const Json::Value& tmpl, const Json::Value& fields, Json::Value& ta
 // The queued parameters of a whole-profile write.
 Json::Value WriteParameters(const Json::Value& profile, std::int32_t visibility, const std::string& selector) {
   Json::Value params(Json::objectValue);
-  params["newProfile"] = profile;
-  params["visibility"] = visibility;
-  params["selector"] = selector;
+  params[NyraParameterNames::kNewProfile] = profile;
+  params[NyraParameterNames::kVisibility] = visibility;
+  params[NyraParameterNames::kSelector] = selector;
   return params;
 }
 
@@ -272,7 +273,7 @@ std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCa
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = type;
+    params[NyraParameterNames::kAccountType] = type;
     return Queue(NyraOpCodes::kProfileInitialize, std::move(params), callback, userData);
   }
   NarrowDocuments(kAgeFileName);
@@ -301,16 +302,17 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileRefresh);
   const std::int32_t type = accountType.load();
   std::vector<NyraResponse> list;
-  std::int32_t result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
+  std::int32_t result =
+      services.storage->GetProfile(type, &list, NyraParameterNames::kMe, "", "", false, NyraCallback(), nullptr);
   if (result == NyraResult::kNotFound) {
     // The service has no profile for this player yet: create the least one and read it back.
     Json::Value minimal(Json::objectValue);
-    minimal["total_playtime"] = 0;
-    result =
-        services.storage->SetProfile(type, minimal, kDefaultVisibility, kMe, "", "", false, NyraCallback(), nullptr);
+    minimal[NyraParameterNames::kTotalPlaytime] = 0;
+    result = services.storage->SetProfile(type, minimal, kDefaultVisibility, NyraParameterNames::kMe, "", "", false,
+                                          NyraCallback(), nullptr);
     if (result != 0) return result;
     list.clear();
-    result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
+    result = services.storage->GetProfile(type, &list, NyraParameterNames::kMe, "", "", false, NyraCallback(), nullptr);
   }
   if (result != 0) return result;
   if (list.empty()) {
@@ -375,8 +377,8 @@ std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, 
     LayOver(tmpl, newProfile, working);
     value.swap(working);
   }
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, selector, "",
-                                                            false, NyraCallback(), nullptr);
+  const std::int32_t written = services.storage->SetProfile(
+      accountType.load(), value, visibility, NyraParameterNames::kMe, selector, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -391,8 +393,9 @@ std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, c
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileUpdateProfile);
   Json::Value filtered = fields;
   FilterByTemplate(filtered);
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), filtered, visibility, kMe, selector,
-                                                            "merge", false, NyraCallback(), nullptr);
+  const std::int32_t written =
+      services.storage->SetProfile(accountType.load(), filtered, visibility, NyraParameterNames::kMe, selector,
+                                   NyraParameterNames::kMerge, false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -402,7 +405,7 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["newProfileField"] = field;
+    params[NyraParameterNames::kNewProfileField] = field;
     return Queue(NyraOpCodes::kProfileSetProfileField, std::move(params), callback, userData);
   }
   if (!field.isObject() || field.empty()) return NyraResult::kNoProfileFieldGiven;
@@ -417,8 +420,8 @@ std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetProfileField);
   Json::Value member = value;
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, visibility, kMe, name, "",
-                                                            false, NyraCallback(), nullptr);
+  const std::int32_t written = services.storage->SetProfile(
+      accountType.load(), member, visibility, NyraParameterNames::kMe, name, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -440,7 +443,8 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
   const std::int32_t type = accountType.load();
   std::int32_t result = services.storage->DeleteProfile(type, false, NyraCallback(), nullptr);
   if (result != 0) return result;
-  result = services.storage->SetProfile(type, profile, kDefaultVisibility, kMe, "", "", false, NyraCallback(), nullptr);
+  result = services.storage->SetProfile(type, profile, kDefaultVisibility, NyraParameterNames::kMe, "", "", false,
+                                        NyraCallback(), nullptr);
   if (result != 0) return result;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -465,7 +469,7 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   SaveAgeFile(age);
   if (async) {
     Json::Value params(Json::objectValue);
-    params["age"] = age;
+    params[NyraParameterNames::kAge] = age;
     return Queue(NyraOpCodes::kProfileSetAge, std::move(params), callback, userData);
   }
   if (Client().expired()) return NyraResult::kClientGone;
@@ -479,8 +483,9 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetAge);
   Json::Value member(birthdate);
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, kDefaultVisibility, kMe,
-                                                            "birthdate", "", false, NyraCallback(), nullptr);
+  const std::int32_t written =
+      services.storage->SetProfile(accountType.load(), member, kDefaultVisibility, NyraParameterNames::kMe,
+                                   NyraParameterNames::kBirthdate, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
@@ -489,20 +494,20 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["gender"] = gender;
+    params[NyraParameterNames::kGender] = gender;
     return Queue(NyraOpCodes::kProfileSetGender, std::move(params), callback, userData);
   }
   if (gender == 0) return 0;
   Json::Value value;
   switch (gender) {
     case 1:
-      value = "declined";
+      value = NyraParameterNames::kDeclined;
       break;
     case 2:
-      value = "male";
+      value = NyraParameterNames::kMale;
       break;
     case 3:
-      value = "female";
+      value = NyraParameterNames::kFemale;
       break;
     default:
       break;
@@ -510,13 +515,14 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetGender);
-  std::int32_t result = services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, kMe, "gender", "",
-                                                     false, NyraCallback(), nullptr);
+  std::int32_t result =
+      services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, NyraParameterNames::kMe,
+                                   NyraParameterNames::kGender, "", false, NyraCallback(), nullptr);
   if (result != 0) return result;
   result = Refresh(false, NyraCallback(), nullptr);
   if (result != 0) return result;
   Json::Value mirror(Json::objectValue);
-  mirror["gender"] = value.isString() ? value.asString() : std::string();
+  mirror[NyraParameterNames::kGender] = value.isString() ? value.asString() : std::string();
   std::string text;
   const bool encoded = EncryptToText(mirror, text) == 0;
   // The file mirrors what the service took; whether it could be written does not change that.
@@ -548,7 +554,8 @@ std::int32_t UserProfile::GetAge(std::uint32_t& age, bool fromProfile) {
 
 std::int32_t UserProfile::GetBirthdate(std::string& out) {
   Json::Value birthdate;
-  if (GetField("birthdate", birthdate) != 0 || !birthdate.isString()) return NyraResult::kNoProfileField;
+  if (GetField(NyraParameterNames::kBirthdate, birthdate) != 0 || !birthdate.isString())
+    return NyraResult::kNoProfileField;
   out = birthdate.asString();
   return 0;
 }
@@ -576,7 +583,7 @@ std::int32_t UserProfile::ReadAgeText(std::string_view word, std::uint32_t& age)
   Json::Value decoded;
   const std::int32_t result = DecryptFromText(word, decoded);
   if (result != 0) return result;
-  const Json::Value stored = decoded.isObject() ? decoded.get("age", Json::Value()) : Json::Value();
+  const Json::Value stored = decoded.isObject() ? decoded.get(NyraParameterNames::kAge, Json::Value()) : Json::Value();
   switch (stored.type()) {
     case Json::intValue: {
       const Json::Int64 value = stored.asInt64();
@@ -617,7 +624,7 @@ std::int32_t UserProfile::LoadAgeFile(std::uint32_t& age) {
 
 std::int32_t UserProfile::SaveAgeFile(std::uint32_t age) {
   Json::Value record(Json::objectValue);
-  record["age"] = age;
+  record[NyraParameterNames::kAge] = age;
   std::string text;
   const std::int32_t encoded = EncryptToText(record, text);
   // Written under the lock, so two writers cannot interleave their bytes and a reader never sees
