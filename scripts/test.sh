@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The folders that follow the house style stay formatted.
 bash scripts/check-format.sh
+# The online client writes its result codes by name (core/NyraResult.h); the check tests itself first.
+bash scripts/check-result-codes.sh --self-test
+bash scripts/check-result-codes.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"

@@ -5,7 +5,8 @@
 // things in different parts of the client (the config store's file codes, the user profile's
 // codes) has a name for each meaning, in that part's group below.
 //
-// Code of the client writes these names, never the numbers.
+// Code of the client writes these names, never the numbers: scripts/check-result-codes.sh fails
+// the test command on a literal code outside this header.
 #include <cstdint>
 
 namespace NyraResult {
