@@ -9,6 +9,7 @@
 #include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Dressin.h"
 #include "online-client/services/Nyra_Arvo.h"
@@ -262,43 +263,48 @@ const NyraOperation kOperations[] = {
     {NyraOpCodes::kProfileRefreshAge, NyraServiceDirectory::kStorageIndex, nullptr,
      Profile([](UserProfile& profile, Args&, NyraTask&) { return profile.RefreshAge(NYRA_SYNC); })},
     {NyraOpCodes::kGetLeaderboardPage, NyraServiceDirectory::kLeaderboardIndex,
-     Handle<&Nyra_Sorvel::HandleGetLeaderboardPage>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.GetLeaderboardPage(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
-                                   a.I(NyraParameterNames::kOffset), a.I(NyraParameterNames::kLimit), a.T("for_entry_id"), NYRA_SYNC);
+     Handle<&Nyra_Sorvel::HandleGetLeaderboardPage>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::PageArgs>(task);
+       return f.GetLeaderboardPage(q.accountType, q.leaderboardName, a.List(), q.isAscendent, q.offset, q.limit,
+                                   q.forEntryId, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetLeaderboardAroundEntry, NyraServiceDirectory::kLeaderboardIndex,
-     Handle<&Nyra_Sorvel::HandleGetLeaderboardAroundEntry>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.GetLeaderboardAroundEntry(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.List(), a.T("entry_name"),
-                                          a.F("isAscendent"), a.I(NyraParameterNames::kLimit), NYRA_SYNC);
+     Handle<&Nyra_Sorvel::HandleGetLeaderboardAroundEntry>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::AroundEntryArgs>(task);
+       return f.GetLeaderboardAroundEntry(q.accountType, q.leaderboardName, a.List(), q.entryName, q.isAscendent,
+                                          q.limit, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetLeaderboardAroundMe, NyraServiceDirectory::kLeaderboardIndex,
-     Handle<&Nyra_Sorvel::HandleGetLeaderboardAroundMe>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.GetLeaderboardAroundMe(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
-                                       a.I(NyraParameterNames::kLimit), NYRA_SYNC);
+     Handle<&Nyra_Sorvel::HandleGetLeaderboardAroundMe>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::AroundMeArgs>(task);
+       return f.GetLeaderboardAroundMe(q.accountType, q.leaderboardName, a.List(), q.isAscendent, q.limit, NYRA_SYNC);
      })},
     {NyraOpCodes::kClearLeaderboard, NyraServiceDirectory::kLeaderboardIndex,
-     Handle<&Nyra_Sorvel::HandleClearLeaderboard>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.ClearLeaderboard(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), NYRA_SYNC);
+     Handle<&Nyra_Sorvel::HandleClearLeaderboard>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args&, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::ClearArgs>(task);
+       return f.ClearLeaderboard(q.accountType, q.leaderboardName, NYRA_SYNC);
      })},
     {NyraOpCodes::kGetLeaderboardFriends, NyraServiceDirectory::kLeaderboardIndex,
-     Handle<&Nyra_Sorvel::HandleGetLeaderboardFriends>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.GetLeaderboardFriends(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.List(), a.F("isAscendent"),
-                                      a.I(NyraParameterNames::kLimit), a.I(NyraParameterNames::kOffset), a.F("around_me"), NYRA_SYNC);
+     Handle<&Nyra_Sorvel::HandleGetLeaderboardFriends>, Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::FriendsArgs>(task);
+       return f.GetLeaderboardFriends(q.accountType, q.leaderboardName, a.List(), q.isAscendent, q.limit, q.offset,
+                                      q.aroundMe, NYRA_SYNC);
      })},
     {NyraOpCodes::kPostScoreForCredential, NyraServiceDirectory::kLeaderboardIndex,
      Handle<&Nyra_Sorvel::HandlePostScoreForCredential>,
-     Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
+     Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
        // The extra query fields travel in slot 1 here, not in the task's extra fields.
-       return f.PostScoreForCredential(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.T("for_credential"),
-                                       a.T("entry_name"), a.T("display_name"), a.I("score"), a.F("isAscendent"),
-                                       a.T("replaceScoreIf"), a.T("expiration_date"), a.T("expiration_duration"),
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::PostForCredentialArgs>(task);
+       return f.PostScoreForCredential(q.accountType, q.leaderboardName, q.forCredential, q.entryName, q.displayName,
+                                       q.score, q.isAscendent, q.replaceScoreIf, q.expirationDate, q.expirationDuration,
                                        a.Slot1<std::map<std::string, std::string>>(), NYRA_SYNC);
      })},
     {NyraOpCodes::kPostScore, NyraServiceDirectory::kLeaderboardIndex, Handle<&Nyra_Sorvel::HandlePostScore>,
-     Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask&) {
-       return f.PostScore(a.I(NyraParameterNames::kAccountType), a.T("leaderboard_name"), a.T("display_name"), a.I("score"),
-                          a.F("isAscendent"), a.T("replaceScoreIf"), a.T("expiration_date"), a.T("expiration_duration"),
-                          a.Slot1<std::map<std::string, std::string>>(), NYRA_SYNC);
+     Queued<Nyra_Sorvel>([](Nyra_Sorvel& f, Args& a, NyraTask& task) {
+       const auto q = NyraTaskArgs::FromTask<Nyra_Sorvel::PostArgs>(task);
+       return f.PostScore(q.accountType, q.leaderboardName, q.displayName, q.score, q.isAscendent, q.replaceScoreIf,
+                          q.expirationDate, q.expirationDuration, a.Slot1<std::map<std::string, std::string>>(),
+                          NYRA_SYNC);
      })},
     {NyraOpCodes::kDeleteMyScore, NyraServiceDirectory::kLeaderboardIndex, Handle<&Nyra_Sorvel::HandleDeleteMyScore>,
      nullptr},
