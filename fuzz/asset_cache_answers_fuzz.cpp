@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Nyra_GlobalDeviceID.h"
 #include "online-client/services/Nyra_Quen.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string etag = "before";
     std::string version;
     const std::int32_t result = Nyra_Quen::DecodeCachedAssetEtag(bytes, etag, version);
-    fuzz::Check(result == 0 || result == Nyra_Quen::kCacheUnreadable || result == Nyra_Quen::kCacheInvalid);
+    fuzz::Check(result == 0 || result == NyraResult::kAssetCacheUnreadable || result == NyraResult::kNoAssetCache);
     if (result != 0) {
       fuzz::Check(etag == "before");
       return 0;

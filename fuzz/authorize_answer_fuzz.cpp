@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/Keld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Keld::TokenInfo record = before;
   std::string hbr = "hbr";
   const std::int32_t result = Keld::ReadAuthorizeAnswer(answer, wanted, 1000, record, hbr);
-  fuzz::Check(result == 0 || result == Keld::kBadAnswer || result == Keld::kMissingMember);
+  fuzz::Check(result == 0 || result == NyraResult::kBadAnswer || result == NyraResult::kMissingMember);
   if (result != 0) {
     fuzz::Check(hbr == "hbr" && record.accessToken == "held" && record.grantedScopes == before.grantedScopes &&
                 record.refusedScopes == before.refusedScopes && record.scopesToRenew == before.scopesToRenew);

@@ -9,6 +9,7 @@
 
 #include "fuzz_check.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Movran.h"
 #include "online-client/services/Nyra_Movran.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The count: a number of 0 to 2^32 - 1 from an object, else -300 and -1.
   std::int64_t count = 12345;
   const std::int32_t counted = Nyra_Movran::ReadConnectionCount(body, count);
-  fuzz::Check(counted == 0 || counted == Nyra_Movran::kNoUsableCount);
+  fuzz::Check(counted == 0 || counted == NyraResult::kNoResult);
   if (counted == 0) {
     fuzz::Check(count >= 0 && count <= 0xFFFFFFFFll);
     Json::Value document;

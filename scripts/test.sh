@@ -7,6 +7,9 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 # No test reaches into another library's tests folder: shared fixtures live in the testkit.
 bash scripts/check-test-includes.sh
+# The online client writes its result codes by name (core/NyraResult.h); the check tests itself first.
+bash scripts/check-result-codes.sh --self-test
+bash scripts/check-result-codes.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j "$(nproc)"

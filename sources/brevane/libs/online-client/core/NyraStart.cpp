@@ -6,6 +6,7 @@
 #include "core/PlatformConfig.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/DataCenterSelector.h"
@@ -36,7 +37,7 @@ std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callb
     // refresh waits for the worker loop's ticks, so the client lock is not held across it; a
     // refresh that fails keeps the addresses the client has, and the start still succeeds.
     NyraRequest refresh;
-    refresh.State().params["dataCenter"] = GetSelectedDataCenter();
+    refresh.State().params[NyraParameterNames::kDataCenter] = GetSelectedDataCenter();
     services_.Get<Nyra_Dressin>()->HandleRefreshServiceUrls(refresh);
     globalDeviceIdManager_->Reset();
     return NyraResult::kSuccess;
@@ -46,10 +47,10 @@ std::int32_t Nyra::StartThread(bool automaticSelection, const NyraRequest::Callb
   NyraRequest start;
   start.SetCallback(callback, userData, true);
   Json::Value& params = start.State().params;
-  params["country"] = country;
-  params["client_id"] = clientId_;
-  params["automaticDCSelection"] = automaticSelection;
-  params["old_DC"] = oldDataCenter;
+  params[NyraParameterNames::kCountry] = country;
+  params[NyraParameterNames::kClientId] = clientId_;
+  params[NyraParameterNames::kAutomaticDCSelection] = automaticSelection;
+  params[NyraParameterNames::kOldDC] = oldDataCenter;
   return dataCenterSelector_->Start(start);
 }
 
@@ -195,8 +196,8 @@ std::int32_t Nyra::RunInitialization(const std::string& dataCenter, std::string&
   }
   NyraRequest local;
   local.State().opCode = NyraOpCodes::kGetServiceUrls;
-  local.State().params["serviceName"] = "dressin";
-  if (!dataCenter.empty()) local.State().params["dataCenter"] = dataCenter;
+  local.State().params[NyraParameterNames::kServiceName] = "dressin";
+  if (!dataCenter.empty()) local.State().params[NyraParameterNames::kDataCenter] = dataCenter;
   {
     vtwebtools::MutexLock raw_lock(local.Lock());
     local.RawResponse().keepRaw = true;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "online-client/core/NyraParameterNames.h"
+
 namespace NyraUtils {
 
 Json::Value& TaskParameter(NyraTask& task, const char* name) {
@@ -20,7 +22,7 @@ std::string ParameterAsText(const Json::Value& value) {
     case Json::stringValue:
       return value.asString();
     case Json::booleanValue:
-      return value.asBool() ? "true" : "false";
+      return value.asBool() ? NyraParameterNames::kTrue : NyraParameterNames::kFalse;
     default:
       return std::string();
   }

@@ -6,6 +6,7 @@
 #include "online-client/core/NyraContext.h"
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraPlatform.h"
@@ -27,20 +28,20 @@ struct Sent {
   const char* name;
   std::size_t entry;
 };
-constexpr Sent kSentEntries[] = {{"device_type", 0},
-                                 {"device_version", 1},
-                                 {"global_device_id", 14},
-                                 {"idfa", 2},
-                                 {"idfv", 3},
-                                 {"hdidfv", 4},
-                                 {"mac", 5},
-                                 {"macw32", 6},
-                                 {"imei", 7},
-                                 {"sn", 8},
-                                 {"aid", 9},
-                                 {"phid", 11},
-                                 {"gaid", 12},
-                                 {"waid", 13}};
+constexpr Sent kSentEntries[] = {{NyraParameterNames::kDeviceType, 0},
+                                 {NyraParameterNames::kDeviceVersion, 1},
+                                 {NyraParameterNames::kGlobalDeviceId, 14},
+                                 {NyraParameterNames::kIdfa, 2},
+                                 {NyraParameterNames::kIdfv, 3},
+                                 {NyraParameterNames::kHdidfv, 4},
+                                 {NyraParameterNames::kMac, 5},
+                                 {NyraParameterNames::kMacw32, 6},
+                                 {NyraParameterNames::kImei, 7},
+                                 {NyraParameterNames::kSn, 8},
+                                 {NyraParameterNames::kAid, 9},
+                                 {NyraParameterNames::kPhid, 11},
+                                 {NyraParameterNames::kGaid, 12},
+                                 {NyraParameterNames::kWaid, 13}};
 
 bool GlobalIdKey(std::uint32_t key[4]) {
   return sdkutils::UuidToWords(kiv::PlatformConfig::Instance().online_global_id_key_text, key) == sdkutils::kUuidDone;
@@ -115,7 +116,7 @@ NyraRequest GlobalDeviceIdManager::MakeAssignRequest() {
   NyraRequest request;
   NyraRequestState& state = request.State();
   state.opCode = NyraOpCodes::kAssignGlobalId;
-  state.params["source_version"] = sourceVersion_;
+  state.params[NyraParameterNames::kSourceVersion] = sourceVersion_;
   for (const Sent& sent : kSentEntries) state.params[sent.name] = deviceInfo_[sent.entry];
   const std::shared_ptr<Link> link = link_;
   request.SetCallback(
@@ -153,7 +154,7 @@ bool GlobalDeviceIdManager::TakeAnswerLocked(std::string& received) {
   }
   if (error >= 400 && error <= 499) {
     state_ = kFinished;
-  } else if (error == NyraResult::kCancelled || error == -303) {
+  } else if (error == NyraResult::kCancelled || error == NyraResult::kNoClient) {
     hasId_ = false;
     state_ = kFinished;
   } else if (error >= 500 && error <= 599) {
@@ -207,7 +208,7 @@ void GlobalDeviceIdManager::Update() {
   const std::shared_ptr<NyraContext> client = client_.lock();
   if (report && client) client->SetReceivedGlobalDeviceId(received);
   if (!send) return;
-  std::int32_t result = -1;
+  std::int32_t result = NyraResult::kNoService;
   Nyra_GlobalDeviceID* front_end = client ? client->GetServices().Get<Nyra_GlobalDeviceID>() : nullptr;
   if (front_end) result = front_end->HandleAssignGlobalId(sending);
   if (result == 0) return;

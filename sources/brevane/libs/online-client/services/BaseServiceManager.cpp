@@ -8,6 +8,7 @@
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "core/PlatformConfig.h"
 #include "vtwebtools/Codec.h"
@@ -158,8 +159,12 @@ std::int32_t BaseServiceManager::SendCompleteRequestData(const ServiceRequestPtr
 
 bool BaseServiceManager::CarriesSecret(const ServiceRequest& request) {
   const auto secret_name = [](std::string_view name) {
-    static constexpr std::string_view kNames[] = {"access_token",  "refresh_token", "password",
-                                                  "transfer_code", "secret",        "token"};
+    static constexpr std::string_view kNames[] = {NyraParameterNames::kAccessToken,
+                                                  "refresh_token",
+                                                  NyraParameterNames::kPassword,
+                                                  "transfer_code",
+                                                  "secret",
+                                                  "token"};
     for (std::string_view secret : kNames) {
       if (name == secret) return true;
     }
@@ -306,7 +311,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
     // The raw text (up to its first zero byte) is copied only for a request that keeps it.
     if (raw.keepRaw) raw.text.assign(body.c_str());
   }
-  std::int32_t result = -1;
+  std::int32_t result = NyraResult::kNoService;
   std::string response = request.response;
   if (connection.IsHandleValid()) {
     const vtwebtools::UrlResponse answer = connection.GetUrlResponse();
@@ -322,7 +327,7 @@ void BaseServiceManager::OnRequestComplete(vtwebtools::UrlConnection& connection
         if (status != 0) {
           response += std::to_string(status);
         } else {
-          result = -220;
+          result = NyraResult::kNoStatus;
         }
         if (request.origin) {
           vtwebtools::MutexLock origin_lock(request.origin->Lock());
@@ -469,7 +474,7 @@ std::int32_t BaseServiceManager::ParseResponse(const char* text, std::size_t len
                                                std::int32_t tag) {
   if (!text) return NyraResult::kBadParameter;
   Json::Value document;
-  if (vtwebtools::JsonReader::ParseStrict(document, std::string_view(text, length)) != 0) return -12;
+  if (vtwebtools::JsonReader::ParseStrict(document, std::string_view(text, length)) != 0) return NyraResult::kBadAnswer;
   if (document.isNull()) return 0;
   if (document.isArray()) {
     records.reserve(records.size() + document.size());

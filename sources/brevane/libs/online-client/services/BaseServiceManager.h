@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraResult.h"
 #include "vtwebtools/Mutex.h"
 #include "vtwebtools/UrlConnection.h"
 #include "vtwebtools/VtWebTools.h"
@@ -47,7 +48,7 @@ class ServiceRequest {
   std::mutex requestLock;
   std::condition_variable done;
   std::int32_t method = kGet;
-  std::int32_t resultCode = -1;
+  std::int32_t resultCode = NyraResult::kNoService;
   std::int32_t opCode = 0;
   std::string url;
   std::string urlPrefix;

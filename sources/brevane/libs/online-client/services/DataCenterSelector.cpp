@@ -2,6 +2,7 @@
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/ThreadManager.h"
@@ -15,7 +16,7 @@ std::string RecordText(const Json::Value& value) {
   if (value.isString()) return value.asString();
   if (value.isInt64()) return std::to_string(value.asInt64());
   if (value.isUInt64()) return std::to_string(value.asUInt64());
-  if (value.isBool()) return value.asBool() ? "true" : "false";
+  if (value.isBool()) return value.asBool() ? NyraParameterNames::kTrue : NyraParameterNames::kFalse;
   return {};
 }
 }  // namespace
@@ -41,16 +42,16 @@ void DataCenterSelector::Select(const std::string& name) {
 }
 
 std::int32_t DataCenterSelector::ParseDataCenters(DataCenter& entry, const Json::Value& object) {
-  if (!object.isObject()) return -24;
-  if (!object["name"].isString()) return -24;
-  entry.name = object["name"].asString();
-  if (!object["status"].isString()) return -24;
+  if (!object.isObject()) return NyraResult::kNoRecord;
+  if (!object[NyraParameterNames::kName].isString()) return NyraResult::kNoRecord;
+  entry.name = object[NyraParameterNames::kName].asString();
+  if (!object["status"].isString()) return NyraResult::kNoRecord;
   entry.status = object["status"].asString();
-  if (!object["preferred"].isBool()) return -24;
+  if (!object["preferred"].isBool()) return NyraResult::kNoRecord;
   entry.preferred = object["preferred"].asBool();
-  if (!object["country_code"].isString()) return -24;
+  if (!object["country_code"].isString()) return NyraResult::kNoRecord;
   entry.country_code = object["country_code"].asString();
-  if (!object["_datacenter_id"].isString()) return -24;
+  if (!object["_datacenter_id"].isString()) return NyraResult::kNoRecord;
   entry._datacenter_id = object["_datacenter_id"].asString();
   return 0;
 }
@@ -90,15 +91,17 @@ std::int32_t DataCenterSelector::Start(const NyraRequest& request) {
     if (started != 0) return started;
   }
   const Json::Value& params = request.State().params;
-  if (params.isObject() && params.isMember("automaticDCSelection"))
-    automaticSelection_.store(params["automaticDCSelection"].asBool());
+  if (params.isObject() && params.isMember(NyraParameterNames::kAutomaticDCSelection))
+    automaticSelection_.store(params[NyraParameterNames::kAutomaticDCSelection].asBool());
   {
     vtwebtools::MutexLock lock(startRequestLock_);
     startRequest_.CopyFrom(request);
   }
   DataCenter entry;
   const bool stored = GetSelectedDataCenter(entry);
-  const std::string old_name = params.isObject() && params["old_DC"].isString() ? params["old_DC"].asString() : "";
+  const std::string old_name = params.isObject() && params[NyraParameterNames::kOldDC].isString()
+                                   ? params[NyraParameterNames::kOldDC].asString()
+                                   : "";
   if (stored || !old_name.empty()) {
     if (!stored) entry.name = old_name;
     urlsRequested_.store(false, std::memory_order_release);
@@ -231,15 +234,16 @@ void DataCenterSelector::Update() {
 
 DataCenterSelector::ChangeMessage DataCenterSelector::ReadChangeMessage(const Json::Value& message) {
   ChangeMessage change;
-  if (!message.isObject() || message["type"] != "gift" || message["gift_type"] != "alter_DC" ||
-      !message["action"].isString())
+  if (!message.isObject() || message[NyraParameterNames::kType] != NyraParameterNames::kGift ||
+      message[NyraParameterNames::kGiftType] != NyraParameterNames::kAlterDC ||
+      !message[NyraParameterNames::kAction].isString())
     return change;
-  const std::string action = message["action"].asString();
-  if (action == "reset") {
+  const std::string action = message[NyraParameterNames::kAction].asString();
+  if (action == NyraParameterNames::kReset) {
     change.kind = ChangeMessage::kReset;
-  } else if (action == "switch" && message["dataCenterName"].isString()) {
+  } else if (action == NyraParameterNames::kSwitch && message[NyraParameterNames::kDataCenterName].isString()) {
     change.kind = ChangeMessage::kSwitch;
-    change.dataCenterName = message["dataCenterName"].asString();
+    change.dataCenterName = message[NyraParameterNames::kDataCenterName].asString();
   }
   return change;
 }

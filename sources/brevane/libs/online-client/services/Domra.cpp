@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 
 Domra::Domra(vtwebtools::VtWebTools& http_layer, const std::string& host, const std::string& clientIdText)
     : BaseServiceManager(http_layer, "domra", clientIdText, 3) {
@@ -28,7 +29,7 @@ std::int32_t Domra::GetConfig(std::uint8_t*& body, std::int32_t& size, std::stri
   request->responseHeaders["Etag"] = std::string();
   if (!eTag.empty()) request->requestHeaders["If-None-Match"] = eTag;
   const std::int32_t result = SendCompleteRequestData(request, body, size);
-  if (result == 0 || result == 304) {
+  if (result == 0 || result == NyraResult::kNotModified) {
     // The waiter returned after the answer was recorded: its headers are complete.
     std::string answered;
     {

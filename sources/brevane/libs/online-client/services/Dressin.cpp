@@ -130,7 +130,7 @@ bool Dressin::ParseHttpDate(const std::string& text, std::int64_t& seconds) {
 
 std::int32_t Dressin::GetServerTime(std::int64_t& seconds, const NyraRequest* origin) {
   const std::string base = GetBaseUrl();
-  if (base.empty()) return -4;
+  if (base.empty()) return NyraResult::kNoLocator;
   auto request = std::make_shared<ServiceRequest>(origin);
   request->opCode = NyraOpCodes::kGetServerTime;
   request->path = "/locate";
@@ -143,7 +143,7 @@ std::int32_t Dressin::GetServerTime(std::int64_t& seconds, const NyraRequest* or
   std::int64_t value = 0;
   if (!ParseHttpDate(GetServerDate(), value)) {
     seconds = -1;
-    return -5001;
+    return NyraResult::kNoTime;
   }
   seconds = value;
   return 0;
@@ -171,14 +171,14 @@ std::int32_t Dressin::FetchConfig(const std::string& configUrl, std::string& url
 std::int32_t Dressin::ReadServiceUrls(const std::string& answer, std::string& url) {
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, answer) != 0 || !document.isObject() || !document["dressin"].isString())
-    return -34;
+    return NyraResult::kMissingMember;
   url = document["dressin"].asString();
   return 0;
 }
 
 std::int32_t Dressin::FindServiceUrlIn(const Json::Value& configAnswer, const std::string& name, std::string& url) {
-  if (name.empty() || !configAnswer.isObject() || !configAnswer.isMember(name)) return -3;
-  if (!configAnswer[name].isString()) return -34;
+  if (name.empty() || !configAnswer.isObject() || !configAnswer.isMember(name)) return NyraResult::kNoServiceAddress;
+  if (!configAnswer[name].isString()) return NyraResult::kMissingMember;
   url = configAnswer[name].asString();
   return 0;
 }
@@ -217,7 +217,7 @@ bool Dressin::CachedUrl(const std::string& name, std::string& url) {
 }
 
 std::int32_t Dressin::GetServiceUrl(const std::string& serviceName, std::string& url, const NyraRequest* origin) {
-  if (serviceName.empty()) return -3;
+  if (serviceName.empty()) return NyraResult::kNoServiceAddress;
   if (CachedUrl(serviceName, url)) return 0;
   if (serviceName == "dressin") {
     auto request = std::make_shared<ServiceRequest>(origin);
@@ -228,19 +228,20 @@ std::int32_t Dressin::GetServiceUrl(const std::string& serviceName, std::string&
     if (result == 0) url = answer;
     return result;
   }
-  if (GetBaseUrl().empty()) return -4;
+  if (GetBaseUrl().empty()) return NyraResult::kNoLocator;
   return Locate(serviceName, "", url, origin);
 }
 
 std::int32_t Dressin::GetServiceUrlForCredential(std::int32_t accountType, const std::string& serviceName,
                                                  std::string& url, const NyraRequest* origin) {
-  if (serviceName.empty()) return -3;
+  if (serviceName.empty()) return NyraResult::kNoServiceAddress;
   if (CachedUrl(serviceName, url)) return 0;
-  if (GetBaseUrl().empty()) return -4;
+  if (GetBaseUrl().empty()) return NyraResult::kNoLocator;
   const std::shared_ptr<NyraContext> client = client_.lock();
   if (!client) return NyraResult::kClientGone;
   std::string credential;
-  if (client->GetCredentialInfo(accountType, NyraContext::kCredentialText, credential) != 0) return -4;
+  if (client->GetCredentialInfo(accountType, NyraContext::kCredentialText, credential) != 0)
+    return NyraResult::kNoLocator;
   return Locate(serviceName, credential, url, origin);
 }
 

@@ -7,6 +7,7 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "vtwebtools/Codec.h"
 #include "vtwebtools/Json.h"
@@ -90,14 +91,14 @@ std::int32_t Keld::GetToken(std::int32_t accountType, std::string& token) {
   RefreshTokens();
   vtwebtools::MutexLock guard(tokenLock_);
   const auto found = tokens_.find(accountType);
-  if (found == tokens_.end()) return 404;
+  if (found == tokens_.end()) return NyraResult::kNotFound;
   token = found->second.accessToken;
-  return token.empty() ? 404 : 0;
+  return token.empty() ? NyraResult::kNotFound : 0;
 }
 
 std::int32_t Keld::GetHbrId(std::string& id) {
   vtwebtools::MutexLock guard(tokenLock_);
-  if (hbrId_.empty()) return 404;
+  if (hbrId_.empty()) return NyraResult::kNotFound;
   id = hbrId_;
   return 0;
 }
@@ -125,10 +126,10 @@ void Keld::RemoveTokenIfCredential(std::int32_t accountType, const std::string& 
 std::int32_t Keld::ReadAuthorizeAnswer(const std::string& text, const std::set<std::string>& wanted, std::int64_t now,
                                        TokenInfo& record, std::string& hbrId) {
   Json::Value answer;
-  if (vtwebtools::JsonReader::Parse(answer, text) != 0 || !answer.isObject()) return kBadAnswer;
-  const Json::Value& access_token = answer["access_token"];
+  if (vtwebtools::JsonReader::Parse(answer, text) != 0 || !answer.isObject()) return NyraResult::kBadAnswer;
+  const Json::Value& access_token = answer[NyraParameterNames::kAccessToken];
   const Json::Value& token_type = answer["token_type"];
-  if (!access_token.isString() || !token_type.isString()) return kMissingMember;
+  if (!access_token.isString() || !token_type.isString()) return NyraResult::kMissingMember;
 
   std::set<std::string> left = wanted;
   const Json::Value& scope = answer["scope"];
@@ -302,7 +303,7 @@ bool Keld::StoreAnswersLocked(std::int32_t accountType, const std::set<std::stri
     if (!held.grantedScopes.count(name)) return false;
     granted = true;
   }
-  answer = granted ? 0 : 403;
+  answer = granted ? 0 : NyraResult::kAllScopesRefused;
   return true;
 }
 

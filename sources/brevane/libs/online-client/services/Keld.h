@@ -35,10 +35,6 @@ class Keld : public BaseServiceManager {
   static constexpr std::int64_t kGrantLifetime = 7200;           // seconds
   static constexpr std::int64_t kCredentialGrantLifetime = 720;  // "auth_credential"
   static constexpr std::int64_t kRefusalLifetime = 300;
-  // -34: the answer lacks a text member it needs.
-  static constexpr std::int32_t kMissingMember = -34;
-  // -12: the answer is not the JSON it must be.
-  static constexpr std::int32_t kBadAnswer = -12;
 
   struct TokenInfo {
     std::string accessToken;  // empty when none is held

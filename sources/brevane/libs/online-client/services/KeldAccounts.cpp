@@ -3,6 +3,7 @@
 // log line.
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Keld.h"
@@ -32,8 +33,8 @@ std::string CredentialPath(std::int32_t accountType, const std::string& username
 bool KeepsConflicts(const NyraRequest* origin) {
   if (!origin) return false;
   const Json::Value& params = origin->State().params;
-  if (!params.isObject() || !params.isMember("resolve_conflicts")) return false;
-  const Json::Value& value = params["resolve_conflicts"];
+  if (!params.isObject() || !params.isMember(NyraParameterNames::kResolveConflicts)) return false;
+  const Json::Value& value = params[NyraParameterNames::kResolveConflicts];
   return !value.isNull() && !NyraUtils::ParameterAsFlag(value);
 }
 
@@ -107,7 +108,7 @@ std::int32_t Keld::AddCredential(const std::string& username, const std::string&
   AppendEncodedParam(params, "&password=", password);
   AppendEncodedParam(params, "&access_token=", accessToken);
   AppendEncodedParam(params, "&if_exists=", ifExists);
-  if (KeepsConflicts(origin)) AppendEncodedParam(params, "&resolve_conflicts=", "false");
+  if (KeepsConflicts(origin)) AppendEncodedParam(params, "&resolve_conflicts=", NyraParameterNames::kFalse);
   return SendCompleteRequest(request);
 }
 

@@ -573,7 +573,6 @@ std::string FindPath(const std::string& category, std::string_view ending) {
 }
 
 constexpr char kEtagHeader[] = "Etag";
-constexpr std::int32_t kMembershipUnchanged = 4;
 
 }  // namespace
 

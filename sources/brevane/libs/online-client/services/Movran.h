@@ -35,6 +35,8 @@ class Movran : public BaseServiceManager {
   static constexpr std::array<std::string_view, 2> GroupTypeNames{"group", "clan"};
   static constexpr std::array<std::string_view, 4> MembershipTypeNames{"open", "owner_approved", "private",
                                                                        "member_approved"};
+  // The membership of a group update that leaves the membership as it is (nothing is sent).
+  static constexpr std::int32_t kMembershipUnchanged = 4;
   static constexpr std::array<std::string_view, 2> ObjectOperationNames{"inc", "dec"};
   static constexpr std::array<std::string_view, 4> SocialObjectTypeNames{"accounts", "groups", "events",
                                                                          "game_objects"};

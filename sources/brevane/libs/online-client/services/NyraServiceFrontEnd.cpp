@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "online-client/core/NyraAuthorization.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/services/BaseServiceManager.h"
@@ -34,7 +36,7 @@ std::int32_t NyraServiceFrontEnd::StartService() {
         if (locator->GetServiceUrl(name, &host, false, NyraCallback(), nullptr) != 0 || host.empty()) return nullptr;
         return MakeServiceClient(http, host, held->GetClientId());
       });
-  return started ? 0 : -1;
+  return started ? 0 : NyraResult::kNoService;
 }
 
 std::shared_ptr<BaseServiceManager> NyraServiceFrontEnd::ServiceClient() {
@@ -67,11 +69,11 @@ std::int32_t NyraServiceFrontEnd::AuthorizeRequest(NyraRequest& request, const s
     return started != 0 ? fail(started) : 0;
   }
   const Json::Value& params = state.params;
-  if (!params.isObject() || !IsSignedInteger(params["accountType"])) {
+  if (!params.isObject() || !IsSignedInteger(params[NyraParameterNames::kAccountType])) {
     request.SetParamsValid(false);
     return fail(NyraResult::kBadParameter);
   }
-  const std::int32_t account_type = params["accountType"].asInt();
+  const std::int32_t account_type = params[NyraParameterNames::kAccountType].asInt();
   state.params["scope"] = scope;
   if (const std::int32_t started = StartService(); started != 0) return fail(started);
   const std::shared_ptr<NyraContext> held = client.lock();

@@ -2,6 +2,7 @@
 
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Arvo.h"
@@ -10,8 +11,8 @@ namespace {
 
 // "client_id" a text; "country", when present, a text.
 bool ParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && params["client_id"].isString() &&
-         (!params.isMember("country") || params["country"].isString());
+  return params.isObject() && params[NyraParameterNames::kClientId].isString() &&
+         (!params.isMember(NyraParameterNames::kCountry) || params[NyraParameterNames::kCountry].isString());
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ std::int32_t Nyra_Arvo::StartArvo() {
       held->GetServices().CreateServiceClient(NyraServiceDirectory::kDataCenterIndex, [](vtwebtools::VtWebTools& http) {
         return std::make_shared<Arvo>(http, kiv::PlatformConfig::Instance().online_datacenter_host);
       });
-  return made ? 0 : -1;
+  return made ? 0 : NyraResult::kNoService;
 }
 
 std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
@@ -36,11 +37,13 @@ std::int32_t Nyra_Arvo::HandleGetDataCenters(NyraRequest& request) {
     if (started != 0) return started;
     NyraRequestState& state = request.State();
     const Json::Value& params = state.params;
-    const std::string clientId = params["client_id"].asString();
-    const std::string country = params["country"].isString() ? params["country"].asString() : std::string();
+    const std::string clientId = params[NyraParameterNames::kClientId].asString();
+    const std::string country = params[NyraParameterNames::kCountry].isString()
+                                    ? params[NyraParameterNames::kCountry].asString()
+                                    : std::string();
     const auto arvo =
         std::static_pointer_cast<Arvo>(held.GetServices().GetServiceClient(NyraServiceDirectory::kDataCenterIndex));
-    if (!arvo) return -1;
+    if (!arvo) return std::int32_t{NyraResult::kNoService};
     std::string answer;
     std::int32_t result = arvo->GetDataCenters(answer, clientId, country, &request);
     std::vector<NyraResponse> records;

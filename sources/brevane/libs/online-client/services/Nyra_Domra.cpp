@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Domra.h"
@@ -34,7 +36,7 @@ std::shared_ptr<Domra> Nyra_Domra::DomraClient() {
 
 std::int32_t Nyra_Domra::StartDomra() {
   // The locator refuses before initialisation: the start's own code for that is -1.
-  if (!NyraContext::IsInitialized()) return -1;
+  if (!NyraContext::IsInitialized()) return NyraResult::kNoService;
   return StartService();
 }
 
@@ -65,10 +67,10 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
                                    const std::string& now, bool async, const NyraCallback& callback, void* userData) {
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["profile_name"] = UpToZero(profileName);
     params["clusters_space"] = UpToZero(clustersSpace);
-    params["selector"] = UpToZero(selector);
+    params[NyraParameterNames::kSelector] = UpToZero(selector);
     params["now"] = UpToZero(now);
     params["Etag"] = UpToZero(eTag);
     return QueueTask(NyraOpCodes::kGetConfig, std::move(params), nullptr, nullptr, callback, userData, resultList);
@@ -77,7 +79,7 @@ std::int32_t Nyra_Domra::GetConfig(std::int32_t accountType, const std::string& 
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Domra> domra = DomraClient();
-  if (!domra) return -1;
+  if (!domra) return NyraResult::kNoService;
   std::string token;
   // An account type without a token sends none: the service answers for itself.
   if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(accountType, token);
@@ -115,9 +117,9 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   const std::string etag = NyraUtils::ParameterAsText(params["etag"]);
   const std::string profile_name = NyraUtils::ParameterAsText(params["profile_name"]);
   const std::string clusters_space = NyraUtils::ParameterAsText(params["clusters_space"]);
-  const std::string selector = NyraUtils::ParameterAsText(params["selector"]);
+  const std::string selector = NyraUtils::ParameterAsText(params[NyraParameterNames::kSelector]);
   const std::string now = NyraUtils::ParameterAsText(params["now"]);
-  const std::int32_t account_type = AccountTypeOf(params["credential"]);
+  const std::int32_t account_type = AccountTypeOf(params[NyraParameterNames::kCredential]);
   if (const std::int32_t authorised = Authorize(account_type, kScope); authorised != 0) {
     state.error = authorised;
     return authorised;
@@ -126,7 +128,7 @@ std::int32_t Nyra_Domra::HandleGetConfig(NyraRequest& request) {
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return finish(NyraResult::kClientGone, records);
   const std::shared_ptr<Domra> domra = DomraClient();
-  if (!domra) return finish(-1, records);
+  if (!domra) return finish(NyraResult::kNoService, records);
   std::string token;
   if (Nyra_Keld* auth = held->GetServices().Get<Nyra_Keld>()) auth->GetAccessToken(account_type, token);
   std::string tag = etag;

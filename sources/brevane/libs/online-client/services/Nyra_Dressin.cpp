@@ -1,6 +1,7 @@
 #include "online-client/services/Nyra_Dressin.h"
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Dressin.h"
@@ -27,13 +28,14 @@ std::int32_t DeliverUrl(NyraRequest& request, std::int32_t result, const std::st
 
 // The parameters of the configuration answer's refresh: "dataCenter", when present, is a text.
 bool RefreshParamsWellFormed(const Json::Value& params) {
-  return !(params.isObject() && params.isMember("dataCenter") && !params["dataCenter"].isString());
+  return !(params.isObject() && params.isMember(NyraParameterNames::kDataCenter) &&
+           !params[NyraParameterNames::kDataCenter].isString());
 }
 
 // The parameters of an address lookup: "serviceName" a text; "accountType", when present, an integer.
 bool LookupParamsWellFormed(const Json::Value& params) {
-  if (!params.isObject() || !params["serviceName"].isString()) return false;
-  return !params.isMember("accountType") || params["accountType"].isInt();
+  if (!params.isObject() || !params[NyraParameterNames::kServiceName].isString()) return false;
+  return !params.isMember(NyraParameterNames::kAccountType) || params[NyraParameterNames::kAccountType].isInt();
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ std::int32_t Nyra_Dressin::GetServiceUrl(const std::string& serviceName, std::st
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["serviceName"] = serviceName;
+    params[NyraParameterNames::kServiceName] = serviceName;
     return QueueTask(NyraOpCodes::kGetServiceUrl, std::move(params), url, callback, userData);
   }
   return WithLocator([&](Dressin& locator) {
@@ -81,8 +83,8 @@ std::int32_t Nyra_Dressin::GetServiceUrlFromTable(std::int32_t accountType, cons
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["serviceName"] = serviceName;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kServiceName] = serviceName;
     return QueueTask(NyraOpCodes::kGetServiceUrlFromTable, std::move(params), url, callback, userData);
   }
   return WithLocator([&](Dressin& locator) {
@@ -97,7 +99,7 @@ std::int32_t Nyra_Dressin::LookupServiceUrl(const std::string& name, std::string
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Dressin> locator = Locator(*held);
-  if (!locator) return -3;
+  if (!locator) return NyraResult::kNoServiceAddress;
   return locator->FindServiceUrl(name, url);
 }
 
@@ -107,12 +109,13 @@ std::int32_t Nyra_Dressin::HandleRefreshServiceUrls(NyraRequest& request) {
                 [&](NyraContext& held) {
                   const std::shared_ptr<Dressin> locator = Locator(held);
                   std::string url;
-                  std::int32_t result = -4;
+                  std::int32_t result = NyraResult::kNoLocator;
                   if (locator) {
                     const Json::Value& params = request.State().params;
-                    const std::string dataCenter = params.isObject() && params["dataCenter"].isString()
-                                                       ? params["dataCenter"].asString()
-                                                       : std::string();
+                    const std::string dataCenter =
+                        params.isObject() && params[NyraParameterNames::kDataCenter].isString()
+                            ? params[NyraParameterNames::kDataCenter].asString()
+                            : std::string();
                     result = dataCenter.empty() ? locator->GetServiceUrls(url, &request)
                                                 : locator->GetDataCenterServiceUrls(dataCenter, url, &request);
                   }
@@ -124,12 +127,13 @@ std::int32_t Nyra_Dressin::HandleGetServiceUrl(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetServiceUrl, kInitialized, &LookupParamsWellFormed}, [&](NyraContext& held) {
     const std::shared_ptr<Dressin> locator = Locator(held);
     std::string url;
-    std::int32_t result = -4;
+    std::int32_t result = NyraResult::kNoLocator;
     if (locator) {
       const Json::Value& params = request.State().params;
-      const std::string name = params["serviceName"].asString();
-      result = params.isMember("accountType")
-                   ? locator->GetServiceUrlForCredential(params["accountType"].asInt(), name, url, &request)
+      const std::string name = params[NyraParameterNames::kServiceName].asString();
+      result = params.isMember(NyraParameterNames::kAccountType)
+                   ? locator->GetServiceUrlForCredential(params[NyraParameterNames::kAccountType].asInt(), name, url,
+                                                         &request)
                    : locator->GetServiceUrl(name, url, &request);
     }
     return DeliverUrl(request, result, url);
@@ -140,7 +144,7 @@ std::int32_t Nyra_Dressin::HandleGetServerTime(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kGetServerTime, kInitialized}, [&](NyraContext& held) {
     const std::shared_ptr<Dressin> locator = Locator(held);
     std::int64_t seconds = 0;
-    const std::int32_t result = locator ? locator->GetServerTime(seconds, &request) : -4;
+    const std::int32_t result = locator ? locator->GetServerTime(seconds, &request) : NyraResult::kNoLocator;
     request.State().error = result;
     NyraUtils::AssignNumber(request, seconds);
     return result;

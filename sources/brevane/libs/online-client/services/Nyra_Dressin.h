@@ -41,7 +41,7 @@ class Nyra_Dressin : public NyraFrontEnd {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return NyraResult::kClientGone;
     const std::shared_ptr<Dressin> locator = Locator(*held);
-    if (!locator) return -4;
+    if (!locator) return NyraResult::kNoLocator;
     return call(*locator);
   }
   // The locator client, copied under its index lock (so stopping the client cannot free it while a

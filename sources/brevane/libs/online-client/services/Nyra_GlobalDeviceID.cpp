@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/BaseServiceManager.h"
 #include "online-client/services/Dressin.h"
@@ -14,29 +16,32 @@ namespace {
 constexpr char kHttps[] = "https://";
 
 // The parameters each operation requires; the device's identifiers are optional.
-constexpr const char* kOptionalIds[] = {"idfv", "idfa", "aid", "mac",  "macw32", "hdidfv",
-                                        "imei", "phid", "sn",  "gaid", "waid"};
+constexpr const char* kOptionalIds[] = {
+    NyraParameterNames::kIdfv,   NyraParameterNames::kIdfa,   NyraParameterNames::kAid,  NyraParameterNames::kMac,
+    NyraParameterNames::kMacw32, NyraParameterNames::kHdidfv, NyraParameterNames::kImei, NyraParameterNames::kPhid,
+    NyraParameterNames::kSn,     NyraParameterNames::kGaid,   NyraParameterNames::kWaid};
 
 bool IsText(const Json::Value& params, const char* name) { return params.isMember(name) && params[name].isString(); }
 bool IsAbsentOrText(const Json::Value& params, const char* name) {
   return !params.isMember(name) || params[name].isString();
 }
 bool Base(const Json::Value& params) {
-  return params.isObject() && IsText(params, "source_version") && IsText(params, "device_type") &&
-         IsText(params, "device_version");
+  return params.isObject() && IsText(params, NyraParameterNames::kSourceVersion) &&
+         IsText(params, NyraParameterNames::kDeviceType) && IsText(params, NyraParameterNames::kDeviceVersion);
 }
 bool IdsWellFormed(const Json::Value& params) {
   return std::all_of(std::begin(kOptionalIds), std::end(kOptionalIds),
                      [&](const char* name) { return IsAbsentOrText(params, name); });
 }
 bool AssignWellFormed(const Json::Value& params) {
-  return Base(params) && IsAbsentOrText(params, "global_device_id") && IdsWellFormed(params);
+  return Base(params) && IsAbsentOrText(params, NyraParameterNames::kGlobalDeviceId) && IdsWellFormed(params);
 }
 bool UpdateWellFormed(const Json::Value& params) {
-  return Base(params) && IsText(params, "global_device_id") && IdsWellFormed(params);
+  return Base(params) && IsText(params, NyraParameterNames::kGlobalDeviceId) && IdsWellFormed(params);
 }
 bool GetDeviceWellFormed(const Json::Value& params) {
-  return Base(params) && IsText(params, "global_device_id") && IsText(params, "device_id_type");
+  return Base(params) && IsText(params, NyraParameterNames::kGlobalDeviceId) &&
+         IsText(params, NyraParameterNames::kDeviceIdType);
 }
 bool GetGlobalWellFormed(const Json::Value& params) { return Base(params) && IdsWellFormed(params); }
 
@@ -46,21 +51,21 @@ std::string Text(const Json::Value& params, const char* name) {
 
 GlobalDeviceID::DeviceIds IdsOf(const Json::Value& params) {
   GlobalDeviceID::DeviceIds ids;
-  ids.idfv = Text(params, "idfv");
-  ids.idfa = Text(params, "idfa");
-  ids.aid = Text(params, "aid");
-  ids.mac = Text(params, "mac");
-  ids.macw32 = Text(params, "macw32");
-  ids.hdidfv = Text(params, "hdidfv");
-  ids.imei = Text(params, "imei");
-  ids.phid = Text(params, "phid");
-  ids.sn = Text(params, "sn");
-  ids.gaid = Text(params, "gaid");
-  ids.waid = Text(params, "waid");
+  ids.idfv = Text(params, NyraParameterNames::kIdfv);
+  ids.idfa = Text(params, NyraParameterNames::kIdfa);
+  ids.aid = Text(params, NyraParameterNames::kAid);
+  ids.mac = Text(params, NyraParameterNames::kMac);
+  ids.macw32 = Text(params, NyraParameterNames::kMacw32);
+  ids.hdidfv = Text(params, NyraParameterNames::kHdidfv);
+  ids.imei = Text(params, NyraParameterNames::kImei);
+  ids.phid = Text(params, NyraParameterNames::kPhid);
+  ids.sn = Text(params, NyraParameterNames::kSn);
+  ids.gaid = Text(params, NyraParameterNames::kGaid);
+  ids.waid = Text(params, NyraParameterNames::kWaid);
   return ids;
 }
 
-const GlobalDeviceID::Headers kJsonHeaders = {{"X-VT-mimetype", "json"}};
+const GlobalDeviceID::Headers kJsonHeaders = {{NyraParameterNames::kXVTMimetype, NyraParameterNames::kJson}};
 
 }  // namespace
 
@@ -86,9 +91,9 @@ std::int32_t Nyra_GlobalDeviceID::StartGlobalDeviceID(const std::string& clientI
   if (url.find("://") == std::string::npos) {
     url = kHttps + url;
   } else if (url.compare(0, sizeof kHttps - 1, kHttps) != 0) {
-    return -3;
+    return NyraResult::kNoServiceAddress;
   }
-  if (url.size() <= sizeof kHttps - 1) return -3;
+  if (url.size() <= sizeof kHttps - 1) return NyraResult::kNoServiceAddress;
   vtwebtools::VtWebTools* http = NyraContext::InitializeHttp();
   if (!http) return NyraResult::kClientGone;
   if (serviceClient) replaced_.push_back(serviceClient);
@@ -132,8 +137,9 @@ std::vector<std::shared_ptr<BaseServiceManager>> Nyra_GlobalDeviceID::TakeServic
 std::int32_t Nyra_GlobalDeviceID::ParseDeviceIdResponse(const NyraResponse& record, std::string& id) {
   id.clear();
   const Json::Value& value = record.value;
-  if (!value.isObject() || !value.isMember("ndid") || !value["ndid"].isString()) return -300;
-  id = value["ndid"].asString();
+  if (!value.isObject() || !value.isMember(NyraParameterNames::kNdid) || !value[NyraParameterNames::kNdid].isString())
+    return NyraResult::kNoResult;
+  id = value[NyraParameterNames::kNdid].asString();
   return 0;
 }
 
@@ -144,7 +150,7 @@ std::int32_t Nyra_GlobalDeviceID::ReadGlobalIdAnswer(const std::string& answer, 
           BaseServiceManager::ParseResponse(answer.c_str(), answer.size(), records, kRecordKind);
       parsed != 0)
     return parsed;
-  if (records.empty()) return -24;
+  if (records.empty()) return NyraResult::kNoRecord;
   return ParseDeviceIdResponse(records.front(), id);
 }
 
@@ -157,8 +163,8 @@ std::int32_t Nyra_GlobalDeviceID::Run(NyraRequest& request, std::int32_t opCode,
     NyraRequestState& state = request.State();
     const std::shared_ptr<GlobalDeviceID> service = CurrentClient();
     if (!service) {
-      state.error = kNoClient;
-      return kNoClient;
+      state.error = NyraResult::kNoClient;
+      return std::int32_t{NyraResult::kNoClient};
     }
     std::string text;
     const std::int32_t result = work(*service, state.params, text);
@@ -173,8 +179,9 @@ std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest& request) {
              [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
                std::string answer;
                std::int32_t result = service.AssignGlobalId(
-                   answer, Text(params, "source_version"), Text(params, "device_type"), Text(params, "device_version"),
-                   Text(params, "global_device_id"), IdsOf(params), kJsonHeaders, &request);
+                   answer, Text(params, NyraParameterNames::kSourceVersion),
+                   Text(params, NyraParameterNames::kDeviceType), Text(params, NyraParameterNames::kDeviceVersion),
+                   Text(params, NyraParameterNames::kGlobalDeviceId), IdsOf(params), kJsonHeaders, &request);
                if (result == 0) result = ReadGlobalIdAnswer(answer, text);
                return result;
              });
@@ -183,18 +190,21 @@ std::int32_t Nyra_GlobalDeviceID::HandleAssignGlobalId(NyraRequest& request) {
 std::int32_t Nyra_GlobalDeviceID::HandleUpdateDeviceId(NyraRequest& request) {
   return Run(request, NyraOpCodes::kUpdateDeviceId, &UpdateWellFormed,
              [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
-               return service.UpdateDeviceId(text, Text(params, "source_version"), Text(params, "global_device_id"),
-                                             Text(params, "device_type"), Text(params, "device_version"), IdsOf(params),
-                                             &request);
+               return service.UpdateDeviceId(text, Text(params, NyraParameterNames::kSourceVersion),
+                                             Text(params, NyraParameterNames::kGlobalDeviceId),
+                                             Text(params, NyraParameterNames::kDeviceType),
+                                             Text(params, NyraParameterNames::kDeviceVersion), IdsOf(params), &request);
              });
 }
 
 std::int32_t Nyra_GlobalDeviceID::HandleGetDeviceId(NyraRequest& request) {
   return Run(request, NyraOpCodes::kGetDeviceId, &GetDeviceWellFormed,
              [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
-               return service.GetDeviceId(text, Text(params, "source_version"), Text(params, "device_type"),
-                                          Text(params, "device_version"), Text(params, "global_device_id"),
-                                          Text(params, "device_id_type"), &request);
+               return service.GetDeviceId(text, Text(params, NyraParameterNames::kSourceVersion),
+                                          Text(params, NyraParameterNames::kDeviceType),
+                                          Text(params, NyraParameterNames::kDeviceVersion),
+                                          Text(params, NyraParameterNames::kGlobalDeviceId),
+                                          Text(params, NyraParameterNames::kDeviceIdType), &request);
              });
 }
 
@@ -202,9 +212,10 @@ std::int32_t Nyra_GlobalDeviceID::HandleGetGlobalId(NyraRequest& request) {
   return Run(request, NyraOpCodes::kGetGlobalId, &GetGlobalWellFormed,
              [&](GlobalDeviceID& service, const Json::Value& params, std::string& text) {
                std::string answer;
-               std::int32_t result =
-                   service.GetGlobalId(answer, Text(params, "source_version"), Text(params, "device_type"),
-                                       Text(params, "device_version"), IdsOf(params), kJsonHeaders, &request);
+               std::int32_t result = service.GetGlobalId(answer, Text(params, NyraParameterNames::kSourceVersion),
+                                                         Text(params, NyraParameterNames::kDeviceType),
+                                                         Text(params, NyraParameterNames::kDeviceVersion),
+                                                         IdsOf(params), kJsonHeaders, &request);
                if (result == 0) result = ReadGlobalIdAnswer(answer, text);
                return result;
              });

@@ -24,8 +24,6 @@ class Nyra_GlobalDeviceID : public NyraFrontEnd {
  public:
   // The record kind of the id answers.
   static constexpr std::int32_t kRecordKind = 30;
-  // No client: the start has not succeeded.
-  static constexpr std::int32_t kNoClient = -303;
 
   explicit Nyra_GlobalDeviceID(std::weak_ptr<NyraContext> client);
   ~Nyra_GlobalDeviceID() override;

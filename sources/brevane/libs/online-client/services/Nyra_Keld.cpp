@@ -4,6 +4,8 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -25,18 +27,19 @@ bool IsMissingOrInteger(const Json::Value& params, const char* name) {
 
 // Ops 2502 and 2503: "accountType" and "scope", and the optional for-user values.
 bool AuthorizeParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kAccountType]) &&
          params["scope"].isString() && IsMissingOrString(params, "for_username") &&
          IsMissingOrInteger(params, "for_credential_type");
 }
 // Op 2501: "accountType", "username" and "password"; "scope" of any kind when present.
 bool LoginParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params["accountType"]) &&
-         params["username"].isString() && params["password"].isString();
+  return params.isObject() && NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kAccountType]) &&
+         params[NyraParameterNames::kUsername].isString() && params[NyraParameterNames::kPassword].isString();
 }
 bool AuthenticateParamsWellFormed(const Json::Value& params) {
-  return params.isObject() && params["username"].isString() && params["password"].isString() &&
-         NyraServiceFrontEnd::IsSignedInteger(params["credential_type"]);
+  return params.isObject() && params[NyraParameterNames::kUsername].isString() &&
+         params[NyraParameterNames::kPassword].isString() &&
+         NyraServiceFrontEnd::IsSignedInteger(params[NyraParameterNames::kCredentialType]);
 }
 bool RefreshParamsWellFormed(const Json::Value& params) {
   return params.isObject() && params["refresh_token"].isString() && IsMissingOrString(params, "scope");
@@ -60,12 +63,13 @@ void ForUserOf(const Json::Value& params, std::string& name, std::int32_t& type)
 // with a text "access_token".
 std::int32_t TokenOfAnswer(const std::string& answer, std::string& token) {
   Json::Value value;
-  if (vtwebtools::JsonReader::Parse(value, answer) == 0 && value.isObject() && value["access_token"].isString()) {
-    token = value["access_token"].asString();
+  if (vtwebtools::JsonReader::Parse(value, answer) == 0 && value.isObject() &&
+      value[NyraParameterNames::kAccessToken].isString()) {
+    token = value[NyraParameterNames::kAccessToken].asString();
     return 0;
   }
   token.clear();
-  return Keld::kMissingMember;
+  return NyraResult::kMissingMember;
 }
 
 // Stores the code as the request's result and answers it.
@@ -97,7 +101,7 @@ std::int32_t Nyra_Keld::GetAccessToken(std::int32_t accountType, std::string& to
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->GetToken(accountType, token);
 }
 
@@ -109,7 +113,7 @@ std::int32_t Nyra_Keld::GetHbrId(std::string& id) {
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->GetHbrId(id);
 }
 
@@ -143,7 +147,7 @@ std::int32_t Nyra_Keld::AuthorizeWith(NyraContext& held, const std::string& scop
   if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string username, password;
   if (const std::int32_t found = Credentials(held, accountType, username, password); found != 0) return found;
   return keld->Authorize(username, password, accountType, scope, held.GetCollectedDeviceInfo(), forUsername,
@@ -155,8 +159,8 @@ std::int32_t Nyra_Keld::Authorize(const std::string& scope, std::int32_t account
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["serviceName"] = scope;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kServiceName] = scope;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kAuthorize, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -170,8 +174,9 @@ std::int32_t Nyra_Keld::HandleAuthorize(NyraRequest& request) {
     std::string for_username;
     std::int32_t for_type = kAccountAnonymous;
     ForUserOf(params, for_username, for_type);
-    return Finish(request, AuthorizeWith(held, params["scope"].asString(), params["accountType"].asInt(), for_username,
-                                         for_type, &request));
+    return Finish(request,
+                  AuthorizeWith(held, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
+                                for_username, for_type, &request));
   });
 }
 
@@ -192,7 +197,7 @@ std::int32_t Nyra_Keld::LoginByPasswordCheck(NyraContext& held, std::int32_t acc
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   const std::int32_t result = keld->Authenticate(username, password, accountType, origin);
   if (result == 0) held.SetLogin(NyraLoginInfo{accountType, username, password});
   return result;
@@ -205,9 +210,9 @@ std::int32_t Nyra_Keld::Login(std::int32_t accountType, const std::string& usern
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     params["scope"] = scope;
     return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -223,9 +228,9 @@ std::int32_t Nyra_Keld::LoginWithPassword(std::int32_t accountType, const std::s
   if (accountType == kAccountAnonymous || IsLoggedIn(accountType)) Logout(accountType);
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kLogin, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -236,12 +241,12 @@ std::int32_t Nyra_Keld::LoginWithPassword(std::int32_t accountType, const std::s
 std::int32_t Nyra_Keld::HandleLogin(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kLogin, kInitialized, &LoginParamsWellFormed}, [&](NyraContext& held) {
     const Json::Value& params = request.State().params;
-    const std::int32_t type = params["accountType"].asInt();
+    const std::int32_t type = params[NyraParameterNames::kAccountType].asInt();
     // An earlier login of the type goes first, with its token record: a new user must not be
     // answered from the record of the one before.
     if (type == kAccountAnonymous || IsLoggedIn(type)) Logout(type);
-    const std::string username = params["username"].asString();
-    const std::string password = params["password"].asString();
+    const std::string username = params[NyraParameterNames::kUsername].asString();
+    const std::string password = params[NyraParameterNames::kPassword].asString();
     if (IsPresent(params, "scope")) {
       return Finish(request,
                     LoginWithScope(held, type, username, password, NyraUtils::ParameterAsText(params["scope"])));
@@ -259,7 +264,7 @@ std::int32_t Nyra_Keld::RequestTokenWith(NyraContext& held, std::string& token, 
   if (const std::int32_t logged_in = held.IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (const std::int32_t started = StartService(); started != 0) return started;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string username, password;
   if (const std::int32_t found = Credentials(held, accountType, username, password); found != 0) return found;
   std::string answer;
@@ -279,7 +284,7 @@ std::int32_t Nyra_Keld::RequestAccessToken(std::string* accessToken, const std::
   if (async) {
     Json::Value params;
     params["scope"] = scope;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kRequestAccessToken, std::move(params), accessToken, nullptr, callback, userData);
   }
   const std::shared_ptr<NyraContext> held = client.lock();
@@ -299,8 +304,9 @@ std::int32_t Nyra_Keld::HandleRequestAccessToken(NyraRequest& request) {
         std::int32_t for_type = kAccountAnonymous;
         ForUserOf(params, for_username, for_type);
         std::string token;
-        const std::int32_t result = RequestTokenWith(held, token, params["scope"].asString(),
-                                                     params["accountType"].asInt(), for_username, for_type, &request);
+        const std::int32_t result =
+            RequestTokenWith(held, token, params["scope"].asString(), params[NyraParameterNames::kAccountType].asInt(),
+                             for_username, for_type, &request);
         NyraUtils::AssignString(request, token);
         return Finish(request, result);
       });
@@ -315,9 +321,9 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
   if (async) {
     Json::Value params;
     params["scope"] = scope;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kAuthorizeWithPassword, std::move(params), accessToken, nullptr, callback, userData);
   }
   if (!IsKnownAccountType(accountType)) return NyraResult::kBadParameter;
@@ -325,7 +331,7 @@ std::int32_t Nyra_Keld::AuthorizeWithPassword(std::string* accessToken, const st
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   std::string token;
   std::int32_t result =
@@ -357,7 +363,7 @@ std::int32_t Nyra_Keld::RefreshAccessToken(std::string* answer, const std::strin
   const std::shared_ptr<NyraContext> held = client.lock();
   if (!held) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string text;
   const std::int32_t result =
       keld->RefreshAccessToken(text, held->GetClientId(), grantType, refreshToken, scope, nullptr);
@@ -370,7 +376,7 @@ std::int32_t Nyra_Keld::HandleRefreshAccessToken(NyraRequest& request) {
                 [&](NyraContext& held) {
                   if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
                   const std::shared_ptr<Keld> keld = KeldClient();
-                  if (!keld) return Finish(request, -303);
+                  if (!keld) return Finish(request, NyraResult::kNoClient);
                   const Json::Value& params = request.State().params;
                   const std::string scope = IsPresent(params, "scope") ? params["scope"].asString() : std::string();
                   std::string text;
@@ -386,7 +392,7 @@ std::int32_t Nyra_Keld::HandleLoginWithTransferCode(NyraRequest& request) {
                 [&](NyraContext& held) {
                   if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
                   const std::shared_ptr<Keld> keld = KeldClient();
-                  if (!keld) return Finish(request, -303);
+                  if (!keld) return Finish(request, NyraResult::kNoClient);
                   std::string text;
                   const std::int32_t result = keld->LoginWithTransferCode(
                       text, held.GetClientId(), request.State().params["transfer_code"].asString(), &request);
@@ -404,14 +410,14 @@ std::int32_t Nyra_Keld::Authenticate(const std::string& username, const std::str
   if (async) {
     Json::Value params;
     params["credentialType"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kAuthenticate, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->Authenticate(username, password, credentialType, nullptr);
 }
 
@@ -419,9 +425,10 @@ std::int32_t Nyra_Keld::HandleAuthenticate(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kAuthenticate, kInitialized, &AuthenticateParamsWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Finish(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Finish(request, -303);
+    if (!keld) return Finish(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Finish(request, keld->Authenticate(params["username"].asString(), params["password"].asString(),
-                                              params["credential_type"].asInt(), &request));
+    return Finish(request, keld->Authenticate(params[NyraParameterNames::kUsername].asString(),
+                                              params[NyraParameterNames::kPassword].asString(),
+                                              params[NyraParameterNames::kCredentialType].asInt(), &request));
   });
 }

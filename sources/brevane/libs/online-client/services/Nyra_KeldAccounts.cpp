@@ -12,6 +12,8 @@
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraEventNotifier.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTaskParameters.h"
 #include "online-client/services/Keld.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -23,12 +25,6 @@ constexpr char kAuthScope[] = "auth";
 // The account-change event and its argument.
 constexpr std::int32_t kAccountChangedEvent = 0;
 constexpr std::uintptr_t kAccountChangedArgument = 1;
-// The merge check's codes: a user record read failed, a record without "credentials", and conflicts.
-constexpr std::int32_t kNoUserRecord = -234;
-constexpr std::int32_t kNoCredentials = -233;
-constexpr std::int32_t kConflicts = -235;
-// An answer without the member the operation needs.
-constexpr std::int32_t kNoRecord = -24;
 // No token record to forget after the send (the token came with the request).
 constexpr std::int32_t kNoStoreType = -1;
 
@@ -48,41 +44,47 @@ bool RegisterDeviceWellFormed(const Json::Value& p) {
   if (p.isNull()) return true;
   if (!p.isObject()) return false;
   bool ok = true;
-  for (const char* name : {"model", "carrier", "country", "language", "firmware", "download_code"})
+  for (const char* name : {"model", "carrier", NyraParameterNames::kCountry, "language", "firmware", "download_code"})
     ok = OptionalText(p, name) && ok;
   return OptionalUnsigned(p, "width") && OptionalUnsigned(p, "height") && ok;
 }
 bool CreateAccountWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "password") && Text(p, "contact_address") &&
-         Text(p, "language") && Integer(p, "credential_type");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, NyraParameterNames::kPassword) &&
+         Text(p, "contact_address") && Text(p, "language") && Integer(p, NyraParameterNames::kCredentialType);
 }
 bool ResetPasswordWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Integer(p, "accountType");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Integer(p, NyraParameterNames::kAccountType);
 }
 // 2513 and 2514.
 bool AddCredentialWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "password") && Integer(p, "credential_type") &&
-         Integer(p, "credentialsToLinkTo") && Text(p, "if_exists") && OptionalFlag(p, "resolve_conflicts");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, NyraParameterNames::kPassword) &&
+         Integer(p, NyraParameterNames::kCredentialType) && Integer(p, NyraParameterNames::kCredentialsToLinkTo) &&
+         Text(p, NyraParameterNames::kIfExists) && OptionalFlag(p, NyraParameterNames::kResolveConflicts);
 }
 bool UnlinkCredentialWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "account_type") && Text(p, "credential_username") && Integer(p, "credential_type");
+  return p.isObject() && Integer(p, "account_type") && Text(p, "credential_username") &&
+         Integer(p, NyraParameterNames::kCredentialType);
 }
 bool GetPermissionsWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "username") && Text(p, "scope") && Integer(p, "credential_type") &&
-         Integer(p, "credentialsToLinkTo");
+  return p.isObject() && Text(p, NyraParameterNames::kUsername) && Text(p, "scope") &&
+         Integer(p, NyraParameterNames::kCredentialType) && Integer(p, NyraParameterNames::kCredentialsToLinkTo);
 }
 bool EncryptTokenWellFormed(const Json::Value& p) {
-  return p.isObject() && Text(p, "access_token") && OptionalText(p, "nonce");
+  return p.isObject() && Text(p, NyraParameterNames::kAccessToken) && OptionalText(p, "nonce");
 }
 // 2520 and 2521.
-bool AccountTypeWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType"); }
-bool FindAliasWellFormed(const Json::Value& p) { return p.isObject() && Integer(p, "accountType") && Text(p, "alias"); }
+bool AccountTypeWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType);
+}
+bool FindAliasWellFormed(const Json::Value& p) {
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, "alias");
+}
 bool SetApprovalWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "accountType") && Text(p, "type");
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, NyraParameterNames::kType);
 }
 bool ChangePasswordWellFormed(const Json::Value& p) {
-  return p.isObject() && Integer(p, "accountType") && Text(p, "username") && Text(p, "old_password") &&
-         Text(p, "new_password") && OptionalText(p, "gamespace");
+  return p.isObject() && Integer(p, NyraParameterNames::kAccountType) && Text(p, NyraParameterNames::kUsername) &&
+         Text(p, "old_password") && Text(p, "new_password") && OptionalText(p, NyraParameterNames::kGamespace);
 }
 
 // A parameter the checks passed, or the empty text / 0 when it is absent.
@@ -105,8 +107,8 @@ bool CredentialOfElement(const Json::Value& element, std::string& text) {
     return true;
   }
   if (!element.isObject()) return false;
-  const Json::Value& type = element["type"];
-  const Json::Value& username = element["username"];
+  const Json::Value& type = element[NyraParameterNames::kType];
+  const Json::Value& username = element[NyraParameterNames::kUsername];
   text = type.isString() && username.isString() ? type.asString() + ":" + username.asString() : std::string();
   return true;
 }
@@ -117,7 +119,8 @@ bool CredentialOfElement(const Json::Value& element, std::string& text) {
 void MergeFormOf(const Json::Value& element, std::string& text, std::string& type) {
   if (CredentialOfElement(element, text)) {
     if (element.isObject()) {
-      type = element["type"].isString() ? element["type"].asString() : std::string();
+      type =
+          element[NyraParameterNames::kType].isString() ? element[NyraParameterNames::kType].asString() : std::string();
     } else {
       type = text.substr(0, text.find(':'));
     }
@@ -141,11 +144,11 @@ const Json::Value* CredentialsOf(const std::vector<NyraResponse>& records) {
 // ---- Readers ----
 
 std::int32_t Nyra_Keld::ReadCredentials(const Json::Value& userRecord, std::vector<std::string>& texts) {
-  if (!userRecord.isObject() || !userRecord["credentials"].isArray()) return Keld::kBadAnswer;
+  if (!userRecord.isObject() || !userRecord["credentials"].isArray()) return NyraResult::kBadAnswer;
   std::vector<std::string> read;
   for (const Json::Value& element : userRecord["credentials"]) {
     std::string text;
-    if (!CredentialOfElement(element, text)) return Keld::kBadAnswer;
+    if (!CredentialOfElement(element, text)) return NyraResult::kBadAnswer;
     read.push_back(std::move(text));
   }
   texts.insert(texts.end(), read.begin(), read.end());
@@ -156,7 +159,7 @@ std::int32_t Nyra_Keld::ReadAlias(const std::string& answer, std::string& alias)
   Json::Value root;
   if (vtwebtools::JsonReader::Parse(root, answer) != 0 || !root.isObject()) {
     alias.clear();
-    return kNoRecord;
+    return NyraResult::kNoRecord;
   }
   const std::string text = root.isMember("alias") ? NyraUtils::ParameterAsText(root["alias"]) : std::string();
   alias = NyraUtils::CopyString(text, kAliasSteps);
@@ -169,7 +172,7 @@ std::int32_t Nyra_Keld::RequestToken(NyraRequest& request, const std::string& sc
                                      std::int32_t& storeType) {
   bool from_store = false;
   const std::int32_t result = AuthorizeRequest(request, scope, token, from_store);
-  storeType = from_store ? IntegerOf(request.State().params, "accountType") : kNoStoreType;
+  storeType = from_store ? IntegerOf(request.State().params, NyraParameterNames::kAccountType) : kNoStoreType;
   return result;
 }
 
@@ -199,9 +202,9 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     return QueueTask(NyraOpCodes::kGetUserInfo, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
@@ -221,7 +224,7 @@ std::int32_t Nyra_Keld::GetUserInfo(std::int32_t accountType, const std::string&
   }
   if (result != 0) return result;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::uint8_t* data = nullptr;
   std::int32_t size = 0;
   result = AfterSend(store_type, keld->GetUserInfo(data, size, token, nullptr));
@@ -242,10 +245,10 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["model"] = model;
     params["carrier"] = carrier;
-    params["country"] = country;
+    params[NyraParameterNames::kCountry] = country;
     params["language"] = language;
     params["firmware"] = firmware;
     params["width"] = Json::UInt(width ? *width : 0);
@@ -256,7 +259,7 @@ std::int32_t Nyra_Keld::RegisterDevice(std::int32_t accountType, const std::stri
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(accountType, keld->RegisterDevice(token, model, carrier, country, language, firmware, width, height,
                                                      std::string(), nullptr));
 }
@@ -267,7 +270,7 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
     const Json::Value& params = request.State().params;
     const std::string model = TextOf(params, "model");
     const std::string carrier = TextOf(params, "carrier");
-    const std::string country = TextOf(params, "country");
+    const std::string country = TextOf(params, NyraParameterNames::kCountry);
     const std::string language = TextOf(params, "language");
     const std::string firmware = TextOf(params, "firmware");
     const std::string download_code = TextOf(params, "download_code");
@@ -283,7 +286,7 @@ std::int32_t Nyra_Keld::HandleRegisterDevice(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, AfterSend(store_type, keld->RegisterDevice(token, model, carrier, country, language, firmware,
                                                                      &width, &height, download_code, &request)));
   });
@@ -299,8 +302,8 @@ std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t 
   if (async) {
     Json::Value params;
     params["credentialType"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
     params["contact_address"] = contactAddress;
     params["language"] = language;
     return QueueTask(NyraOpCodes::kCreateAccount, std::move(params), nullptr, nullptr, callback, userData);
@@ -308,7 +311,7 @@ std::int32_t Nyra_Keld::CreateAccount(const std::string& username, std::int32_t 
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->CreateAccount(username, credentialType, password, contactAddress, language, nullptr);
 }
 
@@ -316,11 +319,12 @@ std::int32_t Nyra_Keld::HandleCreateAccount(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateAccount, kInitialized, &CreateAccountWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Store(request, keld->CreateAccount(TextOf(params, "username"), IntegerOf(params, "credential_type"),
-                                              TextOf(params, "password"), TextOf(params, "contact_address"),
-                                              TextOf(params, "language"), &request));
+    return Store(request, keld->CreateAccount(TextOf(params, NyraParameterNames::kUsername),
+                                              IntegerOf(params, NyraParameterNames::kCredentialType),
+                                              TextOf(params, NyraParameterNames::kPassword),
+                                              TextOf(params, "contact_address"), TextOf(params, "language"), &request));
   });
 }
 
@@ -329,14 +333,14 @@ std::int32_t Nyra_Keld::ResetPassword(const std::string& username, std::int32_t 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
     return QueueTask(NyraOpCodes::kResetPassword, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return keld->ResetPassword(username, accountType, nullptr);
 }
 
@@ -344,9 +348,10 @@ std::int32_t Nyra_Keld::HandleResetPassword(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kResetPassword, kInitialized, &ResetPasswordWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
-    return Store(request, keld->ResetPassword(TextOf(params, "username"), IntegerOf(params, "accountType"), &request));
+    return Store(request, keld->ResetPassword(TextOf(params, NyraParameterNames::kUsername),
+                                              IntegerOf(params, NyraParameterNames::kAccountType), &request));
   });
 }
 
@@ -364,18 +369,18 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
   }
   if (async) {
     Json::Value params;
-    params["credential_type"] = credentialType;
-    params["username"] = username;
-    params["password"] = password;
-    params["credentialsToLinkTo"] = credentialsToLinkTo;
-    params["if_exists"] = ifExists;
+    params[NyraParameterNames::kCredentialType] = credentialType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kPassword] = password;
+    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
+    params[NyraParameterNames::kIfExists] = ifExists;
     return QueueTask(NyraOpCodes::kAddCredential, std::move(params), nullptr, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
   if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   const std::int32_t result =
       AfterSend(credentialsToLinkTo, keld->AddCredential(username, password, credentialType, token, ifExists, nullptr));
   if (result == 0) NotifyAccountChanged();
@@ -385,18 +390,18 @@ std::int32_t Nyra_Keld::AddCredential(const std::string& username, const std::st
 std::int32_t Nyra_Keld::AddCredentialFor(NyraRequest& request, bool switchCredential) {
   if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
   NyraRequestState& state = request.State();
-  const std::string username = TextOf(state.params, "username");
-  const std::string password = TextOf(state.params, "password");
-  const std::string if_exists = TextOf(state.params, "if_exists");
-  const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
+  const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
+  const std::string password = TextOf(state.params, NyraParameterNames::kPassword);
+  const std::string if_exists = TextOf(state.params, NyraParameterNames::kIfExists);
+  const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
   // The account the credential joins is the one authorised.
-  state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+  state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
   std::string token;
   std::int32_t store_type = kNoStoreType;
   if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
     return Store(request, found);
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return Store(request, -303);
+  if (!keld) return Store(request, NyraResult::kNoClient);
   const std::int32_t result =
       AfterSend(store_type, keld->AddCredential(username, password, credential_type, token, if_exists, &request));
   if (result == 0) {
@@ -425,7 +430,8 @@ std::int32_t Nyra_Keld::HandleAddCredentialAndSwitch(NyraRequest& request) {
   {
     const std::shared_ptr<NyraContext> held = client.lock();
     if (!held) return Refuse(request, NyraResult::kClientGone);
-    if (const std::int32_t logged_in = held->IsAccountLoggedIn(IntegerOf(state.params, "credentialsToLinkTo"));
+    if (const std::int32_t logged_in =
+            held->IsAccountLoggedIn(IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo));
         logged_in != 0)
       return Refuse(request, logged_in);
   }
@@ -447,7 +453,7 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
   if (async) {
     Json::Value params;
     params["account_type"] = accountType;
-    params["credential_type"] = credentialType;
+    params[NyraParameterNames::kCredentialType] = credentialType;
     params["credential_username"] = credentialUsername;
     return QueueTask(NyraOpCodes::kUnlinkCredential, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -455,7 +461,7 @@ std::int32_t Nyra_Keld::UnlinkCredential(std::int32_t accountType, std::int32_t 
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(accountType, keld->UnlinkCredential(credentialType, credentialUsername, token, nullptr));
 }
 
@@ -465,14 +471,14 @@ std::int32_t Nyra_Keld::HandleUnlinkCredential(NyraRequest& request) {
         if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
         NyraRequestState& state = request.State();
         const std::string credential_username = TextOf(state.params, "credential_username");
-        const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
-        state.params["accountType"] = IntegerOf(state.params, "account_type");
+        const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+        state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, "account_type");
         std::string token;
         std::int32_t store_type = kNoStoreType;
         if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
           return Store(request, found);
         const std::shared_ptr<Keld> keld = KeldClient();
-        if (!keld) return Store(request, -303);
+        if (!keld) return Store(request, NyraResult::kNoClient);
         return Store(request, AfterSend(store_type,
                                         keld->UnlinkCredential(credential_type, credential_username, token, &request)));
       });
@@ -490,9 +496,9 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
   }
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
-    params["username"] = username;
-    params["credentialsToLinkTo"] = credentialsToLinkTo;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kUsername] = username;
+    params[NyraParameterNames::kCredentialsToLinkTo] = credentialsToLinkTo;
     params["scopes"] = scopes;
     return QueueTask(NyraOpCodes::kGetPermissions, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -500,7 +506,7 @@ std::int32_t Nyra_Keld::GetPermissions(const std::string& username, std::int32_t
   std::string token;
   if (const std::int32_t found = CallToken(credentialsToLinkTo, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   return AfterSend(credentialsToLinkTo, keld->GetPermissions(username, accountType, token, scopes, nullptr));
 }
 
@@ -509,16 +515,16 @@ std::int32_t Nyra_Keld::HandleGetPermissions(NyraRequest& request) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     NyraRequestState& state = request.State();
     // Read before the authorisation replaces "scope" with its own.
-    const std::string username = TextOf(state.params, "username");
+    const std::string username = TextOf(state.params, NyraParameterNames::kUsername);
     const std::string scope = TextOf(state.params, "scope");
-    const std::int32_t credential_type = IntegerOf(state.params, "credential_type");
-    state.params["accountType"] = IntegerOf(state.params, "credentialsToLinkTo");
+    const std::int32_t credential_type = IntegerOf(state.params, NyraParameterNames::kCredentialType);
+    state.params[NyraParameterNames::kAccountType] = IntegerOf(state.params, NyraParameterNames::kCredentialsToLinkTo);
     std::string token;
     std::int32_t store_type = kNoStoreType;
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request,
                  AfterSend(store_type, keld->GetPermissions(username, credential_type, token, scope, &request)));
   });
@@ -538,7 +544,7 @@ std::int32_t Nyra_Keld::EncryptToken(const std::string& token, const std::string
   if (const std::int32_t started = StartService(); started != 0) return started;
   if (client.expired()) return NyraResult::kClientGone;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
   const std::int32_t result = keld->EncryptToken(token, nonce, bytes, size, nullptr);
@@ -555,12 +561,12 @@ std::int32_t Nyra_Keld::HandleEncryptToken(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kEncryptToken, kInitialized, &EncryptTokenWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     const Json::Value& params = request.State().params;
     std::uint8_t* bytes = nullptr;
     std::int32_t size = 0;
-    const std::int32_t result =
-        keld->EncryptToken(TextOf(params, "access_token"), TextOf(params, "nonce"), bytes, size, &request);
+    const std::int32_t result = keld->EncryptToken(TextOf(params, NyraParameterNames::kAccessToken),
+                                                   TextOf(params, "nonce"), bytes, size, &request);
     const std::unique_ptr<std::uint8_t[]> body(bytes);
     NyraUtils::CopyBuffer(request, body.get(), size);
     return Store(request, result);
@@ -574,14 +580,14 @@ std::int32_t Nyra_Keld::CreateAlias(std::int32_t accountType, std::string* alias
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kCreateAlias, std::move(params), alias, nullptr, callback, userData);
   }
   if (const std::int32_t started = StartService(); started != 0) return started;
   std::string token;
   if (const std::int32_t found = CallToken(accountType, token); found != 0) return found;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   const std::int32_t result = AfterSend(accountType, keld->CreateAlias(answer, token, nullptr));
   if (alias) *alias = answer;
@@ -596,7 +602,7 @@ std::int32_t Nyra_Keld::HandleCreateAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->CreateAlias(answer, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -612,7 +618,7 @@ std::int32_t Nyra_Keld::HandleObtainAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     if (const std::int32_t sent = AfterSend(store_type, keld->CreateAlias(answer, token, &request)); sent != 0)
       return Store(request, sent);
@@ -628,7 +634,7 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["alias"] = alias;
     return QueueTask(NyraOpCodes::kFindAlias, std::move(params), found, nullptr, callback, userData);
   }
@@ -636,7 +642,7 @@ std::int32_t Nyra_Keld::FindAlias(std::int32_t accountType, std::string* found, 
   std::string token;
   if (const std::int32_t read = CallToken(accountType, token); read != 0) return read;
   const std::shared_ptr<Keld> keld = KeldClient();
-  if (!keld) return -303;
+  if (!keld) return NyraResult::kNoClient;
   std::string answer;
   const std::int32_t result = AfterSend(accountType, keld->FindAlias(answer, alias, token, nullptr));
   if (found) *found = answer;
@@ -652,7 +658,7 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->FindAlias(answer, alias, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -665,13 +671,13 @@ std::int32_t Nyra_Keld::HandleFindAlias(NyraRequest& request) {
 std::int32_t Nyra_Keld::HandleSetApproval(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetApproval, kInitialized, &SetApprovalWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
-    const std::string type = TextOf(request.State().params, "type");
+    const std::string type = TextOf(request.State().params, NyraParameterNames::kType);
     std::string token;
     std::int32_t store_type = kNoStoreType;
     if (const std::int32_t found = RequestToken(request, "approval_grant", token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, AfterSend(store_type, keld->SetApproval(token, type, &request)));
   });
 }
@@ -680,11 +686,11 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kChangePassword, kInitialized, &ChangePasswordWellFormed}, [&](NyraContext&) {
     if (const std::int32_t started = StartService(); started != 0) return Store(request, started);
     const Json::Value& params = request.State().params;
-    const std::int32_t type = IntegerOf(params, "accountType");
-    const std::string username = TextOf(params, "username");
+    const std::int32_t type = IntegerOf(params, NyraParameterNames::kAccountType);
+    const std::string username = TextOf(params, NyraParameterNames::kUsername);
     const std::string old_password = TextOf(params, "old_password");
     const std::string new_password = TextOf(params, "new_password");
-    const std::string gamespace = TextOf(params, "gamespace");
+    const std::string gamespace = TextOf(params, NyraParameterNames::kGamespace);
     // A token of the old password, for this change alone: the store keeps none of it.
     std::string token;
     if (const std::int32_t authorised = AuthorizeWithPassword(&token, "auth_change_password", type, username,
@@ -693,7 +699,7 @@ std::int32_t Nyra_Keld::HandleChangePassword(NyraRequest& request) {
       return Store(request, authorised);
     if (client.expired()) return Store(request, NyraResult::kClientGone);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     return Store(request, keld->ChangePassword(token, type, username, new_password, gamespace, &request));
   });
 }
@@ -706,7 +712,7 @@ std::int32_t Nyra_Keld::HandleGetTransferCode(NyraRequest& request) {
     if (const std::int32_t found = RequestToken(request, kAuthScope, token, store_type); found != 0)
       return Store(request, found);
     const std::shared_ptr<Keld> keld = KeldClient();
-    if (!keld) return Store(request, -303);
+    if (!keld) return Store(request, NyraResult::kNoClient);
     std::string answer;
     const std::int32_t result = AfterSend(store_type, keld->GetTransferCode(answer, token, &request));
     NyraUtils::AssignString(request, answer);
@@ -753,7 +759,7 @@ std::int32_t Nyra_Keld::GetCredentialsList(std::vector<NyraResponse>* resultList
           read != 0)
         return read;
       std::vector<std::string> held_texts;
-      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return Keld::kBadAnswer;
+      if (records.empty() || ReadCredentials(records.front().value, held_texts) != 0) return NyraResult::kBadAnswer;
       for (const std::string& held : held_texts) pending.erase(held);
     }
   }
@@ -794,8 +800,8 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
   GetUserInfo(accountType1, first.username, first.password, &records1, false, NyraCallback(), nullptr);
   std::int32_t result = GetUserInfo(accountType2, username2, password2, &records2, false, NyraCallback(), nullptr);
   for (const std::vector<NyraResponse>* records : {&records1, &records2}) {
-    if (records->empty()) return kNoUserRecord;
-    if (!CredentialsOf(*records)) return kNoCredentials;
+    if (records->empty()) return NyraResult::kNoUserRecord;
+    if (!CredentialsOf(*records)) return NyraResult::kNoCredentialsList;
   }
   std::vector<NyraResponse> conflicts;
   for (const Json::Value& element1 : *CredentialsOf(records1)) {
@@ -809,7 +815,7 @@ std::int32_t Nyra_Keld::GetMergeConflicts(std::int32_t accountType1, std::int32_
       conflict[type1]["1"] = text1;
       conflict[type1]["2"] = text2;
       conflicts.push_back(NyraResponse{conflict, kUserRecordKind});
-      result = kConflicts;
+      result = NyraResult::kMergeConflicts;
     }
   }
   if (resultList) resultList->insert(resultList->end(), conflicts.begin(), conflicts.end());

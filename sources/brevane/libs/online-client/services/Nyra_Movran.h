@@ -63,8 +63,6 @@ class Nyra_Movran : public NyraServiceFrontEnd {
   // it holds (an array or null too), as one record of the kind appended to the list: 0; -12 for
   // bytes that are no JSON, an empty answer included, with the list unchanged.
   static std::int32_t ReadWholeDocument(std::string_view answer, std::int32_t kind, std::vector<NyraResponse>& list);
-  // The result of a connection count (4048) whose answer has no usable count.
-  static constexpr std::int32_t kNoUsableCount = -300;
   // The answer of the connection count: the object's "count" as an unsigned 32-bit number (0 when
   // absent or null, 0 or 1 for a boolean, a real from 0 to 4294967295 truncated) and 0; otherwise
   // -300 with the count -1: an empty answer, no JSON, a top level that is no object, or a count

@@ -7,6 +7,7 @@
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/DataCenterSelector.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -30,14 +31,14 @@ bool OptionalString(const Json::Value& params, const char* name) {
 bool RegisterWellFormed(const Json::Value& p) { return p.isObject() && p["endpoint"].isString() && HasTransport(p); }
 bool TransportWellFormed(const Json::Value& p) { return p.isObject() && HasTransport(p); }
 bool SendWellFormed(const Json::Value& p) {
-  return p.isObject() && HasTransport(p) && p["username"].isString() &&
-         NyraServiceFrontEnd::IsSignedInteger(p["credential_type"]) &&
-         IsKnownAccountType(p["credential_type"].asInt()) && OptionalString(p, "replace_label") &&
-         (!IsPresent(p, "delay") || NyraServiceFrontEnd::IsSignedInteger(p["delay"])) && OptionalString(p, "payload") &&
-         (!IsPresent(p, "alert_lumet") || p["alert_lumet"].isBool());
+  return p.isObject() && HasTransport(p) && p[NyraParameterNames::kUsername].isString() &&
+         NyraServiceFrontEnd::IsSignedInteger(p[NyraParameterNames::kCredentialType]) &&
+         IsKnownAccountType(p[NyraParameterNames::kCredentialType].asInt()) && OptionalString(p, "replace_label") &&
+         (!IsPresent(p, "delay") || NyraServiceFrontEnd::IsSignedInteger(p["delay"])) &&
+         OptionalString(p, NyraParameterNames::kPayload) && (!IsPresent(p, "alert_lumet") || p["alert_lumet"].isBool());
 }
 bool MulticastWellFormed(const Json::Value& p) {
-  return p.isObject() && p["credentials"].isArray() && OptionalString(p, "payload");
+  return p.isObject() && p["credentials"].isArray() && OptionalString(p, NyraParameterNames::kPayload);
 }
 bool RetrieveWellFormed(const Json::Value& p) {
   return p.isObject() && HasTransport(p) && (!IsPresent(p, "delete") || p["delete"].isBool());
@@ -49,7 +50,7 @@ bool DeleteMessagesWellFormed(const Json::Value& p) {
   return p.isObject() && HasTransport(p) && OptionalString(p, "msgids");
 }
 bool SubscriptionWellFormed(const Json::Value& p) {
-  return p.isObject() && p["name"].isString() && p["unsubscribe"].isBool();
+  return p.isObject() && p[NyraParameterNames::kName].isString() && p["unsubscribe"].isBool();
 }
 
 std::string TextOf(const Json::Value& params, const char* name) {
@@ -111,7 +112,7 @@ void Nyra_Pilvo::SortRetrievedMessages(const std::uint8_t* body, std::int32_t le
       out.kept.push_back(std::move(record));
       continue;
     }
-    const Json::Value& id = message["id"];
+    const Json::Value& id = message[NyraParameterNames::kId];
     if (id.isString() && !id.asString().empty()) out.takenIds.push_back(id.asString());
   }
 }
@@ -145,7 +146,7 @@ std::int32_t Nyra_Pilvo::Run(NyraRequest& request,
   const std::shared_ptr<Pilvo> pilvo = PilvoClient();
   if (!pilvo || client.expired()) return Finish(request, NyraResult::kClientGone);
   const std::int32_t result = work(*pilvo, token);
-  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Finish(request, result);
 }
 
@@ -175,11 +176,11 @@ std::int32_t Nyra_Pilvo::HandleSendMessage(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSendMessage, kInitialized, &SendWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
     const std::int32_t transport = params["transport"].asInt();
-    const std::string username = params["username"].asString();
-    const std::int32_t credential_type = params["credential_type"].asInt();
+    const std::string username = params[NyraParameterNames::kUsername].asString();
+    const std::int32_t credential_type = params[NyraParameterNames::kCredentialType].asInt();
     const std::string replace_label = TextOf(params, "replace_label");
     const std::int32_t delay = IsPresent(params, "delay") ? params["delay"].asInt() : 0;
-    const std::string payload = TextOf(params, "payload");
+    const std::string payload = TextOf(params, NyraParameterNames::kPayload);
     const bool alert = IsPresent(params, "alert_lumet") && params["alert_lumet"].asBool();
     const PilvoMessage* message = request.State().message;
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
@@ -195,7 +196,7 @@ std::int32_t Nyra_Pilvo::HandleSendMessageToCredentials(NyraRequest& request) {
                 [&](NyraContext&) {
                   const Json::Value& params = request.State().params;
                   const std::string credentials = Pilvo::CredentialsText(params["credentials"]);
-                  const std::string payload = TextOf(params, "payload");
+                  const std::string payload = TextOf(params, NyraParameterNames::kPayload);
                   const PilvoMessage* message = request.State().message;
                   return Run(request, [&](Pilvo& pilvo, const std::string& token) {
                     return pilvo.SendMessageToCredentials(token, credentials, message,
@@ -275,7 +276,7 @@ std::int32_t Nyra_Pilvo::HandleDeleteMessages(NyraRequest& request) {
 std::int32_t Nyra_Pilvo::HandleSetListSubscription(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kListSubscription, kInitialized, &SubscriptionWellFormed}, [&](NyraContext&) {
     const Json::Value& params = request.State().params;
-    const std::string name = params["name"].asString();
+    const std::string name = params[NyraParameterNames::kName].asString();
     const bool unsubscribe = params["unsubscribe"].asBool();
     return Run(request, [&](Pilvo& pilvo, const std::string& token) {
       return pilvo.SetListSubscription(name, token, unsubscribe, &request);
@@ -324,7 +325,7 @@ std::int32_t Nyra_Pilvo::RegisterEndpoint(std::int32_t accountType, const std::s
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["transport"] = transport;
         params["endpoint"] = endpoint;
         return QueueTask(NyraOpCodes::kRegisterEndpoint, std::move(params), nullptr, nullptr, callback, userData);
@@ -342,7 +343,7 @@ std::int32_t Nyra_Pilvo::UnregisterEndpoint(std::int32_t accountType, std::int32
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["transport"] = transport;
         return QueueTask(NyraOpCodes::kUnregisterEndpoint, std::move(params), nullptr, nullptr, callback, userData);
       },
@@ -361,13 +362,13 @@ std::int32_t Nyra_Pilvo::SendMessage(std::int32_t accountType, std::int32_t tran
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["transport"] = transport;
         params["receiver_credential_type"] = receiverCredentialType;
         params["receiver_username"] = receiverUsername;
         params["replace_label"] = replaceLabel;
         params["delay"] = delay;
-        params["payload"] = PayloadText(payload, payloadLength);
+        params[NyraParameterNames::kPayload] = PayloadText(payload, payloadLength);
         if (alert) params["alert_lumet"] = "True";
         return QueueTask(NyraOpCodes::kSendMessage, std::move(params), const_cast<PilvoMessage*>(options), nullptr,
                          callback, userData);
@@ -390,9 +391,9 @@ std::int32_t Nyra_Pilvo::SendMessageToCredentials(std::int32_t accountType, cons
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["credentials"] = credentials;
-        params["payload"] = PayloadText(payload, payloadLength);
+        params[NyraParameterNames::kPayload] = PayloadText(payload, payloadLength);
         return QueueTask(NyraOpCodes::kSendMessageToCredentials, std::move(params), const_cast<PilvoMessage*>(options),
                          nullptr, callback, userData);
       },
@@ -412,7 +413,7 @@ std::int32_t Nyra_Pilvo::RetrieveMessages(std::int32_t accountType, std::int32_t
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["forTransport"] = forTransport;
         params["deleteAfterRetrieval"] = deleteAfterRetrieval;
         return QueueTask(NyraOpCodes::kRetrieveMessages, std::move(params), nullptr, nullptr, callback, userData,
@@ -438,7 +439,7 @@ std::int32_t Nyra_Pilvo::GetMessage(std::int32_t accountType, std::int32_t forTr
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["forTransport"] = forTransport;
         params["msgid"] = msgid;
         // Carried with the task, but a fetched message is never deleted here.
@@ -463,7 +464,7 @@ std::int32_t Nyra_Pilvo::DeleteMessage(std::int32_t accountType, std::int32_t fo
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["forTransport"] = forTransport;
         params["msgid"] = msgid;
         return QueueTask(NyraOpCodes::kDeleteMessage, std::move(params), nullptr, nullptr, callback, userData);
@@ -479,7 +480,7 @@ std::int32_t Nyra_Pilvo::DeleteMessages(std::int32_t accountType, std::int32_t f
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["forTransport"] = forTransport;
         params["msgids"] = msgids;
         return QueueTask(NyraOpCodes::kDeleteMessages, std::move(params), nullptr, nullptr, callback, userData);
@@ -497,7 +498,7 @@ std::int32_t Nyra_Pilvo::SetListSubscription(std::int32_t accountType, const std
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["listName"] = listName;
         params["unsubscribe"] = unsubscribe;
         return QueueTask(NyraOpCodes::kListSubscription, std::move(params), nullptr, nullptr, callback, userData);
@@ -524,7 +525,7 @@ std::int32_t Nyra_Pilvo::GetLists(std::int32_t accountType, std::vector<NyraResp
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         return QueueTask(NyraOpCodes::kGetLists, std::move(params), nullptr, nullptr, callback, userData, resultList);
       },
       [&](Pilvo& pilvo, const std::string& token) {
@@ -546,7 +547,7 @@ std::int32_t Nyra_Pilvo::GetEndpoints(std::int32_t accountType, std::int32_t for
       accountType, async,
       [&] {
         Json::Value params;
-        params["accountType"] = accountType;
+        params[NyraParameterNames::kAccountType] = accountType;
         params["forTransport"] = forTransport;
         return QueueTask(NyraOpCodes::kGetEndpoints, std::move(params), nullptr, nullptr, callback, userData,
                          resultList);

@@ -11,6 +11,8 @@
 
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraPlatform.h"
 #include "online-client/services/Nyra_Keld.h"
@@ -297,7 +299,7 @@ std::int32_t Nyra_Quen::HandleDownloadAssetToFile(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDownloadAssetToFile, kInitialized, &DownloadToFileWellFormed},
                 [&](NyraContext& held) {
                   const std::shared_ptr<PlatformLayer> platform = held.GetPlatform().lock();
-                  if (!platform || !platform->fileSystem) return Finish(request, kNoFileSystem);
+                  if (!platform || !platform->fileSystem) return Finish(request, NyraResult::kNoAssetCache);
                   std::lock_guard<std::mutex> one_at_a_time(cacheLock_);
                   return DownloadToCache(request, *platform->fileSystem);
                 });
@@ -344,7 +346,7 @@ std::int32_t Nyra_Quen::DownloadToCache(NyraRequest& request, PlatformFileSystem
   std::string answer_etag;
   const std::int32_t result = Download(request, name, IntegerOr(params, "fromOffset", -1),
                                        IntegerOr(params, "toOffset", -1), etag, &answer_etag);
-  if (result == 304) {
+  if (result == NyraResult::kNotModified) {
     NyraUtils::AssignString(request, cached);
     return Finish(request, 0);
   }
@@ -382,7 +384,7 @@ void Nyra_Quen::StoreInCache(PlatformFileSystem& files, const PlatformPath& data
 std::string Nyra_Quen::EncodeCachedAssetEtag(const std::string& etag) {
   Json::Value document(Json::objectValue);
   document["etag"] = etag;
-  document["version"] = kEtagVersion;
+  document[NyraParameterNames::kVersion] = kEtagVersion;
   std::uint32_t key[4];
   if (!EtagKey(key)) return {};
   std::string enciphered;
@@ -393,19 +395,20 @@ std::string Nyra_Quen::EncodeCachedAssetEtag(const std::string& etag) {
 
 std::int32_t Nyra_Quen::DecodeCachedAssetEtag(const std::string& bytes, std::string& etag, std::string& version) {
   std::uint32_t key[4];
-  if (!EtagKey(key)) return kCacheUnreadable;
+  if (!EtagKey(key)) return NyraResult::kAssetCacheUnreadable;
   std::string plain;
-  if (bytes.empty() || sdkutils::XxteaDecrypt(bytes, plain, key) != sdkutils::kXxteaDone) return kCacheUnreadable;
+  if (bytes.empty() || sdkutils::XxteaDecrypt(bytes, plain, key) != sdkutils::kXxteaDone)
+    return NyraResult::kAssetCacheUnreadable;
   // The zero padding after the text is not part of it.
   const std::size_t end = plain.find('\0');
   Json::Value document;
   if (vtwebtools::JsonReader::Parse(document, std::string_view(plain).substr(0, end)) != 0 || !document.isObject() ||
       !document.isMember("etag"))
-    return kCacheInvalid;
+    return NyraResult::kNoAssetCache;
   const Json::Value& found = document["etag"];
-  if (!found.isString()) return kCacheInvalid;
+  if (!found.isString()) return NyraResult::kNoAssetCache;
   etag = found.asString();
-  if (document["version"].isString()) version = document["version"].asString();
+  if (document[NyraParameterNames::kVersion].isString()) version = document[NyraParameterNames::kVersion].asString();
   return 0;
 }
 
@@ -426,7 +429,7 @@ std::int32_t Nyra_Quen::UploadAsset(std::int32_t accountType, const std::string&
     auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes, bytes + dataSize);
     auto task = std::make_unique<NyraTask>();
     task->opCode = NyraOpCodes::kUploadAsset;
-    task->params["accountType"] = accountType;
+    task->params[NyraParameterNames::kAccountType] = accountType;
     task->params["asset_name"] = assetName;
     task->params["dataSize"] = dataSize;
     task->params["_override"] = overrideExisting;
@@ -460,7 +463,7 @@ std::int32_t Nyra_Quen::HandleUploadAsset(NyraRequest& request) {
     const std::int32_t result = QuenClient()->UploadAsset(token, params["asset_name"].asString(),
                                                           params["data"].asString(), FlagOr(params, "override", false),
                                                           FlagOr(params, "only_this_client", true), &request);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     return Finish(request, result);
   });
 }
@@ -481,7 +484,7 @@ std::int32_t Nyra_Quen::HandleGetAssetRule(NyraRequest& request) {
         QuenClient()->GetAssetRule(token, params["asset_name"].asString(),
                                    FlagOr(params, "override_ip_geolocation", false), bytes, size, &request);
     const Body body(bytes);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     std::vector<NyraResponse> records;
     result = ParseRecords(result, body, size, records);
     request.SetResponses(records);
@@ -594,7 +597,7 @@ std::int32_t Nyra_Quen::HandleCreateCoupons(NyraRequest& request) {
     std::string answer;
     const std::int32_t result = QuenClient()->CreateCoupons(token, params["data"].asString(), params["length"].asUInt(),
                                                             params["num"].asUInt(), uses, answer, &request);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), result);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), result);
     NyraUtils::AssignString(request, answer);
     return Finish(request, result);
   });
@@ -612,7 +615,7 @@ std::int32_t Nyra_Quen::CreateCoupons(std::int32_t accountType, const std::strin
   }
   if (async) {
     Json::Value params;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["data"] = data;
     params["coupon_length"] = couponLength;
     params["coupon_uses"] = couponUses;

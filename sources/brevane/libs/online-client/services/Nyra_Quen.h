@@ -37,12 +37,6 @@ class Nyra_Quen : public NyraServiceFrontEnd {
   // The record kind of the rule and metadata answers.
   static constexpr std::int32_t kRecordKind = 26;
   static constexpr const char* kUploadScope = "asset_upload";
-  // Op 4510 without a platform file system.
-  static constexpr std::int32_t kNoFileSystem = 809;
-  // The cache's internal codes: a file that cannot be read or deciphered, and an e-tag document
-  // that is not a JSON object with "etag".
-  static constexpr std::int32_t kCacheUnreadable = 810;
-  static constexpr std::int32_t kCacheInvalid = 809;
 
   explicit Nyra_Quen(std::weak_ptr<NyraContext> client);
   ~Nyra_Quen() override;

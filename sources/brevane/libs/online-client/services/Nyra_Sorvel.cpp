@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Sorvel.h"
@@ -52,24 +53,31 @@ bool WellFormed(const Json::Value& params, std::initializer_list<Param> list) {
   return ok;
 }
 
-constexpr Param kSort{"sort", Kind::kBool};
-constexpr Param kName{"name", Kind::kString};
-constexpr Param kLimit{"limit", Kind::kInteger};
+constexpr Param kSort{NyraParameterNames::kSort, Kind::kBool};
+constexpr Param kName{NyraParameterNames::kName, Kind::kString};
+constexpr Param kLimit{NyraParameterNames::kLimit, Kind::kInteger};
 constexpr Param kPostOptions[] = {{"replace_score_if", Kind::kString, false},
-                                  {"expiration_date", Kind::kString, false},
-                                  {"expiration_duration", Kind::kString, false}};
+                                  {Nyra_Sorvel::kExpirationDateKey, Kind::kString, false},
+                                  {Nyra_Sorvel::kExpirationDurationKey, Kind::kString, false}};
 
 bool PageWellFormed(const Json::Value& p) {
-  return WellFormed(p,
-                    {kSort, kName, kLimit, {"offset", Kind::kInteger, false}, {"for_entry_id", Kind::kString, false}});
+  return WellFormed(p, {kSort,
+                        kName,
+                        kLimit,
+                        {NyraParameterNames::kOffset, Kind::kInteger, false},
+                        {Nyra_Sorvel::kForEntryIdKey, Kind::kString, false}});
 }
 bool AroundEntryWellFormed(const Json::Value& p) {
-  return WellFormed(p, {kName, {"entry_name", Kind::kString}, kSort, kLimit});
+  return WellFormed(p, {kName, {Nyra_Sorvel::kEntryNameKey, Kind::kString}, kSort, kLimit});
 }
 bool AroundMeWellFormed(const Json::Value& p) { return WellFormed(p, {kSort, kName, kLimit}); }
 bool ClearWellFormed(const Json::Value& p) { return WellFormed(p, {kName}); }
 bool FriendsWellFormed(const Json::Value& p) {
-  return WellFormed(p, {kSort, kName, kLimit, {"offset", Kind::kInteger}, {"around_me", Kind::kBool, false}});
+  return WellFormed(p, {kSort,
+                        kName,
+                        kLimit,
+                        {NyraParameterNames::kOffset, Kind::kInteger},
+                        {Nyra_Sorvel::kAroundMeKey, Kind::kBool, false}});
 }
 bool PostOptionsWellFormed(const Json::Value& p) {
   return WellFormed(p, {kPostOptions[0], kPostOptions[1], kPostOptions[2]});
@@ -77,14 +85,16 @@ bool PostOptionsWellFormed(const Json::Value& p) {
 bool PostForCredentialWellFormed(const Json::Value& p) {
   return WellFormed(p, {kSort,
                         kName,
-                        {"score", Kind::kInteger},
-                        {"display_name", Kind::kString},
-                        {"entry_name", Kind::kString},
-                        {"credential", Kind::kString}}) &&
+                        {Nyra_Sorvel::kScoreKey, Kind::kInteger},
+                        {Nyra_Sorvel::kDisplayNameKey, Kind::kString},
+                        {Nyra_Sorvel::kEntryNameKey, Kind::kString},
+                        {NyraParameterNames::kCredential, Kind::kString}}) &&
          PostOptionsWellFormed(p);
 }
 bool PostWellFormed(const Json::Value& p) {
-  return WellFormed(p, {kSort, kName, {"score", Kind::kInteger}, {"display_name", Kind::kString}}) &&
+  return WellFormed(
+             p,
+             {kSort, kName, {Nyra_Sorvel::kScoreKey, Kind::kInteger}, {Nyra_Sorvel::kDisplayNameKey, Kind::kString}}) &&
          PostOptionsWellFormed(p);
 }
 bool DeleteMyScoreWellFormed(const Json::Value& p) { return WellFormed(p, {kName, kSort}); }
@@ -92,25 +102,26 @@ bool LocationWellFormed(const Json::Value& p) {
   return WellFormed(p, {kSort,
                         kName,
                         kLimit,
-                        {"distance", Kind::kInteger},
-                        {"offset", Kind::kInteger, false},
-                        {"around_me", Kind::kBool, false},
+                        {NyraParameterNames::kDistance, Kind::kInteger},
+                        {NyraParameterNames::kOffset, Kind::kInteger, false},
+                        {Nyra_Sorvel::kAroundMeKey, Kind::kBool, false},
                         {"profile_name", Kind::kString, false}});
 }
 bool BucketsWellFormed(const Json::Value& p) {
   if (!WellFormed(p, {kSort,
                       kName,
                       kLimit,
-                      {"offset", Kind::kInteger, false},
-                      {"tiebreak", Kind::kBool, false},
-                      {"tier", Kind::kString, false}}))
+                      {NyraParameterNames::kOffset, Kind::kInteger, false},
+                      {NyraParameterNames::kTiebreak, Kind::kBool, false},
+                      {NyraParameterNames::kTier, Kind::kString, false}}))
     return false;
-  const std::int32_t limit = p["limit"].asInt();
+  const std::int32_t limit = p[NyraParameterNames::kLimit].asInt();
   return limit >= 0 && limit <= kMaxBucketLimit;
 }
 // An empty entry name would name the board itself.
 bool DeleteEntryWellFormed(const Json::Value& p) {
-  return WellFormed(p, {{"entry_name", Kind::kString}, kName, kSort}) && !p["entry_name"].asString().empty();
+  return WellFormed(p, {{Nyra_Sorvel::kEntryNameKey, Kind::kString}, kName, kSort}) &&
+         !p[Nyra_Sorvel::kEntryNameKey].asString().empty();
 }
 
 std::string Text(const Json::Value& params, const char* name, const char* absent = "") {
@@ -126,11 +137,11 @@ bool Flag(const Json::Value& params, const char* name, bool absent = false) {
 // A handler's post: its values, with the request's extra fields (a copy, read when the handler runs).
 Sorvel::Post PostOf(const Json::Value& params, const std::map<std::string, std::string>& extras) {
   Sorvel::Post post;
-  post.displayName = params["display_name"].asString();
-  post.score = params["score"].asInt();
+  post.displayName = params[Nyra_Sorvel::kDisplayNameKey].asString();
+  post.score = params[Nyra_Sorvel::kScoreKey].asInt();
   post.replaceScoreIf = Text(params, "replace_score_if");
-  post.expirationDate = Text(params, "expiration_date");
-  post.expirationDuration = Text(params, "expiration_duration");
+  post.expirationDate = Text(params, Nyra_Sorvel::kExpirationDateKey);
+  post.expirationDuration = Text(params, Nyra_Sorvel::kExpirationDurationKey);
   post.extraFields = &extras;
   return post;
 }
@@ -178,7 +189,7 @@ std::int32_t Nyra_Sorvel::Run(NyraRequest& request, std::initializer_list<const 
   const std::shared_ptr<Sorvel> sorvel = SorvelClient();
   if (!sorvel || client.expired()) return Finish(request, NyraResult::kClientGone);
   const std::int32_t result = work(*sorvel, token);
-  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Finish(request, result);
 }
 
@@ -242,9 +253,10 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardPage(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardPage(token, params["sort"].asBool(), params["name"].asString(),
-                                                   Integer(params, "offset"), params["limit"].asInt(),
-                                                   Text(params, "for_entry_id"), body, length, &request);
+                  return sorvel.GetLeaderboardPage(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      Integer(params, NyraParameterNames::kOffset), params[NyraParameterNames::kLimit].asInt(),
+                      Text(params, Nyra_Sorvel::kForEntryIdKey), body, length, &request);
                 });
   });
 }
@@ -255,9 +267,10 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundEntry(NyraRequest& request) 
         const Json::Value params = request.State().params;
         return Read(request, {kReadScope},
                     [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                      return sorvel.GetLeaderboardAroundEntry(token, params["sort"].asBool(), params["name"].asString(),
-                                                              params["entry_name"].asString(), params["limit"].asInt(),
-                                                              body, length, &request);
+                      return sorvel.GetLeaderboardAroundEntry(
+                          token, params[NyraParameterNames::kSort].asBool(),
+                          params[NyraParameterNames::kName].asString(), params[Nyra_Sorvel::kEntryNameKey].asString(),
+                          params[NyraParameterNames::kLimit].asInt(), body, length, &request);
                     });
       });
 }
@@ -267,15 +280,16 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardAroundMe(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardAroundMe(token, params["sort"].asBool(), params["name"].asString(),
-                                                       params["limit"].asInt(), body, length, &request);
+                  return sorvel.GetLeaderboardAroundMe(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      params[NyraParameterNames::kLimit].asInt(), body, length, &request);
                 });
   });
 }
 
 std::int32_t Nyra_Sorvel::HandleClearLeaderboard(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kClearLeaderboard, kInitialized, &ClearWellFormed}, [&](NyraContext&) {
-    const std::string name = request.State().params["name"].asString();
+    const std::string name = request.State().params[NyraParameterNames::kName].asString();
     return Run(request, {kClearScope}, [&](Sorvel& sorvel, const std::string& token) {
       return sorvel.ClearLeaderboard(token, name, &request);
     });
@@ -287,25 +301,27 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardFriends(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope, kSocialScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardFriends(token, params["sort"].asBool(), params["name"].asString(),
-                                                      params["offset"].asInt(), params["limit"].asInt(),
-                                                      Flag(params, "around_me"), body, length, &request);
+                  return sorvel.GetLeaderboardFriends(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      params[NyraParameterNames::kOffset].asInt(), params[NyraParameterNames::kLimit].asInt(),
+                      Flag(params, Nyra_Sorvel::kAroundMeKey), body, length, &request);
                 });
   });
 }
 
 std::int32_t Nyra_Sorvel::HandlePostScoreForCredential(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  const std::map<std::string, std::string> extras = request.State().extraFields;
-                  const Sorvel::Post post = PostOf(params, extras);
-                  return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-                    return sorvel.PostScoreForCredential(token, params["sort"].asBool(), params["name"].asString(),
-                                                         params["entry_name"].asString(),
-                                                         params["credential"].asString(), post, &request);
-                  });
-                });
+  return Handle(
+      request, {NyraOpCodes::kPostScoreForCredential, kInitialized, &PostForCredentialWellFormed}, [&](NyraContext&) {
+        const Json::Value params = request.State().params;
+        const std::map<std::string, std::string> extras = request.State().extraFields;
+        const Sorvel::Post post = PostOf(params, extras);
+        return Run(request, {kOverrideScope, kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
+          return sorvel.PostScoreForCredential(token, params[NyraParameterNames::kSort].asBool(),
+                                               params[NyraParameterNames::kName].asString(),
+                                               params[Nyra_Sorvel::kEntryNameKey].asString(),
+                                               params[NyraParameterNames::kCredential].asString(), post, &request);
+        });
+      });
 }
 
 std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
@@ -314,7 +330,8 @@ std::int32_t Nyra_Sorvel::HandlePostScore(NyraRequest& request) {
     const std::map<std::string, std::string> extras = request.State().extraFields;
     const Sorvel::Post post = PostOf(params, extras);
     return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.PostScore(token, params["sort"].asBool(), params["name"].asString(), post, &request);
+      return sorvel.PostScore(token, params[NyraParameterNames::kSort].asBool(),
+                              params[NyraParameterNames::kName].asString(), post, &request);
     });
   });
 }
@@ -323,7 +340,8 @@ std::int32_t Nyra_Sorvel::HandleDeleteMyScore(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMyScore, kInitialized, &DeleteMyScoreWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return Run(request, {kPostScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.DeleteMyScore(token, params["sort"].asBool(), params["name"].asString(), &request);
+      return sorvel.DeleteMyScore(token, params[NyraParameterNames::kSort].asBool(),
+                                  params[NyraParameterNames::kName].asString(), &request);
     });
   });
 }
@@ -335,8 +353,10 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardByLocation(NyraRequest& request) {
         return Read(request, {kReadScope},
                     [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
                       return sorvel.GetLeaderboardByLocation(
-                          token, params["sort"].asBool(), params["name"].asString(), Integer(params, "offset"),
-                          params["limit"].asInt(), Flag(params, "around_me"), params["distance"].asInt(),
+                          token, params[NyraParameterNames::kSort].asBool(),
+                          params[NyraParameterNames::kName].asString(), Integer(params, NyraParameterNames::kOffset),
+                          params[NyraParameterNames::kLimit].asInt(), Flag(params, Nyra_Sorvel::kAroundMeKey),
+                          params[NyraParameterNames::kDistance].asInt(),
                           Text(params, "profile_name", kDefaultProfileName), body, length, &request);
                     });
       });
@@ -347,10 +367,11 @@ std::int32_t Nyra_Sorvel::HandleGetLeaderboardBuckets(NyraRequest& request) {
     const Json::Value params = request.State().params;
     return Read(request, {kReadScope},
                 [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
-                  return sorvel.GetLeaderboardBuckets(token, params["sort"].asBool(), params["name"].asString(),
-                                                      Integer(params, "offset"), params["limit"].asInt(),
-                                                      Flag(params, "tiebreak", true), Text(params, "tier"), body,
-                                                      length, &request);
+                  return sorvel.GetLeaderboardBuckets(
+                      token, params[NyraParameterNames::kSort].asBool(), params[NyraParameterNames::kName].asString(),
+                      Integer(params, NyraParameterNames::kOffset), params[NyraParameterNames::kLimit].asInt(),
+                      Flag(params, NyraParameterNames::kTiebreak, true), Text(params, NyraParameterNames::kTier), body,
+                      length, &request);
                 });
   });
 }
@@ -361,8 +382,9 @@ std::int32_t Nyra_Sorvel::HandleDeleteEntry(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteEntry, kInitialized, &DeleteEntryWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return Run(request, {kOverrideScope}, [&](Sorvel& sorvel, const std::string& token) {
-      return sorvel.DeleteEntry(token, params["sort"].asBool(), params["name"].asString(),
-                                params["entry_name"].asString(), &request);
+      return sorvel.DeleteEntry(token, params[NyraParameterNames::kSort].asBool(),
+                                params[NyraParameterNames::kName].asString(),
+                                params[Nyra_Sorvel::kEntryNameKey].asString(), &request);
     });
   });
 }
@@ -376,15 +398,9 @@ std::int32_t Nyra_Sorvel::GetLeaderboardPage(std::int32_t accountType, const std
   return CallRead(
       accountType, async, {kReadScope}, resultList,
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["isAscendent"] = isAscendent;
-        params["offset"] = offset;
-        params["limit"] = limit;
-        params["for_entry_id"] = forEntryId;
-        return QueueTask(NyraOpCodes::kGetLeaderboardPage, std::move(params), nullptr, nullptr, callback, userData,
-                         resultList);
+        const PageArgs args{accountType, leaderboardName, isAscendent, offset, limit, forEntryId};
+        return QueueTask(NyraOpCodes::kGetLeaderboardPage, NyraTaskArgs::ToTask(args), nullptr, nullptr, callback,
+                         userData, resultList);
       },
       [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
         return sorvel.GetLeaderboardPage(token, isAscendent, leaderboardName, offset, limit, forEntryId, body, length,
@@ -399,14 +415,9 @@ std::int32_t Nyra_Sorvel::GetLeaderboardAroundEntry(std::int32_t accountType, co
   return CallRead(
       accountType, async, {kReadScope}, resultList,
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["entry_name"] = entryName;
-        params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
-        return QueueTask(NyraOpCodes::kGetLeaderboardAroundEntry, std::move(params), nullptr, nullptr, callback,
-                         userData, resultList);
+        const AroundEntryArgs args{accountType, leaderboardName, entryName, isAscendent, limit};
+        return QueueTask(NyraOpCodes::kGetLeaderboardAroundEntry, NyraTaskArgs::ToTask(args), nullptr, nullptr,
+                         callback, userData, resultList);
       },
       [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
         return sorvel.GetLeaderboardAroundEntry(token, isAscendent, leaderboardName, entryName, limit, body, length,
@@ -421,13 +432,9 @@ std::int32_t Nyra_Sorvel::GetLeaderboardAroundMe(std::int32_t accountType, const
   return CallRead(
       accountType, async, {kReadScope}, resultList,
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
-        return QueueTask(NyraOpCodes::kGetLeaderboardAroundMe, std::move(params), nullptr, nullptr, callback, userData,
-                         resultList);
+        const AroundMeArgs args{accountType, leaderboardName, isAscendent, limit};
+        return QueueTask(NyraOpCodes::kGetLeaderboardAroundMe, NyraTaskArgs::ToTask(args), nullptr, nullptr, callback,
+                         userData, resultList);
       },
       [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
         return sorvel.GetLeaderboardAroundMe(token, isAscendent, leaderboardName, limit, body, length, nullptr);
@@ -439,10 +446,9 @@ std::int32_t Nyra_Sorvel::ClearLeaderboard(std::int32_t accountType, const std::
   return Call(
       accountType, async, {kClearScope},
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        return QueueTask(NyraOpCodes::kClearLeaderboard, std::move(params), nullptr, nullptr, callback, userData);
+        const ClearArgs args{accountType, leaderboardName};
+        return QueueTask(NyraOpCodes::kClearLeaderboard, NyraTaskArgs::ToTask(args), nullptr, nullptr, callback,
+                         userData);
       },
       [&](Sorvel& sorvel, const std::string& token) {
         return sorvel.ClearLeaderboard(token, leaderboardName, nullptr);
@@ -456,15 +462,9 @@ std::int32_t Nyra_Sorvel::GetLeaderboardFriends(std::int32_t accountType, const 
   return CallRead(
       accountType, async, {kReadScope, kSocialScope}, resultList,
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["isAscendent"] = isAscendent;
-        params["limit"] = limit;
-        params["offset"] = offset;
-        params["around_me"] = aroundMe;
-        return QueueTask(NyraOpCodes::kGetLeaderboardFriends, std::move(params), nullptr, nullptr, callback, userData,
-                         resultList);
+        const FriendsArgs args{accountType, leaderboardName, isAscendent, limit, offset, aroundMe};
+        return QueueTask(NyraOpCodes::kGetLeaderboardFriends, NyraTaskArgs::ToTask(args), nullptr, nullptr, callback,
+                         userData, resultList);
       },
       [&](Sorvel& sorvel, const std::string& token, std::uint8_t*& body, std::int32_t& length) {
         return sorvel.GetLeaderboardFriends(token, isAscendent, leaderboardName, offset, limit, aroundMe, body, length,
@@ -482,19 +482,11 @@ std::int32_t Nyra_Sorvel::PostScoreForCredential(std::int32_t accountType, const
   return Call(
       accountType, async, {kOverrideScope, kPostScope},
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["for_credential"] = forCredential;
-        params["entry_name"] = entryName;
-        params["display_name"] = displayName;
-        params["score"] = score;
-        params["isAscendent"] = isAscendent;
-        params["replaceScoreIf"] = replaceScoreIf;
-        params["expiration_date"] = expirationDate;
-        params["expiration_duration"] = expirationDuration;
-        return QueueTask(NyraOpCodes::kPostScoreForCredential, std::move(params), extraFields, nullptr, callback,
-                         userData);
+        const PostForCredentialArgs args{
+            accountType, leaderboardName, forCredential,  entryName,      displayName,
+            score,       isAscendent,     replaceScoreIf, expirationDate, expirationDuration};
+        return QueueTask(NyraOpCodes::kPostScoreForCredential, NyraTaskArgs::ToTask(args), extraFields, nullptr,
+                         callback, userData);
       },
       [&](Sorvel& sorvel, const std::string& token) {
         const Sorvel::Post post{displayName, score, replaceScoreIf, expirationDate, expirationDuration, extraFields};
@@ -512,16 +504,9 @@ std::int32_t Nyra_Sorvel::PostScore(std::int32_t accountType, const std::string&
   return Call(
       accountType, async, {kPostScope},
       [&] {
-        Json::Value params;
-        params["accountType"] = accountType;
-        params["leaderboard_name"] = leaderboardName;
-        params["display_name"] = displayName;
-        params["score"] = score;
-        params["isAscendent"] = isAscendent;
-        params["replaceScoreIf"] = replaceScoreIf;
-        params["expiration_date"] = expirationDate;
-        params["expiration_duration"] = expirationDuration;
-        return QueueTask(NyraOpCodes::kPostScore, std::move(params), extraFields, nullptr, callback, userData);
+        const PostArgs args{accountType, leaderboardName, displayName,    score,
+                            isAscendent, replaceScoreIf,  expirationDate, expirationDuration};
+        return QueueTask(NyraOpCodes::kPostScore, NyraTaskArgs::ToTask(args), extraFields, nullptr, callback, userData);
       },
       [&](Sorvel& sorvel, const std::string& token) {
         const Sorvel::Post post{displayName, score, replaceScoreIf, expirationDate, expirationDuration, extraFields};

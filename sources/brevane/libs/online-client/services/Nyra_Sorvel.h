@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraRequest.h"
+#include "online-client/core/NyraTaskArgs.h"
 #include "online-client/services/NyraServiceFrontEnd.h"
 
 class Sorvel;
@@ -38,6 +40,141 @@ class Nyra_Sorvel : public NyraServiceFrontEnd {
   virtual std::int32_t HandleGetLeaderboardByLocation(NyraRequest& request);
   virtual std::int32_t HandleGetLeaderboardBuckets(NyraRequest& request);
   virtual std::int32_t HandleDeleteEntry(NyraRequest& request);
+
+  // The arguments of the queued public calls, one struct per operation (NyraTaskArgs): the public
+  // call queues its struct and the operation table's row reads the same struct back. The names of
+  // the members in the task's parameters (the request handlers read those they share under the
+  // same names):
+  static constexpr char kLeaderboardNameKey[] = "leaderboard_name";
+  static constexpr char kAscendingKey[] = "isAscendent";
+  static constexpr char kForEntryIdKey[] = "for_entry_id";
+  static constexpr char kEntryNameKey[] = "entry_name";
+  static constexpr char kAroundMeKey[] = "around_me";
+  static constexpr char kForCredentialKey[] = "for_credential";
+  static constexpr char kDisplayNameKey[] = "display_name";
+  static constexpr char kScoreKey[] = "score";
+  static constexpr char kReplaceScoreIfKey[] = "replaceScoreIf";
+  static constexpr char kExpirationDateKey[] = "expiration_date";
+  static constexpr char kExpirationDurationKey[] = "expiration_duration";
+
+  // Op 2001.
+  struct PageArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    bool isAscendent = false;
+    std::int32_t offset = 0;
+    std::int32_t limit = 0;
+    std::string forEntryId;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(
+          Field(NyraParameterNames::kAccountType, &PageArgs::accountType),
+          Field(kLeaderboardNameKey, &PageArgs::leaderboardName), Field(kAscendingKey, &PageArgs::isAscendent),
+          Field(NyraParameterNames::kOffset, &PageArgs::offset), Field(NyraParameterNames::kLimit, &PageArgs::limit),
+          Field(kForEntryIdKey, &PageArgs::forEntryId));
+    }
+  };
+  // Op 2002.
+  struct AroundEntryArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    std::string entryName;
+    bool isAscendent = false;
+    std::int32_t limit = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &AroundEntryArgs::accountType),
+                             Field(kLeaderboardNameKey, &AroundEntryArgs::leaderboardName),
+                             Field(kEntryNameKey, &AroundEntryArgs::entryName),
+                             Field(kAscendingKey, &AroundEntryArgs::isAscendent),
+                             Field(NyraParameterNames::kLimit, &AroundEntryArgs::limit));
+    }
+  };
+  // Op 2003.
+  struct AroundMeArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    bool isAscendent = false;
+    std::int32_t limit = 0;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &AroundMeArgs::accountType),
+                             Field(kLeaderboardNameKey, &AroundMeArgs::leaderboardName),
+                             Field(kAscendingKey, &AroundMeArgs::isAscendent),
+                             Field(NyraParameterNames::kLimit, &AroundMeArgs::limit));
+    }
+  };
+  // Op 2004.
+  struct ClearArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &ClearArgs::accountType),
+                             Field(kLeaderboardNameKey, &ClearArgs::leaderboardName));
+    }
+  };
+  // Op 2005.
+  struct FriendsArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    bool isAscendent = false;
+    std::int32_t limit = 0;
+    std::int32_t offset = 0;
+    bool aroundMe = false;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(
+          Field(NyraParameterNames::kAccountType, &FriendsArgs::accountType),
+          Field(kLeaderboardNameKey, &FriendsArgs::leaderboardName), Field(kAscendingKey, &FriendsArgs::isAscendent),
+          Field(NyraParameterNames::kLimit, &FriendsArgs::limit),
+          Field(NyraParameterNames::kOffset, &FriendsArgs::offset), Field(kAroundMeKey, &FriendsArgs::aroundMe));
+    }
+  };
+  // Ops 2007 (PostArgs) and 2006 (PostForCredentialArgs); the extra query fields travel in the
+  // task's slot 1.
+  struct PostArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    std::string displayName;
+    std::int32_t score = 0;
+    bool isAscendent = false;
+    std::string replaceScoreIf;
+    std::string expirationDate;
+    std::string expirationDuration;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      return std::make_tuple(
+          Field(NyraParameterNames::kAccountType, &PostArgs::accountType),
+          Field(kLeaderboardNameKey, &PostArgs::leaderboardName), Field(kDisplayNameKey, &PostArgs::displayName),
+          Field(kScoreKey, &PostArgs::score), Field(kAscendingKey, &PostArgs::isAscendent),
+          Field(kReplaceScoreIfKey, &PostArgs::replaceScoreIf), Field(kExpirationDateKey, &PostArgs::expirationDate),
+          Field(kExpirationDurationKey, &PostArgs::expirationDuration));
+    }
+  };
+  struct PostForCredentialArgs {
+    std::int32_t accountType = 0;
+    std::string leaderboardName;
+    std::string forCredential;
+    std::string entryName;
+    std::string displayName;
+    std::int32_t score = 0;
+    bool isAscendent = false;
+    std::string replaceScoreIf;
+    std::string expirationDate;
+    std::string expirationDuration;
+    static constexpr auto Members() {
+      using NyraTaskArgs::Field;
+      using Args = PostForCredentialArgs;
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &Args::accountType),
+                             Field(kLeaderboardNameKey, &Args::leaderboardName),
+                             Field(kForCredentialKey, &Args::forCredential), Field(kEntryNameKey, &Args::entryName),
+                             Field(kDisplayNameKey, &Args::displayName), Field(kScoreKey, &Args::score),
+                             Field(kAscendingKey, &Args::isAscendent), Field(kReplaceScoreIfKey, &Args::replaceScoreIf),
+                             Field(kExpirationDateKey, &Args::expirationDate),
+                             Field(kExpirationDurationKey, &Args::expirationDuration));
+    }
+  };
 
   // Public calls.
   virtual std::int32_t GetLeaderboardPage(std::int32_t accountType, const std::string& leaderboardName,

@@ -4,6 +4,8 @@
 
 #include "online-client/core/NyraAccounts.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/services/Nyra_Keld.h"
 #include "online-client/services/Tavik.h"
@@ -15,11 +17,9 @@ namespace {
 constexpr char kStorage[] = "storage";
 constexpr char kStorageAdmin[] = "storage_admin";
 constexpr char kStorageRestricted[] = "storage storage_restricted";
-constexpr char kMe[] = "me";
 constexpr std::int32_t kNoVisibility = 4;
 constexpr std::int32_t kProfileRecord = 22;
 constexpr std::int32_t kVisibilityRecord = 23;
-constexpr std::int32_t kBadAnswer = -12;
 
 // The originating request of the public calls made on this thread (OriginScope).
 thread_local const NyraRequest* t_origin = nullptr;
@@ -47,51 +47,58 @@ bool All(Checks... checks) {
 }
 
 bool SetDataWellFormed(const Json::Value& p) {
-  return p.isObject() &&
-         All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"), IsVisibilityIndex(p, "visibility"));
+  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, NyraParameterNames::kCredential),
+                             IsVisibilityIndex(p, NyraParameterNames::kVisibility));
 }
 bool GetDataWithTokenWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "key"), IsText(p, "credential"));
+  return p.isObject() && All(IsText(p, "key"), IsText(p, NyraParameterNames::kCredential));
 }
 bool DeleteDataWellFormed(const Json::Value& p) { return p.isObject() && IsFilledText(p, "key"); }
 bool SetDataWithEtagWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, "credential"), IsText(p, "e-tag"),
-                             IsVisibilityIndex(p, "visibility"));
+  return p.isObject() && All(IsFilledText(p, "key"), IsText(p, "data"), IsText(p, NyraParameterNames::kCredential),
+                             IsText(p, "e-tag"), IsVisibilityIndex(p, NyraParameterNames::kVisibility));
 }
 bool GetDataWithEtagWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "key"), IsText(p, "credential"), IsText(p, "e-tag"));
+  return p.isObject() && All(IsText(p, "key"), IsText(p, NyraParameterNames::kCredential), IsText(p, "e-tag"));
 }
 bool SetProfileWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "object"), IsText(p, "credential"), IsAbsentOr(p, "selector", &IsText),
-                             IsAbsentOr(p, "operation", &IsText), IsAbsentOr(p, "visibility", &IsVisibilityIndex));
+  return p.isObject() && All(IsText(p, "object"), IsText(p, NyraParameterNames::kCredential),
+                             IsAbsentOr(p, NyraParameterNames::kSelector, &IsText), IsAbsentOr(p, "operation", &IsText),
+                             IsAbsentOr(p, NyraParameterNames::kVisibility, &IsVisibilityIndex));
 }
 bool GetProfileWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "credential"), IsText(p, "include_fields"), IsAbsentOr(p, "selector", &IsText));
+  return p.isObject() && All(IsText(p, NyraParameterNames::kCredential), IsText(p, NyraParameterNames::kIncludeFields),
+                             IsAbsentOr(p, NyraParameterNames::kSelector, &IsText));
 }
 bool VisibilityOperationWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "visibility"), IsText(p, "operation"));
+  return p.isObject() && All(IsText(p, NyraParameterNames::kVisibility), IsText(p, "operation"));
 }
 bool CreateMatcherWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsFilledText(p, "name"), IsText(p, "condition"));
+  return p.isObject() && All(IsFilledText(p, NyraParameterNames::kName), IsText(p, "condition"));
 }
 bool GetMatchesWellFormed(const Json::Value& p) {
-  return p.isObject() &&
-         All(IsText(p, "name"), p["limit"].type() == Json::uintValue && p["limit"].asUInt64() <= 0xFFFFFFFFu,
-             IsText(p, "include_fields"));
+  return p.isObject() && All(IsText(p, NyraParameterNames::kName),
+                             p[NyraParameterNames::kLimit].type() == Json::uintValue &&
+                                 p[NyraParameterNames::kLimit].asUInt64() <= 0xFFFFFFFFu,
+                             IsText(p, NyraParameterNames::kIncludeFields));
 }
-bool DeleteMatcherWellFormed(const Json::Value& p) { return p.isObject() && IsFilledText(p, "name"); }
-bool SetVisibilityWellFormed(const Json::Value& p) { return p.isObject() && IsText(p, "visibility"); }
+bool DeleteMatcherWellFormed(const Json::Value& p) {
+  return p.isObject() && IsFilledText(p, NyraParameterNames::kName);
+}
+bool SetVisibilityWellFormed(const Json::Value& p) {
+  return p.isObject() && IsText(p, NyraParameterNames::kVisibility);
+}
 bool SetSelectorVisibilityWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "selector"), IsText(p, "visibility"));
+  return p.isObject() && All(IsText(p, NyraParameterNames::kSelector), IsText(p, NyraParameterNames::kVisibility));
 }
 bool GetProfilesWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "credentials"), IsText(p, "include_fields"));
+  return p.isObject() && All(IsText(p, "credentials"), IsText(p, NyraParameterNames::kIncludeFields));
 }
 bool ByLocationWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsText(p, "profile_name"), IsText(p, "credential"));
+  return p.isObject() && All(IsText(p, "profile_name"), IsText(p, NyraParameterNames::kCredential));
 }
 bool PostStatsWellFormed(const Json::Value& p) {
-  return p.isObject() && All(IsFilledText(p, "clusters"), IsFilledText(p, "credential"));
+  return p.isObject() && All(IsFilledText(p, "clusters"), IsFilledText(p, NyraParameterNames::kCredential));
 }
 // No parameter of their own: only the request's account type, which the authorisation checks.
 bool NoParameters(const Json::Value&) { return true; }
@@ -126,12 +133,12 @@ std::int32_t AppendWholeDocument(const Body& body, std::int32_t kind, std::vecto
 
 // The credential of a public call: "me", or the named player's.
 std::string CredentialOf(std::int32_t forCredentials, const std::string& forUsername) {
-  if (forUsername.empty() || forUsername == kMe) return kMe;
+  if (forUsername.empty() || forUsername == NyraParameterNames::kMe) return NyraParameterNames::kMe;
   return NyraUtils::MakeAnonymousName(forCredentials) + ":" + forUsername;
 }
 // A named credential needs an account type with a name.
 bool CredentialUsable(std::int32_t forCredentials, const std::string& forUsername) {
-  return forUsername.empty() || forUsername == kMe ||
+  return forUsername.empty() || forUsername == NyraParameterNames::kMe ||
          (forCredentials >= kAccountFacebook && forCredentials <= kAccountPhoneNumber);
 }
 
@@ -146,7 +153,7 @@ std::string SelectorText(const Json::Value& selector) {
     case Json::uintValue:
       return std::to_string(selector.asLargestUInt());
     case Json::booleanValue:
-      return selector.asBool() ? "true" : "false";
+      return selector.asBool() ? NyraParameterNames::kTrue : NyraParameterNames::kFalse;
     default:
       return {};
   }
@@ -154,9 +161,9 @@ std::string SelectorText(const Json::Value& selector) {
 
 void SetLocationMember(Json::Value& object, double latitude, double longitude) {
   Json::Value location(Json::objectValue);
-  location["lat"] = latitude;
-  location["lon"] = longitude;
-  object["location"] = std::move(location);
+  location[NyraParameterNames::kLat] = latitude;
+  location[NyraParameterNames::kLon] = longitude;
+  object[NyraParameterNames::kLocation] = std::move(location);
 }
 
 }  // namespace
@@ -186,7 +193,7 @@ std::int32_t Nyra_Tavik::ReadDocument(const std::uint8_t* bytes, std::int32_t si
   if (!bytes || size <= 0 ||
       vtwebtools::JsonReader::Parse(
           document, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))) != 0)
-    return kBadAnswer;
+    return NyraResult::kBadAnswer;
   if (list) list->push_back(NyraResponse{std::move(document), kind});
   return 0;
 }
@@ -223,7 +230,7 @@ std::int32_t Nyra_Tavik::SendForRequest(NyraRequest& request, const char* scope,
   const std::shared_ptr<Tavik> tavik = TavikClient();
   if (!tavik) return Refuse(request, NyraResult::kClientGone);
   const std::int32_t result = std::forward<Send>(send)(*tavik, token);
-  if (from_store) ForgetRefusedToken(request.State().params["accountType"].asInt(), result);
+  if (from_store) ForgetRefusedToken(request.State().params[NyraParameterNames::kAccountType].asInt(), result);
   return Refuse(request, result);
 }
 
@@ -244,25 +251,26 @@ std::int32_t Nyra_Tavik::HandleSetData(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetData, kInitialized, &SetDataWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.SetData(token, Text(params, "key"), Text(params, "data"),
-                                              Text(params, "credential"), params["visibility"].asInt(), &request);
+      const std::int32_t sent =
+          tavik.SetData(token, Text(params, "key"), Text(params, "data"), Text(params, NyraParameterNames::kCredential),
+                        params[NyraParameterNames::kVisibility].asInt(), &request);
       return sent;
     });
   });
 }
 
 std::int32_t Nyra_Tavik::HandleGetDataWithToken(NyraRequest& request) {
-  return Handle(request, {NyraOpCodes::kGetDataWithToken, kInitialized, &GetDataWithTokenWellFormed},
-                [&](NyraContext&) {
-                  const Json::Value params = request.State().params;
-                  Body body;
-                  return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-                    const std::int32_t sent = tavik.GetDataWithToken(token, Text(params, "key"), body.bytes, body.size,
-                                                                     Text(params, "credential"), &request);
-                    NyraUtils::AssignString(request, body.String());
-                    return sent;
-                  });
-                });
+  return Handle(
+      request, {NyraOpCodes::kGetDataWithToken, kInitialized, &GetDataWithTokenWellFormed}, [&](NyraContext&) {
+        const Json::Value params = request.State().params;
+        Body body;
+        return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
+          const std::int32_t sent = tavik.GetDataWithToken(token, Text(params, "key"), body.bytes, body.size,
+                                                           Text(params, NyraParameterNames::kCredential), &request);
+          NyraUtils::AssignString(request, body.String());
+          return sent;
+        });
+      });
 }
 
 std::int32_t Nyra_Tavik::HandleDeleteData(NyraRequest& request) {
@@ -279,9 +287,9 @@ std::int32_t Nyra_Tavik::HandleSetDataWithEtag(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetDataWithEtag, kInitialized, &SetDataWithEtagWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent =
-          tavik.SetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"), Text(params, "data"),
-                                Text(params, "credential"), params["visibility"].asInt(), &request);
+      const std::int32_t sent = tavik.SetDataWithEtag(
+          token, Text(params, "key"), Text(params, "e-tag"), Text(params, "data"),
+          Text(params, NyraParameterNames::kCredential), params[NyraParameterNames::kVisibility].asInt(), &request);
       return sent;
     });
   });
@@ -292,8 +300,9 @@ std::int32_t Nyra_Tavik::HandleGetDataWithEtag(NyraRequest& request) {
     const Json::Value params = request.State().params;
     Body body;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.GetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"), body.bytes,
-                                                      body.size, Text(params, "credential"), &request);
+      const std::int32_t sent =
+          tavik.GetDataWithEtag(token, Text(params, "key"), Text(params, "e-tag"), body.bytes, body.size,
+                                Text(params, NyraParameterNames::kCredential), &request);
       NyraUtils::CopyBuffer(request, body.bytes, body.size);
       return sent;
     });
@@ -313,10 +322,10 @@ std::int32_t Nyra_Tavik::SetData(const std::string& key, const std::string& data
     Json::Value params(Json::objectValue);
     params["key"] = key;
     params["data"] = data;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["forCredentials"] = forCredentials;
     params["forUsername"] = forUsername;
-    params["visibility"] = visibility;
+    params[NyraParameterNames::kVisibility] = visibility;
     return QueueTask(NyraOpCodes::kSetData, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::string credential = CredentialOf(forCredentials, forUsername);
@@ -344,7 +353,8 @@ std::int32_t Nyra_Tavik::GetDataWithToken(const std::string& key, const std::str
   const std::shared_ptr<Tavik> tavik = TavikClient();
   if (!tavik) return NyraResult::kClientGone;
   Body body;
-  const std::int32_t result = tavik->GetDataWithToken(keldToken, key, body.bytes, body.size, kMe, t_origin);
+  const std::int32_t result =
+      tavik->GetDataWithToken(keldToken, key, body.bytes, body.size, NyraParameterNames::kMe, t_origin);
   HandOut(body, data, dataSize);
   return result;
 }
@@ -360,7 +370,7 @@ std::int32_t Nyra_Tavik::GetData(const std::string& key, std::uint8_t** data, st
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["forUsername"] = forUsername;
     params["forCredentials"] = forCredentials;
     return QueueTask(NyraOpCodes::kGetData, std::move(params), data, dataSize, callback, userData);
@@ -386,7 +396,7 @@ std::int32_t Nyra_Tavik::DeleteData(const std::string& key, std::int32_t account
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["key"] = key;
     return QueueTask(NyraOpCodes::kDeleteData, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -408,10 +418,10 @@ std::int32_t Nyra_Tavik::SetDataWithEtag(const std::string& key, const std::stri
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["forUsername"] = forUsername;
     params["forCredentials"] = forCredentials;
-    params["visibility"] = visibility;
+    params[NyraParameterNames::kVisibility] = visibility;
     params["Etag"] = etag;
     params["data"] = data;
     return QueueTask(NyraOpCodes::kSetDataWithEtag, std::move(params), nullptr, nullptr, callback, userData);
@@ -435,7 +445,7 @@ std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::stri
   if (async) {
     Json::Value params(Json::objectValue);
     params["key"] = key;
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["forUsername"] = forUsername;
     params["forCredentials"] = forCredentials;
     params["Etag"] = etag;
@@ -458,9 +468,11 @@ std::int32_t Nyra_Tavik::GetDataWithEtag(const std::string& key, const std::stri
 std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kSetProfile, kInitialized, &SetProfileWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
-    const std::string selector = Text(params, "selector");
+    const std::string selector = Text(params, NyraParameterNames::kSelector);
     const std::int32_t visibility =
-        params.isMember("visibility") && !params["visibility"].isNull() ? params["visibility"].asInt() : kNoVisibility;
+        params.isMember(NyraParameterNames::kVisibility) && !params[NyraParameterNames::kVisibility].isNull()
+            ? params[NyraParameterNames::kVisibility].asInt()
+            : kNoVisibility;
     std::string object = Text(params, "object");
     if (const std::int32_t started = StartService(); started != 0) return Refuse(request, started);
     double latitude = 0, longitude = 0;
@@ -480,9 +492,10 @@ std::int32_t Nyra_Tavik::HandleSetProfile(NyraRequest& request) {
     const std::shared_ptr<Tavik> tavik = TavikClient();
     if (!tavik) return Refuse(request, NyraResult::kClientGone);
     // Nothing of the answer is attached to the caller's request.
-    const std::int32_t sent = tavik->SetProfile(token, object, visibility, Text(params, "credential"), selector,
-                                                Text(params, "operation"), nullptr);
-    if (from_store) ForgetRefusedToken(params["accountType"].asInt(), sent);
+    const std::int32_t sent =
+        tavik->SetProfile(token, object, visibility, Text(params, NyraParameterNames::kCredential), selector,
+                          Text(params, "operation"), nullptr);
+    if (from_store) ForgetRefusedToken(params[NyraParameterNames::kAccountType].asInt(), sent);
     return Refuse(request, sent);
   });
 }
@@ -492,8 +505,9 @@ std::int32_t Nyra_Tavik::HandleGetProfile(NyraRequest& request) {
     const Json::Value params = request.State().params;
     Body body;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.GetProfile(token, Text(params, "credential"), body.bytes, body.size,
-                                                 Text(params, "selector"), Text(params, "include_fields"), &request);
+      const std::int32_t sent = tavik.GetProfile(token, Text(params, NyraParameterNames::kCredential), body.bytes,
+                                                 body.size, Text(params, NyraParameterNames::kSelector),
+                                                 Text(params, NyraParameterNames::kIncludeFields), &request);
       std::vector<NyraResponse> records;
       std::int32_t result = sent;
       if (result == 0) result = BaseServiceManager::ParseResponse(body.Chars(), body.size, records, kProfileRecord);
@@ -525,11 +539,11 @@ std::int32_t Nyra_Tavik::SetProfile(std::int32_t accountType, Json::Value& value
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["profile"] = value;
-    params["visibility"] = visibility;
+    params[NyraParameterNames::kVisibility] = visibility;
     params["forCredential"] = credential;
-    params["selector"] = selector;
+    params[NyraParameterNames::kSelector] = selector;
     params["operation"] = operation;
     return QueueTask(NyraOpCodes::kSetProfile, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -553,9 +567,9 @@ std::int32_t Nyra_Tavik::GetProfile(std::int32_t accountType, std::vector<NyraRe
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
-    params["selector"] = selector;
-    params["include_fields"] = includeFields;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kSelector] = selector;
+    params[NyraParameterNames::kIncludeFields] = includeFields;
     params["forCredential"] = credential;
     return QueueTask(NyraOpCodes::kGetProfile, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
@@ -576,7 +590,7 @@ std::int32_t Nyra_Tavik::DeleteProfile(std::int32_t accountType, bool async, con
   if (const std::int32_t logged_in = held->IsAccountLoggedIn(accountType); logged_in != 0) return logged_in;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kDeleteProfile, std::move(params), nullptr, nullptr, callback, userData);
   }
   return SendAuthorized(accountType, kStorage, [&](Tavik& tavik, const std::string& token, const NyraRequest* origin) {
@@ -604,8 +618,8 @@ std::int32_t Nyra_Tavik::HandleSetProfileVisibilityOperation(NyraRequest& reques
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
                   return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-                    const std::int32_t sent = tavik.SetProfileVisibilityOperation(token, Text(params, "operation"),
-                                                                                  Text(params, "visibility"), &request);
+                    const std::int32_t sent = tavik.SetProfileVisibilityOperation(
+                        token, Text(params, "operation"), Text(params, NyraParameterNames::kVisibility), &request);
                     return sent;
                   });
                 });
@@ -615,7 +629,8 @@ std::int32_t Nyra_Tavik::HandleCreateMatcher(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kCreateMatcher, kInitialized, &CreateMatcherWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.CreateMatcher(token, Text(params, "name"), Text(params, "condition"), &request);
+      const std::int32_t sent =
+          tavik.CreateMatcher(token, Text(params, NyraParameterNames::kName), Text(params, "condition"), &request);
       return sent;
     });
   });
@@ -627,9 +642,10 @@ std::int32_t Nyra_Tavik::HandleGetMatches(NyraRequest& request) {
     const std::map<std::string, std::string> extra = request.State().extraFields;
     Body body;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.GetMatches(token, Text(params, "name"), body.bytes, body.size,
-                                                 static_cast<std::uint32_t>(params["limit"].asUInt64()),
-                                                 Text(params, "include_fields"), &extra, &request);
+      const std::int32_t sent =
+          tavik.GetMatches(token, Text(params, NyraParameterNames::kName), body.bytes, body.size,
+                           static_cast<std::uint32_t>(params[NyraParameterNames::kLimit].asUInt64()),
+                           Text(params, NyraParameterNames::kIncludeFields), &extra, &request);
       return StoreRecords(request, sent, body, kProfileRecord);
     });
   });
@@ -639,7 +655,7 @@ std::int32_t Nyra_Tavik::HandleDeleteMatcher(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kDeleteMatcher, kInitialized, &DeleteMatcherWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.DeleteMatcher(token, Text(params, "name"), &request);
+      const std::int32_t sent = tavik.DeleteMatcher(token, Text(params, NyraParameterNames::kName), &request);
       return sent;
     });
   });
@@ -660,7 +676,8 @@ std::int32_t Nyra_Tavik::HandleSetProfileVisibility(NyraRequest& request) {
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
                   return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-                    const std::int32_t sent = tavik.SetProfileVisibility(token, Text(params, "visibility"), &request);
+                    const std::int32_t sent =
+                        tavik.SetProfileVisibility(token, Text(params, NyraParameterNames::kVisibility), &request);
                     return sent;
                   });
                 });
@@ -671,8 +688,9 @@ std::int32_t Nyra_Tavik::HandleSetProfileSelectorVisibility(NyraRequest& request
                 [&](NyraContext&) {
                   const Json::Value params = request.State().params;
                   return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
-                    const std::int32_t sent = tavik.SetProfileSelectorVisibility(token, Text(params, "selector"),
-                                                                                 Text(params, "visibility"), &request);
+                    const std::int32_t sent =
+                        tavik.SetProfileSelectorVisibility(token, Text(params, NyraParameterNames::kSelector),
+                                                           Text(params, NyraParameterNames::kVisibility), &request);
                     return sent;
                   });
                 });
@@ -694,7 +712,7 @@ std::int32_t Nyra_Tavik::HandleGetProfiles(NyraRequest& request) {
     Body body;
     return SendForRequest(request, kStorage, [&](Tavik& tavik, const std::string& token) {
       const std::int32_t sent = tavik.GetProfiles(token, body.bytes, body.size, Text(params, "credentials"),
-                                                  Text(params, "include_fields"), &request);
+                                                  Text(params, NyraParameterNames::kIncludeFields), &request);
       return StoreRecords(request, sent, body, kProfileRecord);
     });
   });
@@ -705,8 +723,9 @@ std::int32_t Nyra_Tavik::HandleGetProfilesByLocation(NyraRequest& request) {
     const Json::Value params = request.State().params;
     Body body;
     return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent = tavik.GetProfilesByLocation(token, body.bytes, body.size, Text(params, "credential"),
-                                                            Text(params, "profile_name"), &request);
+      const std::int32_t sent =
+          tavik.GetProfilesByLocation(token, body.bytes, body.size, Text(params, NyraParameterNames::kCredential),
+                                      Text(params, "profile_name"), &request);
       return StoreRecords(request, sent, body, kProfileRecord);
     });
   });
@@ -716,8 +735,8 @@ std::int32_t Nyra_Tavik::HandlePostProfileStats(NyraRequest& request) {
   return Handle(request, {NyraOpCodes::kPostProfileStats, kInitialized, &PostStatsWellFormed}, [&](NyraContext&) {
     const Json::Value params = request.State().params;
     return SendForRequest(request, kStorageAdmin, [&](Tavik& tavik, const std::string& token) {
-      const std::int32_t sent =
-          tavik.PostProfileStats(token, Text(params, "clusters"), Text(params, "credential"), &request);
+      const std::int32_t sent = tavik.PostProfileStats(token, Text(params, "clusters"),
+                                                       Text(params, NyraParameterNames::kCredential), &request);
       return sent;
     });
   });
@@ -738,7 +757,7 @@ std::int32_t Nyra_Tavik::CreateMatcher(std::int32_t accountType, const std::stri
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["matcherName"] = matcherName;
     params["condition"] = condition;
     return QueueTask(NyraOpCodes::kCreateMatcher, std::move(params), nullptr, nullptr, callback, userData);
@@ -758,10 +777,10 @@ std::int32_t Nyra_Tavik::GetMatches(std::int32_t accountType, std::vector<NyraRe
   const auto unsigned_limit = static_cast<std::uint32_t>(limit);
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["matcherName"] = matcherName;
-    params["include_fields"] = includeFields;
-    params["limit"] = Json::UInt(unsigned_limit);
+    params[NyraParameterNames::kIncludeFields] = includeFields;
+    params[NyraParameterNames::kLimit] = Json::UInt(unsigned_limit);
     return QueueTask(NyraOpCodes::kGetMatches, std::move(params), nullptr, nullptr, callback, userData, resultList,
                      extraFields);
   }
@@ -782,7 +801,7 @@ std::int32_t Nyra_Tavik::DeleteMatcher(std::int32_t accountType, const std::stri
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["matcherName"] = matcherName;
     return QueueTask(NyraOpCodes::kDeleteMatcher, std::move(params), nullptr, nullptr, callback, userData);
   }
@@ -798,7 +817,7 @@ std::int32_t Nyra_Tavik::GetMatchers(std::int32_t accountType, std::vector<NyraR
   // The handler's road, on a request of this call's own; the handler's authorisation checks the
   // login.
   NyraRequest request;
-  request.State().params["accountType"] = accountType;
+  request.State().params[NyraParameterNames::kAccountType] = accountType;
   request.SetOutResponses(resultList);
   if (async) {
     request.SetCallback([](NyraRequest&) {}, userData, false);
@@ -812,8 +831,8 @@ std::int32_t Nyra_Tavik::SetProfileVisibility(std::int32_t accountType, const Js
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
-    params["visibility"] = visibility;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kVisibility] = visibility;
     return QueueTask(NyraOpCodes::kSetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData);
   }
   const std::string text = vtwebtools::JsonWriter::StyledStreamText(visibility);
@@ -828,9 +847,9 @@ std::int32_t Nyra_Tavik::SetProfileSelectorVisibility(std::int32_t accountType, 
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
-    params["selector"] = selector;
-    params["visibility"] = visibility;
+    params[NyraParameterNames::kAccountType] = accountType;
+    params[NyraParameterNames::kSelector] = selector;
+    params[NyraParameterNames::kVisibility] = visibility;
     return QueueTask(NyraOpCodes::kSetProfileSelectorVisibility, std::move(params), nullptr, nullptr, callback,
                      userData);
   }
@@ -853,7 +872,7 @@ std::int32_t Nyra_Tavik::GetProfileVisibility(std::int32_t accountType, std::vec
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     return QueueTask(NyraOpCodes::kGetProfileVisibility, std::move(params), nullptr, nullptr, callback, userData,
                      resultList);
   }
@@ -872,9 +891,9 @@ std::int32_t Nyra_Tavik::GetProfiles(std::int32_t accountType, std::vector<NyraR
   TAVIK_PUBLIC_OPENING
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = accountType;
+    params[NyraParameterNames::kAccountType] = accountType;
     params["credentials"] = credentials;
-    params["include_fields"] = includeFields;
+    params[NyraParameterNames::kIncludeFields] = includeFields;
     return QueueTask(NyraOpCodes::kGetProfiles, std::move(params), nullptr, nullptr, callback, userData, resultList);
   }
   Body body;

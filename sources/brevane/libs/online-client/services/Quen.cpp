@@ -5,6 +5,7 @@
 #include "core/PlatformConfig.h"
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ std::int32_t Quen::UploadAsset(const std::string& token, const std::string& asse
   request->path = AssetPath(assetName);
   AppendEncodedParam(request->data, "access_token=", token);
   AppendEncodedParam(request->data, "&data=", data);
-  if (overrideExisting) AppendEncodedParam(request->data, "&override=", "true");
-  if (onlyThisClient) AppendEncodedParam(request->data, "&only_this_client=", "true");
+  if (overrideExisting) AppendEncodedParam(request->data, "&override=", NyraParameterNames::kTrue);
+  if (onlyThisClient) AppendEncodedParam(request->data, "&only_this_client=", NyraParameterNames::kTrue);
   return SendCompleteRequest(request);
 }
 
@@ -105,7 +106,7 @@ std::int32_t Quen::GetAssetRule(const std::string& token, const std::string& ass
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kGetAssetRule, ServiceRequest::kGet, origin);
   request->path = AssetPath(assetName) + "/rule";
   AppendEncodedParam(request->data, "access_token=", token);
-  if (overrideIpGeolocation) AppendEncodedParam(request->data, "&override_ip_geolocation=", "true");
+  if (overrideIpGeolocation) AppendEncodedParam(request->data, "&override_ip_geolocation=", NyraParameterNames::kTrue);
   return SendCompleteRequestData(request, data, size);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/PlatformConfig.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::int32_t Tavik::GetDataWithEtag(const std::string& token, const std::string&
 
 std::int32_t Tavik::DeleteData(const std::string& token, const std::string& key, const NyraRequest* origin) {
   const ServiceRequestPtr request = NewRequest(NyraOpCodes::kDeleteData, ServiceRequest::kPost, origin, token);
-  request->path = DataPath("me", key) + "/delete";
+  request->path = DataPath(NyraParameterNames::kMe, key) + "/delete";
   return SendCompleteRequest(request);
 }
 

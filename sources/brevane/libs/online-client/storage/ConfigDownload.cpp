@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraTime.h"
 #include "online-client/core/ThreadManager.h"
 #include "online-client/storage/ConfigStore.h"
@@ -57,16 +58,16 @@ std::int32_t ConfigStore::DownloadConfig(std::int32_t count, DownloadResultConsu
       const auto* anchor = EntryAt(list, position - 1);
       if (!anchor || anchor->first == 0) continue;
       if (anchor->first == kNoExpiry) {
-        code = 305;
+        code = NyraResult::kConfigChainEnd;
         break;
       }
       std::string time;
       NyraUtils::FormatUtcTime(anchor->first + kNextConfigDelay, time);
-      code = time.empty() ? -5001
+      code = time.empty() ? NyraResult::kNoTime
                           : GetConfig(accountType, etag, &answer, "", "", "", time, false, NyraCallback(), nullptr);
     }
 
-    if (code == 304) {
+    if (code == NyraResult::kNotModified) {
       if (step == 0) downloadFinished.store(true);
       status.upToDate = true;
       status.newConfig = false;
@@ -119,11 +120,11 @@ std::int32_t ConfigStore::QueueTask(std::int32_t opCode, Json::Value params, std
 }
 
 std::int32_t ConfigStore::StoreDownloaded(const std::vector<NyraResponse>& answer, const std::string& etag) {
-  if (answer.empty()) return -12;
+  if (answer.empty()) return NyraResult::kBadAnswer;
   const Json::Value& record = answer.front().value;
-  if (!record.isObject() || !record.isMember("expiry")) return -34;
+  if (!record.isObject() || !record.isMember("expiry")) return NyraResult::kMissingMember;
   const Json::Value& expiry = record["expiry"];
-  if (!expiry.isString() && !expiry.isNull()) return -34;
+  if (!expiry.isString() && !expiry.isNull()) return NyraResult::kMissingMember;
   std::vector<std::uint8_t> blob;
   if (const std::int32_t code = EncryptBlob(vtwebtools::JsonWriter::StyledText(record), blob); code != 0) return code;
   if (!saveToFiles) return 0;

@@ -10,6 +10,7 @@
 #include "crm/CrmManager.h"
 #include "platform/PlatformLayer.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/identity/NyraDeviceId.h"
@@ -88,7 +89,7 @@ std::int32_t ConfigStore::Initialize(const ConfigInitParams& params, InitResultC
   }
   if (has_config) {
     Json::Value configuration;
-    if (vtwebtools::JsonReader::Parse(configuration, text) != 0) return -24;
+    if (vtwebtools::JsonReader::Parse(configuration, text) != 0) return NyraResult::kConfigNotJsonAtStart;
     std::int32_t code = InitCatalogue(OfflineSection(configuration));
     if (code == 0) {
       initStatus.message += "OfflineItems initialized with the cached game config\n";
@@ -134,7 +135,7 @@ void ConfigStore::StartUserProfile(NyraContext& held, std::int32_t type) {
     held.GetCredentialInfo(type, NyraContext::kCredentialText, credential);
     Json::Value loaded;
     profile->Load(loaded);
-    const Json::Value stored = loaded.isObject() ? loaded["credential"] : Json::Value();
+    const Json::Value stored = loaded.isObject() ? loaded[NyraParameterNames::kCredential] : Json::Value();
     if (stored.isString() && stored.asString() == credential) return;
     // Another account: its configurations are not this one's.
     RemoveAllStoredFiles();
@@ -177,7 +178,7 @@ std::int32_t ConfigStore::InitCatalogue(const std::string& section) {
     std::lock_guard<std::mutex> lock(settingsLock);
     consumer = catalogueInitConsumer;
   }
-  return consumer ? consumer(section) : -47;
+  return consumer ? consumer(section) : NyraResult::kNoConsumer;
 }
 
 std::int32_t ConfigStore::RefreshCatalogue(const std::string& section) {
@@ -186,12 +187,12 @@ std::int32_t ConfigStore::RefreshCatalogue(const std::string& section) {
     std::lock_guard<std::mutex> lock(settingsLock);
     consumer = catalogueRefreshConsumer;
   }
-  return consumer ? consumer(section) : -47;
+  return consumer ? consumer(section) : NyraResult::kNoConsumer;
 }
 
 std::int32_t ConfigStore::ApplyToCrm(const Json::Value& configuration) {
   const std::shared_ptr<CrmManager> manager = CrmManager::GetInstance();
-  if (!manager) return -47;
+  if (!manager) return NyraResult::kNoConsumer;
   manager->Reset();
   return manager->Initialize(configuration, true);
 }
@@ -208,7 +209,7 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
     refreshStatus.refreshError = true;
     refreshStatus.message += "DOWNLOAD_DID_NOT_FINISH";
     ReportRefresh();
-    return -11;
+    return NyraResult::kConfigDownloadRunning;
   }
   bool has_config = false;
   {
@@ -221,7 +222,7 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
     refreshStatus.crmRefreshed = false;
     refreshStatus.message += "No cached config available";
     ReportRefresh();
-    return -12;
+    return NyraResult::kNoStoredConfig;
   }
   std::string text;
   if (const std::int32_t code = ReadCachedConfig(text); code != 0) {
@@ -235,7 +236,7 @@ std::int32_t ConfigStore::RefreshFromCachedConfig(RefreshResultConsumer consumer
     refreshStatus.refreshError = true;
     refreshStatus.message += "Failed to parse current config, error: 0 \n";
     ReportRefresh();
-    return -15;
+    return NyraResult::kConfigNotJson;
   }
   if (const std::int32_t code = RefreshCatalogue(OfflineSection(configuration)); code == 0) {
     refreshStatus.offlineItemsRefreshed = true;

@@ -122,7 +122,7 @@ std::int64_t DaysFromEpoch(int year, int month, int day) {
   year -= month <= 2;
   const std::int64_t era = year / 400;
   const std::int64_t year_of_era = year - era * 400;
-  const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
   const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
@@ -134,7 +134,7 @@ ConfigStore::ConfigStore(std::weak_ptr<NyraContext> client_handle) : Nyra_Domra(
 ConfigStore::~ConfigStore() = default;
 
 std::int32_t ConfigStore::EncryptBlob(std::string_view text, std::vector<std::uint8_t>& out) {
-  if (text.size() > 0xFFFFFFFFu - kHeaderSize - kDigestSize) return -2;
+  if (text.size() > 0xFFFFFFFFu - kHeaderSize - kDigestSize) return NyraResult::kConfigNotEnciphered;
   const std::size_t plain = text.size() + kHeaderSize + kDigestSize;
   const std::size_t block = static_cast<std::size_t>(vtwebtools::Codec::GetEncryptedXXTEASize(plain));
   std::vector<std::uint8_t> buffer(block, 0);
@@ -143,29 +143,32 @@ std::int32_t ConfigStore::EncryptBlob(std::string_view text, std::vector<std::ui
   if (!text.empty()) std::memcpy(buffer.data() + kHeaderSize, text.data(), text.size());
   if (!vtwebtools::Codec::GenerateMD5Hex(buffer.data(), kHeaderSize + text.size(),
                                          reinterpret_cast<char*>(buffer.data() + kHeaderSize + text.size())))
-    return -2;
+    return NyraResult::kConfigNotEnciphered;
   std::uint8_t key[16];
   NyraDeviceId::GetStoreKey(key);
   out.assign(block, 0);
-  if (!vtwebtools::Codec::EncryptXXTEA(buffer.data(), plain, out.data(), out.size(), key)) return -2;
+  if (!vtwebtools::Codec::EncryptXXTEA(buffer.data(), plain, out.data(), out.size(), key))
+    return NyraResult::kConfigNotEnciphered;
   return 0;
 }
 
 std::int32_t ConfigStore::DecryptBlob(const std::uint8_t* first, const std::uint8_t* end, std::string& out) {
-  if (!first || !end || end < first) return -3;
+  if (!first || !end || end < first) return NyraResult::kConfigNotDeciphered;
   const auto count = static_cast<std::size_t>(end - first);
-  if (count == 0 || count % 4 != 0) return -3;
+  if (count == 0 || count % 4 != 0) return NyraResult::kConfigNotDeciphered;
   std::vector<std::uint8_t> plain(count, 0);
   std::uint8_t key[16];
   NyraDeviceId::GetStoreKey(key);
-  if (!vtwebtools::Codec::DecryptXXTEA(first, count, plain.data(), plain.size(), key)) return -3;
+  if (!vtwebtools::Codec::DecryptXXTEA(first, count, plain.data(), plain.size(), key))
+    return NyraResult::kConfigNotDeciphered;
   std::uint32_t n = 0;
   for (std::size_t b = 0; b < kHeaderSize; ++b) n |= static_cast<std::uint32_t>(plain[b]) << (8 * b);
   // The length is checked in 64 bits, before anything is copied, so no claimed size can wrap.
-  if (std::uint64_t{kHeaderSize} + n + kDigestSize > count) return -3;
+  if (std::uint64_t{kHeaderSize} + n + kDigestSize > count) return NyraResult::kConfigNotDeciphered;
   char digest[kDigestSize];
-  if (!vtwebtools::Codec::GenerateMD5Hex(plain.data(), kHeaderSize + n, digest)) return -4;
-  if (std::memcmp(digest, plain.data() + kHeaderSize + n, kDigestSize) != 0) return -4;
+  if (!vtwebtools::Codec::GenerateMD5Hex(plain.data(), kHeaderSize + n, digest))
+    return NyraResult::kConfigDigestMismatch;
+  if (std::memcmp(digest, plain.data() + kHeaderSize + n, kDigestSize) != 0) return NyraResult::kConfigDigestMismatch;
   out.assign(reinterpret_cast<const char*>(plain.data() + kHeaderSize), n);
   return 0;
 }
@@ -200,12 +203,12 @@ bool ConfigStore::IsConfigFileName(std::string_view name) {
 std::int32_t ConfigStore::WriteFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
-  if (!access.files) return 240;
+  if (!access.files) return NyraResult::kConfigFileNoFiles;
   if (name != kFilesConfigName && !IsConfigFileName(name)) {
     KIV_LOG(kiv::kLogWarning, "[ConfigStore] refused to write the file \"%s\"", name.c_str());
-    return 250;
+    return NyraResult::kConfigFileNotWritten;
   }
-  return ReplaceFile(*access.files, name, bytes, 250, 250);
+  return ReplaceFile(*access.files, name, bytes, NyraResult::kConfigFileNotWritten, NyraResult::kConfigFileNotWritten);
 }
 
 std::int32_t ConfigStore::SaveFilesConfig() {
@@ -214,7 +217,7 @@ std::int32_t ConfigStore::SaveFilesConfig() {
 }
 
 std::int32_t ConfigStore::SaveLocked() {
-  if (storedFiles.empty()) return -12;
+  if (storedFiles.empty()) return NyraResult::kNoStoredConfig;
   Json::Value root(Json::arrayValue);
   for (const auto& [key, entry] : storedFiles) {
     Json::Value item(Json::objectValue);
@@ -228,10 +231,11 @@ std::int32_t ConfigStore::SaveLocked() {
   const std::string text = vtwebtools::JsonWriter::StyledText(root);
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
-  if (!access.files) return -16;
+  if (!access.files) return NyraResult::kConfigNoFiles;
   std::vector<std::uint8_t> blob;
   if (const std::int32_t code = EncryptBlob(text, blob); code != 0) return code;
-  return ReplaceFile(*access.files, kFilesConfigName, blob, -12, -6);
+  return ReplaceFile(*access.files, kFilesConfigName, blob, NyraResult::kNoStoredConfig,
+                     NyraResult::kConfigListNotWritten);
 }
 
 std::int32_t ConfigStore::LoadFilesConfig() {
@@ -242,17 +246,20 @@ std::int32_t ConfigStore::LoadFilesConfig() {
 std::int32_t ConfigStore::LoadLocked() {
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
-  if (!access.files) return 240;
+  if (!access.files) return NyraResult::kConfigFileNoFiles;
   std::vector<std::uint8_t> bytes;
-  if (const std::int32_t code = ReadWhole(*access.files, kFilesConfigName, bytes, 249, 251); code != 0) return code;
+  if (const std::int32_t code = ReadWhole(*access.files, kFilesConfigName, bytes, NyraResult::kConfigListNotOpened,
+                                          NyraResult::kConfigListEmpty);
+      code != 0)
+    return code;
   std::string text;
-  if (DecryptBlob(bytes.data(), bytes.data() + bytes.size(), text) != 0) return 253;
+  if (DecryptBlob(bytes.data(), bytes.data() + bytes.size(), text) != 0) return NyraResult::kConfigListNotDeciphered;
   return ParseFilesConfig(text, storedFiles);
 }
 
 std::int32_t ConfigStore::ParseFilesConfig(std::string_view text, std::map<std::int64_t, StoredConfigFile>& into) {
   Json::Value root;
-  if (vtwebtools::JsonReader::Parse(root, text) != 0) return 241;
+  if (vtwebtools::JsonReader::Parse(root, text) != 0) return NyraResult::kConfigListNotJson;
   if (!root.isArray() && !root.isObject()) return 0;
   for (const Json::Value& item : root) {
     if (!item.isObject()) {
@@ -280,7 +287,7 @@ std::int32_t ConfigStore::PurgeExpiredFiles() {
   std::lock_guard<std::mutex> lock(filesLock);
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
-  if (!access.files) return -16;
+  if (!access.files) return NyraResult::kConfigNoFiles;
   const std::int64_t now = Now();
   for (auto it = storedFiles.begin(); it != storedFiles.end() && storedFiles.size() > 1;) {
     if (it->first >= now) break;  // keys ascend: the rest are in force later
@@ -308,15 +315,18 @@ std::int32_t ConfigStore::TrimStoredFiles(std::size_t position) {
 std::int32_t ConfigStore::ReadCachedConfig(std::string& out) {
   FileAccess access;
   if (!Reach(client, access)) return NyraResult::kClientGone;
-  if (!access.files) return -16;
+  if (!access.files) return NyraResult::kConfigNoFiles;
   std::string name;
   {
     std::lock_guard<std::mutex> lock(filesLock);
-    if (storedFiles.empty()) return -12;
+    if (storedFiles.empty()) return NyraResult::kNoStoredConfig;
     name = storedFiles.begin()->second.fileName;
   }
   std::vector<std::uint8_t> bytes;
-  if (const std::int32_t code = ReadWhole(*access.files, name, bytes, -12, -5); code != 0) return code;
+  if (const std::int32_t code =
+          ReadWhole(*access.files, name, bytes, NyraResult::kNoStoredConfig, NyraResult::kConfigFileEmpty);
+      code != 0)
+    return code;
   return DecryptBlob(bytes.data(), bytes.data() + bytes.size(), out);
 }
 
@@ -328,23 +338,23 @@ bool ConfigStore::EnsureLoaded() {
 }
 
 std::int32_t ConfigStore::GetStoredConfigCount() {
-  if (!downloadFinished.load()) return -11;
+  if (!downloadFinished.load()) return NyraResult::kConfigDownloadRunning;
   std::lock_guard<std::mutex> lock(filesLock);
   if (!EnsureLoaded()) return 0;
   return static_cast<std::int32_t>(storedFiles.size());
 }
 
 std::int32_t ConfigStore::GetConfigTime(std::string& out) {
-  if (!downloadFinished.load()) return -11;
+  if (!downloadFinished.load()) return NyraResult::kConfigDownloadRunning;
   std::int64_t key = 0;
   {
     std::lock_guard<std::mutex> lock(filesLock);
-    if (!EnsureLoaded() || storedFiles.empty()) return -12;
+    if (!EnsureLoaded() || storedFiles.empty()) return NyraResult::kNoStoredConfig;
     key = storedFiles.begin()->first;
   }
   std::string text;
   NyraUtils::FormatUtcTime(key, text);
-  if (text.empty()) return -5001;
+  if (text.empty()) return NyraResult::kNoTime;
   out = text;
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "online-client/core/NyraContext.h"
 #include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
 #include "online-client/core/NyraResult.h"
 #include "online-client/core/NyraServiceDirectory.h"
 #include "online-client/core/NyraTime.h"
@@ -56,7 +57,6 @@ std::weak_ptr<NyraContext> Client() {
   return Link().client;
 }
 
-constexpr const char* kMe = "me";
 constexpr std::int32_t kDefaultVisibility = 4;
 // 365.25 days, and the day that puts a birthday just behind the server's date.
 constexpr std::int64_t kSecondsPerYear = 31557600;
@@ -66,10 +66,11 @@ constexpr std::uint32_t kLowestKeptAge = 13;
 // The member names the client may write and the type of each.
 Json::Value BuildTemplate() {
   Json::Value tmpl(Json::objectValue);
-  for (const char* name : {"credential", "created", "modified", "last_session", "total_spent_currency", "last_purchase",
-                           "adid", "operation", "country", "language", "birthdate", "gender"})
+  for (const char* name : {NyraParameterNames::kCredential, "created", "modified", "last_session",
+                           "total_spent_currency", "last_purchase", "adid", "operation", NyraParameterNames::kCountry,
+                           "language", NyraParameterNames::kBirthdate, NyraParameterNames::kGender})
     tmpl[name] = "";
-  for (const char* name : {"total_spent", "level", "xp", "total_playtime"}) tmpl[name] = 0;
+  for (const char* name : {"total_spent", "level", "xp", NyraParameterNames::kTotalPlaytime}) tmpl[name] = 0;
   tmpl["devices"] = Json::Value(Json::arrayValue);
   tmpl["inventory"] = Json::Value(Json::objectValue);
   return tmpl;
@@ -96,9 +97,9 @@ void LayOver(const Json::Value& tmpl, const Json::Value& fields, Json::Value& ta
 // The queued parameters of a whole-profile write.
 Json::Value WriteParameters(const Json::Value& profile, std::int32_t visibility, const std::string& selector) {
   Json::Value params(Json::objectValue);
-  params["newProfile"] = profile;
-  params["visibility"] = visibility;
-  params["selector"] = selector;
+  params[NyraParameterNames::kNewProfile] = profile;
+  params[NyraParameterNames::kVisibility] = visibility;
+  params[NyraParameterNames::kSelector] = selector;
   return params;
 }
 
@@ -232,14 +233,15 @@ void UserProfile::SetProfileText(std::string text) {
 std::int32_t UserProfile::EncryptToText(const Json::Value& value, std::string& out) {
   out.clear();
   const std::string styled = vtwebtools::JsonWriter::StyledText(value);
-  if (styled.size() < 8) return -8;
+  if (styled.size() < 8) return NyraResult::kProfileNotEnciphered;
   const std::uint64_t size = vtwebtools::Codec::GetEncryptedXXTEASize(styled.size());
   std::vector<std::uint8_t> cipher(static_cast<std::size_t>(size), 0);
   std::uint8_t key[16];
   NyraDeviceId::GetStoreKey(key);
-  if (!vtwebtools::Codec::EncryptXXTEA(styled.data(), styled.size(), cipher.data(), cipher.size(), key)) return -8;
+  if (!vtwebtools::Codec::EncryptXXTEA(styled.data(), styled.size(), cipher.data(), cipher.size(), key))
+    return NyraResult::kProfileNotEnciphered;
   std::string text;
-  if (!vtwebtools::Codec::EncodeBase64(cipher.data(), cipher.size(), text, 0)) return -11;
+  if (!vtwebtools::Codec::EncodeBase64(cipher.data(), cipher.size(), text, 0)) return NyraResult::kProfileNotEncoded;
   out = std::move(text);
   return 0;
 }
@@ -247,9 +249,9 @@ std::int32_t UserProfile::EncryptToText(const Json::Value& value, std::string& o
 std::int32_t UserProfile::DecryptFromText(std::string_view text, Json::Value& out) {
   // Every size is checked by the codec against the buffer it writes.
   const std::optional<std::string> deciphered = NyraDeviceId::DecryptUserIdRecord(text);
-  if (!deciphered) return -6;
+  if (!deciphered) return NyraResult::kProfileNotDeciphered;
   // The zero padding ends the document.
-  if (vtwebtools::JsonReader::Parse(out, *deciphered) != 0) return -24;
+  if (vtwebtools::JsonReader::Parse(out, *deciphered) != 0) return NyraResult::kProfileNotJson;
   return 0;
 }
 
@@ -271,7 +273,7 @@ std::int32_t UserProfile::Initialize(std::int32_t type, bool async, const NyraCa
   if (!NyraContext::IsInitialized()) return NyraResult::kNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["accountType"] = type;
+    params[NyraParameterNames::kAccountType] = type;
     return Queue(NyraOpCodes::kProfileInitialize, std::move(params), callback, userData);
   }
   NarrowDocuments(kAgeFileName);
@@ -300,21 +302,22 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileRefresh);
   const std::int32_t type = accountType.load();
   std::vector<NyraResponse> list;
-  std::int32_t result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
-  if (result == 404) {
+  std::int32_t result =
+      services.storage->GetProfile(type, &list, NyraParameterNames::kMe, "", "", false, NyraCallback(), nullptr);
+  if (result == NyraResult::kNotFound) {
     // The service has no profile for this player yet: create the least one and read it back.
     Json::Value minimal(Json::objectValue);
-    minimal["total_playtime"] = 0;
-    result =
-        services.storage->SetProfile(type, minimal, kDefaultVisibility, kMe, "", "", false, NyraCallback(), nullptr);
+    minimal[NyraParameterNames::kTotalPlaytime] = 0;
+    result = services.storage->SetProfile(type, minimal, kDefaultVisibility, NyraParameterNames::kMe, "", "", false,
+                                          NyraCallback(), nullptr);
     if (result != 0) return result;
     list.clear();
-    result = services.storage->GetProfile(type, &list, kMe, "", "", false, NyraCallback(), nullptr);
+    result = services.storage->GetProfile(type, &list, NyraParameterNames::kMe, "", "", false, NyraCallback(), nullptr);
   }
   if (result != 0) return result;
   if (list.empty()) {
     SetProfileText(std::string());
-    return -30;
+    return NyraResult::kNoServiceProfile;
   }
   std::string text;
   const std::int32_t encoded = EncryptToText(list.front().value, text);
@@ -328,16 +331,16 @@ std::int32_t UserProfile::Refresh(bool async, const NyraCallback& callback, void
 
 std::int32_t UserProfile::Load(Json::Value& out) {
   std::lock_guard<std::mutex> hold(InstanceLock());
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   return DecryptFromText(ProfileText(), out);
 }
 
 std::int32_t UserProfile::GetField(const std::string& name, Json::Value& out) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   Json::Value profile;
   const std::int32_t decoded = DecryptFromText(ProfileText(), profile);
   if (decoded != 0) return decoded;
-  if (!profile.isObject() || !profile.isMember(name)) return -27;
+  if (!profile.isObject() || !profile.isMember(name)) return NyraResult::kNoProfileField;
   out = profile[name];
   return 0;
 }
@@ -352,7 +355,7 @@ void UserProfile::FilterByTemplate(Json::Value& fields) {
 
 std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, const NyraCallback& callback,
                                      void* userData, std::int32_t visibility, const std::string& selector) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async)
     return Queue(NyraOpCodes::kProfileSetProfile, WriteParameters(newProfile, visibility, selector), callback,
                  userData);
@@ -374,15 +377,15 @@ std::int32_t UserProfile::SetProfile(const Json::Value& newProfile, bool async, 
     LayOver(tmpl, newProfile, working);
     value.swap(working);
   }
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), value, visibility, kMe, selector, "",
-                                                            false, NyraCallback(), nullptr);
+  const std::int32_t written = services.storage->SetProfile(
+      accountType.load(), value, visibility, NyraParameterNames::kMe, selector, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
 
 std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, const NyraCallback& callback,
                                         void* userData, std::int32_t visibility, const std::string& selector) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async)
     return Queue(NyraOpCodes::kProfileUpdateProfile, WriteParameters(fields, visibility, selector), callback, userData);
   Services services;
@@ -390,46 +393,47 @@ std::int32_t UserProfile::UpdateProfile(const Json::Value& fields, bool async, c
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileUpdateProfile);
   Json::Value filtered = fields;
   FilterByTemplate(filtered);
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), filtered, visibility, kMe, selector,
-                                                            "merge", false, NyraCallback(), nullptr);
+  const std::int32_t written =
+      services.storage->SetProfile(accountType.load(), filtered, visibility, NyraParameterNames::kMe, selector,
+                                   NyraParameterNames::kMerge, false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
 
 std::int32_t UserProfile::SetProfileField(const Json::Value& field, std::int32_t visibility, bool async,
                                           const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["newProfileField"] = field;
+    params[NyraParameterNames::kNewProfileField] = field;
     return Queue(NyraOpCodes::kProfileSetProfileField, std::move(params), callback, userData);
   }
-  if (!field.isObject() || field.empty()) return -29;
+  if (!field.isObject() || field.empty()) return NyraResult::kNoProfileFieldGiven;
   // Members are kept in name order: the first is the one written.
   const std::string name = field.getMemberNames().front();
   const Json::Value& value = field[name];
   Json::Value single(Json::objectValue);
   single[name] = value;
   FilterByTemplate(single);
-  if (!single.isObject() || !single.isMember(name) || single[name] != value) return -31;
+  if (!single.isObject() || !single.isMember(name) || single[name] != value) return NyraResult::kProfileValueRefused;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetProfileField);
   Json::Value member = value;
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, visibility, kMe, name, "",
-                                                            false, NyraCallback(), nullptr);
+  const std::int32_t written = services.storage->SetProfile(
+      accountType.load(), member, visibility, NyraParameterNames::kMe, name, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
 
 std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) return Queue(NyraOpCodes::kProfileSyncWithServer, Json::Value(), callback, userData);
   Json::Value profile;
   const std::int32_t decoded = DecryptFromText(ProfileText(), profile);
   // Without a profile to put back, the service's copy must not be deleted.
   if (decoded != 0) return decoded;
-  if (!profile.isObject()) return -24;
+  if (!profile.isObject()) return NyraResult::kProfileNotJson;
   for (const std::string& name : profile.getMemberNames()) {
     if (StartsWithUnderscore(name)) profile.removeMember(name);
   }
@@ -439,13 +443,14 @@ std::int32_t UserProfile::SyncWithServer(bool async, const NyraCallback& callbac
   const std::int32_t type = accountType.load();
   std::int32_t result = services.storage->DeleteProfile(type, false, NyraCallback(), nullptr);
   if (result != 0) return result;
-  result = services.storage->SetProfile(type, profile, kDefaultVisibility, kMe, "", "", false, NyraCallback(), nullptr);
+  result = services.storage->SetProfile(type, profile, kDefaultVisibility, NyraParameterNames::kMe, "", "", false,
+                                        NyraCallback(), nullptr);
   if (result != 0) return result;
   return Refresh(false, NyraCallback(), nullptr);
 }
 
 std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) return Queue(NyraOpCodes::kProfileDelete, Json::Value(), callback, userData);
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
@@ -458,13 +463,13 @@ std::int32_t UserProfile::Delete(bool async, const NyraCallback& callback, void*
 }
 
 std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
-  if (age > kMaxAge) return -132;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
+  if (age > kMaxAge) return NyraResult::kAgeTooHigh;
   if (age < kLowestKeptAge) age = 0;
   SaveAgeFile(age);
   if (async) {
     Json::Value params(Json::objectValue);
-    params["age"] = age;
+    params[NyraParameterNames::kAge] = age;
     return Queue(NyraOpCodes::kProfileSetAge, std::move(params), callback, userData);
   }
   if (Client().expired()) return NyraResult::kClientGone;
@@ -473,35 +478,36 @@ std::int32_t UserProfile::SetAge(std::uint32_t age, bool async, const NyraCallba
   if (timed != 0) return timed;
   const std::int64_t birth = now - static_cast<std::int64_t>(age) * kSecondsPerYear - kSecondsPerDay;
   const std::string birthdate = sdkutils::FormatTime64(birth, sdkutils::kDefaultTimeFormat);
-  if (birthdate.empty()) return -31;
+  if (birthdate.empty()) return NyraResult::kProfileValueRefused;
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetAge);
   Json::Value member(birthdate);
-  const std::int32_t written = services.storage->SetProfile(accountType.load(), member, kDefaultVisibility, kMe,
-                                                            "birthdate", "", false, NyraCallback(), nullptr);
+  const std::int32_t written =
+      services.storage->SetProfile(accountType.load(), member, kDefaultVisibility, NyraParameterNames::kMe,
+                                   NyraParameterNames::kBirthdate, "", false, NyraCallback(), nullptr);
   if (written != 0) return written;
   return Refresh(false, NyraCallback(), nullptr);
 }
 
 std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const NyraCallback& callback, void* userData) {
-  if (!initialized.load()) return -28;
+  if (!initialized.load()) return NyraResult::kProfileNotInitialized;
   if (async) {
     Json::Value params(Json::objectValue);
-    params["gender"] = gender;
+    params[NyraParameterNames::kGender] = gender;
     return Queue(NyraOpCodes::kProfileSetGender, std::move(params), callback, userData);
   }
   if (gender == 0) return 0;
   Json::Value value;
   switch (gender) {
     case 1:
-      value = "declined";
+      value = NyraParameterNames::kDeclined;
       break;
     case 2:
-      value = "male";
+      value = NyraParameterNames::kMale;
       break;
     case 3:
-      value = "female";
+      value = NyraParameterNames::kFemale;
       break;
     default:
       break;
@@ -509,13 +515,14 @@ std::int32_t UserProfile::SetGender(std::int32_t& gender, bool async, const Nyra
   Services services;
   if (!Reach(services)) return NyraResult::kClientGone;
   Nyra_Tavik::OriginScope origin(NyraOpCodes::kProfileSetGender);
-  std::int32_t result = services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, kMe, "gender", "",
-                                                     false, NyraCallback(), nullptr);
+  std::int32_t result =
+      services.storage->SetProfile(accountType.load(), value, kDefaultVisibility, NyraParameterNames::kMe,
+                                   NyraParameterNames::kGender, "", false, NyraCallback(), nullptr);
   if (result != 0) return result;
   result = Refresh(false, NyraCallback(), nullptr);
   if (result != 0) return result;
   Json::Value mirror(Json::objectValue);
-  mirror["gender"] = value.isString() ? value.asString() : std::string();
+  mirror[NyraParameterNames::kGender] = value.isString() ? value.asString() : std::string();
   std::string text;
   const bool encoded = EncryptToText(mirror, text) == 0;
   // The file mirrors what the service took; whether it could be written does not change that.
@@ -539,7 +546,7 @@ std::int32_t UserProfile::GetAge(std::uint32_t& age, bool fromProfile) {
   if (GetBirthdate(birthdate) != 0 || ComputeAgeFromBirthdate(birthdate, computed) != 0) return LoadAgeFile(age);
   if (computed > kMaxAge) {
     age = 0;
-    return -131;
+    return NyraResult::kAgeUnknown;
   }
   age = computed;
   return 0;
@@ -547,7 +554,8 @@ std::int32_t UserProfile::GetAge(std::uint32_t& age, bool fromProfile) {
 
 std::int32_t UserProfile::GetBirthdate(std::string& out) {
   Json::Value birthdate;
-  if (GetField("birthdate", birthdate) != 0 || !birthdate.isString()) return -27;
+  if (GetField(NyraParameterNames::kBirthdate, birthdate) != 0 || !birthdate.isString())
+    return NyraResult::kNoProfileField;
   out = birthdate.asString();
   return 0;
 }
@@ -558,12 +566,12 @@ std::int32_t UserProfile::ComputeAgeFromBirthdate(const std::string& birthdate, 
   if (timed != 0) return timed;
   std::string today;
   NyraUtils::FormatUtcTime(now, today);
-  if (birthdate.empty()) return -131;
+  if (birthdate.empty()) return NyraResult::kAgeUnknown;
   unsigned birth[3] = {0, 0, 0};
   unsigned current[3] = {0, 0, 0};
   if (std::sscanf(birthdate.c_str(), "%u-%u-%u ", &birth[0], &birth[1], &birth[2]) != 3 ||
       std::sscanf(today.c_str(), "%u-%u-%u ", &current[0], &current[1], &current[2]) != 3 || current[0] < birth[0])
-    return -131;
+    return NyraResult::kAgeUnknown;
   std::uint32_t years = current[0] - birth[0];
   // A birthday still ahead this year; in the birth year itself this wraps, and the caller refuses it.
   if (current[1] < birth[1] || (current[1] == birth[1] && current[2] < birth[2])) years -= 1;
@@ -575,30 +583,30 @@ std::int32_t UserProfile::ReadAgeText(std::string_view word, std::uint32_t& age)
   Json::Value decoded;
   const std::int32_t result = DecryptFromText(word, decoded);
   if (result != 0) return result;
-  const Json::Value stored = decoded.isObject() ? decoded.get("age", Json::Value()) : Json::Value();
+  const Json::Value stored = decoded.isObject() ? decoded.get(NyraParameterNames::kAge, Json::Value()) : Json::Value();
   switch (stored.type()) {
     case Json::intValue: {
       const Json::Int64 value = stored.asInt64();
       age = static_cast<std::uint32_t>(value);
-      return value >= 0 && value <= kMaxAge ? 0 : -130;
+      return value >= 0 && value <= kMaxAge ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::uintValue: {
       const Json::UInt64 value = stored.asUInt64();
       if (value <= 2147483647u) age = static_cast<std::uint32_t>(value);
-      return value <= kMaxAge ? 0 : -130;
+      return value <= kMaxAge ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::realValue: {
       const double value = stored.asDouble();
-      if (!(value >= -2147483648.0 && value < 2147483648.0)) return -130;
+      if (!(value >= -2147483648.0 && value < 2147483648.0)) return NyraResult::kNoStoredAge;
       const auto truncated = static_cast<std::int32_t>(value);
       age = static_cast<std::uint32_t>(truncated);
-      return truncated >= 0 && truncated <= static_cast<std::int32_t>(kMaxAge) ? 0 : -130;
+      return truncated >= 0 && truncated <= static_cast<std::int32_t>(kMaxAge) ? 0 : NyraResult::kNoStoredAge;
     }
     case Json::booleanValue:
       age = stored.asBool() ? 1 : 0;
       return 0;
     default:
-      return -130;
+      return NyraResult::kNoStoredAge;
   }
 }
 
@@ -607,7 +615,7 @@ std::int32_t UserProfile::LoadAgeFile(std::uint32_t& age) {
   {
     std::lock_guard<std::mutex> hold(ageFileLock);
     std::FILE* file = OpenDocument(kAgeFileName, "r");
-    if (!file) return -133;
+    if (!file) return NyraResult::kAgeFileNotOpened;
     word = FirstWord(file);
     std::fclose(file);
   }
@@ -616,13 +624,13 @@ std::int32_t UserProfile::LoadAgeFile(std::uint32_t& age) {
 
 std::int32_t UserProfile::SaveAgeFile(std::uint32_t age) {
   Json::Value record(Json::objectValue);
-  record["age"] = age;
+  record[NyraParameterNames::kAge] = age;
   std::string text;
   const std::int32_t encoded = EncryptToText(record, text);
   // Written under the lock, so two writers cannot interleave their bytes and a reader never sees
   // a file another thread is in the middle of writing.
   std::lock_guard<std::mutex> hold(ageFileLock);
-  if (!WriteFileText(kAgeFileName, encoded == 0 ? text : std::string())) return -16;
+  if (!WriteFileText(kAgeFileName, encoded == 0 ? text : std::string())) return NyraResult::kAgeFileNotWritten;
   return encoded;
 }
 
@@ -630,6 +638,7 @@ void UserProfile::InitAge() {
   std::string birthdate;
   std::uint32_t age = 0;
   // An age given before the profile existed on the service is carried into it.
-  if (GetBirthdate(birthdate) == -27 && LoadAgeFile(age) == 0) SetAge(age, false, NyraCallback(), nullptr);
+  if (GetBirthdate(birthdate) == NyraResult::kNoProfileField && LoadAgeFile(age) == 0)
+    SetAge(age, false, NyraCallback(), nullptr);
   RefreshAge(true, NyraCallback(), nullptr);
 }

@@ -260,8 +260,8 @@ TEST_F(NdidSchemeTest, APlainHttpAddressIsRefused) {
   request.State().params["source_version"] = "T";
   request.State().params["device_type"] = "a";
   request.State().params["device_version"] = "1";
-  EXPECT_EQ(front_end.HandleAssignGlobalId(request), Nyra_GlobalDeviceID::kNoClient);
-  EXPECT_EQ(request.State().error, Nyra_GlobalDeviceID::kNoClient);
+  EXPECT_EQ(front_end.HandleAssignGlobalId(request), NyraResult::kNoClient);
+  EXPECT_EQ(request.State().error, NyraResult::kNoClient);
   EXPECT_EQ(backend_.Hits("/assign_global_id/"), 0u);
 }
 

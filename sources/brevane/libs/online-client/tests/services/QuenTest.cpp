@@ -385,7 +385,7 @@ TEST_F(QuenTest, FaultsLeaveTheCacheAsItWas) {
 TEST_F(QuenTest, WithoutAPlatformFileSystemTheCacheAnswers809) {
   platform_.reset();
   assets_->Set("N", {"n", "n1"});
-  EXPECT_EQ(DownloadToFile(R"({"asset_name": "N"})"), Nyra_Quen::kNoFileSystem);
+  EXPECT_EQ(DownloadToFile(R"({"asset_name": "N"})"), NyraResult::kNoAssetCache);
 }
 
 TEST_F(QuenTest, QueuedCallsDeliverOnTheGameThread) {
@@ -424,9 +424,9 @@ TEST(QuenEtagFile, TheFileFormat) {
   EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag(bytes, etag, version), 0);
   EXPECT_EQ(etag, "W/\"x\"");
   EXPECT_EQ(version, "v1");
-  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag("", etag, version), Nyra_Quen::kCacheUnreadable);
-  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag("1234567", etag, version), Nyra_Quen::kCacheUnreadable);
-  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag(std::string(16, '\0'), etag, version), Nyra_Quen::kCacheInvalid);
+  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag("", etag, version), NyraResult::kAssetCacheUnreadable);
+  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag("1234567", etag, version), NyraResult::kAssetCacheUnreadable);
+  EXPECT_EQ(Nyra_Quen::DecodeCachedAssetEtag(std::string(16, '\0'), etag, version), NyraResult::kNoAssetCache);
 }
 
 }  // namespace

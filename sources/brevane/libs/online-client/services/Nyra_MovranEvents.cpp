@@ -1,0 +1,399 @@
+// The social front-end's event, tournament and award operations.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "online-client/core/NyraOpCodes.h"
+#include "online-client/core/NyraParameterNames.h"
+#include "online-client/core/NyraResult.h"
+#include "online-client/core/NyraTaskParameters.h"
+#include "online-client/services/Movran.h"
+#include "online-client/services/Nyra_Movran.h"
+#include "online-client/services/Nyra_MovranFrame.h"
+
+using NyraMovranFrame::Answer;
+using NyraMovranFrame::Need;
+using NyraMovranFrame::Number;
+using NyraMovranFrame::Param;
+using NyraMovranFrame::PublicRead;
+using NyraMovranFrame::Text;
+using NyraMovranFrame::Type;
+using NyraMovranFrame::Unsigned;
+using NyraMovranFrame::WellFormed;
+
+namespace {
+
+namespace Op = NyraOpCodes;
+
+constexpr Param kCreateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
+                                        {"description", Type::kString, Need::kRequired},
+                                        {"category", Type::kString, Need::kRequired},
+                                        {"start_date", Type::kString, Need::kRequired},
+                                        {"end_date", Type::kString, Need::kRequired},
+                                        {"group_id", Type::kString, Need::kOptional},
+                                        {"tournament", Type::kString, Need::kRequired}};
+constexpr Param kUpdateEventParams[] = {{NyraParameterNames::kName, Type::kString, Need::kRequired},
+                                        {"description", Type::kString, Need::kRequired},
+                                        {"category", Type::kString, Need::kRequired},
+                                        {"start_date", Type::kString, Need::kRequired},
+                                        {"end_date", Type::kString, Need::kRequired},
+                                        {"event_id", Type::kString, Need::kNamed},
+                                        {"group_id", Type::kString, Need::kOptional},
+                                        {"tournament", Type::kString, Need::kOptional}};
+constexpr Param kDeleteEventParams[] = {{"event_id", Type::kString, Need::kNamed}};
+constexpr Param kGetEventParams[] = {{"eventId", Type::kString, Need::kRequired}};
+constexpr Param kGetEventsParams[] = {{"event_ids", Type::kString, Need::kRequired}};
+constexpr Param kSearchEventsParams[] = {{"category", Type::kString, Need::kRequired},
+                                         {NyraParameterNames::kLimit, Type::kUnsigned, Need::kRequired},
+                                         {"status", Type::kString, Need::kOptional},
+                                         {"keywords", Type::kString, Need::kOptional},
+                                         {NyraParameterNames::kOffset, Type::kUnsigned, Need::kOptional}};
+constexpr Param kTournamentParams[] = {{"eventId", Type::kString, Need::kNamed},
+                                       {"event_type", Type::kString, Need::kRequired},
+                                       {"leaderboard", Type::kString, Need::kRequired},
+                                       {"delivery", Type::kInteger, Need::kOptional, Movran::DeliveryTypeNames.size()}};
+constexpr Param kSetAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
+                                      {"gifts", Type::kString, Need::kRequired},
+                                      {"start_rank", Type::kUnsigned, Need::kRequired},
+                                      {"end_rank", Type::kUnsigned, Need::kRequired},
+                                      {"percentile", Type::kString, Need::kOptional}};
+constexpr Param kDeleteAwardsParams[] = {{"event_id", Type::kString, Need::kNamed},
+                                         {"start_rank", Type::kUnsigned, Need::kRequired}};
+constexpr Param kParticipantParams[] = {{"event_id", Type::kString, Need::kNamed},
+                                        {"participant_id", Type::kString, Need::kRequired}};
+constexpr Param kMyAwardsParams[] = {{"event_id", Type::kString, Need::kRequired}};
+
+constexpr char kSocialEvent[] = "social_event";
+
+// ---- The operations ----
+
+constexpr Nyra_Movran::Operation kCreateEvent{.opCode = Op::kCreateEvent,
+                                              .wellFormed = &WellFormed<kCreateEventParams>,
+                                              .handlerScope = kSocialEvent,
+                                              .publicScope = kSocialEvent,
+                                              .answer = Answer::kText,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+// The public change of an event authorises "social", its handler "social_event".
+constexpr Nyra_Movran::Operation kUpdateEvent{.opCode = Op::kUpdateEvent,
+                                              .wellFormed = &WellFormed<kUpdateEventParams>,
+                                              .handlerScope = kSocialEvent,
+                                              .answer = Answer::kText,
+                                              .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                              .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kDeleteEvent{.opCode = Op::kDeleteEvent,
+                                              .wellFormed = &WellFormed<kDeleteEventParams>};
+constexpr Nyra_Movran::Operation kGetEvent{.opCode = Op::kGetEvent,
+                                           .wellFormed = &WellFormed<kGetEventParams>,
+                                           .answer = Answer::kBytes,
+                                           .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                           .publicRead = PublicRead::kWholeDocument,
+                                           .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kGetEvents{.opCode = Op::kGetEvents,
+                                            .wellFormed = &WellFormed<kGetEventsParams>,
+                                            .answer = Answer::kText,
+                                            .handlerKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSearchEvents{.opCode = Op::kSearchEvents,
+                                               .wellFormed = &WellFormed<kSearchEventsParams>,
+                                               .answer = Answer::kBytes,
+                                               .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                               .publicRead = PublicRead::kServiceResultUnlessEmpty,
+                                               .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSetEventTournament{.opCode = Op::kSetEventTournament,
+                                                     .wellFormed = &WellFormed<kTournamentParams>,
+                                                     .answer = Answer::kText,
+                                                     .handlerKind = Nyra_Movran::ResponseKind::kEvents,
+                                                     .publicKind = Nyra_Movran::ResponseKind::kEvents};
+constexpr Nyra_Movran::Operation kSetEventAwards{.opCode = Op::kSetEventAwards,
+                                                 .wellFormed = &WellFormed<kSetAwardsParams>};
+// The handler of an award tier's deletion authorises with the empty scope, its public call "social".
+constexpr Nyra_Movran::Operation kDeleteEventAwards{
+    .opCode = Op::kDeleteEventAwards, .wellFormed = &WellFormed<kDeleteAwardsParams>, .handlerScope = ""};
+constexpr Nyra_Movran::Operation kAddEventParticipant{.opCode = Op::kAddEventParticipant,
+                                                      .wellFormed = &WellFormed<kParticipantParams>};
+constexpr Nyra_Movran::Operation kGetMyEventAwards{.opCode = Op::kGetMyEventAwards,
+                                                   .wellFormed = &WellFormed<kMyAwardsParams>,
+                                                   .answer = Answer::kText,
+                                                   .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
+                                                   .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
+constexpr Nyra_Movran::Operation kAwardEventParticipant{.opCode = Op::kAwardEventParticipant,
+                                                        .wellFormed = &WellFormed<kParticipantParams>,
+                                                        .answer = Answer::kText,
+                                                        .handlerKind = Nyra_Movran::ResponseKind::kEventAwards,
+                                                        .publicKind = Nyra_Movran::ResponseKind::kEventAwards};
+
+}  // namespace
+
+// ---- Events and tournaments ----
+
+std::int32_t Nyra_Movran::HandleCreateEvent(NyraRequest& request) {
+  return Serve(request, kCreateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.CreateEvent(a, token, Text(p, NyraParameterNames::kName), Text(p, "description"), Text(p, "category"),
+                         Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"), Text(p, "tournament"),
+                         &request.State().extraFields, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::CreateEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      const std::string& eventName, const std::string& eventDescription,
+                                      const std::string& eventCategory, const std::string& startDate,
+                                      const std::string& endDate, const std::string& groupId,
+                                      const std::string& tournamentObj, std::map<std::string, std::string>* extraFields,
+                                      bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kCreateEvent, accountType, async, callback, userData, resultList, extraFields},
+      [&] {
+        Json::Value params;
+        params["event_name"] = eventName;
+        params["event_description"] = eventDescription;
+        params["event_category"] = eventCategory;
+        params["startDate"] = startDate;
+        params["endDate"] = endDate;
+        params["group_id"] = groupId;
+        params["tournamentObj"] = tournamentObj;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.CreateEvent(a, token, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
+                             tournamentObj, extraFields, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleUpdateEvent(NyraRequest& request) {
+  return Serve(request, kUpdateEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.UpdateEvent(a, token, Text(p, "event_id"), Text(p, NyraParameterNames::kName), Text(p, "description"),
+                         Text(p, "category"), Text(p, "start_date"), Text(p, "end_date"), Text(p, "group_id"),
+                         Text(p, "tournament"), &request.State().extraFields, &request);
+  });
+}
+
+std::int32_t Nyra_Movran::UpdateEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                      const std::string& eventId, const std::string& eventName,
+                                      const std::string& eventDescription, const std::string& eventCategory,
+                                      const std::string& startDate, const std::string& endDate,
+                                      const std::string& groupId, const std::string& tournamentObj,
+                                      std::map<std::string, std::string>* extraFields, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  return Call(
+      {kUpdateEvent, accountType, async, callback, userData, resultList, extraFields, !eventId.empty()},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        params["event_name"] = eventName;
+        params["event_description"] = eventDescription;
+        params["event_category"] = eventCategory;
+        params["startDate"] = startDate;
+        params["endDate"] = endDate;
+        params["group_id"] = groupId;
+        params["tournamentObj"] = tournamentObj;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.UpdateEvent(a, token, eventId, eventName, eventDescription, eventCategory, startDate, endDate, groupId,
+                             tournamentObj, extraFields, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleDeleteEvent(NyraRequest& request) {
+  return Serve(request, kDeleteEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.DeleteEvent(token, Text(p, "event_id"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::DeleteEvent(std::int32_t accountType, const std::string& eventId, bool async,
+                                      const NyraCallback& callback, void* userData) {
+  return Call(
+      {kDeleteEvent, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) { return m.DeleteEvent(token, eventId, nullptr); });
+}
+
+std::int32_t Nyra_Movran::HandleGetEvent(NyraRequest& request) {
+  return Serve(request, kGetEvent, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetEvent(a, token, Text(p, "eventId"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::GetEvent(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                   const std::string& eventId, bool async, const NyraCallback& callback,
+                                   void* userData) {
+  return Call(
+      {kGetEvent, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) { return m.GetEvent(a, token, eventId, nullptr); });
+}
+
+std::int32_t Nyra_Movran::HandleGetEvents(NyraRequest& request) {
+  return Serve(request, kGetEvents, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.GetEvents(a, token, Text(p, "event_ids"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::HandleSearchEvents(NyraRequest& request) {
+  return Serve(request, kSearchEvents, [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+    return m.SearchEvents(a, token, Text(p, "category"), Text(p, "status"), Text(p, "keywords"),
+                          Unsigned(p, NyraParameterNames::kLimit), Unsigned(p, NyraParameterNames::kOffset), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::SearchEvents(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                       const std::string& eventCategory, const std::string& status,
+                                       const std::string& keywords, std::int32_t limit, std::int32_t offset, bool async,
+                                       const NyraCallback& callback, void* userData) {
+  return Call(
+      {kSearchEvents, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["event_category"] = eventCategory;
+        params["status"] = status;
+        params["keywords"] = keywords;
+        params[NyraParameterNames::kLimit] = static_cast<Json::UInt>(limit);
+        params[NyraParameterNames::kOffset] = static_cast<Json::UInt>(offset);
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.SearchEvents(a, token, eventCategory, status, keywords, static_cast<std::uint32_t>(limit),
+                              static_cast<std::uint32_t>(offset), nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleSetEventTournament(NyraRequest& request) {
+  return Serve(request, kSetEventTournament,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.SetEventTournament(a, token, Text(p, "eventId"), Text(p, "event_type"),
+                                             Text(p, "leaderboard"), Number(p, "delivery"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::SetEventTournament(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                             const std::string& eventId, const std::string& eventType,
+                                             const std::string& leaderboard, std::int32_t deliveryType, bool async,
+                                             const NyraCallback& callback, void* userData) {
+  return Call(
+      {kSetEventTournament, accountType, async, callback, userData, resultList, nullptr,
+       !eventId.empty() && Movran::InTable(Movran::DeliveryTypeNames, deliveryType)},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        params["event_type"] = eventType;
+        params["leaderboard"] = leaderboard;
+        params["deliveryType"] = deliveryType;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.SetEventTournament(a, token, eventId, eventType, leaderboard, deliveryType, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleSetEventAwards(NyraRequest& request) {
+  return Serve(request, kSetEventAwards, [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+    return m.SetEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), Unsigned(p, "end_rank"),
+                            Text(p, "gifts"), Text(p, "percentile"), &request);
+  });
+}
+
+std::int32_t Nyra_Movran::SetEventAwards(std::int32_t accountType, const std::string& eventId, std::int32_t startRank,
+                                         std::int32_t endRank, const std::string& gift, const std::string& percentile,
+                                         bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kSetEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        params["start_rank"] = static_cast<Json::UInt>(startRank);
+        params["end_rank"] = static_cast<Json::UInt>(endRank);
+        params[NyraParameterNames::kGift] = gift;
+        params["percentile"] = percentile;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.SetEventAwards(token, eventId, static_cast<std::uint32_t>(startRank),
+                                static_cast<std::uint32_t>(endRank), gift, percentile, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleDeleteEventAwards(NyraRequest& request) {
+  return Serve(request, kDeleteEventAwards,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.DeleteEventAwards(token, Text(p, "event_id"), Unsigned(p, "start_rank"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::DeleteEventAwards(std::int32_t accountType, const std::string& eventId,
+                                            std::int32_t startRank, bool async, const NyraCallback& callback,
+                                            void* userData) {
+  return Call(
+      {kDeleteEventAwards, accountType, async, callback, userData, nullptr, nullptr, !eventId.empty()},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        params["start_rank"] = static_cast<Json::UInt>(startRank);
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string&) {
+        return m.DeleteEventAwards(token, eventId, static_cast<std::uint32_t>(startRank), nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleAddEventParticipant(NyraRequest& request) {
+  return Serve(request, kAddEventParticipant,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string&) {
+                 return m.AddEventParticipant(token, Text(p, "event_id"), Text(p, "participant_id"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::HandleGetMyEventAwards(NyraRequest& request) {
+  return Serve(request, kGetMyEventAwards,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.GetMyEventAwards(a, token, Text(p, "event_id"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::GetMyEventAwards(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                           const std::string& eventId, bool async, const NyraCallback& callback,
+                                           void* userData) {
+  return Call(
+      {kGetMyEventAwards, accountType, async, callback, userData, resultList},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.GetMyEventAwards(a, token, eventId, nullptr);
+      });
+}
+
+std::int32_t Nyra_Movran::HandleAwardEventParticipant(NyraRequest& request) {
+  return Serve(request, kAwardEventParticipant,
+               [&](Movran& m, const std::string& token, const Json::Value& p, std::string& a) {
+                 return m.AwardEventParticipant(a, token, Text(p, "event_id"), Text(p, "participant_id"), &request);
+               });
+}
+
+std::int32_t Nyra_Movran::AwardEventParticipant(std::int32_t accountType, std::vector<NyraResponse>* resultList,
+                                                const std::string& eventId, const std::string& participantId,
+                                                bool async, const NyraCallback& callback, void* userData) {
+  return Call(
+      {kAwardEventParticipant, accountType, async, callback, userData, resultList, nullptr, !eventId.empty()},
+      [&] {
+        Json::Value params;
+        params["eventId"] = eventId;
+        params["participantId"] = participantId;
+        return params;
+      },
+      [&](Movran& m, const std::string& token, std::string& a) {
+        return m.AwardEventParticipant(a, token, eventId, participantId, nullptr);
+      });
+}
