@@ -279,9 +279,7 @@ TEST_F(LeaderboardTest, UnderTheFaultPlanEveryQueueEndsAndNoSecretShows) {
       {"two failures", OnlineBackEnd::Fault(503).Times(2), true},
       {"a server named otherwise", OnlineBackEnd::Fault::WrongName().Times(1), true},
       {"a held answer", OnlineBackEnd::Fault::Hold().Times(1), true},
-      // "a service that stays down" (a 503 for good) is out of the table for now: under a loaded
-      // machine its queues sometimes do not end within the wall-clock bound since the transfers'
-      // speed limits count on the online clock; it comes back with the mend of that race.
+      {"a service that stays down", OnlineBackEnd::Fault(503), false},
   };
   for (const Case& c : cases) {
     const std::size_t grants = backend_.Grants().size();
@@ -291,10 +289,21 @@ TEST_F(LeaderboardTest, UnderTheFaultPlanEveryQueueEndsAndNoSecretShows) {
     board.postRequested = true;
     int frames = 0;
     // Every queue ends: the refresh announces itself, the post is posted or waits its back-off.
+    // While the service stays down both go round for good, each on its own timer: the refresh
+    // every 30 s, the post after a back-off of a few seconds. Here the online clock moves 500 ms a
+    // frame while a transfer takes real time (a tick of the HTTP layer), so those waits last only a
+    // few frames and the two are idle together only when their last transfers happen to end in
+    // the same tick; once one runs a tick behind the other they can alternate for good. Such a
+    // row waits for each queue's own end instead: the refresh announced, the post under its
+    // back-off.
+    const auto queuesEnded = [&] {
+      if (!c.recovers) return Events() > before && !board.postBackoff.busy && board.postBackoff.armed;
+      return Idle() && !board.IsBusy() && Events() > before;
+    };
     ASSERT_TRUE(Frames(
         [&] {
           if (++frames == 20) backend_.ReleaseHeld();
-          return frames > 1 && Idle() && !board.IsBusy() && Events() > before;
+          return frames > 1 && queuesEnded();
         },
         500))
         << c.what;
