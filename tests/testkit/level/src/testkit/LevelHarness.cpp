@@ -1,17 +1,9 @@
 #include "testkit/LevelHarness.h"
 
-#include "Boosters/BoostersLevelHooks.h"
-#include "Buddies/BuddiesLevelHooks.h"
-#include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
-#include "Entities/EntitiesLevelHooks.h"
-#include "GameModes/GameModesLevelHooks.h"
-#include "Goals/GoalsLevelHooks.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "KivSystem/Application.h"
-#include "PreRender/PreRenderLevelHooks.h"
 #include "PreRender/PreRenderManager.h"
-#include "Profile/ProfileLevelHooks.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "core/GameRandom.h"
 #include "stream/MemoryStream.h"
 
@@ -23,15 +15,8 @@ LevelHarness* g_current = nullptr;
 
 LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
   g_current = this;
-  InstallEntitiesLevelHooks();
-  InstallCharactersLevelHooks();
-  InstallGoalsLevelHooks();
-  InstallGameModesLevelHooks();
-  InstallPreRenderLevelHooks();
-  InstallProfileLevelHooks();
-  InstallBoostersLevelHooks();
-  InstallBuddiesLevelHooks();
-  InstallScriptApiLevelHooks();
+  // The game's own wiring, without the HUD and the inbox (tests that need the HUD add it).
+  ComposeGameServices({.withHud = false, .withInbox = false});
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;

@@ -1,7 +1,8 @@
 #pragma once
 // LevelHarness: a game level loaded as the loading screen does it, for the level's and the entities'
-// tests and benchmarks. It installs every game library's level hooks, makes a fresh scene project,
-// and runs the loading steps in their order on bytes written by testkit::TemplateLibraryWriter and
+// tests and benchmarks. It wires the game's libraries as the game does (ComposeGameServices, without
+// the HUD and the inbox), makes a fresh scene project, and runs the loading steps in their order on
+// bytes written by testkit::TemplateLibraryWriter and
 // testkit::WriteSceneFile: the level made (after the per-level classes are reset), the library and
 // the scene loaded through the level's factory face, GameLevel::Init, every entity's initialisation
 // and post-initialisation, GameLevel::PostInit. Frames are stepped with the level's frame state set
