@@ -34,6 +34,7 @@
 #include "Profile/MissionManager.h"
 #include "Script/LuaVM.h"
 #include "Sound/MusicChannel.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -88,7 +89,15 @@ class RecordingMiniGame : public MiniGameBase {
 
 class MiniGamesTest : public CharacterLevel {
  protected:
+  // The boosters the level reaches, their stops recorded.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    void StopBoosters(std::int32_t mode) override { stops.push_back(mode); }
+    std::vector<std::int32_t> stops;
+  };
+
   MiniGamesTest() {
+    harness_.UseBoosters(boosters_);
     LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
       auto hud = std::make_unique<TimerHud>();
       hud_ = hud.get();
@@ -120,6 +129,7 @@ class MiniGamesTest : public CharacterLevel {
   TimerHud* hud_ = nullptr;
   std::shared_ptr<characters_test::AbilityRecorder> recorder_;
   std::vector<std::string> calls_;
+  Boosters boosters_;
 };
 
 TEST_F(MiniGamesTest, TheConfigurationReadsItsRecordWithPackedColoursAndNoneAsNoMusic) {
@@ -378,10 +388,9 @@ TEST_F(MiniGamesTest, TheFlyBonusLevelSwitchesCameraBoostersBuddiesBackgroundAnd
                             .Bool("UseCustomSpeed", true)
                             .Float("CustomSpeed", 10);
   Start(LevelDefinition::kFinite, {config}, std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("bonus")}));
-  std::vector<std::int32_t> boosterStops;
+  const std::vector<std::int32_t>& boosterStops = boosters_.stops;
   std::vector<bool> following;
   CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.stopBoosters = [&](std::int32_t mode) { boosterStops.push_back(mode); };
   hooks.setBuddiesFollowing = [&](bool on) { following.push_back(on); };
   auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
   ASSERT_NE(cameras, nullptr);

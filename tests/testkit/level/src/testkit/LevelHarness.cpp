@@ -13,10 +13,9 @@ namespace {
 LevelHarness* g_current = nullptr;
 }  // namespace
 
-LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
+LevelHarness::LevelHarness(const ComposeOptions& roles)
+    : savedHooks_(LevelHooks::Instance()), services_(ComposeGameServices(roles)) {
   g_current = this;
-  // The game's own wiring, without the HUD and the inbox (tests that need the HUD add it).
-  ComposeGameServices({.withHud = false, .withInbox = false});
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;
@@ -36,6 +35,8 @@ LevelHarness::~LevelHarness() {
 }
 
 LevelHarness* LevelHarness::Current() { return g_current; }
+
+LevelServices LevelHarness::ForLevel() const { return LevelServices{boosters_ ? *boosters_ : services_->Boosters()}; }
 
 TemplateLibraryWriter LevelHarness::Library() {
   TemplateLibraryWriter library;
@@ -69,7 +70,7 @@ bool LevelHarness::Load(const std::string& library, const std::string& scene, bo
 void LevelHarness::CreateLevel(bool gameplay) {
   DestroyLevel();
   FrameState().applicationMode = gameplay ? kiv::Application::kAppModeGameplay : kiv::Application::kAppModeMenu;
-  level_ = std::make_unique<GameLevel>(nullptr, gameplay);
+  level_ = std::make_unique<GameLevel>(ForLevel(), nullptr, gameplay);
 }
 
 bool LevelHarness::LoadScene(const std::string& library, const std::string& scene) {

@@ -14,8 +14,9 @@
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/GlobalParams.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/Quaternion.h"
 
@@ -50,8 +51,7 @@ std::uint32_t DurationMs(float distance, float speed) {
 }
 
 void ActivateBooster(std::int32_t type, std::int32_t source, float seconds) {
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  if (hooks.activateBooster) hooks.activateBooster(type, source, seconds);
+  if (GameLevel* level = GameLevel::Current()) level->Boosters().ActivateBooster(type, source, seconds);
 }
 
 void SetLateral(Character& character, float y) {
@@ -121,7 +121,7 @@ void AbilityReviveFlight::Start() {
     fadeCountdownMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(duration) - fadePeriod, 0, std::numeric_limits<std::int32_t>::max()));
     freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
-    if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(false);
+    if (GameLevel* level = GameLevel::Current()) level->Boosters().SetBoostersEnabled(false);
     if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(false);
   }
 
@@ -143,7 +143,7 @@ void AbilityReviveFlight::BeginLevelFlight() {
   const MgrCharacterMain* manager = MgrCharacterMain::Instance();
   const bool wow = manager && manager->IsInWowChunk();
   if (!parameters.toBonusLevel && !wow) character_->springBoostPending = 1;
-  if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(true);
+  if (GameLevel* level = GameLevel::Current()) level->Boosters().SetBoostersEnabled(true);
   ActivateBooster(kMagnet, kForcedSource, definition_ ? definition_->reviveFlightMagnetTime : 0.0f);
   if (!wow) {
     // Untimed until the next launch turns it into the revive's invincibility time.

@@ -27,9 +27,9 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
-#include "Boosters/BoostersHooks.h"
 #include "Characters/CharactersHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "WickLoader/Widgets/SliderWidget.h"
@@ -252,7 +252,9 @@ TEST_F(HudControllerTest, EquippedBoostersTakeTheButtonsInTypeOrderAndTypesAbove
       "<Booster Name='ConvertEnemies' Activation='Manual' LevelParameterType='Duration'/></Boosters></vexildb>"));
   ConsumablesDB table;
   table.Parse(design);
-  BoosterMgr boosters;
+  testkit::RecordingHud shown;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(shown, buddies);
   auto spring = std::make_shared<BoosterSpringParams>();
   spring->info = table.GetBoosterInfo(1);
   auto conversion = std::make_shared<BoosterConvertEnemiesParams>();
@@ -527,25 +529,21 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   LoadLevel();
   // The hooks as they were come back with the test's end.
   struct Restore {
-    BoostersHooks boosters = BoostersHooks::Instance();
     CharactersHooks characters = CharactersHooks::Instance();
-    ~Restore() {
-      BoostersHooks::Instance() = boosters;
-      CharactersHooks::Instance() = characters;
-    }
+    ~Restore() { CharactersHooks::Instance() = characters; }
   } restore;
   LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
     return std::make_unique<testkit::PlainGameMode>();
   };
   InstallGUILevelHooks();
-  const BoostersHooks& boosters = BoostersHooks::Instance();
+  HudService boosters;
   CharactersHooks& characters = CharactersHooks::Instance();
   const float position[3] = {0, -10, 0};
 
-  // Before the run has its HUD every hook does nothing.
-  boosters.setBoosterTimer(position, 0.5f);
-  boosters.setBoosterTimerVisible(true);
-  boosters.refreshBoosterButtons();
+  // Before the run has its HUD every step does nothing.
+  boosters.SetBoosterTimer(position, 0.5f);
+  boosters.SetBoosterTimerVisible(true);
+  boosters.RefreshBoosterButtons();
   characters.beginEndFade();
   EXPECT_FALSE(characters.isFadeOpaque());
 
@@ -562,8 +560,8 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   camera.SetViewport(0, 0, 199, 99);
   camera.SetAspect(2.0f);
   hud->boosterTimer.PlaceAt(0, 0, 200, 100);
-  boosters.setBoosterTimerVisible(true);
-  boosters.setBoosterTimer(position, 0.25f);
+  boosters.SetBoosterTimerVisible(true);
+  boosters.SetBoosterTimer(position, 0.25f);
   EXPECT_TRUE(hud->boosterTimer.root->IsVisible());
   EXPECT_NEAR(hud->boosterTimer.springs[SpringFrame::kUp]->GetStretchFactor(), 1.0f, 1e-3f);
   EXPECT_EQ(hud->boosterTimerBar.bar->GetValue(), 0.25f) << "set at once, not eased";
@@ -577,7 +575,7 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   EXPECT_FALSE(button.button->GetEnabledFlag());
   characters.setBoosterTimerVisible(false);
   EXPECT_FALSE(hud->boosterTimer.root->IsVisible());
-  boosters.refreshBoosterButtons();
+  boosters.RefreshBoosterButtons();
   EXPECT_EQ(button.boosterType, BoosterButton::kEmpty);
 
   // The revive flight's end fade starts clear.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Boosters/BoosterControlService.h"
 #include "Characters/CharactersManager.h"
 #include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GUI/HUD/HudHooks.h"
@@ -233,7 +234,8 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 }
 
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
-  GameLevel level(nullptr, true);
+  BoosterControlService boosters;
+  GameLevel level(LevelServices{boosters}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

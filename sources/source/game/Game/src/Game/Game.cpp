@@ -128,7 +128,7 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   });
   // The level reaches the libraries above it through what the composition wires; the game's own
   // time and sounds and the game states' screens sit above the composition and are added here.
-  ComposeGameServices();
+  services_ = ComposeGameServices();
   InstallGameScriptHooks();
   InstallGameHudHooks();
   InstallRunScreensHooks();

@@ -104,12 +104,6 @@ struct LevelHooks {
   // its per-frame update.
   std::function<void()> prepareBuddies;
   std::function<void(std::uint32_t ms)> updateBuddies;
-  // The booster manager's per-frame update (gameplay levels in application modes 1 and 4).
-  std::function<void(std::uint32_t ms)> updateBoosters;
-  // Whether a booster of the type runs (the booster manager's HasActiveBooster); entity generators
-  // show their copies only while a Spring booster (type 1) runs.
-  static constexpr std::int32_t kBoosterSpring = 1;
-  std::function<bool(std::int32_t boosterType)> hasActiveBooster;
   // Releases what the collectibles keep process-wide for a level (their icons).
   std::function<void()> releaseCollectibleIcons;
 

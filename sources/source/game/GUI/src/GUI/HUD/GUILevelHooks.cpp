@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Boosters/BoostersHooks.h"
 #include "Characters/CharactersHooks.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameLevel/GameLevel.h"
@@ -20,27 +19,28 @@ GameModeGUIBase* Hud() {
 
 }  // namespace
 
+// The booster manager's buttons and timer: the timer placed over the runner each frame.
+void HudService::RefreshBoosterButtons() {
+  if (GameModeGUIBase* hud = Hud()) hud->RefreshBoosterButtons();
+}
+
+void HudService::SetBoosterTimerVisible(bool visible) {
+  if (GameModeGUIBase* hud = Hud()) hud->SetBoosterTimerVisible(visible);
+}
+
+void HudService::SetBoosterTimer(const float position[3], float progress) {
+  GameModeGUIBase* hud = Hud();
+  if (!hud) return;
+  hud->PlaceOverWorldPoint(hud->boosterTimer, position);
+  hud->boosterTimerBar.SetProgress(false, progress);
+}
+
 void InstallGUILevelHooks() {
   LevelHooks::Instance().makeGameModeGui = [](LevelGameMode& mode) -> std::unique_ptr<LevelGameModeGui> {
     // A GameModeNormalSP run gets its own HUD class; the level harness's plain modes the base.
     GameModeNormalSP* run = GameModeNormalSP::Instance();
     if (run && static_cast<LevelGameMode*>(run) == &mode) return std::make_unique<GameModeGUINormalSP>(mode);
     return std::make_unique<GameModeGUIBase>(mode);
-  };
-
-  // The booster manager's buttons and timer: the timer placed over the runner each frame.
-  BoostersHooks& boosters = BoostersHooks::Instance();
-  boosters.refreshBoosterButtons = [] {
-    if (GameModeGUIBase* hud = Hud()) hud->RefreshBoosterButtons();
-  };
-  boosters.setBoosterTimerVisible = [](bool visible) {
-    if (GameModeGUIBase* hud = Hud()) hud->SetBoosterTimerVisible(visible);
-  };
-  boosters.setBoosterTimer = [](const float position[3], float progress) {
-    GameModeGUIBase* hud = Hud();
-    if (!hud) return;
-    hud->PlaceOverWorldPoint(hud->boosterTimer, position);
-    hud->boosterTimerBar.SetProgress(false, progress);
   };
 
   // The abilities' HUD steps: the death and the revive flight hide the timer and lock the buttons;
