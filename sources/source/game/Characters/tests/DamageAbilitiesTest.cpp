@@ -70,9 +70,22 @@ class DamageAbilitiesTest : public CharacterLevel {
     Calls& calls_;
   };
 
+  // The HUD the level reaches: its timer, buttons and end fade recorded in the calls.
+  class Hud : public testkit::RecordingHud {
+   public:
+    explicit Hud(Calls& calls) : calls_(calls) {}
+    void SetBoosterTimerVisible(bool on) override { calls_.push_back(on ? "timer shown" : "timer hidden"); }
+    void UpdateBoosterButtons(bool on) override { calls_.push_back(on ? "buttons allowed" : "buttons disallowed"); }
+    void BeginEndFade() override { calls_.push_back("end fade"); }
+
+   private:
+    Calls& calls_;
+  };
+
   DamageAbilitiesTest() {
     InstallHooks();
     harness_.UseBoosters(boosters_);
+    harness_.UseHud(hud_);
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -86,8 +99,6 @@ class DamageAbilitiesTest : public CharacterLevel {
       return nextToken_++;
     };
     hooks.removeTimerFreeze = [this](std::int32_t token) { calls_.push_back("unfreeze " + std::to_string(token)); };
-    hooks.setBoosterTimerVisible = [this](bool on) { calls_.push_back(on ? "timer shown" : "timer hidden"); };
-    hooks.updateBoosterButtons = [this](bool on) { calls_.push_back(on ? "buttons allowed" : "buttons disallowed"); };
     hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
     hooks.openRevivePopUp = [this](const ReviveOffer& offer) {
       calls_.push_back("revive pop-up " + std::to_string(offer.kind));
@@ -208,6 +219,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   MissionManager missions_;
   Calls calls_;
   Boosters boosters_{calls_};
+  Hud hud_{calls_};
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
 };
@@ -685,10 +697,8 @@ TEST_F(DamageAbilitiesTest, AReviveAtTheCurrentPositionSkipsTheRise) {
 
 TEST_F(DamageAbilitiesTest, ARiseIntoTheBonusLevelFadesOutAndStartsItOnceTheFadeIsOpaque) {
   LoadRunner();
-  bool opaque = false;
+  bool& opaque = hud_.fadeOpaque;
   CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.beginEndFade = [this] { calls_.push_back("end fade"); };
-  hooks.isFadeOpaque = [&] { return opaque; };
   hooks.startFlyBonusLevel = [this] { calls_.push_back("bonus level"); };
   Manager().deathPosition[0] = 30.0f;
   Manager().deathPosition[2] = 0.0f;

@@ -2,6 +2,7 @@
 // often a level run reaches it; a composed role says nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/LevelHooks.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 
@@ -85,7 +87,21 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
 TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheHud) {
   testkit::LogCapture log;
   {
+    // Two runs of a harness level: the first asks for the run's HUD, which is not there.
     testkit::LevelHarness harness;
+    LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
+      return std::make_unique<testkit::PlainGameMode>();
+    };
+    testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+    testkit::SceneFolder scene("level");
+    testkit::LevelHarness::AddLevelDef(scene);
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_TRUE(harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+      harness.Level().StartRun();
+      harness.Frames(3);
+      EXPECT_EQ(harness.Level().GetGameModeGui(), nullptr);
+    }
+    EXPECT_EQ(log.Count(kNoHud), 1u) << "said by the first run";
     harness.Services().Hud().RefreshBoosterButtons();
   }
   EXPECT_EQ(log.Count(kNoHud), 1u) << "the harness runs without the HUD";

@@ -33,6 +33,7 @@
 #include "testkit/SoundPackWriter.h"
 #include "testkit/TempDir.h"
 #include "testkit/WavBuilder.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -62,11 +63,7 @@ class RecordingHud : public LevelGameModeGui {
 class GameModeTest : public CharacterLevel {
  protected:
   GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<RecordingHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
     GameModesHooks::Instance().makeResultScreen = [] {
       auto screen = std::make_shared<EmptyScreen>();
       screen->id = kResultScreenId;
@@ -124,7 +121,8 @@ class GameModeTest : public CharacterLevel {
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;
-  RecordingHud* hud_ = nullptr;
+  testkit::HudMaking<RecordingHud> huds_;
+  RecordingHud*& hud_ = huds_.made;
   int overlayPauses_ = 0;
   std::vector<std::int32_t> offers_;
 };

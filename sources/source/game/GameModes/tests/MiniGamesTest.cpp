@@ -98,11 +98,7 @@ class MiniGamesTest : public CharacterLevel {
 
   MiniGamesTest() {
     harness_.UseBoosters(boosters_);
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<TimerHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
   }
   // The level with the configurations listed by its definition, the run started.
   void Start(std::int32_t missionType, const std::vector<Record>& configs,
@@ -126,7 +122,8 @@ class MiniGamesTest : public CharacterLevel {
 
   MissionManager missions_;
   MusicChannel music_;
-  TimerHud* hud_ = nullptr;
+  testkit::HudMaking<TimerHud> huds_;
+  TimerHud*& hud_ = huds_.made;
   std::shared_ptr<characters_test::AbilityRecorder> recorder_;
   std::vector<std::string> calls_;
   Boosters boosters_;

@@ -36,7 +36,9 @@ LevelHarness::~LevelHarness() {
 
 LevelHarness* LevelHarness::Current() { return g_current; }
 
-LevelServices LevelHarness::ForLevel() const { return LevelServices{boosters_ ? *boosters_ : services_->Boosters()}; }
+LevelServices LevelHarness::ForLevel() const {
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud()};
+}
 
 TemplateLibraryWriter LevelHarness::Library() {
   TemplateLibraryWriter library;

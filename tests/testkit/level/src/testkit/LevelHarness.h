@@ -88,8 +88,9 @@ class LevelHarness {
   // What the levels the harness makes are handed: the composed services, but for the roles a test
   // swapped for its fakes.
   LevelServices ForLevel() const;
-  // The boosters role swapped for a fake (which outlives the levels) in the levels made from now on.
+  // A role swapped for a fake (which outlives the levels) in the levels made from now on.
   void UseBoosters(BoosterControl& boosters) { boosters_ = &boosters; }
+  void UseHud(HudControl& hud) { hud_ = &hud; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -107,6 +108,7 @@ class LevelHarness {
   LevelHooks savedHooks_;
   std::unique_ptr<RoleServices> services_;
   BoosterControl* boosters_ = nullptr;
+  HudControl* hud_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -5,6 +5,7 @@
 // what they need.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GameLevel/BoosterControl.h"
@@ -32,10 +33,15 @@ class QuietBoosters : public BoosterControl {
   void ClearSkill() override {}
 };
 
-// The HUD's booster buttons and timer, recorded instead of shown.
+// The HUD's booster buttons, timer and end fade, recorded instead of shown; a run gets no HUD
+// (tests that want one override MakeGameModeGui), and the fade is opaque when fadeOpaque says so.
 class RecordingHud : public HudControl {
  public:
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&) override { return nullptr; }
   void RefreshBoosterButtons() override { ++refreshes; }
+  void UpdateBoosterButtons(bool allowed) override { buttonsAllowed.push_back(allowed); }
+  void BeginEndFade() override { ++endFades; }
+  bool IsFadeOpaque() const override { return fadeOpaque; }
   void SetBoosterTimerVisible(bool visible) override { timerVisible = visible; }
   void SetBoosterTimer(const float position[3], float progress) override {
     std::copy(position, position + 3, timerPosition);
@@ -46,6 +52,23 @@ class RecordingHud : public HudControl {
   bool timerVisible = false;
   float timerProgress = -1.0f;
   float timerPosition[3] = {0, 0, 0};
+  std::vector<bool> buttonsAllowed;
+  int endFades = 0;
+  bool fadeOpaque = false;
+};
+
+// A HUD whose runs each get a new T (a test's LevelGameModeGui, made without arguments); the latest
+// is `made`.
+template <class T>
+class HudMaking : public RecordingHud {
+ public:
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&) override {
+    auto hud = std::make_unique<T>();
+    made = hud.get();
+    return hud;
+  }
+
+  T* made = nullptr;
 };
 
 // Buddies that lengthen a booster by lengthenSeconds with the ability `lengthening` (null: none

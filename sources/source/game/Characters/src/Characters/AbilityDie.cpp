@@ -11,6 +11,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/HudControl.h"
 #include "GameLevel/GameLevel.h"
 #include "Profile/MgrStatistics.h"
 #include "core/Log.h"
@@ -56,9 +57,11 @@ void AbilityDie::Start() {
   if (MgrStatistics* stats = MgrStatistics::Instance()) stats->AddStat(kStatDeaths, 1.0f);
   character_->breakBreakablesForward = 0;
   character_->breakBreakablesVertical = 0;
-  if (GameLevel* level = GameLevel::Current()) level->Boosters().SetBoostersEnabled(false);
-  if (hooks.setBoosterTimerVisible) hooks.setBoosterTimerVisible(false);
-  if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(false);
+  if (GameLevel* level = GameLevel::Current()) {
+    level->Boosters().SetBoostersEnabled(false);
+    level->Hud().SetBoosterTimerVisible(false);
+    level->Hud().UpdateBoosterButtons(false);
+  }
 }
 
 void AbilityDie::Update() {

@@ -1,8 +1,8 @@
 #pragma once
 // CharactersHooks: what the main character and its manager ask of the game libraries above the
-// characters (game modes, game states, buddies; the boosters are the level's BoosterControl). Each
-// library installs its part at start (the game installs every part; tests their own fakes). A hook
-// left empty leaves its step out.
+// characters (game modes, game states, buddies; the boosters and the HUD are the level's roles).
+// Each library installs its part at start (the game installs every part; tests their own fakes). A
+// hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,13 +46,6 @@ struct CharactersHooks {
   // one is held), and its release. Without a game mode no token (0) is handed out.
   std::function<std::int32_t()> addTimerFreeze;
   std::function<void(std::int32_t token)> removeTimerFreeze;
-  // Game modes: the HUD's booster timer shown or hidden, and its booster buttons refreshed with
-  // boosters allowed or not.
-  std::function<void(bool visible)> setBoosterTimerVisible;
-  std::function<void(bool allowed)> updateBoosterButtons;
-  // Game modes: the HUD's end fade starts with slow motion; whether it is fully opaque.
-  std::function<void()> beginEndFade;
-  std::function<bool()> isFadeOpaque;
   // Game modes: a priority level of the level's camera manager is enabled; switched on or off with
   // a blend in milliseconds.
   std::function<bool(std::int32_t level)> isLevelCameraEnabled;

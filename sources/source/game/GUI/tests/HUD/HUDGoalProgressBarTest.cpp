@@ -18,6 +18,7 @@
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "testkit/GuiFixture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
-  GameLevel level(LevelServices{boosters}, nullptr, true);
+  testkit::RecordingHud hud;
+  GameLevel level(LevelServices{boosters, hud}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

@@ -6,7 +6,7 @@
 #include "Buddies/BuddiesLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
 #include "Entities/EntitiesLevelHooks.h"
-#include "GUI/HUD/GUILevelHooks.h"
+#include "GUI/HUD/HudService.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
@@ -33,7 +33,6 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
   if (options.withBoosters) RegisterBoosterRecordTypes();
   InstallBuddiesLevelHooks();
   InstallScriptApiLevelHooks();
-  if (options.withHud) InstallGUILevelHooks();
   // The online coordinator holds the inbox the inbox library makes.
   if (options.withInbox) InstallInboxMaker();
 

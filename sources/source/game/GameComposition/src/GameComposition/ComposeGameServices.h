@@ -33,7 +33,7 @@ class RoleServices {
   RoleServices& operator=(const RoleServices&) = delete;
 
   // What a level is handed at its construction.
-  LevelServices Level() const { return LevelServices{*boosters_}; }
+  LevelServices Level() const { return LevelServices{*boosters_, *hud_}; }
   BoosterControl& Boosters() const { return *boosters_; }
   HudControl& Hud() const { return *hud_; }
   BuddyControl& Buddies() const { return *buddies_; }

@@ -7,6 +7,7 @@
 
 #include "Cameras/CameraManager.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
 #include "KivSystem/Application.h"
 #include "Lights/RenderList.h"
@@ -226,8 +227,8 @@ void GameLevel::StartRun() {
   runHolder_->EnableRun();
   runHolder_->BeginRun();
   const LevelHooks& hooks = LevelHooks::Instance();
-  if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_ && hooks.makeGameModeGui) {
-    gameModeGui_ = hooks.makeGameModeGui(*mode);
+  if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_) {
+    gameModeGui_ = services_.hud.MakeGameModeGui(*mode);
     if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   // The run shows the level definition's background: its layers' members active, its fog set.

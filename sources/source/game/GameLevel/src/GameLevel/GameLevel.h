@@ -90,6 +90,7 @@ class GameLevel {
   // The services the level was handed, for its managers and entities.
   const LevelServices& Services() const { return services_; }
   BoosterControl& Boosters() const { return services_.boosters; }
+  HudControl& Hud() const { return services_.hud; }
 
   // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

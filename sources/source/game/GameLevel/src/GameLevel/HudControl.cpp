@@ -2,6 +2,6 @@
 
 #include "core/Log.h"
 
-void NullHudControl::Absent() {
+void NullHudControl::Absent() const {
   if (!logged_.exchange(true)) KIV_LOG(kiv::kLogWarning, "no HUD service: HUD off");
 }

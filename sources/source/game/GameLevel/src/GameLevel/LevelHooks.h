@@ -58,8 +58,6 @@ struct LevelHooks {
   std::function<std::unique_ptr<CollisionFilter>()> makePairFilter;
   // The game mode of a run (it adds itself to the level's listeners).
   std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
-  // The HUD of a game mode (null for a game mode without one).
-  std::function<std::unique_ptr<LevelGameModeGui>(LevelGameMode& mode)> makeGameModeGui;
   // The level definition's "Initialize" script function, run when a run begins (nothing without a
   // level definition).
   std::function<void()> runLevelScriptInitialize;

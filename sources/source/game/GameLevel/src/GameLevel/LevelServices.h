@@ -4,7 +4,9 @@
 // The game's composition fills every role; a role it leaves out is a null object that says so once
 // in the log.
 class BoosterControl;
+class HudControl;
 
 struct LevelServices {
   BoosterControl& boosters;
+  HudControl& hud;
 };
