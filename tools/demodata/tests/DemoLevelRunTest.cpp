@@ -34,7 +34,7 @@
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
-#include "GUI/HUD/GUILevelHooks.h"
+#include "GUI/HUD/HudService.h"
 #include "KivSystem/Application.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
@@ -63,6 +63,7 @@
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/LogCapture.h"
 #include "scene/Camera.h"
 #include "testkit/GuiFixture.h"
@@ -131,11 +132,7 @@ class DemoLevelRun : public testing::Test {
                   sounds_->LoadSoundPack((kDemo / "base_sounds.pellpack").c_str()) == kiv::String("base_sounds");
     // The run's game mode is the game's own; its HUD records, and the revive pop-up and the result
     // screen are the game states' own, opened through the pop-up gate and the screen manager.
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<RecordingHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
     InstallRunScreensHooks();
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
     // Every enemy contact is counted on its way to the character.
@@ -278,7 +275,9 @@ class DemoLevelRun : public testing::Test {
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;
-  RecordingHud* hud_ = nullptr;
+  testkit::HudMaking<RecordingHud> huds_;
+  RecordingHud*& hud_ = huds_.made;
+  HudService hudService_;
   testkit::LevelHarness harness_;
   std::shared_ptr<AbilityDie> die_;
   std::shared_ptr<AbilityReviveFlight> flight_;
@@ -518,7 +517,7 @@ TEST_F(DemoLevelRun, TheDashRingRidesAndATouchOnTheJumpPanelLaunches) {
       controls, std::shared_ptr<kiv::IStream>(
                     kiv::StreamManager::Instance().CreateStream(kiv::String("ingame_controls.bwick")))));
   GameModeGUIBase::SetLayers(&gui.layers);
-  InstallGUILevelHooks();
+  harness_.UseHud(hudService_);
   harness_.FrameState().applicationMode = kiv::Application::kAppModeGameplay;
   std::vector<std::int32_t> requests;
   GimmicksHooks& hooks = GimmicksHooks::Instance();

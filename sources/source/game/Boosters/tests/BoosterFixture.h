@@ -2,7 +2,8 @@
 // A booster manager with the prototypes of the seven booster types as the level's booster
 // definitions would register them for Vexil (a Speed character at level 1), over a consumables
 // table read from a design document, with the profile's inventory and tracking, a mission table and
-// the booster hooks recorded: the HUD's button refreshes and timer, the sounds played.
+// the manager's services recorded: the HUD's button refreshes and timer, the buddies asked to
+// lengthen a booster (none does unless a test says so), the sounds played.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -13,12 +14,12 @@
 
 #include "Boosters/BoosterMgr.h"
 #include "Boosters/BoosterParams.h"
-#include "Boosters/BoostersHooks.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Characters/CharactersManager.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/MissionManager.h"
+#include "testkit/RoleFakes.h"
 
 namespace boosters_test {
 
@@ -42,19 +43,13 @@ inline constexpr const char* kDesign =
 
 class BoosterFixture : public testing::Test {
  protected:
-  BoosterFixture() : savedHooks_(BoostersHooks::Instance()) {
+  BoosterFixture() {
     EXPECT_TRUE(design_.load_string(kDesign));
     roster_.LoadCharacters(design_);
     table_.Parse(design_);
     boosters_.playSound = [this](const kiv::String& name) { sounds.emplace_back(name.CStr()); };
-    BoostersHooks& hooks = BoostersHooks::Instance();
-    hooks = BoostersHooks();
-    hooks.refreshBoosterButtons = [this] { ++refreshes; };
-    hooks.setBoosterTimerVisible = [this](bool visible) { timerVisible = visible; };
-    hooks.setBoosterTimer = [this](const float*, float progress) { timerProgress = progress; };
     for (std::int32_t type = 0; type <= 6; ++type) boosters_.RegisterParams(Prototype(type));
   }
-  ~BoosterFixture() override { BoostersHooks::Instance() = savedHooks_; }
 
   // The prototype a definition of the type registers: its row, Vexil's value, a sound of its own.
   std::shared_ptr<BoosterParams> Prototype(std::int32_t type, float power = -1.0f) {
@@ -120,13 +115,14 @@ class BoosterFixture : public testing::Test {
   MissionManager missions_;
   CharactersManager roster_;
   ConsumablesDB table_;
-  BoostersHooks savedHooks_;
-  BoosterMgr boosters_;
+  testkit::RecordingHud hud_;
+  testkit::RecordingBuddies buddies_;
+  BoosterMgr boosters_{hud_, buddies_};
 
   std::vector<std::string> sounds;
-  int refreshes = 0;
-  bool timerVisible = false;
-  float timerProgress = -1.0f;
+  int& refreshes = hud_.refreshes;
+  bool& timerVisible = hud_.timerVisible;
+  float& timerProgress = hud_.timerProgress;
 };
 
 }  // namespace boosters_test

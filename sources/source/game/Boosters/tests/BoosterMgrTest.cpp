@@ -152,32 +152,29 @@ TEST_F(BoosterMgrTest, AForcedOverrideOfZeroRunsUntimedAndTheHudShowsAnInvincibi
 }
 
 TEST_F(BoosterMgrTest, AFreeTimeFreezeLastsItsDefinitionsDurationAndIsNotLengthenedByABuddy) {
-  int asked = 0;
-  std::vector<BuddyAbility*> released;
-  auto* ability = reinterpret_cast<BuddyAbility*>(&asked);  // an identity only; never touched
-  BoostersHooks::Instance().lengthenBooster = [&](std::int32_t abilityType, float& seconds) {
-    ++asked;
-    EXPECT_EQ(abilityType, 8);  // "ItemsLastLongerForSpeedChars": Vexil is a Speed character
-    seconds = 4.0f;
-    return ability;
-  };
-  BoostersHooks::Instance().releaseBuddyAbility = [&](BuddyAbility* a) { released.push_back(a); };
+  int identity = 0;
+  auto* ability = reinterpret_cast<BuddyAbility*>(&identity);  // an identity only; never touched
+  buddies_.lengthening = ability;
+  buddies_.lengthenSeconds = 4.0f;
+  const std::vector<BuddyAbility*>& released = buddies_.released;
   Equip(3, {true});
   ASSERT_TRUE(boosters_.ActivateBooster(3, BoosterMgr::kAutomatic, 0.0f));
   EXPECT_FLOAT_EQ(Running(3)[0]->params->duration, 7.0f);
-  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(buddies_.asked.empty());
   boosters_.StopBoosters(1);
 
   Equip(3, {false});
   ASSERT_TRUE(boosters_.ActivateBooster(3, BoosterMgr::kAutomatic, 0.0f));
   EXPECT_FLOAT_EQ(Running(3)[0]->params->duration, 14.0f);  // its level value and the buddy's 4
   EXPECT_EQ(Running(3)[0]->buddyAbility, ability);
+  // "ItemsLastLongerForSpeedChars" (8): Vexil is a Speed character.
+  EXPECT_EQ(buddies_.asked, std::vector<std::int32_t>{8});
   boosters_.StopBoosters(2);
   EXPECT_EQ(released, std::vector<BuddyAbility*>{ability});
   // Granted and forced boosters are not lengthened either.
   boosters_.ActivateBooster(3, BoosterMgr::kGranted, 0.0f);
   boosters_.ActivateBooster(2, BoosterMgr::kForced, 6.0f);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(buddies_.asked.size(), 1u);
 }
 
 TEST_F(BoosterMgrTest, TwoBoostersOfOneTypePlayTheSoundAtEachStartAndStopByMode) {
@@ -259,7 +256,7 @@ TEST_F(BoosterMgrTest, PricesComeFromTheShopExceptForSkills) {
   enemies.productId = kiv::String("Booster_ConvertEnemies");
   enemies.prices.entries = {{{99}}};
   shop.Reload({magnet, enemies});
-  BoosterMgr boosters;
+  BoosterMgr boosters(hud_, buddies_);
   boosters.InitPrices(design_);
   EXPECT_EQ(boosters.Prices().at(0), 120);
   EXPECT_EQ(boosters.Prices().at(5), -1);  // a skill is never sold

@@ -40,6 +40,7 @@
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -180,7 +181,9 @@ class BoosterRunTest : public testkit::MountedDirTest {
   MissionManager missions_;
   CharactersManager roster_;
   ConsumablesDB table_;
-  BoosterMgr boosters_;
+  testkit::RecordingHud hud_;
+  testkit::RecordingBuddies buddies_;
+  BoosterMgr boosters_{hud_, buddies_};
   level_test::RecordLevel level_;
   testkit::LevelHarness harness_;
 };

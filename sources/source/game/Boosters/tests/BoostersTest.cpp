@@ -1,5 +1,6 @@
-// The boosters' least forms as the collectibles reach them through their hooks: the type names,
-// the consumables' manual flag, spawn list and chunk icons, started boosters and picked-up units.
+// The boosters' side of the level's BoosterControl as the collectibles, the characters and the level
+// reach it: the type names, the consumables' manual flag, spawn list and chunk icons, started
+// boosters and picked-up units.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -8,27 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "Boosters/BoosterControlService.h"
 #include "Boosters/BoosterDef.h"
 #include "Boosters/BoosterMgr.h"
 #include "Boosters/BoosterParams.h"
-#include "Boosters/BoostersLevelHooks.h"
 #include "Boosters/ConsumablesDB.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
-#include "GameLevel/LevelHooks.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
 class BoostersTest : public testing::Test {
  protected:
-  BoostersTest() : savedLevel_(LevelHooks::Instance()), savedCollectibles_(CollectiblesHooks::Instance()) {
-    InstallBoostersLevelHooks();
-  }
-  ~BoostersTest() override {
-    LevelHooks::Instance() = savedLevel_;
-    CollectiblesHooks::Instance() = savedCollectibles_;
-  }
-  LevelHooks savedLevel_;
-  CollectiblesHooks savedCollectibles_;
+  BoosterControlService service_;
 };
 
 TEST_F(BoostersTest, TypeNamesIgnoreLetterCaseAndAnyOtherTextIsUnknown) {
@@ -44,7 +36,7 @@ TEST_F(BoostersTest, TypeNamesIgnoreLetterCaseAndAnyOtherTextIsUnknown) {
                                                         {"TIMEFREEZE", 3}};
   for (const auto& [text, expected] : known) {
     std::int32_t type = -1;
-    EXPECT_TRUE(CollectiblesHooks::Instance().parseBoosterType(kiv::String(text), type)) << text;
+    EXPECT_TRUE(service_.ParseBoosterType(kiv::String(text), type)) << text;
     EXPECT_EQ(type, expected) << text;
   }
   for (const char* text : {"", "Magnets", "Time Freeze"}) {
@@ -54,13 +46,13 @@ TEST_F(BoostersTest, TypeNamesIgnoreLetterCaseAndAnyOtherTextIsUnknown) {
   }
 }
 
-TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
-  CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  // Without the instances the hooks answer nothing and change nothing.
-  EXPECT_FALSE(hooks.isManualBooster(3));
-  EXPECT_TRUE(hooks.spawnableBoosterIcons().empty());
-  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(3));
-  hooks.activateBooster(3, 5, 0.0f);
+TEST_F(BoostersTest, TheServiceAnswersFromTheConsumablesAndTheBoosterManager) {
+  BoosterControl& control = service_;
+  // Without the instances the service answers nothing and changes nothing.
+  EXPECT_FALSE(control.IsManualBooster(3));
+  EXPECT_TRUE(control.SpawnableBoosterIcons().empty());
+  EXPECT_FALSE(control.HasActiveBooster(3));
+  control.ActivateBooster(3, 5, 0.0f);
 
   ConsumablesDB consumables;
   pugi::xml_document document;
@@ -72,10 +64,10 @@ TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
       "LevelParameterType='None'/>"
       "</Boosters></vexildb>"));
   consumables.Parse(document);
-  EXPECT_TRUE(hooks.isManualBooster(0));
-  EXPECT_FALSE(hooks.isManualBooster(3));
-  EXPECT_FALSE(hooks.isManualBooster(7));
-  const std::vector<CollectiblesHooks::BoosterIcon> icons = hooks.spawnableBoosterIcons();
+  EXPECT_TRUE(control.IsManualBooster(0));
+  EXPECT_FALSE(control.IsManualBooster(3));
+  EXPECT_FALSE(control.IsManualBooster(7));
+  const std::vector<BoosterControl::Icon> icons = control.SpawnableBoosterIcons();
   ASSERT_EQ(icons.size(), 2u);
   EXPECT_EQ(icons[0].first, 3);
   EXPECT_EQ(icons[0].second, kiv::String("Sprites/icons/freeze"));
@@ -83,17 +75,19 @@ TEST_F(BoostersTest, TheHooksAnswerFromTheConsumablesAndTheBoosterManager) {
 
   // Started boosters and picked-up units reach the manager; a type without a prototype starts
   // nothing and takes no unit.
-  BoosterMgr boosters;
+  testkit::RecordingHud hud;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(hud, buddies);
   auto prototype = std::make_shared<BoosterTimeFreezeParams>();
   prototype->info = consumables.GetBoosterInfo(3);
   boosters.RegisterParams(prototype);
-  hooks.activateBooster(3, 5, 0.0f);
-  EXPECT_TRUE(LevelHooks::Instance().hasActiveBooster(3));
-  hooks.activateBooster(6, 5, 0.0f);
-  EXPECT_FALSE(LevelHooks::Instance().hasActiveBooster(6));
-  hooks.addEquippedBooster(3, true);
-  hooks.addEquippedBooster(3, true);
-  hooks.addEquippedBooster(0, true);
+  control.ActivateBooster(3, 5, 0.0f);
+  EXPECT_TRUE(control.HasActiveBooster(3));
+  control.ActivateBooster(6, 5, 0.0f);
+  EXPECT_FALSE(control.HasActiveBooster(6));
+  control.AddEquippedBooster(3, true);
+  control.AddEquippedBooster(3, true);
+  control.AddEquippedBooster(0, true);
   ASSERT_EQ(boosters.Equipped().count(3), 1u);
   EXPECT_EQ(boosters.Equipped()[3].count, 2);
   EXPECT_EQ(boosters.Equipped().count(0), 0u);

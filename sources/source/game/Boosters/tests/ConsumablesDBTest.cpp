@@ -20,6 +20,7 @@
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -214,7 +215,9 @@ class BoosterDefTest : public testing::Test {
 
   CharactersManager roster_;
   ConsumablesDB table_;
-  BoosterMgr boosters_;
+  testkit::RecordingHud hud_;
+  testkit::RecordingBuddies buddies_;
+  BoosterMgr boosters_{hud_, buddies_};
   RecordLevel level_;
   testkit::LevelHarness harness_;
 };

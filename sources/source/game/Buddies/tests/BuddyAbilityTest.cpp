@@ -13,7 +13,6 @@
 #include "Buddies/BuddiesLevelHooks.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyAbility.h"
-#include "Boosters/BoostersHooks.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
@@ -209,11 +208,10 @@ TEST_F(BuddyAbilityTest, TheDescriptionIsFilledByTheCheckedFormatter) {
 TEST_F(BuddyAbilityTest, WithoutATeamNoBoosterIsLengthened) {
   InstallBuddiesLevelHooks();
   Table(R"(<R BuddyName="Kib_pibble" AbilityType="ItemsLastLongerForFlyChars"><L value="4.5"/></R>)");
-  const BoostersHooks& hooks = BoostersHooks::Instance();
-  ASSERT_TRUE(hooks.lengthenBooster && hooks.releaseBuddyAbility);
+  BuddyService service;
   float seconds = -1.0f;
   // No team: nothing lengthens the booster.
-  EXPECT_EQ(hooks.lengthenBooster(BuddyAbility::kItemsLastLongerForFlyChars, seconds), nullptr);
+  EXPECT_EQ(service.LengthenBooster(BuddyAbility::kItemsLastLongerForFlyChars, seconds), nullptr);
   EXPECT_EQ(seconds, -1.0f);
 }
 
@@ -236,14 +234,14 @@ TEST_F(BuddyAbilityLevelTest, ATeamAbilityLengthensABoosterByItsTableDuration) {
       Ability("Kib_pibble", "ItemsLastLongerForFlyChars").Float("Duration", 99).Path("ParticleSystemSlot", "castSlot"));
   buddies_->Slot(0).AssignName(kiv::String("Kib_pibble"));
   ASSERT_TRUE(LoadLevel());
-  const BoostersHooks& hooks = BoostersHooks::Instance();
+  BuddyService service;
   float seconds = 0.0f;
-  EXPECT_EQ(hooks.lengthenBooster(BuddyAbility::kItemsLastLongerForSpeedChars, seconds), nullptr);
-  BuddyAbility* ability = hooks.lengthenBooster(BuddyAbility::kItemsLastLongerForFlyChars, seconds);
+  EXPECT_EQ(service.LengthenBooster(BuddyAbility::kItemsLastLongerForSpeedChars, seconds), nullptr);
+  BuddyAbility* ability = service.LengthenBooster(BuddyAbility::kItemsLastLongerForFlyChars, seconds);
   ASSERT_EQ(ability, Buddy("Kib_pibble")->GetAbility());
   EXPECT_FLOAT_EQ(seconds, 4.5f);  // kind 0: the table's level 0, not the record's 99
   EXPECT_EQ(ability->GetEffectUseCount(), 1);
-  hooks.releaseBuddyAbility(ability);
+  service.ReleaseBuddyAbility(ability);
   EXPECT_EQ(ability->GetEffectUseCount(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/TraiDef.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -20,6 +21,17 @@ using level_test::Record;
 
 class CharacterDefTest : public ::testing::Test {
  protected:
+  // The booster side answers 3 for the trail template standing in for a booster definition.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    bool SkillBoosterType(DataEntity& entity, std::int32_t& type) const override {
+      if (!kiv::IsKindOf<TraiDef>(&entity)) return false;
+      type = 3;
+      return true;
+    }
+  };
+
+  CharacterDefTest() { harness_.UseBoosters(boosters_); }
   CharacterDef* Load(Record definition) {
     for (const char* name : {"run", "jump", "fly", "stumble", "die"}) level_.Add(Record("AbilityDef", name));
     level_.Add(Record("ParticleSystem", "sparks"));
@@ -39,6 +51,7 @@ class CharacterDefTest : public ::testing::Test {
 
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;
+  Boosters boosters_;
 };
 
 TEST_F(CharacterDefTest, AbilitiesComeDefaultThenSuperThenForcedWhateverTheRecordOrder) {
@@ -125,16 +138,9 @@ TEST_F(CharacterDefTest, ATailAndAShadowMaterialBringTheirValues) {
 }
 
 TEST_F(CharacterDefTest, TheSkillIsTheBoosterTypeTheBoosterSideGivesItsEntity) {
-  // The booster side answers 3 for the trail template standing in for a booster definition.
-  CharacterDef::SkillResolverHook() = [](DataEntity& entity, std::int32_t& type) {
-    if (!kiv::IsKindOf<TraiDef>(&entity)) return false;
-    type = 3;
-    return true;
-  };
   level_.Add(Record("MainCharacterDef", "Brusk").Path("Skill", "skin"));  // not a booster definition
   level_.Add(Record("MainCharacterDef", "Gorran").Path("Skill", "nowhere"));
   CharacterDef* definition = Load(Record("MainCharacterDef", "Vexil").Path("Skill", "trail"));
-  CharacterDef::SkillResolverHook() = nullptr;
   ASSERT_NE(definition, nullptr);
   EXPECT_EQ(definition->skill, 3);
   EXPECT_EQ(harness_.Find<CharacterDef>("Brusk")->skill, 8);

@@ -16,11 +16,27 @@
 #include "Physics/PhysicsManager.h"
 #include "Physics/PhysicsObject.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace characters_test {
 namespace {
 
-class CharacterTest : public CharacterLevel {};
+class CharacterTest : public CharacterLevel {
+ protected:
+  // The boosters the level reaches, counting the spring charges used and the revive's
+  // invincibility renewed.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    void UseSpringCharge() override { ++charges; }
+    void RenewReviveInvincibility(float) override { ++renewals; }
+    int charges = 0;
+    int renewals = 0;
+  };
+
+  CharacterTest() { harness_.UseBoosters(boosters_); }
+
+  Boosters boosters_;
+};
 
 TEST_F(CharacterTest, TheLevelStartMakesTheCharacterWithItsGhostInTheWorld) {
   ASSERT_TRUE(Load());
@@ -137,9 +153,8 @@ TEST_F(CharacterTest, TheCollectPointIsTheTurnedCentreAheadByTheRunSpeed) {
 
 TEST_F(CharacterTest, APendingSpringBoostIsUsedOnceAndOnlyWhenPending) {
   ASSERT_TRUE(Load());
-  int charges = 0, renewals = 0;
-  CharactersHooks::Instance().useSpringCharge = [&](Character&) { ++charges; };
-  CharactersHooks::Instance().renewReviveInvincibility = [&](Character&) { ++renewals; };
+  int& charges = boosters_.charges;
+  int& renewals = boosters_.renewals;
   struct Case {
     bool pending;
     int charges, renewals;
@@ -153,9 +168,7 @@ TEST_F(CharacterTest, APendingSpringBoostIsUsedOnceAndOnlyWhenPending) {
     EXPECT_EQ(renewals, c.renewals) << c.pending;
     EXPECT_EQ(Runner().springBoostPending, 0);
   }
-  // Without boosters to serve it the flag is still consumed.
-  CharactersHooks::Instance().useSpringCharge = nullptr;
-  CharactersHooks::Instance().renewReviveInvincibility = nullptr;
+  // The flag is consumed whatever the boosters do with it.
   Runner().springBoostPending = 1;
   Runner().TriggerPendingSpringBoost();
   EXPECT_EQ(Runner().springBoostPending, 0);

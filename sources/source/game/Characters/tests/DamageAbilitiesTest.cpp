@@ -32,9 +32,9 @@
 #include "Entities/Collectibles/CollectibleDef.h"
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/LevelDefinition.h"
 #include "Profile/MissionManager.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/SoundLayer.h"
 
 namespace characters_test {
@@ -50,10 +50,40 @@ constexpr float kChunkSpeed = 10.0f;
 
 class DamageAbilitiesTest : public CharacterLevel {
  protected:
-  DamageAbilitiesTest() : savedCollectibles_(CollectiblesHooks::Instance()) { InstallHooks(); }
+  // The boosters the level reaches, their stops, switches and starts recorded in the calls.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    explicit Boosters(Calls& calls) : calls_(calls) {}
+    void StopBoosters(std::int32_t mode) override { calls_.push_back("stop boosters " + std::to_string(mode)); }
+    void SetBoostersEnabled(bool on) override { calls_.push_back(on ? "boosters on" : "boosters off"); }
+    void ActivateBooster(std::int32_t type, std::int32_t source, float seconds) override {
+      calls_.push_back("booster " + std::to_string(type) + " " + std::to_string(source) + " " +
+                       std::to_string(static_cast<int>(seconds)));
+    }
+
+   private:
+    Calls& calls_;
+  };
+
+  // The HUD the level reaches: its timer, buttons and end fade recorded in the calls.
+  class Hud : public testkit::RecordingHud {
+   public:
+    explicit Hud(Calls& calls) : calls_(calls) {}
+    void SetBoosterTimerVisible(bool on) override { calls_.push_back(on ? "timer shown" : "timer hidden"); }
+    void UpdateBoosterButtons(bool on) override { calls_.push_back(on ? "buttons allowed" : "buttons disallowed"); }
+    void BeginEndFade() override { calls_.push_back("end fade"); }
+
+   private:
+    Calls& calls_;
+  };
+
+  DamageAbilitiesTest() {
+    InstallHooks();
+    harness_.UseBoosters(boosters_);
+    harness_.UseHud(hud_);
+  }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
-    CollectiblesHooks::Instance() = savedCollectibles_;
   }
 
   // Every call the abilities make of the libraries above them, in order, as text.
@@ -64,10 +94,6 @@ class DamageAbilitiesTest : public CharacterLevel {
       return nextToken_++;
     };
     hooks.removeTimerFreeze = [this](std::int32_t token) { calls_.push_back("unfreeze " + std::to_string(token)); };
-    hooks.setBoosterTimerVisible = [this](bool on) { calls_.push_back(on ? "timer shown" : "timer hidden"); };
-    hooks.updateBoosterButtons = [this](bool on) { calls_.push_back(on ? "buttons allowed" : "buttons disallowed"); };
-    hooks.stopBoosters = [this](std::int32_t mode) { calls_.push_back("stop boosters " + std::to_string(mode)); };
-    hooks.setBoostersEnabled = [this](bool on) { calls_.push_back(on ? "boosters on" : "boosters off"); };
     hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
     hooks.openRevivePopUp = [this](const ReviveOffer& offer) {
       calls_.push_back("revive pop-up " + std::to_string(offer.kind));
@@ -76,10 +102,6 @@ class DamageAbilitiesTest : public CharacterLevel {
       calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
     };
     hooks.isLevelCameraEnabled = [](std::int32_t level) { return level == 1; };
-    CollectiblesHooks::Instance().activateBooster = [this](std::int32_t type, std::int32_t source, float seconds) {
-      calls_.push_back("booster " + std::to_string(type) + " " + std::to_string(source) + " " +
-                       std::to_string(static_cast<int>(seconds)));
-    };
   }
 
   // A Vexil that runs, has the super ability given (none for an empty name) and all the forced
@@ -189,9 +211,10 @@ class DamageAbilitiesTest : public CharacterLevel {
     Runner().SetPosition(position);
   }
 
-  CollectiblesHooks savedCollectibles_;
   MissionManager missions_;
   Calls calls_;
+  Boosters boosters_{calls_};
+  Hud hud_{calls_};
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
 };
@@ -669,10 +692,8 @@ TEST_F(DamageAbilitiesTest, AReviveAtTheCurrentPositionSkipsTheRise) {
 
 TEST_F(DamageAbilitiesTest, ARiseIntoTheBonusLevelFadesOutAndStartsItOnceTheFadeIsOpaque) {
   LoadRunner();
-  bool opaque = false;
+  bool& opaque = hud_.fadeOpaque;
   CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.beginEndFade = [this] { calls_.push_back("end fade"); };
-  hooks.isFadeOpaque = [&] { return opaque; };
   hooks.startFlyBonusLevel = [this] { calls_.push_back("bonus level"); };
   Manager().deathPosition[0] = 30.0f;
   Manager().deathPosition[2] = 0.0f;

@@ -19,6 +19,7 @@
 #include "Paths/Path.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -167,10 +168,17 @@ TEST_F(PathsAndGenerators, WaypointLinks) {
 // generator prototype naming it; the copies are decorations (a kind the factory copies).
 class Generators : public PathsAndGenerators {
  protected:
-  void SetUp() override {
-    LevelHooks::Instance().hasActiveBooster = [this](std::int32_t type) { return type == 1 && spring_; };
-  }
-  void TearDown() override { LevelHooks::Instance().hasActiveBooster = nullptr; }
+  // Boosters in which a Spring booster runs while the test's flag is set.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    explicit Boosters(const bool& spring) : spring_(spring) {}
+    bool HasActiveBooster(std::int32_t type) const override { return type == kSpring && spring_; }
+
+   private:
+    const bool& spring_;
+  };
+
+  void SetUp() override { harness_.UseBoosters(boosters_); }
 
   EntityGenerator* Make(std::int32_t count, float shiftStart, float shiftEnd, std::vector<float> shiftPath = {0, 0, 0},
                         const char* templatePath = "proxy") {
@@ -198,6 +206,7 @@ class Generators : public PathsAndGenerators {
   }
 
   bool spring_ = false;
+  Boosters boosters_{spring_};
 };
 
 TEST_F(Generators, CopiesAlongThePath) {

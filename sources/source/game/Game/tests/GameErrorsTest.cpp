@@ -9,6 +9,7 @@
 
 #include "ConnectivityFakes.h"
 #include "Game/GameIdentity.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "Online/CrmConfigMgr.h"
@@ -179,7 +180,7 @@ TEST_F(GameErrorsTest, ALanguageChangeReachesTheLevelsManagersAndTheCrmOnce) {
   InGameBrowser browser;
   int refreshes = 0;
   TextsManager manager(refreshes);
-  GameLevel level(nullptr, false);
+  GameLevel level(game_.Services().Level(), nullptr, false);
   level.AddManager(&manager);
 
   game_.ChangeLanguage(kiv::Locale::Parse("pt-BR"));

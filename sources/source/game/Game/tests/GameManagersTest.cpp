@@ -27,6 +27,7 @@
 #include "Game/Game.h"
 #include "Game/PrivacyNoticeHolder.h"
 #include "Game/TimeSyncGate.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelFrameState.h"
@@ -501,7 +502,7 @@ TEST_F(GameManagersTest, ResetClassesEndsTheLevelTheGameHoldsAndItsPreRenderMana
   game.Start();
   game.InitManagers();
   for (const bool gameplay : {true, false}) {
-    game.SetLevel(std::make_unique<GameLevel>(nullptr, gameplay));
+    game.SetLevel(std::make_unique<GameLevel>(game.Services().Level(), nullptr, gameplay));
     ASSERT_EQ(GameLevel::Current(), game.GetLevel());
     ASSERT_NE(PreRenderManager::Instance(), nullptr) << gameplay;
     game.ResetClasses(false);

@@ -29,6 +29,7 @@
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundMgr.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/SoundLayer.h"
 
 namespace {
@@ -59,11 +60,7 @@ class RecordingHud : public LevelGameModeGui {
 class GameModeTest : public CharacterLevel {
  protected:
   GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<RecordingHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
     GameModesHooks::Instance().makeResultScreen = [] {
       auto screen = std::make_shared<EmptyScreen>();
       screen->id = kResultScreenId;
@@ -121,7 +118,8 @@ class GameModeTest : public CharacterLevel {
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;
-  RecordingHud* hud_ = nullptr;
+  testkit::HudMaking<RecordingHud> huds_;
+  RecordingHud*& hud_ = huds_.made;
   int overlayPauses_ = 0;
   std::vector<std::int32_t> offers_;
 };

@@ -34,6 +34,7 @@
 #include "Profile/MissionManager.h"
 #include "Script/LuaVM.h"
 #include "Sound/MusicChannel.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -88,12 +89,16 @@ class RecordingMiniGame : public MiniGameBase {
 
 class MiniGamesTest : public CharacterLevel {
  protected:
+  // The boosters the level reaches, their stops recorded.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    void StopBoosters(std::int32_t mode) override { stops.push_back(mode); }
+    std::vector<std::int32_t> stops;
+  };
+
   MiniGamesTest() {
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<TimerHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseBoosters(boosters_);
+    harness_.UseHud(huds_);
   }
   // The level with the configurations listed by its definition, the run started.
   void Start(std::int32_t missionType, const std::vector<Record>& configs,
@@ -117,9 +122,11 @@ class MiniGamesTest : public CharacterLevel {
 
   MissionManager missions_;
   MusicChannel music_;
-  TimerHud* hud_ = nullptr;
+  testkit::HudMaking<TimerHud> huds_;
+  TimerHud*& hud_ = huds_.made;
   std::shared_ptr<characters_test::AbilityRecorder> recorder_;
   std::vector<std::string> calls_;
+  Boosters boosters_;
 };
 
 TEST_F(MiniGamesTest, TheConfigurationReadsItsRecordWithPackedColoursAndNoneAsNoMusic) {
@@ -378,10 +385,9 @@ TEST_F(MiniGamesTest, TheFlyBonusLevelSwitchesCameraBoostersBuddiesBackgroundAnd
                             .Bool("UseCustomSpeed", true)
                             .Float("CustomSpeed", 10);
   Start(LevelDefinition::kFinite, {config}, std::make_shared<const ChunkSequence>(ChunkSequence{kiv::String("bonus")}));
-  std::vector<std::int32_t> boosterStops;
+  const std::vector<std::int32_t>& boosterStops = boosters_.stops;
   std::vector<bool> following;
   CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.stopBoosters = [&](std::int32_t mode) { boosterStops.push_back(mode); };
   hooks.setBuddiesFollowing = [&](bool on) { following.push_back(on); };
   auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
   ASSERT_NE(cameras, nullptr);

@@ -23,6 +23,7 @@
 #include "Profile/MissionManager.h"
 #include "Script/LuaVM.h"
 #include "Screens/ScreenManager.h"
+#include "testkit/RoleFakes.h"
 
 namespace characters_test {
 namespace {
@@ -49,11 +50,7 @@ class ResultScreen : public ScreenBase {
 class RunEndWinTest : public CharacterLevel {
  protected:
   RunEndWinTest() : savedModeHooks_(GameModesHooks::Instance()) {
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<FadingHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
     CharactersHooks::Instance().makeResultScreen = [](bool tapped) {
       return std::static_pointer_cast<ScreenBase>(std::make_shared<ResultScreen>(tapped));
     };
@@ -117,7 +114,8 @@ class RunEndWinTest : public CharacterLevel {
   MissionManager missions_;
   ScreenManager screens_;
   PopUpGate gate_;
-  FadingHud* hud_ = nullptr;
+  testkit::HudMaking<FadingHud> huds_;
+  FadingHud*& hud_ = huds_.made;
   std::unique_ptr<StateSetLibrary> library_;
   bool statesLoaded_ = false;
 };

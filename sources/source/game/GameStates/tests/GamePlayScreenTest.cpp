@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "GUI/HUD/GUILevelHooks.h"
+#include "GUI/HUD/HudService.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GUI/HUD/HudHooks.h"
 #include "GameLevel/GameLevel.h"
@@ -50,11 +50,11 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
     };
     // The run's level with its HUD, made as the game makes it.
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
+    harness_.UseHud(hudService_);
     EXPECT_TRUE(level_.Load(harness_));
     LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
       return std::make_unique<testkit::PlainGameMode>();
     };
-    InstallGUILevelHooks();
     harness_.Level().StartRun();
     hud_ = GameModeGUIBase::Instance();
     gameplay_ = std::make_shared<GS_GamePlay>();
@@ -83,6 +83,7 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
   ScreenManager screens_;
   HudHooks savedHooks_ = HudHooks::Instance();
   level_test::RecordLevel level_;
+  HudService hudService_;
   testkit::LevelHarness harness_;
   GameModeGUIBase* hud_ = nullptr;
   std::shared_ptr<GS_GamePlay> gameplay_;

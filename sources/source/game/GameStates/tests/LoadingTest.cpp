@@ -71,7 +71,7 @@ class LoadingTest : public testkit::TempDirTest {
   }
   // Queues a loading screen for the scene and steps the screens until it has run.
   std::shared_ptr<GS_Loading> Load(const char* scene) {
-    auto loading = std::make_shared<GS_Loading>(kTemplateLibrary, kiv::String(scene), 9, 61);
+    auto loading = std::make_shared<GS_Loading>(harness_.ForLevel(), kTemplateLibrary, kiv::String(scene), 9, 61);
     screens_->Layer(0).Queue(loading);
     for (int i = 0; i < 3; ++i) screens_->Update(16);
     return loading;

@@ -42,6 +42,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -409,11 +410,7 @@ class RecordingHud : public LevelGameModeGui {
 class LapScriptTest : public characters_test::CharacterLevel {
  protected:
   LapScriptTest() : savedScriptHooks_(ScriptApiHooks::Instance()) {
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<RecordingHud>();
-      hud_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
+    harness_.UseHud(huds_);
     ScriptApiHooks::Instance().setCinematic = [this](bool on) { cinematic_.push_back(on); };
   }
   ~LapScriptTest() override { ScriptApiHooks::Instance() = savedScriptHooks_; }
@@ -432,7 +429,8 @@ class LapScriptTest : public characters_test::CharacterLevel {
 
   ScriptApiHooks savedScriptHooks_;
   MissionManager missions_;
-  RecordingHud* hud_ = nullptr;
+  testkit::HudMaking<RecordingHud> huds_;
+  RecordingHud*& hud_ = huds_.made;
   std::vector<bool> cinematic_;
 };
 

@@ -5,6 +5,7 @@
 // are made from their definitions through the entity factory, as chunks make them.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/MountedDir.h"
 #include "testkit/ParticleWriter.h"
+#include "testkit/RoleFakes.h"
 
 namespace collectibles_test {
 
@@ -30,6 +32,34 @@ using level_test::Record;
 
 class CollectiblesLevel : public testkit::MountedDirTest {
  protected:
+  // The boosters the level reaches: the manual type, the picked-up units and the started boosters
+  // recorded in the fixture; the type names "TimeFreeze" (3) and "Magnet" (0); the running types
+  // and the spawnable icons as a test sets them.
+  class Boosters : public testkit::QuietBoosters {
+   public:
+    explicit Boosters(CollectiblesLevel& test) : test_(test) {}
+    bool HasActiveBooster(std::int32_t type) const override { return running.count(type) != 0; }
+    bool IsManualBooster(std::int32_t type) const override { return type == test_.manualBooster; }
+    std::vector<Icon> SpawnableBoosterIcons() const override { return icons; }
+    bool ParseBoosterType(const kiv::String& text, std::int32_t& type) const override {
+      type = text == kiv::String("TimeFreeze") ? 3 : text == kiv::String("Magnet") ? 0 : 8;
+      return type != 8;
+    }
+    void AddEquippedBooster(std::int32_t type, bool free) override {
+      test_.equipped.push_back(type);
+      EXPECT_TRUE(free);
+    }
+    void ActivateBooster(std::int32_t type, std::int32_t source, float duration) override {
+      test_.activated.emplace_back(type, source, duration);
+    }
+
+    std::set<std::int32_t> running;
+    std::vector<Icon> icons;
+
+   private:
+    CollectiblesLevel& test_;
+  };
+
   CollectiblesLevel() {
     testkit::ParticleEmitterSpec emitter;
     emitter.shape.count = 200;
@@ -48,18 +78,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     };
     hooks.addSpecialRings = [this](std::uint32_t score) { specialRings += score; };
     hooks.addBoosterReward = [this](std::int32_t type) { boosterRewards.push_back(type); };
-    hooks.isManualBooster = [this](std::int32_t type) { return type == manualBooster; };
-    hooks.addEquippedBooster = [this](std::int32_t type, bool free) {
-      equipped.push_back(type);
-      EXPECT_TRUE(free);
-    };
-    hooks.activateBooster = [this](std::int32_t type, std::int32_t source, float duration) {
-      activated.emplace_back(type, source, duration);
-    };
-    hooks.parseBoosterType = [](const kiv::String& text, std::int32_t& type) {
-      type = text == kiv::String("TimeFreeze") ? 3 : text == kiv::String("Magnet") ? 0 : 8;
-      return type != 8;
-    };
+    harness_.UseBoosters(boosters_);
     hooks.mainCharacterDying = [this] { return dying; };
     hooks.goalsMode = [this] { return goalsMode; };
   }
@@ -130,6 +149,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   std::int32_t manualBooster = -1;
   bool dying = false;
   std::int32_t goalsMode = 0;
+  Boosters boosters_{*this};
 };
 
 }  // namespace collectibles_test

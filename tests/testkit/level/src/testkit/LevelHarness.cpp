@@ -1,17 +1,9 @@
 #include "testkit/LevelHarness.h"
 
-#include "Boosters/BoostersLevelHooks.h"
-#include "Buddies/BuddiesLevelHooks.h"
-#include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
-#include "Entities/EntitiesLevelHooks.h"
-#include "GameModes/GameModesLevelHooks.h"
-#include "Goals/GoalsLevelHooks.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "KivSystem/Application.h"
-#include "PreRender/PreRenderLevelHooks.h"
 #include "PreRender/PreRenderManager.h"
-#include "Profile/ProfileLevelHooks.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "core/GameRandom.h"
 #include "stream/MemoryStream.h"
 
@@ -21,17 +13,9 @@ namespace {
 LevelHarness* g_current = nullptr;
 }  // namespace
 
-LevelHarness::LevelHarness() : savedHooks_(LevelHooks::Instance()) {
+LevelHarness::LevelHarness(const ComposeOptions& roles)
+    : savedHooks_(LevelHooks::Instance()), services_(ComposeGameServices(roles)) {
   g_current = this;
-  InstallEntitiesLevelHooks();
-  InstallCharactersLevelHooks();
-  InstallGoalsLevelHooks();
-  InstallGameModesLevelHooks();
-  InstallPreRenderLevelHooks();
-  InstallProfileLevelHooks();
-  InstallBoostersLevelHooks();
-  InstallBuddiesLevelHooks();
-  InstallScriptApiLevelHooks();
   LevelFrameState::Reset();
   LevelFrameState& frame = LevelFrameState::Instance();
   frame.physicsThreads = false;
@@ -51,6 +35,10 @@ LevelHarness::~LevelHarness() {
 }
 
 LevelHarness* LevelHarness::Current() { return g_current; }
+
+LevelServices LevelHarness::ForLevel() const {
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud()};
+}
 
 TemplateLibraryWriter LevelHarness::Library() {
   TemplateLibraryWriter library;
@@ -84,7 +72,7 @@ bool LevelHarness::Load(const std::string& library, const std::string& scene, bo
 void LevelHarness::CreateLevel(bool gameplay) {
   DestroyLevel();
   FrameState().applicationMode = gameplay ? kiv::Application::kAppModeGameplay : kiv::Application::kAppModeMenu;
-  level_ = std::make_unique<GameLevel>(nullptr, gameplay);
+  level_ = std::make_unique<GameLevel>(ForLevel(), nullptr, gameplay);
 }
 
 bool LevelHarness::LoadScene(const std::string& library, const std::string& scene) {

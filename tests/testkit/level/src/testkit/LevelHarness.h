@@ -1,7 +1,8 @@
 #pragma once
 // LevelHarness: a game level loaded as the loading screen does it, for the level's and the entities'
-// tests and benchmarks. It installs every game library's level hooks, makes a fresh scene project,
-// and runs the loading steps in their order on bytes written by testkit::TemplateLibraryWriter and
+// tests and benchmarks. It wires the game's libraries as the game does (ComposeGameServices, without
+// the HUD and the inbox unless a test asks for them), makes a fresh scene project, and runs the
+// loading steps in their order on bytes written by testkit::TemplateLibraryWriter and
 // testkit::WriteSceneFile: the level made (after the per-level classes are reset), the library and
 // the scene loaded through the level's factory face, GameLevel::Init, every entity's initialisation
 // and post-initialisation, GameLevel::PostInit. Frames are stepped with the level's frame state set
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
@@ -44,7 +46,10 @@ class LevelHarness {
   static constexpr std::uint32_t kFrameUs = 16666;
   static constexpr std::int64_t kRandomSeedMs = 1234567;
 
-  LevelHarness();
+  // The roles the harness runs with: the game's, but for the HUD and the inbox.
+  static constexpr ComposeOptions kLevelRoles{.withHud = false, .withInbox = false};
+
+  explicit LevelHarness(const ComposeOptions& roles = kLevelRoles);
   // Destroys the level (with the pre-render manager it left), unloads the project, restores the
   // level hooks and the frame state.
   ~LevelHarness();
@@ -78,6 +83,14 @@ class LevelHarness {
   GameLevel& Level() { return *level_; }
   bool HasLevel() const { return level_ != nullptr; }
   mirel::Project& Project() { return project_; }
+  // The services the harness composed.
+  RoleServices& Services() { return *services_; }
+  // What the levels the harness makes are handed: the composed services, but for the roles a test
+  // swapped for its fakes.
+  LevelServices ForLevel() const;
+  // A role swapped for a fake (which outlives the levels) in the levels made from now on.
+  void UseBoosters(BoosterControl& boosters) { boosters_ = &boosters; }
+  void UseHud(HudControl& hud) { hud_ = &hud; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -93,6 +106,9 @@ class LevelHarness {
 
  private:
   LevelHooks savedHooks_;
+  std::unique_ptr<RoleServices> services_;
+  BoosterControl* boosters_ = nullptr;
+  HudControl* hud_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

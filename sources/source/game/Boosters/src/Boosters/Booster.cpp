@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Boosters/BoosterMgr.h"
-#include "Boosters/BoostersHooks.h"
+#include "GameLevel/BuddyControl.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
@@ -87,10 +87,10 @@ void Booster::Start() {
   if (params->source != BoosterMgr::kForced && params->source != BoosterMgr::kGranted && !freeTimeFreeze && IsTimed()) {
     const CharactersManager* roster = CharactersManager::Instance();
     const CharacterInfo* info = roster ? roster->GetCharacterInfo(roster->GetCurrentCharacterId()) : nullptr;
-    const BoostersHooks& hooks = BoostersHooks::Instance();
-    if (info && info->type >= 0 && info->type <= 2 && hooks.lengthenBooster) {
+    BoosterMgr* manager = BoosterMgr::Instance();
+    if (info && info->type >= 0 && info->type <= 2 && manager) {
       float seconds = 0.0f;
-      if (BuddyAbility* ability = hooks.lengthenBooster(kLengthenAbilityBase + info->type, seconds)) {
+      if (BuddyAbility* ability = manager->Buddies().LengthenBooster(kLengthenAbilityBase + info->type, seconds)) {
         params->duration += seconds;
         buddyAbility = ability;
       }
@@ -119,8 +119,7 @@ void Booster::Stop(bool remove) {
     if (params->trail && effects) effects->StopTrail(params->trail);
   }
   if (buddyAbility) {
-    const BoostersHooks& hooks = BoostersHooks::Instance();
-    if (hooks.releaseBuddyAbility) hooks.releaseBuddyAbility(buddyAbility);
+    if (BoosterMgr* manager = BoosterMgr::Instance()) manager->Buddies().ReleaseBuddyAbility(buddyAbility);
     buddyAbility = nullptr;
   }
   params->active = false;

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "Boosters/BoosterDef.h"
-#include "Boosters/BoostersHooks.h"
+#include "GameLevel/BuddyControl.h"
+#include "GameLevel/HudControl.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterDef.h"
@@ -62,12 +63,7 @@ BoosterProductId::BoosterProductId(std::int32_t boosterType)
     : id(kiv::String::Format("Booster_%s",
                              boosterType >= 0 && boosterType <= kLastType ? kTypeNames[boosterType] : "")) {}
 
-BoostersHooks& BoostersHooks::Instance() {
-  static BoostersHooks hooks;
-  return hooks;
-}
-
-BoosterMgr::BoosterMgr() {
+BoosterMgr::BoosterMgr(HudControl& hud, BuddyControl& buddies) : hud_(hud), buddies_(buddies) {
   g_instance = this;
   playSound = [](const kiv::String& soundEvent) {
     if (SoundMgr* sounds = SoundMgr::Instance()) GameSound::Play(*sounds, soundEvent, nullptr, 0.0f);
@@ -186,20 +182,18 @@ void BoosterMgr::Update(std::uint32_t elapsedMs) {
 }
 
 void BoosterMgr::UpdateTimer() {
-  const BoostersHooks& hooks = BoostersHooks::Instance();
   for (auto type = active_.rbegin(); type != active_.rend(); ++type) {
     for (auto booster = type->second.rbegin(); booster != type->second.rend(); ++booster) {
       if (!(*booster)->IsTimed()) continue;
-      if (hooks.setBoosterTimerVisible) hooks.setBoosterTimerVisible(true);
+      hud_.SetBoosterTimerVisible(true);
       MgrCharacterMain* manager = MgrCharacterMain::Instance();
       const Character* character = manager ? manager->GetCharacter().get() : nullptr;
       const float origin[3] = {0, 0, 0};
-      if (hooks.setBoosterTimer)
-        hooks.setBoosterTimer(character ? character->Entity::GetPosition() : origin, (*booster)->GetProgress());
+      hud_.SetBoosterTimer(character ? character->Entity::GetPosition() : origin, (*booster)->GetProgress());
       return;
     }
   }
-  if (hooks.setBoosterTimerVisible) hooks.setBoosterTimerVisible(false);
+  hud_.SetBoosterTimerVisible(false);
 }
 
 void BoosterMgr::ActivatePending() {
@@ -278,10 +272,7 @@ void BoosterMgr::RemoveActive(Booster* booster) {
   }
 }
 
-void BoosterMgr::RefreshBoosterButtons() const {
-  const BoostersHooks& hooks = BoostersHooks::Instance();
-  if (hooks.refreshBoosterButtons) hooks.refreshBoosterButtons();
-}
+void BoosterMgr::RefreshBoosterButtons() const { hud_.RefreshBoosterButtons(); }
 
 void BoosterMgr::AddEquippedBooster(std::int32_t type, bool free) {
   const auto entry = equipped_.find(type);

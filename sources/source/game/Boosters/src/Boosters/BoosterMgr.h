@@ -6,7 +6,8 @@
 // button (1), automatically (2), from the queue (3), forced by the game with a duration (4) or
 // granted (5, skill boxes and the character's skill at its ring count). Each frame only the newest
 // booster of a type runs its time; the queue drains once no invincibility magnet runs and the
-// automatic types start again as long as units are left. One instance, reachable process-wide.
+// automatic types start again as long as units are left. One instance, reachable process-wide; it
+// reaches the HUD and the buddies through the services it is made with.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,6 +22,8 @@
 #include "core/KivString.h"
 #include "core/TypeIdentity.h"
 
+class BuddyControl;
+class HudControl;
 namespace pugi {
 class xml_document;
 }
@@ -45,12 +48,16 @@ class BoosterMgr : public ShopItemsListener {
     std::int32_t profileIndex = 0;
   };
 
-  // Publishes the manager and follows the shop table's changes while the table exists.
-  BoosterMgr();
+  // Publishes the manager and follows the shop table's changes while the table exists. The HUD shows
+  // the booster buttons and timer; the buddies lengthen boosters. Both outlive the manager.
+  BoosterMgr(HudControl& hud, BuddyControl& buddies);
   ~BoosterMgr() override;
   BoosterMgr(const BoosterMgr&) = delete;
   BoosterMgr& operator=(const BoosterMgr&) = delete;
   static BoosterMgr* Instance();
+
+  HudControl& Hud() const { return hud_; }
+  BuddyControl& Buddies() const { return buddies_; }
 
   // Prices of the types 0 to 6: -1 for a skill type or a type the shop does not sell.
   void InitPrices(const pugi::xml_document& document);
@@ -115,6 +122,8 @@ class BoosterMgr : public ShopItemsListener {
   std::unique_ptr<Booster> MakeBooster(std::int32_t type, std::shared_ptr<BoosterParams> params) const;
   void UpdateTimer();
 
+  HudControl& hud_;
+  BuddyControl& buddies_;
   std::vector<std::shared_ptr<BoosterParams>> registered_;
   std::shared_ptr<BoosterParams> skill_;
   std::map<std::int32_t, std::vector<std::unique_ptr<Booster>>> active_;

@@ -6,7 +6,6 @@
 #include "Buddies/BuddyEntity.h"
 #include "Buddies/BuddySlot.h"
 #include "Buddies/BuddyType.h"
-#include "Boosters/BoostersHooks.h"
 #include "Characters/CharactersHooks.h"
 #include "Entities/Base/GameEntityHandle.h"
 #include "Entities/Chunks/GameEntityFactory.h"
@@ -25,6 +24,20 @@ DataEntity* Make(const EntityTemplate& entityTemplate) {
   return entity;
 }
 }  // namespace
+
+// A timed booster is lengthened by the firing ability of the character type's kind by its duration;
+// the booster's end releases a use of the ability's effect.
+BuddyAbility* BuddyService::LengthenBooster(std::int32_t abilityType, float& seconds) {
+  const BuddiesManager* buddies = BuddiesManager::Instance();
+  BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(abilityType) : nullptr;
+  if (!ability || !ability->TryTrigger()) return nullptr;
+  seconds = ability->GetDuration();
+  return ability;
+}
+
+void BuddyService::ReleaseBuddyAbility(BuddyAbility* ability) {
+  if (ability) ability->ReleaseEffect();
+}
 
 void InstallBuddiesLevelHooks() {
   InstallBuddiesShield();
@@ -100,19 +113,6 @@ void InstallBuddiesLevelHooks() {
       if (auto* held = kiv::Cast<BuddyAbility>(handle.Get())) held->ReleaseEffect();
     };
     return true;
-  };
-  // A timed booster is lengthened by the firing ability of the character type's kind by its duration;
-  // the booster's end releases a use of the ability's effect.
-  BoostersHooks& boosters = BoostersHooks::Instance();
-  boosters.lengthenBooster = [](std::int32_t type, float& seconds) -> BuddyAbility* {
-    const BuddiesManager* buddies = BuddiesManager::Instance();
-    BuddyAbility* ability = buddies ? buddies->GetActiveBuddyAbility(type) : nullptr;
-    if (!ability || !ability->TryTrigger()) return nullptr;
-    seconds = ability->GetDuration();
-    return ability;
-  };
-  boosters.releaseBuddyAbility = [](BuddyAbility* ability) {
-    if (ability) ability->ReleaseEffect();
   };
   // The jump panels and cannons hand a firing buddy ability's magnet over with the launch.
   GimmicksHooks::Instance().activeBuddyAbility = [](std::int32_t type, GameEntity*& ability, bool& fires,

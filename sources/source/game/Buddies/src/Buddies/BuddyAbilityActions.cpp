@@ -30,6 +30,7 @@
 #include "Entities/SideBoxCamera.h"
 #include "Entities/TraiDef.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModes/CameraMgr.h"
 #include "GameModes/GameModeNormalSP.h"
@@ -79,8 +80,7 @@ void SetGameplayFreeze(bool on) {
 }
 
 void UpdateBoosterButtons(bool allowed) {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(allowed);
+  if (GameLevel* level = GameLevel::Current()) level->Hud().UpdateBoosterButtons(allowed);
 }
 
 // A ring still in play: activated, waiting or being pulled.

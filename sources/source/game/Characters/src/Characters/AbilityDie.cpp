@@ -10,6 +10,9 @@
 #include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/HudControl.h"
+#include "GameLevel/GameLevel.h"
 #include "Profile/MgrStatistics.h"
 #include "core/Log.h"
 
@@ -42,7 +45,7 @@ void AbilityDie::Start() {
     if (manager->died) manager->died->Emit();
   }
   SetCameraFreeze(true);
-  if (hooks.stopBoosters) hooks.stopBoosters(0);
+  if (GameLevel* level = GameLevel::Current()) level->Boosters().StopBoosters(0);
   throwUpHeight = definition_ ? definition_->dieThrowUpHeight : 0.0f;
   speedMultiplier = definition_ ? definition_->dieSpeedMultiplier : 0.0f;
   freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
@@ -54,9 +57,11 @@ void AbilityDie::Start() {
   if (MgrStatistics* stats = MgrStatistics::Instance()) stats->AddStat(kStatDeaths, 1.0f);
   character_->breakBreakablesForward = 0;
   character_->breakBreakablesVertical = 0;
-  if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(false);
-  if (hooks.setBoosterTimerVisible) hooks.setBoosterTimerVisible(false);
-  if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(false);
+  if (GameLevel* level = GameLevel::Current()) {
+    level->Boosters().SetBoostersEnabled(false);
+    level->Hud().SetBoosterTimerVisible(false);
+    level->Hud().UpdateBoosterButtons(false);
+  }
 }
 
 void AbilityDie::Update() {

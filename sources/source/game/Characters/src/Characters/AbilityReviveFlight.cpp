@@ -14,8 +14,10 @@
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Chunks/ChunkGridNode.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/GlobalParams.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/HudControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/Quaternion.h"
 
@@ -50,8 +52,7 @@ std::uint32_t DurationMs(float distance, float speed) {
 }
 
 void ActivateBooster(std::int32_t type, std::int32_t source, float seconds) {
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  if (hooks.activateBooster) hooks.activateBooster(type, source, seconds);
+  if (GameLevel* level = GameLevel::Current()) level->Boosters().ActivateBooster(type, source, seconds);
 }
 
 void SetLateral(Character& character, float y) {
@@ -121,8 +122,10 @@ void AbilityReviveFlight::Start() {
     fadeCountdownMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(duration) - fadePeriod, 0, std::numeric_limits<std::int32_t>::max()));
     freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
-    if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(false);
-    if (hooks.updateBoosterButtons) hooks.updateBoosterButtons(false);
+    if (GameLevel* level = GameLevel::Current()) {
+      level->Boosters().SetBoostersEnabled(false);
+      level->Hud().UpdateBoosterButtons(false);
+    }
   }
 
   if (CameraManager* cameras = CameraManager::Instance(); cameras && !cameras->Stack().empty()) {
@@ -143,7 +146,7 @@ void AbilityReviveFlight::BeginLevelFlight() {
   const MgrCharacterMain* manager = MgrCharacterMain::Instance();
   const bool wow = manager && manager->IsInWowChunk();
   if (!parameters.toBonusLevel && !wow) character_->springBoostPending = 1;
-  if (hooks.setBoostersEnabled) hooks.setBoostersEnabled(true);
+  if (GameLevel* level = GameLevel::Current()) level->Boosters().SetBoostersEnabled(true);
   ActivateBooster(kMagnet, kForcedSource, definition_ ? definition_->reviveFlightMagnetTime : 0.0f);
   if (!wow) {
     // Untimed until the next launch turns it into the revive's invincibility time.
@@ -165,15 +168,16 @@ void AbilityReviveFlight::Update() {
   switch (phase) {
     case kRising: {
       const CharactersHooks& hooks = CharactersHooks::Instance();
+      const GameLevel* level = GameLevel::Current();
       if (parameters.toBonusLevel && fadeCountdownMs >= 0) {
         fadeCountdownMs -= static_cast<std::int32_t>(LevelFrameState::Instance().frameTimeUs / 1000u);
-        if (fadeCountdownMs < 0 && hooks.beginEndFade) hooks.beginEndFade();
+        if (fadeCountdownMs < 0 && level) level->Hud().BeginEndFade();
       }
       if (!move->IsFinished()) {
         move->Step(*character_);
       } else if (!parameters.toBonusLevel) {
         BeginLevelFlight();
-      } else if (!bonusLevelStarted && fadeCountdownMs < 0 && hooks.isFadeOpaque && hooks.isFadeOpaque()) {
+      } else if (!bonusLevelStarted && fadeCountdownMs < 0 && level && level->Hud().IsFadeOpaque()) {
         bonusLevelStarted = true;
         SetLateral(*character_, 0.0f);
         if (hooks.startFlyBonusLevel) hooks.startFlyBonusLevel();

@@ -10,6 +10,8 @@
 #include "Characters/CharactersHooks.h"
 #include "Characters/NewAbilityDef.h"
 #include "Entities/Collectibles/MagnetManager.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/Quaternion.h"
 
@@ -81,8 +83,7 @@ void AbilitySpring::CheckTransitions() {
       if (character_->springBoostPending && parameters.mode == kJumpSpring) {
         character_->TriggerPendingSpringBoost();
       } else if (!character_->springBoostPending && parameters.mode == kPitSpring) {
-        const CharactersHooks& hooks = CharactersHooks::Instance();
-        if (hooks.useSpringCharge) hooks.useSpringCharge(*character_);
+        if (GameLevel* level = GameLevel::Current()) level->Boosters().UseSpringCharge();
       }
       character_->gravityEnabled = 1;
       launching = false;

@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Characters/AbilityReviveFlight.h"
 #include "Characters/CharacterDef.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/CharacterVisual.h"
 #include "Characters/CharactersHooks.h"
+#include "Characters/NewAbilityDef.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/MgrEnemies.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Physics/CollisionDef.h"
 #include "Physics/PhysicsManager.h"
@@ -248,7 +252,13 @@ void Character::RequestContinue() {
 void Character::TriggerPendingSpringBoost() {
   if (!springBoostPending) return;
   springBoostPending = 0;
-  CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.useSpringCharge) hooks.useSpringCharge(*this);
-  if (hooks.renewReviveInvincibility) hooks.renewReviveInvincibility(*this);
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  level->Boosters().UseSpringCharge();
+  // The revive's invincibility is renewed for the revive flight's invincibility time.
+  float seconds = 0.0f;
+  const std::shared_ptr<Ability> revive = abilities ? abilities->GetAbility(AbilityKind::ReviveFlight) : nullptr;
+  if (revive && kiv::IsKindOf<AbilityReviveFlight>(revive.get()) && revive->GetDefinition())
+    seconds = revive->GetDefinition()->reviveFlightInvincibilityTime;
+  level->Boosters().RenewReviveInvincibility(seconds);
 }

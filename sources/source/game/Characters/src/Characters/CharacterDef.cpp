@@ -4,6 +4,8 @@
 #include "Entities/MaterialEntity.h"
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
 #include "Entities/TraiDef.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "mirel/EntityParam.h"
 #include "mirel/EntityParamReader.h"
 #include "mirel/Project.h"
@@ -19,11 +21,6 @@ DataEntity* Resolve(const mirel::Path& path) {
 }
 
 }  // namespace
-
-CharacterDef::SkillResolver& CharacterDef::SkillResolverHook() {
-  static SkillResolver resolver;
-  return resolver;
-}
 
 void CharacterDef::SyncTransformFromNode() {
   GameEntity::SyncTransformFromNode();
@@ -72,7 +69,8 @@ void CharacterDef::OnCreated() {
   DataEntity* booster = Resolve(path);
   std::int32_t type = kNoSkill;
   // A path that names nothing, or no booster definition, leaves the character without a skill.
-  if (booster && SkillResolverHook() && SkillResolverHook()(*booster, type)) skill = type;
+  const GameLevel* level = GameLevel::Current();
+  if (booster && level && level->Boosters().SkillBoosterType(*booster, type)) skill = type;
 }
 
 void CharacterDef::ReadAbilities(const char* parameter, std::int32_t role) {

@@ -28,11 +28,6 @@ class CharacterDef : public GameEntity {
   // The booster type of no skill.
   static constexpr std::int32_t kNoSkill = 8;
 
-  // Asks the booster side for the booster type of the entity a "Skill" path names (false: the
-  // entity is no booster definition). The booster library installs it; without it skill stays 8.
-  using SkillResolver = std::function<bool(DataEntity& entity, std::int32_t& boosterType)>;
-  static SkillResolver& SkillResolverHook();
-
   explicit CharacterDef(const EntityTemplate& entityTemplate) : Entity(entityTemplate), GameEntity(entityTemplate) {}
 
   // GameEntity's initialisation from the record, then the parameters in their order (everything but

@@ -1,7 +1,8 @@
 #pragma once
 // CharactersHooks: what the main character and its manager ask of the game libraries above the
-// characters (game modes, game states, boosters, buddies). Each library installs its part at start
-// (the game installs every part; tests their own fakes). A hook left empty leaves its step out.
+// characters (game modes, game states, buddies; the boosters and the HUD are the level's roles).
+// Each library installs its part at start (the game installs every part; tests their own fakes). A
+// hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,11 +39,6 @@ struct CharactersHooks {
   std::function<void(std::int32_t kind)> declineRevive;
   // Game states: opens the revive pop-up through the pop-up gate.
   std::function<void(const ReviveOffer& offer)> openRevivePopUp;
-  // Boosters: the most recently started Spring booster uses one of its charges.
-  std::function<void(Character& character)> useSpringCharge;
-  // Boosters: the revive's invincibility (a forced Invincible booster) is stopped and started anew
-  // for the revive flight's invincibility time.
-  std::function<void(Character& character)> renewReviveInvincibility;
   // Buddies: the buddy entities of the assigned team slots are activated.
   std::function<void()> activateTeamBuddies;
 
@@ -50,23 +46,12 @@ struct CharactersHooks {
   // one is held), and its release. Without a game mode no token (0) is handed out.
   std::function<std::int32_t()> addTimerFreeze;
   std::function<void(std::int32_t token)> removeTimerFreeze;
-  // Game modes: the HUD's booster timer shown or hidden, and its booster buttons refreshed with
-  // boosters allowed or not.
-  std::function<void(bool visible)> setBoosterTimerVisible;
-  std::function<void(bool allowed)> updateBoosterButtons;
-  // Game modes: the HUD's end fade starts with slow motion; whether it is fully opaque.
-  std::function<void()> beginEndFade;
-  std::function<bool()> isFadeOpaque;
   // Game modes: a priority level of the level's camera manager is enabled; switched on or off with
   // a blend in milliseconds.
   std::function<bool(std::int32_t level)> isLevelCameraEnabled;
   std::function<void(std::int32_t level, bool enabled, std::int32_t blendMs)> setLevelCamera;
   // Game modes: the mini-games manager starts the flying bonus level.
   std::function<void()> startFlyBonusLevel;
-  // Boosters: the running boosters of a stop mode end (0: those marked "RemoveAfterDie").
-  std::function<void(std::int32_t mode)> stopBoosters;
-  // Boosters: the booster manager's enabled flag; on, it runs one update of 0 ms.
-  std::function<void(bool enabled)> setBoostersEnabled;
   // Buddies: an active buddy ability of that type whose effect is on ("LastDash" 18,
   // "ContinueWhenDefeated" 20).
   std::function<bool(std::int32_t buddyAbilityType)> buddyAbilityEffective;

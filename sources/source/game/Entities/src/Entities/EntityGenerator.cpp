@@ -5,7 +5,8 @@
 
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/ProxyGenerator.h"
-#include "GameLevel/LevelHooks.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "Paths/Path.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
@@ -14,10 +15,10 @@
 namespace {
 const kiv::String kTemplate = "Template";
 
-// Whether a Spring booster runs (the boosters library answers through the level's hooks).
+// Whether a Spring booster runs (the boosters answer through the current level's services).
 bool SpringBoosterActive() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  return hooks.hasActiveBooster && hooks.hasActiveBooster(LevelHooks::kBoosterSpring);
+  const GameLevel* level = GameLevel::Current();
+  return level && level->Boosters().HasActiveBooster(BoosterControl::kSpring);
 }
 
 // The point at a place of the path: linear between the sampled points of its segment.

@@ -50,11 +50,9 @@ class CollectibleIconsTest : public CollectiblesLevel {
     const std::string file = IconFile();
     gui_.gui.loader.LoadSprites(
         std::make_shared<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size())));
-    CollectiblesHooks::Instance().spawnableBoosterIcons = [] {
-      return std::vector<CollectiblesHooks::BoosterIcon>{{3, kiv::String("Sprites/icons/freeze")},
-                                                         {0, kiv::String("Sprites/icons/missing")},
-                                                         {3, kiv::String("Sprites/icons/bonus")}};
-    };
+    boosters_.icons = {{3, kiv::String("Sprites/icons/freeze")},
+                       {0, kiv::String("Sprites/icons/missing")},
+                       {3, kiv::String("Sprites/icons/bonus")}};
     LevelFrameState::Instance().painter2D = &painter_;
   }
   ~CollectibleIconsTest() override {

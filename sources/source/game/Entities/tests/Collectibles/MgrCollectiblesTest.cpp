@@ -20,12 +20,8 @@ class MgrCollectiblesTest : public CollectiblesLevel {
       x = runnerX_;
       return true;
     };
-    LevelHooks::Instance().hasActiveBooster = [this](std::int32_t type) { return type == 3 && timeFreeze_; };
   }
-  ~MgrCollectiblesTest() override {
-    LevelHooks::Instance().mainCharacterX = nullptr;
-    LevelHooks::Instance().hasActiveBooster = nullptr;
-  }
+  ~MgrCollectiblesTest() override { LevelHooks::Instance().mainCharacterX = nullptr; }
   bool LoadWith(LevelDefinition definition) {
     missions_.SetCurrentLevelDefinition(definition);
     Add(Ring("ring"));
@@ -48,7 +44,6 @@ class MgrCollectiblesTest : public CollectiblesLevel {
   }
 
   float runnerX_ = 0.0f;
-  bool timeFreeze_ = false;
 };
 
 TEST_F(MgrCollectiblesTest, ARingsOnlyCollectorTakesRingsAndNothingElse) {
@@ -185,10 +180,10 @@ TEST_F(MgrCollectiblesTest, TimeFreezeBoxesAreRevealedAfterGrowingCooldownsWhile
   CollectibleEntity* third = Make("box", 140);
 
   // A running TimeFreeze, or the goals manager's mode 1, stops the time from accruing.
-  timeFreeze_ = true;
+  boosters_.running = {3};
   Step(5.0f);
   EXPECT_EQ(Manager().SpawnTimer(), 0.0f);
-  timeFreeze_ = false;
+  boosters_.running.clear();
   goalsMode = 1;
   Step(5.0f);
   EXPECT_EQ(Manager().SpawnTimer(), 0.0f);

@@ -37,6 +37,7 @@
 #include "Profile/MissionManager.h"
 #include "Script/LuaVM.h"
 #include "core/GameRandom.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ class BossLevelCharacterRunTest : public characters_test::CharacterLevel {
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.wakeBoss = &WakeCurrentBoss;
     functions_.SetReceivers(receivers);
-    LevelHooks::Instance().makeGameModeGui = [](LevelGameMode&) {
-      return std::unique_ptr<LevelGameModeGui>(std::make_unique<OpaqueHud>());
-    };
+    harness_.UseHud(huds_);
     File("floor.col", characters_test::FloorMesh());
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
   }
@@ -181,6 +180,7 @@ class BossLevelCharacterRunTest : public characters_test::CharacterLevel {
   CollisionMeshLoader meshes_;
   LevelSequenceFunctionsGame functions_;
   MissionManager missions_;
+  testkit::HudMaking<OpaqueHud> huds_;
 };
 
 TEST_F(BossLevelCharacterRunTest, TheRunnerDefeatsTheBossAndFliesTheBonusLevelToItsWin) {

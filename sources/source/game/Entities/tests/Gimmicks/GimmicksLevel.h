@@ -25,6 +25,7 @@
 #include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
 #include "testkit/ParticleWriter.h"
+#include "testkit/RoleFakes.h"
 
 namespace gimmicks_test {
 
@@ -149,15 +150,11 @@ class GimmicksLevel : public testkit::MountedDirTest {
     level.Add(Record("Marker", "landing").At(4, 0, 0));
     for (const Record& record : records_) level.Add(record);
     for (const Record& record : library_) level.AddToLibrary("gimmickLibrary", record);
+    if (withHud) harness_.UseHud(huds_);
     if (!level.Load(harness_)) return false;
     if (withHud) {
       LevelHooks::Instance().makeGameMode = [](GameLevel&) {
         return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-      };
-      LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-        auto hud = std::make_unique<FakeHud>();
-        hud_ = hud.get();
-        return std::unique_ptr<LevelGameModeGui>(std::move(hud));
       };
       harness_.Level().StartRun();
     }
@@ -187,7 +184,8 @@ class GimmicksLevel : public testkit::MountedDirTest {
   std::vector<Record> records_;
   std::vector<Record> library_;
   std::vector<GameEntity*> made_;
-  FakeHud* hud_ = nullptr;
+  testkit::HudMaking<FakeHud> huds_;
+  FakeHud*& hud_ = huds_.made;
 
   // The fake runner and what it was asked.
   float runner[3] = {0, 0, 0};

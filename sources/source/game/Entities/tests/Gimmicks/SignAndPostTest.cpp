@@ -141,12 +141,8 @@ class CheckpoleTest : public SignAndPostTest {
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
       return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
+    harness_.UseHud(banks_);
     if (!Load()) return false;
-    LevelHooks::Instance().makeGameModeGui = [this](LevelGameMode&) {
-      auto hud = std::make_unique<BankHud>();
-      bank_ = hud.get();
-      return std::unique_ptr<LevelGameModeGui>(std::move(hud));
-    };
     harness_.Level().StartRun();
     return bank_ != nullptr;
   }
@@ -167,7 +163,8 @@ class CheckpoleTest : public SignAndPostTest {
     post.Activate();
   }
 
-  BankHud* bank_ = nullptr;
+  testkit::HudMaking<BankHud> banks_;
+  BankHud*& bank_ = banks_.made;
 };
 
 TEST_F(CheckpoleTest, APostNeverAskedForCannotBeActivatedAndNeverReacts) {

@@ -13,7 +13,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharactersManager.h"
 #include "Characters/MgrCharacterMain.h"
-#include "GUI/HUD/GUILevelHooks.h"
+#include "GUI/HUD/HudService.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "GameLevel/LevelHooks.h"
 #include "KivSystem/Application.h"
@@ -27,9 +27,9 @@
 #include "testkit/GuiFixture.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/WickWriter.h"
 #include "Boosters/BoosterMgr.h"
-#include "Boosters/BoostersHooks.h"
 #include "Characters/CharactersHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "WickLoader/Widgets/SliderWidget.h"
@@ -147,6 +147,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   CharactersManager roster_;
   CrmConfigMgr config_;
   level_test::RecordLevel level_;
+  HudService hudService_;
   testkit::LevelHarness harness_;
   testkit::PlainGameMode gameMode_;
   MissionManager missions_;
@@ -252,7 +253,9 @@ TEST_F(HudControllerTest, EquippedBoostersTakeTheButtonsInTypeOrderAndTypesAbove
       "<Booster Name='ConvertEnemies' Activation='Manual' LevelParameterType='Duration'/></Boosters></vexildb>"));
   ConsumablesDB table;
   table.Parse(design);
-  BoosterMgr boosters;
+  testkit::RecordingHud shown;
+  testkit::RecordingBuddies buddies;
+  BoosterMgr boosters(shown, buddies);
   auto spring = std::make_shared<BoosterSpringParams>();
   spring->info = table.GetBoosterInfo(1);
   auto conversion = std::make_shared<BoosterConvertEnemiesParams>();
@@ -524,30 +527,21 @@ TEST_F(HudControllerTest, ABoosterTimerWithoutItsUpSpringKeepsItsHeightAndStillP
 TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheAbilities) {
   UseScene();
   Mission(0);
+  // The level reaches the HUD as the game composes it.
+  HudService& service = hudService_;
+  harness_.UseHud(service);
   LoadLevel();
-  // The hooks as they were come back with the test's end.
-  struct Restore {
-    BoostersHooks boosters = BoostersHooks::Instance();
-    CharactersHooks characters = CharactersHooks::Instance();
-    ~Restore() {
-      BoostersHooks::Instance() = boosters;
-      CharactersHooks::Instance() = characters;
-    }
-  } restore;
   LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
     return std::make_unique<testkit::PlainGameMode>();
   };
-  InstallGUILevelHooks();
-  const BoostersHooks& boosters = BoostersHooks::Instance();
-  CharactersHooks& characters = CharactersHooks::Instance();
   const float position[3] = {0, -10, 0};
 
-  // Before the run has its HUD every hook does nothing.
-  boosters.setBoosterTimer(position, 0.5f);
-  boosters.setBoosterTimerVisible(true);
-  boosters.refreshBoosterButtons();
-  characters.beginEndFade();
-  EXPECT_FALSE(characters.isFadeOpaque());
+  // Before the run has its HUD every step does nothing.
+  service.SetBoosterTimer(position, 0.5f);
+  service.SetBoosterTimerVisible(true);
+  service.RefreshBoosterButtons();
+  service.BeginEndFade();
+  EXPECT_FALSE(service.IsFadeOpaque());
 
   GameLevel& level = harness_.Level();
   LevelFrameState::Instance().applicationMode = kGameplay;
@@ -562,8 +556,8 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   camera.SetViewport(0, 0, 199, 99);
   camera.SetAspect(2.0f);
   hud->boosterTimer.PlaceAt(0, 0, 200, 100);
-  boosters.setBoosterTimerVisible(true);
-  boosters.setBoosterTimer(position, 0.25f);
+  service.SetBoosterTimerVisible(true);
+  service.SetBoosterTimer(position, 0.25f);
   EXPECT_TRUE(hud->boosterTimer.root->IsVisible());
   EXPECT_NEAR(hud->boosterTimer.springs[SpringFrame::kUp]->GetStretchFactor(), 1.0f, 1e-3f);
   EXPECT_EQ(hud->boosterTimerBar.bar->GetValue(), 0.25f) << "set at once, not eased";
@@ -573,17 +567,17 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   BoosterButton& button = hud->boosterButtons[0];
   button.SetBoosterType(1);
   button.button->SetEnabled(true);
-  characters.updateBoosterButtons(false);
+  service.UpdateBoosterButtons(false);
   EXPECT_FALSE(button.button->GetEnabledFlag());
-  characters.setBoosterTimerVisible(false);
+  service.SetBoosterTimerVisible(false);
   EXPECT_FALSE(hud->boosterTimer.root->IsVisible());
-  boosters.refreshBoosterButtons();
+  service.RefreshBoosterButtons();
   EXPECT_EQ(button.boosterType, BoosterButton::kEmpty);
 
   // The revive flight's end fade starts clear.
-  characters.beginEndFade();
+  service.BeginEndFade();
   EXPECT_TRUE(hud->fadeScreen->IsVisible());
-  EXPECT_FALSE(characters.isFadeOpaque());
+  EXPECT_FALSE(service.IsFadeOpaque());
 }
 
 TEST_F(HudControllerTest, ARunsHudDrawsThroughItsGameModesRendererWhileItLivesAndThenLeavesLayerZero) {
@@ -788,10 +782,7 @@ TEST_F(GameModeGUIBaseTest, TheControlsFollowTheApplicationModeOnLayerZeroAndLea
 }
 
 TEST_F(GameModeGUIBaseTest, TheLevelMakesItsHudThroughTheInstalledHookAndAnswersItsActionSignal) {
-  const LevelHooks saved = LevelHooks::Instance();
-  InstallGUILevelHooks();
-  const std::unique_ptr<LevelGameModeGui> made = LevelHooks::Instance().makeGameModeGui(gameMode_);
-  LevelHooks::Instance() = saved;
+  const std::unique_ptr<LevelGameModeGui> made = HudService().MakeGameModeGui(gameMode_);
   auto* hud = kiv::Cast<GameModeGUIBase>(static_cast<GameModeGUI*>(made.get()));
   ASSERT_TRUE(hud);
   EXPECT_TRUE(hud->IsKindOf(GameModeGUI::StaticTypeId()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Boosters/BoosterControlService.h"
 #include "Characters/CharactersManager.h"
 #include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GUI/HUD/HudHooks.h"
@@ -17,6 +18,7 @@
 #include "WickLoader/Widgets/SequenceContainer.h"
 #include "WickLoader/Widgets/StackContainer.h"
 #include "testkit/GuiFixture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -233,7 +235,9 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 }
 
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
-  GameLevel level(nullptr, true);
+  BoosterControlService boosters;
+  testkit::RecordingHud hud;
+  GameLevel level(LevelServices{boosters, hud}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

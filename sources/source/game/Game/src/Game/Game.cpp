@@ -1,11 +1,10 @@
 #include "Game/Game.h"
-#include "GUI/HUD/GUILevelHooks.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "GameStates/LoadingHooks.h"
 
 #include <utility>
 
 #include "Boosters/BoosterMgr.h"
-#include "Boosters/BoostersLevelHooks.h"
 #include "Boosters/ConsumablesDB.h"
 #include "Buddies/BuddiesManager.h"
 #include "Characters/CharactersManager.h"
@@ -16,7 +15,6 @@
 #include "Game/TimeSyncGate.h"
 #include "GameLevel/GameLevel.h"
 #include "Inbox/InboxMessages.h"
-#include "Inbox/InboxMgr.h"
 #include "LegalManager/LegalManager.h"
 #include "LevelSequences/LevelSequenceGraphMgr.h"
 #include "Online/CloudAutoSave.h"
@@ -37,18 +35,10 @@
 #include "Profile/ProfileManager.h"
 #include "Rewards/RewardsManager.h"
 #include "promotion/InGameBrowser.h"
-#include "Buddies/BuddiesLevelHooks.h"
-#include "Characters/CharactersLevelHooks.h"
-#include "Entities/EntitiesLevelHooks.h"
-#include "GameModes/GameModesLevelHooks.h"
-#include "Goals/GoalsLevelHooks.h"
-#include "Profile/ProfileLevelHooks.h"
-#include "PreRender/PreRenderLevelHooks.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/RewardScreensHooks.h"
 #include "GameStates/RunScreensHooks.h"
 #include "Game/GameScriptHooks.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -136,24 +126,13 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
   SetAppModeFlagReceiver([](AppModeFlag flag, bool on) {
     if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
   });
-  // The level reaches the libraries above it through what they install.
-  InstallEntitiesLevelHooks();
-  InstallCharactersLevelHooks();
-  InstallGoalsLevelHooks();
-  InstallGameModesLevelHooks();
-  InstallPreRenderLevelHooks();
-  InstallProfileLevelHooks();
-  InstallBoostersLevelHooks();
-  InstallBuddiesLevelHooks();
-  InstallScriptApiLevelHooks();
+  // The level reaches the libraries above it through what the composition wires; the game's own
+  // time and sounds and the game states' screens sit above the composition and are added here.
+  services_ = ComposeGameServices();
   InstallGameScriptHooks();
-  InstallGUILevelHooks();
   InstallGameHudHooks();
-  // The run reaches its screens and pop-ups through what the game states install.
   InstallRunScreensHooks();
   InstallRewardScreensHooks();
-  // The online coordinator holds the inbox the inbox library makes.
-  InstallInboxMaker();
   // The loading screen hands the level it made to the game, which ends it with the next reset.
   LoadingHooks& loading = LoadingHooks::Instance();
   loading.resetClasses = [this] { ResetClasses(false); };

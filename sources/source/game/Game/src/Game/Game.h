@@ -48,6 +48,7 @@ class CrmConfigMgr;
 class EventDispatcher;
 class EventFlags;
 class GameLevel;
+class RoleServices;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
@@ -158,6 +159,10 @@ class Game : public kiv::Application {
 
   // The game, from its construction to its destruction; null outside.
   static Game* Instance();
+
+  // The services the composition made at the game's construction; levels and managers are handed
+  // them.
+  RoleServices& Services() const { return *services_; }
 
   // The engine's sub-system hook (the display hook): game options once, then the surface request
   // for the sub-system from the rendering switches; for the display (index 0) also the skinning
@@ -368,6 +373,8 @@ class Game : public kiv::Application {
   ListenerList<GamePauseListener> pauseListeners_;
   // Registered with the connectivity watcher at the start; the game's own does nothing.
   ConnectivityObserver connectivityObserver_;
+  // Made first and gone last: every level and manager holds its parts.
+  std::unique_ptr<RoleServices> services_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<StateSlotsHolder> stateSlots_;
   std::unique_ptr<PopUpGate> popUpGate_;

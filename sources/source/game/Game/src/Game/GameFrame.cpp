@@ -13,6 +13,7 @@
 #include "Game/GameOnlineStep.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "Game/GameGifts.h"
 
 #include "GameLevel/LevelFrameState.h"
@@ -219,7 +220,7 @@ void Game::ServeEditorLink() {
     std::unique_ptr<kiv::MemoryStream> extra;
     const kiv::String scene = project_->QueryParamServer(kiv::String("localhost"), streams, extra);
     if (!scene.IsEmpty()) {
-      replaceLayer0(std::make_shared<GS_Loading>(kTemplateLibrary, scene, 9, 61));
+      replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, scene, 9, 61));
       return;
     }
   }
@@ -229,7 +230,7 @@ void Game::ServeEditorLink() {
   }
   // The current location's zone would select its scene; the player's level data is not there
   // yet, so the reload goes to the menu.
-  replaceLayer0(std::make_shared<GS_Loading>(kTemplateLibrary, kMenuScene, 0, 34));
+  replaceLayer0(std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kMenuScene, 0, 34));
 }
 
 void Game::Render() {
@@ -298,7 +299,8 @@ void Game::Update() {
     if (screenManager_) {
       std::vector<ScreenPtr> queue;
       queue.push_back(std::make_shared<GS_LanguageSelectionScreen>());
-      queue.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
+      queue.push_back(
+          std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
       ScreenLayer& layer = screenManager_->Layer(0);
       while (layer.PopTop()->id != 0) {
       }

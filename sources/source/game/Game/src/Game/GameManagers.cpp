@@ -26,6 +26,7 @@
 #include "GameModes/MiniGamesManager.h"
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "Game/GameGifts.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
@@ -304,7 +305,7 @@ void Game::InitManagers() {
   consumables_ = std::make_unique<ConsumablesDB>();
   consumables_->Parse(*design);
   Created("ConsumablesDB");
-  boosters_ = std::make_unique<BoosterMgr>();
+  boosters_ = std::make_unique<BoosterMgr>(services_->Hud(), services_->Buddies());
   boosters_->InitPrices(*design);
   Created("BoosterMgr");
   KIV_LOG(kiv::kLogInfo, "[Game] design tables: %zu characters, %zu booster types", characters_->Characters().size(),

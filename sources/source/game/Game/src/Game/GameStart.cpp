@@ -10,6 +10,7 @@
 #include "GO/GameOptions/GameOptions.h"
 #include "WickLoader/GUIManager.h"
 #include "Game/Game.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
 #include "GameModelLoader/GameModelLoader.h"
@@ -402,7 +403,7 @@ void Game::QueueStartupScreens() {
   ScreenLayer& layer = screenManager_->Layer(0);
   const auto level = FindParameter(kiv::String("level"));
   if (level != parameters.end()) {
-    auto loading = std::make_shared<GS_Loading>(kTemplateLibrary, level->second, 9, 61);
+    auto loading = std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, level->second, 9, 61);
     while (layer.PopTop()->id != 0) {
     }
     layer.Queue(loading);
@@ -410,7 +411,8 @@ void Game::QueueStartupScreens() {
     return;
   }
   // Until the menus exist the demo level stands where the menu's scene will be.
-  startupScreens_.push_back(std::make_shared<GS_Loading>(kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
+  startupScreens_.push_back(
+      std::make_shared<GS_Loading>(services_->Level(), kTemplateLibrary, kDemoScene, 0, 61, kSplashScene));
   // The splash state lets its first update pass and runs the manager start-up on its second.
   layer.Queue(std::make_shared<GS_SplashLoader>(startupScreens_, ManagersHook()));
 }

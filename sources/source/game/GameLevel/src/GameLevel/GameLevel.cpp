@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "Cameras/CameraManager.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
 #include "KivSystem/Application.h"
 #include "Lights/RenderList.h"
@@ -44,8 +46,9 @@ DataEntity* GameLevel::FactoryFace::Create(const EntityTemplate& entityTemplate)
   return hooks.createByType ? hooks.createByType(entityTemplate) : nullptr;
 }
 
-GameLevel::GameLevel(std::shared_ptr<const void> levelData, bool gameplay)
-    : isGameplay_(gameplay),
+GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> levelData, bool gameplay)
+    : services_(services),
+      isGameplay_(gameplay),
       physicsClients_([](const PhysicsClient* added, const PhysicsClient* existing) {
         return added->physicsOrder >= existing->physicsOrder;
       }),
@@ -228,8 +231,8 @@ void GameLevel::StartRun() {
   runHolder_->EnableRun();
   runHolder_->BeginRun();
   const LevelHooks& hooks = LevelHooks::Instance();
-  if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_ && hooks.makeGameModeGui) {
-    gameModeGui_ = hooks.makeGameModeGui(*mode);
+  if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_) {
+    gameModeGui_ = services_.hud.MakeGameModeGui(*mode);
     if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   // The run shows the level definition's background: its layers' members active, its fog set.
@@ -399,10 +402,9 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
   updatables_.ForEach([](BaseUpdatable* updatable) { updatable->Update(); });
 
   UpdateGameMode(ms);
-  if (isGameplay_ && hooks.updateBoosters &&
-      (frame.applicationMode == kiv::Application::kAppModeScripted ||
-       frame.applicationMode == kiv::Application::kAppModeGameplay))
-    hooks.updateBoosters(ms);
+  if (isGameplay_ && (frame.applicationMode == kiv::Application::kAppModeScripted ||
+                      frame.applicationMode == kiv::Application::kAppModeGameplay))
+    services_.boosters.Update(ms);
 
   if (PhysicsWorld* world = physics_ ? physics_->GetWorld() : nullptr) {
     const float dt = static_cast<float>(frame.frameTimeUs) * 0.000001f;

@@ -34,6 +34,7 @@
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/LevelRunHolder.h"
 #include "GameLevel/LevelScene.h"
+#include "GameLevel/LevelServices.h"
 #include "GameLevel/MaterialParamPlaces.h"
 #include "GameLevel/SmoothVector.h"
 #include "GameLevel/PhysicsWorldHolder.h"
@@ -76,8 +77,8 @@ class GameLevel {
 
   // Becomes the current level; makes its camera stack, physics, render list and managers (in the
   // order of LevelManagerSlot; a manager with the optional flag joins only a gameplay level).
-  // levelData is held for the level's life.
-  GameLevel(std::shared_ptr<const void> levelData, bool gameplay);
+  // levelData is held for the level's life; the services (the roles above the level) outlive it.
+  GameLevel(const LevelServices& services, std::shared_ptr<const void> levelData, bool gameplay);
   // Waits for a running physics step, then takes the level down in its fixed order (managers,
   // camera stack, pools, run, scripts, cameras, physics).
   ~GameLevel();
@@ -86,6 +87,11 @@ class GameLevel {
 
   // The current level; null between levels.
   static GameLevel* Current();
+
+  // The services the level was handed, for its managers and entities.
+  const LevelServices& Services() const { return services_; }
+  BoosterControl& Boosters() const { return services_.boosters; }
+  HudControl& Hud() const { return services_.hud; }
 
   // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
   EntityFactory& GetEntityFactory() { return factoryFace_; }
@@ -311,6 +317,7 @@ class GameLevel {
   kiv::String sceneFileName_;
   std::vector<LevelManagerBase*> managers_;
   std::array<std::unique_ptr<LevelManagerBase>, LevelHooks::kManagerCount> ownedManagers_;
+  LevelServices services_;
   bool isGameplay_;
   std::unique_ptr<LevelRunHolder> runHolder_;
   std::unique_ptr<LevelGameModeGui> gameModeGui_;

@@ -20,7 +20,7 @@ class LevelGameMode : public LevelListener {
   virtual void Stop() = 0;
 };
 
-// The HUD of a run's game mode, made for it when the run starts (LevelHooks::makeGameModeGui).
+// The HUD of a run's game mode, made for it when the run starts (HudControl::MakeGameModeGui).
 class LevelGameModeGui {
  public:
   virtual ~LevelGameModeGui() = default;

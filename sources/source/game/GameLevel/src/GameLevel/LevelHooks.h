@@ -58,8 +58,6 @@ struct LevelHooks {
   std::function<std::unique_ptr<CollisionFilter>()> makePairFilter;
   // The game mode of a run (it adds itself to the level's listeners).
   std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
-  // The HUD of a game mode (null for a game mode without one).
-  std::function<std::unique_ptr<LevelGameModeGui>(LevelGameMode& mode)> makeGameModeGui;
   // The level definition's "Initialize" script function, run when a run begins (nothing without a
   // level definition).
   std::function<void()> runLevelScriptInitialize;
@@ -104,12 +102,6 @@ struct LevelHooks {
   // its per-frame update.
   std::function<void()> prepareBuddies;
   std::function<void(std::uint32_t ms)> updateBuddies;
-  // The booster manager's per-frame update (gameplay levels in application modes 1 and 4).
-  std::function<void(std::uint32_t ms)> updateBoosters;
-  // Whether a booster of the type runs (the booster manager's HasActiveBooster); entity generators
-  // show their copies only while a Spring booster (type 1) runs.
-  static constexpr std::int32_t kBoosterSpring = 1;
-  std::function<bool(std::int32_t boosterType)> hasActiveBooster;
   // Releases what the collectibles keep process-wide for a level (their icons).
   std::function<void()> releaseCollectibleIcons;
 

@@ -9,6 +9,7 @@
 #include "Cameras/CameraManager.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/MiniGameConfigEntity.h"
+#include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModesHooks.h"
@@ -167,7 +168,7 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
       PopUpGate* gate = PopUpGate::Instance();
       if (gate && hooks.makeTutorialBasicFlowPopUp) gate->AddPopUp(hooks.makeTutorialBasicFlowPopUp(), 0, kPopUpLayer);
     } else if (BonusLevelsTriggered() != 0) {
-      if (hooks.clearBoosterSkill) hooks.clearBoosterSkill();
+      if (GameLevel* level = GameLevel::Current()) level->Boosters().ClearSkill();
       if (MiniGamesManager* manager = MiniGamesManager::Instance()) manager->SelectFlyBonusLevel();
     } else if (MgrCharacterMain* characters = MgrCharacterMain::Instance();
                characters && characters->character && characters->character->abilities) {

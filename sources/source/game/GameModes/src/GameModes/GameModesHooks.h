@@ -1,8 +1,8 @@
 #pragma once
 // GameModesHooks: what the game mode asks of the libraries above it: the screens and pop-ups of
-// the end of a run (game states), the Game's overlay pause, the booster manager's skill and the
-// buddies' last dash. Each library installs its part at start (the game installs every part; tests
-// their own fakes). A hook left empty leaves its step out.
+// the end of a run (game states), the Game's overlay pause and the buddies' last dash. Each library
+// installs its part at start (the game installs every part; tests their own fakes). A hook left
+// empty leaves its step out.
 #include <functional>
 #include <memory>
 
@@ -16,8 +16,6 @@ struct GameModesHooks {
   std::function<std::shared_ptr<ScreenBase>()> makeTutorialBasicFlowPopUp;
   // The Game: sets its overlay-pause flag when it is not set (its running count of seconds stops).
   std::function<void()> setOverlayPause;
-  // Boosters: the booster manager forgets its skill prototype.
-  std::function<void()> clearBoosterSkill;
   // The level's run start, after the run statistics are cleared and counting: the level generator's
   // per-run state is reset and the level's gameplay camera becomes the active one. Empty until the
   // generator's per-run state and the camera priority levels exist.

@@ -5,7 +5,6 @@
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Ability.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Cameras/BaseCamera.h"
 #include "Entities/BackgroundEntity.h"
@@ -15,6 +14,8 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/SideBoxCamera.h"
+#include "Characters/CharactersHooks.h"
+#include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameModes/CameraMgr.h"
@@ -104,11 +105,9 @@ void MiniGameFlyBonusLevel::OnStart() {
     hud->CancelEndFade();
   }
   if (character) character->TriggerPendingSpringBoost();
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.stopBoosters) hooks.stopBoosters(kStopBoostersForBonus);
-
-  // The bonus level flies without the level's post effect.
+  // The bonus level flies without the boosters and without the level's post effect.
   if (GameLevel* level = GameLevel::Current()) {
+    level->Boosters().StopBoosters(kStopBoostersForBonus);
     savedPostFx = level->GetPostFXMaterial();
     if (savedPostFx) level->SetPostFX(nullptr);
   }
@@ -145,6 +144,7 @@ void MiniGameFlyBonusLevel::OnStart() {
     sideBoxCamera->holdAll = true;
   }
   if (character && character->abilities) character->abilities->RequestAbility(AbilityEvent::EnterMiniGameFly);
+  const CharactersHooks& hooks = CharactersHooks::Instance();
   if (hooks.setBuddiesFollowing) hooks.setBuddiesFollowing(false);
   countingTime = false;
   if (auto* background = kiv::Cast<BackgroundEntity>(FindByPath(config.background))) {

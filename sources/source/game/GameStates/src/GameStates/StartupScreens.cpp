@@ -67,14 +67,15 @@ void ScreenRoot::Hide() {
   g_layers->SetLayerContent(kScreenLayer, nullptr);
 }
 
-GS_Loading::GS_Loading(kiv::String library_, kiv::String scene_, std::int32_t kind_, std::int32_t stepSet_,
-                       kiv::String sceneOverride_)
+GS_Loading::GS_Loading(const LevelServices& services, kiv::String library_, kiv::String scene_, std::int32_t kind_,
+                       std::int32_t stepSet_, kiv::String sceneOverride_)
     : GameState(kStateId),
       library(std::move(library_)),
       scene(std::move(scene_)),
       kind(kind_),
       stepSet(stepSet_),
-      sceneOverride(std::move(sceneOverride_)) {}
+      sceneOverride(std::move(sceneOverride_)),
+      services_(services) {}
 
 void GS_Loading::OnEnter(std::int32_t) {
   ReportAppModeFlag(AppModeFlag::kLoading, true);
@@ -122,7 +123,7 @@ bool GS_Loading::LoadLevel() {
     KIV_LOG(kiv::kLogError, "[GS_Loading] cannot open the scene '%s' of '%s'", scene.CStr(), library.CStr());
     return false;
   }
-  auto level = std::make_unique<GameLevel>(nullptr, gameplay);
+  auto level = std::make_unique<GameLevel>(services_, nullptr, gameplay);
   level->SetSceneFileName(scene);
   const bool loaded = level->LoadScene(*project, libraryStream.get(), *sceneStream);
   if (libraryStream) libraryStream->Close();

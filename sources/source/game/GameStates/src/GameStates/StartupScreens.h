@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameLevel/LevelServices.h"
 #include "GameStates/GameState.h"
 #include "Screens/ScreenManager.h"
 #include "core/KivString.h"
@@ -52,8 +53,9 @@ class ScreenRoot {
 class GS_Loading : public GameState {
  public:
   static constexpr std::int32_t kStateId = 4;
-  GS_Loading(kiv::String library, kiv::String scene, std::int32_t kind, std::int32_t stepSet,
-             kiv::String sceneOverride = kiv::String());
+  // The level it makes is handed the services (they outlive it).
+  GS_Loading(const LevelServices& services, kiv::String library, kiv::String scene, std::int32_t kind,
+             std::int32_t stepSet, kiv::String sceneOverride = kiv::String());
   void OnEnter(std::int32_t previous) override;
   void OnExit() override;
   void Update(std::uint32_t ms) override;
@@ -67,6 +69,7 @@ class GS_Loading : public GameState {
   const kiv::String sceneOverride;
 
  private:
+  const LevelServices services_;
   bool holding_ = false;
   bool loadTried_ = false;
 };

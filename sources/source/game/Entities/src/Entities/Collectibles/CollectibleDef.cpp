@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Deco.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "Entities/ParticleSystem/ParticleSystemSlot.h"
+#include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameLevel.h"
 #include "WickLoader/GUIManager.h"
 #include "core/Log.h"
 #include "mirel/EntityParam.h"
@@ -87,13 +88,12 @@ void CollectibleDef::SyncTransformFromNode() {
   kiv::String typeText;
   GetString(kType, &typeText);
   type = ParseCollectibleTypeDef(typeText);
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
   if (type == CollectibleTypeDef::kBoosterConcrete) {
     kiv::String boosterText;
     GetString(kBoosterType, &boosterText);
     std::int32_t parsed = boosterType;
-    if (hooks.parseBoosterType) {
-      hooks.parseBoosterType(boosterText, parsed);
+    if (const GameLevel* level = GameLevel::Current()) {
+      level->Boosters().ParseBoosterType(boosterText, parsed);
       boosterType = parsed;
     }
   }
@@ -112,9 +112,8 @@ void CollectibleDef::LoadIcons() {
   IconCaches& icons = Icons();
   if ((type == CollectibleTypeDef::kBoosterConcrete || type == CollectibleTypeDef::kSkillBox) &&
       icons.boosters.empty()) {
-    const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-    if (hooks.spawnableBoosterIcons) {
-      for (const CollectiblesHooks::BoosterIcon& icon : hooks.spawnableBoosterIcons()) {
+    if (const GameLevel* level = GameLevel::Current()) {
+      for (const BoosterControl::Icon& icon : level->Boosters().SpawnableBoosterIcons()) {
         if (!icons.boosters.count(icon.first)) icons.boosters.emplace(icon.first, LoadIcon(icon.second));
       }
     }

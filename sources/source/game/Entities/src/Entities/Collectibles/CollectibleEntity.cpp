@@ -9,6 +9,7 @@
 #include "Entities/Deco.h"
 #include "Entities/ParticleSystem/ParticleSystemEntity.h"
 #include "WickLoader/GUIManager.h"
+#include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
@@ -279,16 +280,18 @@ void CollectibleEntity::Collect() {
       }
       break;
     case CollectibleTypeDef::kBoosterConcrete:
-      if (hooks.isManualBooster && hooks.isManualBooster(boosterType) && hooks.addBoosterReward)
-        hooks.addBoosterReward(boosterType);
-      if (hooks.addEquippedBooster) hooks.addEquippedBooster(boosterType, true);
+      if (GameLevel* level = GameLevel::Current()) {
+        if (level->Boosters().IsManualBooster(boosterType) && hooks.addBoosterReward)
+          hooks.addBoosterReward(boosterType);
+        level->Boosters().AddEquippedBooster(boosterType, true);
+      }
       break;
     case CollectibleTypeDef::kRingScarlet:
       if (definition->score != 0 && hooks.addSpecialRings) hooks.addSpecialRings(definition->score);
       if (hooks.earnCurrency) hooks.earnCurrency(1, 1, 1);
       break;
     case CollectibleTypeDef::kSkillBox:
-      if (hooks.activateBooster) hooks.activateBooster(boosterType, 5, 0.0f);
+      if (GameLevel* level = GameLevel::Current()) level->Boosters().ActivateBooster(boosterType, 5, 0.0f);
       break;
     case CollectibleTypeDef::kRingEnemies:
       if (hooks.addStat) hooks.addStat(14, static_cast<float>(definition->score));

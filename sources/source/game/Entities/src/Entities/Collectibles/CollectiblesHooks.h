@@ -1,20 +1,13 @@
 #pragma once
 // CollectiblesHooks: what the collectibles and magnets ask of the game libraries above the entity
-// library: the run's statistics, currency and rewards (profile), the boosters and their
-// consumables data, the goals manager's mode, the buddies' magnet-radius ability and the main
-// character's state. Each library installs its part at start (the game installs every part; tests
+// library: the run's statistics, currency and rewards (profile), the goals manager's mode, the
+// buddies' magnet-radius ability and the main character's state (the boosters are the level's
+// BoosterControl). Each library installs its part at start (the game installs every part; tests
 // through testkit's LevelHarness or their own fakes). A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
-#include <utility>
-#include <vector>
-
-#include "core/KivString.h"
 
 struct CollectiblesHooks {
-  // A spawnable booster type with the sprite path of its chunk icon.
-  using BoosterIcon = std::pair<std::int32_t, kiv::String>;
-
   // Profile: adds to a run statistic (MgrStatistics::AddStat).
   std::function<void(std::int32_t kind, float amount)> addStat;
   // Profile: earns currency (CurrencyManager::Earn).
@@ -24,18 +17,6 @@ struct CollectiblesHooks {
   // Profile: adds a booster reward (kind 4, the booster type as its parameter, amount 1) to the
   // run's reward list, raising an equal reward's amount instead when there is one.
   std::function<void(std::int32_t boosterType)> addBoosterReward;
-
-  // Boosters: whether the consumables data marks the booster type as activated "Manual".
-  std::function<bool(std::int32_t boosterType)> isManualBooster;
-  // Boosters: the spawnable boosters ("Spawn" "Yes"), in file order, with their "IconChunk" paths.
-  std::function<std::vector<BoosterIcon>()> spawnableBoosterIcons;
-  // Boosters: the booster type of a text ("Magnet" 0 … "InvincibilityMagnet" 6; 8 and false for
-  // any other text).
-  std::function<bool(const kiv::String& text, std::int32_t& type)> parseBoosterType;
-  // Boosters: a picked-up booster unit (BoosterMgr::AddEquippedBooster with free true).
-  std::function<void(std::int32_t boosterType, bool free)> addEquippedBooster;
-  // Boosters: starts a booster (BoosterMgr::ActivateBooster).
-  std::function<void(std::int32_t boosterType, std::int32_t source, float duration)> activateBooster;
 
   // Goals: the goals manager's mode value (no goals manager: none, 0).
   std::function<std::int32_t()> goalsMode;

@@ -6,6 +6,7 @@
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/Collector.h"
+#include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
@@ -155,8 +156,9 @@ void MgrCollectibles::Update(std::uint32_t /*elapsedMs*/) {
 
 void MgrCollectibles::UpdateBoosterTimer(float dt, float x) {
   if (spawnPending_ || x < lastSpawnX_) return;
-  const LevelHooks& levelHooks = LevelHooks::Instance();
-  if (levelHooks.hasActiveBooster && levelHooks.hasActiveBooster(kBoosterTimeFreeze)) return;
+  if (const GameLevel* current = GameLevel::Current();
+      current && current->Boosters().HasActiveBooster(BoosterControl::kTimeFreeze))
+    return;
   const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
   if (hooks.goalsMode && hooks.goalsMode() == 1) return;
   const LevelDefinition* level = CurrentLevelDefinition();

@@ -1,6 +1,6 @@
 #pragma once
 // GameModeGUIBase: the HUD controller of a run, made by the level right after the game mode
-// (LevelHooks::makeGameModeGui, installed by InstallGUILevelHooks) and deleted with the run.
+// (HudService::MakeGameModeGui) and deleted with the run.
 //
 // It builds the in-run interface from the controls scene "ingame_controls/controls" (every part
 // found by name; a part the scene lacks stays empty and every step on it is skipped), keeps it up

@@ -1,0 +1,56 @@
+#include "GUI/HUD/HudService.h"
+
+#include <memory>
+
+#include "GUI/HUD/GameModeGUIBase.h"
+#include "GameLevel/GameLevel.h"
+#include "GameModes/GameModeNormalSP.h"
+
+namespace {
+
+// The current level's HUD, or null.
+GameModeGUIBase* Hud() {
+  GameModeGUIBase* hud = GameModeGUIBase::Instance();
+  const GameLevel* level = GameLevel::Current();
+  return hud && level && level->GetGameModeGui() == hud ? hud : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<LevelGameModeGui> HudService::MakeGameModeGui(LevelGameMode& mode) {
+  // A GameModeNormalSP run gets its own HUD class; the level harness's plain modes the base.
+  GameModeNormalSP* run = GameModeNormalSP::Instance();
+  if (run && static_cast<LevelGameMode*>(run) == &mode) return std::make_unique<GameModeGUINormalSP>(mode);
+  return std::make_unique<GameModeGUIBase>(mode);
+}
+
+// The booster manager's buttons and timer: the timer placed over the runner each frame.
+void HudService::RefreshBoosterButtons() {
+  if (GameModeGUIBase* hud = Hud()) hud->RefreshBoosterButtons();
+}
+
+void HudService::SetBoosterTimerVisible(bool visible) {
+  if (GameModeGUIBase* hud = Hud()) hud->SetBoosterTimerVisible(visible);
+}
+
+void HudService::SetBoosterTimer(const float position[3], float progress) {
+  GameModeGUIBase* hud = Hud();
+  if (!hud) return;
+  hud->PlaceOverWorldPoint(hud->boosterTimer, position);
+  hud->boosterTimerBar.SetProgress(false, progress);
+}
+
+// The abilities' HUD steps: the death and the revive flight lock the buttons; the revive flight's
+// end fade.
+void HudService::UpdateBoosterButtons(bool allowed) {
+  if (GameModeGUIBase* hud = Hud()) hud->UpdateBoosterButtons(allowed);
+}
+
+void HudService::BeginEndFade() {
+  if (GameModeGUIBase* hud = Hud()) hud->BeginEndFade();
+}
+
+bool HudService::IsFadeOpaque() const {
+  const GameModeGUIBase* hud = Hud();
+  return hud && hud->IsFadeOpaque();
+}

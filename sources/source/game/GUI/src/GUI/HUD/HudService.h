@@ -1,0 +1,19 @@
+#pragma once
+// HudService: the HUD library's side of HudControl. It makes the HUD of a run's game mode and
+// reaches the current level's HUD for the booster buttons and timer and the end fade (nothing
+// while the run has no HUD). The game's composition makes one and hands it to the levels and the
+// booster manager.
+#include <memory>
+
+#include "GameLevel/HudControl.h"
+
+class HudService : public HudControl {
+ public:
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode& mode) override;
+  void RefreshBoosterButtons() override;
+  void UpdateBoosterButtons(bool allowed) override;
+  void SetBoosterTimerVisible(bool visible) override;
+  void SetBoosterTimer(const float position[3], float progress) override;
+  void BeginEndFade() override;
+  bool IsFadeOpaque() const override;
+};
