@@ -71,8 +71,10 @@ bool WriteCrmConfig(const std::filesystem::path& folder);
 // in each of the game's languages) and the character maps "capitalization.json", "noaccent.json"
 // and "frenchfix.json".
 bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
-// The device profiles ("gameprofiles"): "gameprofiles_res.json", the resolution profiles that scale
-// the display and the fonts by screen size.
+// The device profiles ("gameprofiles"): "gameprofiles.json", the quality profiles that decide by
+// the device specs which effects the device draws (shadows on computers), and
+// "gameprofiles_res.json", the resolution profiles that scale the display and the fonts by screen
+// size.
 bool WriteGameProfiles(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).

@@ -280,14 +280,16 @@ constexpr const char* kInitializeScript =
     "EnableFog(true)\n"
     "SetPostFX(\"postFxMaterial\")\n";
 
-// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
+// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction), as the
+// engine applies an entity's rotation (row vectors: v times the rotation's matrix).
 std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
   const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
   dx /= length;
   dy /= length;
   dz /= length;
-  // Half way between x and d: the axis x cross d, the angle's cosine from 1 + x.d.
-  const float w = 1 + dx, x = 0, y = -dz, z = dy;
+  // Half way between x and d, about the axis x cross d (the angle's cosine from 1 + x.d); the
+  // engine turns by the conjugate of the quaternion it is given, so the axis is written negated.
+  const float w = 1 + dx, x = 0, y = dz, z = -dy;
   const float n = std::sqrt(w * w + x * x + y * y + z * z);
   return {x / n, y / n, z / n, w / n};
 }
@@ -559,9 +561,13 @@ RecordFiles DemoRecords() {
                                // script).
                                .Script("Initialize", kInitializeScript));
   files.AddToScene("demo", Settings());
-  // The sun: one directional light of the whole level, from above and behind the camera, which
-  // also casts the level's shadows (an orthographic shadow camera that follows the runner).
-  const std::array<float, 4> sun = TurningXTo(0.35f, 0.55f, -0.8f);
+  // The sun: one directional light of the whole level, from above, behind the camera and from the
+  // left, which also casts the level's shadows: an orthographic shadow camera that follows the
+  // runner from 33 up the sun's rays (the light's position is that offset), so that a shadow falls
+  // to the right of what casts it and a little away from the camera.
+  const std::array<float, 3> rays = {0.6f, 0.35f, -0.72f};
+  const float reach = 33.0f / std::sqrt(rays[0] * rays[0] + rays[1] * rays[1] + rays[2] * rays[2]);
+  const std::array<float, 4> sun = TurningXTo(rays[0], rays[1], rays[2]);
   files.AddToScene("demo", Record("Light", "sun")
                                .Bool("GlobalLight", true)
                                .Text("PaletteTexture", "")
@@ -577,7 +583,7 @@ RecordFiles DemoRecords() {
                                .Float("FovDegree", 45)
                                .Float("NearDistance", 1)
                                .Float("FarDistance", 60)
-                               .At(-12, -18, 26)
+                               .At(-reach * rays[0], -reach * rays[1], -reach * rays[2])
                                .Rotated(sun[0], sun[1], sun[2], sun[3]));
   // The sky: a dome with the distant hills inside it, travelling with the camera (its height
   // stays).

@@ -1,7 +1,8 @@
 // Frame 180 of the program's own headless run on the demo data, read back from the display: where
 // the level's camera puts the sky, the track and the runner, the frame shows them — sky colours
 // above the horizon, the earth of the track under the runner's feet, and the runner in the blues
-// of its suit, lit and textured so that its pixels are many shades rather than one colour.
+// of its suit, lit and textured so that its pixels are many shades rather than one colour, and its
+// shadow on the track beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,9 +41,12 @@ using Rgb = std::array<int, 3>;
 
 // Points of the level relative to the runner's feet (level space: x along the course, y away from
 // the camera, z up): far behind it high in the sky, the front of the track under it, its head and
-// its feet.
-enum Spot { kSky, kEarth, kHead, kFeet, kSpotCount };
-constexpr float kSpots[kSpotCount][3] = {{0, 30, 9}, {0, -2.05f, -1.2f}, {0, 0, 1.9f}, {0, 0, 0}};
+// its feet; and two points of the track's surface on one row a little away from the camera: just
+// right of the runner, where the sun (from the left, above and behind the camera) throws the
+// runner's shadow, and 5 behind it, where nothing stands between the track and the sun.
+enum Spot { kSky, kEarth, kHead, kFeet, kInShadow, kInSun, kSpotCount };
+constexpr float kSpots[kSpotCount][3] = {{0, 30, 9}, {0, -2.05f, -1.2f}, {0, 0, 1.9f},
+                                         {0, 0, 0},  {1.0f, 0.55f, 0},   {-5.0f, 0.55f, 0}};
 
 // The frame as the display shows it, with where the level's camera put the spots in it.
 struct Shot {
@@ -181,6 +185,24 @@ TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsTh
   EXPECT_GT(lightest - darkest, 60) << "the runner is not shaded";
   // The sky's blue is lighter than the suit's: the runner is no hole in the sky.
   EXPECT_LT(darkest, sky[0] + sky[1] + sky[2] - 150);
+
+  // The runner's shadow on the track: the desktop's quality profile draws shadows, and the track
+  // beside the runner, away from the sun, is clearly darker than the same row of track in the sun
+  // (three pixels along the row each, so that the surface's grain does not decide).
+  const auto brightness = [&shot](int px, int py) {
+    int sum = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Rgb c = shot.At(std::clamp(px + dx, 0, shot.width - 1), py);
+      sum += c[0] + c[1] + c[2];
+    }
+    return sum / 3;
+  };
+  int shadeX = 0, shadeY = 0, sunX = 0, sunY = 0;
+  ASSERT_TRUE(shot.Where(kInShadow, shadeX, shadeY));
+  ASSERT_TRUE(shot.Where(kInSun, sunX, sunY));
+  const int shade = brightness(shadeX, shadeY), sun = brightness(sunX, sunY);
+  EXPECT_LT(shade * 10, sun * 8) << "track in the shadow at " << shadeX << "," << shadeY << ": " << shade
+                                 << ", in the sun at " << sunX << "," << sunY << ": " << sun;
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 
