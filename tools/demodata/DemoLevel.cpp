@@ -394,8 +394,14 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Decoration("sceneryA", "scenery_a.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Decoration("sceneryB", "scenery_b.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel", "sceneryA"})}));
-  files.AddToLibrary(
-      "lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})}, kChunkRings));
+  // The ring chunk: its five rings from 12 into it, and a beetle hovering over the last of them,
+  // high enough for the runner to pass beneath it (but not to jump through it unhurt).
+  files.AddToLibrary("lChunks", Chunk("chunkRings",
+                                      {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRingsAt / 10.0f, {"rings"}),
+                                       Record("GridCell")
+                                           .Floats("Location", {kHoverEnemyAt / 10.0f, kHoverEnemyHeight})
+                                           .Paths("NodeEntities", {"enemy"})},
+                                      kChunkRings));
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));

@@ -1,8 +1,8 @@
 // Frame 180 of the program's own headless run on the demo data, read back from the display: where
 // the level's camera puts the sky, the track and the runner, the frame shows them — sky colours
 // above the horizon, the earth of the track under the runner's feet, and the runner in the blues
-// of its suit, lit and textured so that its pixels are many shades rather than one colour, and its
-// shadow on the track beside it.
+// of its suit, lit and textured so that its pixels are many shades rather than one colour, its
+// shadow on the track beside it, and ahead of it the ring chunk's rings and the enemy over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "DemoLevel.h"
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
@@ -55,6 +56,10 @@ struct Shot {
   bool level = false;
   std::array<std::array<int, 2>, kSpotCount> spots{};
   std::array<bool, kSpotCount> projected{};
+  // Points of the course (level space, not moving with the runner) and where the camera put them.
+  std::vector<std::array<float, 3>> course;
+  std::vector<std::array<int, 2>> coursePixels;
+  std::vector<bool> courseProjected;
 
   // The colour at a pixel counted from the top left.
   Rgb At(int x, int y) const {
@@ -66,6 +71,21 @@ struct Shot {
     x = spots[spot][0];
     y = spots[spot][1];
     return projected[spot] && x >= 0 && x < width && y >= 0 && y < height;
+  }
+  bool WhereOnCourse(std::size_t point, int& x, int& y) const {
+    if (point >= coursePixels.size()) return false;
+    x = coursePixels[point][0];
+    y = coursePixels[point][1];
+    return courseProjected[point] && x >= 0 && x < width && y >= 0 && y < height;
+  }
+  // The pixels within `reach` of (x, y) that pass the test.
+  template <typename Test>
+  int CountAround(int x, int y, int reach, Test test) const {
+    int count = 0;
+    for (int py = std::max(0, y - reach); py <= std::min(height - 1, y + reach); ++py)
+      for (int px = std::max(0, x - reach); px <= std::min(width - 1, x + reach); ++px)
+        count += test(At(px, py)) ? 1 : 0;
+    return count;
   }
 };
 
@@ -89,13 +109,15 @@ class GlDemoFrame : public testkit::TempDirTest {
     ios::ResetPlatformQueryCache();
   }
 
-  // Runs the program headless for that many frames on a 320 x 180 screen and keeps the last one.
-  Shot Run(int frames) {
+  // Runs the program headless for that many frames on a 320 x 180 screen and keeps the last one,
+  // with where the camera put those points of the course.
+  Shot Run(int frames, std::vector<std::array<float, 3>> course = {}) {
     app::GameRunOptions options;
     options.frames = frames;
     options.width = 320;
     options.height = 180;
     Shot shot;
+    shot.course = std::move(course);
     options.make_game = [&shot, frames](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
@@ -116,6 +138,11 @@ class GlDemoFrame : public testkit::TempDirTest {
             float pixel[3];
             shot_->projected[s] = camera.Project(pixel, point);
             shot_->spots[s] = {static_cast<int>(pixel[0]), static_cast<int>(pixel[1])};
+          }
+          for (const std::array<float, 3>& point : shot_->course) {
+            float pixel[3];
+            shot_->courseProjected.push_back(camera.Project(pixel, point.data()));
+            shot_->coursePixels.push_back({static_cast<int>(pixel[0]), static_cast<int>(pixel[1])});
           }
           const kiv::SizeU32 size = display->GetSize();
           shot_->width = static_cast<int>(size.width);
@@ -143,7 +170,12 @@ class GlDemoFrame : public testkit::TempDirTest {
 
 TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsThem) {
   testkit::LogCapture log;
-  const Shot shot = Run(180);
+  // The ring chunk's last ring (its middle is the hole) and the middle of the enemy hovering over it.
+  const std::vector<std::string> sequence = demodata::DemoMission().sequence;
+  const auto ringChunk = std::find(sequence.begin(), sequence.end(), "chunkRings") - sequence.begin();
+  const float ringChunkX = static_cast<float>(ringChunk) * demodata::kChunkLength;
+  const Shot shot = Run(180, {{ringChunkX + demodata::kRingsAt + 8.0f, 0.0f, 0.5f},
+                              {ringChunkX + demodata::kHoverEnemyAt, 0.0f, demodata::kHoverEnemyHeight + 0.75f}});
   ASSERT_TRUE(shot.level) << "frame 180 is not in the demo level";
   int x = 0, y = 0;
 
@@ -203,6 +235,20 @@ TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsTh
   const int shade = brightness(shadeX, shadeY), sun = brightness(sunX, sunY);
   EXPECT_LT(shade * 10, sun * 8) << "track in the shadow at " << shadeX << "," << shadeY << ": " << shade
                                  << ", in the sun at " << sunX << "," << sunY << ": " << sun;
+
+  // Ahead of the runner: the ring chunk's rings in their gold, and the enemy hovering over the last
+  // of them in its red shell.
+  int ringX = 0, ringY = 0, enemyX = 0, enemyY = 0;
+  ASSERT_TRUE(shot.WhereOnCourse(0, ringX, ringY)) << "the last ring is not in view";
+  ASSERT_TRUE(shot.WhereOnCourse(1, enemyX, enemyY)) << "the enemy is not in view";
+  EXPECT_GT(ringX, feetX);
+  EXPECT_GT(enemyX, feetX);
+  const int gold =
+      shot.CountAround(ringX, ringY, 8, [](const Rgb& c) { return c[0] > 170 && c[1] > 110 && c[2] < c[1] - 60; });
+  EXPECT_GE(gold, 10) << "ring at " << ringX << "," << ringY;
+  const int red =
+      shot.CountAround(enemyX, enemyY, 6, [](const Rgb& c) { return c[0] > c[1] + 80 && c[0] > c[2] + 80; });
+  EXPECT_GE(red, 10) << "enemy at " << enemyX << "," << enemyY;
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 

@@ -313,9 +313,9 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   EXPECT_EQ(labels_, (std::vector<std::int32_t>{2, 3, 6, 2}));
   EXPECT_NEAR(highest, 2.0f, 0.05f);
   EXPECT_NEAR(Z(), 0.0f, 1e-3f);
-  EXPECT_EQ(stats_.GetStat(kStatRingsCollected), 0.0f) << "the rings are on the third chunk";
+  EXPECT_EQ(stats_.GetStat(kStatRingsCollected), 0.0f) << "the rings lie past the jump's landing";
 
-  // The third chunk's rings: each raises the collected statistic, and the ring's sound reaches the
+  // The ring chunk's rings: each raises the collected statistic, and the ring's sound reaches the
   // output from the first one on.
   ASSERT_TRUE(RunUntil([&] { return stats_.GetStat(kStatRingsCollected) >= 1.0f; }));
   int loudest = 0;
