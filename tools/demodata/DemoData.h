@@ -39,7 +39,8 @@ bool WriteTexts(const Context& context, const std::filesystem::path& folder);
 // "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
 bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
 // The models (DemoModels.cpp): the runner, the rings, the enemy, the gimmicks, the track, the
-// scenery, the sky, and "box.kob", the model a decoration shows when its own does not load.
+// scenery, the sky, the distant hills of the background, and "box.kob", the model a decoration
+// shows when its own does not load.
 bool WriteModels(const Context& context, const std::filesystem::path& folder);
 // The runner's animation clips ("anims") and its state sets ("states").
 bool WriteAnimations(const Context& context, const std::filesystem::path& folder);

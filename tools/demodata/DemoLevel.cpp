@@ -561,7 +561,7 @@ RecordFiles DemoRecords() {
                                .Paths("PreRenderConfigs", {})
                                .Paths("MiniGames", {})
                                .Texts("PreLoadedSounds", {})
-                               .Path("Background", "")
+                               .Path("Background", "background")
                                // A run begins on the gameplay camera, in a haze the colour of the
                                // horizon, with the vignette as the level's post effect (the level's
                                // script).
@@ -591,15 +591,14 @@ RecordFiles DemoRecords() {
                                .Float("FarDistance", 60)
                                .At(-reach * rays[0], -reach * rays[1], -reach * rays[2])
                                .Rotated(sun[0], sun[1], sun[2], sun[3]));
-  // The sky: a dome with the distant hills inside it, travelling with the camera (its height
-  // stays).
+  // The sky: a dome travelling with the camera (its height stays).
   files.AddToScene("demo", Record("SkyBox", "sky")
                                .Text("Model", "sky.kob")
                                .Text("RenderLevel", "0-Low")
                                .Bool("OverrideLODs", false)
                                .Int("ShadowType", 0)
-                               .Paths("Materials", {kSkyDomeMaterial, kSkyHillsMaterial})
-                               .Bool("UseMultiMaterials", true)
+                               .Paths("Materials", {kSkyDomeMaterial})
+                               .Bool("UseMultiMaterials", false)
                                .Path("MaterialShadow", "")
                                .Int("ShadowsCastGroup", 0)
                                .Int("MaxInstancesCount", 0)
@@ -607,6 +606,25 @@ RecordFiles DemoRecords() {
                                .Bool("KeepOriginalX", false)
                                .Bool("KeepOriginalY", false)
                                .Bool("KeepOriginalZ", true));
+  // The distant background: one layer, the band of hills (the decorations of the scene's group
+  // "backgroundHills"), kept with the camera along the course at the camera's distance from the track
+  // and at the ground's height; it brings the level's haze with it.
+  files.AddToSceneFolder("demo", "backgroundHills",
+                         Decoration("distantHills", "hills.kob", {kSkyHillsMaterial}).At(0, -12, 0));
+  files.AddToScene("demo", Record("BackgroundDef", "hillsLayer")
+                               .Path("BackgroundDecos", "backgroundHills")
+                               .Float("Speed", 0)
+                               .Text("TextureSize", "0"));
+  files.AddToScene("demo", Record("Background", "background")
+                               .Paths("BackgroundDecos", {"hillsLayer"})
+                               .Bool("RenderToTextureEnabled", false)
+                               .Int("ControlType", 0)
+                               .Floats("CameraOffsetMultiplier", {1, 1, 0})
+                               .Int("MoveDelayer", 0)
+                               .Bool("FogEnabled", true)
+                               .Float("FogStartDepth", 18)
+                               .Float("FogEndDepth", 48)
+                               .Floats("FogColor", {199, 227, 250, 255}));
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
   // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and

@@ -7,7 +7,8 @@
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates, the materials, the dash's trail and the chunks (each with its track and scenery); the
 // scene "demo.bmirel" holds the level's definition (its script sets the fog and the vignette), its
-// settings, the sun, the sky box, the character's placement, the gameplay camera and a billboard.
+// settings, the sun, the sky box, the background with its layer of distant hills (a group of the
+// scene), the character's placement, the gameplay camera and a billboard.
 // The mission that runs it is a looped level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
