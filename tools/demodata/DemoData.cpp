@@ -470,6 +470,27 @@ bool WriteLocaleFormats(const Context&, const std::filesystem::path& folder) {
 }
 
 bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
+  // The quality profiles of the graphics: computers (the processor families a desktop reports as
+  // its machine) draw the level's shadows, in a map of 1024 x 512 softened over 3 x 3 texels; any
+  // other device draws none. A computer's slider can step down to the other profile.
+  static const char* const kQuality = R"({
+ "header": {"library_version": 1, "file_version": 1},
+ "profiles": {
+  "GPU": {
+   "selection": [
+    {"High": [[["MODEL$$x86_64", "MODEL$$aarch64", "MODEL$$i686"]]]},
+    {"Low": []}
+   ],
+   "priority": {"High": ["", "Low", ""]},
+   "defaults": [{"Default": [["shadowsCastGroup", 0], ["shadowsResolution", 512], ["shadowsPCFQuality", 0]]}],
+   "overrides": {
+    "High": {"shadowsCastGroup": 2, "shadowsResolution": 1024, "shadowsPCFQuality": 2},
+    "Low": {}
+   }
+  }
+ }
+}
+)";
   // Phones (below 7 inches) and tablets: the display and the fonts at their own size.
   static const char* const kProfiles = R"({
  "RES_1": {"resolutions": {"minDII": 0, "maxDII": 7, "minW": 0, "minH": 0},
@@ -478,7 +499,7 @@ bool WriteGameProfiles(const Context&, const std::filesystem::path& folder) {
            "deviceScaleCoeff": 1.0, "scaleFonts": 100, "scaleDisplay": 100, "preRenderTargetSizeFactor": 1.0}
 }
 )";
-  return WriteFile(folder / "gameprofiles_res.json", kProfiles);
+  return WriteFile(folder / "gameprofiles.json", kQuality) && WriteFile(folder / "gameprofiles_res.json", kProfiles);
 }
 
 // The sound packs the game's start loads from the data root: the setup pack with the music and

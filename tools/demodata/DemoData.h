@@ -39,7 +39,8 @@ bool WriteTexts(const Context& context, const std::filesystem::path& folder);
 // "levelssequences.bgraphml" and "minigamesequences.bgraphml", converted from the project's GraphML.
 bool WriteLevelSequences(const Context& context, const std::filesystem::path& folder);
 // The models (DemoModels.cpp): the runner, the rings, the enemy, the gimmicks, the track, the
-// scenery, the sky, and "box.kob", the model a decoration shows when its own does not load.
+// scenery, the sky, the distant hills of the background, and "box.kob", the model a decoration
+// shows when its own does not load.
 bool WriteModels(const Context& context, const std::filesystem::path& folder);
 // The runner's animation clips ("anims") and its state sets ("states").
 bool WriteAnimations(const Context& context, const std::filesystem::path& folder);
@@ -71,8 +72,10 @@ bool WriteCrmConfig(const std::filesystem::path& folder);
 // in each of the game's languages) and the character maps "capitalization.json", "noaccent.json"
 // and "frenchfix.json".
 bool WriteLocaleFormats(const Context& context, const std::filesystem::path& folder);
-// The device profiles ("gameprofiles"): "gameprofiles_res.json", the resolution profiles that scale
-// the display and the fonts by screen size.
+// The device profiles ("gameprofiles"): "gameprofiles.json", the quality profiles that decide by
+// the device specs which effects the device draws (shadows on computers), and
+// "gameprofiles_res.json", the resolution profiles that scale the display and the fonts by screen
+// size.
 bool WriteGameProfiles(const Context& context, const std::filesystem::path& folder);
 // The start-up sound packs "setup.pellpack" and "base_sounds.pellpack" (the game loads them from the
 // data root by name).

@@ -280,14 +280,16 @@ constexpr const char* kInitializeScript =
     "EnableFog(true)\n"
     "SetPostFX(\"postFxMaterial\")\n";
 
-// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction).
+// The rotation (x, y, z, w) that turns the x axis into the direction d (a light's direction), as the
+// engine applies an entity's rotation (row vectors: v times the rotation's matrix).
 std::array<float, 4> TurningXTo(float dx, float dy, float dz) {
   const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
   dx /= length;
   dy /= length;
   dz /= length;
-  // Half way between x and d: the axis x cross d, the angle's cosine from 1 + x.d.
-  const float w = 1 + dx, x = 0, y = -dz, z = dy;
+  // Half way between x and d, about the axis x cross d (the angle's cosine from 1 + x.d); the
+  // engine turns by the conjugate of the quaternion it is given, so the axis is written negated.
+  const float w = 1 + dx, x = 0, y = dz, z = -dy;
   const float n = std::sqrt(w * w + x * x + y * y + z * z);
   return {x / n, y / n, z / n, w / n};
 }
@@ -392,8 +394,14 @@ RecordFiles DemoRecords() {
   files.AddToLibrary("lObjects", Decoration("sceneryA", "scenery_a.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lObjects", Decoration("sceneryB", "scenery_b.kob", {kGrassMaterial, kAtlasMaterial}, true));
   files.AddToLibrary("lChunks", Chunk("chunkStart", {Cell(0, {"floor", "trackModel", "sceneryA"})}));
-  files.AddToLibrary(
-      "lChunks", Chunk("chunkRings", {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(1, {"rings"})}, kChunkRings));
+  // The ring chunk: its five rings from 12 into it, and a beetle hovering over the last of them,
+  // high enough for the runner to pass beneath it (but not to jump through it unhurt).
+  files.AddToLibrary("lChunks", Chunk("chunkRings",
+                                      {Cell(0, {"floor", "trackModel", "sceneryB"}), Cell(kRingsAt / 10.0f, {"rings"}),
+                                       Record("GridCell")
+                                           .Floats("Location", {kHoverEnemyAt / 10.0f, kHoverEnemyHeight})
+                                           .Paths("NodeEntities", {"enemy"})},
+                                      kChunkRings));
   files.AddToLibrary("lChunks", Chunk("chunkEnemy", {Cell(0, {"floor", "trackModel", "sceneryA"}),
                                                      Cell(kEnemyAt / 10.0f, {"enemy"})}));
   files.AddToLibrary("lChunks", Chunk("chunkGap", {}));
@@ -553,15 +561,19 @@ RecordFiles DemoRecords() {
                                .Paths("PreRenderConfigs", {})
                                .Paths("MiniGames", {})
                                .Texts("PreLoadedSounds", {})
-                               .Path("Background", "")
+                               .Path("Background", "background")
                                // A run begins on the gameplay camera, in a haze the colour of the
                                // horizon, with the vignette as the level's post effect (the level's
                                // script).
                                .Script("Initialize", kInitializeScript));
   files.AddToScene("demo", Settings());
-  // The sun: one directional light of the whole level, from above and behind the camera, which
-  // also casts the level's shadows (an orthographic shadow camera that follows the runner).
-  const std::array<float, 4> sun = TurningXTo(0.35f, 0.55f, -0.8f);
+  // The sun: one directional light of the whole level, from above, behind the camera and from the
+  // left, which also casts the level's shadows: an orthographic shadow camera that follows the
+  // runner from 33 up the sun's rays (the light's position is that offset), so that a shadow falls
+  // to the right of what casts it and a little away from the camera.
+  const std::array<float, 3> rays = {0.6f, 0.35f, -0.72f};
+  const float reach = 33.0f / std::sqrt(rays[0] * rays[0] + rays[1] * rays[1] + rays[2] * rays[2]);
+  const std::array<float, 4> sun = TurningXTo(rays[0], rays[1], rays[2]);
   files.AddToScene("demo", Record("Light", "sun")
                                .Bool("GlobalLight", true)
                                .Text("PaletteTexture", "")
@@ -577,17 +589,16 @@ RecordFiles DemoRecords() {
                                .Float("FovDegree", 45)
                                .Float("NearDistance", 1)
                                .Float("FarDistance", 60)
-                               .At(-12, -18, 26)
+                               .At(-reach * rays[0], -reach * rays[1], -reach * rays[2])
                                .Rotated(sun[0], sun[1], sun[2], sun[3]));
-  // The sky: a dome with the distant hills inside it, travelling with the camera (its height
-  // stays).
+  // The sky: a dome travelling with the camera (its height stays).
   files.AddToScene("demo", Record("SkyBox", "sky")
                                .Text("Model", "sky.kob")
                                .Text("RenderLevel", "0-Low")
                                .Bool("OverrideLODs", false)
                                .Int("ShadowType", 0)
-                               .Paths("Materials", {kSkyDomeMaterial, kSkyHillsMaterial})
-                               .Bool("UseMultiMaterials", true)
+                               .Paths("Materials", {kSkyDomeMaterial})
+                               .Bool("UseMultiMaterials", false)
                                .Path("MaterialShadow", "")
                                .Int("ShadowsCastGroup", 0)
                                .Int("MaxInstancesCount", 0)
@@ -595,6 +606,25 @@ RecordFiles DemoRecords() {
                                .Bool("KeepOriginalX", false)
                                .Bool("KeepOriginalY", false)
                                .Bool("KeepOriginalZ", true));
+  // The distant background: one layer, the band of hills (the decorations of the scene's group
+  // "backgroundHills"), kept with the camera along the course at the camera's distance from the track
+  // and at the ground's height; it brings the level's haze with it.
+  files.AddToSceneFolder("demo", "backgroundHills",
+                         Decoration("distantHills", "hills.kob", {kSkyHillsMaterial}).At(0, -12, 0));
+  files.AddToScene("demo", Record("BackgroundDef", "hillsLayer")
+                               .Path("BackgroundDecos", "backgroundHills")
+                               .Float("Speed", 0)
+                               .Text("TextureSize", "0"));
+  files.AddToScene("demo", Record("Background", "background")
+                               .Paths("BackgroundDecos", {"hillsLayer"})
+                               .Bool("RenderToTextureEnabled", false)
+                               .Int("ControlType", 0)
+                               .Floats("CameraOffsetMultiplier", {1, 1, 0})
+                               .Int("MoveDelayer", 0)
+                               .Bool("FogEnabled", true)
+                               .Float("FogStartDepth", 18)
+                               .Float("FogEndDepth", 48)
+                               .Floats("FogColor", {199, 227, 250, 255}));
   files.AddToScene("demo", Character(Record("MainCharacterDef", "MainCharacterDef")).At(2, 0, 1));
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
   // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and

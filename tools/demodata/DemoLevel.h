@@ -1,12 +1,14 @@
 #pragma once
 // The demo level: what the demo-data tool writes for it and what a run of it is made of. The level
-// is a course of chunks 20 long run at kChunkSpeed: two of flat ground, one with five rings, two
+// is a course of chunks 20 long run at kChunkSpeed: one of flat ground, one with five rings and an
+// enemy hovering over them (in view from the run's first seconds on), one more of flat ground, two
 // with an enemy each, one with five rings bouncing in a bouncing container, a dash ring, a jump panel, a rail with a
 // road sign after it, one more of ground, a jump spring and a gap. The template library "libraries.blibmirel"
 // holds the character (Vexil) with its abilities, the burst of rings lost on a hit ("HitRings"), the ring and enemy
 // templates, the materials, the dash's trail and the chunks (each with its track and scenery); the
 // scene "demo.bmirel" holds the level's definition (its script sets the fog and the vignette), its
-// settings, the sun, the sky box, the character's placement, the gameplay camera and a billboard.
+// settings, the sun, the sky box, the background with its layer of distant hills (a group of the
+// scene), the character's placement, the gameplay camera and a billboard.
 // The mission that runs it is a looped level of two loops over the chunk sequence below.
 #include <cstdint>
 #include <string>
@@ -22,8 +24,13 @@ inline constexpr const char* kLevelScene = "demo.bmirel";
 inline constexpr float kChunkSpeed = 10.0f;
 inline constexpr float kChunkLength = 20.0f;
 inline constexpr float kLowerBoundary = -5.0f;
-// The rings of the ring chunk (each is worth 1).
+// The rings of the ring chunk (each is worth 1), on a line 8 long from kRingsAt into the chunk,
+// and where the enemy hovering over them stands in the chunk, its underside kHoverEnemyHeight above
+// the ground (the runner is 2 high).
 inline constexpr int kChunkRings = 5;
+inline constexpr float kRingsAt = 12.0f;
+inline constexpr float kHoverEnemyAt = 19.0f;
+inline constexpr float kHoverEnemyHeight = 2.5f;
 // Where the enemy of an enemy chunk stands, from the chunk's start.
 inline constexpr float kEnemyAt = 10.0f;
 // Where the rail of the rail chunk starts, from the chunk's start, and its length along x; its path
@@ -55,7 +62,7 @@ inline constexpr const char* kDashRingSound = "mc_ring_dash";
 struct DemoMission {
   std::int32_t levelType = 1;
   std::int32_t loopsCount = 2;
-  std::vector<std::string> sequence = {"chunkStart", "chunkStart",  "chunkRings",    "chunkEnemy",
+  std::vector<std::string> sequence = {"chunkStart", "chunkRings",  "chunkStart",    "chunkEnemy",
                                        "chunkEnemy", "chunkBounce", "chunkDashRing", "chunkJumpPanel",
                                        "chunkRail",  "chunkStart",  "chunkSpring",   "chunkGap"};
 };

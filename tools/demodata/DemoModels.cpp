@@ -267,8 +267,9 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
   for (const float y : {0.32f, -0.32f})
     AddSphere(buddy, Frame::At({-0.05f, y, 0.12f}), {0.16f, 0.05f, 0.1f}, 8, 4, AtlasRect(kGlove));
 
-  // The sky: a dome round the camera from below the horizon to the zenith, and a band of distant
-  // hills inside it.
+  // The sky: a dome round the camera from below the horizon to the zenith; and the level's distant
+  // background, a band of hills just inside the dome (a model of its own: the background layer
+  // carries it).
   Mesh dome, hills;
   dome.texture = kSkyTexture;
   dome.material = kSkyDomeMaterial;
@@ -289,7 +290,8 @@ bool WriteModels(const Context&, const std::filesystem::path& folder) {
          Write(folder, "jump_panel.kob", {panel}) && Write(folder, "rail.kob", {rail}) &&
          Write(folder, "sign.kob", {sign}) && Write(folder, "buddy.kob", {buddy}) &&
          Write(folder, "track.kob", TrackMeshes()) && Write(folder, "scenery_a.kob", SceneryMeshes(0)) &&
-         Write(folder, "scenery_b.kob", SceneryMeshes(1)) && Write(folder, "sky.kob", {dome, hills});
+         Write(folder, "scenery_b.kob", SceneryMeshes(1)) && Write(folder, "sky.kob", {dome}) &&
+         Write(folder, "hills.kob", {hills});
 }
 
 namespace {

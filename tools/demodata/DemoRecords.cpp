@@ -39,6 +39,14 @@ std::string RecordFiles::Scene(const std::string& scene) const {
   if (records != scenes_.end()) {
     for (const Record& record : records->second) folder.AddEntity(record.type, Body(record, keys));
   }
+  const auto subFolders = sceneFolders_.find(scene);
+  if (subFolders != sceneFolders_.end()) {
+    for (const auto& [name, folderRecords] : subFolders->second) {
+      testkit::SceneFolder sub(name);
+      for (const Record& record : folderRecords) sub.AddEntity(record.type, Body(record, keys));
+      folder.AddFolder(sub);
+    }
+  }
   return testkit::WriteSceneFile(scene, folder);
 }
 
@@ -48,6 +56,9 @@ RecordFiles::KeyMap RecordFiles::Keys() const {
     for (const Record& record : records) Collect(record, keys);
   for (const auto& [sceneName, records] : scenes_)
     for (const Record& record : records) Collect(record, keys);
+  for (const auto& [sceneName, folders] : sceneFolders_)
+    for (const auto& [folderName, records] : folders)
+      for (const Record& record : records) Collect(record, keys);
   return keys;
 }
 

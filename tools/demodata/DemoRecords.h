@@ -126,6 +126,11 @@ class RecordFiles {
     scenes_[scene].push_back(std::move(record));
     return *this;
   }
+  // A record of a sub-folder of that scene (a group of the scene, found by its name).
+  RecordFiles& AddToSceneFolder(const std::string& scene, const std::string& folder, Record record) {
+    sceneFolders_[scene][folder].push_back(std::move(record));
+    return *this;
+  }
 
   // The library: the value types, one template per record type, the folders.
   std::string Library() const;
@@ -140,6 +145,7 @@ class RecordFiles {
 
   std::map<std::string, std::vector<Record>> libraryFolders_;
   std::map<std::string, std::vector<Record>> scenes_;
+  std::map<std::string, std::map<std::string, std::vector<Record>>> sceneFolders_;
 };
 
 }  // namespace demodata

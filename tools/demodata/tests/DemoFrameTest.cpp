@@ -1,7 +1,8 @@
 // Frame 180 of the program's own headless run on the demo data, read back from the display: where
 // the level's camera puts the sky, the track and the runner, the frame shows them — sky colours
 // above the horizon, the earth of the track under the runner's feet, and the runner in the blues
-// of its suit, lit and textured so that its pixels are many shades rather than one colour.
+// of its suit, lit and textured so that its pixels are many shades rather than one colour, its
+// shadow on the track beside it, and ahead of it the ring chunk's rings and the enemy over them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
+#include "DemoLevel.h"
 #include "Game/Game.h"
 #include "GameLevel/GameLevel.h"
 #include "GameStates/GS_GamePlay.h"
@@ -40,9 +42,12 @@ using Rgb = std::array<int, 3>;
 
 // Points of the level relative to the runner's feet (level space: x along the course, y away from
 // the camera, z up): far behind it high in the sky, the front of the track under it, its head and
-// its feet.
-enum Spot { kSky, kEarth, kHead, kFeet, kSpotCount };
-constexpr float kSpots[kSpotCount][3] = {{0, 30, 9}, {0, -2.05f, -1.2f}, {0, 0, 1.9f}, {0, 0, 0}};
+// its feet; and two points of the track's surface on one row a little away from the camera: just
+// right of the runner, where the sun (from the left, above and behind the camera) throws the
+// runner's shadow, and 5 behind it, where nothing stands between the track and the sun.
+enum Spot { kSky, kEarth, kHead, kFeet, kInShadow, kInSun, kSpotCount };
+constexpr float kSpots[kSpotCount][3] = {{0, 30, 9}, {0, -2.05f, -1.2f}, {0, 0, 1.9f},
+                                         {0, 0, 0},  {1.0f, 0.55f, 0},   {-5.0f, 0.55f, 0}};
 
 // The frame as the display shows it, with where the level's camera put the spots in it.
 struct Shot {
@@ -51,6 +56,10 @@ struct Shot {
   bool level = false;
   std::array<std::array<int, 2>, kSpotCount> spots{};
   std::array<bool, kSpotCount> projected{};
+  // Points of the course (level space, not moving with the runner) and where the camera put them.
+  std::vector<std::array<float, 3>> course;
+  std::vector<std::array<int, 2>> coursePixels;
+  std::vector<bool> courseProjected;
 
   // The colour at a pixel counted from the top left.
   Rgb At(int x, int y) const {
@@ -62,6 +71,21 @@ struct Shot {
     x = spots[spot][0];
     y = spots[spot][1];
     return projected[spot] && x >= 0 && x < width && y >= 0 && y < height;
+  }
+  bool WhereOnCourse(std::size_t point, int& x, int& y) const {
+    if (point >= coursePixels.size()) return false;
+    x = coursePixels[point][0];
+    y = coursePixels[point][1];
+    return courseProjected[point] && x >= 0 && x < width && y >= 0 && y < height;
+  }
+  // The pixels within `reach` of (x, y) that pass the test.
+  template <typename Test>
+  int CountAround(int x, int y, int reach, Test test) const {
+    int count = 0;
+    for (int py = std::max(0, y - reach); py <= std::min(height - 1, y + reach); ++py)
+      for (int px = std::max(0, x - reach); px <= std::min(width - 1, x + reach); ++px)
+        count += test(At(px, py)) ? 1 : 0;
+    return count;
   }
 };
 
@@ -85,13 +109,15 @@ class GlDemoFrame : public testkit::TempDirTest {
     ios::ResetPlatformQueryCache();
   }
 
-  // Runs the program headless for that many frames on a 320 x 180 screen and keeps the last one.
-  Shot Run(int frames) {
+  // Runs the program headless for that many frames on a 320 x 180 screen and keeps the last one,
+  // with where the camera put those points of the course.
+  Shot Run(int frames, std::vector<std::array<float, 3>> course = {}) {
     app::GameRunOptions options;
     options.frames = frames;
     options.width = 320;
     options.height = 180;
     Shot shot;
+    shot.course = std::move(course);
     options.make_game = [&shot, frames](kiv::FrameTimer::Clock clock) {
       class Recorder : public Game {
        public:
@@ -112,6 +138,11 @@ class GlDemoFrame : public testkit::TempDirTest {
             float pixel[3];
             shot_->projected[s] = camera.Project(pixel, point);
             shot_->spots[s] = {static_cast<int>(pixel[0]), static_cast<int>(pixel[1])};
+          }
+          for (const std::array<float, 3>& point : shot_->course) {
+            float pixel[3];
+            shot_->courseProjected.push_back(camera.Project(pixel, point.data()));
+            shot_->coursePixels.push_back({static_cast<int>(pixel[0]), static_cast<int>(pixel[1])});
           }
           const kiv::SizeU32 size = display->GetSize();
           shot_->width = static_cast<int>(size.width);
@@ -139,7 +170,12 @@ class GlDemoFrame : public testkit::TempDirTest {
 
 TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsThem) {
   testkit::LogCapture log;
-  const Shot shot = Run(180);
+  // The ring chunk's last ring (its middle is the hole) and the middle of the enemy hovering over it.
+  const std::vector<std::string> sequence = demodata::DemoMission().sequence;
+  const auto ringChunk = std::find(sequence.begin(), sequence.end(), "chunkRings") - sequence.begin();
+  const float ringChunkX = static_cast<float>(ringChunk) * demodata::kChunkLength;
+  const Shot shot = Run(180, {{ringChunkX + demodata::kRingsAt + 8.0f, 0.0f, 0.5f},
+                              {ringChunkX + demodata::kHoverEnemyAt, 0.0f, demodata::kHoverEnemyHeight + 0.75f}});
   ASSERT_TRUE(shot.level) << "frame 180 is not in the demo level";
   int x = 0, y = 0;
 
@@ -181,6 +217,38 @@ TEST_F(GlDemoFrame, Frame180ShowsTheSkyTheTrackAndALitRunnerWhereTheCameraPutsTh
   EXPECT_GT(lightest - darkest, 60) << "the runner is not shaded";
   // The sky's blue is lighter than the suit's: the runner is no hole in the sky.
   EXPECT_LT(darkest, sky[0] + sky[1] + sky[2] - 150);
+
+  // The runner's shadow on the track: the desktop's quality profile draws shadows, and the track
+  // beside the runner, away from the sun, is clearly darker than the same row of track in the sun
+  // (three pixels along the row each, so that the surface's grain does not decide).
+  const auto brightness = [&shot](int px, int py) {
+    int sum = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Rgb c = shot.At(std::clamp(px + dx, 0, shot.width - 1), py);
+      sum += c[0] + c[1] + c[2];
+    }
+    return sum / 3;
+  };
+  int shadeX = 0, shadeY = 0, sunX = 0, sunY = 0;
+  ASSERT_TRUE(shot.Where(kInShadow, shadeX, shadeY));
+  ASSERT_TRUE(shot.Where(kInSun, sunX, sunY));
+  const int shade = brightness(shadeX, shadeY), sun = brightness(sunX, sunY);
+  EXPECT_LT(shade * 10, sun * 8) << "track in the shadow at " << shadeX << "," << shadeY << ": " << shade
+                                 << ", in the sun at " << sunX << "," << sunY << ": " << sun;
+
+  // Ahead of the runner: the ring chunk's rings in their gold, and the enemy hovering over the last
+  // of them in its red shell.
+  int ringX = 0, ringY = 0, enemyX = 0, enemyY = 0;
+  ASSERT_TRUE(shot.WhereOnCourse(0, ringX, ringY)) << "the last ring is not in view";
+  ASSERT_TRUE(shot.WhereOnCourse(1, enemyX, enemyY)) << "the enemy is not in view";
+  EXPECT_GT(ringX, feetX);
+  EXPECT_GT(enemyX, feetX);
+  const int gold =
+      shot.CountAround(ringX, ringY, 8, [](const Rgb& c) { return c[0] > 170 && c[1] > 110 && c[2] < c[1] - 60; });
+  EXPECT_GE(gold, 10) << "ring at " << ringX << "," << ringY;
+  const int red =
+      shot.CountAround(enemyX, enemyY, 6, [](const Rgb& c) { return c[0] > c[1] + 80 && c[0] > c[2] + 80; });
+  EXPECT_GE(red, 10) << "enemy at " << enemyX << "," << enemyY;
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(": error: "), std::string::npos) << line;
 }
 

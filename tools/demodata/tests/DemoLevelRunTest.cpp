@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "Characters/AbilitiesMgr.h"
+#include "Entities/BackgroundDef.h"
+#include "Entities/BackgroundEntity.h"
+#include "Entities/BackgroundManager.h"
 #include "Entities/Base/Parameters.h"
+#include "Entities/Deco.h"
 #include "Entities/CameraGameplayEntity.h"
 #include "Entities/SideBoxCamera.h"
 #include "Characters/AbilityDie.h"
@@ -312,9 +316,9 @@ TEST_F(DemoLevelRun, RunsTheLevelThroughItsRingsEnemiesDeathReviveAndFallOut) {
   EXPECT_EQ(labels_, (std::vector<std::int32_t>{2, 3, 6, 2}));
   EXPECT_NEAR(highest, 2.0f, 0.05f);
   EXPECT_NEAR(Z(), 0.0f, 1e-3f);
-  EXPECT_EQ(stats_.GetStat(kStatRingsCollected), 0.0f) << "the rings are on the third chunk";
+  EXPECT_EQ(stats_.GetStat(kStatRingsCollected), 0.0f) << "the rings lie past the jump's landing";
 
-  // The third chunk's rings: each raises the collected statistic, and the ring's sound reaches the
+  // The ring chunk's rings: each raises the collected statistic, and the ring's sound reaches the
   // output from the first one on.
   ASSERT_TRUE(RunUntil([&] { return stats_.GetStat(kStatRingsCollected) >= 1.0f; }));
   int loudest = 0;
@@ -470,6 +474,40 @@ TEST_F(DemoLevelRun, TheGameplayCameraFramesTheRunnerFromTheSide) {
     EXPECT_LT(pixel[1], 400.0f);
   }
   EXPECT_GT(X(), 20.0f) << "the runner ran on";
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// The level's background: its one layer holds the distant hills (apart from the sky box's dome),
+// active once the run starts and kept with the camera along the course at the ground's height.
+TEST_F(DemoLevelRun, TheBackgroundKeepsItsLayerOfDistantHillsWithTheCamera) {
+  Load();
+  auto* gameplay = harness_.Find<CameraGameplayEntity>(demodata::kGameplayCamera);
+  ASSERT_NE(gameplay, nullptr);
+  auto* cameras = kiv::Cast<CameraMgr>(harness_.Level().GetCameraObserver());
+  ASSERT_NE(cameras, nullptr);
+  ASSERT_TRUE(cameras->SetScriptCamera(gameplay, CameraMgr::kGameplayLevel, 0));
+  cameras->SetCameraAtPriority(CameraMgr::kGameplayLevel, true, 0);
+  BackgroundManager* backgrounds = BackgroundManager::Instance();
+  ASSERT_NE(backgrounds, nullptr);
+  BackgroundEntity* background = backgrounds->GetActiveBackground();
+  ASSERT_NE(background, nullptr) << "the run did not make the level's background current";
+  ASSERT_EQ(background->decorationLayers.size(), 1u);
+  const BackgroundDef* layer = background->decorationLayers[0].entity;
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->members.size(), 1u);
+  auto* hills = kiv::Cast<Deco>(layer->members[0].entity);
+  ASSERT_NE(hills, nullptr);
+  EXPECT_NE(hills->activated, 0);
+  float cameraXs[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint32_t until = Now() + 1000;
+    while (Now() < until) Frame();
+    const float* at = hills->GetPosition();
+    cameraXs[pass] = harness_.Level().GetMainCamera().position[0];
+    EXPECT_NEAR(at[0], cameraXs[pass], 0.5f);
+    EXPECT_NEAR(at[2], 0.0f, 1e-3f);
+  }
+  EXPECT_GT(cameraXs[1], cameraXs[0] + 5.0f) << "the camera ran on";
   EXPECT_TRUE(ErrorLines().empty());
 }
 

@@ -210,6 +210,12 @@ TEST_F(GlCharacterVisual, ASkinnedRunnerDrawsAtItsProjectedPixelsAndWritesTheSha
   visual.SetCastShadow(false);
   Runner().RenderVisualShadow();
   EXPECT_EQ(level.GetLevelScene()->Count(shadow), 0u);
+
+  // The level's shadow pass reaches the runner as one of its shadow casters.
+  visual.SetCastShadow(true);
+  ShadowCastable& caster = Runner();
+  caster.AddToShadowPass();
+  EXPECT_EQ(level.GetLevelScene()->Count(shadow), 1u);
 }
 
 TEST_F(GlCharacterVisual, AModelLessRunnerDrawsNothingAndKeepsItsLabels) {

@@ -55,6 +55,8 @@ class CharacterEntity : public GameEntity, public BaseUpdatable, public BaseRend
   using Entity::Update;
   // The draws of the level's lists.
   void Render() override { RenderVisual(); }
+  // The level's shadow pass: the visual's model (and tail) in the shadow material.
+  void AddToShadowPass() override { RenderVisualShadow(); }
   bool IsShadowVisible() const override { return IsRenderEnabled(); }
   virtual void RenderVisual();
   virtual void RenderVisualShadow();

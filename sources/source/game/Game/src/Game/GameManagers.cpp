@@ -511,13 +511,16 @@ void Game::Shutdown() {
     techniques.Clear();
     kiv::video::TechniqueCache::Destroy();
   }
+  // The level's frame state no longer reaches this game, nor holds its targets: a target kept past
+  // the display would free, later, the objects of whatever context reuses its names.
+  LevelFrameState::Instance().shadowMapTarget.reset();
+  LevelFrameState::Instance().downsampleTarget.reset();
+  LevelFrameState::Instance().bindMainRenderTarget = nullptr;
+  LevelFrameState::Instance().gpuSetting = nullptr;
   shadowMapTarget_.reset();
   downsampleTarget_.reset();
   linearDepthTarget_.reset();
   mainTarget_.reset();
-  // The level's frame state no longer reaches this game.
-  LevelFrameState::Instance().bindMainRenderTarget = nullptr;
-  LevelFrameState::Instance().gpuSetting = nullptr;
   kiv::StreamManager::Instance().UnmountAll();
   kiv::StreamManager::Destroy();
   packedArchives_.clear();

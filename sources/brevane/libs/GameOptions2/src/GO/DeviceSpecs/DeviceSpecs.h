@@ -36,6 +36,13 @@ class CDeviceSpecs {
   SpecValue GetEntry(const std::string& key) const;
   // Adds the value under the key or replaces the one there.
   void SetEntry(const std::string& key, const SpecValue& value);
+  // One condition of a quality profile: a spec key, an operator ("<=", ">=", "<", ">", "!=", "=",
+  // "!$" does not contain, "$$" contains) and a value, written without blanks. The first of these
+  // operators (in that order) found anywhere in the text splits it at its first occurrence.
+  // Integer and real specs compare as numbers (the value read with atoi or atof), text specs byte
+  // by byte. An empty text, a text without operator and a key the table lacks are false, except
+  // that "!$" holds for a missing key.
+  bool EvaluateCondition(const std::string& condition) const;
   const SpecTable& Specs() const { return specs_; }
 
  private:

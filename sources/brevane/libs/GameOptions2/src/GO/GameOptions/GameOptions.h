@@ -12,6 +12,10 @@
 #include "GO/DeviceSpecs/DeviceSpecs.h"
 #include "GO/GameOptions/OptionTable.h"
 
+namespace Json {
+class Value;
+}
+
 class GameOptions {
  public:
   // Empty option values (none yet) and an empty device-spec table.
@@ -24,12 +28,38 @@ class GameOptions {
   static GameOptions* Instance();
 
   // Takes the client identifier and the whole text of the device-profile file (empty when there
-  // is none) and keeps both. False when the text is there but is not a JSON document (nested
-  // deeper than the reader's limit of 1000 levels included); the options then stay at their
-  // defaults.
-  bool Initialize(const std::string& clientId, const std::string& profileText);
+  // is none) and keeps both, then chooses one quality profile per profile type of the file by the
+  // device specs and fills the active option values: each type's defaults, then the chosen
+  // profile's overrides. Slider values (type -> steps: above 0 one profile better, below 0 that
+  // many profiles lower) move the choice along the matched profile's ranking.
+  // An empty text starts without profiles and answers true: every reader keeps its own defaults.
+  // False when the text is there but is not a JSON object or array (nested deeper than the
+  // reader's limit of 1000 levels included), or its header's "library_version" is not 1: no
+  // profiles, empty option values, configuration version -1. Every call starts afresh.
+  bool Initialize(const std::string& clientId, const std::string& profileText,
+                  const std::map<std::string, std::int32_t>& sliderValues = {});
   const std::string& ClientId() const { return clientId_; }
   const std::string& ProfileText() const { return profileText_; }
+
+  // The chosen profile of a profile type, or "0" when the type has none.
+  std::string GetSelectedProfile(const std::string& type) const;
+  const std::map<std::string, std::string>& SelectedProfiles() const { return selected_; }
+  // The profile types of the file, in the order they were processed (by name).
+  const std::vector<std::string>& ProfileTypes() const { return profileTypes_; }
+  // The file's "file_version"; 0 before a start, -1 after a failed one.
+  std::int32_t ConfigurationVersion() const { return configurationVersion_; }
+  // The quality slider of the type "GPU": the steps taken down (0 or negative) and the number of
+  // positions (the lower profiles, the matched one and the better one when there is one).
+  std::int32_t SliderPosition() const { return sliderPosition_; }
+  std::int32_t SliderStepCount() const { return sliderStepCount_; }
+  // For each chosen profile in type order: the type, the profile loaded with how the slider moved
+  // it, and the slider's row from the lowest profile to the better one; a line each.
+  std::string DescribeProfiles() const;
+
+  // Stores a profile file's effect value under the key in the map of its JSON kind: integer, real
+  // (as a float), string or boolean. Null, arrays, objects and unsigned integers past the signed
+  // 32-bit range are not stored, and the answer is false.
+  static bool AddEffect(OptionTable& table, const std::string& key, const Json::Value& value);
 
   // Named float lists of the options ("Main": the 16 values of the colour-correction matrix);
   // empty when the options have no such list.
@@ -61,7 +91,19 @@ class GameOptions {
   void SetDeviceSpecs(std::unique_ptr<CDeviceSpecs> specs);
 
  private:
+  void ApplyProfiles(const Json::Value& profiles);
+  void ApplyProfileType(const std::string& type, const Json::Value& entry);
+
   std::unique_ptr<CDeviceSpecs> specs_;
+  std::map<std::string, std::string> selected_;
+  std::map<std::string, std::string> matched_;
+  std::map<std::string, std::string> better_;
+  std::map<std::string, std::vector<std::string>> lower_;
+  std::map<std::string, std::int32_t> sliders_;
+  std::vector<std::string> profileTypes_;
+  std::int32_t configurationVersion_ = 0;
+  std::int32_t sliderPosition_ = 0;
+  std::int32_t sliderStepCount_ = 0;
   std::unique_ptr<OptionTable> options_;
   std::string clientId_;
   std::string profileText_;
