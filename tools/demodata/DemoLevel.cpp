@@ -629,7 +629,9 @@ RecordFiles DemoRecords() {
   // The gameplay camera: from the side (at negative y, turned a half turn to look along +y), 12 away
   // and 2 above the runner, a little ahead of it; it rises for jumps within a band of 3 above and
   // 1 below, scrolls a little on high jumps and low landings, and zooms out a little with height
-  // and at the dash's speed. It gives every key of its record.
+  // and at the dash's speed. A runner that falls into a gap drops out of view: the camera goes no
+  // lower than 4 under the track's line (never to where nothing of the world is left to see). It
+  // gives every key of its record.
   files.AddToScene("demo", Record("CameraGameplay", kGameplayCamera)
                                .Floats("Rotation", {0, 0, 1, 0})
                                .Float("Fov", 50)
@@ -641,13 +643,13 @@ RecordFiles DemoRecords() {
                                .Float("BottomScrollOffsetDelta", -0.5f)
                                .Float("BottomScrollOffsetDeltaFall", 0)
                                .Float("FallZSpeedDotProductLimit", 0)
-                               .Float("FallAltitudeLimit", 4)
+                               .Float("FallAltitudeLimit", 60)
                                .Float("UpperAltitudeLimitTargetDistanceStretch", 3)
                                .Float("LowerAltitudeLimitTargetDistanceStretch", -1)
                                .Int("TargetDistanceStretchDelay", 400)
                                .Float("TargetDistanceStretchValue", 0)
                                .Float("UpperTargetDistanceHardLimit", 20)
-                               .Float("LowerTargetDistanceHardLimit", -20)
+                               .Float("LowerTargetDistanceHardLimit", -4)
                                .Float("ZoomOutHeight", 3)
                                .Float("ZoomOutCoeficient", 0.1f)
                                .Float("ZoomOutMax", 0.5f)
