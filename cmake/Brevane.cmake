@@ -107,13 +107,16 @@ function(brevane_executable name)
 endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_TEST_DIRS "")
-# brevane_tests(<library> [LIBS <libs...>]): call from a library's CMakeLists; its tests/ folder
-# becomes one GoogleTest executable named <library>_tests, added after the testkit exists. LIBS are
-# further libraries only the tests link (reference implementations, for example).
+# brevane_tests(<library> [LIBS <libs...>] [SERIAL <gtest filter>]): call from a library's
+# CMakeLists; its tests/ folder becomes one GoogleTest executable named <library>_tests, added after
+# the testkit exists. LIBS are further libraries only the tests link (reference implementations, for
+# example). The tests SERIAL names run with no other test beside them: whole-program runs whose
+# checks on their own frames' wall time would otherwise measure the other tests' load.
 function(brevane_tests lib)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SERIAL" "LIBS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY BREVANE_TEST_DIRS "${CMAKE_CURRENT_SOURCE_DIR}/tests|${lib}")
   set_property(GLOBAL PROPERTY BREVANE_TEST_LIBS_${lib} ${T_LIBS})
+  set_property(GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib} "${T_SERIAL}")
 endfunction()
 
 set_property(GLOBAL PROPERTY BREVANE_HEADER_CHECKS "")
@@ -175,7 +178,14 @@ function(brevane_add_test_dirs)
     # Tests sit in folders named like the source folders they test; helpers that several of
     # those folders share stay at the root of tests/ and are included by their bare name.
     target_include_directories(${lib}_tests PRIVATE ${dir})
-    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    get_property(serial GLOBAL PROPERTY BREVANE_TEST_SERIAL_${lib})
+    if(serial)
+      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}" PROPERTIES TIMEOUT 300)
+      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${serial}"
+        PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    else()
+      gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
     # OpenGL suites (named Gl*) run a second time on an OpenGL ES 2 context.
     gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "Gl*" TEST_SUFFIX ".es2"
       PROPERTIES TIMEOUT 300 ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0")
