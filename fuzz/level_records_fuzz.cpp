@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <lauxlib.h>
@@ -19,19 +20,14 @@
 #include <lua.h>
 
 #include "Boosters/BoosterMgr.h"
-#include "Boosters/BoostersLevelHooks.h"
 #include "Boosters/ConsumablesDB.h"
-#include "Buddies/BuddiesLevelHooks.h"
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddySlot.h"
-#include "Characters/CharactersLevelHooks.h"
 #include "Entities/Chunks/GameEntityFactory.h"
-#include "Entities/EntitiesLevelHooks.h"
 #include "Entities/LevelDef.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameModes/GameModesLevelHooks.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "Script/LuaVM.h"
 #include "core/GameRandom.h"
 #include "mirel/Project.h"
@@ -54,14 +50,12 @@ void BoundScripts(LuaVM& vm) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    InstallEntitiesLevelHooks();
-    InstallCharactersLevelHooks();
-    InstallGameModesLevelHooks();
-    InstallScriptApiLevelHooks();
-    InstallBoostersLevelHooks();
-    InstallBuddiesLevelHooks();
-    return true;
+  // The game's own wiring, without the run's HUD and the inbox.
+  static const std::unique_ptr<RoleServices> services = [] {
+    ComposeOptions options;
+    options.withHud = false;
+    options.withInbox = false;
+    return ComposeGameServices(options);
   }();
   // The booster definitions fill their prototypes from a consumables table of every type.
   static ConsumablesDB* const consumables = [] {
@@ -75,9 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table->Parse(design);
     return table;
   }();
-  static BoosterMgr* const boosters = new BoosterMgr();
+  static BoosterMgr* const boosters = new BoosterMgr(services->Hud(), services->Buddies());
   (void)consumables;
-  (void)installed;
   if (size < 4) return 0;
   std::uint32_t libraryLength = 0;
   std::memcpy(&libraryLength, data, 4);
@@ -98,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buddies.Slot(0).AssignName(kiv::String("Kib_pibble"));
     buddies.Slot(1).AssignName(kiv::String("Kib_pocko"));
     {
-      GameLevel level(nullptr, true);
+      GameLevel level(services->Level(), nullptr, true);
       kiv::MemoryStream libraryStream(library.data(), static_cast<std::uint32_t>(library.size()));
       project.LoadLibrary(libraryStream, &level.GetEntityFactory(), 0xFFFFFFFFu);
       kiv::MemoryStream sceneStream(scene.data(), static_cast<std::uint32_t>(scene.size()));

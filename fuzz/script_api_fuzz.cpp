@@ -8,18 +8,17 @@
 // a known name, a text of a length byte and that many bytes, an empty table) with its bytes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <string>
 
 #include <lua.h>
 
 #include "Entities/Chunks/GameEntityFactory.h"
-#include "Entities/EntitiesLevelHooks.h"
+#include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameModes/GameModesLevelHooks.h"
 #include "ScriptApi/ScriptApi.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
 #include "Script/LuaVM.h"
 #include "fuzz_check.h"
 #include "mirel/Project.h"
@@ -124,13 +123,14 @@ void PushArgument(lua_State* lua, Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    InstallEntitiesLevelHooks();
-    InstallGameModesLevelHooks();
-    InstallScriptApiLevelHooks();
-    return true;
+  // The game's own wiring, without the run's HUD, the inbox and the boosters.
+  static const std::unique_ptr<RoleServices> services = [] {
+    ComposeOptions options;
+    options.withHud = false;
+    options.withInbox = false;
+    options.withBoosters = false;
+    return ComposeGameServices(options);
   }();
-  (void)installed;
   LevelFrameState::Reset();
   LevelFrameState::Instance().physicsThreads = false;
   LevelFrameState::Instance().frameTimeUs = 16666;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     mirel::Project project;
     {
-      GameLevel level(nullptr, true);
+      GameLevel level(services->Level(), nullptr, true);
       kiv::MemoryStream libraryStream(files.library.data(), static_cast<std::uint32_t>(files.library.size()));
       project.LoadLibrary(libraryStream, &level.GetEntityFactory(), 0xFFFFFFFFu);
       kiv::MemoryStream sceneStream(files.scene.data(), static_cast<std::uint32_t>(files.scene.size()));
