@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Online/TournamentEventDef.h"
+#include "Profile/TournamentEventDef.h"
 #include "fuzz_check.h"
 #include "mirel/RecordDB.h"
 #include "stream/MemoryStream.h"
