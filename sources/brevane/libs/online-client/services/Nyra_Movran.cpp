@@ -34,7 +34,7 @@ std::shared_ptr<Movran> Nyra_Movran::MovranClient() {
 std::int32_t Nyra_Movran::ReadWholeDocument(std::string_view answer, std::int32_t kind,
                                             std::vector<NyraResponse>& list) {
   Json::Value document;
-  if (vtwebtools::JsonReader::Parse(document, answer) != 0) return NyraResult::kBadAnswer;
+  if (vtwebtools::JsonReader::ParseStrict(document, answer) != 0) return NyraResult::kBadAnswer;
   list.push_back(NyraResponse{std::move(document), kind});
   return 0;
 }

@@ -191,7 +191,7 @@ std::int32_t Nyra_Tavik::ReadDocument(const std::uint8_t* bytes, std::int32_t si
                                       std::vector<NyraResponse>* list) {
   Json::Value document;
   if (!bytes || size <= 0 ||
-      vtwebtools::JsonReader::Parse(
+      vtwebtools::JsonReader::ParseStrict(
           document, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size))) != 0)
     return NyraResult::kBadAnswer;
   if (list) list->push_back(NyraResponse{std::move(document), kind});
