@@ -165,14 +165,16 @@ class Nyra_Sorvel : public NyraServiceFrontEnd {
     std::string expirationDuration;
     static constexpr auto Members() {
       using NyraTaskArgs::Field;
-      using Args = PostForCredentialArgs;
-      return std::make_tuple(Field(NyraParameterNames::kAccountType, &Args::accountType),
-                             Field(kLeaderboardNameKey, &Args::leaderboardName),
-                             Field(kForCredentialKey, &Args::forCredential), Field(kEntryNameKey, &Args::entryName),
-                             Field(kDisplayNameKey, &Args::displayName), Field(kScoreKey, &Args::score),
-                             Field(kAscendingKey, &Args::isAscendent), Field(kReplaceScoreIfKey, &Args::replaceScoreIf),
-                             Field(kExpirationDateKey, &Args::expirationDate),
-                             Field(kExpirationDurationKey, &Args::expirationDuration));
+      return std::make_tuple(Field(NyraParameterNames::kAccountType, &PostForCredentialArgs::accountType),
+                             Field(kLeaderboardNameKey, &PostForCredentialArgs::leaderboardName),
+                             Field(kForCredentialKey, &PostForCredentialArgs::forCredential),
+                             Field(kEntryNameKey, &PostForCredentialArgs::entryName),
+                             Field(kDisplayNameKey, &PostForCredentialArgs::displayName),
+                             Field(kScoreKey, &PostForCredentialArgs::score),
+                             Field(kAscendingKey, &PostForCredentialArgs::isAscendent),
+                             Field(kReplaceScoreIfKey, &PostForCredentialArgs::replaceScoreIf),
+                             Field(kExpirationDateKey, &PostForCredentialArgs::expirationDate),
+                             Field(kExpirationDurationKey, &PostForCredentialArgs::expirationDuration));
     }
   };
 
