@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "Sound/GameSound.h"
 #include "Sound/MusicChannel.h"
@@ -24,7 +25,14 @@ pell::AudioCaptureSlot& Capture() {
 
 SoundStart::SoundStart(bool headless) : headless_(headless) {
   pell::PellSetMemoryHooks(SoundMgr::MemoryHooks());
-  if (headless_) {
+  // A window on a machine without a sound device plays on the capture backend, whose output is
+  // thrown away: one line says so, instead of the engine failing to start and every sound failing.
+  std::string why;
+  if (!headless_ && !host::SdlAudioDeviceAvailable(why)) {
+    silent_ = true;
+    KIV_LOG(kiv::kLogWarning, "[Host] no audio device (%s): the sound plays silently", why.c_str());
+  }
+  if (headless_ || silent_) {
     pell::SetAudioOutputBackendFactory(&pell::AudioCaptureBackendFactory, &Capture());
     pell::GetPellEngine()->SetStartsThreads(false);
   } else {
@@ -57,7 +65,7 @@ void SoundStart::Start() {
 
 void SoundStart::Frame(double seconds) {
   if (SoundMgr* sound = SoundMgr::Instance()) sound->Update();
-  if (!headless_) return;
+  if (!headless_ && !silent_) return;
   pell::PellEngine* engine = pell::GetPellEngine();
   engine->RunSourceStep();
   engine->RunEmitterStep();

@@ -1,6 +1,7 @@
 #pragma once
-// The program's sound: the audio output (SDL2 in a window; headless, the capture backend, which
-// renders only when pulled, one frame's worth per frame), the engine's memory hooks, and, while
+// The program's sound: the audio output (SDL2 in a window; headless, or in a window on a machine
+// without a sound device, the capture backend, which renders only when pulled, one frame's worth
+// per frame), the engine's memory hooks, and, while
 // the game's start does not start the sound layer itself, the sound layer on the data folder's
 // packs ("setup.pellpack", "base_sounds.pellpack"), playing a sound and a music track.
 #include <cstdint>
@@ -33,9 +34,13 @@ class SoundStart {
   void Frame(double seconds);
   // The loudest sample the capture backend rendered (headless).
   int Peak() const { return peak_; }
+  // A window without a sound device: the output is the capture backend's, stepped each frame as
+  // headless and not heard.
+  bool Silent() const { return silent_; }
 
  private:
   bool headless_;
+  bool silent_ = false;
   std::unique_ptr<SoundMgr> manager_;
   std::unique_ptr<MusicChannel> music_;
   int peak_ = 0;

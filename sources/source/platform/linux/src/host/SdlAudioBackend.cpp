@@ -17,7 +17,45 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kSamples = 1024;
 
+SDL_AudioSpec WantedSpec(SDL_AudioCallback callback, void* userdata) {
+  SDL_AudioSpec wanted;
+  std::memset(&wanted, 0, sizeof(wanted));
+  wanted.freq = kRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = kSamples;
+  wanted.callback = callback;
+  wanted.userdata = userdata;
+  return wanted;
+}
+
+// SDL's audio, started once per process (it is never shut down again).
+bool InitAudio() { return SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0; }
+
+void Silence(void*, std::uint8_t* stream, int length) { std::memset(stream, 0, static_cast<std::size_t>(length)); }
+
 }  // namespace
+
+bool SdlAudioDeviceAvailable(std::string& why) {
+#if defined(__SANITIZE_ADDRESS__)
+  // What SDL and the sound system's libraries allocate while starting is theirs to keep.
+  __lsan::ScopedDisabler sdl_owned;
+#endif
+  if (!InitAudio()) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec wanted = WantedSpec(&Silence, nullptr);
+  SDL_AudioSpec obtained;
+  std::memset(&obtained, 0, sizeof(obtained));
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_CloseAudioDevice(device);
+  return true;
+}
 
 pell::PellUnique<pell::AudioOutputBackend> SdlAudioBackendFactory(void*) {
   return pell::PellMakeUnique<SdlAudioBackend>(PELL_SITE("SdlAudioBackend", "SdlAudioBackendFactory"));
@@ -36,8 +74,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
   // What SDL and the sound system's libraries allocate while starting is theirs to keep.
   __lsan::ScopedDisabler sdl_owned;
 #endif
-  // Once per process: SDL's audio is never shut down again.
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+  if (!InitAudio()) {
     KIV_LOG(kiv::kLogError, "[Host] no audio: %s", SDL_GetError());
     return false;
   }
@@ -47,14 +84,7 @@ bool SdlAudioBackend::Setup(pell::AudioRenderCallback render, pell::DriverInterf
     SDL_AddEventWatch(&SdlAudioBackend::OnEvent, this);
     watching_ = true;
   }
-  SDL_AudioSpec wanted;
-  std::memset(&wanted, 0, sizeof(wanted));
-  wanted.freq = kRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 2;
-  wanted.samples = kSamples;
-  wanted.callback = &SdlAudioBackend::Callback;
-  wanted.userdata = this;
+  SDL_AudioSpec wanted = WantedSpec(&SdlAudioBackend::Callback, this);
   SDL_AudioSpec obtained;
   std::memset(&obtained, 0, sizeof(obtained));
   // Opened paused: the driver starts it.

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "pell_audio_output_backend.h"
 
@@ -63,5 +64,10 @@ class SdlAudioBackend final : public pell::AudioOutputBackend {
 
 // The factory to install with pell::SetAudioOutputBackendFactory on the desktop (no context).
 pell::PellUnique<pell::AudioOutputBackend> SdlAudioBackendFactory(void* context);
+
+// Whether SDL can open the default audio device for the stream the backend asks for: the device is
+// opened and closed again. False on a machine without a sound device (or when SDL's audio does not
+// start), with SDL's reason in `why`.
+bool SdlAudioDeviceAvailable(std::string& why);
 
 }  // namespace host
