@@ -36,9 +36,6 @@ struct EnemiesHooks {
   // contact), posted to the main character's ability controller, not forced, with its payload.
   std::function<void(std::unique_ptr<Parameters> payload, std::uint8_t kind)> requestContact;
 
-  // Profile: adds to a run statistic (MgrStatistics::AddStat).
-  std::function<void(std::int32_t kind, float amount)> addStat;
-
   // The boss fight.
   // Characters: connects the runner's death and revival (the main-character manager's signals) to
   // the callbacks, into the list; nothing without a main-character manager.
