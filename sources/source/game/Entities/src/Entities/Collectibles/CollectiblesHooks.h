@@ -1,8 +1,8 @@
 #pragma once
 // CollectiblesHooks: what the collectibles and magnets ask of the game libraries above the entity
-// library: the run's statistics, currency and rewards (profile), the goals manager's mode, the
-// buddies' magnet-radius ability and the main character's state (the boosters are the level's
-// BoosterControl). Each library installs its part at start (the game installs every part; tests
+// library: the goals manager's mode, the buddies' magnet-radius ability and the main character's
+// state (the boosters are the level's BoosterControl, what the run is credited with its
+// RunRecords). Each library installs its part at start (the game installs every part; tests
 // through testkit's LevelHarness or their own fakes). A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
