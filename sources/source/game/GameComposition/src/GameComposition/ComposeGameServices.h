@@ -2,9 +2,9 @@
 // The one place that wires the game's libraries together: the services of the roles the level and
 // the libraries under the HUD reach above themselves, made by the libraries that serve them (the
 // level's assembly by the composition itself), and what the level still asks through the libraries'
-// installed steps. The game calls it once at
-// start; testkit's LevelHarness calls it for every harness, leaving out what a level test runs
-// without. A role left out is a null object that says so once in the log when it is first reached.
+// installed steps. The game calls it once at start; testkit's LevelHarness calls it for every
+// harness, leaving out what a level test runs without. A role left out is a null object that says
+// so once in the log when it is first reached.
 #include <memory>
 
 #include "GameLevel/LevelServices.h"

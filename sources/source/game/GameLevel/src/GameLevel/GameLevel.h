@@ -4,12 +4,12 @@
 // when the next scene replaces it.
 //
 // It hands the scene project its entity factory face, owns the per-level managers (made in a fixed
-// order through the level's assembly, called in registration order in the passes their flags allow), keeps
-// the lists through which activated entities are updated, drawn, stepped with physics, cast
-// shadows or emit particles, and runs the per-frame update in a fixed order: time scale, released
-// pooled entities, activity window, scene project, run, physics clients, cameras and scripts,
-// entities, managers, boosters, physics step, trails. It owns the level's script machine, camera
-// stack, physics world, scene cameras and level listeners.
+// order through the level's assembly, called in registration order in the passes their flags
+// allow), keeps the lists through which activated entities are updated, drawn, stepped with
+// physics, cast shadows or emit particles, and runs the per-frame update in a fixed order: time
+// scale, released pooled entities, activity window, scene project, run, physics clients, cameras and
+// scripts, entities, managers, boosters, physics step, trails. It owns the level's script machine,
+// camera stack, physics world, scene cameras and level listeners.
 //
 // Loading runs: construction, scene load (entities made through the factory face), Init, the
 // entities' initialisation and post-initialisation, PostInit. A gameplay level then waits for

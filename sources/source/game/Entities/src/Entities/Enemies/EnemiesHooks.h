@@ -1,7 +1,8 @@
 #pragma once
 // EnemiesHooks: what the enemies ask of the game libraries above the entity library. The
 // characters library installs its part at start (tests through testkit's LevelHarness or their own
-// fakes); the run statistics of a defeat go to the level's RunRecords. A hook left empty leaves its step out.
+// fakes); the run statistics of a defeat go to the level's RunRecords. A hook left empty leaves its
+// step out.
 #include <cstdint>
 #include <functional>
 #include <memory>
