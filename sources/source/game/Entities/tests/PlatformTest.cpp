@@ -14,13 +14,13 @@
 #include "Entities/Deco.h"
 #include "Entities/PlatformDef.h"
 #include "Entities/PlatformEntity.h"
-#include "GameLevel/LevelHooks.h"
 #include "scene/ModelLoader.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -28,13 +28,23 @@ using level_test::Record;
 
 class PlatformTest : public testkit::MountedDirTest {
  protected:
-  PlatformTest() : savedZone_(LevelHooks::Instance().currentZoneIndex) {
-    kiv::scene::ModelLoader::Destroy();
-    File("slab.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
-    LevelHooks::Instance().currentZoneIndex = [this](std::int32_t& out) {
+  // The composed records, but for the current mission's zone, which the test sets (-1: none).
+  class ZoneRecords : public testkit::RecordsOver {
+   public:
+    ZoneRecords(RunRecords& records, const std::int32_t& zone) : RecordsOver(records), zone_(zone) {}
+    bool CurrentZoneIndex(std::int32_t& out) const override {
       out = zone_;
       return zone_ >= 0;
-    };
+    }
+
+   private:
+    const std::int32_t& zone_;
+  };
+
+  PlatformTest() {
+    kiv::scene::ModelLoader::Destroy();
+    File("slab.kob", testkit::WriteModel(testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})));
+    harness_.UseRecords(zoneRecords_);
   }
   ~PlatformTest() override {
     for (GameEntity* platform : made_) platform->Unlink();
@@ -42,7 +52,6 @@ class PlatformTest : public testkit::MountedDirTest {
     GameEntityFactory::DestroyAllPools();
     harness_.Project().UnloadAllFolders();
     kiv::scene::ModelLoader::Destroy();
-    LevelHooks::Instance().currentZoneIndex = savedZone_;
   }
 
   // A definition at (x, 0, 0) whose model stands 2 above it and whose body 1 below it.
@@ -73,12 +82,12 @@ class PlatformTest : public testkit::MountedDirTest {
     return count;
   }
 
-  std::function<bool(std::int32_t&)> savedZone_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
   std::vector<Record> records_;
   std::vector<GameEntity*> made_;
   std::int32_t zone_ = -1;
+  ZoneRecords zoneRecords_{harness_.Services().Records(), zone_};
 };
 
 TEST_F(PlatformTest, ChildrenStandAtTheirOffsetsFromTheDefinitionWhereverThePlatformIs) {

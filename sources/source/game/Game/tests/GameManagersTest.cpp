@@ -29,6 +29,7 @@
 #include "Game/TimeSyncGate.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameModelLoader/GameModelLoader.h"
@@ -276,6 +277,17 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
     looped.levelType = LevelDefinition::kLooped;
     looped.loopsCount = 3;
     MissionManager::Instance()->SetCurrentLevelDefinition(looped);
+    // The streamer reads the mission through the running level's records: a level of the game's
+    // roles whose assembly makes no managers (the test makes the two it needs).
+    class NoManagers : public LevelAssembly {
+     public:
+      std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot) override { return nullptr; }
+      std::unique_ptr<CollisionFilter> MakePairFilter() override { return nullptr; }
+      void RegisterScriptInterfaces(LuaVM&) override {}
+    } noManagers;
+    const LevelServices composed = game.Services().Level();
+    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records},
+                    nullptr, true);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("a"), kiv::String("StartLoop{0}"), kiv::String("b"), kiv::String("Loop{0}")});
     chunks.CurrentTrack().slots.back().cursor = 2;

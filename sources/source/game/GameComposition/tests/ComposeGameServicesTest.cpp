@@ -10,7 +10,10 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/LevelAssembly.h"
+#include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunRecords.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 
@@ -19,6 +22,9 @@ namespace {
 constexpr const char* kNoBoosters = "no booster service: boosters off";
 constexpr const char* kNoHud = "no HUD service: HUD off";
 constexpr const char* kNoBuddies = "no buddy service: buddies off";
+constexpr const char* kNoContent = "no level content service: entities off";
+constexpr const char* kNoAssembly = "no level assembly service: managers off";
+constexpr const char* kNoRecords = "no run records service: records off";
 
 // A gameplay level of the given roles, loaded and run for a number of frames (the level updates
 // the boosters every frame of its run), then asked by its entities' way: the lines saying the
@@ -84,6 +90,42 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   EXPECT_EQ(log.Count(kNoBoosters), 2u);
 }
 
+// The level's own roles left out: no entity, manager, filter or record, whatever is asked how often.
+TEST(ComposeGameServicesTest, EachNullLevelRoleNamesItselfOnceAndAnswersAsIfAbsent) {
+  testkit::LogCapture log;
+  NullLevelContent content;
+  NullLevelAssembly assembly;
+  NullRunRecords records;
+  for (int i = 0; i < 3; ++i) {
+    float x = 7.0f, radius = 2.0f, gravity[3] = {1, 2, 3};
+    EXPECT_EQ(content.ParticleSystemType(), nullptr);
+    EXPECT_FALSE(content.HasLevelDefinition());
+    EXPECT_FALSE(content.MainCharacterX(x));
+    EXPECT_FALSE(content.CullRadius(nullptr, radius));
+    EXPECT_FALSE(content.GlobalGravity(gravity));
+    EXPECT_FALSE(content.RenderBackgroundLayers());
+    std::shared_ptr<kiv::video::Texture> texture;
+    EXPECT_FALSE(content.PostEffectStackTexture(texture)) << "the vignette slot keeps its texture";
+    EXPECT_EQ(content.ShadowCamera(nullptr), nullptr);
+    EXPECT_EQ(x, 7.0f);
+    EXPECT_EQ(radius, 2.0f);
+    EXPECT_EQ(gravity[1], 2.0f);
+    content.DestroyAllPools();
+    EXPECT_EQ(assembly.MakeManager(LevelManagerSlot::kMgrGoals), nullptr);
+    EXPECT_EQ(assembly.MakePairFilter(), nullptr);
+    EXPECT_EQ(records.CurrentLevelDefinition(), nullptr);
+    EXPECT_EQ(records.FindSequence(kiv::String("L_90001")), nullptr);
+    std::int32_t zone = 9;
+    EXPECT_FALSE(records.CurrentZoneIndex(zone));
+    EXPECT_EQ(zone, 9);
+    records.AddStat(1, 5.0f);
+    EXPECT_EQ(records.RunStatistic(1), 0.0f);
+  }
+  EXPECT_EQ(log.Count(kNoContent), 1u);
+  EXPECT_EQ(log.Count(kNoAssembly), 1u);
+  EXPECT_EQ(log.Count(kNoRecords), 1u);
+}
+
 TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheHud) {
   testkit::LogCapture log;
   {
@@ -113,6 +155,10 @@ TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheH
   EXPECT_EQ(log.Count(kNoHud), 1u);
   EXPECT_EQ(log.Count(kNoBoosters), 0u);
   EXPECT_EQ(log.Count(kNoBuddies), 0u);
+  // The level's own roles are always composed: the harness's levels above ran with them.
+  EXPECT_EQ(log.Count(kNoContent), 0u);
+  EXPECT_EQ(log.Count(kNoAssembly), 0u);
+  EXPECT_EQ(log.Count(kNoRecords), 0u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "GameLevel/LevelHooks.h"
 #include "testkit/FakeVideo.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/RoleFakes.h"
 #include "video/RenderToTexture.h"
 #include "video/technique/Material.h"
 #include "video/technique/RenderTechnique.h"
@@ -38,14 +39,28 @@ class NamedTexture final : public kiv::video::Texture {
   void Unload() override {}
 };
 
+// The composed content with a post-effect stack whose current texture is `texture`.
+class StackContent : public testkit::ContentOver {
+ public:
+  using ContentOver::ContentOver;
+  bool PostEffectStackTexture(std::shared_ptr<kiv::video::Texture>& current) const override {
+    current = texture;
+    return true;
+  }
+  std::shared_ptr<kiv::video::Texture> texture;
+};
+
 class GameLevelRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameLevel::ResetGpuFactor();
     kiv::video::Driver::SetInstance(&driver_);
+    ASSERT_TRUE(LoadLevel());
+  }
+  bool LoadLevel() {
     testkit::SceneFolder scene("level");
     testkit::LevelHarness::AddLevelDef(scene);
-    ASSERT_TRUE(harness_.Load(testkit::LevelHarness::Library().Bytes(), testkit::WriteSceneFile("level", scene)));
+    return harness_.Load(testkit::LevelHarness::Library().Bytes(), testkit::WriteSceneFile("level", scene));
   }
   void TearDown() override {
     kiv::video::Driver::SetInstance(nullptr);
@@ -75,6 +90,8 @@ class GameLevelRenderTest : public ::testing::Test {
   }
 
   testkit::FakeDriver driver_;
+  // A content a test swaps in; it outlives the harness's levels.
+  std::unique_ptr<StackContent> content_;
   testkit::LevelHarness harness_;
 };
 
@@ -352,7 +369,10 @@ TEST_F(GameLevelRenderTest, ADefaultVignetteDressesThePostEffectOnLayerZeroOnlyW
 TEST_F(GameLevelRenderTest, PostEffectsFollowTheSwitchesAndTheStackTextureFillsTheVignetteSlot) {
   PostEffectMaterial effect({1});
   auto stackTexture = std::make_shared<NamedTexture>("stack");
-  LevelHooks::Instance().postEffectStackTexture = [stackTexture] { return stackTexture; };
+  content_ = std::make_unique<StackContent>(harness_.Services().Content());
+  content_->texture = stackTexture;
+  harness_.UseContent(*content_);
+  ASSERT_TRUE(LoadLevel());
   Level().SetPostFX(&effect.material);
   std::vector<Material*> list{&effect.material};
 

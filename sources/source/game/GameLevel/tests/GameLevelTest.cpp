@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "mirel/CameraTarget.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "thread/Job.h"
 
 #include <lua.h>
@@ -93,6 +95,38 @@ constexpr Slot kSlots[] = {
     {LevelManagerSlot::kBackgroundManager, "BackgroundManager", 0x4C},
 };
 
+// The composed assembly, but for the managers: a recording manager with each slot's name and flags.
+class RecordingAssembly : public LevelAssembly {
+ public:
+  RecordingAssembly(LevelAssembly& composed, Log& log) : composed_(composed), log_(log) {}
+  std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) override {
+    for (const Slot& s : kSlots)
+      if (s.slot == slot) return std::make_unique<RecordingManager>(log_, s.name, s.flags);
+    return nullptr;
+  }
+  std::unique_ptr<CollisionFilter> MakePairFilter() override { return composed_.MakePairFilter(); }
+  void RegisterScriptInterfaces(LuaVM& vm) override { composed_.RegisterScriptInterfaces(vm); }
+
+ private:
+  LevelAssembly& composed_;
+  Log& log_;
+};
+
+// The composed content, but for the activity window, which it records, and the runner's x, which
+// it gives when the test sets one.
+class TrackingContent : public testkit::ContentOver {
+ public:
+  using ContentOver::ContentOver;
+  void UpdateChunkActivity(float trackedX) override { windows.push_back(trackedX); }
+  bool MainCharacterX(float& x) const override {
+    if (!runnerX) return false;
+    x = *runnerX;
+    return true;
+  }
+  std::vector<float> windows;
+  std::optional<float> runnerX;
+};
+
 class GameLevelTest : public testing::Test {
  protected:
   GameLevelTest() {
@@ -107,13 +141,10 @@ class GameLevelTest : public testing::Test {
   // The record type "Ticker" makes a Ticker.
   static void GameEntityFactoryRow();
 
-  // Replaces every manager maker by one of a recording manager with the slot's flags.
+  // The levels made from now on hold a recording manager with each slot's flags.
   void RecordManagers() {
-    for (const Slot& s : kSlots) {
-      LevelHooks::Instance().managerMakers[static_cast<std::size_t>(s.slot)] = [this, s] {
-        return std::unique_ptr<LevelManagerBase>(std::make_unique<RecordingManager>(log_, s.name, s.flags));
-      };
-    }
+    assembly_ = std::make_unique<RecordingAssembly>(harness_.Services().Assembly(), log_);
+    harness_.UseAssembly(*assembly_);
   }
   void UseCountingGameMode() {
     LevelHooks::Instance().makeGameMode = [this](GameLevel& level) {
@@ -139,8 +170,12 @@ class GameLevelTest : public testing::Test {
     return out;
   }
 
-  // The log outlives the harness, whose level deletes the recording managers.
+  // The log and the roles the test swapped in outlive the harness, whose level deletes the recording
+  // managers.
   Log log_;
+  std::unique_ptr<RecordingAssembly> assembly_;
+  std::unique_ptr<TrackingContent> content_;
+  std::unique_ptr<testkit::RecordingRunRecords> records_;
   CountingGameMode* gameMode_ = nullptr;
   testkit::LevelHarness harness_;
   testkit::TemplateLibraryWriter library_;
@@ -422,19 +457,30 @@ TEST_F(GameLevelTest, TheCameraRigAimsAtTheLatestEventsSubjectWhileTheMainCamera
 }
 
 TEST_F(GameLevelTest, TheActivityWindowFollowsTheTrackedXInGameplayLevelsOnly) {
-  std::vector<float> windows;
-  LevelHooks::Instance().updateChunkActivity = [&windows](float x) { windows.push_back(x); };
+  content_ = std::make_unique<TrackingContent>(harness_.Services().Content());
+  harness_.UseContent(*content_);
+  const std::vector<float>& windows = content_->windows;
   ASSERT_TRUE(Load());
   EXPECT_EQ(harness_.Level().GetTrackedX(), 0.0f);  // no main character, no side-view camera
-  LevelHooks::Instance().mainCharacterX = [](float& x) {
-    x = 42.5f;
-    return true;
-  };
+  content_->runnerX = 42.5f;
   harness_.Frame();
   EXPECT_EQ(windows, std::vector<float>{42.5f});
   ASSERT_TRUE(Load(/*gameplay=*/false));
   harness_.Frame();
   EXPECT_EQ(windows.size(), 1u);
+}
+
+TEST_F(GameLevelTest, ARestartResetsTheRunsRecordsAndItsInformationOnce) {
+  records_ = std::make_unique<testkit::RecordingRunRecords>(harness_.Services().Records());
+  harness_.UseRecords(*records_);
+  ASSERT_TRUE(Load());
+  harness_.Level().StartRun();
+  harness_.Frames(2);
+  EXPECT_EQ(records_->recordResets, 0) << "a run's start is no restart";
+  EXPECT_EQ(records_->infoResets, 0);
+  harness_.Level().ResetForRestart();
+  EXPECT_EQ(records_->recordResets, 1);
+  EXPECT_EQ(records_->infoResets, 1);
 }
 
 TEST(GameLevelDeathTest, ASceneWithoutItsLevelDefinitionEndsTheProgramNamingTheScene) {

@@ -1,7 +1,7 @@
 #pragma once
 // A level of collectible records for the collectibles' tests: particle effects written by the
 // particle writer, decos, collectible definitions and containers as records, the mission's level
-// definition, and the collectibles' hooks recording what the run is credited with. Collectibles
+// definition, and run records recording what the run is credited with. Collectibles
 // are made from their definitions through the entity factory, as chunks make them.
 #include <cstdint>
 #include <map>
@@ -16,7 +16,6 @@
 #include "Entities/Collectibles/CollectibleEntity.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
-#include "GameLevel/LevelHooks.h"
 #include "testkit/LevelRecords.h"
 #include "Particles/ParticleMgr.h"
 #include "Profile/MissionManager.h"
@@ -35,6 +34,22 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   // The boosters the level reaches: the manual type, the picked-up units and the started boosters
   // recorded in the fixture; the type names "TimeFreeze" (3) and "Magnet" (0); the running types
   // and the spawnable icons as a test sets them.
+  // The run records the level reaches: the composed ones for the mission, but what the run is
+  // credited with recorded in the fixture.
+  class Records : public testkit::RecordsOver {
+   public:
+    Records(RunRecords& records, CollectiblesLevel& test) : RecordsOver(records), test_(test) {}
+    void AddStat(std::int32_t kind, float amount) override { test_.stats[kind] += amount; }
+    void EarnCurrency(std::int32_t type, std::int32_t amount, std::int32_t reason) override {
+      test_.earnings.emplace_back(type, amount, reason);
+    }
+    void AddSpecialRings(std::uint32_t score) override { test_.specialRings += score; }
+    void AddBoosterReward(std::int32_t type) override { test_.boosterRewards.push_back(type); }
+
+   private:
+    CollectiblesLevel& test_;
+  };
+
   class Boosters : public testkit::QuietBoosters {
    public:
     explicit Boosters(CollectiblesLevel& test) : test_(test) {}
@@ -72,13 +87,8 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     definition.levelType = LevelDefinition::kFinite;
     missions_.SetCurrentLevelDefinition(definition);
     CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-    hooks.addStat = [this](std::int32_t kind, float amount) { stats[kind] += amount; };
-    hooks.earnCurrency = [this](std::int32_t type, std::int32_t amount, std::int32_t reason) {
-      earnings.emplace_back(type, amount, reason);
-    };
-    hooks.addSpecialRings = [this](std::uint32_t score) { specialRings += score; };
-    hooks.addBoosterReward = [this](std::int32_t type) { boosterRewards.push_back(type); };
     harness_.UseBoosters(boosters_);
+    harness_.UseRecords(runRecords_);
     hooks.mainCharacterDying = [this] { return dying; };
     hooks.goalsMode = [this] { return goalsMode; };
   }
@@ -150,6 +160,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   bool dying = false;
   std::int32_t goalsMode = 0;
   Boosters boosters_{*this};
+  Records runRecords_{harness_.Services().Records(), *this};
 };
 
 }  // namespace collectibles_test

@@ -2,15 +2,22 @@
 // Fakes of the roles, for tests: the level's boosters (a harness's levels take one through
 // LevelHarness::UseBoosters), and the HUD and buddies a booster manager is made with. Each answers
 // as a game without that part would, without the null objects' log line; tests override or read
-// what they need.
+// what they need. The level's content and run records are stood in for by wrappers around the
+// composed ones (LevelHarness::UseContent, UseRecords): a test overrides the calls it steers and the
+// rest reach the real service.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/LevelContent.h"
+#include "GameLevel/RunRecords.h"
 
 namespace testkit {
 
@@ -86,6 +93,100 @@ class RecordingBuddies : public BuddyControl {
   float lengthenSeconds = 0.0f;
   std::vector<std::int32_t> asked;
   std::vector<BuddyAbility*> released;
+};
+
+// The level's content, every call passed to another one (the harness's composed content); tests
+// override the calls they steer.
+class ContentOver : public LevelContent {
+ public:
+  explicit ContentOver(LevelContent& content) : content_(content) {}
+  DataEntity* CreateEntity(const EntityTemplate& entityTemplate) override {
+    return content_.CreateEntity(entityTemplate);
+  }
+  bool Deactivate(Entity* entity) override { return content_.Deactivate(entity); }
+  kiv::TypeId ParticleSystemType() const override { return content_.ParticleSystemType(); }
+  bool HasLevelDefinition() const override { return content_.HasLevelDefinition(); }
+  void ReturnReleased() override { content_.ReturnReleased(); }
+  void DestroyAllPools() override { content_.DestroyAllPools(); }
+  bool GlobalGravity(float gravity[3]) const override { return content_.GlobalGravity(gravity); }
+  bool CullRadius(Entity* entity, float& radius) const override { return content_.CullRadius(entity, radius); }
+  bool CullKeepsUpdate(Entity* entity) const override { return content_.CullKeepsUpdate(entity); }
+  void UpdateChunkActivity(float trackedX) override { content_.UpdateChunkActivity(trackedX); }
+  bool MainCharacterX(float& x) const override { return content_.MainCharacterX(x); }
+  void RunLevelScriptInitialize() override { content_.RunLevelScriptInitialize(); }
+  void RestoreLevelBackground() override { content_.RestoreLevelBackground(); }
+  void ReleaseCollectibleIcons() override { content_.ReleaseCollectibleIcons(); }
+  bool RenderBackgroundLayers() override { return content_.RenderBackgroundLayers(); }
+  void RenderBackground() override { content_.RenderBackground(); }
+  kiv::scene::Camera* ShadowCamera(kiv::video::LightData* light) const override { return content_.ShadowCamera(light); }
+  bool LevelDepthOfField(float& focusCenter, float& focusHalf) const override {
+    return content_.LevelDepthOfField(focusCenter, focusHalf);
+  }
+  void AdvancePostEffectStack(std::uint32_t ms) override { content_.AdvancePostEffectStack(ms); }
+  bool PostEffectStackTexture(std::shared_ptr<kiv::video::Texture>& texture) const override {
+    return content_.PostEffectStackTexture(texture);
+  }
+
+ private:
+  LevelContent& content_;
+};
+
+// Run records, every call passed to other ones (the harness's composed records); tests override
+// the calls they steer.
+class RecordsOver : public RunRecords {
+ public:
+  explicit RecordsOver(RunRecords& records) : records_(records) {}
+  void ResetRunRecords() override { records_.ResetRunRecords(); }
+  void ResetRunInfo() override { records_.ResetRunInfo(); }
+  const LevelDefinition* CurrentLevelDefinition() const override { return records_.CurrentLevelDefinition(); }
+  std::shared_ptr<const ChunkSequence> FindSequence(const kiv::String& name) const override {
+    return records_.FindSequence(name);
+  }
+  bool AllMissionsCompleted() const override { return records_.AllMissionsCompleted(); }
+  bool CurrentZoneIndex(std::int32_t& zone) const override { return records_.CurrentZoneIndex(zone); }
+  float RunStatistic(std::int32_t kind) const override { return records_.RunStatistic(kind); }
+  void AddStat(std::int32_t kind, float amount) override { records_.AddStat(kind, amount); }
+  void SetRunStatistic(std::int32_t kind, float value) override { records_.SetRunStatistic(kind, value); }
+  void EarnCurrency(std::int32_t currency, std::int32_t amount, std::int32_t reason) override {
+    records_.EarnCurrency(currency, amount, reason);
+  }
+  void AddSpecialRings(std::uint32_t score) override { records_.AddSpecialRings(score); }
+  void AddBoosterReward(std::int32_t boosterType) override { records_.AddBoosterReward(boosterType); }
+
+ private:
+  RunRecords& records_;
+};
+
+// Run records that read the player's progress from other records (the harness's composed ones) and
+// keep what the run is credited with: the statistics (RunStatistic reads them back), every addition
+// in order, the currency earned, the special rings, the booster rewards and the resets.
+class RecordingRunRecords : public RecordsOver {
+ public:
+  using RecordsOver::RecordsOver;
+  void ResetRunRecords() override { ++recordResets; }
+  void ResetRunInfo() override { ++infoResets; }
+  float RunStatistic(std::int32_t kind) const override {
+    const auto found = stats.find(kind);
+    return found == stats.end() ? 0.0f : found->second;
+  }
+  void AddStat(std::int32_t kind, float amount) override {
+    added.emplace_back(kind, amount);
+    stats[kind] += amount;
+  }
+  void SetRunStatistic(std::int32_t kind, float value) override { stats[kind] = value; }
+  void EarnCurrency(std::int32_t currency, std::int32_t amount, std::int32_t reason) override {
+    earnings.emplace_back(currency, amount, reason);
+  }
+  void AddSpecialRings(std::uint32_t score) override { specialRings += score; }
+  void AddBoosterReward(std::int32_t boosterType) override { boosterRewards.push_back(boosterType); }
+
+  std::map<std::int32_t, float> stats;
+  std::vector<std::pair<std::int32_t, float>> added;
+  std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> earnings;
+  std::uint32_t specialRings = 0;
+  std::vector<std::int32_t> boosterRewards;
+  int recordResets = 0;
+  int infoResets = 0;
 };
 
 }  // namespace testkit

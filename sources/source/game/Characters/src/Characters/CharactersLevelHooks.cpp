@@ -12,7 +12,6 @@
 #include "Characters/CharacterDef.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/NewAbilityDef.h"
-#include "Characters/PhysicsPairFilter.h"
 #include "Characters/RingsHitDef.h"
 #include "Entities/Base/Parameters.h"
 #include "Entities/BreakableEntity.h"
@@ -220,10 +219,6 @@ DataEntity* Make(const EntityTemplate& entityTemplate) {
 
 void InstallCharactersLevelHooks() {
   LevelHooks& hooks = LevelHooks::Instance();
-  hooks.managerMakers[static_cast<std::size_t>(LevelManagerSlot::kMgrCharacterMain)] = [] {
-    return std::unique_ptr<LevelManagerBase>(std::make_unique<MgrCharacterMain>());
-  };
-  hooks.makePairFilter = [] { return std::unique_ptr<CollisionFilter>(std::make_unique<PhysicsPairFilter>()); };
   hooks.mainCharacterX = [](float& x) {
     MgrCharacterMain* manager = MgrCharacterMain::Instance();
     if (!manager || !manager->character) return false;

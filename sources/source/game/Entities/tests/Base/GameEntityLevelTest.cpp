@@ -13,10 +13,18 @@
 #include "Entities/CompoundEntity.h"
 #include "LevelEntities.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
 using level_test::Faces;
+
+// The composed content, but for the level's particle systems: entities of the test class Faces.
+class FacesAsParticles : public testkit::ContentOver {
+ public:
+  using ContentOver::ContentOver;
+  kiv::TypeId ParticleSystemType() const override { return Faces::StaticTypeId(); }
+};
 
 class GameEntityLevelTest : public testing::Test {
  protected:
@@ -34,6 +42,8 @@ class GameEntityLevelTest : public testing::Test {
     return e;
   }
 
+  // A content a test swaps in; it outlives the harness's levels.
+  std::unique_ptr<testkit::ContentOver> content_;
   testkit::LevelHarness harness_;
   level_test::LevelEntities types_;
 };
@@ -258,7 +268,9 @@ TEST(GameEntitySelfActivation, OnlyAnEntityPlacedInTheSceneActivatesItselfAtCrea
 }
 
 TEST_F(GameEntityLevelTest, ClearingTheListsDeactivatesTheParticleSystemsLastFirst) {
-  LevelHooks::Instance().particleSystemType = Faces::StaticTypeId();
+  content_ = std::make_unique<FacesAsParticles>(harness_.Services().Content());
+  harness_.UseContent(*content_);
+  harness_.CreateLevel(true);
   auto a = Make(), b = Make(), c = Make();
   for (Faces* e : {a.get(), b.get(), c.get()}) ASSERT_TRUE(e->Activate());
   EXPECT_EQ(Level().ParticleSystems(), (std::vector<Entity*>{a.get(), b.get(), c.get()}));

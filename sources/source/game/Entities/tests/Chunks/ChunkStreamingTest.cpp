@@ -22,6 +22,7 @@
 #include "core/GameRandom.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -36,6 +37,25 @@ Record Chunk(const std::string& name, float cells) {
 Record Cell(float u, std::vector<std::string> paths) {
   return Record("GridCell").Floats("Location", {u, 0}).Paths("NodeEntities", paths);
 }
+
+// The composed records, but with every mission completed (the game's generator seeded with `seed`
+// when that is asked) and level data that has no sequence, recording the names asked for.
+class CompletedMissions : public testkit::RecordsOver {
+ public:
+  CompletedMissions(RunRecords& records, const kiv::GameRandom& seed) : RecordsOver(records), seed_(seed) {}
+  bool AllMissionsCompleted() const override {
+    kiv::GameRandom::Instance() = seed_;
+    return true;
+  }
+  std::shared_ptr<const ChunkSequence> FindSequence(const kiv::String& name) const override {
+    asked.emplace_back(name.CStr());
+    return nullptr;
+  }
+  mutable std::vector<std::string> asked;
+
+ private:
+  kiv::GameRandom seed_;
+};
 
 class ChunkStreamingTest : public testing::Test {
  protected:
@@ -89,6 +109,8 @@ class ChunkStreamingTest : public testing::Test {
   LevelSequenceFunctionsGame functions_;
   MissionManager missions_;
   MgrStatistics statistics_;
+  // Records a test swaps in; they outlive the harness's levels.
+  std::unique_ptr<RunRecords> records_;
   testkit::LevelHarness harness_;
   RecordLevel level_;
   float runnerX_ = 0.0f;
@@ -208,15 +230,10 @@ TEST_F(ChunkStreamingTest, TheRandomBonusListIsNamedFromTheDrawsLow31Bits) {
   ASSERT_NE(number(word), number(word & 0x7FFFFFFF)) << "a seed whose high bits change the name";
   char expected[16];
   std::snprintf(expected, sizeof expected, "L_9%04lld", number(word & 0x7FFFFFFF));
-  std::vector<std::string> asked;
-  LevelHooks::Instance().allMissionsCompleted = [&seeded] {
-    kiv::GameRandom::Instance() = seeded;
-    return true;
-  };
-  LevelHooks::Instance().findSequence = [&asked](const kiv::String& name) {
-    asked.emplace_back(name.CStr());
-    return std::shared_ptr<const ChunkSequence>();
-  };
+  auto completed = std::make_unique<CompletedMissions>(harness_.Services().Records(), seeded);
+  const std::vector<std::string>& asked = completed->asked;
+  harness_.UseRecords(*completed);
+  records_ = std::move(completed);
   ASSERT_TRUE(Load({"A"}));
   EXPECT_EQ(asked, std::vector<std::string>{expected});
 }

@@ -25,6 +25,7 @@
 #include "testkit/LogCapture.h"
 #include "testkit/ModelWriter.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 
 namespace enemies_test {
 
@@ -66,11 +67,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
       }
       requests.push_back(request);
     };
-    hooks.addStat = [this](std::int32_t kind, float amount) { stats[kind] += amount; };
-    LevelHooks::Instance().currentZoneIndex = [this](std::int32_t& out) {
-      out = zone;
-      return zone >= 0;
-    };
+    harness_.UseRecords(runRecords_);
   }
   ~EnemiesLevel() override {
     for (GameEntity* enemy : made_) enemy->Unlink();
@@ -128,6 +125,21 @@ class EnemiesLevel : public testkit::MountedDirTest {
   }
   EnemyDef* Def(const char* name) { return harness_.Find<EnemyDef>(name); }
 
+  // The composed run records, but for the current mission's zone (the fixture's zone, -1: none) and
+  // the statistics, which the fixture keeps.
+  class Records : public testkit::RecordsOver {
+   public:
+    Records(RunRecords& records, EnemiesLevel& test) : RecordsOver(records), test_(test) {}
+    bool CurrentZoneIndex(std::int32_t& out) const override {
+      out = test_.zone;
+      return test_.zone >= 0;
+    }
+    void AddStat(std::int32_t kind, float amount) override { test_.stats[kind] += amount; }
+
+   private:
+    EnemiesLevel& test_;
+  };
+
   EnemiesHooks savedHooks_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
@@ -145,6 +157,7 @@ class EnemiesLevel : public testkit::MountedDirTest {
   int countdownsArmed = 0;
   std::vector<Request> requests;
   std::map<std::int32_t, float> stats;
+  Records runRecords_{harness_.Services().Records(), *this};
 };
 
 }  // namespace enemies_test

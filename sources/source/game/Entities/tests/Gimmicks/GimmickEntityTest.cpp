@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Entities/BreakableEntity.h"
@@ -151,6 +153,18 @@ TEST_F(GimmickEntityTest, ALocationEntryAppliesInItsZoneOnlyAndAnUnknownMissionF
   Add(Definition("plainDef", "Jump_Spring"));
   Add(Definition("desertDef", "Jump_Spring"));
   Add(Gimmick("zoned", "plainDef").NamedPaths("LocationDef", {{"MVL", "nowhere"}, {"PYX", "desertDef"}}));
+  // The composed records, but for the current mission's zone once the test names one.
+  class ZoneRecords : public testkit::RecordsOver {
+   public:
+    using RecordsOver::RecordsOver;
+    bool CurrentZoneIndex(std::int32_t& out) const override {
+      if (!zone) return RecordsOver::CurrentZoneIndex(out);
+      out = *zone;
+      return *zone >= 0;
+    }
+    std::optional<std::int32_t> zone;
+  };
+  ZoneRecords& records = UseRecords(std::make_unique<ZoneRecords>(harness_.Services().Records()));
   ASSERT_TRUE(Load());
   const struct {
     std::int32_t zone;  // -1: no mission
@@ -158,10 +172,7 @@ TEST_F(GimmickEntityTest, ALocationEntryAppliesInItsZoneOnlyAndAnUnknownMissionF
   } cases[] = {{2, "desertDef"}, {0, "plainDef"}, {1, "plainDef"}, {3, "plainDef"}, {-1, "plainDef"}, {7, "plainDef"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
-    LevelHooks::Instance().currentZoneIndex = [&c](std::int32_t& zone) {
-      zone = c.zone;
-      return c.zone >= 0;
-    };
+    records.zone = c.zone;
     GimmickEntity* gimmick = Make("zoned");
     ASSERT_NE(gimmick, nullptr);
     EXPECT_EQ(gimmick->definition, Def(c.definition));

@@ -160,6 +160,14 @@ class GimmicksLevel : public testkit::MountedDirTest {
     }
     return true;
   }
+  // Run records the levels loaded from now on take; they live as long as the fixture.
+  template <class T>
+  T& UseRecords(std::unique_ptr<T> records) {
+    T& used = *records;
+    harness_.UseRecords(used);
+    runRecords_ = std::move(records);
+    return used;
+  }
   GimmickDef* Def(const char* name) { return harness_.Find<GimmickDef>(name); }
   // A live copy of the prototype gimmick at (x, y, z), made by the factory as chunks make them,
   // reset and activated, cast to T (null when the factory made none or another class).
@@ -181,6 +189,7 @@ class GimmicksLevel : public testkit::MountedDirTest {
   GimmicksHooks savedHooks_;
   testkit::LogCapture log_;
   testkit::LevelHarness harness_;
+  std::unique_ptr<RunRecords> runRecords_;
   std::vector<Record> records_;
   std::vector<Record> library_;
   std::vector<GameEntity*> made_;

@@ -32,6 +32,23 @@ class BankHud : public FakeHud {
 
 class SignAndPostTest : public GimmicksLevel {
  protected:
+  // The composed records, but for the run statistics, which the fixture keeps.
+  class Statistics : public testkit::RecordsOver {
+   public:
+    Statistics(RunRecords& records, SignAndPostTest& test) : RecordsOver(records), test_(test) {}
+    float RunStatistic(std::int32_t kind) const override {
+      auto found = test_.stats.find(kind);
+      return found == test_.stats.end() ? 0.0f : found->second;
+    }
+    void AddStat(std::int32_t kind, float amount) override {
+      test_.added.push_back({kind, amount});
+      test_.stats[kind] += amount;
+    }
+
+   private:
+    SignAndPostTest& test_;
+  };
+
   SignAndPostTest() {
     // A sign model with three meshes.
     testkit::ModelFile sign = testkit::SimpleModel({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
@@ -42,15 +59,7 @@ class SignAndPostTest : public GimmicksLevel {
       sign.meshes.push_back(mesh);
     }
     File("sign.kob", testkit::WriteModel(sign));
-    GimmicksHooks& hooks = GimmicksHooks::Instance();
-    hooks.runStatistic = [this](std::int32_t kind) {
-      auto found = stats.find(kind);
-      return found == stats.end() ? 0.0f : found->second;
-    };
-    hooks.addStat = [this](std::int32_t kind, float amount) {
-      added.push_back({kind, amount});
-      stats[kind] += amount;
-    };
+    UseRecords(std::make_unique<Statistics>(harness_.Services().Records(), *this));
   }
   // The level loops that often; the sign's definition has materials for the laps 1 to 3.
   bool LoadSign(std::int32_t loops) {

@@ -11,6 +11,9 @@
 #include "GUI/HUD/HUDGoalProgressBar.h"
 #include "GUI/HUD/HudHooks.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelAssembly.h"
+#include "GameLevel/LevelContent.h"
+#include "GameLevel/RunRecords.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "HudTree.h"
 #include "Profile/MgrStatistics.h"
@@ -237,7 +240,11 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
   testkit::RecordingHud hud;
-  GameLevel level(LevelServices{boosters, hud}, nullptr, true);
+  // A bare level: no content, managers or records of a run.
+  NullLevelContent content;
+  NullLevelAssembly assembly;
+  NullRunRecords records;
+  GameLevel level(LevelServices{boosters, hud, content, assembly, records}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

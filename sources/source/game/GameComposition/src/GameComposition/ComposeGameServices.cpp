@@ -5,34 +5,31 @@
 #include "Boosters/BoosterControlService.h"
 #include "Buddies/BuddiesLevelHooks.h"
 #include "Characters/CharactersLevelHooks.h"
-#include "Entities/EntitiesLevelHooks.h"
+#include "Entities/LevelContentService.h"
+#include "Entities/LevelPhysicsRows.h"
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
+#include "GameComposition/LevelAssemblyService.h"
 #include "GameLevel/HudControl.h"
 #include "GameModes/GameModesLevelHooks.h"
 #include "Goals/GoalsLevelHooks.h"
 #include "Inbox/InboxMgr.h"
-#include "PreRender/PreRenderLevelHooks.h"
-#include "Profile/ProfileLevelHooks.h"
-#include "ScriptApi/ScriptApiLevelHooks.h"
+#include "Profile/RunRecordsService.h"
 
 RoleServices::RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-                           std::unique_ptr<BuddyControl> buddies)
-    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)) {}
+                           std::unique_ptr<BuddyControl> buddies, LevelRoles level)
+    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)), level_(std::move(level)) {}
 
 RoleServices::~RoleServices() = default;
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options) {
-  InstallEntitiesLevelHooks();
+  InstallLevelPhysicsRows();
   InstallCharactersLevelHooks();
   InstallGoalsLevelHooks();
   InstallGameModesLevelHooks();
-  InstallPreRenderLevelHooks();
-  InstallProfileLevelHooks();
   if (options.withBoosters) RegisterBoosterRecordTypes();
   InstallBuddiesLevelHooks();
-  InstallScriptApiLevelHooks();
   // The online coordinator holds the inbox the inbox library makes.
   if (options.withInbox) InstallInboxMaker();
 
@@ -46,5 +43,8 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
-  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>());
+  RoleServices::LevelRoles level{std::make_unique<LevelContentService>(), std::make_unique<LevelAssemblyService>(),
+                                 std::make_unique<RunRecordsService>()};
+  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>(),
+                                        std::move(level));
 }

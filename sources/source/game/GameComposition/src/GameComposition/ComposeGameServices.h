@@ -1,9 +1,10 @@
 #pragma once
 // The one place that wires the game's libraries together: the services of the roles the level and
-// the libraries under the HUD reach above themselves, made by the libraries that serve them, and
-// what the level still asks through the libraries' installed steps. The game calls it once at
-// start; testkit's LevelHarness calls it for every harness, leaving out what a level test runs
-// without. A role left out is a null object that says so once in the log when it is first reached.
+// the libraries under the HUD reach above themselves, made by the libraries that serve them (the
+// level's assembly by the composition itself), and what the level still asks through the libraries'
+// installed steps. The game calls it once at start; testkit's LevelHarness calls it for every
+// harness, leaving out what a level test runs without. A role left out is a null object that says
+// so once in the log when it is first reached.
 #include <memory>
 
 #include "GameLevel/LevelServices.h"
@@ -11,6 +12,9 @@
 class BoosterControl;
 class BuddyControl;
 class HudControl;
+class LevelAssembly;
+class LevelContent;
+class RunRecords;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -26,22 +30,35 @@ struct ComposeOptions {
 // them.
 class RoleServices {
  public:
+  // The level's own roles: its content, its assembly and the run's records.
+  struct LevelRoles {
+    std::unique_ptr<LevelContent> content;
+    std::unique_ptr<LevelAssembly> assembly;
+    std::unique_ptr<RunRecords> records;
+  };
+
   RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-               std::unique_ptr<BuddyControl> buddies);
+               std::unique_ptr<BuddyControl> buddies, LevelRoles level);
   ~RoleServices();
   RoleServices(const RoleServices&) = delete;
   RoleServices& operator=(const RoleServices&) = delete;
 
   // What a level is handed at its construction.
-  LevelServices Level() const { return LevelServices{*boosters_, *hud_}; }
+  LevelServices Level() const {
+    return LevelServices{*boosters_, *hud_, *level_.content, *level_.assembly, *level_.records};
+  }
   BoosterControl& Boosters() const { return *boosters_; }
   HudControl& Hud() const { return *hud_; }
   BuddyControl& Buddies() const { return *buddies_; }
+  LevelContent& Content() const { return *level_.content; }
+  LevelAssembly& Assembly() const { return *level_.assembly; }
+  RunRecords& Records() const { return *level_.records; }
 
  private:
   std::unique_ptr<BoosterControl> boosters_;
   std::unique_ptr<HudControl> hud_;
   std::unique_ptr<BuddyControl> buddies_;
+  LevelRoles level_;
 };
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options = {});

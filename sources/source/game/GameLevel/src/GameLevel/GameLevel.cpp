@@ -8,9 +8,13 @@
 #include "Cameras/CameraManager.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/LevelContent.h"
+#include "GameLevel/LevelManagerBase.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
 #include "KivSystem/Application.h"
 #include "Lights/RenderList.h"
+#include "Physics/PhysicsWorld.h"
 #include "Script/LuaVM.h"
 #include "Trails/TrailPool.h"
 #include "core/GameRandom.h"
@@ -42,12 +46,12 @@ constexpr LevelManagerSlot kDestructionOrder[] = {
 }  // namespace
 
 DataEntity* GameLevel::FactoryFace::Create(const EntityTemplate& entityTemplate) {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  return hooks.createByType ? hooks.createByType(entityTemplate) : nullptr;
+  return content_.CreateEntity(entityTemplate);
 }
 
 GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> levelData, bool gameplay)
-    : services_(services),
+    : factoryFace_(services.content),
+      services_(services),
       isGameplay_(gameplay),
       physicsClients_([](const PhysicsClient* added, const PhysicsClient* existing) {
         return added->physicsOrder >= existing->physicsOrder;
@@ -60,12 +64,11 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
   const LevelHooks& hooks = LevelHooks::Instance();
   cameraRig_ = std::make_unique<LevelCameraRig>();
   if (hooks.makeCameraObserver) cameraObserver_ = hooks.makeCameraObserver();
-  physics_ = std::make_unique<PhysicsWorldHolder>();
+  physics_ = std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter());
   renderList_ = std::make_unique<RenderList>();
 
-  for (std::size_t slot = 0; slot < LevelHooks::kManagerCount; ++slot) {
-    if (!hooks.managerMakers[slot]) continue;
-    ownedManagers_[slot] = hooks.managerMakers[slot]();
+  for (std::size_t slot = 0; slot < LevelAssembly::kManagerCount; ++slot) {
+    ownedManagers_[slot] = services_.assembly.MakeManager(static_cast<LevelManagerSlot>(slot));
     if (ownedManagers_[slot]) AddManager(ownedManagers_[slot].get());
   }
 
@@ -87,8 +90,7 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
 GameLevel::~GameLevel() {
   // A step still running on the physics thread would walk objects that go away below.
   WaitForPhysicsStep();
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.releaseCollectibleIcons) hooks.releaseCollectibleIcons();
+  services_.content.ReleaseCollectibleIcons();
   if (cameraObserver_) RemoveListener(cameraObserver_.get());
   RemoveListener(cameraRig_.get());
   if (cameraObserver_ && cameraRegistered_ && cameraManager_) cameraManager_->Remove(cameraObserver_.get());
@@ -99,7 +101,7 @@ GameLevel::~GameLevel() {
   managers_.clear();
 
   cameraManager_.reset();
-  if (hooks.destroyAllPools) hooks.destroyAllPools();
+  services_.content.DestroyAllPools();
   levelScene_.reset();
   if (gameModeGui_) {
     gameModeGui_->DestroyRenderer();
@@ -177,8 +179,7 @@ void GameLevel::Init() {
   });
 
   luaVM_ = std::make_unique<LuaVM>();
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.registerScriptInterfaces) hooks.registerScriptInterfaces(*luaVM_);
+  services_.assembly.RegisterScriptInterfaces(*luaVM_);
 
   levelScene_ = std::make_unique<LevelScene>();
   levelScene_->flags = 7;
@@ -192,7 +193,7 @@ void GameLevel::PostInit() {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.prepareBuddies) hooks.prepareBuddies();
 
-  if (!hooks.hasLevelDefinition || !hooks.hasLevelDefinition()) {
+  if (!services_.content.HasLevelDefinition()) {
     // Nothing of a level runs without its definition (script, background, render set-up).
     kiv::String scene;
     if (mirel::Project* project = mirel::Project::Instance(); project && !project->SceneRoots().empty())
@@ -214,7 +215,7 @@ void GameLevel::PostInit() {
   for (LevelManagerBase* manager : managers_) manager->OnLevelStart();
 
   float gravity[3];
-  if (hooks.globalGravity && hooks.globalGravity(gravity) && physics_ && physics_->GetWorld())
+  if (services_.content.GlobalGravity(gravity) && physics_ && physics_->GetWorld())
     physics_->GetWorld()->SetGravity(gravity);
 
   if (cameraObserver_ && cameraManager_) cameraManager_->Add(cameraObserver_.get());
@@ -230,31 +231,28 @@ void GameLevel::StartRun() {
   }
   runHolder_->EnableRun();
   runHolder_->BeginRun();
-  const LevelHooks& hooks = LevelHooks::Instance();
   if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_) {
     gameModeGui_ = services_.hud.MakeGameModeGui(*mode);
     if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   // The run shows the level definition's background: its layers' members active, its fog set.
-  if (hooks.restoreLevelBackground) hooks.restoreLevelBackground();
+  services_.content.RestoreLevelBackground();
   InitCulling();
 }
 
 void GameLevel::ResetForRestart() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.resetRunRecords) hooks.resetRunRecords();
-  if (hooks.resetRunInfo) hooks.resetRunInfo();
-  if (hooks.restoreLevelBackground) hooks.restoreLevelBackground();
+  services_.records.ResetRunRecords();
+  services_.records.ResetRunInfo();
+  services_.content.RestoreLevelBackground();
 }
 
 void GameLevel::BuildCullRecords() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (!hooks.cullRadius) return;
-  ForEachRootEntity([this, &hooks](DataEntity* data) {
+  const LevelContent& content = services_.content;
+  ForEachRootEntity([this, &content](DataEntity* data) {
     Entity* entity = kiv::Cast<Entity>(data);
     float radius = 0.0f;
-    if (!entity || !hooks.cullRadius(entity, radius)) return;
-    if (!hooks.cullKeepsUpdate || !hooks.cullKeepsUpdate(entity)) entity->SetUpdateEnabled(false);
+    if (!entity || !content.CullRadius(entity, radius)) return;
+    if (!content.CullKeepsUpdate(entity)) entity->SetUpdateEnabled(false);
     entity->SetRenderEnabled(false);
     CullRecord record;
     record.radius = radius;
@@ -281,8 +279,7 @@ bool GameLevel::OutsideFrustum(kiv::scene::Camera& camera, const float centre[3]
 
 void GameLevel::ApplyCullState(CullRecord& record) {
   Entity* entity = record.entity;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const bool leaveUpdate = hooks.cullKeepsUpdate && hooks.cullKeepsUpdate(entity);
+  const bool leaveUpdate = services_.content.CullKeepsUpdate(entity);
   bool update = false;
   switch (record.state) {
     case 0:
@@ -317,7 +314,6 @@ void GameLevel::UpdateCulling() {
   kiv::scene::Camera* camera = levelScene_ ? levelScene_->camera : &mainCamera_;
   if (camera->NeedsUpdate()) camera->UpdateMatrices();
   const float t = std::tan(camera->fieldOfView * 0.5f);
-  const LevelHooks& hooks = LevelHooks::Instance();
   for (CullRecord& record : cullRecords_) {
     const std::int32_t before = record.countdown;
     record.countdown -= 1;
@@ -330,7 +326,7 @@ void GameLevel::UpdateCulling() {
       record.countdown += static_cast<std::int32_t>(random & 7);
       ApplyCullState(record);
     } else if (state == 1) {
-      if (hooks.cullKeepsUpdate && hooks.cullKeepsUpdate(record.entity)) continue;
+      if (services_.content.CullKeepsUpdate(record.entity)) continue;
       if (!OutsideFrustum(*camera, record.entity->GetPosition(), record.radius)) record.entity->SetUpdateEnabled(true);
     }
   }
@@ -375,9 +371,9 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
   }
 
   if (asyncPhysics_) WaitForPhysicsStep();
-  if (hooks.returnReleased) hooks.returnReleased();
+  services_.content.ReturnReleased();
 
-  if (isGameplay_ && hooks.updateChunkActivity) hooks.updateChunkActivity(GetTrackedX());
+  if (isGameplay_) services_.content.UpdateChunkActivity(GetTrackedX());
 
   const ManagerPassState state = PassState();
   for (LevelManagerBase* manager : managers_) {
@@ -466,7 +462,7 @@ void GameLevel::AddEntity(Entity* entity) {
       registration.shadow = caster;
     }
   }
-  const kiv::TypeId particleType = LevelHooks::Instance().particleSystemType;
+  const kiv::TypeId particleType = services_.content.ParticleSystemType();
   if (!registration.particle && particleType && entity->IsKindOf(particleType)) {
     particleSystems_.push_back(entity);
     registration.particle = true;
@@ -514,10 +510,9 @@ void GameLevel::SetRenderRegistration(Entity* entity, bool on) {
 }
 
 void GameLevel::ClearEntityLists() {
-  const LevelHooks& hooks = LevelHooks::Instance();
   while (!particleSystems_.empty()) {
     Entity* last = particleSystems_.back();
-    if (hooks.deactivate) hooks.deactivate(last);
+    services_.content.Deactivate(last);
     // A particle system that did not take itself out is taken out here.
     if (!particleSystems_.empty() && particleSystems_.back() == last) {
       particleSystems_.pop_back();
@@ -539,8 +534,7 @@ void GameLevel::NotifyListeners(const std::shared_ptr<LevelEvent>& event) {
 float GameLevel::GetTrackedX() const {
   float x = 0.0f;
   if (cameraObserver_ && cameraObserver_->GetTrackedTargetX(x)) return x;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.mainCharacterX && hooks.mainCharacterX(x)) return x;
+  if (services_.content.MainCharacterX(x)) return x;
   return 0.0f;
 }
 

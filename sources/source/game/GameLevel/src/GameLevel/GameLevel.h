@@ -4,12 +4,12 @@
 // when the next scene replaces it.
 //
 // It hands the scene project its entity factory face, owns the per-level managers (made in a fixed
-// order through LevelHooks, called in registration order in the passes their flags allow), keeps
-// the lists through which activated entities are updated, drawn, stepped with physics, cast
-// shadows or emit particles, and runs the per-frame update in a fixed order: time scale, released
-// pooled entities, activity window, scene project, run, physics clients, cameras and scripts,
-// entities, managers, boosters, physics step, trails. It owns the level's script machine, camera
-// stack, physics world, scene cameras and level listeners.
+// order through the level's assembly, called in registration order in the passes their flags
+// allow), keeps the lists through which activated entities are updated, drawn, stepped with
+// physics, cast shadows or emit particles, and runs the per-frame update in a fixed order: time
+// scale, released pooled entities, activity window, scene project, run, physics clients, cameras and
+// scripts, entities, managers, boosters, physics step, trails. It owns the level's script machine,
+// camera stack, physics world, scene cameras and level listeners.
 //
 // Loading runs: construction, scene load (entities made through the factory face), Init, the
 // entities' initialisation and post-initialisation, PostInit. A gameplay level then waits for
@@ -27,6 +27,7 @@
 #include "GameLevel/PostFXLayers.h"
 #include "GameLevel/EntityList.h"
 #include "GameLevel/LevelCameraObserver.h"
+#include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelCameraRig.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
@@ -92,8 +93,11 @@ class GameLevel {
   const LevelServices& Services() const { return services_; }
   BoosterControl& Boosters() const { return services_.boosters; }
   HudControl& Hud() const { return services_.hud; }
+  LevelContent& Content() const { return services_.content; }
+  LevelAssembly& Assembly() const { return services_.assembly; }
+  RunRecords& Records() const { return services_.records; }
 
-  // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
+  // The face handed to the scene loader: it makes entities through the level's content.
   EntityFactory& GetEntityFactory() { return factoryFace_; }
 
   // Appends a manager, unless it has the optional flag and this is not a gameplay level (then it
@@ -293,7 +297,11 @@ class GameLevel {
  private:
   class FactoryFace : public EntityFactory {
    public:
+    explicit FactoryFace(LevelContent& content) : content_(content) {}
     DataEntity* Create(const EntityTemplate& entityTemplate) override;
+
+   private:
+    LevelContent& content_;
   };
   // The faces the level lists of one entity.
   struct Registration {
@@ -316,7 +324,7 @@ class GameLevel {
   ListenerList<LevelListener> listeners_;
   kiv::String sceneFileName_;
   std::vector<LevelManagerBase*> managers_;
-  std::array<std::unique_ptr<LevelManagerBase>, LevelHooks::kManagerCount> ownedManagers_;
+  std::array<std::unique_ptr<LevelManagerBase>, LevelAssembly::kManagerCount> ownedManagers_;
   LevelServices services_;
   bool isGameplay_;
   std::unique_ptr<LevelRunHolder> runHolder_;

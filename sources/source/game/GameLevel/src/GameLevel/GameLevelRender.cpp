@@ -7,6 +7,7 @@
 
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelHooks.h"
 #include "Lights/RenderList.h"
 #include "Particles/ParticleMgr.h"
@@ -178,7 +179,7 @@ bool GameLevel::IsDepthOfFieldAllowed() const {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (!frame.toggles.useDof || antiAliasingCopy) return false;
   float centre = 0.0f, half = 0.0f;
-  if (!hooks.levelDepthOfField || !hooks.levelDepthOfField(centre, half)) return false;
+  if (!services_.content.LevelDepthOfField(centre, half)) return false;
   return !hooks.miniGameAllowsDepthOfField || hooks.miniGameAllowsDepthOfField();
 }
 
@@ -188,7 +189,7 @@ void GameLevel::SetupDepthOfField() {
   if (!dofLayer_) dofLayer_ = std::make_unique<kiv::video::RenderToTexture>(kiv::String("_depthoffield.xml"));
   if (dofLayer_->PassCount() == 0) return;
   float centre = 0.0f, half = 0.0f;
-  LevelHooks::Instance().levelDepthOfField(centre, half);
+  services_.content.LevelDepthOfField(centre, half);
   const std::uint32_t last = dofLayer_->PassCount() - 1;
   SetFloatParameter(*dofLayer_, last, kNear, mainCamera_.nearPlane);
   SetFloatParameter(*dofLayer_, last, kFar, mainCamera_.farPlane);
@@ -239,10 +240,10 @@ void GameLevel::CollectPostEffects(std::vector<kiv::video::Material*>& out, bool
   if (!postFxLayer_ || !toggles.customPostFX) return;
   out.push_back(postFxLayer_.get());
   if (vignetteSlot_ < 0) return;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (!hooks.postEffectStackTexture) return;
+  std::shared_ptr<kiv::video::Texture> stackTexture;
+  if (!services_.content.PostEffectStackTexture(stackTexture)) return;
   kiv::video::TextureSlot& slot = postFxLayer_->textureSlots[static_cast<std::size_t>(vignetteSlot_)];
-  slot.texture = hooks.postEffectStackTexture();
+  slot.texture = std::move(stackTexture);
   slot.wrapS = slot.wrapT = 0;
   postFxLayer_->MarkStale();
 }
@@ -283,14 +284,13 @@ void GameLevel::DrawFadeOverlay() {
 }
 
 void GameLevel::RenderShadowMap() {
-  const LevelHooks& hooks = LevelHooks::Instance();
   shadowCasters_.ForEach([](ShadowCastable* caster) { caster->AddToShadowPass(); });
   const ManagerPassState state = PassState();
   for (LevelManagerBase* manager : managers_)
     if (LevelManagerBase::IsCalled(manager->flags, ManagerPass::kPreRender, state)) manager->PreRender();
 
   kiv::video::LightData* light = renderList_ ? renderList_->FindFirstMarked() : nullptr;
-  kiv::scene::Camera* shadowCamera = light && hooks.shadowCamera ? hooks.shadowCamera(light) : nullptr;
+  kiv::scene::Camera* shadowCamera = light ? services_.content.ShadowCamera(light) : nullptr;
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
   if (!shadowCamera || !levelScene_ || !driver) return;
   BindTarget(*driver, LevelFrameState::Instance().shadowMapTarget);
@@ -356,7 +356,6 @@ void GameLevel::Render() {
   }
   LevelFrameState& frame = LevelFrameState::Instance();
   const RenderToggles& toggles = frame.toggles;
-  const LevelHooks& hooks = LevelHooks::Instance();
   kiv::video::Driver* driver = kiv::video::Driver::Instance();
 
   float cameraFar = farDistance_ * toggles.farZoneCoeff;
@@ -382,11 +381,11 @@ void GameLevel::Render() {
 
   if (toggles.useFog) UpdateFog();
   if (renderList_) renderList_->Rebuild();
-  if (hooks.renderBackgroundLayers && hooks.renderBackgroundLayers()) return;
+  if (services_.content.RenderBackgroundLayers()) return;
   if (toggles.shadowsCastGroup != 0) RenderShadowMap();
 
   renderables_.ForEach([](BaseRenderable* renderable) { renderable->Render(); });
-  if (hooks.advancePostEffectStack) hooks.advancePostEffectStack(frame.frameTimeMs);
+  services_.content.AdvancePostEffectStack(frame.frameTimeMs);
   const bool depthOfField = IsDepthOfFieldAllowed();
   if (depthOfField) SetupDepthOfField();
 
@@ -431,7 +430,7 @@ void GameLevel::Render() {
     particles->SetCamera(camera);
   }
   if (driver) driver->FlushJobs();
-  if (hooks.renderBackground) hooks.renderBackground();
+  services_.content.RenderBackground();
 
   PhysicsWorld* world = physics_ ? physics_->GetWorld() : nullptr;
   if (world && world->GetDebugDrawer() && frame.painter3D) {

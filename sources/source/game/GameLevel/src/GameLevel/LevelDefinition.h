@@ -1,7 +1,7 @@
 #pragma once
 // LevelDefinition: a level of the level data as the level reads it: its type, its loops count, its
 // chunk sequence and the sequence of its bonus level. The mission manager holds the current
-// mission's (LevelHooks::currentLevelDefinition reaches it).
+// mission's (the level reaches it through its run records, GameLevel::Records).
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "GameLevel/LevelRunHolder.h"
 
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelHooks.h"
 
 LevelRunHolder::~LevelRunHolder() { StopRun(); }
@@ -19,7 +20,7 @@ void LevelRunHolder::BeginRun() {
   const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.makeGameMode) gameMode_ = hooks.makeGameMode(level_);
   if (gameMode_) gameMode_->Begin();
-  if (hooks.runLevelScriptInitialize) hooks.runLevelScriptInitialize();
+  level_.Content().RunLevelScriptInitialize();
 }
 
 void LevelRunHolder::Update(std::uint32_t ms) {

@@ -5,8 +5,14 @@
 // in the log.
 class BoosterControl;
 class HudControl;
+class LevelAssembly;
+class LevelContent;
+class RunRecords;
 
 struct LevelServices {
   BoosterControl& boosters;
   HudControl& hud;
+  LevelContent& content;
+  LevelAssembly& assembly;
+  RunRecords& records;
 };

@@ -1,17 +1,16 @@
 #include "GameLevel/PhysicsWorldHolder.h"
 
-#include "GameLevel/LevelHooks.h"
+#include <utility>
 
 namespace {
 PhysicsWorldHolder* g_holder = nullptr;
 std::uint64_t g_serial = 0;
 }  // namespace
 
-PhysicsWorldHolder::PhysicsWorldHolder() : manager_(std::make_unique<PhysicsManager>()), serial_(++g_serial) {
+PhysicsWorldHolder::PhysicsWorldHolder(std::unique_ptr<CollisionFilter> pairFilter)
+    : manager_(std::make_unique<PhysicsManager>()), filter_(std::move(pairFilter)), serial_(++g_serial) {
   g_holder = this;
   world_ = manager_->GetWorld();
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.makePairFilter) filter_ = hooks.makePairFilter();
   if (filter_) world_->SetCollisionFilter(filter_.get());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // PhysicsWorldHolder: the level's physics. It makes the physics manager, takes its world and installs
-// the level's pair filter (LevelHooks::makePairFilter) as the world's collision filter. One holder
-// exists at a time, reachable process-wide; its destructor takes the filter out, shuts the manager
-// down (the world and every physics object go with it) and clears the process-wide pointer.
+// the pair filter it is handed (the level's assembly makes it) as the world's collision filter. One
+// holder exists at a time, reachable process-wide; its destructor takes the filter out, shuts the
+// manager down (the world and every physics object go with it) and clears the process-wide pointer.
 #include <cstdint>
 #include <memory>
 
@@ -11,7 +11,8 @@
 
 class PhysicsWorldHolder {
  public:
-  PhysicsWorldHolder();
+  // A null filter leaves every pair to the world's own rules.
+  explicit PhysicsWorldHolder(std::unique_ptr<CollisionFilter> pairFilter = nullptr);
   ~PhysicsWorldHolder();
   PhysicsWorldHolder(const PhysicsWorldHolder&) = delete;
   PhysicsWorldHolder& operator=(const PhysicsWorldHolder&) = delete;

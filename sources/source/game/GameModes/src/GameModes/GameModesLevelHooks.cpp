@@ -22,9 +22,6 @@
 
 void InstallGameModesLevelHooks() {
   LevelHooks& hooks = LevelHooks::Instance();
-  hooks.managerMakers[static_cast<std::size_t>(LevelManagerSlot::kMiniGamesManager)] = [] {
-    return std::unique_ptr<LevelManagerBase>(std::make_unique<MiniGamesManager>());
-  };
   hooks.makeCameraObserver = [] { return std::unique_ptr<LevelCameraObserver>(std::make_unique<CameraMgr>()); };
   hooks.makeGameMode = [](GameLevel& level) {
     return std::unique_ptr<LevelGameMode>(std::make_unique<GameModeNormalSP>(level));

@@ -7,8 +7,8 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelGameMode.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameLevel/MissionBossDef.h"
+#include "Profile/MissionManager.h"
 #include "core/Log.h"
 #include "mirel/Project.h"
 
@@ -35,8 +35,8 @@ void MiniGameBossLevel::Setup() {
             GetConfig().GetName().IsNull() ? "" : GetConfig().GetName().CStr());
     return;
   }
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* mission = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const MissionManager* missions = MissionManager::Instance();
+  const LevelDefinition* mission = missions ? missions->GetCurrentLevelDefinition() : nullptr;
   boss_->SetConfig(mission ? mission->boss : nullptr);
 }
 

@@ -5,11 +5,11 @@
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/LevelDefinition.h"
-#include "GameLevel/LevelHooks.h"
 #include "GameModes/MiniGameBase.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "KivSystem/System.h"
+#include "Profile/MissionManager.h"
 #include "WickLoader/GUIManager.h"
 #include "WickLoader/LayerManager.h"
 #include "WickLoader/Widgets/GradientWidget.h"
@@ -81,8 +81,8 @@ void MiniGamesManager::Init() {
   if (titleLabel_) titleLabel_->SetVisible(false);
   if (g_layers && root_) g_layers->ShowLayer(kGuiLayer, true, false);
 
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* mission = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const MissionManager* missions = MissionManager::Instance();
+  const LevelDefinition* mission = missions ? missions->GetCurrentLevelDefinition() : nullptr;
   if (mission && mission->levelType == LevelDefinition::kBoss) pending = FindConfig(kiv::String("BossLevelConfig"));
 }
 

@@ -47,6 +47,12 @@ struct LevelRunInfo {
     rewards.push_back(reward);
   }
 
+  // The information of a restarted run: no special rings and no rewards.
+  void Reset() {
+    specialRings = RewardData{kSpecialRingKind, 0, kiv::String(), 0, 0};
+    rewards.clear();
+  }
+
   RewardData specialRings{kSpecialRingKind, 0, kiv::String(), 0, 0};
   std::vector<RewardData> rewards;
 };

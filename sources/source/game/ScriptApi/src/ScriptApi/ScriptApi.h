@@ -2,7 +2,7 @@
 // ScriptApi: the global functions through which level and cinematic scripts reach the game, and
 // the short prelude written in Lua that defines "Wait", "ShowDialog", "StartSlowMotion" and
 // "StopSlowMotion" on top of them. The level registers the 28 core functions and then the 84 game
-// functions in each new script machine (InstallScriptApiLevelHooks).
+// functions in each new script machine (through its assembly, GameLevel::Assembly).
 //
 // Scripts come from scene records and, through the editor link, from a peer, so no function trusts
 // its arguments: they are read by position, a value of the wrong type reads as 0, nil or the empty

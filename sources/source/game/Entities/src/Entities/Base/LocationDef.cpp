@@ -1,6 +1,7 @@
 #include "Entities/Base/LocationDef.h"
 
-#include "GameLevel/LevelHooks.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "mirel/Entity.h"
 #include "mirel/EntityParam.h"
 #include "mirel/Project.h"
@@ -17,8 +18,8 @@ Entity* FindLocationDefinition(const DataEntity& record) {
   const std::shared_ptr<EntityParam> param = record.FindParam(kLocationDefParam);
   if (!param) return nullptr;
   std::int32_t zone = -1;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  if (!hooks.currentZoneIndex || !hooks.currentZoneIndex(zone)) return nullptr;
+  const GameLevel* level = GameLevel::Current();
+  if (!level || !level->Records().CurrentZoneIndex(zone)) return nullptr;
   const kiv::String code(ZoneCode(zone));
   if (code.Length() == 0) return nullptr;
   for (std::uint32_t i = 0; i < param->GetCount(); ++i) {

@@ -13,8 +13,8 @@ extern const kiv::String kLocationDefParam;  // "LocationDef"
 
 // The zone code of a zone kind; the empty text for any other value.
 const char* ZoneCode(std::int32_t zone);
-// The entity that the record's "LocationDef" names for the current mission's zone
-// (LevelHooks::currentZoneIndex): the first entry whose value name equals the zone code, letter case
-// ignored. Null when the record has no such parameter, no mission is current, no entry matches, or
-// the matching entry's path is empty or names nothing.
+// The entity that the record's "LocationDef" names for the current mission's zone (the current
+// level's run records): the first entry whose value name equals the zone code, letter case ignored.
+// Null when there is no level, the record has no such parameter, no mission is current, no entry
+// matches, or the matching entry's path is empty or names nothing.
 Entity* FindLocationDefinition(const DataEntity& record);

@@ -11,6 +11,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunRecords.h"
 #include "core/GameRandom.h"
 #include "core/Log.h"
 #include "mirel/Project.h"
@@ -20,6 +21,17 @@
 namespace {
 
 MgrGridNodeChunks* g_instance = nullptr;
+
+// The current level's run records; null between levels.
+RunRecords* LevelRecords() {
+  GameLevel* level = GameLevel::Current();
+  return level ? &level->Records() : nullptr;
+}
+
+const LevelDefinition* CurrentLevelDefinition() {
+  const RunRecords* records = LevelRecords();
+  return records ? records->CurrentLevelDefinition() : nullptr;
+}
 
 bool IsFunctionItem(const kiv::String& entry) { return !entry.IsNull() && utils::HasBracedParams(entry.View()); }
 
@@ -82,15 +94,13 @@ float MgrGridNodeChunks::RunnerX() const {
 }
 
 bool MgrGridNodeChunks::IsLooped() const {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* definition = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const LevelDefinition* definition = CurrentLevelDefinition();
   return definition && definition->levelType == LevelDefinition::kLooped;
 }
 
 std::int32_t MgrGridNodeChunks::GetLevelLoopsCount() const {
   if (currentTrack_ == 1) return 0;
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* definition = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const LevelDefinition* definition = CurrentLevelDefinition();
   return definition ? definition->loopsCount : 0;
 }
 
@@ -209,8 +219,7 @@ void MgrGridNodeChunks::PlanPools(const std::vector<const std::vector<kiv::Strin
 }
 
 bool MgrGridNodeChunks::BuildLevelFromSequence() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* definition = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const LevelDefinition* definition = CurrentLevelDefinition();
   if (!definition || !definition->sequence || definition->sequence->empty()) {
     KIV_LOG(kiv::kLogError, "[%s] The current level has no level data or no chunk sequence: nothing is built",
             "MgrGridNodeChunks");
@@ -224,12 +233,13 @@ bool MgrGridNodeChunks::BuildLevelFromSequence() {
   poolPreload_.clear();
   std::vector<const std::vector<kiv::String>*> lists = {definition->sequence.get()};
   std::shared_ptr<const ChunkSequence> extra;
-  if (hooks.allMissionsCompleted && hooks.allMissionsCompleted() && hooks.findSequence) {
+  RunRecords* records = LevelRecords();
+  if (records && records->AllMissionsCompleted()) {
     // A draw is the generator's low 31 bits; the whole word would give negative or oversized numbers.
     const std::int64_t r = kiv::GameRandom::Instance().Next() & 0x7FFFFFFF;
     char name[16];
     std::snprintf(name, sizeof name, "L_9%04d", static_cast<int>(((r >> 2) % 9999) + 1));
-    extra = hooks.findSequence(kiv::String(name));
+    extra = records->FindSequence(kiv::String(name));
   }
   if (!extra || extra->empty()) extra = definition->bonusSequence;
   if (extra && !extra->empty()) lists.push_back(extra.get());
@@ -244,6 +254,7 @@ bool MgrGridNodeChunks::BuildLevelFromSequence() {
   if (!built) return false;
   SetCurrentChunk(0);
   PublishBreakablesFlag();
+  const LevelHooks& hooks = LevelHooks::Instance();
   if (hooks.placeMainCharacterAtStart) hooks.placeMainCharacterAtStart();
   return true;
 }
@@ -405,12 +416,12 @@ bool MgrGridNodeChunks::TearDownFront(Track& track, std::int64_t& budget, bool s
 
 void MgrGridNodeChunks::Update(std::uint32_t) {
   const LevelFrameState& frame = LevelFrameState::Instance();
-  const LevelHooks& hooks = LevelHooks::Instance();
   Track& track = CurrentTrack();
 
   if (currentTrack_ == 0 && IsLooped() && !bonusStatPosted) {
     bonusStatPosted = 1;
-    if (hooks.setRunStatistic) hooks.setRunStatistic(4, static_cast<float>(tracks_[0].ringsCollectibleTotal));
+    if (RunRecords* records = LevelRecords())
+      records->SetRunStatistic(4, static_cast<float>(tracks_[0].ringsCollectibleTotal));
     if (GameLevel* level = GameLevel::Current())
       if (LevelGameModeGui* gui = level->GetGameModeGui()) gui->RefreshWidgets();
   }
@@ -476,8 +487,7 @@ void MgrGridNodeChunks::StartBonusTrack(const float position[3]) {
   SelectTrack(1);
   Track& track = CurrentTrack();
   std::copy(position, position + 3, track.startPosition);
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* definition = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const LevelDefinition* definition = CurrentLevelDefinition();
   if (!definition || !definition->bonusSequence || definition->bonusSequence->empty()) {
     KIV_LOG(kiv::kLogError, "[%s] The current level has no bonus sequence", "MgrGridNodeChunks");
     return;

@@ -11,8 +11,8 @@
 #include "WickLoader/GUIManager.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
-#include "GameLevel/LevelHooks.h"
 #include "KivSystem/System.h"
 #include "Sound/GameSound.h"
 #include "Sound/SoundMgr.h"
@@ -26,8 +26,8 @@ constexpr std::uint32_t kAttachFlags = 46;  // inherited position, rotation and 
 constexpr float kPi = 3.1415927f;
 
 bool LevelIsLooped() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  const LevelDefinition* definition = hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const GameLevel* level = GameLevel::Current();
+  const LevelDefinition* definition = level ? level->Records().CurrentLevelDefinition() : nullptr;
   return definition && definition->levelType == LevelDefinition::kLooped;
 }
 
@@ -271,33 +271,31 @@ void CollectibleEntity::Collect() {
     static_cast<Entity*>(collectEffect)->SetPosition(at, 1);
     collectEffect->Activate();
   }
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
+  // Without a level nothing is credited.
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  RunRecords& records = level->Records();
   switch (definition->type) {
     case CollectibleTypeDef::kRing:
-      if (hooks.addStat) {
-        hooks.addStat(3, 1.0f);
-        hooks.addStat(0, static_cast<float>(definition->score));
-      }
+      records.AddStat(3, 1.0f);
+      records.AddStat(0, static_cast<float>(definition->score));
       break;
     case CollectibleTypeDef::kBoosterConcrete:
-      if (GameLevel* level = GameLevel::Current()) {
-        if (level->Boosters().IsManualBooster(boosterType) && hooks.addBoosterReward)
-          hooks.addBoosterReward(boosterType);
-        level->Boosters().AddEquippedBooster(boosterType, true);
-      }
+      if (level->Boosters().IsManualBooster(boosterType)) records.AddBoosterReward(boosterType);
+      level->Boosters().AddEquippedBooster(boosterType, true);
       break;
     case CollectibleTypeDef::kRingScarlet:
-      if (definition->score != 0 && hooks.addSpecialRings) hooks.addSpecialRings(definition->score);
-      if (hooks.earnCurrency) hooks.earnCurrency(1, 1, 1);
+      if (definition->score != 0) records.AddSpecialRings(definition->score);
+      records.EarnCurrency(1, 1, 1);
       break;
     case CollectibleTypeDef::kSkillBox:
-      if (GameLevel* level = GameLevel::Current()) level->Boosters().ActivateBooster(boosterType, 5, 0.0f);
+      level->Boosters().ActivateBooster(boosterType, 5, 0.0f);
       break;
     case CollectibleTypeDef::kRingEnemies:
-      if (hooks.addStat) hooks.addStat(14, static_cast<float>(definition->score));
+      records.AddStat(14, static_cast<float>(definition->score));
       break;
     case CollectibleTypeDef::kBonusItem:
-      if (hooks.addStat) hooks.addStat(15, 1.0f);
+      records.AddStat(15, 1.0f);
       break;
   }
 }

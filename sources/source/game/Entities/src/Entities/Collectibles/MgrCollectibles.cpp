@@ -8,6 +8,7 @@
 #include "Entities/Collectibles/Collector.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
 #include "core/GameRandom.h"
@@ -34,8 +35,8 @@ float DistanceFrom(const CollectibleEntity* collectible, float x) {
 }
 
 const LevelDefinition* CurrentLevelDefinition() {
-  const LevelHooks& hooks = LevelHooks::Instance();
-  return hooks.currentLevelDefinition ? hooks.currentLevelDefinition() : nullptr;
+  const GameLevel* level = GameLevel::Current();
+  return level ? level->Records().CurrentLevelDefinition() : nullptr;
 }
 
 bool IsIconItem(const CollectibleEntity* collectible) {

@@ -12,6 +12,7 @@
 #include "Entities/MgrAnimals.h"
 #include "Entities/PathEntity.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Sound/GameSound.h"
 #include "Sound/SoundMgr.h"
@@ -314,8 +315,7 @@ void EnemyEntity::Update() {
 
 void EnemyEntity::Defeat() {
   BaseEnemyEntity::Defeat();
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (hooks.addStat) hooks.addStat(14, 1.0f);
+  if (GameLevel* level = GameLevel::Current()) level->Records().AddStat(14, 1.0f);
   const bool invincible = definition && definition->invincible;
   if (invincible || LevelFrameState::Instance().suppressAnimalRelease) return;
   if (MgrAnimals* animals = MgrAnimals::Instance()) animals->ReleaseAnimal(Entity::GetPosition());

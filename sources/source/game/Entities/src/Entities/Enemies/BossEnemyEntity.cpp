@@ -16,6 +16,7 @@
 #include "Entities/Enemies/EnemiesHooks.h"
 #include "Entities/SideCameraTarget.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/MissionBossDef.h"
@@ -497,7 +498,7 @@ void BossEnemyEntity::SetPhase(std::int32_t next) {
     }
     case kDying: {
       const EnemiesHooks& hooks = EnemiesHooks::Instance();
-      if (hooks.addStat) hooks.addStat(20, 1.0f);
+      if (GameLevel* level = GameLevel::Current()) level->Records().AddStat(20, 1.0f);
       if (hooks.bossDying) hooks.bossDying();
       moving = 0;
       arrivalAction = nullptr;

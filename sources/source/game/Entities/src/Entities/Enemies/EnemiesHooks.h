@@ -1,7 +1,8 @@
 #pragma once
 // EnemiesHooks: what the enemies ask of the game libraries above the entity library. The
-// characters library installs its part at start, the profile library the run statistics (tests
-// through testkit's LevelHarness or their own fakes). A hook left empty leaves its step out.
+// characters library installs its part at start (tests through testkit's LevelHarness or their own
+// fakes); the run statistics of a defeat go to the level's RunRecords. A hook left empty leaves its
+// step out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,9 +36,6 @@ struct EnemiesHooks {
   // Characters: the contact request of an enemy, kind 2 (an invincible enemy) or 3 (any other
   // contact), posted to the main character's ability controller, not forced, with its payload.
   std::function<void(std::unique_ptr<Parameters> payload, std::uint8_t kind)> requestContact;
-
-  // Profile: adds to a run statistic (MgrStatistics::AddStat).
-  std::function<void(std::int32_t kind, float amount)> addStat;
 
   // The boss fight.
   // Characters: connects the runner's death and revival (the main-character manager's signals) to

@@ -1,9 +1,9 @@
 #include "Entities/Gimmicks/GimmickEntityCheckpole.h"
 
 #include "Entities/Deco.h"
-#include "Entities/Gimmicks/GimmicksHooks.h"
 #include "Entities/Gimmicks/Specifications/GimmickDefSpecification.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelGameMode.h"
 #include "Sound/SoundMgr.h"
 #include "scene/Model.h"
@@ -20,8 +20,8 @@ void StopAnimation(Deco* model, bool restart) {
 
 // A run statistic's value cut to a whole number; 0 without the statistic.
 std::int32_t WholeStatistic(std::int32_t kind) {
-  const auto& statistic = GimmicksHooks::Instance().runStatistic;
-  return statistic ? static_cast<std::int32_t>(statistic(kind)) : 0;
+  const GameLevel* level = GameLevel::Current();
+  return level ? static_cast<std::int32_t>(level->Records().RunStatistic(kind)) : 0;
 }
 
 }  // namespace
@@ -65,10 +65,9 @@ void GimmickEntityCheckpole::OnTriggerEnter(GameEntity* entity) {
   }
   RestartModelAnimation();
   const std::int32_t amount = WholeStatistic(kCarriedRings);
-  const GimmicksHooks& hooks = GimmicksHooks::Instance();
   GameLevel* level = GameLevel::Current();
   LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr;
   if (hud) hud->MarkRingsBanked();
-  if (hooks.addStat) hooks.addStat(kRingBank, static_cast<float>(amount));
+  if (level) level->Records().AddStat(kRingBank, static_cast<float>(amount));
   if (hud) hud->SetRingsBank(WholeStatistic(kRingBank));
 }

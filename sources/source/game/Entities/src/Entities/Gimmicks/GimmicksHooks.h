@@ -80,10 +80,6 @@ struct GimmicksHooks {
   // Characters: the main character's forward speed and whether its current ability is the run; false
   // without a main character that collides (a CollidableCharacter).
   std::function<bool(float& forwardSpeed, bool& running)> runnerSpeed;
-  // Profile: a run statistic's value (0 without an entry), and an addition to it
-  // (MgrStatistics::AddStat).
-  std::function<float(std::int32_t kind)> runStatistic;
-  std::function<void(std::int32_t kind, float amount)> addStat;
   // Characters: the main character's position, and the height its jumps aim above a target
   // ((0, 0, 0.6) or (0, 0, 0)); false without a main character.
   std::function<bool(float position[3])> runnerPosition;

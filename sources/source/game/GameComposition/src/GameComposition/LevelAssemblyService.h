@@ -1,0 +1,15 @@
+#pragma once
+// LevelAssemblyService: how the game puts a level together (LevelAssembly): the per-level managers
+// of the entities, characters, goals, game-mode and pre-render libraries, the characters' pair
+// filter and the script API's functions. The composition serves it because it is the one library
+// that knows every maker.
+#include "GameLevel/LevelAssembly.h"
+
+class LevelAssemblyService : public LevelAssembly {
+ public:
+  // The pre-render manager outlives the menu level: a new one is made only while none exists.
+  std::unique_ptr<LevelManagerBase> MakeManager(LevelManagerSlot slot) override;
+  std::unique_ptr<CollisionFilter> MakePairFilter() override;
+  // The core functions first, then the game functions.
+  void RegisterScriptInterfaces(LuaVM& vm) override;
+};
