@@ -37,7 +37,8 @@ LevelHarness::~LevelHarness() {
 LevelHarness* LevelHarness::Current() { return g_current; }
 
 LevelServices LevelHarness::ForLevel() const {
-  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud()};
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud(),
+                       screens_ ? *screens_ : services_->Screens(), time_ ? *time_ : services_->Time()};
 }
 
 TemplateLibraryWriter LevelHarness::Library() {

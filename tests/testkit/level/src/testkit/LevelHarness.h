@@ -91,6 +91,8 @@ class LevelHarness {
   // A role swapped for a fake (which outlives the levels) in the levels made from now on.
   void UseBoosters(BoosterControl& boosters) { boosters_ = &boosters; }
   void UseHud(HudControl& hud) { hud_ = &hud; }
+  void UseScreens(RunScreens& screens) { screens_ = &screens; }
+  void UseTime(GameTime& time) { time_ = &time; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -109,6 +111,8 @@ class LevelHarness {
   std::unique_ptr<RoleServices> services_;
   BoosterControl* boosters_ = nullptr;
   HudControl* hud_ = nullptr;
+  RunScreens* screens_ = nullptr;
+  GameTime* time_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -9,7 +9,9 @@
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/RunScreens.h"
 #include "GameModes/GameModesLevelHooks.h"
 #include "Goals/GoalsLevelHooks.h"
 #include "Inbox/InboxMgr.h"
@@ -18,8 +20,14 @@
 #include "ScriptApi/ScriptApiLevelHooks.h"
 
 RoleServices::RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-                           std::unique_ptr<BuddyControl> buddies)
-    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)) {}
+                           std::unique_ptr<BuddyControl> buddies, RunScreens* screens, GameTime* time)
+    : boosters_(std::move(boosters)),
+      hud_(std::move(hud)),
+      buddies_(std::move(buddies)),
+      nullScreens_(screens ? nullptr : std::make_unique<NullRunScreens>()),
+      nullTime_(time ? nullptr : std::make_unique<NullGameTime>()),
+      screens_(screens ? screens : nullScreens_.get()),
+      time_(time ? time : nullTime_.get()) {}
 
 RoleServices::~RoleServices() = default;
 
@@ -46,5 +54,6 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
-  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>());
+  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>(),
+                                        options.screens, options.time);
 }

@@ -92,6 +92,8 @@ class GameLevel {
   const LevelServices& Services() const { return services_; }
   BoosterControl& Boosters() const { return services_.boosters; }
   HudControl& Hud() const { return services_.hud; }
+  RunScreens& Screens() const { return services_.screens; }
+  GameTime& Time() const { return services_.time; }
 
   // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

@@ -4,9 +4,14 @@
 // The game's composition fills every role; a role it leaves out is a null object that says so once
 // in the log.
 class BoosterControl;
+class GameTime;
 class HudControl;
+class RunScreens;
 
 struct LevelServices {
   BoosterControl& boosters;
   HudControl& hud;
+  // The game's screens and the game itself, served above the composition.
+  RunScreens& screens;
+  GameTime& time;
 };
