@@ -11,7 +11,9 @@
 #include <string>
 
 #include "GUI/HUD/GameModeGUIBase.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunScreens.h"
 #include "KivSystem/Application.h"
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
@@ -39,6 +41,9 @@ struct Run {
   MgrStatistics stats;
   MissionManager missions;
   BenchGameMode mode;
+  // Without the game: no pause menu, the speed stays 1 and no sound plays.
+  NullRunScreens screens;
+  NullGameTime time;
   std::string file = testkit::WickFile({testkit::ControlsScene().Bytes()}, "ingame_controls");
   std::unique_ptr<GameModeGUIBase> hud;
 
@@ -55,7 +60,7 @@ struct Run {
     missions.SetCurrentLevelDefinition(mission);
     LevelFrameState::Instance().applicationMode = kiv::Application::kAppModeGameplay;
     GameModeGUIBase::SetLayers(&objects.layers);
-    hud = std::make_unique<GameModeGUIBase>(mode);
+    hud = std::make_unique<GameModeGUIBase>(mode, screens, time);
     hud->CreateRenderer();
     objects.gui.Update(0);
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "GameLevel/RunScreens.h"
 #include "Rewards/RewardsManager.h"
 
 namespace {
@@ -43,7 +44,8 @@ Json::Value Parse(const std::string& text) {
 void BM_ApplyToEmptyManager(benchmark::State& state) {
   const std::string& text = Section();
   for (auto _ : state) {
-    RewardsManager rewards;
+    NullRunScreens screens;  // the notices are never shown
+    RewardsManager rewards(screens);
     rewards.LoadPacksJson(Parse(text));
     if (rewards.Packs().size() != kPacks) state.SkipWithError("packs missing");
     benchmark::DoNotOptimize(rewards.Packs().data());
@@ -56,7 +58,8 @@ void BM_ReplaceEveryPack(benchmark::State& state) {
   std::string upper = text;
   for (std::size_t at = upper.find("pack_"); at != std::string::npos; at = upper.find("pack_", at + 5))
     upper.replace(at, 5, "PACK_");
-  RewardsManager rewards;
+  NullRunScreens screens;  // the notices are never shown
+  RewardsManager rewards(screens);
   rewards.LoadPacksJson(Parse(upper));
   for (auto _ : state) {
     rewards.LoadPacksJson(Parse(text));

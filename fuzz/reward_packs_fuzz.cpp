@@ -11,6 +11,7 @@
 #include <json/reader.h>
 #include <pugixml.hpp>
 
+#include "GameLevel/RunScreens.h"
 #include "Rewards/RewardsManager.h"
 #include "fuzz_check.h"
 
@@ -29,7 +30,8 @@ void CheckPools(const RewardsManager& rewards) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
-  RewardsManager rewards;
+  NullRunScreens screens;  // the notices are never shown
+  RewardsManager rewards(screens);
   pugi::xml_document document;
   document.load_buffer(data, size);
   rewards.LoadXml(document);

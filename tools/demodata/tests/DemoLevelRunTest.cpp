@@ -50,7 +50,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_ResultScreen.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
-#include "GameStates/RunScreensHooks.h"
+#include "GameStates/RunScreensService.h"
 #include "Goals/MgrGoals.h"
 #include "Screens/ScreenManager.h"
 #include "GameLevel/LevelHooks.h"
@@ -137,7 +137,7 @@ class DemoLevelRun : public testing::Test {
     // The run's game mode is the game's own; its HUD records, and the revive pop-up and the result
     // screen are the game states' own, opened through the pop-up gate and the screen manager.
     harness_.UseHud(huds_);
-    InstallRunScreensHooks();
+    harness_.UseScreens(runScreens_);
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
     // Every enemy contact is counted on its way to the character.
     EnemiesHooks& hooks = EnemiesHooks::Instance();
@@ -282,6 +282,7 @@ class DemoLevelRun : public testing::Test {
   testkit::HudMaking<RecordingHud> huds_;
   RecordingHud*& hud_ = huds_.made;
   HudService hudService_;
+  RunScreensService runScreens_;
   testkit::LevelHarness harness_;
   std::shared_ptr<AbilityDie> die_;
   std::shared_ptr<AbilityReviveFlight> flight_;

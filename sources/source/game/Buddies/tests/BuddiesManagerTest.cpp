@@ -19,13 +19,13 @@
 #include "Profile/InventoryItems.h"
 #include "Profile/LevelRunInfo.h"
 #include "Profile/ShopItemsTable.h"
-#include "Rewards/RewardsHooks.h"
 #include "Rewards/RewardsManager.h"
 #include "GameModes/PopUpGate.h"
 #include "Screens/ScreenManager.h"
 #include "mirel/RecordDB.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -213,13 +213,15 @@ TEST_F(BuddiesManagerTest, AStoredPricedBuddyLoadsOwnedWithOneRewardedCard) {
   profile.Set(kiv::String("buddiesManager_tutorialActive"), RecordDB::Record::Int32(1));
 
   // The rewards manager shows what was granted: the card, as one reward list.
-  RewardsManager rewards;
+  struct ListScreens : testkit::RecordingScreens {
+    std::shared_ptr<ScreenBase> MakeRewardList(const std::vector<RewardData>& list) override {
+      RecordingScreens::MakeRewardList(list);
+      return std::make_shared<EmptyScreen>();
+    }
+  } screens;
+  RewardsManager rewards(screens);
   PopUpGate gate;
-  std::vector<std::vector<RewardData>> shown;
-  RewardsHooks::Instance().makeRewardList = [&shown](const std::vector<RewardData>& list) {
-    shown.push_back(list);
-    return std::make_shared<EmptyScreen>();
-  };
+  const std::vector<std::vector<RewardData>>& shown = screens.rewardLists;
   BuddiesManager& loaded = Manager();
   loaded.UnlockBuddy(9);
   loaded.tutorialActive = true;
@@ -236,7 +238,6 @@ TEST_F(BuddiesManagerTest, AStoredPricedBuddyLoadsOwnedWithOneRewardedCard) {
   EXPECT_EQ(shown[0][0].kind, RewardData::kBuddyCardKind);
   EXPECT_EQ(shown[0][0].id, BuddyType::Identifier(5));
   EXPECT_EQ(shown[0][0].amount, 1);
-  RewardsHooks::Instance() = RewardsHooks();
   EXPECT_EQ(loaded.GetRecord(7)->state, BuddyState::kUnpriced);
   EXPECT_EQ(loaded.GetRecord(8)->state, BuddyState::kUnpriced);
   EXPECT_TRUE(loaded.IsBuddyUnlocked(9));  // no subtree: kept

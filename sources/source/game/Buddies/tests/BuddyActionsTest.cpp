@@ -27,6 +27,7 @@
 #include "Physics/PhysicsObject.h"
 #include "Profile/MissionManager.h"
 #include "core/GameRandom.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -35,6 +36,21 @@ using level_test::Record;
 
 class BuddyActionsTest : public BuddiesLevel {
  protected:
+  // The screens the level reaches: a revive offer is recorded by its kind.
+  class Screens : public testkit::RecordingScreens {
+   public:
+    explicit Screens(std::optional<std::int32_t>& revive) : revive_(revive) {}
+    void OpenRevivePopUp(const ReviveOffer& offer) override { revive_ = offer.kind; }
+
+   private:
+    std::optional<std::int32_t>& revive_;
+  };
+
+  BuddyActionsTest() { harness_.UseScreens(screens_); }
+  ~BuddyActionsTest() override {
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+  }
+
   // Chunk "E" (an enemy 5 into it, the first chunk) and plain chunks "C"; the buddy "Kib_pibble"
   // in slot 0 with its ability; the value table gives the ability's level-0 value.
   bool LoadCourse(Record ability, float tableValue, bool wowChunks = false, bool withRings = false) {
@@ -92,7 +108,6 @@ class BuddyActionsTest : public BuddiesLevel {
     // Enough rings for the revive offer itself rather than its not-enough form.
     characters_test::SetRings(currencies_, 1000000);
     CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.openRevivePopUp = [this](const ReviveOffer& offer) { revive_ = offer.kind; };
     hooks.declineRevive = [this](std::int32_t kind) { revive_ = kind; };
     return true;
   }
@@ -131,6 +146,7 @@ class BuddyActionsTest : public BuddiesLevel {
   float continueChance_ = 100.0f;
   MissionManager missions_;
   std::optional<std::int32_t> revive_;
+  Screens screens_{revive_};
 };
 
 TEST_F(BuddyActionsTest, AnEnemyIsJudgedOnceTheFrameAfterTheRunnerPassedItAndTheLaserDefeatsIt) {

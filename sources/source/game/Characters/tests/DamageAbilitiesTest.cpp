@@ -77,10 +77,23 @@ class DamageAbilitiesTest : public CharacterLevel {
     Calls& calls_;
   };
 
+  // The screens the level reaches: the revive pop-up recorded in the calls.
+  class Screens : public testkit::RecordingScreens {
+   public:
+    explicit Screens(Calls& calls) : calls_(calls) {}
+    void OpenRevivePopUp(const ReviveOffer& offer) override {
+      calls_.push_back("revive pop-up " + std::to_string(offer.kind));
+    }
+
+   private:
+    Calls& calls_;
+  };
+
   DamageAbilitiesTest() {
     InstallHooks();
     harness_.UseBoosters(boosters_);
     harness_.UseHud(hud_);
+    harness_.UseScreens(screens_);
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -95,9 +108,6 @@ class DamageAbilitiesTest : public CharacterLevel {
     };
     hooks.removeTimerFreeze = [this](std::int32_t token) { calls_.push_back("unfreeze " + std::to_string(token)); };
     hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
-    hooks.openRevivePopUp = [this](const ReviveOffer& offer) {
-      calls_.push_back("revive pop-up " + std::to_string(offer.kind));
-    };
     hooks.setLevelCamera = [this](std::int32_t level, bool on, std::int32_t blend) {
       calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
     };
@@ -215,6 +225,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   Calls calls_;
   Boosters boosters_{calls_};
   Hud hud_{calls_};
+  Screens screens_{calls_};
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
 };

@@ -14,6 +14,7 @@
 #include "mirel/RecordDB.h"
 #include "stream/MemoryStream.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/TextsWriter.h"
 #include "text/LocalizationManager.h"
 
@@ -22,10 +23,11 @@ namespace {
 
 class MgrCharacterMainTest : public CharacterLevel {
  protected:
-  MgrCharacterMainTest() : savedConfig_(kiv::PlatformConfig::Instance()) {
-    CharactersHooks::Instance().openRevivePopUp = [this](const ReviveOffer& offer) { offers_.push_back(offer); };
+  MgrCharacterMainTest() : savedConfig_(kiv::PlatformConfig::Instance()) { harness_.UseScreens(screens_); }
+  ~MgrCharacterMainTest() override {
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+    kiv::PlatformConfig::Instance() = savedConfig_;
   }
-  ~MgrCharacterMainTest() override { kiv::PlatformConfig::Instance() = savedConfig_; }
 
   // Offers of these kinds in a row, as (kind, price) with the revive count after each.
   struct Shown {
@@ -62,7 +64,8 @@ class MgrCharacterMainTest : public CharacterLevel {
   std::shared_ptr<AbilityRecorder> recorder_;
 
   kiv::PlatformConfig savedConfig_;
-  std::vector<ReviveOffer> offers_;
+  testkit::RecordingScreens screens_;
+  std::vector<ReviveOffer>& offers_ = screens_.offers;
 };
 
 TEST_F(MgrCharacterMainTest, LaterRevivesKeepTheLastPriceAndATimeOutWithADeathCostsTwo) {

@@ -26,6 +26,7 @@
 #include "WickLoader/Widgets/SensorWidget.h"
 #include "stream/MemoryStream.h"
 #include "testkit/GuiFixture.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/WickWriter.h"
 
 namespace characters_test {
@@ -60,6 +61,15 @@ class RecordedResult : public ScreenBase {
   bool tapped;
 };
 
+// The result screens the win makes, recorded by their tap flags.
+class ResultScreens : public testkit::RecordingScreens {
+ public:
+  std::shared_ptr<ScreenBase> MakeResultScreen(bool tapped) override {
+    RecordingScreens::MakeResultScreen(tapped);
+    return std::make_shared<RecordedResult>(tapped);
+  }
+};
+
 class WinAbilityTest : public CharacterLevel {
  protected:
   WinAbilityTest() {
@@ -75,10 +85,7 @@ class WinAbilityTest : public CharacterLevel {
     path.Parse("ingame", 6);
     guiLoaded_ = gui_.gui.loader.LoadFile(
         path, std::make_shared<kiv::MemoryStream>(file.data(), static_cast<std::uint32_t>(file.size())));
-    CharactersHooks::Instance().makeResultScreen = [this](bool tapped) {
-      results_.push_back(tapped);
-      return std::static_pointer_cast<ScreenBase>(std::make_shared<RecordedResult>(tapped));
-    };
+    harness_.UseScreens(screens_);
   }
   ~WinAbilityTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
@@ -137,7 +144,8 @@ class WinAbilityTest : public CharacterLevel {
   std::unique_ptr<StateSetLibrary> library_;
   bool statesLoaded_ = false;
   bool guiLoaded_ = false;
-  std::vector<bool> results_;
+  ResultScreens screens_;
+  std::vector<bool>& results_ = screens_.resultTaps;
 };
 
 TEST_F(WinAbilityTest, TheWinShowsItsFadeScreenRunsItsScriptAndEmptiesTheLevelDownToTheCharacter) {

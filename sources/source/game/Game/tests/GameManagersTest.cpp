@@ -286,7 +286,8 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
       void RegisterScriptInterfaces(LuaVM&) override {}
     } noManagers;
     const LevelServices composed = game.Services().Level();
-    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records},
+    GameLevel level(LevelServices{composed.boosters, composed.hud, composed.content, noManagers, composed.records,
+                                  composed.screens, composed.time},
                     nullptr, true);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("a"), kiv::String("StartLoop{0}"), kiv::String("b"), kiv::String("Loop{0}")});

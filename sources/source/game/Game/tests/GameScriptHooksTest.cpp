@@ -1,5 +1,6 @@
 // What the game gives the script functions: the game speed the slow-motion and time-override
-// scripts drive (through the script functions themselves), and the cinematic flag.
+// scripts drive (through the script functions themselves, in a level the game composed), and the
+// cinematic flag.
 #include <gtest/gtest.h>
 
 #include <lua.h>
@@ -7,6 +8,8 @@
 #include <cstdint>
 
 #include "Game/Game.h"
+#include "GameComposition/ComposeGameServices.h"
+#include "GameLevel/GameLevel.h"
 #include "ScriptApi/ScriptApi.h"
 #include "Script/LuaVM.h"
 #include "testkit/GameStage.h"
@@ -15,7 +18,7 @@ namespace {
 
 class GameScriptHooksTest : public testkit::GameStage {
  protected:
-  GameScriptHooksTest() : game([this] { return now; }) {
+  GameScriptHooksTest() : game([this] { return now; }), level(game.Services().Level(), nullptr, true) {
     game.lastFrameTime = now;
     ScriptApi::RegisterCoreFunctions(vm);
     ScriptApi::RegisterGameFunctions(vm);
@@ -37,6 +40,8 @@ class GameScriptHooksTest : public testkit::GameStage {
 
   std::int64_t now = 50'000'000;
   Game game;
+  // The scripts reach the game through the level that runs them.
+  GameLevel level;
   LuaVM vm;
 };
 

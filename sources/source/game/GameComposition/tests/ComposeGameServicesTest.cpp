@@ -9,13 +9,16 @@
 #include "GameComposition/ComposeGameServices.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelAssembly.h"
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunRecords.h"
+#include "GameLevel/RunScreens.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr const char* kNoBuddies = "no buddy service: buddies off";
 constexpr const char* kNoContent = "no level content service: entities off";
 constexpr const char* kNoAssembly = "no level assembly service: managers off";
 constexpr const char* kNoRecords = "no run records service: records off";
+constexpr const char* kNoScreens = "no screen service: run screens off";
+constexpr const char* kNoTime = "no game time service: game time off";
 
 // A gameplay level of the given roles, loaded and run for a number of frames (the level updates
 // the boosters every frame of its run), then asked by its entities' way: the lines saying the
@@ -84,6 +89,30 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   EXPECT_EQ(log.Count(kNoBoosters), 1u);
   EXPECT_EQ(log.Count(kNoHud), 1u);
   EXPECT_EQ(log.Count(kNoBuddies), 1u);
+  EXPECT_EQ(log.Count(kNoScreens), 0u) << "not reached yet";
+  EXPECT_EQ(log.Count(kNoTime), 0u) << "not reached yet";
+
+  // The screens and the game make nothing, open nothing and hold nothing; the game's speed stays 1
+  // and accepts changes.
+  NullRunScreens screens;
+  NullGameTime time;
+  for (int i = 0; i < 3; ++i) {
+    screens.OpenRevivePopUp(ReviveOffer());
+    EXPECT_EQ(screens.MakeResultScreen(true), nullptr);
+    EXPECT_EQ(screens.MakePauseMenu(std::make_shared<std::int32_t>(0)), nullptr);
+    EXPECT_EQ(screens.MakeRewardList({}), nullptr);
+    EXPECT_FALSE(screens.IsScreenOpen(2, 2));
+    screens.ShowTutorialPopUp(kiv::String("jump"));
+    time.SetTimeScale(100, true, 0.5f, 0.5f);
+    EXPECT_EQ(time.TimeScale(), 1.0f);
+    EXPECT_TRUE(time.AcceptsTimeScale());
+    EXPECT_FALSE(time.IsTimeSpeedChanging());
+    EXPECT_FALSE(time.TakeResetGiftFlag());
+    EXPECT_FALSE(time.ResetClasses()) << "no game holds levels";
+    time.PlaySound(kiv::String("ui_select"));
+  }
+  EXPECT_EQ(log.Count(kNoScreens), 1u);
+  EXPECT_EQ(log.Count(kNoTime), 1u);
   // A second object of a role says it again: each composition names what it left out.
   NullBoosterControl another;
   another.ClearSkill();
@@ -124,6 +153,34 @@ TEST(ComposeGameServicesTest, EachNullLevelRoleNamesItselfOnceAndAnswersAsIfAbse
   EXPECT_EQ(log.Count(kNoContent), 1u);
   EXPECT_EQ(log.Count(kNoAssembly), 1u);
   EXPECT_EQ(log.Count(kNoRecords), 1u);
+}
+
+// The roles served above the composition: the caller's reach the level and are the composed
+// services' own; left out, each level gets the composition's one null object.
+TEST(ComposeGameServicesTest, TheScreensAndTheGameTimeAreTheCallersOrNullObjects) {
+  testkit::LogCapture log;
+  testkit::RecordingScreens screens;
+  testkit::RecordingTime time;
+  ComposeOptions given = testkit::LevelHarness::kLevelRoles;
+  given.screens = &screens;
+  given.time = &time;
+  const std::unique_ptr<RoleServices> composed = ComposeGameServices(given);
+  EXPECT_EQ(&composed->Screens(), &screens);
+  EXPECT_EQ(&composed->Time(), &time);
+  EXPECT_EQ(&composed->Level().screens, &screens);
+  EXPECT_EQ(&composed->Level().time, &time);
+
+  const std::unique_ptr<RoleServices> bare = ComposeGameServices(testkit::LevelHarness::kLevelRoles);
+  EXPECT_EQ(&bare->Level().screens, &bare->Screens());
+  EXPECT_EQ(&bare->Level().time, &bare->Time());
+  bare->Screens().OpenRevivePopUp(ReviveOffer());
+  bare->Level().screens.HideTutorialPopUp();
+  bare->Time().SetCinematic(true);
+  bare->Level().time.SetOverlayPause();
+  EXPECT_EQ(log.Count(kNoScreens), 1u);
+  EXPECT_EQ(log.Count(kNoTime), 1u);
+  EXPECT_TRUE(screens.offers.empty());
+  EXPECT_TRUE(time.cinematic.empty());
 }
 
 TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheHud) {

@@ -59,20 +59,30 @@ class RecordingHud : public LevelGameModeGui {
 
 class GameModeTest : public CharacterLevel {
  protected:
-  GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
-    harness_.UseHud(huds_);
-    GameModesHooks::Instance().makeResultScreen = [] {
+  // The game's screens of a run: the result screen and the tutorial's closing pop-up made as empty
+  // screens the tests know by id and kind; the revive offers recorded by kind.
+  class Screens : public testkit::RecordingScreens {
+   public:
+    std::shared_ptr<ScreenBase> MakeResultScreen(bool tapped) override {
+      RecordingScreens::MakeResultScreen(tapped);
       auto screen = std::make_shared<EmptyScreen>();
       screen->id = kResultScreenId;
-      return std::static_pointer_cast<ScreenBase>(screen);
-    };
-    GameModesHooks::Instance().makeTutorialBasicFlowPopUp = [] {
+      return screen;
+    }
+    std::shared_ptr<ScreenBase> MakeTutorialBasicFlowPopUp() override {
+      RecordingScreens::MakeTutorialBasicFlowPopUp();
       auto screen = std::make_shared<EmptyScreen>();
       screen->groupKind = kTutorialPopUpKind;
-      return std::static_pointer_cast<ScreenBase>(screen);
-    };
-    GameModesHooks::Instance().setOverlayPause = [this] { ++overlayPauses_; };
-    CharactersHooks::Instance().openRevivePopUp = [this](const ReviveOffer& offer) { offers_.push_back(offer.kind); };
+      return screen;
+    }
+    void OpenRevivePopUp(const ReviveOffer& offer) override { offerKinds.push_back(offer.kind); }
+    std::vector<std::int32_t> offerKinds;
+  };
+
+  GameModeTest() : savedModeHooks_(GameModesHooks::Instance()) {
+    harness_.UseHud(huds_);
+    harness_.UseScreens(runScreens_);
+    harness_.UseTime(time_);
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
   }
   ~GameModeTest() override {
@@ -120,8 +130,10 @@ class GameModeTest : public CharacterLevel {
   PopUpGate gate_;
   testkit::HudMaking<RecordingHud> huds_;
   RecordingHud*& hud_ = huds_.made;
-  int overlayPauses_ = 0;
-  std::vector<std::int32_t> offers_;
+  Screens runScreens_;
+  testkit::RecordingTime time_;
+  int& overlayPauses_ = time_.overlayPauses;
+  std::vector<std::int32_t>& offers_ = runScreens_.offerKinds;
 };
 
 TEST_F(GameModeTest, TheCountdownWaitsOutItsGraceTimeAndStopsAtZeroWithTheReviveOffer) {

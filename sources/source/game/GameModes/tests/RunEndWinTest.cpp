@@ -47,13 +47,17 @@ class ResultScreen : public ScreenBase {
   bool tapped;
 };
 
+// The game's screens: the result screen made with its tap flag.
+class ResultScreens : public testkit::RecordingScreens {
+ public:
+  std::shared_ptr<ScreenBase> MakeResultScreen(bool tapped) override { return std::make_shared<ResultScreen>(tapped); }
+};
+
 class RunEndWinTest : public CharacterLevel {
  protected:
   RunEndWinTest() : savedModeHooks_(GameModesHooks::Instance()) {
     harness_.UseHud(huds_);
-    CharactersHooks::Instance().makeResultScreen = [](bool tapped) {
-      return std::static_pointer_cast<ScreenBase>(std::make_shared<ResultScreen>(tapped));
-    };
+    harness_.UseScreens(resultScreens_);
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
     kiv::scene::ModelLoader::Destroy();
     kiv::anim::AnimationCache::Destroy();
@@ -115,6 +119,7 @@ class RunEndWinTest : public CharacterLevel {
   ScreenManager screens_;
   PopUpGate gate_;
   testkit::HudMaking<FadingHud> huds_;
+  ResultScreens resultScreens_;
   FadingHud*& hud_ = huds_.made;
   std::unique_ptr<StateSetLibrary> library_;
   bool statesLoaded_ = false;

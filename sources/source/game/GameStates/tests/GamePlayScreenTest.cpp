@@ -8,7 +8,6 @@
 
 #include "GUI/HUD/HudService.h"
 #include "GUI/HUD/GameModeGUIBase.h"
-#include "GUI/HUD/HudHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
@@ -25,6 +24,7 @@
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/MountedDir.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/WickWriter.h"
 
 namespace {
@@ -32,6 +32,16 @@ namespace {
 class TestScreen : public ScreenBase {
  public:
   explicit TestScreen(std::int32_t stateId) { id = stateId; }
+};
+
+// The game's screens: each pause menu the HUD asks for, counted, is a screen of the pause menu's id.
+class PauseScreens : public testkit::RecordingScreens {
+ public:
+  std::shared_ptr<ScreenBase> MakePauseMenu(std::shared_ptr<std::int32_t>) override {
+    ++pauseMenus;
+    return std::make_shared<TestScreen>(6);
+  }
+  int pauseMenus = 0;
 };
 
 class GamePlayScreenTest : public testkit::MountedDirTest {
@@ -44,13 +54,10 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
     EXPECT_TRUE(gui_.gui.loader.LoadFile(
         path, std::make_shared<kiv::MemoryStream>(controls.data(), static_cast<std::uint32_t>(controls.size()))));
     missions_.SetCurrentLevelDefinition(LevelDefinition());
-    HudHooks::Instance().makePauseMenu = [this](std::shared_ptr<std::int32_t>) {
-      ++pauseMenus_;
-      return std::static_pointer_cast<ScreenBase>(std::make_shared<TestScreen>(6));
-    };
     // The run's level with its HUD, made as the game makes it.
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
     harness_.UseHud(hudService_);
+    harness_.UseScreens(runScreens_);
     EXPECT_TRUE(level_.Load(harness_));
     LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
       return std::make_unique<testkit::PlainGameMode>();
@@ -64,7 +71,6 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
   ~GamePlayScreenTest() override {
     screens_.Layer(0).Flush();
     gameplay_.reset();
-    HudHooks::Instance() = savedHooks_;
     if (harness_.HasLevel()) harness_.DestroyLevel();
     GameModeGUIBase::SetLayers(nullptr);
     LevelFrameState::Instance().applicationMode = 0;
@@ -81,13 +87,13 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
   MgrStatistics stats_;
   MissionManager missions_;
   ScreenManager screens_;
-  HudHooks savedHooks_ = HudHooks::Instance();
   level_test::RecordLevel level_;
   HudService hudService_;
+  PauseScreens runScreens_;
   testkit::LevelHarness harness_;
   GameModeGUIBase* hud_ = nullptr;
   std::shared_ptr<GS_GamePlay> gameplay_;
-  int pauseMenus_ = 0;
+  int& pauseMenus_ = runScreens_.pauseMenus;
 };
 
 TEST_F(GamePlayScreenTest, UncoveredItRefreshesTheHudsMissionPanel) {

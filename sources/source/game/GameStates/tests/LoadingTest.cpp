@@ -18,8 +18,8 @@
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameStates/GS_GamePlay.h"
-#include "GameStates/LoadingHooks.h"
 #include "GameStates/StartupScreens.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
@@ -29,6 +29,7 @@
 #include "Trails/TrailPool.h"
 #include "stream/StreamManager.h"
 #include "testkit/LevelHarness.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/LevelRecords.h"
 #include "testkit/LogCapture.h"
 #include "testkit/StateSetWriter.h"
@@ -51,18 +52,13 @@ class LoadingTest : public testkit::TempDirTest {
       level.AddListener(mode.get());
       return mode;
     };
-    LoadingHooks::Instance().resetClasses = [this] {
-      ++resets_;
-      held_.reset();
-    };
-    LoadingHooks::Instance().holdLevel = [this](std::unique_ptr<GameLevel> level) { held_ = std::move(level); };
+    harness_.UseTime(time_);
   }
   ~LoadingTest() override {
     screens_.reset();
     held_.reset();
     // Made by the loading steps, once per process; the game's shutdown deletes it.
     delete StateSetLibrary::Instance();
-    LoadingHooks::Instance() = LoadingHooks();
     delete CollisionMeshLoader::Instance();
     delete CollisionDefCache::Instance();
     delete TrailPool::Instance();
@@ -96,8 +92,10 @@ class LoadingTest : public testkit::TempDirTest {
   testkit::LevelHarness harness_;
   MissionManager missions_;
   std::unique_ptr<ScreenManager> screens_ = std::make_unique<ScreenManager>();
-  std::unique_ptr<GameLevel> held_;
-  int resets_ = 0;
+  // The game: it holds the levels the loading screen makes until the next reset.
+  testkit::RecordingTime time_;
+  std::unique_ptr<GameLevel>& held_ = time_.held;
+  int& resets_ = time_.resets;
 };
 
 TEST_F(LoadingTest, ALevelToRunIsLoadedHeldStartedAndPlayedThroughTheGameplayScreen) {
@@ -131,6 +129,22 @@ TEST_F(LoadingTest, ALevelToRunIsLoadedHeldStartedAndPlayedThroughTheGameplayScr
   screens_->Update(16);
   EXPECT_TRUE(GS_GamePlay::running);
   EXPECT_TRUE(held_->GetRunHolder()->IsRunning());
+}
+
+TEST_F(LoadingTest, WithoutAGameToHoldItNoLevelIsMadeAndTheLogSaysSo) {
+  testkit::LogCapture log;
+  NullGameTime none;
+  const LevelServices services = harness_.ForLevel();
+  auto loading =
+      std::make_shared<GS_Loading>(LevelServices{services.boosters, services.hud, services.content, services.assembly,
+                                                 services.records, services.screens, none},
+                                   kTemplateLibrary, kiv::String("run.bmirel"), 9, 61);
+  screens_->Layer(0).Queue(loading);
+  for (int i = 0; i < 3; ++i) screens_->Update(16);
+  EXPECT_EQ(GameLevel::Current(), nullptr);
+  EXPECT_EQ(resets_, 0);
+  EXPECT_EQ(log.Count("[GS_Loading] cannot load the scene 'run.bmirel': the game holds no scene project"), 1u);
+  EXPECT_EQ(log.Count("no game time service: game time off"), 1u);
 }
 
 TEST_F(LoadingTest, TheRunStartsOnTheLevelDefinitionsBackgroundWithItsMembersAndFog) {

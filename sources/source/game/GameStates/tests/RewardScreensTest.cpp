@@ -8,8 +8,7 @@
 #include "GameModes/PopUpGate.h"
 #include "GameStates/PopUps/GS_PopUpCharacterReveal.h"
 #include "GameStates/PopUps/GS_PopUpGachaReward.h"
-#include "GameStates/RewardScreensHooks.h"
-#include "Rewards/RewardsHooks.h"
+#include "GameStates/RunScreensService.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
 
@@ -17,19 +16,13 @@ namespace {
 
 class RewardScreensTest : public ::testing::Test {
  protected:
-  RewardScreensTest() : saved_(RewardsHooks::Instance()) {
-    InstallRewardScreensHooks();
-    ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
-  }
-  ~RewardScreensTest() override {
-    ScreenGroup::SetOwner(nullptr);
-    RewardsHooks::Instance() = saved_;
-  }
+  RewardScreensTest() { ScreenGroup::SetOwner(std::make_shared<ScreenGroup>()); }
+  ~RewardScreensTest() override { ScreenGroup::SetOwner(nullptr); }
 
-  RewardsHooks saved_;
   ScreenManager screens_;
   PopUpGate gate_;
-  RewardsManager rewards_;
+  RunScreensService service_;
+  RewardsManager rewards_{service_};
 };
 
 TEST_F(RewardScreensTest, RevealsComeBeforeTheListOfTheOtherRewards) {

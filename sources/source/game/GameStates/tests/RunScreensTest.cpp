@@ -1,18 +1,20 @@
 // The run's screens as the game states give them: the revive pop-up opened through the pop-up gate,
 // its accept spending the price only when the rings suffice and its decline handing the end of the
-// run on by kind; the result screen and the tutorial's closing pop-up.
+// run on by kind; the result screen, the tutorial's closing pop-up and the pause menu; the gift
+// pop-up and the screens that hold gifts back.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "Characters/CharactersHooks.h"
-#include "GameModes/GameModesHooks.h"
 #include "GameModes/PopUpGate.h"
+#include "GameStates/GS_PauseMenu.h"
 #include "GameStates/GS_ResultScreen.h"
+#include "GameStates/PopUps/GS_PopUpMessage.h"
 #include "GameStates/PopUps/GS_PopUpRevive.h"
 #include "GameStates/PopUps/GS_PopUpTutorialBasicFlow.h"
-#include "GameStates/RunScreensHooks.h"
+#include "GameStates/RunScreensService.h"
 #include "Profile/CurrencyManager.h"
 #include "Screens/ScreenManager.h"
 
@@ -20,14 +22,12 @@ namespace {
 
 class RunScreensTest : public ::testing::Test {
  protected:
-  RunScreensTest() : savedCharacters_(CharactersHooks::Instance()), savedModes_(GameModesHooks::Instance()) {
-    InstallRunScreensHooks();
+  RunScreensTest() : savedCharacters_(CharactersHooks::Instance()) {
     ScreenGroup::SetOwner(std::make_shared<ScreenGroup>());
   }
   ~RunScreensTest() override {
     ScreenGroup::SetOwner(nullptr);
     CharactersHooks::Instance() = savedCharacters_;
-    GameModesHooks::Instance() = savedModes_;
   }
   static ReviveOffer Offer(std::int32_t kind, std::int32_t price, std::int32_t priority) {
     ReviveOffer offer;
@@ -40,13 +40,13 @@ class RunScreensTest : public ::testing::Test {
   }
 
   CharactersHooks savedCharacters_;
-  GameModesHooks savedModes_;
   ScreenManager screens_;
   PopUpGate gate_;
+  RunScreensService service_;
 };
 
 TEST_F(RunScreensTest, TheReviveOfferReachesThePopUpLayerThroughTheGate) {
-  CharactersHooks::Instance().openRevivePopUp(Offer(0, 100, 27));
+  service_.OpenRevivePopUp(Offer(0, 100, 27));
   const ScreenList* list = ScreenGroup::Instance()->List(2);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->Entries().size(), 1u);
@@ -87,15 +87,45 @@ TEST_F(RunScreensTest, DecliningClosesAndHandsTheEndOfTheRunOnByKind) {
 }
 
 TEST_F(RunScreensTest, TheResultScreenWaitsForItsTapAndTheTutorialPopUpSaysTheRunIsComplete) {
-  auto result = GameModesHooks::Instance().makeResultScreen();
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->id, GS_ResultScreen::kStateId);
-  EXPECT_FALSE(std::static_pointer_cast<GS_ResultScreen>(result)->tapped);
-  auto popUp = GameModesHooks::Instance().makeTutorialBasicFlowPopUp();
+  for (bool tapped : {false, true}) {
+    auto result = service_.MakeResultScreen(tapped);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->id, GS_ResultScreen::kStateId);
+    EXPECT_EQ(std::static_pointer_cast<GS_ResultScreen>(result)->tapped, tapped);
+  }
+  auto popUp = service_.MakeTutorialBasicFlowPopUp();
   ASSERT_NE(popUp, nullptr);
   EXPECT_EQ(popUp->groupKind, GS_PopUpTutorialBasicFlow::kPopUpKind);
   EXPECT_EQ(std::static_pointer_cast<GS_PopUpTutorialBasicFlow>(popUp)->Desc().textKey,
             "$STR_TUTORIAL_BASICFLOW_BODY_COMPLEATE");
+}
+
+TEST_F(RunScreensTest, ThePauseMenuSharesTheHudsResultHolder) {
+  auto result = std::make_shared<std::int32_t>(5);
+  auto menu = service_.MakePauseMenu(result);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->id, GS_PauseMenu::kStateId);
+  EXPECT_EQ(std::static_pointer_cast<GS_PauseMenu>(menu)->GetResult(), result);
+}
+
+TEST_F(RunScreensTest, TheGiftPopUpQueuesOneMessageAndOnlyAnOpenScreenOnItsLayerHoldsGiftsBack) {
+  EXPECT_FALSE(service_.IsScreenOpen(2, 2));
+  auto open = std::make_shared<ScreenBase>();
+  open->id = 2;
+  screens_.QueueScreen(open, 2);
+  screens_.Update(0);
+  EXPECT_TRUE(service_.IsScreenOpen(2, 2));
+  EXPECT_FALSE(service_.IsScreenOpen(2, 0)) << "another layer";
+  EXPECT_FALSE(service_.IsScreenOpen(23, 2));
+
+  service_.ShowGiftPopup(nullptr);
+  const ScreenList* list = ScreenGroup::Instance()->List(GS_PopUp::kPopUpLayer);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Entries().size(), 1u);
+  EXPECT_EQ(list->Entries()[0].second, RunScreensService::kGiftPopUpPriority);
+  const auto* message = static_cast<const GS_PopUpMessage*>(list->Entries()[0].first.get());
+  EXPECT_EQ(message->Desc().titleKey, RunScreensService::kGiftTitleKey);
+  EXPECT_EQ(message->Desc().textKey, RunScreensService::kGiftTextKey);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GameLevel/RunScreens.h"
 #include "GameModes/PopUpGate.h"
-#include "Rewards/RewardsHooks.h"
 #include "Rewards/RewardsManager.h"
 #include "Screens/ScreenManager.h"
 #include "testkit/LogCapture.h"
@@ -77,7 +77,8 @@ TEST(RewardsManager, TheDatabaseGivesPacksWithTheirLogicsAndPoolsWithProbabiliti
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string(kDatabase));
   testkit::LogCapture log;
-  RewardsManager rewards;
+  NullRunScreens screens;
+  RewardsManager rewards(screens);
   EXPECT_EQ(RewardsManager::Instance(), &rewards);
   EXPECT_TRUE(rewards.IsKindOf(LevelManagerBase::StaticTypeId()));
   EXPECT_STREQ(rewards.GetTypeName(), "RewardsManager");
@@ -119,7 +120,8 @@ TEST(RewardsManager, ADocumentWithoutTheListsGivesNothing) {
                           "<rewards><packs><item name=\"x\"/></packs></rewards>"}) {
     pugi::xml_document document;
     document.load_string(xml);
-    RewardsManager rewards;
+    NullRunScreens screens;
+    RewardsManager rewards(screens);
     rewards.LoadXml(document);
     EXPECT_TRUE(rewards.Packs().empty()) << xml;
     EXPECT_TRUE(rewards.Pools().empty()) << xml;
@@ -225,7 +227,8 @@ class OnlineSectionsTest : public ::testing::Test {
     return pack && pack->logics.size() == 1 ? ValueOf(pack->logics[0]).amount : -1;
   }
 
-  RewardsManager rewards_;
+  NullRunScreens screens_;
+  RewardsManager rewards_{screens_};
 };
 
 TEST_F(OnlineSectionsTest, APackOfTheSameNameInAnotherCaseIsReplacedAndANewOneAppended) {
@@ -307,26 +310,31 @@ TEST_F(OnlineSectionsTest, PoolsAreReplacedByNameWithTheirRatios) {
 // holds every pop-up, which keeps them for the test to read.
 class RewardNoticesTest : public ::testing::Test {
  protected:
-  RewardNoticesTest() {
-    RewardsHooks& hooks = RewardsHooks::Instance();
-    hooks.makeCharacterReveal = [this](std::int32_t id) {
-      revealed_.push_back(id);
+  // The game's screens of the notices: a reveal and a list recorded, each an empty screen of its
+  // pop-up kind.
+  class NoticeScreens : public NullRunScreens {
+   public:
+    std::shared_ptr<ScreenBase> MakeCharacterReveal(std::int32_t id) override {
+      revealed.push_back(id);
       return Screen(33);
-    };
-    hooks.makeRewardList = [this](const std::vector<RewardData>& rewards) {
-      lists_.push_back(rewards);
+    }
+    std::shared_ptr<ScreenBase> MakeRewardList(const std::vector<RewardData>& rewards) override {
+      lists.push_back(rewards);
       return Screen(24);
-    };
-  }
-  ~RewardNoticesTest() override { RewardsHooks::Instance() = RewardsHooks(); }
+    }
+    std::vector<std::int32_t> revealed;
+    std::vector<std::vector<RewardData>> lists;
+  };
+
   static std::shared_ptr<ScreenBase> Screen(std::int32_t kind) {
     auto screen = std::make_shared<EmptyScreen>();
     screen->groupKind = kind;
     return screen;
   }
-  RewardsManager rewards_;
-  std::vector<std::int32_t> revealed_;
-  std::vector<std::vector<RewardData>> lists_;
+  NoticeScreens screens_;
+  RewardsManager rewards_{screens_};
+  std::vector<std::int32_t>& revealed_ = screens_.revealed;
+  std::vector<std::vector<RewardData>>& lists_ = screens_.lists;
 };
 
 TEST_F(RewardNoticesTest, CharacterCardsEachGetARevealBeforeOneListOfTheRest) {

@@ -18,7 +18,6 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/ScriptRunner.h"
 #include "ScriptApi/ScriptApi.h"
-#include "ScriptApi/ScriptApiHooks.h"
 #include "ScriptApiTestBase.h"
 #include "Script/LuaVM.h"
 #include "core/Quaternion.h"

@@ -24,7 +24,7 @@
 #include "GameLevel/PostFXLayers.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/MissionManager.h"
-#include "ScriptApi/ScriptApiHooks.h"
+#include "ScriptApi/ScriptApi.h"
 #include "ScriptApiTestBase.h"
 #include "Script/LuaVM.h"
 #include "scene/AnimPlayer.h"
@@ -409,11 +409,14 @@ class RecordingHud : public LevelGameModeGui {
 
 class LapScriptTest : public characters_test::CharacterLevel {
  protected:
-  LapScriptTest() : savedScriptHooks_(ScriptApiHooks::Instance()) {
+  LapScriptTest() {
     harness_.UseHud(huds_);
-    ScriptApiHooks::Instance().setCinematic = [this](bool on) { cinematic_.push_back(on); };
+    harness_.UseTime(time_);
+    harness_.UseScreens(screens_);
   }
-  ~LapScriptTest() override { ScriptApiHooks::Instance() = savedScriptHooks_; }
+  ~LapScriptTest() override {
+    if (harness_.HasLevel()) harness_.DestroyLevel();
+  }
   void StartLooped(std::int32_t laps) {
     LevelDefinition definition;
     definition.levelType = laps > 0 ? LevelDefinition::kLooped : LevelDefinition::kFinite;
@@ -427,11 +430,12 @@ class LapScriptTest : public characters_test::CharacterLevel {
   }
   LuaVM& Vm() { return *harness_.Level().GetLuaVM(); }
 
-  ScriptApiHooks savedScriptHooks_;
   MissionManager missions_;
   testkit::HudMaking<RecordingHud> huds_;
   RecordingHud*& hud_ = huds_.made;
-  std::vector<bool> cinematic_;
+  testkit::RecordingTime time_;
+  testkit::RecordingScreens screens_;
+  const std::vector<bool>& cinematic_ = time_.cinematic;
 };
 
 TEST_F(LapScriptTest, ThreeLapsShowTheirLabelsAndOnlyThePassedLastLapCompletes) {
@@ -475,6 +479,34 @@ TEST_F(LapScriptTest, WithoutLoopsTheFinishCompletesAtOnceAndNoLabelShows) {
   ASSERT_TRUE(RunLua(Vm(), "CinematicStart() CinematicEnd()"));
   EXPECT_EQ(hud_->hud, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}}));
   EXPECT_EQ(cinematic_, (std::vector<bool>{true, false}));
+}
+
+// The tutorial's and the game speed's functions reach the level's screens and game time; without a
+// level they do nothing and the speed never changes.
+TEST_F(LapScriptTest, TheTutorialAndTheGameSpeedReachTheLevelsScreensAndTime) {
+  StartLooped(0);
+  ASSERT_TRUE(RunLua(Vm(),
+                     "ShowTutoriaPopup('jump') ShowBoosterTutoriaPopup('magnet', 1.5, 3) HideTutoriaPopup() "
+                     "ShowTutoriaTapHint() ShowGimmickTutorialPopup('spring')"));
+  EXPECT_EQ(screens_.tutorial, (std::vector<std::string>{"pop-up jump", "booster pop-up magnet 3 1.500000", "hide",
+                                                         "tap hint", "chapter spring"}));
+  time_.speedChanging = true;
+  ASSERT_TRUE(RunLua(Vm(),
+                     "_StartSlowMotion(25, 400) _StopSlowMotion(200) TimeOverride(0.5, 300) "
+                     "changing = IsTimeSpeedChanging()"));
+  EXPECT_EQ(time_.slowMotionScales, std::vector<float>{0.25f});
+  EXPECT_EQ(time_.slowMotionStops, std::vector<std::int32_t>{200});
+  EXPECT_EQ(time_.overrides, (std::vector<std::pair<float, std::uint32_t>>{{0.5f, 300u}}));
+  EXPECT_EQ(Text(Vm(), "changing"), "true");
+
+  harness_.DestroyLevel();
+  LuaVM vm;
+  ScriptApi::RegisterCoreFunctions(vm);
+  ScriptApi::RegisterGameFunctions(vm);
+  ASSERT_TRUE(RunLua(vm, "HideTutoriaPopup() _StopSlowMotion(100) still = IsTimeSpeedChanging()"));
+  EXPECT_EQ(screens_.tutorial.size(), 5u);
+  EXPECT_EQ(time_.slowMotionStops.size(), 1u);
+  EXPECT_EQ(Text(vm, "still"), "false");
 }
 
 // The level's post effect: one pass with a grain texture and a vignette texture.

@@ -37,9 +37,13 @@ LevelHarness::~LevelHarness() {
 LevelHarness* LevelHarness::Current() { return g_current; }
 
 LevelServices LevelHarness::ForLevel() const {
-  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud(),
-                       content_ ? *content_ : services_->Content(), assembly_ ? *assembly_ : services_->Assembly(),
-                       records_ ? *records_ : services_->Records()};
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(),
+                       hud_ ? *hud_ : services_->Hud(),
+                       content_ ? *content_ : services_->Content(),
+                       assembly_ ? *assembly_ : services_->Assembly(),
+                       records_ ? *records_ : services_->Records(),
+                       screens_ ? *screens_ : services_->Screens(),
+                       time_ ? *time_ : services_->Time()};
 }
 
 TemplateLibraryWriter LevelHarness::Library() {

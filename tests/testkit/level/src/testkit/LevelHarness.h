@@ -94,6 +94,8 @@ class LevelHarness {
   void UseContent(LevelContent& content) { content_ = &content; }
   void UseAssembly(LevelAssembly& assembly) { assembly_ = &assembly; }
   void UseRecords(RunRecords& records) { records_ = &records; }
+  void UseScreens(RunScreens& screens) { screens_ = &screens; }
+  void UseTime(GameTime& time) { time_ = &time; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -115,6 +117,8 @@ class LevelHarness {
   LevelContent* content_ = nullptr;
   LevelAssembly* assembly_ = nullptr;
   RunRecords* records_ = nullptr;
+  RunScreens* screens_ = nullptr;
+  GameTime* time_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -1,23 +1,28 @@
 #pragma once
-// Fakes of the roles, for tests: the level's boosters (a harness's levels take one through
-// LevelHarness::UseBoosters), and the HUD and buddies a booster manager is made with. Each answers
-// as a game without that part would, without the null objects' log line; tests override or read
-// what they need. The level's content and run records are stood in for by wrappers around the
-// composed ones (LevelHarness::UseContent, UseRecords): a test overrides the calls it steers and the
-// rest reach the real service.
+// Fakes of the roles, for tests: the level's boosters, screens and game time (a harness's levels
+// take them through LevelHarness::UseBoosters, UseScreens and UseTime), and the HUD and buddies a
+// booster manager is made with. Each answers as a game without that part would, without the null
+// objects' log line; tests override or read what they need. The level's content and run records
+// are stood in for by wrappers around the composed ones (LevelHarness::UseContent, UseRecords): a
+// test overrides the calls it steers and the rest reach the real service.
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/RunRecords.h"
+#include "GameLevel/RunScreens.h"
+#include "Profile/LevelRunInfo.h"
 
 namespace testkit {
 
@@ -44,7 +49,7 @@ class QuietBoosters : public BoosterControl {
 // (tests that want one override MakeGameModeGui), and the fade is opaque when fadeOpaque says so.
 class RecordingHud : public HudControl {
  public:
-  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&) override { return nullptr; }
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&, const LevelServices&) override { return nullptr; }
   void RefreshBoosterButtons() override { ++refreshes; }
   void UpdateBoosterButtons(bool allowed) override { buttonsAllowed.push_back(allowed); }
   void BeginEndFade() override { ++endFades; }
@@ -69,7 +74,7 @@ class RecordingHud : public HudControl {
 template <class T>
 class HudMaking : public RecordingHud {
  public:
-  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&) override {
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&, const LevelServices&) override {
     auto hud = std::make_unique<T>();
     made = hud.get();
     return hud;
@@ -187,6 +192,106 @@ class RecordingRunRecords : public RecordsOver {
   std::vector<std::int32_t> boosterRewards;
   int recordResets = 0;
   int infoResets = 0;
+};
+
+// The game's screens, recorded instead of made: the revive offers, the result screens' tap flags,
+// the tutorial's closing pop-ups, the pause menus' result holders, the reward notices, the
+// tutorial's calls (as text) and the gift pop-ups. The makers make no screen (tests that want one
+// override them); a screen is open while openScreens lists its (id, layer).
+class RecordingScreens : public RunScreens {
+ public:
+  void OpenRevivePopUp(const ReviveOffer& offer) override { offers.push_back(offer); }
+  std::shared_ptr<ScreenBase> MakeResultScreen(bool tapped) override {
+    resultTaps.push_back(tapped);
+    return nullptr;
+  }
+  std::shared_ptr<ScreenBase> MakeTutorialBasicFlowPopUp() override {
+    ++tutorialBasicFlowPopUps;
+    return nullptr;
+  }
+  std::shared_ptr<ScreenBase> MakePauseMenu(std::shared_ptr<std::int32_t> result) override {
+    pauseResults.push_back(std::move(result));
+    return nullptr;
+  }
+  std::shared_ptr<ScreenBase> MakeCharacterReveal(std::int32_t characterId) override {
+    reveals.push_back(characterId);
+    return nullptr;
+  }
+  std::shared_ptr<ScreenBase> MakeRewardList(const std::vector<RewardData>& rewards) override {
+    rewardLists.push_back(rewards);
+    return nullptr;
+  }
+  void ShowTutorialPopUp(const kiv::String& id) override { tutorial.push_back("pop-up " + std::string(id.View())); }
+  void ShowBoosterTutorialPopUp(const kiv::String& id, std::uint32_t count, float value) override {
+    tutorial.push_back("booster pop-up " + std::string(id.View()) + " " + std::to_string(count) + " " +
+                       std::to_string(value));
+  }
+  void HideTutorialPopUp() override { tutorial.push_back("hide"); }
+  void ShowTapHint() override { tutorial.push_back("tap hint"); }
+  void StartGimmickChapter(const kiv::String& name) override {
+    tutorial.push_back("chapter " + std::string(name.View()));
+  }
+  bool IsScreenOpen(std::int32_t id, std::int32_t layer) const override {
+    return std::find(openScreens.begin(), openScreens.end(), std::make_pair(id, layer)) != openScreens.end();
+  }
+  void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) override { gifts.push_back(gift); }
+
+  std::vector<ReviveOffer> offers;
+  std::vector<bool> resultTaps;
+  int tutorialBasicFlowPopUps = 0;
+  std::vector<std::shared_ptr<std::int32_t>> pauseResults;
+  std::vector<std::int32_t> reveals;
+  std::vector<std::vector<RewardData>> rewardLists;
+  std::vector<std::string> tutorial;
+  std::vector<std::pair<std::int32_t, std::int32_t>> openScreens;
+  std::vector<std::shared_ptr<CCGift>> gifts;
+};
+
+// The game's time, recorded: its speed is `scale`; a ramp is taken only when forced or while the
+// game accepts changes (recorded as target and start, a start other than 0 taken at once), as the
+// game does. The scripts' speed calls, the cinematic flags, the sounds, the overlay pauses and the
+// save resets are recorded; the reset gift flag is taken once. The levels the loading screen hands
+// it are held until the next reset of the classes.
+class RecordingTime : public GameTime {
+ public:
+  float TimeScale() const override { return scale; }
+  void SetTimeScale(std::int32_t, bool force, float target, float start) override {
+    if (!accepts && !force) return;
+    ramps.emplace_back(target, start);
+    if (start != 0.0f) scale = start;
+  }
+  bool AcceptsTimeScale() const override { return accepts; }
+  void SetAcceptsTimeScale(bool value) override { accepts = value; }
+  void PlaySound(const kiv::String& name) override { sounds.emplace_back(name.View()); }
+  bool IsTimeSpeedChanging() const override { return speedChanging; }
+  void SetSlowMotionScale(float value) override { slowMotionScales.push_back(value); }
+  void StopSlowMotion(std::int32_t transitionMs) override { slowMotionStops.push_back(transitionMs); }
+  void TimeOverride(float value, std::uint32_t durationMs) override { overrides.emplace_back(value, durationMs); }
+  void SetCinematic(bool on) override { cinematic.push_back(on); }
+  void SetOverlayPause() override { ++overlayPauses; }
+  void RequestSaveReset() override { ++saveResets; }
+  bool TakeResetGiftFlag() override { return std::exchange(resetGiftFlag, false); }
+  bool ResetClasses() override {
+    ++resets;
+    held.reset();
+    return true;
+  }
+  void HoldLevel(std::unique_ptr<GameLevel> level) override { held = std::move(level); }
+
+  float scale = 1.0f;
+  bool accepts = true;
+  std::vector<std::pair<float, float>> ramps;  // (target, start)
+  std::vector<std::string> sounds;
+  bool speedChanging = false;
+  std::vector<float> slowMotionScales;
+  std::vector<std::int32_t> slowMotionStops;
+  std::vector<std::pair<float, std::uint32_t>> overrides;
+  std::vector<bool> cinematic;
+  int overlayPauses = 0;
+  int saveResets = 0;
+  bool resetGiftFlag = false;
+  int resets = 0;
+  std::unique_ptr<GameLevel> held;
 };
 
 }  // namespace testkit

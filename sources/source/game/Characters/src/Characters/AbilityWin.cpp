@@ -16,6 +16,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
+#include "GameLevel/RunScreens.h"
 #include "Lights/RenderList.h"
 #include "Screens/ScreenManager.h"
 #include "WickLoader/GUIManager.h"
@@ -237,9 +238,8 @@ void AbilityWin::EndWin(bool tappedFlag) {
   }
   HideSlotEffect(effect);
   DisconnectSensor();
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.makeResultScreen) {
-    const std::shared_ptr<ScreenBase> result = hooks.makeResultScreen(tappedFlag);
+  if (const GameLevel* level = GameLevel::Current()) {
+    const std::shared_ptr<ScreenBase> result = level->Screens().MakeResultScreen(tappedFlag);
     ScreenManager* screens = ScreenManager::Instance();
     if (result && screens) screens->QueueScreen(result, 0);
   }

@@ -1,30 +1,16 @@
 #pragma once
 // CharactersHooks: what the main character and its manager ask of the game libraries above the
-// characters (game modes, game states, buddies; the boosters and the HUD are the level's roles).
+// characters (game modes, buddies; the boosters, the HUD and the screens are the level's roles).
 // Each library installs its part at start (the game installs every part; tests their own fakes). A
 // hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "core/TypeIdentity.h"
 
 class Character;
 class GameEntity;
-class ScreenBase;
-
-// A revive offer as the main-character manager builds it for the revive pop-up.
-struct ReviveOffer {
-  // 0 died, 1 time ran out, 2 time ran out with a death pending; 3 and 4 the not-enough forms of a
-  // death and of a time-out.
-  std::int32_t kind = 0;
-  std::int32_t price = 0;
-  std::string title;  // a text key ("$STR_…")
-  std::string body;   // the text shown
-  std::int32_t priority = 0;
-  std::int32_t layer = 2;
-};
 
 struct CharactersHooks {
   // Game modes: the in-run game mode has an end of the run pending (its endReason is not 0).
@@ -37,8 +23,6 @@ struct CharactersHooks {
   // Game modes: the end of the run after a declined revive offer of that kind (3 and 4 included):
   // kinds 1, 2 and 4 end it as a declined revive, 0 and 3 as a death.
   std::function<void(std::int32_t kind)> declineRevive;
-  // Game states: opens the revive pop-up through the pop-up gate.
-  std::function<void(const ReviveOffer& offer)> openRevivePopUp;
   // Buddies: the buddy entities of the assigned team slots are activated.
   std::function<void()> activateTeamBuddies;
 
@@ -67,8 +51,6 @@ struct CharactersHooks {
   // Buddies: the magnet effect of the buddy ability that goes with a launch shows on the character;
   // off, one use of the ability's effect ends and the magnet effect leaves the character.
   std::function<void(GameEntity* buddyAbility, bool on)> showBuddyMagnetEffect;
-  // Game states: the result screen of a finished run, with the win's tap flag.
-  std::function<std::shared_ptr<ScreenBase>(bool tapped)> makeResultScreen;
   // Game modes: the mini-games manager's fade screen is hidden.
   std::function<void()> hideMiniGameFade;
   // Game modes: the running mini-game is in its running state (2).

@@ -240,7 +240,7 @@ void MgrCharacterMain::ShowRevivePopup(std::int32_t kind) {
   lastOffer_ = offer;
   KIV_LOG(kiv::kLogInfo, "[MgrCharacterMain] revive offered for %d rings (%s, %lld held)", static_cast<int>(price),
           kind == kReviveDied ? "after a death" : "out of time", static_cast<long long>(balance));
-  if (CharactersHooks::Instance().openRevivePopUp) CharactersHooks::Instance().openRevivePopUp(offer);
+  if (GameLevel* level = GameLevel::Current()) level->Screens().OpenRevivePopUp(offer);
 }
 
 void MgrCharacterMain::ScatterRings(std::uint32_t count) {

@@ -13,6 +13,7 @@
 
 #include "Characters/CharactersHooks.h"
 #include "GameLevel/LevelManagerBase.h"
+#include "GameLevel/RunScreens.h"
 #include "core/KivString.h"
 #include "core/Signal.h"
 

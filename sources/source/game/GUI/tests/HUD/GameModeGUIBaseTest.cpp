@@ -84,11 +84,38 @@ std::string ControlsFile() {
   return testkit::WickFile({controls.Bytes()});
 }
 
+class TestScreen : public ScreenBase {
+ public:
+  explicit TestScreen(std::int32_t stateId) { id = stateId; }
+};
+
+// The game's screens the HUD opens: the holder each pause menu is handed (the latest), and a screen
+// of the pause menu's id.
+class PauseScreens : public testkit::RecordingScreens {
+ public:
+  std::shared_ptr<ScreenBase> MakePauseMenu(std::shared_ptr<std::int32_t> result) override {
+    handed = std::move(result);
+    return std::make_shared<TestScreen>(GameModeGUIBase::kPauseScreen);
+  }
+  std::shared_ptr<std::int32_t> handed;
+};
+
+// The game's time; with rampsMove off the speed stays where the test puts it.
+class HudTime : public testkit::RecordingTime {
+ public:
+  void SetTimeScale(std::int32_t durationMs, bool force, float target, float start) override {
+    if (rampsMove) RecordingTime::SetTimeScale(durationMs, force, target, start);
+  }
+  bool rampsMove = true;
+};
+
 class GameModeGUIBaseTest : public testkit::MountedDirTest {
  protected:
   GameModeGUIBaseTest() {
     File("capsule.xml", "<def><shape type=\"capsule\" radius=\"0.5\" height=\"2\"/></def>");
     GameModeGUIBase::SetLayers(&gui_.layers);
+    harness_.UseScreens(runScreens_);
+    harness_.UseTime(time_);
   }
   ~GameModeGUIBaseTest() override {
     HudHooks::Instance() = savedHooks_;
@@ -125,7 +152,7 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   // The HUD made as the level makes it, shown on its layer.
   void MakeHud(std::int32_t mode) {
     LevelFrameState::Instance().applicationMode = mode;
-    hud_ = std::make_unique<GameModeGUIBase>(gameMode_);
+    hud_ = std::make_unique<GameModeGUIBase>(gameMode_, runScreens_, time_);
     hud_->CreateRenderer();
     gui_.gui.Update(0);
     hud_->actionSignal.Connect([this] { ++actions_; });
@@ -148,6 +175,8 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
   CrmConfigMgr config_;
   level_test::RecordLevel level_;
   HudService hudService_;
+  PauseScreens runScreens_;
+  HudTime time_;
   testkit::LevelHarness harness_;
   testkit::PlainGameMode gameMode_;
   MissionManager missions_;
@@ -160,11 +189,6 @@ class GameModeGUIBaseTest : public testkit::MountedDirTest {
 };
 
 // A screen of a state id, for the screen stack the pause request reads.
-class TestScreen : public ScreenBase {
- public:
-  explicit TestScreen(std::int32_t stateId) { id = stateId; }
-};
-
 // The HUD over the writer-made controls scene, with parts left out on purpose.
 class HudControllerTest : public GameModeGUIBaseTest {
  protected:
@@ -376,12 +400,7 @@ TEST_F(HudControllerTest, TheFlyBonusLevelsHudStepsHideTheWarningTheSkillWidgets
 TEST_F(HudControllerTest, APauseRequestOpensOnePauseMenuOnlyWhereARunCanPause) {
   UseScene();
   Mission(0);
-  std::shared_ptr<std::int32_t> handed;
-  HudHooks::Instance().makePauseMenu = [&handed](std::shared_ptr<std::int32_t> result) {
-    handed = result;
-    auto menu = std::make_shared<TestScreen>(6);
-    return std::static_pointer_cast<ScreenBase>(menu);
-  };
+  std::shared_ptr<std::int32_t>& handed = runScreens_.handed;
   struct Case {
     const char* what;
     bool gameplay, countdown, pauseOpen, tutorialLayer;
@@ -588,7 +607,7 @@ TEST_F(HudControllerTest, ARunsHudDrawsThroughItsGameModesRendererWhileItLivesAn
   LevelFrameState::Instance().applicationMode = kGameplay;
   {
     GameModeNormalSP run(harness_.Level());
-    GameModeGUINormalSP hud(run);
+    GameModeGUINormalSP hud(run, runScreens_, time_);
     EXPECT_EQ(hud.GetRunMode(), &run);
     EXPECT_EQ(hud.GetRenderer(), nullptr) << "made with the first update, not with the HUD";
     hud.CreateRenderer();
@@ -619,18 +638,9 @@ TEST_F(HudControllerTest, TheEndFadeFollowsTheTimeScaleToOpaqueWhereTimeReturnsT
   UseScene();
   Mission(0);
   LoadLevel();
-  float scale = 1.0f;
-  bool accepts = true;
-  std::vector<std::pair<float, float>> ramps;  // (target, start)
-  HudHooks& hooks = HudHooks::Instance();
-  hooks.timeScale = [&scale] { return scale; };
-  hooks.acceptsTimeScale = [&accepts] { return accepts; };
-  hooks.setAcceptsTimeScale = [&accepts](bool a) { accepts = a; };
-  hooks.setTimeScale = [&](std::int32_t, bool force, float target, float start) {
-    if (!accepts && !force) return;
-    ramps.emplace_back(target, start);
-    if (start != 0.0f) scale = start;
-  };
+  float& scale = time_.scale;
+  bool& accepts = time_.accepts;
+  const std::vector<std::pair<float, float>>& ramps = time_.ramps;  // (target, start)
   MakeHud(kGameplay);
   hud_->BeginEndFade();
   EXPECT_FALSE(accepts);
@@ -665,8 +675,8 @@ TEST_F(HudControllerTest, AFadeTargetOfOneNeverDividesZeroByZeroIntoTheAlpha) {
   UseScene();
   Mission(0);
   LoadLevel();
-  float scale = 1.0f;
-  HudHooks::Instance().timeScale = [&scale] { return scale; };
+  float& scale = time_.scale;
+  time_.rampsMove = false;
   MakeHud(kGameplay);
   hud_->BeginEndFade();
   gui_.gui.Update(0);
@@ -782,7 +792,7 @@ TEST_F(GameModeGUIBaseTest, TheControlsFollowTheApplicationModeOnLayerZeroAndLea
 }
 
 TEST_F(GameModeGUIBaseTest, TheLevelMakesItsHudThroughTheInstalledHookAndAnswersItsActionSignal) {
-  const std::unique_ptr<LevelGameModeGui> made = HudService().MakeGameModeGui(gameMode_);
+  const std::unique_ptr<LevelGameModeGui> made = HudService().MakeGameModeGui(gameMode_, harness_.ForLevel());
   auto* hud = kiv::Cast<GameModeGUIBase>(static_cast<GameModeGUI*>(made.get()));
   ASSERT_TRUE(hud);
   EXPECT_TRUE(hud->IsKindOf(GameModeGUI::StaticTypeId()));
@@ -791,7 +801,7 @@ TEST_F(GameModeGUIBaseTest, TheLevelMakesItsHudThroughTheInstalledHookAndAnswers
   EXPECT_EQ(&hud->GetGameMode(), &gameMode_);
 
   // A GameModeNormalSP run's HUD answers as its own class and as the base.
-  const GameModeGUINormalSP normal(gameMode_);
+  const GameModeGUINormalSP normal(gameMode_, runScreens_, time_);
   EXPECT_STREQ(normal.GetTypeName(), "GameModeGUINormalSP");
   EXPECT_TRUE(normal.IsKindOf(GameModeGUIBase::StaticTypeId()));
   EXPECT_TRUE(normal.IsKindOf(GameModeGUI::StaticTypeId()));

@@ -76,10 +76,7 @@ StarGoal Goal(std::int32_t type, std::int32_t n) {
 
 class HUDGoalProgressBarTest : public testkit::GuiFixture {
  protected:
-  HUDGoalProgressBarTest() {
-    saved_ = HudHooks::Instance();
-    HudHooks::Instance().playSound = [this](const kiv::String& name) { sounds_.emplace_back(name.View()); };
-  }
+  HUDGoalProgressBarTest() { saved_ = HudHooks::Instance(); }
   ~HUDGoalProgressBarTest() override { HudHooks::Instance() = saved_; }
 
   static std::vector<std::int32_t> States(const HUDGoalProgressBar& bar) {
@@ -97,14 +94,15 @@ class HUDGoalProgressBarTest : public testkit::GuiFixture {
   }
 
   HudHooks saved_;
-  std::vector<std::string> sounds_;
+  testkit::RecordingTime time_;
+  std::vector<std::string>& sounds_ = time_.sounds;
   MgrStatistics stats_;
   CharactersManager roster_;
 };
 
 TEST_F(HUDGoalProgressBarTest, TwoStarsReachedInOneFrameCompleteWithOneSoundAndFillTheSegmentsInOrder) {
   const auto root = Bar();
-  HUDGoalProgressBar bar(root);
+  HUDGoalProgressBar bar(root, time_);
   bar.SetGoals({Goal(0, 50), Goal(0, 100), Goal(0, 200)});
   ASSERT_EQ(bar.stars.size(), 3u);
   EXPECT_EQ(bar.segments[0].total, 50u);
@@ -130,7 +128,7 @@ TEST_F(HUDGoalProgressBarTest, TwoStarsReachedInOneFrameCompleteWithOneSoundAndF
 }
 
 TEST_F(HUDGoalProgressBarTest, AStarWhoseTargetIsZeroNeverCompletesThroughProgress) {
-  HUDGoalProgressBar bar(Bar(1, 1));
+  HUDGoalProgressBar bar(Bar(1, 1), time_);
   bar.SetGoals({Goal(3, 0)});
   for (std::uint32_t v : {0u, 1u, 1000u}) bar.SetProgress(v);
   EXPECT_EQ(States(bar), std::vector<std::int32_t>{1});
@@ -154,7 +152,7 @@ TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto root = Bar();
-    HUDGoalProgressBar bar(root);
+    HUDGoalProgressBar bar(root, time_);
     stats_.Clear();
     stats_.AddStat(14, 40.0f);
     bar.SetProgress(5);  // some progress before the goals come
@@ -181,7 +179,7 @@ TEST_F(HUDGoalProgressBarTest, APerfectRunFailsOnAHitOrADeathAndKeepsTheFirstSta
     SCOPED_TRACE(breaking);
     stats_.Clear();
     const auto root = Bar();
-    HUDGoalProgressBar bar(root);
+    HUDGoalProgressBar bar(root, time_);
     bar.SetGoals({Goal(1, 100), Goal(1, 200), Goal(1, 300)});
     EXPECT_FALSE(bar.stars[0].labelActive->IsVisible()) << "perfect runs show no numbers";
     stats_.AddStat(11, 150.0f);
@@ -207,7 +205,7 @@ TEST_F(HUDGoalProgressBarTest, DistanceAndPerfectRunBarsFollowTheRunnersPosition
     SCOPED_TRACE(kind);
     stats_.Clear();
     const auto root = Bar();
-    HUDGoalProgressBar bar(root);
+    HUDGoalProgressBar bar(root, time_);
     bar.SetGoals({Goal(kind, 100), Goal(kind, 200), Goal(kind, 300)});
     stats_.ResetStat(9);
     stats_.AddStat(9, 30.0f);
@@ -223,7 +221,7 @@ TEST_F(HUDGoalProgressBarTest, DistanceAndPerfectRunBarsFollowTheRunnersPosition
 
 TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCompletesItsStars) {
   const auto root = Bar(1, 1);
-  HUDGoalProgressBar bar(root);
+  HUDGoalProgressBar bar(root, time_);
   bar.SetGoals({Goal(4, 1)});
   for (const char* icon : kIcons) EXPECT_FALSE(Shown(*root, "mc_mission_icon", icon)) << icon;
   EXPECT_FALSE(bar.stars[0].labelActive->IsVisible());
@@ -244,7 +242,8 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   NullLevelContent content;
   NullLevelAssembly assembly;
   NullRunRecords records;
-  GameLevel level(LevelServices{boosters, hud, content, assembly, records}, nullptr, true);
+  testkit::RecordingScreens screens;
+  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used
@@ -260,7 +259,7 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HUDGoalProgressBar bar(Bar(1, 1));
+    HUDGoalProgressBar bar(Bar(1, 1), time_);
     StarGoal goal = Goal(0, 50);
     goal.timeS = c.timeS;
     goal.noTime = c.noTime;
@@ -271,7 +270,7 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   // A run without a countdown counts its time up.
   mode.timeLimitS = 0.0f;
   mode.remainingMs = 12000;
-  HUDGoalProgressBar bar(Bar(1, 1));
+  HUDGoalProgressBar bar(Bar(1, 1), time_);
   StarGoal goal = Goal(0, 50);
   goal.timeS = 11;
   goal.noTime = false;
@@ -286,7 +285,7 @@ TEST_F(HUDGoalProgressBarTest, BindingStopsAtTheFirstStarOrSegmentMissingAndAWro
     std::size_t bound;
   } cases[] = {{"three of each", 3, 3, 3}, {"a segment short", 3, 2, 2}, {"no stars", 0, 3, 0}};
   for (const Case& c : cases) {
-    HUDGoalProgressBar bar(Bar(c.stars, c.segments));
+    HUDGoalProgressBar bar(Bar(c.stars, c.segments), time_);
     EXPECT_EQ(bar.stars.size(), c.bound) << c.what;
     EXPECT_EQ(bar.segments.size(), c.bound) << c.what;
     bar.SetGoals({Goal(0, 1), Goal(0, 2), Goal(0, 3), Goal(0, 4)});  // goals past the stars are left over
@@ -297,9 +296,9 @@ TEST_F(HUDGoalProgressBarTest, BindingStopsAtTheFirstStarOrSegmentMissingAndAWro
   auto& text = Get<WidgetContainer>(*root, "mc_text");
   text.RemoveAllChildren();
   text.AddChild(Make<StackContainer>("txt_enabled"));
-  HUDGoalProgressBar bar(root);
+  HUDGoalProgressBar bar(root, time_);
   EXPECT_FALSE(bar.stars[0].labelActive);
-  HUDGoalProgressBar empty(nullptr);
+  HUDGoalProgressBar empty(nullptr, time_);
   empty.SetGoals({Goal(0, 1)});
   empty.Update();
   EXPECT_EQ(empty.goalType, 0);
@@ -307,7 +306,7 @@ TEST_F(HUDGoalProgressBarTest, BindingStopsAtTheFirstStarOrSegmentMissingAndAWro
 
 TEST_F(HUDGoalProgressBarTest, ACopyTakesTheSourcesStateStarsAndGoals) {
   const auto root = Bar();
-  HUDGoalProgressBar bar(root);
+  HUDGoalProgressBar bar(root, time_);
   bar.SetGoals({Goal(3, 10), Goal(3, 20), Goal(3, 30)});
   bar.SetProgress(15);
   const HUDGoalProgressBar copy(bar);

@@ -1,6 +1,5 @@
 #include "Game/Game.h"
 #include "GameComposition/ComposeGameServices.h"
-#include "GameStates/LoadingHooks.h"
 
 #include <utility>
 
@@ -36,9 +35,7 @@
 #include "Rewards/RewardsManager.h"
 #include "promotion/InGameBrowser.h"
 #include "GameModes/PopUpGate.h"
-#include "GameStates/RewardScreensHooks.h"
-#include "GameStates/RunScreensHooks.h"
-#include "Game/GameScriptHooks.h"
+#include "GameStates/RunScreensService.h"
 #include "Events/EventDispatcher.h"
 #include "Events/TouchRecorder.h"
 #include "GO/GameOptions/GameOptions.h"
@@ -46,7 +43,7 @@
 #include "Game/GameInputObserver.h"
 #include "GameModelLoader/GameModelLoader.h"
 #include "Game/OnScreenMessageBox.h"
-#include "Game/GameHudHooks.h"
+#include "Game/GameTimeService.h"
 #include "Game/GuiLayers.h"
 #include "GameStates/StartupScreens.h"
 #include "Input/InputManager.h"
@@ -127,16 +124,11 @@ Game::Game(kiv::FrameTimer::Clock clock) : frameTimer(std::move(clock)) {
     if (Game* game = Instance()) game->SetAppModeFlag(flag, on);
   });
   // The level reaches the libraries above it through what the composition wires; the game's own
-  // time and sounds and the game states' screens sit above the composition and are added here.
-  services_ = ComposeGameServices();
-  InstallGameScriptHooks();
-  InstallGameHudHooks();
-  InstallRunScreensHooks();
-  InstallRewardScreensHooks();
-  // The loading screen hands the level it made to the game, which ends it with the next reset.
-  LoadingHooks& loading = LoadingHooks::Instance();
-  loading.resetClasses = [this] { ResetClasses(false); };
-  loading.holdLevel = [this](std::unique_ptr<GameLevel> level) { SetLevel(std::move(level)); };
+  // time and sounds (and the level the loading screen hands it) and the game states' screens sit
+  // above the composition and are handed to it.
+  gameTime_ = std::make_unique<GameTimeService>(*this);
+  runScreens_ = std::make_unique<RunScreensService>();
+  services_ = ComposeGameServices({.screens = runScreens_.get(), .time = gameTime_.get()});
   frameTimer.target_frame_time = kTargetFrameMicros;
   frameTimer.target_rate = kTargetRate;
   frameTimer.measured_rate = 0.0f;
@@ -193,7 +185,6 @@ Game::~Game() {
   if (g_game == this) {
     g_game = nullptr;
     SetAppModeFlagReceiver(nullptr);
-    LoadingHooks::Instance() = LoadingHooks();
   }
 }
 

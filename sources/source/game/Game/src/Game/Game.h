@@ -49,6 +49,8 @@ class EventDispatcher;
 class EventFlags;
 class GameLevel;
 class RoleServices;
+class RunScreensService;
+class GameTimeService;
 class InboxMessages;
 class InGameBrowser;
 class InventoryMgr;
@@ -373,6 +375,10 @@ class Game : public kiv::Application {
   ListenerList<GamePauseListener> pauseListeners_;
   // Registered with the connectivity watcher at the start; the game's own does nothing.
   ConnectivityObserver connectivityObserver_;
+  // The game's own side of the composition (its time, sounds and level holding) and the game states'
+  // screens: made before the composed services, which hold them, and gone after them.
+  std::unique_ptr<GameTimeService> gameTime_;
+  std::unique_ptr<RunScreensService> runScreens_;
   // Made first and gone last: every level and manager holds its parts.
   std::unique_ptr<RoleServices> services_;
   std::unique_ptr<SettingsStore> settings_;

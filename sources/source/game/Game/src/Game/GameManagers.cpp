@@ -27,7 +27,6 @@
 #include "GUI/HUD/GameModeGUIBase.h"
 #include "Game/Game.h"
 #include "GameComposition/ComposeGameServices.h"
-#include "Game/GameGifts.h"
 #include "Game/GameIdentity.h"
 #include "Game/GameInputObserver.h"
 #include "Game/OnScreenMessageBox.h"
@@ -276,7 +275,6 @@ void Game::InitManagers() {
 
   MakeCloudAutoSave();
   Created("CloudAutoSave");
-  InstallGiftHooks(*this);
 
   kiv::StreamManager::Instance().AddEncryptedVariant(
       kiv::String("xml"), kiv::String(".xtea"), kiv::String(kiv::PlatformConfig::Instance().xml_variant_key.c_str()));
@@ -320,7 +318,7 @@ void Game::InitManagers() {
   Created("MissionManager");
 
   const std::shared_ptr<pugi::xml_document> rewardsDatabase = LoadDatabase(kRewardsDatabase);
-  rewards_ = std::make_unique<RewardsManager>();
+  rewards_ = std::make_unique<RewardsManager>(services_->Screens());
   rewards_->LoadXml(*rewardsDatabase);
   Created("RewardsManager");
 
@@ -476,7 +474,6 @@ void Game::Shutdown() {
   rewards_.reset();
   missions_.reset();
   cloudAutoSave_.reset();
-  ClearGiftHooks();
   // The pre-render manager the level made and left for the next level, and the state-set library
   // the loading steps made once: both live through their own pointers.
   DeleteInstance<PreRenderManager>();

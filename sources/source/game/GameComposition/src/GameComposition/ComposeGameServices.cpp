@@ -11,15 +11,20 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameComposition/LevelAssemblyService.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/RunScreens.h"
 #include "GameModes/GameModesLevelHooks.h"
 #include "Goals/GoalsLevelHooks.h"
 #include "Inbox/InboxMgr.h"
 #include "Profile/RunRecordsService.h"
 
-RoleServices::RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-                           std::unique_ptr<BuddyControl> buddies, LevelRoles level)
-    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)), level_(std::move(level)) {}
+RoleServices::RoleServices(Owned owned, RunScreens* screens, GameTime* time)
+    : owned_(std::move(owned)),
+      nullScreens_(screens ? nullptr : std::make_unique<NullRunScreens>()),
+      nullTime_(time ? nullptr : std::make_unique<NullGameTime>()),
+      screens_(screens ? screens : nullScreens_.get()),
+      time_(time ? time : nullTime_.get()) {}
 
 RoleServices::~RoleServices() = default;
 
@@ -43,8 +48,11 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
-  RoleServices::LevelRoles level{std::make_unique<LevelContentService>(), std::make_unique<LevelAssemblyService>(),
-                                 std::make_unique<RunRecordsService>()};
-  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>(),
-                                        std::move(level));
+  RoleServices::Owned owned{std::move(boosters),
+                            std::move(hud),
+                            std::make_unique<BuddyService>(),
+                            std::make_unique<LevelContentService>(),
+                            std::make_unique<LevelAssemblyService>(),
+                            std::make_unique<RunRecordsService>()};
+  return std::make_unique<RoleServices>(std::move(owned), options.screens, options.time);
 }

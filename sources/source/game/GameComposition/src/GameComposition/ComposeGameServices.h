@@ -11,10 +11,12 @@
 
 class BoosterControl;
 class BuddyControl;
+class GameTime;
 class HudControl;
 class LevelAssembly;
 class LevelContent;
 class RunRecords;
+class RunScreens;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -24,41 +26,52 @@ struct ComposeOptions {
   bool withInbox = true;
   // The boosters (the booster manager's side of the level, the "BoosterDef" record type).
   bool withBoosters = true;
+  // The game's screens and the game itself, served above the composition: the game hands its own;
+  // left null, the roles are null objects.
+  RunScreens* screens = nullptr;
+  GameTime* time = nullptr;
 };
 
 // The services the composition made, one per role; they outlive every level and manager handed
 // them.
 class RoleServices {
  public:
-  // The level's own roles: its content, its assembly and the run's records.
-  struct LevelRoles {
+  // The services the composition owns, every one set (a role left out is its null object).
+  struct Owned {
+    std::unique_ptr<BoosterControl> boosters;
+    std::unique_ptr<HudControl> hud;
+    std::unique_ptr<BuddyControl> buddies;
     std::unique_ptr<LevelContent> content;
     std::unique_ptr<LevelAssembly> assembly;
     std::unique_ptr<RunRecords> records;
   };
 
-  RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-               std::unique_ptr<BuddyControl> buddies, LevelRoles level);
+  // The roles served above the composition are the caller's (null: the null objects held here).
+  RoleServices(Owned owned, RunScreens* screens = nullptr, GameTime* time = nullptr);
   ~RoleServices();
   RoleServices(const RoleServices&) = delete;
   RoleServices& operator=(const RoleServices&) = delete;
 
   // What a level is handed at its construction.
   LevelServices Level() const {
-    return LevelServices{*boosters_, *hud_, *level_.content, *level_.assembly, *level_.records};
+    return LevelServices{*owned_.boosters, *owned_.hud, *owned_.content, *owned_.assembly,
+                         *owned_.records,  *screens_,   *time_};
   }
-  BoosterControl& Boosters() const { return *boosters_; }
-  HudControl& Hud() const { return *hud_; }
-  BuddyControl& Buddies() const { return *buddies_; }
-  LevelContent& Content() const { return *level_.content; }
-  LevelAssembly& Assembly() const { return *level_.assembly; }
-  RunRecords& Records() const { return *level_.records; }
+  BoosterControl& Boosters() const { return *owned_.boosters; }
+  HudControl& Hud() const { return *owned_.hud; }
+  BuddyControl& Buddies() const { return *owned_.buddies; }
+  LevelContent& Content() const { return *owned_.content; }
+  LevelAssembly& Assembly() const { return *owned_.assembly; }
+  RunRecords& Records() const { return *owned_.records; }
+  RunScreens& Screens() const { return *screens_; }
+  GameTime& Time() const { return *time_; }
 
  private:
-  std::unique_ptr<BoosterControl> boosters_;
-  std::unique_ptr<HudControl> hud_;
-  std::unique_ptr<BuddyControl> buddies_;
-  LevelRoles level_;
+  Owned owned_;
+  std::unique_ptr<RunScreens> nullScreens_;
+  std::unique_ptr<GameTime> nullTime_;
+  RunScreens* screens_;
+  GameTime* time_;
 };
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options = {});

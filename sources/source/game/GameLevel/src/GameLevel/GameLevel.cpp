@@ -232,7 +232,7 @@ void GameLevel::StartRun() {
   runHolder_->EnableRun();
   runHolder_->BeginRun();
   if (LevelGameMode* mode = runHolder_->GetGameMode(); mode && !gameModeGui_) {
-    gameModeGui_ = services_.hud.MakeGameModeGui(*mode);
+    gameModeGui_ = services_.hud.MakeGameModeGui(*mode, services_);
     if (gameModeGui_) gameModeGui_->CreateRenderer();
   }
   // The run shows the level definition's background: its layers' members active, its fog set.

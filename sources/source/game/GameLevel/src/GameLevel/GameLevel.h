@@ -96,6 +96,8 @@ class GameLevel {
   LevelContent& Content() const { return services_.content; }
   LevelAssembly& Assembly() const { return services_.assembly; }
   RunRecords& Records() const { return services_.records; }
+  RunScreens& Screens() const { return services_.screens; }
+  GameTime& Time() const { return services_.time; }
 
   // The face handed to the scene loader: it makes entities through the level's content.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

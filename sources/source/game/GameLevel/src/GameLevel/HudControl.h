@@ -8,13 +8,15 @@
 #include <memory>
 
 #include "GameLevel/LevelGameMode.h"
+#include "GameLevel/LevelServices.h"
 
 class HudControl {
  public:
   virtual ~HudControl() = default;
 
-  // The HUD of a run's game mode, made when the run starts (null: the run has none).
-  virtual std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode& mode) = 0;
+  // The HUD of a run's game mode, made when the run starts (null: the run has none); it reaches the
+  // screens and the game through the services of the level that runs it.
+  virtual std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode& mode, const LevelServices& services) = 0;
   // The booster buttons show the equipped counts and whether they may be pressed.
   virtual void RefreshBoosterButtons() = 0;
   // The booster buttons refreshed with boosters allowed or not.
@@ -31,7 +33,7 @@ class HudControl {
 // log ("no HUD service: HUD off"), once per object.
 class NullHudControl : public HudControl {
  public:
-  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&) override {
+  std::unique_ptr<LevelGameModeGui> MakeGameModeGui(LevelGameMode&, const LevelServices&) override {
     Absent();
     return nullptr;
   }

@@ -4,10 +4,12 @@
 // The game's composition fills every role; a role it leaves out is a null object that says so once
 // in the log.
 class BoosterControl;
+class GameTime;
 class HudControl;
 class LevelAssembly;
 class LevelContent;
 class RunRecords;
+class RunScreens;
 
 struct LevelServices {
   BoosterControl& boosters;
@@ -15,4 +17,7 @@ struct LevelServices {
   LevelContent& content;
   LevelAssembly& assembly;
   RunRecords& records;
+  // The game's screens and the game itself, served above the composition.
+  RunScreens& screens;
+  GameTime& time;
 };

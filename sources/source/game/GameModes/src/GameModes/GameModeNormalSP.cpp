@@ -10,8 +10,10 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
+#include "GameLevel/RunScreens.h"
 #include "GameModes/GameModesHooks.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
 #include "GameModes/MiniGamesManager.h"
@@ -161,14 +163,15 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
     if (!endFadePending || !hud || !hud->IsFadeOpaque()) return;
     endFadePending = false;
     if (endReason == kFinishLine && runOver) runOver->Emit();
-    GameModesHooks& hooks = GameModesHooks::Instance();
+    GameLevel* level = GameLevel::Current();
     if (MissionType() == LevelDefinition::kTutorial) {
-      if (hooks.setOverlayPause) hooks.setOverlayPause();
+      if (level) level->Time().SetOverlayPause();
       hud->PauseTimerBlink(true);
       PopUpGate* gate = PopUpGate::Instance();
-      if (gate && hooks.makeTutorialBasicFlowPopUp) gate->AddPopUp(hooks.makeTutorialBasicFlowPopUp(), 0, kPopUpLayer);
+      std::shared_ptr<ScreenBase> popUp = gate && level ? level->Screens().MakeTutorialBasicFlowPopUp() : nullptr;
+      if (popUp) gate->AddPopUp(std::move(popUp), 0, kPopUpLayer);
     } else if (BonusLevelsTriggered() != 0) {
-      if (GameLevel* level = GameLevel::Current()) level->Boosters().ClearSkill();
+      if (level) level->Boosters().ClearSkill();
       if (MiniGamesManager* manager = MiniGamesManager::Instance()) manager->SelectFlyBonusLevel();
     } else if (MgrCharacterMain* characters = MgrCharacterMain::Instance();
                characters && characters->character && characters->character->abilities) {
@@ -264,9 +267,10 @@ void GameModeNormalSP::EndRun(bool goalsMet, std::int32_t reason) {
   } else if (reason == kFinishLine || goalsMet) {
     StartEndFade();
   } else {
-    GameModesHooks& hooks = GameModesHooks::Instance();
+    const GameLevel* level = GameLevel::Current();
     ScreenManager* screens = ScreenManager::Instance();
-    if (hooks.makeResultScreen && screens) screens->QueueScreen(hooks.makeResultScreen(), 0);
+    std::shared_ptr<ScreenBase> result = level && screens ? level->Screens().MakeResultScreen(false) : nullptr;
+    if (result) screens->QueueScreen(std::move(result), 0);
   }
   if (reason != kFinishLine && runOver) runOver->Emit();
 }

@@ -4,10 +4,10 @@
 
 #include "WickLoader/GUIManager.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameStates/AppModeFlags.h"
 #include "GameStates/GS_GamePlay.h"
-#include "GameStates/LoadingHooks.h"
 #include "GameStates/StepAnimsLoad.h"
 #include "GameStates/StepEntitiesPreload.h"
 #include "Physics/CollisionDef.h"
@@ -36,11 +36,6 @@ constexpr float kEntitiesPreloadLevelWeight = 30.0f, kEntitiesPreloadMenuWeight 
 }  // namespace
 
 void ScreenRoot::SetLayers(LayerManager* layers) { g_layers = layers; }
-
-LoadingHooks& LoadingHooks::Instance() {
-  static LoadingHooks hooks;
-  return hooks;
-}
 
 bool ScreenRoot::LoadScene(const kiv::String& path) {
   GUIManager* gui = GUIManager::Instance();
@@ -94,13 +89,13 @@ void GS_Loading::Update(std::uint32_t) {
 }
 
 bool GS_Loading::LoadLevel() {
-  LoadingHooks& hooks = LoadingHooks::Instance();
+  // The game ends the level it holds and resets the per-level classes; without a game to hold the
+  // new level none is made.
   mirel::Project* project = mirel::Project::Instance();
-  if (!project || !hooks.holdLevel) {
+  if (!project || !services_.time.ResetClasses()) {
     KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s': the game holds no scene project", scene.CStr());
     return false;
   }
-  if (hooks.resetClasses) hooks.resetClasses();
   // The per-level caches, owned through their process-wide pointers until the next reset.
   if (!CollisionDefCache::Instance()) new CollisionDefCache();
   if (!CollisionMeshLoader::Instance()) new CollisionMeshLoader();
@@ -129,7 +124,7 @@ bool GS_Loading::LoadLevel() {
   if (libraryStream) libraryStream->Close();
   sceneStream->Close();
   GameLevel* current = level.get();
-  hooks.holdLevel(std::move(level));
+  services_.time.HoldLevel(std::move(level));
   if (!loaded) {
     KIV_LOG(kiv::kLogError, "[GS_Loading] cannot load the scene '%s' of '%s'", scene.CStr(), library.CStr());
     return false;

@@ -53,7 +53,8 @@ class ScreenRoot {
 class GS_Loading : public GameState {
  public:
   static constexpr std::int32_t kStateId = 4;
-  // The level it makes is handed the services (they outlive it).
+  // The level it makes is handed the services (they outlive it); their game time resets the
+  // per-level classes and holds the level.
   GS_Loading(const LevelServices& services, kiv::String library, kiv::String scene, std::int32_t kind,
              std::int32_t stepSet, kiv::String sceneOverride = kiv::String());
   void OnEnter(std::int32_t previous) override;

@@ -12,7 +12,6 @@
 #include "Buddies/BuddyEntity.h"
 #include "Characters/CharactersManager.h"
 #include "Inbox/Gifts/CCGift.h"
-#include "Inbox/Gifts/GiftHooks.h"
 #include "Inbox/InboxMessages.h"
 #include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
@@ -23,6 +22,7 @@
 #include "mirel/EntityTemplate.h"
 #include "testkit/GameStage.h"
 #include "testkit/LogCapture.h"
+#include "testkit/RoleFakes.h"
 #include "vtwebtools/Json.h"
 
 namespace {
@@ -36,6 +36,16 @@ constexpr const char* kRoster =
     "<Character Name='Pennit' Team='Brennacks' Type='Speed'/>"
     "<Character Name='Cressa' Team='Brennacks' Type='Speed'/>"
     "</MainCharacters></vexildb>";
+
+// The game: a save reset is an event.
+class SaveResetGame : public testkit::RecordingTime {
+ public:
+  explicit SaveResetGame(std::vector<std::string>& events) : events_(events) {}
+  void RequestSaveReset() override { events_.push_back("save reset"); }
+
+ private:
+  std::vector<std::string>& events_;
+};
 
 class CCGiftApplyTest : public testkit::GameStage {
  protected:
@@ -56,8 +66,6 @@ class CCGiftApplyTest : public testkit::GameStage {
     buddies_.RegisterBuddy(noBuddy_.get());
 
     store_.Init();
-    GiftHooks& hooks = GetGiftHooks();
-    hooks.requestSaveReset = [this] { events_.push_back("save reset"); };
     connections_.push_back(
         tracking_.currencyGift.Connect([this](const kiv::String& source, std::int32_t kind, std::int32_t n) {
           events_.push_back("currency " + std::string(source.View()) + " " + std::to_string(kind) + " " +
@@ -81,7 +89,6 @@ class CCGiftApplyTest : public testkit::GameStage {
   ~CCGiftApplyTest() override {
     buddies_.UnregisterBuddy(noBuddy_.get());
     buddies_.UnregisterBuddy(ufo_.get());
-    GetGiftHooks() = GiftHooks();
   }
 
   // A gift queued as pending, as the inbox does it.
@@ -131,6 +138,7 @@ class CCGiftApplyTest : public testkit::GameStage {
   std::unique_ptr<BuddyEntity> ufo_;
   std::unique_ptr<BuddyEntity> noBuddy_;
   std::vector<std::string> events_;
+  SaveResetGame game_{events_};
   std::vector<kiv::ScopedConnection> connections_;
 };
 
@@ -139,7 +147,7 @@ TEST_F(CCGiftApplyTest, NegativeSoftCurrencyFromATextGoesBelowZero) {
   const std::shared_ptr<CCGift> gift = PendingBody("cc_soft", R"({"gifts":[{"name":"soft","value":"-50"}]})");
   const std::int32_t saves = profiles_.savesDone;
 
-  EXPECT_FALSE(gift->ApplyAll());
+  EXPECT_FALSE(gift->ApplyAll(game_));
   gift->Apply();
   EXPECT_EQ(Rings(), -30);
   EXPECT_EQ(events_, (std::vector<std::string>{"currency customer_care 1 -50"}));
@@ -228,7 +236,7 @@ TEST_F(CCGiftApplyTest, ProfileResetFirstLeavesTheOtherEntriesForLater) {
   const std::shared_ptr<CCGift> gift =
       Pending("r", CCGift::kCrm,
               {{1, 5, kiv::String("soft")}, {6, 0, kiv::String("Gift_Reset_Profile")}, {2, 1, kiv::String("Magnet")}});
-  EXPECT_TRUE(gift->ApplyAll());
+  EXPECT_TRUE(gift->ApplyAll(game_));
   ASSERT_EQ(gift->entries.size(), 2u);
   EXPECT_EQ(gift->entries[0].kind, 1);
   EXPECT_EQ(gift->entries[1].kind, 2);
@@ -241,7 +249,7 @@ TEST_F(CCGiftApplyTest, ProfileResetFirstLeavesTheOtherEntriesForLater) {
 
   // The next round has no reset left: ApplyAll answers false and Apply gives the rest.
   events_.clear();
-  EXPECT_FALSE(gift->ApplyAll());
+  EXPECT_FALSE(gift->ApplyAll(game_));
   gift->Apply();
   EXPECT_EQ(Rings(), 45);
   EXPECT_EQ(Boosters(0), 1);
@@ -253,7 +261,7 @@ TEST_F(CCGiftApplyTest, AGiftOfOnlyAResetOrOfNothingLeavesThroughApplyAll) {
   const std::shared_ptr<CCGift> reset =
       Pending("only", CCGift::kCustomerCare, {{6, 1, kiv::String("Gift_Reset_Profile")}});
   const std::shared_ptr<CCGift> empty = Pending("empty", CCGift::kCustomerCare, {});
-  EXPECT_TRUE(reset->ApplyAll());
+  EXPECT_TRUE(reset->ApplyAll(game_));
   EXPECT_TRUE(reset->entries.empty());
   EXPECT_EQ(events_, (std::vector<std::string>{"save reset", "reset customer_care"}));
   EXPECT_FALSE(Stored("only"));
@@ -261,7 +269,7 @@ TEST_F(CCGiftApplyTest, AGiftOfOnlyAResetOrOfNothingLeavesThroughApplyAll) {
   EXPECT_EQ(Settings().FirstPendingGift(), empty);
 
   events_.clear();
-  EXPECT_FALSE(empty->ApplyAll());
+  EXPECT_FALSE(empty->ApplyAll(game_));
   EXPECT_TRUE(events_.empty());
   EXPECT_FALSE(Stored("empty"));
   EXPECT_EQ(Settings().PendingGiftCount(), 0u);

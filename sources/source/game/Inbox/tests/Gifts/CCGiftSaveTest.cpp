@@ -9,7 +9,6 @@
 
 #include "Inbox/Gifts/CCGift.h"
 #include "Inbox/Gifts/CCGiftSave.h"
-#include "Inbox/Gifts/GiftHooks.h"
 #include "Inbox/InboxMessages.h"
 #include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
@@ -17,6 +16,7 @@
 #include "Profile/ProfileAccess.h"
 #include "Profile/ProfileManager.h"
 #include "testkit/GameStage.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -37,28 +37,39 @@ class RecordingSaver : public ProfileCloudSaver {
   std::vector<std::string>& events_;
 };
 
+// The game's screens as the gifts see them: open while openScreens lists them; a gift pop-up is an
+// event.
+class GiftScreens : public testkit::RecordingScreens {
+ public:
+  explicit GiftScreens(std::vector<std::string>& events) : events_(events) {}
+  void ShowGiftPopup(const std::shared_ptr<CCGift>& gift) override {
+    events_.push_back(gift ? "popup " + std::string(gift->id.View()) : "popup reset");
+  }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// The game: a save reset is an event and sets the flag that asks for the reset's gift pop-up.
+class GiftGame : public testkit::RecordingTime {
+ public:
+  explicit GiftGame(std::vector<std::string>& events) : events_(events) {}
+  void RequestSaveReset() override {
+    events_.push_back("save reset");
+    resetGiftFlag = true;
+  }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
 class CCGiftSaveTest : public testkit::GameStage {
  protected:
   CCGiftSaveTest() {
     store_.Init();
-    GiftHooks& hooks = GetGiftHooks();
-    hooks.requestSaveReset = [this] {
-      events_.push_back("save reset");
-      resetGiftFlag_ = true;
-    };
-    hooks.takeResetGiftFlag = [this] { return std::exchange(resetGiftFlag_, false); };
-    hooks.isScreenOpen = [this](std::int32_t id, std::int32_t layer) {
-      for (const auto& [openId, openLayer] : open_) {
-        if (openId == id && openLayer == layer) return true;
-      }
-      return false;
-    };
-    hooks.showGiftPopup = [this](const std::shared_ptr<CCGift>& gift) {
-      events_.push_back(gift ? "popup " + std::string(gift->id.View()) : "popup reset");
-    };
     config_.appliedOnce = true;
   }
-  ~CCGiftSaveTest() override { GetGiftHooks() = GiftHooks(); }
+  void Process() { CCGiftSave::Process(screens_, game_); }
 
   void CompleteChapter() {
     profiles_.GetProfile()->SetTutorialChapterCompleted(kiv::String("saveteamprofilebuddyuse"), true);
@@ -89,25 +100,27 @@ class CCGiftSaveTest : public testkit::GameStage {
   InboxMgr inbox_;
   CurrencyManager currencies_;
   CrmConfigMgr config_;
-  std::vector<std::pair<std::int32_t, std::int32_t>> open_;
-  bool resetGiftFlag_ = false;
+  GiftScreens screens_{events_};
+  GiftGame game_{events_};
+  std::vector<std::pair<std::int32_t, std::int32_t>>& open_ = screens_.openScreens;
+  bool& resetGiftFlag_ = game_.resetGiftFlag;
 };
 
 TEST_F(CCGiftSaveTest, NothingHappensUntilTheChapterIsCompletedAndTheBlockingScreensAreClosed) {
   Queue("g", {{1, 10, kiv::String("soft")}});
-  CCGiftSave::Process();
+  Process();
   EXPECT_TRUE(events_.empty());
 
   CompleteChapter();
   for (std::int32_t screen : {2, 23}) {
     open_ = {{screen, 2}};
-    CCGiftSave::Process();
+    Process();
     EXPECT_TRUE(events_.empty()) << screen;
   }
   // The same screens on another layer do not hold gifts back.
   open_ = {{2, 1}, {23, 0}};
   const std::int32_t saves = profiles_.savesDone;
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(Rings(), 10);
   EXPECT_EQ(events_, (std::vector<std::string>{"popup g", "mark CCGiftSave", "upload CCGiftSave forced"}));
   EXPECT_TRUE(Stored().empty());
@@ -119,13 +132,13 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   CompleteChapter();
   config_.appliedOnce = false;
   Queue("soft", {{1, 10, kiv::String("soft")}});
-  CCGiftSave::Process();
+  Process();
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(Pending(), 1u);
 
   profiles_.GetLocalSettings()->TakePendingGift();
   Queue("wipe", {{6, 0, kiv::String("Gift_Reset_Profile")}});
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_,
             (std::vector<std::string>{"save reset", "popup wipe", "mark CCGiftSave", "upload CCGiftSave forced"}));
 
@@ -133,9 +146,9 @@ TEST_F(CCGiftSaveTest, GiftsWaitForTheConfigurationExceptASingleProfileReset) {
   events_.clear();
   resetGiftFlag_ = true;
   Queue("later", {{1, 5, kiv::String("soft")}});
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_, (std::vector<std::string>{"popup reset"}));
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_.size(), 1u);  // the soft gift still waits for the configuration
 }
 
@@ -145,18 +158,18 @@ TEST_F(CCGiftSaveTest, EmptyGiftsLeaveWithoutAPopUpAndTheCloudSaveFollowsTheLast
   Queue("a", {{1, 1, kiv::String("soft")}});
   Queue("b", {{5, 100, kiv::String("Gift_Reset_Rings")}});
 
-  CCGiftSave::Process();
+  Process();
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_, (std::vector<std::string>{"popup a"}));
   EXPECT_EQ(Stored(), (std::vector<std::string>{"b"}));
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_, (std::vector<std::string>{"popup a", "popup b", "mark CCGiftSave", "upload CCGiftSave forced"}));
   EXPECT_EQ(Rings(), 100);
   // Nothing pending: nothing more happens.
   const std::size_t before = events_.size();
-  CCGiftSave::Process();
+  Process();
   EXPECT_EQ(events_.size(), before);
 }
 

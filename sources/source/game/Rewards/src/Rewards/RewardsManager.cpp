@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "GameLevel/RunScreens.h"
 #include "GameModes/PopUpGate.h"
-#include "Rewards/RewardsHooks.h"
 #include "Rewards/XmlElements.h"
 #include "core/Log.h"
 
@@ -60,7 +60,7 @@ void ApplySection(std::vector<std::unique_ptr<T>>& list, const Json::Value& sect
 }
 }  // namespace
 
-RewardsManager::RewardsManager() { g_rewards = this; }
+RewardsManager::RewardsManager(RunScreens& screens) : screens_(screens) { g_rewards = this; }
 
 RewardsManager::~RewardsManager() {
   packs_.clear();
@@ -105,10 +105,12 @@ void RewardsManager::ShowRewardNotices(const std::vector<RewardData>& granted) {
     }
   }
   PopUpGate* gate = PopUpGate::Instance();
-  const RewardsHooks& hooks = RewardsHooks::Instance();
   if (!gate) return;
   for (std::int32_t id : characters) {
-    if (hooks.makeCharacterReveal) gate->AddPopUp(hooks.makeCharacterReveal(id), kNoticePriority, kNoticeLayer);
+    if (std::shared_ptr<ScreenBase> reveal = screens_.MakeCharacterReveal(id))
+      gate->AddPopUp(std::move(reveal), kNoticePriority, kNoticeLayer);
   }
-  if (!rest.empty() && hooks.makeRewardList) gate->AddPopUp(hooks.makeRewardList(rest), kNoticePriority, kNoticeLayer);
+  if (rest.empty()) return;
+  if (std::shared_ptr<ScreenBase> list = screens_.MakeRewardList(rest))
+    gate->AddPopUp(std::move(list), kNoticePriority, kNoticeLayer);
 }

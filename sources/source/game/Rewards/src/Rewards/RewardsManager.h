@@ -4,7 +4,8 @@
 // ("vexilrewards"); an online game configuration may then replace packs and pools from its
 // sections "reward_packs" and "reward_pools". It also turns a list of granted rewards into the
 // notices the player sees: a character reveal pop-up per character card and one reward list
-// pop-up for the rest. It is a level manager in form only: no level ever lists it.
+// pop-up for the rest, made by the game's screens it is handed. It is a level manager in form only:
+// no level ever lists it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "Rewards/RewardPack.h"
 #include "core/KivString.h"
 
+class RunScreens;
+
 class RewardsManager : public LevelManagerBase {
   DECLARE_TYPE_IDENTITY(RewardsManager, "RewardsManager", LevelManagerBase)
  public:
@@ -26,7 +29,8 @@ class RewardsManager : public LevelManagerBase {
   // Granted rewards of this kind (character cards) get a reveal pop-up each.
   static constexpr std::int32_t kCharacterCardKind = 2;
 
-  RewardsManager();
+  // The screens make the notices; they outlive the manager.
+  explicit RewardsManager(RunScreens& screens);
   ~RewardsManager() override;
   RewardsManager(const RewardsManager&) = delete;
   RewardsManager& operator=(const RewardsManager&) = delete;
@@ -61,6 +65,7 @@ class RewardsManager : public LevelManagerBase {
   const std::vector<std::unique_ptr<RewardPool>>& Pools() const { return pools_; }
 
  private:
+  RunScreens& screens_;
   std::vector<std::unique_ptr<RewardPack>> packs_;
   std::vector<std::unique_ptr<RewardPool>> pools_;
 };

@@ -11,7 +11,6 @@
 #include "Characters/Character.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/Base/GameEntity.h"
-#include "ScriptApi/ScriptApiHooks.h"
 #include "ScriptApi/ScriptFunctions.h"
 #include "Script/LuaVM.h"
 #include "mirel/Path.h"
@@ -336,9 +335,4 @@ int ScriptApi::EmitterGc(lua_State* lua) {
   lua_pop(lua, 2);
   if (isEmitter) *static_cast<pell::EmitterHandle*>(lua_touserdata(lua, 1)) = pell::EmitterHandle();
   return 0;
-}
-
-ScriptApiHooks& ScriptApiHooks::Instance() {
-  static ScriptApiHooks hooks;
-  return hooks;
 }

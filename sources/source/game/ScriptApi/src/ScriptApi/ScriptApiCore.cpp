@@ -12,10 +12,10 @@
 #include "Entities/BreakableEntity.h"
 #include "Entities/Marker.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/ScriptRunner.h"
 #include "ScriptApi/ScriptApi.h"
-#include "ScriptApi/ScriptApiHooks.h"
 #include "ScriptApi/ScriptFunctions.h"
 #include "Script/LuaVM.h"
 #include "core/Quaternion.h"
@@ -403,8 +403,8 @@ int CheckMovieTime(lua_State* lua) {
 }
 
 int IsTimeSpeedChanging(lua_State* lua) {
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  lua_pushboolean(lua, hooks.isTimeSpeedChanging && hooks.isTimeSpeedChanging());
+  const GameLevel* level = GameLevel::Current();
+  lua_pushboolean(lua, level && level->Time().IsTimeSpeedChanging());
   return 1;
 }
 

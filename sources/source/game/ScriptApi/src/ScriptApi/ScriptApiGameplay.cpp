@@ -20,10 +20,11 @@
 #include "Entities/Deco.h"
 #include "Entities/LevelDef.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
+#include "GameLevel/RunScreens.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGamesManager.h"
 #include "ScriptApi/ScriptApi.h"
-#include "ScriptApi/ScriptApiHooks.h"
 #include "ScriptApi/ScriptFunctions.h"
 #include "Sound/GameSound.h"
 #include "Sound/MusicChannel.h"
@@ -195,8 +196,7 @@ LevelGameModeGui* GameModeGui() {
 
 void SetCinematic(bool on) {
   if (LevelGameModeGui* gui = GameModeGui()) gui->SetHudVisible(!on, true);
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.setCinematic) hooks.setCinematic(on);
+  if (GameLevel* level = GameLevel::Current()) level->Time().SetCinematic(on);
 }
 
 }  // namespace
@@ -473,8 +473,8 @@ int IsLastLap(lua_State* lua) {
 }
 
 int ShowTutoriaPopup(lua_State* lua) {
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.showTutorialPopUp) hooks.showTutorialPopUp(ScriptApi::GetTextArg(lua, 1));
+  const kiv::String id = ScriptApi::GetTextArg(lua, 1);
+  if (GameLevel* level = GameLevel::Current()) level->Screens().ShowTutorialPopUp(id);
   return 0;
 }
 
@@ -482,26 +482,23 @@ int ShowBoosterTutoriaPopup(lua_State* lua) {
   const kiv::String id = ScriptApi::GetTextArg(lua, 1);
   const float a = static_cast<float>(ScriptApi::GetNumberArg(lua, 2));
   const auto b = static_cast<std::uint32_t>(ScriptApi::GetIntArg(lua, 3));
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.showBoosterTutorialPopUp) hooks.showBoosterTutorialPopUp(id, b, a);
+  if (GameLevel* level = GameLevel::Current()) level->Screens().ShowBoosterTutorialPopUp(id, b, a);
   return 0;
 }
 
 int HideTutoriaPopup(lua_State*) {
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.hideTutorialPopUp) hooks.hideTutorialPopUp();
+  if (GameLevel* level = GameLevel::Current()) level->Screens().HideTutorialPopUp();
   return 0;
 }
 
 int ShowTutoriaTapHint(lua_State*) {
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.showTapHint) hooks.showTapHint();
+  if (GameLevel* level = GameLevel::Current()) level->Screens().ShowTapHint();
   return 0;
 }
 
 int ShowGimmickTutorialPopup(lua_State* lua) {
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.startGimmickChapter) hooks.startGimmickChapter(ScriptApi::GetTextArg(lua, 1));
+  const kiv::String name = ScriptApi::GetTextArg(lua, 1);
+  if (GameLevel* level = GameLevel::Current()) level->Screens().StartGimmickChapter(name);
   return 0;
 }
 

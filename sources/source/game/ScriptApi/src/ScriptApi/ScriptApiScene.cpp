@@ -24,9 +24,9 @@
 #include "Entities/SideBoxCamera.h"
 #include "Entities/Triggers/TriggerBase.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameModes/CameraMgr.h"
 #include "ScriptApi/ScriptApi.h"
-#include "ScriptApi/ScriptApiHooks.h"
 #include "ScriptApi/ScriptFunctions.h"
 #include "core/Quaternion.h"
 #include "mirel/EntityTemplate.h"
@@ -150,15 +150,13 @@ int StopLookAt(lua_State* lua) {
 int StartSlowMotionScale(lua_State* lua) {
   const double ratio = ScriptApi::GetNumberOr(lua, 1, 0.0);
   ScriptApi::GetIntArg(lua, 2);  // the transition is read and not used
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.setSlowMotionScale) hooks.setSlowMotionScale(static_cast<float>(ratio * 0.01));
+  if (GameLevel* level = GameLevel::Current()) level->Time().SetSlowMotionScale(static_cast<float>(ratio * 0.01));
   return 0;
 }
 
 int StopSlowMotionRamp(lua_State* lua) {
   const std::int32_t transition = ScriptApi::GetIntOr(lua, 1, 0);
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.stopSlowMotion) hooks.stopSlowMotion(transition);
+  if (GameLevel* level = GameLevel::Current()) level->Time().StopSlowMotion(transition);
   return 0;
 }
 
@@ -391,8 +389,7 @@ int TimeOverride(lua_State* lua) {
   const float scale = static_cast<float>(ScriptApi::GetNumberArg(lua, 1));
   const double duration = ScriptApi::GetNumberArg(lua, 2);
   const std::uint32_t durationMs = duration > 0 ? static_cast<std::uint32_t>(ScriptApi::ToInt32(duration)) : 0u;
-  const ScriptApiHooks& hooks = ScriptApiHooks::Instance();
-  if (hooks.timeOverride) hooks.timeOverride(scale, durationMs);
+  if (GameLevel* level = GameLevel::Current()) level->Time().TimeOverride(scale, durationMs);
   return 0;
 }
 

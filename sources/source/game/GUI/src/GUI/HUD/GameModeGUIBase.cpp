@@ -12,7 +12,9 @@
 #include "GUI/HUD/HudHooks.h"
 #include "GUI/HUD/HudText.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/GameTime.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunScreens.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -166,7 +168,8 @@ void GameModeGUIBase::SetLayers(LayerManager* layers) { g_layers = layers; }
 
 GameModeGUIBase* GameModeGUIBase::Instance() { return g_instance; }
 
-GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
+GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode, RunScreens& screens, GameTime& time)
+    : mode_(mode), screens_(screens), time_(time) {
   g_instance = this;
   if (GameModeNormalSP* run = GameModeNormalSP::Instance(); run && static_cast<LevelGameMode*>(run) == &mode)
     runMode_ = run;
@@ -283,8 +286,7 @@ GameModeGUIBase::GameModeGUIBase(LevelGameMode& mode) : mode_(mode) {
   }
   if (pauseButton) {
     pauseConnection_ = pauseButton->OnClicked->Connect([this](std::shared_ptr<ButtonWidget>) {
-      const HudHooks& hooks = HudHooks::Instance();
-      if (hooks.playSound) hooks.playSound(kiv::String("ui_select"));
+      time_.PlaySound(kiv::String("ui_select"));
       RequestPause();
     });
   }
@@ -359,7 +361,7 @@ void GameModeGUIBase::BindGoalLayouts() {
   }
   hud::ShowEnable(currentLayout.get(), true);
   for (const auto& [name, goals] : bars) {
-    goalBars.emplace_back(hud::Find<WidgetContainer>(currentLayout.get(), name));
+    goalBars.emplace_back(hud::Find<WidgetContainer>(currentLayout.get(), name), time_);
     goalBars.back().SetGoals(goals);
   }
   RefreshWidgets();
@@ -409,8 +411,7 @@ void GameModeGUIBase::Update(std::uint32_t ms) {
 
   // The end fade follows the game's time scale toward the level's slow target.
   if (fadeScreen && fadeScreen->IsOnScreen() && fadeScreen->IsVisible() && !IsFadeOpaque()) {
-    const HudHooks& hooks = HudHooks::Instance();
-    const float j = hooks.timeScale ? hooks.timeScale() : 1.0f;
+    const float j = time_.TimeScale();
     const GlobalParams* params = GlobalParams::Instance();
     const float k = params ? params->winFadeTargetSlow : 0.0f;
     std::uint32_t alpha = 255;
@@ -560,8 +561,7 @@ void GameModeGUIBase::RequestPause() {
   const HudHooks& hooks = HudHooks::Instance();
   const bool slotEnabled = !hooks.gameModeSlotEnabled || hooks.gameModeSlotEnabled();
   if (!slotEnabled || LayerShowsFirstChild(kTutorialLayer) || screens->FindScreen(kPauseScreen, 0)) return;
-  if (!hooks.makePauseMenu) return;
-  if (ScreenPtr menu = hooks.makePauseMenu(pauseResult_)) screens->QueueScreen(menu, 0);
+  if (ScreenPtr menu = screens_.MakePauseMenu(pauseResult_)) screens->QueueScreen(menu, 0);
 }
 
 void GameModeGUIBase::RefreshBoosted() {
@@ -698,12 +698,12 @@ void GameModeGUIBase::BeginEndFade() {
   HudHooks& hooks = HudHooks::Instance();
   if (Stat(15) != 0 && hooks.startBonusEffect) hooks.startBonusEffect();
   SetHudVisible(false, false);
-  if (!hooks.acceptsTimeScale || hooks.acceptsTimeScale()) {
+  if (time_.AcceptsTimeScale()) {
     const GlobalParams* params = GlobalParams::Instance();
     const float target = params ? params->winFadeTargetSlow : 0.0f;
     const auto period = static_cast<std::int32_t>(params ? params->winFadePeriod : 0u);
-    if (hooks.setTimeScale) hooks.setTimeScale(period, false, target, 0.0f);
-    if (hooks.setAcceptsTimeScale) hooks.setAcceptsTimeScale(false);
+    time_.SetTimeScale(period, false, target, 0.0f);
+    time_.SetAcceptsTimeScale(false);
   }
   SetFadeAlpha(0);
   if (fadeScreen) {
@@ -715,8 +715,8 @@ void GameModeGUIBase::BeginEndFade() {
 void GameModeGUIBase::RestoreNormalTime() {
   HudHooks& hooks = HudHooks::Instance();
   if (hooks.stopBonusEffect) hooks.stopBonusEffect();
-  if (hooks.setTimeScale) hooks.setTimeScale(0, true, 1.0f, 1.0f);
-  if (hooks.setAcceptsTimeScale) hooks.setAcceptsTimeScale(true);
+  time_.SetTimeScale(0, true, 1.0f, 1.0f);
+  time_.SetAcceptsTimeScale(true);
 }
 
 void GameModeGUIBase::CancelEndFade() {

@@ -1,6 +1,7 @@
 #pragma once
 // GameModeGUIBase: the HUD controller of a run, made by the level right after the game mode
-// (HudService::MakeGameModeGui) and deleted with the run.
+// (HudService::MakeGameModeGui) and deleted with the run. It opens the pause menu through the level's
+// screens and drives the game's speed and sounds through the level's game time.
 //
 // It builds the in-run interface from the controls scene "ingame_controls/controls" (every part
 // found by name; a part the scene lacks stays empty and every step on it is skipped), keeps it up
@@ -25,6 +26,8 @@
 
 class ButtonWidget;
 class GameMode;
+class GameTime;
+class RunScreens;
 namespace kiv::scene {
 class Camera;
 }
@@ -130,7 +133,8 @@ class GameModeGUIBase : public GameModeGUI {
                                 kCinematicScreen = 38;
 
   // Builds the interface from the controls scene (see the header comment).
-  explicit GameModeGUIBase(LevelGameMode& mode);
+  // The screens and the game time outlive the HUD.
+  GameModeGUIBase(LevelGameMode& mode, RunScreens& screens, GameTime& time);
   // Disconnects the pause, sensor, row and button connections and empties GUI layer 0 when it
   // shows this HUD's root.
   ~GameModeGUIBase() override;
@@ -249,6 +253,8 @@ class GameModeGUIBase : public GameModeGUI {
   bool IsRunOn() const;
 
   LevelGameMode& mode_;
+  RunScreens& screens_;
+  GameTime& time_;
   GameMode* runMode_ = nullptr;
   std::unique_ptr<GameModeRenderer> renderer_;
   std::shared_ptr<WidgetContainer> root_;

@@ -6,6 +6,7 @@
 #include "GUI/HUD/HudHooks.h"
 #include "GUI/HUD/HudText.h"
 #include "GUI/HUD/HudWidgets.h"
+#include "GameLevel/GameTime.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "core/Log.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
@@ -131,13 +132,13 @@ void MissionHudItem::SetState(std::int32_t value) {
 
 // ---- HUDGoalProgressBar
 
-HUDGoalProgressBar::HUDGoalProgressBar(const std::shared_ptr<WidgetContainer>& barRoot) {
+HUDGoalProgressBar::HUDGoalProgressBar(const std::shared_ptr<WidgetContainer>& barRoot, GameTime& time) : time_(time) {
   Bind(barRoot);
   SetGoalType(0);
   SetState(kActive);
 }
 
-HUDGoalProgressBar::HUDGoalProgressBar(const HUDGoalProgressBar& other) {
+HUDGoalProgressBar::HUDGoalProgressBar(const HUDGoalProgressBar& other) : time_(other.time_) {
   Bind(other.root);
   state = other.state;
   for (std::size_t i = 0; i < stars.size() && i < other.stars.size(); ++i) {
@@ -269,8 +270,7 @@ void HUDGoalProgressBar::SetProgress(std::uint32_t value) {
   }
   if (completedNow) {
     if (const KindRow* row = RowOf(goalType)) {
-      const HudHooks& hooks = HudHooks::Instance();
-      if (hooks.playSound) hooks.playSound(kiv::String(row->sound));
+      time_.PlaySound(kiv::String(row->sound));
     } else {
       KIV_LOG(kiv::kLogWarning, "[HUDGoalProgress] Couldn't find sound for goal type %s", "");
     }

@@ -11,6 +11,7 @@
 
 #include "GameLevel/LevelDefinition.h"
 
+class GameTime;
 class LabelWidget;
 class SequenceContainer;
 class Widget;
@@ -66,7 +67,8 @@ class HUDGoalProgressBar {
     kNoKind = 10
   };
 
-  explicit HUDGoalProgressBar(const std::shared_ptr<WidgetContainer>& root);
+  // The game plays the star sounds.
+  HUDGoalProgressBar(const std::shared_ptr<WidgetContainer>& root, GameTime& time);
   // The copy binds the same root and takes the source's state, stars, progress and goals.
   HUDGoalProgressBar(const HUDGoalProgressBar& other);
   HUDGoalProgressBar& operator=(const HUDGoalProgressBar&) = delete;
@@ -94,4 +96,7 @@ class HUDGoalProgressBar {
   std::vector<StarGoal> goals;
   std::vector<TimedProgressBar> segments;
   std::uint32_t progress = 0;
+
+ private:
+  GameTime& time_;
 };

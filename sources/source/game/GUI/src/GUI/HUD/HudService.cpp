@@ -17,11 +17,12 @@ GameModeGUIBase* Hud() {
 
 }  // namespace
 
-std::unique_ptr<LevelGameModeGui> HudService::MakeGameModeGui(LevelGameMode& mode) {
+std::unique_ptr<LevelGameModeGui> HudService::MakeGameModeGui(LevelGameMode& mode, const LevelServices& services) {
   // A GameModeNormalSP run gets its own HUD class; the level harness's plain modes the base.
   GameModeNormalSP* run = GameModeNormalSP::Instance();
-  if (run && static_cast<LevelGameMode*>(run) == &mode) return std::make_unique<GameModeGUINormalSP>(mode);
-  return std::make_unique<GameModeGUIBase>(mode);
+  if (run && static_cast<LevelGameMode*>(run) == &mode)
+    return std::make_unique<GameModeGUINormalSP>(mode, services.screens, services.time);
+  return std::make_unique<GameModeGUIBase>(mode, services.screens, services.time);
 }
 
 // The booster manager's buttons and timer: the timer placed over the runner each frame.

@@ -4,6 +4,7 @@
 
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/Character.h"
+#include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/CurrencyManager.h"

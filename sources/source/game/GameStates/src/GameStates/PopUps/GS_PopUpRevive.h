@@ -5,7 +5,7 @@
 // end of the run to the game mode. The not-enough kinds (3, 4) only decline.
 #include <cstdint>
 
-#include "Characters/CharactersHooks.h"
+#include "GameLevel/RunScreens.h"
 #include "GameStates/PopUps/GS_PopUp.h"
 
 class GS_PopUpRevive : public GS_PopUp {

@@ -10,7 +10,7 @@
 #include "Buddies/BuddiesManager.h"
 #include "Buddies/BuddyEntity.h"
 #include "Characters/CharactersManager.h"
-#include "Inbox/Gifts/GiftHooks.h"
+#include "GameLevel/GameTime.h"
 #include "Inbox/InboxMgr.h"
 #include "Profile/AppTrackingManager.h"
 #include "Profile/CurrencyManager.h"
@@ -93,11 +93,6 @@ void TakeFirstPending() {
   if (LocalSettings* settings = Settings()) settings->TakePendingGift();
 }
 }  // namespace
-
-GiftHooks& GetGiftHooks() {
-  static GiftHooks hooks;
-  return hooks;
-}
 
 const std::map<kiv::String, std::int32_t>& GiftNameTable::Names() {
   static const std::map<kiv::String, std::int32_t> names = [] {
@@ -253,12 +248,12 @@ void CCGift::DeliverCrmGift(const Json::Value& action) {
   if (InboxMgr* inbox = InboxMgr::Instance()) inbox->AddMessage(CreateFromCrm(action));
 }
 
-bool CCGift::ApplyAll() {
+bool CCGift::ApplyAll(GameTime& game) {
   bool reset = false;
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->kind != kProfileReset) continue;
     entries.erase(it);
-    if (GetGiftHooks().requestSaveReset) GetGiftHooks().requestSaveReset();
+    game.RequestSaveReset();
     if (AppTrackingManager* tracking = AppTrackingManager::Instance()) tracking->profileReset.Emit(SourceName(source));
     reset = true;
     break;

@@ -16,6 +16,8 @@
 #include "Inbox/GameMessage.h"
 #include "core/KivString.h"
 
+class GameTime;
+
 // One item of a gift: its kind (CCGift::EntryKind), a signed quantity and the item's name.
 struct GiftEntry {
   std::int32_t kind = 0;
@@ -71,7 +73,7 @@ class CCGift : public GameMessage {
   // A profile reset first: removes the first entry of kind 6, requests the game's save reset with
   // the gift pop-up after it, tells the tracking and answers true; false without one. A gift left
   // without entries leaves the pending queue and the inbox, and the progress is saved.
-  bool ApplyAll();
+  bool ApplyAll(GameTime& game);
   // Takes the first pending gift off the queue, sets the currency of the kind-5 entries, then
   // applies every other entry in order, removes the gift from the inbox and saves the progress.
   void Apply();

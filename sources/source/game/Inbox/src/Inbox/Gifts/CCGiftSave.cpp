@@ -2,8 +2,9 @@
 
 #include <memory>
 
+#include "GameLevel/GameTime.h"
+#include "GameLevel/RunScreens.h"
 #include "Inbox/Gifts/CCGift.h"
-#include "Inbox/Gifts/GiftHooks.h"
 #include "Inbox/InboxMgr.h"
 #include "Online/CrmConfigMgr.h"
 #include "Profile/LocalSettings.h"
@@ -12,8 +13,6 @@
 #include "Profile/ProfileManager.h"
 
 namespace {
-bool Ask(const std::function<bool()>& hook) { return hook && hook(); }
-
 bool ChapterCompleted(const PlayerProfile& profile) {
   const kiv::String chapter(CCGiftSave::kTutorialChapter);
   for (const kiv::String& completed : profile.completedTutorialChapters) {
@@ -21,21 +20,11 @@ bool ChapterCompleted(const PlayerProfile& profile) {
   }
   return false;
 }
-
-bool ScreenOpen(std::int32_t id) {
-  const GiftHooks& hooks = GetGiftHooks();
-  return hooks.isScreenOpen && hooks.isScreenOpen(id, CCGiftSave::kPopUpLayer);
-}
-
-void ShowPopUp(const std::shared_ptr<CCGift>& gift) {
-  if (GetGiftHooks().showGiftPopup) GetGiftHooks().showGiftPopup(gift);
-}
 }  // namespace
 
-void CCGiftSave::Process() {
-  const GiftHooks& hooks = GetGiftHooks();
-  if (Ask(hooks.takeResetGiftFlag)) {
-    ShowPopUp(nullptr);
+void CCGiftSave::Process(RunScreens& screens, GameTime& game) {
+  if (game.TakeResetGiftFlag()) {
+    screens.ShowGiftPopup(nullptr);
     return;
   }
   ProfileManager* profiles = ProfileManager::Instance();
@@ -43,7 +32,8 @@ void CCGiftSave::Process() {
   LocalSettings* settings = profiles->GetLocalSettings();
   const std::shared_ptr<CCGift> gift = settings ? settings->FirstPendingGift() : nullptr;
   if (!gift || !ChapterCompleted(*profiles->GetProfile())) return;
-  if (ScreenOpen(kBlockingScreenA) || ScreenOpen(kBlockingScreenB)) return;
+  if (screens.IsScreenOpen(kBlockingScreenA, kPopUpLayer) || screens.IsScreenOpen(kBlockingScreenB, kPopUpLayer))
+    return;
 
   if (gift->entries.empty()) {
     settings->TakePendingGift();
@@ -54,8 +44,8 @@ void CCGiftSave::Process() {
   const CrmConfigMgr* config = CrmConfigMgr::Instance();
   const bool configApplied = config && config->appliedOnce;
   if (!configApplied && !onlyProfileReset) return;
-  if (!gift->ApplyAll()) gift->Apply();
-  ShowPopUp(gift);
+  if (!gift->ApplyAll(game)) gift->Apply();
+  screens.ShowGiftPopup(gift);
   if (settings->PendingGiftCount() == 0) {
     const kiv::String reason(kSaveReason);
     if (ProfileCloudSaver* saver = ProfileCloudSaver::Instance()) saver->RequestUpload(reason);

@@ -5,8 +5,12 @@
 // 23 is open on the pop-up layer, it applies the first pending gift (CCGift::ApplyAll, else
 // CCGift::Apply) and shows the gift pop-up; when the last pending gift is applied, the progress is
 // saved with the cloud. A gift without entries just leaves the queue and the inbox. Gifts wait for
-// the online game configuration to be applied, except a gift that is one profile reset.
+// the online game configuration to be applied, except a gift that is one profile reset. The game's
+// screens tell which screens are open and show the pop-up; the game itself does the save reset.
 #include <cstdint>
+
+class GameTime;
+class RunScreens;
 
 class CCGiftSave {
  public:
@@ -17,5 +21,5 @@ class CCGiftSave {
   static constexpr const char* kTutorialChapter = "SaveTeamProfileBuddyUse";
   static constexpr const char* kSaveReason = "CCGiftSave";
 
-  static void Process();
+  static void Process(RunScreens& screens, GameTime& game);
 };

@@ -1,6 +1,0 @@
-#include "Rewards/RewardsHooks.h"
-
-RewardsHooks& RewardsHooks::Instance() {
-  static RewardsHooks hooks;
-  return hooks;
-}
