@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Entities/Enemies/BossEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
+#include "GameLevel/RunMode.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
@@ -128,10 +128,7 @@ struct Stage {
     LevelSequenceFunctions::SetCurrent(nullptr);
   }
   // The boss when there is one (it is there from the first frame on).
-  BossEnemyEntity* Boss() const {
-    const EnemiesHooks& hooks = EnemiesHooks::Instance();
-    return hooks.currentBoss ? hooks.currentBoss() : nullptr;
-  }
+  BossEnemyEntity* Boss() const { return harness.HasLevel() ? harness.Level().Mode().CurrentBoss() : nullptr; }
 
   testkit::TempDir dir;
   LevelSequenceFunctionsGame functions;

@@ -35,6 +35,18 @@ using level_test::Record;
 
 class BuddyActionsTest : public BuddiesLevel {
  protected:
+  // The run's rules of the game, with a declined revive recorded as the revive's kind.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, std::optional<std::int32_t>& revive) : PassThroughMode(game), revive_(revive) {}
+    void DeclineRevive(std::int32_t kind) override { revive_ = kind; }
+
+   private:
+    std::optional<std::int32_t>& revive_;
+  };
+
+  BuddyActionsTest() { harness_.UseMode(mode_); }
+
   // Chunk "E" (an enemy 5 into it, the first chunk) and plain chunks "C"; the buddy "Kib_pibble"
   // in slot 0 with its ability; the value table gives the ability's level-0 value.
   bool LoadCourse(Record ability, float tableValue, bool wowChunks = false, bool withRings = false) {
@@ -93,7 +105,6 @@ class BuddyActionsTest : public BuddiesLevel {
     characters_test::SetRings(currencies_, 1000000);
     CharactersHooks& hooks = CharactersHooks::Instance();
     hooks.openRevivePopUp = [this](const ReviveOffer& offer) { revive_ = offer.kind; };
-    hooks.declineRevive = [this](std::int32_t kind) { revive_ = kind; };
     return true;
   }
   // One buddies update of 20 ms; a laser that was fired ends its beam in the same frame (shoot
@@ -131,6 +142,7 @@ class BuddyActionsTest : public BuddiesLevel {
   float continueChance_ = 100.0f;
   MissionManager missions_;
   std::optional<std::int32_t> revive_;
+  Mode mode_{harness_.Services().Mode(), revive_};
 };
 
 TEST_F(BuddyActionsTest, AnEnemyIsJudgedOnceTheFrameAfterTheRunnerPassedItAndTheLaserDefeatsIt) {

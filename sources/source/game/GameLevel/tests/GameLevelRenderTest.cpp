@@ -45,6 +45,13 @@ class GameLevelRenderTest : public ::testing::Test {
     kiv::video::Driver::SetInstance(&driver_);
     testkit::SceneFolder scene("level");
     testkit::LevelHarness::AddLevelDef(scene);
+    // A run's game mode is a plain one, or none when a test says so.
+    harness_.UseGameMode([this](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
+      if (!withGameMode_) return nullptr;
+      auto mode = std::make_unique<testkit::PlainGameMode>();
+      level.AddListener(mode.get());
+      return mode;
+    });
     ASSERT_TRUE(harness_.Load(testkit::LevelHarness::Library().Bytes(), testkit::WriteSceneFile("level", scene)));
   }
   void TearDown() override {
@@ -54,12 +61,7 @@ class GameLevelRenderTest : public ::testing::Test {
   GameLevel& Level() { return harness_.Level(); }
   RenderToggles& Toggles() { return harness_.FrameState().toggles; }
   void StartRunWithGameMode(bool withGameMode) {
-    LevelHooks::Instance().makeGameMode = [withGameMode](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
-      if (!withGameMode) return nullptr;
-      auto mode = std::make_unique<testkit::PlainGameMode>();
-      level.AddListener(mode.get());
-      return mode;
-    };
+    withGameMode_ = withGameMode;
     Level().StartRun();
   }
   std::uint32_t FogColour() const {
@@ -76,6 +78,7 @@ class GameLevelRenderTest : public ::testing::Test {
 
   testkit::FakeDriver driver_;
   testkit::LevelHarness harness_;
+  bool withGameMode_ = true;
 };
 
 TEST(GameLevelGpuFactor, OnlyTheTwoFiveLetterNamesHalveTheCullingDistance) {

@@ -51,10 +51,8 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
     // The run's level with its HUD, made as the game makes it.
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
     harness_.UseHud(hudService_);
+    harness_.UseGameMode();
     EXPECT_TRUE(level_.Load(harness_));
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
-      return std::make_unique<testkit::PlainGameMode>();
-    };
     harness_.Level().StartRun();
     hud_ = GameModeGUIBase::Instance();
     gameplay_ = std::make_shared<GS_GamePlay>();

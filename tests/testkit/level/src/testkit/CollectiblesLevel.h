@@ -60,6 +60,16 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     CollectiblesLevel& test_;
   };
 
+  // The run's rules of the game, with the goals manager's mode as the fixture sets it.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, const std::int32_t& goalsMode) : PassThroughMode(game), goalsMode_(goalsMode) {}
+    std::int32_t GoalsMode() const override { return goalsMode_; }
+
+   private:
+    const std::int32_t& goalsMode_;
+  };
+
   CollectiblesLevel() {
     testkit::ParticleEmitterSpec emitter;
     emitter.shape.count = 200;
@@ -80,7 +90,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     hooks.addBoosterReward = [this](std::int32_t type) { boosterRewards.push_back(type); };
     harness_.UseBoosters(boosters_);
     hooks.mainCharacterDying = [this] { return dying; };
-    hooks.goalsMode = [this] { return goalsMode; };
+    harness_.UseMode(mode_);
   }
   ~CollectiblesLevel() override {
     for (CollectibleEntity* collectible : made_) collectible->Unlink();
@@ -150,6 +160,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   bool dying = false;
   std::int32_t goalsMode = 0;
   Boosters boosters_{*this};
+  Mode mode_{harness_.Services().Mode(), goalsMode};
 };
 
 }  // namespace collectibles_test

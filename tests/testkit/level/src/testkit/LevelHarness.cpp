@@ -1,5 +1,7 @@
 #include "testkit/LevelHarness.h"
 
+#include <utility>
+
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "KivSystem/Application.h"
@@ -37,7 +39,13 @@ LevelHarness::~LevelHarness() {
 LevelHarness* LevelHarness::Current() { return g_current; }
 
 LevelServices LevelHarness::ForLevel() const {
-  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud()};
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud(),
+                       mode_ ? *mode_ : services_->Mode()};
+}
+
+void LevelHarness::UseGameMode(GameModeMaking::Maker make) {
+  ownedMode_ = std::make_unique<GameModeMaking>(services_->Mode(), std::move(make));
+  mode_ = ownedMode_.get();
 }
 
 TemplateLibraryWriter LevelHarness::Library() {

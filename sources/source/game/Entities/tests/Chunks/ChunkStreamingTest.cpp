@@ -40,9 +40,7 @@ Record Cell(float u, std::vector<std::string> paths) {
 class ChunkStreamingTest : public testing::Test {
  protected:
   ChunkStreamingTest() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     LevelSequenceFunctions::SetCurrent(&functions_);
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.startLoop = [] { MgrGridNodeChunks::Instance()->StartLoop(); };

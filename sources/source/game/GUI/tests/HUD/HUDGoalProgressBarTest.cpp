@@ -12,6 +12,7 @@
 #include "GUI/HUD/HudHooks.h"
 #include "GameLevel/GameLevel.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "GameModes/GameModesService.h"
 #include "HudTree.h"
 #include "Profile/MgrStatistics.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -237,7 +238,8 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
   testkit::RecordingHud hud;
-  GameLevel level(LevelServices{boosters, hud}, nullptr, true);
+  GameModesService rules;
+  GameLevel level(LevelServices{boosters, hud, rules}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

@@ -10,7 +10,9 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModesLevelHooks.h"
+#include "GameModes/GameModesService.h"
 #include "Goals/GoalsLevelHooks.h"
 #include "Inbox/InboxMgr.h"
 #include "PreRender/PreRenderLevelHooks.h"
@@ -18,8 +20,8 @@
 #include "ScriptApi/ScriptApiLevelHooks.h"
 
 RoleServices::RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-                           std::unique_ptr<BuddyControl> buddies)
-    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)) {}
+                           std::unique_ptr<BuddyControl> buddies, std::unique_ptr<RunMode> mode)
+    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)), mode_(std::move(mode)) {}
 
 RoleServices::~RoleServices() = default;
 
@@ -46,5 +48,11 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
-  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>());
+  std::unique_ptr<RunMode> mode;
+  if (options.withGameModes)
+    mode = std::make_unique<GameModesService>();
+  else
+    mode = std::make_unique<NullRunMode>();
+  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>(),
+                                        std::move(mode));
 }

@@ -11,6 +11,7 @@
 class BoosterControl;
 class BuddyControl;
 class HudControl;
+class RunMode;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -20,6 +21,8 @@ struct ComposeOptions {
   bool withInbox = true;
   // The boosters (the booster manager's side of the level, the "BoosterDef" record type).
   bool withBoosters = true;
+  // The game modes (the run's game mode, the level's camera priorities, the mini-games).
+  bool withGameModes = true;
 };
 
 // The services the composition made, one per role; they outlive every level and manager handed
@@ -27,21 +30,23 @@ struct ComposeOptions {
 class RoleServices {
  public:
   RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-               std::unique_ptr<BuddyControl> buddies);
+               std::unique_ptr<BuddyControl> buddies, std::unique_ptr<RunMode> mode);
   ~RoleServices();
   RoleServices(const RoleServices&) = delete;
   RoleServices& operator=(const RoleServices&) = delete;
 
   // What a level is handed at its construction.
-  LevelServices Level() const { return LevelServices{*boosters_, *hud_}; }
+  LevelServices Level() const { return LevelServices{*boosters_, *hud_, *mode_}; }
   BoosterControl& Boosters() const { return *boosters_; }
   HudControl& Hud() const { return *hud_; }
   BuddyControl& Buddies() const { return *buddies_; }
+  RunMode& Mode() const { return *mode_; }
 
  private:
   std::unique_ptr<BoosterControl> boosters_;
   std::unique_ptr<HudControl> hud_;
   std::unique_ptr<BuddyControl> buddies_;
+  std::unique_ptr<RunMode> mode_;
 };
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options = {});

@@ -9,6 +9,7 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunMode.h"
 #include "KivSystem/Application.h"
 #include "Lights/RenderList.h"
 #include "Script/LuaVM.h"
@@ -59,7 +60,7 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
   g_current = this;
   const LevelHooks& hooks = LevelHooks::Instance();
   cameraRig_ = std::make_unique<LevelCameraRig>();
-  if (hooks.makeCameraObserver) cameraObserver_ = hooks.makeCameraObserver();
+  cameraObserver_ = services_.mode.MakeCameraObserver();
   physics_ = std::make_unique<PhysicsWorldHolder>();
   renderList_ = std::make_unique<RenderList>();
 

@@ -92,6 +92,7 @@ class GameLevel {
   const LevelServices& Services() const { return services_; }
   BoosterControl& Boosters() const { return services_.boosters; }
   HudControl& Hud() const { return services_.hud; }
+  RunMode& Mode() const { return services_.mode; }
 
   // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

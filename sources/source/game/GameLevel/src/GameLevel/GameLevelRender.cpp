@@ -8,6 +8,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunMode.h"
 #include "Lights/RenderList.h"
 #include "Particles/ParticleMgr.h"
 #include "Physics/PhysicsWorld.h"
@@ -179,7 +180,7 @@ bool GameLevel::IsDepthOfFieldAllowed() const {
   if (!frame.toggles.useDof || antiAliasingCopy) return false;
   float centre = 0.0f, half = 0.0f;
   if (!hooks.levelDepthOfField || !hooks.levelDepthOfField(centre, half)) return false;
-  return !hooks.miniGameAllowsDepthOfField || hooks.miniGameAllowsDepthOfField();
+  return Mode().MiniGameAllowsDepthOfField();
 }
 
 void GameLevel::SetupDepthOfField() {

@@ -52,12 +52,8 @@ struct LevelHooks {
   using ManagerMaker = std::function<std::unique_ptr<LevelManagerBase>()>;
 
   std::array<ManagerMaker, kManagerCount> managerMakers;
-  // The camera priority manager.
-  std::function<std::unique_ptr<LevelCameraObserver>()> makeCameraObserver;
   // The pair filter of the level's physics world.
   std::function<std::unique_ptr<CollisionFilter>()> makePairFilter;
-  // The game mode of a run (it adds itself to the level's listeners).
-  std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
   // The level definition's "Initialize" script function, run when a run begins (nothing without a
   // level definition).
   std::function<void()> runLevelScriptInitialize;
@@ -134,8 +130,6 @@ struct LevelHooks {
   // The level definition's depth of field: false when there is no definition or it is not enabled,
   // else true with its focus depth centre and half width.
   std::function<bool(float& focusCenter, float& focusHalf)> levelDepthOfField;
-  // Whether the current mini-game (when any) lets the level draw its depth of field.
-  std::function<bool()> miniGameAllowsDepthOfField;
   // The post-effect stack: advanced each frame by the milliseconds, and its current texture (empty:
   // none) that the level post effect's vignette slot shows.
   std::function<void(std::uint32_t ms)> advancePostEffectStack;

@@ -5,8 +5,10 @@
 // in the log.
 class BoosterControl;
 class HudControl;
+class RunMode;
 
 struct LevelServices {
   BoosterControl& boosters;
   HudControl& hud;
+  RunMode& mode;
 };

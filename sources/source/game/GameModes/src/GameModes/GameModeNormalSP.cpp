@@ -11,6 +11,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModesHooks.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -141,9 +142,8 @@ void GameModeNormalSP::Start() {
     stats->Clear();
     stats->counting = true;
   }
-  GameModesHooks& hooks = GameModesHooks::Instance();
-  if (hooks.resetRunGenerator) hooks.resetRunGenerator();
-  if (hooks.activateGameplayCamera) hooks.activateGameplayCamera();
+  Level().Mode().ResetRunGenerator();
+  Level().Mode().ActivateGameplayCamera();
   const MgrGoals* goals = MgrGoals::Instance();
   timeLimitS = goals ? goals->timeLimitS : 0.0f;
   elapsedMs = 0;

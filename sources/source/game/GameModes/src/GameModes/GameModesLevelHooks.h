@@ -1,7 +1,5 @@
 #pragma once
-// What the game-mode library gives the level (LevelHooks): its camera priority manager, the maker
-// of the mini-games manager and the game mode of a run; and what it gives the characters
-// (CharactersHooks): whether an end of the run is pending, whether the fly bonus level runs, and
-// the end of the run after a declined revive; and the collectibles (CollectiblesHooks) the running
-// mini-game's state. The game installs it at start; so does testkit's LevelHarness.
+// What the game-mode library gives the level (LevelHooks): the maker of the mini-games manager. The
+// game installs it at start; so does testkit's LevelHarness. The rest of what the level and the
+// libraries under the game modes ask of them is the level's RunMode (GameModesService).
 void InstallGameModesLevelHooks();

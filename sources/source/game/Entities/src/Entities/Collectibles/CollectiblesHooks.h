@@ -1,8 +1,8 @@
 #pragma once
 // CollectiblesHooks: what the collectibles and magnets ask of the game libraries above the entity
-// library: the run's statistics, currency and rewards (profile), the goals manager's mode, the
-// buddies' magnet-radius ability and the main character's state (the boosters are the level's
-// BoosterControl). Each library installs its part at start (the game installs every part; tests
+// library: the run's statistics, currency and rewards (profile), the buddies' magnet-radius ability
+// and the main character's state (the boosters are the level's BoosterControl, the mini-games and
+// the goals manager's mode its RunMode). Each library installs its part at start (the game installs every part; tests
 // through testkit's LevelHarness or their own fakes). A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
@@ -18,9 +18,6 @@ struct CollectiblesHooks {
   // run's reward list, raising an equal reward's amount instead when there is one.
   std::function<void(std::int32_t boosterType)> addBoosterReward;
 
-  // Goals: the goals manager's mode value (no goals manager: none, 0).
-  std::function<std::int32_t()> goalsMode;
-
   // Buddies: the active "IncreaseMagnetRadius" ability: false when no active buddy has one;
   // otherwise true, with its value when its effect is active (0 when not) and how to use one
   // charge of that very ability.
@@ -28,8 +25,6 @@ struct CollectiblesHooks {
 
   // Characters: whether the main character's current ability is its death.
   std::function<bool()> mainCharacterDying;
-  // Game modes: the running mini-game's state; false when none runs.
-  std::function<bool(std::int32_t& state)> miniGameState;
 
   // The process-wide hooks.
   static CollectiblesHooks& Instance();

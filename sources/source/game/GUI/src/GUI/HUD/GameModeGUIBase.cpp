@@ -13,6 +13,7 @@
 #include "GUI/HUD/HudText.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -558,7 +559,8 @@ void GameModeGUIBase::RequestPause() {
   if (!gameplay && !countdown) return;
   if (countdown) countdown->lifeFlags |= ScreenBase::kCloseRequested;
   const HudHooks& hooks = HudHooks::Instance();
-  const bool slotEnabled = !hooks.gameModeSlotEnabled || hooks.gameModeSlotEnabled();
+  const GameLevel* level = GameLevel::Current();
+  const bool slotEnabled = !level || level->Mode().GameModeSlotEnabled();
   if (!slotEnabled || LayerShowsFirstChild(kTutorialLayer) || screens->FindScreen(kPauseScreen, 0)) return;
   if (!hooks.makePauseMenu) return;
   if (ScreenPtr menu = hooks.makePauseMenu(pauseResult_)) screens->QueueScreen(menu, 0);
