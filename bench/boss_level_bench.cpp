@@ -128,7 +128,10 @@ struct Stage {
     LevelSequenceFunctions::SetCurrent(nullptr);
   }
   // The boss when there is one (it is there from the first frame on).
-  BossEnemyEntity* Boss() const { return harness.HasLevel() ? harness.Level().Mode().CurrentBoss() : nullptr; }
+  BossEnemyEntity* Boss() const {
+    const GameLevel* level = GameLevel::Current();
+    return level ? level->Mode().CurrentBoss() : nullptr;
+  }
 
   testkit::TempDir dir;
   LevelSequenceFunctionsGame functions;
