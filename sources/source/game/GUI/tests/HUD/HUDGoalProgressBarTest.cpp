@@ -235,6 +235,47 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
   bar.CompleteStar(5);  // past the stars: nothing
 }
 
+// The boss bars count the health the boss lost against its full health, as the running level's
+// rules report them; without a level or a boss fight they stay where they are.
+TEST_F(HUDGoalProgressBarTest, BossBarsCountTheHealthTheBossLostOfItsFullHealth) {
+  struct Boss : testkit::QuietMode {
+    bool BossHealth(std::uint32_t& full, std::uint32_t& left) const override {
+      if (!fights) return false;
+      full = fullHealth;
+      left = healthLeft;
+      return true;
+    }
+    bool fights = false;
+    std::uint32_t fullHealth = 0, healthLeft = 0;
+  };
+  const auto root = Bar();
+  HUDGoalProgressBar bar(root);
+  bar.SetGoals({Goal(HUDGoalProgressBar::kBossDefeated, 1), Goal(HUDGoalProgressBar::kBossDefeated, 2),
+                Goal(HUDGoalProgressBar::kBossDefeated, 3)});
+  bar.Update();
+  EXPECT_EQ(bar.progress, 0u) << "no level";
+  testkit::QuietBoosters boosters;
+  testkit::RecordingHud hud;
+  Boss boss;
+  GameLevel level(LevelServices{boosters, hud, boss}, nullptr, true);
+  bar.RefreshTargets();
+  bar.Update();
+  EXPECT_EQ(bar.progress, 0u) << "no boss fights";
+  boss.fights = true;
+  boss.fullHealth = 4;
+  boss.healthLeft = 4;
+  bar.RefreshTargets();
+  EXPECT_EQ(bar.segments[0].total, 4u) << "the full health is every segment's total";
+  boss.healthLeft = 1;
+  bar.Update();
+  EXPECT_EQ(bar.progress, 3u);
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1})) << "every star waits for the defeat";
+  boss.healthLeft = 0;
+  bar.Update();
+  EXPECT_EQ(bar.progress, 4u);
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 2, 2}));
+}
+
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
   testkit::RecordingHud hud;
