@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Entities/Enemies/BossEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
+#include "GameLevel/RunMode.h"
 #include "Entities/LevelDef.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
@@ -129,8 +129,8 @@ struct Stage {
   }
   // The boss when there is one (it is there from the first frame on).
   BossEnemyEntity* Boss() const {
-    const EnemiesHooks& hooks = EnemiesHooks::Instance();
-    return hooks.currentBoss ? hooks.currentBoss() : nullptr;
+    const GameLevel* level = GameLevel::Current();
+    return level ? level->Mode().CurrentBoss() : nullptr;
   }
 
   testkit::TempDir dir;

@@ -33,9 +33,7 @@ constexpr float kStep = 0.5f;  // 30 units per second at 60 frames per second
 
 struct Stage {
   Stage() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness.UseGameMode();
     LevelHooks::Instance().mainCharacterX = [this](float& x) {
       x = runnerX;
       return true;

@@ -67,9 +67,7 @@ class DemoRun {
     sounds_->Init(3, SoundFileHooks::Table());
     ready_ = sounds_->InitDescriptorManager((kDemo / "setup.pellpack").c_str(), 2) &&
              !sounds_->LoadSoundPack((kDemo / "base_sounds.pellpack").c_str()).IsEmpty();
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     LevelDefinition definition;
     definition.levelType = LevelDefinition::kLooped;
     definition.loopsCount = demodata::DemoMission().loopsCount;

@@ -85,9 +85,7 @@ class BoosterRunTest : public testkit::MountedDirTest {
     EXPECT_TRUE(design.load_string(kDesign));
     roster_.LoadCharacters(design);
     table_.Parse(design);
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     savedMode_ = LevelFrameState::Instance().applicationMode;
   }
   ~BoosterRunTest() override {

@@ -36,6 +36,16 @@ using level_test::Record;
 
 class BuddyActionsTest : public BuddiesLevel {
  protected:
+  // The run's rules of the game, with a declined revive recorded as the revive's kind.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, std::optional<std::int32_t>& revive) : PassThroughMode(game), revive_(revive) {}
+    void DeclineRevive(std::int32_t kind) override { revive_ = kind; }
+
+   private:
+    std::optional<std::int32_t>& revive_;
+  };
+
   // The screens the level reaches: a revive offer is recorded by its kind.
   class Screens : public testkit::RecordingScreens {
    public:
@@ -46,7 +56,10 @@ class BuddyActionsTest : public BuddiesLevel {
     std::optional<std::int32_t>& revive_;
   };
 
-  BuddyActionsTest() { harness_.UseScreens(screens_); }
+  BuddyActionsTest() {
+    harness_.UseScreens(screens_);
+    harness_.UseMode(mode_);
+  }
   ~BuddyActionsTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
   }
@@ -107,8 +120,6 @@ class BuddyActionsTest : public BuddiesLevel {
     harness_.Level().StartRun();
     // Enough rings for the revive offer itself rather than its not-enough form.
     characters_test::SetRings(currencies_, 1000000);
-    CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.declineRevive = [this](std::int32_t kind) { revive_ = kind; };
     return true;
   }
   // One buddies update of 20 ms; a laser that was fired ends its beam in the same frame (shoot
@@ -147,6 +158,7 @@ class BuddyActionsTest : public BuddiesLevel {
   MissionManager missions_;
   std::optional<std::int32_t> revive_;
   Screens screens_{revive_};
+  Mode mode_{harness_.Services().Mode(), revive_};
 };
 
 TEST_F(BuddyActionsTest, AnEnemyIsJudgedOnceTheFrameAfterTheRunnerPassedItAndTheLaserDefeatsIt) {

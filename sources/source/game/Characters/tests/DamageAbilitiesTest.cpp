@@ -89,11 +89,38 @@ class DamageAbilitiesTest : public CharacterLevel {
     Calls& calls_;
   };
 
+  // The run's rules the level reaches: the countdown freezes and the sequence camera recorded in the
+  // calls (the camera's level 1 counts as enabled), the bonus level's start once a test asks.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, DamageAbilitiesTest& test) : PassThroughMode(game), test_(test) {}
+    std::int32_t AddTimerFreeze() override {
+      test_.calls_.push_back("freeze " + std::to_string(test_.nextToken_));
+      return test_.nextToken_++;
+    }
+    void RemoveTimerFreeze(std::int32_t token) override { test_.calls_.push_back("unfreeze " + std::to_string(token)); }
+    void SetLevelCamera(std::int32_t level, bool on, std::int32_t blend) override {
+      test_.calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
+    }
+    bool IsLevelCameraEnabled(std::int32_t level) const override { return level == 1; }
+    void StartFlyBonusLevel() override {
+      if (recordBonusLevel)
+        test_.calls_.push_back("bonus level");
+      else
+        PassThroughMode::StartFlyBonusLevel();
+    }
+    bool recordBonusLevel = false;
+
+   private:
+    DamageAbilitiesTest& test_;
+  };
+
   DamageAbilitiesTest() {
     InstallHooks();
     harness_.UseBoosters(boosters_);
     harness_.UseHud(hud_);
     harness_.UseScreens(screens_);
+    harness_.UseMode(mode_);
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -102,16 +129,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   // Every call the abilities make of the libraries above them, in order, as text.
   void InstallHooks() {
     CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.addTimerFreeze = [this] {
-      calls_.push_back("freeze " + std::to_string(nextToken_));
-      return nextToken_++;
-    };
-    hooks.removeTimerFreeze = [this](std::int32_t token) { calls_.push_back("unfreeze " + std::to_string(token)); };
     hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
-    hooks.setLevelCamera = [this](std::int32_t level, bool on, std::int32_t blend) {
-      calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
-    };
-    hooks.isLevelCameraEnabled = [](std::int32_t level) { return level == 1; };
   }
 
   // A Vexil that runs, has the super ability given (none for an empty name) and all the forced
@@ -228,6 +246,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   Screens screens_{calls_};
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
+  Mode mode_{harness_.Services().Mode(), *this};
 };
 
 TEST_F(DamageAbilitiesTest, DefinitionsReadTheirParametersAndBecomeTheirAbilities) {
@@ -704,8 +723,7 @@ TEST_F(DamageAbilitiesTest, AReviveAtTheCurrentPositionSkipsTheRise) {
 TEST_F(DamageAbilitiesTest, ARiseIntoTheBonusLevelFadesOutAndStartsItOnceTheFadeIsOpaque) {
   LoadRunner();
   bool& opaque = hud_.fadeOpaque;
-  CharactersHooks& hooks = CharactersHooks::Instance();
-  hooks.startFlyBonusLevel = [this] { calls_.push_back("bonus level"); };
+  mode_.recordBonusLevel = true;
   Manager().deathPosition[0] = 30.0f;
   Manager().deathPosition[2] = 0.0f;
   auto parameters = std::make_unique<AbilityReviveFlight::Parameters>();

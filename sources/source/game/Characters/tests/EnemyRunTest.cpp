@@ -39,9 +39,7 @@ namespace {
 class EnemyRunTest : public CharacterLevel {
  protected:
   EnemyRunTest() : savedEnemyHooks_(EnemiesHooks::Instance()) {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
     testkit::ParticleEmitterSpec emitter;

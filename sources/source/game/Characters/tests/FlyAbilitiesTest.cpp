@@ -26,9 +26,17 @@ namespace {
 // The sound layer comes after the character's level; the level goes first (see the destructor).
 class FlyAbilitiesTest : public CharacterLevel, public testkit::SoundLayer {
  protected:
-  FlyAbilitiesTest() : testkit::SoundLayer({{"mc_flyJump_2", 0.5}}) {
-    CharactersHooks::Instance().miniGameRunning = [this] { return miniGameRunning_; };
-  }
+  // The run's rules the level reaches: the mini-game runs while the test says so.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, const bool& running) : PassThroughMode(game), running_(running) {}
+    bool MiniGameRunning() const override { return running_; }
+
+   private:
+    const bool& running_;
+  };
+
+  FlyAbilitiesTest() : testkit::SoundLayer({{"mc_flyJump_2", 0.5}}) { harness_.UseMode(mode_); }
   ~FlyAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
     if (harness_.HasLevel()) harness_.DestroyLevel();
@@ -104,6 +112,7 @@ class FlyAbilitiesTest : public CharacterLevel, public testkit::SoundLayer {
   }
 
   bool miniGameRunning_ = true;
+  Mode mode_{harness_.Services().Mode(), miniGameRunning_};
 };
 
 TEST_F(FlyAbilitiesTest, TheDefinitionsReadTheirFlightValues) {

@@ -48,12 +48,23 @@ void AboutY(float degrees, float out[4]) {
 
 class LaunchAbilitiesTest : public CharacterLevel {
  protected:
-  LaunchAbilitiesTest() {
-    CharactersHooks& hooks = CharactersHooks::Instance();
-    hooks.setLevelCamera = [this](std::int32_t level, bool on, std::int32_t blend) {
+  // The run's rules the level reaches: the sequence camera and the side camera's follow recorded in
+  // the calls.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, Calls& calls) : PassThroughMode(game), calls_(calls) {}
+    void SetLevelCamera(std::int32_t level, bool on, std::int32_t blend) override {
       calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
-    };
-    hooks.resetSideCameraFollow = [this] { calls_.push_back("side camera reset"); };
+    }
+    void ResetSideCameraFollow() override { calls_.push_back("side camera reset"); }
+
+   private:
+    Calls& calls_;
+  };
+
+  LaunchAbilitiesTest() {
+    harness_.UseMode(mode_);
+    CharactersHooks& hooks = CharactersHooks::Instance();
     hooks.tryShield = [this](Character&, GameEntity* entity) {
       shielded_.push_back(entity);
       return shieldTakes_;
@@ -182,6 +193,7 @@ class LaunchAbilitiesTest : public CharacterLevel {
   Calls calls_;
   std::vector<GameEntity*> shielded_;
   bool shieldTakes_ = false;
+  Mode mode_{harness_.Services().Mode(), calls_};
 };
 
 TEST_F(LaunchAbilitiesTest, DefinitionsReadTheLaunchParametersAndBecomeTheirAbilities) {

@@ -55,9 +55,7 @@ const char kCrateShapes[] =
 class LaunchRunTest : public CharacterLevel {
  protected:
   LaunchRunTest() : savedBreakables_(BreakablesHooks::Instance()) {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
     File("crate.kob", CrateModel());

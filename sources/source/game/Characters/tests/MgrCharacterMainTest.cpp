@@ -23,7 +23,27 @@ namespace {
 
 class MgrCharacterMainTest : public CharacterLevel {
  protected:
-  MgrCharacterMainTest() : savedConfig_(kiv::PlatformConfig::Instance()) { harness_.UseScreens(screens_); }
+  // The run's rules the level reaches, with the declined revives and the side camera's stops
+  // recorded.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    using PassThroughMode::PassThroughMode;
+    void DeclineRevive(std::int32_t kind) override {
+      declined.push_back(kind);
+      PassThroughMode::DeclineRevive(kind);
+    }
+    void StopSideCameraFollow() override {
+      ++cameraStops;
+      PassThroughMode::StopSideCameraFollow();
+    }
+    std::vector<std::int32_t> declined;
+    int cameraStops = 0;
+  };
+
+  MgrCharacterMainTest() : savedConfig_(kiv::PlatformConfig::Instance()) {
+    harness_.UseScreens(screens_);
+    harness_.UseMode(mode_);
+  }
   ~MgrCharacterMainTest() override {
     if (harness_.HasLevel()) harness_.DestroyLevel();
     kiv::PlatformConfig::Instance() = savedConfig_;
@@ -66,6 +86,7 @@ class MgrCharacterMainTest : public CharacterLevel {
   kiv::PlatformConfig savedConfig_;
   testkit::RecordingScreens screens_;
   std::vector<ReviveOffer>& offers_ = screens_.offers;
+  Mode mode_{harness_.Services().Mode()};
 };
 
 TEST_F(MgrCharacterMainTest, LaterRevivesKeepTheLastPriceAndATimeOutWithADeathCostsTwo) {
@@ -126,8 +147,8 @@ TEST_F(MgrCharacterMainTest, WithoutOnlinePricesTheSettingsListServesAndWithoutE
   EXPECT_EQ(Offer({0, 0}), (std::vector<Shown>{{0, 50, 1}, {0, 70, 2}}));
 
   kiv::PlatformConfig::Instance().default_revive_prices_in_rings.clear();
-  std::vector<std::int32_t> declined;
-  CharactersHooks::Instance().declineRevive = [&](std::int32_t kind) { declined.push_back(kind); };
+  const std::vector<std::int32_t>& declined = mode_.declined;
+  EXPECT_TRUE(declined.empty()) << "offers that could be paid: nothing declined";
   testkit::LogCapture log;
   Manager().ShowRevivePopup(1);
   Manager().ShowRevivePopup(0);
@@ -242,11 +263,11 @@ TEST_F(MgrCharacterMainTest, TouchesReachTheAbilitiesOnlyWhileInputIsOn) {
 
 TEST_F(MgrCharacterMainTest, SuspendingControlStopsTheCameraAndInputAndAnnouncesTheReviveOnce) {
   ASSERT_TRUE(Load());
-  int died = 0, started = 0, revived = 0, cameraStops = 0;
+  int died = 0, started = 0, revived = 0;
+  const int& cameraStops = mode_.cameraStops;
   auto a = Manager().died->Connect([&] { ++died; });
   auto b = Manager().reviveStarted->Connect([&] { ++started; });
   auto c = Manager().revived->Connect([&] { ++revived; });
-  CharactersHooks::Instance().stopSideCameraFollow = [&] { ++cameraStops; };
   Manager().SuspendControl();
   EXPECT_EQ(Manager().inputEnabled, 0);
   EXPECT_EQ(cameraStops, 1);

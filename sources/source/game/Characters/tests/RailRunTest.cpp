@@ -37,9 +37,7 @@ constexpr float kChunkSpeed = 10.0f;
 class RailRunTest : public CharacterLevel {
  protected:
   RailRunTest() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
   }

@@ -418,9 +418,7 @@ TEST_F(MovingContainersTest, EarlyContactsContinueAndContactsAtTimeZeroEndTheMov
 class MovingContainersRunTest : public MovingContainersTest {
  protected:
   MovingContainersRunTest() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     LevelHooks::Instance().mainCharacterX = [](float& x) {
       x = 0.0f;
       return true;

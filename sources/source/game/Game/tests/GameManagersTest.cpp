@@ -21,7 +21,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
-#include "Entities/Enemies/EnemiesHooks.h"
+#include "GameModes/GameModesService.h"
 #include "Entities/Gimmicks/MgrGimmicks.h"
 #include "Events/EventDispatcher.h"
 #include "Game/Game.h"
@@ -255,20 +255,23 @@ TEST_F(GameManagersTest, TheManagersAreCreatedOnceInTheirOrder) {
   EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"CheckpoleSpawnTime", "4"})) << "no level: nothing to time";
   // "WakeBoss" wakes the boss of the running boss mini-game: its chunk list leaves the sequence.
   {
+    // A level whose run rules are the game's, but for the boss the test names.
+    struct NamedBoss : GameModesService {
+      BossEnemyEntity* CurrentBoss() const override { return boss; }
+      BossEnemyEntity* boss = nullptr;
+    } rules;
+    GameLevel level(LevelServices{game.Services().Boosters(), game.Services().Hud(), rules}, nullptr, false);
     MgrGridNodeChunks chunks;
     chunks.PushSequence({kiv::String("level")});
     chunks.PushSequence({kiv::String("boss_run")});
     EntityTemplate bossTemplate;
     BossEnemyEntity boss(bossTemplate);
-    const EnemiesHooks saved = EnemiesHooks::Instance();
-    EnemiesHooks::Instance().currentBoss = [] { return static_cast<BossEnemyEntity*>(nullptr); };
     EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"WakeBoss", "0"}));
     EXPECT_EQ(chunks.CurrentTrack().slots.size(), 2u) << "no boss: nothing to wake";
-    EnemiesHooks::Instance().currentBoss = [&boss] { return &boss; };
+    rules.boss = &boss;
     EXPECT_TRUE(LevelSequenceFunctions::Current()->Execute({"WakeBoss", "0"}));
     ASSERT_EQ(chunks.CurrentTrack().slots.size(), 1u);
     EXPECT_EQ(chunks.CurrentTrack().slots[0].names, std::vector<kiv::String>{kiv::String("level")});
-    EnemiesHooks::Instance() = saved;
   }
   // "StartLoop" and "Loop" mark the repeated stretch on the running level's chunk streamer, which
   // then repeats it the level's loops count; "BonusItemSpawnTime" schedules its bonus item.

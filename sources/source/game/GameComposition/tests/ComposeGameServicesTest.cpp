@@ -16,6 +16,7 @@
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
+#include "GameLevel/RunMode.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LogCapture.h"
 #include "testkit/RoleFakes.h"
@@ -30,6 +31,7 @@ constexpr const char* kNoAssembly = "no level assembly service: managers off";
 constexpr const char* kNoRecords = "no run records service: records off";
 constexpr const char* kNoScreens = "no screen service: run screens off";
 constexpr const char* kNoTime = "no game time service: game time off";
+constexpr const char* kNoMode = "no run-mode service: game modes off";
 
 // A gameplay level of the given roles, loaded and run for a number of frames (the level updates
 // the boosters every frame of its run), then asked by its entities' way: the lines saying the
@@ -72,6 +74,7 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   NullBoosterControl boosters;
   NullHudControl hud;
   NullBuddyControl buddies;
+  NullRunMode mode;
   std::int32_t type = 5;
   const float position[3] = {1, 2, 3};
   for (int i = 0; i < 3; ++i) {
@@ -84,6 +87,22 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
     float seconds = -1.0f;
     EXPECT_EQ(buddies.LengthenBooster(8, seconds), nullptr);
     EXPECT_EQ(seconds, -1.0f);
+    // No game mode, no camera manager, no token, no boss; depth of field and the pause menu allowed.
+    EXPECT_EQ(mode.MakeCameraObserver(), nullptr);
+    EXPECT_EQ(mode.AddTimerFreeze(), 0);
+    EXPECT_EQ(mode.CurrentBoss(), nullptr);
+    EXPECT_EQ(mode.GoalsMode(), 0);
+    EXPECT_TRUE(mode.MiniGameAllowsDepthOfField());
+    EXPECT_TRUE(mode.GameModeSlotEnabled());
+    std::int32_t state = -1;
+    std::uint32_t full = 7, left = 7;
+    EXPECT_FALSE(mode.MiniGameState(state));
+    EXPECT_FALSE(mode.BossHealth(full, left));
+    EXPECT_FALSE(mode.RunEndPending());
+    mode.DeclineRevive(1);
+    hud.ShowBossHealth(2, 3);
+    EXPECT_EQ(state, -1);
+    EXPECT_EQ(full, 7u);
   }
   EXPECT_EQ(type, 5) << "an absent booster side names no type";
   EXPECT_EQ(log.Count(kNoBoosters), 1u);
@@ -113,6 +132,7 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   }
   EXPECT_EQ(log.Count(kNoScreens), 1u);
   EXPECT_EQ(log.Count(kNoTime), 1u);
+  EXPECT_EQ(log.Count(kNoMode), 1u);
   // A second object of a role says it again: each composition names what it left out.
   NullBoosterControl another;
   another.ClearSkill();
@@ -188,9 +208,7 @@ TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheH
   {
     // Two runs of a harness level: the first asks for the run's HUD, which is not there.
     testkit::LevelHarness harness;
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
-      return std::make_unique<testkit::PlainGameMode>();
-    };
+    harness.UseGameMode();
     testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
     testkit::SceneFolder scene("level");
     testkit::LevelHarness::AddLevelDef(scene);
@@ -216,6 +234,24 @@ TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheH
   EXPECT_EQ(log.Count(kNoContent), 0u);
   EXPECT_EQ(log.Count(kNoAssembly), 0u);
   EXPECT_EQ(log.Count(kNoRecords), 0u);
+  EXPECT_EQ(game->Mode().CurrentBoss(), nullptr);  // no level: the game modes find no boss
+  EXPECT_EQ(log.Count(kNoMode), 0u);
+}
+
+TEST(ComposeGameServicesTest, ALevelComposedWithoutGameModesRunsWithoutAGameModeAndSaysSoOnce) {
+  testkit::LogCapture log;
+  ComposeOptions roles = testkit::LevelHarness::kLevelRoles;
+  roles.withGameModes = false;
+  testkit::LevelHarness harness(roles);
+  testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+  testkit::SceneFolder scene("level");
+  testkit::LevelHarness::AddLevelDef(scene);
+  ASSERT_TRUE(harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+  EXPECT_EQ(harness.Level().GetCameraObserver(), nullptr) << "no camera priority manager";
+  harness.Level().StartRun();
+  harness.Frames(5);
+  EXPECT_FALSE(harness.Level().GetRunHolder()->IsRunning()) << "no game mode: the run never runs";
+  EXPECT_EQ(log.Count(kNoMode), 1u);
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ class GameLevelRenderTest : public ::testing::Test {
   bool LoadLevel() {
     testkit::SceneFolder scene("level");
     testkit::LevelHarness::AddLevelDef(scene);
+    // A run's game mode is a plain one, or none when a test says so.
+    harness_.UseGameMode([this](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
+      if (!withGameMode_) return nullptr;
+      auto mode = std::make_unique<testkit::PlainGameMode>();
+      level.AddListener(mode.get());
+      return mode;
+    });
     return harness_.Load(testkit::LevelHarness::Library().Bytes(), testkit::WriteSceneFile("level", scene));
   }
   void TearDown() override {
@@ -69,12 +76,7 @@ class GameLevelRenderTest : public ::testing::Test {
   GameLevel& Level() { return harness_.Level(); }
   RenderToggles& Toggles() { return harness_.FrameState().toggles; }
   void StartRunWithGameMode(bool withGameMode) {
-    LevelHooks::Instance().makeGameMode = [withGameMode](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
-      if (!withGameMode) return nullptr;
-      auto mode = std::make_unique<testkit::PlainGameMode>();
-      level.AddListener(mode.get());
-      return mode;
-    };
+    withGameMode_ = withGameMode;
     Level().StartRun();
   }
   std::uint32_t FogColour() const {
@@ -93,6 +95,7 @@ class GameLevelRenderTest : public ::testing::Test {
   // A content a test swaps in; it outlives the harness's levels.
   std::unique_ptr<StackContent> content_;
   testkit::LevelHarness harness_;
+  bool withGameMode_ = true;
 };
 
 TEST(GameLevelGpuFactor, OnlyTheTwoFiveLetterNamesHalveTheCullingDistance) {

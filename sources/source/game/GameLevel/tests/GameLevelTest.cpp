@@ -147,12 +147,12 @@ class GameLevelTest : public testing::Test {
     harness_.UseAssembly(*assembly_);
   }
   void UseCountingGameMode() {
-    LevelHooks::Instance().makeGameMode = [this](GameLevel& level) {
+    harness_.UseGameMode([this](GameLevel& level) {
       auto mode = std::make_unique<CountingGameMode>();
       gameMode_ = mode.get();
       level.AddListener(mode.get());
       return std::unique_ptr<LevelGameMode>(std::move(mode));
-    };
+    });
   }
   void AddTicker(const char* name) {
     testkit::SceneBody body;
@@ -255,7 +255,7 @@ TEST_F(GameLevelTest, ManagersUpdateOnlyOnceTheRunHoldersFirstUpdateHasRun) {
 
 TEST_F(GameLevelTest, WithoutAGameModeTheRunNeverRunsAndTheManagersWait) {
   RecordManagers();
-  LevelHooks::Instance().makeGameMode = nullptr;  // the game modes' library makes none here
+  harness_.UseGameMode(nullptr);  // the game modes' library makes none here
   ASSERT_TRUE(Load());
   harness_.Level().StartRun();
   harness_.Frames(5);

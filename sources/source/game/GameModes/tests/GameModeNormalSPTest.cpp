@@ -16,6 +16,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "Entities/Collectibles/CollectiblesHooks.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/GameModeRenderer.h"
 #include "GameModes/GameModesHooks.h"
@@ -312,7 +313,7 @@ TEST_F(GameModeTest, ADeclinedReviveEndsTheRunByItsKindAndARestoredTimeRunsOn) {
     mode.graceMs = 0;
     mode.Update(10000);  // time up
     ASSERT_EQ(mode.state, GameModeNormalSP::kEnded);
-    CharactersHooks::Instance().declineRevive(c.kind);
+    harness_.Level().Mode().DeclineRevive(c.kind);
     mode.state = GameModeNormalSP::kRunning;  // the pop-up hands the end back to the next update
     mode.Update(16);
     EXPECT_EQ(mode.endReason, c.reason) << c.kind;
@@ -330,13 +331,21 @@ TEST_F(GameModeTest, ADeclinedReviveEndsTheRunByItsKindAndARestoredTimeRunsOn) {
 
 TEST_F(GameModeTest, TheRunStartResetsTheGeneratorThenActivatesTheGameplayCameraOnlyForARun) {
   std::vector<std::string> steps;
-  GameModesHooks::Instance().resetRunGenerator = [&] {
-    steps.push_back(stats_.counting && stats_.GetStat(13) == 0.0f ? "generator after statistics" : "generator");
-  };
-  GameModesHooks::Instance().activateGameplayCamera = [&] { steps.push_back("camera"); };
+  // The run's rules of the game, but for the two steps of the run's start.
+  struct StartSteps : testkit::PassThroughMode {
+    StartSteps(RunMode& game, std::vector<std::string>& steps, const MgrStatistics& stats)
+        : PassThroughMode(game), steps_(steps), stats_(stats) {}
+    void ResetRunGenerator() override {
+      steps_.push_back(stats_.counting && stats_.GetStat(13) == 0.0f ? "generator after statistics" : "generator");
+    }
+    void ActivateGameplayCamera() override { steps_.push_back("camera"); }
+    std::vector<std::string>& steps_;
+    const MgrStatistics& stats_;
+  } mode{harness_.Services().Mode(), steps, stats_};
+  harness_.UseMode(mode);
   stats_.AddStat(13, 5.0f);
-  GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 10.0f);
-  EXPECT_EQ(mode.state, GameModeNormalSP::kRunning);
+  GameModeNormalSP& run = Run(LevelDefinition::kFinite, 10.0f);
+  EXPECT_EQ(run.state, GameModeNormalSP::kRunning);
   EXPECT_EQ(steps, (std::vector<std::string>{"generator after statistics", "camera"}));
   harness_.DestroyLevel();
 
@@ -344,6 +353,7 @@ TEST_F(GameModeTest, TheRunStartResetsTheGeneratorThenActivatesTheGameplayCamera
   level_ = level_test::RecordLevel();
   Run(LevelDefinition::kFinite, 10.0f, false);  // no main character: no run
   EXPECT_TRUE(steps.empty());
+  harness_.DestroyLevel();
 }
 
 TEST_F(GameModeTest, ALevelWithoutAMainCharacterStartsNoRun) {
@@ -358,11 +368,11 @@ TEST_F(GameModeTest, ALevelWithoutAMainCharacterStartsNoRun) {
 
 TEST_F(GameModeTest, TheCharactersAndCollectiblesReadTheRunningMiniGameAndAPendingEnd) {
   GameModeNormalSP& mode = Run(LevelDefinition::kFinite, 0.0f);
-  CharactersHooks& characters = CharactersHooks::Instance();
+  RunMode& characters = harness_.Level().Mode();
   std::int32_t state = -1;
-  EXPECT_FALSE(CollectiblesHooks::Instance().miniGameState(state));
-  EXPECT_FALSE(characters.flyBonusLevelRunning());
-  EXPECT_FALSE(characters.runEndPending());
+  EXPECT_FALSE(characters.MiniGameState(state));
+  EXPECT_FALSE(characters.FlyBonusLevelRunning());
+  EXPECT_FALSE(characters.RunEndPending());
   struct Case {
     bool fly;
     std::int32_t state;
@@ -378,13 +388,18 @@ TEST_F(GameModeTest, TheCharactersAndCollectiblesReadTheRunningMiniGameAndAPendi
     }
     miniGame->state = c.state;
     MiniGamesManager::Instance()->SetActive(std::move(miniGame));
-    ASSERT_TRUE(CollectiblesHooks::Instance().miniGameState(state));
+    ASSERT_TRUE(characters.MiniGameState(state));
     EXPECT_EQ(state, c.state);
-    EXPECT_EQ(characters.flyBonusLevelRunning(), c.fly);
+    EXPECT_EQ(characters.FlyBonusLevelRunning(), c.fly);
   }
   MiniGamesManager::Instance()->SetActive(nullptr);
   mode.endReason = GameModeNormalSP::kDeath;
-  EXPECT_TRUE(characters.runEndPending());
+  EXPECT_TRUE(characters.RunEndPending());
+  // The collectibles read the goals manager's mode through the same rules.
+  for (const std::int32_t goalsMode : {MgrGoals::kCountdown, MgrGoals::kNoCountdown}) {
+    MgrGoals::Instance()->mode = goalsMode;
+    EXPECT_EQ(characters.GoalsMode(), goalsMode);
+  }
 }
 
 TEST_F(GameModeTest, TheDeathScriptEndsTheRunAtOnceAsADeath) {

@@ -40,9 +40,7 @@ constexpr float kAhead = 25.0f;
 class GameplayCameraRunTest : public CharacterLevel {
  protected:
   GameplayCameraRunTest() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     File("runnerbox.xml", "<def><shape type=\"box\" width=\"2\" length=\"1\" height=\"2\" position=\"0 0 1\"/></def>");
     File("floor.col", FloorMesh());
     testkit::CollisionMeshSpec ramp;

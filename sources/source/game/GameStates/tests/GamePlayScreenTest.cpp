@@ -58,10 +58,8 @@ class GamePlayScreenTest : public testkit::MountedDirTest {
     level_.Add(level_test::Record("GlobalParams", "GlobalParams"));
     harness_.UseHud(hudService_);
     harness_.UseScreens(runScreens_);
+    harness_.UseGameMode();
     EXPECT_TRUE(level_.Load(harness_));
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
-      return std::make_unique<testkit::PlainGameMode>();
-    };
     harness_.Level().StartRun();
     hud_ = GameModeGUIBase::Instance();
     gameplay_ = std::make_shared<GS_GamePlay>();

@@ -47,11 +47,11 @@ class LoadingTest : public testkit::TempDirTest {
     dir_.Write("menu.bmirel", testkit::WriteSceneFile("level", scene));
     kiv::StreamManager::Destroy();
     kiv::StreamManager::Instance().Mount(kiv::String(dir_.Str().c_str()), kiv::String("*"));
-    LevelHooks::Instance().makeGameMode = [](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
+    harness_.UseGameMode([](GameLevel& level) -> std::unique_ptr<LevelGameMode> {
       auto mode = std::make_unique<testkit::PlainGameMode>();
       level.AddListener(mode.get());
       return mode;
-    };
+    });
     harness_.UseTime(time_);
   }
   ~LoadingTest() override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Characters/CharactersHooks.h"
+#include "GameLevel/GameLevel.h"
 #include "GameModes/PopUpGate.h"
 #include "GameStates/GS_PauseMenu.h"
 #include "GameStates/GS_ResultScreen.h"
@@ -17,6 +18,7 @@
 #include "GameStates/RunScreensService.h"
 #include "Profile/CurrencyManager.h"
 #include "Screens/ScreenManager.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -76,8 +78,15 @@ TEST_F(RunScreensTest, AcceptingSpendsThePriceOnlyWhenTheRingsSufficeAndNeverFor
 }
 
 TEST_F(RunScreensTest, DecliningClosesAndHandsTheEndOfTheRunOnByKind) {
-  std::vector<std::int32_t> declined;
-  CharactersHooks::Instance().declineRevive = [&](std::int32_t kind) { declined.push_back(kind); };
+  // The running level's rules record what the pop-up hands on.
+  struct Declines : testkit::QuietMode {
+    void DeclineRevive(std::int32_t kind) override { declined.push_back(kind); }
+    std::vector<std::int32_t> declined;
+  } rules;
+  testkit::QuietBoosters boosters;
+  testkit::RecordingHud hud;
+  GameLevel level(LevelServices{boosters, hud, rules}, nullptr, false);
+  const std::vector<std::int32_t>& declined = rules.declined;
   for (std::int32_t kind : {0, 1, 2, 3, 4}) {
     GS_PopUpRevive popUp(Offer(kind, 100, 0));
     popUp.OnDecline();

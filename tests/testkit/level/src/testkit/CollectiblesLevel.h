@@ -75,6 +75,16 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     CollectiblesLevel& test_;
   };
 
+  // The run's rules of the game, with the goals manager's mode as the fixture sets it.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, const std::int32_t& goalsMode) : PassThroughMode(game), goalsMode_(goalsMode) {}
+    std::int32_t GoalsMode() const override { return goalsMode_; }
+
+   private:
+    const std::int32_t& goalsMode_;
+  };
+
   CollectiblesLevel() {
     testkit::ParticleEmitterSpec emitter;
     emitter.shape.count = 200;
@@ -90,7 +100,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
     harness_.UseBoosters(boosters_);
     harness_.UseRecords(runRecords_);
     hooks.mainCharacterDying = [this] { return dying; };
-    hooks.goalsMode = [this] { return goalsMode; };
+    harness_.UseMode(mode_);
   }
   ~CollectiblesLevel() override {
     for (CollectibleEntity* collectible : made_) collectible->Unlink();
@@ -161,6 +171,7 @@ class CollectiblesLevel : public testkit::MountedDirTest {
   std::int32_t goalsMode = 0;
   Boosters boosters_{*this};
   Records runRecords_{harness_.Services().Records(), *this};
+  Mode mode_{harness_.Services().Mode(), goalsMode};
 };
 
 }  // namespace collectibles_test

@@ -1,5 +1,7 @@
 #include "testkit/LevelHarness.h"
 
+#include <utility>
+
 #include "Entities/Chunks/GameEntityFactory.h"
 #include "GameComposition/ComposeGameServices.h"
 #include "KivSystem/Application.h"
@@ -43,7 +45,13 @@ LevelServices LevelHarness::ForLevel() const {
                        assembly_ ? *assembly_ : services_->Assembly(),
                        records_ ? *records_ : services_->Records(),
                        screens_ ? *screens_ : services_->Screens(),
-                       time_ ? *time_ : services_->Time()};
+                       time_ ? *time_ : services_->Time(),
+                       mode_ ? *mode_ : services_->Mode()};
+}
+
+void LevelHarness::UseGameMode(GameModeMaking::Maker make) {
+  ownedMode_ = std::make_unique<GameModeMaking>(services_->Mode(), std::move(make));
+  mode_ = ownedMode_.get();
 }
 
 TemplateLibraryWriter LevelHarness::Library() {

@@ -28,6 +28,7 @@
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/LevelHooks.h"
 #include "mirel/Project.h"
+#include "testkit/RoleFakes.h"
 #include "testkit/SceneWriter.h"
 
 namespace testkit {
@@ -96,6 +97,10 @@ class LevelHarness {
   void UseRecords(RunRecords& records) { records_ = &records; }
   void UseScreens(RunScreens& screens) { screens_ = &screens; }
   void UseTime(GameTime& time) { time_ = &time; }
+  void UseMode(RunMode& mode) { mode_ = &mode; }
+  // The game's run rules with a test's own game mode for each run, made by `make` (by default a
+  // PlainGameMode; a maker answering null: the run has none).
+  void UseGameMode(GameModeMaking::Maker make = [](GameLevel&) { return std::make_unique<PlainGameMode>(); });
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -119,6 +124,8 @@ class LevelHarness {
   RunRecords* records_ = nullptr;
   RunScreens* screens_ = nullptr;
   GameTime* time_ = nullptr;
+  RunMode* mode_ = nullptr;
+  std::unique_ptr<RunMode> ownedMode_;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -1,16 +1,18 @@
 #pragma once
 // Fakes of the roles, for tests: the level's boosters, screens and game time (a harness's levels
-// take them through LevelHarness::UseBoosters, UseScreens and UseTime), and the HUD and buddies a
-// booster manager is made with. Each answers as a game without that part would, without the null
+// take them through LevelHarness::UseBoosters, UseScreens and UseTime), the HUD and buddies a
+// booster manager is made with, and the run's rules passed through to the game's with what a test
+// fakes (LevelHarness::UseMode). Each answers as a game without that part would, without the null
 // objects' log line; tests override or read what they need. The level's content and run records
 // are stood in for by wrappers around the composed ones (LevelHarness::UseContent, UseRecords): a
 // test overrides the calls it steers and the rest reach the real service.
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/RunScreens.h"
 #include "Profile/LevelRunInfo.h"
+#include "GameLevel/RunMode.h"
 
 namespace testkit {
 
@@ -54,6 +57,7 @@ class RecordingHud : public HudControl {
   void UpdateBoosterButtons(bool allowed) override { buttonsAllowed.push_back(allowed); }
   void BeginEndFade() override { ++endFades; }
   bool IsFadeOpaque() const override { return fadeOpaque; }
+  void ShowBossHealth(std::uint32_t health, std::uint32_t lives) override { bossHealth.emplace_back(health, lives); }
   void SetBoosterTimerVisible(bool visible) override { timerVisible = visible; }
   void SetBoosterTimer(const float position[3], float progress) override {
     std::copy(position, position + 3, timerPosition);
@@ -67,10 +71,12 @@ class RecordingHud : public HudControl {
   std::vector<bool> buttonsAllowed;
   int endFades = 0;
   bool fadeOpaque = false;
+  // The boss bar's health and lives, in the order shown.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bossHealth;
 };
 
 // A HUD whose runs each get a new T (a test's LevelGameModeGui, made without arguments); the latest
-// is `made`.
+// is `made`, whose boss bar is built anew as the game's HUD builds it.
 template <class T>
 class HudMaking : public RecordingHud {
  public:
@@ -78,6 +84,12 @@ class HudMaking : public RecordingHud {
     auto hud = std::make_unique<T>();
     made = hud.get();
     return hud;
+  }
+  void ShowBossHealth(std::uint32_t health, std::uint32_t lives) override {
+    RecordingHud::ShowBossHealth(health, lives);
+    if (made)
+      made->RebuildBossLifeBar(static_cast<std::uint8_t>(std::min(health, 255u)),
+                               static_cast<std::uint8_t>(std::min(lives, 255u)));
   }
 
   T* made = nullptr;
@@ -292,6 +304,85 @@ class RecordingTime : public GameTime {
   bool resetGiftFlag = false;
   int resets = 0;
   std::unique_ptr<GameLevel> held;
+};
+
+// Run rules without game modes: no game mode, camera manager, mini-game or boss; what the level
+// tells them changes nothing; the pause menu may open (a level without any of it).
+class QuietMode : public RunMode {
+ public:
+  std::unique_ptr<LevelCameraObserver> MakeCameraObserver() override { return nullptr; }
+  std::unique_ptr<LevelGameMode> MakeGameMode(GameLevel&) override { return nullptr; }
+  bool MiniGameAllowsDepthOfField() const override { return true; }
+  bool RunEndPending() const override { return false; }
+  void DeclineRevive(std::int32_t) override {}
+  std::int32_t AddTimerFreeze() override { return 0; }
+  void RemoveTimerFreeze(std::int32_t) override {}
+  void ResetRunGenerator() override {}
+  void ActivateGameplayCamera() override {}
+  bool GameModeSlotEnabled() const override { return true; }
+  std::int32_t GoalsMode() const override { return 0; }
+  bool IsLevelCameraEnabled(std::int32_t) const override { return false; }
+  void SetLevelCamera(std::int32_t, bool, std::int32_t) override {}
+  void StopSideCameraFollow() override {}
+  void ResetSideCameraFollow() override {}
+  bool MiniGameState(std::int32_t&) const override { return false; }
+  bool MiniGameRunning() const override { return false; }
+  bool FlyBonusLevelRunning() const override { return false; }
+  void StartFlyBonusLevel() override {}
+  void HideMiniGameFade() override {}
+  BossEnemyEntity* CurrentBoss() const override { return nullptr; }
+  bool BossHealth(std::uint32_t&, std::uint32_t&) const override { return false; }
+  void BossDying() override {}
+  void BossDefeated() override {}
+};
+
+// The run's rules of the game (the mode it wraps, e.g. a harness's Services().Mode()), passed
+// through call by call; a test overrides what it fakes or records and the rest stays the game's.
+class PassThroughMode : public RunMode {
+ public:
+  explicit PassThroughMode(RunMode& game) : game_(game) {}
+
+  std::unique_ptr<LevelCameraObserver> MakeCameraObserver() override { return game_.MakeCameraObserver(); }
+  std::unique_ptr<LevelGameMode> MakeGameMode(GameLevel& level) override { return game_.MakeGameMode(level); }
+  bool MiniGameAllowsDepthOfField() const override { return game_.MiniGameAllowsDepthOfField(); }
+  bool RunEndPending() const override { return game_.RunEndPending(); }
+  void DeclineRevive(std::int32_t kind) override { game_.DeclineRevive(kind); }
+  std::int32_t AddTimerFreeze() override { return game_.AddTimerFreeze(); }
+  void RemoveTimerFreeze(std::int32_t token) override { game_.RemoveTimerFreeze(token); }
+  void ResetRunGenerator() override { game_.ResetRunGenerator(); }
+  void ActivateGameplayCamera() override { game_.ActivateGameplayCamera(); }
+  bool GameModeSlotEnabled() const override { return game_.GameModeSlotEnabled(); }
+  std::int32_t GoalsMode() const override { return game_.GoalsMode(); }
+  bool IsLevelCameraEnabled(std::int32_t level) const override { return game_.IsLevelCameraEnabled(level); }
+  void SetLevelCamera(std::int32_t level, bool enabled, std::int32_t blendMs) override {
+    game_.SetLevelCamera(level, enabled, blendMs);
+  }
+  void StopSideCameraFollow() override { game_.StopSideCameraFollow(); }
+  void ResetSideCameraFollow() override { game_.ResetSideCameraFollow(); }
+  bool MiniGameState(std::int32_t& state) const override { return game_.MiniGameState(state); }
+  bool MiniGameRunning() const override { return game_.MiniGameRunning(); }
+  bool FlyBonusLevelRunning() const override { return game_.FlyBonusLevelRunning(); }
+  void StartFlyBonusLevel() override { game_.StartFlyBonusLevel(); }
+  void HideMiniGameFade() override { game_.HideMiniGameFade(); }
+  BossEnemyEntity* CurrentBoss() const override { return game_.CurrentBoss(); }
+  bool BossHealth(std::uint32_t& full, std::uint32_t& left) const override { return game_.BossHealth(full, left); }
+  void BossDying() override { game_.BossDying(); }
+  void BossDefeated() override { game_.BossDefeated(); }
+
+ protected:
+  RunMode& game_;
+};
+
+// The game's run rules but for the game mode of each run: `make` makes it (a maker answering null:
+// the run has none; no maker: no run has one).
+class GameModeMaking : public PassThroughMode {
+ public:
+  using Maker = std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)>;
+  GameModeMaking(RunMode& game, Maker make) : PassThroughMode(game), make_(std::move(make)) {}
+  std::unique_ptr<LevelGameMode> MakeGameMode(GameLevel& level) override { return make_ ? make_(level) : nullptr; }
+
+ private:
+  Maker make_;
 };
 
 }  // namespace testkit

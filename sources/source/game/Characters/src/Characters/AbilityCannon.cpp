@@ -1,5 +1,7 @@
 #include "Characters/AbilityCannon.h"
 
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include <cmath>
 
 #include "Characters/AbilitiesMgr.h"
@@ -210,11 +212,10 @@ void AbilityCannon::Shoot() {
 }
 
 void AbilityCannon::ReleaseSequenceCamera() {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (LevelFrameState::Instance().applicationMode == AbilityStumbleJumpPanel::kCinematicMode || !hooks.setLevelCamera)
-    return;
-  hooks.setLevelCamera(AbilityStumbleJumpPanel::kSequenceCameraLevel, false,
-                       static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
+  GameLevel* level = GameLevel::Current();
+  if (LevelFrameState::Instance().applicationMode == AbilityStumbleJumpPanel::kCinematicMode || !level) return;
+  level->Mode().SetLevelCamera(AbilityStumbleJumpPanel::kSequenceCameraLevel, false,
+                               static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
 }
 
 bool AbilityCannon::HandleEvent(AbilityEventRequest& request) {

@@ -13,6 +13,7 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "Profile/MgrStatistics.h"
 #include "core/Log.h"
 
@@ -34,7 +35,6 @@ bool BuddyAbilityEffective(std::int32_t type) {
 
 void AbilityDie::Start() {
   BeginState();
-  const CharactersHooks& hooks = CharactersHooks::Instance();
   wasOnGround = character_->IsOnGround() ? 1 : 0;
   KIV_LOG(kiv::kLogInfo, "[AbilityDie] the runner dies (%s) at x %.1f",
           parameters.fellOut ? "fell out of the level" : "defeated", character_->Entity::GetPosition()[0]);
@@ -45,10 +45,11 @@ void AbilityDie::Start() {
     if (manager->died) manager->died->Emit();
   }
   SetCameraFreeze(true);
-  if (GameLevel* level = GameLevel::Current()) level->Boosters().StopBoosters(0);
+  GameLevel* level = GameLevel::Current();
+  if (level) level->Boosters().StopBoosters(0);
   throwUpHeight = definition_ ? definition_->dieThrowUpHeight : 0.0f;
   speedMultiplier = definition_ ? definition_->dieSpeedMultiplier : 0.0f;
-  freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
+  freezeToken = level ? level->Mode().AddTimerFreeze() : 0;
   character_->idle = 1;
   SetVisualStateLabel(*character_, kLabelDamage);
   if (parameters.knockBack) character_->velocity[0] = -(ChunkRunSpeed() * speedMultiplier);
@@ -92,11 +93,10 @@ void AbilityDie::Update() {
 }
 
 void AbilityDie::Stop(AbilityRequest request) {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
   SetCameraFreeze(false);
   character_->velocity[0] = 0.0f;
   character_->velocity[2] = 0.0f;
-  if (hooks.removeTimerFreeze) hooks.removeTimerFreeze(freezeToken);
+  if (GameLevel* level = GameLevel::Current()) level->Mode().RemoveTimerFreeze(freezeToken);
   freezeToken = 0;
   if (BuddyAbilityEffective(kBuddyLastDash)) {
     // The buddy's last dash carries the run on: neither a revive nor the offer.

@@ -1,11 +1,12 @@
 #include "Characters/AbilityMiniGameFly.h"
 
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include <algorithm>
 
 #include "Characters/AbilityCommon.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterEffects.h"
-#include "Characters/CharactersHooks.h"
 #include "GameLevel/LevelFrameState.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 constexpr std::int32_t kLabelMiniGameFly = 15;
 
 bool MiniGameRunning() {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  return hooks.miniGameRunning && hooks.miniGameRunning();
+  const GameLevel* level = GameLevel::Current();
+  return level && level->Mode().MiniGameRunning();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "Cameras/BaseCamera.h"
 #include "Cameras/CameraManager.h"
 #include "Characters/Character.h"
-#include "Characters/CharactersHooks.h"
 #include "Characters/CharacterEffects.h"
 #include "Characters/MgrCharacterMain.h"
 #include "Characters/MoveHelper.h"
@@ -18,6 +17,7 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/Quaternion.h"
 
@@ -73,7 +73,7 @@ AbilityReviveFlight::AbilityReviveFlight(NewAbilityDef* definition, Character* c
 }
 
 void AbilityReviveFlight::Start() {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
+  GameLevel* level = GameLevel::Current();
   freezeToken = 0;
   bonusLevelStarted = false;
   MgrCharacterMain* manager = MgrCharacterMain::Instance();
@@ -121,8 +121,8 @@ void AbilityReviveFlight::Start() {
     const std::int64_t fadePeriod = settings ? settings->winFadePeriod : 0;
     fadeCountdownMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         static_cast<std::int64_t>(duration) - fadePeriod, 0, std::numeric_limits<std::int32_t>::max()));
-    freezeToken = hooks.addTimerFreeze ? hooks.addTimerFreeze() : 0;
-    if (GameLevel* level = GameLevel::Current()) {
+    freezeToken = level ? level->Mode().AddTimerFreeze() : 0;
+    if (level) {
       level->Boosters().SetBoostersEnabled(false);
       level->Hud().UpdateBoosterButtons(false);
     }
@@ -131,16 +131,15 @@ void AbilityReviveFlight::Start() {
   if (CameraManager* cameras = CameraManager::Instance(); cameras && !cameras->Stack().empty()) {
     if (BaseCamera* oldest = cameras->Stack().front().camera) oldest->Reset();
   }
-  if (hooks.isLevelCameraEnabled && hooks.isLevelCameraEnabled(kSequenceCameraLevel) && hooks.setLevelCamera)
-    hooks.setLevelCamera(kSequenceCameraLevel, false, 0);
+  if (level && level->Mode().IsLevelCameraEnabled(kSequenceCameraLevel))
+    level->Mode().SetLevelCamera(kSequenceCameraLevel, false, 0);
   AbilitySub::Start();
 }
 
 void AbilityReviveFlight::BeginLevelFlight() {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
   phase = kLevelFlight;
   if (freezeToken != 0) {
-    if (hooks.removeTimerFreeze) hooks.removeTimerFreeze(freezeToken);
+    if (GameLevel* level = GameLevel::Current()) level->Mode().RemoveTimerFreeze(freezeToken);
     freezeToken = 0;
   }
   const MgrCharacterMain* manager = MgrCharacterMain::Instance();
@@ -167,8 +166,7 @@ void AbilityReviveFlight::Update() {
   if (!IsRunning() || !move) return;
   switch (phase) {
     case kRising: {
-      const CharactersHooks& hooks = CharactersHooks::Instance();
-      const GameLevel* level = GameLevel::Current();
+      GameLevel* level = GameLevel::Current();
       if (parameters.toBonusLevel && fadeCountdownMs >= 0) {
         fadeCountdownMs -= static_cast<std::int32_t>(LevelFrameState::Instance().frameTimeUs / 1000u);
         if (fadeCountdownMs < 0 && level) level->Hud().BeginEndFade();
@@ -180,7 +178,7 @@ void AbilityReviveFlight::Update() {
       } else if (!bonusLevelStarted && fadeCountdownMs < 0 && level && level->Hud().IsFadeOpaque()) {
         bonusLevelStarted = true;
         SetLateral(*character_, 0.0f);
-        if (hooks.startFlyBonusLevel) hooks.startFlyBonusLevel();
+        level->Mode().StartFlyBonusLevel();
       }
       break;
     }

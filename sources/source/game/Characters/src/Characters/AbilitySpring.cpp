@@ -12,6 +12,7 @@
 #include "Entities/Collectibles/MagnetManager.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
 #include "core/Quaternion.h"
 
@@ -55,11 +56,12 @@ void AbilitySpring::SetLandingSpeed() {
 }
 
 void AbilitySpring::ReleaseCameras() {
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (LevelFrameState::Instance().applicationMode != AbilityStumbleJumpPanel::kCinematicMode && hooks.setLevelCamera)
-    hooks.setLevelCamera(AbilityStumbleJumpPanel::kSequenceCameraLevel, false,
-                         static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
-  if (hooks.resetSideCameraFollow) hooks.resetSideCameraFollow();
+  GameLevel* level = GameLevel::Current();
+  if (!level) return;
+  if (LevelFrameState::Instance().applicationMode != AbilityStumbleJumpPanel::kCinematicMode)
+    level->Mode().SetLevelCamera(AbilityStumbleJumpPanel::kSequenceCameraLevel, false,
+                                 static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
+  level->Mode().ResetSideCameraFollow();
 }
 
 void AbilitySpring::CheckTransitions() {

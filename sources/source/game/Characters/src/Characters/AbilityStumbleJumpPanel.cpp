@@ -1,6 +1,7 @@
 #include "Characters/AbilityStumbleJumpPanel.h"
 
-#include "Characters/CharactersHooks.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "Characters/NewAbilityDef.h"
 #include "GameLevel/LevelFrameState.h"
 
@@ -11,10 +12,9 @@ constexpr std::int32_t kLabelStumble = 7;
 void AbilityStumbleJumpPanel::Start() {
   AbilityBounce::Start();
   if (LevelFrameState::Instance().applicationMode == kCinematicMode) return;
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.setLevelCamera)
-    hooks.setLevelCamera(kSequenceCameraLevel, false,
-                         static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
+  if (GameLevel* level = GameLevel::Current())
+    level->Mode().SetLevelCamera(kSequenceCameraLevel, false,
+                                 static_cast<std::int32_t>(definition_ ? definition_->cameraDisableTime : 0u));
 }
 
 void AbilityStumbleJumpPanel::OnPress() {

@@ -14,6 +14,7 @@
 #include "Entities/Chunks/MgrGridNodeChunks.h"
 #include "Entities/MaterialEntity.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelGameMode.h"
 #include "GameLevel/RunScreens.h"
@@ -205,8 +206,7 @@ void AbilityWin::Update() {
   if (tapped || frames == 2) {
     if (GameLevel* level = GameLevel::Current(); level && level->GetGameModeGui())
       level->GetGameModeGui()->CancelEndFade();
-    const CharactersHooks& hooks = CharactersHooks::Instance();
-    if (hooks.hideMiniGameFade) hooks.hideMiniGameFade();
+    if (GameLevel* level = GameLevel::Current()) level->Mode().HideMiniGameFade();
     if (tapped) secondsSinceTap += seconds;
   }
   if (!character_->visual || character_->visual->GetStateLabel() != kLabelWinLoop) return;

@@ -16,6 +16,7 @@
 #include "Entities/Collectibles/MgrCollectibles.h"
 #include "Entities/GlobalParams.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelFrameState.h"
 #include "Online/CrmConfigMgr.h"
 #include "Profile/CurrencyManager.h"
@@ -110,8 +111,8 @@ void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {
     const float result = stats->GetStat(kStatRunResult);
     if (std::fabs(result) > std::max(std::fabs(result), 1.0f) * 1.1920929e-07f) return;
   }
-  const CharactersHooks& hooks = CharactersHooks::Instance();
-  if (hooks.runEndPending && hooks.runEndPending()) return;
+  const GameLevel* level = GameLevel::Current();
+  if (level && level->Mode().RunEndPending()) return;
   MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance();
   ChunkGridNode* chunk = chunks ? chunks->GetCurrentChunk() : nullptr;
   if (!statsStarted) {
@@ -134,8 +135,7 @@ void MgrCharacterMain::Update(std::uint32_t /*elapsedMs*/) {
   }
 
   const float* position = character->Entity::GetPosition();
-  if (stats && !(hooks.flyBonusLevelRunning && hooks.flyBonusLevelRunning()))
-    SetStat(*stats, kStatPosition, position[0]);
+  if (stats && !(level && level->Mode().FlyBonusLevelRunning())) SetStat(*stats, kStatPosition, position[0]);
 
   const GlobalParams* settings = GlobalParams::Instance();
   const float reference = chunks ? chunks->GetCurrentChunkOffset(position[0]) : 0.0f;
@@ -169,7 +169,7 @@ void MgrCharacterMain::PlaceAtLevelStart() {
 }
 
 void MgrCharacterMain::SuspendControl() {
-  if (CharactersHooks::Instance().stopSideCameraFollow) CharactersHooks::Instance().stopSideCameraFollow();
+  if (GameLevel* level = GameLevel::Current()) level->Mode().StopSideCameraFollow();
   inputEnabled = 0;
   if (reviveStarted) reviveStarted->Emit();
 }
@@ -192,8 +192,7 @@ void MgrCharacterMain::ShowRevivePopup(std::int32_t kind) {
     KIV_LOG(kiv::kLogError, "[MgrCharacterMain] no revive prices configured: no revive offered");
     lastOffer_ = ReviveOffer{};
     lastOffer_.kind = -1;
-    const CharactersHooks& hooks = CharactersHooks::Instance();
-    if (hooks.declineRevive) hooks.declineRevive(kind);
+    if (GameLevel* level = GameLevel::Current()) level->Mode().DeclineRevive(kind);
     return;
   }
   const std::size_t last = prices.size() - 1;

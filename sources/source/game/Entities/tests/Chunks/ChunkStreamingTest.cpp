@@ -60,9 +60,7 @@ class CompletedMissions : public testkit::RecordsOver {
 class ChunkStreamingTest : public testing::Test {
  protected:
   ChunkStreamingTest() {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     LevelSequenceFunctions::SetCurrent(&functions_);
     LevelSequenceFunctionsGame::Receivers receivers;
     receivers.startLoop = [] { MgrGridNodeChunks::Instance()->StartLoop(); };

@@ -50,9 +50,7 @@ class SideCollector : public FakeCollector {
 class CollectiblesRunTest : public testkit::SoundLayer, public testing::Test {
  protected:
   CollectiblesRunTest() : testkit::SoundLayer({{"ring_get", 1.0, 880}}) {
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_->UseGameMode();
     LevelHooks::Instance().mainCharacterX = [this](float& x) {
       x = runnerX_;
       return true;

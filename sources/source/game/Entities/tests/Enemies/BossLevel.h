@@ -3,10 +3,10 @@
 // with a boss definition whose every effect is a particle entity of its own, a boss prototype, a
 // flat chunk "arena" (track height 2, run speed 10, x 0 to 100) set as the chunk streaming's
 // current chunk, and library templates the boss drops and launches: bouncing containers "drop",
-// "drop10" and "bomb", a directional moving container "wall" and a plain marker "spot". The boss's
-// hooks record what it tells the game, its animation states are the timed stand-in with durations
-// the test sets, and the runner's death and revival are signals the test emits. The C library's
-// generator is seeded by each test.
+// "drop10" and "bomb", a directional moving container "wall" and a plain marker "spot". The run's
+// rules and the HUD the level reaches record what the boss tells the game, its animation states
+// are the timed stand-in with durations the test sets, and the runner's death and revival are
+// signals the test emits. The C library's generator is seeded by each test.
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "Entities/Enemies/BossEnemyDef.h"
 #include "Entities/Enemies/BossEnemyEntity.h"
 #include "GameLevel/MissionBossDef.h"
+#include "testkit/RoleFakes.h"
 #include "core/Signal.h"
 
 namespace enemies_test {
@@ -44,10 +45,8 @@ class BossLevel : public EnemiesLevel {
       into += runnerDied.Connect([died] { died(); });
       into += runnerRevived.Connect([revived] { revived(); });
     };
-    hooks.currentBoss = [this] { return currentBoss; };
-    hooks.bossDying = [this] { ++dyingCalls; };
-    hooks.bossDefeated = [this] { ++defeatedCalls; };
-    hooks.bossHealthChanged = [this](const BossEnemyEntity& boss) { healthShown.push_back(boss.health); };
+    harness_.UseMode(mode_);
+    harness_.UseHud(hud_);
   }
   ~BossLevel() override {
     // The chunk is the level's; the chunk streaming must not unlink it.
@@ -199,6 +198,30 @@ class BossLevel : public EnemiesLevel {
   int dyingCalls = 0;
   int defeatedCalls = 0;
   std::vector<std::uint32_t> healthShown;
+
+ private:
+  // The run's rules: the boss is the test's currentBoss, its dying and defeat are counted.
+  class Mode : public testkit::PassThroughMode {
+   public:
+    Mode(RunMode& game, BossLevel& test) : PassThroughMode(game), test_(test) {}
+    BossEnemyEntity* CurrentBoss() const override { return test_.currentBoss; }
+    void BossDying() override { ++test_.dyingCalls; }
+    void BossDefeated() override { ++test_.defeatedCalls; }
+
+   private:
+    BossLevel& test_;
+  };
+  // The HUD: the boss bar's health recorded.
+  class Hud : public testkit::RecordingHud {
+   public:
+    explicit Hud(std::vector<std::uint32_t>& shown) : shown_(shown) {}
+    void ShowBossHealth(std::uint32_t health, std::uint32_t) override { shown_.push_back(health); }
+
+   private:
+    std::vector<std::uint32_t>& shown_;
+  };
+  Mode mode_{harness_.Services().Mode(), *this};
+  Hud hud_{healthShown};
 };
 
 }  // namespace enemies_test

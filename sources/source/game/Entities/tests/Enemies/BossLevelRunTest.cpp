@@ -14,6 +14,7 @@
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -122,7 +123,7 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
   ASSERT_NE(fight, nullptr);
   BossEnemyEntity* theBoss = fight->GetBoss();
   ASSERT_NE(theBoss, nullptr);
-  EXPECT_EQ(EnemiesHooks::Instance().currentBoss(), theBoss);
+  EXPECT_EQ(harness_.Level().Mode().CurrentBoss(), theBoss);
   EXPECT_EQ(theBoss->health, 2u);
   EXPECT_TRUE(theBoss->activated) << "registered and activated at once: no intro";
   EXPECT_EQ(theBoss->phase, BossEnemyEntity::kWake);
@@ -158,6 +159,11 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
   theBoss->TakeHit(runner);
   EXPECT_EQ(theBoss->phase, BossEnemyEntity::kDamaged);
   EXPECT_EQ(theBoss->health, 1u);
+  // The HUD's boss bar reads the health left of the mission's through the run's rules.
+  std::uint32_t full = 0, left = 0;
+  ASSERT_TRUE(harness_.Level().Mode().BossHealth(full, left));
+  EXPECT_EQ(full, 2u);
+  EXPECT_EQ(left, 1u);
   ASSERT_TRUE(run(200, [&] { return theBoss->phase != BossEnemyEntity::kDamaged; }));
   theBoss->TakeHit(runner);
   EXPECT_EQ(theBoss->phase, BossEnemyEntity::kDying);
@@ -171,8 +177,9 @@ TEST_F(BossLevelRunTest, ABossLevelWakesItsBossInTheArenaFightsItToItsDefeatAndG
   miniGames.EndActive();
   Step();
   EXPECT_EQ(miniGames.GetActive(), nullptr);
-  EXPECT_EQ(EnemiesHooks::Instance().currentBoss(), nullptr);
-  miniGames.SelectFlyBonusLevel();
+  EXPECT_EQ(harness_.Level().Mode().CurrentBoss(), nullptr);
+  EXPECT_FALSE(harness_.Level().Mode().BossHealth(full, left)) << "no boss fights";
+  harness_.Level().Mode().StartFlyBonusLevel();  // as the revive flight into the bonus level starts it
   Step();
   auto* fly = kiv::Cast<MiniGameFlyBonusLevel>(miniGames.GetActive());
   ASSERT_NE(fly, nullptr);

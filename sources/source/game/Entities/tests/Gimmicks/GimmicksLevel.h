@@ -150,14 +150,12 @@ class GimmicksLevel : public testkit::MountedDirTest {
     level.Add(Record("Marker", "landing").At(4, 0, 0));
     for (const Record& record : records_) level.Add(record);
     for (const Record& record : library_) level.AddToLibrary("gimmickLibrary", record);
-    if (withHud) harness_.UseHud(huds_);
-    if (!level.Load(harness_)) return false;
     if (withHud) {
-      LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-        return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-      };
-      harness_.Level().StartRun();
+      harness_.UseHud(huds_);
+      harness_.UseGameMode();
     }
+    if (!level.Load(harness_)) return false;
+    if (withHud) harness_.Level().StartRun();
     return true;
   }
   // Run records the levels loaded from now on take; they live as long as the fixture.

@@ -33,9 +33,7 @@ class MgrGimmicksTest : public testing::Test {
       x = runnerX_;
       return true;
     };
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     if (!level_.Load(harness_)) return false;
     harness_.Level().StartRun();
     return true;

@@ -147,9 +147,7 @@ class CheckpoleTest : public SignAndPostTest {
             .Path("Trigger", "ringTrigger"));
     Add(Gimmick("postProto", "post"));
     if (!withHud) return Load();
-    LevelHooks::Instance().makeGameMode = [](GameLevel&) {
-      return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
-    };
+    harness_.UseGameMode();
     harness_.UseHud(banks_);
     if (!Load()) return false;
     harness_.Level().StartRun();

@@ -549,10 +549,8 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   // The level reaches the HUD as the game composes it.
   HudService& service = hudService_;
   harness_.UseHud(service);
+  harness_.UseGameMode();
   LoadLevel();
-  LevelHooks::Instance().makeGameMode = [](GameLevel&) -> std::unique_ptr<LevelGameMode> {
-    return std::make_unique<testkit::PlainGameMode>();
-  };
   const float position[3] = {0, -10, 0};
 
   // Before the run has its HUD every step does nothing.
@@ -597,6 +595,13 @@ TEST_F(HudControllerTest, TheInstalledHooksDriveTheRunsHudFromTheBoostersAndTheA
   service.BeginEndFade();
   EXPECT_TRUE(hud->fadeScreen->IsVisible());
   EXPECT_FALSE(service.IsFadeOpaque());
+
+  // The boss's health rebuilds the boss bar: a widget per life, the counts held to a byte.
+  ASSERT_TRUE(hud->bossBar && hud->bossBar->grid);
+  service.ShowBossHealth(2, 3);
+  EXPECT_EQ(hud->bossBar->grid->GetChildCount(), 3u);
+  service.ShowBossHealth(1, 300);
+  EXPECT_EQ(hud->bossBar->grid->GetChildCount(), 255u);
 }
 
 TEST_F(HudControllerTest, ARunsHudDrawsThroughItsGameModesRendererWhileItLivesAndThenLeavesLayerZero) {

@@ -15,6 +15,7 @@
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/RunRecords.h"
 #include "GameModes/GameModeNormalSP.h"
+#include "GameModes/GameModesService.h"
 #include "HudTree.h"
 #include "Profile/MgrStatistics.h"
 #include "WickLoader/Widgets/LabelWidget.h"
@@ -235,6 +236,47 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
   bar.CompleteStar(5);  // past the stars: nothing
 }
 
+// The boss bars count the health the boss lost against its full health, as the running level's
+// rules report them; without a level or a boss fight they stay where they are.
+TEST_F(HUDGoalProgressBarTest, BossBarsCountTheHealthTheBossLostOfItsFullHealth) {
+  struct Boss : testkit::QuietMode {
+    bool BossHealth(std::uint32_t& full, std::uint32_t& left) const override {
+      if (!fights) return false;
+      full = fullHealth;
+      left = healthLeft;
+      return true;
+    }
+    bool fights = false;
+    std::uint32_t fullHealth = 0, healthLeft = 0;
+  };
+  const auto root = Bar();
+  HUDGoalProgressBar bar(root);
+  bar.SetGoals({Goal(HUDGoalProgressBar::kBossDefeated, 1), Goal(HUDGoalProgressBar::kBossDefeated, 2),
+                Goal(HUDGoalProgressBar::kBossDefeated, 3)});
+  bar.Update();
+  EXPECT_EQ(bar.progress, 0u) << "no level";
+  testkit::QuietBoosters boosters;
+  testkit::RecordingHud hud;
+  Boss boss;
+  GameLevel level(LevelServices{boosters, hud, boss}, nullptr, true);
+  bar.RefreshTargets();
+  bar.Update();
+  EXPECT_EQ(bar.progress, 0u) << "no boss fights";
+  boss.fights = true;
+  boss.fullHealth = 4;
+  boss.healthLeft = 4;
+  bar.RefreshTargets();
+  EXPECT_EQ(bar.segments[0].total, 4u) << "the full health is every segment's total";
+  boss.healthLeft = 1;
+  bar.Update();
+  EXPECT_EQ(bar.progress, 3u);
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1})) << "every star waits for the defeat";
+  boss.healthLeft = 0;
+  bar.Update();
+  EXPECT_EQ(bar.progress, 4u);
+  EXPECT_EQ(States(bar), (std::vector<std::int32_t>{2, 2, 2}));
+}
+
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
   testkit::RecordingHud hud;
@@ -243,7 +285,8 @@ TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   NullLevelAssembly assembly;
   NullRunRecords records;
   testkit::RecordingScreens screens;
-  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_}, nullptr, true);
+  GameModesService rules;
+  GameLevel level(LevelServices{boosters, hud, content, assembly, records, screens, time_, rules}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

@@ -14,8 +14,8 @@
 #include "GameLevel/GameTime.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/RunScreens.h"
-#include "GameModes/GameModesLevelHooks.h"
-#include "Goals/GoalsLevelHooks.h"
+#include "GameLevel/RunMode.h"
+#include "GameModes/GameModesService.h"
 #include "Inbox/InboxMgr.h"
 #include "Profile/RunRecordsService.h"
 
@@ -31,8 +31,6 @@ RoleServices::~RoleServices() = default;
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options) {
   InstallLevelPhysicsRows();
   InstallCharactersLevelHooks();
-  InstallGoalsLevelHooks();
-  InstallGameModesLevelHooks();
   if (options.withBoosters) RegisterBoosterRecordTypes();
   InstallBuddiesLevelHooks();
   // The online coordinator holds the inbox the inbox library makes.
@@ -48,11 +46,17 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
+  std::unique_ptr<RunMode> mode;
+  if (options.withGameModes)
+    mode = std::make_unique<GameModesService>();
+  else
+    mode = std::make_unique<NullRunMode>();
   RoleServices::Owned owned{std::move(boosters),
                             std::move(hud),
                             std::make_unique<BuddyService>(),
                             std::make_unique<LevelContentService>(),
                             std::make_unique<LevelAssemblyService>(),
-                            std::make_unique<RunRecordsService>()};
+                            std::make_unique<RunRecordsService>(),
+                            std::move(mode)};
   return std::make_unique<RoleServices>(std::move(owned), options.screens, options.time);
 }

@@ -17,6 +17,7 @@ class LevelAssembly;
 class LevelContent;
 class RunRecords;
 class RunScreens;
+class RunMode;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -26,6 +27,8 @@ struct ComposeOptions {
   bool withInbox = true;
   // The boosters (the booster manager's side of the level, the "BoosterDef" record type).
   bool withBoosters = true;
+  // The game modes (the run's game mode, the level's camera priorities, the mini-games).
+  bool withGameModes = true;
   // The game's screens and the game itself, served above the composition: the game hands its own;
   // left null, the roles are null objects.
   RunScreens* screens = nullptr;
@@ -44,6 +47,7 @@ class RoleServices {
     std::unique_ptr<LevelContent> content;
     std::unique_ptr<LevelAssembly> assembly;
     std::unique_ptr<RunRecords> records;
+    std::unique_ptr<RunMode> mode;
   };
 
   // The roles served above the composition are the caller's (null: the null objects held here).
@@ -55,7 +59,7 @@ class RoleServices {
   // What a level is handed at its construction.
   LevelServices Level() const {
     return LevelServices{*owned_.boosters, *owned_.hud, *owned_.content, *owned_.assembly,
-                         *owned_.records,  *screens_,   *time_};
+                         *owned_.records,  *screens_,   *time_,          *owned_.mode};
   }
   BoosterControl& Boosters() const { return *owned_.boosters; }
   HudControl& Hud() const { return *owned_.hud; }
@@ -65,6 +69,7 @@ class RoleServices {
   RunRecords& Records() const { return *owned_.records; }
   RunScreens& Screens() const { return *screens_; }
   GameTime& Time() const { return *time_; }
+  RunMode& Mode() const { return *owned_.mode; }
 
  private:
   Owned owned_;

@@ -12,6 +12,7 @@
 #include "GameLevel/LevelManagerBase.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunMode.h"
 #include "KivSystem/Application.h"
 #include "Lights/RenderList.h"
 #include "Physics/PhysicsWorld.h"
@@ -63,7 +64,7 @@ GameLevel::GameLevel(const LevelServices& services, std::shared_ptr<const void> 
   g_current = this;
   const LevelHooks& hooks = LevelHooks::Instance();
   cameraRig_ = std::make_unique<LevelCameraRig>();
-  if (hooks.makeCameraObserver) cameraObserver_ = hooks.makeCameraObserver();
+  cameraObserver_ = services_.mode.MakeCameraObserver();
   physics_ = std::make_unique<PhysicsWorldHolder>(services_.assembly.MakePairFilter());
   renderList_ = std::make_unique<RenderList>();
 

@@ -98,6 +98,7 @@ class GameLevel {
   RunRecords& Records() const { return services_.records; }
   RunScreens& Screens() const { return services_.screens; }
   GameTime& Time() const { return services_.time; }
+  RunMode& Mode() const { return services_.mode; }
 
   // The face handed to the scene loader: it makes entities through the level's content.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

@@ -9,6 +9,7 @@
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelContent.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunMode.h"
 #include "Lights/RenderList.h"
 #include "Particles/ParticleMgr.h"
 #include "Physics/PhysicsWorld.h"
@@ -180,7 +181,7 @@ bool GameLevel::IsDepthOfFieldAllowed() const {
   if (!frame.toggles.useDof || antiAliasingCopy) return false;
   float centre = 0.0f, half = 0.0f;
   if (!services_.content.LevelDepthOfField(centre, half)) return false;
-  return !hooks.miniGameAllowsDepthOfField || hooks.miniGameAllowsDepthOfField();
+  return Mode().MiniGameAllowsDepthOfField();
 }
 
 void GameLevel::SetupDepthOfField() {

@@ -1,10 +1,11 @@
 #pragma once
 // HudControl: what the level and the libraries under the HUD ask of the run's HUD: the HUD of a
-// run's game mode, the booster buttons and timer, the end fade. The GUI library serves it; the level
+// run's game mode, the booster buttons and timer, the end fade, the boss bar. The GUI library serves it; the level
 // receives it at its construction (GameLevel::Hud) and the booster manager at its own. A game
 // composed without the HUD hands out a NullHudControl, which says so once in the log and shows
 // nothing.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "GameLevel/LevelGameMode.h"
@@ -27,6 +28,9 @@ class HudControl {
   // The end fade starts with slow motion; whether it is fully opaque.
   virtual void BeginEndFade() = 0;
   virtual bool IsFadeOpaque() const = 0;
+  // The boss's health changed: the run's boss bar is built anew with the health left of the boss's
+  // lives (its mission's health).
+  virtual void ShowBossHealth(std::uint32_t health, std::uint32_t lives) = 0;
 };
 
 // The HUD left out: no run has a HUD, and the fade is never opaque. The first call says so in the
@@ -46,6 +50,7 @@ class NullHudControl : public HudControl {
     Absent();
     return false;
   }
+  void ShowBossHealth(std::uint32_t, std::uint32_t) override { Absent(); }
 
  private:
   void Absent() const;

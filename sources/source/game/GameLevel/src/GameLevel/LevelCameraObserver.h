@@ -1,6 +1,6 @@
 #pragma once
 // LevelCameraObserver: the level's camera priority manager as the level sees it. The game-mode
-// library makes it (LevelHooks::makeCameraObserver); the level adds it to its listeners, hands it to
+// library makes it (RunMode::MakeCameraObserver); the level adds it to its listeners, hands it to
 // the camera stack's observers at the end of its post-initialisation and updates it every frame
 // with a non-zero frame time.
 #include <cstdint>

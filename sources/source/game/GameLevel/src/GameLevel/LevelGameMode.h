@@ -1,6 +1,6 @@
 #pragma once
 // LevelGameMode: the rules of one run as the level's run holder drives them. The game-mode library
-// makes it (LevelHooks::makeGameMode); it adds itself to the level's listeners when it is made.
+// makes it (RunMode::MakeGameMode); it adds itself to the level's listeners when it is made.
 #include <cstdint>
 
 #include "GameLevel/LevelListener.h"

@@ -12,10 +12,6 @@ class LevelCameraObserver;
 class LevelGameMode;
 
 struct LevelHooks {
-  // The camera priority manager.
-  std::function<std::unique_ptr<LevelCameraObserver>()> makeCameraObserver;
-  // The game mode of a run (it adds itself to the level's listeners).
-  std::function<std::unique_ptr<LevelGameMode>(GameLevel& level)> makeGameMode;
 
   // The main character's x; false when there is none.
   std::function<bool(float& x)> mainCharacterX;
@@ -35,8 +31,6 @@ struct LevelHooks {
   std::function<void(bool wow)> setChunkWow;
   std::function<void(bool breakables)> setChunkHasBreakables;
 
-  // Whether the current mini-game (when any) lets the level draw its depth of field.
-  std::function<bool()> miniGameAllowsDepthOfField;
 
   // The process-wide hooks.
   static LevelHooks& Instance();

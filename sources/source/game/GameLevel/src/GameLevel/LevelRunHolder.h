@@ -19,7 +19,7 @@ class LevelRunHolder : public LevelListener {
   virtual void EnableRun() { runEnabled_ = 1; }
   // Deletes the game mode (after its stop); the run is no longer enabled.
   virtual void StopRun();
-  // Only when the run is enabled: makes the game mode (LevelHooks::makeGameMode), begins it and
+  // Only when the run is enabled: makes the game mode (RunMode::MakeGameMode), begins it and
   // runs the level definition's "Initialize" when there is a level definition.
   virtual void BeginRun();
   // The game mode's update; the first one is followed by the game mode's Start.

@@ -10,6 +10,7 @@ class LevelAssembly;
 class LevelContent;
 class RunRecords;
 class RunScreens;
+class RunMode;
 
 struct LevelServices {
   BoosterControl& boosters;
@@ -20,4 +21,5 @@ struct LevelServices {
   // The game's screens and the game itself, served above the composition.
   RunScreens& screens;
   GameTime& time;
+  RunMode& mode;
 };

@@ -12,6 +12,7 @@
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/GameTime.h"
 #include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameLevel/RunScreens.h"
 #include "GameModes/GameModesHooks.h"
@@ -143,9 +144,8 @@ void GameModeNormalSP::Start() {
     stats->Clear();
     stats->counting = true;
   }
-  GameModesHooks& hooks = GameModesHooks::Instance();
-  if (hooks.resetRunGenerator) hooks.resetRunGenerator();
-  if (hooks.activateGameplayCamera) hooks.activateGameplayCamera();
+  Level().Mode().ResetRunGenerator();
+  Level().Mode().ActivateGameplayCamera();
   const MgrGoals* goals = MgrGoals::Instance();
   timeLimitS = goals ? goals->timeLimitS : 0.0f;
   elapsedMs = 0;

@@ -6,11 +6,6 @@
 #include <functional>
 
 struct GameModesHooks {
-  // The level's run start, after the run statistics are cleared and counting: the level generator's
-  // per-run state is reset and the level's gameplay camera becomes the active one. Empty until the
-  // generator's per-run state and the camera priority levels exist.
-  std::function<void()> resetRunGenerator;
-  std::function<void()> activateGameplayCamera;
   // Buddies: when an active buddy's last dash (ability type 18) is running, it ends the dash and
   // decides what follows; false when there is none running.
   std::function<bool()> endRunningLastDash;

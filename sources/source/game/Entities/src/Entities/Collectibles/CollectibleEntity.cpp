@@ -13,6 +13,7 @@
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
+#include "GameLevel/RunMode.h"
 #include "KivSystem/System.h"
 #include "Sound/GameSound.h"
 #include "Sound/SoundMgr.h"
@@ -250,9 +251,9 @@ void CollectibleEntity::Collect() {
   if (!collectEnabled || !definition) return;
   bool onLoop = InRepeatedLoop() && LevelIsLooped();
   if (onLoop) {
-    const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
+    const GameLevel* level = GameLevel::Current();
     std::int32_t miniGame = 0;
-    if (hooks.miniGameState && hooks.miniGameState(miniGame)) onLoop = miniGame == 0 || miniGame == 1 || miniGame == 4;
+    if (level && level->Mode().MiniGameState(miniGame)) onLoop = miniGame == 0 || miniGame == 1 || miniGame == 4;
   }
   if (onLoop) {
     state = kCollectedOnLoop;

@@ -3,13 +3,14 @@
 // library: the goals manager's mode, the buddies' magnet-radius ability and the main character's
 // state (the boosters are the level's BoosterControl, what the run is credited with its
 // RunRecords). Each library installs its part at start (the game installs every part; tests
+// library: the run's statistics, currency and rewards (profile), the buddies' magnet-radius ability
+// and the main character's state (the boosters are the level's BoosterControl, the mini-games and
+// the goals manager's mode its RunMode). Each library installs its part at start (the game installs every part; tests
 // through testkit's LevelHarness or their own fakes). A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
 
 struct CollectiblesHooks {
-  // Goals: the goals manager's mode value (no goals manager: none, 0).
-  std::function<std::int32_t()> goalsMode;
 
   // Buddies: the active "IncreaseMagnetRadius" ability: false when no active buddy has one;
   // otherwise true, with its value when its effect is active (0 when not) and how to use one
@@ -18,8 +19,6 @@ struct CollectiblesHooks {
 
   // Characters: whether the main character's current ability is its death.
   std::function<bool()> mainCharacterDying;
-  // Game modes: the running mini-game's state; false when none runs.
-  std::function<bool(std::int32_t& state)> miniGameState;
 
   // The process-wide hooks.
   static CollectiblesHooks& Instance();

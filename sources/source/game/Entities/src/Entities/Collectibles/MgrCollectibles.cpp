@@ -11,6 +11,7 @@
 #include "GameLevel/RunRecords.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
+#include "GameLevel/RunMode.h"
 #include "core/GameRandom.h"
 
 namespace {
@@ -160,8 +161,7 @@ void MgrCollectibles::UpdateBoosterTimer(float dt, float x) {
   if (const GameLevel* current = GameLevel::Current();
       current && current->Boosters().HasActiveBooster(BoosterControl::kTimeFreeze))
     return;
-  const CollectiblesHooks& hooks = CollectiblesHooks::Instance();
-  if (hooks.goalsMode && hooks.goalsMode() == 1) return;
+  if (const GameLevel* current = GameLevel::Current(); current && current->Mode().GoalsMode() == 1) return;
   const LevelDefinition* level = CurrentLevelDefinition();
   const float firstDelay = level ? level->timeFreezeCooldownInitial : 0.0f;
   const float interval = level ? level->timeFreezeCooldownAnother : 0.0f;

@@ -17,9 +17,11 @@
 #include "Entities/SideCameraTarget.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/RunRecords.h"
+#include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/LevelHooks.h"
 #include "GameLevel/MissionBossDef.h"
+#include "GameLevel/RunMode.h"
 #include "Physics/PhysicsWorld.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
@@ -35,6 +37,12 @@ const kiv::String BossEnemyEntity::kSpawnEffect = "SpawnEffect";
 const kiv::String BossTargetedEnemyEntity::kRecordType = "BossTargetedEnemy";
 
 namespace {
+
+// The boss of the running boss mini-game, or null (no level: none).
+BossEnemyEntity* CurrentBoss() {
+  GameLevel* level = GameLevel::Current();
+  return level ? level->Mode().CurrentBoss() : nullptr;
+}
 
 constexpr float kTiny = 1.1920929e-7f;  // 2^-23
 constexpr float kPi = 3.1415927f;
@@ -210,8 +218,9 @@ void BossEnemyEntity::TakeHit(GameEntity* source) {
 void BossEnemyEntity::SetHealth(std::uint32_t value, std::int32_t kind) {
   const std::uint32_t old = health;
   health = value;
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (hooks.bossHealthChanged) hooks.bossHealthChanged(*this);
+  // Each change redraws the HUD's boss bar: the health left of the mission's.
+  if (GameLevel* level = GameLevel::Current())
+    level->Hud().ShowBossHealth(health, configuration ? configuration->health : health);
   if (old <= value) return;
   if (bossDefinition) {
     DropCollectibles(bossDefinition->collectibleContainer, configuration ? configuration->ringsPerHit : 0u);
@@ -372,8 +381,7 @@ void BossEnemyEntity::Update() {
 
 void BossEnemyEntity::Defeat() {
   BaseEnemyEntity::Defeat();
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (hooks.bossDefeated) hooks.bossDefeated();
+  if (GameLevel* level = GameLevel::Current()) level->Mode().BossDefeated();
 }
 
 void BossEnemyEntity::OnStateChanged(std::int32_t ended, std::int32_t started) {
@@ -498,8 +506,10 @@ void BossEnemyEntity::SetPhase(std::int32_t next) {
     }
     case kDying: {
       const EnemiesHooks& hooks = EnemiesHooks::Instance();
-      if (GameLevel* level = GameLevel::Current()) level->Records().AddStat(20, 1.0f);
-      if (hooks.bossDying) hooks.bossDying();
+      if (GameLevel* level = GameLevel::Current()) {
+        level->Records().AddStat(20, 1.0f);
+        level->Mode().BossDying();
+      }
       moving = 0;
       arrivalAction = nullptr;
       timer = -1.0f;
@@ -655,8 +665,7 @@ void BossTargetedEnemyEntity::OnCreated() {
   if (GetFlags() & kFlagLibrary) return;
   static const kiv::String kAttackSpeed("AttackSpeed");
   if (HasParamValue(kAttackSpeed, 0)) GetFloat(kAttackSpeed, &attackSpeed);
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  boss = hooks.currentBoss ? hooks.currentBoss() : nullptr;
+  boss = CurrentBoss();
 }
 
 void BossTargetedEnemyEntity::MarkDefeated(GameEntity*) { flying = 1; }
@@ -670,8 +679,7 @@ void BossTargetedEnemyEntity::Update() {
   BaseEnemyEntity::Update();
   if (!flying) return;
   // The boss it was sent at may have left with its mini-game: then it flies no further.
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (hooks.currentBoss) boss = hooks.currentBoss();
+  if (GameLevel* level = GameLevel::Current()) boss = level->Mode().CurrentBoss();
   if (!boss) {
     flying = 0;
     return;
@@ -696,6 +704,5 @@ void BossTargetedEnemyEntity::Update() {
 // ---------------------------------------------------------------------------------------------
 
 void WakeCurrentBoss() {
-  const EnemiesHooks& hooks = EnemiesHooks::Instance();
-  if (BossEnemyEntity* boss = hooks.currentBoss ? hooks.currentBoss() : nullptr) boss->WaitForArena();
+  if (BossEnemyEntity* boss = CurrentBoss()) boss->WaitForArena();
 }

@@ -47,14 +47,6 @@ struct EnemiesHooks {
   std::function<std::unique_ptr<BossAnimator>(BossEnemyEntity& boss, const kiv::String& stateSet,
                                               const kiv::String& initialState)>
       makeBossAnimator;
-  // Game modes: the boss of the running boss mini-game, or null.
-  std::function<BossEnemyEntity*()> currentBoss;
-  // Game modes: the boss started dying (the normal game mode's boss-defeated flag).
-  std::function<void()> bossDying;
-  // Game modes: the boss is defeated; the run ends and the fly bonus level follows.
-  std::function<void()> bossDefeated;
-  // HUD: the boss's health changed (the boss bar is rebuilt).
-  std::function<void(const BossEnemyEntity& boss)> bossHealthChanged;
 
   // The process-wide hooks.
   static EnemiesHooks& Instance();

@@ -15,6 +15,7 @@
 #include "GameLevel/GameTime.h"
 #include "GameLevel/LevelFrameState.h"
 #include "GameLevel/RunScreens.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "GameModes/MiniGameBossLevel.h"
 #include "GameModes/MiniGameFlyBonusLevel.h"
@@ -559,7 +560,8 @@ void GameModeGUIBase::RequestPause() {
   if (!gameplay && !countdown) return;
   if (countdown) countdown->lifeFlags |= ScreenBase::kCloseRequested;
   const HudHooks& hooks = HudHooks::Instance();
-  const bool slotEnabled = !hooks.gameModeSlotEnabled || hooks.gameModeSlotEnabled();
+  const GameLevel* level = GameLevel::Current();
+  const bool slotEnabled = !level || level->Mode().GameModeSlotEnabled();
   if (!slotEnabled || LayerShowsFirstChild(kTutorialLayer) || screens->FindScreen(kPauseScreen, 0)) return;
   if (ScreenPtr menu = screens_.MakePauseMenu(pauseResult_)) screens->QueueScreen(menu, 0);
 }

@@ -7,6 +7,8 @@
 #include "GUI/HUD/HudText.h"
 #include "GUI/HUD/HudWidgets.h"
 #include "GameLevel/GameTime.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "core/Log.h"
 #include "Entities/Chunks/MgrGridNodeChunks.h"
@@ -44,8 +46,8 @@ std::uint32_t Stat(std::int32_t kind) {
 }
 
 bool BossHealth(std::uint32_t& full, std::uint32_t& left) {
-  const HudHooks& hooks = HudHooks::Instance();
-  return hooks.bossHealth && hooks.bossHealth(full, left);
+  const GameLevel* level = GameLevel::Current();
+  return level && level->Mode().BossHealth(full, left);
 }
 
 void RestartShown(SequenceContainer* sequence) {

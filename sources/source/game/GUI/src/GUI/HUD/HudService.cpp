@@ -1,5 +1,6 @@
 #include "GUI/HUD/HudService.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "GUI/HUD/GameModeGUIBase.h"
@@ -54,4 +55,13 @@ void HudService::BeginEndFade() {
 bool HudService::IsFadeOpaque() const {
   const GameModeGUIBase* hud = Hud();
   return hud && hud->IsFadeOpaque();
+}
+
+// The boss bar is the run's HUD's, whatever HUD the run has; its counts are bytes.
+void HudService::ShowBossHealth(std::uint32_t health, std::uint32_t lives) {
+  const GameLevel* level = GameLevel::Current();
+  LevelGameModeGui* hud = level ? level->GetGameModeGui() : nullptr;
+  if (!hud) return;
+  hud->RebuildBossLifeBar(static_cast<std::uint8_t>(std::min<std::uint32_t>(health, 255u)),
+                          static_cast<std::uint8_t>(std::min<std::uint32_t>(lives, 255u)));
 }

@@ -6,6 +6,8 @@
 #include "Characters/Character.h"
 #include "Characters/CharactersHooks.h"
 #include "Characters/MgrCharacterMain.h"
+#include "GameLevel/GameLevel.h"
+#include "GameLevel/RunMode.h"
 #include "GameModes/GameModeNormalSP.h"
 #include "Profile/CurrencyManager.h"
 #include "Profile/MgrStatistics.h"
@@ -48,5 +50,5 @@ bool GS_PopUpRevive::OnAccept() {
 
 void GS_PopUpRevive::OnDecline() {
   Close();
-  if (CharactersHooks::Instance().declineRevive) CharactersHooks::Instance().declineRevive(offer_.kind);
+  if (GameLevel* level = GameLevel::Current()) level->Mode().DeclineRevive(offer_.kind);
 }
