@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cameras/CameraManager.h"
+#include "Buddies/BuddyService.h"
 #include "testkit/CharacterLevel.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
@@ -77,10 +78,21 @@ class DamageAbilitiesTest : public CharacterLevel {
     Calls& calls_;
   };
 
+  // The game's buddies, but for the ability the test makes fire.
+  class Buddies : public BuddyService {
+   public:
+    explicit Buddies(const std::int32_t& effective) : effective_(effective) {}
+    bool IsAbilityEffective(std::int32_t type) override { return type == effective_; }
+
+   private:
+    const std::int32_t& effective_;
+  };
+
   DamageAbilitiesTest() {
     InstallHooks();
     harness_.UseBoosters(boosters_);
     harness_.UseHud(hud_);
+    harness_.UseBuddies(buddies_);
   }
   ~DamageAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -94,7 +106,6 @@ class DamageAbilitiesTest : public CharacterLevel {
       return nextToken_++;
     };
     hooks.removeTimerFreeze = [this](std::int32_t token) { calls_.push_back("unfreeze " + std::to_string(token)); };
-    hooks.buddyAbilityEffective = [this](std::int32_t type) { return type == effectiveBuddy_; };
     hooks.openRevivePopUp = [this](const ReviveOffer& offer) {
       calls_.push_back("revive pop-up " + std::to_string(offer.kind));
     };
@@ -217,6 +228,7 @@ class DamageAbilitiesTest : public CharacterLevel {
   Hud hud_{calls_};
   std::int32_t nextToken_ = 7;
   std::int32_t effectiveBuddy_ = -1;
+  Buddies buddies_{effectiveBuddy_};
 };
 
 TEST_F(DamageAbilitiesTest, DefinitionsReadTheirParametersAndBecomeTheirAbilities) {

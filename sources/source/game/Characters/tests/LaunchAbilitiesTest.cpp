@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/CharacterLevel.h"
+#include "Buddies/BuddyService.h"
 #include "Characters/AbilitiesMgr.h"
 #include "Characters/AbilityBounce.h"
 #include "Characters/AbilityCannon.h"
@@ -48,16 +49,27 @@ void AboutY(float degrees, float out[4]) {
 
 class LaunchAbilitiesTest : public CharacterLevel {
  protected:
+  // The game's buddies, but for the shield: it records what it is asked to take and takes it when
+  // the test says so.
+  class ShieldBuddies : public BuddyService {
+   public:
+    explicit ShieldBuddies(LaunchAbilitiesTest& test) : test_(test) {}
+    bool TryShield(Character&, GameEntity* entity) override {
+      test_.shielded_.push_back(entity);
+      return test_.shieldTakes_;
+    }
+
+   private:
+    LaunchAbilitiesTest& test_;
+  };
+
   LaunchAbilitiesTest() {
+    harness_.UseBuddies(buddies_);
     CharactersHooks& hooks = CharactersHooks::Instance();
     hooks.setLevelCamera = [this](std::int32_t level, bool on, std::int32_t blend) {
       calls_.push_back("camera " + std::to_string(level) + (on ? " on " : " off ") + std::to_string(blend));
     };
     hooks.resetSideCameraFollow = [this] { calls_.push_back("side camera reset"); };
-    hooks.tryShield = [this](Character&, GameEntity* entity) {
-      shielded_.push_back(entity);
-      return shieldTakes_;
-    };
   }
   ~LaunchAbilitiesTest() override {
     if (MgrGridNodeChunks* chunks = MgrGridNodeChunks::Instance()) chunks->CurrentTrack().loaded.clear();
@@ -182,6 +194,7 @@ class LaunchAbilitiesTest : public CharacterLevel {
   Calls calls_;
   std::vector<GameEntity*> shielded_;
   bool shieldTakes_ = false;
+  ShieldBuddies buddies_{*this};
 };
 
 TEST_F(LaunchAbilitiesTest, DefinitionsReadTheLaunchParametersAndBecomeTheirAbilities) {

@@ -2,11 +2,14 @@
 // often a level run reaches it; a composed role says nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "GameComposition/ComposeGameServices.h"
+#include "Entities/Base/Parameters.h"
+#include "Entities/Runner.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
@@ -19,6 +22,7 @@ namespace {
 constexpr const char* kNoBoosters = "no booster service: boosters off";
 constexpr const char* kNoHud = "no HUD service: HUD off";
 constexpr const char* kNoBuddies = "no buddy service: buddies off";
+constexpr const char* kNoRunner = "no runner service: runner off";
 
 // A gameplay level of the given roles, loaded and run for a number of frames (the level updates
 // the boosters every frame of its run), then asked by its entities' way: the lines saying the
@@ -61,6 +65,7 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
   NullBoosterControl boosters;
   NullHudControl hud;
   NullBuddyControl buddies;
+  NullRunner runner;
   std::int32_t type = 5;
   const float position[3] = {1, 2, 3};
   for (int i = 0; i < 3; ++i) {
@@ -73,11 +78,29 @@ TEST(ComposeGameServicesTest, EachNullRoleNamesItselfOnceAndAnswersAsIfAbsent) {
     float seconds = -1.0f;
     EXPECT_EQ(buddies.LengthenBooster(8, seconds), nullptr);
     EXPECT_EQ(seconds, -1.0f);
+    EXPECT_FALSE(buddies.IsAbilityEffective(18));
+    EXPECT_EQ(buddies.BuddyCloneType(), nullptr);
+    float bonus = -1.0f;
+    std::function<void()> useCharge;
+    EXPECT_FALSE(buddies.MagnetRadiusAbility(bonus, useCharge));
+    EXPECT_FALSE(useCharge);
+    EXPECT_FALSE(buddies.EndRunningLastDash());
+    buddies.UpdateBuddies(16);
+    float x = -1.0f;
+    EXPECT_FALSE(runner.X(x));
+    EXPECT_EQ(x, -1.0f);
+    EXPECT_EQ(runner.MainCharacter(), nullptr);
+    EXPECT_EQ(runner.CurrentState(), Runner::State::kNone);
+    bool running = true;
+    EXPECT_FALSE(runner.ForwardSpeed(x, running));
+    runner.RequestContact(std::make_unique<Parameters>(), 3);
+    runner.RequestLaunch(5, Runner::Launch{});
   }
   EXPECT_EQ(type, 5) << "an absent booster side names no type";
   EXPECT_EQ(log.Count(kNoBoosters), 1u);
   EXPECT_EQ(log.Count(kNoHud), 1u);
   EXPECT_EQ(log.Count(kNoBuddies), 1u);
+  EXPECT_EQ(log.Count(kNoRunner), 1u);
   // A second object of a role says it again: each composition names what it left out.
   NullBoosterControl another;
   another.ClearSkill();
@@ -110,9 +133,32 @@ TEST(ComposeGameServicesTest, TheGameComposesEveryRoleAndTheHarnessLeavesOutTheH
   game->Boosters().Update(16);
   float seconds = 0.0f;
   EXPECT_EQ(game->Buddies().LengthenBooster(8, seconds), nullptr);
+  float x = -1.0f;
+  EXPECT_FALSE(game->Runner().X(x)) << "no main character";
+  EXPECT_NE(game->Buddies().BuddyCloneType(), nullptr);
   EXPECT_EQ(log.Count(kNoHud), 1u);
   EXPECT_EQ(log.Count(kNoBoosters), 0u);
   EXPECT_EQ(log.Count(kNoBuddies), 0u);
+  EXPECT_EQ(log.Count(kNoRunner), 0u);
+}
+
+TEST(ComposeGameServicesTest, ALevelRunWithoutTheBuddiesOrTheRunnerSaysEachOnce) {
+  ComposeOptions without = testkit::LevelHarness::kLevelRoles;
+  without.withBuddies = false;
+  without.withRunner = false;
+  testkit::LogCapture log;
+  testkit::LevelHarness harness(without);
+  testkit::TemplateLibraryWriter library = testkit::LevelHarness::Library();
+  testkit::SceneFolder scene("level");
+  testkit::LevelHarness::AddLevelDef(scene);
+  ASSERT_TRUE(harness.Load(library.Bytes(), testkit::WriteSceneFile("level", scene)));
+  harness.Frames(10);  // the level prepares and updates its buddies
+  EXPECT_EQ(log.Count(kNoBuddies), 1u);
+  float x = -1.0f;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(harness.Level().Runner().X(x));
+  EXPECT_EQ(x, -1.0f);
+  EXPECT_EQ(log.Count(kNoRunner), 1u);
+  harness.DestroyLevel();
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ LevelHarness::~LevelHarness() {
 LevelHarness* LevelHarness::Current() { return g_current; }
 
 LevelServices LevelHarness::ForLevel() const {
-  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud()};
+  return LevelServices{boosters_ ? *boosters_ : services_->Boosters(), hud_ ? *hud_ : services_->Hud(),
+                       buddies_ ? *buddies_ : services_->Buddies(), runner_ ? *runner_ : services_->Runner()};
 }
 
 TemplateLibraryWriter LevelHarness::Library() {

@@ -91,6 +91,8 @@ class LevelHarness {
   // A role swapped for a fake (which outlives the levels) in the levels made from now on.
   void UseBoosters(BoosterControl& boosters) { boosters_ = &boosters; }
   void UseHud(HudControl& hud) { hud_ = &hud; }
+  void UseBuddies(BuddyControl& buddies) { buddies_ = &buddies; }
+  void UseRunner(Runner& runner) { runner_ = &runner; }
   LevelFrameState& FrameState() { return LevelFrameState::Instance(); }
   // The root entity of that name, cast to T (null when it is missing or of another class).
   template <class T>
@@ -109,6 +111,8 @@ class LevelHarness {
   std::unique_ptr<RoleServices> services_;
   BoosterControl* boosters_ = nullptr;
   HudControl* hud_ = nullptr;
+  BuddyControl* buddies_ = nullptr;
+  Runner* runner_ = nullptr;
   mirel::Project project_;
   std::unique_ptr<GameLevel> level_;
   std::int64_t clockUs_ = 1000000;

@@ -1,6 +1,6 @@
 #pragma once
 // CharactersHooks: what the main character and its manager ask of the game libraries above the
-// characters (game modes, game states, buddies; the boosters and the HUD are the level's roles).
+// characters (game modes, game states; the boosters, the buddies and the HUD are the level's roles).
 // Each library installs its part at start (the game installs every part; tests their own fakes). A
 // hook left empty leaves its step out.
 #include <cstdint>
@@ -39,8 +39,6 @@ struct CharactersHooks {
   std::function<void(std::int32_t kind)> declineRevive;
   // Game states: opens the revive pop-up through the pop-up gate.
   std::function<void(const ReviveOffer& offer)> openRevivePopUp;
-  // Buddies: the buddy entities of the assigned team slots are activated.
-  std::function<void()> activateTeamBuddies;
 
   // Game modes: a countdown freeze token of the in-run game mode (the countdown stands still while
   // one is held), and its release. Without a game mode no token (0) is handed out.
@@ -52,21 +50,6 @@ struct CharactersHooks {
   std::function<void(std::int32_t level, bool enabled, std::int32_t blendMs)> setLevelCamera;
   // Game modes: the mini-games manager starts the flying bonus level.
   std::function<void()> startFlyBonusLevel;
-  // Buddies: an active buddy ability of that type whose effect is on ("LastDash" 18,
-  // "ContinueWhenDefeated" 20).
-  std::function<bool(std::int32_t buddyAbilityType)> buddyAbilityEffective;
-  // Buddies: the active buddies follow the character again, or are detached from it (a rail or
-  // terrain ride).
-  std::function<void(bool following)> setBuddiesFollowing;
-  // Buddies: the class of the buddies' clones, whose bodies the triggers naming buddy clones take
-  // (null: no clone is recognised).
-  kiv::TypeId buddyCloneType = nullptr;
-  // Buddies: the buddies' shield ("DealDamageInsteadOfBeingDamaged") takes the contact with that
-  // entity (an enemy is defeated, a breakable broken); false when it does not.
-  std::function<bool(Character& character, GameEntity* entity)> tryShield;
-  // Buddies: the magnet effect of the buddy ability that goes with a launch shows on the character;
-  // off, one use of the ability's effect ends and the magnet effect leaves the character.
-  std::function<void(GameEntity* buddyAbility, bool on)> showBuddyMagnetEffect;
   // Game states: the result screen of a finished run, with the win's tap flag.
   std::function<std::shared_ptr<ScreenBase>(bool tapped)> makeResultScreen;
   // Game modes: the mini-games manager's fade screen is hidden.

@@ -23,6 +23,7 @@
 #include "Profile/MgrStatistics.h"
 #include "Profile/MissionManager.h"
 #include "core/GameRandom.h"
+#include "testkit/RoleFakes.h"
 
 namespace enemies_test {
 namespace {
@@ -41,6 +42,7 @@ class BossLevelRunTest : public EnemiesLevel {
       x = runnerX_;
       return true;
     };
+    runnerX = &runnerX_;
   }
   ~BossLevelRunTest() override { LevelSequenceFunctions::SetCurrent(nullptr); }
 

@@ -16,6 +16,7 @@
 #include "Profile/MissionManager.h"
 #include "testkit/LevelHarness.h"
 #include "testkit/LevelRecords.h"
+#include "testkit/RoleFakes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class MgrGimmicksTest : public testing::Test {
       x = runnerX_;
       return true;
     };
+    harness_.UseRunner(runner_);
     LevelHooks::Instance().makeGameMode = [](GameLevel&) {
       return std::unique_ptr<LevelGameMode>(std::make_unique<testkit::PlainGameMode>());
     };
@@ -59,6 +61,7 @@ class MgrGimmicksTest : public testing::Test {
   testkit::LevelHarness harness_;
   level_test::RecordLevel level_;
   float runnerX_ = 0.0f;
+  testkit::RunnerAtX runner_{runnerX_};
 };
 
 TEST_F(MgrGimmicksTest, APostComesWhenTheTimeIsUpAndIsAskedForEveryFrameUntilAChunkHasOne) {

@@ -143,11 +143,10 @@ TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
       {"another character", 3, 4, 4},
       {"another team", 10, 2, 4},
   };
-  HudHooks::Instance().mainCharacter = [](std::int32_t& id, std::int32_t& team, std::int32_t& type) {
-    id = 0;
-    team = 0;
-    type = 0;
-  };
+  // The runner is the roster's current character, 0, of team 0 and type 0 (a roster without its
+  // table).
+  ASSERT_EQ(roster_.GetCurrentCharacterId(), 0);
+  ASSERT_EQ(roster_.GetCharacterInfo(0), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto root = Bar();
@@ -237,7 +236,9 @@ TEST_F(HUDGoalProgressBarTest, AFinishLineBarShowsNoIconNoNumbersAndOnlyTheHudCo
 TEST_F(HUDGoalProgressBarTest, AGoalsTimeFailsTheBarOnceTheRunUsedMore) {
   BoosterControlService boosters;
   testkit::RecordingHud hud;
-  GameLevel level(LevelServices{boosters, hud}, nullptr, true);
+  testkit::QuietBuddies buddies;
+  testkit::NoRunner runner;
+  GameLevel level(LevelServices{boosters, hud, buddies, runner}, nullptr, true);
   GameModeNormalSP mode(level);
   mode.timeLimitS = 60.0f;
   mode.remainingMs = 45000;  // 15 s used

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "Boosters/BoosterControlService.h"
-#include "Buddies/BuddiesLevelHooks.h"
+#include "Buddies/BuddyService.h"
 #include "Characters/CharactersLevelHooks.h"
+#include "Characters/RunnerService.h"
 #include "Entities/EntitiesLevelHooks.h"
+#include "Entities/Runner.h"
 #include "GUI/HUD/HudService.h"
 #include "GameLevel/BoosterControl.h"
 #include "GameLevel/BuddyControl.h"
@@ -18,8 +20,8 @@
 #include "ScriptApi/ScriptApiLevelHooks.h"
 
 RoleServices::RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-                           std::unique_ptr<BuddyControl> buddies)
-    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)) {}
+                           std::unique_ptr<BuddyControl> buddies, std::unique_ptr<::Runner> runner)
+    : boosters_(std::move(boosters)), hud_(std::move(hud)), buddies_(std::move(buddies)), runner_(std::move(runner)) {}
 
 RoleServices::~RoleServices() = default;
 
@@ -31,7 +33,7 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
   InstallPreRenderLevelHooks();
   InstallProfileLevelHooks();
   if (options.withBoosters) RegisterBoosterRecordTypes();
-  InstallBuddiesLevelHooks();
+  RegisterBuddies();
   InstallScriptApiLevelHooks();
   // The online coordinator holds the inbox the inbox library makes.
   if (options.withInbox) InstallInboxMaker();
@@ -46,5 +48,15 @@ std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options)
     hud = std::make_unique<HudService>();
   else
     hud = std::make_unique<NullHudControl>();
-  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::make_unique<BuddyService>());
+  std::unique_ptr<BuddyControl> buddies;
+  if (options.withBuddies)
+    buddies = std::make_unique<BuddyService>();
+  else
+    buddies = std::make_unique<NullBuddyControl>();
+  std::unique_ptr<Runner> runner;
+  if (options.withRunner)
+    runner = std::make_unique<RunnerService>();
+  else
+    runner = std::make_unique<NullRunner>();
+  return std::make_unique<RoleServices>(std::move(boosters), std::move(hud), std::move(buddies), std::move(runner));
 }

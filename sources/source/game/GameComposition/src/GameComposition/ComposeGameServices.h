@@ -11,6 +11,7 @@
 class BoosterControl;
 class BuddyControl;
 class HudControl;
+class Runner;
 
 // Roles a caller runs without.
 struct ComposeOptions {
@@ -20,6 +21,10 @@ struct ComposeOptions {
   bool withInbox = true;
   // The boosters (the booster manager's side of the level, the "BoosterDef" record type).
   bool withBoosters = true;
+  // The buddies' side of the level (the team's buddies and their abilities).
+  bool withBuddies = true;
+  // The main character's side of the entities (where it is, the requests posted to its abilities).
+  bool withRunner = true;
 };
 
 // The services the composition made, one per role; they outlive every level and manager handed
@@ -27,21 +32,23 @@ struct ComposeOptions {
 class RoleServices {
  public:
   RoleServices(std::unique_ptr<BoosterControl> boosters, std::unique_ptr<HudControl> hud,
-               std::unique_ptr<BuddyControl> buddies);
+               std::unique_ptr<BuddyControl> buddies, std::unique_ptr<::Runner> runner);
   ~RoleServices();
   RoleServices(const RoleServices&) = delete;
   RoleServices& operator=(const RoleServices&) = delete;
 
   // What a level is handed at its construction.
-  LevelServices Level() const { return LevelServices{*boosters_, *hud_}; }
+  LevelServices Level() const { return LevelServices{*boosters_, *hud_, *buddies_, *runner_}; }
   BoosterControl& Boosters() const { return *boosters_; }
   HudControl& Hud() const { return *hud_; }
   BuddyControl& Buddies() const { return *buddies_; }
+  ::Runner& Runner() const { return *runner_; }
 
  private:
   std::unique_ptr<BoosterControl> boosters_;
   std::unique_ptr<HudControl> hud_;
   std::unique_ptr<BuddyControl> buddies_;
+  std::unique_ptr<::Runner> runner_;
 };
 
 std::unique_ptr<RoleServices> ComposeGameServices(const ComposeOptions& options = {});

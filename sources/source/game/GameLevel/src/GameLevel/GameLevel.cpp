@@ -7,6 +7,7 @@
 
 #include "Cameras/CameraManager.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/HudControl.h"
 #include "GameLevel/LevelFrameState.h"
 #include "KivSystem/Application.h"
@@ -190,7 +191,7 @@ void GameLevel::PostInit() {
   KIV_LOG(kiv::kLogInfo, "[GameLevel] Starting post init");
   for (LevelManagerBase* manager : managers_) manager->OnPostInit();
   const LevelHooks& hooks = LevelHooks::Instance();
-  if (hooks.prepareBuddies) hooks.prepareBuddies();
+  services_.buddies.PrepareBuddies();
 
   if (!hooks.hasLevelDefinition || !hooks.hasLevelDefinition()) {
     // Nothing of a level runs without its definition (script, background, render set-up).
@@ -389,7 +390,7 @@ void GameLevel::Update(std::uint32_t frameTimeUs) {
   UpdateCulling();
 
   physicsClients_.ForEach([](PhysicsClient* client) { client->OnPhysicsUpdate(); });
-  if (hooks.updateBuddies) hooks.updateBuddies(ms);
+  services_.buddies.UpdateBuddies(ms);
 
   if (ms > 0) {
     if (cameraObserver_) cameraObserver_->Update(ms);

@@ -92,6 +92,9 @@ class GameLevel {
   const LevelServices& Services() const { return services_; }
   BoosterControl& Boosters() const { return services_.boosters; }
   HudControl& Hud() const { return services_.hud; }
+  BuddyControl& Buddies() const { return services_.buddies; }
+  // The main character's side (Entities/Runner.h), for the libraries that declare and serve it.
+  ::Runner& Runner() const { return services_.runner; }
 
   // The face handed to the scene loader: it makes entities through LevelHooks::createByType.
   EntityFactory& GetEntityFactory() { return factoryFace_; }

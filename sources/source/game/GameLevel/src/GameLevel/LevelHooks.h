@@ -88,20 +88,11 @@ struct LevelHooks {
 
   // Hands the activity window around the tracked x to the chunk streaming (gameplay levels).
   std::function<void(float trackedX)> updateChunkActivity;
-  // The main character's x; false when there is none.
+  // The main character's x, the level's tracked x when no camera tracks one; false when there is
+  // none.
   std::function<bool(float& x)> mainCharacterX;
-  // The main character's position; false when there is none.
-  std::function<bool(float position[3])> mainCharacterPosition;
-  // The main character's current speed (the length of its velocity); false when there is none.
-  std::function<bool(float& speed)> mainCharacterSpeed;
-  // The main character's velocity (x is the run's forward direction); false when there is none.
-  std::function<bool(float velocity[3])> mainCharacterVelocity;
   // Registers the script functions (the core and the game script interfaces).
   std::function<void(LuaVM& vm)> registerScriptInterfaces;
-  // The buddies manager: prepares the level's buddies after the managers' post-initialisation, and
-  // its per-frame update.
-  std::function<void()> prepareBuddies;
-  std::function<void(std::uint32_t ms)> updateBuddies;
   // Releases what the collectibles keep process-wide for a level (their icons).
   std::function<void()> releaseCollectibleIcons;
 
@@ -117,11 +108,6 @@ struct LevelHooks {
   std::function<bool(std::int32_t& zone)> currentZoneIndex;
   // A run statistic reset, then raised by the value.
   std::function<void(std::int32_t kind, float value)> setRunStatistic;
-  // The main character placed at the start of the level.
-  std::function<void()> placeMainCharacterAtStart;
-  // The current chunk's showcase flag and whether it holds breakables, for the main character.
-  std::function<void(bool wow)> setChunkWow;
-  std::function<void(bool breakables)> setChunkHasBreakables;
 
   // The level render's share of the libraries above.
   // The current background's render-to-texture pass while its layers wait for their textures:

@@ -10,6 +10,7 @@
 #include "Characters/MgrCharacterMain.h"
 #include "Entities/MiniGameConfigEntity.h"
 #include "GameLevel/BoosterControl.h"
+#include "GameLevel/BuddyControl.h"
 #include "GameLevel/GameLevel.h"
 #include "GameLevel/LevelDefinition.h"
 #include "GameModes/GameModesHooks.h"
@@ -213,8 +214,8 @@ void GameModeNormalSP::Update(std::uint32_t frameMs) {
     EndRun(false, endReason);
   } else if (HasCountdown() && remainingMs == 0) {
     state = kEnded;
-    GameModesHooks& hooks = GameModesHooks::Instance();
-    if (!(hooks.endRunningLastDash && hooks.endRunningLastDash())) {
+    GameLevel* level = GameLevel::Current();
+    if (!(level && level->Buddies().EndRunningLastDash())) {
       if (MgrCharacterMain* characters = MgrCharacterMain::Instance())
         characters->ShowRevivePopup(MgrCharacterMain::kReviveNoTime);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // GameModesHooks: what the game mode asks of the libraries above it: the screens and pop-ups of
-// the end of a run (game states), the Game's overlay pause and the buddies' last dash. Each library
+// the end of a run (game states) and the Game's overlay pause (the buddies' last dash is the level's
+// BuddyControl). Each library
 // installs its part at start (the game installs every part; tests their own fakes). A hook left
 // empty leaves its step out.
 #include <functional>
@@ -21,9 +22,6 @@ struct GameModesHooks {
   // generator's per-run state and the camera priority levels exist.
   std::function<void()> resetRunGenerator;
   std::function<void()> activateGameplayCamera;
-  // Buddies: when an active buddy's last dash (ability type 18) is running, it ends the dash and
-  // decides what follows; false when there is none running.
-  std::function<bool()> endRunningLastDash;
 
   // The process-wide hooks.
   static GameModesHooks& Instance();

@@ -1,7 +1,7 @@
 #pragma once
 // HudHooks: what the HUD asks of the libraries above it and of the Game: the pause menu (game
-// states), the Game's time scale and its acceptance of changes, the running character's team and
-// type (the roster), the boss's health (the boss fight) and the level's sounds. The game installs
+// states), the Game's time scale and its acceptance of changes, the boss's health (the boss fight)
+// and the level's sounds (the running character is the characters library's, below the HUD). The game installs
 // every part at start; tests install their own. A hook left empty leaves its step out.
 #include <cstdint>
 #include <functional>
@@ -22,16 +22,10 @@ struct HudHooks {
   std::function<void(bool accepts)> setAcceptsTimeScale;
   // Whether the level's game-mode slot is enabled (true while empty).
   std::function<bool()> gameModeSlotEnabled;
-  // The roster: the running character's id, team and type (empty: the current id, team 0, type id
-  // modulo 3).
-  std::function<void(std::int32_t& id, std::int32_t& team, std::int32_t& type)> mainCharacter;
   // The boss fight: the boss's full health and the health it has left; false when no boss fights.
   std::function<bool(std::uint32_t& full, std::uint32_t& left)> bossHealth;
   // The level's sounds: plays a sound by name (the empty name plays nothing).
   std::function<void(const kiv::String& name)> playSound;
-  // The character's bonus effect, started and stopped with the end fade.
-  std::function<void()> startBonusEffect;
-  std::function<void()> stopBonusEffect;
 
   // The process-wide hooks.
   static HudHooks& Instance();
