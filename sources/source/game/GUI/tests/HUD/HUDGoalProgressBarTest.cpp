@@ -3,6 +3,8 @@
 // the widgets a scene lacks.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -169,6 +171,35 @@ TEST_F(HUDGoalProgressBarTest, AGoalForAnotherRunnerDisablesTheBarAtOnce) {
     EXPECT_FALSE(Get<Widget>(*root, "mc_mission_icon").IsVisible());
     bar.CompleteStar(0);
     EXPECT_EQ(States(bar), (std::vector<std::int32_t>{1, 1, 1})) << "a disabled bar completes nothing";
+  }
+}
+
+TEST_F(HUDGoalProgressBarTest, TheRunnersTeamAndTypeAreTheRostersOnes) {
+  pugi::xml_document table;
+  ASSERT_TRUE(
+      table.load_string("<vexildb><MainCharacters><Character Name='Vexil' Team='Dark' Type='Power'/></MainCharacters>"
+                        "</vexildb>"));
+  roster_.LoadCharacters(table);
+  ASSERT_EQ(roster_.GetCurrentCharacterId(), CharactersManager::kVexil);
+  struct Case {
+    const char* what;
+    std::int32_t team, characterType;
+    bool disabled;
+  } cases[] = {
+      {"its team and type (Dark, Power)", 2, 2, false},
+      {"any team, its type", 4, 2, false},
+      {"the team of a roster without the table (0)", 0, 4, true},
+      {"the type of its id without the table (0)", 4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HUDGoalProgressBar bar(Bar());
+    StarGoal goal = Goal(5, 10);
+    goal.characterId = CharactersManager::kVexil;
+    goal.team = c.team;
+    goal.characterType = c.characterType;
+    bar.SetGoals({goal, Goal(5, 20), Goal(5, 30)});
+    EXPECT_EQ(bar.state == HUDGoalProgressBar::kDisabled, c.disabled);
   }
 }
 
